@@ -1,0 +1,35 @@
+# Two entry points for a fresh Debian machine:
+#   make run   set up, build, install and start the main job
+#   make test  set up, build and run every test
+# Developers may also use: make build, make install, make unit|e2e|gui.
+
+BUILD   ?= build
+PREFIX  ?= $(CURDIR)/$(BUILD)/install
+JOBS    ?= $(shell nproc)
+CTEST_J ?= $(JOBS)
+
+.PHONY: run test setup configure build install unit e2e gui clean
+
+setup:
+	bash scripts/setup.sh
+
+configure:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) >/dev/null
+
+run: setup install
+	ZORVAN_BASE=$(PREFIX) bash scripts/run-main.sh
+
+test: setup build
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_J) --timeout 600
+
+unit e2e gui: build
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_J) -L '^$@$$'
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,55 @@
+# Helpers shared by every folder of the build.
+
+# celvane_add_plugin(name [SUBDIR dir] SOURCES ... [LIBS ...])
+# A plug-in is a plain shared object bound by name at run time. It is named
+# "<name>.so" and lives in host/lib[/SUBDIR] of the build tree and of the
+# installation, which is where the binding routines look for it.
+function(celvane_add_plugin name)
+  cmake_parse_arguments(P "" "SUBDIR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${CELVANE_LIBDIR}/${P_SUBDIR})
+  if(P_LIBS)
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION host/lib/${P_SUBDIR})
+endfunction()
+
+# celvane_add_program(name SOURCES ... [LIBS ...])
+function(celvane_add_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  if(P_LIBS)
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION host/bin)
+endfunction()
+
+# celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...])
+# One GoogleTest program; each of its tests becomes a ctest test with the label.
+function(celvane_add_gtest name)
+  cmake_parse_arguments(P "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_LABEL)
+    set(P_LABEL unit)
+  endif()
+  add_executable(${name} ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# celvane_add_script_test(name LABEL unit|e2e|gui COMMAND ...)
+# A test driven by a script (Tcl, shell) rather than a GoogleTest program.
+function(celvane_add_script_test name)
+  cmake_parse_arguments(P "" "LABEL;TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT P_LABEL)
+    set(P_LABEL e2e)
+  endif()
+  add_test(NAME ${name} COMMAND ${P_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS ${P_LABEL}
+    ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR};CELVANE_SOURCE=${CMAKE_SOURCE_DIR}")
+  if(P_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${P_TIMEOUT})
+  endif()
+endfunction()

@@ -1,0 +1,261 @@
+/*
+ * libdorn - the host-support library of the development environment.
+ *
+ * Initialisation and logging, environment and users, service keys, signal,
+ * restart and shutdown hooks, option (flag) tables, dynamic binding of
+ * plug-ins, semaphores and threads, profile files, lists, hash tables, and
+ * terminals.
+ *
+ * Conventions: status routines answer OK (0) or ERROR (-1) and leave a 32-bit
+ * error code in the thread's error variable (errno; errnoSet/errnoGet).
+ */
+#ifndef DORN_H
+#define DORN_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef OK
+#define OK 0
+#endif
+#ifndef ERROR
+#define ERROR (-1)
+#endif
+typedef int STATUS;
+typedef int BOOL;
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+/* ---- the thread's error variable ------------------------------------- */
+void errnoSet(int code);
+int errnoGet(void);
+
+/* ---- initialisation and logging -------------------------------------- */
+
+/* Log levels. Messages go to standard error (and a log file when set),
+ * each line headed by the program name and, after dornLogHeaderSet, the
+ * time. DORN_LOG_USAGE writes the text alone to standard output (help). */
+#define DORN_LOG_DEBUG   0
+#define DORN_LOG_MSG     1
+#define DORN_LOG_NOTICE  2
+#define DORN_LOG_WARN    3
+#define DORN_LOG_ERR     4
+#define DORN_LOG_USAGE   5
+#define DORN_LOG_FATAL   6
+
+/* The version text of the environment ("Celvane x.y.z"). */
+extern const char *dornVersionString;
+
+/* Saves argv (for dornRestart), the program's full name, the restart wait
+ * (seconds dornRestart waits before re-executing; 0 none) and verbosity.
+ * Installs the signal handling that runs the hooks below. */
+STATUS dornInit(char **argv, const char *fullName, int restartWait, int verbose);
+/* Puts the time of day into the header of the lines logged from now on by
+ * the calling thread. */
+void dornLogHeaderSet(void);
+void dornDebugModeSet(int on);
+int dornDebugModeGet(void);
+void dornVerboseSet(int on);
+int dornVerboseGet(void);
+/* Sends a copy of every logged line to a file as well (NULL stops). */
+STATUS dornLogFileSet(const char *path);
+const char *dornProgName(void);
+
+void dornLog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void dornLogMsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void dornLogWarn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void dornLogErr(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The text as it is: no header, no added newline. */
+void dornLogRaw(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* Logged only in debug mode. */
+void dornDebug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* ---- environment and users ------------------------------------------- */
+const char *dornGetEnv(const char *name);
+uid_t dornGetUid(void);
+const char *dornGetUserName(void);
+/* Sets up the authorised users from a file (one user name or numeric uid a
+ * line, '#' comments). NULL: every user is authorised. Nonzero on failure. */
+int dornAuthorize(const char *usersFile);
+/* Nonzero when uid may use the server. */
+int dornUserIsAuthorized(uid_t uid);
+/* Expands $NAME and ${NAME} from the environment into out (at most size-1
+ * characters). Answers 1 on success, 0 on failure (unknown variable, too long). */
+int dornExpandVars(const char *in, char *out, int size);
+/* "~" or "~user" (user without the tilde, "" for the current user) to the
+ * home directory. 1 on success, 0 on failure. */
+int dornExpandTilde(const char *user, char *out, int size);
+
+/* ---- service key ----------------------------------------------------- */
+/* Stores a copy of the server's RPC key; answers the stored key, NULL on failure. */
+const char *dornSvcKeySet(const char *key);
+const char *dornSvcKeyGet(void);
+
+/* ---- signals, restart, shutdown -------------------------------------- */
+typedef void (*DORN_HOOK)(int sig, void *arg);
+/* Called (in the order added) when a terminating signal arrives; the
+ * signal is caught in a handler that only records it, and the hooks then
+ * run on a thread of their own, so they need not be async-signal-safe. */
+STATUS dornSigHookAdd(DORN_HOOK hook, void *arg);
+/* Called before dornRestart re-executes the program. */
+STATUS dornRestartHookAdd(DORN_HOOK hook, void *arg);
+/* Called once by dornShutdown before the process exits. */
+STATUS dornShutdownHookAdd(DORN_HOOK hook, void *arg);
+/* Runs the shutdown hooks (once, whatever the number of callers) and exits
+ * with the given status. Never returns. */
+void dornShutdown(int status) __attribute__((noreturn));
+/* Runs the restart hooks and re-executes the saved command line. Returns
+ * (ERROR) only when restarting is not allowed or fails. */
+STATUS dornRestart(void);
+void dornRestartAllowedSet(int allowed);
+
+/* ---- flag (option) tables -------------------------------------------- */
+/* A parse routine gets the words from the option itself on (argv[0] is the
+ * option word, argc counts what remains) and the row's variable; it answers
+ * the number of words it takes after the option, or -1 when the option is
+ * malformed (missing or bad argument). */
+typedef int (*FLAG_PARSE_RTN)(int argc, char **argv, void *pVar);
+
+typedef struct flag_desc {
+    const char *longName;   /* "-Backend"; NULL ends a table */
+    const char *shortName;  /* "-B" or NULL */
+    FLAG_PARSE_RTN parseRtn;
+    void *pVar;
+    const char *helpText;   /* NULL: not shown by flagHelp */
+} FLAG_DESC;
+
+int flagBool(int argc, char **argv, void *pVar);   /* int = 1, takes 0 */
+int flagName(int argc, char **argv, void *pVar);   /* char * = next word */
+int flagInt(int argc, char **argv, void *pVar);    /* int = next word (C number syntax) */
+/* Prints dornVersionString and exits 0. */
+int dornVersion(int argc, char **argv, void *pVar);
+
+/* Consumes the options it recognises from argv[1..] (argv[0] is kept),
+ * moving the other words down and reducing *pArgc. A word matches a row by
+ * its exact long or short name. When several rows share a name (a table
+ * merged from two sources), the later row wins. Answers OK, or ERROR after
+ * logging "<option>: missing or bad argument" for a malformed option. An
+ * unknown word starting with '-' is left in argv for the caller. */
+STATUS flagParse(FLAG_DESC *table, int rows, int *pArgc, char **argv);
+/* Prints each row's help text (rows without one are skipped) through
+ * dornLog(DORN_LOG_USAGE, ...), one line each. */
+void flagHelp(FLAG_DESC *table, int rows);
+/* Counts the rows before the ending NULL row. */
+int flagTableRows(const FLAG_DESC *table);
+
+/* ---- dynamic binding ------------------------------------------------- */
+typedef struct dynlk_fv {
+    const char *name;   /* routine name */
+    void *func;         /* written by dynlkFvBind; NULL when not found */
+} DYNLK_FV;
+
+/* Opens the shared object that `libName` names and looks up every routine
+ * of the table, writing each address into its entry. Answers how many were
+ * bound; when that is fewer than count, every entry is cleared again and
+ * the object closed (a binding counts only whole), *pHandle is NULL.
+ *
+ * libName: an absolute or ./-relative path is used as is; otherwise it is
+ * looked up as "<dir>/<libName>.so" then "<dir>/lib<libName>.so" (the last
+ * path component gets the "lib" prefix) in each plug-in directory:
+ * $ZORVAN_PLUGIN_PATH (colon-separated), $ZORVAN_BASE/host/lib, and the
+ * host/lib beside the running program. */
+int dynlkFvBind(const char *libName, DYNLK_FV *table, int count, void **pHandle);
+/* Closes a handle from dynlkFvBind (NULL is ignored). */
+STATUS dynlkFvTerminate(void *handle);
+/* Resolves a plug-in name as dynlkFvBind does; answers a malloc'd path or NULL. */
+char *dynlkPathFind(const char *libName);
+
+/* ---- semaphores and threads ------------------------------------------ */
+typedef struct dorn_sem *SEM_ID;
+/* A recursive mutual-exclusion semaphore (options unused, 0). */
+SEM_ID semMCreate(int options);
+/* timeout in milliseconds, -1 waits for ever, 0 does not wait. ERROR with
+ * errno ETIMEDOUT on time-out. */
+STATUS semTake(SEM_ID sem, int timeout);
+STATUS semGive(SEM_ID sem);
+STATUS semDelete(SEM_ID sem);
+
+/* Starts a detached thread running routine(arg); stackSize 0 means the
+ * default. Answers OK or ERROR. */
+STATUS _beginthread(void (*routine)(void *), unsigned stackSize, void *arg);
+void _endthread(void) __attribute__((noreturn));
+
+/* ---- profile files --------------------------------------------------- */
+/* "[section]" lines, "key = value" lines (blanks around '=' ignored), ';'
+ * and '#' comment lines. Answers the number of characters copied (the
+ * default when the file, section or key is missing). */
+int GetPrivateProfileString(const char *section, const char *key, const char *def,
+                            char *buf, int size, const char *file);
+int GetPrivateProfileInt(const char *section, const char *key, int def, const char *file);
+
+/* ---- singly linked lists --------------------------------------------- */
+typedef struct sl_node {
+    struct sl_node *next;
+} SL_NODE;
+typedef struct sl_list {
+    SL_NODE *head;
+    SL_NODE *tail;
+} SL_LIST;
+SL_LIST *sllCreate(void);
+STATUS sllDelete(SL_LIST *list);          /* frees the list head, not the nodes */
+void sllPutAtHead(SL_LIST *list, SL_NODE *node);
+void sllPutAtTail(SL_LIST *list, SL_NODE *node);
+SL_NODE *sllGet(SL_LIST *list);           /* takes the first node off, NULL when empty */
+int sllCount(SL_LIST *list);
+/* Calls routine(node, arg) for each node until it answers FALSE; answers
+ * the node it stopped at, or NULL. */
+SL_NODE *sllEach(SL_LIST *list, BOOL (*routine)(SL_NODE *, void *), void *arg);
+
+/* ---- hash tables ----------------------------------------------------- */
+typedef struct hash_node {
+    struct hash_node *next;
+} HASH_NODE;
+typedef unsigned (*HASH_KEY_RTN)(int elements, HASH_NODE *node, void *keyArg);
+typedef BOOL (*HASH_CMP_RTN)(HASH_NODE *a, HASH_NODE *b, void *keyArg);
+typedef struct hash_tbl *HASH_ID;
+/* 2^sizeLog2 buckets. The key routine answers a bucket index in
+ * [0, elements); the compare routine answers TRUE when the nodes match. */
+HASH_ID hashTblCreate(int sizeLog2, HASH_CMP_RTN cmp, HASH_KEY_RTN key, void *keyArg);
+STATUS hashTblDelete(HASH_ID tbl);        /* the table, not the nodes */
+STATUS hashTblPut(HASH_ID tbl, HASH_NODE *node);
+HASH_NODE *hashTblFind(HASH_ID tbl, HASH_NODE *match, void *keyCmpArg);
+STATUS hashTblRemove(HASH_ID tbl, HASH_NODE *node);
+/* Calls routine(node, arg) for each node until it answers FALSE. */
+HASH_NODE *hashTblEach(HASH_ID tbl, BOOL (*routine)(HASH_NODE *, void *), void *arg);
+
+/* ---- files and descriptors ------------------------------------------- */
+/* Remembers the path a descriptor was opened from (pathFdGet answers it,
+ * NULL when unknown); pathFdBind(fd, NULL) forgets. */
+STATUS pathFdBind(int fd, const char *path);
+const char *pathFdGet(int fd);
+
+/* ---- terminals and pseudo-terminals ---------------------------------- */
+/* Starts argv[0] (looked up along PATH) with argv on a new pseudo-terminal
+ * as its controlling terminal. Answers the child's pid and writes the
+ * master descriptor to *pMaster; -1 on failure. */
+pid_t ptyBind(char *const argv[], int *pMaster);
+/* Starts an xterm titled `title` on `display` (NULL: $DISPLAY) showing a
+ * new pseudo-terminal; answers the master descriptor (the side the program
+ * uses) and writes the xterm's pid; -1 on failure. */
+int ptyBindToXterm(const char *display, const char *title, pid_t *pPid);
+STATUS ptySetRaw(int fd);
+STATUS ptySetCanonical(int fd);
+STATUS ptySetEcho(int fd, int on);
+
+typedef struct tty_mode {
+    unsigned char saved[64];   /* an opaque termios copy */
+} TTY_MODE;
+STATUS ttyModeGet(int fd, TTY_MODE *mode);
+STATUS ttyModeSet(int fd, const TTY_MODE *mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DORN_H */

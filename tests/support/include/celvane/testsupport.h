@@ -1,0 +1,115 @@
+// Support shared by every end-to-end test: private temporary directories,
+// free ports, and real child processes that are always stopped.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace celvane::test {
+
+using std::chrono::milliseconds;
+
+// The root of the build tree (laid out like an installation: host/bin,
+// host/lib, host/resource). ZORVAN_BASE wins when set.
+std::string buildBase();
+// Path of a program of ours: <base>/host/bin/<name>.
+std::string program(const std::string &name);
+// Path of a file in the source tree (tests' fixtures).
+std::string sourcePath(const std::string &rel);
+
+// A private directory (mode 0700) removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Writes a file in the directory and returns its path.
+    std::string write(const std::string &name, const std::string &contents) const;
+
+private:
+    std::string path_;
+};
+
+// A port that was free a moment ago (bound to port 0 and released).
+int freeTcpPort();
+int freeUdpPort();
+// True when something accepts TCP connections on 127.0.0.1:port.
+bool tcpPortOpen(int port);
+bool waitForTcpPort(int port, milliseconds timeout);
+
+std::string readFile(const std::string &path);
+
+// A child program in its own process group, with standard output and error
+// captured in a log file. The destructor stops the whole group; when the
+// current GoogleTest test has failed, the log is printed first. A child
+// also dies with the test process (PR_SET_PDEATHSIG), so that no process is
+// left behind even when a test crashes.
+class Process {
+public:
+    struct Options {
+        std::map<std::string, std::string> env;   // added to (or replacing) ours
+        std::vector<std::string> unsetEnv;
+        std::string cwd;                           // default: a private temp dir
+        std::string stdinPath;                     // default: /dev/null
+        bool keepStdinPipe = false;                // write to it with send()
+    };
+
+    Process(std::string name, std::vector<std::string> argv);
+    Process(std::string name, std::vector<std::string> argv, Options opts);
+    ~Process();
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    void start();
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits until the log holds `text` (from `from` on); false on time-out or
+    // when the process has ended without printing it.
+    bool waitForLine(const std::string &text, milliseconds timeout = milliseconds(10000));
+    bool waitForPort(int port, milliseconds timeout = milliseconds(10000));
+    // Waits for the end of the process; returns its wait status, or -1 on time-out.
+    int wait(milliseconds timeout = milliseconds(10000));
+    // Sends `sig`, waits `grace`, then SIGKILLs the group. Returns the wait status.
+    int stop(int sig = 15, milliseconds grace = milliseconds(3000));
+    void signal(int sig);
+    void send(const std::string &data);   // to standard input (keepStdinPipe)
+    void closeStdin();
+    std::string log() const;
+    const std::string &logPath() const { return logPath_; }
+    const std::string &dir() const { return dir_.path(); }
+    int exitStatus() const { return status_; }
+
+private:
+    std::string name_;
+    std::vector<std::string> argv_;
+    Options opts_;
+    TempDir dir_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    int stdinFd_ = -1;
+    bool reaped_ = false;
+    bool reap(bool block);
+};
+
+// An Xvfb server on a display number of its own, for window tests.
+class Xvfb {
+public:
+    Xvfb(int width = 1280, int height = 1024);
+    ~Xvfb();
+    const std::string &display() const { return display_; }
+    // Writes a PNG (through xwd and convert) or an XWD file of the root window.
+    bool screenshot(const std::string &path) const;
+
+private:
+    std::string display_;
+    Process *proc_ = nullptr;
+};
+
+}  // namespace celvane::test

@@ -1,0 +1,360 @@
+#include "celvane/testsupport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef CELVANE_BUILD_DIR
+#define CELVANE_BUILD_DIR "."
+#endif
+#ifndef CELVANE_SOURCE_DIR
+#define CELVANE_SOURCE_DIR "."
+#endif
+
+namespace celvane::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string buildBase()
+{
+    const char *b = getenv("ZORVAN_BASE");
+    return (b && *b) ? b : CELVANE_BUILD_DIR;
+}
+
+std::string program(const std::string &name) { return buildBase() + "/host/bin/" + name; }
+
+std::string sourcePath(const std::string &rel)
+{
+    const char *s = getenv("CELVANE_SOURCE");
+    return std::string((s && *s) ? s : CELVANE_SOURCE_DIR) + "/" + rel;
+}
+
+TempDir::TempDir()
+{
+    const char *t = getenv("TMPDIR");
+    std::string tmpl = std::string((t && *t) ? t : "/tmp") + "/celvane-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp: " + std::string(strerror(errno)));
+    path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string &name, const std::string &contents) const
+{
+    std::string p = file(name);
+    std::ofstream out(p, std::ios::binary);
+    out << contents;
+    if (!out)
+        throw std::runtime_error("cannot write " + p);
+    return p;
+}
+
+static int freePort(int type)
+{
+    int s = socket(AF_INET, type, 0);
+    if (s < 0)
+        throw std::runtime_error("socket");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, (sockaddr *)&a, sizeof a) != 0) {
+        close(s);
+        throw std::runtime_error("bind");
+    }
+    socklen_t len = sizeof a;
+    getsockname(s, (sockaddr *)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+int freeTcpPort() { return freePort(SOCK_STREAM); }
+int freeUdpPort() { return freePort(SOCK_DGRAM); }
+
+bool tcpPortOpen(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(s, (sockaddr *)&a, sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+bool waitForTcpPort(int port, milliseconds timeout)
+{
+    auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (tcpPortOpen(port))
+            return true;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Process::Process(std::string name, std::vector<std::string> argv)
+    : Process(std::move(name), std::move(argv), Options{}) {}
+
+Process::Process(std::string name, std::vector<std::string> argv, Options opts)
+    : name_(std::move(name)), argv_(std::move(argv)), opts_(std::move(opts))
+{
+    logPath_ = dir_.file(name_ + ".log");
+}
+
+Process::~Process()
+{
+    if (pid_ > 0 && !reaped_)
+        stop();
+    if (pid_ > 0 && ::testing::Test::HasFailure()) {
+        std::string l = log();
+        if (l.size() > 20000)
+            l = "...\n" + l.substr(l.size() - 20000);
+        fprintf(stderr, "---- log of %s (pid %d, status %d) ----\n%s\n---- end of %s ----\n",
+                name_.c_str(), (int)pid_, status_, l.c_str(), name_.c_str());
+    }
+    if (stdinFd_ >= 0)
+        close(stdinFd_);
+}
+
+void Process::start()
+{
+    if (argv_.empty())
+        throw std::runtime_error("Process: empty argv");
+    int logFd = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (logFd < 0)
+        throw std::runtime_error("cannot create " + logPath_);
+    int inPipe[2] = {-1, -1};
+    if (opts_.keepStdinPipe && pipe2(inPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    std::string cwd = opts_.cwd.empty() ? dir_.path() : opts_.cwd;
+    pid_t parent = getpid();
+
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> envStore;
+    for (char **e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string k = kv.substr(0, kv.find('='));
+        bool drop = opts_.env.count(k) != 0;
+        for (auto &u : opts_.unsetEnv)
+            drop = drop || u == k;
+        if (!drop)
+            envStore.push_back(kv);
+    }
+    for (auto &[k, v] : opts_.env)
+        envStore.push_back(k + "=" + v);
+    std::vector<char *> envp, args;
+    for (auto &s : envStore)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    for (auto &s : argv_)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        int in = opts_.keepStdinPipe ? inPipe[0]
+                 : open(opts_.stdinPath.empty() ? "/dev/null" : opts_.stdinPath.c_str(), O_RDONLY);
+        dup2(in, 0);
+        dup2(logFd, 1);
+        dup2(logFd, 2);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execve(args[0], args.data(), envp.data());
+        dprintf(2, "exec %s: %s\n", args[0], strerror(errno));
+        _exit(127);
+    }
+    setpgid(pid_, pid_);
+    close(logFd);
+    if (opts_.keepStdinPipe) {
+        close(inPipe[0]);
+        stdinFd_ = inPipe[1];
+    }
+}
+
+bool Process::reap(bool block)
+{
+    if (reaped_ || pid_ <= 0)
+        return true;
+    int st = 0;
+    pid_t r = waitpid(pid_, &st, block ? 0 : WNOHANG);
+    if (r == pid_) {
+        status_ = st;
+        reaped_ = true;
+        return true;
+    }
+    return false;
+}
+
+bool Process::running() { return pid_ > 0 && !reap(false); }
+
+std::string Process::log() const { return readFile(logPath_); }
+
+bool Process::waitForLine(const std::string &text, milliseconds timeout)
+{
+    auto end = Clock::now() + timeout;
+    for (;;) {
+        if (log().find(text) != std::string::npos)
+            return true;
+        if (!running())
+            return log().find(text) != std::string::npos;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+}
+
+bool Process::waitForPort(int port, milliseconds timeout)
+{
+    auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (tcpPortOpen(port))
+            return true;
+        if (!running())
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+}
+
+int Process::wait(milliseconds timeout)
+{
+    auto end = Clock::now() + timeout;
+    while (!reap(false)) {
+        if (Clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return status_;
+}
+
+void Process::signal(int sig)
+{
+    if (pid_ > 0 && !reaped_)
+        kill(pid_, sig);
+}
+
+int Process::stop(int sig, milliseconds grace)
+{
+    if (pid_ <= 0)
+        return -1;
+    if (!reaped_) {
+        kill(pid_, sig);
+        if (wait(grace) < 0) {
+            kill(-pid_, SIGKILL);
+            kill(pid_, SIGKILL);
+            reap(true);
+        }
+    }
+    // Whatever the child started in its group goes too.
+    kill(-pid_, SIGKILL);
+    return status_;
+}
+
+void Process::send(const std::string &data)
+{
+    if (stdinFd_ < 0)
+        throw std::runtime_error("Process::send without keepStdinPipe");
+    size_t off = 0;
+    while (off < data.size()) {
+        ssize_t n = ::write(stdinFd_, data.data() + off, data.size() - off);
+        if (n <= 0)
+            throw std::runtime_error("write to child stdin failed");
+        off += n;
+    }
+}
+
+void Process::closeStdin()
+{
+    if (stdinFd_ >= 0) {
+        close(stdinFd_);
+        stdinFd_ = -1;
+    }
+}
+
+Xvfb::Xvfb(int width, int height)
+{
+    // Xvfb picks a free display itself and writes its number to -displayfd;
+    // here the number goes to the log, which waitForLine watches.
+    for (int d = 90 + (getpid() % 400); d < 1000; d += 7) {
+        std::string lock = "/tmp/.X" + std::to_string(d) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0)
+            continue;
+        auto *p = new Process("Xvfb", {"/usr/bin/Xvfb", ":" + std::to_string(d), "-screen", "0",
+                                        std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                        "-nolisten", "tcp", "-noreset"});
+        p->start();
+        std::string sock = "/tmp/.X11-unix/X" + std::to_string(d);
+        auto end = Clock::now() + milliseconds(10000);
+        while (Clock::now() < end && p->running() && access(sock.c_str(), F_OK) != 0)
+            std::this_thread::sleep_for(milliseconds(20));
+        if (p->running() && access(sock.c_str(), F_OK) == 0) {
+            proc_ = p;
+            display_ = ":" + std::to_string(d);
+            return;
+        }
+        delete p;
+    }
+    throw std::runtime_error("could not start Xvfb");
+}
+
+Xvfb::~Xvfb() { delete proc_; }
+
+bool Xvfb::screenshot(const std::string &path) const
+{
+    std::string xwd = path + ".xwd";
+    std::string cmd = "DISPLAY=" + display_ + " xwd -root -silent -out '" + xwd + "'";
+    if (system(cmd.c_str()) != 0)
+        return false;
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
+        std::string conv = "convert 'xwd:" + xwd + "' '" + path + "' 2>/dev/null";
+        if (system(conv.c_str()) == 0) {
+            unlink(xwd.c_str());
+            return true;
+        }
+    }
+    return rename(xwd.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace celvane::test
