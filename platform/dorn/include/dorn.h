@@ -66,6 +66,8 @@ int dornVerboseGet(void);
 /* Sends a copy of every logged line to a file as well (NULL stops). */
 STATUS dornLogFileSet(const char *path);
 const char *dornProgName(void);
+/* The full name given to dornInit (the program name before that). */
+const char *dornFullName(void);
 
 void dornLog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void dornLogMsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -234,6 +236,16 @@ HASH_NODE *hashTblEach(HASH_ID tbl, BOOL (*routine)(HASH_NODE *, void *), void *
  * NULL when unknown); pathFdBind(fd, NULL) forgets. */
 STATUS pathFdBind(int fd, const char *path);
 const char *pathFdGet(int fd);
+/* Points standard descriptor `which` (0, 1 or 2) at fd, after flushing
+ * stdio; answers a saved copy of the old descriptor for dornStdFdRestore,
+ * -1 on failure. */
+int dornStdFdRebind(int which, int fd);
+/* Puts the saved descriptor back as `which` and closes the copy. */
+STATUS dornStdFdRestore(int which, int saved);
+/* Reads one line from fd (byte by byte, so nothing past the line is
+ * consumed) into buf without its newline; a line longer than size-1 comes
+ * in pieces. Answers the length, or -1 at end of input or on error. */
+int dornReadLine(int fd, char *buf, int size);
 
 /* ---- terminals and pseudo-terminals ---------------------------------- */
 /* Starts argv[0] (looked up along PATH) with argv on a new pseudo-terminal

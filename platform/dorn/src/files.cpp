@@ -1,0 +1,101 @@
+// Paths of open descriptors, the standard descriptors and line reading.
+#include "internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::mutex pathMutex;
+std::map<int, std::string> fdPaths;
+
+}  // namespace
+
+extern "C" {
+
+STATUS pathFdBind(int fd, const char *path)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return ERROR;
+    }
+    std::lock_guard<std::mutex> lock(pathMutex);
+    if (path)
+        fdPaths[fd] = path;
+    else
+        fdPaths.erase(fd);
+    return OK;
+}
+
+const char *pathFdGet(int fd)
+{
+    std::lock_guard<std::mutex> lock(pathMutex);
+    auto it = fdPaths.find(fd);
+    return it == fdPaths.end() ? nullptr : it->second.c_str();
+}
+
+int dornStdFdRebind(int which, int fd)
+{
+    if (which < 0 || which > 2 || fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    fflush(nullptr);   // what stdio holds belongs to the old descriptor
+    int saved = fcntl(which, F_DUPFD_CLOEXEC, 3);
+    if (saved < 0)
+        return -1;
+    if (fd != which && dup2(fd, which) < 0) {
+        int err = errno;
+        close(saved);
+        errno = err;
+        return -1;
+    }
+    return saved;
+}
+
+STATUS dornStdFdRestore(int which, int saved)
+{
+    if (which < 0 || which > 2 || saved < 0) {
+        errno = EBADF;
+        return ERROR;
+    }
+    fflush(nullptr);
+    int rc = dup2(saved, which);
+    int err = errno;
+    close(saved);
+    errno = err;
+    return rc < 0 ? ERROR : OK;
+}
+
+int dornReadLine(int fd, char *buf, int size)
+{
+    if (!buf || size <= 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // One byte at a time, so that nothing after the line is taken from the
+    // descriptor (another reader, or a child, may read on from there).
+    int n = 0;
+    bool any = false;
+    while (n < size - 1) {
+        char c;
+        ssize_t r = read(fd, &c, 1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        buf[n++] = c;
+    }
+    buf[n] = '\0';
+    return any ? n : -1;
+}
+
+}  // extern "C"
