@@ -1,0 +1,1042 @@
+/*
+ * zpxMsg.h - the tool-exchange message records, their XDR routines, the
+ * procedure numbers, the enumerations of the protocol and its error codes.
+ *
+ * Every record starts with a ZPX_CORE (object id, error code, protocol
+ * version).  Strings are NUL-terminated and may be NULL; buffers are host
+ * pointers whose length is held by another field of the same record; lists
+ * are either (count, array) pairs or chains linked through `next`/`pNext`.
+ *
+ * Each record type T has an XDR routine xdr_T(XDR *, T *) which encodes,
+ * decodes (allocating what the record points to when the pointer is NULL)
+ * and frees (XDR_FREE releases what the record points to, never the record
+ * itself).  Decoders refuse strings, buffers, arrays and chains longer than
+ * the limits below, so a hostile peer cannot make us allocate without bound.
+ *
+ * All integers are 32-bit unless a field says otherwise; target addresses
+ * are 32-bit.  The host side never assumes a byte order: XDR converts.
+ */
+#ifndef ZPX_MSG_H
+#define ZPX_MSG_H
+
+#include <stdint.h>
+#include <rpc/rpc.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- basic types ------------------------------------------------------ */
+typedef uint32_t TGT_ADDR_T;   /* a target address */
+typedef uint32_t TGT_INT_T;    /* a target word */
+typedef uint32_t BOOL32;       /* 0 "FALSE", 1 "TRUE" */
+
+/* Decoder limits (bytes or elements). */
+#define ZPX_MAX_STRING   (1u << 20)   /* one string */
+#define ZPX_MAX_BUFFER   (64u << 20)  /* one data buffer (memory, files) */
+#define ZPX_MAX_ARRAY    (1u << 20)   /* elements of one array */
+#define ZPX_MAX_CHAIN    (1u << 20)   /* nodes of one chain */
+
+/* The protocol version put in ZPX_CORE.protVersion by the client library. */
+#define ZPX_PROT_VERSION 2
+
+/* ---- the core ---------------------------------------------------------- */
+typedef struct zpx_core {
+    uint32_t objId;        /* requesting tool's identifier */
+    uint32_t errCode;      /* 0 or an error code */
+    uint32_t protVersion;
+} ZPX_CORE;
+
+/* ---- values ------------------------------------------------------------ */
+#define V_INT8      0   /* "INT8" */
+#define V_INT16     1   /* "INT16" */
+#define V_INT32     2   /* "INT32" */
+#define V_UINT8     3   /* "UINT8" */
+#define V_UINT16    4   /* "UINT16" */
+#define V_UINT32    5   /* "UINT32" */
+#define V_DOUBLE    6   /* "double" */
+#define V_BOOL32    7   /* "BOOL32" */
+#define V_PCHAR     8   /* "char *": a string that travels */
+#define V_PVOID     9   /* "void *": a host pointer (64-bit on the wire) */
+#define V_TGT_ADDR  10  /* "TGT_ADDR_T" */
+#define V_TGT_ARG   11  /* "V_TGT_ARG" */
+
+typedef struct zpx_value {
+    uint32_t valueType;
+    union {
+        int8_t v_int8;
+        int16_t v_int16;
+        int32_t v_int32;
+        uint8_t v_uint8;
+        uint16_t v_uint16;
+        uint32_t v_uint32;
+        double v_double;
+        BOOL32 v_bool32;
+        char *v_pchar;
+        void *v_pvoid;
+        TGT_ADDR_T v_tgt_addr;
+        TGT_INT_T v_tgt_arg;
+        uint64_t v_raw;
+    } value;
+} ZPX_VALUE;
+
+/* ---- nested descriptors ------------------------------------------------ */
+typedef struct zpx_tool_desc {
+    uint32_t id;
+    char *toolName;
+    char *toolArgv;
+    char *toolVersion;
+    char *userName;
+    uint32_t pReserved;
+    struct zpx_tool_desc *next;
+} ZPX_TOOL_DESC;
+
+typedef struct zpx_tgt_link_desc {
+    char *name;
+    uint32_t type;
+    uint32_t speed;
+} ZPX_TGT_LINK_DESC;
+
+typedef struct zpx_agent_info {
+    char *agentVersion;
+    uint32_t mtu;
+    uint32_t mode;
+} ZPX_AGENT_INFO;
+
+typedef struct zpx_mem_region {
+    TGT_ADDR_T baseAddr;
+    uint32_t size;
+    uint32_t attribute;
+} ZPX_MEM_REGION;
+
+typedef struct zpx_rt_info {
+    uint32_t rtType;
+    char *rtVersion;
+    uint32_t cpuType;
+    BOOL32 hasFpp;
+    BOOL32 hasWriteProtect;
+    uint32_t pageSize;
+    uint32_t endian;          /* 1234 big-endian target, 4321 little-endian */
+    char *bspName;
+    char *bootline;
+    TGT_ADDR_T memBase;
+    uint32_t memSize;
+    uint32_t numRegions;
+    ZPX_MEM_REGION *memRegion;   /* numRegions entries */
+    TGT_ADDR_T hostPoolBase;
+    uint32_t hostPoolSize;
+} ZPX_RT_INFO;
+
+typedef struct zpx_tgt_info {
+    ZPX_AGENT_INFO agentInfo;
+    ZPX_RT_INFO rtInfo;
+} ZPX_TGT_INFO;
+
+typedef struct zpx_context {
+    uint32_t contextType;
+    uint32_t contextId;
+} ZPX_CONTEXT;
+
+typedef struct zpx_event {
+    uint32_t eventType;
+    uint32_t eventArg;
+} ZPX_EVENT;
+
+typedef struct zpx_event_2 {
+    uint32_t eventType;
+    uint32_t numArgs;
+    uint32_t *args;              /* numArgs entries */
+} ZPX_EVENT_2;
+
+typedef struct zpx_action {
+    uint32_t actionType;         /* bit set */
+    uint32_t actionArg;
+    TGT_ADDR_T callRtn;
+    uint32_t callArg;
+} ZPX_ACTION;
+
+typedef struct zpx_evtpt {
+    ZPX_EVENT event;
+    ZPX_CONTEXT context;
+    ZPX_ACTION action;
+} ZPX_EVTPT;
+
+typedef struct zpx_evtpt_2 {
+    ZPX_EVENT_2 event;
+    ZPX_CONTEXT context;
+    ZPX_ACTION action;
+} ZPX_EVTPT_2;
+
+typedef struct zpx_evtpt_info {
+    ZPX_EVTPT_2 evtpt;
+    uint32_t toolId;
+    uint32_t evtptNum;
+} ZPX_EVTPT_INFO;
+
+/* A transfer of numBytes bytes.  In the records that carry data, `source`
+ * is the host buffer whose bytes travel; `destination` is a target address
+ * or a word returned unchanged. */
+typedef struct zpx_mem_xfer {
+    uint32_t numBytes;
+    TGT_ADDR_T destination;
+    char *source;                /* buffer of numBytes bytes */
+} ZPX_MEM_XFER;
+
+typedef struct zpx_symbol {
+    uint32_t status;
+    uint32_t symTblId;           /* 0: the target's main table */
+    char *name;
+    BOOL32 exactName;
+    TGT_ADDR_T value;
+    uint8_t type;
+    uint8_t typeMask;
+    uint16_t group;
+    char *moduleName;
+    uint32_t pReserved;
+    struct zpx_symbol *next;
+} ZPX_SYMBOL;
+
+typedef struct zpx_sym_list {
+    ZPX_SYMBOL *pSymbol;
+} ZPX_SYM_LIST;
+
+typedef struct zpx_vio_file_desc {
+    char *name;
+    uint32_t fd;
+    uint32_t channel;
+    uint32_t fp;
+    uint32_t type;
+    uint32_t mode;
+    uint32_t status;
+    uint32_t addlInfo;
+    struct zpx_vio_file_desc *next;
+} ZPX_VIO_FILE_DESC;
+
+typedef struct ld_m_section {
+    uint32_t flags;
+    TGT_ADDR_T addr;
+    uint32_t length;
+} LD_M_SECTION;
+
+typedef struct obj_segment {
+    uint32_t flags;
+    TGT_ADDR_T addr;
+    uint32_t length;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OBJ_SEGMENT;
+
+typedef struct zpx_ld_m_file_desc {
+    char *filename;
+    uint32_t loadFlag;
+    uint32_t moduleId;
+    uint32_t nSections;
+    LD_M_SECTION *section;       /* nSections entries */
+    ZPX_SYM_LIST undefSymList;
+} ZPX_LD_M_FILE_DESC;
+
+typedef struct zpx_event_desc {
+    char *event;
+    uint32_t addlDataLen;
+    char *addlData;              /* addlDataLen bytes */
+} ZPX_EVENT_DESC;
+
+typedef struct zpx_event_node {
+    ZPX_EVENT_DESC event;
+    struct zpx_event_node *pNext;
+} ZPX_EVENT_NODE;
+
+typedef struct zpx_zpx_service_desc {
+    char *svcObjFile;
+    char *svcProcName;
+    char *inProcName;
+    char *outProcName;
+} ZPX_ZPX_SERVICE_DESC;
+
+typedef struct zpx_zdb_service_desc {
+    uint32_t rpcNum;
+    char *name;
+    char *svcObjFile;
+    char *initRtnName;
+} ZPX_ZDB_SERVICE_DESC;
+
+typedef struct zpx_console_desc {
+    uint32_t fdIn;
+    uint32_t fdOut;
+    uint32_t pid;
+    char *name;
+    char *display;
+    uint32_t pReserved;
+} ZPX_CONSOLE_DESC;
+
+typedef struct zpx_gopher_tape {
+    uint16_t len;
+    char *data;                  /* len bytes */
+} ZPX_GOPHER_TAPE;
+
+typedef struct zpx_dasm_inst_list {
+    char *pInst;                 /* lines, each ended by a newline */
+    TGT_ADDR_T nextInst;
+    uint32_t listSize;
+} ZPX_DASM_INST_LIST;
+
+/* ---- message records --------------------------------------------------- */
+typedef struct { ZPX_CORE zpxCore; } ZPX_MSG_TOOL_ID;
+typedef struct { ZPX_CORE zpxCore; ZPX_TOOL_DESC toolDesc; } ZPX_MSG_TOOL_DESC;
+typedef struct { ZPX_CORE zpxCore; ZPX_VALUE val; } ZPX_MSG_RESULT;
+typedef struct { ZPX_CORE zpxCore; ZPX_VALUE param; } ZPX_MSG_PARAM;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    ZPX_TGT_LINK_DESC tgtLink;
+    ZPX_TGT_INFO tgtInfo;
+    ZPX_TOOL_DESC *toolList;     /* chain */
+    char *version;
+    char *userName;
+    char *startTime;
+    char *accessTime;
+    char *lockMsg;
+    uint32_t pReserved;
+} ZPX_MSG_TS_INFO;
+
+typedef struct { ZPX_CORE zpxCore; uint32_t lockType; } ZPX_MSG_TS_LOCK;
+typedef struct { ZPX_CORE zpxCore; BOOL32 force; } ZPX_MSG_TS_UNLOCK;
+typedef struct { ZPX_CORE zpxCore; uint32_t contextType; uint32_t contextId; } ZPX_MSG_CONTEXT;
+
+#define ZPX_MAX_ARGS 10
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t contextType;
+    uint32_t returnType;
+    char *name;
+    uint32_t priority;
+    uint32_t options;
+    TGT_ADDR_T stackBase;
+    uint32_t stackSize;
+    TGT_ADDR_T entry;
+    uint32_t redirIn;
+    uint32_t redirOut;
+    uint32_t args[ZPX_MAX_ARGS];
+    uint32_t pReserved;
+} ZPX_MSG_CONTEXT_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    ZPX_CONTEXT context;
+    TGT_ADDR_T startAddr;
+    TGT_ADDR_T endAddr;
+} ZPX_MSG_CONTEXT_STEP_DESC;
+
+typedef struct { ZPX_CORE zpxCore; ZPX_EVTPT evtpt; } ZPX_MSG_EVTPT_DESC;
+typedef struct { ZPX_CORE zpxCore; ZPX_EVTPT_2 evtpt; } ZPX_MSG_EVTPT_DESC_2;
+typedef struct { ZPX_CORE zpxCore; uint32_t nEvtpt; ZPX_EVTPT *pEvtpt; } ZPX_MSG_EVTPT_LIST;
+typedef struct { ZPX_CORE zpxCore; uint32_t nEvtpt; ZPX_EVTPT_INFO *pEvtptInfo; } ZPX_MSG_EVTPT_LIST_2;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    TGT_ADDR_T source;
+    uint32_t destination;        /* returned unchanged in the reply */
+    uint32_t numBytes;
+} ZPX_MSG_MEM_READ_DESC;
+
+/* The numBytes bytes at `source` travel with the record.  Decoders always
+ * allocate what a record points to (a reply record must start zeroed);
+ * XDR_FREE (zpxExchangeFree) releases it. */
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *source;
+    TGT_ADDR_T destination;
+    uint32_t numBytes;
+} ZPX_MSG_MEM_COPY_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    TGT_ADDR_T source;
+    uint32_t destination;
+    uint32_t numBytes;
+    uint8_t width;
+} ZPX_MSG_MEM_WIDTH_READ_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *source;
+    TGT_ADDR_T destination;
+    uint32_t numBytes;
+    uint8_t width;
+} ZPX_MSG_MEM_WIDTH_COPY_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t value;
+    uint8_t width;
+    TGT_ADDR_T startAddr;
+    uint32_t numItems;
+} ZPX_MSG_MEM_SET_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    BOOL32 match;
+    TGT_ADDR_T startAddr;
+    TGT_ADDR_T endAddr;
+    uint32_t numBytes;
+    char *pattern;               /* numBytes bytes */
+} ZPX_MSG_MEM_SCAN_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    TGT_ADDR_T source;
+    TGT_ADDR_T destination;
+    uint32_t numBytes;
+} ZPX_MSG_MEM_MOVE_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    TGT_ADDR_T startAddr;
+    uint32_t numBytes;
+} ZPX_MSG_MEM_BLOCK_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t curBytesFree;
+    uint32_t curBytesAllocated;
+    uint32_t cumBytesAllocated;
+    uint32_t curBlocksFree;
+    uint32_t curBlocksAlloc;
+    uint32_t cumBlocksAlloc;
+    uint32_t avgFreeBlockSize;
+    uint32_t avgAllocBlockSize;
+    uint32_t cumAvgAllocBlockSize;
+    uint32_t biggestBlockSize;
+    uint32_t pReserved;
+} ZPX_MSG_MEM_INFO;
+
+typedef struct { ZPX_CORE zpxCore; ZPX_MEM_XFER memXfer; } ZPX_MSG_MEM_XFER_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t regSetType;
+    ZPX_CONTEXT context;
+    ZPX_MEM_REGION memRegion;
+} ZPX_MSG_REG_READ;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t regSetType;
+    ZPX_CONTEXT context;
+    ZPX_MEM_XFER memXfer;
+} ZPX_MSG_REG_WRITE;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *filename;
+    uint32_t flags;
+    uint32_t mode;
+    uint32_t channel;            /* all ones: none */
+} ZPX_MSG_OPEN_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t channel;
+    uint32_t request;
+    uint32_t arg;
+} ZPX_MSG_VIO_CTL_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t channel;
+    uint32_t maxBytes;
+    char *baseAddr;              /* maxBytes bytes */
+} ZPX_MSG_VIO_COPY_DESC;
+
+typedef struct { ZPX_CORE zpxCore; ZPX_VIO_FILE_DESC *pVioFileList; } ZPX_MSG_VIO_FILE_LIST;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *filename;
+    uint32_t loadFlag;
+    uint32_t moduleId;
+    uint32_t nSections;
+    LD_M_SECTION *section;
+    ZPX_SYM_LIST undefSymList;
+} ZPX_MSG_LD_M_FILE_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    ZPX_LD_M_FILE_DESC fileDesc;
+    char *buffer;                /* numItems bytes */
+    uint32_t flags;
+    uint32_t numItems;
+    uint32_t fileSize;
+    uint32_t numPacket;
+} ZPX_MSG_FILE_LOAD_DESC;
+
+typedef struct { ZPX_CORE zpxCore; uint32_t numObjMod; uint32_t *modIdList; } ZPX_MSG_MODULE_LIST;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t moduleId;
+    char *moduleName;
+    char *format;
+    uint32_t group;
+    uint32_t loadFlag;
+    uint32_t nSegments;
+    OBJ_SEGMENT *segment;
+    uint32_t pReserved;
+} ZPX_MSG_MODULE_INFO;
+
+typedef struct { ZPX_CORE zpxCore; uint32_t moduleId; char *filename; } ZPX_MSG_MOD_NAME_OR_ID;
+typedef struct { ZPX_CORE zpxCore; ZPX_SYMBOL symbol; } ZPX_MSG_SYMBOL_DESC;
+typedef struct { ZPX_CORE zpxCore; ZPX_SYM_LIST symList; BOOL32 moreToCome; } ZPX_MSG_SYM_LIST;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    uint32_t symTblId;
+    BOOL32 matchString;
+    TGT_ADDR_T adrs;
+    char *stringToMatch;
+    BOOL32 byModuleName;
+    union {                      /* by byModuleName */
+        uint32_t moduleId;       /* FALSE */
+        char *moduleName;        /* TRUE */
+    } module;
+    BOOL32 listUnknownSym;
+    BOOL32 giveMeNext;
+} ZPX_MSG_SYM_MATCH_DESC;
+
+typedef struct { ZPX_CORE zpxCore; uint32_t symTblId; uint32_t symNum; BOOL32 sameNameOk; } ZPX_MSG_SYM_TBL_INFO;
+typedef struct { ZPX_CORE zpxCore; ZPX_EVENT_DESC eventDesc; } ZPX_MSG_EVENT_DESC;
+typedef struct { ZPX_CORE zpxCore; ZPX_EVENT_NODE *pEventList; } ZPX_MSG_EVENT_LIST;
+typedef struct { ZPX_CORE zpxCore; char *evtRegExp; } ZPX_MSG_EVENT_REG_DESC;
+typedef struct { ZPX_CORE zpxCore; ZPX_GOPHER_TAPE tape; } ZPX_MSG_GOPHER_TAPE;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    ZPX_ZPX_SERVICE_DESC *pZpxSvcDesc;   /* may be NULL */
+    ZPX_ZDB_SERVICE_DESC *pZdbSvcDesc;   /* may be NULL */
+} ZPX_MSG_SERVICE_DESC;
+
+typedef struct { ZPX_CORE zpxCore; ZPX_CONSOLE_DESC consDesc; } ZPX_MSG_CONSOLE_DESC;
+typedef struct { ZPX_CORE zpxCore; uint32_t request; ZPX_VALUE arg; } ZPX_MSG_KILL_DESC;
+
+typedef struct {
+    ZPX_CORE zpxCore;
+    TGT_ADDR_T startAddr;
+    TGT_ADDR_T endAddr;
+    uint32_t nInst;
+    BOOL32 printAddr;
+    BOOL32 printOpcodes;
+    BOOL32 giveMeNext;
+    BOOL32 hexAddr;
+} ZPX_MSG_DASM_DESC;
+
+typedef struct { ZPX_CORE zpxCore; ZPX_DASM_INST_LIST instList; BOOL32 moreToCome; } ZPX_MSG_DASM_INST_LIST;
+
+/* ---- registry records -------------------------------------------------- */
+/* One registered service: name, type and RPC key. */
+typedef struct zpx_svr_desc {
+    char *dornName;
+    char *dornType;
+    char *dornKey;
+    struct zpx_svr_desc *next;
+} ZPX_SVR_DESC;
+
+/* Register request and register/information reply (`next` unused). */
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *dornName;
+    char *dornType;
+    char *dornKey;
+} ZPX_MSG_SVR_DESC;
+
+/* Query: regular expressions over name, type and key (NULL matches all). */
+typedef struct {
+    ZPX_CORE zpxCore;
+    char *namePattern;
+    char *typePattern;
+    char *keyPattern;
+} ZPX_MSG_ZPXREGD_PATTERN;
+
+/* Query reply: the first matching entry inline, the others chained from
+ * its `next`, in name order.  dornName NULL: no entry. */
+typedef struct {
+    ZPX_CORE zpxCore;
+    ZPX_SVR_DESC svrDesc;
+} ZPX_MSG_SVR_DESC_Q;
+
+/* ---- enumerations ------------------------------------------------------ */
+/* context type */
+#define CONTEXT_SYSTEM    0
+#define CONTEXT_GROUP     1
+#define CONTEXT_ANY       2
+#define CONTEXT_TASK      3
+#define CONTEXT_ANY_TASK  4
+#define CONTEXT_ISR       5
+#define CONTEXT_ISR_ANY   6
+/* context status (as the Tcl bindings name it) */
+#define CONTEXT_RUNNING   0
+#define CONTEXT_SUSPENDED 1
+/* event type */
+#define ZPX_EVENT_NONE          0
+#define ZPX_EVENT_CTX_START     1
+#define ZPX_EVENT_CTX_EXIT      2
+#define ZPX_EVENT_TEXT_ACCESS   3
+#define ZPX_EVENT_DATA_ACCESS   4
+#define ZPX_EVENT_EXCEPTION     5
+#define ZPX_EVENT_VIO_WRITE     6
+#define ZPX_EVENT_HW_BP         7
+#define ZPX_EVENT_CALL_RET      8
+#define ZPX_EVENT_USER          9
+#define ZPX_EVENT_UNKNOWN       10
+#define ZPX_EVENT_TGT_RESET     11
+#define ZPX_EVENT_SYM_ADDED     12
+#define ZPX_EVENT_SYM_REMOVED   13
+#define ZPX_EVENT_OBJ_LOADED    14
+#define ZPX_EVENT_OBJ_UNLOADED  15
+#define ZPX_EVENT_TOOL_ATTACH   16
+#define ZPX_EVENT_TOOL_DETACH   17
+#define ZPX_EVENT_TOOL_MSG      18
+#define ZPX_EVENT_TS_KILLED     19
+#define ZPX_EVENT_EVTPT_ADDED   20
+#define ZPX_EVENT_EVTPT_DELETED 21
+#define ZPX_EVENT_OTHER         0x100
+#define ZPX_EVENT_INVALID       0xFFFFFFFFu
+/* action type (bit set) */
+#define ZPX_ACTION_CALL    0x1
+#define ZPX_ACTION_NOTIFY  0x2
+#define ZPX_ACTION_STOP    0x4
+#define ACTION_STOP_ALL    0x8
+/* register set */
+#define REG_SET_IU   0
+#define REG_SET_FPU  1
+#define REG_SET_MMU  2
+#define REG_SET_CU   3
+#define REG_SET_TPU  4
+#define REG_SET_SYS  5
+/* virtual-I/O control request */
+#define VIO_REDIRECT 1
+/* object-kill request */
+#define ZPX_OBJ_KILL_DESTROY 1
+#define ZPX_OBJ_KILL_RESTART 2
+/* open flags */
+#define ZPX_O_RDONLY 0x1000
+#define ZPX_O_WRONLY 0x1001
+#define ZPX_O_CREAT  0x1400
+/* run-time type */
+#define ZPX_RT_NULL   0
+#define ZPX_RT_ROVUZI 1
+/* call return type */
+#define ZPX_CALL_RET_INT 0
+#define ZPX_CALL_RET_DBL 1
+/* agent mode */
+#define AGENT_MODE_TASK   1
+#define AGENT_MODE_EXTERN 2
+/* target-server file system */
+#define ZPX_TSFS_IOCTL_FIOSEEK      0
+#define ZPX_TSFS_IOCTL_FIOWHERE     1
+#define ZPX_TSFS_IOCTL_FIONREAD     2
+#define ZPX_TSFS_IOCTL_FIOFSTATGET  3
+#define ZPX_TSFS_IOCTL_FIOREADDIR   4
+#define ZPX_TSFS_OPEN   0
+#define ZPX_TSFS_READ   1
+#define ZPX_TSFS_WRITE  2
+#define ZPX_TSFS_CLOSE  3
+#define ZPX_TSFS_IOCTL  4
+#define ZPX_TSFS_DELETE 5
+/* load flags (bit set) */
+#define LOAD_NO_SYMBOLS         0x1
+#define LOAD_LOCAL_SYMBOLS      0x2
+#define LOAD_GLOBAL_SYMBOLS     0x4
+#define LOAD_ALL_SYMBOLS        0x6
+#define LOAD_HIDDEN_MODULE      0x10
+#define LOAD_FULLY_LINKED       0x20
+#define LOAD_NO_DOWNLOAD        0x40
+#define LOAD_CORE_FILE          0x60
+#define LOAD_COMMON_MATCH_NONE  0x100
+#define LOAD_COMMON_MATCH_USER  0x200
+#define LOAD_COMMON_MATCH_ALL   0x400
+#define LOAD_BAL_OPTIM          0x1000
+#define LOAD_FILE_OUTPUT        0x10000
+#define LOAD_CPLUS_XTOR_AUTO    0x100000
+#define LOAD_CPLUS_XTOR_MANUAL  0x200000
+#define LOAD_MODULE_INFO_ONLY   0x1000000
+/* file-load flags of ZPX_MSG_FILE_LOAD_DESC.flags */
+#define ZPX_LOAD_ASYNCHRONOULSY   2
+#define ZPX_LOAD_PROGRESS_REPORT  4
+/* task options (bit set) */
+#define PV_SUPERVISOR_MODE 0x1
+#define PV_UNBREAKABLE     0x2
+#define PV_DEALLOC_STACK   0x4
+#define PV_FP_TASK         0x8
+#define PV_STDIO           0x10
+#define PV_ADA_DEBUG       0x20
+#define PV_FORTRAN         0x40
+#define PV_PRIVATE_ENV     0x80
+#define PV_NO_STACK_FILL   0x100
+
+/* Tool identifier shared by launcher-type tools. */
+#define ZPX_LAUNCHER_TOOL_ID 0x1000
+
+/* ---- procedure numbers ------------------------------------------------- */
+#define ZPX_TOOL_ATTACH               1
+#define ZPX_TOOL_DETACH               2
+#define ZPX_TS_INFO_GET               3
+#define ZPX_TARGET_RESET              4
+#define ZPX_TS_LOCK                   5
+#define ZPX_TS_UNLOCK                 6
+#define ZPX_TARGET_ATTACH             7
+#define ZPX_CONTEXT_CREATE            10
+#define ZPX_CONTEXT_KILL              11
+#define ZPX_CONTEXT_SUSPEND           12
+#define ZPX_CONTEXT_CONT              13
+#define ZPX_CONTEXT_RESUME            14
+#define ZPX_CONTEXT_STEP              15
+#define ZPX_CONTEXT_STATUS_GET        16
+#define ZPX_EVENTPOINT_ADD_V1         20
+#define ZPX_EVENTPOINT_DELETE         21
+#define ZPX_EVENTPOINT_LIST           22
+#define ZPX_EVENTPOINT_ADD            23
+#define ZPX_EVENTPOINT_LIST_GET       24
+#define ZPX_MEM_CHECKSUM              30
+#define ZPX_MEM_READ                  31
+#define ZPX_MEM_WRITE                 32
+#define ZPX_MEM_SET                   33
+#define ZPX_MEM_SCAN                  34
+#define ZPX_MEM_MOVE                  35
+#define ZPX_MEM_ALLOC                 36
+#define ZPX_MEM_FREE                  37
+#define ZPX_MEM_INFO_GET              38
+#define ZPX_MEM_ALIGN                 39
+#define ZPX_MEM_REALLOC               40
+#define ZPX_MEM_ADD_TO_POOL           41
+#define ZPX_MEM_DISASSEMBLE           42
+#define ZPX_CACHE_TEXT_UPDATE         43
+#define ZPX_MEM_WIDTH_READ            44
+#define ZPX_MEM_WIDTH_WRITE           45
+#define ZPX_REGS_GET                  50
+#define ZPX_REGS_SET                  51
+#define ZPX_OPEN                      60
+#define ZPX_VIO_READ                  61
+#define ZPX_VIO_WRITE                 62
+#define ZPX_CLOSE                     63
+#define ZPX_VIO_CTL                   64
+#define ZPX_VIO_FILE_LIST             65
+#define ZPX_VIO_CHAN_GET              66
+#define ZPX_VIO_CHAN_RELEASE          67
+#define ZPX_OBJ_MODULE_LOAD_V1        70
+#define ZPX_OBJ_MODULE_UNLOAD_V1      71
+#define ZPX_OBJ_MODULE_LIST           72
+#define ZPX_OBJ_MODULE_INFO_GET       73
+#define ZPX_OBJ_MODULE_FIND           74
+#define ZPX_OBJ_MODULE_UNDEF_SYM_ADD  75
+#define ZPX_OBJ_MODULE_CHECKSUM       76
+#define ZPX_OBJ_MODULE_LOAD           77
+#define ZPX_OBJ_MODULE_UNLOAD         78
+#define ZPX_SYM_TBL_CREATE            80   /* named only, not served */
+#define ZPX_SYM_TBL_DELETE            81
+#define ZPX_SYM_TBL_LIST_GET          82
+#define ZPX_SYM_LIST_GET              83
+#define ZPX_SYM_TBL_INFO_GET          84
+#define ZPX_SYM_FIND                  85
+#define ZPX_SYM_ADD                   86
+#define ZPX_SYM_REMOVE                87
+#define ZPX_EVENT_GET                 100
+#define ZPX_REGISTER_FOR_EVENT        101
+#define ZPX_UNREGISTER_FOR_EVENT      102
+#define ZPX_EVENT_ADD                 103
+#define ZPX_EVENT_LIST_GET            104
+#define ZPX_GOPHER_EVAL               110
+#define ZPX_FUNC_CALL                 111
+#define ZPX_SERVICE_ADD               112
+#define ZPX_ZPX_SERVICE_LIST          113  /* named only, not served */
+#define ZPX_ZDB_SERVICE_LIST          114  /* named only, not served */
+#define ZPX_CONSOLE_CREATE            115
+#define ZPX_CONSOLE_KILL              116
+#define ZPX_AGENT_MODE_SET            117
+#define ZPX_AGENT_MODE_GET            118
+#define ZPX_DIRECT_CALL               119
+#define ZPX_OBJ_KILL                  120
+#define ZPX_OBJ_RESTART               121  /* named only, not served */
+#define ZPX_COMMAND_SEND              122
+/* procedures added at run time by ZPX_SERVICE_ADD start here */
+#define ZPX_USER_SVC_FIRST            301
+/* registry procedures */
+#define ZPX_REGISTER                  201
+#define ZPX_UNREGISTER                202
+#define ZPX_INFO_GET                  203
+#define ZPX_INFO_Q_GET                204
+
+/* highest procedure number a server table holds */
+#define ZPX_PROC_MAX                  500
+
+/* registry RPC program */
+#define ZPXREGD_PROG 0x22000000
+#define ZPXREGD_VERS 1
+#define ZPXREGD_PORT 2340
+
+typedef bool_t (*ZPX_XDR_RTN)(XDR *, void *);
+
+/* One procedure of the protocol: its number, the name under which it is
+ * logged, the routine of its request record and that of its reply record,
+ * and the records' sizes.  xdrIn of ZPX_MEM_WRITE and ZPX_MEM_WIDTH_WRITE is
+ * the allocating decoder (it encodes like the plain one). */
+typedef struct zpx_proc_desc {
+    uint32_t number;
+    const char *name;
+    ZPX_XDR_RTN xdrIn;
+    ZPX_XDR_RTN xdrOut;
+    uint32_t inSize;
+    uint32_t outSize;
+} ZPX_PROC_DESC;
+
+/* The 74 procedures the target server serves, in number order. */
+extern const ZPX_PROC_DESC zpxProcTable[];
+extern const int zpxProcTableSize;
+/* The row of a served procedure number (1..122, 201..204), or NULL. */
+const ZPX_PROC_DESC *zpxProcDescGet(uint32_t number);
+/* The logger's name of a procedure number: the table's names, the named
+ * but unserved ones (80-82, 113, 114, 121, 201-204), else "NOT_FOUND". */
+const char *zpxProcName(uint32_t number);
+
+/* Size of the request and reply areas a server keeps for one call.  Every
+ * record of this header fits (checked by static assertions where the
+ * routines are defined); records of procedures added at run time must fit
+ * as well, which the headroom leaves room for. */
+#define ZPX_MSG_AREA_SIZE 1024
+
+/* ---- error codes ------------------------------------------------------- */
+#define ZPX_ERR_BASE                               0x10000
+#define ZPX_ERR_SVR_TARGET_NOT_ATTACHED            0x10001
+#define ZPX_ERR_SVR_INVALID_EVENTPOINT             0x10002
+#define ZPX_ERR_SVR_FILE_NOT_FOUND                 0x10003
+#define ZPX_ERR_SVR_INVALID_FIND_REQUEST           0x10004
+#define ZPX_ERR_SVR_INVALID_FLAGS                  0x10005
+#define ZPX_ERR_SVR_INVALID_FILE_DESCRIPTOR        0x10006
+#define ZPX_ERR_SVR_EINVAL                         0x10007
+#define ZPX_ERR_SVR_CANT_START_CONSOLE             0x10008
+#define ZPX_ERR_SVR_INVALID_CONSOLE                0x10009
+#define ZPX_ERR_SVR_NO_SCALABLE_AGENT              0x1000a
+#define ZPX_ERR_SVR_CANT_ADD_ZPX_SERVICE           0x1000b
+#define ZPX_ERR_SVR_NO_VIO_CHANNEL                 0x1000c
+#define ZPX_ERR_SVR_BKEND_LOG_IN_USE               0x1000d
+#define ZPX_ERR_SVR_ZPX_LOG_IN_USE                 0x1000e
+#define ZPX_ERR_SVR_DOESNT_RESPOND                 0x1000f
+#define ZPX_ERR_SVR_IS_DEAD                        0x10010
+#define ZPX_ERR_SVR_BAD_TARGET_CHECKSUM            0x10011
+#define ZPX_ERR_SVR_CHECKSUM_MISMATCH              0x10012
+#define ZPX_ERR_SVR_NOT_ENOUGH_MEMORY              0x10014
+#define ZPX_ERR_SVR_ACCESS_DENIED                  0x10015
+#define ZPX_ERR_SVR_ZORVAN_BASE_NOT_SET            0x10016
+#define ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE          0x10017
+#define ZPX_ERR_SVR_INVALID_CLIENT_ID              0x10018
+#define ZPX_ERR_SVR_CLIENT_NOT_ATTACHED            0x10019
+#define ZPX_ERR_SVR_TARGET_UNKNOWN                 0x1001a
+#define ZPX_ERR_SVR_INVALID_DEVICE                 0x1001b
+#define ZPX_ERR_REGISTRY_NAME_NOT_FOUND            0x1001e
+#define ZPX_ERR_REGISTRY_BAD_PATTERN               0x1001f
+#define ZPX_ERR_REGISTRY_NAME_CLASH                0x10020
+#define ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND          0x10021
+#define ZPX_ERR_REGISTRY_DB_FILE_ERROR             0x10022
+#define ZPX_ERR_LOADER_TEXT_IN_USE                 0x10028
+#define ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION   0x10029
+#define ZPX_ERR_LOADER_NO_RELOCATION_ROUTINE       0x1002a
+#define ZPX_ERR_LOADER_CANT_GET_SEGMENT_ADDRESSES  0x1002b
+#define ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY    0x1002c
+#define ZPX_ERR_LOADER_UNKNOWN_COMMAND_FLAG        0x1002d
+#define ZPX_ERR_LOADER_NULL_SIZE_OBJ_MODULE        0x1002f
+#define ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND        0x10030
+#define ZPX_ERR_LOADER_BAD_CHECKSUM                0x10031
+#define ZPX_ERR_LOADER_CANT_ATTACH_OMF_MANAGER     0x10032
+#define ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE  0x10033
+#define ZPX_ERR_LOADER_RELOCATION_OFFSET_TOO_LARGE 0x10034
+#define ZPX_ERR_LOADER_SYMBOL_NOT_FROM_SDA_SECTION 0x10035
+#define ZPX_ERR_LOADER_MAX_MODULES_LOADED          0x10036
+#define ZPX_ERR_LOADER_RELOCATION_ERROR            0x10037
+#define ZPX_ERR_LOADER_NO_VERIFICATION_ROUTINE     0x10038
+#define ZPX_ERR_LOADER_LOAD_CANCELED               0x10039
+#define ZPX_ERR_LOADER_LOAD_IN_PROGRESS            0x1003a
+#define ZPX_ERR_LOADER_ALREADY_LOADED              0x1003b
+#define ZPX_ERR_SYMTBL_INVALID_SYMTBL              0x1003c
+#define ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND            0x1003d
+#define ZPX_ERR_SYMTBL_TABLE_NOT_EMPTY             0x1003e
+#define ZPX_ERR_SYMTBL_NAME_CLASH                  0x1003f
+#define ZPX_ERR_SYMTBL_NO_SUCH_MODULE              0x10040
+#define ZPX_ERR_SYMTBL_SYMBOL_NAME_TOO_LONG        0x10041
+#define ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY           0x10046
+#define ZPX_ERR_TGTMEM_INVALID_POOL_SIZE           0x10047
+#define ZPX_ERR_TGTMEM_INVALID_BLOCK               0x10048
+#define ZPX_ERR_TGTMEM_PAGE_SIZE_UNAVAILABLE       0x10049
+#define ZPX_ERR_TGTMEM_BLOCK_CONFLICT              0x1004a
+#define ZPX_ERR_TGTMEM_CANT_UNMAP_UNKNOWN_BLOCK    0x1004b
+#define ZPX_ERR_TGTMEM_UNMAPPED_MEMORY             0x1004c
+#define ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE          0x10064
+#define ZPX_ERR_DLL_CANT_BIND_FUNCTION             0x10065
+#define ZPX_ERR_DLL_CANT_CLOSE_SHARED_FILE         0x10066
+#define ZPX_ERR_AGENT_UNSUPPORTED_REQUEST          0x100c8
+#define ZPX_ERR_AGENT_INVALID_PARAMS               0x100c9
+#define ZPX_ERR_AGENT_MEM_ACCESS_ERROR             0x100ca
+#define ZPX_ERR_AGENT_AGENT_MODE_ERROR             0x100cb
+#define ZPX_ERR_AGENT_RT_ERROR                     0x100cc
+#define ZPX_ERR_AGENT_INVALID_CONTEXT              0x100cd
+#define ZPX_ERR_AGENT_INVALID_VIO_CHANNEL          0x100ce
+#define ZPX_ERR_AGENT_INVALID_EVENT                0x100cf
+#define ZPX_ERR_AGENT_INVALID_EVENTPOINT           0x100d0
+#define ZPX_ERR_AGENT_GOPHER_FAULT                 0x100d1
+#define ZPX_ERR_AGENT_GOPHER_TRUNCATED             0x100d2
+#define ZPX_ERR_AGENT_EVENTPOINT_TABLE_FULL        0x100d3
+#define ZPX_ERR_AGENT_NO_AGENT_PROC                0x100d4
+#define ZPX_ERR_AGENT_NO_RT_PROC                   0x100d5
+#define ZPX_ERR_AGENT_PROC_FAILED                  0x100d6
+#define ZPX_ERR_AGENT_PATTERN_NOT_FOUND            0x100d7
+#define ZPX_ERR_AGENT_HW_BP_REGS_EXHAUSTED         0x100d8
+#define ZPX_ERR_AGENT_INVALID_HW_BP                0x100d9
+#define ZPX_ERR_AGENT_NO_CONNECTION                0x100dc
+#define ZPX_ERR_AGENT_CONNECTION_BUSY              0x100dd
+#define ZPX_ERR_AGENT_COMMUNICATION_ERROR          0x100de
+#define ZPX_ERR_AGENT_GOPHER_SYNTAX                0x100df
+#define ZPX_ERR_API                                0x1012c
+#define ZPX_ERR_API_MEMALLOC                       0x1012d
+#define ZPX_ERR_API_HANDLER_NOT_FOUND              0x1012e
+#define ZPX_ERR_API_NOT_CONNECTED                  0x1012f
+#define ZPX_ERR_API_INVALID_ARG                    0x10130
+#define ZPX_ERR_API_SERVER_NOT_FOUND               0x10131
+#define ZPX_ERR_API_AMBIGUOUS_SERVER_NAME          0x10133
+#define ZPX_ERR_API_REGS_GET_PARTIAL_READ          0x10134
+#define ZPX_ERR_API_INVALID_HANDLE                 0x10135
+#define ZPX_ERR_API_REGISTRY_UNREACHABLE           0x10136
+#define ZPX_ERR_API_SERVICE_NOT_REGISTERED         0x10137
+#define ZPX_ERR_API_TOOL_DISCONNECTED              0x10139
+#define ZPX_ERR_API_REQUEST_FAILED                 0x1013a
+#define ZPX_ERR_API_REQUEST_TIMED_OUT              0x1013b
+#define ZPX_ERR_API_FILE_NOT_FOUND                 0x1013c
+#define ZPX_ERR_API_SERVICE_ALREADY_STARTED        0x1013d
+#define ZPX_ERR_API_CANT_OPEN_SOCKET               0x1013e
+#define ZPX_ERR_API_CANT_GET_HOSTNAME              0x1013f
+#define ZPX_ERR_API_FILE_NOT_ACCESSIBLE            0x10140
+#define ZPX_ERR_API_NULL_SIZE_FILE                 0x10141
+#define ZPX_ERR_API_CANT_READ_FROM_FILE            0x10142
+#define ZPX_ERR_EXCHANGE                           0x10190
+#define ZPX_ERR_EXCHANGE_INVALID_HANDLE            0x10191
+#define ZPX_ERR_EXCHANGE_DATA                      0x10192
+#define ZPX_ERR_EXCHANGE_MEMALLOC                  0x10193
+#define ZPX_ERR_EXCHANGE_NO_SERVER                 0x10194
+#define ZPX_ERR_EXCHANGE_INVALID_ARG               0x10195
+#define ZPX_ERR_EXCHANGE_MARSHALPTR                0x10196
+#define ZPX_ERR_EXCHANGE_TIMEOUT                   0x10197
+#define ZPX_ERR_EXCHANGE_BAD_KEY                   0x10198
+#define ZPX_ERR_EXCHANGE_REQUEST_UNSUPPORTED       0x10199
+#define ZPX_ERR_EXCHANGE_TRANSPORT_UNSUPPORTED     0x1019a
+#define ZPX_ERR_EXCHANGE_TRANSPORT_ERROR           0x1019b
+#define ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT      0x1019c
+#define ZPX_ERR_EXCHANGE_NO_TRANSPORT              0x1019d
+#define ZPX_ERR_LAST                               0x1ffff
+
+/* One row of the error-name map. */
+typedef struct zpx_err_name {
+    uint32_t code;
+    const char *name;
+} ZPX_ERR_NAME;
+/* The whole map (RPC status codes 1..17, then the tool-exchange codes, in
+ * ascending order) and its row count. */
+extern const ZPX_ERR_NAME zpxErrNameTable[];
+extern const int zpxErrNameTableSize;
+/* The name of an error code ("ZPX_ERR_SVR_ACCESS_DENIED"), or NULL when the
+ * code has no row (operating-system numbers, 0x1006e ...). */
+const char *zpxErrName(uint32_t code);
+
+/* ---- XDR routines ------------------------------------------------------ */
+bool_t xdr_ZPX_STRING(XDR *, char **);   /* a string that may be NULL */
+bool_t xdr_ZPX_CORE(XDR *, ZPX_CORE *);
+bool_t xdr_ZPX_VALUE(XDR *, ZPX_VALUE *);
+bool_t xdr_ZPX_TOOL_DESC(XDR *, ZPX_TOOL_DESC *);   /* with its chain */
+bool_t xdr_ZPX_TGT_LINK_DESC(XDR *, ZPX_TGT_LINK_DESC *);
+bool_t xdr_ZPX_AGENT_INFO(XDR *, ZPX_AGENT_INFO *);
+bool_t xdr_ZPX_MEM_REGION(XDR *, ZPX_MEM_REGION *);
+bool_t xdr_ZPX_RT_INFO(XDR *, ZPX_RT_INFO *);
+bool_t xdr_ZPX_TGT_INFO(XDR *, ZPX_TGT_INFO *);
+bool_t xdr_ZPX_CONTEXT(XDR *, ZPX_CONTEXT *);
+bool_t xdr_ZPX_EVENT(XDR *, ZPX_EVENT *);
+bool_t xdr_ZPX_EVENT_2(XDR *, ZPX_EVENT_2 *);
+bool_t xdr_ZPX_ACTION(XDR *, ZPX_ACTION *);
+bool_t xdr_ZPX_EVTPT(XDR *, ZPX_EVTPT *);
+bool_t xdr_ZPX_EVTPT_2(XDR *, ZPX_EVTPT_2 *);
+bool_t xdr_ZPX_EVTPT_INFO(XDR *, ZPX_EVTPT_INFO *);
+bool_t xdr_ZPX_MEM_XFER(XDR *, ZPX_MEM_XFER *);
+bool_t xdr_ZPX_SYMBOL(XDR *, ZPX_SYMBOL *);         /* with its chain */
+bool_t xdr_ZPX_SYM_LIST(XDR *, ZPX_SYM_LIST *);
+bool_t xdr_ZPX_VIO_FILE_DESC(XDR *, ZPX_VIO_FILE_DESC *);   /* with its chain */
+bool_t xdr_LD_M_SECTION(XDR *, LD_M_SECTION *);
+bool_t xdr_OBJ_SEGMENT(XDR *, OBJ_SEGMENT *);
+bool_t xdr_ZPX_LD_M_FILE_DESC(XDR *, ZPX_LD_M_FILE_DESC *);
+bool_t xdr_ZPX_EVENT_DESC(XDR *, ZPX_EVENT_DESC *);
+bool_t xdr_ZPX_ZPX_SERVICE_DESC(XDR *, ZPX_ZPX_SERVICE_DESC *);
+bool_t xdr_ZPX_ZDB_SERVICE_DESC(XDR *, ZPX_ZDB_SERVICE_DESC *);
+bool_t xdr_ZPX_CONSOLE_DESC(XDR *, ZPX_CONSOLE_DESC *);
+bool_t xdr_ZPX_GOPHER_TAPE(XDR *, ZPX_GOPHER_TAPE *);
+bool_t xdr_ZPX_DASM_INST_LIST(XDR *, ZPX_DASM_INST_LIST *);
+bool_t xdr_ZPX_SVR_DESC(XDR *, ZPX_SVR_DESC *);     /* with its chain */
+
+bool_t xdr_ZPX_MSG_TOOL_ID(XDR *, ZPX_MSG_TOOL_ID *);
+bool_t xdr_ZPX_MSG_TOOL_DESC(XDR *, ZPX_MSG_TOOL_DESC *);
+bool_t xdr_ZPX_MSG_RESULT(XDR *, ZPX_MSG_RESULT *);
+bool_t xdr_ZPX_MSG_PARAM(XDR *, ZPX_MSG_PARAM *);
+bool_t xdr_ZPX_MSG_TS_INFO(XDR *, ZPX_MSG_TS_INFO *);
+bool_t xdr_ZPX_MSG_TS_LOCK(XDR *, ZPX_MSG_TS_LOCK *);
+bool_t xdr_ZPX_MSG_TS_UNLOCK(XDR *, ZPX_MSG_TS_UNLOCK *);
+bool_t xdr_ZPX_MSG_CONTEXT(XDR *, ZPX_MSG_CONTEXT *);
+bool_t xdr_ZPX_MSG_CONTEXT_DESC(XDR *, ZPX_MSG_CONTEXT_DESC *);
+bool_t xdr_ZPX_MSG_CONTEXT_STEP_DESC(XDR *, ZPX_MSG_CONTEXT_STEP_DESC *);
+bool_t xdr_ZPX_MSG_EVTPT_DESC(XDR *, ZPX_MSG_EVTPT_DESC *);
+bool_t xdr_ZPX_MSG_EVTPT_DESC_2(XDR *, ZPX_MSG_EVTPT_DESC_2 *);
+bool_t xdr_ZPX_MSG_EVTPT_LIST(XDR *, ZPX_MSG_EVTPT_LIST *);
+bool_t xdr_ZPX_MSG_EVTPT_LIST_2(XDR *, ZPX_MSG_EVTPT_LIST_2 *);
+bool_t xdr_ZPX_MSG_MEM_READ_DESC(XDR *, ZPX_MSG_MEM_READ_DESC *);
+bool_t xdr_ZPX_MSG_MEM_COPY_DESC(XDR *, ZPX_MSG_MEM_COPY_DESC *);
+bool_t xdr_ZPX_MSG_MEM_WIDTH_READ_DESC(XDR *, ZPX_MSG_MEM_WIDTH_READ_DESC *);
+bool_t xdr_ZPX_MSG_MEM_WIDTH_COPY_DESC(XDR *, ZPX_MSG_MEM_WIDTH_COPY_DESC *);
+bool_t xdr_ZPX_MSG_MEM_SET_DESC(XDR *, ZPX_MSG_MEM_SET_DESC *);
+bool_t xdr_ZPX_MSG_MEM_SCAN_DESC(XDR *, ZPX_MSG_MEM_SCAN_DESC *);
+bool_t xdr_ZPX_MSG_MEM_MOVE_DESC(XDR *, ZPX_MSG_MEM_MOVE_DESC *);
+bool_t xdr_ZPX_MSG_MEM_BLOCK_DESC(XDR *, ZPX_MSG_MEM_BLOCK_DESC *);
+bool_t xdr_ZPX_MSG_MEM_INFO(XDR *, ZPX_MSG_MEM_INFO *);
+bool_t xdr_ZPX_MSG_MEM_XFER_DESC(XDR *, ZPX_MSG_MEM_XFER_DESC *);
+bool_t xdr_ZPX_MSG_REG_READ(XDR *, ZPX_MSG_REG_READ *);
+bool_t xdr_ZPX_MSG_REG_WRITE(XDR *, ZPX_MSG_REG_WRITE *);
+bool_t xdr_ZPX_MSG_OPEN_DESC(XDR *, ZPX_MSG_OPEN_DESC *);
+bool_t xdr_ZPX_MSG_VIO_CTL_DESC(XDR *, ZPX_MSG_VIO_CTL_DESC *);
+bool_t xdr_ZPX_MSG_VIO_COPY_DESC(XDR *, ZPX_MSG_VIO_COPY_DESC *);
+bool_t xdr_ZPX_MSG_VIO_FILE_LIST(XDR *, ZPX_MSG_VIO_FILE_LIST *);
+bool_t xdr_ZPX_MSG_LD_M_FILE_DESC(XDR *, ZPX_MSG_LD_M_FILE_DESC *);
+bool_t xdr_ZPX_MSG_FILE_LOAD_DESC(XDR *, ZPX_MSG_FILE_LOAD_DESC *);
+bool_t xdr_ZPX_MSG_MODULE_LIST(XDR *, ZPX_MSG_MODULE_LIST *);
+bool_t xdr_ZPX_MSG_MODULE_INFO(XDR *, ZPX_MSG_MODULE_INFO *);
+bool_t xdr_ZPX_MSG_MOD_NAME_OR_ID(XDR *, ZPX_MSG_MOD_NAME_OR_ID *);
+bool_t xdr_ZPX_MSG_SYMBOL_DESC(XDR *, ZPX_MSG_SYMBOL_DESC *);
+bool_t xdr_ZPX_MSG_SYM_LIST(XDR *, ZPX_MSG_SYM_LIST *);
+bool_t xdr_ZPX_MSG_SYM_MATCH_DESC(XDR *, ZPX_MSG_SYM_MATCH_DESC *);
+bool_t xdr_ZPX_MSG_SYM_TBL_INFO(XDR *, ZPX_MSG_SYM_TBL_INFO *);
+bool_t xdr_ZPX_MSG_EVENT_DESC(XDR *, ZPX_MSG_EVENT_DESC *);
+bool_t xdr_ZPX_MSG_EVENT_LIST(XDR *, ZPX_MSG_EVENT_LIST *);
+bool_t xdr_ZPX_MSG_EVENT_REG_DESC(XDR *, ZPX_MSG_EVENT_REG_DESC *);
+bool_t xdr_ZPX_MSG_GOPHER_TAPE(XDR *, ZPX_MSG_GOPHER_TAPE *);
+bool_t xdr_ZPX_MSG_SERVICE_DESC(XDR *, ZPX_MSG_SERVICE_DESC *);
+bool_t xdr_ZPX_MSG_CONSOLE_DESC(XDR *, ZPX_MSG_CONSOLE_DESC *);
+bool_t xdr_ZPX_MSG_KILL_DESC(XDR *, ZPX_MSG_KILL_DESC *);
+bool_t xdr_ZPX_MSG_DASM_DESC(XDR *, ZPX_MSG_DASM_DESC *);
+bool_t xdr_ZPX_MSG_DASM_INST_LIST(XDR *, ZPX_MSG_DASM_INST_LIST *);
+bool_t xdr_ZPX_MSG_SVR_DESC(XDR *, ZPX_MSG_SVR_DESC *);
+bool_t xdr_ZPX_MSG_ZPXREGD_PATTERN(XDR *, ZPX_MSG_ZPXREGD_PATTERN *);
+bool_t xdr_ZPX_MSG_SVR_DESC_Q(XDR *, ZPX_MSG_SVR_DESC_Q *);
+
+/* Server-side decoders of the two write requests: the transferred bytes go
+ * into a newly allocated buffer whose address is put in `source`, whatever
+ * the record held.  The handler owns that buffer and frees it with free();
+ * XDR_FREE through these routines therefore leaves `source` alone.
+ * Encoding is that of xdr_ZPX_MSG_MEM_COPY_DESC / _WIDTH_COPY_DESC. */
+bool_t xdr_MEM_COPY_ALLOC(XDR *, ZPX_MSG_MEM_COPY_DESC *);
+bool_t xdr_MEM_WIDTH_COPY_ALLOC(XDR *, ZPX_MSG_MEM_WIDTH_COPY_DESC *);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZPX_MSG_H */

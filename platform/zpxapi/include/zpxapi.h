@@ -1,0 +1,144 @@
+/*
+ * zpxapi.h - the tool-exchange client library.
+ *
+ * A client handle (HZPX) is one tool's state: after zpxToolAttach it keeps
+ * the target server's name, the tool's name and identifier, a message core
+ * to copy into requests, the connection's exchange handle and the last
+ * error code.  Routines answer 0 (OK) or -1 (ERROR) and leave the error
+ * code in the handle (zpxErrGet) and in the thread's errno.
+ *
+ * Registry: the daemon runs on the host ZORVAN_REGISTRY names ("localhost"
+ * when unset), on TCP port 2340.  ZORVAN_REGISTRY_PORT overrides the port;
+ * it exists for tests, which must not depend on owning port 2340.
+ *
+ * Keys: "rpc/<host>/<address>/<program>/<version>/tcp/<port>".
+ */
+#ifndef ZPX_API_H
+#define ZPX_API_H
+
+#include "zpxMsg.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct zpx_handle *HZPX;
+typedef struct zpx_exchange *HEXCHANGE;
+
+/* ---- handles and attach ------------------------------------------------ */
+int zpxInitialize(HZPX *pHandle);
+int zpxTerminate(HZPX handle);           /* detaches first when attached */
+
+/* Finds serverName in the registry (information request, which also tells
+ * whether the server is alive), connects to its key and sends
+ * ZPX_TOOL_ATTACH as toolName.  Errors: ZPX_ERR_API_REGISTRY_UNREACHABLE,
+ * ZPX_ERR_API_SERVER_NOT_FOUND, the registry's own codes, exchange codes. */
+int zpxToolAttach(HZPX handle, const char *serverName, const char *toolName);
+/* Attaches to a server by its key, without the registry. */
+int zpxToolAttachByKey(HZPX handle, const char *key, const char *serverName,
+                       const char *toolName);
+int zpxToolDetach(HZPX handle);
+
+const char *zpxTargetNameGet(HZPX handle);   /* server name, NULL before attach */
+const char *zpxToolNameGet(HZPX handle);
+uint32_t zpxToolIdGet(HZPX handle);
+const char *zpxServerKeyGet(HZPX handle);
+/* The core to copy into requests: objId = tool id, protVersion set. */
+const ZPX_CORE *zpxMsgCoreGet(HZPX handle);
+/* The connection's exchange handle, NULL when not attached. */
+HEXCHANGE zpxExchangeHandleGet(HZPX handle);
+
+/* ---- exchanges --------------------------------------------------------- */
+/* One RPC call of `procedure` on the connection: `in` is encoded with the
+ * procedure's request routine, the reply decoded into `out` (which must be
+ * zeroed) with its reply routine.  Procedures not in the protocol table
+ * need zpxExchangeRaw.  Calls on one exchange handle are serialised.
+ * Errors: ZPX_ERR_EXCHANGE_* codes (time-out, transport ...) or RPC status
+ * codes (1..17) for RPC-level refusals. */
+int zpxExchange(HEXCHANGE exchange, uint32_t procedure, void *in, void *out);
+int zpxExchangeRaw(HEXCHANGE exchange, uint32_t procedure, ZPX_XDR_RTN xdrIn, void *in,
+                   ZPX_XDR_RTN xdrOut, void *out);
+uint32_t zpxExchangeErrGet(HEXCHANGE exchange);
+/* Releases what the exchange decoded into `out` (not `out` itself). */
+int zpxExchangeFree(HEXCHANGE exchange, uint32_t procedure, void *out);
+#define ZPX_EXCHANGE_TIMEOUT_GET 1
+#define ZPX_EXCHANGE_TIMEOUT_SET 2
+/* request 1 reads and 2 sets the time-out in milliseconds (default 10 s). */
+int zpxExchangeControl(HEXCHANGE exchange, int request, uint32_t *pMs);
+
+/* Connects an exchange handle straight to a key (used by the library
+ * itself and by programs that talk to a service without a tool handle). */
+HEXCHANGE zpxExchangeCreate(const char *key, uint32_t *pErr);
+void zpxExchangeDelete(HEXCHANGE exchange);
+
+/* ---- errors ------------------------------------------------------------ */
+uint32_t zpxErrGet(HZPX handle);
+/* "ZPX_ERR_..." name, the system's message for codes up to 999, or
+ * "ZPX Error 0x..." for unknown codes. */
+const char *zpxErrMsgGet(HZPX handle);
+const char *zpxErrCodeMsg(uint32_t code);
+typedef void (*ZPX_ERR_HANDLER)(HZPX handle, uint32_t code, void *arg);
+/* Records code as the handle's last error and runs the installed handlers. */
+int zpxErrDispatch(HZPX handle, uint32_t code);
+int zpxErrHandlerAdd(ZPX_ERR_HANDLER handler, void *arg);
+int zpxErrHandlerRemove(ZPX_ERR_HANDLER handler, void *arg);
+
+/* Releases a result that a library call returned (registry descriptors,
+ * lists ...).  A pointer the library did not hand out is refused
+ * (ZPX_ERR_API_INVALID_ARG). */
+int zpxResultFree(HZPX handle, void *result);
+
+/* ---- registry ---------------------------------------------------------- */
+/* Each answers a descriptor (list) owned by the handle until zpxResultFree
+ * or zpxTerminate, or NULL with the error in the handle. */
+ZPX_SVR_DESC *zpxRegister(HZPX handle, const char *name, const char *type, const char *key);
+int zpxUnregister(HZPX handle, const char *name);
+ZPX_SVR_DESC *zpxInfoGet(HZPX handle, const char *name);
+ZPX_SVR_DESC *zpxInfoQ(HZPX handle, const char *namePattern, const char *typePattern,
+                       const char *keyPattern);
+/* 1 when the service behind `key` answers a null call (NULL: the registry
+ * daemon), else 0. */
+int zpxProbe(const char *key);
+/* The registry's host and port as the environment sets them. */
+const char *zpxRegistryHost(void);
+int zpxRegistryPort(void);
+
+/* ---- keys -------------------------------------------------------------- */
+typedef struct zpx_rpc_key_parts {
+    char host[256];
+    char address[64];
+    uint32_t program;
+    uint32_t version;
+    char protocol[8];
+    uint32_t port;
+} ZPX_RPC_KEY_PARTS;
+
+typedef void (*ZPX_RPC_DISPATCH)(struct svc_req *, SVCXPRT *);
+
+/* Creates an RPC service and answers its key (malloc'd; the caller frees),
+ * or NULL.  program 0 picks a free transient program number.  protocol 6
+ * (TCP) only.  *pTransport NULL (or pTransport NULL): a TCP listener is
+ * made; a transport already in *pTransport is used as it is.  Without the
+ * portmapper the fixed-port option is set (listener port 0: a port of the
+ * system's choice, not registered anywhere); with it, the service is
+ * registered at the local portmapper. */
+char *zpxRpcKey(uint32_t program, uint32_t version, int protocol, ZPX_RPC_DISPATCH dispatcher,
+                int portmapperUsed, SVCXPRT **pTransport);
+/* Forms a key from its parts (host name, dotted address ...). */
+int zpxRpcKeyFormat(char *buf, size_t size, const char *host, const char *address,
+                    uint32_t program, uint32_t version, uint32_t port);
+/* 0 and the parts, or -1 (ZPX_ERR_EXCHANGE_BAD_KEY) for a malformed key. */
+int zpxRpcKeySplit(const char *key, ZPX_RPC_KEY_PARTS *pParts);
+
+/* ---- direct calls ------------------------------------------------------ */
+/* Frees a symbol chain (names and module names with it); the list head is
+ * emptied, not freed. */
+void zpxSymListFree(ZPX_SYM_LIST *list);
+/* Name of an event type ("ZPX_EVENT_CTX_START"), NULL when unknown. */
+const char *zpxEventToStrType(uint32_t eventType);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZPX_API_H */
