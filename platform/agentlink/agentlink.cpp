@@ -1,0 +1,405 @@
+// libagentlink: loading of the back end, the back-end trace log and the RPC
+// core that carries every agent request over the back end's client.
+#include "agentlink.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <regex.h>
+#include <string>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- back end ------------------------------------------------------------
+std::mutex gLoadMutex;
+std::string gBkendName;
+BKEND_FLAGS_GET_RTN gFlagsGet = nullptr;
+BKEND_INIT_RTN gInit = nullptr;
+BKEND_DSA_RTN gDsa = nullptr;
+
+// ---- RPC core ------------------------------------------------------------
+// One recursive lock serialises every call: the serial and pipe clients have
+// one buffer, and a resend must not interleave with another request.
+std::recursive_mutex gCallMutex;
+CLIENT *gClient = nullptr;
+int gTimeoutMs = 3000;
+uint32_t gLinkId = 0;
+uint32_t gMtu = ZDB_MTU_SERIAL;
+int gCoreTag;   // what coreState points at: proof that the core filled the descriptor
+
+// ---- trace log -----------------------------------------------------------
+std::mutex gLogMutex;
+int gLogFd = -1;
+long gLogMax = 0;
+long gLogPos = 0;
+bool gLogHasFilter = false;
+regex_t gLogFilter;
+
+void logLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char *fmt, ...)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gLogFd < 0)
+        return;
+    char line[512];
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    struct tm tm;
+    localtime_r(&tv.tv_sec, &tm);
+    int n = (int)strftime(line, sizeof line, "%H:%M:%S", &tm);
+    n += snprintf(line + n, sizeof line - n, ".%03ld ", (long)(tv.tv_usec / 1000));
+    va_list ap;
+    va_start(ap, fmt);
+    int m = vsnprintf(line + n, sizeof line - n, fmt, ap);
+    va_end(ap);
+    if (m < 0)
+        return;
+    n += m;
+    if (n >= (int)sizeof line)
+        n = (int)sizeof line - 1;
+    if (gLogHasFilter && regexec(&gLogFilter, line, 0, nullptr, 0) != 0)
+        return;
+    if (gLogMax > 0 && gLogPos + n > gLogMax) {
+        // Start again from the top rather than grow beyond the limit.
+        if (ftruncate(gLogFd, 0) == 0 && lseek(gLogFd, 0, SEEK_SET) == 0)
+            gLogPos = 0;
+    }
+    ssize_t w = write(gLogFd, line, n);
+    if (w > 0)
+        gLogPos += w;
+}
+
+uint32_t mapRpcStatus(enum clnt_stat st)
+{
+    switch (st) {
+    case RPC_SUCCESS:
+        return 0;
+    case RPC_CANTENCODEARGS:
+    case RPC_CANTDECODEARGS:
+        return ZDB_ERR_INVALID_PARAMS;
+    case RPC_PROCUNAVAIL:
+    case RPC_PROGUNAVAIL:
+    case RPC_PROGVERSMISMATCH:
+        return ZDB_ERR_UNSUPPORTED_REQUEST;
+    default:
+        // Time-out, send, receive or decode failure: the link is broken.
+        return ZDB_ERR_COMMUNICATION_ERROR;
+    }
+}
+
+std::string baseName(const char *name)
+{
+    std::string s = name;
+    size_t slash = s.rfind('/');
+    if (slash != std::string::npos)
+        s = s.substr(slash + 1);
+    if (s.size() > 3 && s.compare(s.size() - 3, 3, ".so") == 0)
+        s.resize(s.size() - 3);
+    return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+STATUS bkendAttach(const char *name)
+{
+    if (name == nullptr || *name == '\0') {
+        errnoSet(BKEND_ERR_CANT_OPEN_SHARED_FILE);
+        return ERROR;
+    }
+    std::string base = baseName(name);
+    char *path = dynlkPathFind(name);
+    if (path == nullptr) {
+        dornLogErr("Backend %s not found\n", name);
+        errnoSet(BKEND_ERR_CANT_OPEN_SHARED_FILE);
+        return ERROR;
+    }
+    free(path);
+    std::string flagsName = base + "FlagsGet";
+    std::string initName = base + "Initialize";
+    DYNLK_FV table[2] = {{flagsName.c_str(), nullptr}, {initName.c_str(), nullptr}};
+    void *handle = nullptr;
+    if (dynlkFvBind(name, table, 2, &handle) != 2) {
+        dornLogErr("Backend %s lacks %s or %s\n", name, flagsName.c_str(), initName.c_str());
+        errnoSet(BKEND_ERR_CANT_BIND_FUNCTION);
+        return ERROR;
+    }
+    // An earlier back end stays mapped: a client it built may still be in
+    // the RPC core, and its operations live in that object.
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    gBkendName = base;
+    gFlagsGet = (BKEND_FLAGS_GET_RTN)table[0].func;
+    gInit = (BKEND_INIT_RTN)table[1].func;
+    return OK;
+}
+
+FLAG_DESC *bkendFlagGet(void)
+{
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    return gFlagsGet ? gFlagsGet() : nullptr;
+}
+
+const char *bkendNameGet(void)
+{
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    return gFlagsGet ? gBkendName.c_str() : nullptr;
+}
+
+STATUS bkendInitialize(const char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC *pLink)
+{
+    BKEND_INIT_RTN init;
+    {
+        std::lock_guard<std::mutex> lock(gLoadMutex);
+        init = gInit;
+    }
+    if (init == nullptr || pDesc == nullptr || pLink == nullptr) {
+        errnoSet(BKEND_ERR_CANT_OPEN_SHARED_FILE);
+        return ERROR;
+    }
+    memset(pDesc, 0, sizeof *pDesc);
+    memset(pLink, 0, sizeof *pLink);
+    errnoSet(0);
+    if (init((char *)(tgtName ? tgtName : ""), pDesc, pLink) != OK) {
+        if (errnoGet() == 0)
+            errnoSet(ZDB_ERR_NO_CONNECTION);
+        logLine("attach %s through %s failed: %#x\n", tgtName ? tgtName : "",
+                gBkendName.c_str(), (unsigned)errnoGet());
+        return ERROR;
+    }
+    logLine("attach %s through %s: %s\n", tgtName ? tgtName : "", gBkendName.c_str(),
+            pDesc->name ? pDesc->name : "");
+    return OK;
+}
+
+BKEND_DSA_RTN bkendDsaEnable(BKEND_DSA_RTN routine)
+{
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    BKEND_DSA_RTN old = gDsa;
+    gDsa = routine;
+    return old;
+}
+
+BKEND_DSA_RTN bkendDsaGet(void)
+{
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    return gDsa;
+}
+
+STATUS bkendLogInit(const char *fileName, int maxSize, const char *filter)
+{
+    if (fileName == nullptr || *fileName == '\0')
+        return OK;
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gLogFd >= 0) {
+        errnoSet(BKEND_ERR_LOG_IN_USE);
+        return ERROR;
+    }
+    regex_t re;
+    bool hasFilter = filter != nullptr && *filter != '\0';
+    if (hasFilter && regcomp(&re, filter, REG_EXTENDED | REG_NOSUB) != 0) {
+        dornLogErr("Bad backend log filter \"%s\"\n", filter);
+        errnoSet(EINVAL);
+        return ERROR;
+    }
+    int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        int e = errno;
+        if (hasFilter)
+            regfree(&re);
+        dornLogErr("Cannot open backend log %s: %s\n", fileName, strerror(e));
+        errnoSet(e);
+        return ERROR;
+    }
+    gLogFd = fd;
+    gLogMax = maxSize > 0 ? maxSize : 0;
+    gLogPos = 0;
+    gLogHasFilter = hasFilter;
+    if (hasFilter)
+        gLogFilter = re;
+    return OK;
+}
+
+void bkendLogClose(void)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gLogFd >= 0)
+        close(gLogFd);
+    gLogFd = -1;
+    if (gLogHasFilter)
+        regfree(&gLogFilter);
+    gLogHasFilter = false;
+}
+
+STATUS rpcCoreInit(CLIENT *client, int timeoutSec, int retry, BKEND_DESC *pDesc)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    if (gClient != nullptr && gClient != client)
+        clnt_destroy(gClient);
+    gClient = client;
+    if (timeoutSec < 1)
+        timeoutSec = 1;
+    if (retry < 1)
+        retry = 1;
+    gTimeoutMs = timeoutSec * retry * 1000;
+    gMtu = ZDB_MTU_SERIAL;
+    if (++gLinkId == 0)
+        gLinkId = 1;
+    if (pDesc != nullptr) {
+        pDesc->coreState = &gCoreTag;
+        pDesc->coreReserved = nullptr;
+        pDesc->coreValue = gLinkId;
+    }
+    return OK;
+}
+
+void rpcCoreEnd(void)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    if (gClient != nullptr)
+        clnt_destroy(gClient);
+    gClient = nullptr;
+}
+
+int rpcCoreActive(void)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    return gClient != nullptr;
+}
+
+int rpcCoreTimeoutGet(void)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    return gTimeoutMs;
+}
+
+void rpcCoreTimeoutSet(int ms)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    gTimeoutMs = ms > 0 ? ms : 1;
+}
+
+uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, void *out,
+                      int timeoutMs)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    if (gClient == nullptr) {
+        errnoSet(ZDB_ERR_NO_CONNECTION);
+        logLine("%-22s no connection\n", zdbProcName(proc));
+        return ZDB_ERR_NO_CONNECTION;
+    }
+    if (timeoutMs <= 0)
+        timeoutMs = gTimeoutMs;
+    struct timeval total = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    // The total time-out is set on the client (control request 1), which
+    // then ignores the argument of clnt_call; set it for every call so that
+    // a call with its own time-out does not leak it to the next.
+    clnt_control(gClient, CLSET_TIMEOUT, (char *)&total);
+    struct timeval t0, t1;
+    gettimeofday(&t0, nullptr);
+    enum clnt_stat st = clnt_call(gClient, proc, xdrIn, (caddr_t)in, xdrOut, (caddr_t)out, total);
+    gettimeofday(&t1, nullptr);
+    long ms = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_usec - t0.tv_usec) / 1000;
+    uint32_t code = mapRpcStatus(st);
+    if (st == RPC_SUCCESS) {
+        if (reinterpret_cast<void (*)(void)>(xdrOut) != reinterpret_cast<void (*)(void)>(xdr_void) &&
+            out != nullptr)
+            code = *(uint32_t *)out;   // every reply record begins with its status
+        if (code == 0)
+            logLine("%-22s ok %ldms\n", zdbProcName(proc), ms);
+        else
+            logLine("%-22s status %#x %s %ldms\n", zdbProcName(proc), (unsigned)code,
+                    zdbErrName(code) ? zdbErrName(code) : "", ms);
+    } else {
+        logLine("%-22s rpc %s -> %#x %ldms\n", zdbProcName(proc), clnt_sperrno(st),
+                (unsigned)code, ms);
+    }
+    errnoSet((int)code);
+    return code;
+}
+
+uint32_t zdbCall(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, void *out)
+{
+    return zdbCallTimed(proc, xdrIn, in, xdrOut, out, 0);
+}
+
+uint32_t zdbConnect(uint32_t sessionId, const char *hostName, ZDB_TGT_INFO *info)
+{
+    ZDB_CONNECT_ARGS args = {sessionId, (char *)(hostName ? hostName : "")};
+    ZDB_TGT_INFO_REPLY reply;
+    memset(&reply, 0, sizeof reply);
+    uint32_t code = zdbCall(ZDB_CONNECT, (xdrproc_t)xdr_ZDB_CONNECT_ARGS, &args,
+                            (xdrproc_t)xdr_ZDB_TGT_INFO_REPLY, &reply);
+    if (code == 0) {
+        std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+        if (reply.info.mtu >= 256)
+            gMtu = reply.info.mtu;
+    }
+    if (code == 0 && info != nullptr) {
+        *info = reply.info;   // ownership moves to the caller
+    } else {
+        xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO_REPLY, (char *)&reply);
+        if (info != nullptr)
+            memset(info, 0, sizeof *info);
+    }
+    errnoSet((int)code);
+    return code;
+}
+
+uint32_t zdbXferMax(void)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    return ZDB_XFER_MAX(gMtu);
+}
+
+uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width)
+{
+    uint8_t *out = (uint8_t *)buf;
+    uint32_t chunk = zdbXferMax();
+    uint32_t done = 0;
+    while (done < numBytes) {
+        uint32_t n = numBytes - done < chunk ? numBytes - done : chunk;
+        ZDB_MEM_READ_ARGS args = {addr + done, n, width};
+        ZDB_BYTES_REPLY reply;
+        memset(&reply, 0, sizeof reply);
+        uint32_t code = zdbCall(ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &args,
+                                (xdrproc_t)xdr_ZDB_BYTES_REPLY, &reply);
+        if (code == 0 && reply.numBytes != n)
+            code = ZDB_ERR_COMMUNICATION_ERROR;
+        if (code == 0)
+            memcpy(out + done, reply.data, n);
+        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&reply);
+        if (code != 0) {
+            errnoSet((int)code);
+            return code;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+uint32_t zdbMemWrite(uint32_t addr, const void *buf, uint32_t numBytes, uint32_t width)
+{
+    const uint8_t *in = (const uint8_t *)buf;
+    uint32_t chunk = zdbXferMax();
+    uint32_t done = 0;
+    while (done < numBytes) {
+        uint32_t n = numBytes - done < chunk ? numBytes - done : chunk;
+        ZDB_MEM_WRITE_ARGS args = {addr + done, width, n, (uint8_t *)(in + done)};
+        ZDB_STATUS_REPLY reply = {0};
+        uint32_t code = zdbCall(ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &args,
+                                (xdrproc_t)xdr_ZDB_STATUS_REPLY, &reply);
+        if (code != 0)
+            return code;
+        done += n;
+    }
+    return 0;
+}
+
+}  // extern "C"
