@@ -1,0 +1,601 @@
+// In-process behaviour of the host-support library: flags, profiles,
+// expansion, users, semaphores, lists and hash tables, plug-in binding,
+// descriptors and logging.
+#include "celvane/testsupport.h"
+#include "dorn.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using celvane::test::TempDir;
+using celvane::test::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An argv that flagParse may rearrange, with the words kept alive.
+struct Args {
+    std::vector<std::string> words;
+    std::vector<char *> ptrs;
+    int argc;
+    explicit Args(std::vector<std::string> w) : words(std::move(w))
+    {
+        for (auto &s : words)
+            ptrs.push_back(s.data());
+        ptrs.push_back(nullptr);
+        argc = int(words.size());
+    }
+    std::vector<std::string> left() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < argc; i++)
+            out.emplace_back(ptrs[i]);
+        return out;
+    }
+};
+
+// A parse routine of its own: takes the next word unless it is an option.
+int dirRtn(int argc, char **argv, void *pVar)
+{
+    if (argc > 1 && argv[1][0] != '-') {
+        *(char **)pVar = argv[1];
+        return 1;
+    }
+    return 0;
+}
+
+// Sets (or unsets) an environment variable for one test.
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const char *value) : name_(name)
+    {
+        const char *old = getenv(name);
+        had_ = old != nullptr;
+        if (old)
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+TEST(Flags, MergedTableParsesAndLeavesTheRest)
+{
+    int b = 0, n = 7;
+    char *early = nullptr, *late = nullptr, *dir = nullptr;
+    FLAG_DESC table[] = {
+        {"-Bool", "-b", flagBool, &b, "\t-b[ool]\tset it"},
+        {"-name", "-n", flagName, &early, nullptr},
+        {"-num", "-N", flagInt, &n, "\t-N[um] n\ta number"},
+        {"-dir", "-d", dirRtn, &dir, nullptr},
+        {"-name", "-n", flagName, &late, "\t-n[ame] x\tthe later row"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    ASSERT_EQ(flagTableRows(table), 5);
+    Args a({"prog", "-b", "-n", "foo", "target", "-N", "0x10", "-xyz", "-d", "-other", "-name", "bar"});
+    ASSERT_EQ(flagParse(table, 5, &a.argc, a.ptrs.data()), OK);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(n, 16);
+    EXPECT_EQ(early, nullptr);
+    ASSERT_NE(late, nullptr);
+    EXPECT_STREQ(late, "bar");
+    EXPECT_EQ(dir, nullptr);
+    EXPECT_EQ(a.left(), (std::vector<std::string>{"prog", "target", "-xyz", "-other"}));
+    EXPECT_EQ(a.ptrs[a.argc], nullptr);
+
+    Args d({"prog", "-d", "/tmp/db", "t"});
+    ASSERT_EQ(flagParse(table, 5, &d.argc, d.ptrs.data()), OK);
+    EXPECT_STREQ(dir, "/tmp/db");
+    EXPECT_EQ(d.left(), (std::vector<std::string>{"prog", "t"}));
+
+    testing::internal::CaptureStdout();
+    flagHelp(table, 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\t-b[ool]\tset it\n\t-N[um] n\ta number\n\t-n[ame] x\tthe later row\n");
+}
+
+TEST(Flags, MalformedOptionFailsAndLosesNoWord)
+{
+    int n = 0;
+    char *name = nullptr;
+    FLAG_DESC table[] = {
+        {"-num", "-N", flagInt, &n, nullptr},
+        {"-name", "-n", flagName, &name, nullptr},
+    };
+    struct Case {
+        std::vector<std::string> argv;
+        std::string message;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"prog", "t", "-N"}, "-N: missing or bad argument", {"prog", "t", "-N"}},
+        {{"prog", "-N", "12x", "t"}, "-N: missing or bad argument", {"prog", "-N", "12x", "t"}},
+        {{"prog", "-n", "a", "t", "-name"}, "-name: missing or bad argument", {"prog", "t", "-name"}},
+    };
+    for (auto &c : cases) {
+        Args a(c.argv);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(flagParse(table, 2, &a.argc, a.ptrs.data()), ERROR);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(a.left(), c.left);
+    }
+}
+
+TEST(Flags, IntegerWordsFollowCSyntax)
+{
+    struct Case {
+        const char *word;
+        int taken;
+        int value;
+    } cases[] = {
+        {"42", 1, 42}, {"-5", 1, -5}, {"0x10", 1, 16}, {"010", 1, 8},
+        {"0xffffffff", 1, -1}, {"99999999999", -1, 0}, {"", -1, 0}, {"4 2", -1, 0},
+    };
+    for (auto &c : cases) {
+        int v = 0;
+        char *argv[] = {(char *)"-N", (char *)c.word, nullptr};
+        EXPECT_EQ(flagInt(2, argv, &v), c.taken) << c.word;
+        if (c.taken == 1) {
+            EXPECT_EQ(v, c.value) << c.word;
+        }
+    }
+    char *alone[] = {(char *)"-N", nullptr};
+    EXPECT_EQ(flagInt(1, alone, nullptr), -1);
+    EXPECT_EQ(flagName(1, alone, nullptr), -1);
+}
+
+TEST(Profile, ReadsSectionsKeysAndDefaults)
+{
+    TempDir tmp;
+    std::string file = tmp.write("services",
+                                 "; comment\n"
+                                 "# another = comment\n"
+                                 "[general]\n"
+                                 "name = value one  \n"
+                                 "empty=\n"
+                                 "number=  42\n"
+                                 "hex = 0x1f\n"
+                                 "bad = 12abc\n"
+                                 "[ Other ]\n"
+                                 "Name=second\n"
+                                 "key=value=with=equals\n"
+                                 "\r\n"
+                                 "[general]\n"
+                                 "late = x\r\n");
+    std::string missing = tmp.file("nonexistent");
+    struct Case {
+        const char *section, *key, *def;
+        int size;
+        std::string file, expect;
+    } cases[] = {
+        {"general", "name", "d", 64, file, "value one"},
+        {"GENERAL", "NAME", "d", 64, file, "value one"},
+        {"general", "empty", "d", 64, file, ""},
+        {"general", "late", "d", 64, file, "x"},
+        {"Other", "name", "d", 64, file, "second"},
+        {"other", "key", "d", 64, file, "value=with=equals"},
+        {"general", "another", "d", 64, file, "d"},
+        {"general", "nokey", "default", 64, file, "default"},
+        {"nosection", "name", "unknown", 64, file, "unknown"},
+        {"general", "name", "unknown", 64, missing, "unknown"},
+        {"general", "name", nullptr, 64, missing, ""},
+        {"general", "name", "d", 5, file, "valu"},
+    };
+    for (auto &c : cases) {
+        char buf[64];
+        memset(buf, 'Z', sizeof buf);
+        int n = GetPrivateProfileString(c.section, c.key, c.def, buf, c.size, c.file.c_str());
+        EXPECT_EQ(std::string(buf), c.expect) << c.section << "/" << c.key;
+        EXPECT_EQ(n, int(c.expect.size())) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(GetPrivateProfileInt("general", "number", -1, file.c_str()), 42);
+    EXPECT_EQ(GetPrivateProfileInt("general", "hex", -1, file.c_str()), 31);
+    EXPECT_EQ(GetPrivateProfileInt("general", "bad", -1, file.c_str()), -1);
+    EXPECT_EQ(GetPrivateProfileInt("general", "empty", -1, file.c_str()), -1);
+    EXPECT_EQ(GetPrivateProfileInt("general", "none", 9, file.c_str()), 9);
+    EXPECT_EQ(GetPrivateProfileInt("general", "number", 9, missing.c_str()), 9);
+}
+
+TEST(Environment, ExpandVars)
+{
+    EnvGuard a("DORN_T_A", "abc");
+    EnvGuard u("DORN_T_UNSET", nullptr);
+    struct Case {
+        const char *in;
+        int size;
+        int ok;
+        const char *out;
+    } cases[] = {
+        {"x$DORN_T_A/y", 255, 1, "xabc/y"},
+        {"${DORN_T_A}z", 255, 1, "abcz"},
+        {"cost $5 a$", 255, 1, "cost $5 a$"},
+        {"plain", 255, 1, "plain"},
+        {"$DORN_T_UNSET/x", 255, 0, ""},
+        {"${DORN_T_A", 255, 0, ""},
+        {"${}", 255, 0, ""},
+        {"$DORN_T_A", 4, 1, "abc"},
+        {"$DORN_T_A!", 4, 0, ""},
+    };
+    for (auto &c : cases) {
+        char out[256] = "junk";
+        EXPECT_EQ(dornExpandVars(c.in, out, c.size), c.ok) << c.in;
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+}
+
+TEST(Environment, ExpandTilde)
+{
+    TempDir tmp;
+    EnvGuard home("HOME", tmp.path().c_str());
+    char out[256];
+    EXPECT_EQ(dornExpandTilde("", out, 255), 1);
+    EXPECT_EQ(std::string(out), tmp.path());
+    EXPECT_EQ(dornExpandTilde("~", out, 255), 1);
+    EXPECT_EQ(std::string(out), tmp.path());
+    EXPECT_EQ(dornExpandTilde("root", out, 255), 1);
+    EXPECT_STREQ(out, "/root");
+    EXPECT_EQ(dornExpandTilde("no_such_user_dorn", out, 255), 0);
+    EXPECT_EQ(dornExpandTilde("root", out, 3), 0);
+}
+
+TEST(Users, AuthorizeByNameAndUid)
+{
+    TempDir tmp;
+    ASSERT_EQ(dornAuthorize(nullptr), 0);
+    EXPECT_TRUE(dornUserIsAuthorized(12345));
+
+    std::string list = tmp.write("users", "# who may use the server\nroot\n   1   # daemon by uid\n\n");
+    ASSERT_EQ(dornAuthorize(list.c_str()), 0);
+    EXPECT_TRUE(dornUserIsAuthorized(0));
+    EXPECT_TRUE(dornUserIsAuthorized(1));
+    EXPECT_FALSE(dornUserIsAuthorized(12345));
+
+    // A bad list is refused and the list in force stays.
+    std::string bad = tmp.write("bad", "root\nno_such_user_dorn\n");
+    testing::internal::CaptureStderr();
+    EXPECT_NE(dornAuthorize(bad.c_str()), 0);
+    EXPECT_NE(dornAuthorize(tmp.file("missing").c_str()), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no_such_user_dorn"), std::string::npos) << err;
+    EXPECT_TRUE(dornUserIsAuthorized(1));
+    EXPECT_FALSE(dornUserIsAuthorized(12345));
+
+    std::string empty = tmp.write("empty", "# nobody\n");
+    ASSERT_EQ(dornAuthorize(empty.c_str()), 0);
+    EXPECT_FALSE(dornUserIsAuthorized(0));
+    ASSERT_EQ(dornAuthorize(nullptr), 0);
+}
+
+TEST(Semaphores, RecursiveAndTimedFromAnotherThread)
+{
+    SEM_ID sem = semMCreate(0);
+    ASSERT_NE(sem, nullptr);
+    ASSERT_EQ(semTake(sem, -1), OK);
+    ASSERT_EQ(semTake(sem, 0), OK);   // the holder takes it again
+
+    std::atomic<int> step{0};
+    int timedErr = 0, zeroErr = 0, giveErr = 0;
+    long waitedMs = 0;
+    std::thread other([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        if (semTake(sem, 300) == ERROR)
+            timedErr = errno;
+        waitedMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - t0).count());
+        if (semTake(sem, 0) == ERROR)
+            zeroErr = errno;
+        if (semGive(sem) == ERROR)
+            giveErr = errno;
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        // Given back twice by the holder: now free.
+        if (semTake(sem, 10000) == OK) {
+            step = 3;
+            semGive(sem);
+        }
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(timedErr, ETIMEDOUT);
+    EXPECT_GE(waitedMs, 250);
+    EXPECT_EQ(zeroErr, ETIMEDOUT);
+    EXPECT_EQ(giveErr, EPERM);
+    EXPECT_EQ(semGive(sem), OK);
+    EXPECT_EQ(semGive(sem), OK);
+    step = 2;
+    other.join();
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(semDelete(sem), OK);
+    EXPECT_EQ(semTake(nullptr, 0), ERROR);
+}
+
+namespace {
+void runThread(void *arg)
+{
+    static_cast<std::atomic<int> *>(arg)->store(1);
+    _endthread();
+}
+}  // namespace
+
+TEST(Threads, BeginthreadRunsTheRoutine)
+{
+    std::atomic<int> ran{0};
+    ASSERT_EQ(_beginthread(runThread, 64 * 1024, &ran), OK);
+    for (int i = 0; i < 10000 && !ran; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(_beginthread(nullptr, 0, nullptr), ERROR);
+}
+
+namespace {
+struct Entry {
+    HASH_NODE link;   // first, as the table expects
+    std::string name;
+};
+unsigned nameHash(int elements, HASH_NODE *node, void *)
+{
+    unsigned h = 0;
+    for (signed char c : reinterpret_cast<Entry *>(node)->name)
+        h = h * 13 + unsigned(c);
+    return h & unsigned(elements - 1);
+}
+BOOL nameCmp(HASH_NODE *a, HASH_NODE *b, void *)
+{
+    return reinterpret_cast<Entry *>(a)->name == reinterpret_cast<Entry *>(b)->name;
+}
+BOOL countNode(HASH_NODE *, void *arg)
+{
+    ++*static_cast<int *>(arg);
+    return TRUE;
+}
+struct Item {
+    SL_NODE link;
+    int value;
+};
+BOOL stopAt(SL_NODE *node, void *arg)
+{
+    return reinterpret_cast<Item *>(node)->value != *static_cast<int *>(arg);
+}
+}  // namespace
+
+TEST(Containers, ListsAndHashTables)
+{
+    SL_LIST *list = sllCreate();
+    ASSERT_NE(list, nullptr);
+    Item items[4] = {{{}, 1}, {{}, 2}, {{}, 3}, {{}, 4}};
+    sllPutAtTail(list, &items[1].link);
+    sllPutAtTail(list, &items[2].link);
+    sllPutAtHead(list, &items[0].link);
+    sllPutAtTail(list, &items[3].link);
+    EXPECT_EQ(sllCount(list), 4);
+    int three = 3, none = 9;
+    EXPECT_EQ(sllEach(list, stopAt, &three), &items[2].link);
+    EXPECT_EQ(sllEach(list, stopAt, &none), nullptr);
+    for (int expect = 1; expect <= 4; expect++)
+        EXPECT_EQ(reinterpret_cast<Item *>(sllGet(list))->value, expect);
+    EXPECT_EQ(sllGet(list), nullptr);
+    sllPutAtTail(list, &items[0].link);   // usable again once empty
+    EXPECT_EQ(sllCount(list), 1);
+    EXPECT_EQ(sllDelete(list), OK);
+
+    HASH_ID tbl = hashTblCreate(5, nameCmp, nameHash, nullptr);
+    ASSERT_NE(tbl, nullptr);
+    std::vector<Entry> entries(100);
+    for (int i = 0; i < 100; i++) {
+        entries[i].name = "srv" + std::to_string(i) + "@host";
+        ASSERT_EQ(hashTblPut(tbl, &entries[i].link), OK);
+    }
+    for (int i = 0; i < 100; i += 2)
+        ASSERT_EQ(hashTblRemove(tbl, &entries[i].link), OK);
+    EXPECT_EQ(hashTblRemove(tbl, &entries[0].link), ERROR);
+    for (int i = 0; i < 100; i++) {
+        Entry key;
+        key.name = entries[i].name;
+        HASH_NODE *found = hashTblFind(tbl, &key.link, nullptr);
+        EXPECT_EQ(found, i % 2 ? &entries[i].link : nullptr) << key.name;
+    }
+    int count = 0;
+    EXPECT_EQ(hashTblEach(tbl, countNode, &count), nullptr);
+    EXPECT_EQ(count, 50);
+    EXPECT_EQ(hashTblDelete(tbl), OK);
+    EXPECT_EQ(hashTblCreate(5, nullptr, nameHash, nullptr), nullptr);
+}
+
+class Binding : public testing::Test {
+protected:
+    TempDir tmp;
+    EnvGuard path{"ZORVAN_PLUGIN_PATH", nullptr};
+    EnvGuard base{"ZORVAN_BASE", nullptr};
+
+    std::string place(const std::string &rel)
+    {
+        fs::path p = tmp.path() + "/" + rel;
+        fs::create_directories(p.parent_path());
+        fs::copy_file(DORN_TEST_PLUGIN, p);
+        return p.string();
+    }
+    static int call(DYNLK_FV *table)
+    {
+        return ((int (*)(int, int))table[0].func)(20, 22);
+    }
+};
+
+TEST_F(Binding, FindsPluginsAlongThePathsAndBindsWhole)
+{
+    setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + "/none:" DORN_TEST_PLUGIN_DIR).c_str(), 1);
+    DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestName", nullptr}};
+    void *handle = nullptr;
+    ASSERT_EQ(dynlkFvBind("sub/dorntestplug", table, 2, &handle), 2);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(call(table), 42);
+    EXPECT_STREQ(((const char *(*)())table[1].func)(), "dorn test plug-in");
+    EXPECT_EQ(dynlkFvTerminate(handle), OK);
+
+    // "sub/other" may also be "sub/libother.so"; a plug-in directory comes
+    // before ZORVAN_BASE.
+    std::string prefixed = place("pdir/sub/libother.so");
+    place("base/host/lib/sub/other.so");
+    place("base/host/lib/third.so");
+    setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + "/pdir").c_str(), 1);
+    setenv("ZORVAN_BASE", (tmp.path() + "/base").c_str(), 1);
+    char *found = dynlkPathFind("sub/other");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found), prefixed);
+    free(found);
+    ASSERT_EQ(dynlkFvBind("sub/other", table, 2, &handle), 2);
+    dynlkFvTerminate(handle);
+    ASSERT_EQ(dynlkFvBind("third", table, 2, &handle), 2);
+    EXPECT_EQ(call(table), 42);
+    dynlkFvTerminate(handle);
+
+    std::string abs = place("abs/plug.so");
+    ASSERT_EQ(dynlkFvBind(abs.c_str(), table, 2, &handle), 2);
+    dynlkFvTerminate(handle);
+}
+
+TEST_F(Binding, ShortOrMissingBindingLeavesNothingBound)
+{
+    std::string abs = place("plug.so");
+    DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestMissing", nullptr}, {"dornTestName", nullptr}};
+    void *handle = (void *)1;
+    EXPECT_EQ(dynlkFvBind(abs.c_str(), table, 3, &handle), 2);
+    EXPECT_EQ(handle, nullptr);
+    for (auto &e : table)
+        EXPECT_EQ(e.func, nullptr) << e.name;
+
+    handle = (void *)1;
+    EXPECT_EQ(dynlkFvBind("no/such/plugin", table, 1, &handle), 0);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(dynlkPathFind("no/such/plugin"), nullptr);
+
+    // A file that is not a shared object.
+    std::string junk = tmp.write("junk.so", "not an object");
+    EXPECT_EQ(dynlkFvBind(junk.c_str(), table, 1, &handle), 0);
+    EXPECT_EQ(dynlkFvTerminate(nullptr), OK);
+}
+
+TEST(Descriptors, PathsStandardDescriptorsAndLines)
+{
+    EXPECT_EQ(pathFdGet(41), nullptr);
+    ASSERT_EQ(pathFdBind(41, "/a/core"), OK);
+    EXPECT_STREQ(pathFdGet(41), "/a/core");
+    ASSERT_EQ(pathFdBind(41, "/b/obj.o"), OK);
+    EXPECT_STREQ(pathFdGet(41), "/b/obj.o");
+    ASSERT_EQ(pathFdBind(41, nullptr), OK);
+    EXPECT_EQ(pathFdGet(41), nullptr);
+    EXPECT_EQ(pathFdBind(-1, "/x"), ERROR);
+
+    TempDir tmp;
+    std::string out = tmp.file("out");
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    int saved = dornStdFdRebind(1, fd);
+    ASSERT_GE(saved, 0);
+    printf("redirected\n");
+    ASSERT_EQ(dornStdFdRestore(1, saved), OK);
+    close(fd);
+    EXPECT_EQ(readFile(out), "redirected\n");
+
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const char text[] = "one\n\nlonger line\nlast";
+    ASSERT_EQ(write(p[1], text, sizeof text - 1), ssize_t(sizeof text - 1));
+    close(p[1]);
+    char buf[8];
+    std::vector<std::string> lines;
+    int n;
+    while ((n = dornReadLine(p[0], buf, sizeof buf)) >= 0) {
+        EXPECT_EQ(n, int(strlen(buf)));
+        lines.emplace_back(buf);
+        if (lines.size() == 1) {
+            // Nothing past the first line was taken from the descriptor.
+            char c;
+            ASSERT_EQ(read(p[0], &c, 1), 1);
+            EXPECT_EQ(c, '\n');
+        }
+    }
+    close(p[0]);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "longer ", "line", "last"}));
+}
+
+TEST(Logging, LinesHeadersLevelsAndFile)
+{
+    TempDir tmp;
+    std::string logPath = tmp.file("log");
+    ASSERT_EQ(dornLogFileSet(logPath.c_str()), OK);
+    std::string prog = dornProgName();
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    dornLogMsg("initializing ... ");
+    dornLogRaw("succeeded.%s", "\n");
+    dornLogErr("broken %d", 7);
+    dornLogWarn("careful\n");
+    dornDebugModeSet(0);
+    dornDebug("hidden\n");
+    dornDebugModeSet(1);
+    dornDebug("shown\n");
+    dornDebugModeSet(0);
+    dornLog(DORN_LOG_USAGE, "usage text\n");
+    std::string threadLine;
+    std::thread([] {
+        dornLogHeaderSet();
+        dornLog(DORN_LOG_NOTICE, "with time\n");
+    }).join();
+    dornLog(DORN_LOG_FATAL, "without time\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(dornLogFileSet(nullptr), OK);
+
+    EXPECT_EQ(out, "usage text\n");
+    std::string p = prog + ": ";
+    EXPECT_TRUE(err.starts_with(p + "initializing ... succeeded.\n" + p + "broken 7\n" + p + "careful\n" +
+                                p + "shown\n"))
+        << err;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(
+        err, testing::internal::RE("shown\n.* [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+: with time\n")))
+        << err;
+    EXPECT_TRUE(err.ends_with("\n" + p + "without time\n")) << err;
+    std::string copy = readFile(logPath);
+    EXPECT_NE(copy.find(p + "careful\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("usage text\n"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("hidden"), std::string::npos) << copy;
+    EXPECT_EQ(dornLogFileSet(tmp.file("no/dir/log").c_str()), ERROR);
+}
+
+TEST(ServiceKey, StoresACopy)
+{
+    std::string key = "rpc/host/127.0.0.1/536870912/1/tcp/2340";
+    const char *stored = dornSvcKeySet(key.c_str());
+    ASSERT_NE(stored, nullptr);
+    key[0] = 'X';
+    EXPECT_STREQ(stored, "rpc/host/127.0.0.1/536870912/1/tcp/2340");
+    EXPECT_EQ(dornSvcKeyGet(), stored);
+    EXPECT_EQ(dornSvcKeySet(nullptr), nullptr);
+    EXPECT_EQ(dornSvcKeyGet(), stored);
+}
