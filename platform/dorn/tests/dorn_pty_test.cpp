@@ -129,11 +129,18 @@ TEST(Pty, TerminalWindowOnADisplay)
         GTEST_SKIP() << "xterm is not installed";
     celvane::test::Xvfb x;
     pid_t pid = -1;
-    int fd = ptyBindToXterm(x.display().c_str(), "console", &pid);
+    int fd = ptyBindToXterm(x.display().c_str(), "dornconsole", &pid);
     ASSERT_GE(fd, 0);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(ptySetRaw(fd), OK);
     writeAll(fd, "hello window\r\n");
+    // Typing into the window reaches the program; nothing but the typed
+    // text arrives (xterm's own start-up line was taken by ptyBindToXterm).
+    std::string type = "DISPLAY=" + x.display() +
+                       " sh -c 'w=$(xdotool search --sync --name dornconsole | head -1) &&"
+                       " xdotool windowfocus --sync $w && xdotool type abc'";
+    ASSERT_EQ(system(type.c_str()), 0);
+    EXPECT_EQ(readUntil(fd, "abc"), "abc");
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     close(fd);
