@@ -175,36 +175,31 @@ int tgtCoreParams(char **pCoreFile, void *reserved);
 
 /* ---- CPU table ---------------------------------------------------------- */
 /* CPU types (the target information's cpuType). docs/design/targetctl.md
- * holds the whole table. */
-#define TGT_CPU_MC68000   1
-#define TGT_CPU_MC68010   2
-#define TGT_CPU_MC68020   3
-#define TGT_CPU_MC68030   4
-#define TGT_CPU_MC68040   5
-#define TGT_CPU_MC68060   6
-#define TGT_CPU_CPU32     7
-#define TGT_CPU_SPARC     21
-#define TGT_CPU_SPARCLITE 22
-#define TGT_CPU_MICROSPARC 23
-#define TGT_CPU_SPARCV8   24
-#define TGT_CPU_PPC403    31
-#define TGT_CPU_PPC603    32
-#define TGT_CPU_PPC604    33
-#define TGT_CPU_PPC860    34
-#define TGT_CPU_ARM7TDMI  41
-#define TGT_CPU_ARM7TDMI_T 42   /* runs Thumb code */
-#define TGT_CPU_STRONGARM 43
-#define TGT_CPU_ARM9      44
-#define TGT_CPU_MIPS_R3000 51
-#define TGT_CPU_MIPS_R4000 52
-#define TGT_CPU_MIPS32    53
-#define TGT_CPU_I960CA    61
-#define TGT_CPU_I960KA    62
-#define TGT_CPU_I960JX    63
-#define TGT_CPU_I386      71
-#define TGT_CPU_I486      72
-#define TGT_CPU_PENTIUM   73
-#define TGT_CPU_HPPA      81
+ * holds the whole table; the numbers are the agent's (agent-protocol.md). */
+#define TGT_CPU_MC68000    1
+#define TGT_CPU_MC68010    2
+#define TGT_CPU_MC68020    3
+#define TGT_CPU_MC68030    4
+#define TGT_CPU_MC68040    5
+#define TGT_CPU_MC68060    6
+#define TGT_CPU_CPU32      7
+#define TGT_CPU_SPARC      10
+#define TGT_CPU_SPARCLITE  11
+#define TGT_CPU_I960CA     12
+#define TGT_CPU_I960KA     13
+#define TGT_CPU_I960KB     14
+#define TGT_CPU_I960JX     15
+#define TGT_CPU_I386       16
+#define TGT_CPU_I486       17
+#define TGT_CPU_PENTIUM    18
+#define TGT_CPU_PARISC     19
+#define TGT_CPU_PPC603     21
+#define TGT_CPU_PPC604     22
+#define TGT_CPU_PPC860     23
+#define TGT_CPU_MIPS32     24
+#define TGT_CPU_PPC403     25
+#define TGT_CPU_ARM        26   /* ARM state, Thumb interworking */
+#define TGT_CPU_THUMB      27   /* an ARM core running Thumb code */
 
 /* CPU families (tgtCpuFamilyGet). */
 #define TGT_FAMILY_NONE  0

@@ -1,0 +1,131 @@
+// Internal interfaces of libtargetctl shared between its source files.
+#ifndef TARGETCTL_INTERNAL_H
+#define TARGETCTL_INTERNAL_H
+
+#include "targetctl.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tgt {
+
+// Sets the thread's error variable and answers -1.
+inline int fail(int code) {
+    errno = code;
+    return -1;
+}
+
+// One event the agent reported.
+struct AgentEvent {
+    uint32_t type = 0;          // ZPX event type number (docs/design/targetctl.md)
+    uint32_t ctxType = 0, ctxId = 0;
+    std::vector<uint32_t> args; // type-specific numbers
+    std::string text;           // free text (TOOL_MSG/USER lines, TSFS names)
+    std::vector<uint8_t> data;  // VIO output, TSFS data
+    uint32_t channel = 0;
+};
+
+// Description of a context to create or a call to make.
+struct AgentCallDesc {
+    uint32_t contextType = 3;
+    uint32_t returnType = 0;
+    std::string name;
+    uint32_t priority = 100;
+    uint32_t options = 0;
+    uint32_t stackBase = 0, stackSize = 0;
+    uint32_t entry = 0;
+    uint32_t redirIn = 0, redirOut = 1;
+    uint32_t args[10] = {};
+};
+
+struct AgentEvtpt {
+    uint32_t eventType = 0;
+    std::vector<uint32_t> args;
+    uint32_t contextType = 0, contextId = 0;
+    uint32_t actionType = 0, actionArg = 0, callRtn = 0, callArg = 0;
+};
+
+// The agent as the library sees it. Every routine answers an error code
+// (0 success, 0x100c8.. agent codes, 0x100dc.. link codes). The real one
+// goes through the back-end library; tests may install their own.
+class Agent {
+public:
+    virtual ~Agent() = default;
+    virtual int connect() = 0;
+    virtual int disconnect() = 0;
+    virtual int info(TGT_INFO &info) = 0;     // strings are malloc'd
+    virtual int linkDesc(TGT_LINK_DESC &desc) = 0;
+    virtual uint32_t maxXfer() = 0;           // largest payload of one transfer
+    virtual int memRead(uint32_t addr, void *buf, uint32_t n, int width) = 0;
+    virtual int memWrite(uint32_t addr, const void *buf, uint32_t n, int width) = 0;
+    virtual int memFill(uint32_t addr, uint32_t n, uint8_t value) { (void)addr; (void)n; (void)value; return TGT_ERR_AGENT_UNSUPPORTED; }
+    virtual int memMove(uint32_t src, uint32_t dst, uint32_t n) { (void)src; (void)dst; (void)n; return TGT_ERR_AGENT_UNSUPPORTED; }
+    virtual int checksum(uint32_t addr, uint32_t n, uint32_t &sum) { (void)addr; (void)n; (void)sum; return TGT_ERR_AGENT_UNSUPPORTED; }
+    virtual int cacheTextUpdate(uint32_t addr, uint32_t n) { (void)addr; (void)n; return 0; }
+    virtual int memProtect(uint32_t addr, uint32_t n, int on) { (void)addr; (void)n; (void)on; return 0; }
+    virtual int ctxCreate(const AgentCallDesc &d, uint32_t &ctxId) = 0;
+    virtual int ctxOp(int op, uint32_t ctxType, uint32_t ctxId) = 0; // CtxOp
+    virtual int ctxStep(uint32_t ctxType, uint32_t ctxId, uint32_t start, uint32_t end) = 0;
+    virtual int ctxStatus(uint32_t ctxType, uint32_t ctxId, uint32_t &status) = 0;
+    virtual int evtptAdd(const AgentEvtpt &e, uint32_t &agentId) = 0;
+    virtual int evtptDelete(uint32_t agentId) = 0;
+    virtual int regsGet(uint32_t setType, uint32_t ctxType, uint32_t ctxId, uint32_t offset,
+                        uint32_t n, std::vector<uint8_t> &out) = 0;
+    virtual int regsSet(uint32_t setType, uint32_t ctxType, uint32_t ctxId, uint32_t offset,
+                        const void *buf, uint32_t n) = 0;
+    virtual int funcCall(const AgentCallDesc &d, uint32_t &callId) = 0;
+    virtual int directCall(uint32_t options, uint32_t entry, const uint32_t args[10],
+                           uint32_t &result) = 0;
+    virtual int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &written) = 0;
+    virtual int modeSet(uint32_t mode) = 0;
+    virtual int modeGet(uint32_t &mode) = 0;
+    virtual int reset() = 0;
+    // Takes the next pending event; 0 with `more` false when none.
+    virtual int eventGet(AgentEvent &ev, bool &got) = 0;
+    virtual int command(const std::string &text, std::string &reply) = 0;
+};
+
+enum CtxOp { CTX_KILL = 1, CTX_SUSPEND = 2, CTX_RESUME = 3, CTX_CONT = 4 };
+
+// The installed agent (null while unattached). Calls through agentCall
+// hold the agent lock, so one request at a time crosses the link.
+Agent *agent();
+void agentInstall(Agent *a);          // takes ownership; null removes
+std::recursive_mutex &agentLock();
+// Creates the agent over the back-end library; null with errno set.
+Agent *agentLinkCreate(const char *tgtName, const char *bkendName, int timeout, int retry,
+                       const char *tty, int baud);
+
+int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat, uint32_t plen,
+            uint32_t &found);
+// Cache invalidation on attach/detach.
+void cacheReset();
+// Drops the cached target information.
+void infoReset();
+// The CPU row of the attached target (null when none).
+const TGT_CPU_DESC *cpuDesc();
+
+// A line waiting in a tool's queue.
+struct QueuedEvent {
+    std::string line;
+    std::vector<uint8_t> data;
+};
+int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out);
+// A copy of a tool record's strings, taken under the tool lock.
+struct ToolCopy {
+    uint32_t id = 0;
+    std::string name, argv, version, user;
+    bool hasName = false, hasArgv = false, hasVersion = false, hasUser = false;
+};
+std::vector<ToolCopy> toolsSnapshot();
+
+// Hands agent events to the tools and to the VIO/TSFS services.
+void eventDispatch(const AgentEvent &ev);
+std::string eventTypeName(uint32_t type);
+
+} // namespace tgt
+
+#endif

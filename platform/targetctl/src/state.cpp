@@ -1,0 +1,250 @@
+// Names, lifecycle flags, attach and target information.
+#include "internal.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tgt {
+namespace {
+std::mutex stateMutex;
+std::string targetName, serverName;
+TGT_EXT_FUNC extFuncs[TGT_EXT_FUNCS];
+std::atomic<int> attached{0}, killFlag{0}, restartFlag{0};
+std::atomic<int> cacheMax{0x100000};
+
+std::recursive_mutex agentMutex;
+std::unique_ptr<Agent> theAgent;
+
+// The last attach's parameters, for tgtConnect.
+struct AttachParams {
+    std::string tgtName, bkendName, tty;
+    int timeout = 1, retry = 3, baud = 9600;
+    bool valid = false;
+} lastAttach;
+
+TGT_INFO infoCopy;
+bool infoValid = false;
+std::string coreFileName;
+
+void infoFree(TGT_INFO &i) {
+    free(i.agentVersion);
+    free(i.rtVersion);
+    free(i.bspName);
+    free(i.bootline);
+    free(i.memRegion);
+    memset(&i, 0, sizeof i);
+}
+} // namespace
+
+Agent *agent() { return theAgent.get(); }
+std::recursive_mutex &agentLock() { return agentMutex; }
+
+void agentInstall(Agent *a) {
+    std::lock_guard<std::recursive_mutex> g(agentMutex);
+    theAgent.reset(a);
+    cacheReset();
+    infoReset();
+}
+
+void infoReset() {
+    std::lock_guard<std::mutex> g(stateMutex);
+    if (infoValid)
+        infoFree(infoCopy);
+    infoValid = false;
+}
+
+} // namespace tgt
+
+using namespace tgt;
+
+extern "C" {
+
+int tgtNameSet(const char *name) {
+    std::lock_guard<std::mutex> g(stateMutex);
+    targetName = name ? name : "";
+    return 0;
+}
+const char *tgtNameGet(void) { return targetName.c_str(); }
+const char *brokdNameGet(void) { return serverName.c_str(); }
+
+int tgtMgtInit(const char *name) {
+    std::lock_guard<std::mutex> g(stateMutex);
+    serverName = name ? name : "";
+    return 0;
+}
+
+int tgtMgtExtFuncSet(TGT_EXT_FUNC table[TGT_EXT_FUNCS]) {
+    if (!table)
+        return fail(TGT_ERR_EINVAL);
+    std::lock_guard<std::mutex> g(stateMutex);
+    memcpy(extFuncs, table, sizeof extFuncs);
+    return 0;
+}
+
+TGT_EXT_FUNC tgtMgtExtFuncGet(int index) {
+    if (index < 0 || index >= TGT_EXT_FUNCS)
+        return nullptr;
+    return extFuncs[index];
+}
+
+void tgtMemCacheMaxSet(int bytes) { cacheMax = bytes < 0 ? 0 : bytes; }
+int tgtMemCacheMaxGet(void) { return cacheMax; }
+
+int tgtAttach(const char *tgtName, const char *bkendName, int timeout, int retry,
+              const char *ttyDevName, int baudRate) {
+    {
+        std::lock_guard<std::mutex> g(stateMutex);
+        lastAttach.tgtName = tgtName ? tgtName : "";
+        lastAttach.bkendName = bkendName ? bkendName : "zdbrpc";
+        lastAttach.tty = ttyDevName ? ttyDevName : "";
+        lastAttach.timeout = timeout;
+        lastAttach.retry = retry;
+        lastAttach.baud = baudRate;
+        lastAttach.valid = true;
+    }
+    return tgtConnect();
+}
+
+int tgtConnect(void) {
+    AttachParams p;
+    {
+        std::lock_guard<std::mutex> g(stateMutex);
+        p = lastAttach;
+    }
+    std::lock_guard<std::recursive_mutex> g(agentMutex);
+    if (!theAgent) {
+        if (!p.valid)
+            return fail(TGT_ERR_NOT_ATTACHED);
+        Agent *a = agentLinkCreate(p.tgtName.c_str(), p.bkendName.c_str(), p.timeout, p.retry,
+                                   p.tty.c_str(), p.baud);
+        if (!a)
+            return -1;
+        theAgent.reset(a);
+    }
+    int rc = theAgent->connect();
+    if (rc != 0) {
+        // Keep nothing of a failed connection: the next try starts afresh.
+        theAgent.reset();
+        return fail(rc);
+    }
+    cacheReset();
+    infoReset();
+    if (!tgtInfoGet()) {
+        int e = errno;
+        theAgent.reset();
+        return fail(e ? e : TGT_ERR_AGENT_NO_CONNECTION);
+    }
+    return 0;
+}
+
+int tgtDisconnect(void) {
+    std::lock_guard<std::recursive_mutex> g(agentMutex);
+    if (theAgent)
+        theAgent->disconnect();
+    theAgent.reset();
+    cacheReset();
+    infoReset();
+    attached = 0;
+    return 0;
+}
+
+void targetAttachedSet(int a) { attached = a ? 1 : 0; }
+int targetAttachedGet(void) { return attached; }
+
+void killTargetServerSet(int k) { killFlag = k ? 1 : 0; }
+int killTargetServerGet(void) { return killFlag; }
+void restartTargetServerSet(int r) { restartFlag = r ? 1 : 0; }
+int restartTargetServerGet(void) { return restartFlag; }
+
+const TGT_INFO *tgtInfoGet(void) {
+    std::lock_guard<std::recursive_mutex> ga(agentMutex);
+    {
+        std::lock_guard<std::mutex> g(stateMutex);
+        if (infoValid)
+            return &infoCopy;
+    }
+    if (!theAgent) {
+        errno = TGT_ERR_NOT_ATTACHED;
+        return nullptr;
+    }
+    TGT_INFO i{};
+    int rc = theAgent->info(i);
+    if (rc != 0) {
+        infoFree(i);
+        errno = rc;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> g(stateMutex);
+    infoCopy = i;
+    infoValid = true;
+    return &infoCopy;
+}
+
+int tgtLinkDescGet(TGT_LINK_DESC *desc) {
+    if (!desc)
+        return fail(TGT_ERR_EINVAL);
+    std::lock_guard<std::recursive_mutex> g(agentMutex);
+    if (!theAgent || !attached)
+        return fail(TGT_ERR_NOT_ATTACHED);
+    int rc = theAgent->linkDesc(*desc);
+    return rc ? fail(rc) : 0;
+}
+
+int tgtReset(void) {
+    std::lock_guard<std::recursive_mutex> g(agentMutex);
+    if (!theAgent)
+        return TGT_ERR_NOT_ATTACHED;
+    int rc = theAgent->reset();
+    cacheReset();
+    return rc;
+}
+
+void tgtMgtThreadsLock(void) {
+    // Holding the agent lock for good stops every further exchange with
+    // the target while the server exits.
+    agentMutex.lock();
+}
+
+int tgtCoreParams(char **pCoreFile, void *) {
+    if (!pCoreFile)
+        return fail(TGT_ERR_EINVAL);
+    *pCoreFile = nullptr;
+    const TGT_INFO *i = tgtInfoGet();
+    if (!i)
+        return -1;
+    // The boot line is "device(unit,proc)host:file h=... e=..."; the core
+    // file is the word after the first ':' up to the first blank.
+    if (!i->bootline || !*i->bootline)
+        return 0;
+    std::string b = i->bootline;
+    size_t c = b.find(':');
+    std::string f = c == std::string::npos ? b : b.substr(c + 1);
+    size_t sp = f.find_first_of(" \t");
+    if (sp != std::string::npos)
+        f.resize(sp);
+    if (f.empty())
+        return 0;
+    std::lock_guard<std::mutex> g(stateMutex);
+    coreFileName = f;
+    *pCoreFile = const_cast<char *>(coreFileName.c_str());
+    return 0;
+}
+
+int tgtIsBigEndian(void) {
+    const TGT_INFO *i = tgtInfoGet();
+    return i && i->endian == TGT_ENDIAN_BIG;
+}
+// Swap when the target's order differs from the host's.
+static bool orderDiffers() {
+    bool hostBig = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+    return tgtIsBigEndian() != hostBig;
+}
+uint32_t tgtToHost32(uint32_t v) { return orderDiffers() ? __builtin_bswap32(v) : v; }
+uint16_t tgtToHost16(uint16_t v) { return orderDiffers() ? __builtin_bswap16(v) : v; }
+uint32_t hostToTgt32(uint32_t v) { return tgtToHost32(v); }
+uint16_t hostToTgt16(uint16_t v) { return tgtToHost16(v); }
+
+} // extern "C"

@@ -1,0 +1,241 @@
+// The target-server file system: the target's file requests served under
+// the -Root directory, with names confined to it.
+#include "internal.h"
+
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex tsfsMutex;
+std::string root;          // empty: off
+bool readWrite = false;
+struct Handle {
+    int fd = -1;
+    DIR *dir = nullptr;
+};
+std::map<int32_t, Handle> handles;
+int32_t nextHandle = 1;
+
+enum { OP_OPEN = 0, OP_READ, OP_WRITE, OP_CLOSE, OP_IOCTL, OP_DELETE };
+enum { IO_SEEK = 0, IO_WHERE, IO_NREAD, IO_FSTAT, IO_READDIR };
+
+// Resolves `name` textually under the root; refuses a path that leaves it
+// and any symbolic link on the way (checked component by component with
+// lstat, so a link planted inside the root cannot lead out of it).
+int resolve(const std::string &rootDir, const char *name, std::string &out) {
+    if (rootDir.empty())
+        return -EACCES;
+    std::vector<std::string> parts;
+    std::string n = name ? name : "";
+    size_t i = 0;
+    while (i <= n.size()) {
+        size_t j = n.find('/', i);
+        if (j == std::string::npos)
+            j = n.size();
+        std::string c = n.substr(i, j - i);
+        if (c == "..") {
+            if (parts.empty())
+                return -EACCES;
+            parts.pop_back();
+        } else if (!c.empty() && c != ".") {
+            parts.push_back(c);
+        }
+        i = j + 1;
+    }
+    out = rootDir;
+    for (size_t k = 0; k < parts.size(); k++) {
+        out += "/" + parts[k];
+        struct stat st;
+        if (lstat(out.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                return -EACCES;
+        } else if (k + 1 < parts.size()) {
+            return -ENOENT;
+        }
+    }
+    if (out.size() >= PATH_MAX)
+        return -ENAMETOOLONG;
+    return 0;
+}
+
+} // namespace
+
+using tgt::fail;
+
+extern "C" {
+
+int tsfsVioInit(const char *rootDir, int rw) {
+    std::lock_guard<std::mutex> g(tsfsMutex);
+    if (!rootDir || !*rootDir) {
+        root.clear();
+        return 0;
+    }
+    char real[PATH_MAX];
+    if (!realpath(rootDir, real))
+        return -1;
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(ENOTDIR);
+    root = real;
+    readWrite = rw != 0;
+    return 0;
+}
+
+void tsfsSignalHandler(int, int) {
+    // A target that went away while a pipe was being written: nothing to
+    // undo here, the write fails and the request answers the error.
+}
+
+int tsfsPathResolve(const char *name, char *out, size_t outSize) {
+    std::string r, p;
+    {
+        std::lock_guard<std::mutex> g(tsfsMutex);
+        r = root;
+    }
+    int rc = resolve(r, name, p);
+    if (rc < 0)
+        return fail(-rc);
+    if (!out || p.size() + 1 > outSize)
+        return fail(ENAMETOOLONG);
+    memcpy(out, p.c_str(), p.size() + 1);
+    return 0;
+}
+
+int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2,
+                    const void *data, uint32_t dataLen, void *out, uint32_t *pOutLen) {
+    std::lock_guard<std::mutex> g(tsfsMutex);
+    uint32_t outMax = pOutLen ? *pOutLen : 0;
+    if (pOutLen)
+        *pOutLen = 0;
+    if (root.empty())
+        return -EACCES;
+    auto name = [&]() {
+        return std::string((const char *)data, strnlen((const char *)data, dataLen));
+    };
+    switch (opcode) {
+    case OP_OPEN: {
+        std::string path;
+        int rc = resolve(root, data ? name().c_str() : "", path);
+        if (rc)
+            return rc;
+        int acc = arg0 & 3;
+        if (!readWrite && (acc != 0 || (arg0 & 0x600)))
+            return -EROFS;
+        int fl = (acc == 0 ? O_RDONLY : acc == 1 ? O_WRONLY : O_RDWR) | O_NOFOLLOW | O_CLOEXEC;
+        if (arg0 & 0x200)
+            fl |= O_CREAT;
+        if (arg0 & 0x400)
+            fl |= O_TRUNC;
+        struct stat st;
+        Handle h;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && acc == 0) {
+            h.dir = opendir(path.c_str());
+            if (!h.dir)
+                return -errno;
+        } else {
+            h.fd = open(path.c_str(), fl, arg1 & 0777);
+            if (h.fd < 0)
+                return -errno;
+        }
+        int32_t id = nextHandle++;
+        handles[id] = h;
+        return id;
+    }
+    case OP_READ: {
+        auto it = handles.find((int32_t)arg0);
+        if (it == handles.end() || it->second.fd < 0)
+            return -EBADF;
+        uint32_t n = std::min(arg1, outMax);
+        ssize_t k = read(it->second.fd, out, n);
+        if (k < 0)
+            return -errno;
+        *pOutLen = (uint32_t)k;
+        return (int32_t)k;
+    }
+    case OP_WRITE: {
+        auto it = handles.find((int32_t)arg0);
+        if (it == handles.end() || it->second.fd < 0)
+            return -EBADF;
+        if (!readWrite)
+            return -EROFS;
+        ssize_t k = write(it->second.fd, data, dataLen);
+        return k < 0 ? -errno : (int32_t)k;
+    }
+    case OP_CLOSE: {
+        auto it = handles.find((int32_t)arg0);
+        if (it == handles.end())
+            return -EBADF;
+        if (it->second.fd >= 0)
+            close(it->second.fd);
+        if (it->second.dir)
+            closedir(it->second.dir);
+        handles.erase(it);
+        return 0;
+    }
+    case OP_IOCTL: {
+        auto it = handles.find((int32_t)arg0);
+        if (it == handles.end())
+            return -EBADF;
+        Handle &h = it->second;
+        switch (arg1) {
+        case IO_SEEK:
+            return h.fd < 0 ? -EBADF : lseek(h.fd, (off_t)arg2, SEEK_SET) < 0 ? -errno : 0;
+        case IO_WHERE:
+            return h.fd < 0 ? -EBADF : (int32_t)lseek(h.fd, 0, SEEK_CUR);
+        case IO_NREAD: {
+            if (h.fd < 0)
+                return -EBADF;
+            struct stat st;
+            if (fstat(h.fd, &st) != 0)
+                return -errno;
+            off_t pos = lseek(h.fd, 0, SEEK_CUR);
+            return (int32_t)(st.st_size - pos);
+        }
+        case IO_FSTAT: {
+            struct stat st;
+            if (h.fd < 0 || fstat(h.fd, &st) != 0)
+                return -EBADF;
+            return (int32_t)st.st_size;
+        }
+        case IO_READDIR: {
+            if (!h.dir)
+                return -ENOTDIR;
+            struct dirent *d;
+            do
+                d = readdir(h.dir);
+            while (d && (!strcmp(d->d_name, ".") || !strcmp(d->d_name, "..")));
+            if (!d)
+                return 0;
+            size_t l = strlen(d->d_name) + 1;
+            if (l > outMax)
+                return -ENAMETOOLONG;
+            memcpy(out, d->d_name, l);
+            *pOutLen = (uint32_t)l;
+            return (int32_t)l;
+        }
+        default:
+            return -EINVAL;
+        }
+    }
+    case OP_DELETE: {
+        if (!readWrite)
+            return -EROFS;
+        std::string path;
+        int rc = resolve(root, data ? name().c_str() : "", path);
+        if (rc)
+            return rc;
+        return unlink(path.c_str()) == 0 ? 0 : -errno;
+    }
+    default:
+        return -EINVAL;
+    }
+}
+
+} // extern "C"
