@@ -83,7 +83,9 @@ const char *dornGetEnv(const char *name);
 uid_t dornGetUid(void);
 const char *dornGetUserName(void);
 /* Sets up the authorised users from a file (one user name or numeric uid a
- * line, '#' comments). NULL: every user is authorised. Nonzero on failure. */
+ * line, '#' comments). NULL: every user is authorised. Nonzero on failure
+ * (file unreadable, or a name that is no user: logged, and the list in
+ * force stays). */
 int dornAuthorize(const char *usersFile);
 /* Nonzero when uid may use the server. */
 int dornUserIsAuthorized(uid_t uid);
@@ -103,7 +105,12 @@ const char *dornSvcKeyGet(void);
 typedef void (*DORN_HOOK)(int sig, void *arg);
 /* Called (in the order added) when a terminating signal arrives; the
  * signal is caught in a handler that only records it, and the hooks then
- * run on a thread of their own, so they need not be async-signal-safe. */
+ * run on a thread of their own, so they need not be async-signal-safe.
+ * After the signal hooks, dornShutdown(0) runs. The signals are SIGINT,
+ * SIGTERM, SIGHUP and SIGQUIT (after dornInit); a second one while the hooks
+ * run ends the process at once with 128 + the signal. SIGPIPE is ignored.
+ * A routine added with the same argument as signal, restart and shutdown
+ * hook runs only once on the way out. */
 STATUS dornSigHookAdd(DORN_HOOK hook, void *arg);
 /* Called before dornRestart re-executes the program. */
 STATUS dornRestartHookAdd(DORN_HOOK hook, void *arg);
@@ -112,8 +119,10 @@ STATUS dornShutdownHookAdd(DORN_HOOK hook, void *arg);
 /* Runs the shutdown hooks (once, whatever the number of callers) and exits
  * with the given status. Never returns. */
 void dornShutdown(int status) __attribute__((noreturn));
-/* Runs the restart hooks and re-executes the saved command line. Returns
- * (ERROR) only when restarting is not allowed or fails. */
+/* Runs the restart hooks and re-executes the saved command line (after the
+ * restart wait), with every descriptor above 2 closed. Returns (ERROR) only
+ * when restarting is not allowed (EPERM; the default until
+ * dornRestartAllowedSet(1)) or fails. */
 STATUS dornRestart(void);
 void dornRestartAllowedSet(int allowed);
 
@@ -233,7 +242,8 @@ HASH_NODE *hashTblEach(HASH_ID tbl, BOOL (*routine)(HASH_NODE *, void *), void *
 
 /* ---- files and descriptors ------------------------------------------- */
 /* Remembers the path a descriptor was opened from (pathFdGet answers it,
- * NULL when unknown); pathFdBind(fd, NULL) forgets. */
+ * NULL when unknown; the text stays valid until the descriptor is bound
+ * again); pathFdBind(fd, NULL) forgets. */
 STATUS pathFdBind(int fd, const char *path);
 const char *pathFdGet(int fd);
 /* Points standard descriptor `which` (0, 1 or 2) at fd, after flushing

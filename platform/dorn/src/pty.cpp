@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <linux/close_range.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -37,9 +39,11 @@ int openMaster(char *slaveName, size_t size)
 }
 
 // In a child just forked: default signal handling and no blocked signals,
-// as a freshly started program expects.
-void resetSignals()
+// as a freshly started program expects, and none of our descriptors beyond
+// the standard ones (the server's sockets are not the program's business).
+void prepareChild()
 {
+    syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -118,7 +122,7 @@ pid_t ptyBind(char *const argv[], int *pMaster)
     if (pid == 0) {
         // Only async-signal-safe calls from here: the parent may have threads.
         close(report[0]);
-        resetSignals();
+        prepareChild();
         if (setsid() < 0)
             execFailed(report[1]);
         int slave = open(slaveName, O_RDWR);   // the first terminal opened becomes ours
@@ -176,7 +180,8 @@ int ptyBindToXterm(const char *display, const char *title, pid_t *pPid)
     pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
-        resetSignals();
+        prepareChild();
+        fcntl(slave, F_SETFD, 0);   // the one descriptor xterm inherits
         setsid();   // the window is not ours to stop with our terminal's signals
         execvp(argv[0], argv);
         execFailed(report[1]);

@@ -113,6 +113,24 @@ TEST(Pty, ModesAndSavedModes)
     close(pipeFds[1]);
 }
 
+TEST(Pty, ChildInheritsOnlyItsTerminal)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);   // descriptors of ours, not close-on-exec
+    std::string script = "for fd in " + std::to_string(p[0]) + " " + std::to_string(p[1]) +
+                         "; do [ -e /proc/$$/fd/$fd ] && echo leaked-$fd; done; echo done";
+    char *argv[] = {(char *)"sh", (char *)"-c", script.data(), nullptr};
+    int master = -1;
+    pid_t pid = ptyBind(argv, &master);
+    ASSERT_GT(pid, 0);
+    std::string got = readUntil(master, "done");
+    EXPECT_EQ(got, "done\r\n");
+    waitpid(pid, nullptr, 0);
+    close(master);
+    close(p[0]);
+    close(p[1]);
+}
+
 TEST(Pty, MissingProgramFailsAtOnce)
 {
     char *argv[] = {(char *)"/nonexistent/program", nullptr};
