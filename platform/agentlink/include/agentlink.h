@@ -133,6 +133,22 @@ uint32_t zdbXferMax(void);
 uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width);
 uint32_t zdbMemWrite(uint32_t addr, const void *buf, uint32_t numBytes, uint32_t width);
 
+/* ---- simulator pipes ---------------------------------------------------- */
+/* The directory of the simulator's two FIFOs: $ZORVAN_PIPE_DIR, else
+ * $XDG_RUNTIME_DIR/celvane, else /tmp/celvane-<uid>; created (mode 0700)
+ * when missing. It must be a real directory (not a symbolic link) owned by
+ * the user with no access for group or others. Writes it to dir; OK or
+ * ERROR (message logged, errno set). */
+STATUS zdbPipeDirGet(char *dir, size_t size);
+/* The two FIFO paths in that directory: "pvsim_h2t_<uid>" (host to target)
+ * and "pvsim_t2h_<uid>" (target to host). */
+STATUS zdbPipePathsGet(char *h2t, char *t2h, size_t size);
+/* Opens a FIFO for reading and writing (so the open never waits for the
+ * peer), creating it with mode 0600 when nothing is at the path. Refuses
+ * (ERROR, message logged) anything that is not a FIFO owned by the user,
+ * and never follows a symbolic link. Answers the descriptor. */
+int zdbFifoOpen(const char *path);
+
 #ifdef __cplusplus
 }
 #endif
