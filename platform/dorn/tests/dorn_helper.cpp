@@ -79,7 +79,7 @@ int restartMode(char **argv)
     say((line + "\n").c_str());
     if (gen >= 2)
         return 0;
-    dornInit(argv, "helper", 0, 0);
+    dornInit(argv, "helper", gen == 0 ? 1 : 0, 0);   // the first restart waits a second
     dornRestartHookAdd(printHook, (void *)"restart hook");
     if (dornRestart() != ERROR || errno != EPERM)
         say("restart without permission did not fail\n");

@@ -2,6 +2,7 @@
 // the version option and binding beside the running program.
 #include "celvane/testsupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -57,8 +58,10 @@ TEST(ProcessLife, SignalRunsSignalHooksThenShutdownHooks)
 TEST(ProcessLife, RestartReexecutesWithTheSavedArguments)
 {
     Process p("helper", {DORN_HELPER, "restart"});
+    auto t0 = std::chrono::steady_clock::now();
     p.start();
     int status = p.wait(std::chrono::milliseconds(20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
     ASSERT_TRUE(WIFEXITED(status)) << p.log();
     EXPECT_EQ(WEXITSTATUS(status), 0) << p.log();
     std::string log = p.log();
