@@ -44,6 +44,7 @@ std::vector<Hook> hooksRun;
 std::atomic<bool> leaving{false};
 
 int sigPipe[2] = {-1, -1};
+pid_t initPid = -1;   // the process whose hooks the signal pipe serves
 const int terminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 std::mutex keyMutex;
@@ -85,6 +86,14 @@ void runHooks(const std::vector<Hook> &list, int sig)
 
 void onSignal(int sig)
 {
+    // A child forked by this process that has not yet replaced its image
+    // still runs this handler: the signal is its own, not a request to
+    // shut the parent down, so it takes the default action there.
+    if (getpid() != initPid) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
     // A second signal while the hooks run (a hook that hangs, an impatient
     // user) ends the process at once.
     if (leaving.load())
@@ -120,6 +129,7 @@ STATUS installSignals()
     signal(SIGPIPE, SIG_IGN);
     if (sigPipe[0] >= 0)
         return OK;   // a second dornInit keeps the first watcher
+    initPid = getpid();
     if (pipe2(sigPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return ERROR;
     // The reading end blocks; only the handler's write must never block.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -61,6 +62,17 @@ int signalMode(char **argv)
         if (write(p[1], "x", 1) < 0 && errno == EPIPE)
             say("EPIPE\n");
     }
+    // A forked child that has not run another program yet gets its own
+    // signals; they must not shut this process down.
+    pid_t child = fork();
+    if (child == 0) {
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        say("child ended by its signal\n");
     say("ready\n");
     for (;;)
         pause();

@@ -44,7 +44,7 @@ TEST(ProcessLife, SignalRunsSignalHooksThenShutdownHooks)
         Process p("helper", {DORN_HELPER, "signal"});
         p.start();
         ASSERT_TRUE(p.waitForLine("ready\n"));
-        EXPECT_NE(p.log().find("EPIPE\n"), std::string::npos) << p.log();
+        EXPECT_EQ(p.log(), "EPIPE\nchild ended by its signal\nready\n");
         p.signal(sig);
         int status = p.wait();
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << "\n" << p.log();
