@@ -1,0 +1,98 @@
+// aout2srec ("hex"): little-endian a.out to Motorola S-records, optionally
+// shaped as a PC BIOS extension ROM (signature, block count, filler and a
+// checksum byte that makes the ROM sum to zero).
+#include "hutil.h"
+#include "srec.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void fatal(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+    exit(255);
+}
+
+const unsigned char signatureBytes[2] = {0x55, 0xAA};
+const uint64_t kRomMax = 0xFE00;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SrecOptions o;
+    if (srecParseArgs(argc, argv, true, &o) != 0)
+        fatal("usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
+    FILE* in = stdin;
+    if (o.path && !(in = fopen(o.path, "rb")))
+        fatal("hex: can't open file %s", o.path);
+
+    unsigned char h[32];
+    if (fread(h, 1, sizeof h, in) != sizeof h)
+        fatal("hex: error reading file header");
+    uint32_t a_text = ldLe32(h + 4), a_data = ldLe32(h + 8), a_entry = ldLe32(h + 20);
+    uint64_t m = (uint64_t)a_text + a_data;
+
+    uint64_t rom = 0;
+    if (o.bios) {
+        if (m + 17 >= kRomMax)
+            fatal("hex: too big to BIOS-ROM; max=0x%x size=0x%llx", (unsigned)kRomMax, (unsigned long long)m);
+        rom = (m + 17 + 511) / 512 * 512;
+    }
+    uint64_t total = o.bios ? rom : m;
+    uint32_t start = o.haveStart ? o.start : a_entry;
+    if (!srecFits(o.longMode, start, total))
+        fatal("hex: image of 0x%llx bytes at 0x%x does not fit the record addresses",
+              (unsigned long long)total, start);
+
+    if (o.vector)
+        srecVector(stdout, o.longMode, o.haveSp ? o.sp : a_entry, o.havePc ? o.pc : a_entry);
+    SrecWriter w;
+    srecBegin(&w, stdout, o.longMode, start);
+    unsigned sum = 0;
+    if (o.bios) {
+        unsigned char hdr[16];
+        hdr[0] = signatureBytes[0];
+        hdr[1] = signatureBytes[1];
+        hdr[2] = (unsigned char)(rom / 512);
+        for (int i = 3; i < 16; i++)
+            hdr[i] = 0x90;
+        for (unsigned char b : hdr)
+            sum += b;
+        srecPutBlock(&w, hdr, sizeof hdr);
+    }
+    unsigned char buf[4096];
+    uint64_t left = m;
+    while (left > 0) {
+        size_t want = left < sizeof buf ? (size_t)left : sizeof buf;
+        size_t got = fread(buf, 1, want, in);
+        srecPutBlock(&w, buf, got);
+        for (size_t i = 0; i < got; i++)
+            sum += buf[i];
+        if (got < want) {
+            srecFlush(&w);
+            fflush(stdout);
+            fatal("hex: premature end of file");
+        }
+        left -= got;
+    }
+    if (o.bios) {
+        uint64_t fill = rom - 16 - m;
+        for (uint64_t i = 0; i + 1 < fill; i++) {
+            srecPut(&w, 0xFF);
+            sum += 0xFF;
+        }
+        srecPut(&w, (unsigned char)(-sum & 0xFF));
+    }
+    srecFlush(&w);
+    srecEnd(stdout, o.longMode);
+    if (!hutilStdoutOk())
+        fatal("hex: error writing output");
+    return 0;
+}

@@ -1,0 +1,155 @@
+// coffsymtab: an i960 COFF module reduced to its headers, symbols and
+// string table; section contents, relocations and line numbers are left out.
+#include "coffrec.h"
+#include "hutil.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fatal(const char* fmt, unsigned value = 0)
+{
+    fflush(stdout);
+    fprintf(stderr, fmt, value);
+    fputc('\n', stderr);
+    exit(255);
+}
+
+const char mangledStr[] = "._";
+const char LFCstr[] = "LFC";
+
+bool readAll(FILE* in, void* p, size_t n) { return fread(p, 1, n, in) == n; }
+bool writeAll(const void* p, size_t n) { return fwrite(p, 1, n, stdout) == n; }
+
+} // namespace
+
+// Cuts every name at its first "._" (names beginning with "LFC" excepted);
+// the bytes become NULs so every string keeps its offset.
+void demangleSyms(char* strings, size_t length)
+{
+    size_t at = 0;
+    while (at < length) {
+        char* s = strings + at;
+        size_t len = strnlen(s, length - at);
+        if (strncmp(s, LFCstr, 3) != 0) {
+            for (size_t i = 0; i + 1 < len; i++) {
+                if (s[i] == mangledStr[0] && s[i + 1] == mangledStr[1]) {
+                    memset(s + i, 0, len - i);
+                    break;
+                }
+            }
+        }
+        at += len + 1;
+    }
+}
+
+int main(int argc, char**)
+{
+    if (argc > 1)
+        fatal("usage: coffsymtab <objMod >symTbl");
+    FILE* in = hutilSeekable(stdin);
+    if (!in)
+        fatal("Error reading header of input file");
+    long long fileSize = hutilFileSize(in);
+
+    unsigned char raw[COFF_SCNHSZ];
+    CoffFileHdr fh;
+    if (!readAll(in, raw, COFF_FILHSZ))
+        fatal("Error reading header of input file");
+    coffFileHdrLoad(raw, &fh);
+    int swapped = coffMagicOrder(fh.f_magic);
+    if (swapped < 0)
+        fatal("Error: bad magic number = 0x%x in input file", fh.f_magic);
+    if (swapped)
+        swapFileHeader(&fh);
+
+    if (fh.f_opthdr > COFF_AOUTSZ)
+        fatal("Error: optional header of input file exceeds %u bytes", COFF_AOUTSZ);
+    CoffOptHdr oh;
+    if (!readAll(in, raw, fh.f_opthdr))
+        fatal("Error reading optional header of input file");
+    coffOptHdrLoad(raw, fh.f_opthdr, &oh);
+    if (swapped)
+        swapOptHeader(&oh);
+
+    if (fh.f_nsyms == 0)
+        fatal("Error no symbol table present");
+    if (fh.f_nscns > COFF_MAXSCN)
+        fatal("Error: input file exceeds maximum section header count");
+    std::vector<CoffScnHdr> sh(fh.f_nscns);
+    for (auto& s : sh) {
+        if (!readAll(in, raw, COFF_SCNHSZ))
+            fatal("Error reading section headers");
+        coffScnHdrLoad(raw, &s);
+        if (swapped)
+            swapScnHeader(&s);
+    }
+
+    if (fseek(in, fh.f_symptr, SEEK_SET) != 0)
+        fatal("Error seeking to symbols");
+    uint64_t symBytes = (uint64_t)fh.f_nsyms * COFF_SYMESZ;
+    if (fileSize >= 0 && fh.f_symptr + symBytes > (uint64_t)fileSize)
+        fatal("Error reading symbol table");
+    std::vector<unsigned char> syms;
+    try {
+        syms.resize(symBytes);
+    } catch (...) {
+        fatal("Error allocating symbol table");
+    }
+    if (!readAll(in, syms.data(), syms.size()))
+        fatal("Error reading symbol table");
+
+    unsigned char lenRaw[4];
+    if (!readAll(in, lenRaw, 4))
+        fatal("Error reading string table of input file");
+    uint32_t strLen = swapped ? ldLe32(lenRaw) : ldBe32(lenRaw);
+    std::vector<char> strings;
+    if (strLen > 4) {
+        if (fileSize >= 0 && fh.f_symptr + symBytes + strLen > (uint64_t)fileSize)
+            fatal("Error reading string table of input file");
+        try {
+            strings.resize(strLen - 4);
+        } catch (...) {
+            fatal("Error allocating string table");
+        }
+        if (!readAll(in, strings.data(), strings.size()))
+            fatal("Error reading string table of input file");
+        demangleSyms(strings.data(), strings.size());
+    }
+
+    // The symbols now follow the section headers directly.
+    fh.f_symptr = fh.f_opthdr + (uint32_t)COFF_SCNHSZ * fh.f_nscns + COFF_FILHSZ;
+    fh.f_flags &= ~COFF_F_0800;
+    const unsigned optSize = fh.f_opthdr;
+    if (swapped)
+        swapFileHeader(&fh);
+    coffFileHdrStore(raw, &fh);
+    if (!writeAll(raw, COFF_FILHSZ))
+        fatal("Error writing output header");
+
+    oh.tsize = oh.dsize = oh.bsize = oh.entry = 0;
+    if (swapped)
+        swapOptHeader(&oh);
+    unsigned char ohRaw[COFF_AOUTSZ];
+    coffOptHdrStore(ohRaw, &oh);
+    // The optional header keeps the size the file header declares for it.
+    if (!writeAll(ohRaw, optSize))
+        fatal("Error writing output optional header");
+
+    for (auto& s : sh) {
+        s.s_size = s.s_scnptr = s.s_relptr = s.s_lnnoptr = 0;
+        s.s_nreloc = s.s_nlnno = 0;
+        if (swapped)
+            swapScnHeader(&s);
+        coffScnHdrStore(raw, &s);
+        if (!writeAll(raw, COFF_SCNHSZ))
+            fatal("Error writing section headers");
+    }
+    if (!writeAll(syms.data(), syms.size()))
+        fatal("Error writing symbol data to output");
+    if (!writeAll(lenRaw, 4) || !writeAll(strings.data(), strings.size()) || !hutilStdoutOk())
+        fatal("Error writing string table of output file");
+    return 0;
+}

@@ -1,0 +1,115 @@
+// elf2aout: ELF executable to a BSD a.out (demand-paged, big-endian
+// header) holding one text segment, one data segment and the bss size.
+#include "elfrec.h"
+#include "hutil.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fatal(const char* msg)
+{
+    fflush(stdout);
+    fprintf(stderr, "elf2aout: error: %s\n", msg);
+    exit(1);
+}
+
+[[noreturn]] void sysFatal(const char* what)
+{
+    perror(what);
+    exit(1);
+}
+
+uint64_t roundUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
+
+} // namespace
+
+int main(int argc, char**)
+{
+    if (argc > 1)
+        fatal("elf2aout < in_elf_module > out_bsd_module");
+    FILE* in = hutilSeekable(stdin);
+    if (!in)
+        sysFatal("input seek");
+    ElfEhdr eh;
+    if (!elfEhdrRead(in, &eh))
+        fatal("reading ELF header");
+    if (eh.e_type != ELF_ET_EXEC)
+        fatal("input file not executable type");
+    if (eh.e_phoff == 0 || eh.e_phnum == 0 || eh.e_phentsize != ELF_PHDR_SIZE)
+        fatal("input file contains invalid program header");
+    std::vector<ElfPhdr> ph(eh.e_phnum);
+    if (fseek(in, eh.e_phoff, SEEK_SET) != 0)
+        fatal("seek failed");
+    if (elfPhdrRead(in, &eh, ph.data(), eh.e_phnum) != eh.e_phnum)
+        fatal("reading ELF program header");
+
+    const ElfPhdr* text = nullptr;
+    const ElfPhdr* data = nullptr;
+    const ElfPhdr* bss = nullptr;
+    for (const ElfPhdr& p : ph) {
+        if (p.p_type != ELF_PT_LOAD)
+            continue;
+        if (p.p_flags & ELF_PF_X) {
+            if (text)
+                fatal("Multiple text segments");
+            text = &p;
+            continue;
+        }
+        if (p.p_memsz != p.p_filesz) {
+            if (bss)
+                fatal("Multiple bss segments");
+            bss = &p;
+        }
+        if (data)
+            fatal("Multiple data segments");
+        data = &p;
+    }
+    const ElfPhdr none = {};
+    const ElfPhdr& t = text ? *text : none;
+    const ElfPhdr& d = data ? *data : none;
+    const ElfPhdr& b = bss ? *bss : none;
+
+    // The text is padded so that, when the data follows the text in memory
+    // at the data's alignment, it follows it in the file the same way.
+    uint64_t tsize = t.p_memsz;
+    if (data && d.p_align != 0 && roundUp((uint64_t)t.p_vaddr + tsize, d.p_align) == d.p_vaddr)
+        tsize = roundUp(tsize, d.p_align);
+    if (t.p_vaddr == 0xBFC00000u)
+        tsize = roundUp(tsize, 4);
+    if (tsize > 0xFFFFFFFFull)
+        fatal("text segment too large");
+    if (tsize < t.p_filesz)
+        fatal("text segment file size exceeds its memory size");
+
+    unsigned char hdr[32];
+    const uint32_t words[8] = {0x0000010B, (uint32_t)tsize, d.p_filesz, b.p_memsz - b.p_filesz, 0, eh.e_entry, 0, 0};
+    for (int i = 0; i < 8; i++)
+        stBe32(hdr + 4 * i, words[i]);
+    if (fwrite(hdr, 1, sizeof hdr, stdout) != sizeof hdr || fflush(stdout) != 0)
+        sysFatal("writing a.out header");
+
+    long long fileSize = hutilFileSize(in);
+    auto copy = [&](const ElfPhdr& p) {
+        if (fileSize >= 0 && (uint64_t)p.p_offset + p.p_filesz > (uint64_t)fileSize)
+            fatal("segment extends past the end of the input");
+        if (fseek(in, p.p_offset, SEEK_SET) != 0)
+            sysFatal("input seek");
+        int rc = hutilCopy(in, stdout, p.p_filesz);
+        if (rc == -1)
+            fatal("segment read failed");
+        if (rc == -2)
+            sysFatal("writing a.out");
+    };
+    if (text) {
+        copy(t);
+        if (hutilZeros(stdout, tsize - t.p_filesz) != 0)
+            sysFatal("writing a.out");
+    }
+    if (data && d.p_filesz != 0)
+        copy(d);
+    if (!hutilStdoutOk())
+        sysFatal("writing a.out");
+    return 0;
+}

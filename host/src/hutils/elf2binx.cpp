@@ -1,0 +1,3 @@
+// elf2binx: as elf2bin, with the segment at the entry address first.
+#include "elfbin.h"
+int main() { return elfBinMain(true); }

@@ -1,0 +1,161 @@
+// elfupcase: rewrites a big-endian ELF object so that the names in its
+// string tables are in upper case, except the names the host's run-time
+// and linker need as they are.
+#include "hutil.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const dontdo[] = {
+    "_end", "_etext", "_edata", "main", "_start", "_exit", "_lib_version",
+    "dlopen", "dlsym", "dlclose", "dlerror",
+    "_Q_fle", "_Q_fgt", "_Q_set_exception", "_Q_fge", "_Q_add", "_Q_feq", "_Q_fne", "_Q_flt", "_Q_cmp",
+    "_Q_cmpe", "_Q_dtoq",
+    ".data", ".data1", ".stab.indexstr", ".comment", ".text", ".init", ".fini", ".stab.index", ".rodata1",
+    ".rodata", ".bss", ".index",
+    "_mutex_unlock", "_mutex_lock",
+};
+
+bool excepted(const char* s, size_t len)
+{
+    for (const char* name : dontdo)
+        if (strlen(name) == len && memcmp(name, s, len) == 0)
+            return true;
+    return false;
+}
+
+[[noreturn]] void sysFail(const char* what)
+{
+    perror(what);
+    exit(1);
+}
+
+[[noreturn]] void fail(const char* msg)
+{
+    fprintf(stderr, "%s\n", msg);
+    exit(1);
+}
+
+// Upper-cases the strings of one string table, in place.
+void upcaseTable(unsigned char* p, size_t size)
+{
+    size_t at = 0;
+    while (at < size) {
+        char* s = (char*)p + at;
+        size_t len = strnlen(s, size - at);
+        if (len > 0 && !excepted(s, len))
+            for (size_t i = 0; i < len; i++)
+                if (s[i] >= 'a' && s[i] <= 'z')
+                    s[i] = (char)(s[i] - 'a' + 'A');
+        at += len + 1;
+    }
+}
+
+// The new contents go to a temporary file beside the original, which is
+// renamed over it only once it is complete: a failed write loses nothing.
+void replaceFile(const char* path, const struct stat& st, const std::vector<unsigned char>& image)
+{
+    char real[PATH_MAX];
+    if (!realpath(path, real))
+        sysFail("realpath");
+    std::string tmp = std::string(real) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        sysFail("write");
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t n = write(fd, image.data() + done, image.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int e = errno;
+            close(fd);
+            unlink(tmp.c_str());
+            errno = n < 0 ? e : ENOSPC;
+            sysFail("write");
+        }
+        done += (size_t)n;
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0 || fsync(fd) != 0 || close(fd) != 0 ||
+        rename(tmp.c_str(), real) != 0) {
+        int e = errno;
+        unlink(tmp.c_str());
+        errno = e;
+        sysFail("write");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s infile\n", argv[0]);
+        return 1;
+    }
+    int fd = open(argv[1], O_RDWR);
+    if (fd < 0) {
+        perror("open");
+        return 2;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        sysFail("fstat");
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        sysFail("read");
+    }
+    std::vector<unsigned char> image;
+    try {
+        image.resize((size_t)st.st_size);
+    } catch (...) {
+        errno = ENOMEM;
+        sysFail("malloc");
+    }
+    size_t got = 0;
+    while (got < image.size()) {
+        ssize_t n = read(fd, image.data() + got, image.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            sysFail("read");
+        }
+        got += (size_t)n;
+    }
+    close(fd);
+
+    const unsigned char* p = image.data();
+    uint32_t version = image.size() >= 52 ? ldBe32(p + 20) : 0;
+    unsigned type = image.size() >= 52 ? ldBe16(p + 16) : 0;
+    if (version != 1 || (type != 1 && type != 2)) {
+        fprintf(stderr, "badly formated object file\n");
+        fprintf(stderr, "Version (%ld) is not %d or\n", (long)version, 1);
+        fprintf(stderr, "Type (%d) is not %d or %d\n", (int)type, 1, 2);
+        return 1;
+    }
+    uint64_t shoff = ldBe32(p + 32);
+    uint64_t end = shoff + (uint64_t)ldBe16(p + 46) * ldBe16(p + 48);
+    for (uint64_t at = shoff; at < end; at += 40) {
+        if (at + 40 > image.size())
+            fail("section headers lie outside the file");
+        if (ldBe32(p + at + 4) != 3)
+            continue;
+        uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
+        if (off + size > image.size())
+            fail("string table lies outside the file");
+        upcaseTable(image.data() + off, (size_t)size);
+    }
+    replaceFile(argv[1], st, image);
+    return 0;
+}

@@ -1,0 +1,255 @@
+// formcomp: prepares HTML pages for the target's web server in place. Each
+// page is translated into a temporary file beside it, the original is kept
+// under a ".org" name unless told not to, and the translation then takes
+// the page's name.
+#include "htmlscan.h"
+
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct FormOptions {
+    uint8_t keepComments = 1, keepTags = 1, recursive = 0, preserveSource = 1;
+    std::string sourcePath;
+};
+
+struct FileEntry {
+    std::string path;
+    struct stat status;
+};
+
+void help()
+{
+    fprintf(stderr, "\nformcomp V1.02 (built %s)\n", __DATE__);
+    fputs("Preprocess Dozero Server server-side include and\n"
+          "dynamic forms directives\n\n"
+          "Usage: formcomp -s filename/pathname [-c] [-d] [-h] [-t] [-r] [-x]\n"
+          "\t-s\tsource file to preprocess\n\t\tor directory containing files to preprocess\n"
+          "\t-c\tcompress (equivalent to \"-t -x\")\n"
+          "\t-d\tdo not preserve original file(s)\n"
+          "\t-h\tprint usage information\n"
+          "\t-t\tremoves specific html INPUT/TEXTAREA/SELECT tags\n"
+          "\t-r\trecursively scan for files to preprocess in selected directory\n\t\t(only valid with option "
+          "'-s pathname')\n"
+          "\t-x\tremove html comments\n"
+          "Filenames must have one of the following extensions:\n"
+          " \t'.html', '.htm', '.shtml', '.shm' (case insensitive)\n",
+          stderr);
+}
+
+int cmdLineParse(int argc, char** argv, FormOptions* o)
+{
+    *o = FormOptions();
+    if (argc < 2) {
+        help();
+        return -1;
+    }
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (a[0] != '-' || a[1] == '\0' || a[2] != '\0') {
+            fputs("Unknown command line parameter ( use 'formComp -h' for help )\n", stderr);
+            return -1;
+        }
+        switch (toupper((unsigned char)a[1])) {
+        case 'C':
+            o->keepTags = o->keepComments = 0;
+            break;
+        case 'D':
+            o->preserveSource = 0;
+            break;
+        case 'R':
+            o->recursive = 1;
+            break;
+        case 'T':
+            o->keepTags = 0;
+            break;
+        case 'X':
+            o->keepComments = 0;
+            break;
+        case 'H':
+            help();
+            return -1;
+        case 'S':
+            if (i + 1 >= argc) {
+                fputs("Command line option '-s' needs a parameter\n", stderr);
+                fputs("Use 'formComp -h' for help\n", stderr);
+                return -1;
+            }
+            o->sourcePath = argv[++i];
+            break;
+        default:
+            fputs("Unknown command line option ( use 'formComp -h' for help )\n", stderr);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int readFileNames(const std::string& path, std::vector<FileEntry>& files, std::vector<FileEntry>& dirs,
+                  bool recursive)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        perror("STAT:");
+        fprintf(stderr, "could not stat file >%s<!\n", path.c_str());
+        return -1;
+    }
+    if (S_ISREG(st.st_mode)) {
+        // A relative name is shown as "./name"; an absolute one stays as
+        // it is so that it still names the same file.
+        FileEntry e;
+        e.path = path[0] == '/' ? path : "./" + path;
+        if (stat(e.path.c_str(), &e.status) != 0) {
+            perror("STAT:");
+            fprintf(stderr, "Can not stat file %s\n", e.path.c_str());
+            return -1;
+        }
+        files.assign(1, e);
+        return 0;
+    }
+    DIR* d = opendir(path.c_str());
+    if (!d) {
+        perror("OPEN:");
+        fprintf(stderr, "Source path '%s' not found!", path.c_str());
+        return -1;
+    }
+    while (struct dirent* de = readdir(d)) {
+        if (!strcmp(de->d_name, ".") || !strcmp(de->d_name, ".."))
+            continue;
+        FileEntry e;
+        e.path = path + "/" + de->d_name;
+        if (lstat(e.path.c_str(), &e.status) != 0) {
+            perror("STAT:");
+            fprintf(stderr, "could not stat file >%s<!\n", e.path.c_str());
+            closedir(d);
+            return -1;
+        }
+        if (S_ISLNK(e.status.st_mode)) {
+            fprintf(stderr, "Link encountered for %s, mode %x\n", e.path.c_str(), (unsigned)e.status.st_mode);
+        } else if (S_ISREG(e.status.st_mode)) {
+            files.push_back(e);
+        } else if (S_ISDIR(e.status.st_mode) && recursive && de->d_name[0] != '.') {
+            dirs.push_back(e);
+        }
+    }
+    closedir(d);
+    return 0;
+}
+
+[[noreturn]] void failSys(const char* what, const std::string& tmp = std::string())
+{
+    perror(what);
+    if (!tmp.empty())
+        unlink(tmp.c_str());
+    exit(255);
+}
+
+bool isPage(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const char* ext = path.c_str() + dot;
+    for (const char* e : {".html", ".htm", ".shtml", ".shm"})
+        if (!strcasecmp(ext, e))
+            return true;
+    return false;
+}
+
+void processPage(const FileEntry& f, const FormOptions& o)
+{
+    fprintf(stderr, "\nPreprocess file \"%s\" ... ", f.path.c_str());
+    // The translation goes to a private temporary file in the page's own
+    // directory, so it can replace the page by a rename.
+    size_t slash = f.path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : f.path.substr(0, slash + 1);
+    std::string tmp = dir + (dir.back() == '/' ? "" : "/") + ".formcomp.XXXXXX";
+    int out = mkstemp(tmp.data());
+    if (out < 0)
+        failSys("Cannot open temporary output file");
+    int in = open(f.path.c_str(), O_RDONLY);
+    if (in < 0)
+        failSys("Cannot open source file", tmp);
+    HtmlParser* p = htmlParserNew(translateDeclarationFunc, translateStartTagFunc, translateEndTagFunc,
+                                  translateTextFunc, translateCommentFunc, nullptr, in, out, o.keepComments,
+                                  o.keepTags);
+    if (!p) {
+        unlink(tmp.c_str());
+        exit(255);
+    }
+    htmlParserParse(p);
+    bool failed = p->outputFailed;
+    htmlParserDelete(p);
+    close(in);
+    mode_t mask = umask(0);
+    umask(mask);
+    if (failed || fchmod(out, f.status.st_mode & 07777 & ~mask) != 0 || fsync(out) != 0) {
+        close(out);
+        failSys("I/O problems while copying file", tmp);
+    }
+    if (close(out) != 0)
+        failSys("I/O problems while copying file", tmp);
+    fputs("OK! ", stderr);
+
+    if (o.preserveSource) {
+        std::string backup = f.path.substr(0, f.path.rfind('.')) + ".org";
+        fprintf(stderr, "\nSave original file \"%s\" in \"%s\"\n", f.path.c_str(), backup.c_str());
+        // The original is kept under the backup name by a new link, which
+        // never replaces an existing backup.
+        if (link(f.path.c_str(), backup.c_str()) != 0) {
+            if (errno == EEXIST)
+                fprintf(stderr, "Backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
+                        f.path.c_str());
+            else
+                perror("Cannot save original file");
+            unlink(tmp.c_str());
+            exit(255);
+        }
+    } else {
+        fputs(" Skip saving of orignal file\n", stderr);
+    }
+    if (rename(tmp.c_str(), f.path.c_str()) != 0)
+        failSys("Cannot open the original file for writing", tmp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    FormOptions o;
+    if (cmdLineParse(argc, argv, &o) != 0)
+        return 1;
+    std::vector<FileEntry> files, dirs;
+    FileEntry root;
+    root.path = o.sourcePath;
+    dirs.push_back(root);
+    for (size_t next = 0; next < dirs.size(); next++) {
+        std::string path = dirs[next].path;
+        if (readFileNames(path, files, dirs, o.recursive) != 0) {
+            perror("Error Reading Files!");
+            return 255;
+        }
+        if (dirs.size() > 1 || files.size() > 1)
+            fprintf(stderr, "------------> Gathering directory %s\n", path.c_str());
+    }
+    for (const FileEntry& f : files) {
+        if (!isPage(f.path)) {
+            fprintf(stderr, "\nIgnore file name '%s' (not '.html', '.htm', '.shtml', '.shm')\n", f.path.c_str());
+            continue;
+        }
+        processPage(f, o);
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include "hutil.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE* hutilSeekable(FILE* in)
+{
+    if (fseek(in, 0, SEEK_CUR) == 0)
+        return in;
+    if (errno != ESPIPE)
+        return nullptr;
+    FILE* tmp = tmpfile();  // unnamed, private to this process
+    if (!tmp)
+        return nullptr;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, n, tmp) != n) {
+            fclose(tmp);
+            return nullptr;
+        }
+    }
+    if (ferror(in) || fflush(tmp) != 0 || fseek(tmp, 0, SEEK_SET) != 0) {
+        fclose(tmp);
+        return nullptr;
+    }
+    return tmp;
+}
+
+long long hutilFileSize(FILE* f)
+{
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return (long long)st.st_size;
+}
+
+int hutilCopy(FILE* in, FILE* out, uint64_t n)
+{
+    char buf[65536];
+    while (n > 0) {
+        size_t want = n < sizeof buf ? (size_t)n : sizeof buf;
+        size_t got = fread(buf, 1, want, in);
+        if (got > 0 && fwrite(buf, 1, got, out) != got)
+            return -2;
+        if (got < want)
+            return -1;
+        n -= got;
+    }
+    return 0;
+}
+
+int hutilZeros(FILE* out, uint64_t n)
+{
+    static const char zero[4096] = {};
+    while (n > 0) {
+        size_t want = n < sizeof zero ? (size_t)n : sizeof zero;
+        if (fwrite(zero, 1, want, out) != want)
+            return -2;
+        n -= want;
+    }
+    return 0;
+}
+
+bool hutilStdoutOk()
+{
+    return fflush(stdout) == 0 && !ferror(stdout);
+}

@@ -1,0 +1,58 @@
+// lesymtab: a little-endian a.out module reduced to its header, symbols
+// and string table.
+#include "hutil.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+[[noreturn]] void fatal(const char* msg)
+{
+    fflush(stdout);
+    fprintf(stderr, "%s\n", msg);
+    exit(1);
+}
+} // namespace
+
+int main(int argc, char**)
+{
+    if (argc > 1)
+        fatal("usage: lesymtab <objMod >symTbl");
+    FILE* in = hutilSeekable(stdin);
+    if (!in)
+        fatal("Error reading header of input file");
+    unsigned char h[32];
+    if (fread(h, 1, sizeof h, in) != sizeof h)
+        fatal("Error reading header of input file");
+    uint32_t a_syms = ldLe32(h + 16);
+    uint64_t symAt = 32ull + ldLe32(h + 4) + ldLe32(h + 8) + ldLe32(h + 24) + ldLe32(h + 28);
+    long long fileSize = hutilFileSize(in);
+    if ((fileSize >= 0 && symAt > (uint64_t)fileSize) || fseeko(in, (off_t)symAt, SEEK_SET) != 0)
+        fatal("Error seeking to symbol table");
+
+    // Keep a_magic and a_syms; the sizes of what is left out become zero.
+    for (int field : {4, 8, 12, 20, 24, 28})
+        stLe32(h + field, 0);
+    if (fwrite(h, 1, sizeof h, stdout) != sizeof h)
+        fatal("Error writing output header");
+
+    unsigned char buf[512];
+    for (uint32_t left = a_syms; left > 0;) {
+        size_t want = left < sizeof buf ? left : sizeof buf;
+        size_t got = fread(buf, 1, want, in);
+        if (got == 0)
+            fatal("Error reading symbol table");
+        if (fwrite(buf, 1, got, stdout) != got)
+            fatal("Error writing data to output");
+        left -= (uint32_t)got;
+    }
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
+        if (fwrite(buf, 1, got, stdout) != got)
+            fatal("Error writing data to output");
+    if (ferror(in))
+        fatal("Error reading string table");
+    if (!hutilStdoutOk())
+        fatal("Error writing data to output");
+    return 0;
+}

@@ -1,0 +1,325 @@
+// memfsgen: packs a host directory tree into C source for the target's
+// memory driver: one array per file, one table per directory, and the
+// functions that mount and unmount the tree.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string srcDirectory, fileBase, mountPoint;
+
+struct DirTable;
+
+struct DirTableEntry {
+    std::string name;
+    std::string dataSymbol;
+    DirTable* subdirectory = nullptr;
+    int size = 0;
+};
+
+struct DirTable {
+    std::string path;
+    std::string tableSymbol;
+    std::vector<DirTableEntry> entries;
+};
+
+// Where the output goes until it is complete; removed on any failure so
+// no half-written source is left under the final name.
+std::vector<std::string> pendingTemps;
+
+void removeTemps()
+{
+    for (const std::string& t : pendingTemps)
+        unlink(t.c_str());
+}
+
+[[noreturn]] void die(int status, const char* fmt, const char* arg)
+{
+    fprintf(stderr, fmt, arg);
+    removeTemps();
+    exit(status);
+}
+
+void usage()
+{
+    fputs("Usage: memfsgen [ -o filebase ] [ -m mount ] directory\n"
+          "    directory     the files to be packed into a memDrv FS\n"
+          "    -o filebase   base name for the generated .c and .h files\n"
+          "    -m mount      name under which directory will be\n"
+          "                  mounted on the target\n",
+          stderr);
+}
+
+[[noreturn]] void usageError()
+{
+    usage();
+    exit(1);
+}
+
+void parseArgs(int argc, char** argv)
+{
+    bool haveDir = false, haveBase = false, haveMount = false;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (a[0] == '-') {
+            for (const char* l = a + 1; *l; l++) {
+                if ((*l != 'o' && *l != 'm') || i + 1 >= argc)
+                    usageError();
+                (*l == 'o' ? fileBase : mountPoint) = argv[++i];
+                (*l == 'o' ? haveBase : haveMount) = true;
+            }
+        } else if (haveDir) {
+            usageError();
+        } else {
+            srcDirectory = a;
+            haveDir = true;
+        }
+    }
+    if (!haveDir)
+        usageError();
+}
+
+void removeTrailingSlashes(std::string& s)
+{
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+}
+
+std::string makeCSymbol(const char* prefix, const std::string& path)
+{
+    std::string out = prefix;
+    bool inRun = false;
+    for (unsigned char c : path) {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) {
+            out += (char)c;
+            inRun = false;
+        } else if (!inRun) {
+            out += '_';
+            inRun = true;
+        }
+    }
+    return out;
+}
+
+// Paths such as a-b.txt and a_b.txt map to the same identifier; later ones
+// get a numbered suffix so the generated source stays valid.
+std::set<std::string> usedSymbols;
+
+std::string uniqueSymbol(std::string sym)
+{
+    if (usedSymbols.insert(sym).second)
+        return sym;
+    for (int n = 2;; n++) {
+        std::string s = sym + "_" + std::to_string(n);
+        if (usedSymbols.insert(s).second)
+            return s;
+    }
+}
+
+// Entry names go into C string literals as they are on the host.
+std::string cString(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char oct[8];
+            snprintf(oct, sizeof oct, "\\%03o", c);
+            out += oct;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+bool isdir(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
+{
+    FILE* in = fopen(path.c_str(), "rb");
+    if (!in)
+        die(5, "memfsgen: can't open file %s\n", path.c_str());
+    fprintf(out, "\n/*\n * File data for %s.\n */\nstatic unsigned char %s[] = {\n", path.c_str(), dataSymbol.c_str());
+    unsigned char buf[18];
+    long long total = 0;
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0) {
+        fputs("    ", out);
+        for (size_t i = 0; i < n; i++)
+            fprintf(out, "%d,", buf[i]);
+        fputs("\n", out);
+        total += (long long)n;
+    }
+    bool bad = ferror(in);
+    fclose(in);
+    if (bad)
+        die(5, "memfsgen: can't read file %s\n", path.c_str());
+    if (total > 0x7FFFFFFF)
+        die(5, "memfsgen: file %s is too large\n", path.c_str());
+    fputs("};\n\n", out);
+    return (int)total;
+}
+
+void dumpTable(const DirTable* t, FILE* out)
+{
+    fprintf(out, "\n/*\n * File table for directory %s.\n */\nstatic MEM_DRV_DIRENTRY %s[] = {\n", t->path.c_str(),
+            t->tableSymbol.c_str());
+    for (const DirTableEntry& e : t->entries)
+        fprintf(out, "  { \"%s\", %s, %s, %d },\n", cString(e.name).c_str(),
+                e.subdirectory ? "NULL" : e.dataSymbol.c_str(),
+                e.subdirectory ? e.subdirectory->tableSymbol.c_str() : "NULL", e.size);
+    fputs("};\n\n", out);
+}
+
+// Directories on the path from the root to the one being packed, by device
+// and inode: a link back to one of them would make the walk endless.
+std::vector<std::pair<dev_t, ino_t>> walkStack;
+
+DirTable* processDirectory(const std::string& path, FILE* out)
+{
+    DirTable* t = new DirTable;
+    t->path = path;
+    t->tableSymbol = uniqueSymbol(makeCSymbol("dir", path));
+    struct stat st;
+    DIR* d = opendir(path.c_str());
+    if (!d || stat(path.c_str(), &st) != 0)
+        die(2, "memfsgen: can't open source directory %s\n", path.c_str());
+    for (const auto& v : walkStack)
+        if (v.first == st.st_dev && v.second == st.st_ino)
+            die(2, "memfsgen: directory %s leads back into the tree being packed\n", path.c_str());
+    walkStack.emplace_back(st.st_dev, st.st_ino);
+    errno = 0;
+    while (struct dirent* de = readdir(d)) {
+        if (!strcmp(de->d_name, ".") || !strcmp(de->d_name, ".."))
+            continue;
+        DirTableEntry e;
+        e.name = de->d_name;
+        std::string entryPath = path + "/" + e.name;
+        e.dataSymbol = uniqueSymbol(makeCSymbol("data", entryPath));
+        if (isdir(entryPath)) {
+            e.subdirectory = processDirectory(entryPath, out);
+            e.size = (int)e.subdirectory->entries.size();
+        } else {
+            e.size = dumpFile(entryPath, e.dataSymbol, out);
+        }
+        t->entries.push_back(std::move(e));
+        errno = 0;
+    }
+    if (errno != 0)
+        die(2, "memfsgen: can't read source directory %s\n", path.c_str());
+    closedir(d);
+    walkStack.pop_back();
+    dumpTable(t, out);
+    return t;
+}
+
+void dumpHead(FILE* out, const std::string& mountFunc)
+{
+    fprintf(out,
+            "/* MACHINE-GENERATED FILE -- DO NOT EDIT */\n\n/*\n * %s.c - packed filesystem %s.\n * \n"
+            " * This file was generated by memfsgen from the directory\n"
+            " * tree %s, to be mounted on the target as %s,\n"
+            " * using memDevCreateDir().  A function to do this is included\n"
+            " * at the end of this file.  To mount this filesystem on the\n"
+            " * target, simply compile and link this file into Rovuzi and\n"
+            " * call\n *\t\t%s ()\n */\n\n#include <rovuzi.h>\n#include <memDrv.h>\n\n\n",
+            fileBase.c_str(), mountPoint.c_str(), srcDirectory.c_str(), mountPoint.c_str(), mountFunc.c_str());
+}
+
+void dumpFunction(FILE* out, const std::string& mountFunc, const std::string& unmountFunc, const DirTable* root)
+{
+    fprintf(out,
+            "\n/*\n * Setup function for directory tree %s.\n */\nSTATUS %s (void)\n    {\n"
+            "    return memDevCreateDir (\"%s\", %s, %d);\n    }\n\n\n"
+            "/*\n * Shutdown function for directory tree %s.\n */\nSTATUS %s (void)\n    {\n"
+            "    return memDevDelete (\"%s\");\n    }\n\n",
+            mountPoint.c_str(), mountFunc.c_str(), cString(mountPoint).c_str(), root->tableSymbol.c_str(),
+            (int)root->entries.size(), mountPoint.c_str(), unmountFunc.c_str(), cString(mountPoint).c_str());
+}
+
+void dumpHDecl(FILE* out, const std::string& mountFunc, const std::string& unmountFunc)
+{
+    // The guard must be an identifier even when the base name holds a
+    // directory part or other punctuation.
+    std::string guard = makeCSymbol("__INC", fileBase) + "h";
+    fprintf(out,
+            "/* MACHINE-GENERATED FILE -- DO NOT EDIT */\n\n/*\n * %s.h - packed filesystem %s.\n * \n"
+            " * This file was generated by memfsgen from the directory\n"
+            " * tree %s, to be mounted on the target as %s.\n */\n\n"
+            "#ifndef %s\n#define %s\n\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n\n"
+            "/*\n * %s - mount the packed filesystem on %s\n */\nextern STATUS %s (void);\n\n\n"
+            "/*\n * %s - unmount the packed filesystem %s\n */\nextern STATUS %s (void);\n\n\n"
+            "#ifdef __cplusplus\n}\n#endif\n\n#endif /* %s */\n\n",
+            fileBase.c_str(), mountPoint.c_str(), srcDirectory.c_str(), mountPoint.c_str(), guard.c_str(),
+            guard.c_str(), mountFunc.c_str(), mountPoint.c_str(), mountFunc.c_str(), unmountFunc.c_str(),
+            mountPoint.c_str(), unmountFunc.c_str(), guard.c_str());
+}
+
+// Creates a temporary file beside name; it replaces name at commit.
+FILE* openOutput(const std::string& name, std::string* tmp, int status)
+{
+    *tmp = name + ".XXXXXX";
+    int fd = mkstemp(tmp->data());
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (!f)
+        die(status, "memfsgen: can't create output file %s\n", name.c_str());
+    pendingTemps.push_back(*tmp);
+    return f;
+}
+
+void commitOutput(FILE* f, const std::string& tmp, const std::string& name, int status)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fflush(f) == 0 && !ferror(f) && fchmod(fileno(f), 0666 & ~mask) == 0;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), name.c_str()) != 0)
+        die(status, "memfsgen: can't write output file %s\n", name.c_str());
+    pendingTemps.erase(pendingTemps.begin());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    parseArgs(argc, argv);
+    removeTrailingSlashes(srcDirectory);
+    size_t slash = srcDirectory.rfind('/');
+    if (fileBase.empty())
+        fileBase = slash == std::string::npos ? srcDirectory : srcDirectory.substr(slash + 1);
+    if (mountPoint.empty())
+        mountPoint = slash == std::string::npos ? srcDirectory : srcDirectory.substr(slash);
+    if (mountPoint.empty() || mountPoint[0] != '/')
+        mountPoint = "/" + mountPoint;
+    std::string mountFunc = makeCSymbol("memDrvAddFiles", mountPoint);
+    std::string unmountFunc = makeCSymbol("memDrvDeleteFiles", mountPoint);
+
+    std::string cName = fileBase + ".c", hName = fileBase + ".h", cTmp, hTmp;
+    FILE* c = openOutput(cName, &cTmp, 3);
+    dumpHead(c, mountFunc);
+    DirTable* root = processDirectory(srcDirectory, c);
+    dumpFunction(c, mountFunc, unmountFunc, root);
+    commitOutput(c, cTmp, cName, 3);
+
+    FILE* h = openOutput(hName, &hTmp, 4);
+    dumpHDecl(h, mountFunc, unmountFunc);
+    commitOutput(h, hTmp, hName, 4);
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "srec.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseHex(const char* s, uint32_t* v)
+{
+    char* end;
+    errno = 0;
+    unsigned long long x = strtoull(s, &end, 16);
+    if (end == s || errno != 0 || x > 0xFFFFFFFFull || s[0] == '-' || s[0] == '+')
+        return false;
+    *v = (uint32_t)x;
+    return true;
+}
+
+void emit(SrecWriter* w)
+{
+    if (w->n == 0)
+        return;
+    unsigned sum;
+    uint32_t a = w->addr;
+    if (w->longMode || (a > 0xFFFF && a <= 0xFFFFFF)) {
+        fprintf(w->out, "S2%02X%06X", w->n + 4, a & 0xFFFFFF);
+        sum = w->n + 4 + ((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF);
+    } else if (a <= 0xFFFF) {
+        fprintf(w->out, "S1%02X%04X", w->n + 3, a);
+        sum = w->n + 3 + ((a >> 8) & 0xFF) + (a & 0xFF);
+    } else {
+        fprintf(w->out, "S3%02X%08X", w->n + 5, a);
+        sum = w->n + 5 + (a >> 24) + ((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF);
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    char line[40];
+    for (unsigned i = 0; i < w->n; i++) {
+        line[2 * i] = hex[w->rec[i] >> 4];
+        line[2 * i + 1] = hex[w->rec[i] & 15];
+        sum += w->rec[i];
+    }
+    fwrite(line, 1, 2 * w->n, w->out);
+    fprintf(w->out, "%02X\n", ~sum & 0xFF);
+    w->addr += w->n;
+    w->n = 0;
+}
+
+// How many bytes a record starting at the writer's address may carry.
+unsigned limitAt(const SrecWriter* w)
+{
+    uint32_t a = w->addr;
+    uint64_t border = 0;
+    if (!w->longMode && a <= 0xFFFF)
+        border = 0x10000;
+    else if (a <= 0xFFFFFF)
+        border = 0x1000000;
+    if (border && border - a < 16)
+        return (unsigned)(border - a);
+    return 16;
+}
+
+} // namespace
+
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o)
+{
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (!strcmp(a, "-a") || !strcmp(a, "-p") || !strcmp(a, "-s")) {
+            if (i + 1 >= argc)
+                return -1;
+            uint32_t v;
+            if (!parseHex(argv[++i], &v))
+                return -1;
+            if (a[1] == 'a') { o->start = v; o->haveStart = true; }
+            else if (a[1] == 'p') { o->pc = v; o->havePc = true; }
+            else { o->sp = v; o->haveSp = true; }
+        } else if (!strcmp(a, "-l")) {
+            o->longMode = true;
+        } else if (!strcmp(a, "-v")) {
+            o->vector = true;
+        } else if (allowBios && !strcmp(a, "-b")) {
+            o->bios = true;
+        } else if (a[0] == '-' || o->path) {
+            return -1;
+        } else {
+            o->path = a;
+        }
+    }
+    return 0;
+}
+
+void writeBytes(FILE* out, uint32_t value, unsigned* sum)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned b = (value >> shift) & 0xFF;
+        fprintf(out, "%02X", b);
+        *sum += b;
+    }
+}
+
+void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start)
+{
+    w->out = out;
+    w->longMode = longMode;
+    w->addr = start;
+    w->n = 0;
+    w->limit = limitAt(w);
+}
+
+void srecPut(SrecWriter* w, unsigned char byte)
+{
+    w->rec[w->n++] = byte;
+    if (w->n == w->limit) {
+        emit(w);
+        w->limit = limitAt(w);
+    }
+}
+
+void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        srecPut(w, p[i]);
+}
+
+void srecFlush(SrecWriter* w)
+{
+    emit(w);
+    w->limit = limitAt(w);
+}
+
+void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc)
+{
+    unsigned sum;
+    if (longMode) {
+        fputs("S20C000000", out);
+        sum = 12;
+    } else {
+        fputs("S10B0000", out);
+        sum = 11;
+    }
+    writeBytes(out, sp, &sum);
+    writeBytes(out, pc, &sum);
+    fprintf(out, "%02X\n", ~sum & 0xFF);
+}
+
+void srecEnd(FILE* out, bool longMode)
+{
+    fputs(longMode ? "S804000000FB\n" : "S904000000FB\n", out);
+}
+
+bool srecFits(bool longMode, uint32_t start, uint64_t size)
+{
+    if (size == 0)
+        return true;
+    uint64_t last = (uint64_t)start + size - 1;
+    return longMode ? last <= 0xFFFFFF : last <= 0xFFFFFFFFull;
+}

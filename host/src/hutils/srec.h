@@ -1,0 +1,45 @@
+// Motorola S-record output and the command line shared by the three
+// S-record converters.
+#ifndef SREC_H
+#define SREC_H
+
+#include <cstdint>
+#include <cstdio>
+
+struct SrecOptions {
+    uint32_t start = 0, sp = 0, pc = 0;
+    bool haveStart = false, haveSp = false, havePc = false;
+    bool longMode = false, vector = false, bios = false;
+    const char* path = nullptr;
+};
+
+// 0 when the arguments are good, -1 for a usage error.
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o);
+
+// Prints a 32-bit value as four bytes, most significant first, adding each
+// to the running checksum.
+void writeBytes(FILE* out, uint32_t value, unsigned* sum);
+
+// Data records cut at 16 bytes and at the 0x10000 / 0x1000000 borders of
+// the S1 / S2 address ranges.
+struct SrecWriter {
+    FILE* out;
+    bool longMode;
+    uint32_t addr;      // address of the pending record's first byte
+    unsigned char rec[16];
+    unsigned n;         // bytes pending
+    unsigned limit;     // bytes the pending record may hold
+};
+
+void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start);
+void srecPut(SrecWriter* w, unsigned char byte);
+void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n);
+void srecFlush(SrecWriter* w);
+void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc);
+void srecEnd(FILE* out, bool longMode);
+
+// True when an image of size bytes from start fits the record types the
+// mode allows (long mode has 24-bit addresses only).
+bool srecFits(bool longMode, uint32_t start, uint64_t size);
+
+#endif
