@@ -252,6 +252,9 @@ const char *pathFdGet(int fd);
 int dornStdFdRebind(int which, int fd);
 /* Puts the saved descriptor back as `which` and closes the copy. */
 STATUS dornStdFdRestore(int which, int saved);
+/* A descriptor open for reading and writing on the null device, shared by
+ * the whole process (never close it); -1 when it cannot be opened. */
+int dornNullFd(void);
 /* Reads one line from fd (byte by byte, so nothing past the line is
  * consumed) into buf without its newline; a line longer than size-1 comes
  * in pieces. Answers the length, or -1 at end of input or on error. */

@@ -72,6 +72,14 @@ STATUS dornStdFdRestore(int which, int saved)
     return rc < 0 ? ERROR : OK;
 }
 
+int dornNullFd(void)
+{
+    static int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        errno = ENOENT;
+    return fd;
+}
+
 int dornReadLine(int fd, char *buf, int size)
 {
     if (!buf || size <= 0) {

@@ -521,6 +521,13 @@ TEST(Descriptors, PathsStandardDescriptorsAndLines)
     close(fd);
     EXPECT_EQ(readFile(out), "redirected\n");
 
+    int null = dornNullFd();
+    ASSERT_GE(null, 0);
+    EXPECT_EQ(dornNullFd(), null);
+    EXPECT_EQ(write(null, "gone", 4), 4);
+    char c0;
+    EXPECT_EQ(read(null, &c0, 1), 0);
+
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     const char text[] = "one\n\nlonger line\nlast";
