@@ -1,0 +1,324 @@
+// zpxregd - the registry of running target servers and other services.
+//
+// One thread serves ONC RPC program 0x22000000 version 1 over TCP: register
+// (201), unregister (202), information (203) and query (204).  Entries live
+// in a hash table keyed by name and in a database file rewritten after every
+// change; target servers (type "brokd") are pinged to find the dead ones.
+#include "zpxregd.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <netdb.h>
+#include <regex.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern "C" {
+
+/* ---- daemon state ---- */
+char *zpxregdName = const_cast<char *>("zpxregd");
+int rebootWaitTime = 0;
+int zpxregdVerbose = 0;
+int pmapUsed = 0;
+int zpxregdPingDelay = 120;
+int zpxregdNUnsuccessPing = 5;
+char zpxregdDBDirectory[1024] = "";
+struct timeval svrConnectTimeout = {3, 0};
+int isInitializing = 0;
+uint32_t zpxregdErr = 0;
+
+}  // extern "C"
+
+namespace {
+
+struct RegEntry {
+    HASH_NODE node;   // first: the table links through it
+    char *name;
+    char *type;
+    char *key;
+};
+
+HASH_ID regTable = nullptr;
+char *ownKey = nullptr;
+unsigned nameCounter = 0;
+long deadPeriod = 600;
+std::recursive_mutex regLock;   // requests against the exit routine's save
+
+void regErrSet(uint32_t code) { zpxregdErr = code; }
+
+unsigned descHash(int elements, HASH_NODE *node, void *)
+{
+    const RegEntry *e = reinterpret_cast<const RegEntry *>(node);
+    unsigned h = 0;
+    for (const signed char *c = reinterpret_cast<const signed char *>(e->name); *c; c++)
+        h = h * 13 + unsigned(int(*c));
+    return h & unsigned(elements - 1);
+}
+
+BOOL descCmp(HASH_NODE *a, HASH_NODE *b, void *)
+{
+    return strcmp(reinterpret_cast<RegEntry *>(a)->name, reinterpret_cast<RegEntry *>(b)->name) ==
+                   0
+               ? TRUE
+               : FALSE;
+}
+
+RegEntry *entryFind(const char *name)
+{
+    if (regTable == nullptr || name == nullptr)
+        return nullptr;
+    RegEntry probe{};
+    probe.name = const_cast<char *>(name);
+    return reinterpret_cast<RegEntry *>(hashTblFind(regTable, &probe.node, nullptr));
+}
+
+void entryFree(RegEntry *e)
+{
+    free(e->name);
+    free(e->type);
+    free(e->key);
+    free(e);
+}
+
+char *noVt(const char *s)
+{
+    char *c = strdup(s);
+    if (c)
+        for (char *p = c; *p; p++)
+            if (*p == '\v')
+                *p = ' ';
+    return c;
+}
+
+bool isBrokd(const RegEntry *e) { return strcmp(e->type, "brokd") == 0; }
+
+}  // namespace
+
+extern "C" {
+
+/* ---- registry operations ---- */
+
+REG_DESC *zpxregdInfo(const char *name)
+{
+    RegEntry *e = entryFind(name);
+    if (e == nullptr) {
+        regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    static REG_DESC d;
+    d = {e->name, e->type, e->key, nullptr};
+    if (!isBrokd(e))
+        return &d;
+    if (zpxregdSvrPing(e->name, e->key) == 0)
+        return &d;
+    if (zpxregdSvrIsDead(e->name)) {
+        std::string name2 = e->name;
+        zpxregdUnregister(name2.c_str());
+        regErrSet(ZPX_ERR_SVR_IS_DEAD);
+        return nullptr;
+    }
+    regErrSet(ZPX_ERR_SVR_DOESNT_RESPOND);
+    return nullptr;
+}
+
+REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
+{
+    if (name != nullptr && entryFind(name) != nullptr && zpxregdInfo(name) != nullptr) {
+        regErrSet(ZPX_ERR_REGISTRY_NAME_CLASH);
+        return nullptr;
+    }
+    if (type == nullptr)
+        type = "unspecified";
+    if (key == nullptr)
+        key = "unspecified";
+    char generated[512];
+    if (name == nullptr) {
+        snprintf(generated, sizeof generated, "%.400s%u", type, ++nameCounter);
+        name = generated;
+    }
+    char *n = noVt(name), *t = noVt(type), *k = noVt(key);
+    if (!n || !t || !k) {
+        free(n);
+        free(t);
+        free(k);
+        regErrSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // a silent (not yet dead) server of that name gives way to the new one
+    if (entryFind(n) != nullptr && zpxregdUnregister(n) != 0) {
+        free(n);
+        free(t);
+        free(k);
+        return nullptr;
+    }
+    RegEntry *e = static_cast<RegEntry *>(calloc(1, sizeof *e));
+    if (e == nullptr) {
+        free(n);
+        free(t);
+        free(k);
+        regErrSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    e->name = n;
+    e->type = t;
+    e->key = k;
+    if (isBrokd(e) && zpxregdPingInfoInsert(e->name) != 0) {
+        entryFree(e);
+        return nullptr;
+    }
+    hashTblPut(regTable, &e->node);
+    static REG_DESC d;
+    d = {e->name, e->type, e->key, nullptr};
+    if (strcmp(e->type, "registry") == 0)
+        return &d;
+    if (zpxregdDataBaseSave() != 0)
+        return nullptr;
+    return &d;
+}
+
+int zpxregdUnregister(const char *name)
+{
+    RegEntry *e = entryFind(name);
+    if (e == nullptr) {
+        regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
+        return -1;
+    }
+    int rc = 0;
+    hashTblRemove(regTable, &e->node);
+    if (isBrokd(e) && zpxregdPingInfoDelete(e->name) != 0)
+        rc = -1;
+    if (zpxregdDataBaseSave() != 0)
+        rc = -1;
+    entryFree(e);
+    return rc;
+}
+
+}  // extern "C"
+
+namespace {
+
+struct MatchArg {
+    regex_t *re[3];
+    REG_DESC *head;
+    bool failed;
+};
+
+BOOL descMatch(HASH_NODE *node, void *arg)
+{
+    RegEntry *e = reinterpret_cast<RegEntry *>(node);
+    MatchArg *m = static_cast<MatchArg *>(arg);
+    const char *f[3] = {e->name, e->type, e->key};
+    for (int i = 0; i < 3; i++)
+        if (regexec(m->re[i], f[i], 0, nullptr, 0) != 0)
+            return TRUE;
+    REG_DESC *n = static_cast<REG_DESC *>(malloc(sizeof *n));
+    if (n == nullptr) {
+        regErrSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
+        m->failed = true;
+        return FALSE;
+    }
+    *n = {e->name, e->type, e->key, nullptr};
+    REG_DESC **pp = &m->head;
+    while (*pp && strcmp((*pp)->name, n->name) < 0)
+        pp = &(*pp)->next;
+    n->next = *pp;
+    *pp = n;
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+void zpxregdInfoQFree(REG_DESC *list)
+{
+    while (list) {
+        REG_DESC *next = list->next;
+        free(list);
+        list = next;
+    }
+}
+
+REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *keyPat)
+{
+    const char *pats[3] = {namePat ? namePat : ".*", typePat ? typePat : ".*",
+                           keyPat ? keyPat : ".*"};
+    regex_t re[3];
+    MatchArg m{};
+    for (int i = 0; i < 3; i++) {
+        if (regcomp(&re[i], pats[i], REG_EXTENDED | REG_NOSUB) != 0) {
+            for (int j = 0; j < i; j++)
+                regfree(&re[j]);
+            regErrSet(ZPX_ERR_REGISTRY_BAD_PATTERN);
+            return nullptr;
+        }
+        m.re[i] = &re[i];
+    }
+    hashTblEach(regTable, descMatch, &m);
+    if (m.head == nullptr && !m.failed)
+        regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
+    // ping target servers not heard of for a while
+    time_t now = time(nullptr);
+    for (REG_DESC **pp = &m.head; *pp;) {
+        REG_DESC *n = *pp;
+        RegEntry *e = entryFind(n->name);
+        if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay &&
+            zpxregdSvrPing(e->name, e->key) != 0 && zpxregdSvrIsDead(e->name)) {
+            *pp = n->next;
+            std::string name = e->name;
+            free(n);
+            zpxregdUnregister(name.c_str());
+            continue;
+        }
+        pp = &n->next;
+    }
+    if (m.head == nullptr)
+        regErrSet(m.failed ? zpxregdErr : ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
+    for (auto &r : re)
+        regfree(&r);
+    return m.head;
+}
+
+int zpxregdInit(const char *name, const char *type, const char *key)
+{
+    if (key == nullptr)
+        return -1;
+    ownKey = strdup(key);
+    regTable = hashTblCreate(5, descCmp, descHash, nullptr);
+    if (ownKey == nullptr || regTable == nullptr)
+        return -1;
+    if (zpxregdRegister(name, type, key) == nullptr)
+        return -1;
+    deadPeriod = long(zpxregdNUnsuccessPing) * zpxregdPingDelay;
+    const char *t = getenv("ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT");
+    if (t && atoi(t) >= 1)
+        svrConnectTimeout = {atoi(t), 0};
+    return 0;
+}
+
+const char *zpxregdOwnKey(void) { return ownKey; }
+long zpxregdDeadPeriod(void) { return deadPeriod; }
+int zpxregdTableReady(void) { return regTable != nullptr; }
+
+/* The table, name-sorted, without pinging (for the database file). */
+REG_DESC *zpxregdList(void)
+{
+    if (regTable == nullptr)
+        return nullptr;
+    regex_t re;
+    regcomp(&re, ".*", REG_EXTENDED | REG_NOSUB);
+    MatchArg m{{&re, &re, &re}, nullptr, false};
+    hashTblEach(regTable, descMatch, &m);
+    regfree(&re);
+    return m.head;
+}
+
+void zpxregdLock(void) { regLock.lock(); }
+void zpxregdUnlock(void) { regLock.unlock(); }
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+/* zpxregd.h - the registry daemon's own routines (not a public interface). */
+#ifndef ZPXREGD_H
+#define ZPXREGD_H
+
+#include "dorn.h"
+#include "zpxapi.h"
+
+#include <string>
+#include <sys/time.h>
+
+extern "C" {
+
+/* A query node or a looked-up entry; the strings belong to the table. */
+typedef struct reg_desc {
+    char *name;
+    char *type;
+    char *key;
+    struct reg_desc *next;
+} REG_DESC;
+
+extern char *zpxregdName;
+extern int rebootWaitTime;
+extern int zpxregdVerbose;
+extern int pmapUsed;
+extern int zpxregdPingDelay;
+extern int zpxregdNUnsuccessPing;
+extern char zpxregdDBDirectory[1024];
+extern struct timeval svrConnectTimeout;
+extern int isInitializing;
+/* the registry's error variable (a tool-exchange code) */
+extern uint32_t zpxregdErr;
+
+/* table (zpxregd.cpp) */
+int zpxregdInit(const char *name, const char *type, const char *key);
+REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key);
+int zpxregdUnregister(const char *name);
+REG_DESC *zpxregdInfo(const char *name);
+REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *keyPat);
+void zpxregdInfoQFree(REG_DESC *list);
+REG_DESC *zpxregdList(void);
+const char *zpxregdOwnKey(void);
+long zpxregdDeadPeriod(void);
+int zpxregdTableReady(void);
+void zpxregdLock(void);
+void zpxregdUnlock(void);
+
+/* database and liveness (zpxregdDb.cpp) */
+int zpxregdDataBaseDirectorySet(int argc, char **argv, void *pVar);
+int zpxregdDataBaseInit(const char *hostName);
+int zpxregdDataBaseSave(void);
+int zpxregdDataBaseRestore(void);
+int zpxregdSvrPing(const char *name, const char *key);
+int zpxregdSvrIsDead(const char *name);
+int zpxregdPingInfoInsert(const char *name);
+int zpxregdPingInfoUpdate(const char *name);
+int zpxregdPingInfoDelete(const char *name);
+time_t zpxregdPingInfoTimeGet(const char *name);
+int zpxregdKeyIPMatch(const char *key1, const char *key2);
+int regRpcSvrPing(const char *key, struct timeval timeout);
+
+}
+
+#endif

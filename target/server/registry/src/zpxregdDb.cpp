@@ -1,0 +1,452 @@
+// The registry's database file and the liveness of target servers.
+//
+// The file holds one line per entry: name, type and key separated by
+// vertical tabs.  A save first copies the file to ".temp" (removed when the
+// save is over), so that a save cut short leaves a copy that the next
+// start-up prefers.  The restore works from a ".restore" copy, left behind
+// when a line could not be restored.  Files are 0644 and directories 0755:
+// whoever could rewrite them could send every tool to a server of theirs.
+#include "zpxregd.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <list>
+#include <string>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t kFileMode = 0644;
+constexpr mode_t kDirMode = 0755;
+
+std::string dbFile, tempFile, restoreFile;
+
+struct PingInfo {
+    std::string name;
+    time_t lastPing;
+    time_t firstFailure;
+    int failures;
+};
+std::list<PingInfo> pingList;   // pTsPingInfoList: new records at the front
+
+PingInfo *pingFind(const char *name)
+{
+    for (auto &p : pingList)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+void fileErr() { zpxregdErr = ZPX_ERR_REGISTRY_DB_FILE_ERROR; }
+
+int fileDuplicate(const std::string &from, const std::string &to)
+{
+    struct stat st;
+    int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        dornLogErr("Can not read file : %s\n", from.c_str());
+        if (fd >= 0)
+            close(fd);
+        fileErr();
+        return -1;
+    }
+    std::string buf(size_t(st.st_size), '\0');
+    size_t got = 0;
+    while (got < buf.size()) {
+        ssize_t n = read(fd, &buf[got], buf.size() - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (got != buf.size()) {
+        dornLogErr("Can not read file : %s\n", from.c_str());
+        fileErr();
+        return -1;
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (out < 0) {
+        dornLogErr("Can not create file : %s\n", to.c_str());
+        fileErr();
+        return -1;
+    }
+    if (fchmod(out, kFileMode) != 0) {
+        dornLogErr("Can not change mode for file : %s\n", to.c_str());
+        close(out);
+        fileErr();
+        return -1;
+    }
+    if (write(out, buf.data(), buf.size()) != ssize_t(buf.size())) {
+        dornLogErr("Can not write to file : %s\n", to.c_str());
+        close(out);
+        fileErr();
+        return -1;
+    }
+    close(out);
+    return 0;
+}
+
+int fileCreate(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (fd < 0) {
+        dornLogErr("Can not read file : %s\n", path.c_str());
+        fileErr();
+        return -1;
+    }
+    int rc = fchmod(fd, kFileMode);
+    close(fd);
+    if (rc != 0) {
+        dornLogErr("Can not change mode for file : %s\n", path.c_str());
+        fileErr();
+        return -1;
+    }
+    return 0;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Splits one database line into its three fields.  Any character but the
+// separators may appear in a field (quotes included); a field longer than
+// a registration could carry is refused.
+bool lineSplit(const std::string &line, std::string f[3])
+{
+    size_t a = line.find('\v');
+    if (a == std::string::npos)
+        return false;
+    size_t b = line.find('\v', a + 1);
+    if (b == std::string::npos)
+        return false;
+    f[0] = line.substr(0, a);
+    f[1] = line.substr(a + 1, b - a - 1);
+    f[2] = line.substr(b + 1);
+    if (f[2].find('\v') != std::string::npos)
+        return false;
+    for (int i = 0; i < 3; i++)
+        if (f[i].empty() || f[i].size() > ZPX_MAX_STRING)
+            return false;
+    return true;
+}
+
+int connectNonBlocking(const struct sockaddr_in &addr, struct timeval timeout)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0)
+        return -1;
+    int flags = fcntl(s, F_GETFL);
+    fcntl(s, F_SETFL, flags | O_NONBLOCK);
+    if (connect(s, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) != 0 &&
+        errno != EINPROGRESS) {
+        close(s);
+        return -1;
+    }
+    fd_set r, w, e;
+    FD_ZERO(&r);
+    FD_SET(s, &r);
+    w = r;
+    e = r;
+    if (select(s + 1, &r, &w, &e, &timeout) < 0) {
+        close(s);
+        zpxregdErr = ZPX_ERR_SVR_DOESNT_RESPOND;
+        return -1;
+    }
+    // a wait that ran out does not end the ping: the call decides
+    fcntl(s, F_SETFL, flags);
+    return s;
+}
+
+bool_t xdrNone(XDR *, void *) { return TRUE; }
+
+}  // namespace
+
+extern "C" {
+
+int zpxregdDataBaseDirectorySet(int argc, char **argv, void *)
+{
+    if (argc >= 2 && argv[1] && argv[1][0] != '-') {
+        snprintf(zpxregdDBDirectory, sizeof zpxregdDBDirectory, "%s", argv[1]);
+        return 1;
+    }
+    return 0;
+}
+
+int zpxregdDataBaseInit(const char *hostName)
+{
+    std::string dir = zpxregdDBDirectory;
+    if (dir.empty()) {
+        const char *base = getenv("ZORVAN_BASE");
+        if (base == nullptr) {
+            dornLogErr("ZORVAN_BASE environment variable not found. Please use the -d option "
+                       "to set the registry data base directory\n");
+            zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
+            return -1;
+        }
+        dir = std::string(base) + "/.zorvan";
+        snprintf(zpxregdDBDirectory, sizeof zpxregdDBDirectory, "%s", dir.c_str());
+    }
+    // every component of the path, creating the missing ones
+    for (size_t pos = 1; pos <= dir.size(); pos++) {
+        if (pos < dir.size() && dir[pos] != '/')
+            continue;
+        std::string part = dir.substr(0, pos);
+        struct stat st;
+        if (stat(part.c_str(), &st) != 0) {
+            if (errno != ENOENT || mkdir(part.c_str(), kDirMode) != 0 ||
+                stat(part.c_str(), &st) != 0) {
+                zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
+                return -1;
+            }
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
+            return -1;
+        }
+    }
+    std::string base = dir + "/" + zpxregdName + "." + hostName;
+    if (base.size() + 8 > 1023) {
+        zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
+        return -1;
+    }
+    dbFile = base;
+    tempFile = base + ".temp";
+    restoreFile = base + ".restore";
+    return 0;
+}
+
+int zpxregdDataBaseSave(void)
+{
+    bool copied = exists(dbFile) && fileDuplicate(dbFile, tempFile) == 0;
+    REG_DESC *list = zpxregdList();
+    int rc = 0;
+    int fd = open(dbFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (f == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        dornLogErr("Can not save registry data base in file : %s\n", dbFile.c_str());
+        fileErr();
+        rc = -1;
+    } else {
+        fchmod(fd, kFileMode);
+        for (REG_DESC *d = list; d; d = d->next)
+            if (strcmp(d->type, "registry") != 0)
+                fprintf(f, "%s\v%s\v%s\n", d->name, d->type, d->key);
+        if (fflush(f) != 0 || fsync(fd) != 0) {
+            dornLogErr("Can not save registry data base in file : %s\n", dbFile.c_str());
+            fileErr();
+            rc = -1;
+        }
+        fclose(f);
+    }
+    zpxregdInfoQFree(list);
+    if (copied && rc == 0)
+        unlink(tempFile.c_str());
+    return rc;
+}
+
+int zpxregdDataBaseRestore(void)
+{
+    dornLogMsg("Celvane Registry restoring data base from file ... ");
+    std::string source;
+    if (exists(tempFile)) {
+        source = tempFile;
+    } else if (exists(dbFile)) {
+        source = dbFile;
+    } else {
+        if (fileCreate(dbFile) != 0) {
+            dornLogRaw("failed.\n");
+            return -1;
+        }
+        source = dbFile;
+    }
+    if (fileDuplicate(source, restoreFile) != 0) {
+        dornLogRaw("failed.\n");
+        return -1;
+    }
+    if (unlink(source.c_str()) != 0) {
+        dornLogRaw("failed.\n");
+        unlink(restoreFile.c_str());
+        dornLogErr("Can not delete file : %s\n", source.c_str());
+        fileErr();
+        return -1;
+    }
+    if (fileCreate(dbFile) != 0) {
+        dornLogRaw("failed.\n");
+        unlink(restoreFile.c_str());
+        dornLogErr("Can not write to file : %s\n", dbFile.c_str());
+        fileErr();
+        return -1;
+    }
+    FILE *f = fopen(restoreFile.c_str(), "re");
+    if (f == nullptr) {
+        dornLogRaw("failed.\n");
+        dornLogErr("Can not read file : %s\n", restoreFile.c_str());
+        fileErr();
+        return -1;
+    }
+    bool complete = true;
+    char *line = nullptr;
+    size_t cap = 0;
+    ssize_t len;
+    while ((len = getline(&line, &cap, f)) >= 0) {
+        std::string l(line, size_t(len));
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        if (l.empty())
+            continue;
+        std::string fld[3];
+        if (!lineSplit(l, fld)) {
+            dornLogErr("Can not restore item %.*s\n", 255, l.substr(0, l.find('\v')).c_str());
+            complete = false;
+            continue;
+        }
+        REG_DESC *d = zpxregdRegister(fld[0].c_str(), fld[1].c_str(), fld[2].c_str());
+        if (d == nullptr) {
+            dornLogErr("Can not restore item %.*s\n", 255, fld[0].c_str());
+            complete = false;
+            continue;
+        }
+        // a service of this host that is gone is dropped; other hosts' stay
+        if (regRpcSvrPing(fld[2].c_str(), svrConnectTimeout) != 0 &&
+            zpxregdKeyIPMatch(fld[2].c_str(), zpxregdOwnKey()))
+            zpxregdUnregister(fld[0].c_str());
+        else if (strcmp(fld[1].c_str(), "brokd") == 0)
+            zpxregdPingInfoUpdate(fld[0].c_str());
+    }
+    free(line);
+    fclose(f);
+    if (complete)
+        unlink(restoreFile.c_str());
+    dornLogRaw("succeeded.\n");
+    return 0;
+}
+
+/* ---- liveness ---- */
+
+int zpxregdPingInfoInsert(const char *name)
+{
+    pingList.push_front({name, time(nullptr), 0, 0});
+    return 0;
+}
+
+int zpxregdPingInfoUpdate(const char *name)
+{
+    PingInfo *p = pingFind(name);
+    if (p == nullptr)
+        return -1;
+    p->lastPing = time(nullptr);
+    p->firstFailure = 0;
+    p->failures = 0;
+    return 0;
+}
+
+int zpxregdPingInfoDelete(const char *name)
+{
+    for (auto it = pingList.begin(); it != pingList.end(); ++it)
+        if (it->name == name) {
+            pingList.erase(it);
+            return 0;
+        }
+    return -1;
+}
+
+time_t zpxregdPingInfoTimeGet(const char *name)
+{
+    PingInfo *p = pingFind(name);
+    return p ? p->lastPing : 0;
+}
+
+int zpxregdSvrIsDead(const char *name)
+{
+    PingInfo *p = pingFind(name);
+    if (p == nullptr)
+        return 1;
+    time_t now = time(nullptr);
+    p->lastPing = now;
+    p->failures++;
+    if (p->failures == 1) {
+        p->firstFailure = now;
+        return 0;
+    }
+    if (now - p->firstFailure > zpxregdDeadPeriod() && p->failures >= zpxregdNUnsuccessPing) {
+        dornLogWarn("Target server %s is dead\n", name);
+        return 1;
+    }
+    return 0;
+}
+
+int zpxregdSvrPing(const char *name, const char *key)
+{
+    if (regRpcSvrPing(key, svrConnectTimeout) != 0)
+        return -1;
+    zpxregdPingInfoUpdate(name);
+    return 0;
+}
+
+int zpxregdKeyIPMatch(const char *key1, const char *key2)
+{
+    ZPX_RPC_KEY_PARTS a, b;
+    if (key1 == nullptr || key2 == nullptr || zpxRpcKeySplit(key1, &a) != 0 ||
+        zpxRpcKeySplit(key2, &b) != 0)
+        return 0;
+    return strcmp(a.address, b.address) == 0 ? 1 : 0;
+}
+
+int regRpcSvrPing(const char *key, struct timeval timeout)
+{
+    struct sigaction ign {}, old {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ign, &old);
+    int rc = -1;
+    ZPX_RPC_KEY_PARTS k;
+    struct sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    if (key != nullptr && zpxRpcKeySplit(key, &k) == 0 &&
+        inet_pton(AF_INET, k.address, &addr.sin_addr) == 1) {
+        uint16_t port = uint16_t(k.port);
+        if (port == 0) {
+            // reached through the portmapper: it must answer first
+            char pm[600];
+            zpxRpcKeyFormat(pm, sizeof pm, k.host, k.address, 100000, 2, 111);
+            if (regRpcSvrPing(pm, timeout) == 0)
+                port = pmap_getport(&addr, k.program, k.version, IPPROTO_TCP);
+        }
+        if (port != 0) {
+            addr.sin_port = htons(port);
+            int s = connectNonBlocking(addr, timeout);
+            if (s >= 0) {
+                CLIENT *c = clnttcp_create(&addr, k.program, k.version, &s, 0, 0);
+                if (c == nullptr) {
+                    zpxregdErr = ZPX_ERR_SVR_DOESNT_RESPOND;
+                } else {
+                    enum clnt_stat st =
+                        clnt_call(c, NULLPROC, reinterpret_cast<xdrproc_t>(xdrNone), nullptr,
+                                  reinterpret_cast<xdrproc_t>(xdrNone), nullptr, timeout);
+                    if (st == RPC_SUCCESS)
+                        rc = 0;
+                    else
+                        zpxregdErr = ZPX_ERR_SVR_DOESNT_RESPOND;
+                    clnt_destroy(c);
+                }
+                close(s);
+            }
+        }
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+    return rc;
+}
+
+}  // extern "C"
