@@ -189,7 +189,7 @@ typedef struct elf_sda_info {
     uint32_t sbssSize;        /* 4 */
     uint32_t sdataAllocated;  /* 5: the area's block begins at .sdata */
     uint32_t sbssAllocated;   /* 6: the area's block begins at .sbss */
-    void *sdaMemPartId;       /* 7 */
+    uint32_t sdaMemPartId;    /* 7: target partition */
     TGT_ADDR_T sdaBaseAddr;   /* 8 */
     uint32_t sdaSize;         /* 9 */
     TGT_ADDR_T sdata2Addr;    /* 10 */
@@ -198,7 +198,7 @@ typedef struct elf_sda_info {
     uint32_t sbss2Size;       /* 13 */
     uint32_t sdata2Allocated; /* 14 */
     uint32_t sbss2Allocated;  /* 15 */
-    void *sda2MemPartId;      /* 16 */
+    uint32_t sda2MemPartId;   /* 16: target partition */
     TGT_ADDR_T sda2BaseAddr;  /* 17 */
     uint32_t sda2Size;        /* 18 */
 } ELF_SDA_INFO;
@@ -379,6 +379,8 @@ size_t loadImageSizeGet(void);
 /* Memory of the load in progress: taken from the target pool, recorded so
  * that a failed load or an unload gives it back. */
 TGT_ADDR_T loadTargetAlloc(uint32_t size, uint32_t alignment);
+/* The same from a target partition (small-data areas). */
+TGT_ADDR_T loadTargetPartAlloc(uint32_t part, uint32_t size, TGT_ADDR_T after);
 
 /* ---- loader plug-in entries (resolved by name) --------------------------- */
 typedef int (*LOAD_FMT_INIT_RTN)(void);

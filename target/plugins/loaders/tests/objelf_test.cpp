@@ -1,0 +1,228 @@
+// The ELF loader end to end in one process: real objects from the cross
+// compilers, loaded through libmodload into an in-memory target, checked
+// against the same objects linked by the cross linker at the same addresses.
+#include "celvane/testsupport.h"
+#include "crossTools.h"
+#include "dorn.h"
+#include "fakeTarget.h"
+#include "modload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using celvane::test::TempDir;
+using cross::Cpu;
+
+namespace {
+
+const char *kModule = R"(
+extern int extCounter;
+extern int extFunc(int);
+static int table[4] = {1, 2, 3, 4};
+int gdata = 42;
+int *gptr = &gdata;
+int (*fptr)(int) = extFunc;
+static const int ro[3] = {7, 8, 9};
+int bssArr[16];
+static int localFn(int v) { return v * 3; }
+int sum(int n) { int s = 0; for (int i = 0; i < n; i++) s += table[i & 3] + ro[i % 3]; return s; }
+int callExt(int x) { return extFunc(x) + extCounter + gdata + bssArr[x & 15] + localFn(x); }
+int *addrOf(void) { return &bssArr[3]; }
+const char *msg(void) { return "hello"; }
+int (*localPtr)(int) = localFn;
+)";
+
+constexpr TGT_ADDR_T kExtCounter = 0x00F00000, kExtFunc = 0x00F00100;
+
+struct Loaded {
+    MODULE_ID m = nullptr;
+    TGT_ADDR_T t = LD_NO_ADDRESS, d = LD_NO_ADDRESS, b = LD_NO_ADDRESS;
+};
+
+class ObjElf : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void target(const Cpu &c, bool big = true)
+    {
+        fake::target().reset(c.family, big);
+        loadLibExit();
+        symRemoveGroup(loadSymTblGet(), 0);
+        ASSERT_EQ(loadLibInit(nullptr, "elf"), OK);
+    }
+
+    std::string compile(const Cpu &c, const std::string &src, const std::string &name,
+                        const std::string &extra = "")
+    {
+        std::string cfile = dir.write(name + ".c", src);
+        std::string obj = dir.file(name + ".o"), out;
+        std::string cmd = std::string(c.prefix) + "-gcc " + cross::commonFlags() + " " + c.cflags +
+                          " " + extra + " -c " + cfile + " -o " + obj;
+        EXPECT_EQ(cross::run(cmd, &out), 0) << cmd << "\n" << out;
+        return obj;
+    }
+
+    Loaded load(const std::string &path, int flags, Loaded want = {})
+    {
+        int fd = open(path.c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        pathFdBind(fd, path.c_str());
+        Loaded l = want;
+        l.m = loadModuleAt(fd, flags, &l.t, &l.d, &l.b);
+        pathFdBind(fd, nullptr);
+        close(fd);
+        return l;
+    }
+
+    // The cross linker's bytes of one output section.
+    std::string linked(const Cpu &c, const std::string &obj, const Loaded &l, const char *scn)
+    {
+        char script[512];
+        snprintf(script, sizeof script,
+                 "SECTIONS {\n .text 0x%x : { *(.text .text.* .rodata .rodata.*) }\n"
+                 " .data 0x%x : { *(.data .data.*) }\n .bss 0x%x : { *(.bss .bss.*) }\n"
+                 " /DISCARD/ : { *(.comment .note.* .MIPS.abiflags .reginfo .pdr "
+                 ".gnu.attributes .mdebug.*) }\n}\n",
+                 l.t, l.d, l.b);
+        std::string ld = dir.write("link.ld", script), exe = dir.file("linked"), out;
+        char defs[128];
+        snprintf(defs, sizeof defs, " --defsym extCounter=0x%x --defsym extFunc=0x%x ", kExtCounter,
+                 kExtFunc);
+        std::string cmd = std::string(c.prefix) + "-ld " + c.ldflags + " -T " + ld + defs + obj +
+                          " -o " + exe;
+        EXPECT_EQ(cross::run(cmd, &out), 0) << cmd << "\n" << out;
+        std::string bin = dir.file(std::string("section") + scn);
+        cmd = std::string(c.prefix) + "-objcopy -O binary -j " + scn + " " + exe + " " + bin;
+        EXPECT_EQ(cross::run(cmd, &out), 0) << cmd << "\n" << out;
+        return cross::slurp(bin);
+    }
+
+    static std::string memory(TGT_ADDR_T a, size_t n)
+    {
+        auto v = fake::target().raw(a, static_cast<uint32_t>(n));
+        return std::string(v.begin(), v.end());
+    }
+
+    void defineExternals()
+    {
+        ASSERT_EQ(symAdd(loadSymTblGet(), "extCounter", kExtCounter, SYM_DATA | SYM_GLOBAL, 0), OK);
+        ASSERT_EQ(symAdd(loadSymTblGet(), "extFunc", kExtFunc, SYM_TEXT | SYM_GLOBAL, 0), OK);
+    }
+};
+
+struct Placement {
+    const char *name;
+    Loaded want;   // all ones: the library allocates
+};
+
+// The oracle: for every CPU, with the library choosing one block and with
+// given addresses (the data address has bit 15 set in its low half, so that
+// the high-adjusted and HI16/LO16 pairs carry).
+TEST_F(ObjElf, BytesInTargetEqualCrossLinkedImage)
+{
+    const Placement placements[] = {
+        {"one block", {}},
+        {"given addresses", {nullptr, 0x200000, 0x218000, 0x30FFF0}},
+    };
+    for (const Cpu &c : cross::cpus()) {
+        if (!cross::have(c)) {
+            ADD_FAILURE() << "no cross compiler for " << c.family;
+            continue;
+        }
+        for (const Placement &p : placements) {
+            SCOPED_TRACE(std::string(c.family) + ", " + p.name);
+            target(c);
+            defineExternals();
+            std::string obj = compile(c, kModule, "module");
+            Loaded l = load(obj, LOAD_GLOBAL_SYMBOLS, p.want);
+            ASSERT_NE(l.m, nullptr) << std::hex << errnoGet();
+            EXPECT_EQ(moduleUndefSymCount(l.m), 0);
+            std::string text = linked(c, obj, l, ".text");
+            std::string data = linked(c, obj, l, ".data");
+            ASSERT_FALSE(text.empty());
+            ASSERT_FALSE(data.empty());
+            EXPECT_EQ(memory(l.t, text.size()), text);
+            EXPECT_EQ(memory(l.d, data.size()), data);
+            // bss is cleared on the target.
+            EXPECT_EQ(memory(l.b, 64), std::string(64, '\0'));
+            // Nothing stays in the host cache but the text.
+            for (auto &a : fake::target().areas)
+                EXPECT_EQ(a.mode, TGT_CACHE_TEXT);
+            EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+        }
+    }
+}
+
+TEST_F(ObjElf, SymbolsGetTypesGroupsAndRelocatedValues)
+{
+    const Cpu &c = cross::cpus()[0];
+    target(c);
+    defineExternals();
+    std::string obj = compile(c, kModule, "module");
+    SYMTAB_ID tbl = loadSymTblGet();
+    int before = tbl->symCount;
+    Loaded l = load(obj, LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr);
+    struct Row {
+        const char *name;
+        SYM_TYPE type;
+        TGT_ADDR_T base;
+    } rows[] = {
+        {"sum", SYM_TEXT | SYM_GLOBAL, l.t},
+        {"gdata", SYM_DATA | SYM_GLOBAL, l.d},
+        {"bssArr", SYM_BSS | SYM_GLOBAL, l.b},
+    };
+    for (auto &r : rows) {
+        TGT_ADDR_T v;
+        SYM_TYPE t;
+        ASSERT_EQ(symFindByName(tbl, r.name, &v, &t), OK) << r.name;
+        EXPECT_EQ(t, r.type) << r.name;
+        EXPECT_GE(v, r.base) << r.name;
+    }
+    // Local symbols are left out with LOAD_GLOBAL_SYMBOLS alone, yet
+    // relocation used their addresses: localPtr holds localFn's address.
+    TGT_ADDR_T v, localPtr;
+    SYM_TYPE t;
+    EXPECT_NE(symFindByName(tbl, "localFn", &v, &t), OK);
+    EXPECT_NE(symFindByName(tbl, "table", &v, &t), OK);
+    ASSERT_EQ(symFindByName(tbl, "localPtr", &localPtr, &t), OK);
+    uint32_t fnAddr = fake::target().word(localPtr);
+    EXPECT_GE(fnAddr, l.t);
+    EXPECT_LT(fnAddr, l.d);
+    // Every symbol of the module carries its group; unloading removes them.
+    MODULE_INFO info;
+    ASSERT_EQ(moduleInfoGet(l.m, &info), OK);
+    EXPECT_STREQ(info.name, "module.o");
+    EXPECT_EQ(tbl->symCount, before + 9);
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+    EXPECT_EQ(tbl->symCount, before);
+
+    // With local symbols too: a static object is local data, a static
+    // function local text.
+    l = load(obj, LOAD_ALL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr);
+    ASSERT_EQ(symFindByName(tbl, "table", &v, &t), OK);
+    EXPECT_EQ(t, SYM_TEXT);   // never written: the compiler made it read-only data
+    ASSERT_EQ(symFindByName(tbl, "localFn", &v, &t), OK);
+    EXPECT_EQ(t, SYM_TEXT);
+    ASSERT_EQ(symFindByName(tbl, "localPtr", &localPtr, &t), OK);
+    EXPECT_EQ(v, fake::target().word(localPtr));
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+}
+
+TEST_F(ObjElf, UndefinedSymbolIsRecordedAndRelocatesAgainstZero)
+{
+    const Cpu &c = cross::cpus()[0];
+    target(c);
+    std::string obj = compile(c, "extern int missing; int *p = &missing; int *q = &missing;", "undef");
+    Loaded l = load(obj, LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr);
+    ASSERT_EQ(moduleUndefSymCount(l.m), 1);   // recorded once per symbol
+    EXPECT_STREQ(moduleUndefSymGet(l.m, 0), "missing");
+    EXPECT_EQ(fake::target().word(l.d), 0u);
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+}
+
+}  // namespace
