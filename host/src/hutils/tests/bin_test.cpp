@@ -1,0 +1,283 @@
+// Raw binary converters, against objcopy on cross-compiled executables and
+// on fixtures for the layouts the converters must handle exactly.
+#include "hutiltest.h"
+
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hutiltest;
+using celvane::test::TempDir;
+
+namespace {
+
+const char* kScript = R"(ENTRY(_start)
+SECTIONS {
+  . = 0x10000;
+  .text : { *(.text*) }
+  .rodata : { *(.rodata*) }
+  . = 0x10800;
+  .data : { *(.data*) *(.sdata*) }
+  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
+  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
+}
+)";
+
+struct Cross {
+    const char* compiler;
+    const char* flags;
+};
+const Cross kCross[] = {
+    {"powerpc-linux-gnu-gcc", "-msdata=none"},
+    {"mips-linux-gnu-gcc", "-mno-abicalls -G0"},
+    {"mips-linux-gnu-gcc", "-mno-abicalls -G0 -EL"},
+    {"sparc64-linux-gnu-gcc", "-m32"},
+    {"arm-linux-gnueabi-gcc", ""},
+    {"m68k-linux-gnu-gcc", ""},
+};
+
+ElfSeg seg(uint32_t vaddr, const std::string& bytes, uint32_t memsz = 0, uint32_t align = 0x1000)
+{
+    ElfSeg s;
+    s.vaddr = vaddr;
+    s.bytes = bytes;
+    s.memsz = memsz;
+    s.align = align;
+    return s;
+}
+
+}  // namespace
+
+// objcopy writes no bytes for the bss at the end of the image; elf2bin
+// writes the zeroed rest of every segment. That is the one difference.
+TEST(Elf2bin, RealExecutablesMatchObjcopy)
+{
+    for (const Cross& c : kCross) {
+        SCOPED_TRACE(std::string(c.compiler) + " " + c.flags);
+        TempDir d;
+        std::string exe = crossCompile(d.path(), c.compiler, c.flags, kScript);
+        ASSERT_FALSE(exe.empty());
+        ASSERT_EQ(sh("objcopy -O binary " + exe + " " + d.file("ref.bin")).status, 0);
+        std::string ref = readFile(d.file("ref.bin"));
+        Result r = run("elf2bin", {}, exe);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.out.size(), ref.size());
+        EXPECT_TRUE(r.out.substr(0, ref.size()) == ref);
+        EXPECT_EQ(r.out.find_first_not_of('\0', ref.size()), std::string::npos);
+        // The image ends where the last segment ends in memory.
+        Result ph = sh("readelf -lW " + exe);
+        unsigned long end = 0;
+        for (size_t at = 0; (at = ph.out.find("  LOAD ", at)) != std::string::npos; at++) {
+            unsigned long off, vaddr, paddr, filesz, memsz;
+            if (sscanf(ph.out.c_str() + at, " LOAD %lx %lx %lx %lx %lx", &off, &vaddr, &paddr, &filesz, &memsz) == 5)
+                end = vaddr + memsz;
+        }
+        EXPECT_EQ(r.out.size(), end - 0x10000);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Elf2bin, GapsAlignmentAndBss)
+{
+    std::string a = pattern(0x100, 1), b = pattern(0x80, 2);
+    struct Case {
+        const char* what;
+        std::vector<ElfSeg> segs;
+        std::string image;
+        std::string err;
+    } cases[] = {
+        {"gap within the alignment is filled", {seg(0x1000, a), seg(0x1200, b)}, a + std::string(0x100, '\0') + b, ""},
+        {"gap beyond the alignment is not",
+         {seg(0x1000, a), seg(0x3000, b)},
+         a + b,
+         "seg1: Expected load address 0x00003000 but file address is 0x00001100\n"},
+        {"alignment 0 fills any gap", {seg(0x1000, a), seg(0x5000, b, 0, 0)}, a + std::string(0x3F00, '\0') + b, ""},
+        {"memsz beyond filesz ends in zeros", {seg(0x1000, a, 0x180)}, a + std::string(0x80, '\0'), ""},
+        {"filesz 0 writes nothing", {seg(0x1000, a), seg(0x1100, "", 0x400)}, a, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        ElfSpec e;
+        e.be = false;
+        e.entry = 0x1000;
+        e.segs = c.segs;
+        writeFile(d.file("x.elf"), buildElf(e));
+        Result r = run("elf2bin", {}, d.file("x.elf"));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == c.image) << r.out.size();
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Elf2binx, EntrySegmentFirst)
+{
+    TempDir d;
+    std::string a = pattern(0x40, 1), b = pattern(0x40, 2), c = pattern(0x40, 3);
+    ElfSpec e;
+    e.entry = 0x2000;
+    e.segs = {seg(0x1000, a), seg(0x2000, b), seg(0x3000, c)};
+    writeFile(d.file("x.elf"), buildElf(e));
+    Result r = run("elf2binx", {}, d.file("x.elf"));
+    EXPECT_EQ(r.status, 0);
+    // The first segment below the entry segment follows it directly; the
+    // gap up to the third is within its alignment and is filled.
+    EXPECT_TRUE(r.out == b + a + std::string(0xF80, '\0') + c);
+    EXPECT_EQ(r.err.substr(0, 26), "Entry address is 00002000 ");
+    EXPECT_NE(r.err.find("seg0: Flags: 00000005 Offset: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("VADDR: 00002000 Size: 00000040\nseg1:"), std::string::npos) << r.err;
+
+    // No segment at the entry: nothing is written, and that is a failure.
+    e.entry = 0x2500;
+    writeFile(d.file("y.elf"), buildElf(e));
+    r = run("elf2binx", {}, d.file("y.elf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Entry address is 00002500 \nseg0 is NULL! exiting\n");
+}
+
+TEST(Elf2bin, Errors)
+{
+    TempDir d;
+    ElfSpec e;
+    e.entry = 0x1000;
+    e.segs = {seg(0x1000, pattern(0x100, 1))};
+    std::string good = buildElf(e);
+    std::string badEnt = good;
+    badEnt[43] = 40;                       // e_phentsize (big-endian) 40
+    std::string noPh;
+    {
+        ElfSpec n;
+        n.secs.push_back({".text", 1, 6, 0x1000, "abcd"});
+        noPh = buildElf(n);
+    }
+    std::string past = good;
+    past[52 + 4 + 2] = 0x7F;               // p_offset far beyond the end
+    struct Case {
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {good.substr(0, 40), "elf2bin: error: reading ELF header\n"},
+        {badEnt, "elf2bin: error: input not in ELF format\n"},
+        {noPh, "elf2bin: error: input not in ELF format\n"},
+        {good.substr(0, 70), "elf2bin: error: reading ELF program header\n"},
+        {past, "elf2bin: error: segment read failed\n"},
+        {good.substr(0, 0x90), "elf2bin: error: segment read failed\n"},
+    };
+    for (const char* prog : {"elf2bin", "elf2binx"}) {
+        for (const Case& c : cases) {
+            writeFile(d.file("bad.elf"), c.file);
+            Result r = run(prog, {}, d.file("bad.elf"));
+            EXPECT_EQ(r.status, 1) << prog << " " << c.err;
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << prog << ": " << r.err;
+        }
+    }
+}
+
+TEST(Coff2bin, BothByteOrdersAndErrors)
+{
+    TempDir d;
+    std::string text = pattern(300, 4), data = pattern(120, 5);
+    auto spec = [&](bool be) {
+        CoffSpec c;
+        c.be = be;
+        c.magic = 0x160;
+        c.tsize = 300;
+        c.dsize = 120;
+        c.secs = {{".text", 0x20, text}, {".data", 0x40, data}, {".bss", 0x80, ""}};
+        c.nsyms = 2;
+        return c;
+    };
+    for (bool be : {true, false}) {
+        writeFile(d.file("x.coff"), buildCoff(spec(be)));
+        Result r = run("coff2bin", {}, d.file("x.coff"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == text + data) << be;
+    }
+    CoffSpec notExec = spec(false);
+    notExec.flags = 1;
+    CoffSpec badMagic = spec(true);
+    badMagic.magic = 0x14c;
+    CoffSpec many = spec(true);
+    many.secs.resize(12, {".x", 0, ""});
+    CoffSpec bigOpt = spec(true);
+    bigOpt.opthdr = 40;
+    std::string cut = buildCoff(spec(true));
+    cut.resize(20 + 32 + 3 * 44 + 200);
+    struct Case {
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {buildCoff(notExec), "Error: file is not absolutely located\n"},
+        {buildCoff(badMagic), "Error: bad magic number = 0x14c in input file\n"},
+        {buildCoff(many), "Error: input file exceeds maximum section header count\n"},
+        {buildCoff(bigOpt), "Error: optional header of input file exceeds 32 bytes\n"},
+        {std::string(10, 'x'), "Error reading header of input file\n"},
+        {buildCoff(spec(true)).substr(0, 40), "Error reading optional header of input file\n"},
+        {cut, "error reading text section.\n\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(d.file("bad.coff"), c.file);
+        Result r = run("coff2bin", {}, d.file("bad.coff"));
+        EXPECT_EQ(r.status, 255) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Ecoff2bin, ObjcopyEcoffMatchesBinary)
+{
+    TempDir d;
+    std::string exe = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0", kScript);
+    ASSERT_FALSE(exe.empty());
+    ASSERT_EQ(sh("objcopy --impure -O ecoff-bigmips " + exe + " " + d.file("be.ecoff")).status, 0);
+    ASSERT_EQ(sh("objcopy -O binary -j .text -j .rodata " + exe + " " + d.file("t.bin")).status, 0);
+    ASSERT_EQ(sh("objcopy -O binary -j .data " + exe + " " + d.file("d.bin")).status, 0);
+    Result r = run("ecoff2bin", {}, d.file("be.ecoff"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The ECOFF text and data sections hold the same bytes as the ELF's.
+    std::string want = readFile(d.file("t.bin")) + readFile(d.file("d.bin"));
+    EXPECT_EQ(r.out.size(), want.size());
+    EXPECT_TRUE(r.out == want);
+
+    std::string le = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0 -EL", kScript);
+    ASSERT_EQ(sh("objcopy --impure -O ecoff-littlemips " + le + " " + d.file("le.ecoff")).status, 0);
+    r = run("ecoff2bin", {}, d.file("le.ecoff"));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "ecoff2bin: file with magic number 0x6201 is unsupported\n");
+    EXPECT_EQ(r.err, "ecoff2bin: error reading file header\n");
+
+    std::string be = readFile(d.file("be.ecoff"));
+    writeFile(d.file("cut.ecoff"), be.substr(0, 250));  // text starts at 240
+    r = run("ecoff2bin", {}, d.file("cut.ecoff"));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "ecoff2bin: error reading text/data\n");
+    writeFile(d.file("hdr.ecoff"), be.substr(0, 30));
+    r = run("ecoff2bin", {}, d.file("hdr.ecoff"));
+    EXPECT_EQ(r.err, "ecoff2bin: error reading file optional header\n");
+}
+
+TEST(Aout2bin, HeaderOrderDecidesSizes)
+{
+    TempDir d;
+    std::string text = pattern(0x30, 1), data = pattern(0x10, 2);
+    for (bool be : {true, false}) {
+        writeFile(d.file("a.out"), buildAout(be, 0x10B, text, data, 0x100, 0, "", "", "SYMS", "strs"));
+        Result mine = run(be ? "aout2bin" : "aout2binle", {}, d.file("a.out"));
+        EXPECT_EQ(mine.status, 0);
+        EXPECT_EQ(mine.out, text + data);
+        // The other program reads the sizes byte-reversed: far too large.
+        Result other = run(be ? "aout2binle" : "aout2bin", {}, d.file("a.out"));
+        EXPECT_EQ(other.status, 1);
+        EXPECT_EQ(other.err, "error reading text segment.\n");
+    }
+    writeFile(d.file("short.out"), "0123456789");
+    Result r = run("aout2bin", {}, d.file("short.out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error reading a.out header\n");
+    writeFile(d.file("nodata.out"), buildAout(true, 0x10B, text, data, 0, 0, "", "", "", "").substr(0, 32 + 0x38));
+    r = run("aout2bin", {}, d.file("nodata.out"));
+    EXPECT_EQ(r.err, "error reading data segment.\n");
+    // A pipe on standard input works as well as a file.
+    r = sh("cat " + d.file("a.out") + " | " + celvane::test::program("aout2binle"));
+    EXPECT_EQ(r.out, text + data);
+}
