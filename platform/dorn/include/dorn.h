@@ -61,6 +61,8 @@ STATUS dornInit(char **argv, const char *fullName, int restartWait, int verbose)
 void dornLogHeaderSet(void);
 void dornDebugModeSet(int on);
 int dornDebugModeGet(void);
+/* In verbose (or debug) mode the library logs what it does itself: where
+ * plug-ins were bound from, signals received, terminal windows started. */
 void dornVerboseSet(int on);
 int dornVerboseGet(void);
 /* Sends a copy of every logged line to a file as well (NULL stops). */

@@ -98,12 +98,13 @@ int dynlkFvBind(const char *libName, DYNLK_FV *table, int count, void **pHandle)
         table[i].func = nullptr;
     char *path = dynlkPathFind(libName);
     if (!path) {
-        dornDebug("plug-in %s not found\n", libName ? libName : "(null)");
+        dornTrace("plug-in %s not found\n", libName ? libName : "(null)");
         return 0;
     }
     void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        dornDebug("cannot open %s: %s\n", path, dlerror());
+        // The file is there, so it was meant to be used: always say why not.
+        dornLogWarn("cannot open %s: %s\n", path, dlerror());
         free(path);
         errno = ENOEXEC;
         return 0;
@@ -114,16 +115,18 @@ int dynlkFvBind(const char *libName, DYNLK_FV *table, int count, void **pHandle)
         if (table[i].func)
             bound++;
         else
-            dornDebug("%s: routine %s not found\n", path, table[i].name ? table[i].name : "(null)");
+            dornTrace("%s: routine %s not found\n", path, table[i].name ? table[i].name : "(null)");
     }
-    free(path);
     if (bound < count) {
         for (int i = 0; i < count; i++)
             table[i].func = nullptr;
         dlclose(handle);
+        free(path);
         errno = ESRCH;
         return bound;
     }
+    dornTrace("%s bound from %s\n", libName, path);
+    free(path);
     if (pHandle)
         *pHandle = handle;
     return bound;

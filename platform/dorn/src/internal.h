@@ -11,3 +11,6 @@ void dornLogCloseLine();
 const char *dornExePath();
 // The last component of argv0 heads every log line from now on.
 void dornProgNameSet(const char *argv0);
+// The library's own account of what it does (plug-ins bound, signals,
+// terminal windows): shown in verbose or debug mode.
+void dornTrace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

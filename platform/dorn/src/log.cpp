@@ -114,6 +114,16 @@ void vlog(int level, const char *fmt, va_list ap)
 
 }  // namespace
 
+void dornTrace(const char *fmt, ...)
+{
+    if (!verboseMode && !debugMode)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    vlog(DORN_LOG_MSG, fmt, ap);
+    va_end(ap);
+}
+
 void dornLogCloseLine()
 {
     std::lock_guard<std::mutex> lock(logMutex);

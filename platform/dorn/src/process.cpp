@@ -112,7 +112,7 @@ void *signalWatcher(void *)
         unsigned char b;
         ssize_t n = read(sigPipe[0], &b, 1);
         if (n == 1) {
-            dornDebug("signal %d received\n", int(b));
+            dornTrace("signal %d received\n", int(b));
             leaving = true;
             runHooks(sigHooks, b);
             dornShutdown(0);

@@ -229,7 +229,7 @@ int ptyBindToXterm(const char *display, const char *title, pid_t *pPid)
             break;
         idLine += c;
     }
-    dornDebug("terminal window %s started (pid %d)\n", idLine.c_str(), int(pid));
+    dornTrace("terminal window %s started (pid %d)\n", idLine.c_str(), int(pid));
     if (pPid)
         *pPid = pid;
     return master;

@@ -450,7 +450,13 @@ TEST_F(Binding, FindsPluginsAlongThePathsAndBindsWhole)
     setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + "/none:" DORN_TEST_PLUGIN_DIR).c_str(), 1);
     DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestName", nullptr}};
     void *handle = nullptr;
+    dornVerboseSet(1);   // verbose mode tells where a plug-in came from
+    testing::internal::CaptureStderr();
     ASSERT_EQ(dynlkFvBind("sub/dorntestplug", table, 2, &handle), 2);
+    std::string trace = testing::internal::GetCapturedStderr();
+    dornVerboseSet(0);
+    EXPECT_NE(trace.find("sub/dorntestplug bound from " DORN_TEST_PLUGIN_DIR "/sub/dorntestplug.so\n"),
+              std::string::npos) << trace;
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(call(table), 42);
     EXPECT_STREQ(((const char *(*)())table[1].func)(), "dorn test plug-in");
@@ -495,7 +501,10 @@ TEST_F(Binding, ShortOrMissingBindingLeavesNothingBound)
 
     // A file that is not a shared object.
     std::string junk = tmp.write("junk.so", "not an object");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(dynlkFvBind(junk.c_str(), table, 1, &handle), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot open " + junk), std::string::npos) << err;
     EXPECT_EQ(dynlkFvTerminate(nullptr), OK);
 }
 
