@@ -155,7 +155,7 @@ TEST(Pty, TerminalWindowOnADisplay)
     // Typing into the window reaches the program; nothing but the typed
     // text arrives (xterm's own start-up line was taken by ptyBindToXterm).
     std::string type = "DISPLAY=" + x.display() +
-                       " sh -c 'w=$(xdotool search --sync --name dornconsole | head -1) &&"
+                       " timeout 60 sh -c 'w=$(xdotool search --sync --name dornconsole | head -1) &&"
                        " xdotool windowfocus --sync $w && xdotool type abc'";
     ASSERT_EQ(system(type.c_str()), 0);
     EXPECT_EQ(readUntil(fd, "abc"), "abc");
