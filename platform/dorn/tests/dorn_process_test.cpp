@@ -25,7 +25,7 @@ size_t occurrences(const std::string &text, const std::string &what)
 
 }  // namespace
 
-TEST(ProcessLife, ShutdownRunsHooksOnceAndExitsWithTheStatus)
+TEST(DornProcessLife, ShutdownRunsHooksOnceAndExitsWithTheStatus)
 {
     Process p("helper", {DORN_HELPER, "shutdown", "7"});
     p.start();
@@ -38,7 +38,7 @@ TEST(ProcessLife, ShutdownRunsHooksOnceAndExitsWithTheStatus)
     EXPECT_LT(log.find("hook A"), log.find("hook B")) << log;
 }
 
-TEST(ProcessLife, SignalRunsSignalHooksThenShutdownHooks)
+TEST(DornProcessLife, SignalRunsSignalHooksThenShutdownHooks)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         Process p("helper", {DORN_HELPER, "signal"});
@@ -55,7 +55,7 @@ TEST(ProcessLife, SignalRunsSignalHooksThenShutdownHooks)
     }
 }
 
-TEST(ProcessLife, RestartReexecutesWithTheSavedArguments)
+TEST(DornProcessLife, RestartReexecutesWithTheSavedArguments)
 {
     Process p("helper", {DORN_HELPER, "restart"});
     auto t0 = std::chrono::steady_clock::now();
@@ -73,7 +73,7 @@ TEST(ProcessLife, RestartReexecutesWithTheSavedArguments)
     EXPECT_EQ(log.find("leaked"), std::string::npos) << log;
 }
 
-TEST(ProcessLife, VersionOptionPrintsAndExits)
+TEST(DornProcessLife, VersionOptionPrintsAndExits)
 {
     Process v("helper", {DORN_HELPER, "flags", "-V", "-v", "extra"});
     v.start();
@@ -88,7 +88,7 @@ TEST(ProcessLife, VersionOptionPrintsAndExits)
     EXPECT_EQ(f.log(), "verbose 1 left 2\n");
 }
 
-TEST(ProcessLife, BindsPluginsBesideTheRunningProgram)
+TEST(DornProcessLife, BindsPluginsBesideTheRunningProgram)
 {
     // An installation of its own: host/bin/<program>, host/lib/libdorn.so
     // and host/lib/sub/libbeside.so, found without any variable set.

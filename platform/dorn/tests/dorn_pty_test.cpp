@@ -49,7 +49,7 @@ tcflag_t lflags(int fd)
 
 }  // namespace
 
-TEST(Pty, ChildRunsOnTheTerminalAndEchoFollowsTheMode)
+TEST(DornPty, ChildRunsOnTheTerminalAndEchoFollowsTheMode)
 {
     char *argv[] = {(char *)"sh", (char *)"-c",
                     (char *)"test -t 0 && echo on-a-tty; read a; echo \"one:$a\"; read b; echo \"two:$b\"",
@@ -81,7 +81,7 @@ TEST(Pty, ChildRunsOnTheTerminalAndEchoFollowsTheMode)
     close(master);
 }
 
-TEST(Pty, ModesAndSavedModes)
+TEST(DornPty, ModesAndSavedModes)
 {
     char *argv[] = {(char *)"sleep", (char *)"30", nullptr};
     int master = -1;
@@ -113,7 +113,7 @@ TEST(Pty, ModesAndSavedModes)
     close(pipeFds[1]);
 }
 
-TEST(Pty, ChildInheritsOnlyItsTerminal)
+TEST(DornPty, ChildInheritsOnlyItsTerminal)
 {
     int p[2];
     ASSERT_EQ(pipe(p), 0);   // descriptors of ours, not close-on-exec
@@ -131,7 +131,7 @@ TEST(Pty, ChildInheritsOnlyItsTerminal)
     close(p[1]);
 }
 
-TEST(Pty, MissingProgramFailsAtOnce)
+TEST(DornPty, MissingProgramFailsAtOnce)
 {
     char *argv[] = {(char *)"/nonexistent/program", nullptr};
     int master = -1;
@@ -141,7 +141,7 @@ TEST(Pty, MissingProgramFailsAtOnce)
     EXPECT_EQ(master, -1);
 }
 
-TEST(Pty, TerminalWindowOnADisplay)
+TEST(DornPty, TerminalWindowOnADisplay)
 {
     if (system("command -v xterm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xterm is not installed";

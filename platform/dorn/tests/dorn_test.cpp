@@ -83,7 +83,7 @@ private:
 
 }  // namespace
 
-TEST(Flags, MergedTableParsesAndLeavesTheRest)
+TEST(DornFlags, MergedTableParsesAndLeavesTheRest)
 {
     int b = 0, n = 7;
     char *early = nullptr, *late = nullptr, *dir = nullptr;
@@ -118,7 +118,7 @@ TEST(Flags, MergedTableParsesAndLeavesTheRest)
               "\t-b[ool]\tset it\n\t-N[um] n\ta number\n\t-n[ame] x\tthe later row\n");
 }
 
-TEST(Flags, MalformedOptionFailsAndLosesNoWord)
+TEST(DornFlags, MalformedOptionFailsAndLosesNoWord)
 {
     int n = 0;
     char *name = nullptr;
@@ -145,7 +145,7 @@ TEST(Flags, MalformedOptionFailsAndLosesNoWord)
     }
 }
 
-TEST(Flags, IntegerWordsFollowCSyntax)
+TEST(DornFlags, IntegerWordsFollowCSyntax)
 {
     struct Case {
         const char *word;
@@ -168,7 +168,7 @@ TEST(Flags, IntegerWordsFollowCSyntax)
     EXPECT_EQ(flagName(1, alone, nullptr), -1);
 }
 
-TEST(Profile, ReadsSectionsKeysAndDefaults)
+TEST(DornProfile, ReadsSectionsKeysAndDefaults)
 {
     TempDir tmp;
     std::string file = tmp.write("services",
@@ -220,7 +220,7 @@ TEST(Profile, ReadsSectionsKeysAndDefaults)
     EXPECT_EQ(GetPrivateProfileInt("general", "number", 9, missing.c_str()), 9);
 }
 
-TEST(Environment, ExpandVars)
+TEST(DornEnvironment, ExpandVars)
 {
     EnvGuard a("DORN_T_A", "abc");
     EnvGuard u("DORN_T_UNSET", nullptr);
@@ -247,7 +247,7 @@ TEST(Environment, ExpandVars)
     }
 }
 
-TEST(Environment, ExpandTilde)
+TEST(DornEnvironment, ExpandTilde)
 {
     TempDir tmp;
     EnvGuard home("HOME", tmp.path().c_str());
@@ -262,7 +262,7 @@ TEST(Environment, ExpandTilde)
     EXPECT_EQ(dornExpandTilde("root", out, 3), 0);
 }
 
-TEST(Users, AuthorizeByNameAndUid)
+TEST(DornUsers, AuthorizeByNameAndUid)
 {
     TempDir tmp;
     ASSERT_EQ(dornAuthorize(nullptr), 0);
@@ -290,7 +290,7 @@ TEST(Users, AuthorizeByNameAndUid)
     ASSERT_EQ(dornAuthorize(nullptr), 0);
 }
 
-TEST(Semaphores, RecursiveAndTimedFromAnotherThread)
+TEST(DornSemaphores, RecursiveAndTimedFromAnotherThread)
 {
     SEM_ID sem = semMCreate(0);
     ASSERT_NE(sem, nullptr);
@@ -342,7 +342,7 @@ void runThread(void *arg)
 }
 }  // namespace
 
-TEST(Threads, BeginthreadRunsTheRoutine)
+TEST(DornThreads, BeginthreadRunsTheRoutine)
 {
     std::atomic<int> ran{0};
     ASSERT_EQ(_beginthread(runThread, 64 * 1024, &ran), OK);
@@ -383,7 +383,7 @@ BOOL stopAt(SL_NODE *node, void *arg)
 }
 }  // namespace
 
-TEST(Containers, ListsAndHashTables)
+TEST(DornContainers, ListsAndHashTables)
 {
     SL_LIST *list = sllCreate();
     ASSERT_NE(list, nullptr);
@@ -426,7 +426,7 @@ TEST(Containers, ListsAndHashTables)
     EXPECT_EQ(hashTblCreate(5, nullptr, nameHash, nullptr), nullptr);
 }
 
-class Binding : public testing::Test {
+class DornBinding : public testing::Test {
 protected:
     TempDir tmp;
     EnvGuard path{"ZORVAN_PLUGIN_PATH", nullptr};
@@ -445,7 +445,7 @@ protected:
     }
 };
 
-TEST_F(Binding, FindsPluginsAlongThePathsAndBindsWhole)
+TEST_F(DornBinding, FindsPluginsAlongThePathsAndBindsWhole)
 {
     setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + "/none:" DORN_TEST_PLUGIN_DIR).c_str(), 1);
     DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestName", nullptr}};
@@ -484,7 +484,7 @@ TEST_F(Binding, FindsPluginsAlongThePathsAndBindsWhole)
     dynlkFvTerminate(handle);
 }
 
-TEST_F(Binding, ShortOrMissingBindingLeavesNothingBound)
+TEST_F(DornBinding, ShortOrMissingBindingLeavesNothingBound)
 {
     std::string abs = place("plug.so");
     DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestMissing", nullptr}, {"dornTestName", nullptr}};
@@ -508,7 +508,7 @@ TEST_F(Binding, ShortOrMissingBindingLeavesNothingBound)
     EXPECT_EQ(dynlkFvTerminate(nullptr), OK);
 }
 
-TEST(Descriptors, PathsStandardDescriptorsAndLines)
+TEST(DornDescriptors, PathsStandardDescriptorsAndLines)
 {
     EXPECT_EQ(pathFdGet(41), nullptr);
     ASSERT_EQ(pathFdBind(41, "/a/core"), OK);
@@ -559,7 +559,7 @@ TEST(Descriptors, PathsStandardDescriptorsAndLines)
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "longer ", "line", "last"}));
 }
 
-TEST(Logging, LinesHeadersLevelsAndFile)
+TEST(DornLogging, LinesHeadersLevelsAndFile)
 {
     TempDir tmp;
     std::string logPath = tmp.file("log");
@@ -604,7 +604,7 @@ TEST(Logging, LinesHeadersLevelsAndFile)
     EXPECT_EQ(dornLogFileSet(tmp.file("no/dir/log").c_str()), ERROR);
 }
 
-TEST(ServiceKey, StoresACopy)
+TEST(DornServiceKey, StoresACopy)
 {
     std::string key = "rpc/host/127.0.0.1/536870912/1/tcp/2340";
     const char *stored = dornSvcKeySet(key.c_str());
