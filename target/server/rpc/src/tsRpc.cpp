@@ -1,0 +1,453 @@
+// The target server's tool-exchange service engine (see tsRpc.h).
+#include "tsRpc.h"
+
+#include "dorn.h"
+#include "zpxapi.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <pthread.h>
+#include <pwd.h>
+#include <thread>
+
+extern "C" {
+int brokdUser = -1;
+int brokdVisitor = -1;
+int brokdLockedUser = -1;
+time_t brokdStart = 0;
+time_t brokdAccess = 0;
+}
+
+namespace {
+
+TS_RPC_HOOKS hooks{};
+TGT_RPC_SVC *tgtRpcZpxServices[TGT_RPC_SVC_MAX + 1];
+SVCXPRT *tgtRpcRendezvous = nullptr;
+
+// The optional user-service library.
+typedef void (*USR_SVC_INSTALL)(TGT_RPC_SVC_ADD_RTN);
+DYNLK_FV svcDllFv[] = {{"zpxUserSvcInstall", nullptr}};
+void *dlSvcHandle = nullptr;
+
+volatile int ownKill = 0, ownRestart = 0;
+
+// The server lock: each lock taken gets a generation number, and a timed
+// lock ends only the lock it set, never one taken after it.
+std::mutex lockMutex;
+unsigned long lockGeneration = 0;
+
+// Request and reply areas: big enough for every record of the protocol
+// (checked where the procedure table is defined) and for user procedures'.
+struct alignas(16) MsgArea {
+    unsigned char bytes[ZPX_MSG_AREA_SIZE];
+};
+
+bool_t xdrNone(XDR *, void *) { return TRUE; }
+
+int killed() { return hooks.killGet ? hooks.killGet() : ownKill; }
+int restarting() { return hooks.restartGet ? hooks.restartGet() : ownRestart; }
+
+void killSet()
+{
+    if (hooks.killSet)
+        hooks.killSet(1);
+    else
+        ownKill = 1;
+}
+
+const char *userName(int uid, char *buf, size_t size)
+{
+    struct passwd pw, *res = nullptr;
+    char tmp[1024];
+    if (getpwuid_r(uid_t(uid), &pw, tmp, sizeof tmp, &res) != 0 || res == nullptr)
+        return nullptr;
+    snprintf(buf, size, "%s", pw.pw_name);
+    return buf;
+}
+
+void reply(SVCXPRT *transport, ZPX_XDR_RTN out, void *record)
+{
+    if (!svc_sendreply(transport, reinterpret_cast<xdrproc_t>(out), static_cast<char *>(record)))
+        dornLogWarn("Couldn't reply to RPC call\n");
+}
+
+template <typename T>
+void chainFree(T *head, T *T::*link, void (*fields)(T *))
+{
+    while (head) {
+        T *next = head->*link;
+        fields(head);
+        free(head);
+        head = next;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void tgtRpcHooksSet(const TS_RPC_HOOKS *h) { hooks = h ? *h : TS_RPC_HOOKS{}; }
+void tgtRpcKillSet(int on) { ownKill = on; }
+void tgtRpcRestartSet(int on) { ownRestart = on; }
+SVCXPRT *tgtRpcRendezvousXprt(void) { return tgtRpcRendezvous; }
+
+int tgtRpcSvcAdd(uint32_t number, TGT_RPC_HANDLER handler, ZPX_XDR_RTN xdrIn, ZPX_XDR_RTN xdrOut,
+                 void *spare)
+{
+    if (number > TGT_RPC_SVC_MAX) {
+        dornLogErr("ZPX service table overflow.\n");
+        errnoSet(ZPX_ERR_SVR_CANT_ADD_ZPX_SERVICE);
+        return -1;
+    }
+    if (handler == nullptr || xdrIn == nullptr || xdrOut == nullptr) {
+        errnoSet(ZPX_ERR_SVR_CANT_ADD_ZPX_SERVICE);
+        return -1;
+    }
+    TGT_RPC_SVC *s = static_cast<TGT_RPC_SVC *>(malloc(sizeof *s));
+    if (s == nullptr) {
+        errnoSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
+        return -1;
+    }
+    *s = {number, handler, xdrIn, xdrOut, spare};
+    free(tgtRpcZpxServices[number]);
+    tgtRpcZpxServices[number] = s;
+    return 0;
+}
+
+TGT_RPC_SVC *tgtRpcSvcGet(uint32_t number)
+{
+    return number > TGT_RPC_SVC_MAX ? nullptr : tgtRpcZpxServices[number];
+}
+
+char *tgtRpcSvcKey(int pmapUsed)
+{
+    SVCXPRT *transport = nullptr;
+    char *key = zpxRpcKey(0, 1, 6, tgtRpcSvcDispatch, pmapUsed, &transport);
+    if (key == nullptr) {
+        dornLogErr("Unable to register target RPC server\n");
+        return nullptr;
+    }
+    tgtRpcRendezvous = transport;
+    for (auto &slot : tgtRpcZpxServices) {
+        free(slot);
+        slot = nullptr;
+    }
+    if (hooks.svcInstall)
+        hooks.svcInstall(tgtRpcSvcAdd);
+    if (dynlkFvBind("zpxUsrSvc", svcDllFv, 1, &dlSvcHandle) == 1 && svcDllFv[0].func)
+        reinterpret_cast<USR_SVC_INSTALL>(svcDllFv[0].func)(tgtRpcSvcAdd);
+    return key;
+}
+
+void tgtRpcSvcRun(int lock)
+{
+    brokdStart = time(nullptr);
+    brokdAccess = brokdStart;
+    brokdUser = int(dornGetUid());
+    if (lock)
+        brokdLockedUser = brokdUser;
+    dornRestartAllowedSet(1);
+    tgtRpcListenerSetup(tgtRpcRendezvous);
+    tgtRpcClientsServe(tgtRpcRendezvous);
+}
+
+void tgtRpcClientsServe(SVCXPRT *transport)
+{
+    // credential, verifier and the decoded credential
+    alignas(16) char credArea[2 * MAX_AUTH_BYTES + 1024];
+    struct rpc_msg msg;
+    struct svc_req r;
+    enum xprt_stat stat;
+    do {
+        memset(&msg, 0, sizeof msg);
+        memset(&r, 0, sizeof r);
+        msg.rm_call.cb_cred.oa_base = credArea;
+        msg.rm_call.cb_verf.oa_base = credArea + MAX_AUTH_BYTES;
+        r.rq_clntcred = credArea + 2 * MAX_AUTH_BYTES;
+        if (SVC_RECV(transport, &msg)) {
+            r.rq_xprt = transport;
+            r.rq_prog = msg.rm_call.cb_prog;
+            r.rq_vers = msg.rm_call.cb_vers;
+            r.rq_proc = msg.rm_call.cb_proc;
+            r.rq_cred = msg.rm_call.cb_cred;
+            enum auth_stat why = _authenticate(&r, &msg);
+            if (why != AUTH_OK)
+                svcerr_auth(transport, why);
+            else
+                tgtRpcSvcDispatch(&r, transport);
+        }
+        stat = SVC_STAT(transport);
+    } while (stat != XPRT_DIED);
+    SVC_DESTROY(transport);
+}
+
+int tgtRpcSvcAuthenticate(struct svc_req *rq, SVCXPRT *transport)
+{
+    if (rq->rq_cred.oa_flavor != AUTH_UNIX) {
+        dornLogWarn("Authorization not AUTH_UNIX\n");
+        svcerr_weakauth(transport);
+        return -1;
+    }
+    const struct authunix_parms *cred = static_cast<const struct authunix_parms *>(rq->rq_clntcred);
+    int uid = int(cred->aup_uid);
+    char name[256];
+    switch (rq->rq_proc) {
+    case ZPX_TOOL_ATTACH:
+    case ZPX_TOOL_DETACH:
+    case ZPX_TS_INFO_GET:
+        brokdVisitor = uid;
+        return 0;
+    default:
+        break;
+    }
+    if (uid != 0) {
+        int holder = brokdLockedUser;
+        if (holder != -1) {
+            if (uid != holder) {
+                if (userName(holder, name, sizeof name))
+                    dornLogWarn("Target Server locked by %s\n", name);
+                else
+                    dornLogWarn("Target Server locked by unknown user (uid = %d)\n", holder);
+                return 1;
+            }
+        } else if (!dornUserIsAuthorized(uid_t(uid))) {
+            if (userName(uid, name, sizeof name))
+                dornLogWarn("Target Server access attempt by %s\n", name);
+            else
+                dornLogWarn("Target Server access attempt by unknown user (uid = %d)\n", uid);
+            return 1;
+        }
+    }
+    brokdUser = uid;
+    brokdAccess = time(nullptr);
+    return 0;
+}
+
+int tgtRpcAttachCheck(struct svc_req *rq, SVCXPRT *)
+{
+    if (hooks.attachedGet == nullptr || hooks.attachedGet())
+        return 0;
+    switch (rq->rq_proc) {
+    case ZPX_TOOL_ATTACH:
+    case ZPX_TOOL_DETACH:
+    case ZPX_TS_INFO_GET:
+    case ZPX_TARGET_ATTACH:
+    case ZPX_OBJ_KILL:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN, void *reply)
+{
+    switch (number) {
+    case ZPX_TS_INFO_GET: {
+        auto *r = static_cast<ZPX_MSG_TS_INFO *>(reply);
+        if (hooks.toolListFree)
+            hooks.toolListFree(r->toolList);
+        else
+            chainFree<ZPX_TOOL_DESC>(r->toolList, &ZPX_TOOL_DESC::next, [](ZPX_TOOL_DESC *t) {
+                free(t->toolName);
+                free(t->toolArgv);
+                free(t->toolVersion);
+                free(t->userName);
+            });
+        r->toolList = nullptr;
+        break;
+    }
+    case ZPX_EVENTPOINT_LIST:
+        free(static_cast<ZPX_MSG_EVTPT_LIST *>(reply)->pEvtpt);
+        break;
+    case ZPX_EVENTPOINT_LIST_GET:
+        free(static_cast<ZPX_MSG_EVTPT_LIST_2 *>(reply)->pEvtptInfo);
+        break;
+    case ZPX_MEM_READ:
+        free(static_cast<ZPX_MSG_MEM_COPY_DESC *>(reply)->source);
+        break;
+    case ZPX_MEM_WIDTH_READ:
+        free(static_cast<ZPX_MSG_MEM_WIDTH_COPY_DESC *>(reply)->source);
+        break;
+    case ZPX_MEM_DISASSEMBLE:
+        free(static_cast<ZPX_MSG_DASM_INST_LIST *>(reply)->instList.pInst);
+        break;
+    case ZPX_REGS_GET:
+        free(static_cast<ZPX_MSG_MEM_XFER_DESC *>(reply)->memXfer.source);
+        break;
+    case ZPX_VIO_FILE_LIST: {
+        auto *r = static_cast<ZPX_MSG_VIO_FILE_LIST *>(reply);
+        if (hooks.fdListFree)
+            hooks.fdListFree(r->pVioFileList);
+        else
+            chainFree<ZPX_VIO_FILE_DESC>(r->pVioFileList, &ZPX_VIO_FILE_DESC::next,
+                                         [](ZPX_VIO_FILE_DESC *f) { free(f->name); });
+        break;
+    }
+    case ZPX_OBJ_MODULE_LOAD_V1:
+    case ZPX_OBJ_MODULE_LOAD: {
+        auto *r = static_cast<ZPX_MSG_LD_M_FILE_DESC *>(reply);
+        free(r->filename);
+        free(r->section);
+        zpxSymListFree(&r->undefSymList);
+        break;
+    }
+    case ZPX_OBJ_MODULE_LIST:
+        free(static_cast<ZPX_MSG_MODULE_LIST *>(reply)->modIdList);
+        break;
+    case ZPX_OBJ_MODULE_INFO_GET: {
+        auto *r = static_cast<ZPX_MSG_MODULE_INFO *>(reply);
+        free(r->moduleName);
+        free(r->format);
+        free(r->segment);
+        break;
+    }
+    case ZPX_OBJ_MODULE_FIND:
+        free(static_cast<ZPX_MSG_MOD_NAME_OR_ID *>(reply)->filename);
+        break;
+    case ZPX_SYM_LIST_GET:
+        zpxSymListFree(&static_cast<ZPX_MSG_SYM_LIST *>(reply)->symList);
+        break;
+    case ZPX_SYM_FIND: {
+        ZPX_SYMBOL *s = &static_cast<ZPX_MSG_SYMBOL_DESC *>(reply)->symbol;
+        if (hooks.symFree) {
+            hooks.symFree(s);
+        } else {
+            free(s->name);
+            free(s->moduleName);
+        }
+        break;
+    }
+    case ZPX_EVENT_GET: {
+        auto *r = static_cast<ZPX_MSG_EVENT_DESC *>(reply);
+        free(r->eventDesc.event);
+        free(r->eventDesc.addlData);
+        break;
+    }
+    case ZPX_EVENT_LIST_GET: {
+        auto *r = static_cast<ZPX_MSG_EVENT_LIST *>(reply);
+        if (hooks.evtListFree)
+            hooks.evtListFree(r->pEventList);
+        else
+            chainFree<ZPX_EVENT_NODE>(r->pEventList, &ZPX_EVENT_NODE::pNext, [](ZPX_EVENT_NODE *n) {
+                free(n->event.event);
+                free(n->event.addlData);
+            });
+        break;
+    }
+    case ZPX_GOPHER_EVAL:
+        free(static_cast<ZPX_MSG_GOPHER_TAPE *>(reply)->tape.data);
+        break;
+    case ZPX_COMMAND_SEND: {
+        auto *r = static_cast<ZPX_MSG_RESULT *>(reply);
+        if (r->val.valueType == V_PCHAR)
+            free(r->val.value.v_pchar);
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}
+
+void tgtRpcSvcDispatch(struct svc_req *rq, SVCXPRT *transport)
+{
+    if (restarting() || killed())
+        _endthread();
+    dornLogHeaderSet();
+    uint32_t number = uint32_t(rq->rq_proc);
+    if (number == NULLPROC) {
+        if (!svc_sendreply(transport, reinterpret_cast<xdrproc_t>(xdrNone), nullptr))
+            dornLogWarn("Couldn't reply to RPC call\n");
+        return;
+    }
+    MsgArea request{}, replyArea{};
+    TGT_RPC_SVC *svc = tgtRpcSvcGet(number);
+    if (svc == nullptr) {
+        dornLogWarn("Invalid RPC request (%d)\n", int(number));
+        svcerr_noproc(transport);
+        return;
+    }
+    int auth = tgtRpcSvcAuthenticate(rq, transport);
+    if (auth == -1)
+        return;
+    uint32_t refusal = 0;
+    if (auth == 1)
+        refusal = ZPX_ERR_SVR_ACCESS_DENIED;
+    else if (tgtRpcAttachCheck(rq, transport) != 0)
+        refusal = ZPX_ERR_SVR_TARGET_NOT_ATTACHED;
+    if (refusal) {
+        reinterpret_cast<ZPX_CORE *>(replyArea.bytes)->errCode = refusal;
+        reply(transport, svc->xdrOut, replyArea.bytes);
+        return;
+    }
+    unsigned long thread = static_cast<unsigned long>(pthread_self());
+    if (!svc_getargs(transport, reinterpret_cast<xdrproc_t>(svc->xdrIn),
+                     reinterpret_cast<char *>(request.bytes))) {
+        // what the decoder allocated before it gave up goes too
+        svc_freeargs(transport, reinterpret_cast<xdrproc_t>(svc->xdrIn),
+                     reinterpret_cast<char *>(request.bytes));
+        svcerr_decode(transport);
+        return;
+    }
+    if (hooks.log)
+        hooks.log(number, request.bytes, 1, 0, thread);
+    void *result = svc->handler(request.bytes, replyArea.bytes);
+    if (result == nullptr)
+        result = replyArea.bytes;
+    uint32_t err = static_cast<ZPX_CORE *>(result)->errCode;
+    if (hooks.log)
+        hooks.log(number, result, 0, err, thread);
+    if (err == ZPX_ERR_AGENT_CONNECTION_BUSY)
+        killSet();
+    reply(transport, svc->xdrOut, result);
+    if (!tgtRpcFreeResult(number, svc->xdrOut, result))
+        dornLogWarn("Cannot free RPC output parameter\n");
+    if (!svc_freeargs(transport, reinterpret_cast<xdrproc_t>(svc->xdrIn),
+                      reinterpret_cast<char *>(request.bytes)))
+        dornLogWarn("Cannot free RPC input parameter\n");
+    if (killed()) {
+        dornLogWarn("Target Server exiting\n");
+        if (hooks.shutdown)
+            hooks.shutdown();
+        dornShutdown(0);
+    }
+    if (restarting()) {
+        dornLogWarn("Target Server restarting\n");
+        dornRestart();
+        dornLogErr("Cannot restart Target Server\n");
+    }
+    if (hooks.eventPoll)
+        hooks.eventPoll();
+}
+
+int tgtRpcSvcLock(int seconds)
+{
+    unsigned long gen;
+    {
+        std::lock_guard<std::mutex> g(lockMutex);
+        brokdLockedUser = brokdUser;
+        gen = ++lockGeneration;
+    }
+    if (seconds > 0) {
+        std::thread([seconds, gen] {
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            std::lock_guard<std::mutex> g(lockMutex);
+            if (lockGeneration == gen)   // still the lock this request set
+                brokdLockedUser = -1;
+        }).detach();
+    }
+    return 0;
+}
+
+int tgtRpcSvcUnlock(void)
+{
+    std::lock_guard<std::mutex> g(lockMutex);
+    ++lockGeneration;
+    brokdLockedUser = -1;
+    return 0;
+}
+
+}  // extern "C"

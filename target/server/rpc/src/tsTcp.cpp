@@ -1,0 +1,212 @@
+// The target server's TCP transport: every accepted tool connection gets a
+// thread of its own, which reads and answers that connection's calls one
+// after the other with no time-out.  Connection transports are never
+// entered in the RPC library's table: no select loop serves them.
+#include "tsRpc.h"
+
+#include "dorn.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <rpc/svc_mt.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct ConnPriv {
+    enum xprt_stat strmStat;
+    uint32_t xid;
+    XDR xdrs;
+    char verfBody[MAX_AUTH_BYTES];
+};
+
+std::atomic<int> connCount{0};
+
+int readTcp(void *arg, void *buf, int len)
+{
+    SVCXPRT *xprt = static_cast<SVCXPRT *>(arg);
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    for (;;) {
+        ssize_t n = recv(xprt->xp_fd, buf, size_t(len), 0);
+        if (n > 0)
+            return int(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        cd->strmStat = XPRT_DIED;   // closed by the peer, or broken
+        return -1;
+    }
+}
+
+int writeTcp(void *arg, void *buf, int len)
+{
+    SVCXPRT *xprt = static_cast<SVCXPRT *>(arg);
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    const char *p = static_cast<const char *>(buf);
+    for (int left = len; left > 0;) {
+        ssize_t n = send(xprt->xp_fd, p, size_t(left), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            cd->strmStat = XPRT_DIED;
+            return -1;
+        }
+        p += n;
+        left -= int(n);
+    }
+    return len;
+}
+
+bool_t connRecv(SVCXPRT *xprt, struct rpc_msg *msg)
+{
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    XDR *xdrs = &cd->xdrs;
+    xdrs->x_op = XDR_DECODE;
+    (void)xdrrec_skiprecord(xdrs);
+    if (xdr_callmsg(xdrs, msg)) {
+        cd->xid = msg->rm_xid;
+        return TRUE;
+    }
+    // a record that is no call: the stream cannot be trusted any more
+    cd->strmStat = XPRT_DIED;
+    return FALSE;
+}
+
+enum xprt_stat connStat(SVCXPRT *xprt)
+{
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    if (cd->strmStat == XPRT_DIED)
+        return XPRT_DIED;
+    if (xdrrec_eof(&cd->xdrs))
+        return XPRT_IDLE;
+    return XPRT_MOREREQS;
+}
+
+bool_t connGetArgs(SVCXPRT *xprt, xdrproc_t xdrArgs, void *args)
+{
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    return (*xdrArgs)(&cd->xdrs, args, 0);
+}
+
+bool_t connFreeArgs(SVCXPRT *, xdrproc_t xdrArgs, void *args)
+{
+    XDR xdrs;
+    memset(&xdrs, 0, sizeof xdrs);
+    xdrs.x_op = XDR_FREE;
+    return (*xdrArgs)(&xdrs, args, 0);
+}
+
+bool_t connReply(SVCXPRT *xprt, struct rpc_msg *msg)
+{
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    XDR *xdrs = &cd->xdrs;
+    xdrs->x_op = XDR_ENCODE;
+    msg->rm_xid = cd->xid;
+    bool_t ok = xdr_replymsg(xdrs, msg);
+    (void)xdrrec_endofrecord(xdrs, TRUE);
+    return ok && cd->strmStat != XPRT_DIED;
+}
+
+void connDestroy(SVCXPRT *xprt)
+{
+    ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    close(xprt->xp_fd);
+    XDR_DESTROY(&cd->xdrs);
+    free(cd);
+    free(xprt->xp_p3);
+    free(xprt->xp_rtaddr.buf);
+    free(xprt);
+}
+
+bool_t connControl(SVCXPRT *, const u_int, void *) { return FALSE; }
+
+// The operation tables are declared inside the transport record.
+using XpOps = struct __rpc_svcxprt::xp_ops;
+using XpOps2 = struct __rpc_svcxprt::xp_ops2;
+const XpOps connOps = {connRecv, connStat, connGetArgs, connReply, connFreeArgs, connDestroy};
+const XpOps2 connOps2 = {connControl};
+
+XpOps listenerOps;
+u_int listenSendSize = 0, listenRecvSize = 0;
+
+void connThread(void *arg)
+{
+    connCount++;
+    tgtRpcClientsServe(static_cast<SVCXPRT *>(arg));
+    connCount--;
+}
+
+// The listener's receive operation: accept one connection and hand it to
+// a thread of its own.  The listener itself never carries a call.
+bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
+{
+    struct sockaddr_in6 peer;
+    socklen_t len;
+    int sock;
+    do {
+        len = sizeof peer;
+        sock = accept4(listener->xp_fd, reinterpret_cast<struct sockaddr *>(&peer), &len,
+                       SOCK_CLOEXEC);
+    } while (sock < 0 && errno == EINTR);
+    if (sock < 0)
+        return FALSE;
+    SVCXPRT *conn = tgtRpcConnCreate(sock, listenSendSize, listenRecvSize);
+    if (conn == nullptr) {
+        close(sock);
+        return FALSE;
+    }
+    memcpy(&conn->xp_raddr, &peer, len < sizeof conn->xp_raddr ? len : sizeof conn->xp_raddr);
+    conn->xp_addrlen = int(len);
+    conn->xp_rtaddr.buf = malloc(len);
+    if (conn->xp_rtaddr.buf) {
+        memcpy(conn->xp_rtaddr.buf, &peer, len);
+        conn->xp_rtaddr.len = conn->xp_rtaddr.maxlen = len;
+    }
+    if (_beginthread(connThread, 0, conn) != OK) {
+        dornLogErr("Cannot start a thread for a tool connection\n");
+        connDestroy(conn);   // closes the socket: the tool sees the refusal
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize)
+{
+    SVCXPRT *xprt = static_cast<SVCXPRT *>(calloc(1, sizeof *xprt));
+    ConnPriv *cd = static_cast<ConnPriv *>(calloc(1, sizeof *cd));
+    SVCXPRT_EXT *ext = static_cast<SVCXPRT_EXT *>(calloc(1, sizeof *ext));
+    if (xprt == nullptr || cd == nullptr || ext == nullptr) {
+        fprintf(stderr, "svc_tcp: makefd_xprt: out of memory\n");
+        free(xprt);
+        free(cd);
+        free(ext);
+        return nullptr;
+    }
+    cd->strmStat = XPRT_IDLE;
+    xdrrec_create(&cd->xdrs, sendSize, recvSize, xprt, readTcp, writeTcp);
+    xprt->xp_p1 = cd;
+    xprt->xp_p3 = ext;
+    xprt->xp_verf.oa_base = cd->verfBody;
+    xprt->xp_ops = &connOps;
+    xprt->xp_ops2 = &connOps2;
+    xprt->xp_fd = sock;
+    xprt->xp_port = 0;
+    return xprt;
+}
+
+void tgtRpcListenerSetup(SVCXPRT *listener)
+{
+    listenerOps = *listener->xp_ops;
+    listenerOps.xp_recv = rendezvousRequest;
+    listener->xp_ops = &listenerOps;
+}
+
+int tgtRpcConnCount(void) { return connCount.load(); }
+
+}  // extern "C"
