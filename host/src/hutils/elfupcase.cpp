@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,19 +47,53 @@ bool excepted(const char* s, size_t len)
     exit(1);
 }
 
-// Upper-cases the strings of one string table, in place.
-void upcaseTable(unsigned char* p, size_t size)
+// Upper-cases the strings of one string table, in place. Assemblers let
+// a name share the tail of a longer one (".text" inside ".rela.text"); a
+// referenced tail that is an excepted name keeps its case.
+void upcaseTable(unsigned char* p, size_t size, const std::set<uint32_t>& refs)
 {
     size_t at = 0;
     while (at < size) {
         char* s = (char*)p + at;
         size_t len = strnlen(s, size - at);
-        if (len > 0 && !excepted(s, len))
-            for (size_t i = 0; i < len; i++)
+        if (len > 0 && !excepted(s, len)) {
+            size_t stop = len;
+            for (auto r = refs.upper_bound((uint32_t)at); r != refs.end() && *r < at + len; ++r) {
+                size_t tail = *r - at;
+                if (excepted(s + tail, len - tail)) {
+                    stop = tail;
+                    break;
+                }
+            }
+            for (size_t i = 0; i < stop; i++)
                 if (s[i] >= 'a' && s[i] <= 'z')
                     s[i] = (char)(s[i] - 'a' + 'A');
+        }
         at += len + 1;
     }
+}
+
+// The offsets into each string table that section headers and symbols
+// name, keyed by the table's section header offset in the image.
+std::map<uint64_t, std::set<uint32_t>> nameReferences(const std::vector<unsigned char>& image, uint64_t shoff,
+                                                      uint64_t end, unsigned shstrndx)
+{
+    std::map<uint64_t, std::set<uint32_t>> refs;
+    const unsigned char* p = image.data();
+    uint64_t shstrHdr = shoff + 40ull * shstrndx;
+    for (uint64_t at = shoff; at + 40 <= end && at + 40 <= image.size(); at += 40) {
+        refs[shstrHdr].insert(ldBe32(p + at));
+        uint32_t type = ldBe32(p + at + 4);
+        if (type != 2 && type != 11)  // symbol tables, static and dynamic
+            continue;
+        uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
+        uint64_t strHdr = shoff + 40ull * ldBe32(p + at + 24);
+        if (off + size > image.size())
+            continue;
+        for (uint64_t sym = off; sym + 16 <= off + size; sym += 16)
+            refs[strHdr].insert(ldBe32(p + sym));
+    }
+    return refs;
 }
 
 // The new contents go to a temporary file beside the original, which is
@@ -146,6 +182,7 @@ int main(int argc, char** argv)
     }
     uint64_t shoff = ldBe32(p + 32);
     uint64_t end = shoff + (uint64_t)ldBe16(p + 46) * ldBe16(p + 48);
+    auto refs = nameReferences(image, shoff, end, ldBe16(p + 50));
     for (uint64_t at = shoff; at < end; at += 40) {
         if (at + 40 > image.size())
             fail("section headers lie outside the file");
@@ -154,7 +191,7 @@ int main(int argc, char** argv)
         uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
         if (off + size > image.size())
             fail("string table lies outside the file");
-        upcaseTable(image.data() + off, (size_t)size);
+        upcaseTable(image.data() + off, (size_t)size, refs[at]);
     }
     replaceFile(argv[1], st, image);
     return 0;

@@ -1,0 +1,396 @@
+// Symbol-table extractors, elf2aout and elfupcase: outputs read back by
+// readelf, nm and file, and by the tests' own header readers.
+#include "hutiltest.h"
+
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hutiltest;
+using celvane::test::TempDir;
+
+namespace {
+
+const char* kSplitScript = R"(ENTRY(_start)
+PHDRS { text PT_LOAD; data PT_LOAD; }
+SECTIONS {
+  . = 0x1000;
+  .text : { *(.text*) } :text
+  .rodata : { *(.rodata*) } :text
+  . = ALIGN(16);
+  .data : { *(.data*) *(.sdata*) } :data
+  .bss : { *(.bss*) *(.sbss*) *(COMMON) } :data
+  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
+}
+)";
+
+}  // namespace
+
+TEST(Elfsymtab, KeepsSymbolsOfRealFiles)
+{
+    struct Input {
+        const char* compiler;
+        const char* flags;
+        bool object;
+    } inputs[] = {
+        {"powerpc-linux-gnu-gcc", "-msdata=none", false},
+        {"mips-linux-gnu-gcc", "-mno-abicalls -G0 -EL", false},
+        {"arm-linux-gnueabi-gcc", "", true},
+        {"m68k-linux-gnu-gcc", "", true},
+    };
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.compiler);
+        TempDir d;
+        std::string exe = crossCompile(d.path(), in.compiler, in.flags, kSplitScript);
+        ASSERT_FALSE(exe.empty());
+        if (in.object) {
+            exe = d.file("prog.o");
+            ASSERT_EQ(sh(std::string(in.compiler) + " -c -O1 " + in.flags + " -o " + exe + " " + d.file("prog.c")).status, 0);
+        }
+        Result r = run("elfsymtab", {}, exe);
+        ASSERT_EQ(r.status, 0) << r.err;
+        writeFile(d.file("tab"), r.out);
+        std::string input = readFile(exe);
+        bool be = input[5] == 2;
+        EXPECT_EQ(r.out.substr(0, 16), input.substr(0, 16));   // same identification, same order
+
+        Result want = sh("readelf -sW " + exe), got = sh("readelf -sW " + d.file("tab") + " 2>&1");
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, want.out);
+        want = sh("nm -a " + exe);
+        got = sh("nm -a " + d.file("tab") + " 2>&1");
+        EXPECT_EQ(got.out, want.out);
+
+        // The layout: program headers at 52, section headers after them,
+        // then the symbol table byte for byte.
+        uint32_t phnum = get16(r.out, 44, be), shoff = get32(r.out, 32, be), shnum = get16(r.out, 48, be);
+        EXPECT_EQ(get32(r.out, 28, be), phnum ? 52u : 0u);
+        EXPECT_EQ(shoff, 52 + 32 * phnum);
+        EXPECT_EQ(in.object, phnum == 0);
+        uint32_t inShoff = get32(input, 32, be);
+        for (uint32_t i = 0; i < shnum; i++) {
+            if (get32(input, inShoff + 40 * i + 4, be) != 2)
+                continue;
+            uint32_t off = get32(input, inShoff + 40 * i + 16, be), size = get32(input, inShoff + 40 * i + 20, be);
+            EXPECT_EQ(get32(r.out, shoff + 40 * i + 16, be), shoff + 40 * shnum);
+            EXPECT_TRUE(r.out.substr(shoff + 40 * shnum, size) == input.substr(off, size));
+        }
+        EXPECT_LT(r.out.size(), input.size());
+    }
+}
+
+TEST(Elfsymtab, Errors)
+{
+    TempDir d;
+    ElfSpec e;
+    e.secs.push_back({".text", 1, 6, 0x1000, "abcd"});
+    writeFile(d.file("nosym.elf"), buildElf(e));
+    e.secs.push_back({".symtab", 2, 0, 0, std::string(32, '\0'), 0, 9, 16});
+    writeFile(d.file("badlink.elf"), buildElf(e));
+    std::string cut = buildElf(e);
+    writeFile(d.file("cut.elf"), cut.substr(0, cut.size() - 50));
+    struct Case {
+        std::string file, err;
+    } cases[] = {
+        {d.file("nosym.elf"), "elfsymtab: error: input has no symbol table\n"},
+        {d.file("badlink.elf"), "elfsymtab: error: section index out of range\n"},
+        {d.file("cut.elf"), "elfsymtab: error: reading ELF section headers\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run("elfsymtab", {}, c.file);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+    writeFile(d.file("text"), "not an object file at all, but long enough for a header......");
+    Result r = run("elfsymtab", {}, d.file("text"));
+    EXPECT_EQ(r.err, "elfsymtab: error: reading ELF header\n");
+}
+
+TEST(Coffsymtab, HeadersSymbolsAndNames)
+{
+    std::string strings = std::string("main\0foo._ctor\0LFC._x\0", 22);
+    for (bool be : {true, false}) {
+        SCOPED_TRACE(be ? "big-endian" : "little-endian");
+        TempDir d;
+        CoffSpec c;
+        c.be = be;
+        c.tsize = 64;
+        c.dsize = 16;
+        c.bsize = 32;
+        c.entry = 0x1010;
+        c.flags = 0x0803;
+        c.secs = {{".text", 0x20, pattern(64, 1)}, {".data", 0x40, pattern(16, 2)}};
+        c.nsyms = 5;
+        c.strings = strings;
+        std::string in = buildCoff(c);
+        writeFile(d.file("x.coff"), in);
+        Result r = run("coffsymtab", {}, d.file("x.coff"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string& o = r.out;
+        uint32_t symptr = 32 + 44 * 2 + 20;
+        EXPECT_EQ(get32(o, 8, be), symptr);
+        EXPECT_EQ(get16(o, 18, be), 0x0003u);            // flag 0x0800 cleared
+        EXPECT_EQ(o.substr(0, 8), in.substr(0, 8));       // magic, count, time stamp
+        for (size_t field : {4, 8, 12, 16})               // tsize, dsize, bsize, entry
+            EXPECT_EQ(get32(o, 20 + field, be), 0u) << field;
+        EXPECT_EQ(get32(o, 20 + 20, be), 0x1000u);        // text_start kept
+        for (int s = 0; s < 2; s++) {
+            size_t at = 52 + 44 * s;
+            EXPECT_EQ(o.substr(at, 8), in.substr(at, 8));
+            for (size_t field : {16, 20, 24, 28})
+                EXPECT_EQ(get32(o, at + field, be), 0u);
+            EXPECT_EQ(get32(o, at + 32, be), 0u);         // s_nreloc, s_nlnno
+            EXPECT_EQ(get32(o, at + 36, be), s ? 0x40u : 0x20u);
+        }
+        EXPECT_EQ(o.substr(symptr, 5 * 24), pattern(5 * 24, 7));
+        EXPECT_EQ(get32(o, symptr + 120, be), 26u);       // length as read
+        EXPECT_EQ(o.substr(symptr + 124), std::string("main\0foo\0\0\0\0\0\0\0LFC._x\0", 22));
+    }
+}
+
+TEST(Coffsymtab, Errors)
+{
+    TempDir d;
+    CoffSpec c;
+    c.secs = {{".text", 0x20, "abcd"}};
+    c.nsyms = 2;
+    CoffSpec noSyms = c;
+    noSyms.nsyms = 0;
+    CoffSpec many = c;
+    many.secs.resize(12, {".x", 0, ""});
+    CoffSpec badMagic = c;
+    badMagic.magic = 0x1234;
+    std::string cutSyms = buildCoff(c);
+    cutSyms.resize(20 + 32 + 44 + 4 + 30);
+    std::string noStrings = buildCoff(c);
+    noStrings.resize(noStrings.size() - 4);
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, err;
+    } cases[] = {
+        {{}, buildCoff(noSyms), "Error no symbol table present\n"},
+        {{}, buildCoff(many), "Error: input file exceeds maximum section header count\n"},
+        {{}, buildCoff(badMagic), "Error: bad magic number = 0x1234 in input file\n"},
+        {{}, cutSyms, "Error reading symbol table\n"},
+        {{}, noStrings, "Error reading string table of input file\n"},
+        {{}, "short", "Error reading header of input file\n"},
+        {{"x"}, buildCoff(c), "usage: coffsymtab <objMod >symTbl\n"},
+    };
+    for (const Case& k : cases) {
+        writeFile(d.file("x.coff"), k.file);
+        Result r = run("coffsymtab", k.args, d.file("x.coff"));
+        EXPECT_EQ(r.status, 255) << k.err;
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
+TEST(Lesymtab, KeepsSymbolsAndStrings)
+{
+    TempDir d;
+    std::string syms = pattern(1300, 3), strings = std::string("\x10\0\0\0_main\0_foo\0", 15);
+    std::string in = buildAout(false, 0x10B, pattern(0x200, 1), pattern(0x40, 2), 0x80, 0x1234, pattern(16, 4),
+                               pattern(8, 5), syms, strings);
+    writeFile(d.file("a.out"), in);
+    Result r = run("lesymtab", {}, d.file("a.out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string hdr;
+    for (uint32_t v : {0x10Bu, 0u, 0u, 0u, 1300u, 0u, 0u, 0u})
+        put32(hdr, false, v);
+    EXPECT_EQ(r.out, hdr + syms + strings);
+
+    writeFile(d.file("cut.out"), in.substr(0, 32 + 0x200 + 0x40 + 24 + 100));
+    r = run("lesymtab", {}, d.file("cut.out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error reading symbol table\n");
+    writeFile(d.file("short.out"), "abc");
+    r = run("lesymtab", {}, d.file("short.out"));
+    EXPECT_EQ(r.err, "Error reading header of input file\n");
+    r = run("lesymtab", {"-"}, d.file("a.out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "usage: lesymtab <objMod >symTbl\n");
+}
+
+TEST(Elf2aout, RealExecutable)
+{
+    for (const char* cc : {"powerpc-linux-gnu-gcc", "m68k-linux-gnu-gcc"}) {
+        SCOPED_TRACE(cc);
+        TempDir d;
+        std::string exe = crossCompile(d.path(), cc, strstr(cc, "powerpc") ? "-msdata=none" : "", kSplitScript);
+        ASSERT_FALSE(exe.empty());
+        Result r = run("elf2aout", {}, exe);
+        ASSERT_EQ(r.status, 0) << r.err;
+        writeFile(d.file("a.out"), r.out);
+        EXPECT_NE(sh("file " + d.file("a.out")).out.find("a.out big-endian 32-bit demand paged executable"),
+                  std::string::npos);
+        ASSERT_EQ(sh("objcopy -O binary -j .text -j .rodata " + exe + " " + d.file("t.bin")).status, 0);
+        ASSERT_EQ(sh("objcopy -O binary -j .data " + exe + " " + d.file("d.bin")).status, 0);
+        std::string text = readFile(d.file("t.bin")), data = readFile(d.file("d.bin"));
+        uint32_t atext = get32(r.out, 4, true), adata = get32(r.out, 8, true);
+        EXPECT_EQ(get32(r.out, 0, true), 0x10Bu);
+        EXPECT_EQ(32 + atext + adata, r.out.size());
+        // The linker aligns the data segment to 64 KiB, so the data does not
+        // follow the text at its aligned place and the text is not padded.
+        EXPECT_EQ(atext, text.size());
+        EXPECT_TRUE(r.out.substr(32, atext) == text);
+        EXPECT_TRUE(r.out.substr(32 + atext) == data);
+        EXPECT_EQ(get32(r.out, 12, true), 64 * 4u);  // the bss array
+        Result nm = sh("nm " + exe + " | grep ' _start$'");
+        EXPECT_EQ(get32(r.out, 20, true), std::stoul(nm.out.substr(0, 8), nullptr, 16));
+    }
+}
+
+TEST(Elf2aout, TextSizeRules)
+{
+    auto seg = [](uint32_t vaddr, uint32_t size, uint32_t flags, uint32_t align, uint32_t memsz = 0) {
+        ElfSeg s;
+        s.vaddr = vaddr;
+        s.bytes = pattern(size, vaddr & 0xFF);
+        s.flags = flags;
+        s.align = align;
+        s.memsz = memsz;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ElfSeg> segs;
+        uint32_t atext, adata, abss;
+        uint32_t zeros;   // after the text bytes
+    } cases[] = {
+        {"data right after the aligned text", {seg(0x1000, 0x1234, 5, 16), seg(0x2240, 0x20, 6, 16, 0x60)}, 0x1240, 0x20, 0x40, 12},
+        {"data elsewhere", {seg(0x1000, 0x1234, 5, 16), seg(0x3000, 0x20, 6, 16)}, 0x1234, 0x20, 0, 0},
+        {"boot ROM text rounds to 4", {seg(0xBFC00000, 0x101, 5, 16)}, 0x104, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        ElfSpec e;
+        e.entry = 0x1000;
+        e.segs = c.segs;
+        writeFile(d.file("x.elf"), buildElf(e));
+        Result r = run("elf2aout", {}, d.file("x.elf"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(get32(r.out, 4, true), c.atext);
+        EXPECT_EQ(get32(r.out, 8, true), c.adata);
+        EXPECT_EQ(get32(r.out, 12, true), c.abss);
+        EXPECT_EQ(get32(r.out, 20, true), 0x1000u);
+        const std::string& text = c.segs[0].bytes;
+        EXPECT_TRUE(r.out.substr(32, text.size()) == text);
+        EXPECT_EQ(r.out.substr(32 + text.size(), c.zeros), std::string(c.zeros, '\0'));
+        if (c.segs.size() > 1) {
+            EXPECT_TRUE(r.out.substr(32 + c.atext) == c.segs[1].bytes);
+        }
+    }
+}
+
+TEST(Elf2aout, Errors)
+{
+    TempDir d;
+    auto seg = [](uint32_t vaddr, uint32_t flags, uint32_t memsz) {
+        ElfSeg s;
+        s.vaddr = vaddr;
+        s.bytes = "data";
+        s.flags = flags;
+        s.memsz = memsz;
+        return s;
+    };
+    ElfSpec twoData;
+    twoData.segs = {seg(0x1000, 5, 0), seg(0x2000, 6, 0), seg(0x3000, 6, 0)};
+    ElfSpec twoBss;
+    twoBss.segs = {seg(0x2000, 6, 0x10), seg(0x3000, 6, 0x10)};
+    ElfSpec twoText;
+    twoText.segs = {seg(0x1000, 5, 0), seg(0x2000, 7, 0)};
+    ElfSpec rel;
+    rel.type = 1;
+    rel.segs = {seg(0x1000, 5, 0)};
+    ElfSpec noPh;
+    noPh.secs.push_back({".text", 1, 6, 0, "abcd"});
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, err;
+    } cases[] = {
+        {{}, buildElf(twoData), "elf2aout: error: Multiple data segments\n"},
+        {{}, buildElf(twoBss), "elf2aout: error: Multiple bss segments\n"},
+        {{}, buildElf(twoText), "elf2aout: error: Multiple text segments\n"},
+        {{}, buildElf(rel), "elf2aout: error: input file not executable type\n"},
+        {{}, buildElf(noPh), "elf2aout: error: input file contains invalid program header\n"},
+        {{}, "\x7f" "ELF", "elf2aout: error: reading ELF header\n"},
+        {{"file.elf"}, buildElf(twoText), "elf2aout: error: elf2aout < in_elf_module > out_bsd_module\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(d.file("x.elf"), c.file);
+        Result r = run("elf2aout", c.args, d.file("x.elf"));
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Elfupcase, UpperCasesNamesOfBigEndianObject)
+{
+    TempDir d;
+    writeFile(d.file("n.c"),
+              "int printf(const char*, ...);\n"
+              "int Main;\nint main2;\nint _end_;\nint counter;\n"
+              "int main(void) { return printf(\"x\") + Main + main2 + _end_ + counter; }\n"
+              "void _start(void) { main(); }\n");
+    std::string obj = d.file("n.o");
+    ASSERT_EQ(sh("powerpc-linux-gnu-gcc -c -O1 -o " + obj + " " + d.file("n.c")).status, 0);
+    Result before = sh("nm " + obj);
+    Result r = run("elfupcase", {obj});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Result after = sh("nm " + obj);
+    ASSERT_EQ(after.status, 0);
+    for (const char* name : {" PRINTF\n", " MAIN\n", " MAIN2\n", " _END_\n", " COUNTER\n", " main\n", " _start\n"})
+        EXPECT_NE(after.out.find(name), std::string::npos) << name << after.out;
+    EXPECT_EQ(after.out.find("printf"), std::string::npos);
+    Result sect = sh("readelf -SW " + obj);
+    // .text keeps its name also where it shares the tail of ".rela.text".
+    for (const char* name : {"] .text ", " .SYMTAB ", " .RELA.text ", " .data ", " .bss "})
+        EXPECT_NE(sect.out.find(name), std::string::npos) << name;
+    // The file is still a sound object for the linker's tools.
+    EXPECT_EQ(sh("readelf -a " + obj + " >/dev/null 2>&1").status, 0);
+    (void)before;
+}
+
+TEST(Elfupcase, RefusesWhatItCannotHandle)
+{
+    TempDir d;
+    std::string obj = d.file("le.o");
+    writeFile(d.file("z.c"), "int lower;\n");
+    ASSERT_EQ(sh("arm-linux-gnueabi-gcc -c -o " + obj + " " + d.file("z.c")).status, 0);
+    std::string le = readFile(obj);
+    Result r = run("elfupcase", {obj});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "badly formated object file\nVersion (16777216) is not 1 or\nType (256) is not 1 or 2\n");
+    EXPECT_TRUE(readFile(obj) == le);
+
+    ElfSpec so;
+    so.type = 3;
+    so.secs.push_back({".dynstr", 3, 2, 0, std::string("abc\0", 4)});
+    writeFile(d.file("so"), buildElf(so));
+    r = run("elfupcase", {d.file("so")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "badly formated object file\nVersion (1) is not 1 or\nType (3) is not 1 or 2\n");
+
+    // A string table that lies beyond the end of the file is refused and
+    // the file is left as it was.
+    ElfSpec bad;
+    bad.type = 1;
+    bad.secs.push_back({".strtab", 3, 0, 0, std::string("abc\0", 4)});
+    std::string f = buildElf(bad);
+    uint32_t shoff = get32(f, 32, true);
+    f[shoff + 40 + 16] = 0x70;
+    writeFile(d.file("bad.o"), f);
+    r = run("elfupcase", {d.file("bad.o")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "string table lies outside the file\n");
+    EXPECT_TRUE(readFile(d.file("bad.o")) == f);
+
+    r = run("elfupcase", {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("usage: "), std::string::npos);
+    EXPECT_NE(r.err.find("elfupcase infile\n"), std::string::npos);
+    EXPECT_EQ(run("elfupcase", {"a", "b"}).status, 1);
+    r = run("elfupcase", {d.file("missing")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "open: No such file or directory\n");
+}
