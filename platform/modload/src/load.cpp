@@ -158,26 +158,35 @@ Loader *loaderFind(const char *image, size_t size)
         errnoSet(MODLOAD_ERR_NO_MEMORY);
         return nullptr;
     }
-    Loader *found = nullptr;
-    int firstErr = 0;
+    Loader *found = nullptr, *only = nullptr;
+    int firstErr = 0, candidates = 0;
     for (Loader &l : loaders) {
         if (!wantedFormat.empty() && wantedFormat != l.format)
             continue;
         if (!loaderBind(l))
             continue;
+        candidates++;
+        only = &l;
         lseek(fd, 0, SEEK_SET);
         int mine = 0;
         errnoSet(0);
-        if (l.checkRtn(fd, &mine) == OK && mine) {
+        int rc = l.checkRtn(fd, &mine);
+        if (rc == OK && mine) {
             found = &l;
             break;
         }
         if (firstErr == 0)
-            firstErr = errnoGet();
+            firstErr = rc != OK ? MODLOAD_ERR_BAD_FORMAT : errnoGet();
     }
     close(fd);
+    // With one loader for the target, its manage entry refuses the module
+    // itself, with the reason in its own words.
+    if (found == nullptr && candidates == 1)
+        return only;
     if (found == nullptr) {
-        dornLogErr("Object module format not recognised for this target\n");
+        const char *fam = tgtCpuFamilyNameGet();
+        dornLogErr("Object module is not in a known format for the %s target\n",
+                   fam != nullptr ? fam : "attached");
         errnoSet(firstErr != 0 ? firstErr : ZPX_ERR_LOADER_CANT_ATTACH_OMF_MANAGER);
     }
     return found;

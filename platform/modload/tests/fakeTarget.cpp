@@ -1,5 +1,7 @@
 #include "fakeTarget.h"
 
+#include "dorn.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -111,8 +113,10 @@ int tgtMemRead(TGT_ADDR_T src, void *buf, uint32_t n)
 int tgtMemWrite(const void *buf, TGT_ADDR_T dst, uint32_t n)
 {
     auto &t = target();
-    if (t.failWriteAt != 0 && t.failWriteAt >= dst && t.failWriteAt < dst + n)
+    if (t.failWriteAt != 0 && t.failWriteAt >= dst && t.failWriteAt < dst + n) {
+        errnoSet(TGT_ERR_AGENT_MEM_ACCESS);
         return -1;
+    }
     const unsigned char *in = static_cast<const unsigned char *>(buf);
     for (uint32_t i = 0; i < n; i++) {
         TGT_ADDR_T a = dst + i;

@@ -226,3 +226,118 @@ TEST_F(ObjElf, UndefinedSymbolIsRecordedAndRelocatesAgainstZero)
 }
 
 }  // namespace
+
+namespace {
+
+// Big-endian field access on a PowerPC object image.
+uint32_t be32(const std::string &b, size_t o)
+{
+    return uint32_t(uint8_t(b[o])) << 24 | uint32_t(uint8_t(b[o + 1])) << 16 |
+           uint32_t(uint8_t(b[o + 2])) << 8 | uint8_t(b[o + 3]);
+}
+void put32(std::string &b, size_t o, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[o + i] = char(v >> (24 - 8 * i));
+}
+void put16(std::string &b, size_t o, uint16_t v)
+{
+    b[o] = char(v >> 8);
+    b[o + 1] = char(v);
+}
+// File offset of the header of the first section of the type.
+size_t shdrOf(const std::string &b, uint32_t type)
+{
+    uint32_t shoff = be32(b, 32);
+    unsigned shnum = (uint8_t(b[48]) << 8) | uint8_t(b[49]);
+    for (unsigned i = 1; i < shnum; i++)
+        if (be32(b, shoff + i * 40 + 4) == type)
+            return shoff + i * 40;
+    return 0;
+}
+size_t firstRela(const std::string &b)
+{
+    return be32(b, shdrOf(b, 4) + 16);
+}
+
+struct BadCase {
+    const char *name;
+    void (*mutate)(std::string &image, fake::Target &t);
+    int code;
+    const char *message;
+};
+
+const BadCase kBad[] = {
+    {"truncated to 20 bytes", [](std::string &b, fake::Target &) { b.resize(20); },
+     MODLOAD_ERR_BAD_FORMAT, "not an elf module for the PowerPC architecture"},
+    {"truncated to half", [](std::string &b, fake::Target &) { b.resize(b.size() / 2); },
+     MODLOAD_ERR_BAD_FORMAT, "lies beyond the end of the file"},
+    {"last bytes missing", [](std::string &b, fake::Target &) { b.resize(b.size() - 9); },
+     MODLOAD_ERR_BAD_FORMAT, "lies beyond the end of the file"},
+    {"not ELF", [](std::string &b, fake::Target &) { b[1] = 'X'; }, MODLOAD_ERR_BAD_FORMAT,
+     "not an elf module"},
+    {"bad header size", [](std::string &b, fake::Target &) { put16(b, 40, 60); },
+     MODLOAD_ERR_BAD_FORMAT, "Incorrect ELF header size: 60"},
+    {"bad section header size", [](std::string &b, fake::Target &) { put16(b, 46, 32); },
+     MODLOAD_ERR_BAD_FORMAT, "Incorrect section header size: 32"},
+    {"section data outside the file",
+     [](std::string &b, fake::Target &) { put32(b, shdrOf(b, 1) + 16, 0x7ffffff0); },
+     MODLOAD_ERR_BAD_FORMAT, "lies beyond the end of the file"},
+    {"bad alignment", [](std::string &b, fake::Target &) { put32(b, shdrOf(b, 1) + 32, 12); },
+     MODLOAD_ERR_BAD_FORMAT, "has a wrong alignment value: 12"},
+    {"symbol entry size", [](std::string &b, fake::Target &) { put32(b, shdrOf(b, 2) + 36, 20); },
+     MODLOAD_ERR_BAD_FORMAT, "Incorrect symbol entry size: 20"},
+    {"relocation symbol out of range",
+     [](std::string &b, fake::Target &) { put32(b, firstRela(b) + 4, 0xFFFF00 << 8 | 1); },
+     ZPX_ERR_LOADER_RELOCATION_ERROR, "beyond the symbol table"},
+    {"relocation offset outside its section",
+     [](std::string &b, fake::Target &) { put32(b, firstRela(b), 0x00FFFFF0); },
+     ZPX_ERR_LOADER_RELOCATION_ERROR, "is outside its section"},
+    {"unknown relocation type",
+     [](std::string &b, fake::Target &) { b[firstRela(b) + 7] = char(200); },
+     ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY, "Unsupported relocation type 200"},
+    {"wrong machine", [](std::string &b, fake::Target &) { put16(b, 18, 8); },
+     ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE, "not an elf module for the PowerPC"},
+    {"target of the other byte order",
+     [](std::string &, fake::Target &t) { t.info.endian = TGT_ENDIAN_LITTLE; },
+     MODLOAD_ERR_BAD_FORMAT, "not an elf module for the PowerPC"},
+    {"target allocation fails", [](std::string &, fake::Target &t) { t.failAllocAbove = 8; },
+     ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY, "Can't allocate"},
+    {"target write fails", [](std::string &, fake::Target &t) { t.failWriteAt = 0x100010; },
+     TGT_ERR_AGENT_MEM_ACCESS, "Unrecoverable trouble while loading object module"},
+};
+
+TEST_F(ObjElf, BadModulesFailCleanlyWithCodeAndMessage)
+{
+    const Cpu &c = cross::cpus()[0];
+    target(c);
+    std::string obj = compile(c, kModule, "module");
+    const std::string good = cross::slurp(obj);
+    std::string log = dir.file("log");
+    dornLogFileSet(log.c_str());
+    for (const BadCase &bc : kBad) {
+        SCOPED_TRACE(bc.name);
+        target(c);
+        defineExternals();
+        std::string image = good;
+        bc.mutate(image, fake::target());
+        cross::spit(log, "");
+        SYMTAB_ID tbl = loadSymTblGet();
+        int before = tbl->symCount;
+        Loaded l = load(dir.write("bad.o", image), LOAD_ALL_SYMBOLS);
+        EXPECT_EQ(l.m, nullptr);
+        EXPECT_EQ(errnoGet(), bc.code) << std::hex << errnoGet();
+        EXPECT_NE(cross::slurp(log).find(bc.message), std::string::npos) << cross::slurp(log);
+        // Nothing half-loaded: no symbol, no module, no target memory, no
+        // byte sent to the target, no cache left open.
+        EXPECT_EQ(tbl->symCount, before);
+        uint32_t ids[4];
+        EXPECT_EQ(moduleIdListGet(ids, 4), 0);
+        EXPECT_TRUE(fake::target().live.empty());
+        EXPECT_EQ(fake::target().bytesSent, 0u);
+        EXPECT_TRUE(fake::target().areas.empty());
+    }
+    dornLogFileSet(nullptr);
+}
+
+}  // namespace
