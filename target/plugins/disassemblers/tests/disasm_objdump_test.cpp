@@ -72,6 +72,8 @@ struct Norm {
 };
 // nullopt: the instruction cannot be compared (a documented difference).
 using Normalizer = std::function<std::optional<Norm>(std::string mn, std::string ops)>;
+// The peer's normalizer also gets the instruction's address.
+using PeerNormalizer = std::function<std::optional<Norm>(std::string mn, std::string ops, uint32_t addr)>;
 
 std::string strip(std::string s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
@@ -176,7 +178,8 @@ struct DiffSetup {
     int flag;                 // our byte-order flag
     std::string options;      // objdump -M ...
     int unit;                 // bytes per instruction unit
-    Normalizer ours, peer;
+    Normalizer ours;
+    PeerNormalizer peer;
 };
 
 // Disassembles `code` with both and compares instruction by instruction
@@ -208,7 +211,7 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
         std::string mn = text.substr(0, sp), ops = sp == std::string::npos ? "" : text.substr(sp);
         bool data = mn == ".long" || mn == ".word" || mn == "DC.W";
         auto a = s.ours(mn, strip(ops));
-        auto b2 = s.peer(it->second.mnemonic, it->second.operands);
+        auto b2 = s.peer(it->second.mnemonic, it->second.operands, it->second.address);
         if (!a || !b2 || (generated && data)) {
             if (++skipped <= 10)
                 skippedReport += text + "  |  " + it->second.mnemonic + " " + it->second.operands + "\n";
@@ -307,7 +310,7 @@ std::optional<Norm> ppcOurs(std::string mn, std::string ops) {
     return Norm{mn, *t};
 }
 
-std::optional<Norm> ppcPeer(std::string mn, std::string ops) {
+std::optional<Norm> ppcPeer(std::string mn, std::string ops, uint32_t) {
     if (mn == ".long") return std::nullopt;
     auto t = tokens(ops, ",()", ppcTok);
     if (!t) return std::nullopt;
@@ -342,4 +345,296 @@ TEST(DisPpcPeer, GeneratedWordsAgreeWithObjdump) {
                  0.25, true);
     differential(ppcSetup(), mutate(code, 0x03ffffff & ~0x3u, true, 4000, 2), 0x400000,
                  "fields", 0.5, true);
+}
+
+// ---------------------------------------------------------------- ARM, Thumb
+// Differences by design: we print the pre-unified syntax (condition before
+// the size letters, "LDMIA"/"STMDB" instead of pop/push, shifts as MOV
+// operands, "LDSB"/"NEG" in Thumb, register lists as ranges, pc-relative
+// loads as the target address); objdump prints the unified syntax. Both
+// sides are reduced to base name, suffix letters, condition and operand
+// values. Status-register and coprocessor forms are not compared (objdump
+// knows other coprocessors and field names than the FPA-era ones).
+namespace {
+
+const std::vector<std::string> kArmBases = {
+    "UMULL", "UMLAL", "SMULL", "SMLAL", "MUL", "MLA", "SWP", "LDR", "STR", "LDM", "STM", "BX",
+    "BL", "B", "AND", "EOR", "SUB", "RSB", "ADD", "ADC", "SBC", "RSC", "TST", "TEQ", "CMP",
+    "CMN", "ORR", "MOV", "BIC", "MVN", "SWI", "SVC", "NOP", "PUSH", "POP", "LSL", "LSR", "ASR",
+    "ROR", "RRX", "NEG", "LDSB", "LDSH", "ADR"};
+const std::vector<std::string> kArmConds = {"EQ", "NE", "CS", "CC", "MI", "PL", "VS", "VC",
+                                            "HI", "LS", "GE", "LT", "GT", "LE", "AL", "HS", "LO"};
+const std::vector<std::string> kArmSuffixes = {"S", "B", "T", "H", "SH", "SB", "IA", "IB",
+                                               "DA", "DB", "P", "BT", "FD", "ED", "FA", "EA"};
+
+std::string upper(std::string s) {
+    for (auto &c : s) c = (char)toupper((unsigned char)c);
+    return s;
+}
+
+bool isIn(const std::vector<std::string> &v, const std::string &s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Splits a mnemonic into base, suffix letters and condition, accepting the
+// condition before or after the suffix.
+std::optional<std::string> armMnemonic(std::string mn, bool ual) {
+    mn = upper(mn);
+    for (const char *w : {".N", ".W"})
+        if (mn.size() > 2 && mn.compare(mn.size() - 2, 2, w) == 0) mn.resize(mn.size() - 2);
+    std::vector<std::string> bases = kArmBases;
+    std::sort(bases.begin(), bases.end(), [](auto &a, auto &b) { return a.size() > b.size(); });
+    for (const std::string &b : bases) {
+        if (mn.compare(0, b.size(), b) != 0) continue;
+        std::string rest = mn.substr(b.size());
+        auto suffixOk = [&](const std::string &suf) {
+            return suf.empty() || (b != "B" && b != "BL" && isIn(kArmSuffixes, suf));
+        };
+        auto make = [&](const std::string &cond, const std::string &suf) {
+            std::string c = cond == "AL" ? "" : cond == "HS" ? "CS" : cond == "LO" ? "CC" : cond;
+            std::string base = b == "SVC" ? "SWI" : b;
+            return base + "/" + suf + "/" + c;
+        };
+        // Ours: condition then suffix; unified syntax: suffix then condition.
+        for (int pass = 0; pass < 2; pass++) {
+            bool atBack = (pass == 0) == ual;
+            for (const std::string &c : kArmConds) {
+                if (atBack) {
+                    if (rest.size() >= c.size() && rest.compare(rest.size() - c.size(), c.size(), c) == 0 &&
+                        suffixOk(rest.substr(0, rest.size() - c.size())))
+                        return make(c, rest.substr(0, rest.size() - c.size()));
+                } else if (rest.compare(0, c.size(), c) == 0 && suffixOk(rest.substr(c.size()))) {
+                    return make(c, rest.substr(c.size()));
+                }
+            }
+        }
+        if (suffixOk(rest)) return make("", rest);
+    }
+    return std::nullopt;
+}
+
+std::optional<Tok> armTok(const std::string &t0) {
+    static const std::map<std::string, int> names = {
+        {"pc", 15}, {"lr", 14}, {"sp", 13}, {"ip", 12}, {"fp", 11}, {"sl", 10}, {"sb", 9}};
+    std::string t = t0;
+    int64_t v;
+    if (!t.empty() && t[0] == '#') t = t.substr(1);
+    if (parseNum(t, &v)) return numTok(v);
+    bool neg = !t.empty() && t[0] == '-';
+    if (neg) t = t.substr(1);
+    Tok r;
+    auto it = names.find(t);
+    if (it != names.end()) r = numTok(it->second);
+    else if (t.size() > 1 && t[0] == 'r' && parseNum(t.substr(1), &v)) r = numTok(v);
+    else if (isIn({"LSL", "LSR", "ASR", "ROR", "RRX"}, upper(t))) return nameTok(upper(t));
+    else return std::nullopt;
+    if (neg) r = nameTok("-r" + std::to_string(r.v));
+    return r;
+}
+
+// Register ranges "r4-r7" become the registers one by one.
+std::string expandRanges(const std::string &ops) {
+    static const std::regex range(R"(r(\d+)-(r(\d+)|pc))");
+    std::string out;
+    std::smatch m;
+    std::string rest = ops;
+    while (std::regex_search(rest, m, range)) {
+        out += m.prefix();
+        int a = std::stoi(m[1]), b = m[2] == "pc" ? 15 : std::stoi(m[3]);
+        for (int r = a; r <= b; r++) out += (r > a ? "," : "") + std::string("r") + std::to_string(r);
+        rest = m.suffix();
+    }
+    return out + rest;
+}
+
+Norm armShiftAsMove(Norm n) {
+    // "lsl rd, rm, #n" is MOV rd, rm, LSL #n; "rrx rd, rm" is MOV rd, rm, RRX.
+    std::string base = n.mn.substr(0, n.mn.find('/'));
+    if (isIn({"LSL", "LSR", "ASR", "ROR", "RRX"}, base) && n.toks.size() >= 2) {
+        std::vector<Tok> t = {n.toks[0], n.toks[1], nameTok(base)};
+        for (size_t i = 2; i < n.toks.size(); i++) t.push_back(n.toks[i]);
+        n.toks = t;
+        n.mn = "MOV" + n.mn.substr(base.size());
+    }
+    return n;
+}
+
+std::optional<Norm> armOurs(std::string mn, std::string ops) {
+    if (mn == "Undefined" || upper(mn) == "NOP") return mn == "NOP" ? std::optional<Norm>(Norm{"NOP", {}}) : std::nullopt;
+    auto m = armMnemonic(mn, false);
+    if (!m) return std::nullopt;
+    if (ops.find(';') != std::string::npos) return std::nullopt;
+    ops = std::regex_replace(ops, std::regex(R"(,#0\])"), "]");
+    auto t = tokens(expandRanges(ops), ", []{}!^", armTok);
+    if (!t) return std::nullopt;
+    return Norm{*m, *t};
+}
+
+std::optional<Norm> armPeer(std::string mn, std::string ops, uint32_t addr, bool thumb) {
+    if (mn.empty() || mn[0] == '.' || mn == "udf" || mn == "UNDEFINED" || mn == "@") return std::nullopt;
+    // Encodings objdump calls illegal or undefined decode by the older rules with us.
+    if (ops.find("illegal") != std::string::npos || ops.find("UNDEFINED") != std::string::npos)
+        return std::nullopt;
+    // pc-relative loads and address arithmetic: objdump's comment holds the target.
+    size_t at = ops.find('@');
+    std::string comment = at == std::string::npos ? "" : ops.substr(at + 1);
+    ops = strip(ops.substr(0, at));
+    if (upper(mn) == "NOP" && !thumb) return Norm{"NOP", {}};
+    // "push {r14} @ (str r14, [r13, #-4]!)": the bracketed form is the one we print.
+    static const std::regex alias(R"(^\s*\((\w+) (.*)\)\s*$)");
+    std::smatch am;
+    if (std::regex_match(comment, am, alias)) return armPeer(am[1], am[2], addr, thumb);
+    if (upper(mn) == "NOP") return Norm{"NOP", {}};
+    auto m = armMnemonic(mn, true);
+    if (!m) return std::nullopt;
+    std::string base = m->substr(0, m->find('/'));
+    static const std::regex pcload(R"(\[pc, #(-?\d+)\]!?$)");
+    std::smatch sm;
+    std::string suffix = m->substr(m->find('/') + 1);
+    suffix = suffix.substr(0, suffix.find('/'));
+    if ((base == "LDR" || base == "STR") && (suffix.empty() || suffix == "B") &&
+        std::regex_search(ops, sm, pcload)) {
+        int64_t target;
+        if (!parseNum(strip(comment.substr(0, comment.find(' ', 1))), &target)) {
+            int64_t off = std::stoll(sm[1]);
+            target = (thumb ? ((addr + 4) & ~3u) : addr + 8) + (uint32_t)off;
+        }
+        ops = ops.substr(0, sm.position(0)) + std::to_string(target);
+    }
+    auto t = tokens(expandRanges(ops), ", []{}!^", armTok);
+    if (!t) return std::nullopt;
+    Norm n{*m, *t};
+    // "#imm8, rot" is the rotated immediate we print as its value.
+    static const std::regex rotated(R"(#(\d+), (\d+)$)");
+    if (std::regex_search(ops, sm, rotated) && n.toks.size() >= 2) {
+        uint32_t v = (uint32_t)std::stoul(sm[1]), r = (uint32_t)std::stoul(sm[2]) & 31;
+        n.toks.pop_back();
+        n.toks.back() = numTok(r ? (v >> r | v << (32 - r)) : v);
+    }
+    if (!thumb && (base == "ADD" || base == "SUB") && n.toks.size() == 3 && n.toks[1].num &&
+        n.toks[1].v == 15 && ops.find('#') != std::string::npos) {
+        // add rd, pc, #imm: we show the address it makes.
+        uint32_t target = addr + 8 + (uint32_t)(base == "ADD" ? n.toks[2].v : -n.toks[2].v);
+        n.toks = {n.toks[0], n.toks[1], numTok(target)};
+    }
+    if (base == "PUSH" || base == "POP") {
+        std::vector<Tok> t2 = {numTok(13)};
+        t2.insert(t2.end(), n.toks.begin(), n.toks.end());
+        n.toks = t2;
+        n.mn = (base == "PUSH" ? "STM/DB/" : "LDM/IA/") + m->substr(m->rfind('/') + 1);
+        if (thumb) n.mn = base + "//", n.toks.erase(n.toks.begin());
+    }
+    if (base == "LDM" || base == "STM") {
+        std::string suf = m->substr(m->find('/') + 1);
+        suf = suf.substr(0, suf.find('/'));
+        if (suf.empty() || suf == "FD" || suf == "EA")   // stack aliases
+            n.mn = base + "/" + (suf.empty() ? "IA" : base == "LDM" ? (suf == "FD" ? "IA" : "DB") : (suf == "FD" ? "DB" : "IA")) +
+                   m->substr(m->rfind('/'));
+    }
+    (void)comment;
+    return thumb ? n : armShiftAsMove(n);
+}
+
+DiffSetup armSetup() {
+    return {"disArm", "armv4", false, 0, "-M reg-names-raw", 4,
+            armOurs, [](std::string mn, std::string ops, uint32_t a) { return armPeer(mn, ops, a, false); }};
+}
+
+}  // namespace
+
+TEST(DisArmPeer, CompiledCodeAgreesWithObjdump) {
+    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    for (const char *flags : {"-O2 -marm -march=armv4", "-O0 -marm -march=armv4",
+                              "-Os -marm -march=armv4t"}) {
+        Bytes code = compileText("arm-linux-gnueabi-gcc", flags, kSource);
+        differential(armSetup(), code, 0x8000, flags, 0.1);
+    }
+}
+
+TEST(DisArmPeer, GeneratedWordsAgreeWithObjdump) {
+    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    Bytes code = compileText("arm-linux-gnueabi-gcc", "-O2 -marm -march=armv4", kSource);
+    differential(armSetup(), mutate(code, 0x000fffff, false, 4000, 3), 0x20000, "operands", 0.4, true);
+    differential(armSetup(), mutate(code, 0x01ffffff, false, 4000, 4), 0x20000, "opcodes", 0.4, true);
+    differential(armSetup(), mutate(code, 0x000fffff | 0xf0000000u, false, 4000, 5), 0x20000,
+                 "conditions", 0.4, true);
+}
+
+namespace {
+
+// Thumb: objdump's unified syntax sets flags explicitly ("movs", "adds"),
+// repeats the destination ("adds r0, r0, #1"), names sp-relative forms with
+// "sp" and calls negation "rsbs ... #0"; we print the older forms.
+// Two-operand forms "op rd, x" are "op rd, rd, x" in both texts; a shift
+// by an immediate 0 is a move.
+Norm thumbThree(Norm n, bool immediate) {
+    std::string base = n.mn.substr(0, n.mn.find('/'));
+    if (isIn({"LSL", "LSR", "ASR", "ADD", "SUB"}, base) && n.toks.size() == 2 && n.toks[0].num)
+        n.toks.insert(n.toks.begin(), n.toks[0]);
+    if (base == "LSL" && immediate && n.toks.size() == 3 && n.toks[2].num && n.toks[2].v == 0) {
+        n.mn = "MOV//";
+        n.toks.pop_back();
+    }
+    return armShiftAsMove(n);
+}
+
+std::optional<Norm> thumbOurs(std::string mn, std::string ops) {
+    if (mn == "first" || mn == "second" || mn == "Undefined") return std::nullopt;
+    if (mn == "LDSB" || mn == "LDSH") mn = "LDRS" + mn.substr(3);
+    if (mn == "ADR") return std::nullopt;   // objdump: add rd, pc, #imm
+    auto n = armOurs(mn, ops);
+    if (!n) return n;
+    return thumbThree(*n, ops.find('#') != std::string::npos);
+}
+
+std::optional<Norm> thumbPeer(std::string mn, std::string ops, uint32_t addr) {
+    std::string u = upper(mn);
+    if (u.size() > 2 && (u.compare(u.size() - 2, 2, ".N") == 0 || u.compare(u.size() - 2, 2, ".W") == 0))
+        u.resize(u.size() - 2);
+    // Flag-setting "s" of the unified syntax: Thumb data operations always set flags.
+    static const std::vector<std::string> flagOps = {"MOVS", "ADDS", "SUBS", "LSLS", "LSRS", "ASRS",
+        "ANDS", "EORS", "ADCS", "SBCS", "RORS", "MULS", "BICS", "MVNS", "ORRS", "RSBS", "NEGS"};
+    bool flags = isIn(flagOps, u);
+    if (flags) u.pop_back();
+    if (u == "RSB") {   // rsbs rd, rm, #0 is NEG rd, rm
+        auto pos = ops.rfind(", #0");
+        if (pos != std::string::npos) ops = ops.substr(0, pos);
+        u = "NEG";
+    }
+    auto n = armPeer(u, ops, addr, true);
+    if (!n) return n;
+    std::string base = n->mn.substr(0, n->mn.find('/'));
+    if (flags && base == "ADD" && n->toks.size() == 3 && n->toks[2].num && n->toks[2].v == 0 &&
+        ops.find('#') != std::string::npos) {   // adds rd, rs, #0 is our MOV rd, rs
+        n->mn = "MOV//";
+        n->toks.pop_back();
+    }
+    return thumbThree(*n, ops.find('#') != std::string::npos);
+}
+
+DiffSetup thumbSetup() {
+    return {"disArmThumb", "armv4t", false, 0, "-M reg-names-raw,force-thumb", 2, thumbOurs, thumbPeer};
+}
+
+}  // namespace
+
+TEST(DisThumbPeer, CompiledCodeAgreesWithObjdump) {
+    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    for (const char *flags : {"-O2 -mthumb -march=armv4t", "-O0 -mthumb -march=armv4t",
+                              "-Os -mthumb -march=armv5t"}) {
+        Bytes code = compileText("arm-linux-gnueabi-gcc", flags, kSource);
+        differential(thumbSetup(), code, 0x8000, flags, 0.1);
+    }
+}
+
+TEST(DisThumbPeer, GeneratedHalfwordsAgreeWithObjdump) {
+    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    Bytes code = compileText("arm-linux-gnueabi-gcc", "-O2 -mthumb -march=armv4t", kSource);
+    // The low eleven bits of each halfword: the format (top five bits) stays.
+    Bytes words = mutate(code, 0x07ff07ff, false, 4000, 6);
+    // objdump also knows the later "it" prefix (0xbfxx), which would put the
+    // following halfwords under a condition; leave it out.
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+        if (words[i + 1] == 0xbf) words[i + 1] = 0x46, words[i] = 0xc0;
+    differential(thumbSetup(), words, 0x20000, "operands", 0.3, true);
 }

@@ -78,6 +78,8 @@ TEST(DisAll, FieldsFollowTheFlags) {
     };
     std::vector<P> ps = {
         {"disPpc", be32({0x60000000}), "60000000"},
+        {"disArm", le32({0xe1a00000}), "e1a00000"},
+        {"disArmThumb", le16({0x2005}), "2005"},
     };
     for (const P &p : ps) {
         Result both = run(p.plugin, p.bytes, 0x1234, 0, 1, 1);
@@ -106,6 +108,8 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
     };
     std::vector<P> ps = {
         {"disPpc", {4}},
+        {"disArm", {4}},
+        {"disArmThumb", {2, 4}},
     };
     std::mt19937 rng(12345);
     for (const P &p : ps) {
@@ -115,10 +119,132 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
             for (int flag = 0; flag < 2; flag++) {
                 Result r = run(p.plugin, b, rng(), flag, 1, 1, i % 2 ? symPrinter : nullptr);
                 ASSERT_LT(r.text.size(), (size_t)DIS_OUT_MIN) << p.plugin;
-                ASSERT_EQ(fields(r.text).size(), 3u) << p.plugin << ": [" << r.text << "]";
+                // Only a Thumb BL prefix without its second half gives two lines.
+                std::string first = r.text, second;
+                size_t two = r.text.find("}{");
+                if (two != std::string::npos && std::string(p.plugin) == "disArmThumb")
+                    first = r.text.substr(0, two + 1), second = r.text.substr(two + 1);
+                ASSERT_EQ(fields(first).size(), 3u) << p.plugin << ": [" << r.text << "]";
+                if (!second.empty()) {
+                    ASSERT_EQ(fields(second).size(), 3u) << p.plugin << ": [" << r.text << "]";
+                }
                 ASSERT_NE(std::find(p.sizes.begin(), p.sizes.end(), r.size), p.sizes.end())
                     << p.plugin << " size " << r.size;
             }
         }
     }
+}
+
+TEST(DisArm, WordsFromTheManual) {
+    checkTable({
+        {"disArm", le32({0xe1a00000}), 0, 0, "NOP      ", 4},
+        {"disArm", le32({0xe1a00001}), 0, 0, "MOV      r0,r1", 4},
+        {"disArm", le32({0xe92d006f}), 0, 0, "STMDB    r13!,{r0-r3,r5,r6}", 4},
+        {"disArm", le32({0xe59f0008}), 0x1000, 0, "LDR      r0,0x1010", 4},
+        {"disArm", le32({0xe5910008}), 0x1000, 0, "LDR      r0,[r1,#8]", 4},
+        {"disArm", le32({0xe511000c}), 0, 0, "LDR      r0,[r1,#-0xc]", 4},
+        {"disArm", le32({0xe4910004}), 0, 0, "LDR      r0,[r1],#4", 4},
+        {"disArm", le32({0xe7b10102}), 0, 0, "LDR      r0,[r1,r2,LSL #2]!", 4},
+        {"disArm", le32({0xe6310002}), 0, 0, "LDRT     r0,[r1],-r2", 4},
+        {"disArm", le32({0xe6100010}), 0, 0, "Undefined Instruction", 4},
+        {"disArm", le32({0xea000000}), 0x1000, 0, "B        0x1008", 4},
+        {"disArm", le32({0x0bfffffe}), 0x1000, 0, "BLEQ     0x1000", 4},
+        {"disArm", le32({0xe0110392}), 0, 0, "MULS     r1,r2,r3", 4},
+        {"disArm", le32({0xe0214392}), 0, 0, "MLA      r1,r2,r3,r4", 4},
+        {"disArm", le32({0xe0c21397}), 0, 0, "SMULL    r1,r2,r7,r3", 4},
+        {"disArm", le32({0xe1020091}), 0, 0, "SWP      r0,r1,[r2]", 4},
+        {"disArm", le32({0xe1d400f4}), 0, 0, "LDRSH    r0,[r4,#4]", 4},
+        {"disArm", le32({0x11c100b2}), 0, 0, "STRNEH   r0,[r1,#2]", 4},
+        {"disArm", le32({0xe12fff1e}), 0, 0, "BX       r14", 4},
+        {"disArm", le32({0xe10f0000}), 0, 0, "MRS      r0,cpsr", 4},
+        {"disArm", le32({0xe129f000}), 0, 0, "MSR      cpsr_all,r0", 4},
+        {"disArm", le32({0xe10f0001}), 0, 0, "MRS      r0,cpsr ; (?)", 4},
+        {"disArm", le32({0xe3500006}), 0, 0, "CMP      r0,#6", 4},
+        {"disArm", le32({0xe35f0006}), 0, 0, "CMP      pc,#6", 4},
+        {"disArm", le32({0xe3a004ff}), 0, 0, "MOV      r0,#0xff000000", 4},
+        {"disArm", le32({0xe1b00062}), 0, 0, "MOVS     r0,r2,RRX", 4},
+        {"disArm", le32({0xe1a00022}), 0, 0, "MOV      r0,r2,LSR #32", 4},
+        {"disArm", le32({0xe1a00312}), 0, 0, "MOV      r0,r2,LSL r3", 4},
+        {"disArm", le32({0xe28f0008}), 0x1000, 0, "ADD      r0,pc,0x1010", 4},
+        {"disArm", le32({0xe24f0008}), 0x1000, 0, "SUB      r0,pc,0x1000", 4},
+        {"disArm", le32({0xef123456}), 0, 0, "SWI      0x123456", 4},
+        {"disArm", le32({0xe8bd81f0}), 0, 0, "LDMIA    r13!,{r4-r8,pc}", 4},
+        {"disArm", le32({0xe8d00003}), 0, 0, "LDMIA    r0,{r0,r1}^", 4},
+        {"disArm", le32({0xee000101}), 0, 0, "ADFS     f0,f0,f1", 4},
+        {"disArm", le32({0xee00818e}), 0, 0, "MVFD     f0,#0.5", 4},
+        {"disArm", le32({0xee018100}), 0, 0, "MVFS     f0,f0 ; (?)", 4},
+        {"disArm", le32({0xee90f110}), 0, 0, "CMF      f0,f0", 4},
+        {"disArm", le32({0xee001110}), 0, 0, "FLTS     f0,r1", 4},
+        {"disArm", le32({0xed910100}), 0, 0, "LDFS     f0,[r1,#0]", 4},
+        {"disArm", le32({0xed9f8102}), 0x1000, 0, "LDFD     f0,0x1010", 4},
+        {"disArm", le32({0xed912200}), 0, 0, "LFM      f2,4,[r1,#0]", 4},
+        {"disArm", le32({0xee110f10}), 0, 0, "MRC      p15,0x0,r0,c1,c0,#0", 4},
+        {"disArm", le32({0xee012345}), 0, 0, "CDP      p3,0x0,c2,c1,c5,#2", 4},
+        {"disArm", le32({0xed812300}), 0, 0, "STC      p3,c2,[r1,#0]", 4},
+        // Read least significant byte first whatever the byte-order flag.
+        {"disArm", le32({0xe1a00001}), 0, 1, "MOV      r0,r1", 4},
+    });
+}
+
+TEST(DisArm, AppendsToTheCallersText) {
+    char out[DIS_OUT_MIN * 2] = "";
+    const Plugin &p = plugin("disArm");
+    uint8_t w[32] = {0x00, 0x00, 0xa0, 0xe1};
+    ASSERT_EQ(p.get(w, 0, 0, nullptr, out, 0, 0), 1);
+    ASSERT_EQ(p.get(w, 0, 4, nullptr, out, 1, 1), 1);
+    EXPECT_STREQ(out, "{} {} {NOP      }{00000004} {e1a00000} {NOP      }");
+}
+
+TEST(DisThumb, HalfwordsFromTheManual) {
+    checkTable({
+        {"disArmThumb", le16({0x0088}), 0, 0, "LSL      r0,r1,#2", 2},
+        {"disArmThumb", le16({0x0080}), 0, 0, "LSL      r0,#2", 2},
+        {"disArmThumb", le16({0x1008}), 0, 0, "ASR      r0,r1,#0x20", 2},   // 0 encodes 32
+        {"disArmThumb", le16({0x1888}), 0, 0, "ADD      r0,r1,r2", 2},
+        {"disArmThumb", le16({0x1c08}), 0, 0, "MOV      r0,r1", 2},
+        {"disArmThumb", le16({0x1e40}), 0, 0, "SUB      r0,#1", 2},
+        {"disArmThumb", le16({0x2005}), 0, 0, "MOV      r0,#5", 2},
+        {"disArmThumb", le16({0x2a20}), 0, 0, "CMP      r2,#0x20", 2},
+        {"disArmThumb", le16({0x4048}), 0, 0, "EOR      r0,r1", 2},
+        {"disArmThumb", le16({0x4448}), 0, 0, "ADD      r0,r9", 2},
+        {"disArmThumb", le16({0x4408}), 0, 0, "Undefined", 2},
+        {"disArmThumb", le16({0x4770}), 0, 0, "BX       r14", 2},
+        {"disArmThumb", le16({0x47f0}), 0, 0, "Undefined", 2},
+        {"disArmThumb", le16({0x4802}), 0x1002, 0, "LDR      r0,0x100c", 2},
+        {"disArmThumb", le16({0x5888}), 0, 0, "LDR      r0,[r1,r2]", 2},
+        {"disArmThumb", le16({0x5e88}), 0, 0, "LDSH     r0,[r1,r2]", 2},
+        {"disArmThumb", le16({0x6848}), 0, 0, "LDR      r0,[r1,#4]", 2},
+        {"disArmThumb", le16({0x8848}), 0, 0, "LDRH     r0,[r1,#2]", 2},
+        {"disArmThumb", le16({0x7848}), 0, 0, "LDRB     r0,[r1,#1]", 2},
+        {"disArmThumb", le16({0x9001}), 0, 0, "STR      r0,[r13,#4]", 2},
+        {"disArmThumb", le16({0xa001}), 0x1002, 0, "ADR      r0,0x1008", 2},
+        {"disArmThumb", le16({0xa901}), 0, 0, "ADD      r1,r13,#4", 2},
+        {"disArmThumb", le16({0xb082}), 0, 0, "SUB      r13,#8", 2},
+        {"disArmThumb", le16({0xb5f0}), 0, 0, "PUSH     {r4-r7,r14}", 2},
+        {"disArmThumb", le16({0xbd03}), 0, 0, "POP      {r0,r1,pc}", 2},
+        {"disArmThumb", le16({0xbe00}), 0, 0, "Undefined", 2},
+        {"disArmThumb", le16({0xc803}), 0, 0, "LDMIA    r0!,{r0,r1}", 2},
+        {"disArmThumb", le16({0xdf10}), 0, 0, "SWI      0x10", 2},
+        {"disArmThumb", le16({0xd0fe}), 0x1000, 0, "BEQ      0x1000", 2},
+        {"disArmThumb", le16({0xe7fe}), 0x1000, 0, "B        0x1000", 2},
+        {"disArmThumb", le16({0xe800}), 0, 0, "Undefined", 2},
+        {"disArmThumb", le16({0xf800}), 0, 0, "second half of BL instruction", 2},
+        {"disArmThumb", le16({0xf7ff, 0xfffe}), 0x1000, 0, "BL       0x1000", 4},
+        {"disArmThumb", le16({0xf000, 0xf802}), 0x1000, 0, "BL       0x1008", 4},
+    });
+}
+
+TEST(DisThumb, BrokenBranchWithLinkGivesTwoLines) {
+    Result r = run("disArmThumb", le16({0xf000, 0x2005}), 0x1000, 0, 1, 1);
+    EXPECT_EQ(r.text, "{00001000} {f000} {first half of BL instruction}"
+                      "{00001002} {2005} {MOV      r0,#5}");
+    EXPECT_EQ(r.ret, 1);
+    EXPECT_EQ(r.size, 4);
+    // Two prefixes in a row: the nested line is not expanded again.
+    r = run("disArmThumb", le16({0xf000, 0xf000, 0x2005}), 0x1000, 0, 0, 0);
+    EXPECT_EQ(r.text, "{} {} {first half of BL instruction}{} {} {first half of BL instruction}");
+    // A complete pair: one line, second halfword first in the hex field.
+    r = run("disArmThumb", le16({0xf000, 0xf802}), 0x1000, 0, 1, 1);
+    EXPECT_EQ(r.text, "{00001000} {f802f000} {BL       0x1008}");
+    EXPECT_EQ(r.ret, 2);
 }
