@@ -59,7 +59,9 @@ int infoQCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     }
     ZPX_SVR_DESC *list = zpxInfoQ(t.h, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr,
                                   argc > 3 ? argv[3] : nullptr);
-    if (list == nullptr && zpxErrGet(t.h) != 0) {
+    /* No server matching is an empty answer, not a failure. */
+    if (list == nullptr && zpxErrGet(t.h) != 0 &&
+        zpxErrGet(t.h) != ZPX_ERR_REGISTRY_NAME_NOT_FOUND) {
         libraryMessage(interp, t.h);
         return TCL_ERROR;
     }

@@ -1,0 +1,205 @@
+# Test support for Tcl-driven tests: private directories, free ports, and
+# the project's daemons (registry, simulator, target server) started as real
+# processes and always stopped.
+#
+#   source $env(CELVANE_SOURCE)/tests/support/tcl/celvane.tcl
+#   set reg [celvane::registry]          ;# zpxregd on a free port; sets
+#                                         ;# env(ZORVAN_REGISTRY_PORT)
+#   ... tests ...
+#   celvane::stopAll                      ;# also run by exit
+#
+# Every process runs under "timeout", so that even a test process that is
+# killed outright leaves nothing behind for long.
+
+namespace eval celvane {
+    variable procs {}       ;# {name pid log} of every process started
+    variable dirs {}        ;# private directories to remove
+    variable maxLife 900    ;# seconds any started process may live
+}
+
+# The build tree (ZORVAN_BASE) and the source tree (CELVANE_SOURCE).
+proc celvane::base {} {
+    global env
+    if {![info exists env(ZORVAN_BASE)]} {
+        error "ZORVAN_BASE must name the build tree"
+    }
+    return $env(ZORVAN_BASE)
+}
+
+proc celvane::program {name} {
+    return [file join [base] host bin $name]
+}
+
+# A private directory (mode 0700), removed by stopAll.
+proc celvane::tempDir {} {
+    variable dirs
+    set root [expr {[info exists ::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}]
+    for {set i 0} {$i < 100} {incr i} {
+        set d [file join $root celvane-tcl-[pid]-[expr {int(rand() * 1e9)}]]
+        if {![catch {file mkdir $d}]} {
+            file attributes $d -permissions 0700
+            lappend dirs $d
+            return $d
+        }
+    }
+    error "cannot make a private directory in $root"
+}
+
+# A TCP port that was free a moment ago.
+proc celvane::freePort {} {
+    set s [socket -server {apply {{c a p} {close $c}}} -myaddr 127.0.0.1 0]
+    set port [lindex [fconfigure $s -sockname] 2]
+    close $s
+    return $port
+}
+
+proc celvane::portOpen {port} {
+    if {[catch {socket 127.0.0.1 $port} s]} {
+        return 0
+    }
+    close $s
+    return 1
+}
+
+proc celvane::alive {pid} {
+    return [expr {![catch {exec kill -0 $pid}]}]
+}
+
+proc celvane::readLog {log} {
+    if {[catch {open $log r} f]} {
+        return ""
+    }
+    set data [read $f]
+    close $f
+    return $data
+}
+
+# Starts a program in the background with its output in a log file of a
+# private directory. Options: -env {NAME value ...} (added for this
+# process), -dir directory (its working directory). Answers the pid.
+proc celvane::start {name argv args} {
+    variable procs
+    variable maxLife
+    array set opt {-env {} -dir {}}
+    array set opt $args
+    set dir [expr {$opt(-dir) ne "" ? $opt(-dir) : [tempDir]}]
+    set log [file join $dir $name.log]
+    set saved {}
+    foreach {k v} $opt(-env) {
+        if {[info exists ::env($k)]} {
+            lappend saved $k 1 $::env($k)
+        } else {
+            lappend saved $k 0 {}
+        }
+        set ::env($k) $v
+    }
+    set here [pwd]
+    cd $dir
+    set rc [catch {exec timeout -s KILL $maxLife {*}$argv >& $log < /dev/null &} pid]
+    cd $here
+    foreach {k had v} $saved {
+        if {$had} { set ::env($k) $v } else { unset ::env($k) }
+    }
+    if {$rc} {
+        error "cannot start $name: $pid"
+    }
+    lappend procs [list $name $pid $log]
+    return $pid
+}
+
+# Waits until the command `script` answers true, at most `ms`
+# milliseconds; fails with the process's log when `pid` ends meanwhile or
+# time runs out.
+proc celvane::waitFor {pid what script {ms 20000}} {
+    set deadline [expr {[clock milliseconds] + $ms}]
+    while {[clock milliseconds] < $deadline} {
+        if {[uplevel #0 $script]} {
+            return
+        }
+        if {![alive $pid]} {
+            break
+        }
+        after 50
+    }
+    error "$what: not ready\n[logOf $pid]"
+}
+
+proc celvane::logOf {pid} {
+    variable procs
+    foreach p $procs {
+        lassign $p name ppid log
+        if {$ppid == $pid} {
+            return "---- $name log ----\n[readLog $log]"
+        }
+    }
+    return ""
+}
+
+# Waits until the process's log holds `text`.
+proc celvane::waitForLine {pid text {ms 20000}} {
+    variable procs
+    foreach p $procs {
+        lassign $p name ppid log
+        if {$ppid == $pid} {
+            waitFor $pid "$name ($text)" [list celvane::logHas $log $text] $ms
+            return
+        }
+    }
+    error "no such process $pid"
+}
+
+proc celvane::logHas {log text} {
+    return [expr {[string first $text [readLog $log]] >= 0}]
+}
+
+# Stops one process: TERM, a grace period, then KILL.
+proc celvane::stop {pid {graceMs 3000}} {
+    variable procs
+    catch {exec kill -TERM $pid}
+    set deadline [expr {[clock milliseconds] + $graceMs}]
+    while {[alive $pid] && [clock milliseconds] < $deadline} {
+        after 50
+    }
+    catch {exec kill -KILL $pid}
+    set keep {}
+    foreach p $procs {
+        if {[lindex $p 1] != $pid} {
+            lappend keep $p
+        }
+    }
+    set procs $keep
+}
+
+proc celvane::stopAll {} {
+    variable procs
+    variable dirs
+    foreach p [lreverse $procs] {
+        stop [lindex $p 1]
+    }
+    foreach d $dirs {
+        catch {file delete -force $d}
+    }
+    set dirs {}
+}
+
+# The registry daemon on a free port with a database directory of its own.
+# Sets env(ZORVAN_REGISTRY_PORT) (and ZORVAN_REGISTRY) for this process and
+# every process started after it. Answers the daemon's pid.
+proc celvane::registry {} {
+    set port [freePort]
+    set ::env(ZORVAN_REGISTRY) 127.0.0.1
+    set ::env(ZORVAN_REGISTRY_PORT) $port
+    set db [tempDir]
+    set pid [start zpxregd [list [program zpxregd] -d $db]]
+    waitFor $pid "zpxregd on port $port" [list celvane::portOpen $port]
+    return $pid
+}
+
+# The process's exit also stops what it started.
+if {[info commands ::celvane::realExit] eq ""} {
+    rename ::exit ::celvane::realExit
+    proc ::exit {{code 0}} {
+        catch {celvane::stopAll}
+        ::celvane::realExit $code
+    }
+}
