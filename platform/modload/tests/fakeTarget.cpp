@@ -199,7 +199,12 @@ TGT_ADDR_T tgtMemMalloc(uint32_t n) { return tgtMemAlign(8, n); }
 
 int tgtMemFree(TGT_ADDR_T addr)
 {
-    return target().live.erase(addr) == 1 ? 0 : -1;
+    auto &t = target();
+    if (t.live.erase(addr) != 1)
+        return -1;
+    if (t.live.empty())
+        t.poolNext = t.poolBase;   // an emptied pool hands out the same blocks again
+    return 0;
 }
 
 TGT_PART_ID tgtMemPartCreate(TGT_ADDR_T base, uint32_t size)
