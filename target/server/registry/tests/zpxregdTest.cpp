@@ -1,0 +1,251 @@
+// The registry daemon, end to end: real zpxregd processes on a port of the
+// test's own, driven through the client library, raw RPC records, rpcinfo
+// and the database files.
+#include "wireTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace wiretest;
+
+namespace {
+
+struct Entry {
+    std::string name, type, key;
+};
+
+std::vector<Entry> query(HZPX h, const char *n, const char *t = nullptr, const char *k = nullptr)
+{
+    std::vector<Entry> out;
+    ZPX_SVR_DESC *l = zpxInfoQ(h, n, t, k);
+    for (ZPX_SVR_DESC *d = l; d; d = d->next)
+        out.push_back({d->dornName, d->dornType, d->dornKey});
+    if (l)
+        zpxResultFree(h, l);
+    return out;
+}
+
+std::vector<std::string> names(const std::vector<Entry> &v)
+{
+    std::vector<std::string> n;
+    for (auto &e : v)
+        n.push_back(e.name);
+    return n;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    RegistryDaemon reg;
+    HZPX h = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(reg.start());
+        ASSERT_EQ(zpxInitialize(&h), 0);
+    }
+    void TearDown() override
+    {
+        if (h)
+            zpxTerminate(h);
+    }
+    std::string dbFile() const
+    {
+        char host[256] = "";
+        gethostname(host, sizeof host - 1);
+        return reg.dbDir() + "/zpxregd." + host;
+    }
+};
+
+TEST_F(Registry, RegisterQueryInfoAndUnregister)
+{
+    ASSERT_NE(zpxRegister(h, "box", "tool", "rpc/a/1.2.3.4/1/1/tcp/1"), nullptr);
+    ASSERT_NE(zpxRegister(h, "alpha", "tool", "rpc/a/1.2.3.4/2/1/tcp/2"), nullptr);
+    ASSERT_NE(zpxRegister(h, "xeno", "shell", "rpc/b/5.6.7.8/3/1/tcp/3"), nullptr);
+
+    // patterns are unanchored extended expressions; results in name order
+    EXPECT_EQ(names(query(h, "o")), (std::vector<std::string>{"box", "xeno"}));
+    EXPECT_EQ(names(query(h, nullptr, "^tool$")), (std::vector<std::string>{"alpha", "box"}));
+    EXPECT_EQ(names(query(h, nullptr, nullptr, "5\\.6")), (std::vector<std::string>{"xeno"}));
+    auto all = query(h, nullptr);
+    ASSERT_EQ(all.size(), 4u);   // the daemon's own entry is listed too
+    EXPECT_EQ(all[2].name, "xeno");
+    EXPECT_NE(std::find_if(all.begin(), all.end(), [](const Entry &e) { return e.type == "registry"; }),
+              all.end());
+
+    EXPECT_EQ(zpxInfoQ(h, "(", nullptr, nullptr), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_BAD_PATTERN));
+    EXPECT_EQ(zpxInfoQ(h, "nomatch", nullptr, nullptr), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+
+    ZPX_SVR_DESC *d = zpxInfoGet(h, "alpha");
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->dornKey, "rpc/a/1.2.3.4/2/1/tcp/2");
+    EXPECT_EQ(zpxResultFree(h, d), 0);
+    EXPECT_NE(zpxResultFree(h, d), 0);   // not handed out any more
+
+    // a live name is not taken over
+    EXPECT_EQ(zpxRegister(h, "box", "tool", "rpc/c/9.9.9.9/9/1/tcp/9"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_CLASH));
+
+    EXPECT_EQ(zpxUnregister(h, "box"), 0);
+    EXPECT_EQ(zpxInfoGet(h, "box"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+    EXPECT_NE(zpxUnregister(h, "box"), 0);
+}
+
+TEST_F(Registry, GeneratedNamesAndVerticalTabs)
+{
+    ZPX_SVR_DESC *a = zpxRegister(h, nullptr, nullptr, nullptr);
+    ZPX_SVR_DESC *b = zpxRegister(h, nullptr, nullptr, nullptr);
+    ZPX_SVR_DESC *c = zpxRegister(h, nullptr, "brokd", "rpc/x/127.0.0.1/1/1/tcp/1");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_STREQ(a->dornName, "unspecified1");
+    EXPECT_STREQ(a->dornType, "unspecified");
+    EXPECT_STREQ(b->dornName, "unspecified2");
+    EXPECT_STREQ(c->dornName, "brokd3");   // one counter for every type
+    ZPX_SVR_DESC *v = zpxRegister(h, "tab\vname", "t\vy", "k\vey");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->dornName, "tab name");
+    EXPECT_STREQ(v->dornType, "t y");
+    EXPECT_STREQ(v->dornKey, "k ey");
+}
+
+TEST_F(Registry, RestartRestoresEntriesFromSafeFiles)
+{
+    const std::string longKey = "rpc/h/1.2.3.4/7/1/tcp/" + std::string(1500, '9');
+    ASSERT_NE(zpxRegister(h, "o'brien \"quoted\"", "tool", "rpc/h/1.2.3.4/5/1/tcp/5"), nullptr);
+    ASSERT_NE(zpxRegister(h, "long", "tool", longKey.c_str()), nullptr);
+    ASSERT_NE(zpxRegister(h, "gone", "tool", "rpc/h/1.2.3.4/6/1/tcp/6"), nullptr);
+    ASSERT_EQ(zpxUnregister(h, "gone"), 0);
+
+    // the file is written after every change: a kill loses nothing
+    reg.stop(9);
+    std::string text = readFile(dbFile());
+    EXPECT_EQ(text, "long\vtool\v" + longKey + "\n" +
+                        "o'brien \"quoted\"\vtool\vrpc/h/1.2.3.4/5/1/tcp/5\n");
+    struct stat st;
+    ASSERT_EQ(stat(dbFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat(reg.dbDir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+    ASSERT_TRUE(reg.start());
+    auto all = query(h, nullptr, "tool");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, "long");
+    EXPECT_EQ(all[0].key, longKey);
+    EXPECT_EQ(all[1].name, "o'brien \"quoted\"");
+    EXPECT_FALSE(reg.proc->log().find("Can not restore item") != std::string::npos);
+    EXPECT_NE(access((dbFile() + ".restore").c_str(), F_OK), 0);
+
+    // a clean stop saves as well, and the next start has them again
+    reg.stop(15);
+    ASSERT_TRUE(reg.start());
+    EXPECT_EQ(query(h, nullptr, "tool").size(), 2u);
+}
+
+TEST_F(Registry, LeftoverTempFileWinsAndBadLinesAreKept)
+{
+    reg.stop(9);
+    std::ofstream(dbFile()) << "fromdb\vtool\vrpc/h/1.2.3.4/1/1/tcp/1\n";
+    std::ofstream(dbFile() + ".temp") << "fromtemp\vtool\vrpc/h/1.2.3.4/2/1/tcp/2\n"
+                                      << "broken line without tabs\n";
+    ASSERT_TRUE(reg.start());
+    EXPECT_EQ(names(query(h, nullptr, "tool")), (std::vector<std::string>{"fromtemp"}));
+    EXPECT_TRUE(reg.proc->waitForLine("Can not restore item broken line without tabs"));
+    EXPECT_NE(access((dbFile() + ".temp").c_str(), F_OK), 0);
+    // the restore copy stays behind for the user to look at
+    EXPECT_NE(readFile(dbFile() + ".restore").find("broken line"), std::string::npos);
+}
+
+TEST_F(Registry, SecondDaemonOnTheSamePortIsRefused)
+{
+    auto second = reg.make({});
+    second->start();
+    int status = second->wait(milliseconds(20000));
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_NE(second->log().find("Celvane Registry daemon already running on host 127.0.0.1"),
+              std::string::npos);
+    // the first one still serves
+    EXPECT_NE(zpxRegister(h, "still", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr);
+}
+
+TEST_F(Registry, GarbageAndHostileRecordsGetErrorsAndTheDaemonKeepsServing)
+{
+    // an oversized string in a register call: the decode error goes back
+    int s = connectTo(reg.port);
+    ASSERT_GE(s, 0);
+    Words big = callHeader(7, ZPXREGD_PROG, 1, ZPX_REGISTER);
+    big << 0 << 0 << 0 << 1 << 0x7fffffff;
+    std::string rec = big.bytes();
+    ASSERT_EQ(send(s, rec.data(), rec.size(), 0), ssize_t(rec.size()));
+    auto r = readReply(s);
+    EXPECT_EQ(acceptStat(r), 4);   // GARBAGE_ARGS
+    // an unknown procedure on the same connection
+    rec = callHeader(8, ZPXREGD_PROG, 1, 205).bytes();
+    ASSERT_EQ(send(s, rec.data(), rec.size(), 0), ssize_t(rec.size()));
+    r = readReply(s);
+    EXPECT_EQ(acceptStat(r), 3);   // PROC_UNAVAIL
+    close(s);
+    EXPECT_TRUE(reg.proc->waitForLine("Unknown registry request (205)."));
+
+    // plain garbage, and a record cut short by a closing peer
+    for (std::string junk : {std::string("\x80\x00\x00\x08garbage!", 12), std::string(64, '\xff'),
+                             callHeader(9, ZPXREGD_PROG, 1, ZPX_REGISTER).bytes().substr(0, 20)}) {
+        int g = connectTo(reg.port);
+        ASSERT_GE(g, 0);
+        send(g, junk.data(), junk.size(), MSG_NOSIGNAL);
+        close(g);
+    }
+    // a peer that connects and says nothing does not block the others
+    int idle = connectTo(reg.port);
+    ASSERT_GE(idle, 0);
+    EXPECT_NE(zpxRegister(h, "after", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr);
+    EXPECT_EQ(names(query(h, "after")), (std::vector<std::string>{"after"}));
+    close(idle);
+}
+
+TEST_F(Registry, AnswersAnIndependentNullCall)
+{
+    std::string uaddr = "127.0.0.1." + std::to_string(reg.port / 256) + "." + std::to_string(reg.port % 256);
+    std::string cmd = "rpcinfo -a " + uaddr + " -T tcp 570425344 1 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = "";
+    std::string out;
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_NE(out.find("ready and waiting"), std::string::npos) << out;
+    EXPECT_EQ(zpxProbe(nullptr), 1);
+}
+
+TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
+{
+    TempDir d;
+    std::string file = d.write("notadir", "x");
+    int port = freeTcpPort();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
+        {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> argv = {program("zpxregd")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Process::Options o;
+        o.env = registryEnv(port);
+        Process p("zpxregd", argv, o);
+        p.start();
+        int status = p.wait(milliseconds(20000));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.message;
+        EXPECT_NE(p.log().find(c.message), std::string::npos) << p.log();
+    }
+}
+
+}  // namespace
