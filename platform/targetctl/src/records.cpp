@@ -64,11 +64,12 @@ std::string eventTypeName(uint32_t type) {
                                   "UNKNOWN", "TGT_RESET", "SYM_ADDED", "SYM_REMOVED",
                                   "OBJ_LOADED", "OBJ_UNLOADED", "TOOL_ATTACH", "TOOL_DETACH",
                                   "TOOL_MSG", "TS_KILLED", "EVTPT_ADDED", "EVTPT_DELETED"};
+    // The client library's names: "ZPX_EVENT_" and the type's own name.
     if (type < sizeof names / sizeof names[0])
-        return names[type];
+        return std::string("ZPX_EVENT_") + names[type];
     if (type == 0x100)
-        return "OTHER";
-    return "UNKNOWN";
+        return "ZPX_EVENT_OTHER";
+    return "ZPX_EVENT_UNKNOWN";
 }
 
 void eventDispatch(const AgentEvent &ev) {

@@ -155,7 +155,7 @@ int tsVioOutput(uint32_t channel, const void *data, uint32_t len) {
         }
         return 0;
     }
-    char line[TS_EVT_LINE_MAX] = "VIO_WRITE";
+    char line[TS_EVT_LINE_MAX] = "ZPX_EVENT_VIO_WRITE";
     tsEvtIntFieldAdd(line, channel);
     tsEvtIntFieldAdd(line, len);
     return tsEvtPutAll(line, len, data);

@@ -1,0 +1,443 @@
+// brokd: the target server's start-up, options, attach and exit clean-up.
+#include "brokdInt.h"
+
+#include <agentlink.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+BrokdOptions brokdOpts;
+
+namespace {
+
+// Option variables (defaults as documented in -help).
+int coreAllSyms = 0;
+char *bkendName = const_cast<char *>("zdbrpc");
+char *bkendLogName = nullptr;
+int bkendLogMaxSize = 0;
+int baudRate = 9600;
+int retry = 3;
+int bkendTout = 1;
+int displayStart = 0;
+char *coreFileNameParam = nullptr;
+int debug = 0;
+char *ttyDevName = const_cast<char *>("/dev/ttya");
+char *displayName = nullptr;
+char *objectFormat = nullptr;
+int hardFlowControl = 0;
+int lockSvr = 0;
+int tgtMemCacheMax = 0x100000;
+char *brokdName = nullptr;
+int coreNoSyms = 0;
+int portNumber = 0x4321;
+int vioRedirected = 0;
+int consoleShell = 0;
+char *tsfsRoot = nullptr;
+int tsfsReadWrite = 0;
+int symTblSync = 0;
+int pmapUsed = 0;
+char *usersFileName = nullptr;
+int verbose = 0;
+char *zpxLogName = nullptr;
+char *zpxLogFilter = const_cast<char *>("ZPX_EVENT_GET");
+int zpxLogMaxSize = 0;
+// Safe-form settings of our own.
+int allowPipes = 0;
+char *logDir = nullptr;
+char *svcDir = nullptr;
+
+char *tgtName = nullptr;
+std::string fullName;
+char **argvCopy = nullptr;
+int consoleMode = 0;
+
+SEM_ID brokdAttachMutex, brokdShutdownMutex;
+int brokdSaveFd = -1;
+struct termios brokdSaveTermios;
+
+int brokdHelpRtn(int, char **, void *);
+
+FLAG_DESC brokdFlags[] = {
+    {"-Allsyms", "-A", flagBool, &coreAllSyms, "-A[llsyms]\t\tInclude global and local core symbols."},
+    {"-Backend", "-B", flagName, &bkendName, "-B[ackend] bkendName\tType of backend to use. (default zdbrpc)."},
+    {"-Bdebug", "-Bd", flagName, &bkendLogName, "-Bd[ebug] fileName\tLog backend debug trace to named file."},
+    {"-Bmax", "-Bm", flagInt, &bkendLogMaxSize, "-Bm[ax] zdbLogMaxSize\tSize max for the ZDB log file."},
+    {"-bps", "-b", flagInt, &baudRate, "-b[ps] bit/s\t\tHost tty device speed.   (default 9600)."},
+    {"-Bresend", "-Br", flagInt, &retry, "-Br[esend] number\tBackend request re-send number (if available)."},
+    {"-Btimeout", "-Bt", flagInt, &bkendTout, "-Bt[imeout] value\tBackend timeout value (if available)."},
+    {"-Console", "-C", flagBool, &displayStart, "-C[onsole]\t\tStart a console window."},
+    {"-core", "-c", flagName, &coreFileNameParam, "-c[ore] fileName\tFilename of target core."},
+    {"-Debug", "-D", flagBool, &debug, nullptr},
+    {"-device", "-d", flagName, &ttyDevName, "-d[evice] device\tHost tty device to use.  (default /dev/ttya)."},
+    {"-display", nullptr, flagName, &displayName, "-display hostName:0\tWhere to display console window."},
+    {"-format", "-f", flagName, &objectFormat, "-f[ormat] formatName\tObject module format (a.out, coff)."},
+    {"-help", "-h", brokdHelpRtn, nullptr, "-h[elp]\t\t\tPrint help."},
+    {"-hfc", nullptr, flagBool, &hardFlowControl, "-hfc\t\t\tInclude hardware flow control."},
+    {"-Lock", "-L", flagBool, &lockSvr, "-L[ock]\t\t\tRestrict access to targer server creator."},
+    {"-memory", "-m", flagInt, &tgtMemCacheMax, "-m[emory] nbytes\tSize of target server memory cache."},
+    {"-name", "-n", flagName, &brokdName, "-n[ame] server-name\tName of target server."},
+    {"-Nosyms", "-N", flagBool, &coreNoSyms, "-N[osyms]\t\tInclude no core symbols."},
+    {"-port", "-p", flagInt, &portNumber, "-p[ort] number\t\tUDP port number to connect (default 0x4321)."},
+    {"-redirectIO", nullptr, flagBool, &vioRedirected, "-redirectIO\t\tRedirect the target global IO."},
+    {"-redirectShell", nullptr, flagBool, &consoleShell, "-redirectShell\t\tStart a target console with target shell IO redirected."},
+    {"-Root", "-R", flagName, &tsfsRoot, "-R[oot] directory\tEnable Target Server file system with given root."},
+    {"-RW", nullptr, flagBool, &tsfsReadWrite, "-RW\t\t\tMake Target Server file system read/write."},
+    {"-synchro", "-s", flagBool, &symTblSync, "-s[ynchro]\t\tSynchronize target/host symbol tables."},
+    {"-use_portmapper", nullptr, flagBool, &pmapUsed, "-use_portmapper\t\tUse the local portmapper to register rpc services."},
+    {"-users", "-u", flagName, &usersFileName, "-u[sers] fileName\tFilename of list of authorized server users."},
+    {"-Verbose", "-V", flagBool, &verbose, "-V[erbose]\t\tTurn on verbose mode."},
+    {"-version", "-v", dornVersion, nullptr, "-v[ersion]\t\tDisplay Celvane version."},
+    {"-Wdebug", "-Wd", flagName, &zpxLogName, "-Wd[ebug] fileName\tLog zpx debug trace to named file."},
+    {"-Wfilter", "-Wf", flagName, &zpxLogFilter, "-Wf[ilter] request\tRemove request from log (default: ZPX_EVENT_GET)"},
+    {"-Wmax", "-Wm", flagInt, &zpxLogMaxSize, "-Wm[ax] zpxLogMaxSize\tSize max for the ZPX log file."},
+    // Settings that keep network requests from reaching further than the
+    // person who started the server meant.
+    {"-allowPipes", nullptr, flagBool, &allowPipes, "-allowPipes\t\tLet tools open \"|command\" pipes on this host."},
+    {"-logDir", nullptr, flagName, &logDir, "-logDir directory\tWhere tools may create log files (default ~/.zorvan/log)."},
+    {"-svcDir", nullptr, flagName, &svcDir, "-svcDir directory\tWhere tools may load services from (default $ZORVAN_BASE/host/lib/zpxsvc)."},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+const int brokdFlagRows = (int)(sizeof brokdFlags / sizeof brokdFlags[0]) - 1;
+
+FLAG_DESC *recognizedFlags = brokdFlags;
+int numberOfFlags = brokdFlagRows;
+
+int brokdHelpRtn(int, char **, void *) {
+    dornLog(DORN_LOG_USAGE, "\nThis command creates a host based target server.   ");
+    dornLog(DORN_LOG_USAGE, "Use the command\n");
+    dornLog(DORN_LOG_USAGE, "    brokd [options] targetName &\n");
+    dornLog(DORN_LOG_USAGE, "to start a target server (typically run in the background).\n\n");
+    flagHelp(recognizedFlags, numberOfFlags);
+    exit(0);
+}
+
+void brokdExtraFlagsHandle(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-') {
+            dornLog(DORN_LOG_USAGE, "Option %s unknown.\n\n", argv[i]);
+            brokdHelpRtn(0, nullptr, nullptr);
+        } else if (!tgtName) {
+            tgtName = argv[i];
+        } else {
+            dornLog(DORN_LOG_NOTICE, "Extra target name %s ignored.\n", argv[i]);
+        }
+    }
+}
+
+bool sameName(const char *a, const char *b) {
+    if (!a || !b)
+        return a == b;
+    return strcmp(a, b) == 0;
+}
+
+void tsfsSigHandler(int sig) { tsfsSignalHandler(sig, 0); }
+
+void targetAttachHandler(void *) {
+    while (brokdAttach() == -1)
+        sleep(2);
+}
+
+// Polls the agent for events between requests, so that tools waiting on
+// their notification sockets hear of breakpoints without asking.
+void eventPoller(void *) {
+    for (;;) {
+        usleep(200 * 1000);
+        if (killTargetServerGet() || restartTargetServerGet())
+            return;
+        if (targetAttachedGet())
+            tgtBkEndEventGet();
+    }
+}
+
+int runTgtInit() {
+    return tgtInit(coreFileNameParam, coreAllSyms, coreNoSyms, objectFormat, consoleMode,
+                   displayName, symTblSync);
+}
+
+std::string hostName() {
+    char h[257] = "";
+    if (gethostname(h, 256) != 0)
+        strcpy(h, "localhost");
+    h[256] = 0;
+    return h;
+}
+
+std::string defaultLogDir() {
+    const char *home = getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.zorvan/log";
+}
+
+} // namespace
+
+extern "C" {
+
+const char *brokdCoreFileParamGet(void) { return coreFileNameParam; }
+const char *brokdFullNameGet(void) { return fullName.c_str(); }
+char **brokdArgvGet(void) { return argvCopy; }
+int brokdPipesAllowed(void) { return allowPipes; }
+const char *brokdLogDirGet(void) { return brokdOpts.logDir; }
+const char *brokdSvcDirGet(void) { return brokdOpts.svcDir; }
+
+int brokdKill(void) {
+    killTargetServerSet(1);
+    return 0;
+}
+int tgtRestart(void) {
+    restartTargetServerSet(1);
+    return 0;
+}
+
+int brokdTtyReset(int fd) {
+    if (brokdSaveFd < 0)
+        return 0;
+    int rc = tcsetattr(fd, TCSAFLUSH, &brokdSaveTermios);
+    brokdSaveFd = -1;
+    return rc == 0 ? 0 : -1;
+}
+
+void brokdExitClean(int, void *) {
+    if (semTake(brokdShutdownMutex, -1) != 0)
+        _endthread();
+    // The mutex is never given back: the clean-up runs once.
+    killTargetServerSet(1);
+    tgtMgtThreadsLock();
+    tsVioConsoleKillAll();
+    tgtDisconnect();
+    zpxLogClose();
+    bkendLogClose();
+    tsEvtAsyncSet(0, -2);
+    if (brokdSaveFd >= 0)
+        brokdTtyReset(brokdSaveFd);
+}
+
+void brokdShutdown(void) { dornShutdown(0); }
+
+int brokdAttach(void) {
+    if (semTake(brokdAttachMutex, -1) != 0)
+        return -1;
+    if (targetAttachedGet()) {
+        semGive(brokdAttachMutex);
+        return 0;
+    }
+    if (tgtConnect() != 0) {
+        semGive(brokdAttachMutex);
+        return -1;
+    }
+    signal(SIGPIPE, tsfsSigHandler);
+    dornRestartHookAdd(brokdExitClean, nullptr);
+    dornShutdownHookAdd(brokdExitClean, nullptr);
+    if (runTgtInit() == 0) {
+        targetAttachedSet(1);
+        semGive(brokdAttachMutex);
+        return 0;
+    }
+    semGive(brokdAttachMutex);
+    dornLog(DORN_LOG_FATAL, "Error during target server core initialization\n");
+    brokdShutdown();
+}
+
+} // extern "C"
+
+int main(int argc, char **argv) {
+    // 1. The attach and shutdown mutexes come first.
+    if (!(brokdAttachMutex = semMCreate(0))) {
+        dornLog(DORN_LOG_USAGE, "Cannot initialize target Server mutual exculsion.");
+        return 1;
+    }
+    if (!(brokdShutdownMutex = semMCreate(0))) {
+        dornLog(DORN_LOG_USAGE, "Cannot initialize target mutual Server exculsion.");
+        return 1;
+    }
+    // 2. A copy of the command line, for restarts and the request log.
+    argvCopy = (char **)calloc((size_t)argc + 1, sizeof(char *));
+    if (!argvCopy)
+        exit(1);
+    for (int i = 0; i < argc; i++)
+        if (!(argvCopy[i] = strdup(argv[i])))
+            exit(1);
+    // 3. Pre-scan for the short form "-B name" (the last one wins).
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "-B") == 0)
+            bkendName = argv[i + 1];
+    // 4. Load the back end.
+    if (bkendAttach(bkendName) != 0) {
+        dornLog(DORN_LOG_FATAL, "Target Server cannot load the backend\n");
+        exit(1);
+    }
+    // 5.
+    if (dsaEnable)
+        bkendDsaEnable(tsZdbKnownSvcAdd);
+    // 6. Merge the back end's rows in front of ours; a server row is
+    // dropped when a row with the same long and short names is there.
+    FLAG_DESC *bk = bkendFlagGet();
+    if (bk) {
+        int n = flagTableRows(bk);
+        auto *merged = (FLAG_DESC *)calloc((size_t)n + brokdFlagRows + 1, sizeof(FLAG_DESC));
+        if (!merged) {
+            dornLog(DORN_LOG_FATAL, "Target Server runs out of memory\n");
+            exit(1);
+        }
+        memcpy(merged, bk, (size_t)n * sizeof(FLAG_DESC));
+        int rows = n;
+        for (int i = 0; i < brokdFlagRows; i++) {
+            bool dropped = false;
+            for (int j = 0; j < rows && !dropped; j++)
+                dropped = sameName(merged[j].longName, brokdFlags[i].longName) &&
+                          sameName(merged[j].shortName, brokdFlags[i].shortName);
+            if (!dropped)
+                merged[rows++] = brokdFlags[i];
+        }
+        recognizedFlags = merged;
+        numberOfFlags = rows;
+    }
+    // 7.
+    if (flagParse(recognizedFlags, numberOfFlags, &argc, argv) != 0)
+        brokdHelpRtn(0, nullptr, nullptr);
+    if (argc > 1)
+        brokdExtraFlagsHandle(argc, argv);
+    // 8.
+    tgtMemCacheMaxSet(tgtMemCacheMax);
+    // 9. Console mode.
+    consoleMode = vioRedirected ? 2 : 0;
+    if (displayStart)
+        consoleMode = consoleShell ? (consoleMode | 0xd) : (consoleMode | 1);
+    // 10.
+    if (!tgtName) {
+        dornLog(DORN_LOG_FATAL, "A target must be specified.\n");
+        exit(1);
+    }
+    if (!brokdName)
+        brokdName = tgtName;
+    // 11.
+    fullName = std::string(brokdName) + "@" + hostName();
+    // 12.
+    dornInit(argvCopy, fullName.c_str(), 1, verbose);
+    dornLogHeaderSet();
+    if (debug)
+        dornDebugModeSet(1);
+
+    brokdOpts.coreFileNameParam = coreFileNameParam;
+    brokdOpts.coreAllSyms = coreAllSyms;
+    brokdOpts.coreNoSyms = coreNoSyms;
+    brokdOpts.objectFormat = objectFormat;
+    brokdOpts.displayName = displayName;
+    brokdOpts.symTblSync = symTblSync;
+    brokdOpts.tsfsRoot = tsfsRoot;
+    brokdOpts.tsfsReadWrite = tsfsReadWrite;
+    brokdOpts.consoleMode = consoleMode;
+    brokdOpts.allowPipes = allowPipes;
+    static std::string logDirStore = logDir ? logDir : defaultLogDir();
+    brokdOpts.logDir = logDirStore.c_str();
+    static std::string svcDirStore;
+    if (svcDir)
+        svcDirStore = svcDir;
+    else if (const char *base = dornGetEnv("ZORVAN_BASE"))
+        svcDirStore = std::string(base) + "/host/lib/zpxsvc";
+    brokdOpts.svcDir = svcDirStore.empty() ? nullptr : svcDirStore.c_str();
+
+    // 13.
+    HZPX handle = nullptr;
+    if (zpxInitialize(&handle) == -1 || !handle) {
+        dornLog(DORN_LOG_FATAL, "Cannot initialize ZPX C API");
+        brokdShutdown();
+    }
+    // 14.
+    if (dornAuthorize(usersFileName) != 0) {
+        dornLog(DORN_LOG_FATAL, "Cannot setup authorized users list.\n");
+        brokdShutdown();
+    }
+    // 15. The engine installs our procedures when it creates the service.
+    TS_RPC_HOOKS hooks{};
+    hooks.svcInstall = [](TGT_RPC_SVC_ADD_RTN add) { tsZpxSvcInstallWith(add); };
+    hooks.killGet = killTargetServerGet;
+    hooks.killSet = killTargetServerSet;
+    hooks.restartGet = restartTargetServerGet;
+    hooks.attachedGet = targetAttachedGet;
+    hooks.eventPoll = [] { tgtBkEndEventGet(); };
+    hooks.log = [](uint32_t n, void *rec, int isReq, uint32_t err, unsigned long th) {
+        zpxLog(n, rec, isReq, err, th);
+    };
+    hooks.shutdown = brokdShutdown;
+    hooks.toolListFree = [](ZPX_TOOL_DESC *l) { tsEvtToolListFree(l); };
+    hooks.fdListFree = [](ZPX_VIO_FILE_DESC *l) { tsFdListFree(l); };
+    hooks.evtListFree = [](ZPX_EVENT_NODE *l) { tsEvtListFree(l); };
+    tgtRpcHooksSet(&hooks);
+    char *key = tgtRpcSvcKey(pmapUsed);
+    if (!key || !dornSvcKeySet(key)) {
+        dornLog(DORN_LOG_FATAL, "Target Server use denied\n");
+        brokdShutdown();
+    }
+    // 16. Register with the registry.
+    if (!zpxRegister(handle, fullName.c_str(), "brokd", dornSvcKeyGet())) {
+        uint32_t code = zpxErrGet(handle);
+        const char *host = dornGetEnv("ZORVAN_REGISTRY");
+        if (!host || !*host)
+            host = "localhost";
+        if (code == 0x10020 || code == 0x10138) {
+            dornLog(DORN_LOG_FATAL, "Target Server name (%s) already in use\n", fullName.c_str());
+            exit(1);
+        } else if (code == 0x10136) {
+            dornLog(DORN_LOG_FATAL, "Cannot contact Zorvan Registry on host: %s\n", host);
+        } else {
+            dornLog(DORN_LOG_FATAL, "Error %d while contacting Zorvan Registry on host: %s\n",
+                    (int)code, host);
+        }
+        brokdShutdown();
+    }
+    // 17.
+    zpxTerminate(handle);
+    // The entry leaves the registry when the server ends.
+    dornShutdownHookAdd([](int, void *) {
+        HZPX h = nullptr;
+        if (zpxInitialize(&h) == 0 && h) {
+            zpxUnregister(h, fullName.c_str());
+            zpxTerminate(h);
+        }
+    }, nullptr);
+    // 18.
+    tgtExtFuncsSet();
+    tgtNameSet(tgtName);
+    if (brokdCoreInit() != 0) {
+        dornLog(DORN_LOG_FATAL, "Unable to initialize the target server core\n");
+        brokdShutdown();
+    }
+    // 19.
+    zpxLogInit(zpxLogName, zpxLogMaxSize, zpxLogFilter);
+    bkendLogInit(bkendLogName, bkendLogMaxSize);
+    // 20. Attach.
+    if (tgtAttach(tgtName, bkendName, bkendTout, retry, ttyDevName, baudRate) == 0) {
+        targetAttachedSet(1);
+        dornSigHookAdd(brokdExitClean, nullptr);
+        dornRestartHookAdd(brokdExitClean, nullptr);
+        dornShutdownHookAdd(brokdExitClean, nullptr);
+        if (runTgtInit() != 0) {
+            dornLog(DORN_LOG_FATAL, "Error during target server core initialization\n");
+            brokdShutdown();
+        }
+    } else {
+        int code = errno;
+        if (code == 0x10065 || code == 0x10064 || code == 0x1001b || code == 0x1001a ||
+            code == 0x100dd) {
+            dornLog(DORN_LOG_FATAL, "Problem during Backend initialization\n");
+            brokdShutdown();
+        }
+        targetAttachedSet(0);
+        _beginthread(targetAttachHandler, 0, nullptr);
+    }
+    // 21.
+    if (tsfsReadWrite)
+        lockSvr = 1;
+    // 22.
+    if (tgtBkEndMgtInit() != 0)
+        dornLogWarn("Can't handle backend asynchronous  notification.\n");
+    _beginthread(eventPoller, 0, nullptr);
+    // 23.
+    tgtRpcSvcRun(lockSvr);
+    brokdShutdown();
+}

@@ -1,0 +1,58 @@
+// Internal declarations of the target server.
+#ifndef BROKD_INT_H
+#define BROKD_INT_H
+
+#include "brokd.h"
+
+#include <dorn.h>
+#include <targetctl.h>
+#include <zpxMsg.h>
+#include <zpxapi.h>
+
+#include <ctime>
+#include <string>
+
+#include <tsRpc.h>
+
+// What the procedures need to know of the engine's users and times.
+struct TsUsers {
+    long requester;     // uid of the last authenticated request (-1 unknown)
+    long visitor;       // uid of the last attach/detach/information request
+    long lockHolder;    // uid holding the lock, -1 none
+    time_t start;       // when serving began
+    time_t access;      // last authenticated request
+};
+TsUsers tsUsersGet();
+// The requesting peer's IPv4 address on the current connection (0 unknown).
+uint32_t tsPeerAddrGet();
+
+// Option values the procedures read.
+struct BrokdOptions {
+    const char *coreFileNameParam = nullptr;
+    int coreAllSyms = 0, coreNoSyms = 0;
+    const char *objectFormat = nullptr;
+    const char *displayName = nullptr;
+    int symTblSync = 0;
+    const char *tsfsRoot = nullptr;
+    int tsfsReadWrite = 0;
+    int consoleMode = 0;
+    int allowPipes = 0;
+    const char *logDir = nullptr;
+    const char *svcDir = nullptr;
+};
+extern BrokdOptions brokdOpts;
+
+// The symbol-lookup mutex (created by brokdCoreInit).
+extern SEM_ID tsSymMutex;
+
+extern "C" int tsZpxSvcInstallWith(TGT_RPC_SVC_ADD_RTN add);
+
+// Event line helpers: "<type string>" then fields.
+void tsEvtLineStart(char *line, uint32_t eventType);
+
+// The module-loading hook of the target initialisation: called with the
+// core file (or null) and the object format; 0 or -1. Set by the module
+// procedures when they are linked in; without it there is no loader.
+extern int (*tsLoaderInitHook)(const char *coreFile, const char *objectFormat, int loadFlags);
+
+#endif

@@ -1,0 +1,221 @@
+// Tool, server and target procedures: attach and detach of tools, the
+// server's description, target reset and attach, the server lock, kill.
+#include "brokdInt.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+
+namespace {
+
+void toolFree(TS_TOOL *t) {
+    free(t->toolName);
+    free(t->toolArgv);
+    free(t->toolVersion);
+    free(t->userName);
+    free(t);
+}
+
+// Text of a time in the C library's date form without its newline, in a
+// buffer of the server's.
+const char *timeText(time_t t, char *buf) {
+    if (!t) {
+        buf[0] = 0;
+        return buf;
+    }
+    ctime_r(&t, buf);
+    size_t l = strlen(buf);
+    if (l && buf[l - 1] == '\n')
+        buf[l - 1] = 0;
+    return buf;
+}
+
+std::string userNameOf(long uid) {
+    if (uid < 0)
+        return dornGetUserName() ? dornGetUserName() : "";
+    struct passwd pw, *res = nullptr;
+    char buf[1024];
+    if (getpwuid_r((uid_t)uid, &pw, buf, sizeof buf, &res) == 0 && res)
+        return res->pw_name;
+    return std::to_string(uid);
+}
+
+} // namespace
+
+extern "C" {
+
+TS_HANDLER(tsZpxToolAttach) {
+    auto *in = (ZPX_MSG_TOOL_DESC *)request;
+    auto *out = (ZPX_MSG_TOOL_DESC *)reply;
+    out->toolDesc = in->toolDesc;
+    out->toolDesc.next = nullptr;
+    if (in->toolDesc.toolName && in->toolDesc.toolName[0] == '-') {
+        out->toolDesc.id = TS_LAUNCHER_ID;
+        return reply;
+    }
+    auto *t = (TS_TOOL *)calloc(1, sizeof(TS_TOOL));
+    if (!t) {
+        tsMsgErrSet(&out->zpxCore, ENOMEM);
+        return reply;
+    }
+    const ZPX_TOOL_DESC &d = in->toolDesc;
+    if ((d.toolName && !(t->toolName = strdup(d.toolName))) ||
+        (d.toolArgv && !(t->toolArgv = strdup(d.toolArgv))) ||
+        (d.toolVersion && !(t->toolVersion = strdup(d.toolVersion))) ||
+        (d.userName && !(t->userName = strdup(d.userName))) || tsEvtToolAdd(t) != 0) {
+        int e = errno ? errno : ENOMEM;
+        toolFree(t);
+        tsMsgErrSet(&out->zpxCore, (uint32_t)e);
+        return reply;
+    }
+    out->toolDesc.id = t->id;
+    char line[TS_EVT_LINE_MAX];
+    tsEvtLineStart(line, ZPX_EVENT_TOOL_ATTACH);
+    tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
+    tsEvtIntFieldAdd(line, t->id);
+    tsEvtPutAllButMe(line, t->id, 0, nullptr);
+    return reply;
+}
+
+TS_HANDLER(tsZpxToolDetach) {
+    auto *in = (ZPX_MSG_TOOL_ID *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    uint32_t id = in->zpxCore.objId;
+    out->zpxCore.objId = id;
+    if (id == TS_LAUNCHER_ID)
+        return reply;
+    TS_TOOL *t = tsEvtToolFind(id);
+    if (!t || tsEvtToolRemove(id) != 0) {
+        tsMsgErrSet(&out->zpxCore, 0x10018);
+        return reply;
+    }
+    char line[TS_EVT_LINE_MAX];
+    tsEvtLineStart(line, ZPX_EVENT_TOOL_DETACH);
+    tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
+    tsEvtIntFieldAdd(line, id);
+    tsEvtPutAllButMe(line, id, 0, nullptr);
+    free(t->pending);
+    toolFree(t);
+    return reply;
+}
+
+TS_HANDLER(tsZpxTsInfoGet) {
+    auto *in = (ZPX_MSG_TOOL_ID *)request;
+    auto *out = (ZPX_MSG_TS_INFO *)reply;
+    static thread_local char startBuf[80], accessBuf[80], userBuf[256];
+    out->zpxCore.objId = in->zpxCore.objId;
+    TGT_LINK_DESC link{};
+    const TGT_INFO *i = targetAttachedGet() ? tgtInfoGet() : nullptr;
+    if (tgtLinkDescGet(&link) != 0 || !i) {
+        tsMsgErrSet(&out->zpxCore, 0x10001);
+        return reply;
+    }
+    out->tgtLink.name = const_cast<char *>(link.name);
+    out->tgtLink.type = link.type;
+    out->tgtLink.speed = link.speed;
+    ZPX_AGENT_INFO &ai = out->tgtInfo.agentInfo;
+    ZPX_RT_INFO &ri = out->tgtInfo.rtInfo;
+    ai.agentVersion = i->agentVersion;
+    ai.mtu = i->mtu;
+    ai.mode = i->mode;
+    ri.rtType = i->rtType;
+    ri.rtVersion = i->rtVersion;
+    ri.cpuType = i->cpuType;
+    ri.hasFpp = i->hasFpp;
+    ri.hasWriteProtect = i->hasWriteProtect;
+    ri.pageSize = i->pageSize;
+    ri.endian = i->endian;
+    ri.bspName = i->bspName;
+    ri.bootline = brokdCoreFileParamGet() ? const_cast<char *>(brokdCoreFileParamGet())
+                                          : i->bootline;
+    ri.memBase = i->memBase;
+    ri.memSize = i->memSize;
+    ri.numRegions = i->numRegions;
+    ri.memRegion = (ZPX_MEM_REGION *)i->memRegion;   // same three words
+    ri.hostPoolBase = i->hostPoolBase;
+    ri.hostPoolSize = i->hostPoolSize;
+    void *chain = nullptr;
+    if (tsEvtToolListGet(&chain) != 0) {
+        tsMsgErrSet(&out->zpxCore, (uint32_t)errno);
+        return reply;
+    }
+    out->toolList = (ZPX_TOOL_DESC *)chain;
+    out->version = const_cast<char *>(dornVersionString);
+    TsUsers u = tsUsersGet();
+    snprintf(userBuf, sizeof userBuf, "%s", userNameOf(u.lockHolder).c_str());
+    out->userName = userBuf;
+    out->startTime = const_cast<char *>(timeText(u.start, startBuf));
+    out->accessTime = const_cast<char *>(timeText(u.access, accessBuf));
+    const char *msg;
+    // This procedure is exempt from the lock, so its caller is the
+    // engine's visitor.
+    long who = u.visitor;
+    if (who > 0 && !dornUserIsAuthorized((uid_t)who))
+        msg = "unauthorized";
+    else if (u.lockHolder < 0)
+        msg = "unreserved";
+    else if (u.lockHolder == who)
+        msg = "reserved";
+    else
+        msg = "locked";
+    out->lockMsg = const_cast<char *>(msg);
+    return reply;
+}
+
+TS_HANDLER(tsZpxTargetReset) {
+    auto *in = (ZPX_MSG_TOOL_ID *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    out->zpxCore.objId = in->zpxCore.objId;
+    int rc = tgtReset();
+    if (rc == 0x100de) {
+        restartTargetServerSet(1);
+        dornLogWarn("Target reboot in progress\n");
+        char line[TS_EVT_LINE_MAX];
+        tsEvtLineStart(line, ZPX_EVENT_TGT_RESET);
+        tsEvtPutAll(line, 0, nullptr);
+        return reply;
+    }
+    tsMsgErrSet(&out->zpxCore, (uint32_t)rc);
+    return reply;
+}
+
+TS_HANDLER(tsZpxTsLock) {
+    auto *in = (ZPX_MSG_TS_LOCK *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    tsMsgErrSet(&out->zpxCore, (uint32_t)tgtRpcSvcLock((int)in->lockType));
+    return reply;
+}
+
+TS_HANDLER(tsZpxTsUnlock) {
+    (void)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    tsMsgErrSet(&out->zpxCore, (uint32_t)tgtRpcSvcUnlock());
+    return reply;
+}
+
+TS_HANDLER(tsZpxTargetAttach) {
+    (void)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    if (targetAttachedGet())
+        return reply;
+    errno = 0;
+    if (brokdAttach() == 0)
+        return reply;
+    tsMsgErrSet(&out->zpxCore, errno == 0x100dd ? 0x100dd : 0x10001);
+    return reply;
+}
+
+TS_HANDLER(tsZpxObjKill) {
+    auto *in = (ZPX_MSG_KILL_DESC *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    if (in->request == ZPX_OBJ_KILL_DESTROY)
+        killTargetServerSet(1);
+    else if (in->request == ZPX_OBJ_KILL_RESTART)
+        restartTargetServerSet(1);
+    else
+        tsMsgErrSet(&out->zpxCore, 0x10007);
+    return reply;
+}
+
+} // extern "C"

@@ -1,0 +1,1039 @@
+// The request logger: every request and reply the server serves, record by
+// record and field by field, with a maximum size (the file wraps) and a
+// filter on procedure names.
+#include "brokdInt.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <regex.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace {
+
+struct EnumRow {
+    uint32_t value;
+    const char *name;
+};
+struct EnumType {
+    const char *name;
+    bool bitSet;
+    const EnumRow *rows;
+    int n;
+};
+
+const EnumRow actionRows[] = {{1, "ZPX_ACTION_CALL"}, {2, "ZPX_ACTION_NOTIFY"},
+                              {4, "ZPX_ACTION_STOP"}, {8, "ACTION_STOP_ALL"}};
+const EnumRow returnRows[] = {{0, "ZPX_CALL_RET_INT"}, {1, "ZPX_CALL_RET_DBL"}};
+const EnumRow contextRows[] = {{0, "CONTEXT_SYSTEM"}, {1, "CONTEXT_GROUP"}, {2, "CONTEXT_ANY"},
+                               {3, "CONTEXT_TASK"}, {4, "CONTEXT_ANY_TASK"}, {5, "CONTEXT_ISR"},
+                               {6, "CONTEXT_ISR_ANY"}};
+const EnumRow eventRows[] = {
+    {0, "ZPX_EVENT_NONE"}, {1, "ZPX_EVENT_CTX_START"}, {2, "ZPX_EVENT_CTX_EXIT"},
+    {3, "ZPX_EVENT_TEXT_ACCESS"}, {4, "ZPX_EVENT_DATA_ACCESS"}, {5, "ZPX_EVENT_EXCEPTION"},
+    {6, "ZPX_EVENT_VIO_WRITE"}, {7, "ZPX_EVENT_HW_BP"}, {8, "ZPX_EVENT_CALL_RET"},
+    {9, "ZPX_EVENT_USER"}, {10, "ZPX_EVENT_UNKNOWN"}, {11, "ZPX_EVENT_TGT_RESET"},
+    {12, "ZPX_EVENT_SYM_ADDED"}, {13, "ZPX_EVENT_SYM_REMOVED"}, {14, "ZPX_EVENT_OBJ_LOADED"},
+    {15, "ZPX_EVENT_OBJ_UNLOADED"}, {16, "ZPX_EVENT_TOOL_ATTACH"}, {17, "ZPX_EVENT_TOOL_DETACH"},
+    {18, "ZPX_EVENT_TOOL_MSG"}, {19, "ZPX_EVENT_TS_KILLED"}, {20, "ZPX_EVENT_EVTPT_ADDED"},
+    {21, "ZPX_EVENT_EVTPT_DELETED"}, {0x100, "ZPX_EVENT_OTHER"}, {0xFFFFFFFF, "ZPX_EVENT_INVALID"}};
+const EnumRow modeRows[] = {{1, "AGENT_MODE_TASK"}, {2, "AGENT_MODE_EXTERN"}};
+const EnumRow regRows[] = {{0, "REG_SET_IU"}, {1, "REG_SET_FPU"}, {2, "REG_SET_MMU"},
+                           {3, "REG_SET_CU"}, {4, "REG_SET_TPU"}, {5, "REG_SET_SYS"}};
+const EnumRow rtRows[] = {{0, "ZPX_RT_NULL"}, {1, "ZPX_RT_ROVUZI"}};
+const EnumRow ioctlRows[] = {{0, "ZPX_TSFS_IOCTL_FIOSEEK"}, {1, "ZPX_TSFS_IOCTL_FIOWHERE"},
+                             {2, "ZPX_TSFS_IOCTL_FIONREAD"}, {3, "ZPX_TSFS_IOCTL_FIOFSTATGET"},
+                             {4, "ZPX_TSFS_IOCTL_FIOREADDIR"}};
+const EnumRow opcodeRows[] = {{0, "ZPX_TSFS_OPEN"}, {1, "ZPX_TSFS_READ"}, {2, "ZPX_TSFS_WRITE"},
+                              {3, "ZPX_TSFS_CLOSE"}, {4, "ZPX_TSFS_IOCTL"}, {5, "ZPX_TSFS_DELETE"}};
+const EnumRow vioRows[] = {{1, "VIO_REDIRECT"}};
+const EnumRow killRows[] = {{1, "ZPX_OBJ_KILL_DESTROY"}, {2, "ZPX_OBJ_KILL_RESTART"}};
+const EnumRow openRows[] = {{0x1000, "ZPX_O_RDONLY"}, {0x1001, "ZPX_O_WRONLY"}, {0x1400, "ZPX_O_CREAT"}};
+const EnumRow loadRows[] = {
+    {0x1, "LOAD_NO_SYMBOLS"}, {0x2, "LOAD_LOCAL_SYMBOLS"}, {0x4, "LOAD_GLOBAL_SYMBOLS"},
+    {0x6, "LOAD_ALL_SYMBOLS"}, {0x10, "LOAD_HIDDEN_MODULE"}, {0x20, "LOAD_FULLY_LINKED"},
+    {0x40, "LOAD_NO_DOWNLOAD"}, {0x100, "LOAD_COMMON_MATCH_NONE"}, {0x200, "LOAD_COMMON_MATCH_USER"},
+    {0x400, "LOAD_COMMON_MATCH_ALL"}, {0x1000, "LOAD_BAL_OPTIM"}, {0x10000, "LOAD_FILE_OUTPUT"},
+    {0x100000, "LOAD_CPLUS_XTOR_AUTO"}, {0x200000, "LOAD_CPLUS_XTOR_MANUAL"}};
+const EnumRow taskRows[] = {{0x1, "PV_SUPERVISOR_MODE"}, {0x2, "PV_UNBREAKABLE"},
+                            {0x4, "PV_DEALLOC_STACK"}, {0x8, "PV_FP_TASK"}, {0x10, "PV_STDIO"},
+                            {0x20, "PV_ADA_DEBUG"}, {0x40, "PV_FORTRAN"}, {0x80, "PV_PRIVATE_ENV"},
+                            {0x100, "PV_NO_STACK_FILL"}};
+const EnumRow boolRows[] = {{1, "TRUE"}, {0, "FALSE"}};
+const EnumRow redirRows[] = {{0, "stdin"}, {1, "stdout"}, {2, "stderr"}};
+
+#define T(name, bits, rows) {name, bits, rows, (int)(sizeof rows / sizeof rows[0])}
+const EnumType enumTypes[] = {
+    T("ACTION_TYPE", true, actionRows), T("RETURN_TYPE", false, returnRows),
+    T("CONTEXT_TYPE", false, contextRows), T("EVENT_TYPE", false, eventRows),
+    T("AGENT_MODE", false, modeRows), T("REG_SET_TYPE", false, regRows),
+    T("RT_TYPE", false, rtRows), {"ERROR_TYPE", false, nullptr, 0},
+    T("TSFS_IOCTL_REQ", false, ioctlRows), T("TSFS_OPCODE", false, opcodeRows),
+    T("VIO_CTL", false, vioRows), T("OBJ_KILL", false, killRows),
+    T("OPEN_FLAG", true, openRows), T("LOAD_FLAG", true, loadRows),
+    T("TASK_OPTION", true, taskRows), T("BOOL", false, boolRows), T("REDIR", false, redirRows),
+};
+
+// Logger state.
+SEM_ID logLock = nullptr;
+FILE *logFile = nullptr;
+bool inUse = false;
+long maxSize = 0;
+unsigned seqNum = 0;
+regex_t filter;
+bool filterSet = false;
+std::string indent;
+
+void out(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void out(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(logFile, fmt, ap);
+    va_end(ap);
+}
+
+void enter() {
+    if (indent.size() <= 59)
+        indent += "   ";
+}
+void leave() {
+    if (indent.size() >= 3)
+        indent.resize(indent.size() - 3);
+}
+void title(const char *name) { out("\t%s%s\n", indent.c_str(), name); }
+void titleIdx(const char *name, int i) { out("\t%s%s [%d]\n", indent.c_str(), name, i); }
+
+// Field lines: name, tabs, value.
+const char *tabsFor(const char *name) { return strlen(name) >= 8 ? "\t" : "\t\t"; }
+void fHex(const char *n, uint32_t v) { out("\t%s%s%s0x%x\n", indent.c_str(), n, tabsFor(n), v); }
+void fLong(const char *n, uint32_t v) { out("\t%s%s%s%ld\n", indent.c_str(), n, tabsFor(n), (long)v); }
+void fInt(const char *n, int v) { out("\t%s%s%s%d\n", indent.c_str(), n, tabsFor(n), v); }
+void fStr(const char *n, const char *s) {
+    out("\t%s%s%s%s\n", indent.c_str(), n, tabsFor(n), s ? s : "Unknown");
+}
+void fEnum(const char *n, const char *type, uint32_t v) {
+    char buf[512];
+    out("\t%s%s%s%s\n", indent.c_str(), n, tabsFor(n),
+        zpxLogEnumToString(type, v, buf, sizeof buf));
+}
+void fFlags(const char *n, const char *type, uint32_t v) {
+    if (v == 0)
+        fStr(n, "NOT_SPECIFIED");
+    else
+        fEnum(n, type, v);
+}
+void fRedir(const char *n, uint32_t v) {
+    if (v > 2)
+        fLong(n, v);
+    else
+        fEnum(n, "REDIR", v);
+}
+
+void pCore(const ZPX_CORE &c) {
+    title("ZPX_CORE");
+    enter();
+    fHex("objId", c.objId);
+    if (c.errCode == 0)
+        fStr("errCode", "0");
+    else
+        fEnum("errCode", "ERROR_TYPE", c.errCode);
+    fLong("protVersion", c.protVersion);
+    leave();
+}
+
+void pValue(const ZPX_VALUE &v) {
+    static const char *labels[] = {"INT8", "INT16", "INT32", "UINT8", "UINT16", "UINT32",
+                                   "double", "BOOL32", "char *", "void *", "TGT_ADDR_T",
+                                   "V_TGT_ARG"};
+    title("ZPX_VALUE");
+    enter();
+    if (v.valueType > 11) {
+        out("\t%svalueType\t\t(unknown: %d)\n", indent.c_str(), (int)v.valueType);
+        leave();
+        return;
+    }
+    fStr("valueType", labels[v.valueType]);
+    switch (v.valueType) {
+    case V_INT8: fInt("value", v.value.v_int8); break;
+    case V_INT16: fInt("value", v.value.v_int16); break;
+    case V_UINT8: fInt("value", v.value.v_uint8); break;
+    case V_UINT16: fInt("value", v.value.v_uint16); break;
+    case V_INT32: out("\t%svalue\t\t%ld\n", indent.c_str(), (long)v.value.v_int32); break;
+    case V_UINT32: out("\t%svalue\t\t%ld\n", indent.c_str(), (long)v.value.v_uint32); break;
+    case V_DOUBLE: out("\t%svalue\t\t%f\n", indent.c_str(), v.value.v_double); break;
+    case V_BOOL32: fEnum("value", "BOOL", v.value.v_bool32); break;
+    case V_PCHAR: fStr("value", v.value.v_pchar); break;
+    case V_PVOID: out("\t%svalue\t\t0x%lx\n", indent.c_str(), (unsigned long)(uintptr_t)v.value.v_pvoid); break;
+    case V_TGT_ADDR: fHex("value", v.value.v_tgt_addr); break;
+    case V_TGT_ARG: fInt("value", (int)v.value.v_tgt_arg); break;
+    }
+    leave();
+}
+
+// A ZPX_MSG_RESULT or ZPX_MSG_PARAM: core and value, no title line.
+void pResult(const void *r, bool isEventListParam = false) {
+    auto *m = (const ZPX_MSG_RESULT *)r;
+    pCore(m->zpxCore);
+    if (isEventListParam && m->val.value.v_uint32 == 0xffffffffu) {
+        title("ZPX_VALUE");
+        enter();
+        fStr("valueType", "UINT32");
+        fStr("value", "ZPX_ALL_EVENTS");
+        leave();
+        return;
+    }
+    pValue(m->val);
+}
+
+void pToolDesc(const ZPX_TOOL_DESC &d) {
+    title("ZPX_TOOL_DESC");
+    enter();
+    fHex("id", d.id);
+    fStr("toolName", d.toolName);
+    fStr("toolArgv", d.toolArgv);
+    fStr("toolVersion", d.toolVersion);
+    fStr("userName", d.userName);
+    leave();
+}
+
+void pContext(const ZPX_CONTEXT &c) {
+    title("ZPX_CONTEXT");
+    enter();
+    fEnum("contextType", "CONTEXT_TYPE", c.contextType);
+    fHex("contextId", c.contextId);
+    leave();
+}
+
+void pAction(const ZPX_ACTION &a) {
+    title("ZPX_ACTION");
+    enter();
+    fEnum("actionType", "ACTION_TYPE", a.actionType);
+    fHex("actionArg", a.actionArg);
+    fHex("callRtn", a.callRtn);
+    fHex("callArg", a.callArg);
+    leave();
+}
+
+void pEvtpt(const ZPX_EVTPT &e) {
+    title("ZPX_EVENT");
+    enter();
+    fEnum("eventType", "EVENT_TYPE", e.event.eventType);
+    fHex("eventArg", e.event.eventArg);
+    leave();
+    pContext(e.context);
+    pAction(e.action);
+}
+
+void pEvtpt2(const ZPX_EVTPT_2 &e) {
+    title("ZPX_EVENT_2");
+    enter();
+    fEnum("eventType", "EVENT_TYPE", e.event.eventType);
+    fLong("numArgs", e.event.numArgs);
+    for (uint32_t i = 0; e.event.args && i < e.event.numArgs; i++)
+        fHex("args", e.event.args[i]);
+    leave();
+    pContext(e.context);
+    pAction(e.action);
+}
+
+void pMemXfer(const ZPX_MEM_XFER &x) {
+    title("ZPX_MEM_XFER");
+    enter();
+    fLong("numBytes", x.numBytes);
+    fHex("destination", x.destination);
+    out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)x.source);
+    leave();
+}
+
+void pContextDesc(const ZPX_MSG_CONTEXT_DESC *d) {
+    pCore(d->zpxCore);
+    fEnum("contextType", "CONTEXT_TYPE", d->contextType);
+    fEnum("returnType", "RETURN_TYPE", d->returnType);
+    fStr("name", d->name);
+    fInt("priority", (int)d->priority);
+    fFlags("options", "TASK_OPTION", d->options);
+    fHex("stackBase", d->stackBase);
+    fLong("stackSize", d->stackSize);
+    fHex("entry", d->entry);
+    fRedir("redirIn", d->redirIn);
+    fRedir("redirOut", d->redirOut);
+    for (int i = 0; i < ZPX_MAX_ARGS; i++)
+        fHex("args", d->args[i]);
+}
+
+// Prints the record of a procedure; `req` picks the request or the reply.
+void printRecord(uint32_t proc, const void *rec, bool req) {
+    enter();
+    switch (proc) {
+    case 1: {
+        auto *m = (const ZPX_MSG_TOOL_DESC *)rec;
+        title("ZPX_MSG_TOOL_DESC");
+        enter();
+        pCore(m->zpxCore);
+        pToolDesc(m->toolDesc);
+        leave();
+        break;
+    }
+    case 2: case 4: case 6: case 7: case 11: case 12: case 13: case 14: case 16:
+    case 20: case 21: case 23: case 30: case 32: case 33: case 34: case 35: case 36: case 37:
+    case 39: case 40: case 41: case 43: case 45: case 51: case 60: case 61: case 62: case 63:
+    case 64: case 66: case 67: case 101: case 102: case 103: case 104: case 110: case 111:
+    case 112: case 116: case 117: case 118: case 119: case 120: case 122:
+        if (!req)
+            pResult(rec);
+        else
+            switch (proc) {
+            case 2: case 4: case 7: case 118:
+                title("ZPX_MSG_TOOL_ID");
+                enter();
+                pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+                leave();
+                break;
+            case 6: {
+                auto *m = (const ZPX_MSG_TS_UNLOCK *)rec;
+                title("ZPX_MSG_TS_UNLOCK");
+                enter();
+                pCore(m->zpxCore);
+                fEnum("force", "BOOL", m->force);
+                leave();
+                break;
+            }
+            case 11: case 12: case 13: case 14: case 16: {
+                auto *m = (const ZPX_MSG_CONTEXT *)rec;
+                title("ZPX_MSG_CONTEXT");
+                enter();
+                pCore(m->zpxCore);
+                fEnum("contextType", "CONTEXT_TYPE", m->contextType);
+                fHex("contextId", m->contextId);
+                leave();
+                break;
+            }
+            case 20: {
+                auto *m = (const ZPX_MSG_EVTPT_DESC *)rec;
+                title("ZPX_MSG_EVTPT_DESC");
+                enter();
+                pCore(m->zpxCore);
+                pEvtpt(m->evtpt);
+                leave();
+                break;
+            }
+            case 23: {
+                auto *m = (const ZPX_MSG_EVTPT_DESC_2 *)rec;
+                title("ZPX_MSG_EVTPT_DESC_2");
+                enter();
+                pCore(m->zpxCore);
+                pEvtpt2(m->evtpt);
+                leave();
+                break;
+            }
+            case 30: case 33: {
+                auto *m = (const ZPX_MSG_MEM_SET_DESC *)rec;
+                title("ZPX_MSG_MEM_SET_DESC");
+                enter();
+                pCore(m->zpxCore);
+                out("\t%svalue\t\t%u\n", indent.c_str(), m->value);
+                fInt("width", m->width);
+                fHex("startAddr", m->startAddr);
+                fLong("numItems", m->numItems);
+                leave();
+                break;
+            }
+            case 32: case 45: {
+                auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
+                title(proc == 32 ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
+                enter();
+                pCore(m->zpxCore);
+                out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
+                fHex("destination", m->destination);
+                fLong("numBytes", m->numBytes);
+                if (proc == 45)
+                    fInt("width", m->width);
+                leave();
+                break;
+            }
+            case 34: {
+                auto *m = (const ZPX_MSG_MEM_SCAN_DESC *)rec;
+                title("ZPX_MSG_MEM_SCAN_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fEnum("match", "BOOL", m->match);
+                fHex("startAddr", m->startAddr);
+                fHex("endAddr", m->endAddr);
+                fLong("numBytes", m->numBytes);
+                // The pattern prints as the number its text spells.
+                unsigned long v = 0;
+                if (m->pattern) {
+                    char tmp[64];
+                    snprintf(tmp, sizeof tmp, "%.*s", (int)std::min<uint32_t>(m->numBytes, 63),
+                             m->pattern);
+                    v = strtoul(tmp, nullptr, 0);
+                }
+                out("\t%spattern\t\t0x%lX\n", indent.c_str(), v);
+                leave();
+                break;
+            }
+            case 35: {
+                auto *m = (const ZPX_MSG_MEM_MOVE_DESC *)rec;
+                title("ZPX_MSG_MEM_MOVE_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fHex("source", m->source);
+                fHex("destination", m->destination);
+                fLong("numBytes", m->numBytes);
+                leave();
+                break;
+            }
+            case 39: case 40: case 41: case 43: {
+                auto *m = (const ZPX_MSG_MEM_BLOCK_DESC *)rec;
+                title("ZPX_MSG_MEM_BLOCK_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fHex("startAddr", m->startAddr);
+                fLong("numBytes", m->numBytes);
+                leave();
+                break;
+            }
+            case 51: {
+                auto *m = (const ZPX_MSG_REG_WRITE *)rec;
+                title("ZPX_MSG_REG_WRITE");
+                enter();
+                pCore(m->zpxCore);
+                fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
+                pContext(m->context);
+                pMemXfer(m->memXfer);
+                leave();
+                break;
+            }
+            case 60: {
+                auto *m = (const ZPX_MSG_OPEN_DESC *)rec;
+                title("ZPX_MSG_OPEN_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fStr("filename", m->filename);
+                fEnum("flags", "OPEN_FLAG", m->flags);
+                fHex("mode", m->mode);
+                fHex("channel", m->channel);
+                leave();
+                break;
+            }
+            case 61: case 62: {
+                auto *m = (const ZPX_MSG_VIO_COPY_DESC *)rec;
+                title("ZPX_MSG_VIO_COPY_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fLong("channel", m->channel);
+                fLong("maxBytes", m->maxBytes);
+                out("\t%sbaseAddr\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->baseAddr);
+                leave();
+                break;
+            }
+            case 64: {
+                auto *m = (const ZPX_MSG_VIO_CTL_DESC *)rec;
+                title("ZPX_MSG_VIO_CTL_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fLong("channel", m->channel);
+                fEnum("request", "VIO_CTL", m->request);
+                fHex("arg", m->arg);
+                leave();
+                break;
+            }
+            case 66:
+                title("ZPX_MSG_TOOL_ID");
+                enter();
+                pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+                leave();
+                break;
+            case 101: case 102: {
+                auto *m = (const ZPX_MSG_EVENT_REG_DESC *)rec;
+                title("ZPX_MSG_EVENT_REG_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fStr("evtRegExp", m->evtRegExp);
+                leave();
+                break;
+            }
+            case 103: {
+                auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
+                title("ZPX_MSG_EVENT_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fStr("event", m->eventDesc.event);
+                fLong("addlDataLen", m->eventDesc.addlDataLen);
+                leave();
+                break;
+            }
+            case 104:
+                pResult(rec, true);
+                break;
+            case 111: case 119: {
+                title("ZPX_MSG_CONTEXT_DESC");
+                enter();
+                pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
+                leave();
+                break;
+            }
+            case 112: {
+                auto *m = (const ZPX_MSG_SERVICE_DESC *)rec;
+                title("ZPX_MSG_SERVICE_DESC");
+                enter();
+                pCore(m->zpxCore);
+                if (m->pZpxSvcDesc) {
+                    title("ZPX_ZPX_SERVICE_DESC");
+                    enter();
+                    fStr("svcObjFile", m->pZpxSvcDesc->svcObjFile);
+                    fStr("svcProcName", m->pZpxSvcDesc->svcProcName);
+                    fStr("inProcName", m->pZpxSvcDesc->inProcName);
+                    fStr("outProcName", m->pZpxSvcDesc->outProcName);
+                    leave();
+                }
+                if (m->pZdbSvcDesc) {
+                    title("ZPX_ZDB_SERVICE_DESC");
+                    enter();
+                    fLong("rpcNum", m->pZdbSvcDesc->rpcNum);
+                    fStr("name", m->pZdbSvcDesc->name);
+                    fStr("svcObjFile", m->pZdbSvcDesc->svcObjFile);
+                    fStr("initRtnName", m->pZdbSvcDesc->initRtnName);
+                    leave();
+                }
+                leave();
+                break;
+            }
+            case 120: {
+                auto *m = (const ZPX_MSG_KILL_DESC *)rec;
+                title("ZPX_MSG_KILL_DESC");
+                enter();
+                pCore(m->zpxCore);
+                fEnum("request", "OBJ_KILL", m->request);
+                pValue(m->arg);
+                leave();
+                break;
+            }
+            default:   // ZPX_MSG_PARAM
+                pResult(rec);
+                break;
+            }
+        break;
+    case 3:
+        if (req) {
+            title("ZPX_MSG_TOOL_ID");
+            enter();
+            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_TS_INFO *)rec;
+            title("ZPX_MSG_TS_INFO");
+            enter();
+            pCore(m->zpxCore);
+            title("ZPX_TGT_LINK_DESC");
+            enter();
+            fStr("name", m->tgtLink.name);
+            fLong("type", m->tgtLink.type);
+            fLong("speed", m->tgtLink.speed);
+            leave();
+            title("ZPX_TGT_INFO");
+            enter();
+            const ZPX_AGENT_INFO &a = m->tgtInfo.agentInfo;
+            const ZPX_RT_INFO &r = m->tgtInfo.rtInfo;
+            fStr("agentVersion", a.agentVersion);
+            fLong("mtu", a.mtu);
+            fEnum("mode", "AGENT_MODE", a.mode);
+            fEnum("rtType", "RT_TYPE", r.rtType);
+            fStr("rtVersion", r.rtVersion);
+            fLong("cpuType", r.cpuType);
+            fEnum("hasFpp", "BOOL", r.hasFpp);
+            fEnum("hasWriteProtect", "BOOL", r.hasWriteProtect);
+            fLong("pageSize", r.pageSize);
+            fLong("endian", r.endian);
+            fStr("bspName", r.bspName);
+            fStr("bootline", r.bootline);
+            fHex("memBase", r.memBase);
+            fLong("memSize", r.memSize);
+            fLong("numRegions", r.numRegions);
+            if (r.numRegions && r.memRegion) {
+                title("ZPX_MEM_REGION");
+                enter();
+                fHex("baseAddr", r.memRegion[0].baseAddr);
+                fLong("size", r.memRegion[0].size);
+                fHex("attribute", r.memRegion[0].attribute);
+                leave();
+            } else {
+                fStr("memRegion", nullptr);
+            }
+            fHex("hostPoolBase", r.hostPoolBase);
+            fLong("hostPoolSize", r.hostPoolSize);
+            leave();
+            for (const ZPX_TOOL_DESC *t = m->toolList; t; t = t->next)
+                pToolDesc(*t);
+            fStr("version", m->version);
+            fStr("userName", m->userName);
+            fStr("startTime", m->startTime);
+            fStr("accessTime", m->accessTime);
+            fStr("lockMsg", m->lockMsg);
+            leave();
+        }
+        break;
+    case 5:
+        if (req) {
+            auto *m = (const ZPX_MSG_TS_LOCK *)rec;
+            title("ZPX_MSG_TS_LOCK");
+            enter();
+            pCore(m->zpxCore);
+            fLong("lockType", m->lockType);
+            leave();
+        } else {
+            pResult(rec);
+        }
+        break;
+    case 10:
+        if (req) {
+            title("ZPX_MSG_CONTEXT_DESC");
+            enter();
+            pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_CONTEXT *)rec;
+            title("ZPX_MSG_CONTEXT");
+            enter();
+            pCore(m->zpxCore);
+            fEnum("contextType", "CONTEXT_TYPE", m->contextType);
+            fHex("contextId", m->contextId);
+            leave();
+        }
+        break;
+    case 15:
+        if (req) {
+            auto *m = (const ZPX_MSG_CONTEXT_STEP_DESC *)rec;
+            title("ZPX_MSG_CONTEXT_STEP_DESC");
+            enter();
+            pCore(m->zpxCore);
+            pContext(m->context);
+            fHex("startAddr", m->startAddr);
+            fHex("endAddr", m->endAddr);
+            leave();
+        } else {
+            pResult(rec);
+        }
+        break;
+    case 22: case 24: case 38: case 65:
+        if (req) {
+            title("ZPX_MSG_TOOL_ID");
+            enter();
+            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+            leave();
+        } else if (proc == 22) {
+            auto *m = (const ZPX_MSG_EVTPT_LIST *)rec;
+            title("ZPX_MSG_EVTPT_LIST");
+            enter();
+            pCore(m->zpxCore);
+            fLong("nEvtpt", m->nEvtpt);
+            for (uint32_t i = 0; m->pEvtpt && i < m->nEvtpt; i++) {
+                titleIdx("ZPX_EVTPT", (int)i);
+                enter();
+                pEvtpt(m->pEvtpt[i]);
+                leave();
+            }
+            leave();
+        } else if (proc == 24) {
+            auto *m = (const ZPX_MSG_EVTPT_LIST_2 *)rec;
+            title("ZPX_MSG_EVTPT_LIST_2");
+            enter();
+            pCore(m->zpxCore);
+            fLong("nEvtpt", m->nEvtpt);
+            for (uint32_t i = 0; m->pEvtptInfo && i < m->nEvtpt; i++) {
+                titleIdx("ZPX_EVTPT_2", (int)i);
+                enter();
+                pEvtpt2(m->pEvtptInfo[i].evtpt);
+                fHex("toolId", m->pEvtptInfo[i].toolId);
+                fLong("evtptNum", m->pEvtptInfo[i].evtptNum);
+                leave();
+            }
+            leave();
+        } else if (proc == 38) {
+            auto *m = (const ZPX_MSG_MEM_INFO *)rec;
+            title("ZPX_MSG_MEM_INFO");
+            enter();
+            pCore(m->zpxCore);
+            fLong("curBytesFree", m->curBytesFree);
+            fLong("curBytesAllocated", m->curBytesAllocated);
+            fLong("cumBytesAllocated", m->cumBytesAllocated);
+            fLong("curBlocksFree", m->curBlocksFree);
+            fLong("curBlocksAlloc", m->curBlocksAlloc);
+            fLong("cumBlocksAlloc", m->cumBlocksAlloc);
+            fLong("avgFreeBlockSize", m->avgFreeBlockSize);
+            fLong("avgAllocBlockSize", m->avgAllocBlockSize);
+            fLong("cumAvgAllocBlockSize", m->cumAvgAllocBlockSize);
+            fLong("biggestBlockSize", m->biggestBlockSize);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_VIO_FILE_LIST *)rec;
+            title("ZPX_MSG_VIO_FILE_LIST");
+            enter();
+            pCore(m->zpxCore);
+            for (const ZPX_VIO_FILE_DESC *f = m->pVioFileList; f; f = f->next) {
+                title("ZPX_VIO_FILE_DESC");
+                enter();
+                fStr("name", f->name);
+                fLong("fd", f->fd);
+                fLong("channel", f->channel);
+                fHex("fp", f->fp);
+                fLong("type", f->type);
+                fLong("mode", f->mode);
+                fLong("status", f->status);
+                fHex("addlInfo", f->addlInfo);
+                leave();
+            }
+            leave();
+        }
+        break;
+    case 31: case 44:
+        if (req) {
+            auto *m = (const ZPX_MSG_MEM_WIDTH_READ_DESC *)rec;
+            title(proc == 31 ? "ZPX_MSG_MEM_READ_DESC" : "ZPX_MSG_MEM_WIDTH_READ_DESC");
+            enter();
+            pCore(m->zpxCore);
+            fHex("source", m->source);
+            fHex("destination", m->destination);
+            fLong("numBytes", m->numBytes);
+            if (proc == 44)
+                fInt("width", m->width);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
+            title(proc == 31 ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
+            enter();
+            pCore(m->zpxCore);
+            out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
+            fHex("destination", m->destination);
+            fLong("numBytes", m->numBytes);
+            if (proc == 44)
+                fInt("width", m->width);
+            leave();
+        }
+        break;
+    case 42:
+        if (req) {
+            auto *m = (const ZPX_MSG_DASM_DESC *)rec;
+            title("ZPX_MSG_DASM_DESC");
+            enter();
+            pCore(m->zpxCore);
+            fHex("startAddr", m->startAddr);
+            fHex("endAddr", m->endAddr);
+            fLong("nInst", m->nInst);
+            fEnum("printAddr", "BOOL", m->printAddr);
+            fEnum("printOpcodes", "BOOL", m->printOpcodes);
+            fEnum("giveMeNext", "BOOL", m->giveMeNext);
+            fEnum("hexAddr", "BOOL", m->hexAddr);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_DASM_INST_LIST *)rec;
+            title("ZPX_MSG_DASM_INST_LIST");
+            enter();
+            pCore(m->zpxCore);
+            if (m->instList.pInst) {
+                const char *p = m->instList.pInst;
+                while (*p) {
+                    const char *nl = strchr(p, '\n');
+                    size_t l = nl ? (size_t)(nl - p) : strlen(p);
+                    out("\t%spInst\t\t%.*s\n", indent.c_str(), (int)l, p);
+                    p += l + (nl ? 1 : 0);
+                }
+            }
+            fHex("nextInst", m->instList.nextInst);
+            fLong("listSize", m->instList.listSize);
+            fEnum("moreToCome", "BOOL", m->moreToCome);
+            leave();
+        }
+        break;
+    case 50:
+        if (req) {
+            auto *m = (const ZPX_MSG_REG_READ *)rec;
+            title("ZPX_MSG_REG_READ");
+            enter();
+            pCore(m->zpxCore);
+            fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
+            pContext(m->context);
+            title("ZPX_MEM_REGION");
+            enter();
+            fHex("baseAddr", m->memRegion.baseAddr);
+            fLong("size", m->memRegion.size);
+            fHex("attribute", m->memRegion.attribute);
+            leave();
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_MEM_XFER_DESC *)rec;
+            title("ZPX_MSG_MEM_XFER_DESC");
+            enter();
+            pCore(m->zpxCore);
+            pMemXfer(m->memXfer);
+            leave();
+        }
+        break;
+    case 100:
+        if (req) {
+            title("ZPX_MSG_TOOL_ID");
+            enter();
+            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
+            title("ZPX_MSG_EVENT_DESC");
+            enter();
+            pCore(m->zpxCore);
+            fStr("event", m->eventDesc.event);
+            fLong("addlDataLen", m->eventDesc.addlDataLen);
+            leave();
+        }
+        break;
+    case 115: {
+        auto *m = (const ZPX_MSG_CONSOLE_DESC *)rec;
+        title("ZPX_MSG_CONSOLE_DESC");
+        enter();
+        pCore(m->zpxCore);
+        fLong("fdIn", m->consDesc.fdIn);
+        fLong("fdOut", m->consDesc.fdOut);
+        fLong("pid", m->consDesc.pid);
+        fStr("name", m->consDesc.name);
+        fStr("display", m->consDesc.display);
+        leave();
+        break;
+    }
+    default:
+        break;
+    }
+    leave();
+}
+
+// Replies printed for 104 and 110 (request printers are the generic ones).
+void printSpecialReply(uint32_t proc, const void *rec) {
+    enter();
+    if (proc == 104) {
+        auto *m = (const ZPX_MSG_EVENT_LIST *)rec;
+        title("ZPX_MSG_EVENT_LIST");
+        enter();
+        pCore(m->zpxCore);
+        for (const ZPX_EVENT_NODE *n = m->pEventList; n; n = n->pNext) {
+            title("ZPX_EVENT_NODE");
+            enter();
+            fStr("event", n->event.event);
+            fLong("addlDataLen", n->event.addlDataLen);
+            leave();
+        }
+        leave();
+    } else if (proc == 110) {
+        auto *m = (const ZPX_MSG_GOPHER_TAPE *)rec;
+        title("ZPX_MSG_GOPHER_TAPE");
+        enter();
+        pCore(m->zpxCore);
+        fLong("len", m->tape.len);
+        out("\t%sdata\t\t<", indent.c_str());
+        int n = m->tape.len < 20 ? m->tape.len : 20;
+        for (int i = 0; m->tape.data && i < n; i++)
+            out("%0x ", (unsigned char)m->tape.data[i]);
+        out("%s\n", m->tape.len >= 20 ? "...>" : ">");
+        leave();
+    }
+    leave();
+}
+
+bool hasPrinter(uint32_t proc) {
+    if ((proc >= 80 && proc <= 82) || proc == 113 || proc == 114 || proc == 121 || proc == 203 ||
+        proc == 204)
+        return false;
+    return strcmp(zpxProcName(proc), "NOT_FOUND") != 0;
+}
+
+const char *nowText(char *buf) {
+    time_t t = time(nullptr);
+    ctime_r(&t, buf);
+    return buf;
+}
+
+} // namespace
+
+extern "C" {
+
+const char *zpxLogEnumToString(const char *typeName, uint32_t value, char *buf, size_t size) {
+    buf[0] = 0;
+    const EnumType *t = nullptr;
+    for (const EnumType &e : enumTypes)
+        if (strcmp(e.name, typeName) == 0)
+            t = &e;
+    if (!t)
+        return buf;
+    if (!strcmp(t->name, "ERROR_TYPE")) {
+        const char *n = zpxErrName(value);
+        if (n)
+            snprintf(buf, size, "%s", n);
+        else
+            snprintf(buf, size, "?%d", (int)value);
+        return buf;
+    }
+    if (!t->bitSet) {
+        for (int i = 0; i < t->n; i++)
+            if (t->rows[i].value == value) {
+                snprintf(buf, size, "%s", t->rows[i].name);
+                return buf;
+            }
+        snprintf(buf, size, "?%d", (int)value);
+        return buf;
+    }
+    std::string s;
+    uint32_t left = value;
+    for (int i = 0; i < t->n && left; i++) {
+        uint32_t bits = t->rows[i].value;
+        if (bits && (left & bits) == bits) {
+            if (!s.empty())
+                s += " | ";
+            s += t->rows[i].name;
+            left &= ~bits;
+        }
+    }
+    if (left) {
+        char tmp[32];
+        snprintf(tmp, sizeof tmp, "%#x", left);
+        if (!s.empty())
+            s += " | ";
+        s += tmp;
+    }
+    snprintf(buf, size, "%s", s.c_str());
+    return buf;
+}
+
+int zpxLogInit(const char *file, int maxSz, const char *filt) {
+    if (inUse) {
+        dornLogWarn("Zpx log capability already in use\n");
+        return 0x1000e;
+    }
+    if (!file)
+        return 0;
+    if (!logLock && !(logLock = semMCreate(0))) {
+        dornLogErr("Unable to Create zpxLog Mutual exclusion Semaphore\n");
+        return -1;
+    }
+    if (semTake(logLock, -1) != 0)
+        return -1;
+    if (inUse) {
+        dornLogWarn("Zpx log capability already in use\n");
+        semGive(logLock);
+        return 0x1000e;
+    }
+    maxSize = maxSz;
+    if (filterSet)
+        regfree(&filter);
+    filterSet = regcomp(&filter, filt ? filt : "ZPX_EVENT_GET", REG_EXTENDED | REG_NOSUB) == 0;
+    // Never through a symbolic link, private to the user.
+    int fd = open(file, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (maxSz ? O_TRUNC : O_APPEND),
+                  0600);
+    FILE *f = fd >= 0 ? fdopen(fd, maxSz ? "w" : "a") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
+        dornLogWarn("Can't create the log file\n");
+        dornLogWarn("Continue without logging the requests\n");
+        semGive(logLock);
+        return 0x10003;
+    }
+    logFile = f;
+    inUse = true;
+    seqNum = 0;
+    indent.clear();
+    char buf[64], host[257] = "unknown";
+    if (gethostname(host, 256) != 0)
+        strcpy(host, "unknown");
+    host[256] = 0;
+    out("User Name                 : %s\n", dornGetUserName() ? dornGetUserName() : "");
+    out("Started                   : %s", nowText(buf));
+    std::string name = brokdNameGet() ? brokdNameGet() : "";
+    size_t at = name.find('@');
+    out("Target Server Name        : %s@%s\n", name.substr(0, at).c_str(), host);
+    out("Target Name               : %s\n", tgtNameGet() ? tgtNameGet() : "");
+    out("Target Server Options     : ");
+    for (char **a = brokdArgvGet(); a && *a; a++)
+        out("%s ", *a);
+    out("\n");
+    struct utsname u;
+    if (uname(&u) == 0)
+        out("Host                      : %s %s %s %s %s\n", u.sysname, u.nodename, u.release,
+            u.version, u.machine);
+    fflush(logFile);
+    semGive(logLock);
+    return 0;
+}
+
+void zpxLog(uint32_t proc, const void *record, int isRequest, uint32_t errCode,
+            unsigned long thread) {
+    if (!inUse || !record)
+        return;
+    if (semTake(logLock, -1) != 0)
+        return;
+    if (!inUse) {
+        semGive(logLock);
+        return;
+    }
+    // The launcher's own traffic stays out of the log.
+    if (proc == 1) {
+        auto *m = (const ZPX_MSG_TOOL_DESC *)record;
+        if ((isRequest && m->toolDesc.toolName && !strcmp(m->toolDesc.toolName, "-launcher")) ||
+            (!isRequest && m->toolDesc.id == ZPX_LAUNCHER_TOOL_ID)) {
+            semGive(logLock);
+            return;
+        }
+    } else if ((proc == 2 || proc == 3) &&
+               ((const ZPX_CORE *)record)->objId == ZPX_LAUNCHER_TOOL_ID) {
+        semGive(logLock);
+        return;
+    }
+    if (maxSize > 0 && ftell(logFile) > maxSize)
+        fseek(logFile, 0, SEEK_SET);
+    const char *name = zpxProcName(proc);
+    if (filterSet && regexec(&filter, name, 0, nullptr, 0) == 0) {
+        semGive(logLock);
+        return;
+    }
+    char buf[64];
+    indent.clear();
+    if (isRequest) {
+        out("\n\n%d\t%lu    %-35s    %s", (int)seqNum++, thread, name, nowText(buf));
+        if (hasPrinter(proc)) {
+            out("    In\n");
+            printRecord(proc, record, true);
+        }
+    } else if (errCode == 0) {
+        out("    Out\tstatus\t\tOk\n");
+        if (hasPrinter(proc)) {
+            if (proc == 104 || proc == 110)
+                printSpecialReply(proc, record);
+            else
+                printRecord(proc, record, false);
+        }
+    } else {
+        char e[128];
+        out("    Out\tError\t\t%s\n", zpxLogEnumToString("ERROR_TYPE", errCode, e, sizeof e));
+    }
+    fflush(logFile);
+    semGive(logLock);
+}
+
+void zpxLogClose(void) {
+    if (!logLock)
+        return;
+    if (semTake(logLock, -1) != 0)
+        return;
+    if (logFile)
+        fclose(logFile);
+    logFile = nullptr;
+    inUse = false;
+    maxSize = 0;
+    seqNum = 0;
+    if (filterSet)
+        regfree(&filter);
+    filterSet = false;
+    semGive(logLock);
+}
+
+} // extern "C"
