@@ -475,6 +475,12 @@ extern "C" uint32_t zpxTclLastError(ZPX_CONN conn)
     return conn != nullptr ? zpxErrGet(conn) : ZPX_ERR_API_INVALID_HANDLE;
 }
 
+extern "C" void zpxTclEndianRemember(ZPX_CONN conn, int littleEndian)
+{
+    std::lock_guard<std::mutex> g(endianLock);
+    endianCache[conn] = littleEndian ? 1 : 0;
+}
+
 /* The target's byte order, from the server information (its `endian` word:
  * 4321 least significant byte first). Asked once per connection; when the
  * server cannot tell, big-endian is assumed, as the protocol's own order. */

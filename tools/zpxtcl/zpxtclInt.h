@@ -153,6 +153,9 @@ void zpxTclExchangeFree(ZPX_CONN conn, int procNum, void *out);
  * dispatch) and answers it. */
 void zpxTclErrDispatch(ZPX_CONN conn, uint32_t code);
 uint32_t zpxTclLastError(ZPX_CONN conn);
+/* Records a connection's target byte order (1 little-endian) as if the
+ * server had told it; a later detach forgets it. */
+void zpxTclEndianRemember(ZPX_CONN conn, int littleEndian);
 
 #ifdef __cplusplus
 }

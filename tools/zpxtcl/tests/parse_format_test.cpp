@@ -1,0 +1,386 @@
+// The request records the parsers build and the results the formatters
+// make, checked field by field: these shapes travel to the server and are
+// parsed by scripts, so a wrong byte here is a wrong request there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../zpxtclInt.h"
+
+namespace {
+
+class Bindings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Tcl_FindExecutable(nullptr); }
+    void SetUp() override
+    {
+        interp = Tcl_CreateInterp();
+        ASSERT_EQ(zpxTclInit(interp), TCL_OK);
+    }
+    void TearDown() override { Tcl_DeleteInterp(interp); }
+
+    // Runs a parser on words; answers its status, the record in `rec`.
+    template <typename R>
+    int parse(ZPX_TCL_PARSE_RTN p, const char *cmd, std::vector<const char *> words, R *rec)
+    {
+        memset(rec, 0, sizeof *rec);
+        Tcl_ResetResult(interp);
+        return p(interp, cmd, nullptr, static_cast<int>(words.size()), words.data(), rec);
+    }
+    std::string result() { return Tcl_GetStringResult(interp); }
+    std::string eval(const char *script)
+    {
+        EXPECT_EQ(Tcl_Eval(interp, script), TCL_OK) << Tcl_GetStringResult(interp);
+        return result();
+    }
+    template <typename R>
+    std::string format(ZPX_TCL_FORMAT_RTN f, R *rec, ZPX_CONN conn = nullptr, int *rc = nullptr)
+    {
+        Tcl_ResetResult(interp);
+        int r = f(interp, rec, conn);
+        if (rc)
+            *rc = r;
+        return result();
+    }
+
+    Tcl_Interp *interp = nullptr;
+};
+
+TEST_F(Bindings, MemScanSendsPatternWithoutTerminator)
+{
+    ZPX_MSG_MEM_SCAN_DESC r;
+    ASSERT_EQ(parse(tpMemScan, "zpxMemScan", {"-notmatch", "0x100", "0x200", "-string", "abc"}, &r), 0);
+    EXPECT_EQ(r.match, 0u);
+    EXPECT_EQ(r.startAddr, 0x100u);
+    EXPECT_EQ(r.endAddr, 0x200u);
+    EXPECT_EQ(r.numBytes, 3u);
+    EXPECT_EQ(std::string(r.pattern, 3), "abc");
+
+    std::string blk = eval("set b [memBlockCreate 4]; memBlockSet $b 0 1 2 3 4; set b");
+    ASSERT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-memblk", blk.c_str()}, &r), 0);
+    EXPECT_EQ(r.match, 1u);
+    EXPECT_EQ(r.numBytes, 4u);
+    EXPECT_EQ(r.pattern[3], 4);
+
+    EXPECT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-memblk", "nosuch"}, &r), 1);
+    EXPECT_EQ(result(), "block not found");
+    EXPECT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-string"}, &r), 1);
+    EXPECT_EQ(result(), "usage: zpxMemScan [-notmatch] startAddr endAddr {-string string | -memblk mblk}");
+}
+
+TEST_F(Bindings, MemWriteAreaOfBlock)
+{
+    std::string blk = eval("memBlockCreate 16");
+    const char *b = blk.c_str();
+    struct Case {
+        std::vector<const char *> words;
+        int rc;
+        uint32_t n;
+        long offset;
+        const char *msg;
+    } cases[] = {
+        {{b, "0x2000"}, 0, 16, 0, ""},
+        {{b, "0x2000", "8"}, 0, 8, 8, ""},
+        {{b, "0x2000", "8", "4", "extra"}, 0, 4, 8, ""},
+        {{b, "0x2000", "8", "16"}, 1, 0, 0, "attempt to write nonexistent area of block"},
+        {{b, "0x2000", "17"}, 1, 0, 0, "attempt to write nonexistent area of block"},
+        {{b, "0x2000", "-1"}, 1, 0, 0, "invalid offset"},
+        {{"nosuch", "0x2000"}, 1, 0, 0, "block not found"},
+        {{"nosuch", "zz"}, 1, 0, 0, "expected integer but got \"zz\""},
+        {{b}, 1, 0, 0, "usage: zpxMemWrite blockId address [offset] [nBytes]"},
+    };
+    MEM_BLOCK *mb = memBlockFind(b);
+    for (const Case &c : cases) {
+        ZPX_MSG_MEM_COPY_DESC r;
+        EXPECT_EQ(parse(tpMemCopy, "zpxMemWrite", c.words, &r), c.rc) << result();
+        if (c.rc == 0) {
+            EXPECT_EQ(r.destination, 0x2000u);
+            EXPECT_EQ(r.numBytes, c.n);
+            EXPECT_EQ(r.source, reinterpret_cast<char *>(mb->data) + c.offset);
+        } else {
+            EXPECT_EQ(result(), c.msg);
+        }
+    }
+    ZPX_MSG_MEM_WIDTH_COPY_DESC w;
+    EXPECT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {b, "0x10", "3"}, &w), 1);
+    EXPECT_EQ(result(), "width = 1 | 2 | 4");
+    ASSERT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {b, "0x10", "2", "4", "6"}, &w), 0);
+    EXPECT_EQ(w.width, 2);
+    EXPECT_EQ(w.numBytes, 6u);
+}
+
+TEST_F(Bindings, ModuleWordIsIdentifierOnlyWhenShortHex)
+{
+    struct {
+        const char *word;
+        uint32_t id;
+        bool byName;
+    } cases[] = {
+        {"0x1f2e", 0x1f2e, false},   {"0xFFFFFFFF", 0xffffffff, false},
+        {"0x1g", 0, true},           {"0x123456789", 0, true},
+        {"mod.o", 0, true},          {"0x", 0, true},
+    };
+    for (auto &c : cases) {
+        ZPX_MSG_MOD_NAME_OR_ID r;
+        ASSERT_EQ(parse(tpModNameId, "zpxObjModuleFind", {c.word}, &r), 0);
+        EXPECT_EQ(r.moduleId, c.id) << c.word;
+        EXPECT_EQ(r.filename != nullptr, c.byName) << c.word;
+    }
+    ZPX_MSG_MOD_NAME_OR_ID r;
+    ASSERT_EQ(parse(tpModNameId_2, "zpxObjModuleInfoAndPathGet", {"0x40"}, &r), 0);
+    EXPECT_STREQ(r.filename, "ZPX_OBJ_MODULE_PATHNAME_GET");
+    EXPECT_EQ(r.moduleId, 0x40u);
+}
+
+TEST_F(Bindings, CommandStringJoinsWordsWithSingleBlanks)
+{
+    ZPX_MSG_PARAM r;
+    ASSERT_EQ(parse(tpMsgString, "zpxCommandSend", {"zpxTsLock", "30", "x"}, &r), 0);
+    EXPECT_EQ(r.param.valueType, uint32_t(V_PCHAR));
+    EXPECT_STREQ(r.param.value.v_pchar, "zpxTsLock 30 x");
+    tpMsgStringF(&r);
+    ASSERT_EQ(parse(tpMsgString, "zpxCommandSend", {"one"}, &r), 0);
+    EXPECT_STREQ(r.param.value.v_pchar, "one");
+    tpMsgStringF(&r);
+    ASSERT_EQ(parse(tpGProg, "zpxGopherEval", {" 0x100 @l\t+4 *\n@ "}, &r), 0);
+    EXPECT_STREQ(r.param.value.v_pchar, "0x100@l+4*@");
+    tpGProgF(&r);
+}
+
+TEST_F(Bindings, ContextWords)
+{
+    ZPX_MSG_CONTEXT_STEP_DESC s;
+    EXPECT_EQ(parse(tpCtxStepD, "zpxContextStep", {"5", "0x10", "0x20"}, &s), 1);
+    EXPECT_EQ(result(), "usage: zpxContextStep [CONTEXT_TYPE] contextId [startAddr endAddr]");
+    ASSERT_EQ(parse(tpCtxStepD, "zpxContextStep", {"task", "5", "0x10", "0x20"}, &s), 0);
+    EXPECT_EQ(s.context.contextType, 3u);
+    EXPECT_EQ(s.endAddr, 0x20u);
+    ASSERT_EQ(parse(tpCtxStepD, "zpxContextStep", {"7"}, &s), 0);
+    EXPECT_EQ(s.context.contextType, 3u);
+    EXPECT_EQ(s.context.contextId, 7u);
+
+    ZPX_MSG_CONTEXT_DESC byName, byNumber;
+    ASSERT_EQ(parse(tpCtxDesc, "zpxContextCreate",
+                    {"CONTEXT_TASK", "tTest", "100", "FP_TASK|super", "0", "4096", "0x1000", "0",
+                     "1", "7", "8"},
+                    &byName),
+              0);
+    ASSERT_EQ(parse(tpCtxDesc, "zpxContextCreate",
+                    {"3", "tTest", "100", "9", "0", "4096", "0x1000", "0", "1", "7", "8"}, &byNumber),
+              0);
+    EXPECT_EQ(byName.options, 9u);
+    EXPECT_EQ(byName.options, byNumber.options);
+    EXPECT_EQ(byName.args[1], 8u);
+    EXPECT_EQ(byName.args[2], 0u);
+    EXPECT_STREQ(byName.name, "tTest");
+}
+
+TEST_F(Bindings, FunctionCallOptionsOnlyInTheirOrder)
+{
+    ZPX_MSG_CONTEXT_DESC r;
+    ASSERT_EQ(parse(tpCallP, "zpxFuncCall",
+                    {"-double", "-pri", "50", "-rIn", "3", "-opt", "0x8", "0x4000", "1", "2"}, &r),
+              0);
+    EXPECT_EQ(r.returnType, 1u);
+    EXPECT_EQ(r.priority, 50u);
+    EXPECT_EQ(r.redirIn, 3u);
+    EXPECT_EQ(r.redirOut, 1u);
+    EXPECT_EQ(r.options, 8u);
+    EXPECT_EQ(r.entry, 0x4000u);
+    EXPECT_EQ(r.args[1], 2u);
+    EXPECT_EQ(r.contextType, 0u);
+
+    // "-opt" before "-rIn" leaves "-rIn" to be read as the function address.
+    EXPECT_EQ(parse(tpCallP, "zpxFuncCall", {"-opt", "1", "-rIn", "3", "0x4000"}, &r), 1);
+    EXPECT_EQ(result(), "expected integer but got \"-rIn\"");
+
+    ASSERT_EQ(parse(tpCallP, "zpxFuncCall", {"0x10"}, &r), 0);
+    EXPECT_EQ(r.priority, 4u);
+    EXPECT_EQ(r.redirOut, 1u);
+    EXPECT_EQ(parse(tpCallP, "zpxFuncCall",
+                    {"0x10", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, &r),
+              1);
+    EXPECT_EQ(result().rfind("usage: zpxFuncCall [-int", 0), 0u);
+}
+
+TEST_F(Bindings, EventWords)
+{
+    ZPX_MSG_PARAM p;
+    for (auto words : {std::vector<const char *>{}, std::vector<const char *>{"ZPX_ALL_EVENTS"}}) {
+        ASSERT_EQ(parse(tpMsgP_2, "zpxEventListGet", words, &p), 0);
+        EXPECT_EQ(p.param.value.v_uint32, 0xffffffffu);
+    }
+    ASSERT_EQ(parse(tpMsgP_2, "zpxEventListGet", {"12"}, &p), 0);
+    EXPECT_EQ(p.param.value.v_uint32, 12u);
+    EXPECT_EQ(parse(tpMsgP_2, "zpxEventListGet", {"all"}, &p), 1);
+    EXPECT_EQ(result(), "usage: zpxEventListGet [nEvents]");
+
+    ZPX_MSG_EVTPT_DESC_2 e;
+    ASSERT_EQ(parse(tpEvtPt_2, "zpxEventpointAdd",
+                    {"tacc", "0x100", "0x104", "CONTEXT_ANY", "0", "stop|notify", "0", "0", "0"}, &e),
+              0);
+    EXPECT_EQ(e.evtpt.event.eventType, 3u);
+    ASSERT_EQ(e.evtpt.event.numArgs, 2u);
+    EXPECT_EQ(e.evtpt.event.args[1], 0x104u);
+    EXPECT_EQ(e.evtpt.context.contextType, 2u);
+    EXPECT_EQ(e.evtpt.action.actionType, 6u);
+    tpEvtPt_2F(&e);
+    EXPECT_EQ(parse(tpEvtPt_2, "zpxEventpointAdd",
+                    {"tacc", "0x100", "CONTEXT_ANY", "0", "jump", "0", "0", "0"}, &e),
+              1);
+    EXPECT_EQ(result(), "expecting ACTION_TYPE but got \"jump\"");
+}
+
+TEST_F(Bindings, SymbolAndMiscWords)
+{
+    ZPX_MSG_SYMBOL_DESC s;
+    ASSERT_EQ(parse(tpSymFind, "zpxSymFind", {"-exact", "-name", "main", "-type", "0x105"}, &s), 0);
+    EXPECT_EQ(s.symbol.exactName, 1u);
+    EXPECT_STREQ(s.symbol.name, "main");
+    EXPECT_EQ(s.symbol.type, 5);
+    EXPECT_EQ(s.symbol.typeMask, 0xff);
+    EXPECT_EQ(parse(tpSymFind, "zpxSymFind", {"-exact", "-nome", "x"}, &s), 1);
+    EXPECT_EQ(result(), "expecting -name or -value");
+    EXPECT_EQ(parse(tpSymFind, "zpxSymFind", {"-value", "0x10", "-type"}, &s), 1);
+    EXPECT_EQ(result(), "expecting -type <type>");
+
+    ZPX_MSG_OPEN_DESC o;
+    ASSERT_EQ(parse(tpOpenD, "zpxOpen", {"/tmp/x", "wronly|create", "0644"}, &o), 0);
+    EXPECT_EQ(o.channel, 0xffffffffu);
+    EXPECT_EQ(o.flags, 0x1401u);
+    EXPECT_EQ(o.mode, 0644u);
+    EXPECT_EQ(parse(tpOpenD, "zpxOpen", {"-channel", "3", "/tmp/x", "rdonly"}, &o), 1);
+    EXPECT_EQ(result(), "expecting: filename, flags, mode");
+
+    ZPX_MSG_VIO_COPY_DESC v;
+    EXPECT_EQ(parse(tpVioCopyR, "x", {"1", "262145"}, &v), 1);
+    EXPECT_EQ(result(), "VIO reads limited to 256K");
+
+    ZPX_MSG_REG_WRITE rw;
+    std::string blk = eval("memBlockCreate 8");
+    EXPECT_EQ(parse(tpRegWrite, "zpxRegsSet", {"task", "1", "iu", "0", "12", blk.c_str()}, &rw), 1);
+    EXPECT_EQ(result(), "block to small to write that many registers");
+
+    ZPX_MSG_CONSOLE_DESC c;
+    unsetenv("DISPLAY");
+    EXPECT_EQ(parse(tpConsD, "zpxConsoleCreate", {"con"}, &c), 1);
+    EXPECT_EQ(result(), "No $DISPLAY variable found:  you must specify a display");
+}
+
+TEST_F(Bindings, ResultValuesByType)
+{
+    struct {
+        uint32_t type;
+        uint64_t raw;
+        const char *text;
+    } cases[] = {
+        {V_UINT32, 0, "0"},      {V_UINT32, 255, "0xff"}, {V_INT8, 0xff, "-1"},
+        {V_BOOL32, 42, "1"},     {V_INT16, 0x8000, "-32768"}, {V_UINT8, 0x7f, "0x7f"},
+        {V_TGT_ADDR, 0x1000, "0x1000"},
+    };
+    for (auto &c : cases) {
+        ZPX_MSG_RESULT r{};
+        r.val.valueType = c.type;
+        r.val.value.v_raw = c.raw;
+        EXPECT_EQ(format(tfMsgResult, &r), c.text) << c.type;
+    }
+    ZPX_MSG_RESULT d{};
+    d.val.valueType = V_DOUBLE;
+    d.val.value.v_double = 0.1;
+    EXPECT_EQ(format(tfMsgResult, &d), "0.1");
+    ZPX_MSG_RESULT bad{};
+    bad.val.valueType = 12;
+    int rc;
+    EXPECT_EQ(format(tfMsgResult, &bad, nullptr, &rc), "unknown ZPX value format");
+    EXPECT_EQ(rc, 1);
+}
+
+TEST_F(Bindings, SymbolReplies)
+{
+    ZPX_MSG_SYMBOL_DESC s{};
+    s.symbol.name = const_cast<char *>("ghost");
+    EXPECT_EQ(format(tfSymDesc, &s), "");
+    s.symbol.value = 0x1234;
+    s.symbol.type = 5;
+    EXPECT_EQ(format(tfSymDesc, &s), "ghost 0x1234 0x5 0 0 \"\"");
+    s.symbol.moduleName = const_cast<char *>("mod.o");
+    s.symbol.group = 3;
+    EXPECT_EQ(format(tfSymDesc, &s), "ghost 0x1234 0x5 0 3 mod.o");
+}
+
+TEST_F(Bindings, GopherTapeInTargetByteOrder)
+{
+    ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x1);
+    zpxTclEndianRemember(little, 1);
+    unsigned char tape[] = {0, 0, 0, 1, 0, 1, 'h', 'i', 0, 2, 0x12, 0x34, 3, 0x7f, 9};
+    ZPX_MSG_GOPHER_TAPE t{};
+    t.tape.len = sizeof tape;
+    t.tape.data = reinterpret_cast<char *>(tape);
+    EXPECT_EQ(format(tfGTape, &t), "0x100 hi 0x1234 0x7f");
+    EXPECT_EQ(format(tfGTape, &t, little), "0x10000 hi 0x3412 0x7f");
+
+    // Doubles: tag 5 right behind the tag; tag 6 inside 10 bytes, 2 bytes
+    // later on a little-endian target. A truncated item ends the listing.
+    unsigned char be[] = {5, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0, 6, 0x40, 0, 0, 0, 0, 0, 0, 0, 0xaa, 0xbb, 0};
+    t.tape.len = sizeof be;
+    t.tape.data = reinterpret_cast<char *>(be);
+    EXPECT_EQ(format(tfGTape, &t), "1.5 2");
+    unsigned char le[] = {6, 0xaa, 0xbb, 0, 0, 0, 0, 0, 0, 0xf8, 0x3f, 4, 0, 0, 0x80};
+    t.tape.len = sizeof le;
+    t.tape.data = reinterpret_cast<char *>(le);
+    EXPECT_EQ(format(tfGTape, &t, little), "1.5");
+}
+
+TEST_F(Bindings, EventListsAndPoints)
+{
+    ZPX_EVENT_NODE second{{const_cast<char *>("CTX_EXIT 0x2"), 0, nullptr}, nullptr};
+    ZPX_EVENT_NODE first{{const_cast<char *>("CTX_START 0x1"), 0, nullptr}, nullptr};
+    ZPX_MSG_EVENT_LIST l{};
+    l.pEventList = &first;
+    EXPECT_EQ(format(tfEvtList, &l), "{CTX_START 0x1}");
+    first.pNext = &second;
+    EXPECT_EQ(format(tfEvtList, &l), "{{CTX_START 0x1} {CTX_EXIT 0x2}}");
+    l.pEventList = nullptr;
+    EXPECT_EQ(format(tfEvtList, &l), "");
+
+    uint32_t args[2] = {0x100, 0x104};
+    ZPX_EVTPT_INFO info{};
+    info.evtpt.event = {3, 2, args};
+    info.evtpt.context = {3, 0x20};
+    info.evtpt.action = {4, 0, 0, 0};
+    info.toolId = 0x1001;
+    info.evtptNum = 7;
+    ZPX_MSG_EVTPT_LIST_2 pts{};
+    pts.nEvtpt = 1;
+    pts.pEvtptInfo = &info;
+    std::string line = format(tfEvtPtL_2, &pts);
+    EXPECT_EQ(line, "{{ZPX_EVENT_TEXT_ACCESS 0x100 0x104} {CONTEXT_TASK 0x20} {ACTION_STOP 0} 0x1001 7}");
+    Tcl_Obj *o = Tcl_NewStringObj(line.c_str(), -1);
+    int n = 0;
+    Tcl_IncrRefCount(o);
+    ASSERT_EQ(Tcl_ListObjLength(interp, o, &n), TCL_OK);
+    Tcl_DecrRefCount(o);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(Bindings, MemoryRepliesBecomeBlocks)
+{
+    ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x2);
+    zpxTclEndianRemember(little, 1);
+    char bytes[4] = {1, 2, 3, 4};
+    ZPX_MSG_MEM_COPY_DESC r{};
+    r.source = bytes;
+    r.numBytes = 4;
+    std::string name = format(tfMemCopy, &r, little);
+    Tcl_SetVar(interp, "b", name.c_str(), 0);
+    EXPECT_EQ(eval("memBlockGet -l $b"), "0x04030201 ");
+    EXPECT_EQ(eval("memBlockInfo $b"), "4 4 L 0x00");
+    r.numBytes = 0;
+    int rc;
+    EXPECT_EQ(format(tfMemCopy, &r, little, &rc), "unable to create Tcl memory block");
+    EXPECT_EQ(rc, 1);
+}
+
+}  // namespace
