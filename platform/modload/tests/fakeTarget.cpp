@@ -26,6 +26,7 @@ void Target::reset(const std::string &cpu, bool bigEndian)
     calls.clear();
     failCalls.clear();
     attached = true;
+    onWrite = nullptr;
     info = TGT_INFO{};
     info.endian = bigEndian ? TGT_ENDIAN_BIG : TGT_ENDIAN_LITTLE;
     info.memBase = base;
@@ -113,6 +114,8 @@ int tgtMemRead(TGT_ADDR_T src, void *buf, uint32_t n)
 int tgtMemWrite(const void *buf, TGT_ADDR_T dst, uint32_t n)
 {
     auto &t = target();
+    if (t.onWrite != nullptr)
+        t.onWrite();
     if (t.failWriteAt != 0 && t.failWriteAt >= dst && t.failWriteAt < dst + n) {
         errnoSet(TGT_ERR_AGENT_MEM_ACCESS);
         return -1;

@@ -58,6 +58,8 @@ struct Target {
     uint32_t word(TGT_ADDR_T a);                    // in the target's order
     void putWord(TGT_ADDR_T a, uint32_t v);
     bool attached = true;
+    // Called before every write that reaches the target or its cache.
+    void (*onWrite)() = nullptr;
 };
 
 Target &target();
