@@ -607,8 +607,9 @@ void tsFdListFree(void *chain) {
 
 int tgtBkEndMgtInit(void) {
     // The agent never sends unasked: events are polled after every
-    // request and by the server's timer.
-    return 1;
+    // request and by the server's own timer, which is what lets tools hear
+    // of target events as they happen.
+    return 0;
 }
 
 int tgtBkEndEventGet(void) {

@@ -17,22 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-// The module-loading library is linked when it is built; until then the
-// server runs without a loader (the module procedures answer that the
-// service is not available).
-#pragma weak loadLibInit
-#pragma weak loadModule
-#pragma weak loadModuleAt
-#pragma weak unldByModuleId
-#pragma weak loadCoreBuilderGet
-#pragma weak loadSymTblGet
-#pragma weak moduleUndefSymCount
-#pragma weak symFindByCName
-#pragma weak symFindByValue
-#pragma weak symFindByName
-#pragma weak symEach
-#pragma weak symAdd
-#pragma weak symFindByNameAndType
 
 int dsaEnable = 0;
 void *dsmPrintRtn = nullptr;
@@ -86,8 +70,6 @@ bool profileGet(const std::string &section, const char *key, std::string &out, i
 }
 
 int symLookup(const char *name, TGT_ADDR_T *pValue) {
-    if (!&symFindByCName || !loadSymTblGet)
-        return ERROR;
     SYM_TYPE type;
     return symFindByCName(loadSymTblGet(), name, pValue, &type);
 }
@@ -109,10 +91,10 @@ int addObject(const std::string &path, const std::string &sym) {
     } else {
         pathFdBind(fd, path.c_str());
         TGT_ADDR_T t = (TGT_ADDR_T)-1, d = (TGT_ADDR_T)-1, b = (TGT_ADDR_T)-1;
-        MODULE_ID m = &loadModuleAt ? loadModuleAt(fd, LOAD_GLOBAL_SYMBOLS, &t, &d, &b) : nullptr;
+        MODULE_ID m = loadModuleAt(fd, LOAD_GLOBAL_SYMBOLS, &t, &d, &b);
         if (!m) {
             dornLogErr("Cannot load object file %s to add service to debug agent\n", path.c_str());
-        } else if (&moduleUndefSymCount && moduleUndefSymCount(m) > 0) {
+        } else if (moduleUndefSymCount(m) > 0) {
             dornLogErr("Cannot load object file %s to add service to debug agent\n", path.c_str());
             dornLogErr("Object file %s has undefined references\n", path.c_str());
             unldByModuleId(m, 0);
@@ -227,18 +209,12 @@ int tgtExtFuncsSet(void) {
     EXT(35, dornLogRaw);
     EXT(37, dornGetEnv);
     EXT(38, dornGetUserName);
-    if (&symFindByValue)
-        EXT(39, symFindByValue);
-    if (&symFindByName)
-        EXT(40, symFindByName);
-    if (&symFindByCName)
-        EXT(41, symFindByCName);
-    if (&symEach)
-        EXT(42, symEach);
-    if (&symAdd)
-        EXT(43, symAdd);
-    if (&symFindByNameAndType)
-        EXT(44, symFindByNameAndType);
+    EXT(39, symFindByValue);
+    EXT(40, symFindByName);
+    EXT(41, symFindByCName);
+    EXT(42, symEach);
+    EXT(43, symAdd);
+    EXT(44, symFindByNameAndType);
     EXT(45, dynlkFvBind);
     EXT(46, dynlkFvTerminate);
     EXT(47, tsZdbKnownSvcAdd);
@@ -329,13 +305,12 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
     if (given)
         dornDebug("CoreFileName : %s has been expanded to %s\n", given, expanded.c_str());
     // 5. / 6. The loader library and the core's symbols.
-    if (&loadLibInit) {
+    {
         if (loadLibInit(given ? expanded.c_str() : nullptr, objectFormat) != 0) {
             dornLogErr("Unable to initialize object module loader library\n");
             return -1;
         }
-        if (&loadSymTblGet)
-            tgtSymTblIdSet(loadSymTblGet());
+        tgtSymTblIdSet(loadSymTblGet());
         if (given) {
             int fd = open(expanded.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
@@ -354,8 +329,6 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
                 return -1;
             }
         }
-    } else if (given) {
-        dornLogWarn("No module loader: core file %s not read\n", expanded.c_str());
     }
     // 7.
     if (tsSvcMgtInit() != 0) {
@@ -395,7 +368,7 @@ int tsSvcMgtInit(void) {
     svcFile = std::string(base) + "/host/resource/zdb/services";
     memset(serviceGroupInstalled, 0, sizeof serviceGroupInstalled);
     objDir.clear();
-    const char *builder = &loadCoreBuilderGet ? loadCoreBuilderGet() : "";
+    const char *builder = loadCoreBuilderGet();
     if (!tgtInfoGet() || !builder)
         return -1;
     objDir = std::string(base) + "/target/lib/obj" + (tgtCpuNameGet() ? tgtCpuNameGet() : "") +

@@ -1,0 +1,75 @@
+// tgtinfo: attaches to a target server by name and prints what it says of
+// itself and its target, and optionally a few bytes of target memory.
+//   tgtinfo serverName [address [count]]
+#include <zpxapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char **argv) {
+    if (argc < 2 || argc > 4) {
+        fprintf(stderr, "usage: tgtinfo serverName [address [count]]\n");
+        return 2;
+    }
+    HZPX h = nullptr;
+    if (zpxInitialize(&h) != 0 || !h) {
+        fprintf(stderr, "tgtinfo: cannot initialise the client library\n");
+        return 1;
+    }
+    if (zpxToolAttach(h, argv[1], "tgtinfo") != 0) {
+        fprintf(stderr, "tgtinfo: cannot attach to %s: %s\n", argv[1], zpxErrMsgGet(h));
+        zpxTerminate(h);
+        return 1;
+    }
+    HEXCHANGE ex = zpxExchangeHandleGet(h);
+    ZPX_MSG_TOOL_ID in{};
+    in.zpxCore = *zpxMsgCoreGet(h);
+    ZPX_MSG_TS_INFO info{};
+    int rc = 0;
+    if (zpxExchange(ex, ZPX_TS_INFO_GET, &in, &info) != 0 || info.zpxCore.errCode) {
+        uint32_t e = info.zpxCore.errCode ? info.zpxCore.errCode : zpxExchangeErrGet(ex);
+        fprintf(stderr, "tgtinfo: no target information: %s\n", zpxErrCodeMsg(e));
+        rc = 1;
+    } else {
+        const ZPX_RT_INFO &r = info.tgtInfo.rtInfo;
+        printf("server      %s (tool id %#x)\n", zpxTargetNameGet(h), zpxToolIdGet(h));
+        printf("link        %s type %u speed %u\n", info.tgtLink.name ? info.tgtLink.name : "",
+               info.tgtLink.type, info.tgtLink.speed);
+        printf("agent       %s mtu %u mode %u\n",
+               info.tgtInfo.agentInfo.agentVersion ? info.tgtInfo.agentInfo.agentVersion : "",
+               info.tgtInfo.agentInfo.mtu, info.tgtInfo.agentInfo.mode);
+        printf("cpu         %u %s-endian\n", r.cpuType, r.endian == 1234 ? "big" : "little");
+        printf("bsp         %s\n", r.bspName ? r.bspName : "");
+        printf("memory      %#x size %#x, host pool %#x size %#x\n", r.memBase, r.memSize,
+               r.hostPoolBase, r.hostPoolSize);
+        printf("lock        %s (user %s)\n", info.lockMsg ? info.lockMsg : "",
+               info.userName ? info.userName : "");
+        int n = 0;
+        for (ZPX_TOOL_DESC *t = info.toolList; t; t = t->next)
+            n++;
+        printf("tools       %d attached\n", n);
+    }
+    zpxExchangeFree(ex, ZPX_TS_INFO_GET, &info);
+    if (rc == 0 && argc >= 3) {
+        ZPX_MSG_MEM_READ_DESC rd{};
+        rd.zpxCore = *zpxMsgCoreGet(h);
+        rd.source = (uint32_t)strtoul(argv[2], nullptr, 0);
+        rd.numBytes = argc == 4 ? (uint32_t)strtoul(argv[3], nullptr, 0) : 16;
+        ZPX_MSG_MEM_COPY_DESC mem{};
+        if (zpxExchange(ex, ZPX_MEM_READ, &rd, &mem) != 0 || mem.zpxCore.errCode) {
+            uint32_t e = mem.zpxCore.errCode ? mem.zpxCore.errCode : zpxExchangeErrGet(ex);
+            fprintf(stderr, "tgtinfo: memory read failed: %s\n", zpxErrCodeMsg(e));
+            rc = 1;
+        } else {
+            for (uint32_t i = 0; i < mem.numBytes; i++)
+                printf("%s%02x", i % 16 == 0 ? (i ? "\n" : "") : " ",
+                       (unsigned char)mem.source[i]);
+            printf("\n");
+        }
+        zpxExchangeFree(ex, ZPX_MEM_READ, &mem);
+    }
+    zpxToolDetach(h);
+    zpxTerminate(h);
+    return rc;
+}
