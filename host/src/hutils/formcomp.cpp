@@ -148,6 +148,16 @@ int readFileNames(const std::string& path, std::vector<FileEntry>& files, std::v
     return 0;
 }
 
+// The temporary file of the page in progress; a run that stops early
+// (including a fatal error inside the translation) removes it.
+std::string currentTemp;
+
+void removeCurrentTemp()
+{
+    if (!currentTemp.empty())
+        unlink(currentTemp.c_str());
+}
+
 [[noreturn]] void failSys(const char* what, const std::string& tmp = std::string())
 {
     perror(what);
@@ -179,6 +189,7 @@ void processPage(const FileEntry& f, const FormOptions& o)
     int out = mkstemp(tmp.data());
     if (out < 0)
         failSys("Cannot open temporary output file");
+    currentTemp = tmp;
     int in = open(f.path.c_str(), O_RDONLY);
     if (in < 0)
         failSys("Cannot open source file", tmp);
@@ -222,12 +233,14 @@ void processPage(const FileEntry& f, const FormOptions& o)
     }
     if (rename(tmp.c_str(), f.path.c_str()) != 0)
         failSys("Cannot open the original file for writing", tmp);
+    currentTemp.clear();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    atexit(removeCurrentTemp);
     FormOptions o;
     if (cmdLineParse(argc, argv, &o) != 0)
         return 1;

@@ -1,0 +1,465 @@
+// formcomp, memfsgen, dadovizez and the response-file expander, run as
+// real processes on real directory trees and terminals.
+#include "hutiltest.h"
+
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace hutiltest;
+using celvane::test::TempDir;
+
+namespace {
+
+const char* kForm = "<html><!-- c -->\n<FORM ACTION=set>\n<INPUT TYPE=text NAME=user SIZE=20>\n</FORM>\n</html>\n";
+const char* kFormOut =
+    "<html><!-- c -->\n<FORM ACTION=set><DOZERO_URL>\n<DOZERO_AUTO FUNC=TextField TYPE=text SYMBOL=user SIZE=20 "
+    "><INPUT TYPE=text NAME=user SIZE=20></DOZERO_AUTO>\n</FORM>\n</html>\n";
+const char* kFormCompact =
+    "<html>\n<FORM ACTION=set><DOZERO_URL>\n<DOZERO_AUTO FUNC=TextField TYPE=text SYMBOL=user SIZE=20 "
+    "></DOZERO_AUTO>\n</FORM>\n</html>\n";
+
+mode_t modeOf(const std::string& p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
+
+std::vector<std::string> dirNames(const std::string& dir)
+{
+    Result r = sh("ls -A " + dir);
+    std::vector<std::string> v;
+    size_t at = 0, nl;
+    while ((nl = r.out.find('\n', at)) != std::string::npos) {
+        v.push_back(r.out.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(Formcomp, CommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{}, 1, "Usage: formcomp -s filename/pathname [-c] [-d] [-h] [-t] [-r] [-x]\n"},
+        {{"-h"}, 1, "\t-x\tremove html comments\n"},
+        {{"-sx", "a"}, 1, "Unknown command line parameter ( use 'formComp -h' for help )\n"},
+        {{"-q"}, 1, "Unknown command line option ( use 'formComp -h' for help )\n"},
+        {{"-s"}, 1, "Command line option '-s' needs a parameter\nUse 'formComp -h' for help\n"},
+        {{"-d"}, 255, "could not stat file ><!\n"},
+        {{"-S", "-nothere"}, 255, "could not stat file >-nothere<!\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run("formcomp", c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.status == 255) {
+            EXPECT_NE(r.err.find("Error Reading Files!"), std::string::npos);
+        }
+    }
+}
+
+TEST(Formcomp, DirectoryTreeWithBackups)
+{
+    TempDir d;
+    std::string root = d.file("site");
+    sh("mkdir -p " + root + "/sub/deep " + root + "/.hidden");
+    writeFile(root + "/index.html", kForm);
+    writeFile(root + "/page.old.HTM", kForm);
+    writeFile(root + "/.index.html", kForm);
+    writeFile(root + "/notes.txt", kForm);
+    writeFile(root + "/sub/a.shtml", kForm);
+    writeFile(root + "/sub/deep/b.Shm", kForm);
+    writeFile(root + "/.hidden/c.html", kForm);
+    chmod((root + "/index.html").c_str(), 0640);
+    symlink("index.html", (root + "/link.html").c_str());
+
+    Result r = run("formcomp", {"-s", root});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(root + "/index.html"), kFormOut);
+    EXPECT_EQ(readFile(root + "/index.org"), kForm);
+    EXPECT_EQ(modeOf(root + "/index.html"), 0640u);
+    EXPECT_EQ(readFile(root + "/page.old.HTM"), kFormOut);
+    EXPECT_EQ(readFile(root + "/page.old.org"), kForm);
+    EXPECT_EQ(readFile(root + "/.index.html"), kFormOut);
+    EXPECT_EQ(readFile(root + "/notes.txt"), kForm);
+    EXPECT_EQ(readFile(root + "/sub/a.shtml"), kForm);   // not recursive
+    EXPECT_NE(r.err.find("Link encountered for " + root + "/link.html, mode a1ff\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nIgnore file name '" + root + "/notes.txt' (not '.html', '.htm', '.shtml', '.shm')\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("\nPreprocess file \"" + root + "/index.html\" ... OK! \nSave original file \"" + root +
+                         "/index.html\" in \"" + root + "/index.org\"\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("------------> Gathering directory " + root + "\n"), std::string::npos);
+    // Nothing of the run is left behind.
+    for (const auto& n : dirNames(root))
+        EXPECT_EQ(n.find(".formcomp."), std::string::npos) << n;
+
+    // A second run would replace the saved originals: it is refused and
+    // the page stays as it is.
+    r = run("formcomp", {"-s", root});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(root + "/index.org"), kForm);
+    EXPECT_EQ(readFile(root + "/index.html"), kFormOut);
+
+    // Recursive, compact, without backups: subdirectories but not hidden ones.
+    r = run("formcomp", {"-s", root + "/sub", "-r", "-c", "-D"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(root + "/sub/a.shtml"), kFormCompact);
+    EXPECT_EQ(readFile(root + "/sub/deep/b.Shm"), kFormCompact);
+    EXPECT_FALSE(exists(root + "/sub/a.org"));
+    EXPECT_NE(r.err.find(" Skip saving of orignal file\n"), std::string::npos);
+    EXPECT_NE(r.err.find("------------> Gathering directory " + root + "/sub/deep\n"), std::string::npos);
+    EXPECT_EQ(readFile(root + "/.hidden/c.html"), kForm);
+}
+
+TEST(Formcomp, SingleFileAndRepeatedRuns)
+{
+    TempDir d;
+    writeFile(d.file("page.html"), kForm);
+    Result r = run("formcomp", {"-s", "page.html", "-d", "-r"}, "", d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Preprocess file \"./page.html\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Gathering"), std::string::npos);
+    EXPECT_EQ(readFile(d.file("page.html")), kFormOut);
+    // Running again over its own output changes nothing.
+    r = run("formcomp", {"-s", d.file("page.html"), "-d"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Preprocess file \"" + d.file("page.html") + "\""), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(d.file("page.html")), kFormOut);
+
+    // A page that the translation refuses stays untouched, and nothing is
+    // left in its directory.
+    writeFile(d.file("bad.html"), "<INPUT NAME=x>");
+    r = run("formcomp", {"-s", d.file("bad.html")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("FATAL-ERROR: Tag INPUT doesn't occure"), std::string::npos);
+    EXPECT_EQ(readFile(d.file("bad.html")), "<INPUT NAME=x>");
+    EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"bad.html", "page.html"}));
+}
+
+namespace {
+// Stubs of the target's headers, and a program that mounts the packed
+// tree and lists what the tables hold: "path size bytes-in-hex".
+const char* kRovuziH = "#include <stddef.h>\ntypedef int STATUS;\n";
+const char* kMemDrvH =
+    "typedef struct memDrvDirentry { const char* name; unsigned char* base; struct memDrvDirentry* pDir; int "
+    "length; } MEM_DRV_DIRENTRY;\n"
+    "STATUS memDevCreateDir(const char* name, MEM_DRV_DIRENTRY* files, int numFiles);\n"
+    "STATUS memDevDelete(const char* name);\n";
+const char* kLister = R"(#include <stdio.h>
+#include <string.h>
+#include "rovuzi.h"
+#include "memDrv.h"
+#include PACK_H
+static void walk(const char* at, MEM_DRV_DIRENTRY* t, int n)
+{
+    for (int i = 0; i < n; i++) {
+        char path[4096];
+        snprintf(path, sizeof path, "%s/%s", at, t[i].name);
+        if (t[i].pDir) {
+            printf("%s/ %d\n", path, t[i].length);
+            walk(path, t[i].pDir, t[i].length);
+        } else {
+            printf("%s %d ", path, t[i].length);
+            for (int k = 0; k < t[i].length; k++)
+                printf("%02x", t[i].base[k]);
+            printf("\n");
+        }
+    }
+}
+STATUS memDevCreateDir(const char* name, MEM_DRV_DIRENTRY* files, int numFiles)
+{
+    printf("mount %s %d\n", name, numFiles);
+    walk(name, files, numFiles);
+    return 0;
+}
+STATUS memDevDelete(const char* name) { printf("unmount %s\n", name); return 0; }
+int main(void) { return MOUNT() + UNMOUNT(); }
+)";
+
+// The same listing made from the tree on disk.
+void listTree(const std::string& dir, const std::string& at, std::vector<std::string>& out)
+{
+    for (const auto& name : dirNames(dir)) {
+        std::string p = dir + "/" + name, shown = at + "/" + name;
+        struct stat st;
+        stat(p.c_str(), &st);
+        if (S_ISDIR(st.st_mode)) {
+            out.push_back(shown + "/ " + std::to_string(dirNames(p).size()));
+            listTree(p, shown, out);
+        } else {
+            std::string bytes = readFile(p), hex;
+            char b[3];
+            for (unsigned char c : bytes) {
+                snprintf(b, sizeof b, "%02x", c);
+                hex += b;
+            }
+            out.push_back(shown + " " + std::to_string(bytes.size()) + " " + hex);
+        }
+    }
+}
+}  // namespace
+
+TEST(Memfsgen, PackedTreeCompilesAndMatches)
+{
+    TempDir d;
+    std::string root = d.file("site/pages");
+    sh("mkdir -p " + root + "/img " + root + "/sub/deeper " + root + "/emptydir " + d.file("out") + " " +
+       d.file("inc"));
+    writeFile(root + "/index.html", "0123456789abcdefgh!");   // 19 bytes
+    writeFile(root + "/empty.txt", "");
+    writeFile(root + "/img/logo.gif", pattern(300, 9));
+    writeFile(root + "/sub/deeper/x.bin", pattern(40, 3));
+    writeFile(root + "/a-b.txt", "dash");
+    writeFile(root + "/a_b.txt", "underscore");
+    writeFile(root + "/quote\"and\\back.txt", "odd name");
+    symlink("img", (root + "/linkdir").c_str());
+    symlink("index.html", (root + "/linkfile").c_str());
+    writeFile(d.file("inc/rovuzi.h"), kRovuziH);
+    writeFile(d.file("inc/memDrv.h"), kMemDrvH);
+    writeFile(d.file("lister.c"), kLister);
+
+    Result r = run("memfsgen", {"-o", d.file("out/pack"), root + "/"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string c = readFile(d.file("out/pack.c")), h = readFile(d.file("out/pack.h"));
+    EXPECT_EQ(c.rfind("/* MACHINE-GENERATED FILE -- DO NOT EDIT */\n\n/*\n * " + d.file("out/pack") +
+                          ".c - packed filesystem /pages.\n",
+                      0),
+              0u);
+    EXPECT_NE(c.find("static unsigned char data" ), std::string::npos);
+    EXPECT_NE(c.find("_index_html[] = {\n    48,49,50,51,52,53,54,55,56,57,97,98,99,100,101,102,103,104,\n    "
+                     "33,\n};\n"),
+              std::string::npos);
+    EXPECT_NE(c.find("_empty_txt[] = {\n};\n"), std::string::npos);
+    EXPECT_NE(c.find("static MEM_DRV_DIRENTRY dir" ), std::string::npos);
+    EXPECT_NE(c.find("STATUS memDrvAddFiles_pages (void)\n    {\n    return memDevCreateDir (\"/pages\", dir"),
+              std::string::npos);
+    EXPECT_NE(h.find("extern STATUS memDrvDeleteFiles_pages (void);\n"), std::string::npos);
+    EXPECT_NE(h.find("#ifndef __INC_"), std::string::npos);
+
+    Result cc = sh("cd " + d.path() + " && gcc -Wall -Werror -Wno-unused-variable -I inc -I out "
+                   "-DPACK_H='\"pack.h\"' -DMOUNT=memDrvAddFiles_pages -DUNMOUNT=memDrvDeleteFiles_pages "
+                   "-o lister lister.c out/pack.c 2>&1");
+    ASSERT_EQ(cc.status, 0) << cc.out;
+    Result listing = run(d.file("lister"), {});
+    ASSERT_EQ(listing.status, 0);
+    std::vector<std::string> got, want;
+    size_t at = 0, nl;
+    while ((nl = listing.out.find('\n', at)) != std::string::npos) {
+        got.push_back(listing.out.substr(at, nl - at));
+        at = nl + 1;
+    }
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.front(), "mount /pages " + std::to_string(dirNames(root).size()));
+    EXPECT_EQ(got.back(), "unmount /pages");
+    got.erase(got.begin());
+    got.pop_back();
+    listTree(root, "/pages", want);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST(Memfsgen, DefaultsAndErrors)
+{
+    TempDir d;
+    sh("mkdir -p " + d.file("tree/dir"));
+    writeFile(d.file("tree/f.txt"), "x");
+    Result r = run("memfsgen", {"-m", "target", "tree"}, "", d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(d.file("tree.c")).find("return memDevCreateDir (\"/target\", dirtree, 2);"),
+              std::string::npos);
+    EXPECT_NE(readFile(d.file("tree.h")).find("#ifndef __INCtreeh\n"), std::string::npos);
+
+    const std::string usage = "Usage: memfsgen [ -o filebase ] [ -m mount ] directory\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{}, 1, usage},
+        {{"tree", "other"}, 1, usage},
+        {{"-x", "tree"}, 1, usage},
+        {{"tree", "-o"}, 1, usage},
+        {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c\n"},
+        {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing\n"},
+    };
+    for (const Case& c : cases) {
+        r = run("memfsgen", c.args, "", d.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    }
+    // A file that cannot be read, and a link back up the tree: refused,
+    // and no half-written source is left behind.
+    symlink("nowhere", d.file("tree/dangling").c_str());
+    r = run("memfsgen", {"-o", "bad", "tree"}, "", d.path());
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, "memfsgen: can't open file tree/dangling\n");
+    unlink(d.file("tree/dangling").c_str());
+    symlink("..", d.file("tree/dir/up").c_str());
+    r = run("memfsgen", {"-o", "loop", "tree"}, "", d.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("leads back into the tree"), std::string::npos) << r.err;
+    for (const auto& n : dirNames(d.path()))
+        EXPECT_TRUE(n.rfind("bad", 0) != 0 && n.rfind("loop", 0) != 0) << n;
+}
+
+namespace {
+// dadovizez on a real terminal: returns what it printed; checks echo.
+struct PtyRun {
+    int master = -1;
+    pid_t pid = -1;
+    std::string seen;
+    explicit PtyRun(const std::map<std::string, std::string>& env = {})
+    {
+        std::string prog = celvane::test::program("dadovizez");
+        pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            for (const auto& [k, v] : env)
+                setenv(k.c_str(), v.c_str(), 1);
+            execl(prog.c_str(), prog.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+    }
+    ~PtyRun()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(master);
+    }
+    bool waitFor(const std::string& text)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                char buf[256];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                seen.append(buf, (size_t)n);
+            }
+        }
+        return true;
+    }
+    bool echoOn()
+    {
+        termios t;
+        tcgetattr(master, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+    int finish()
+    {
+        waitFor("\x01never");
+        int st;
+        waitpid(pid, &st, 0);
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+};
+}  // namespace
+
+TEST(Dadovizez, TerminalEchoAndResult)
+{
+    PtyRun t;
+    ASSERT_TRUE(t.waitFor("please enter password: "));
+    // Echo goes off once the prompt is out; give the program a moment.
+    for (int i = 0; i < 100 && t.echoOn(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(t.echoOn());
+    ASSERT_EQ(write(t.master, "aaaaaaaa\n", 9), 9);
+    ASSERT_TRUE(t.waitFor("encrypted password is DLgdKBDAef"));
+    EXPECT_EQ(t.seen.find("aaaaaaaa"), std::string::npos);
+    EXPECT_TRUE(t.echoOn());
+    EXPECT_EQ(t.finish(), 0);
+
+    // An interrupt at the prompt leaves the terminal with its echo.
+    PtyRun u;
+    ASSERT_TRUE(u.waitFor("please enter password: "));
+    for (int i = 0; i < 100 && u.echoOn(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(u.echoOn());
+    kill(u.pid, SIGINT);
+    EXPECT_EQ(u.finish(), 128 + SIGINT);
+    EXPECT_TRUE(u.echoOn());
+}
+
+TEST(Dadovizez, SchemeSettingAndLengths)
+{
+    TempDir d;
+    struct Case {
+        std::string password, scheme;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"aaaaaaaa", "1 0 0 0 0 0 0", 0, "encrypted password is 3456\n"},
+        {"aaaaaaaa", "1, 0x35, 0x20, 0, 0, 0, 0", 0, "encrypted password is ST56\n"},
+        {"\xE9" "aaaaaaa", "1 0 0 0 0 0 0", 0, "encrypted password is 3336\n"},
+        {"aaaaaaaa", "", 0, "encrypted password is DLgdKBDAef\n"},
+        {std::string(40, 'z'), "", 0, "encrypted password is "},
+        {"aaaaaaa", "", 1, "password must be more than 7 and less than 41 characters long\n"},
+        {std::string(41, 'z'), "", 1, "password must be more than 7 and less than 41 characters long\n"},
+        {"", "", 1, "password must be more than 7 and less than 41 characters long\n"},
+    };
+    for (const Case& c : cases) {
+        // Only the first word counts; an input of blanks alone has none.
+        writeFile(d.file("in"), c.password.empty() ? " \n\t\n" : "  " + c.password + " trailing words\n");
+        std::map<std::string, std::string> env;
+        if (!c.scheme.empty())
+            env["DADOVIZEZ_SCHEME"] = c.scheme;
+        Result r = run("dadovizez", {}, d.file("in"), "", env);
+        EXPECT_EQ(r.status, c.status) << c.password;
+        EXPECT_EQ(r.out.substr(0, 24), "please enter password: \n");
+        EXPECT_EQ(r.out.substr(24, c.out.size()), c.out);
+    }
+    Result r = run("dadovizez", {}, d.file("in"), "", {{"DADOVIZEZ_SCHEME", "1 2 3"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DADOVIZEZ_SCHEME"), std::string::npos);
+    r = run("dadovizez", {"x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "usage:dadovizez\n");
+}
+
+TEST(Respfile, Expansion)
+{
+    TempDir d;
+    std::string probe = celvane::test::buildBase() + "/host/tests/respfile_probe";
+    writeFile(d.file("list"), "first arg\n  indented\t \n@nested\n   \n" + std::string(5000, 'L') + "\nlast");
+    writeFile(d.file("empty"), "");
+    Result r = run(probe, {"@" + d.file("empty"), "plain", "@" + d.file("list"), "tail"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string want = "[plain]\n[first arg]\n[  indented]\n[@nested]\n[]\n[" + std::string(2046, 'L') + "]\n[" +
+                       std::string(2046, 'L') + "]\n[" + std::string(908, 'L') + "]\n[last]\n[tail]\n";
+    EXPECT_EQ(r.out, want + "shared 2\nshared 4\n");
+    for (const std::string& bad : {std::string("@"), "@" + d.file("missing")}) {
+        r = run(probe, {"a", bad});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "probe : Couldn't expand @ reference - file (" + bad.substr(1) + ") doesn't exist.\n");
+    }
+}
