@@ -638,3 +638,87 @@ TEST(DisThumbPeer, GeneratedHalfwordsAgreeWithObjdump) {
         if (words[i + 1] == 0xbf) words[i + 1] = 0x46, words[i] = 0xc0;
     differential(thumbSetup(), words, 0x20000, "operands", 0.3, true);
 }
+
+// ---------------------------------------------------------------- MIPS
+// Differences by design: "liu" is our name for ori with rs zero (objdump:
+// li), "dmove" for daddu with rt zero (objdump: move); objdump prints the
+// shift amount in hexadecimal, we in decimal (values compare equal). System
+// coprocessor registers are named differently and are not compared; the
+// second code of "break" is the whole 20-bit field with us.
+namespace {
+
+std::optional<Tok> mipsTok(const std::string &t) {
+    static const std::vector<std::string> regs = {
+        "zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+        "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
+    int64_t v;
+    if (parseNum(t, &v)) return numTok(v);
+    for (size_t i = 0; i < regs.size(); i++)
+        if (t == regs[i] || (t == "fp" && i == 30)) return numTok((int64_t)i);
+    if (t.compare(0, 2, "$f") == 0 && parseNum(t.substr(2), &v)) return numTok(100 + v);
+    return std::nullopt;
+}
+
+std::optional<Norm> mipsOurs(std::string mn, std::string ops) {
+    if (mn == "reserved" || mn == ".word") return std::nullopt;
+    if (mn == "liu") mn = "li";
+    if (mn == "dmove") mn = "move";
+    auto t = tokens(ops, ",()", mipsTok);
+    if (!t) return std::nullopt;
+    return Norm{mn, *t};
+}
+
+std::optional<Norm> mipsPeer(std::string mn, std::string ops, uint32_t) {
+    // Generic coprocessor operations: objdump has no e, q, w and l arithmetic.
+    if (mn == ".word" || mn.empty() || mn == "c0" || mn == "c1" || mn == "c2") return std::nullopt;
+    auto t = tokens(ops, ",()", mipsTok);
+    if (!t) return std::nullopt;
+    auto isZero = [&](size_t i) { return t->size() > i && (*t)[i].num && (*t)[i].v == 0; };
+    // "div zero,rs,rt" is the assembler's form of our "div rs,rt".
+    if ((mn == "div" || mn == "divu" || mn == "ddiv" || mn == "ddivu") && t->size() == 3 && isZero(0))
+        t->erase(t->begin());
+    // Trap codes that we leave out.
+    if (isIn({"tge", "tgeu", "tlt", "tltu", "teq", "tne"}, mn) && t->size() == 3) t->pop_back();
+    // addu/or/daddu with rs zero are moves with us.
+    if ((mn == "addu" || mn == "or") && t->size() == 3 && isZero(1)) {
+        t->erase(t->begin() + 1);
+        mn = "move";
+    }
+    if (mn == "nor" && t->size() == 3 && isZero(2)) {   // our "not"
+        t->pop_back();
+        mn = "not";
+    }
+    // break code1,code2: we show bits 25-16 and then bits 25-6 as one number.
+    if (mn == "break" && t->size() == 2) (*t)[1].v |= (*t)[0].v << 10;
+    return Norm{mn, *t};
+}
+
+DiffSetup mipsSetup(bool big) {
+    return {"disMips", "mips:4000", big, big ? 0 : 1, "", 4, mipsOurs, mipsPeer};
+}
+
+}  // namespace
+
+TEST(DisMipsPeer, CompiledCodeAgreesWithObjdumpInBothByteOrders) {
+    if (!havePeers({"mips-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    for (bool big : {true, false}) {
+        for (const char *flags : {"-O2", "-O0", "-Os -msoft-float"}) {
+            std::string f = std::string(flags) + " -march=mips3 -mabi=32 -mno-abicalls -fno-pic -G0" +
+                            (big ? " -EB" : " -EL");
+            Bytes code = compileText("mips-linux-gnu-gcc", f, kSource, big ? "" : "");
+            differential(mipsSetup(big), code, 0x80020000, f.c_str());
+        }
+    }
+}
+
+TEST(DisMipsPeer, GeneratedWordsAgreeWithObjdump) {
+    if (!havePeers({"mips-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    Bytes code = compileText("mips-linux-gnu-gcc", "-O2 -march=mips3 -mabi=32 -mno-abicalls -fno-pic -G0", kSource);
+    // Registers; then the low half (immediates, shift amounts, functions).
+    differential(mipsSetup(true), mutate(code, 0x03fff800, true, 4000, 7), 0x80020000, "registers", 0.3, true);
+    differential(mipsSetup(true), mutate(code, 0x0000ffff, true, 4000, 8), 0x80020000, "low half", 0.6, true);
+    // The same words in the other byte order.
+    Bytes le = mutate(code, 0x03fff800, true, 4000, 7);
+    for (size_t i = 0; i + 3 < le.size(); i += 4) std::reverse(le.begin() + i, le.begin() + i + 4);
+    differential(mipsSetup(false), le, 0x80020000, "fields, little-endian", 0.3, true);
+}

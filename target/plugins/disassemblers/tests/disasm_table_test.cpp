@@ -80,6 +80,7 @@ TEST(DisAll, FieldsFollowTheFlags) {
         {"disPpc", be32({0x60000000}), "60000000"},
         {"disArm", le32({0xe1a00000}), "e1a00000"},
         {"disArmThumb", le16({0x2005}), "2005"},
+        {"disMips", be32({0x00851021}), "00851021"},
     };
     for (const P &p : ps) {
         Result both = run(p.plugin, p.bytes, 0x1234, 0, 1, 1);
@@ -110,6 +111,7 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
         {"disPpc", {4}},
         {"disArm", {4}},
         {"disArmThumb", {2, 4}},
+        {"disMips", {4}},
     };
     std::mt19937 rng(12345);
     for (const P &p : ps) {
@@ -247,4 +249,54 @@ TEST(DisThumb, BrokenBranchWithLinkGivesTwoLines) {
     r = run("disArmThumb", le16({0xf000, 0xf802}), 0x1000, 0, 1, 1);
     EXPECT_EQ(r.text, "{00001000} {f802f000} {BL       0x1008}");
     EXPECT_EQ(r.ret, 2);
+}
+
+TEST(DisMips, WordsFromTheManual) {
+    checkTable({
+        {"disMips", be32({0x00000000}), 0, 0, "nop     \t", 4},
+        {"disMips", be32({0x00851021}), 0, 0, "addu    \tv0,a0,a1", 4},
+        {"disMips", be32({0x00801021}), 0, 0, "move    \tv0,a0", 4},
+        {"disMips", be32({0x00041023}), 0, 0, "negu    \tv0,a0", 4},
+        {"disMips", be32({0x00801027}), 0, 0, "not     \tv0,a0", 4},
+        {"disMips", be32({0x03e00008}), 0, 0, "jr      \tra", 4},
+        {"disMips", be32({0x0320f809}), 0, 0, "jalr    \tt9", 4},
+        {"disMips", be32({0x03201009}), 0, 0, "jalr    \tv0,t9", 4},
+        {"disMips", be32({0x2402fff0}), 0, 0, "li      \tv0,-16", 4},
+        {"disMips", be32({0x3c041234}), 0, 0, "lui     \ta0,0x1234", 4},
+        {"disMips", be32({0x3402ffff}), 0, 0, "liu     \tv0,0xffff", 4},
+        {"disMips", be32({0x8fbf0014}), 0, 0, "lw      \tra,20(sp)", 4},
+        {"disMips", be32({0x8fbfffec}), 0, 0, "lw      \tra,-20(sp)", 4},
+        {"disMips", be32({0x00041080}), 0, 0, "sll     \tv0,a0,2", 4},
+        {"disMips", be32({0x1000ffff}), 0x1000, 0, "b       \t0x1000", 4},
+        {"disMips", be32({0x10800003}), 0x1000, 0, "beqz    \ta0,0x1010", 4},
+        {"disMips", be32({0x10850003}), 0x1000, 0, "beq     \ta0,a1,0x1010", 4},
+        {"disMips", be32({0x04110003}), 0x1000, 0, "bal     \t0x1010", 4},
+        {"disMips", be32({0x0c000100}), 0x80001000, 0, "jal     \t0x80000400", 4},
+        {"disMips", be32({0x46020800}), 0, 0, "add.s   \t$f0,$f1,$f2", 4},
+        {"disMips", be32({0x46000821}), 0, 0, "cvt.d.s \t$f0,$f1", 4},
+        {"disMips", be32({0x46200821}), 0, 0, "c1      \t0x200821", 4},   // cvt.d.d
+        {"disMips", be32({0x46800820}), 0, 0, "cvt.s.w \t$f0,$f1", 4},
+        {"disMips", be32({0x4622003c}), 0, 0, "c.lt.d  \t$f0,$f2", 4},
+        {"disMips", be32({0x40026000}), 0, 0, "mfc0    \tv0,sr", 4},
+        {"disMips", be32({0x4442f800}), 0, 0, "cfc1    \tv0,fsr", 4},
+        {"disMips", be32({0x44420000}), 0, 0, "cfc1    \tv0,feir", 4},
+        {"disMips", be32({0x42000018}), 0, 0, "eret    \t", 4},
+        {"disMips", be32({0x0000000c}), 0, 0, "syscall \t0", 4},
+        {"disMips", be32({0x03ff004d}), 0, 0, "break   \t0x3ff(0xffc01)", 4},
+        {"disMips", be32({0xbc950010}), 0, 0, "cache   \t21,16(a0)", 4},
+        {"disMips", be32({0xc4a20008}), 0, 0, "lwc1    \t$f2,8(a1)", 4},
+        {"disMips", be32({0x00000028}), 0, 0, "reserved\t", 4},
+        {"disMips", be32({0x7c000000}), 0, 0, "reserved\t", 4},
+        // Reserved fields set: no row.
+        {"disMips", be32({0x00200002}), 0, 0, ".word   0x200002", 4},
+        {"disMips", be32({0x00000001}), 0, 0, "reserved\t", 4},
+    });
+}
+
+TEST(DisMips, FollowsTheTargetByteOrder) {
+    // A little-endian target (flag 1) and a big-endian one (flag 0).
+    EXPECT_EQ(inst("disMips", {0x08, 0x00, 0xe0, 0x03}, 0, 1), "jr      \tra");
+    EXPECT_EQ(inst("disMips", {0x03, 0xe0, 0x00, 0x08}, 0, 0), "jr      \tra");
+    Result r = run("disMips", {0x08, 0x00, 0xe0, 0x03}, 0, 1, 0, 1);
+    EXPECT_EQ(fields(r.text)[1], "03e00008");
 }
