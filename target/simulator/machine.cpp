@@ -1,0 +1,1376 @@
+// The simulated board: memory regions, the CPU (Unicorn), tasks with their
+// saved CPU state, event points, host routines and the event queue.
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <unicorn/unicorn.h>
+
+#include "sim.h"
+
+namespace sim {
+
+std::recursive_mutex gLock;
+Config gConfig;
+
+namespace {
+
+const uint32_t HOOK_BASE = 0x1000;
+const uint32_t HOOK_SIZE = 0x1000;
+const uint32_t HOOK_SLOT = 16;
+const uint32_t UNTIL = HOOK_BASE + HOOK_SIZE - 16;   // never executed: emulation runs on
+const uint32_t STACK_SLOT = 0x4000;
+const int MAX_TASKS = 32;
+const int MAX_EVTPTS = 64;
+const uint64_t SLICE = 20000;                 // instructions per scheduling slice
+const uint64_t DIRECT_BUDGET = 100000000;     // instructions a direct call may take
+const size_t MAX_EVENTS = 1024;
+const uint32_t PAGE = 0x1000;
+
+// ---- state -----------------------------------------------------------------
+uc_engine *uc = nullptr;
+int family = ZDB_FAMILY_NONE;
+uint32_t cpu = 0;
+bool big = true;
+const Image *image = nullptr;
+std::vector<Region> regionList;
+uint32_t stacksBase = 0;
+uint32_t mode = ZDB_MODE_TASK;
+std::set<uint32_t> protectedPages;
+std::map<std::string, uint32_t> symbols;
+std::map<uint32_t, std::deque<uint8_t>> vioIn;
+std::deque<Event> events;
+uint64_t eventsLost = 0;
+auto startTime = std::chrono::steady_clock::now();
+
+struct Task {
+    uint32_t id = 0;
+    std::string name;
+    bool suspended = false;
+    bool stopped = false;
+    bool isCall = false;
+    uint32_t callId = 0;
+    uint32_t retType = 0;
+    uint32_t entry = 0;
+    int slot = -1;
+    uc_context *ctx = nullptr;
+    bool skipValid = false;
+    uint32_t skipAddr = 0;
+};
+std::map<uint32_t, std::unique_ptr<Task>> tasks;
+uint32_t nextTaskId = 1;
+uint32_t nextCallId = 1;
+uint32_t lastScheduled = 0;
+bool slotUsed[MAX_TASKS] = {};
+
+struct Evtpt {
+    uint32_t id;
+    uint32_t type;
+    uint32_t addr;
+    ZDB_CONTEXT ctx;
+    uint32_t action, actionArg, callRtn, callArg;
+    uc_hook hook = 0;
+};
+std::map<uint32_t, Evtpt> evtpts;
+uint32_t nextEvtptId = 1;
+
+// What stopped the last run (set by the Unicorn callbacks).
+enum StopKind { STOP_NONE, STOP_HOOK, STOP_BP };
+StopKind stopKind = STOP_NONE;
+uint32_t stopHookSlot = 0;
+uint32_t stopEvtpt = 0;
+uint32_t stopAddr = 0;
+bool faultValid = false;
+uint32_t faultAddr = 0;
+uint32_t faultCause = 0;
+Task *current = nullptr;       // the task of the slice being run
+bool ignoreBreakpoints = false;
+bool executesCode = false;
+
+// ---- byte order --------------------------------------------------------------
+uint32_t toTarget(uint32_t v) { return big ? __builtin_bswap32(v) : v; }
+uint32_t fromTarget(uint32_t v) { return big ? __builtin_bswap32(v) : v; }
+
+bool inRegions(uint32_t addr, uint32_t n, bool write)
+{
+    if (n == 0)
+        return true;
+    uint64_t a = addr, end = (uint64_t)addr + n;
+    while (a < end) {
+        const Region *hit = nullptr;
+        for (const Region &r : regionList)
+            if (a >= r.base && a < (uint64_t)r.base + r.size) {
+                hit = &r;
+                break;
+            }
+        if (hit == nullptr)
+            return false;
+        if (write && !(hit->attr & ZDB_REGION_WRITE))
+            return false;
+        a = (uint64_t)hit->base + hit->size;
+    }
+    if (write) {
+        for (uint64_t p = addr / PAGE; p <= (end - 1) / PAGE; p++)
+            if (protectedPages.count((uint32_t)p))
+                return false;
+    }
+    return true;
+}
+
+uint32_t rd32(uint32_t addr, bool &ok)
+{
+    uint32_t v = 0;
+    ok = inRegions(addr, 4, false) && uc_mem_read(uc, addr, &v, 4) == UC_ERR_OK;
+    return fromTarget(v);
+}
+
+bool wr32(uint32_t addr, uint32_t v)
+{
+    v = toTarget(v);
+    return inRegions(addr, 4, true) && uc_mem_write(uc, addr, &v, 4) == UC_ERR_OK;
+}
+
+// ---- registers per family ----------------------------------------------------
+int regPc()
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: return UC_PPC_REG_PC;
+    case ZDB_FAMILY_ARM: return UC_ARM_REG_PC;
+    case ZDB_FAMILY_MIPS: return UC_MIPS_REG_PC;
+    case ZDB_FAMILY_SPARC: return UC_SPARC_REG_PC;
+    case ZDB_FAMILY_M68K: return UC_M68K_REG_PC;
+    default: return UC_X86_REG_EIP;
+    }
+}
+
+int regSp()
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: return UC_PPC_REG_1;
+    case ZDB_FAMILY_ARM: return UC_ARM_REG_SP;
+    case ZDB_FAMILY_MIPS: return UC_MIPS_REG_29;
+    case ZDB_FAMILY_SPARC: return UC_SPARC_REG_SP;
+    case ZDB_FAMILY_M68K: return UC_M68K_REG_A7;
+    default: return UC_X86_REG_ESP;
+    }
+}
+
+// The two return registers (the second holds a double's other word).
+void regRet(int &r1, int &r2)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: r1 = UC_PPC_REG_3; r2 = UC_PPC_REG_4; break;
+    case ZDB_FAMILY_ARM: r1 = UC_ARM_REG_R0; r2 = UC_ARM_REG_R1; break;
+    case ZDB_FAMILY_MIPS: r1 = UC_MIPS_REG_2; r2 = UC_MIPS_REG_3; break;
+    case ZDB_FAMILY_SPARC: r1 = UC_SPARC_REG_O0; r2 = UC_SPARC_REG_O1; break;
+    case ZDB_FAMILY_M68K: r1 = UC_M68K_REG_D0; r2 = UC_M68K_REG_D1; break;
+    default: r1 = UC_X86_REG_EAX; r2 = UC_X86_REG_EDX; break;
+    }
+}
+
+uint32_t reg(int id)
+{
+    uint32_t v = 0;
+    uc_reg_read(uc, id, &v);
+    return v;
+}
+
+void setReg(int id, uint32_t v) { uc_reg_write(uc, id, &v); }
+
+// The integer-unit block: register ids in order; -1 reads as 0 (not
+// modelled), -2 is SPARC's npc (pc + 4).
+std::vector<int> iuRegs()
+{
+    std::vector<int> r;
+    switch (family) {
+    case ZDB_FAMILY_PPC:
+        for (int i = 0; i < 32; i++) r.push_back(UC_PPC_REG_0 + i);
+        r.insert(r.end(), {UC_PPC_REG_MSR, UC_PPC_REG_LR, UC_PPC_REG_CTR, UC_PPC_REG_PC,
+                           UC_PPC_REG_CR, UC_PPC_REG_XER});
+        break;
+    case ZDB_FAMILY_ARM:
+        for (int i = 0; i <= 12; i++) r.push_back(UC_ARM_REG_R0 + i);
+        r.insert(r.end(), {UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR});
+        break;
+    case ZDB_FAMILY_MIPS:
+        for (int i = 0; i < 32; i++) r.push_back(UC_MIPS_REG_0 + i);
+        r.insert(r.end(), {UC_MIPS_REG_LO, UC_MIPS_REG_HI, UC_MIPS_REG_PC});
+        break;
+    case ZDB_FAMILY_SPARC:
+        for (int i = 0; i < 8; i++) r.push_back(UC_SPARC_REG_G0 + i);
+        for (int i = 0; i < 8; i++) r.push_back(UC_SPARC_REG_O0 + i);
+        for (int i = 0; i < 8; i++) r.push_back(UC_SPARC_REG_L0 + i);
+        for (int i = 0; i < 8; i++) r.push_back(UC_SPARC_REG_I0 + i);
+        r.insert(r.end(), {UC_SPARC_REG_Y, -1, -1, -1, UC_SPARC_REG_PC, -2});
+        break;
+    case ZDB_FAMILY_M68K:
+        for (int i = 0; i < 8; i++) r.push_back(UC_M68K_REG_D0 + i);
+        for (int i = 0; i < 8; i++) r.push_back(UC_M68K_REG_A0 + i);
+        r.insert(r.end(), {UC_M68K_REG_SR, UC_M68K_REG_PC});
+        break;
+    case ZDB_FAMILY_X86:
+        r = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_EBX, UC_X86_REG_ESP,
+             UC_X86_REG_EBP, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EFLAGS, UC_X86_REG_EIP};
+        break;
+    }
+    return r;
+}
+
+// Where execution resumes: the pc, with bit 0 set for ARM code in Thumb state.
+uint32_t resumeAddr()
+{
+    uint32_t pc = reg(regPc());
+    if (family == ZDB_FAMILY_ARM && (reg(UC_ARM_REG_CPSR) & 0x20))
+        pc |= 1;
+    return pc;
+}
+
+uint32_t hookAddr(int slot) { return HOOK_BASE + (uint32_t)slot * HOOK_SLOT; }
+
+// Sets up the CPU to call entry(args) on a stack whose top is `top`,
+// returning into the taskExit host routine.
+bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
+{
+    uint32_t ret = hookAddr(0);
+    uint32_t sp = (top - 128) & ~15u;
+    bool ok = true;
+    switch (family) {
+    case ZDB_FAMILY_PPC:
+        for (int i = 0; i < 8; i++) setReg(UC_PPC_REG_3 + i, args[i]);
+        ok = wr32(sp, 0) && wr32(sp + 4, 0) && wr32(sp + 8, args[8]) && wr32(sp + 12, args[9]);
+        setReg(UC_PPC_REG_1, sp);
+        setReg(UC_PPC_REG_LR, ret);
+        {
+            uint32_t v;
+            if (symbolFind("_SDA_BASE_", v)) setReg(UC_PPC_REG_13, v);
+            if (symbolFind("_SDA2_BASE_", v)) setReg(UC_PPC_REG_2, v);
+        }
+        break;
+    case ZDB_FAMILY_ARM:
+        for (int i = 0; i < 4; i++) setReg(UC_ARM_REG_R0 + i, args[i]);
+        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 4 * (i - 4), args[i]);
+        setReg(UC_ARM_REG_SP, sp);
+        setReg(UC_ARM_REG_LR, ret);
+        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
+        break;
+    case ZDB_FAMILY_MIPS:
+        for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, args[i]);
+        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 16 + 4 * (i - 4), args[i]);
+        setReg(UC_MIPS_REG_29, sp);
+        setReg(UC_MIPS_REG_31, ret);
+        setReg(UC_MIPS_REG_25, entry);   // t9: position-independent code finds itself
+        {
+            uint32_t v;
+            if (symbolFind("_gp", v)) setReg(UC_MIPS_REG_28, v);
+        }
+        break;
+    case ZDB_FAMILY_SPARC:
+        for (int i = 0; i < 6; i++) setReg(UC_SPARC_REG_O0 + i, args[i]);
+        sp = (top - 256) & ~7u;
+        for (int i = 6; i < 10; i++) ok = ok && wr32(sp + 92 + 4 * (i - 6), args[i]);
+        setReg(UC_SPARC_REG_SP, sp);
+        setReg(UC_SPARC_REG_FP, 0);
+        setReg(UC_SPARC_REG_O7, ret - 8);   // ret/retl jump to %o7 + 8
+        break;
+    case ZDB_FAMILY_M68K:
+    case ZDB_FAMILY_X86:
+        sp = (top - 64) & ~3u;
+        for (int i = 9; i >= 0; i--) {
+            sp -= 4;
+            ok = ok && wr32(sp, args[i]);
+        }
+        sp -= 4;
+        ok = ok && wr32(sp, ret);
+        setReg(regSp(), sp);
+        break;
+    default:
+        return false;
+    }
+    setReg(regPc(), entry & (family == ZDB_FAMILY_ARM ? ~1u : ~0u));
+    if (family == ZDB_FAMILY_ARM && (entry & 1))
+        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) | 0x20u);
+    return ok;
+}
+
+// Argument i of the routine just called (host routines).
+uint32_t argGet(int i)
+{
+    bool ok;
+    uint32_t sp = reg(regSp());
+    switch (family) {
+    case ZDB_FAMILY_PPC: return i < 8 ? reg(UC_PPC_REG_3 + i) : rd32(sp + 8 + 4 * (i - 8), ok);
+    case ZDB_FAMILY_ARM: return i < 4 ? reg(UC_ARM_REG_R0 + i) : rd32(sp + 4 * (i - 4), ok);
+    case ZDB_FAMILY_MIPS: return i < 4 ? reg(UC_MIPS_REG_4 + i) : rd32(sp + 16 + 4 * (i - 4), ok);
+    case ZDB_FAMILY_SPARC: return i < 6 ? reg(UC_SPARC_REG_O0 + i) : rd32(sp + 92 + 4 * (i - 6), ok);
+    default: return rd32(sp + 4 + 4 * i, ok);
+    }
+}
+
+// Returns from a host routine with value v.
+void hostReturn(uint32_t v)
+{
+    int r1, r2;
+    regRet(r1, r2);
+    setReg(r1, v);
+    bool ok;
+    switch (family) {
+    case ZDB_FAMILY_PPC: setReg(regPc(), reg(UC_PPC_REG_LR)); break;
+    case ZDB_FAMILY_ARM: {
+        uint32_t lr = reg(UC_ARM_REG_LR);
+        uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+        setReg(UC_ARM_REG_CPSR, (lr & 1) ? (cpsr | 0x20u) : (cpsr & ~0x20u));
+        setReg(regPc(), lr & ~1u);
+        break;
+    }
+    case ZDB_FAMILY_MIPS: setReg(regPc(), reg(UC_MIPS_REG_31)); break;
+    case ZDB_FAMILY_SPARC: setReg(regPc(), reg(UC_SPARC_REG_O7) + 8); break;
+    default: {
+        uint32_t sp = reg(regSp());
+        uint32_t ra = rd32(sp, ok);
+        setReg(regSp(), sp + 4);
+        setReg(regPc(), ra);
+        break;
+    }
+    }
+}
+
+std::string readString(uint32_t addr, size_t max)
+{
+    std::string s;
+    while (s.size() < max) {
+        uint8_t c;
+        if (!inRegions(addr, 1, false) || uc_mem_read(uc, addr, &c, 1) != UC_ERR_OK || c == 0)
+            break;
+        s.push_back((char)c);
+        addr++;
+    }
+    return s;
+}
+
+// ---- host routines -------------------------------------------------------------
+struct HookDef {
+    const char *name;
+    uint32_t (*fn)();   // null: taskExit, handled by the runner
+};
+
+uint32_t hkVioWrite()
+{
+    uint32_t ch = argGet(0), buf = argGet(1), n = argGet(2);
+    if (ch > 255 || n > 4096 || !inRegions(buf, n, false))
+        return (uint32_t)-1;
+    Event e;
+    e.type = ZDB_EVT_VIO_WRITE;
+    if (current) {
+        e.ctxType = ZDB_CTX_TASK;
+        e.ctxId = current->id;
+    }
+    e.vioChannel = ch;
+    e.data.resize(n);
+    uc_mem_read(uc, buf, e.data.data(), n);
+    eventPost(std::move(e));
+    return n;
+}
+
+uint32_t hkVioRead()
+{
+    uint32_t ch = argGet(0), buf = argGet(1), n = argGet(2);
+    if (ch > 255 || !inRegions(buf, n, true))
+        return (uint32_t)-1;
+    auto &q = vioIn[ch];
+    uint32_t count = 0;
+    while (count < n && !q.empty()) {
+        uint8_t c = q.front();
+        q.pop_front();
+        uc_mem_write(uc, buf + count, &c, 1);
+        count++;
+    }
+    return count;
+}
+
+uint32_t hkEventRaise()
+{
+    Event e;
+    e.type = ZDB_EVT_USER;
+    if (current) {
+        e.ctxType = ZDB_CTX_TASK;
+        e.ctxId = current->id;
+    }
+    e.text = readString(argGet(0), 256);
+    eventPost(std::move(e));
+    return 0;
+}
+
+uint32_t hkSyncSymStart()
+{
+    Event e;
+    e.type = ZDB_EVT_USER;
+    e.text = "SYNC_START " + readString(argGet(0), 256);
+    eventPost(std::move(e));
+    return 0;
+}
+
+uint32_t hkTickGet()
+{
+    auto d = std::chrono::steady_clock::now() - startTime;
+    return (uint32_t)(std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 10);
+}
+
+const HookDef hookTable[] = {
+    {"taskExit", nullptr},
+    {"vioWrite", hkVioWrite},
+    {"vioRead", hkVioRead},
+    {"eventRaise", hkEventRaise},
+    {"syncSymStart", hkSyncSymStart},
+    {"sysClkTickGet", hkTickGet},
+};
+const int NUM_HOOKS = sizeof hookTable / sizeof hookTable[0];
+std::map<uint32_t, int> hookAtAddr;   // image symbols bound to host routines
+
+// ---- Unicorn callbacks -----------------------------------------------------------
+void onHookCode(uc_engine *u, uint64_t address, uint32_t, void *)
+{
+    uint32_t a = (uint32_t)address;
+    int slot;
+    if (a >= HOOK_BASE && a < HOOK_BASE + HOOK_SIZE) {
+        if ((a - HOOK_BASE) % HOOK_SLOT != 0 || (a - HOOK_BASE) / HOOK_SLOT >= (uint32_t)NUM_HOOKS)
+            return;
+        slot = (int)((a - HOOK_BASE) / HOOK_SLOT);
+    } else {
+        auto it = hookAtAddr.find(a);
+        if (it == hookAtAddr.end())
+            return;
+        slot = it->second;
+    }
+    stopKind = STOP_HOOK;
+    stopHookSlot = (uint32_t)slot;
+    stopAddr = a;
+    uc_emu_stop(u);
+}
+
+bool evtptApplies(const Evtpt &e, const Task *t)
+{
+    switch (e.ctx.ctxType) {
+    case ZDB_CTX_TASK: return t != nullptr && t->id == e.ctx.ctxId;
+    default: return true;   // SYSTEM, ANY, ANY_TASK: every context
+    }
+}
+
+void onBreakpoint(uc_engine *u, uint64_t address, uint32_t, void *)
+{
+    if (ignoreBreakpoints || current == nullptr || stopKind != STOP_NONE)
+        return;
+    uint32_t a = (uint32_t)address;
+    if (current->skipValid && current->skipAddr == a) {
+        current->skipValid = false;   // continuing from this breakpoint
+        return;
+    }
+    for (auto &[id, e] : evtpts) {
+        if (e.type == ZDB_EVT_TEXT_ACCESS && e.addr == a && evtptApplies(e, current)) {
+            stopKind = STOP_BP;
+            stopEvtpt = id;
+            stopAddr = a;
+            uc_emu_stop(u);
+            return;
+        }
+    }
+}
+
+bool onBadAccess(uc_engine *, uc_mem_type type, uint64_t address, int, int64_t, void *)
+{
+    faultValid = true;
+    faultAddr = (uint32_t)address;
+    switch (type) {
+    case UC_MEM_READ_UNMAPPED: faultCause = 1; break;
+    case UC_MEM_WRITE_UNMAPPED: faultCause = 2; break;
+    case UC_MEM_FETCH_UNMAPPED: faultCause = 3; break;
+    case UC_MEM_WRITE_PROT: faultCause = 4; break;
+    default: faultCause = 1; break;
+    }
+    return false;
+}
+
+// ---- running code ------------------------------------------------------------------
+enum RunResult { RUN_SLICE, RUN_EXIT, RUN_BP, RUN_FAULT, RUN_HOOKED };
+
+// Runs from the current CPU state for at most `count` instructions,
+// performing host routines on the way. RUN_EXIT: the routine returned to
+// taskExit; RUN_BP: an event point stopped it (stopEvtpt); RUN_FAULT: an
+// exception (faultAddr/faultCause); RUN_SLICE: the count ran out.
+RunResult run(uint64_t count, uint64_t &used)
+{
+    used = 0;
+    while (used < count) {
+        stopKind = STOP_NONE;
+        faultValid = false;
+        uint64_t step = count - used;
+        uint32_t begin = resumeAddr();
+        uc_err err = uc_emu_start(uc, begin, UNTIL, 0, step);
+        // The count of executed instructions is not reported; charge the
+        // whole step unless a stop came earlier (then charge one).
+        used += stopKind == STOP_NONE ? step : 1;
+        if (err != UC_ERR_OK) {
+            if (!faultValid) {
+                faultAddr = reg(regPc());
+                faultCause = 5;
+            }
+            if (err == UC_ERR_INSN_INVALID || err == UC_ERR_EXCEPTION)
+                faultCause = 5;
+            return RUN_FAULT;
+        }
+        if (stopKind == STOP_BP)
+            return RUN_BP;
+        if (stopKind == STOP_HOOK) {
+            if (stopHookSlot == 0)
+                return RUN_EXIT;
+            // Unicorn stops before the instruction: pc is the routine's address.
+            setReg(regPc(), stopAddr);
+            uint32_t v = hookTable[stopHookSlot].fn();
+            hostReturn(v);
+            continue;
+        }
+        return RUN_SLICE;
+    }
+    return RUN_SLICE;
+}
+
+uint32_t stackTopOfSlot(int slot) { return stacksBase + (uint32_t)(slot + 1) * STACK_SLOT; }
+
+Task *findTask(const ZDB_CONTEXT &c)
+{
+    if (c.ctxType != ZDB_CTX_TASK)
+        return nullptr;
+    auto it = tasks.find(c.ctxId);
+    return it == tasks.end() ? nullptr : it->second.get();
+}
+
+void taskFree(uint32_t id)
+{
+    auto it = tasks.find(id);
+    if (it == tasks.end())
+        return;
+    Task *t = it->second.get();
+    if (t->slot >= 0)
+        slotUsed[t->slot] = false;
+    if (t->ctx)
+        uc_context_free(t->ctx);
+    if (current == t)
+        current = nullptr;
+    tasks.erase(it);
+}
+
+void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &stop)
+{
+    for (auto &[id, e] : evtpts) {
+        if (e.type != type || !evtptApplies(e, t))
+            continue;
+        Event ev;
+        ev.type = type;
+        ev.ctxType = ZDB_CTX_TASK;
+        ev.ctxId = t->id;
+        ev.evtptId = id;
+        ev.pc = pc;
+        ev.addr = t->entry;
+        ev.retLo = value;
+        eventPost(std::move(ev));
+        if (e.action & (ZDB_ACTION_STOP | ZDB_ACTION_STOP_ALL))
+            stop = true;
+        return;
+    }
+}
+
+uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo);
+
+// Finishes a slice of task t according to how it ended.
+void sliceEnd(Task *t, RunResult r)
+{
+    uint32_t id = t->id;
+    if (r == RUN_EXIT) {
+        int r1, r2;
+        regRet(r1, r2);
+        uint32_t v1 = reg(r1), v2 = reg(r2);
+        if (t->isCall) {
+            Event e;
+            e.type = ZDB_EVT_CALL_RET;
+            e.ctxType = ZDB_CTX_TASK;
+            e.ctxId = id;
+            e.callId = t->callId;
+            e.pc = t->entry;
+            e.retType = t->retType;
+            if (t->retType == ZDB_CALL_RET_DBL) {
+                // r3:r4, v0:v1, o0:o1, d0:d1 hold high:low; r0:r1 on a
+                // little-endian ARM hold low:high.
+                bool swap = family == ZDB_FAMILY_ARM && !big;
+                e.retHi = swap ? v2 : v1;
+                e.retLo = swap ? v1 : v2;
+            } else {
+                e.retLo = v1;
+            }
+            eventPost(std::move(e));
+        } else {
+            bool stop = false;
+            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), v1, stop);
+        }
+        taskFree(id);
+        return;
+    }
+    uc_context_save(uc, t->ctx);
+    if (r == RUN_FAULT) {
+        t->stopped = true;
+        Event e;
+        e.type = ZDB_EVT_EXCEPTION;
+        e.ctxType = ZDB_CTX_TASK;
+        e.ctxId = id;
+        e.pc = reg(regPc());
+        e.addr = faultAddr;
+        e.retLo = faultCause;
+        static const char *const causes[] = {"", "read of unmapped memory", "write to unmapped memory",
+                                             "fetch from unmapped memory", "write to protected memory",
+                                             "invalid instruction"};
+        char text[128];
+        snprintf(text, sizeof text, "exception: %s at %#x (pc %#x)",
+                 causes[faultCause <= 5 ? faultCause : 5], faultAddr, e.pc);
+        e.text = text;
+        logf("task %u: %s", id, text);
+        eventPost(std::move(e));
+        return;
+    }
+    if (r == RUN_BP) {
+        auto it = evtpts.find(stopEvtpt);
+        if (it == evtpts.end())
+            return;
+        Evtpt ep = it->second;
+        if (ep.action & ZDB_ACTION_CALL) {
+            uint32_t args[ZDB_MAX_ARGS] = {ep.callArg};
+            uint32_t hi, lo;
+            uint32_t st = runDirect(ep.callRtn, args, false, hi, lo);
+            uc_context_restore(uc, t->ctx);
+            if (st == 0 && lo != 0) {
+                t->skipValid = true;   // the routine said: carry on
+                t->skipAddr = ep.addr;
+                return;
+            }
+        }
+        bool stopAll = (ep.action & ZDB_ACTION_STOP_ALL) || mode == ZDB_MODE_EXTERN;
+        bool stop = stopAll || (ep.action & ZDB_ACTION_STOP);
+        if (stop) {
+            t->stopped = true;
+            if (stopAll)
+                for (auto &[tid, other] : tasks)
+                    other->stopped = true;
+        }
+        // Continuing (now or after CONT) must pass this breakpoint once.
+        t->skipValid = true;
+        t->skipAddr = ep.addr;
+        if (ep.action & (ZDB_ACTION_NOTIFY | ZDB_ACTION_STOP | ZDB_ACTION_STOP_ALL)) {
+            Event e;
+            e.type = ZDB_EVT_TEXT_ACCESS;
+            e.ctxType = mode == ZDB_MODE_EXTERN ? ZDB_CTX_SYSTEM : ZDB_CTX_TASK;
+            e.ctxId = mode == ZDB_MODE_EXTERN ? 0 : id;
+            e.evtptId = ep.id;
+            e.pc = ep.addr;
+            eventPost(std::move(e));
+        }
+        logf("task %u: event point %u at %#x%s", id, ep.id, ep.addr, stop ? ", stopped" : "");
+    }
+}
+
+uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+{
+    if (!machineCanExecute())
+        return ZDB_ERR_UNSUPPORTED_REQUEST;
+    Task *saved = current;
+    current = nullptr;
+    bool savedIgnore = ignoreBreakpoints;
+    ignoreBreakpoints = true;
+    uint32_t status = 0;
+    if (!setupCall(entry, args, stackTopOfSlot(MAX_TASKS))) {
+        status = ZDB_ERR_MEM_ACCESS_ERROR;
+    } else {
+        uint64_t used;
+        RunResult r = run(DIRECT_BUDGET, used);
+        if (r == RUN_EXIT) {
+            int r1, r2;
+            regRet(r1, r2);
+            uint32_t v1 = reg(r1), v2 = reg(r2);
+            if (retDouble) {
+                bool swap = family == ZDB_FAMILY_ARM && !big;
+                hi = swap ? v2 : v1;
+                lo = swap ? v1 : v2;
+            } else {
+                hi = 0;
+                lo = v1;
+            }
+        } else {
+            logf("direct call of %#x failed (%s at %#x)", entry,
+                 r == RUN_FAULT ? "exception" : "instruction budget spent", reg(regPc()));
+            status = ZDB_ERR_PROC_FAILED;
+        }
+    }
+    ignoreBreakpoints = savedIgnore;
+    current = saved;
+    return status;
+}
+
+void mapRegion(uint32_t base, uint32_t size, uint32_t attr, const std::string &name)
+{
+    regionList.push_back({base, size, attr, name});
+}
+
+bool loadImage(std::string &err)
+{
+    if (image == nullptr)
+        return true;
+    for (const auto &s : image->segments) {
+        uint32_t n = (uint32_t)s.bytes.size();
+        if (!inRegions(s.addr, n, false)) {
+            // A segment outside the RAM gets a region of its own.
+            uint32_t base = s.addr & ~(PAGE - 1);
+            uint64_t end = ((uint64_t)s.addr + n + PAGE - 1) & ~(uint64_t)(PAGE - 1);
+            if (end > 0x100000000ull ||
+                uc_mem_map(uc, base, (size_t)(end - base), UC_PROT_ALL) != UC_ERR_OK) {
+                char buf[128];
+                snprintf(buf, sizeof buf, "image segment at %#x (%u bytes) cannot be mapped", s.addr, n);
+                err = buf;
+                return false;
+            }
+            mapRegion(base, (uint32_t)(end - base),
+                      ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_EXEC, "image");
+        }
+        uc_mem_write(uc, s.addr, s.bytes.data(), n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- machine interface ----------------------------------------------------------------
+bool machineCanExecute()
+{
+    return uc != nullptr && executesCode;
+}
+
+bool bigEndian() { return big; }
+uint32_t cpuType() { return cpu; }
+const std::vector<Region> &regions() { return regionList; }
+uint32_t hostPoolBase() { return gConfig.memBase + gConfig.memSize - gConfig.poolSize; }
+uint32_t hostPoolSize() { return gConfig.poolSize; }
+
+bool symbolFind(const std::string &name, uint32_t &value)
+{
+    auto it = symbols.find(name);
+    if (it == symbols.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+bool machineInit(const Image *img, std::string &err)
+{
+    image = img;
+    cpu = gConfig.cpuType;
+    if (cpu == 0 && img != nullptr) {
+        switch (img->machine) {
+        case 20: cpu = ZDB_CPU_PPC603; break;
+        case 40: cpu = ZDB_CPU_ARM; break;
+        case 8: cpu = ZDB_CPU_MIPS32; break;
+        case 2: cpu = ZDB_CPU_SPARC; break;
+        case 4: cpu = ZDB_CPU_MC68020; break;
+        case 3: cpu = ZDB_CPU_I386; break;
+        case 19: cpu = ZDB_CPU_I960CA; break;
+        case 15: cpu = ZDB_CPU_PARISC; break;
+        default: err = "the image's machine is not one the simulator knows"; return false;
+        }
+    }
+    if (cpu == 0)
+        cpu = ZDB_CPU_PPC603;
+    family = zdbCpuFamily(cpu);
+    if (family == ZDB_FAMILY_NONE) {
+        err = "unknown CPU type " + std::to_string(cpu);
+        return false;
+    }
+    if (gConfig.endian != 0)
+        big = gConfig.endian == ZDB_ENDIAN_BIG;
+    else if (img != nullptr)
+        big = img->bigEndian;
+    else
+        big = !(family == ZDB_FAMILY_ARM || family == ZDB_FAMILY_X86);
+    if (family == ZDB_FAMILY_X86 && big) {
+        err = "x86 targets are little-endian";
+        return false;
+    }
+    if ((family == ZDB_FAMILY_PPC || family == ZDB_FAMILY_SPARC || family == ZDB_FAMILY_M68K) && !big) {
+        err = "this CPU family runs big-endian only here";
+        return false;
+    }
+
+    uc_arch arch;
+    int ucmode = big ? UC_MODE_BIG_ENDIAN : UC_MODE_LITTLE_ENDIAN;
+    bool executes = true;
+    switch (family) {
+    case ZDB_FAMILY_PPC: arch = UC_ARCH_PPC; ucmode |= UC_MODE_PPC32; break;
+    case ZDB_FAMILY_ARM: arch = UC_ARCH_ARM; ucmode |= UC_MODE_ARM; break;
+    case ZDB_FAMILY_MIPS: arch = UC_ARCH_MIPS; ucmode |= UC_MODE_MIPS32; break;
+    case ZDB_FAMILY_SPARC: arch = UC_ARCH_SPARC; ucmode |= UC_MODE_SPARC32; break;
+    case ZDB_FAMILY_M68K: arch = UC_ARCH_M68K; break;
+    case ZDB_FAMILY_X86: arch = UC_ARCH_X86; ucmode = UC_MODE_32; break;
+    default:
+        // i960 and PA-RISC: memory, events and VIO only. Unicorn still holds
+        // the memory, on a CPU that never runs.
+        arch = UC_ARCH_PPC;
+        ucmode = UC_MODE_PPC32 | UC_MODE_BIG_ENDIAN;
+        executes = false;
+        break;
+    }
+    uc_err e = uc_open(arch, (uc_mode)ucmode, &uc);
+    if (e != UC_ERR_OK) {
+        err = std::string("cannot start the CPU emulator: ") + uc_strerror(e);
+        return false;
+    }
+    if (family == ZDB_FAMILY_M68K)
+        uc_ctl_set_cpu_model(uc, UC_CPU_M68K_M68040);
+
+    uint32_t mb = gConfig.memBase, ms = gConfig.memSize;
+    if (mb % PAGE || ms % PAGE || ms == 0 || mb < HOOK_BASE + HOOK_SIZE ||
+        (uint64_t)mb + ms + (MAX_TASKS + 1) * STACK_SLOT > 0x100000000ull ||
+        gConfig.poolSize > ms || gConfig.poolSize % PAGE) {
+        err = "bad memory layout (base and sizes must be multiples of 4 KiB, above 0x2000)";
+        return false;
+    }
+    stacksBase = mb + ms;
+    uint32_t stacksSize = (MAX_TASKS + 1) * STACK_SLOT;
+    if (uc_mem_map(uc, HOOK_BASE, HOOK_SIZE, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
+        uc_mem_map(uc, mb, ms, UC_PROT_ALL) != UC_ERR_OK ||
+        uc_mem_map(uc, stacksBase, stacksSize, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) {
+        err = "cannot map the simulated memory";
+        return false;
+    }
+    mapRegion(mb, ms, ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_EXEC, "ram");
+    mapRegion(stacksBase, stacksSize, ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_AGENT, "stacks");
+    mapRegion(HOOK_BASE, HOOK_SIZE, ZDB_REGION_READ | ZDB_REGION_EXEC | ZDB_REGION_AGENT, "hooks");
+
+    if (img != nullptr)
+        for (const Symbol &s : img->symbols)
+            symbols.emplace(s.name, s.value);
+    for (int i = 0; i < NUM_HOOKS; i++) {
+        uint32_t v;
+        if (symbolFind(hookTable[i].name, v))
+            hookAtAddr[v & (family == ZDB_FAMILY_ARM ? ~1u : ~0u)] = i;
+    }
+    if (!loadImage(err))
+        return false;
+
+    uc_hook h;
+    uc_hook_add(uc, &h, UC_HOOK_CODE, (void *)onHookCode, nullptr, HOOK_BASE, HOOK_BASE + HOOK_SIZE - 1);
+    for (auto &[addr, slot] : hookAtAddr) {
+        (void)slot;
+        uc_hook_add(uc, &h, UC_HOOK_CODE, (void *)onHookCode, nullptr, addr, addr);
+    }
+    uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, (void *)onBadAccess, nullptr, 1, 0);
+    if (!executes) {
+        // Keep the engine for memory, but refuse to run code.
+        logf("CPU type %u: code is not executed on this simulator", cpu);
+    }
+    executesCode = executes;
+    return true;
+}
+
+void machineReset()
+{
+    std::vector<uint32_t> ids;
+    for (auto &[id, t] : tasks)
+        ids.push_back(id);
+    for (uint32_t id : ids)
+        taskFree(id);
+    for (auto &[id, e] : evtpts)
+        if (e.hook)
+            uc_hook_del(uc, e.hook);
+    evtpts.clear();
+    for (uint32_t p : protectedPages)
+        uc_mem_protect(uc, (uint64_t)p * PAGE, PAGE, UC_PROT_ALL);
+    protectedPages.clear();
+    vioIn.clear();
+    eventsClear();
+    mode = ZDB_MODE_TASK;
+    // Memory comes back as the image left it: RAM cleared, segments reloaded.
+    std::vector<uint8_t> zero(0x10000, 0);
+    for (const Region &r : regionList)
+        if (!(r.attr & ZDB_REGION_AGENT))
+            for (uint64_t a = r.base; a < (uint64_t)r.base + r.size; a += zero.size())
+                uc_mem_write(uc, a, zero.data(),
+                             (size_t)std::min<uint64_t>(zero.size(), (uint64_t)r.base + r.size - a));
+    std::string err;
+    loadImage(err);
+    uc_ctl_remove_cache(uc, 0, 0xffffffffull);
+    logf("target reset");
+}
+
+uint32_t memRead(uint32_t addr, void *buf, uint32_t n)
+{
+    if (!inRegions(addr, n, false))
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    if (n && uc_mem_read(uc, addr, buf, n) != UC_ERR_OK)
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    return 0;
+}
+
+uint32_t memWrite(uint32_t addr, const void *buf, uint32_t n)
+{
+    if (!inRegions(addr, n, true))
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    if (n == 0)
+        return 0;
+    if (uc_mem_write(uc, addr, buf, n) != UC_ERR_OK)
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    // Code the CPU has translated from these bytes is stale now.
+    uc_ctl_remove_cache(uc, addr, (uint64_t)addr + n);
+    return 0;
+}
+
+uint32_t memProtect(uint32_t addr, uint32_t n, bool protect)
+{
+    if (n == 0 || !inRegions(addr, n, false))
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    for (uint64_t p = addr / PAGE; p <= ((uint64_t)addr + n - 1) / PAGE; p++) {
+        uint64_t a = p * PAGE;
+        const Region *r = nullptr;
+        for (const Region &x : regionList)
+            if (a >= x.base && a < (uint64_t)x.base + x.size)
+                r = &x;
+        if (r == nullptr || (r->attr & ZDB_REGION_AGENT))
+            return ZDB_ERR_MEM_ACCESS_ERROR;
+    }
+    for (uint64_t p = addr / PAGE; p <= ((uint64_t)addr + n - 1) / PAGE; p++) {
+        if (protect)
+            protectedPages.insert((uint32_t)p);
+        else
+            protectedPages.erase((uint32_t)p);
+        uc_mem_protect(uc, p * PAGE, PAGE, protect ? (UC_PROT_READ | UC_PROT_EXEC) : UC_PROT_ALL);
+    }
+    return 0;
+}
+
+uint32_t cacheTextUpdate(uint32_t addr, uint32_t n)
+{
+    if (!inRegions(addr, n, false))
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    uc_ctl_remove_cache(uc, addr, (uint64_t)addr + n);
+    return 0;
+}
+
+uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
+{
+    if (!machineCanExecute())
+        return ZDB_ERR_UNSUPPORTED_REQUEST;
+    if (mode == ZDB_MODE_EXTERN)
+        return ZDB_ERR_AGENT_MODE_ERROR;
+    if (a.entry == 0 || !inRegions(a.entry & ~1u, 4, false))
+        return ZDB_ERR_INVALID_PARAMS;
+    uint32_t top;
+    int slot = -1;
+    if (a.stackBase != 0) {
+        if (a.stackSize < 512 || !inRegions(a.stackBase, a.stackSize, true))
+            return ZDB_ERR_INVALID_PARAMS;
+        top = a.stackBase + a.stackSize;
+    } else {
+        if (a.stackSize > STACK_SLOT)
+            return ZDB_ERR_RT_ERROR;
+        for (int i = 0; i < MAX_TASKS; i++)
+            if (!slotUsed[i]) {
+                slot = i;
+                break;
+            }
+        if (slot < 0)
+            return ZDB_ERR_RT_ERROR;
+        top = stackTopOfSlot(slot);
+    }
+    auto t = std::make_unique<Task>();
+    if (uc_context_alloc(uc, &t->ctx) != UC_ERR_OK)
+        return ZDB_ERR_RT_ERROR;
+    if (!setupCall(a.entry, a.args, top)) {
+        uc_context_free(t->ctx);
+        return ZDB_ERR_MEM_ACCESS_ERROR;
+    }
+    uc_context_save(uc, t->ctx);
+    t->id = nextTaskId++;
+    if (nextTaskId == 0)
+        nextTaskId = 1;
+    t->name = a.name ? a.name : "";
+    t->isCall = isCall;
+    t->retType = a.returnType;
+    t->entry = a.entry;
+    t->slot = slot;
+    if (slot >= 0)
+        slotUsed[slot] = true;
+    if (isCall) {
+        t->callId = nextCallId++;
+        if (nextCallId == 0)
+            nextCallId = 1;
+        id = t->callId;
+    } else {
+        id = t->id;
+    }
+    Task *tp = t.get();
+    tasks.emplace(t->id, std::move(t));
+    if (!isCall) {
+        bool stop = false;
+        postCtxEvent(ZDB_EVT_CTX_START, tp, a.entry, 0, stop);
+        tp->stopped = stop;
+    }
+    logf("%s %u \"%s\" at %#x", isCall ? "call" : "task", id, tp->name.c_str(), a.entry);
+    return 0;
+}
+
+uint32_t taskControl(uint32_t proc, const ZDB_CONTEXT &ctx)
+{
+    if (ctx.ctxType == ZDB_CTX_SYSTEM) {
+        for (auto &[id, t] : tasks) {
+            if (proc == ZDB_CTX_SUSPEND) t->suspended = true;
+            if (proc == ZDB_CTX_RESUME) t->suspended = false;
+            if (proc == ZDB_CTX_CONT) t->stopped = false;
+        }
+        if (proc == ZDB_CTX_KILL)
+            return ZDB_ERR_INVALID_CONTEXT;
+        return 0;
+    }
+    if (mode == ZDB_MODE_EXTERN)
+        return ZDB_ERR_AGENT_MODE_ERROR;
+    Task *t = findTask(ctx);
+    if (t == nullptr)
+        return ZDB_ERR_INVALID_CONTEXT;
+    switch (proc) {
+    case ZDB_CTX_KILL: taskFree(t->id); return 0;
+    case ZDB_CTX_SUSPEND: t->suspended = true; return 0;
+    case ZDB_CTX_RESUME:
+        if (!t->suspended)
+            return ZDB_ERR_INVALID_CONTEXT;
+        t->suspended = false;
+        return 0;
+    case ZDB_CTX_CONT:
+        if (!t->stopped)
+            return ZDB_ERR_INVALID_CONTEXT;
+        t->stopped = false;
+        return 0;
+    default: return ZDB_ERR_UNSUPPORTED_REQUEST;
+    }
+}
+
+uint32_t taskStep(const ZDB_CTX_STEP_ARGS &a)
+{
+    Task *t = findTask(a.ctx);
+    if (t == nullptr || !(t->stopped || t->suspended))
+        return ZDB_ERR_INVALID_CONTEXT;
+    uc_context_restore(uc, t->ctx);
+    current = t;
+    bool savedIgnore = ignoreBreakpoints;
+    ignoreBreakpoints = true;
+    RunResult r = RUN_SLICE;
+    for (int i = 0; i < 1000000; i++) {
+        uint64_t used;
+        r = run(1, used);
+        if (r != RUN_SLICE)
+            break;
+        uint32_t pc = reg(regPc());
+        if (a.startAddr == a.endAddr || pc < a.startAddr || pc >= a.endAddr)
+            break;
+    }
+    ignoreBreakpoints = savedIgnore;
+    current = nullptr;
+    uint32_t id = t->id;
+    uint32_t pc = reg(regPc());
+    if (r == RUN_EXIT || r == RUN_FAULT) {
+        sliceEnd(t, r);
+        return 0;
+    }
+    uc_context_save(uc, t->ctx);
+    t->stopped = true;
+    t->skipValid = true;   // standing on pc: continuing must not stop here again
+    t->skipAddr = pc;
+    Event e;
+    e.type = ZDB_EVT_TEXT_ACCESS;
+    e.ctxType = ZDB_CTX_TASK;
+    e.ctxId = id;
+    e.pc = pc;
+    eventPost(std::move(e));
+    return 0;
+}
+
+uint32_t taskStatus(const ZDB_CONTEXT &ctx, uint32_t &status)
+{
+    Task *t = findTask(ctx);
+    if (t == nullptr)
+        return ZDB_ERR_INVALID_CONTEXT;
+    status = (t->suspended || t->stopped) ? ZDB_CTX_STATUS_SUSPENDED : ZDB_CTX_STATUS_RUNNING;
+    return 0;
+}
+
+uint32_t regsGet(const ZDB_REGS_GET_ARGS &a, std::vector<uint8_t> &out)
+{
+    if (a.regSetType != ZDB_REG_SET_IU || !machineCanExecute())
+        return ZDB_ERR_UNSUPPORTED_REQUEST;
+    Task *t = findTask(a.ctx);
+    if (t == nullptr)
+        return ZDB_ERR_INVALID_CONTEXT;
+    std::vector<int> ids = iuRegs();
+    uint32_t size = (uint32_t)ids.size() * 4;
+    if (a.offset % 4 || a.numBytes % 4 || a.offset > size || a.numBytes > size - a.offset)
+        return ZDB_ERR_INVALID_PARAMS;
+    out.resize(a.numBytes);
+    for (uint32_t off = a.offset; off < a.offset + a.numBytes; off += 4) {
+        int id = ids[off / 4];
+        uint32_t v = 0;
+        if (id == -2) {
+            uc_context_reg_read(t->ctx, UC_SPARC_REG_PC, &v);
+            v += 4;
+        } else if (id >= 0) {
+            uc_context_reg_read(t->ctx, id, &v);
+        }
+        v = toTarget(v);
+        memcpy(out.data() + (off - a.offset), &v, 4);
+    }
+    return 0;
+}
+
+uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
+{
+    if (a.regSetType != ZDB_REG_SET_IU || !machineCanExecute())
+        return ZDB_ERR_UNSUPPORTED_REQUEST;
+    Task *t = findTask(a.ctx);
+    if (t == nullptr || !(t->stopped || t->suspended))
+        return ZDB_ERR_INVALID_CONTEXT;
+    std::vector<int> ids = iuRegs();
+    uint32_t size = (uint32_t)ids.size() * 4;
+    if (a.offset % 4 || a.numBytes % 4 || a.offset > size || a.numBytes > size - a.offset)
+        return ZDB_ERR_INVALID_PARAMS;
+    for (uint32_t off = a.offset; off < a.offset + a.numBytes; off += 4) {
+        int id = ids[off / 4];
+        uint32_t v;
+        memcpy(&v, a.data + (off - a.offset), 4);
+        v = fromTarget(v);
+        if (id >= 0)
+            uc_context_reg_write(t->ctx, id, &v);
+    }
+    t->skipValid = false;   // the pc may have moved
+    return 0;
+}
+
+uint32_t directCall(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+{
+    if (entry == 0)
+        return ZDB_ERR_INVALID_PARAMS;
+    return runDirect(entry, args, retDouble, hi, lo);
+}
+
+uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)
+{
+    if (evtpts.size() >= (size_t)MAX_EVTPTS)
+        return ZDB_ERR_EVENTPOINT_TABLE_FULL;
+    Evtpt e{};
+    e.type = a.evtType;
+    e.ctx = a.ctx;
+    e.action = a.actionType;
+    e.actionArg = a.actionArg;
+    e.callRtn = a.callRtn;
+    e.callArg = a.callArg;
+    if (e.ctx.ctxType == ZDB_CTX_TASK && tasks.find(e.ctx.ctxId) == tasks.end())
+        return ZDB_ERR_INVALID_CONTEXT;
+    if ((e.action & ZDB_ACTION_CALL) && e.callRtn == 0)
+        return ZDB_ERR_INVALID_PARAMS;
+    switch (a.evtType) {
+    case ZDB_EVT_TEXT_ACCESS:
+        if (a.numArgs < 1)
+            return ZDB_ERR_INVALID_PARAMS;
+        e.addr = a.args[0] & (family == ZDB_FAMILY_ARM ? ~1u : ~0u);
+        if (!inRegions(e.addr, 2, false))
+            return ZDB_ERR_MEM_ACCESS_ERROR;
+        if (!machineCanExecute())
+            return ZDB_ERR_UNSUPPORTED_REQUEST;
+        if (uc_hook_add(uc, &e.hook, UC_HOOK_CODE, (void *)onBreakpoint, nullptr, e.addr, e.addr) !=
+            UC_ERR_OK)
+            return ZDB_ERR_RT_ERROR;
+        // Code translated before the hook existed would run past it.
+        uc_ctl_remove_cache(uc, e.addr, (uint64_t)e.addr + 4);
+        break;
+    case ZDB_EVT_CTX_START:
+    case ZDB_EVT_CTX_EXIT:
+        break;
+    default:
+        return ZDB_ERR_INVALID_EVENT;
+    }
+    e.id = nextEvtptId++;
+    if (nextEvtptId == 0)
+        nextEvtptId = 1;
+    id = e.id;
+    evtpts.emplace(e.id, e);
+    logf("event point %u: type %u at %#x", id, e.type, e.addr);
+    return 0;
+}
+
+uint32_t evtptDelete(uint32_t id)
+{
+    auto it = evtpts.find(id);
+    if (it == evtpts.end())
+        return ZDB_ERR_INVALID_EVENTPOINT;
+    if (it->second.hook) {
+        uc_hook_del(uc, it->second.hook);
+        uc_ctl_remove_cache(uc, it->second.addr, (uint64_t)it->second.addr + 4);
+    }
+    evtpts.erase(it);
+    return 0;
+}
+
+bool scheduleOnce()
+{
+    if (!machineCanExecute())
+        return false;
+    Task *next = nullptr;
+    for (auto pass = 0; pass < 2 && next == nullptr; pass++) {
+        for (auto &[id, t] : tasks) {
+            if ((pass == 0 && id <= lastScheduled) || t->suspended || t->stopped)
+                continue;
+            next = t.get();
+            break;
+        }
+        if (next == nullptr)
+            lastScheduled = 0;
+    }
+    if (next == nullptr)
+        return false;
+    lastScheduled = next->id;
+    uc_context_restore(uc, next->ctx);
+    current = next;
+    uint64_t used;
+    RunResult r = run(SLICE, used);
+    current = nullptr;
+    sliceEnd(next, r);
+    return true;
+}
+
+uint32_t modeGet() { return mode; }
+
+uint32_t modeSet(uint32_t m)
+{
+    if (m != ZDB_MODE_TASK && m != ZDB_MODE_EXTERN)
+        return ZDB_ERR_INVALID_PARAMS;
+    mode = m;
+    return 0;
+}
+
+uint32_t vioInput(uint32_t channel, const uint8_t *data, uint32_t n)
+{
+    if (channel > 255)
+        return ZDB_ERR_INVALID_VIO_CHANNEL;
+    auto &q = vioIn[channel];
+    q.insert(q.end(), data, data + n);
+    return 0;
+}
+
+std::string vioInputPeek(uint32_t channel)
+{
+    auto it = vioIn.find(channel);
+    if (it == vioIn.end())
+        return "";
+    return std::string(it->second.begin(), it->second.end());
+}
+
+void eventPost(Event e)
+{
+    if (events.size() >= MAX_EVENTS) {
+        events.pop_front();
+        eventsLost++;
+        if (eventsLost % 100 == 1) {
+            Event lost;
+            lost.type = ZDB_EVT_USER;
+            lost.text = "EVENTS_LOST " + std::to_string(eventsLost);
+            events.pop_front();
+            events.push_back(std::move(lost));
+        }
+    }
+    events.push_back(std::move(e));
+}
+
+size_t eventCount() { return events.size(); }
+
+bool eventTake(Event &e)
+{
+    if (events.empty())
+        return false;
+    e = std::move(events.front());
+    events.pop_front();
+    return true;
+}
+
+void eventsClear() { events.clear(); }
+
+std::string hooksDescribe()
+{
+    std::string s;
+    char line[160];
+    for (int i = 0; i < NUM_HOOKS; i++) {
+        snprintf(line, sizeof line, "%-14s %#x", hookTable[i].name, hookAddr(i));
+        s += line;
+        for (auto &[addr, slot] : hookAtAddr)
+            if (slot == i) {
+                snprintf(line, sizeof line, " %#x", addr);
+                s += line;
+            }
+        s += "\n";
+    }
+    return s;
+}
+
+std::string tasksDescribe()
+{
+    std::string s;
+    char line[200];
+    for (auto &[id, t] : tasks) {
+        uint32_t pc = 0;
+        uc_context_reg_read(t->ctx, regPc(), &pc);
+        snprintf(line, sizeof line, "%u %s %s%s pc=%#x\n", id, t->name.c_str(),
+                 t->stopped ? "stopped" : t->suspended ? "suspended" : "ready",
+                 t->isCall ? " call" : "", pc);
+        s += line;
+    }
+    return s;
+}
+
+std::string evtptsDescribe()
+{
+    std::string s;
+    char line[200];
+    for (auto &[id, e] : evtpts) {
+        snprintf(line, sizeof line, "%u type=%u addr=%#x ctx=%u/%u action=%#x\n", id, e.type, e.addr,
+                 e.ctx.ctxType, e.ctx.ctxId, e.action);
+        s += line;
+    }
+    return s;
+}
+
+std::string regionsDescribe()
+{
+    std::string s;
+    char line[200];
+    for (const Region &r : regionList) {
+        snprintf(line, sizeof line, "%-7s %#010x %#010x attr=%#x\n", r.name.c_str(), r.base, r.size, r.attr);
+        s += line;
+    }
+    snprintf(line, sizeof line, "pool    %#010x %#010x\n", hostPoolBase(), hostPoolSize());
+    s += line;
+    return s;
+}
+
+void logf(const char *fmt, ...)
+{
+    if (!gConfig.verbose && fmt[0] == '\0')
+        return;
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    fprintf(stderr, "tgtsim: %s\n", buf);
+}
+
+}  // namespace sim

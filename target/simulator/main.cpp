@@ -1,0 +1,502 @@
+// tgtsim: the built-in target simulator. One process serves the target
+// agent over UDP, over a serial line (SLIP) and over the two named pipes,
+// and runs the target's tasks on a scheduler thread.
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "agentlink.h"
+#include "sim.h"
+
+using namespace sim;
+
+namespace {
+
+const uint8_t END = 0xC0, ESC = 0xDB, ESC_END = 0xDC, ESC_ESC = 0xDD;
+const size_t HDR = 28;
+
+std::atomic<bool> quit{false};
+
+void usage()
+{
+    fprintf(stderr,
+            "usage: tgtsim [options]\n"
+            "  -cpu NAME|NUMBER   ppc603 ppc604 ppc860 ppc403 mips arm thumb sparc m68k i386 i960 parisc\n"
+            "                     or a CPU type number (default: from the image, else ppc603)\n"
+            "  -endian big|little byte order (default: from the image or the CPU)\n"
+            "  -c FILE            ELF image of the target: loaded into memory, symbols kept\n"
+            "  -mem BASE:SIZE     RAM (default 0x100000:0x400000)\n"
+            "  -pool SIZE         host pool at the top of RAM (default 0x100000)\n"
+            "  -p PORT            UDP port of the agent (default 0x4321; 0 picks a free one)\n"
+            "  -a ADDRESS         address the UDP port is bound to (default 127.0.0.1)\n"
+            "  -noudp             no UDP service\n"
+            "  -tty PATH          serve the agent with SLIP on this serial line\n"
+            "  -pipes             serve the agent on the named pipes\n"
+            "  -pipedir DIR       directory of the pipes (private, mode 0700)\n"
+            "  -mtu N             largest message on every transport\n"
+            "  -exclusive         refuse a second host while one is connected\n"
+            "  -bsp NAME          BSP name reported in the target information\n"
+            "  -v                 log every request\n");
+}
+
+struct CpuName {
+    const char *name;
+    uint32_t type;
+} cpuNames[] = {
+    {"ppc", ZDB_CPU_PPC603},   {"ppc603", ZDB_CPU_PPC603}, {"ppc604", ZDB_CPU_PPC604},
+    {"ppc860", ZDB_CPU_PPC860}, {"ppc403", ZDB_CPU_PPC403}, {"mips", ZDB_CPU_MIPS32},
+    {"arm", ZDB_CPU_ARM},      {"thumb", ZDB_CPU_THUMB},   {"sparc", ZDB_CPU_SPARC},
+    {"sparclite", ZDB_CPU_SPARCLITE}, {"m68k", ZDB_CPU_MC68020}, {"mc68000", ZDB_CPU_MC68000},
+    {"mc68020", ZDB_CPU_MC68020}, {"mc68040", ZDB_CPU_MC68040}, {"i386", ZDB_CPU_I386},
+    {"i486", ZDB_CPU_I486},    {"i960", ZDB_CPU_I960CA},   {"parisc", ZDB_CPU_PARISC},
+};
+
+bool parseNum(const char *s, uint32_t &v)
+{
+    char *end;
+    errno = 0;
+    unsigned long x = strtoul(s, &end, 0);
+    if (*s == '\0' || *end != '\0' || errno != 0 || x > 0xffffffffUL)
+        return false;
+    v = (uint32_t)x;
+    return true;
+}
+
+// ---- UDP -------------------------------------------------------------------
+int udpOpen(const char *addr, uint32_t port, int &boundPort)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct sockaddr_in sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons((uint16_t)port);
+    if (inet_pton(AF_INET, addr, &sa.sin_addr) != 1) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (bind(fd, (struct sockaddr *)&sa, sizeof sa) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    socklen_t len = sizeof sa;
+    getsockname(fd, (struct sockaddr *)&sa, &len);
+    boundPort = ntohs(sa.sin_port);
+    return fd;
+}
+
+void udpServe(int fd)
+{
+    uint8_t buf[65536];
+    struct sockaddr_in peer;
+    socklen_t plen = sizeof peer;
+    ssize_t n = recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&peer, &plen);
+    if (n <= 0)
+        return;
+    char who[64];
+    snprintf(who, sizeof who, "%s:%u", inet_ntoa(peer.sin_addr), ntohs(peer.sin_port));
+    std::vector<uint8_t> reply;
+    if (agentHandle(T_UDP, who, buf, (size_t)n, reply))
+        sendto(fd, reply.data(), reply.size(), 0, (struct sockaddr *)&peer, plen);
+    agentAfterReply();
+}
+
+// ---- serial line (SLIP) ----------------------------------------------------------
+struct Slip {
+    int fd = -1;
+    std::vector<uint8_t> frame;
+    bool esc = false;
+    bool discard = false;   // skipping to the next END after a bad frame
+};
+
+void writeAll(int fd, const uint8_t *p, size_t n)
+{
+    size_t done = 0;
+    int stalls = 0;
+    while (done < n) {
+        ssize_t w = write(fd, p + done, n - done);
+        if (w > 0) {
+            done += (size_t)w;
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno == EAGAIN && stalls++ < 100) {
+            struct pollfd pfd = {fd, POLLOUT, 0};
+            poll(&pfd, 1, 50);
+            continue;
+        }
+        logf("write on the line failed; reply dropped");
+        return;
+    }
+}
+
+void slipSend(int fd, const std::vector<uint8_t> &msg)
+{
+    std::vector<uint8_t> out;
+    out.reserve(2 * (msg.size() + HDR) + 2);
+    uint8_t hdr[HDR] = {0x45};
+    hdr[9] = 17;
+    hdr[22] = 0x43;
+    hdr[23] = 0x21;
+    out.push_back(END);
+    auto put = [&](uint8_t c) {
+        if (c == END) {
+            out.push_back(ESC);
+            out.push_back(ESC_END);
+        } else if (c == ESC) {
+            out.push_back(ESC);
+            out.push_back(ESC_ESC);
+        } else {
+            out.push_back(c);
+        }
+    };
+    for (uint8_t c : hdr)
+        put(c);
+    for (uint8_t c : msg)
+        put(c);
+    out.push_back(END);
+    writeAll(fd, out.data(), out.size());
+}
+
+void slipFrameDone(Slip &s)
+{
+    std::vector<uint8_t> frame;
+    frame.swap(s.frame);
+    bool bad = s.discard || s.esc;
+    s.esc = false;
+    s.discard = false;
+    if (bad) {
+        logf("serial: bad frame dropped");
+        return;
+    }
+    if (frame.empty())
+        return;   // END between frames
+    if (frame.size() <= HDR) {
+        logf("serial: frame of %zu bytes without a message dropped", frame.size());
+        return;
+    }
+    std::vector<uint8_t> reply;
+    if (agentHandle(T_SERIAL, "serial", frame.data() + HDR, frame.size() - HDR, reply))
+        slipSend(s.fd, reply);
+    agentAfterReply();
+}
+
+void slipServe(Slip &s)
+{
+    uint8_t buf[4096];
+    ssize_t n = read(s.fd, buf, sizeof buf);
+    if (n <= 0)
+        return;
+    for (ssize_t i = 0; i < n; i++) {
+        uint8_t c = buf[i];
+        if (c == END) {
+            slipFrameDone(s);
+            continue;
+        }
+        if (s.discard)
+            continue;
+        if (s.esc) {
+            s.esc = false;
+            if (c == ESC_END)
+                c = END;
+            else if (c == ESC_ESC)
+                c = ESC;
+            else {
+                s.discard = true;   // bad escape: the frame is not trusted
+                continue;
+            }
+        } else if (c == ESC) {
+            s.esc = true;
+            continue;
+        }
+        if (s.frame.size() >= HDR + gConfig.mtuSerial) {
+            s.discard = true;   // longer than any message: line noise
+            s.frame.clear();
+            continue;
+        }
+        s.frame.push_back(c);
+    }
+}
+
+int ttyOpen(const char *path)
+{
+    int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct termios t;
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        t.c_cflag |= CREAD | CLOCAL;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+// ---- pipes ------------------------------------------------------------------------
+struct Pipes {
+    int h2t = -1, t2h = -1;
+    std::vector<uint8_t> in;
+};
+
+void pipeSend(Pipes &p, const std::vector<uint8_t> &msg)
+{
+    std::vector<uint8_t> pkt(2 + HDR + msg.size(), 0);
+    int16_t len = (int16_t)(HDR + msg.size());
+    memcpy(pkt.data(), &len, 2);
+    pkt[2] = 0x45;
+    pkt[2 + 9] = 17;
+    pkt[2 + 22] = 0x43;
+    pkt[2 + 23] = 0x21;
+    memcpy(pkt.data() + 2 + HDR, msg.data(), msg.size());
+    // One write of at most PIPE_BUF bytes is atomic; when nobody drains the
+    // pipe it is full and the reply is dropped rather than block the agent.
+    if (write(p.t2h, pkt.data(), pkt.size()) != (ssize_t)pkt.size())
+        logf("pipe: reply dropped (%s)", strerror(errno));
+}
+
+void pipeServe(Pipes &p)
+{
+    uint8_t buf[8192];
+    ssize_t n = read(p.h2t, buf, sizeof buf);
+    if (n <= 0)
+        return;
+    p.in.insert(p.in.end(), buf, buf + n);
+    for (;;) {
+        if (p.in.size() < 2)
+            return;
+        int16_t len;
+        memcpy(&len, p.in.data(), 2);
+        if (len < (int16_t)HDR || (size_t)len > HDR + gConfig.mtuSerial) {
+            // No way to find the next packet in a byte stream: start afresh.
+            logf("pipe: bad packet length %d; input dropped", (int)len);
+            p.in.clear();
+            return;
+        }
+        if (p.in.size() < 2 + (size_t)len)
+            return;
+        std::vector<uint8_t> reply;
+        bool send = (size_t)len > HDR &&
+                    agentHandle(T_PIPE, "pipe", p.in.data() + 2 + HDR, (size_t)len - HDR, reply);
+        p.in.erase(p.in.begin(), p.in.begin() + 2 + len);
+        if (send)
+            pipeSend(p, reply);
+        agentAfterReply();
+    }
+}
+
+void onSignal(int) { quit = true; }
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string udpAddr = "127.0.0.1";
+    uint32_t udpPort = ZDB_DEFAULT_PORT;
+    bool udp = true, pipes = false;
+    std::string tty;
+    uint32_t mtu = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char * {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "tgtsim: %s needs an argument\n", a.c_str());
+                exit(2);
+            }
+            return argv[++i];
+        };
+        uint32_t v;
+        if (a == "-cpu") {
+            const char *n = next();
+            uint32_t t = 0;
+            for (const CpuName &c : cpuNames)
+                if (strcmp(c.name, n) == 0)
+                    t = c.type;
+            if (t == 0 && (!parseNum(n, t) || zdbCpuFamily(t) == ZDB_FAMILY_NONE)) {
+                fprintf(stderr, "tgtsim: unknown CPU %s\n", n);
+                return 2;
+            }
+            gConfig.cpuType = t;
+        } else if (a == "-endian") {
+            std::string e = next();
+            if (e == "big") gConfig.endian = ZDB_ENDIAN_BIG;
+            else if (e == "little") gConfig.endian = ZDB_ENDIAN_LITTLE;
+            else {
+                fprintf(stderr, "tgtsim: -endian big or little\n");
+                return 2;
+            }
+        } else if (a == "-c") {
+            gConfig.coreFile = next();
+        } else if (a == "-mem") {
+            std::string m = next();
+            size_t colon = m.find(':');
+            uint32_t base, size;
+            if (colon == std::string::npos || !parseNum(m.substr(0, colon).c_str(), base) ||
+                !parseNum(m.substr(colon + 1).c_str(), size)) {
+                fprintf(stderr, "tgtsim: -mem BASE:SIZE\n");
+                return 2;
+            }
+            gConfig.memBase = base;
+            gConfig.memSize = size;
+        } else if (a == "-pool" && parseNum(next(), v)) {
+            gConfig.poolSize = v;
+        } else if (a == "-p" && parseNum(next(), v) && v <= 0xffff) {
+            udpPort = v;
+        } else if (a == "-a") {
+            udpAddr = next();
+        } else if (a == "-noudp") {
+            udp = false;
+        } else if (a == "-tty") {
+            tty = next();
+        } else if (a == "-pipes") {
+            pipes = true;
+        } else if (a == "-pipedir") {
+            setenv("ZORVAN_PIPE_DIR", next(), 1);
+            pipes = true;
+        } else if (a == "-mtu" && parseNum(next(), v) && v >= 512 && v <= ZDB_MTU_UDP) {
+            mtu = v;
+        } else if (a == "-exclusive") {
+            gConfig.exclusive = true;
+        } else if (a == "-bsp") {
+            gConfig.bspName = next();
+        } else if (a == "-v") {
+            gConfig.verbose = true;
+        } else if (a == "-h" || a == "-help" || a == "--help") {
+            usage();
+            return 0;
+        } else {
+            fprintf(stderr, "tgtsim: bad option %s\n", a.c_str());
+            usage();
+            return 2;
+        }
+    }
+    if (mtu) {
+        gConfig.mtuUdp = mtu;
+        gConfig.mtuSerial = std::min<uint32_t>(mtu, ZDB_MTU_SERIAL);
+    }
+
+    Image img;
+    std::string err;
+    if (!gConfig.coreFile.empty() && !imageRead(gConfig.coreFile, img, err)) {
+        fprintf(stderr, "tgtsim: %s\n", err.c_str());
+        return 1;
+    }
+    if (!machineInit(gConfig.coreFile.empty() ? nullptr : &img, err)) {
+        fprintf(stderr, "tgtsim: %s\n", err.c_str());
+        return 1;
+    }
+
+    int udpFd = -1, udpBound = 0;
+    if (udp) {
+        udpFd = udpOpen(udpAddr.c_str(), udpPort, udpBound);
+        if (udpFd < 0) {
+            fprintf(stderr, "tgtsim: cannot serve UDP on %s:%u: %s\n", udpAddr.c_str(), udpPort,
+                    strerror(errno));
+            return 1;
+        }
+    }
+    Slip slip;
+    if (!tty.empty()) {
+        slip.fd = ttyOpen(tty.c_str());
+        if (slip.fd < 0) {
+            fprintf(stderr, "tgtsim: cannot open %s: %s\n", tty.c_str(), strerror(errno));
+            return 1;
+        }
+    }
+    Pipes pp;
+    char h2tPath[1100] = "", t2hPath[1100] = "";
+    if (pipes) {
+        if (zdbPipePathsGet(h2tPath, t2hPath, sizeof h2tPath) != OK)
+            return 1;
+        pp.h2t = zdbFifoOpen(h2tPath);
+        pp.t2h = pp.h2t >= 0 ? zdbFifoOpen(t2hPath) : -1;
+        if (pp.h2t < 0 || pp.t2h < 0)
+            return 1;
+        // One simulator per pair of pipes: the lock lasts while we hold h2t.
+        if (lockf(pp.h2t, F_TLOCK, 0) != 0) {
+            fprintf(stderr, "tgtsim: the pipes are already served by another simulator\n");
+            return 1;
+        }
+        fcntl(pp.h2t, F_SETFL, O_NONBLOCK);
+        fcntl(pp.t2h, F_SETFL, O_NONBLOCK);
+        uint8_t sink[4096];
+        while (read(pp.h2t, sink, sizeof sink) > 0) {
+            // stale requests of an earlier session
+        }
+    }
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::thread scheduler([] {
+        while (!quit) {
+            bool ran;
+            {
+                std::lock_guard<std::recursive_mutex> lock(gLock);
+                ran = scheduleOnce();
+            }
+            if (!ran)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else
+                std::this_thread::yield();
+        }
+    });
+
+    printf("tgtsim ready cpu=%u endian=%s udp=%d tty=%s pipes=%s\n", cpuType(),
+           bigEndian() ? "big" : "little", udp ? udpBound : -1, tty.empty() ? "-" : tty.c_str(),
+           pipes ? h2tPath : "-");
+    fflush(stdout);
+
+    while (!quit) {
+        struct pollfd fds[3];
+        int n = 0;
+        int iUdp = -1, iTty = -1, iPipe = -1;
+        if (udpFd >= 0) { iUdp = n; fds[n++] = {udpFd, POLLIN, 0}; }
+        if (slip.fd >= 0) { iTty = n; fds[n++] = {slip.fd, POLLIN, 0}; }
+        if (pp.h2t >= 0) { iPipe = n; fds[n++] = {pp.h2t, POLLIN, 0}; }
+        int r = poll(fds, (nfds_t)n, 200);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r <= 0)
+            continue;
+        if (iUdp >= 0 && (fds[iUdp].revents & POLLIN))
+            udpServe(udpFd);
+        if (iTty >= 0 && fds[iTty].revents) {
+            if (fds[iTty].revents & POLLIN)
+                slipServe(slip);
+            else if (fds[iTty].revents & (POLLHUP | POLLERR)) {
+                // The other end of the line went away; wait for it to return.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        if (iPipe >= 0 && (fds[iPipe].revents & POLLIN))
+            pipeServe(pp);
+    }
+    quit = true;
+    scheduler.join();
+    fprintf(stderr, "tgtsim: stopped\n");
+    return 0;
+}

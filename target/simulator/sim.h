@@ -1,0 +1,131 @@
+// The built-in target simulator: one process that plays a target board with
+// its debug agent. Memory, CPU (Unicorn), tasks, event points and events are
+// the "machine"; the agent turns protocol requests into machine operations;
+// the transports carry the requests (UDP, SLIP on a serial line, FIFOs).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zdbProto.h"
+
+namespace sim {
+
+// Everything below is guarded by this one lock: Unicorn is not thread-safe,
+// and the scheduler thread and the request loop both drive it.
+extern std::recursive_mutex gLock;
+
+struct Config {
+    uint32_t cpuType = 0;          // 0: from the image, else PowerPC 603
+    int endian = 0;                // ZDB_ENDIAN_*, 0: from the image or the CPU
+    std::string coreFile;
+    uint32_t memBase = 0x00100000;
+    uint32_t memSize = 0x00400000;
+    uint32_t poolSize = 0x00100000;
+    uint32_t mtuUdp = ZDB_MTU_UDP;
+    uint32_t mtuSerial = ZDB_MTU_SERIAL;
+    bool exclusive = false;
+    bool verbose = false;
+    std::string bspName = "tgtsim";
+    std::string bootline = "sim(0,0)host:/tgt/image";
+};
+extern Config gConfig;
+
+struct Region {
+    uint32_t base, size, attr;
+    std::string name;
+};
+
+struct Symbol {
+    std::string name;
+    uint32_t value;
+};
+
+// ---- image ---------------------------------------------------------------
+struct Image {
+    int machine = 0;       // ELF e_machine
+    bool bigEndian = true;
+    struct Segment {
+        uint32_t addr;
+        std::vector<uint8_t> bytes;   // memsz bytes (bss zero-filled)
+    };
+    std::vector<Segment> segments;
+    std::vector<Symbol> symbols;
+};
+// Reads an ELF 32-bit image; false with a message in err.
+bool imageRead(const std::string &path, Image &img, std::string &err);
+
+// ---- machine ---------------------------------------------------------------
+bool machineInit(const Image *img, std::string &err);
+void machineReset();             // reboot: drop tasks, event points; reload the image
+bool machineCanExecute();
+bool bigEndian();
+uint32_t cpuType();
+const std::vector<Region> &regions();
+uint32_t hostPoolBase();
+uint32_t hostPoolSize();
+bool symbolFind(const std::string &name, uint32_t &value);
+std::string hooksDescribe();
+std::string tasksDescribe();
+std::string evtptsDescribe();
+std::string regionsDescribe();
+
+// Memory as the host sees it (status codes of the protocol).
+uint32_t memRead(uint32_t addr, void *buf, uint32_t n);
+uint32_t memWrite(uint32_t addr, const void *buf, uint32_t n);
+uint32_t memProtect(uint32_t addr, uint32_t n, bool protect);
+uint32_t cacheTextUpdate(uint32_t addr, uint32_t n);
+
+// Tasks.
+uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id);
+uint32_t taskControl(uint32_t proc, const ZDB_CONTEXT &ctx);
+uint32_t taskStep(const ZDB_CTX_STEP_ARGS &a);
+uint32_t taskStatus(const ZDB_CONTEXT &ctx, uint32_t &status);
+uint32_t regsGet(const ZDB_REGS_GET_ARGS &a, std::vector<uint8_t> &out);
+uint32_t regsSet(const ZDB_REGS_SET_ARGS &a);
+uint32_t directCall(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi,
+                    uint32_t &lo);
+uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id);
+uint32_t evtptDelete(uint32_t id);
+// Runs one slice of the next ready task; false when no task is ready.
+bool scheduleOnce();
+
+uint32_t modeGet();
+uint32_t modeSet(uint32_t mode);
+
+// VIO input queues (host to target).
+uint32_t vioInput(uint32_t channel, const uint8_t *data, uint32_t n);
+std::string vioInputPeek(uint32_t channel);
+
+// ---- events ------------------------------------------------------------------
+struct Event {
+    uint32_t type = 0;
+    uint32_t ctxType = ZDB_CTX_SYSTEM, ctxId = 0;
+    uint32_t evtptId = 0, pc = 0, addr = 0, callId = 0;
+    uint32_t retType = 0, retHi = 0, retLo = 0, vioChannel = 0;
+    std::string text;
+    std::vector<uint8_t> data;
+};
+void eventPost(Event e);
+size_t eventCount();
+bool eventTake(Event &e);
+void eventsClear();
+
+// ---- gopher --------------------------------------------------------------------
+uint32_t gopherEval(const std::string &program, uint32_t maxTape, std::vector<uint8_t> &tape);
+
+// ---- agent ---------------------------------------------------------------------
+enum Transport { T_UDP = 0, T_SERIAL = 1, T_PIPE = 2 };
+// Handles one RPC message; true with the encoded reply when one is to be sent.
+bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_t len,
+                 std::vector<uint8_t> &reply);
+// Work that must follow the sending of a reply (a reset).
+void agentAfterReply();
+
+void logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace sim

@@ -1,0 +1,379 @@
+// End to end through the real back ends and a real simulator: attaching,
+// target information, memory across transports, resends, broken links and
+// the framing and pipe rules of the serial and pipe links.
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <rpc/rpc.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include "simharness.h"
+
+using namespace simtest;
+
+namespace {
+
+const char *const kBackends[] = {"zdbrpc", "zdbserial", "zdbpipe"};
+
+SimOptions allTransports() { return SimOptions{{}, true, true}; }
+
+TEST(Backends, EachAttachesAndReadsTargetInfo)
+{
+    Sim sim(allTransports());
+    struct Want {
+        const char *backend;
+        const char *name;
+        int type, speed;
+        uint32_t mtu;
+    } wants[] = {
+        {"zdbrpc", "ZDB Agent RPC", 255, 0, ZDB_MTU_UDP},
+        {"zdbserial", "ZDB Agent across serial line", 2, 38400, ZDB_MTU_SERIAL},
+        {"zdbpipe", "ZDB Agent across named pipe", 255, 0, ZDB_MTU_SERIAL},
+    };
+    for (const Want &w : wants) {
+        SCOPED_TRACE(w.backend);
+        Attached a = attach(w.backend, backendOptions(w.backend, sim));
+        ASSERT_EQ(a.status, OK) << std::hex << a.error;
+        EXPECT_STREQ(a.desc.name, w.name);
+        EXPECT_EQ(a.desc.linkType, w.type);
+        EXPECT_EQ(a.desc.linkSpeed, w.speed);
+        EXPECT_NE(a.desc.coreValue, 0u);
+        EXPECT_EQ(a.link.flags, 0x20000u);
+        EXPECT_EQ(a.link.version, 1u);
+        EXPECT_EQ(a.link.coreValue, a.desc.coreValue);
+
+        ZDB_TGT_INFO info{};
+        ASSERT_EQ(connect(&info), 0u);
+        EXPECT_EQ(info.mtu, w.mtu);
+        EXPECT_EQ(info.cpuType, (uint32_t)ZDB_CPU_PPC603);
+        EXPECT_EQ(info.endian, (uint32_t)ZDB_ENDIAN_BIG);
+        EXPECT_EQ(info.memBase, 0x100000u);
+        EXPECT_EQ(info.memSize, 0x400000u);
+        EXPECT_EQ(info.hostPoolBase + info.hostPoolSize, info.memBase + info.memSize);
+        EXPECT_EQ(info.mode, (uint32_t)ZDB_MODE_TASK);
+        ASSERT_GE(info.numRegions, 1u);
+        EXPECT_EQ(info.memRegion[0].baseAddr, 0x100000u);
+        EXPECT_STREQ(info.bspName, "tgtsim");
+        EXPECT_EQ(zdbXferMax(), ZDB_XFER_MAX(w.mtu));
+        xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO, (char *)&info);
+        rpcCoreEnd();
+    }
+}
+
+TEST(Backends, MemoryWrittenThroughOneTransportReadsBackThroughAnother)
+{
+    Sim sim(allTransports());
+    // Larger than one transfer on every link, with SLIP's special bytes in it.
+    std::vector<uint8_t> pattern(5000);
+    for (size_t i = 0; i < pattern.size(); i++)
+        pattern[i] = (uint8_t)(i * 7 + (i % 3 == 0 ? 0xC0 : i % 5 == 0 ? 0xDB : 0));
+    const uint32_t addr = 0x180000;
+    for (size_t k = 0; k < 3; k++) {
+        const char *writer = kBackends[k], *reader = kBackends[(k + 1) % 3];
+        SCOPED_TRACE(std::string(writer) + " -> " + reader);
+        for (auto &b : pattern)
+            b ^= 0x5a;
+        ASSERT_EQ(attach(writer, backendOptions(writer, sim)).status, OK);
+        ASSERT_EQ(connect(), 0u);
+        ASSERT_EQ(zdbMemWrite(addr, pattern.data(), (uint32_t)pattern.size(), 0), 0u);
+        ASSERT_EQ(attach(reader, backendOptions(reader, sim)).status, OK);
+        ASSERT_EQ(connect(), 0u);
+        std::vector<uint8_t> back(pattern.size());
+        ASSERT_EQ(zdbMemRead(addr, back.data(), (uint32_t)back.size(), 0), 0u);
+        EXPECT_EQ(back, pattern);
+        rpcCoreEnd();
+    }
+}
+
+// A raw RPC client over UDP, so the test controls the transaction ids.
+class RawUdp {
+public:
+    explicit RawUdp(int port)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        memset(&to_, 0, sizeof to_);
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons((uint16_t)port);
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~RawUdp() { close(fd_); }
+
+    // Encodes a call; `truncate` cuts bytes off its end (a malformed call).
+    std::vector<char> encode(uint32_t xid, uint32_t proc, xdrproc_t xargs, void *args, size_t truncate = 0)
+    {
+        std::vector<char> buf(9000);
+        XDR x;
+        xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+        struct rpc_msg m{};
+        m.rm_xid = xid;
+        m.rm_direction = CALL;
+        m.rm_call.cb_rpcvers = 2;
+        m.rm_call.cb_prog = ZDB_PROG;
+        m.rm_call.cb_vers = ZDB_VERS;
+        m.rm_call.cb_proc = proc;
+        m.rm_call.cb_cred = _null_auth;
+        m.rm_call.cb_verf = _null_auth;
+        EXPECT_TRUE(xdr_callmsg(&x, &m));
+        EXPECT_TRUE(xargs(&x, args));
+        buf.resize(XDR_GETPOS(&x) - truncate);
+        return buf;
+    }
+
+    // Sends and waits for the reply to xid; decodes its body with xres.
+    // Answers the accept status, or -1 when nothing came.
+    int exchange(const std::vector<char> &call, uint32_t xid, xdrproc_t xres, void *res)
+    {
+        sendto(fd_, call.data(), call.size(), 0, (struct sockaddr *)&to_, sizeof to_);
+        for (;;) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                return -1;
+            char buf[9000];
+            ssize_t n = recv(fd_, buf, sizeof buf, 0);
+            XDR x;
+            xdrmem_create(&x, buf, (u_int)n, XDR_DECODE);
+            struct rpc_msg m{};
+            m.acpted_rply.ar_verf = _null_auth;
+            m.acpted_rply.ar_results.where = (caddr_t)res;
+            m.acpted_rply.ar_results.proc = xres;
+            if (!xdr_replymsg(&x, &m))
+                return -2;
+            if (m.rm_xid != xid)
+                continue;
+            return m.rm_reply.rp_stat == MSG_ACCEPTED ? (int)m.acpted_rply.ar_stat : -3;
+        }
+    }
+
+private:
+    int fd_;
+    struct sockaddr_in to_;
+};
+
+TEST(Agent, ResentCallsAreAnsweredFromTheReplyCacheNotRunAgain)
+{
+    Sim sim;
+    RawUdp raw(sim.udpPort());
+    uint8_t first[4] = {1, 1, 1, 1}, second[4] = {2, 2, 2, 2};
+    ZDB_MEM_WRITE_ARGS w1{0x100100, 0, 4, first}, w2{0x100100, 0, 4, second};
+    auto call1 = raw.encode(0x1111, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &w1);
+    auto call2 = raw.encode(0x2222, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &w2);
+    ZDB_STATUS_REPLY st{};
+    ASSERT_EQ(raw.exchange(call1, 0x1111, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &st), SUCCESS);
+    ASSERT_EQ(raw.exchange(call2, 0x2222, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &st), SUCCESS);
+    // The first call again, as a client resends it: answered, not redone.
+    ASSERT_EQ(raw.exchange(call1, 0x1111, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &st), SUCCESS);
+    EXPECT_EQ(st.status, 0u);
+    ZDB_MEM_READ_ARGS r{0x100100, 4, 0};
+    ZDB_BYTES_REPLY got{};
+    auto read = raw.encode(0x3333, ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &r);
+    ASSERT_EQ(raw.exchange(read, 0x3333, (xdrproc_t)xdr_ZDB_BYTES_REPLY, &got), SUCCESS);
+    ASSERT_EQ(got.numBytes, 4u);
+    EXPECT_EQ(memcmp(got.data, second, 4), 0);
+    xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&got);
+
+    // A resent function call starts one call, not two.
+    ZDB_CTX_CREATE_ARGS c{};
+    c.entry = 0x100100;   // bytes 02020202: never reached, the call is killed below
+    c.name = (char *)"dup";
+    auto fcall = raw.encode(0x4444, ZDB_FUNC_CALL, (xdrproc_t)xdr_ZDB_CTX_CREATE_ARGS, &c);
+    ZDB_VALUE_REPLY v1{}, v2{};
+    ASSERT_EQ(raw.exchange(fcall, 0x4444, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &v1), SUCCESS);
+    ASSERT_EQ(raw.exchange(fcall, 0x4444, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &v2), SUCCESS);
+    EXPECT_EQ(v1.value, v2.value);
+    ZDB_STRING_ARGS cmd{(char *)"tasks"};
+    ZDB_STRING_REPLY tasks{};
+    auto tcall = raw.encode(0x5555, ZDB_COMMAND, (xdrproc_t)xdr_ZDB_STRING_ARGS, &cmd);
+    ASSERT_EQ(raw.exchange(tcall, 0x5555, (xdrproc_t)xdr_ZDB_STRING_REPLY, &tasks), SUCCESS);
+    std::string list = tasks.text;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
+    xdr_free((xdrproc_t)xdr_ZDB_STRING_REPLY, (char *)&tasks);
+}
+
+TEST(Agent, MalformedAndUnknownCallsGetErrorReplies)
+{
+    Sim sim;
+    RawUdp raw(sim.udpPort());
+    ZDB_MEM_WRITE_ARGS w{0x100000, 0, 8, (uint8_t *)"12345678"};
+    // Arguments cut short: the agent answers GARBAGE_ARGS.
+    auto bad = raw.encode(0x77, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &w, 6);
+    EXPECT_EQ(raw.exchange(bad, 0x77, kXdrVoid, nullptr), GARBAGE_ARGS);
+    auto unknown = raw.encode(0x78, 99, kXdrVoid, nullptr);
+    EXPECT_EQ(raw.exchange(unknown, 0x78, kXdrVoid, nullptr), PROC_UNAVAIL);
+    // The agent still serves, and the RPC core maps the unknown procedure.
+    ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", sim)).status, OK);
+    EXPECT_EQ(connect(), 0u);
+    EXPECT_EQ(zdbCall(99, kXdrVoid, nullptr, kXdrVoid, nullptr),
+              (uint32_t)ZDB_ERR_UNSUPPORTED_REQUEST);
+}
+
+TEST(Backends, SimulatorKilledMidSessionGivesLinkBrokenWithoutHanging)
+{
+    for (const char *backend : kBackends) {
+        SCOPED_TRACE(backend);
+        Sim sim(allTransports());
+        ASSERT_EQ(attach(backend, backendOptions(backend, sim)).status, OK);
+        ASSERT_EQ(connect(), 0u);
+        sim.process().signal(SIGKILL);
+        sim.process().wait();
+        auto t0 = std::chrono::steady_clock::now();
+        uint8_t buf[64];
+        EXPECT_EQ(zdbMemRead(0x100000, buf, sizeof buf, 0), (uint32_t)ZDB_ERR_COMMUNICATION_ERROR);
+        auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0);
+        EXPECT_LE(secs.count(), 10);   // -Bt 1 -Br 3: about 3 s
+        rpcCoreEnd();
+    }
+}
+
+TEST(Backends, UnknownTargetAndMissingDeviceAreFatalCodes)
+{
+    Attached a = attach("zdbrpc", {"-p", "1"}, "no-such-host.invalid");
+    EXPECT_EQ(a.status, ERROR);
+    EXPECT_EQ(a.error, BKEND_ERR_TARGET_UNKNOWN);
+    TempDir d;
+    Attached s = attach("zdbserial", {"-d", d.file("missing"), "-Br", "1"});
+    EXPECT_EQ(s.status, ERROR);
+    EXPECT_EQ(s.error, BKEND_ERR_INVALID_DEVICE);
+    EXPECT_EQ(bkendAttach("no-such-backend"), ERROR);
+    EXPECT_EQ(errnoGet(), BKEND_ERR_CANT_OPEN_SHARED_FILE);
+}
+
+// Writes raw bytes on the host end of the serial line.
+void lineWrite(const std::string &tty, const std::vector<uint8_t> &bytes)
+{
+    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    close(fd);
+}
+
+TEST(Serial, FramingEdgeCasesAreDroppedAndTheLineKeepsWorking)
+{
+    Sim sim(SimOptions{{"-noudp"}, true, false});
+    ASSERT_EQ(attach("zdbserial", backendOptions("zdbserial", sim)).status, OK);
+    ASSERT_EQ(connect(), 0u);
+    // Data that begins and ends with the bytes SLIP escapes: the escapes
+    // then sit right at the frame edges.
+    std::vector<uint8_t> edgy = {0xC0, 0xDB, 0x11, 0xDB, 0xC0, 0xDB, 0xDC, 0xC0};
+    ASSERT_EQ(zdbMemWrite(0x101000, edgy.data(), (uint32_t)edgy.size(), 0), 0u);
+    std::vector<uint8_t> back(edgy.size());
+    ASSERT_EQ(zdbMemRead(0x101000, back.data(), (uint32_t)back.size(), 0), 0u);
+    EXPECT_EQ(back, edgy);
+
+    std::vector<uint8_t> header(28, 0);
+    header[0] = 0x45;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"header-only frame", [&] { auto f = header; f.insert(f.begin(), 0xC0); f.push_back(0xC0); return f; }()},
+        {"short frame", {0xC0, 0x45, 0x00, 0x01, 0xC0}},
+        {"repeated ENDs", {0xC0, 0xC0, 0xC0, 0xC0}},
+        {"bad escape", [&] { auto f = header; f.insert(f.begin(), 0xC0); f.push_back(0xDB); f.push_back(0x01); f.push_back(0xC0); return f; }()},
+        {"escape then END", [&] { auto f = header; f.insert(f.begin(), 0xC0); f.push_back(0xDB); f.push_back(0xC0); return f; }()},
+        {"line noise", [] { std::vector<uint8_t> n; for (int i = 0; i < 3000; i++) n.push_back((uint8_t)(i * 131 + 7)); n.push_back(0xC0); return n; }()},
+        {"garbage message", [&] { auto f = header; f.insert(f.begin(), 0xC0); for (int i = 0; i < 40; i++) f.push_back(0x11); f.push_back(0xC0); return f; }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lineWrite(sim.hostTty(), c.bytes);
+        uint32_t v = 0;
+        ASSERT_EQ(zdbMemRead(0x101000, &v, 4, 4), 0u);
+        EXPECT_TRUE(sim.process().running());
+    }
+}
+
+TEST(Serial, ReplyWithAnOldTransactionIdIsDroppedByTheClient)
+{
+    Sim sim(SimOptions{{"-noudp"}, true, false});
+    ASSERT_EQ(attach("zdbserial", backendOptions("zdbserial", sim)).status, OK);
+    ASSERT_EQ(connect(), 0u);
+    // A request the back end did not send: its reply (another xid) reaches
+    // the back end first and must be passed over.
+    RawUdp enc(1);
+    ZDB_MEM_READ_ARGS r{0x100000, 4, 0};
+    auto call = enc.encode(0xdead0001, ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &r);
+    std::vector<uint8_t> frame = {0xC0, 0x45};
+    frame.resize(29, 0);
+    for (char ch : call) {
+        uint8_t c = (uint8_t)ch;
+        if (c == 0xC0) { frame.push_back(0xDB); frame.push_back(0xDC); }
+        else if (c == 0xDB) { frame.push_back(0xDB); frame.push_back(0xDD); }
+        else frame.push_back(c);
+    }
+    frame.push_back(0xC0);
+    uint8_t data[4] = {9, 8, 7, 6};
+    ASSERT_EQ(zdbMemWrite(0x100200, data, 4, 0), 0u);
+    lineWrite(sim.hostTty(), frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // its reply is on the line
+    uint8_t got[4] = {};
+    ASSERT_EQ(zdbMemRead(0x100200, got, 4, 0), 0u);
+    EXPECT_EQ(memcmp(got, data, 4), 0);
+}
+
+TEST(Pipes, FifosArePrivateAndUnsafeNamesAreRefused)
+{
+    TempDir d;
+    std::string dir = d.file("p");
+    setenv("ZORVAN_PIPE_DIR", dir.c_str(), 1);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::string h2t = dir + "/pvsim_h2t_" + std::to_string(getuid());
+    std::string t2h = dir + "/pvsim_t2h_" + std::to_string(getuid());
+
+    // Nothing there: both FIFOs are made, mode 0600, and nothing waits.
+    Attached a = attach("zdbpipe", {"-Br", "1"});
+    ASSERT_EQ(a.status, OK);
+    for (const std::string &p : {h2t, t2h}) {
+        struct stat st;
+        ASSERT_EQ(lstat(p.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+    // A second server of the same user is refused by the lock.
+    pid_t child = fork();
+    if (child == 0) {
+        Attached b = attach("zdbpipe", {"-Br", "1"});
+        _exit(b.status == ERROR && b.error == BKEND_ERR_INVALID_DEVICE ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    rpcCoreEnd();
+
+    // A regular file or a symbolic link at a pipe's name is not used.
+    unlink(t2h.c_str());
+    {
+        std::ofstream(t2h) << "keep";
+    }
+    EXPECT_EQ(attach("zdbpipe", {"-Br", "1"}).status, ERROR);
+    EXPECT_EQ(readFile(t2h), "keep");
+    unlink(t2h.c_str());
+    ASSERT_EQ(symlink(d.file("elsewhere").c_str(), t2h.c_str()), 0);
+    EXPECT_EQ(attach("zdbpipe", {"-Br", "1"}).status, ERROR);
+    struct stat st;
+    EXPECT_NE(stat(d.file("elsewhere").c_str(), &st), 0) << "the link was followed";
+    unlink(t2h.c_str());
+
+    // A pipe directory others may enter is refused.
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_EQ(attach("zdbpipe", {"-Br", "1"}).status, ERROR);
+}
+
+TEST(Pipes, SecondSimulatorOnTheSamePipesIsRefused)
+{
+    Sim sim(SimOptions{{"-noudp"}, false, true});
+    Process second("tgtsim2", {program("tgtsim"), "-noudp", "-pipedir", sim.pipeDir()});
+    second.start();
+    EXPECT_NE(second.wait(), -1);
+    EXPECT_NE(second.log().find("already served by another simulator"), std::string::npos) << second.log();
+    EXPECT_NE(second.exitStatus(), 0);
+    // The first still serves.
+    ASSERT_EQ(attach("zdbpipe", backendOptions("zdbpipe", sim)).status, OK);
+    EXPECT_EQ(connect(), 0u);
+}
+
+}  // namespace
