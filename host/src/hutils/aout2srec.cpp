@@ -4,20 +4,9 @@
 #include "hutil.h"
 #include "srec.h"
 
-#include <cstdarg>
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void fatal(const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(255);
-}
 
 const unsigned char signatureBytes[2] = {0x55, 0xAA};
 const uint64_t kRomMax = 0xFE00;
@@ -28,27 +17,27 @@ int main(int argc, char** argv)
 {
     SrecOptions o;
     if (srecParseArgs(argc, argv, true, &o) != 0)
-        fatal("usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
+        hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        fatal("hex: can't open file %s", o.path);
+        hutilFatal(255, "hex: can't open file %s", o.path);
 
     unsigned char h[32];
     if (fread(h, 1, sizeof h, in) != sizeof h)
-        fatal("hex: error reading file header");
+        hutilFatal(255, "hex: error reading file header");
     uint32_t a_text = ldLe32(h + 4), a_data = ldLe32(h + 8), a_entry = ldLe32(h + 20);
     uint64_t m = (uint64_t)a_text + a_data;
 
     uint64_t rom = 0;
     if (o.bios) {
         if (m + 17 >= kRomMax)
-            fatal("hex: too big to BIOS-ROM; max=0x%x size=0x%llx", (unsigned)kRomMax, (unsigned long long)m);
+            hutilFatal(255, "hex: too big to BIOS-ROM; max=0x%x size=0x%llx", (unsigned)kRomMax, (unsigned long long)m);
         rom = (m + 17 + 511) / 512 * 512;
     }
     uint64_t total = o.bios ? rom : m;
     uint32_t start = o.haveStart ? o.start : a_entry;
     if (!srecFits(o.longMode, start, total))
-        fatal("hex: image of 0x%llx bytes at 0x%x does not fit the record addresses",
+        hutilFatal(255, "hex: image of 0x%llx bytes at 0x%x does not fit the record addresses",
               (unsigned long long)total, start);
 
     if (o.vector)
@@ -67,21 +56,8 @@ int main(int argc, char** argv)
             sum += b;
         srecPutBlock(&w, hdr, sizeof hdr);
     }
-    unsigned char buf[4096];
-    uint64_t left = m;
-    while (left > 0) {
-        size_t want = left < sizeof buf ? (size_t)left : sizeof buf;
-        size_t got = fread(buf, 1, want, in);
-        srecPutBlock(&w, buf, got);
-        for (size_t i = 0; i < got; i++)
-            sum += buf[i];
-        if (got < want) {
-            srecFlush(&w);
-            fflush(stdout);
-            fatal("hex: premature end of file");
-        }
-        left -= got;
-    }
+    if (srecCopy(&w, in, m, &sum) != 0)
+        hutilFatal(255, "hex: premature end of file");
     if (o.bios) {
         uint64_t fill = rom - 16 - m;
         for (uint64_t i = 0; i + 1 < fill; i++) {
@@ -93,6 +69,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        fatal("hex: error writing output");
+        hutilFatal(255, "hex: error writing output");
     return 0;
 }

@@ -2,57 +2,43 @@
 #include "coffrec.h"
 #include "hutil.h"
 
-#include <cstdarg>
 #include <cstdlib>
-
-namespace {
-[[noreturn]] void fatal(const char* fmt, ...)
-{
-    fflush(stdout);
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(255);
-}
-} // namespace
 
 int main()
 {
     FILE* in = hutilSeekable(stdin);
     if (!in)
-        fatal("Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file");
     unsigned char raw[COFF_AOUTSZ > COFF_SCNHSZ ? COFF_AOUTSZ : COFF_SCNHSZ];
     CoffFileHdr fh;
     if (fread(raw, 1, COFF_FILHSZ, in) != COFF_FILHSZ)
-        fatal("Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file");
     coffFileHdrLoad(raw, &fh);
     int swapped = coffMagicOrder(fh.f_magic);
     if (swapped < 0)
-        fatal("Error: bad magic number = 0x%x in input file", fh.f_magic);
+        hutilFatal(255, "Error: bad magic number = 0x%x in input file", fh.f_magic);
     if (swapped)
         swapFileHeader(&fh);
     if ((fh.f_flags & (COFF_F_RELFLG | COFF_F_EXEC)) != (COFF_F_RELFLG | COFF_F_EXEC))
-        fatal("Error: file is not absolutely located");
+        hutilFatal(255, "Error: file is not absolutely located");
 
     if (fh.f_opthdr > COFF_AOUTSZ)
-        fatal("Error: optional header of input file exceeds %d bytes", COFF_AOUTSZ);
+        hutilFatal(255, "Error: optional header of input file exceeds %d bytes", COFF_AOUTSZ);
     CoffOptHdr oh;
     if (fread(raw, 1, fh.f_opthdr, in) != fh.f_opthdr)
-        fatal("Error reading optional header of input file");
+        hutilFatal(255, "Error reading optional header of input file");
     coffOptHdrLoad(raw, fh.f_opthdr, &oh);
     if (swapped)
         swapOptHeader(&oh);
 
     if (fh.f_nscns > COFF_MAXSCN)
-        fatal("Error: input file exceeds maximum section header count");
+        hutilFatal(255, "Error: input file exceeds maximum section header count");
     bool haveText = false, haveData = false;
     uint32_t textAt = 0, dataAt = 0;
     for (unsigned i = 0; i < fh.f_nscns; i++) {
         CoffScnHdr sh;
         if (fread(raw, 1, COFF_SCNHSZ, in) != COFF_SCNHSZ)
-            fatal("Error reading section headers of input file");
+            hutilFatal(255, "Error reading section headers of input file");
         coffScnHdrLoad(raw, &sh);
         if (swapped)
             swapScnHeader(&sh);
@@ -65,20 +51,20 @@ int main()
         }
     }
     if (oh.tsize && !haveText)
-        fatal("Error: input file has no text section");
+        hutilFatal(255, "Error: input file has no text section");
     if (oh.dsize && !haveData)
-        fatal("Error: input file has no data section");
+        hutilFatal(255, "Error: input file has no data section");
 
     if (fseek(in, textAt, SEEK_SET) != 0)
-        fatal("Error seeking to text section.\n");
+        hutilFatal(255, "Error seeking to text section.\n");
     int rc = hutilCopy(in, stdout, oh.tsize);
     if (rc == -1)
-        fatal("error reading text section.\n");
+        hutilFatal(255, "error reading text section.\n");
     if (rc == 0 && fseek(in, dataAt, SEEK_SET) != 0)
-        fatal("error seeking to data section.\n");
+        hutilFatal(255, "error seeking to data section.\n");
     if (rc == 0 && (rc = hutilCopy(in, stdout, oh.dsize)) == -1)
-        fatal("error reading data section.\n");
+        hutilFatal(255, "error reading data section.\n");
     if (rc != 0 || !hutilStdoutOk())
-        fatal("Error writing output");
+        hutilFatal(255, "Error writing output");
     return 0;
 }

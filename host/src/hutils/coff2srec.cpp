@@ -3,50 +3,37 @@
 #include "hutil.h"
 #include "srec.h"
 
-#include <cstdarg>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void fatal(const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(255);
-}
-
 const unsigned kOptHdrSize = 28;
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
-        fatal("usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
+        hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        fatal("coff2srec: can't open file %s", o.path);
+        hutilFatal(255, "coff2srec: can't open file %s", o.path);
 
     unsigned char fh[20];
     if (fread(fh, 1, sizeof fh, in) != sizeof fh)
-        fatal("coff2srec: error reading file header");
+        hutilFatal(255, "coff2srec: error reading file header");
     uint16_t magic = ldBe16(fh);
     uint16_t nscns = ldBe16(fh + 2);
     uint16_t opthdr = ldBe16(fh + 16);
     if (magic != 0x17A && magic != 0x17B) {
         printf("coff2srec: file with magic number %#x is unsupported\n", magic);
         fflush(stdout);
-        fatal("coff2srec: error reading file header");
+        hutilFatal(255, "coff2srec: error reading file header");
     }
     // The optional header must at least hold the fields used here.
     std::vector<unsigned char> oh(opthdr);
     if (opthdr < kOptHdrSize || fread(oh.data(), 1, opthdr, in) != opthdr)
-        fatal("coff2srec: error reading file optional header");
+        hutilFatal(255, "coff2srec: error reading file optional header");
     uint32_t tsize = ldBe32(oh.data() + 4);
     uint32_t dsize = ldBe32(oh.data() + 8);
     uint32_t entry = ldBe32(oh.data() + 16);
@@ -56,32 +43,21 @@ int main(int argc, char** argv)
     // the file declares it) and the 40-byte section headers.
     long textAt = 20 + (long)opthdr + 40L * nscns;
     if (fseek(in, textAt, SEEK_SET) != 0)
-        fatal("coff2srec: error seeking to start of text");
+        hutilFatal(255, "coff2srec: error seeking to start of text");
 
     uint32_t start = o.haveStart ? o.start : entry;
     if (!srecFits(o.longMode, start, size))
-        fatal("coff2srec: image of 0x%llx bytes at 0x%x does not fit the record addresses",
+        hutilFatal(255, "coff2srec: image of 0x%llx bytes at 0x%x does not fit the record addresses",
               (unsigned long long)size, start);
     if (o.vector)
         srecVector(stdout, o.longMode, o.haveSp ? o.sp : entry, o.havePc ? o.pc : entry);
     SrecWriter w;
     srecBegin(&w, stdout, o.longMode, start);
-    unsigned char buf[4096];
-    uint64_t left = size;
-    while (left > 0) {
-        size_t want = left < sizeof buf ? (size_t)left : sizeof buf;
-        size_t got = fread(buf, 1, want, in);
-        srecPutBlock(&w, buf, got);
-        if (got < want) {
-            srecFlush(&w);
-            fflush(stdout);
-            fatal("coff2srec: premature end of file");
-        }
-        left -= got;
-    }
+    if (srecCopy(&w, in, size, nullptr) != 0)
+        hutilFatal(255, "coff2srec: premature end of file");
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        fatal("coff2srec: error writing output");
+        hutilFatal(255, "coff2srec: error writing output");
     return 0;
 }

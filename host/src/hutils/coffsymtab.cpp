@@ -9,14 +9,6 @@
 
 namespace {
 
-[[noreturn]] void fatal(const char* fmt, unsigned value = 0)
-{
-    fflush(stdout);
-    fprintf(stderr, fmt, value);
-    fputc('\n', stderr);
-    exit(255);
-}
-
 const char mangledStr[] = "._";
 const char LFCstr[] = "LFC";
 
@@ -48,74 +40,74 @@ void demangleSyms(char* strings, size_t length)
 int main(int argc, char**)
 {
     if (argc > 1)
-        fatal("usage: coffsymtab <objMod >symTbl");
+        hutilFatal(255, "usage: coffsymtab <objMod >symTbl");
     FILE* in = hutilSeekable(stdin);
     if (!in)
-        fatal("Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file");
     long long fileSize = hutilFileSize(in);
 
     unsigned char raw[COFF_SCNHSZ];
     CoffFileHdr fh;
     if (!readAll(in, raw, COFF_FILHSZ))
-        fatal("Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file");
     coffFileHdrLoad(raw, &fh);
     int swapped = coffMagicOrder(fh.f_magic);
     if (swapped < 0)
-        fatal("Error: bad magic number = 0x%x in input file", fh.f_magic);
+        hutilFatal(255, "Error: bad magic number = 0x%x in input file", fh.f_magic);
     if (swapped)
         swapFileHeader(&fh);
 
     if (fh.f_opthdr > COFF_AOUTSZ)
-        fatal("Error: optional header of input file exceeds %u bytes", COFF_AOUTSZ);
+        hutilFatal(255, "Error: optional header of input file exceeds %u bytes", COFF_AOUTSZ);
     CoffOptHdr oh;
     if (!readAll(in, raw, fh.f_opthdr))
-        fatal("Error reading optional header of input file");
+        hutilFatal(255, "Error reading optional header of input file");
     coffOptHdrLoad(raw, fh.f_opthdr, &oh);
     if (swapped)
         swapOptHeader(&oh);
 
     if (fh.f_nsyms == 0)
-        fatal("Error no symbol table present");
+        hutilFatal(255, "Error no symbol table present");
     if (fh.f_nscns > COFF_MAXSCN)
-        fatal("Error: input file exceeds maximum section header count");
+        hutilFatal(255, "Error: input file exceeds maximum section header count");
     std::vector<CoffScnHdr> sh(fh.f_nscns);
     for (auto& s : sh) {
         if (!readAll(in, raw, COFF_SCNHSZ))
-            fatal("Error reading section headers");
+            hutilFatal(255, "Error reading section headers");
         coffScnHdrLoad(raw, &s);
         if (swapped)
             swapScnHeader(&s);
     }
 
     if (fseek(in, fh.f_symptr, SEEK_SET) != 0)
-        fatal("Error seeking to symbols");
+        hutilFatal(255, "Error seeking to symbols");
     uint64_t symBytes = (uint64_t)fh.f_nsyms * COFF_SYMESZ;
     if (fileSize >= 0 && fh.f_symptr + symBytes > (uint64_t)fileSize)
-        fatal("Error reading symbol table");
+        hutilFatal(255, "Error reading symbol table");
     std::vector<unsigned char> syms;
     try {
         syms.resize(symBytes);
     } catch (...) {
-        fatal("Error allocating symbol table");
+        hutilFatal(255, "Error allocating symbol table");
     }
     if (!readAll(in, syms.data(), syms.size()))
-        fatal("Error reading symbol table");
+        hutilFatal(255, "Error reading symbol table");
 
     unsigned char lenRaw[4];
     if (!readAll(in, lenRaw, 4))
-        fatal("Error reading string table of input file");
+        hutilFatal(255, "Error reading string table of input file");
     uint32_t strLen = swapped ? ldLe32(lenRaw) : ldBe32(lenRaw);
     std::vector<char> strings;
     if (strLen > 4) {
         if (fileSize >= 0 && fh.f_symptr + symBytes + strLen > (uint64_t)fileSize)
-            fatal("Error reading string table of input file");
+            hutilFatal(255, "Error reading string table of input file");
         try {
             strings.resize(strLen - 4);
         } catch (...) {
-            fatal("Error allocating string table");
+            hutilFatal(255, "Error allocating string table");
         }
         if (!readAll(in, strings.data(), strings.size()))
-            fatal("Error reading string table of input file");
+            hutilFatal(255, "Error reading string table of input file");
         demangleSyms(strings.data(), strings.size());
     }
 
@@ -127,7 +119,7 @@ int main(int argc, char**)
         swapFileHeader(&fh);
     coffFileHdrStore(raw, &fh);
     if (!writeAll(raw, COFF_FILHSZ))
-        fatal("Error writing output header");
+        hutilFatal(255, "Error writing output header");
 
     oh.tsize = oh.dsize = oh.bsize = oh.entry = 0;
     if (swapped)
@@ -136,7 +128,7 @@ int main(int argc, char**)
     coffOptHdrStore(ohRaw, &oh);
     // The optional header keeps the size the file header declares for it.
     if (!writeAll(ohRaw, optSize))
-        fatal("Error writing output optional header");
+        hutilFatal(255, "Error writing output optional header");
 
     for (auto& s : sh) {
         s.s_size = s.s_scnptr = s.s_relptr = s.s_lnnoptr = 0;
@@ -145,11 +137,11 @@ int main(int argc, char**)
             swapScnHeader(&s);
         coffScnHdrStore(raw, &s);
         if (!writeAll(raw, COFF_SCNHSZ))
-            fatal("Error writing section headers");
+            hutilFatal(255, "Error writing section headers");
     }
     if (!writeAll(syms.data(), syms.size()))
-        fatal("Error writing symbol data to output");
+        hutilFatal(255, "Error writing symbol data to output");
     if (!writeAll(lenRaw, 4) || !writeAll(strings.data(), strings.size()) || !hutilStdoutOk())
-        fatal("Error writing string table of output file");
+        hutilFatal(255, "Error writing string table of output file");
     return 0;
 }

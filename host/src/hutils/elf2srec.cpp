@@ -5,21 +5,10 @@
 #include "hutil.h"
 #include "srec.h"
 
-#include <cstdarg>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void fatal(const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(255);
-}
 
 // Images beyond this are refused rather than allocated.
 const uint64_t kMaxImage = 1ull << 30;
@@ -45,26 +34,26 @@ int main(int argc, char** argv)
 {
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
-        fatal("usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
+        hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        fatal("elf2srec: can't open file %s", o.path);
+        hutilFatal(255, "elf2srec: can't open file %s", o.path);
     if (!(in = hutilSeekable(in)))
-        fatal("seek failed");
+        hutilFatal(255, "seek failed");
 
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal("reading ELF header");
+        hutilFatal(255, "reading ELF header");
     if (eh.e_type != ELF_ET_EXEC)
-        fatal("input file not executable type");
+        hutilFatal(255, "input file not executable type");
     if (eh.e_shnum == 0 || eh.e_shoff == 0 || eh.e_shstrndx == 0 || eh.e_shentsize != ELF_SHDR_SIZE)
-        fatal("input file contains invalid header");
+        hutilFatal(255, "input file contains invalid header");
 
     std::vector<ElfShdr> sh(eh.e_shnum);
     if (fseek(in, eh.e_shoff, SEEK_SET) != 0)
-        fatal("seek failed");
+        hutilFatal(255, "seek failed");
     if (elfShdrRead(in, &eh, sh.data(), eh.e_shnum, nullptr) != eh.e_shnum)
-        fatal("reading ELF section header");
+        hutilFatal(255, "reading ELF section header");
 
     auto loaded = [](const ElfShdr& s) { return s.sh_type != ELF_SHT_NOBITS && (s.sh_flags & ELF_SHF_ALLOC); };
     Region text, data;
@@ -78,7 +67,7 @@ int main(int argc, char** argv)
 
     uint64_t size = text.size() + data.size();
     if (size > kMaxImage)
-        fatal("malloc failed");
+        hutilFatal(255, "malloc failed");
     std::vector<unsigned char> image(size, 0);
     long long fileSize = hutilFileSize(in);
     for (size_t i = 1; i < sh.size(); i++) {
@@ -87,17 +76,17 @@ int main(int argc, char** argv)
             continue;
         uint64_t at = s.sh_flags & ELF_SHF_WRITE ? text.size() + (s.sh_addr - data.low) : s.sh_addr - text.low;
         if (fileSize >= 0 && (uint64_t)s.sh_offset + s.sh_size > (uint64_t)fileSize)
-            fatal("reading ELF section failed");
+            hutilFatal(255, "reading ELF section failed");
         if (fseek(in, s.sh_offset, SEEK_SET) != 0)
-            fatal("seek failed");
+            hutilFatal(255, "seek failed");
         if (fread(image.data() + at, 1, s.sh_size, in) != s.sh_size)
-            fatal("reading ELF section failed");
+            hutilFatal(255, "reading ELF section failed");
     }
 
     uint32_t entry = eh.e_entry;
     uint32_t start = o.haveStart ? o.start : entry;
     if (!srecFits(o.longMode, start, size))
-        fatal("elf2srec: image of 0x%llx bytes at 0x%x does not fit the record addresses",
+        hutilFatal(255, "elf2srec: image of 0x%llx bytes at 0x%x does not fit the record addresses",
               (unsigned long long)size, start);
     if (o.vector)
         srecVector(stdout, o.longMode, o.haveSp ? o.sp : entry, o.havePc ? o.pc : entry);
@@ -107,6 +96,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        fatal("elf2srec: error writing output");
+        hutilFatal(255, "elf2srec: error writing output");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "hutil.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,4 +68,15 @@ int hutilZeros(FILE* out, uint64_t n)
 bool hutilStdoutOk()
 {
     return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+void hutilFatal(int status, const char* fmt, ...)
+{
+    fflush(stdout);
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+    exit(status);
 }

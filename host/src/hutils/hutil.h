@@ -48,4 +48,8 @@ int hutilZeros(FILE* out, uint64_t n);
 // Flush standard output and tell whether everything written reached it.
 bool hutilStdoutOk();
 
+// Ends the run: what was written to standard output stays, the message and
+// a line end go to standard error.
+[[noreturn]] void hutilFatal(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 #endif

@@ -156,3 +156,22 @@ bool srecFits(bool longMode, uint32_t start, uint64_t size)
     uint64_t last = (uint64_t)start + size - 1;
     return longMode ? last <= 0xFFFFFF : last <= 0xFFFFFFFFull;
 }
+
+int srecCopy(SrecWriter* w, FILE* in, uint64_t n, unsigned* sum)
+{
+    unsigned char buf[4096];
+    while (n > 0) {
+        size_t want = n < sizeof buf ? (size_t)n : sizeof buf;
+        size_t got = fread(buf, 1, want, in);
+        srecPutBlock(w, buf, got);
+        if (sum)
+            for (size_t i = 0; i < got; i++)
+                *sum += buf[i];
+        if (got < want) {
+            srecFlush(w);
+            return -1;
+        }
+        n -= got;
+    }
+    return 0;
+}

@@ -35,6 +35,9 @@ void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start);
 void srecPut(SrecWriter* w, unsigned char byte);
 void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n);
 void srecFlush(SrecWriter* w);
+// Writes n bytes read from in, adding each to *sum when sum is given.
+// Returns 0, or -1 when the input ends early (what was read is written).
+int srecCopy(SrecWriter* w, FILE* in, uint64_t n, unsigned* sum);
 void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc);
 void srecEnd(FILE* out, bool longMode);
 
