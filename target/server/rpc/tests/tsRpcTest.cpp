@@ -312,8 +312,8 @@ TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
     ZPX_SVR_DESC *q = zpxInfoQ(h, "ts1", nullptr, nullptr);
     ASSERT_NE(q, nullptr);   // a query within -pd of the last ping does not ping
     zpxResultFree(h, q);
-    // two failures over more than 2 x 1 seconds: dead and gone
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    // two failures over more than 2 x 1 seconds (whole seconds): dead and gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
     EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
     EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_IS_DEAD));
     EXPECT_TRUE(reg.proc->waitForLine("Target server ts1 is dead"));
