@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "coff2srec: can't open file %s", o.path);
+    if (!(in = hutilSeekable(in)))
+        hutilFatal(255, "coff2srec: error seeking to start of text");
 
     unsigned char fh[20];
     if (fread(fh, 1, sizeof fh, in) != sizeof fh)

@@ -291,6 +291,10 @@ TEST(Memfsgen, DefaultsAndErrors)
     EXPECT_NE(readFile(d.file("tree.c")).find("return memDevCreateDir (\"/target\", dirtree, 2);"),
               std::string::npos);
     EXPECT_NE(readFile(d.file("tree.h")).find("#ifndef __INCtreeh\n"), std::string::npos);
+    // Option letters may be combined; each takes the next argument in turn.
+    r = run("memfsgen", {"-om", "combined", "/mnt/x", "tree"}, "", d.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(d.file("combined.c")).find("STATUS memDrvDeleteFiles_mnt_x (void)"), std::string::npos);
 
     const std::string usage = "Usage: memfsgen [ -o filebase ] [ -m mount ] directory\n";
     struct Case {
