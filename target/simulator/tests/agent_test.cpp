@@ -1,0 +1,422 @@
+// End to end: the simulated agent's requests through the UDP back end,
+// with cross-compiled target code run by the simulator's CPU.
+#include "simharness.h"
+
+using namespace simtest;
+
+namespace {
+
+const uint32_t kRam = 0x100000;
+
+struct CpuCase {
+    const char *fixture;   // <fixture>.bin / .syms
+    const char *cpu;       // tgtsim -cpu
+    const char *endian;
+    bool thumb;
+};
+const CpuCase kCpus[] = {
+    {"ppc", "ppc603", "big", false},
+    {"arm", "arm", "little", false},
+    {"thumb", "thumb", "little", true},
+    {"mips", "mips", "big", false},
+};
+
+uint32_t tgtWord(bool big, uint32_t v) { return big ? __builtin_bswap32(v) : v; }
+
+class Target {
+public:
+    explicit Target(const CpuCase &c, std::vector<std::string> extra = {})
+        : cpu_(c), sim_(SimOptions{[&] {
+              std::vector<std::string> a = {"-cpu", c.cpu, "-endian", c.endian};
+              a.insert(a.end(), extra.begin(), extra.end());
+              return a;
+          }(), false, false})
+    {
+        Attached a = attach("zdbrpc", backendOptions("zdbrpc", sim_));
+        EXPECT_EQ(a.status, OK);
+        EXPECT_EQ(connect(), 0u);
+    }
+    void load()
+    {
+        std::vector<uint8_t> code = readBytes(fixture(std::string(cpu_.fixture) + ".bin"));
+        ASSERT_FALSE(code.empty());
+        ASSERT_EQ(zdbMemWrite(kRam, code.data(), (uint32_t)code.size(), 0), 0u);
+    }
+    uint32_t at(const char *routine)
+    {
+        return (kRam + routineOffset(cpu_.fixture, routine)) | (cpu_.thumb ? 1u : 0u);
+    }
+    bool big() const { return std::string(cpu_.endian) == "big"; }
+    Sim &sim() { return sim_; }
+
+private:
+    CpuCase cpu_;
+    Sim sim_;
+};
+
+TEST(TargetCode, CrossCompiledRoutinesReturnTheRightValues)
+{
+    for (const CpuCase &c : kCpus) {
+        SCOPED_TRACE(c.fixture);
+        Target t(c);
+        t.load();
+        uint32_t v = 0;
+        ASSERT_EQ(directCall(t.at("mulAdd"), {6, 7, 5}, v), 0u);
+        EXPECT_EQ(v, 47u);
+        ASSERT_EQ(directCall(t.at("weighted10"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, v), 0u);
+        EXPECT_EQ(v, 385u);   // arguments beyond the registers come from the stack
+        ASSERT_EQ(directCall(t.at("fib"), {20}, v), 0u);
+        EXPECT_EQ(v, 6765u);
+        uint32_t words[4];
+        for (int i = 0; i < 4; i++)
+            words[i] = tgtWord(t.big(), 1000u * (i + 1));
+        ASSERT_EQ(zdbMemWrite(0x140000, words, sizeof words, 4), 0u);
+        ASSERT_EQ(directCall(t.at("sumWords"), {0x140000, 4}, v), 0u);
+        EXPECT_EQ(v, 10000u);
+        ASSERT_EQ(directCall(t.at("callThrough"), {t.at("mulAdd"), 6, 7, 5}, v), 0u);
+        EXPECT_EQ(v, 48u);
+
+        // Asynchronous: the result comes back as an event with the call id.
+        uint32_t callId = 0;
+        ASSERT_EQ(funcCall(t.at("fib"), {24}, callId), 0u);
+        EXPECT_NE(callId, 0u);
+        Ev ev{};
+        ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
+        EXPECT_EQ(ev.callId, callId);
+        EXPECT_EQ(ev.retLo, 46368u);
+    }
+}
+
+uint32_t addBreakpoint(uint32_t addr, uint32_t action, uint32_t &id)
+{
+    uint32_t arg = addr;
+    ZDB_EVTPT_ADD_ARGS a{};
+    a.evtType = ZDB_EVT_TEXT_ACCESS;
+    a.numArgs = 1;
+    a.args = &arg;
+    a.ctx = {ZDB_CTX_ANY_TASK, 0};
+    a.actionType = action;
+    ZDB_VALUE_REPLY r{};
+    uint32_t st = zdbCall(ZDB_EVTPT_ADD, (xdrproc_t)xdr_ZDB_EVTPT_ADD_ARGS, &a,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
+    id = r.value;
+    return st;
+}
+
+uint32_t contextOp(uint32_t proc, uint32_t ctxId, uint32_t *value = nullptr)
+{
+    ZDB_CONTEXT c{ZDB_CTX_TASK, ctxId};
+    ZDB_VALUE_REPLY r{};
+    uint32_t st = zdbCall(proc, (xdrproc_t)xdr_ZDB_CONTEXT, &c,
+                          proc == ZDB_CTX_STATUS_GET ? (xdrproc_t)xdr_ZDB_VALUE_REPLY
+                                                     : (xdrproc_t)xdr_ZDB_STATUS_REPLY,
+                          &r);
+    if (value)
+        *value = r.value;
+    return st;
+}
+
+std::vector<uint32_t> registers(uint32_t ctxId, bool big)
+{
+    ZDB_REGS_GET_ARGS a{ZDB_REG_SET_IU, {ZDB_CTX_TASK, ctxId}, 0, 0};
+    a.numBytes = 17 * 4;   // the smallest block (ARM) fits every family's start
+    ZDB_BYTES_REPLY r{};
+    EXPECT_EQ(zdbCall(ZDB_REGS_GET, (xdrproc_t)xdr_ZDB_REGS_GET_ARGS, &a,
+                      (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r),
+              0u);
+    std::vector<uint32_t> words(r.numBytes / 4);
+    for (size_t i = 0; i < words.size(); i++) {
+        uint32_t w;
+        memcpy(&w, r.data + 4 * i, 4);
+        words[i] = tgtWord(big, w);
+    }
+    xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&r);
+    return words;
+}
+
+TEST(TargetCode, BreakpointStopsTheTaskAndContinueFinishesTheCall)
+{
+    struct {
+        const CpuCase &cpu;
+        int argReg, pcReg;   // word index of the first argument and of pc in the IU block
+    } cases[] = {{kCpus[0], 3, -1}, {kCpus[1], 0, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cpu.fixture);
+        Target t(c.cpu);
+        t.load();
+        uint32_t fib = t.at("fib");
+        uint32_t bp = 0;
+        ASSERT_EQ(addBreakpoint(fib, ZDB_ACTION_STOP | ZDB_ACTION_NOTIFY, bp), 0u);
+        uint32_t callId = 0;
+        ASSERT_EQ(funcCall(fib, {10}, callId), 0u);
+        Ev hit{};
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_TEXT_ACCESS; }, &hit));
+        EXPECT_EQ(hit.evtptId, bp);
+        EXPECT_EQ(hit.pc, fib);
+        EXPECT_EQ(hit.ctxType, (uint32_t)ZDB_CTX_TASK);
+        uint32_t status = 0;
+        ASSERT_EQ(contextOp(ZDB_CTX_STATUS_GET, hit.ctxId, &status), 0u);
+        EXPECT_EQ(status, (uint32_t)ZDB_CTX_STATUS_SUSPENDED);
+        // Stopped before its first instruction: the argument is still there.
+        std::vector<uint32_t> regs = registers(hit.ctxId, t.big());
+        ASSERT_FALSE(regs.empty());
+        EXPECT_EQ(regs[c.argReg], 10u);
+        if (c.pcReg >= 0) {
+            EXPECT_EQ(regs[c.pcReg], fib);
+        }
+        // Stays stopped: no result while it stands there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, nullptr, nullptr, 100));
+
+        // One step moves it off the breakpoint and reports where it is.
+        ZDB_CTX_STEP_ARGS step{{ZDB_CTX_TASK, hit.ctxId}, 0, 0};
+        ZDB_STATUS_REPLY sr{};
+        ASSERT_EQ(zdbCall(ZDB_CTX_STEP, (xdrproc_t)xdr_ZDB_CTX_STEP_ARGS, &step,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr),
+                  0u);
+        Ev stepped{};
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_TEXT_ACCESS && e.evtptId == 0; }, &stepped));
+        EXPECT_NE(stepped.pc, fib);
+
+        ASSERT_EQ(contextOp(ZDB_CTX_CONT, hit.ctxId), 0u);
+        Ev done{};
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &done));
+        EXPECT_EQ(done.callId, callId);
+        EXPECT_EQ(done.retLo, 55u);
+
+        // Deleted, it no longer stops anything; deleting again is an error.
+        ZDB_EVTPT_DELETE_ARGS del{ZDB_EVT_TEXT_ACCESS, bp};
+        ZDB_STATUS_REPLY dr{};
+        EXPECT_EQ(zdbCall(ZDB_EVTPT_DELETE, (xdrproc_t)xdr_ZDB_EVTPT_DELETE_ARGS, &del,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &dr),
+                  0u);
+        EXPECT_EQ(zdbCall(ZDB_EVTPT_DELETE, (xdrproc_t)xdr_ZDB_EVTPT_DELETE_ARGS, &del,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &dr),
+                  (uint32_t)ZDB_ERR_INVALID_EVENTPOINT);
+        ASSERT_EQ(funcCall(fib, {11}, callId), 0u);
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &done));
+        EXPECT_EQ(done.retLo, 89u);
+    }
+}
+
+TEST(TargetCode, ImageFromTheCoreFileGivesCodeAndSymbols)
+{
+    Sim sim(SimOptions{{"-c", fixture("ppc.elf")}, false, false});
+    ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", sim)).status, OK);
+    ZDB_TGT_INFO info{};
+    ASSERT_EQ(connect(&info), 0u);
+    EXPECT_EQ(info.cpuType, (uint32_t)ZDB_CPU_PPC603);   // from the image's machine
+    EXPECT_EQ(info.endian, (uint32_t)ZDB_ENDIAN_BIG);
+    xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO, (char *)&info);
+    std::string addr;
+    ASSERT_EQ(command("sym fib", addr), 0u);
+    EXPECT_EQ(std::stoul(addr, nullptr, 16), kRam + routineOffset("ppc", "fib"));
+    uint32_t v = 0;
+    ASSERT_EQ(directCall((uint32_t)std::stoul(addr, nullptr, 16), {12}, v), 0u);
+    EXPECT_EQ(v, 144u);
+    // A reset reloads the image: code overwritten is back afterwards.
+    uint32_t zero[4] = {};
+    ASSERT_EQ(zdbMemWrite(kRam, zero, sizeof zero, 0), 0u);
+    ZDB_STATUS_REPLY r{};
+    EXPECT_EQ(zdbCall(ZDB_TGT_RESET, kXdrVoid, nullptr, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r),
+              (uint32_t)ZDB_ERR_COMMUNICATION_ERROR);
+    ASSERT_EQ(connect(), 0u);
+    ASSERT_EQ(directCall(kRam, {6, 7, 5}, v), 0u);   // mulAdd is at the start
+    EXPECT_EQ(v, 47u);
+}
+
+TEST(TargetCode, HostRoutinesServeTargetCode)
+{
+    Target t(kCpus[0]);
+    t.load();
+    std::string hooks;
+    ASSERT_EQ(command("hooks", hooks), 0u);
+    auto hookAddr = [&](const std::string &name) {
+        size_t p = hooks.find(name + " ");
+        EXPECT_NE(p, std::string::npos) << hooks;
+        return (uint32_t)std::stoul(hooks.substr(hooks.find("0x", p)), nullptr, 16);
+    };
+    // Host to target: VIO data the target reads through vioRead.
+    ZDB_VIO_WRITE_ARGS w{3, 5, (uint8_t *)"hello"};
+    ZDB_VALUE_REPLY wr{};
+    ASSERT_EQ(zdbCall(ZDB_VIO_WRITE, (xdrproc_t)xdr_ZDB_VIO_WRITE_ARGS, &w,
+                      (xdrproc_t)xdr_ZDB_VALUE_REPLY, &wr),
+              0u);
+    EXPECT_EQ(wr.value, 5u);
+    uint32_t v = 0;
+    ASSERT_EQ(directCall(t.at("callThrough"), {hookAddr("vioRead"), 3, 0x150000, 16}, v), 0u);
+    EXPECT_EQ(v, 6u);
+    char got[6] = {};
+    ASSERT_EQ(zdbMemRead(0x150000, got, 5, 0), 0u);
+    EXPECT_STREQ(got, "hello");
+    // Target to host: what the target writes arrives as a VIO event.
+    ASSERT_EQ(directCall(t.at("callThrough"), {hookAddr("vioWrite"), 4, 0x150000, 5}, v), 0u);
+    EXPECT_EQ(v, 6u);
+    Ev ev{};
+    ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_VIO_WRITE; }, &ev));
+    EXPECT_EQ(ev.channel, 4u);
+    EXPECT_EQ(ev.data, "hello");
+    ASSERT_EQ(zdbMemWrite(0x150100, "SYNC_DONE t SYM_ADDED foo 0", 28, 0), 0u);
+    ASSERT_EQ(directCall(t.at("callThrough"), {hookAddr("eventRaise"), 0x150100, 0, 0}, v), 0u);
+    ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_USER; }, &ev));
+    EXPECT_EQ(ev.text, "SYNC_DONE t SYM_ADDED foo 0");
+}
+
+TEST(Agent, RequestsAnswerTheirErrorCodes)
+{
+    Target t(kCpus[0]);
+    t.load();
+    const uint32_t stacksEnd = kRam + 0x400000 + 33 * 0x4000;
+    struct Case {
+        const char *what;
+        std::function<uint32_t()> call;
+        uint32_t want;
+    };
+    uint8_t buf[16];
+    auto read = [&](uint32_t addr, uint32_t n, uint32_t width) {
+        ZDB_MEM_READ_ARGS a{addr, n, width};
+        ZDB_BYTES_REPLY r{};
+        uint32_t st = zdbCall(ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &a,
+                              (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r);
+        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&r);
+        return st;
+    };
+    auto gopher = [](const char *prog) {
+        ZDB_STRING_ARGS a{(char *)prog};
+        ZDB_BYTES_REPLY r{};
+        uint32_t st = zdbCall(ZDB_GOPHER_EVAL, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
+                              (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r);
+        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&r);
+        return st;
+    };
+    auto value = [](uint32_t proc, xdrproc_t x, void *a) {
+        ZDB_VALUE_REPLY r{};
+        return zdbCall(proc, x, a, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
+    };
+    std::string text;
+    Case cases[] = {
+        {"read of unmapped memory", [&] { return read(0x0, 4, 0); }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"read across the end of memory", [&] { return read(stacksEnd - 2, 4, 0); }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"write to the agent's page", [&] { return zdbMemWrite(0x1000, buf, 4, 0); }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"write beyond memory", [&] { return zdbMemWrite(0xfffffffe, buf, 4, 0); }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"unaligned width-4 read", [&] { return read(kRam + 2, 4, 4); }, ZDB_ERR_INVALID_PARAMS},
+        {"bad width", [&] { return read(kRam, 4, 3); }, ZDB_ERR_INVALID_PARAMS},
+        {"read beyond the transfer size", [&] { return read(kRam, zdbXferMax() + 8, 0); }, ZDB_ERR_INVALID_PARAMS},
+        {"unknown context", [&] { return contextOp(ZDB_CTX_STATUS_GET, 999); }, ZDB_ERR_INVALID_CONTEXT},
+        {"continue a running context", [&] { return contextOp(ZDB_CTX_CONT, 999); }, ZDB_ERR_INVALID_CONTEXT},
+        {"gopher syntax", [&] { return gopher("0x100000 @ }"); }, ZDB_ERR_GOPHER_SYNTAX},
+        {"gopher fault", [&] { return gopher("0 @"); }, ZDB_ERR_GOPHER_FAULT},
+        {"scan finds nothing", [&] {
+             ZDB_MEM_SCAN_ARGS a{1, kRam + 0x200000, kRam + 0x201000, 4, (uint8_t *)"\x12\x34\x56\x78"};
+             return value(ZDB_MEM_SCAN, (xdrproc_t)xdr_ZDB_MEM_SCAN_ARGS, &a);
+         }, ZDB_ERR_PATTERN_NOT_FOUND},
+        {"bad mode", [&] {
+             ZDB_VALUE_ARGS a{7};
+             ZDB_STATUS_REPLY r{};
+             return zdbCall(ZDB_MODE_SET, (xdrproc_t)xdr_ZDB_VALUE_ARGS, &a, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
+         }, ZDB_ERR_INVALID_PARAMS},
+        {"unknown command", [&] { return command("frobnicate", text); }, ZDB_ERR_UNSUPPORTED_REQUEST},
+        {"direct call of a bad instruction", [&] { uint32_t v; return directCall(kRam + 0x300000, {}, v); }, ZDB_ERR_PROC_FAILED},
+        {"direct call into nowhere", [&] { uint32_t v; return directCall(0x0fff0000, {}, v); }, ZDB_ERR_PROC_FAILED},
+        {"breakpoint on unmapped memory", [&] { uint32_t id; return addBreakpoint(0x8000, ZDB_ACTION_STOP, id); }, ZDB_ERR_MEM_ACCESS_ERROR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.want);
+    }
+    // Still serving, and target code still runs.
+    uint32_t v = 0;
+    ASSERT_EQ(directCall(t.at("mulAdd"), {2, 3, 4}, v), 0u);
+    EXPECT_EQ(v, 10u);
+}
+
+TEST(Agent, MemoryOperationsFollowTheTargetByteOrder)
+{
+    for (const CpuCase &c : {kCpus[0], kCpus[1]}) {
+        SCOPED_TRACE(c.fixture);
+        Target t(c);
+        ZDB_STATUS_REPLY sr{};
+        ZDB_MEM_FILL_ARGS fill{0x120000, 4, 2, 0x1234};
+        ASSERT_EQ(zdbCall(ZDB_MEM_FILL, (xdrproc_t)xdr_ZDB_MEM_FILL_ARGS, &fill,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr),
+                  0u);
+        uint8_t got[8];
+        ASSERT_EQ(zdbMemRead(0x120000, got, 8, 2), 0u);
+        uint8_t hi = t.big() ? 0x12 : 0x34, lo = t.big() ? 0x34 : 0x12;
+        EXPECT_EQ(got[0], hi);
+        EXPECT_EQ(got[1], lo);
+        EXPECT_EQ(got[6], hi);
+
+        // Overlapping move, then scans both ways and the checksum.
+        ASSERT_EQ(zdbMemWrite(0x121000, "abcdefgh", 8, 0), 0u);
+        ZDB_MEM_MOVE_ARGS mv{0x121000, 0x121002, 8};
+        ASSERT_EQ(zdbCall(ZDB_MEM_MOVE, (xdrproc_t)xdr_ZDB_MEM_MOVE_ARGS, &mv,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr),
+                  0u);
+        char moved[11] = {};
+        ASSERT_EQ(zdbMemRead(0x121000, moved, 10, 0), 0u);
+        EXPECT_STREQ(moved, "ababcdefgh");
+        ZDB_VALUE_REPLY vr{};
+        ZDB_MEM_SCAN_ARGS up{1, 0x121000, 0x121010, 2, (uint8_t *)"ab"};
+        ASSERT_EQ(zdbCall(ZDB_MEM_SCAN, (xdrproc_t)xdr_ZDB_MEM_SCAN_ARGS, &up,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &vr),
+                  0u);
+        EXPECT_EQ(vr.value, 0x121000u);
+        ZDB_MEM_SCAN_ARGS down{1, 0x121008, 0x120fff, 2, (uint8_t *)"ab"};
+        ASSERT_EQ(zdbCall(ZDB_MEM_SCAN, (xdrproc_t)xdr_ZDB_MEM_SCAN_ARGS, &down,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &vr),
+                  0u);
+        EXPECT_EQ(vr.value, 0x121002u);
+        ZDB_MEM_BLOCK_ARGS blk{0x121000, 10};
+        ASSERT_EQ(zdbCall(ZDB_MEM_CHECKSUM, (xdrproc_t)xdr_ZDB_MEM_BLOCK_ARGS, &blk,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &vr),
+                  0u);
+        EXPECT_EQ(vr.value, zdbChecksum((const uint8_t *)moved, 10));
+
+        // Write protection holds for the host until lifted.
+        ZDB_MEM_PROTECT_ARGS prot{0x122000, 0x1000, 1};
+        ASSERT_EQ(zdbCall(ZDB_MEM_PROTECT, (xdrproc_t)xdr_ZDB_MEM_PROTECT_ARGS, &prot,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr),
+                  0u);
+        EXPECT_EQ(zdbMemWrite(0x122ffe, "xyzw", 4, 0), (uint32_t)ZDB_ERR_MEM_ACCESS_ERROR);
+        prot.protect = 0;
+        ASSERT_EQ(zdbCall(ZDB_MEM_PROTECT, (xdrproc_t)xdr_ZDB_MEM_PROTECT_ARGS, &prot,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr),
+                  0u);
+        EXPECT_EQ(zdbMemWrite(0x122ffe, "xyzw", 4, 0), 0u);
+
+        // A gopher walk of a linked list {next, value}.
+        uint32_t nodes[6] = {tgtWord(t.big(), 0x123008), tgtWord(t.big(), 11),
+                             tgtWord(t.big(), 0x123010), tgtWord(t.big(), 22), 0, tgtWord(t.big(), 33)};
+        ASSERT_EQ(zdbMemWrite(0x123000, nodes, sizeof nodes, 4), 0u);
+        ZDB_STRING_ARGS prog{(char *)"0x123000 { < +4 @ > * }"};
+        ZDB_BYTES_REPLY tape{};
+        ASSERT_EQ(zdbCall(ZDB_GOPHER_EVAL, (xdrproc_t)xdr_ZDB_STRING_ARGS, &prog,
+                          (xdrproc_t)xdr_ZDB_BYTES_REPLY, &tape),
+                  0u);
+        ASSERT_EQ(tape.numBytes, 15u);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(tape.data[5 * i], 0);   // tag 0: a 32-bit value
+            uint32_t w;
+            memcpy(&w, tape.data + 5 * i + 1, 4);
+            EXPECT_EQ(tgtWord(t.big(), w), 11u * (i + 1));
+        }
+        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&tape);
+    }
+}
+
+TEST(Agent, ExclusiveAgentRefusesASecondHost)
+{
+    Sim sim(SimOptions{{"-exclusive"}, false, false});
+    ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", sim)).status, OK);
+    ASSERT_EQ(zdbConnect(1, "first", nullptr), 0u);
+    EXPECT_EQ(zdbConnect(2, "second", nullptr), (uint32_t)ZDB_ERR_CONNECTION_BUSY);
+    ZDB_CONNECT_ARGS bye{1, (char *)"first"};
+    ZDB_STATUS_REPLY r{};
+    ASSERT_EQ(zdbCall(ZDB_DISCONNECT, (xdrproc_t)xdr_ZDB_CONNECT_ARGS, &bye,
+                      (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r),
+              0u);
+    EXPECT_EQ(zdbConnect(2, "second", nullptr), 0u);
+}
+
+}  // namespace
