@@ -91,6 +91,8 @@ int main()
     uint64_t hoff = toff + tdata.size();
     if (hoff + hdata.size() > 0xFFFFFFFFull)
         fatal("symbol table too large");
+    // No program headers: no offset either (tools take a non-zero offset
+    // without entries for a damaged header).
     eh.e_phoff = phdrs.empty() ? 0 : ELF_EHDR_SIZE;
     eh.e_shoff = (uint32_t)shoff;
     for (int i = 0; i < eh.e_shnum; i++) {

@@ -145,6 +145,19 @@ std::string cString(const std::string& s)
     return out;
 }
 
+// Host paths go into comments of the generated source; a "*/" in one
+// must not end the comment.
+std::string commentSafe(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        out += s[i];
+        if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/')
+            out += '\\';
+    }
+    return out;
+}
+
 bool isdir(const std::string& path)
 {
     struct stat st;
@@ -156,7 +169,8 @@ int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
     FILE* in = fopen(path.c_str(), "rb");
     if (!in)
         die(5, "memfsgen: can't open file %s\n", path.c_str());
-    fprintf(out, "\n/*\n * File data for %s.\n */\nstatic unsigned char %s[] = {\n", path.c_str(), dataSymbol.c_str());
+    fprintf(out, "\n/*\n * File data for %s.\n */\nstatic unsigned char %s[] = {\n", commentSafe(path).c_str(),
+            dataSymbol.c_str());
     unsigned char buf[18];
     long long total = 0;
     size_t n;
@@ -179,7 +193,7 @@ int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
 
 void dumpTable(const DirTable* t, FILE* out)
 {
-    fprintf(out, "\n/*\n * File table for directory %s.\n */\nstatic MEM_DRV_DIRENTRY %s[] = {\n", t->path.c_str(),
+    fprintf(out, "\n/*\n * File table for directory %s.\n */\nstatic MEM_DRV_DIRENTRY %s[] = {\n", commentSafe(t->path).c_str(),
             t->tableSymbol.c_str());
     for (const DirTableEntry& e : t->entries)
         fprintf(out, "  { \"%s\", %s, %s, %d },\n", cString(e.name).c_str(),
@@ -240,7 +254,8 @@ void dumpHead(FILE* out, const std::string& mountFunc)
             " * at the end of this file.  To mount this filesystem on the\n"
             " * target, simply compile and link this file into Rovuzi and\n"
             " * call\n *\t\t%s ()\n */\n\n#include <rovuzi.h>\n#include <memDrv.h>\n\n\n",
-            fileBase.c_str(), mountPoint.c_str(), srcDirectory.c_str(), mountPoint.c_str(), mountFunc.c_str());
+            commentSafe(fileBase).c_str(), commentSafe(mountPoint).c_str(), commentSafe(srcDirectory).c_str(),
+            commentSafe(mountPoint).c_str(), mountFunc.c_str());
 }
 
 void dumpFunction(FILE* out, const std::string& mountFunc, const std::string& unmountFunc, const DirTable* root)
@@ -250,8 +265,9 @@ void dumpFunction(FILE* out, const std::string& mountFunc, const std::string& un
             "    return memDevCreateDir (\"%s\", %s, %d);\n    }\n\n\n"
             "/*\n * Shutdown function for directory tree %s.\n */\nSTATUS %s (void)\n    {\n"
             "    return memDevDelete (\"%s\");\n    }\n\n",
-            mountPoint.c_str(), mountFunc.c_str(), cString(mountPoint).c_str(), root->tableSymbol.c_str(),
-            (int)root->entries.size(), mountPoint.c_str(), unmountFunc.c_str(), cString(mountPoint).c_str());
+            commentSafe(mountPoint).c_str(), mountFunc.c_str(), cString(mountPoint).c_str(),
+            root->tableSymbol.c_str(), (int)root->entries.size(), commentSafe(mountPoint).c_str(), unmountFunc.c_str(),
+            cString(mountPoint).c_str());
 }
 
 void dumpHDecl(FILE* out, const std::string& mountFunc, const std::string& unmountFunc)
@@ -267,9 +283,10 @@ void dumpHDecl(FILE* out, const std::string& mountFunc, const std::string& unmou
             "/*\n * %s - mount the packed filesystem on %s\n */\nextern STATUS %s (void);\n\n\n"
             "/*\n * %s - unmount the packed filesystem %s\n */\nextern STATUS %s (void);\n\n\n"
             "#ifdef __cplusplus\n}\n#endif\n\n#endif /* %s */\n\n",
-            fileBase.c_str(), mountPoint.c_str(), srcDirectory.c_str(), mountPoint.c_str(), guard.c_str(),
-            guard.c_str(), mountFunc.c_str(), mountPoint.c_str(), mountFunc.c_str(), unmountFunc.c_str(),
-            mountPoint.c_str(), unmountFunc.c_str(), guard.c_str());
+            commentSafe(fileBase).c_str(), commentSafe(mountPoint).c_str(), commentSafe(srcDirectory).c_str(),
+            commentSafe(mountPoint).c_str(), guard.c_str(), guard.c_str(), mountFunc.c_str(),
+            commentSafe(mountPoint).c_str(), mountFunc.c_str(), unmountFunc.c_str(), commentSafe(mountPoint).c_str(),
+            unmountFunc.c_str(), guard.c_str());
 }
 
 // Creates a temporary file beside name; it replaces name at commit.

@@ -234,6 +234,8 @@ TEST(Memfsgen, PackedTreeCompilesAndMatches)
     writeFile(root + "/a-b.txt", "dash");
     writeFile(root + "/a_b.txt", "underscore");
     writeFile(root + "/quote\"and\\back.txt", "odd name");
+    mkdir((root + "/st*").c_str(), 0755);                // "*/" in a path ends no comment
+    writeFile(root + "/st*/f", "in a starred directory");
     symlink("img", (root + "/linkdir").c_str());
     symlink("index.html", (root + "/linkfile").c_str());
     writeFile(d.file("inc/rovuzi.h"), kRovuziH);
