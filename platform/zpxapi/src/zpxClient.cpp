@@ -134,7 +134,10 @@ struct timeval msToTv(uint32_t ms)
     return tv;
 }
 
-std::string registryKey()
+// The registry's key: its fixed port, or with `viaPortmapper` port 0 (the
+// exchange then asks the host's portmapper, for a daemon started with
+// -use_portmapper).
+std::string registryKey(bool viaPortmapper = false)
 {
     const char *host = zpxRegistryHost();
     struct in_addr a;
@@ -144,8 +147,37 @@ std::string registryKey()
     inet_ntop(AF_INET, &a, addr, sizeof addr);
     char key[512];
     zpxRpcKeyFormat(key, sizeof key, host, addr, ZPXREGD_PROG, ZPXREGD_VERS,
-                    uint32_t(zpxRegistryPort()));
+                    viaPortmapper ? 0u : uint32_t(zpxRegistryPort()));
     return key;
+}
+
+// True when something listens on the registry host's portmapper port, so
+// that asking it cannot hang on a host that runs none.
+bool portmapperListens()
+{
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(111);
+    if (!resolve(zpxRegistryHost(), &a.sin_addr))
+        return false;
+    int s = connectWithin(a, 1000);
+    if (s < 0)
+        return false;
+    close(s);
+    return true;
+}
+
+// An exchange with the registry: at its fixed port, else through the
+// portmapper when one runs there.
+HEXCHANGE registryExchange()
+{
+    std::string key = registryKey();
+    if (key.empty())
+        return nullptr;
+    HEXCHANGE ex = zpxExchangeCreate(key.c_str(), nullptr);
+    if (ex == nullptr && portmapperListens())
+        ex = zpxExchangeCreate(registryKey(true).c_str(), nullptr);
+    return ex;
 }
 
 // No arguments or no results (the null procedure).
@@ -171,13 +203,7 @@ void svrDescListFree(void *p)
 // failures become "registry unreachable" when nothing answered at all.
 int registryCall(HZPX h, uint32_t proc, void *in, void *out)
 {
-    std::string key = registryKey();
-    if (key.empty()) {
-        setErr(h, ZPX_ERR_API_REGISTRY_UNREACHABLE);
-        return -1;
-    }
-    uint32_t err = 0;
-    HEXCHANGE ex = zpxExchangeCreate(key.c_str(), &err);
+    HEXCHANGE ex = registryExchange();
     if (ex == nullptr) {
         setErr(h, ZPX_ERR_API_REGISTRY_UNREACHABLE);
         return -1;
@@ -651,10 +677,7 @@ ZPX_SVR_DESC *zpxInfoQ(HZPX h, const char *namePattern, const char *typePattern,
 
 int zpxProbe(const char *key)
 {
-    std::string k = key ? std::string(key) : registryKey();
-    if (k.empty())
-        return 0;
-    HEXCHANGE ex = zpxExchangeCreate(k.c_str(), nullptr);
+    HEXCHANGE ex = key ? zpxExchangeCreate(key, nullptr) : registryExchange();
     if (ex == nullptr)
         return 0;
     uint32_t ms = kProbeTimeoutMs;

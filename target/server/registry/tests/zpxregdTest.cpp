@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -246,6 +247,71 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.message;
         EXPECT_NE(p.log().find(c.message), std::string::npos) << p.log();
     }
+}
+
+// With -use_portmapper the daemon registers at the local portmapper and
+// the client library finds it there.  The test runs itself again inside
+// private mount and network namespaces with an rpcbind of its own, so that
+// it neither needs nor disturbs a portmapper of the machine.
+TEST(RegistryPortmapper, RegistersAtTheLocalPortmapper)
+{
+    if (getenv("ZPXREGD_TEST_IN_NAMESPACE") == nullptr) {
+        if (access("/usr/sbin/rpcbind", X_OK) != 0)
+            GTEST_SKIP() << "rpcbind is not installed";
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        Process::Options o;
+        o.env = {{"ZPXREGD_TEST_IN_NAMESPACE", "1"}, {"ZORVAN_BASE", buildBase()}};
+        Process inner("namespace", {"/usr/bin/unshare", "-mn", "--", self,
+                                    "--gtest_filter=RegistryPortmapper.*"}, o);
+        inner.start();
+        int status = inner.wait(milliseconds(90000));
+        if (inner.log().find("unshare failed") != std::string::npos)
+            GTEST_SKIP() << "cannot make private namespaces here: " << inner.log();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << inner.log();
+        return;
+    }
+    ASSERT_EQ(system("ip link set lo up"), 0);
+    // rpcbind's socket and lock live in /run: a private one
+    ASSERT_EQ(mount("tmpfs", "/run", "tmpfs", 0, "mode=0755"), 0) << strerror(errno);
+    Process rpcbind("rpcbind", {"/usr/sbin/rpcbind", "-f"});
+    rpcbind.start();
+    ASSERT_TRUE(rpcbind.waitForPort(111, milliseconds(20000)));
+
+    TempDir d;
+    unsetenv("ZORVAN_REGISTRY_PORT");
+    setenv("ZORVAN_REGISTRY", "127.0.0.1", 1);
+    Process::Options o;
+    o.env = {{"ZORVAN_REGISTRY", "127.0.0.1"}};
+    o.unsetEnv = {"ZORVAN_REGISTRY_PORT"};
+    Process reg("zpxregd", {program("zpxregd"), "-use_portmapper", "-d", d.path() + "/db"}, o);
+    reg.start();
+    ASSERT_TRUE(reg.waitForLine("Installing ... succeeded", milliseconds(20000)));
+
+    FILE *p = popen("rpcinfo -p 127.0.0.1 2>&1", "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    std::string out;
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    EXPECT_NE(out.find("570425344"), std::string::npos) << out;
+
+    HZPX h;
+    ASSERT_EQ(zpxInitialize(&h), 0);
+    EXPECT_EQ(zpxProbe(nullptr), 1);
+    ASSERT_NE(zpxRegister(h, "viapmap", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr) << zpxErrMsgGet(h);
+    EXPECT_EQ(names(query(h, "viapmap")), (std::vector<std::string>{"viapmap"}));
+    zpxTerminate(h);
+
+    // a second daemon finds the first through the portmapper as well
+    Process second("zpxregd", {program("zpxregd"), "-use_portmapper", "-d", d.path() + "/db2"}, o);
+    second.start();
+    int status = second.wait(milliseconds(20000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_NE(second.log().find("already running"), std::string::npos) << second.log();
 }
 
 }  // namespace
