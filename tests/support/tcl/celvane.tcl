@@ -203,3 +203,33 @@ if {[info commands ::celvane::realExit] eq ""} {
         ::celvane::realExit $code
     }
 }
+
+# The target simulator (tgtsim) serving its agent over UDP on a free port.
+# `argv` are further tgtsim options (-cpu, -c image ...). Answers
+# {pid udpPort}.
+proc celvane::simulator {args} {
+    set pid [start tgtsim [list [program tgtsim] -p 0 {*}$args]]
+    waitForLine $pid "tgtsim ready"
+    set log [lindex [lsearch -index 1 -inline $celvane::procs $pid] 2]
+    if {![regexp {udp=(\d+)} [readLog $log] -> port]} {
+        error "tgtsim reported no UDP port\n[logOf $pid]"
+    }
+    return [list $pid $port]
+}
+
+# A target server named `name` attached to the simulator's UDP port, with
+# further brokd options in `args`. It registers as "name@host"; when the
+# Zpxtcl package is loaded this waits until the registry lists it and the
+# target answers. Answers the pid.
+proc celvane::brokd {name udpPort args} {
+    set pid [start brokd [list [program brokd] -n $name -p $udpPort {*}$args 127.0.0.1]]
+    if {[info commands ::zpxInfoQ] ne ""} {
+        waitFor $pid "brokd $name registered" [list celvane::registered $name@[info hostname]]
+    }
+    return $pid
+}
+
+proc celvane::registered {fullName} {
+    set pattern ^[string map {. \\.} $fullName]\$
+    return [expr {![catch {zpxInfoQ $pattern} l] && [llength $l] == 1}]
+}
