@@ -17,12 +17,14 @@ std::string testServer() { return buildBase() + "/host/tests/tsrpcTestServer"; }
 struct TestServer {
     std::unique_ptr<Process> proc;
     std::string key;
-    bool start(int registryPort, const std::string &name, std::vector<std::string> extra = {})
+    bool start(int registryPort, const std::string &name, std::vector<std::string> extra = {},
+               std::map<std::string, std::string> env = {})
     {
         std::vector<std::string> argv = {testServer(), name};
         argv.insert(argv.end(), extra.begin(), extra.end());
         Process::Options o;
         o.env = registryEnv(registryPort);
+        o.env.insert(env.begin(), env.end());
         proc = std::make_unique<Process>("tsrpcTestServer", argv, o);
         proc->start();
         if (!proc->waitForLine("ready", milliseconds(20000)))
@@ -104,10 +106,11 @@ protected:
     RegistryDaemon reg;
     TestServer srv;
     HZPX h = nullptr;
-    void startAll(std::vector<std::string> regArgs = {}, std::vector<std::string> srvArgs = {})
+    void startAll(std::vector<std::string> regArgs = {}, std::vector<std::string> srvArgs = {},
+                  std::map<std::string, std::string> srvEnv = {})
     {
         ASSERT_TRUE(reg.start(regArgs));
-        ASSERT_TRUE(srv.start(reg.port, "ts1", srvArgs));
+        ASSERT_TRUE(srv.start(reg.port, "ts1", srvArgs, srvEnv));
         ASSERT_EQ(zpxInitialize(&h), 0);
     }
     void TearDown() override
@@ -297,6 +300,43 @@ TEST_F(Engine, ConnectionsAreServedInParallelWithoutMixedReplies)
         t.join();
     close(g);
     EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(Engine, TableLimitsAndTheUserServiceLibrary)
+{
+    startAll({}, {}, {{"ZORVAN_PLUGIN_PATH", buildBase() + "/host/tests/usrsvc"}});
+    EXPECT_TRUE(srv.proc->waitForLine("add501 -1 0x1000b"));
+    EXPECT_TRUE(srv.proc->waitForLine("addNull -1 0x1000b"));
+    EXPECT_TRUE(srv.proc->waitForLine("ZPX service table overflow."));
+    ASSERT_EQ(zpxToolAttach(h, "ts1", "tester"), 0) << zpxErrMsgGet(h);
+    HEXCHANGE ex = zpxExchangeHandleGet(h);
+    // a procedure the library added, and one it replaced
+    ZPX_MSG_PARAM in{};
+    in.param.valueType = V_UINT32;
+    in.param.value.v_uint32 = 21;
+    ZPX_MSG_RESULT out{};
+    ASSERT_EQ(zpxExchangeRaw(ex, ZPX_USER_SVC_FIRST, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in,
+                             reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_RESULT), &out),
+              0);
+    EXPECT_EQ(out.val.value.v_uint32, 42u);
+    in.param.valueType = V_PCHAR;
+    in.param.value.v_pchar = const_cast<char *>("hi");
+    ASSERT_EQ(zpxExchange(ex, ZPX_COMMAND_SEND, &in, &out), 0);
+    EXPECT_STREQ(out.val.value.v_pchar, "user:hi");
+    zpxExchangeFree(ex, ZPX_COMMAND_SEND, &out);
+}
+
+TEST_F(Engine, AgentBusyAnswerEndsTheServerAfterTheReply)
+{
+    startAll();
+    RawClient cl(srv.key, asUser(0));
+    ZPX_MSG_PARAM in{};
+    ZPX_MSG_RESULT out{};
+    ASSERT_EQ(cl.call(ZPX_AGENT_MODE_SET, &in, &out), RPC_SUCCESS);
+    EXPECT_EQ(out.zpxCore.errCode, uint32_t(ZPX_ERR_AGENT_CONNECTION_BUSY));
+    int status = srv.proc->wait(milliseconds(20000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(srv.proc->log().find("Target Server exiting"), std::string::npos);
 }
 
 TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)

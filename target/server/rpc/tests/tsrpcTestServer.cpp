@@ -6,7 +6,8 @@
 // Procedures: ZPX_TOOL_ATTACH (tool ids from 1), ZPX_TOOL_DETACH,
 // ZPX_TS_INFO_GET, ZPX_MEM_READ (bytes i & 0xff from the address on),
 // ZPX_MEM_WRITE (echoes the checksum of the bytes), ZPX_TS_LOCK,
-// ZPX_TS_UNLOCK, ZPX_COMMAND_SEND (echoes its text).  Prints "key <key>"
+// ZPX_TS_UNLOCK, ZPX_COMMAND_SEND (echoes its text), ZPX_AGENT_MODE_SET
+// (answers the agent-busy code, which ends the server).  Prints "key <key>"
 // and "ready" when serving.
 #include "dorn.h"
 #include "tsRpc.h"
@@ -107,6 +108,13 @@ void *commandSend(void *in, void *out)
     return rp;
 }
 
+// Answers the agent-connection-busy code: the server must end after it.
+void *agentModeSet(void *, void *out)
+{
+    static_cast<ZPX_MSG_RESULT *>(out)->zpxCore.errCode = ZPX_ERR_AGENT_CONNECTION_BUSY;
+    return out;
+}
+
 void install(TGT_RPC_SVC_ADD_RTN add)
 {
     struct {
@@ -115,11 +123,18 @@ void install(TGT_RPC_SVC_ADD_RTN add)
     } rows[] = {{ZPX_TOOL_ATTACH, toolAttach}, {ZPX_TOOL_DETACH, toolDetach},
                 {ZPX_TS_INFO_GET, tsInfoGet},  {ZPX_MEM_READ, memRead},
                 {ZPX_MEM_WRITE, memWrite},     {ZPX_TS_LOCK, tsLock},
-                {ZPX_TS_UNLOCK, tsUnlock},     {ZPX_COMMAND_SEND, commandSend}};
+                {ZPX_TS_UNLOCK, tsUnlock},     {ZPX_COMMAND_SEND, commandSend},
+                {ZPX_AGENT_MODE_SET, agentModeSet}};
     for (auto &r : rows) {
         const ZPX_PROC_DESC *d = zpxProcDescGet(r.n);
         add(r.n, r.h, d->xdrIn, d->xdrOut, nullptr);
     }
+    // the table ends at 500, and a slot needs all three routines
+    int rc = add(501, memRead, zpxProcDescGet(ZPX_MEM_READ)->xdrIn, zpxProcDescGet(ZPX_MEM_READ)->xdrOut,
+                 nullptr);
+    printf("add501 %d %#x\n", rc, unsigned(errnoGet()));
+    rc = add(300, memRead, nullptr, zpxProcDescGet(ZPX_MEM_READ)->xdrOut, nullptr);
+    printf("addNull %d %#x\n", rc, unsigned(errnoGet()));
 }
 
 int attachedGet() { return detached ? 0 : 1; }
