@@ -1,0 +1,400 @@
+// The target server end to end: a registry, the simulated PowerPC target
+// and brokd as real processes; tools attached through the client library.
+#include "brokdTest.h"
+
+#include <agentlink.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace brokdtest;
+
+namespace {
+
+class Server : public ::testing::Test {
+protected:
+    Rig rig;
+    void SetUp() override
+    {
+        if (targetImage().empty())
+            GTEST_SKIP() << "no PowerPC cross compiler";
+    }
+};
+
+TEST_F(Server, RegistersDescribesTargetAndUnregistersOnExit)
+{
+    ASSERT_TRUE(rig.up());
+    Tool a, b;
+    ASSERT_TRUE(a.attach(rig.fullName(), "shell"));
+    ASSERT_TRUE(b.attach(rig.fullName(), "browser"));
+    EXPECT_NE(a.id(), b.id());
+
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    ASSERT_EQ(a.call(ZPX_TS_INFO_GET, in, info), 0u);
+    EXPECT_EQ(info.tgtInfo.rtInfo.cpuType, 21u);
+    EXPECT_EQ(info.tgtInfo.rtInfo.endian, 1234u);
+    EXPECT_EQ(std::string(info.lockMsg), "unreserved");
+    // -c replaces the boot line the target reports.
+    EXPECT_EQ(std::string(info.tgtInfo.rtInfo.bootline), targetImage());
+    int n = 0;
+    for (ZPX_TOOL_DESC *t = info.toolList; t; t = t->next)
+        n++;
+    EXPECT_EQ(n, 2);
+    a.release(ZPX_TS_INFO_GET, info);
+
+    // The second attach was announced to the first tool only.
+    EXPECT_NE(a.waitEvent("ZPX_EVENT_TOOL_ATTACH browser"), "");
+    EXPECT_EQ(b.drain(), std::vector<std::string>{});
+
+    // A launcher-type tool shares id 0x1000 and is not listed.
+    Tool l;
+    ASSERT_TRUE(l.attach(rig.fullName(), "-launcher"));
+    EXPECT_EQ(l.id(), 0x1000u);
+    std::string tools;
+    EXPECT_EQ(a.command("zpxToolNumGet"), 0u);
+    ZPX_MSG_PARAM p{};
+    p.param.valueType = V_PCHAR;
+    p.param.value.v_pchar = const_cast<char *>("zpxToolNumGet");
+    uint32_t count = 0;
+    EXPECT_EQ(a.result(ZPX_COMMAND_SEND, p, &count), 0u);
+    EXPECT_EQ(count, 2u);
+
+    rig.server->signal(SIGTERM);
+    EXPECT_NE(rig.server->wait(milliseconds(15000)), -1);
+    EXPECT_TRUE(rig.waitRegistered(false));
+}
+
+TEST_F(Server, MemoryProcedures)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "mem"));
+    const uint32_t base = 0x200000;
+
+    // Write, read back (the destination word comes back unchanged), and a
+    // block larger than one agent transfer.
+    std::string big(20000, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = char(i * 7 + 3);
+    ASSERT_EQ(t.write(base, big), 0u);
+    std::string got;
+    ASSERT_EQ(t.read(base, (uint32_t)big.size(), got, 0xdeadbeef), 0u);
+    EXPECT_EQ(got, big);
+
+    // Width read of words keeps the target's byte order.
+    ASSERT_EQ(t.write(base, std::string("\x12\x34\x56\x78", 4)), 0u);
+    ZPX_MSG_MEM_WIDTH_READ_DESC wr{};
+    wr.source = base;
+    wr.numBytes = 4;
+    wr.width = 4;
+    ZPX_MSG_MEM_WIDTH_COPY_DESC wout{};
+    ASSERT_EQ(t.call(44, wr, wout), 0u);
+    EXPECT_EQ(be32(std::string(wout.source, 4)), 0x12345678u);
+    t.release(44, wout);
+
+    // Fill, then move a piece, then scan for it.
+    ZPX_MSG_MEM_SET_DESC set{};
+    set.startAddr = base + 0x100;
+    set.numItems = 16;
+    set.value = 0xab;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(ZPX_MEM_SET, set, r), 0u);
+    ZPX_MSG_MEM_MOVE_DESC mv{};
+    mv.source = base + 0x100;
+    mv.destination = base + 0x400;
+    mv.numBytes = 16;
+    ASSERT_EQ(t.call(ZPX_MEM_MOVE, mv, r), 0u);
+    ASSERT_EQ(t.read(base + 0x400, 16, got), 0u);
+    EXPECT_EQ(got, std::string(16, '\xab'));
+    ZPX_MSG_MEM_SCAN_DESC scan{};
+    scan.match = 1;
+    scan.startAddr = base + 0x200;
+    scan.endAddr = base + 0x1000;
+    scan.numBytes = 4;
+    scan.pattern = const_cast<char *>("\xab\xab\xab\xab");
+    ZPX_MSG_RESULT sr{};
+    ASSERT_EQ(t.call(ZPX_MEM_SCAN, scan, sr), 0u);
+    EXPECT_EQ(sr.val.valueType, uint32_t(V_TGT_ADDR));
+    EXPECT_EQ(sr.val.value.v_tgt_addr, base + 0x400);
+
+    // The checksum is the agent's over the same bytes.
+    ZPX_MSG_MEM_SET_DESC ck{};
+    ck.startAddr = base;
+    ck.numItems = 1000;
+    ZPX_MSG_RESULT cr{};
+    ASSERT_EQ(t.call(ZPX_MEM_CHECKSUM, ck, cr), 0u);
+    ASSERT_EQ(t.read(base, 1000, got), 0u);
+    EXPECT_EQ(cr.val.value.v_uint32, zdbChecksum((const uint8_t *)got.data(), 1000));
+
+    // Errors: an address the target does not have, an absurd size, and
+    // the reply of a failed read carries no data.
+    ZPX_MSG_MEM_READ_DESC bad{};
+    bad.source = 0xf0000000;
+    bad.numBytes = 16;
+    ZPX_MSG_MEM_COPY_DESC bout{};
+    EXPECT_EQ(t.call(ZPX_MEM_READ, bad, bout), 0x100cau);
+    EXPECT_EQ(bout.numBytes, 0u);
+    t.release(ZPX_MEM_READ, bout);
+    EXPECT_EQ(t.read(base, 0x7fffffff, got), 0x10007u);
+    EXPECT_EQ(t.write(0xf0000000, "x"), 0x100cau);
+
+    // The tools' pool: alloc, info, realloc keeps the bytes, align, free.
+    uint32_t a1 = 0, a2 = 0, a3 = 0;
+    ASSERT_EQ(t.param(ZPX_MEM_ALLOC, 100, &a1), 0u);
+    EXPECT_NE(a1, 0u);
+    ASSERT_EQ(t.write(a1, "pool bytes"), 0u);
+    ZPX_MSG_MEM_BLOCK_DESC blk{};
+    blk.startAddr = a1;
+    blk.numBytes = 5000;
+    ZPX_MSG_RESULT br{};
+    ASSERT_EQ(t.call(ZPX_MEM_REALLOC, blk, br), 0u);
+    a2 = br.val.value.v_tgt_addr;
+    ASSERT_EQ(t.read(a2, 10, got), 0u);
+    EXPECT_EQ(got, "pool bytes");
+    blk.startAddr = 256;
+    blk.numBytes = 64;
+    ASSERT_EQ(t.call(ZPX_MEM_ALIGN, blk, br), 0u);
+    a3 = br.val.value.v_tgt_addr;
+    EXPECT_EQ(a3 % 256, 0u);
+    ZPX_MSG_TOOL_ID ti{};
+    ZPX_MSG_MEM_INFO mi{};
+    ASSERT_EQ(t.call(ZPX_MEM_INFO_GET, ti, mi), 0u);
+    EXPECT_EQ(mi.curBlocksAlloc, 2u);
+    EXPECT_GE(mi.curBytesAllocated, 5064u);
+    EXPECT_EQ(t.param(ZPX_MEM_FREE, a2), 0u);
+    EXPECT_EQ(t.param(ZPX_MEM_FREE, 12345), 0u);   // any value succeeds
+    EXPECT_EQ(t.param(ZPX_MEM_ALLOC, 0x7fffffff), 0x10046u);
+}
+
+TEST_F(Server, CallsContextsAndEventPoints)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t, other;
+    ASSERT_TRUE(t.attach(rig.fullName(), "dbg"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "watcher"));
+    other.drain();
+    uint32_t add3 = symbol("add3"), square = symbol("square"), spin = symbol("spin");
+    uint32_t flag = symbol("flag"), counter = symbol("counter");
+    ASSERT_NE(add3, 0u);
+
+    // A direct call runs to completion; a function call answers an id and
+    // its result arrives as an event line.
+    ZPX_MSG_CONTEXT_DESC dc{};
+    dc.entry = add3;
+    dc.args[0] = 1, dc.args[1] = 2, dc.args[2] = 39;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(ZPX_DIRECT_CALL, dc, r), 0u);
+    EXPECT_EQ(r.val.value.v_uint32, 42u);
+    ZPX_MSG_CONTEXT_DESC fc{};
+    fc.contextType = CONTEXT_TASK;
+    fc.entry = square;
+    fc.args[0] = 12;
+    fc.name = const_cast<char *>("sq");
+    ASSERT_EQ(t.call(111, fc, r), 0u);
+    uint32_t callId = r.val.value.v_uint32;
+    EXPECT_NE(callId, 0u);
+    char want[64];
+    snprintf(want, sizeof want, "ZPX_EVENT_CALL_RET 0x%x 0x90", callId);
+    EXPECT_NE(t.waitEvent(want), "") << want;
+
+    // Gopher: the counter's word.
+    ZPX_MSG_PARAM gp{};
+    gp.param.valueType = V_PCHAR;
+    std::string prog = std::to_string(counter) + " @";
+    gp.param.value.v_pchar = const_cast<char *>(prog.c_str());
+    ZPX_MSG_GOPHER_TAPE tape{};
+    ASSERT_EQ(t.call(110, gp, tape), 0u);
+    ASSERT_EQ(tape.tape.len, 5u);
+    EXPECT_EQ(tape.tape.data[0], 0);
+    EXPECT_EQ(be32(std::string(tape.tape.data + 1, 4)), 5u);
+    t.release(110, tape);
+
+    // Event points: numbered by the server from 1, never reused; the other
+    // tool hears of each addition and deletion.
+    ZPX_MSG_EVTPT_DESC v1{};
+    v1.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
+    v1.evtpt.event.eventArg = spin;
+    v1.evtpt.context.contextType = CONTEXT_ANY_TASK;
+    v1.evtpt.action.actionType = ZPX_ACTION_NOTIFY | ZPX_ACTION_STOP;
+    ASSERT_EQ(t.call(20, v1, r), 0u);
+    EXPECT_EQ(r.val.value.v_uint32, 1u);
+    ZPX_MSG_EVTPT_DESC_2 v2{};
+    uint32_t arg = square;
+    v2.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
+    v2.evtpt.event.numArgs = 1;
+    v2.evtpt.event.args = &arg;
+    v2.evtpt.context.contextType = CONTEXT_ANY_TASK;
+    v2.evtpt.action.actionType = ZPX_ACTION_NOTIFY;
+    ASSERT_EQ(t.call(23, v2, r), 0u);
+    EXPECT_EQ(r.val.value.v_uint32, 2u);
+    snprintf(want, sizeof want, "ZPX_EVENT_EVTPT_ADDED 0x1 0x4 0x0 0x6");
+    EXPECT_NE(other.waitEvent(want), "");
+    EXPECT_EQ(t.param(21, 2), 0u);
+    EXPECT_NE(other.waitEvent("ZPX_EVENT_EVTPT_DELETED 0x2"), "");
+    EXPECT_EQ(t.param(21, 77), 0x10002u);
+    ASSERT_EQ(t.call(23, v2, r), 0u);
+    EXPECT_EQ(r.val.value.v_uint32, 3u);
+    ZPX_MSG_TOOL_ID ti{};
+    ZPX_MSG_EVTPT_LIST_2 l2{};
+    ASSERT_EQ(t.call(24, ti, l2), 0u);
+    ASSERT_EQ(l2.nEvtpt, 2u);
+    EXPECT_EQ(l2.pEvtptInfo[0].evtptNum, 1u);
+    EXPECT_EQ(l2.pEvtptInfo[0].evtpt.event.numArgs, 1u);
+    EXPECT_EQ(l2.pEvtptInfo[0].evtpt.event.args[0], spin);
+    EXPECT_EQ(l2.pEvtptInfo[0].toolId, t.id());
+    t.release(24, l2);
+
+    // A context that runs into the breakpoint stops there; its status says
+    // so; clearing the flag and continuing lets it end.
+    ZPX_MSG_CONTEXT_DESC cc{};
+    cc.contextType = CONTEXT_TASK;
+    cc.entry = spin;
+    cc.name = const_cast<char *>("spinner");
+    ZPX_MSG_CONTEXT ctx{};
+    ASSERT_EQ(t.call(ZPX_CONTEXT_CREATE, cc, ctx), 0u);
+    EXPECT_NE(ctx.contextId, 0u);
+    EXPECT_NE(t.waitEvent("ZPX_EVENT_TEXT_ACCESS 0x3"), "");
+    ZPX_MSG_CONTEXT st{};
+    st.contextType = CONTEXT_TASK;
+    st.contextId = ctx.contextId;
+    ZPX_MSG_RESULT sr{};
+    ASSERT_EQ(t.call(ZPX_CONTEXT_STATUS_GET, st, sr), 0u);
+    EXPECT_EQ(sr.val.valueType, uint32_t(V_INT32));
+    EXPECT_EQ(sr.val.value.v_int32, 1);
+    ASSERT_EQ(t.write(flag, std::string(4, '\0')), 0u);
+    EXPECT_EQ(t.param(21, 1), 0u);
+    ASSERT_EQ(t.call(ZPX_CONTEXT_CONT, st, sr), 0u);
+    EXPECT_EQ(t.call(ZPX_CONTEXT_KILL, st, sr) == 0 || sr.zpxCore.errCode == 0x100cd, true);
+    st.contextId = 0x7777;
+    ZPX_MSG_RESULT bad{};
+    EXPECT_EQ(t.call(ZPX_CONTEXT_STATUS_GET, st, bad), 0x100cdu);
+    EXPECT_EQ(bad.val.valueType, 0u);
+
+    // Registers of a task: the pc word of the PowerPC block.
+    ASSERT_EQ(t.call(ZPX_CONTEXT_CREATE, cc, ctx), 0u);
+    ASSERT_EQ(t.call(ZPX_CONTEXT_SUSPEND, st = {{}, CONTEXT_TASK, ctx.contextId}, sr), 0u);
+    ZPX_MSG_REG_READ rr{};
+    rr.regSetType = REG_SET_IU;
+    rr.context = {CONTEXT_TASK, ctx.contextId};
+    rr.memRegion = {0, 38 * 4, 0};
+    ZPX_MSG_MEM_XFER_DESC regs{};
+    ASSERT_EQ(t.call(50, rr, regs), 0u);
+    ASSERT_EQ(regs.memXfer.numBytes, 38u * 4);
+    uint32_t pc = be32(std::string(regs.memXfer.source + 35 * 4, 4));
+    EXPECT_GE(pc, spin);
+    EXPECT_LT(pc, spin + 0x40);
+    t.release(50, regs);
+    ZPX_MSG_REG_WRITE rw{};
+    rw.regSetType = REG_SET_IU;
+    rw.context = {CONTEXT_TASK, ctx.contextId};
+    rw.memXfer.destination = 3 * 4;   // r3
+    rw.memXfer.numBytes = 4;
+    rw.memXfer.source = const_cast<char *>("\x00\x00\x12\x34");
+    ASSERT_EQ(t.call(51, rw, sr), 0u);
+    rr.memRegion = {3 * 4, 4, 0};
+    ASSERT_EQ(t.call(50, rr, regs), 0u);
+    EXPECT_EQ(be32(std::string(regs.memXfer.source, 4)), 0x1234u);
+    t.release(50, regs);
+
+    // Agent mode.
+    ZPX_MSG_RESULT mr{};
+    ASSERT_EQ(t.call(118, ti, mr), 0u);
+    EXPECT_EQ(mr.val.value.v_int32, AGENT_MODE_TASK);
+    EXPECT_EQ(t.param(117, 7), 0x100c9u);
+}
+
+TEST_F(Server, EventsReachToolsByPatternAndNotificationSocket)
+{
+    ASSERT_TRUE(rig.up());
+    Tool sender, all, filtered;
+    ASSERT_TRUE(sender.attach(rig.fullName(), "sender"));
+    ASSERT_TRUE(all.attach(rig.fullName(), "all"));
+    ASSERT_TRUE(filtered.attach(rig.fullName(), "filtered"));
+    sender.drain();
+    all.drain();
+    filtered.drain();
+    ZPX_MSG_EVENT_REG_DESC reg{};
+    reg.evtRegExp = const_cast<char *>("^MINE ");
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(filtered.call(101, reg, r), 0u);
+    reg.evtRegExp = const_cast<char *>("(");
+    EXPECT_EQ(filtered.call(101, reg, r), 0x10007u);
+
+    for (const char *line : {"MINE one", "OTHER two", "MINE three"}) {
+        ZPX_MSG_EVENT_DESC ev{};
+        ev.eventDesc.event = const_cast<char *>(line);
+        ASSERT_EQ(sender.call(103, ev, r), 0u);
+    }
+    // The sender does not get its own lines; the filtered tool only the
+    // lines its pattern matches; the list form takes them all at once.
+    EXPECT_EQ(sender.drain(), std::vector<std::string>{});
+    EXPECT_EQ(filtered.drain(), (std::vector<std::string>{"MINE one", "MINE three"}));
+    ZPX_MSG_PARAM p{};
+    p.param.valueType = V_UINT32;
+    p.param.value.v_uint32 = 0xffffffff;
+    ZPX_MSG_EVENT_LIST l{};
+    ASSERT_EQ(all.call(104, p, l), 0u);
+    std::vector<std::string> got;
+    for (ZPX_EVENT_NODE *n = l.pEventList; n; n = n->pNext)
+        got.push_back(n->event.event);
+    all.release(104, l);
+    EXPECT_EQ(got, (std::vector<std::string>{"MINE one", "OTHER two", "MINE three"}));
+
+    // Text the target raises reaches the tools as it is.
+    EXPECT_EQ(sender.command("event MINE from target"), 0u);
+    EXPECT_NE(all.waitEvent("MINE from target"), "");
+    EXPECT_NE(filtered.waitEvent("MINE from target"), "");
+    // Unregistering the pattern lets everything through again.
+    reg.evtRegExp = const_cast<char *>("^MINE ");
+    ASSERT_EQ(filtered.call(102, reg, r), 0u);
+    EXPECT_EQ(sender.command("event OTHER again"), 0u);
+    EXPECT_NE(filtered.waitEvent("OTHER again"), "");
+
+    // An identifier that no tool holds.
+    ZPX_MSG_TOOL_ID in{};
+    in.zpxCore.objId = 0x4242;
+    ZPX_MSG_EVENT_DESC out{};
+    zpxExchange(all.ex, ZPX_EVENT_GET, &in, &out);
+    EXPECT_EQ(out.zpxCore.errCode, 0x10018u);
+    zpxExchangeFree(all.ex, ZPX_EVENT_GET, &out);
+
+    // Asynchronous notification: the server connects back to our socket
+    // and writes each line as it is queued; a foreign address is refused.
+    all.drain();
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(ls, (struct sockaddr *)&a, sizeof a), 0);
+    socklen_t al = sizeof a;
+    getsockname(ls, (struct sockaddr *)&a, &al);
+    listen(ls, 1);
+    EXPECT_EQ(all.command("zpxAsyncNotifyEnable 10.1.2.3 " + std::to_string(ntohs(a.sin_port))),
+              0x10015u);
+    EXPECT_EQ(all.command("zpxAsyncNotifyEnable nonsense 80"), 0x10015u);
+    ASSERT_EQ(all.command("zpxAsyncNotifyEnable 127.0.0.1 " + std::to_string(ntohs(a.sin_port))),
+              0u);
+    int s = accept(ls, nullptr, nullptr);
+    ASSERT_GE(s, 0);
+    struct timeval tv = {10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ZPX_MSG_EVENT_DESC ev{};
+    ev.eventDesc.event = const_cast<char *>("PUSHED line");
+    ASSERT_EQ(sender.call(103, ev, r), 0u);
+    std::string text;
+    char buf[256];
+    while (text.find('\n') == std::string::npos) {
+        ssize_t k = recv(s, buf, sizeof buf, 0);
+        if (k <= 0)
+            break;
+        text.append(buf, (size_t)k);
+    }
+    EXPECT_EQ(text, "PUSHED line\n");
+    EXPECT_EQ(all.command("zpxAsyncNotifyDisable"), 0u);
+    close(s);
+    close(ls);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Test helpers of the target server: a registry, a simulated target and a
+// brokd of the test's own, and tools attached through the client library.
+#pragma once
+
+#include "wireTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace brokdtest {
+
+using namespace celvane::test;
+using namespace wiretest;
+
+// A PowerPC image for the simulator, built once with the cross compiler:
+// small routines to call, a counter, and a routine that loops until its
+// flag is cleared (for breakpoints in a running context).
+inline std::string targetImage()
+{
+    static std::string path;
+    static TempDir dir;
+    if (!path.empty())
+        return path;
+    std::string src = dir.write("img.c",
+        "int counter = 5;\n"
+        "volatile int flag = 1;\n"
+        "int add3(int a, int b, int c) { return a + b + c; }\n"
+        "int square(int x) { return x * x; }\n"
+        "int spin(void) { int n = 0; while (flag) n++; return n; }\n");
+    std::string out = dir.file("img.elf");
+    std::string cmd = "powerpc-linux-gnu-gcc -O1 -nostdlib -static -Wl,-Ttext=0x110000 "
+                      "-Wl,-e,add3 -o " + out + " " + src + " 2>" + dir.file("cc.log");
+    if (system(cmd.c_str()) == 0)
+        path = out;
+    return path;
+}
+
+inline std::string hostName()
+{
+    char h[256] = "";
+    gethostname(h, sizeof h - 1);
+    return h;
+}
+
+struct Rig {
+    RegistryDaemon reg;
+    TempDir dir;
+    int udp = freeUdpPort();
+    std::string name;
+    std::unique_ptr<Process> sim, server;
+
+    explicit Rig(std::string serverName = "t1") : name(std::move(serverName)) {}
+    std::string fullName() const { return name + "@" + hostName(); }
+
+    bool startRegistry() { return reg.start(); }
+    bool startSim(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> argv = {program("tgtsim"), "-p", std::to_string(udp), "-c",
+                                         targetImage()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        sim = std::make_unique<Process>("tgtsim", argv);
+        sim->start();
+        return sim->waitForLine("tgtsim ready", milliseconds(20000));
+    }
+    std::unique_ptr<Process> makeServer(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> argv = {program("brokd"), "-p", std::to_string(udp), "-n", name,
+                                         "-c", targetImage(), "-Bt", "1", "-Br", "2"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("localhost");
+        Process::Options o;
+        o.env = registryEnv(reg.port);
+        o.env["HOME"] = dir.path();
+        o.env["ZORVAN_BASE"] = buildBase();
+        return std::make_unique<Process>("brokd", argv, o);
+    }
+    // Starts brokd and waits until the registry lists it.
+    bool startServer(std::vector<std::string> extra = {})
+    {
+        server = makeServer(extra);
+        server->start();
+        return waitRegistered(true);
+    }
+    bool waitRegistered(bool want, int ms = 20000)
+    {
+        HZPX h = nullptr;
+        zpxInitialize(&h);
+        bool ok = false;
+        for (int i = 0; i < ms / 100 && !ok; i++) {
+            ZPX_SVR_DESC *d = zpxInfoQ(h, ("^" + name + "@").c_str(), "^brokd$", nullptr);
+            ok = (d != nullptr) == want;
+            if (d)
+                zpxResultFree(h, d);
+            if (!ok)
+                std::this_thread::sleep_for(milliseconds(100));
+        }
+        zpxTerminate(h);
+        return ok;
+    }
+    bool up(std::vector<std::string> extra = {})
+    {
+        return startRegistry() && startSim() && startServer(extra);
+    }
+};
+
+// A tool attached to a server through the client library.
+struct Tool {
+    HZPX h = nullptr;
+    HEXCHANGE ex = nullptr;
+    uint32_t lastErr = 0;
+
+    bool attach(const std::string &server, const std::string &toolName)
+    {
+        if (zpxInitialize(&h) != 0)
+            return false;
+        if (zpxToolAttach(h, server.c_str(), toolName.c_str()) != 0)
+            return false;
+        ex = zpxExchangeHandleGet(h);
+        return ex != nullptr;
+    }
+    ~Tool()
+    {
+        if (h) {
+            zpxToolDetach(h);
+            zpxTerminate(h);
+        }
+    }
+    uint32_t id() const { return zpxToolIdGet(h); }
+    // One exchange; answers the reply's errCode, or the exchange's error.
+    template <class In, class Out> uint32_t call(uint32_t proc, In &in, Out &out)
+    {
+        ZPX_CORE *core = reinterpret_cast<ZPX_CORE *>(&in);
+        *core = *zpxMsgCoreGet(h);
+        if (zpxExchange(ex, proc, &in, &out) != 0)
+            return lastErr = zpxExchangeErrGet(ex) ? zpxExchangeErrGet(ex) : 0xffffffffu;
+        return lastErr = reinterpret_cast<ZPX_CORE *>(&out)->errCode;
+    }
+    template <class Out> void release(uint32_t proc, Out &out) { zpxExchangeFree(ex, proc, &out); }
+
+    // Helpers over the common records.
+    uint32_t result(uint32_t proc, ZPX_MSG_PARAM &in, uint32_t *value = nullptr)
+    {
+        ZPX_MSG_RESULT out{};
+        uint32_t e = call(proc, in, out);
+        if (value)
+            *value = out.val.value.v_uint32;
+        release(proc, out);
+        return e;
+    }
+    uint32_t param(uint32_t proc, uint32_t v, uint32_t *value = nullptr)
+    {
+        ZPX_MSG_PARAM in{};
+        in.param.valueType = V_UINT32;
+        in.param.value.v_uint32 = v;
+        return result(proc, in, value);
+    }
+    uint32_t command(const std::string &text, std::string *answer = nullptr)
+    {
+        ZPX_MSG_PARAM in{};
+        in.param.valueType = V_PCHAR;
+        in.param.value.v_pchar = const_cast<char *>(text.c_str());
+        ZPX_MSG_RESULT out{};
+        uint32_t e = call(ZPX_COMMAND_SEND, in, out);
+        if (answer)
+            *answer = out.val.valueType == V_PCHAR && out.val.value.v_pchar
+                          ? out.val.value.v_pchar : "";
+        release(ZPX_COMMAND_SEND, out);
+        return e;
+    }
+    uint32_t write(uint32_t addr, const std::string &bytes)
+    {
+        ZPX_MSG_MEM_COPY_DESC in{};
+        in.source = const_cast<char *>(bytes.data());
+        in.destination = addr;
+        in.numBytes = (uint32_t)bytes.size();
+        ZPX_MSG_RESULT out{};
+        uint32_t e = call(ZPX_MEM_WRITE, in, out);
+        release(ZPX_MEM_WRITE, out);
+        return e;
+    }
+    uint32_t read(uint32_t addr, uint32_t n, std::string &bytes, uint32_t dest = 0)
+    {
+        ZPX_MSG_MEM_READ_DESC in{};
+        in.source = addr;
+        in.numBytes = n;
+        in.destination = dest;
+        ZPX_MSG_MEM_COPY_DESC out{};
+        uint32_t e = call(ZPX_MEM_READ, in, out);
+        bytes.assign(out.source ? out.source : "", out.source ? out.numBytes : 0);
+        if (e == 0 && dest) {
+            EXPECT_EQ(out.destination, dest);
+        }
+        release(ZPX_MEM_READ, out);
+        return e;
+    }
+    // Waits for an event line that contains `text` (polling ZPX_EVENT_GET).
+    std::string waitEvent(const std::string &text, int ms = 10000)
+    {
+        for (int i = 0; i < ms / 50; i++) {
+            ZPX_MSG_TOOL_ID in{};
+            ZPX_MSG_EVENT_DESC out{};
+            uint32_t e = call(ZPX_EVENT_GET, in, out);
+            std::string line = e == 0 && out.eventDesc.event ? out.eventDesc.event : "";
+            release(ZPX_EVENT_GET, out);
+            if (e)
+                return "";
+            if (line.find(text) != std::string::npos)
+                return line;
+            if (line.empty())
+                std::this_thread::sleep_for(milliseconds(50));
+        }
+        return "";
+    }
+    // Every line waiting now.
+    std::vector<std::string> drain()
+    {
+        std::vector<std::string> v;
+        for (;;) {
+            ZPX_MSG_TOOL_ID in{};
+            ZPX_MSG_EVENT_DESC out{};
+            uint32_t e = call(ZPX_EVENT_GET, in, out);
+            std::string line = e == 0 && out.eventDesc.event ? out.eventDesc.event : "";
+            release(ZPX_EVENT_GET, out);
+            if (line.empty())
+                return v;
+            v.push_back(line);
+        }
+    }
+};
+
+inline uint32_t be32(const std::string &b, size_t off = 0)
+{
+    return (uint32_t)(uint8_t)b[off] << 24 | (uint32_t)(uint8_t)b[off + 1] << 16 |
+           (uint32_t)(uint8_t)b[off + 2] << 8 | (uint8_t)b[off + 3];
+}
+
+inline uint32_t symbol(const std::string &name)
+{
+    std::string cmd = "powerpc-linux-gnu-nm " + targetImage();
+    FILE *p = popen(cmd.c_str(), "r");
+    char line[256];
+    uint32_t v = 0;
+    while (p && fgets(line, sizeof line, p)) {
+        unsigned a;
+        char t, n[200];
+        if (sscanf(line, "%x %c %199s", &a, &t, n) == 3 && name == n)
+            v = a;
+    }
+    if (p)
+        pclose(p);
+    return v;
+}
+
+}  // namespace brokdtest
