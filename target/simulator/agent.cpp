@@ -503,7 +503,9 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
 bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_t len,
                  std::vector<uint8_t> &reply)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    gWaiting++;
+    std::unique_lock<std::recursive_mutex> lock(gLock);
+    gWaiting--;
     XDR x;
     xdrmem_create(&x, (char *)msg, (u_int)len, XDR_DECODE);
     struct rpc_msg call;
@@ -577,7 +579,9 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
 
 void agentAfterReply()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    gWaiting++;
+    std::unique_lock<std::recursive_mutex> lock(gLock);
+    gWaiting--;
     if (!resetPending)
         return;
     resetPending = false;

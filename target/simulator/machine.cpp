@@ -14,6 +14,7 @@
 namespace sim {
 
 std::recursive_mutex gLock;
+std::atomic<int> gWaiting{0};
 Config gConfig;
 
 namespace {
@@ -359,18 +360,22 @@ struct HookDef {
 uint32_t hkVioWrite()
 {
     uint32_t ch = argGet(0), buf = argGet(1), n = argGet(2);
-    if (ch > 255 || n > 4096 || !inRegions(buf, n, false))
+    if (ch > 255 || n > 0x100000 || !inRegions(buf, n, false))
         return (uint32_t)-1;
-    Event e;
-    e.type = ZDB_EVT_VIO_WRITE;
-    if (current) {
-        e.ctxType = ZDB_CTX_TASK;
-        e.ctxId = current->id;
+    // Events of at most 1 KiB each, so that every one fits a reply on any link.
+    for (uint32_t done = 0; done < n; done += 1024) {
+        uint32_t part = n - done < 1024 ? n - done : 1024;
+        Event e;
+        e.type = ZDB_EVT_VIO_WRITE;
+        if (current) {
+            e.ctxType = ZDB_CTX_TASK;
+            e.ctxId = current->id;
+        }
+        e.vioChannel = ch;
+        e.data.resize(part);
+        uc_mem_read(uc, buf + done, e.data.data(), part);
+        eventPost(std::move(e));
     }
-    e.vioChannel = ch;
-    e.data.resize(n);
-    uc_mem_read(uc, buf, e.data.data(), n);
-    eventPost(std::move(e));
     return n;
 }
 

@@ -460,8 +460,8 @@ int main(int argc, char **argv)
             }
             if (!ran)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            else
-                std::this_thread::yield();
+            for (int i = 0; gWaiting > 0 && i < 1000; i++)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
 

@@ -4,6 +4,7 @@
 // the transports carry the requests (UDP, SLIP on a serial line, FIFOs).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -18,6 +19,9 @@ namespace sim {
 // Everything below is guarded by this one lock: Unicorn is not thread-safe,
 // and the scheduler thread and the request loop both drive it.
 extern std::recursive_mutex gLock;
+// Requests waiting for gLock: the scheduler steps aside for them between
+// slices, so a task that never blocks cannot starve the host's requests.
+extern std::atomic<int> gWaiting;
 
 struct Config {
     uint32_t cpuType = 0;          // 0: from the image, else PowerPC 603

@@ -19,6 +19,8 @@ const CpuCase kCpus[] = {
     {"arm", "arm", "little", false},
     {"thumb", "thumb", "little", true},
     {"mips", "mips", "big", false},
+    {"sparc", "sparc", "big", false},
+    {"m68k", "mc68020", "big", false},
 };
 
 uint32_t tgtWord(bool big, uint32_t v) { return big ? __builtin_bswap32(v) : v; }
@@ -417,6 +419,74 @@ TEST(Agent, ExclusiveAgentRefusesASecondHost)
                       (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r),
               0u);
     EXPECT_EQ(zdbConnect(2, "second", nullptr), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t createTask(uint32_t entry, std::vector<uint32_t> args, uint32_t &id)
+{
+    ZDB_CTX_CREATE_ARGS a{};
+    a.ctxType = ZDB_CTX_TASK;
+    a.name = (char *)"tSpin";
+    a.entry = entry;
+    for (size_t i = 0; i < args.size(); i++)
+        a.args[i] = args[i];
+    ZDB_VALUE_REPLY r{};
+    uint32_t st = zdbCall(ZDB_CTX_CREATE, (xdrproc_t)xdr_ZDB_CTX_CREATE_ARGS, &a,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
+    id = r.value;
+    return st;
+}
+
+TEST(Tasks, RunningTaskIsControlledAndRequestsStayPrompt)
+{
+    for (const CpuCase &c : {kCpus[0], kCpus[2]}) {
+        SCOPED_TRACE(c.fixture);
+        Target t(c);
+        t.load();
+        ZDB_EVTPT_ADD_ARGS onExit{};
+        onExit.evtType = ZDB_EVT_CTX_EXIT;
+        onExit.ctx = {ZDB_CTX_ANY_TASK, 0};
+        onExit.actionType = ZDB_ACTION_NOTIFY;
+        ZDB_VALUE_REPLY er{};
+        ASSERT_EQ(zdbCall(ZDB_EVTPT_ADD, (xdrproc_t)xdr_ZDB_EVTPT_ADD_ARGS, &onExit,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &er),
+                  0u);
+        uint32_t flag = 0x160000, zero = 0, id = 0, status = 9;
+        ASSERT_EQ(zdbMemWrite(flag, &zero, 4, 4), 0u);
+        ASSERT_EQ(createTask(t.at("spin"), {flag}, id), 0u);
+
+        // The task spins for ever, yet requests are answered at once.
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; i++) {
+            ASSERT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), 0u);
+            EXPECT_EQ(status, (uint32_t)ZDB_CTX_STATUS_RUNNING);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+
+        ASSERT_EQ(contextOp(ZDB_CTX_SUSPEND, id), 0u);
+        ASSERT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), 0u);
+        EXPECT_EQ(status, (uint32_t)ZDB_CTX_STATUS_SUSPENDED);
+        ASSERT_EQ(contextOp(ZDB_CTX_RESUME, id), 0u);
+        EXPECT_EQ(contextOp(ZDB_CTX_RESUME, id), (uint32_t)ZDB_ERR_INVALID_CONTEXT);
+
+        // Setting the flag lets it return; its exit is reported.
+        uint32_t one = 1;
+        ASSERT_EQ(zdbMemWrite(flag, &one, 4, 4), 0u);
+        Ev ev{};
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CTX_EXIT; }, &ev));
+        EXPECT_EQ(ev.ctxId, id);
+        EXPECT_EQ(ev.evtptId, er.value);
+        EXPECT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), (uint32_t)ZDB_ERR_INVALID_CONTEXT);
+
+        // A spinning task can be killed.
+        ASSERT_EQ(zdbMemWrite(flag, &zero, 4, 4), 0u);
+        ASSERT_EQ(createTask(t.at("spin"), {flag}, id), 0u);
+        ASSERT_EQ(contextOp(ZDB_CTX_KILL, id), 0u);
+        EXPECT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), (uint32_t)ZDB_ERR_INVALID_CONTEXT);
+    }
 }
 
 }  // namespace

@@ -7,17 +7,19 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/fixtures"
-build() {  # cpu compiler-prefix extra-flags
-    cpu=$1; pfx=$2; shift 2
+build() {  # cpu compiler-prefix ld-emulation extra-flags
+    cpu=$1; pfx=$2; emul=$3; shift 3
     "$pfx-gcc" -O2 -ffreestanding -nostdlib -fno-pic -fno-asynchronous-unwind-tables "$@" \
         -c routines.c -o "$cpu.o"
     "$pfx-objcopy" -O binary -j .text "$cpu.o" "$cpu.bin"
     "$pfx-nm" "$cpu.o" | awk '$2 == "T" { printf "%s 0x%s\n", $3, $1 }' > "$cpu.syms"
-    "$pfx-ld" --no-warn-rwx-segments -N -Ttext=0x100000 -e mulAdd -o "$cpu.elf" "$cpu.o"
+    "$pfx-ld" ${emul:+-m $emul} --no-warn-rwx-segments -N -Ttext=0x100000 -e mulAdd -o "$cpu.elf" "$cpu.o"
     "$pfx-strip" --strip-debug "$cpu.elf"
     rm -f "$cpu.o"
 }
-build ppc powerpc-linux-gnu -msoft-float
-build arm arm-linux-gnueabi -marm -mfloat-abi=soft
-build thumb arm-linux-gnueabi -mthumb -mfloat-abi=soft
-build mips mips-linux-gnu -mno-abicalls -G0 -msoft-float
+build ppc powerpc-linux-gnu "" -msoft-float
+build arm arm-linux-gnueabi "" -marm -mfloat-abi=soft
+build thumb arm-linux-gnueabi "" -mthumb -mfloat-abi=soft
+build mips mips-linux-gnu "" -mno-abicalls -G0 -msoft-float
+build sparc sparc64-linux-gnu elf32_sparc -m32 -mcpu=v8 -msoft-float
+build m68k m68k-linux-gnu "" -mcpu=68020 -msoft-float
