@@ -81,6 +81,9 @@ int appInit(Tcl_Interp *interp)
         return TCL_ERROR;
     if (Tcl_Init(interp) != TCL_OK)
         return TCL_ERROR;
+    /* Scripts that ask for the package find it already here. */
+    if (Tcl_PkgProvide(interp, ZPXTCL_PACKAGE, ZPXTCL_VERSION) != TCL_OK)
+        return TCL_ERROR;
     Tcl_SetVar(interp, "tcl_prompt1", "puts -nonewline \"zpxtcl> \"", TCL_GLOBAL_ONLY);
     Tcl_CreateObjCommand(interp, "exit", exitCmd, nullptr, nullptr);
 
