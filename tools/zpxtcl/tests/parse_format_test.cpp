@@ -384,3 +384,51 @@ TEST_F(Bindings, MemoryRepliesBecomeBlocks)
 }
 
 }  // namespace
+
+namespace {
+
+struct BusyLog {
+    std::vector<int> calls;
+};
+
+void busyRecord(ClientData cd, int busy)
+{
+    static_cast<BusyLog *>(cd)->calls.push_back(busy);
+}
+
+// Programs that attach connections themselves hand them to the interpreter;
+// every request then runs between the busy call-back's 1 and 0, even when
+// it fails.
+TEST_F(Bindings, GrantedHandlesAndBusyCallBack)
+{
+    HZPX a = nullptr, b = nullptr;
+    ASSERT_EQ(zpxInitialize(&a), 0);
+    ASSERT_EQ(zpxInitialize(&b), 0);
+    const char *na = zpxTclHandleGrant(interp, a);
+    ASSERT_NE(na, nullptr);
+    std::string nameA = na;
+    std::string nameB = zpxTclHandleGrant(interp, b);
+    EXPECT_NE(nameA, nameB);
+    EXPECT_EQ(zpxTclHandle(interp, nullptr), b);
+    EXPECT_EQ(zpxTclHandle(interp, nameA.c_str()), a);
+    EXPECT_EQ(eval("zpxHandle"), nameB + " " + nameA);
+
+    BusyLog log;
+    zpxTclBusyFuncSet(interp, busyRecord, &log);
+    EXPECT_EQ(Tcl_Eval(interp, "zpxTsInfoGet"), TCL_ERROR);
+    EXPECT_EQ(result().rfind("ZPX Error 0x", 0), 0u) << result();
+    EXPECT_EQ(log.calls, (std::vector<int>{1, 0}));
+    // A parser error sends nothing, so the call-back is not told.
+    EXPECT_EQ(Tcl_Eval(interp, "zpxMemRead 1"), TCL_ERROR);
+    EXPECT_EQ(log.calls.size(), 2u);
+
+    EXPECT_EQ(zpxTclHandleRevoke(interp, b), TCL_OK);
+    EXPECT_EQ(zpxTclHandleRevoke(interp, b), TCL_ERROR);
+    EXPECT_EQ(result(), "could not find handle to unlink");
+    EXPECT_EQ(eval("zpxHandle"), nameA);
+    EXPECT_EQ(zpxTclHandleRevoke(interp, a), TCL_OK);
+    zpxTerminate(a);
+    zpxTerminate(b);
+}
+
+}  // namespace
