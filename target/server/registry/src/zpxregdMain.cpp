@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <netdb.h>
+#include <rpc/rpc_com.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -201,6 +202,10 @@ char *regRpcSvcKey(int usePortmapper)
                               strcmp(reg, "127.0.0.1") != 0))
             dornLogWarn("ZORVAN_REGISTRY (%s) is not set to this host (%s).\n", reg, host);
     }
+    // One thread serves everyone: records are gathered without blocking, so
+    // that a peer sending half a record holds nobody else up.
+    int maxRecord = int(ZPX_MAX_STRING) * 4;
+    rpc_control(RPC_SVC_CONNMAXREC_SET, &maxRecord);
     SVCXPRT *xprt = nullptr;
     if (usePortmapper) {
         pmap_unset(ZPXREGD_PROG, ZPXREGD_VERS);

@@ -201,12 +201,21 @@ TEST_F(Registry, GarbageAndHostileRecordsGetErrorsAndTheDaemonKeepsServing)
         send(g, junk.data(), junk.size(), MSG_NOSIGNAL);
         close(g);
     }
-    // a peer that connects and says nothing does not block the others
+    // peers that say nothing, or half a record, do not hold the others up
     int idle = connectTo(reg.port);
+    int half = connectTo(reg.port);
     ASSERT_GE(idle, 0);
+    ASSERT_GE(half, 0);
+    std::string part = callHeader(10, ZPXREGD_PROG, 1, ZPX_REGISTER).bytes().substr(0, 24);
+    send(half, part.data(), part.size(), MSG_NOSIGNAL);
+    uint32_t ms = 0;
+    auto t0 = std::chrono::steady_clock::now();
     EXPECT_NE(zpxRegister(h, "after", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr);
     EXPECT_EQ(names(query(h, "after")), (std::vector<std::string>{"after"}));
+    ms = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    EXPECT_LT(ms, 5000u);
     close(idle);
+    close(half);
 }
 
 TEST_F(Registry, AnswersAnIndependentNullCall)
