@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
+#include <termios.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -374,6 +376,112 @@ TEST(Pipes, SecondSimulatorOnTheSamePipesIsRefused)
     // The first still serves.
     ASSERT_EQ(attach("zdbpipe", backendOptions("zdbpipe", sim)).status, OK);
     EXPECT_EQ(connect(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Backends, UdpPortUsesItsLow16BitsOnly)
+{
+    Sim sim;
+    Attached a = attach("zdbrpc", {"-p", std::to_string(sim.udpPort() + 0x10000), "-Br", "1"});
+    ASSERT_EQ(a.status, OK);
+    EXPECT_EQ(connect(), 0u);
+}
+
+// The serial client's own entries, reached in the plug-in as the back end
+// uses them.
+TEST(Serial, ClientSetsUpTheLineAndAnswersItsControls)
+{
+    Sim sim(SimOptions{{"-noudp"}, true, false});
+    void *so = dlopen((buildBase() + "/host/lib/zdbserial.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(so, nullptr) << dlerror();
+    auto baud = (int (*)(int))dlsym(so, "clnttty_BaudConstGet");
+    auto create = (CLIENT * (*)(const char *, int, int, rpcprog_t, rpcvers_t, struct timeval))
+        dlsym(so, "clnttty_create");
+    ASSERT_TRUE(baud && create);
+    struct {
+        int rate, constant;
+    } speeds[] = {{150, B150}, {9600, B9600}, {38400, B38400}, {50, -1}, {57600, -1}, {0, -1}};
+    for (auto s : speeds)
+        EXPECT_EQ(baud(s.rate), s.constant) << s.rate;
+
+    // A 30 s retry wait: VTIME keeps the low byte of 300 tenths (44).
+    CLIENT *c = create(sim.hostTty().c_str(), 19200, 0, ZDB_PROG, ZDB_VERS, {30, 0});
+    ASSERT_NE(c, nullptr);
+    int fd = open(sim.hostTty().c_str(), O_RDONLY | O_NOCTTY);
+    struct termios t;
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    EXPECT_EQ(t.c_cc[VTIME], 44);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(cfgetospeed(&t), (speed_t)B19200);
+    EXPECT_EQ(t.c_cflag & (CS8 | CREAD | CLOCAL), (tcflag_t)(CS8 | CREAD | CLOCAL));
+
+    struct timeval tv = {5, 0}, got{};
+    EXPECT_TRUE(clnt_control(c, 1, (char *)&tv));
+    EXPECT_TRUE(clnt_control(c, 2, (char *)&got));
+    EXPECT_EQ(got.tv_sec, 5);
+    EXPECT_TRUE(clnt_control(c, 4, (char *)&tv));
+    EXPECT_TRUE(clnt_control(c, 5, (char *)&got));
+    EXPECT_FALSE(clnt_control(c, 3, (char *)&got));
+    EXPECT_FALSE(clnt_control(c, 99, (char *)&got));
+
+    // A zero time-out sends one way: answered as timed out at once, though
+    // the agent does get the request.
+    uint8_t data[4] = {4, 3, 2, 1};
+    ZDB_MEM_WRITE_ARGS w{0x100300, 0, 4, data};
+    ZDB_STATUS_REPLY r{};
+    struct timeval zero = {0, 0};
+    struct timeval unset = {-1, -1};
+    clnt_control(c, 1, (char *)&unset);
+    EXPECT_EQ(clnt_call(c, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, (caddr_t)&w,
+                        (xdrproc_t)xdr_ZDB_STATUS_REPLY, (caddr_t)&r, zero),
+              RPC_TIMEDOUT);
+    // An ordinary call on the same client works, and passes over the reply
+    // to the one-way request still on the line.
+    ZDB_MEM_READ_ARGS rd{0x100300, 4, 0};
+    ZDB_BYTES_REPLY br{};
+    struct timeval five = {5, 0};
+    ASSERT_EQ(clnt_call(c, ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, (caddr_t)&rd,
+                        (xdrproc_t)xdr_ZDB_BYTES_REPLY, (caddr_t)&br, five),
+              RPC_SUCCESS);
+    ASSERT_EQ(br.numBytes, 4u);
+    EXPECT_EQ(memcmp(br.data, data, 4), 0);
+    clnt_freeres(c, (xdrproc_t)xdr_ZDB_BYTES_REPLY, (caddr_t)&br);
+    clnt_destroy(c);
+    dlclose(so);
+}
+
+TEST(Pipes, StaleAndMalformedPacketsAreDropped)
+{
+    Sim sim(SimOptions{{"-noudp"}, false, true});
+    std::string t2h = sim.pipeDir() + "/pvsim_t2h_" + std::to_string(getuid());
+    std::string h2t = sim.pipeDir() + "/pvsim_h2t_" + std::to_string(getuid());
+    // Bytes a former session left for the host: flushed at attach.
+    int stale = open(t2h.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(stale, 0);
+    ASSERT_EQ(write(stale, "\x20\x00garbage-left-behind", 21), 21);
+    ASSERT_EQ(attach("zdbpipe", backendOptions("zdbpipe", sim)).status, OK);
+    close(stale);
+    ASSERT_EQ(connect(), 0u);
+    // Packets the agent cannot use: too short, too long, not RPC.
+    int in = open(h2t.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    auto packet = [&](int16_t len, size_t body) {
+        std::vector<char> p(2 + body, 0x11);
+        memcpy(p.data(), &len, 2);
+        ASSERT_EQ(write(in, p.data(), p.size()), (ssize_t)p.size());
+        uint32_t v;
+        EXPECT_EQ(zdbMemRead(0x100000, &v, 4, 0), 0u);
+    };
+    packet(5, 5);
+    packet(30000, 64);
+    packet(28 + 40, 28 + 40);
+    packet(-3, 8);
+    close(in);
+    EXPECT_TRUE(sim.process().running());
 }
 
 }  // namespace
