@@ -12,8 +12,8 @@ namespace {
 const char mangledStr[] = "._";
 const char LFCstr[] = "LFC";
 
-bool readAll(FILE* in, void* p, size_t n) { return fread(p, 1, n, in) == n; }
-bool writeAll(const void* p, size_t n) { return fwrite(p, 1, n, stdout) == n; }
+bool readAll(FILE* in, void* p, size_t n) { return n == 0 || fread(p, 1, n, in) == n; }
+bool writeAll(const void* p, size_t n) { return n == 0 || fwrite(p, 1, n, stdout) == n; }
 
 } // namespace
 
@@ -25,7 +25,8 @@ void demangleSyms(char* strings, size_t length)
     while (at < length) {
         char* s = strings + at;
         size_t len = strnlen(s, length - at);
-        if (strncmp(s, LFCstr, 3) != 0) {
+        // The last string may lack its NUL: compare within its length.
+        if (len < 3 || memcmp(s, LFCstr, 3) != 0) {
             for (size_t i = 0; i + 1 < len; i++) {
                 if (s[i] == mangledStr[0] && s[i + 1] == mangledStr[1]) {
                     memset(s + i, 0, len - i);

@@ -107,12 +107,12 @@ int main()
     S.sh_offset = (uint32_t)soff;
 
     // File order: header, program headers, section headers, then the tables.
-    if (!elfEhdrWrite(stdout, &eh) || fwrite(phdrs.data(), 1, phdrs.size(), stdout) != phdrs.size() ||
-        elfShdrWrite(stdout, &eh, sh.data(), eh.e_shnum) != eh.e_shnum)
+    auto put = [](const std::vector<unsigned char>& v) {
+        return v.empty() || fwrite(v.data(), 1, v.size(), stdout) == v.size();
+    };
+    if (!elfEhdrWrite(stdout, &eh) || !put(phdrs) || elfShdrWrite(stdout, &eh, sh.data(), eh.e_shnum) != eh.e_shnum)
         fatal("failed to write headers");
-    if (fwrite(sdata.data(), 1, sdata.size(), stdout) != sdata.size() ||
-        fwrite(tdata.data(), 1, tdata.size(), stdout) != tdata.size() ||
-        fwrite(hdata.data(), 1, hdata.size(), stdout) != hdata.size() || !hutilStdoutOk())
+    if (!put(sdata) || !put(tdata) || !put(hdata) || !hutilStdoutOk())
         fatal("failed to write symbol table or string table or sh strtab");
     return 0;
 }
