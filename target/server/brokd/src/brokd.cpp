@@ -392,14 +392,17 @@ int main(int argc, char **argv) {
     }
     // 17.
     zpxTerminate(handle);
-    // The entry leaves the registry when the server ends.
-    dornShutdownHookAdd([](int, void *) {
+    // The entry leaves the registry when the server ends, and before a
+    // restart (the new instance registers the name again).
+    DORN_HOOK unregister = [](int, void *) {
         HZPX h = nullptr;
         if (zpxInitialize(&h) == 0 && h) {
             zpxUnregister(h, fullName.c_str());
             zpxTerminate(h);
         }
-    }, nullptr);
+    };
+    dornShutdownHookAdd(unregister, nullptr);
+    dornRestartHookAdd(unregister, nullptr);
     // 18.
     tgtExtFuncsSet();
     tgtNameSet(tgtName);

@@ -398,3 +398,233 @@ TEST_F(Server, EventsReachToolsByPatternAndNotificationSocket)
 }
 
 }  // namespace
+
+namespace {
+
+class ServerIo : public Server {};
+
+TEST_F(ServerIo, VirtualIoBothWaysAndHostFilesUnderTheRoot)
+{
+    TempDir root;
+    ASSERT_TRUE(rig.up({"-R", root.path()}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "vio"));
+
+    auto open = [&](const char *name, uint32_t flags, uint32_t channel, int32_t *fd) {
+        ZPX_MSG_OPEN_DESC o{};
+        o.filename = const_cast<char *>(name);
+        o.flags = flags;
+        o.mode = 0644;
+        o.channel = channel;
+        ZPX_MSG_RESULT r{};
+        uint32_t e = t.call(60, o, r);
+        if (fd)
+            *fd = r.val.value.v_int32;
+        return e;
+    };
+    // Target output on channel 5 lands in a host file created under the root.
+    int32_t fd = -1;
+    ASSERT_EQ(open("out.txt", 0x1401, 5, &fd), 0u);
+    EXPECT_GE(fd, 0);
+    ASSERT_EQ(t.command("vio 5 hello from target"), 0u);
+    std::string content;
+    for (int i = 0; i < 100 && content.empty(); i++) {
+        std::this_thread::sleep_for(milliseconds(50));
+        content = readFile(root.file("out.txt"));
+    }
+    EXPECT_EQ(content, "hello from target\n");
+    // Output on a channel nobody redirected reaches the tools as a line
+    // with the bytes as additional data.
+    ASSERT_EQ(t.command("vio 9 loose"), 0u);
+    EXPECT_NE(t.waitEvent("ZPX_EVENT_VIO_WRITE 0x9 0x6"), "");
+
+    // Host to target: the bytes wait in the channel's input queue.
+    ZPX_MSG_VIO_COPY_DESC w{};
+    w.channel = 6;
+    w.maxBytes = 4;
+    w.baseAddr = const_cast<char *>("ping");
+    ZPX_MSG_RESULT wr{};
+    ASSERT_EQ(t.call(62, w, wr), 0u);
+    EXPECT_EQ(wr.val.value.v_uint32, 4u);
+    std::string queued;
+    ASSERT_EQ(t.command("vioin 6", &queued), 0u);
+    EXPECT_NE(queued.find("ping"), std::string::npos) << queued;
+
+    // A file opened for reading feeds its channel on the target.
+    {
+        std::ofstream(root.file("in.txt")) << "typed";
+    }
+    int32_t infd = -1;
+    ASSERT_EQ(open("in.txt", 0x1000, 7, &infd), 0u);
+    for (int i = 0; i < 100; i++) {
+        t.command("vioin 7", &queued);
+        if (queued.find("typed") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_NE(queued.find("typed"), std::string::npos) << queued;
+
+    // The descriptor list, close, and a second close.
+    ZPX_MSG_TOOL_ID ti{};
+    ZPX_MSG_VIO_FILE_LIST fl{};
+    ASSERT_EQ(t.call(65, ti, fl), 0u);
+    int n = 0;
+    for (ZPX_VIO_FILE_DESC *f = fl.pVioFileList; f; f = f->next)
+        n += std::string(f->name) == "out.txt" && f->channel == 5;
+    EXPECT_EQ(n, 1);
+    t.release(65, fl);
+    EXPECT_EQ(t.param(63, (uint32_t)fd), 0u);
+    EXPECT_EQ(t.param(63, (uint32_t)fd), 0x10006u);
+
+    // Refusals: names that leave the root, a symbolic link, command pipes
+    // without -allowPipes, the read-write bit, and VIO reads.
+    EXPECT_EQ(open("../escape.txt", 0x1401, 0xffffffff, nullptr), 0x10015u);
+    symlink("/etc/passwd", root.file("link").c_str());
+    EXPECT_EQ(open("link", 0x1000, 0xffffffff, nullptr), 0x10015u);
+    EXPECT_EQ(open("|touch /tmp/should-not-exist", 0, 0xffffffff, nullptr), 0x10015u);
+    EXPECT_EQ(open("|true", 0x1400, 0xffffffff, nullptr), 0x10005u);
+    EXPECT_EQ(open("x", 0x2, 0xffffffff, nullptr), 0x10005u);
+    ZPX_MSG_VIO_COPY_DESC vr{}, vout{};
+    vr.channel = 5;
+    EXPECT_EQ(t.call(61, vr, vout), 0x10017u);
+    t.release(61, vout);
+
+    // Channels are handed out from 3 on and given back.
+    uint32_t ch = 0;
+    ASSERT_EQ(t.call(66, ti, wr), 0u);
+    ch = wr.val.value.v_uint32;
+    EXPECT_EQ(ch, 3u);
+    EXPECT_EQ(t.param(67, ch), 0u);
+    EXPECT_EQ(t.param(67, ch), 0x10007u);
+
+    // Console kill signals only consoles the server started.
+    EXPECT_EQ(t.param(116, 1), 0x10009u);
+    EXPECT_EQ(t.param(116, (uint32_t)getpid()), 0x10009u);
+}
+
+TEST_F(ServerIo, CommandPipesRunOnlyWhenAllowed)
+{
+    TempDir root;
+    ASSERT_TRUE(rig.up({"-R", root.path(), "-allowPipes"}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "pipes"));
+    std::string cmd = "|cat > " + root.file("piped.txt");
+    ZPX_MSG_OPEN_DESC o{};
+    o.filename = const_cast<char *>(cmd.c_str());
+    o.flags = 0x1001;
+    o.channel = 8;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(60, o, r), 0u);
+    int fd = r.val.value.v_int32;
+    ASSERT_EQ(t.command("vio 8 through a pipe"), 0u);
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(t.param(63, (uint32_t)fd), 0u);   // waits for the command
+    EXPECT_EQ(readFile(root.file("piped.txt")), "through a pipe\n");
+}
+
+TEST_F(Server, CommandsLogFilesAndKillWords)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "cmd"));
+    std::string answer;
+    // Free text goes to the agent.
+    ASSERT_EQ(t.command("sym add3", &answer), 0u);
+    EXPECT_EQ(strtoul(answer.c_str(), nullptr, 0), symbol("add3"));
+    ASSERT_EQ(t.command("zpxTargetIpAddressGet", &answer), 0u);
+    EXPECT_EQ(answer, "127.0.0.1");
+    EXPECT_EQ(t.command("zpxObjKillNow"), 0x10017u);
+
+    // Request logs named by a tool live under the server's log directory.
+    ASSERT_EQ(t.command("zpxLoggingOn mine.log 0x10000 ZPX_EVENT_GET"), 0u);
+    EXPECT_EQ(t.command("zpxLoggingOn other.log"), 0x1000eu);
+    ASSERT_EQ(t.command("sym square"), 0u);
+    ASSERT_EQ(t.command("zpxLoggingOff"), 0u);
+    std::string log = readFile(rig.dir.path() + "/.zorvan/log/mine.log");
+    EXPECT_NE(log.find("ZPX_COMMAND_SEND"), std::string::npos);
+    EXPECT_NE(log.find("sym square"), std::string::npos);
+    EXPECT_EQ(t.command("zpxLoggingOn /tmp/anywhere.log"), 0x10015u);
+    EXPECT_EQ(t.command("zpxLoggingOn ../up.log"), 0x10015u);
+    symlink("/tmp", (rig.dir.path() + "/.zorvan/log/sneaky").c_str());
+    EXPECT_EQ(t.command("zpxLoggingOn sneaky/x.log"), 0x10015u);
+
+    // Kill with an unknown request word keeps the server; destroy ends it.
+    ZPX_MSG_KILL_DESC k{};
+    k.request = 3;
+    ZPX_MSG_RESULT r{};
+    EXPECT_EQ(t.call(120, k, r), 0x10007u);
+    EXPECT_TRUE(rig.server->running());
+    k.request = ZPX_OBJ_KILL_DESTROY;
+    EXPECT_EQ(t.call(120, k, r), 0u);
+    int st = rig.server->wait(milliseconds(15000));
+    ASSERT_NE(st, -1);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_TRUE(rig.waitRegistered(false));
+}
+
+TEST_F(Server, RestartRegistersAgainAndServes)
+{
+    ASSERT_TRUE(rig.up());
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "restarter"));
+        ZPX_MSG_KILL_DESC k{};
+        k.request = ZPX_OBJ_KILL_RESTART;
+        ZPX_MSG_RESULT r{};
+        EXPECT_EQ(t.call(120, k, r), 0u);
+    }
+    ASSERT_TRUE(rig.server->waitForLine("restarting", milliseconds(15000)));
+    Tool t;
+    bool ok = false;
+    for (int i = 0; i < 100 && !ok; i++) {
+        ok = rig.waitRegistered(true, 1000) && t.attach(rig.fullName(), "again");
+        if (!ok)
+            std::this_thread::sleep_for(milliseconds(200));
+    }
+    ASSERT_TRUE(ok);
+    std::string got;
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u);
+    EXPECT_EQ(be32(got), 5u);
+    EXPECT_TRUE(rig.server->running());
+}
+
+TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startServer());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "early"));
+    std::string got;
+    EXPECT_EQ(t.read(0x100000, 4, got), 0x10001u);
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    EXPECT_EQ(t.call(ZPX_TS_INFO_GET, in, info), 0x10001u);
+    t.release(ZPX_TS_INFO_GET, info);
+
+    // The retry thread attaches within a few of its 2-second rounds.
+    ASSERT_TRUE(rig.startSim());
+    uint32_t e = 1;
+    for (int i = 0; i < 100 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(e, 0u);
+    EXPECT_EQ(be32(got), 5u);
+
+    // The target goes away: requests fail with the link code, the server
+    // stays up; the target comes back on its port and is served again.
+    rig.sim->stop();
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0x100deu);
+    EXPECT_TRUE(rig.server->running());
+    ASSERT_TRUE(rig.startSim());
+    e = 1;
+    for (int i = 0; i < 100 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_EQ(e, 0u);
+}
+
+}  // namespace
