@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ struct DirTable;
 struct DirTableEntry {
     std::string name;
     std::string dataSymbol;
-    DirTable* subdirectory = nullptr;
+    std::unique_ptr<DirTable> subdirectory;
     int size = 0;
 };
 
@@ -206,9 +207,9 @@ void dumpTable(const DirTable* t, FILE* out)
 // and inode: a link back to one of them would make the walk endless.
 std::vector<std::pair<dev_t, ino_t>> walkStack;
 
-DirTable* processDirectory(const std::string& path, FILE* out)
+std::unique_ptr<DirTable> processDirectory(const std::string& path, FILE* out)
 {
-    DirTable* t = new DirTable;
+    auto t = std::make_unique<DirTable>();
     t->path = path;
     t->tableSymbol = uniqueSymbol(makeCSymbol("dir", path));
     struct stat st;
@@ -240,7 +241,7 @@ DirTable* processDirectory(const std::string& path, FILE* out)
         die(2, "memfsgen: can't read source directory %s\n", path.c_str());
     closedir(d);
     walkStack.pop_back();
-    dumpTable(t, out);
+    dumpTable(t.get(), out);
     return t;
 }
 
@@ -331,8 +332,8 @@ int main(int argc, char** argv)
     std::string cName = fileBase + ".c", hName = fileBase + ".h", cTmp, hTmp;
     FILE* c = openOutput(cName, &cTmp, 3);
     dumpHead(c, mountFunc);
-    DirTable* root = processDirectory(srcDirectory, c);
-    dumpFunction(c, mountFunc, unmountFunc, root);
+    std::unique_ptr<DirTable> root = processDirectory(srcDirectory, c);
+    dumpFunction(c, mountFunc, unmountFunc, root.get());
     commitOutput(c, cTmp, cName, 3);
 
     FILE* h = openOutput(hName, &hTmp, 4);
