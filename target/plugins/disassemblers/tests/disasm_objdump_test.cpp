@@ -190,6 +190,13 @@ struct DiffSetup {
 void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const char *what,
                   double maxSkipped = 0.05, bool generated = false) {
     ASSERT_FALSE(code.empty()) << what;
+    if (s.plugin == "disSparc") {
+        // That plug-in reads the target memory itself, a word before the
+        // instruction up to 44 bytes after it.
+        Bytes mem(code.size() + 52, 0);
+        std::copy(code.begin(), code.end(), mem.begin() + 4);
+        targetMemory(vma - 4, mem);
+    }
     auto peerLines = objdump(code, s.arch, s.bigEndian, s.options, vma);
     std::map<uint32_t, PeerLine> byAddr;
     for (auto &p : peerLines) byAddr[p.address] = p;
@@ -721,4 +728,133 @@ TEST(DisMipsPeer, GeneratedWordsAgreeWithObjdump) {
     Bytes le = mutate(code, 0x03fff800, true, 4000, 7);
     for (size_t i = 0; i + 3 < le.size(); i += 4) std::reverse(le.begin() + i, le.begin() + i + 4);
     differential(mipsSetup(false), le, 0x80020000, "fields, little-endian", 0.3, true);
+}
+
+// ---------------------------------------------------------------- SPARC
+// Differences by design: we show a sethi/or (or sethi/ld...) pair as the
+// whole address in "%hi (...)" and "%lo (...)" (compared here by their high
+// 22 and low 10 bits); our address printer writes "_0x%08x" and
+// "rs1 - magnitude"; objdump uses more synthetic names (inc, dec, bset, ...)
+// which are rewritten to the instructions they stand for. Lines that
+// objdump annotates with "!" (its own folding of sethi pairs) are not
+// compared.
+namespace {
+
+std::optional<Tok> sparcTok(const std::string &t0) {
+    static const std::map<std::string, int> named = {{"%sp", 14}, {"%fp", 30}};
+    std::string t = t0;
+    int64_t v;
+    if (t.compare(0, 1, "_") == 0) t = t.substr(1);
+    if (parseNum(t, &v)) return numTok(v);
+    auto it = named.find(t);
+    if (it != named.end()) return numTok(it->second);
+    if (t.size() == 3 && t[0] == '%' && strchr("goli", t[1]) && isdigit((unsigned char)t[2])) {
+        int base = t[1] == 'g' ? 0 : t[1] == 'o' ? 8 : t[1] == 'l' ? 16 : 24;
+        return numTok(base + (t[2] - '0'));
+    }
+    if (t.compare(0, 2, "%f") == 0 && parseNum(t.substr(2), &v)) return numTok(100 + v);
+    if (t.compare(0, 2, "%c") == 0 && parseNum(t.substr(2), &v)) return numTok(200 + v);
+    if (t[0] == '%') return nameTok(t);
+    return std::nullopt;
+}
+
+std::string sparcCanonName(std::string mn) {
+    static const std::map<std::string, std::string> same = {
+        {"blu", "bcs"}, {"bgeu", "bcc"}, {"bnz", "bne"}, {"bz", "be"}, {"ba", "b"},
+        {"fbnz", "fbne"}, {"fbz", "fbe"}, {"fba", "fb"}, {"cba", "cb"}, {"tz", "te"},
+        {"tnz", "tne"}, {"tlu", "tcs"}, {"tgeu", "tcc"}, {"t", "ta"}, {"wrasr", "wr"},
+        {"rdasr", "rd"}};
+    std::string annul;
+    size_t comma = mn.find(',');
+    if (comma != std::string::npos) annul = mn.substr(comma), mn = mn.substr(0, comma);
+    auto it = same.find(mn);
+    return (it == same.end() ? mn : it->second) + annul;
+}
+
+// Zeros (%g0 and immediate 0) are left out of the operand lists: the two
+// sides omit different ones.
+std::vector<Tok> sparcNoZeros(std::vector<Tok> t) {
+    std::vector<Tok> out;
+    for (auto &k : t)
+        if (!(k.num && k.v == 0)) out.push_back(k);
+    return out;
+}
+
+std::optional<Norm> sparcOurs(std::string mn, std::string ops) {
+    // The "%lo" half shows the whole address: checked by the table tests.
+    if (mn == ".word" || ops.find("%lo") != std::string::npos) return std::nullopt;
+    static const std::regex hi(R"(%hi \(_0x([0-9a-f]+)\))"), lo(R"(%lo \(_0x([0-9a-f]+)\))");
+    std::smatch m;
+    if (std::regex_search(ops, m, hi))
+        ops = m.prefix().str() + std::to_string(std::stoul(m[1], nullptr, 16) & ~0x3ffu) + m.suffix().str();
+    if (std::regex_search(ops, m, lo))
+        ops = m.prefix().str() + std::to_string(std::stoul(m[1], nullptr, 16) & 0x3ffu) + m.suffix().str();
+    ops = std::regex_replace(ops, std::regex(" - _0x"), " + -0x");
+    auto t = tokens(ops, ",[] +", sparcTok);
+    if (!t) return std::nullopt;
+    if (mn == "mov" && !t->empty() && !t->back().num) mn = "wr";   // mov to %y, %psr ...
+    if (mn == "mov" && t->size() == 2 && (*t)[0].num && (*t)[0].v == 0 && ops[0] == '0')
+        mn = "clr";   // or %g0, 0, rd
+    if (mn == "or" && ((t->size() == 3 && (*t)[1].num && (*t)[1].v == 0) || t->size() == 2))
+        mn = "mov";   // or rs1, 0, rd and or rs1, %g0, rd
+    return Norm{sparcCanonName(mn), sparcNoZeros(*t)};
+}
+
+std::optional<Norm> sparcPeer(std::string mn, std::string ops, uint32_t) {
+    if (mn.empty() || mn[0] == '.' || mn == "unknown" || ops.find('!') != std::string::npos)
+        return std::nullopt;
+    static const std::regex hi(R"(%hi\((-?0x[0-9a-f]+|\d+)\))");
+    ops = std::regex_replace(ops, hi, "$1");
+    auto t = tokens(ops, ",[] +", sparcTok);
+    if (!t) return std::nullopt;
+    // Synthetic names of objdump that we print as the instruction itself.
+    if (mn == "inc" || mn == "dec" || mn == "inccc" || mn == "deccc") {
+        Tok amount = t->size() == 2 ? (*t)[0] : numTok(1);
+        Tok rd = t->back();
+        std::string base = mn.compare(0, 3, "inc") == 0 ? "add" : "sub";
+        mn = base + (mn.size() == 5 ? "cc" : "");
+        *t = {rd, amount, rd};
+    } else if ((mn == "bset" || mn == "bclr" || mn == "btog") && t->size() == 2) {
+        mn = mn == "bset" ? "or" : mn == "bclr" ? "andn" : "xor";
+        *t = {(*t)[1], (*t)[0], (*t)[1]};
+    }
+    if (mn == "restore" && t->size() == 3) t->pop_back();   // we leave out rd
+    if (mn == "sethi" && ops.size() >= 3 && ops.compare(ops.size() - 3, 3, "%g0") == 0)
+        return Norm{"nop", {}};   // every sethi to %g0 is a nop with us
+    // Register forms that we name by their synthetic instruction.
+    std::vector<std::string> parts;
+    for (size_t a = 0, b; a <= ops.size(); a = b + 1) {
+        b = ops.find(',', a);
+        if (b == std::string::npos) b = ops.size();
+        parts.push_back(strip(ops.substr(a, b - a)));
+    }
+    if ((mn == "sub" || mn == "subcc") && parts.size() == 3 && parts[0] == "%g0" && parts[1][0] == '%')
+        mn = mn == "sub" ? "neg" : "negcc";
+    if ((mn == "xnor" || mn == "xnorcc") && parts.size() == 3 && parts[1] == "%g0")
+        mn = mn == "xnor" ? "not" : "notcc";
+    for (auto &k : *t)   // registers of the later 64-bit numbering
+        if (k.num && k.v >= 132 && k.v < 200) return std::nullopt;
+    return Norm{sparcCanonName(mn), sparcNoZeros(*t)};
+}
+
+DiffSetup sparcSetup() { return {"disSparc", "sparc", true, 0, "", 4, sparcOurs, sparcPeer}; }
+
+}  // namespace
+
+TEST(DisSparcPeer, CompiledCodeAgreesWithObjdump) {
+    if (!havePeers({"sparc64-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    for (const char *flags : {"-O2", "-O0", "-Os -msoft-float"}) {
+        std::string f = std::string(flags) + " -m32 -mcpu=v8 -fno-pic";
+        Bytes code = compileText("sparc64-linux-gnu-gcc", f, kSource);
+        differential(sparcSetup(), code, 0x40000000, f.c_str(), 0.15);
+    }
+}
+
+TEST(DisSparcPeer, GeneratedWordsAgreeWithObjdump) {
+    if (!havePeers({"sparc64-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    Bytes code = compileText("sparc64-linux-gnu-gcc", "-O2 -m32 -mcpu=v8 -fno-pic", kSource);
+    // The register fields; then the immediates (objdump refuses register
+    // forms whose unused bits 12-5 are set, so those are left alone).
+    differential(sparcSetup(), mutate(code, 0x3e07c01f, true, 4000, 9), 0x40000000, "registers", 0.3, true);
+    differential(sparcSetup(), mutate(code, 0x00001fff, true, 4000, 10), 0x40000000, "immediates", 0.6, true);
 }

@@ -81,7 +81,11 @@ TEST(DisAll, FieldsFollowTheFlags) {
         {"disArm", le32({0xe1a00000}), "e1a00000"},
         {"disArmThumb", le16({0x2005}), "2005"},
         {"disMips", be32({0x00851021}), "00851021"},
+        {"disSparc", be32({0x01000000}), "01000000"},
     };
+    Bytes sparcMem = be32({0, 0x01000000});
+    sparcMem.resize(64);
+    targetMemory(0x1230, sparcMem);
     for (const P &p : ps) {
         Result both = run(p.plugin, p.bytes, 0x1234, 0, 1, 1);
         auto f = fields(both.text);
@@ -112,6 +116,7 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
         {"disArm", {4}},
         {"disArmThumb", {2, 4}},
         {"disMips", {4}},
+        {"disSparc", {4}},
     };
     std::mt19937 rng(12345);
     for (const P &p : ps) {
@@ -119,7 +124,13 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
             Bytes b(32);
             for (auto &x : b) x = (uint8_t)rng();
             for (int flag = 0; flag < 2; flag++) {
-                Result r = run(p.plugin, b, rng(), flag, 1, 1, i % 2 ? symPrinter : nullptr);
+                uint32_t address = rng() | 4;
+                if (std::string(p.plugin) == "disSparc") {
+                    Bytes mem(52);
+                    for (auto &x : mem) x = (uint8_t)rng();
+                    targetMemory(address - 4, mem);
+                }
+                Result r = run(p.plugin, b, address, flag, 1, 1, i % 2 ? symPrinter : nullptr);
                 ASSERT_LT(r.text.size(), (size_t)DIS_OUT_MIN) << p.plugin;
                 // Only a Thumb BL prefix without its second half gives two lines.
                 std::string first = r.text, second;
@@ -299,4 +310,94 @@ TEST(DisMips, FollowsTheTargetByteOrder) {
     EXPECT_EQ(inst("disMips", {0x03, 0xe0, 0x00, 0x08}, 0, 0), "jr      \tra");
     Result r = run("disMips", {0x08, 0x00, 0xe0, 0x03}, 0, 1, 0, 1);
     EXPECT_EQ(fields(r.text)[1], "03e00008");
+}
+
+namespace {
+
+// The SPARC plug-in reads target memory itself: place the words there, the
+// instruction to print second (after its previous word).
+std::string sparc(std::initializer_list<uint32_t> words, uint32_t address = 0x1004,
+                  DIS_ADDR_PRINTER prt = nullptr) {
+    Bytes mem = be32(words);
+    mem.resize(mem.size() + 48, 0);
+    targetMemory(address - 4, mem);
+    return inst("disSparc", Bytes(32, 0xff), address, 0, prt);
+}
+
+}  // namespace
+
+TEST(DisSparc, WordsFromTheManual) {
+    struct C {
+        std::initializer_list<uint32_t> words;   // previous word, instruction, next word
+        const char *expected;
+    };
+    const C cases[] = {
+        {{0, 0x01000000, 0}, "nop     "},
+        {{0, 0x03000010, 0x82106004}, "sethi   %hi (_0x00004004), %g1"},
+        {{0x03000010, 0x82106004, 0}, "or      %g1, %lo (_0x00004004), %g1"},
+        {{0, 0x03000010, 0x82004002}, "sethi   %hi (_0x00004000), %g1"},   // next has no immediate
+        // A neighbour on another register is no half of the address.
+        {{0, 0x03000010, 0x8410a004}, "sethi   %hi (_0x00004000), %g1"},
+        {{0x03000010, 0xd207bff8, 0}, "ld      [%fp - _0x00000008], %o1"},
+        {{0x03000010, 0xd2006010, 0}, "ld      [%g1 + %lo (_0x00004010)], %o1"},
+        {{0, 0x81c7e008, 0}, "ret     "},
+        {{0, 0x81c3e008, 0}, "retl    "},
+        {{0, 0x9fc04000, 0}, "call    %g1"},
+        {{0, 0xd2022010, 0}, "ld      [%o0 + _0x00000010], %o1"},
+        {{0, 0xd2023ff0, 0}, "ld      [%o0 - _0x00000010], %o1"},
+        {{0, 0xd2020000, 0}, "ld      [%o0], %o1"},
+        {{0, 0xd2020009, 0}, "ld      [%o0 + %o1], %o1"},
+        {{0, 0xd2002010, 0}, "ld      [_0x00000010], %o1"},
+        {{0, 0xd2220000, 0}, "st      %o1, [%o0]"},
+        {{0, 0xc0220000, 0}, "clr     [%o0]"},
+        {{0, 0x90102005, 0}, "mov     5, %o0"},
+        {{0, 0x90100009, 0}, "mov     %o1, %o0"},
+        {{0, 0x90100000, 0}, "clr     %o0"},
+        {{0, 0x90022001, 0}, "add     %o0, 1, %o0"},
+        {{0, 0x9002200a, 0}, "add     %o0, 0xa, %o0"},
+        {{0, 0x90023fff, 0}, "add     %o0, 0xffffffff, %o0"},
+        {{0, 0x90020000, 0}, "add     %o0, %o0"},
+        {{0, 0x80a22005, 0}, "cmp     %o0, 5"},
+        {{0, 0x80a20009, 0}, "cmp     %o0, %o1"},
+        {{0, 0x80920000, 0}, "tst     %o0"},
+        {{0, 0x90200008, 0}, "neg     %o0"},
+        {{0, 0x903a0000, 0}, "not     %o0"},
+        {{0, 0x903a0000 | 9 << 25, 0}, "not     %o0, %o1"},
+        {{0, 0x913a2002, 0}, "sra     %o0, 2, %o0"},
+        {{0, 0x9de3bfa0, 0}, "save    %sp, 0xffffffa0, %sp"},
+        {{0, 0x81e80000, 0}, "restore "},
+        {{0, 0x91d02008, 0}, "ta      0x08"},
+        {{0, 0x93480000, 0}, "rd      %psr, %o1"},
+        {{0, 0x81882000, 0}, "mov     0, %psr"},
+        {{0, 0x91a00522, 0}, "fsqrts  %f2, %f8"},
+        {{0, 0x91a0084a, 0}, "faddd   %f0, %f10, %f8"},
+        {{0, 0x81a80a22, 0}, "fcmps   %f0, %f2"},
+        {{0, 0xc1022008, 0}, "ld      [ %o0 + _0x00000008], %f0"},
+        {{0, 0xc1222008, 0}, "st      %f0, [%o0 + _0x00000008 ]"},
+        {{0, 0xd2820020, 0}, "lda     [%o0] 0x001, %o1"},
+        {{0, 0x00000000, 0}, "unimp   "},
+        {{0, 0x00000123, 0}, "unimp   0x123"},
+        {{0, 0x12800003, 0}, "bne     _0x00001010"},
+        {{0, 0x32800003, 0}, "bne,a   _0x00001010"},
+        {{0, 0x10800000, 0}, "b       _0x00001004"},
+        {{0, 0x40000004, 0}, "call    _0x00001014"},
+        {{0, 0xc1f00000, 0}, ".word   0xc1f00000"},
+    };
+    for (const C &c : cases) EXPECT_EQ(sparc(c.words), c.expected) << std::hex << *(c.words.begin() + 1);
+    EXPECT_EQ(sparc({0, 0x40000004, 0}, 0x1004, symPrinter), "call    <sym:1014>");
+}
+
+TEST(DisSparc, UnreadableTargetMemoryFails) {
+    const Plugin &p = plugin("disSparc");
+    targetMemory(0x2000, Bytes(64, 0));
+    uint8_t bytes[32] = {};
+    char out[DIS_OUT_MIN] = "untouched";
+    errno = 0;
+    // The previous word (0x1ffc) is outside the readable memory.
+    EXPECT_EQ(p.get(bytes, 0, 0x2000, nullptr, out, 1, 1), -1);
+    EXPECT_EQ(errno, DIS_ERR_MEM_ACCESS);
+    EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(p.get(bytes, 0, 0x2004, nullptr, out, 1, 1), 1);
+    EXPECT_STREQ(out, "{00002004} {00000000} {unimp   }");
+    EXPECT_EQ(p.size(bytes, 0), 4);
 }

@@ -37,9 +37,9 @@ uint8_t *guardedBuffer() {
 }  // namespace
 
 // What the target server gives a plug-in: reads of target memory.
-extern "C" __attribute__((visibility("default"))) int tgtMemRead(unsigned int src, void *buf,
-                                                                  int nBytes) {
-    if (nBytes < 0 || src < g_memBase ||
+extern "C" __attribute__((visibility("default"))) int tgtMemRead(uint32_t src, void *buf,
+                                                                  uint32_t nBytes) {
+    if (src < g_memBase ||
         (uint64_t)src + (uint64_t)nBytes > (uint64_t)g_memBase + g_mem.size())
         return -1;
     memcpy(buf, g_mem.data() + (src - g_memBase), nBytes);
