@@ -26,8 +26,9 @@ int main(int argc, char**)
         fatal("Error reading header of input file");
     uint32_t a_syms = ldLe32(h + 16);
     uint64_t symAt = 32ull + ldLe32(h + 4) + ldLe32(h + 8) + ldLe32(h + 24) + ldLe32(h + 28);
-    long long fileSize = hutilFileSize(in);
-    if ((fileSize >= 0 && symAt > (uint64_t)fileSize) || fseeko(in, (off_t)symAt, SEEK_SET) != 0)
+    // Sizes that point past the end leave nothing to read there, which the
+    // copy below reports.
+    if (fseeko(in, (off_t)symAt, SEEK_SET) != 0)
         fatal("Error seeking to symbol table");
 
     // Keep a_magic and a_syms; the sizes of what is left out become zero.
