@@ -100,34 +100,29 @@ struct Result {
     long bad;
 };
 
-Result runEngine(const std::string &key, int clients, double seconds)
+// Runs `clients` threads for `seconds`: each opens its connection with
+// open(index) (nullptr: a failure), then calls once(conn, index, i) until
+// told to stop (false: a bad reply), then close(conn).
+template <typename Conn>
+Result measure(int clients, double seconds, Conn *(*open)(const void *, int), const void *arg,
+               bool (*once)(Conn *, int, uint32_t), void (*closeConn)(Conn *))
 {
     std::atomic<long> total{0}, bad{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> ts;
     for (int c = 0; c < clients; c++)
         ts.emplace_back([&, c] {
-            uint32_t err;
-            HEXCHANGE ex = zpxExchangeCreate(key.c_str(), &err);
-            if (ex == nullptr) {
+            Conn *conn = open(arg, c);
+            if (conn == nullptr) {
                 bad++;
                 return;
             }
             long n = 0;
-            for (uint32_t i = 0; !stop.load(std::memory_order_relaxed); i++) {
-                ZPX_MSG_MEM_READ_DESC rd{};
-                rd.source = uint32_t(c) * 7919u + i;
-                rd.destination = uint32_t(c) << 20 | (i & 0xfffff);
-                rd.numBytes = 16;
-                ZPX_MSG_MEM_COPY_DESC cp{};
-                if (zpxExchange(ex, ZPX_MEM_READ, &rd, &cp) != 0 || cp.destination != rd.destination ||
-                    cp.numBytes != 16 || uint8_t(cp.source[15]) != uint8_t((rd.source + 15) & 0xff))
+            for (uint32_t i = 0; !stop.load(std::memory_order_relaxed); i++, n++)
+                if (!once(conn, c, i))
                     bad++;
-                zpxExchangeFree(ex, ZPX_MEM_READ, &cp);
-                n++;
-            }
             total += n;
-            zpxExchangeDelete(ex);
+            closeConn(conn);
         });
     auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -138,42 +133,44 @@ Result runEngine(const std::string &key, int clients, double seconds)
     return {double(total) / s, bad};
 }
 
-Result runBare(int port, int clients, double seconds)
+zpx_exchange *engineOpen(const void *key, int)
 {
-    std::atomic<long> total{0}, bad{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> ts;
-    for (int c = 0; c < clients; c++)
-        ts.emplace_back([&] {
-            struct sockaddr_in a {};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(uint16_t(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            int sock = RPC_ANYSOCK;
-            CLIENT *cl = clnttcp_create(&a, kBareProg, 1, &sock, 0, 0);
-            if (cl == nullptr) {
-                bad++;
-                return;
-            }
-            struct timeval tv = {10, 0};
-            long n = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
-                if (clnt_call(cl, NULLPROC, reinterpret_cast<xdrproc_t>(xdrNone), nullptr,
-                              reinterpret_cast<xdrproc_t>(xdrNone), nullptr, tv) != RPC_SUCCESS)
-                    bad++;
-                n++;
-            }
-            total += n;
-            clnt_destroy(cl);
-        });
-    auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto &t : ts)
-        t.join();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return {double(total) / s, bad};
+    uint32_t err;
+    return zpxExchangeCreate(static_cast<const char *>(key), &err);
 }
+
+// A memory read whose reply must carry what this request asked for.
+bool engineOnce(zpx_exchange *ex, int c, uint32_t i)
+{
+    ZPX_MSG_MEM_READ_DESC rd{};
+    rd.source = uint32_t(c) * 7919u + i;
+    rd.destination = uint32_t(c) << 20 | (i & 0xfffff);
+    rd.numBytes = 16;
+    ZPX_MSG_MEM_COPY_DESC cp{};
+    bool ok = zpxExchange(ex, ZPX_MEM_READ, &rd, &cp) == 0 && cp.destination == rd.destination &&
+              cp.numBytes == 16 && uint8_t(cp.source[15]) == uint8_t((rd.source + 15) & 0xff);
+    zpxExchangeFree(ex, ZPX_MEM_READ, &cp);
+    return ok;
+}
+
+CLIENT *bareOpen(const void *port, int)
+{
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(*static_cast<const int *>(port)));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int sock = RPC_ANYSOCK;
+    return clnttcp_create(&a, kBareProg, 1, &sock, 0, 0);
+}
+
+bool bareOnce(CLIENT *cl, int, uint32_t)
+{
+    struct timeval tv = {10, 0};
+    return clnt_call(cl, NULLPROC, reinterpret_cast<xdrproc_t>(xdrNone), nullptr,
+                     reinterpret_cast<xdrproc_t>(xdrNone), nullptr, tv) == RPC_SUCCESS;
+}
+
+void bareClose(CLIENT *cl) { clnt_destroy(cl); }
 
 }  // namespace
 
@@ -204,8 +201,10 @@ int main(int argc, char **argv)
     int failures = 0;
     printf("%-8s %16s %16s %8s\n", "clients", "zpxExchange/s", "bare null/s", "ratio");
     for (int n : counts) {
-        Result e = runEngine(key, n, seconds);
-        Result b = runBare(atoi(bare.c_str()), n, seconds);
+        int barePort = atoi(bare.c_str());
+        Result e = measure<zpx_exchange>(n, seconds, engineOpen, key.c_str(), engineOnce,
+                                         zpxExchangeDelete);
+        Result b = measure<CLIENT>(n, seconds, bareOpen, &barePort, bareOnce, bareClose);
         printf("%-8d %16.0f %16.0f %8.2f\n", n, e.perSecond, b.perSecond,
                b.perSecond > 0 ? e.perSecond / b.perSecond : 0.0);
         if (e.bad || b.bad) {

@@ -230,6 +230,23 @@ ZPX_SVR_DESC *svrDescCopy(const char *name, const char *type, const char *key)
     return d;
 }
 
+// A registry call answering one descriptor (register, information): a
+// copy owned by the handle, or NULL with the error in the handle.
+ZPX_SVR_DESC *svrDescCall(HZPX h, uint32_t proc, void *in)
+{
+    ZPX_MSG_SVR_DESC out{};
+    ZPX_SVR_DESC *d = nullptr;
+    if (registryCall(h, proc, in, &out) == 0) {
+        d = svrDescCopy(out.dornName, out.dornType, out.dornKey);
+        if (d)
+            track(h, d, svrDescListFree);
+        else
+            setErr(h, ZPX_ERR_API_MEMALLOC);
+    }
+    xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZPX_MSG_SVR_DESC), reinterpret_cast<char *>(&out));
+    return d;
+}
+
 }  // namespace
 
 extern "C" {
@@ -584,21 +601,12 @@ ZPX_SVR_DESC *zpxRegister(HZPX h, const char *name, const char *type, const char
         errno = ZPX_ERR_API_INVALID_HANDLE;
         return nullptr;
     }
-    ZPX_MSG_SVR_DESC in{}, out{};
+    ZPX_MSG_SVR_DESC in{};
     in.zpxCore = h->core;
     in.dornName = const_cast<char *>(name);
     in.dornType = const_cast<char *>(type);
     in.dornKey = const_cast<char *>(key);
-    ZPX_SVR_DESC *d = nullptr;
-    if (registryCall(h, ZPX_REGISTER, &in, &out) == 0) {
-        d = svrDescCopy(out.dornName, out.dornType, out.dornKey);
-        if (d)
-            track(h, d, svrDescListFree);
-        else
-            setErr(h, ZPX_ERR_API_MEMALLOC);
-    }
-    xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZPX_MSG_SVR_DESC), reinterpret_cast<char *>(&out));
-    return d;
+    return svrDescCall(h, ZPX_REGISTER, &in);
 }
 
 int zpxUnregister(HZPX h, const char *name)
@@ -629,20 +637,10 @@ ZPX_SVR_DESC *zpxInfoGet(HZPX h, const char *name)
         return nullptr;
     }
     ZPX_MSG_PARAM in{};
-    ZPX_MSG_SVR_DESC out{};
     in.zpxCore = h->core;
     in.param.valueType = V_PCHAR;
     in.param.value.v_pchar = const_cast<char *>(name);
-    ZPX_SVR_DESC *d = nullptr;
-    if (registryCall(h, ZPX_INFO_GET, &in, &out) == 0) {
-        d = svrDescCopy(out.dornName, out.dornType, out.dornKey);
-        if (d)
-            track(h, d, svrDescListFree);
-        else
-            setErr(h, ZPX_ERR_API_MEMALLOC);
-    }
-    xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZPX_MSG_SVR_DESC), reinterpret_cast<char *>(&out));
-    return d;
+    return svrDescCall(h, ZPX_INFO_GET, &in);
 }
 
 ZPX_SVR_DESC *zpxInfoQ(HZPX h, const char *namePattern, const char *typePattern,
