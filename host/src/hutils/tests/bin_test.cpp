@@ -281,3 +281,38 @@ TEST(Aout2bin, HeaderOrderDecidesSizes)
     r = sh("cat " + d.file("a.out") + " | " + celvane::test::program("aout2binle"));
     EXPECT_EQ(r.out, text + data);
 }
+
+// Output that cannot be written is a failure with a message, never a
+// silent success.
+TEST(Converters, FullOutputDeviceIsAnError)
+{
+    TempDir d;
+    ElfSpec e;
+    e.entry = 0x1000;
+    e.segs = {seg(0x1000, pattern(0x3000, 1))};
+    e.secs.push_back({".text", 1, 6, 0x1000, pattern(0x3000, 1)});
+    e.secs.push_back({".symtab", 2, 0, 0, std::string(32, '\0'), 0, 3, 16});
+    writeFile(d.file("x.elf"), buildElf(e));
+    CoffSpec c;
+    c.tsize = 0x2000;
+    c.secs = {{".text", 0x20, pattern(0x2000, 2)}, {".data", 0x40, ""}};
+    c.nsyms = 300;
+    writeFile(d.file("x.coff"), buildCoff(c));
+    std::string aout = buildAout(false, 0x107, pattern(0x3000, 3), "", 0, 0, "", "", pattern(0x2000, 4), "");
+    writeFile(d.file("le.out"), aout);
+    writeFile(d.file("be.out"), buildAout(true, 0x107, pattern(0x3000, 3), "", 0, 0, "", "", "", ""));
+    struct Case {
+        const char* prog;
+        const char* input;
+    } cases[] = {
+        {"elf2srec", "x.elf"}, {"elf2bin", "x.elf"}, {"elf2binx", "x.elf"}, {"elf2aout", "x.elf"},
+        {"elfsymtab", "x.elf"}, {"coff2bin", "x.coff"}, {"coffsymtab", "x.coff"}, {"aout2srec", "le.out"},
+        {"aout2binle", "le.out"}, {"aout2bin", "be.out"}, {"lesymtab", "le.out"},
+    };
+    for (const Case& k : cases) {
+        Result r = sh(celvane::test::program(k.prog) + " < " + d.file(k.input) + " > /dev/full");
+        EXPECT_NE(r.status, 0) << k.prog;
+        Result err = sh(celvane::test::program(k.prog) + " < " + d.file(k.input) + " 2>&1 >/dev/full");
+        EXPECT_FALSE(err.out.empty()) << k.prog;
+    }
+}
