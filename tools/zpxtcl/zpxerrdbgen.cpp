@@ -3,6 +3,11 @@
  * zpxerrdb.tcl) from the client library's error-name map, so that the two
  * never disagree: one element of the global array zpxError per code,
  * indexed "0x" and the code in lower-case hexadecimal.
+ *
+ * Only tool-exchange codes (0x10000 and above) are named: smaller numbers
+ * reach scripts mostly as operating-system error numbers that a handler
+ * passed on, which the bindings word with the system's own text; naming
+ * them after the RPC status codes of the same value would mislead.
  */
 #include <cstdio>
 
@@ -22,7 +27,8 @@ int main(int argc, char **argv)
     fprintf(fp, "# Names of the tool-exchange error codes, read by the Tcl bindings.\n"
                 "# Generated from the client library's error map; do not edit.\n");
     for (int i = 0; i < zpxErrNameTableSize; i++)
-        fprintf(fp, "set zpxError(0x%x) %s\n", zpxErrNameTable[i].code, zpxErrNameTable[i].name);
+        if (zpxErrNameTable[i].code >= 0x10000)
+            fprintf(fp, "set zpxError(0x%x) %s\n", zpxErrNameTable[i].code, zpxErrNameTable[i].name);
     if (fclose(fp) != 0) {
         perror(argv[1]);
         return 1;
