@@ -588,6 +588,15 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
 
 uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo);
 
+// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
+// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
+void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
+{
+    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
+    hi = lowFirst ? v2 : v1;
+    lo = lowFirst ? v1 : v2;
+}
+
 // Finishes a slice of task t according to how it ended.
 void sliceEnd(Task *t, RunResult r)
 {
@@ -605,11 +614,7 @@ void sliceEnd(Task *t, RunResult r)
             e.pc = t->entry;
             e.retType = t->retType;
             if (t->retType == ZDB_CALL_RET_DBL) {
-                // r3:r4, v0:v1, o0:o1, d0:d1 hold high:low; r0:r1 on a
-                // little-endian ARM hold low:high.
-                bool swap = family == ZDB_FAMILY_ARM && !big;
-                e.retHi = swap ? v2 : v1;
-                e.retLo = swap ? v1 : v2;
+                doubleWords(v1, v2, e.retHi, e.retLo);
             } else {
                 e.retLo = v1;
             }
@@ -701,9 +706,7 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
             regRet(r1, r2);
             uint32_t v1 = reg(r1), v2 = reg(r2);
             if (retDouble) {
-                bool swap = family == ZDB_FAMILY_ARM && !big;
-                hi = swap ? v2 : v1;
-                lo = swap ? v1 : v2;
+                doubleWords(v1, v2, hi, lo);
             } else {
                 hi = 0;
                 lo = v1;

@@ -21,6 +21,7 @@ const CpuCase kCpus[] = {
     {"mips", "mips", "big", false},
     {"sparc", "sparc", "big", false},
     {"m68k", "mc68020", "big", false},
+    {"x86", "i386", "little", false},
 };
 
 uint32_t tgtWord(bool big, uint32_t v) { return big ? __builtin_bswap32(v) : v; }
@@ -86,6 +87,16 @@ TEST(TargetCode, CrossCompiledRoutinesReturnTheRightValues)
         ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
         EXPECT_EQ(ev.callId, callId);
         EXPECT_EQ(ev.retLo, 46368u);
+
+        // A double result comes back as its high and low words (pi here).
+        uint32_t hi = 0;
+        ASSERT_EQ(directCall(t.at("bitsToDouble"), {0x400921fb, 0x54442d18}, v, ZDB_DCALL_RET_DBL, &hi), 0u);
+        EXPECT_EQ(hi, 0x400921fbu);
+        EXPECT_EQ(v, 0x54442d18u);
+        ASSERT_EQ(funcCall(t.at("bitsToDouble"), {0x3ff00000, 7}, callId, ZDB_CALL_RET_DBL), 0u);
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
+        EXPECT_EQ(ev.retHi, 0x3ff00000u);
+        EXPECT_EQ(ev.retLo, 7u);
     }
 }
 

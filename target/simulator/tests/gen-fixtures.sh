@@ -23,3 +23,4 @@ build thumb arm-linux-gnueabi "" -mthumb -mfloat-abi=soft
 build mips mips-linux-gnu "" -mno-abicalls -G0 -msoft-float
 build sparc sparc64-linux-gnu elf32_sparc -m32 -mcpu=v8 -msoft-float
 build m68k m68k-linux-gnu "" -mcpu=68020 -msoft-float
+build x86 x86_64-linux-gnu elf_i386 -m32 -mno-sse -mno-80387

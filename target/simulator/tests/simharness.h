@@ -161,9 +161,11 @@ inline uint32_t connect(ZDB_TGT_INFO *info = nullptr)
     return zdbConnect(0x1234, "testhost", info);
 }
 
-inline uint32_t directCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &result)
+inline uint32_t directCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &result,
+                           uint32_t options = 0, uint32_t *high = nullptr)
 {
     ZDB_DIRECT_CALL_ARGS a{};
+    a.options = options;
     a.entry = entry;
     for (size_t i = 0; i < args.size() && i < ZDB_MAX_ARGS; i++)
         a.args[i] = args[i];
@@ -171,13 +173,17 @@ inline uint32_t directCall(uint32_t entry, std::vector<uint32_t> args, uint32_t 
     uint32_t st = zdbCall(ZDB_DIRECT_CALL, (xdrproc_t)xdr_ZDB_DIRECT_CALL_ARGS, &a,
                           (xdrproc_t)xdr_ZDB_CALL_REPLY, &r);
     result = r.valueLo;
+    if (high)
+        *high = r.valueHi;
     return st;
 }
 
-inline uint32_t funcCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &callId)
+inline uint32_t funcCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &callId,
+                         uint32_t returnType = ZDB_CALL_RET_INT)
 {
     ZDB_CTX_CREATE_ARGS a{};
     a.ctxType = ZDB_CTX_TASK;
+    a.returnType = returnType;
     a.name = (char *)"tcall";
     a.entry = entry;
     for (size_t i = 0; i < args.size() && i < ZDB_MAX_ARGS; i++)
@@ -190,7 +196,7 @@ inline uint32_t funcCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &c
 }
 
 struct Ev {
-    uint32_t type, ctxType, ctxId, evtptId, pc, callId, retLo, channel;
+    uint32_t type, ctxType, ctxId, evtptId, pc, callId, retHi, retLo, channel;
     std::string text;
     std::string data;
 };
@@ -207,7 +213,7 @@ inline bool waitEvent(const std::function<bool(const Ev &)> &want, Ev *found = n
         bool hit = false;
         for (uint32_t i = 0; st == 0 && i < r.numEvents; i++) {
             const ZDB_EVENT &e = r.events[i];
-            Ev ev{e.evtType, e.ctx.ctxType, e.ctx.ctxId, e.evtptId, e.pc, e.callId, e.retValLo,
+            Ev ev{e.evtType, e.ctx.ctxType, e.ctx.ctxId, e.evtptId, e.pc, e.callId, e.retValHi, e.retValLo,
                   e.vioChannel, e.text ? e.text : "", std::string((char *)e.data, e.numBytes)};
             if (seen)
                 seen->push_back(ev);
