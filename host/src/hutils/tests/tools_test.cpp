@@ -404,6 +404,16 @@ TEST(Dadovizez, TerminalEchoAndResult)
     EXPECT_TRUE(t.echoOn());
     EXPECT_EQ(t.finish(), 0);
 
+    // A refused password also gets the echo back.
+    PtyRun v;
+    ASSERT_TRUE(v.waitFor("please enter password: "));
+    for (int i = 0; i < 100 && v.echoOn(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(write(v.master, "short\n", 6), 6);
+    ASSERT_TRUE(v.waitFor("password must be more than 7 and less than 41 characters long"));
+    EXPECT_TRUE(v.echoOn());
+    EXPECT_EQ(v.finish(), 1);
+
     // An interrupt at the prompt leaves the terminal with its echo.
     PtyRun u;
     ASSERT_TRUE(u.waitFor("please enter password: "));
