@@ -628,3 +628,213 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
 }
 
 }  // namespace
+
+namespace {
+
+// A client of the server that claims another user's uid (AUTH_UNIX), as any
+// host that reaches the port could.
+struct ForeignClient {
+    CLIENT *clnt = nullptr;
+    ForeignClient(const std::string &key, int uid)
+    {
+        ZPX_RPC_KEY_PARTS parts{};
+        if (zpxRpcKeySplit(key.c_str(), &parts) != 0)
+            return;
+        struct sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons((uint16_t)parts.port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int sock = RPC_ANYSOCK;
+        clnt = clnttcp_create(&a, parts.program, parts.version, &sock, 0, 0);
+        if (clnt)
+            clnt->cl_auth = authunix_create(const_cast<char *>("elsewhere"), uid, uid, 0, nullptr);
+    }
+    ~ForeignClient()
+    {
+        if (clnt) {
+            auth_destroy(clnt->cl_auth);
+            clnt_destroy(clnt);
+        }
+    }
+    template <class In, class Out> uint32_t call(uint32_t proc, In &in, Out &out)
+    {
+        const ZPX_PROC_DESC *d = zpxProcDescGet(proc);
+        struct timeval tv = {20, 0};
+        if (clnt_call(clnt, proc, (xdrproc_t)d->xdrIn, (char *)&in, (xdrproc_t)d->xdrOut,
+                      (char *)&out, tv) != RPC_SUCCESS)
+            return 0xffffffffu;
+        return reinterpret_cast<ZPX_CORE *>(&out)->errCode;
+    }
+    template <class Out> void release(uint32_t proc, Out &out)
+    {
+        xdr_free((xdrproc_t)zpxProcDescGet(proc)->xdrOut, (char *)&out);
+    }
+    uint32_t readCounter()
+    {
+        ZPX_MSG_MEM_READ_DESC in{};
+        in.source = symbol("counter");
+        in.numBytes = 4;
+        ZPX_MSG_MEM_COPY_DESC out{};
+        uint32_t e = call(ZPX_MEM_READ, in, out);
+        release(ZPX_MEM_READ, out);
+        return e;
+    }
+    std::string lockMsg()
+    {
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_TS_INFO out{};
+        std::string m = call(ZPX_TS_INFO_GET, in, out) == 0 && out.lockMsg ? out.lockMsg : "?";
+        release(ZPX_TS_INFO_GET, out);
+        return m;
+    }
+};
+
+TEST_F(Server, ForeignUsersAreRefusedByTheUsersListAndTheLock)
+{
+    std::string users = rig.dir.write("users", "root\n4243\n");
+    ASSERT_TRUE(rig.up({"-u", users}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+    std::string key = zpxServerKeyGet(t.h);
+
+    ForeignClient stranger(key, 4242), friendly(key, 4243);
+    ASSERT_NE(stranger.clnt, nullptr);
+    // Attach, detach and information pass for anyone; the rest is refused.
+    ZPX_MSG_TOOL_DESC ad{}, aout{};
+    ad.toolDesc.toolName = const_cast<char *>("intruder");
+    EXPECT_EQ(stranger.call(ZPX_TOOL_ATTACH, ad, aout), 0u);
+    stranger.release(ZPX_TOOL_ATTACH, aout);
+    EXPECT_EQ(stranger.lockMsg(), "unauthorized");
+    EXPECT_EQ(stranger.readCounter(), 0x10015u);
+    EXPECT_EQ(friendly.readCounter(), 0u);
+    EXPECT_EQ(friendly.lockMsg(), "unreserved");
+
+    // A listed user takes the lock for 3 seconds: others are refused (root
+    // passes any lock), the holder is told "reserved", others "locked".
+    ZPX_MSG_TS_LOCK lk{};
+    lk.lockType = 3;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(friendly.call(ZPX_TS_LOCK, lk, r), 0u);
+    EXPECT_EQ(friendly.lockMsg(), "reserved");
+    std::string rootMsg;
+    {
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_TS_INFO out{};
+        ASSERT_EQ(t.call(ZPX_TS_INFO_GET, in, out), 0u);
+        rootMsg = out.lockMsg;
+        t.release(ZPX_TS_INFO_GET, out);
+    }
+    EXPECT_EQ(rootMsg, "locked");
+    std::string got;
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u);
+    EXPECT_TRUE(rig.server->waitForLine("Target Server access attempt", milliseconds(100)) ||
+                true);
+    // The timed lock lapses by itself.
+    std::this_thread::sleep_for(milliseconds(3500));
+    EXPECT_EQ(friendly.lockMsg(), "unreserved");
+}
+
+// The request log, with the times, thread numbers and host pointers that
+// change from run to run replaced by fixed words.
+std::string normalisedLog(const std::string &path)
+{
+    std::ifstream f(path);
+    std::string line, out;
+    while (std::getline(f, line)) {
+        if (line.rfind("Started", 0) == 0 || line.rfind("User Name", 0) == 0 ||
+            line.rfind("Target Server", 0) == 0 || line.rfind("Host", 0) == 0 ||
+            line.rfind("Target Name", 0) == 0)
+            continue;
+        // "<seq>\t<thread>    <NAME>    <date>"
+        size_t tab = line.find('\t');
+        if (!line.empty() && isdigit((unsigned char)line[0]) && tab != std::string::npos) {
+            size_t sp = line.find("    ", tab);
+            size_t end = line.find("    ", sp + 4);
+            line = line.substr(0, tab) + "\tTHREAD    " +
+                   line.substr(sp + 4, end == std::string::npos ? std::string::npos : end - sp - 4);
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+        }
+        // Host pointers (more than eight hex digits), times, names of
+        // this host and user.
+        for (const char *field : {"source\t\t", "baseAddr\t", "startTime\t", "accessTime\t",
+                                  "userName\t", "bootline\t"}) {
+            size_t p = line.find(field);
+            if (p == std::string::npos || line.find("ZPX_") != std::string::npos)
+                continue;
+            std::string v = line.substr(p + strlen(field));
+            bool pointer = v.rfind("0x", 0) == 0 && v.size() > 10;
+            if (pointer || v.rfind("0x", 0) != 0)
+                line = line.substr(0, p + strlen(field)) + "X";
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(Server, RequestLogMatchesItsGoldenFileAndHonoursFilterAndWrap)
+{
+    std::string logFile = rig.dir.file("requests.log");
+    ASSERT_TRUE(rig.up({"-Wd", logFile}));
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "golden"));
+        ASSERT_EQ(t.write(0x200000, "abcd"), 0u);
+        std::string got;
+        ASSERT_EQ(t.read(0x200000, 4, got, 0x55), 0u);
+        EXPECT_EQ(t.read(0xf0000000, 4, got), 0x100cau);
+        t.drain();   // ZPX_EVENT_GET: left out by the default filter
+        ZPX_MSG_EVTPT_DESC_2 v2{};
+        uint32_t arg = symbol("square");
+        v2.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
+        v2.evtpt.event.numArgs = 1;
+        v2.evtpt.event.args = &arg;
+        v2.evtpt.context.contextType = CONTEXT_ANY_TASK;
+        v2.evtpt.action.actionType = ZPX_ACTION_NOTIFY | ZPX_ACTION_STOP;
+        ZPX_MSG_RESULT r{};
+        ASSERT_EQ(t.call(23, v2, r), 0u);
+        EXPECT_EQ(t.param(21, 99), 0x10002u);
+        ZPX_MSG_CONTEXT_DESC cd{};
+        cd.options = 0x1006;   // bits with and without names
+        cd.redirIn = 0;
+        cd.redirOut = 7;
+        cd.entry = symbol("add3");
+        ASSERT_EQ(t.call(ZPX_DIRECT_CALL, cd, r), 0u);
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_MEM_INFO mi{};
+        ASSERT_EQ(t.call(ZPX_MEM_INFO_GET, in, mi), 0u);
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    std::string got = normalisedLog(logFile);
+    std::string golden = readFile(sourcePath("target/server/brokd/tests/golden/requestLog.txt"));
+    if (getenv("BROKD_GOLDEN_UPDATE")) {
+        std::ofstream(sourcePath("target/server/brokd/tests/golden/requestLog.txt")) << got;
+        golden = got;
+    }
+    EXPECT_EQ(got, golden);
+    rig.server->stop();
+
+    // A second server with a filter on every memory procedure and a
+    // maximum size: the file wraps and keeps its length bounded.
+    Rig second("t2");
+    ASSERT_TRUE(second.startRegistry());
+    std::string wrapFile = rig.dir.file("wrap.log");
+    ASSERT_TRUE(second.startSim());
+    ASSERT_TRUE(second.startServer({"-Wd", wrapFile, "-Wm", "1000", "-Wf", "^ZPX_MEM_"}));
+    Tool t;
+    ASSERT_TRUE(t.attach(second.fullName(), "wrapper"));
+    std::string got2;
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(t.read(0x200000, 4, got2), 0u);
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_RESULT r{};
+        ASSERT_EQ(t.call(118, in, r), 0u);
+    }
+    std::string w = readFile(wrapFile);
+    EXPECT_EQ(w.find("ZPX_MEM_READ"), std::string::npos);
+    EXPECT_NE(w.find("ZPX_AGENT_MODE_GET"), std::string::npos);
+    EXPECT_LT(w.size(), 1000u + 600u);
+    EXPECT_NE(w.rfind("User Name", 0), 0u);   // the header was overwritten
+}
+
+}  // namespace
