@@ -233,3 +233,15 @@ proc celvane::registered {fullName} {
     set pattern ^[string map {. \\.} $fullName]\$
     return [expr {![catch {zpxInfoQ $pattern} l] && [llength $l] == 1}]
 }
+
+# The program itself behind a pid that start answered (that pid is the
+# "timeout" wrapper's), for signals such as SIGSTOP meant for the program.
+proc celvane::programPid {pid} {
+    set f [open /proc/$pid/task/$pid/children r]
+    set kids [string trim [read $f]]
+    close $f
+    if {$kids eq ""} {
+        error "process $pid has no child"
+    }
+    return [lindex $kids 0]
+}
