@@ -263,6 +263,11 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
             r->status = ZDB_ERR_INVALID_PARAMS;
             break;
         }
+        // Checked before anything is allocated for it.
+        if (!memMapped(a->addr, a->numItems * a->width, true)) {
+            r->status = ZDB_ERR_MEM_ACCESS_ERROR;
+            break;
+        }
         uint8_t item[4];
         for (uint32_t i = 0; i < a->width; i++) {
             uint32_t shift = bigEndian() ? 8 * (a->width - 1 - i) : 8 * i;
@@ -279,6 +284,10 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         auto *r = (ZDB_STATUS_REPLY *)resp;
         if (a->numBytes > 0x10000000u) {
             r->status = ZDB_ERR_INVALID_PARAMS;
+            break;
+        }
+        if (!memMapped(a->source, a->numBytes, false) || !memMapped(a->destination, a->numBytes, true)) {
+            r->status = ZDB_ERR_MEM_ACCESS_ERROR;
             break;
         }
         std::vector<uint8_t> buf(a->numBytes);
@@ -299,6 +308,10 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         // Downwards: from startAddr (included) towards endAddr (excluded).
         uint32_t from = down ? a->endAddr + 1 : a->startAddr;
         uint32_t to = down ? a->startAddr + 1 : a->endAddr;
+        if (!memMapped(from, to - from, false)) {
+            r->status = ZDB_ERR_MEM_ACCESS_ERROR;
+            break;
+        }
         std::vector<uint8_t> buf((size_t)(to - from) + a->numBytes);
         uint32_t readable = (uint32_t)buf.size();
         if (memRead(from, buf.data(), readable) != 0) {
@@ -328,6 +341,10 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         auto *r = (ZDB_VALUE_REPLY *)resp;
         if (a->numBytes > 0x10000000u) {
             r->status = ZDB_ERR_INVALID_PARAMS;
+            break;
+        }
+        if (!memMapped(a->addr, a->numBytes, false)) {
+            r->status = ZDB_ERR_MEM_ACCESS_ERROR;
             break;
         }
         std::vector<uint8_t> buf(a->numBytes);

@@ -915,6 +915,8 @@ void machineReset()
     logf("target reset");
 }
 
+bool memMapped(uint32_t addr, uint32_t n, bool write) { return inRegions(addr, n, write); }
+
 uint32_t memRead(uint32_t addr, void *buf, uint32_t n)
 {
     if (!inRegions(addr, n, false))

@@ -79,6 +79,7 @@ std::string evtptsDescribe();
 std::string regionsDescribe();
 
 // Memory as the host sees it (status codes of the protocol).
+bool memMapped(uint32_t addr, uint32_t n, bool write);
 uint32_t memRead(uint32_t addr, void *buf, uint32_t n);
 uint32_t memWrite(uint32_t addr, const void *buf, uint32_t n);
 uint32_t memProtect(uint32_t addr, uint32_t n, bool protect);

@@ -331,6 +331,20 @@ TEST(Agent, RequestsAnswerTheirErrorCodes)
         {"unknown command", [&] { return command("frobnicate", text); }, ZDB_ERR_UNSUPPORTED_REQUEST},
         {"direct call of a bad instruction", [&] { uint32_t v; return directCall(kRam + 0x300000, {}, v); }, ZDB_ERR_PROC_FAILED},
         {"direct call into nowhere", [&] { uint32_t v; return directCall(0x0fff0000, {}, v); }, ZDB_ERR_PROC_FAILED},
+        {"huge fill of unmapped memory", [&] {
+             ZDB_MEM_FILL_ARGS a{0x20000000, 0x4000000, 4, 0};
+             ZDB_STATUS_REPLY r{};
+             return zdbCall(ZDB_MEM_FILL, (xdrproc_t)xdr_ZDB_MEM_FILL_ARGS, &a, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
+         }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"checksum of unmapped memory", [&] {
+             ZDB_MEM_BLOCK_ARGS a{0x20000000, 0x8000000};
+             return value(ZDB_MEM_CHECKSUM, (xdrproc_t)xdr_ZDB_MEM_BLOCK_ARGS, &a);
+         }, ZDB_ERR_MEM_ACCESS_ERROR},
+        {"move into the agent's page", [&] {
+             ZDB_MEM_MOVE_ARGS a{kRam, 0x1000, 16};
+             ZDB_STATUS_REPLY r{};
+             return zdbCall(ZDB_MEM_MOVE, (xdrproc_t)xdr_ZDB_MEM_MOVE_ARGS, &a, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
+         }, ZDB_ERR_MEM_ACCESS_ERROR},
         {"breakpoint on unmapped memory", [&] { uint32_t id; return addBreakpoint(0x8000, ZDB_ACTION_STOP, id); }, ZDB_ERR_MEM_ACCESS_ERROR},
     };
     for (const Case &c : cases) {
