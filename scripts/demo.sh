@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The main job's demonstration: the registry, the built-in target simulator
+# and a target server attached to it, then a tool that attaches to the
+# server, prints what it learns of the target and reads target memory.
+# Everything started here is stopped on exit or Ctrl-C.
+set -uo pipefail
+base=${ZORVAN_BASE:?ZORVAN_BASE must name the installation root}
+bin=$base/host/bin
+for p in zpxregd tgtsim brokd tgtinfo; do
+    if [ ! -x "$bin/$p" ]; then
+        echo "demo: $bin/$p is missing; build the project first" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/celvane-demo.XXXXXX")
+chmod 700 "$work"
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[$i]}" 2>/dev/null
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The target image: a few routines and a counter, built for PowerPC.
+cat > "$work/demo.c" <<'EOF'
+int counter = 42;
+int add3(int a, int b, int c) { return a + b + c; }
+EOF
+if ! powerpc-linux-gnu-gcc -O1 -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,add3 \
+        -o "$work/demo.elf" "$work/demo.c" 2>"$work/cc.log"; then
+    echo "demo: cannot build the target image (powerpc-linux-gnu-gcc):" >&2
+    cat "$work/cc.log" >&2
+    exit 1
+fi
+
+export ZORVAN_REGISTRY=${ZORVAN_REGISTRY:-127.0.0.1}
+# A private registry port unless the caller chose one: the fixed port may
+# already serve a registry of somebody else's.
+export ZORVAN_REGISTRY_PORT=${ZORVAN_REGISTRY_PORT:-$((20000 + RANDOM % 20000))}
+udp=$((40000 + RANDOM % 20000))
+
+wait_for() {   # file text seconds
+    for ((i = 0; i < $3 * 10; i++)); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+echo "== registry (port $ZORVAN_REGISTRY_PORT)"
+"$bin/zpxregd" -d "$work/registry" >"$work/zpxregd.log" 2>&1 &
+pids+=($!)
+wait_for "$work/zpxregd.log" "Installing ... succeeded" 20 || { cat "$work/zpxregd.log"; exit 1; }
+
+echo "== target simulator (PowerPC, UDP port $udp)"
+"$bin/tgtsim" -p "$udp" -c "$work/demo.elf" >"$work/tgtsim.log" 2>&1 &
+pids+=($!)
+wait_for "$work/tgtsim.log" "tgtsim ready" 20 || { cat "$work/tgtsim.log"; exit 1; }
+head -1 "$work/tgtsim.log"
+
+echo "== target server demo@$(hostname)"
+HOME=$work "$bin/brokd" -n demo -p "$udp" -c "$work/demo.elf" localhost >"$work/brokd.log" 2>&1 &
+pids+=($!)
+counter=$(powerpc-linux-gnu-nm "$work/demo.elf" | awk '$3 == "counter" { print "0x" $1 }')
+for ((i = 0; i < 100; i++)); do
+    "$bin/tgtinfo" "demo@$(hostname)" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+
+echo "== a tool attached to the server: target information, and 16 bytes at counter ($counter)"
+if ! "$bin/tgtinfo" "demo@$(hostname)" "$counter" 16; then
+    echo "demo: the tool could not use the server; its log:" >&2
+    cat "$work/brokd.log" >&2
+    exit 1
+fi
+
+if [ -t 0 ]; then
+    echo
+    echo "The registry, the simulator and the server keep running; press Ctrl-C to stop them."
+    while kill -0 "${pids[2]}" 2>/dev/null; do sleep 1; done
+fi
