@@ -346,6 +346,9 @@ int asyncLoadContextVerify(ASYNC_LOAD_CTX ctx);
 /* Answers the state; once a finished state has been reported the context
  * is released and must not be used again. */
 int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report);
+/* As asyncLoadReport, without releasing a finished context (state and
+ * progress only). */
+int asyncLoadPeek(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report);
 /* Asks the load to stop; it fails with ZPX_ERR_LOADER_LOAD_CANCELED. */
 int asyncLoadCancel(ASYNC_LOAD_CTX ctx);
 /* Progress of the load running on this thread (no-op elsewhere). Answers

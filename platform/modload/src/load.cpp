@@ -285,6 +285,7 @@ MODULE_ID loadImage(const char *name, const char *image, size_t size, int flags,
     ModulePriv *mp = modPriv(m);
     mp->allocs = ctx.allocs;
     mp->partAllocs = ctx.partAllocs;
+    mp->textProtected = !(flags & LOAD_FULLY_LINKED) && (seg.flagsText & SEG_TEXT_PROTECT);
     int owned = (flags & LOAD_FULLY_LINKED) ? 0 : 1;
     if (seg.sizeText != 0 || !(flags & LOAD_FULLY_LINKED))
         moduleSegAdd(m, SEGMENT_TEXT, seg.addrText, seg.sizeText, owned, 0);
@@ -294,7 +295,7 @@ MODULE_ID loadImage(const char *name, const char *image, size_t size, int flags,
         moduleSegAdd(m, SEGMENT_BSS, seg.addrBss, seg.sizeBss, owned, 0);
     if (seg.pSdaInfo != nullptr)
         free(seg.pSdaInfo);
-    if (!(flags & LOAD_NO_DOWNLOAD)) {
+    {
         uint32_t sum = 0;
         if (moduleTargetChecksumGet(m, &sum) == OK) {
             mp->hostChecksum = sum;
@@ -448,9 +449,15 @@ int unldByModuleId(MODULE_ID m, int options)
     ModulePriv *p = modPriv(m);
     SYMTAB_ID tbl = p->symTbl != nullptr ? p->symTbl : loadSymTblGet();
     symRemoveGroup(tbl, m->group);
-    for (MODULE_SEGMENT *s = m->segments; s != nullptr; s = s->next)
-        if (s->type == SEGMENT_TEXT && s->size != 0 && s->flags != 0)
-            tgtMemCacheSet(s->address, s->size, TGT_CACHE_NONE, 0);
+    for (MODULE_SEGMENT *s = m->segments; s != nullptr; s = s->next) {
+        if (s->type != SEGMENT_TEXT || s->size == 0 || s->flags == 0)
+            continue;
+        // The memory goes back to the pool: writable again, and no stale
+        // copy of the old text in the host cache.
+        if (p->textProtected)
+            tgtMemProtect(s->address, s->size, 0);
+        tgtMemCacheSet(s->address, s->size, TGT_CACHE_NONE, 0);
+    }
     giveBack(p->allocs, p->partAllocs);
     return moduleDelete(m);
 }
@@ -575,6 +582,20 @@ int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
         asyncCtxs.erase(c);
     }
     delete c;
+    return OK;
+}
+
+int asyncLoadPeek(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
+{
+    if (report == nullptr || asyncLoadContextVerify(ctx) != OK) {
+        errnoSet(MODLOAD_ERR_INVALID_ARGUMENT);
+        return ERROR;
+    }
+    AsyncCtx *c = reinterpret_cast<AsyncCtx *>(ctx);
+    memset(report, 0, sizeof *report);
+    report->state = c->state.load();
+    for (int i = 0; i < 3; i++)
+        report->progress[i] = c->progress[i].load();
     return OK;
 }
 
@@ -732,7 +753,8 @@ int loadSegmentsAllocate(SEG_INFO *seg)
     }
     // Text is write-protected only where the target can do it.
     const TGT_INFO *info = tgtInfoGet();
-    seg->flagsText = (info != nullptr && info->hasWriteProtect) ? SEG_TEXT_PROTECT : 0;
+    seg->flagsText = (info != nullptr && info->hasWriteProtect && seg->sizeText != 0)
+                         ? SEG_TEXT_PROTECT : 0;
     seg->sizeProtectText = seg->sizeText;
     return OK;
 }

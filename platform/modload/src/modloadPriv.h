@@ -34,6 +34,7 @@ struct ModulePriv {
     SYMTAB_ID symTbl = nullptr;
     uint32_t hostChecksum = 0;
     bool hasChecksum = false;
+    bool textProtected = false;
 };
 
 ModulePriv *modPriv(MODULE_ID m);

@@ -801,26 +801,32 @@ bool coreFileCache(Load &ld)
     return true;
 }
 
+bool finishFailed(const char *what, TGT_ADDR_T a, uint32_t n)
+{
+    dornLogErr("Can't %s target memory at 0x%x (%u bytes)\n", what, a, n);
+    return false;
+}
+
 bool finish(Load &ld)
 {
     SEG_INFO *seg = ld.seg;
     if (asyncLoadUpdate(3, seg->sizeText + seg->sizeData, 0) != OK)
         return false;
     if (seg->sizeBss != 0 && tgtMemSet(seg->addrBss, seg->sizeBss, 0) != 0)
-        return false;
+        return finishFailed("clear the bss in", seg->addrBss, seg->sizeBss);
     if (ld.sda != nullptr) {
         if (ld.sda->sbssSize && tgtMemSet(ld.sda->sbssAddr, ld.sda->sbssSize, 0) != 0)
-            return false;
+            return finishFailed("clear .sbss in", ld.sda->sbssAddr, ld.sda->sbssSize);
         if (ld.sda->sbss2Size && tgtMemSet(ld.sda->sbss2Addr, ld.sda->sbss2Size, 0) != 0)
-            return false;
+            return finishFailed("clear .sbss2 in", ld.sda->sbss2Addr, ld.sda->sbss2Size);
     }
     if (ld.textCached) {
         if (tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_TEXT, 1) != 0)
-            return false;
+            return finishFailed("send the text to", seg->addrText, seg->sizeText);
         ld.textCached = false;   // now the target's; the failure path must not drop it
     }
     if (seg->sizeText != 0 && tgtCacheTextUpdate(seg->addrText, seg->sizeText) != 0)
-        return false;
+        return finishFailed("update the instruction cache of", seg->addrText, seg->sizeText);
     struct {
         bool *flag;
         TGT_ADDR_T a;
@@ -832,7 +838,7 @@ bool finish(Load &ld)
         if (!*a.flag)
             continue;
         if (tgtMemCacheSet(a.a, a.n, TGT_CACHE_NONE, 1) != 0)
-            return false;
+            return finishFailed("send the data to", a.a, a.n);
         *a.flag = false;
     }
     return true;
@@ -964,8 +970,9 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss,
         return ERROR;
     if (fullyLinked)
         return OK;
-    if (seg->flagsText & SEG_TEXT_PROTECT) {
+    if ((seg->flagsText & SEG_TEXT_PROTECT) && seg->sizeProtectText != 0) {
         if (tgtMemProtect(seg->addrText, seg->sizeProtectText, 1) != 0) {
+            dornLogErr("Can't write-protect the text at 0x%x\n", seg->addrText);
             seg->flagsText &= ~SEG_TEXT_PROTECT;
             return ERROR;
         }

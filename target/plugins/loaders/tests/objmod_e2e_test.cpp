@@ -1,0 +1,334 @@
+// Object modules through the target server: a registry, the simulated
+// PowerPC target and brokd as real processes, a tool attached through the
+// client library. Modules are compiled by the cross compiler, loaded by the
+// server, run by the simulator, listed, searched and unloaded.
+#include "brokdTest.h"
+
+#include <set>
+
+using namespace brokdtest;
+
+namespace {
+
+// Compiles a PowerPC relocatable object; answers its path.
+std::string ppcObject(TempDir &dir, const std::string &name, const std::string &src)
+{
+    std::string c = dir.write(name + ".c", src), o = dir.file(name + ".o");
+    std::string cmd = "powerpc-linux-gnu-gcc -O1 -fno-pic -msdata=none -G0 "
+                      "-fno-asynchronous-unwind-tables -c " + c + " -o " + o + " 2>" +
+                      dir.file(name + ".log");
+    EXPECT_EQ(system(cmd.c_str()), 0) << readFile(dir.file(name + ".log"));
+    return o;
+}
+
+class ObjMod : public ::testing::Test {
+protected:
+    Rig rig{"om"};
+    TempDir dir;
+    void SetUp() override
+    {
+        if (targetImage().empty())
+            GTEST_SKIP() << "no PowerPC cross compiler";
+        ASSERT_TRUE(rig.up());
+    }
+
+    // Loads a file by name (procedure 77, synchronous).
+    static uint32_t load(Tool &t, const std::string &path, ZPX_MSG_LD_M_FILE_DESC &out,
+                         uint32_t flags = LOAD_GLOBAL_SYMBOLS)
+    {
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>(path.c_str());
+        in.fileDesc.loadFlag = flags;
+        return t.call(ZPX_OBJ_MODULE_LOAD, in, out);
+    }
+
+    static uint32_t directCall(Tool &t, uint32_t entry, uint32_t arg, uint32_t *result)
+    {
+        ZPX_MSG_CONTEXT_DESC dc{};
+        dc.entry = entry;
+        dc.args[0] = arg;
+        ZPX_MSG_RESULT r{};
+        uint32_t e = t.call(ZPX_DIRECT_CALL, dc, r);
+        *result = r.val.value.v_uint32;
+        t.release(ZPX_DIRECT_CALL, r);
+        return e;
+    }
+
+    static uint32_t find(Tool &t, const char *name, uint32_t *value, BOOL32 exact = TRUE,
+                         std::string *found = nullptr)
+    {
+        ZPX_MSG_SYMBOL_DESC in{}, out{};
+        in.symbol.name = const_cast<char *>(name);
+        in.symbol.exactName = exact;
+        uint32_t e = t.call(ZPX_SYM_FIND, in, out);
+        *value = out.symbol.value;
+        if (found)
+            *found = out.symbol.name ? out.symbol.name : "";
+        t.release(ZPX_SYM_FIND, out);
+        return e;
+    }
+};
+
+TEST_F(ObjMod, LoadedRoutineRunsOnTheTargetAndUnloadTellsOtherTools)
+{
+    Tool t, other;
+    ASSERT_TRUE(t.attach(rig.fullName(), "loader"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "watcher"));
+    other.drain();
+    // `counter` lives in the target image (5): the loader resolves it from
+    // the core file's symbols.
+    std::string o = ppcObject(dir, "calc",
+                              "extern int counter;\n"
+                              "static int table[3] = {10, 20, 30};\n"
+                              "int scale = 3;\n"
+                              "int calc(int i) { return table[i % 3] * scale + counter; }\n");
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, o, out), 0u);
+    EXPECT_STREQ(out.filename, "calc.o");
+    ASSERT_EQ(out.nSections, 3u);
+    EXPECT_EQ(out.undefSymList.pSymbol, nullptr);
+    uint32_t id = out.moduleId, text = out.section[0].addr;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_NE(other.waitEvent("ZPX_EVENT_OBJ_LOADED"), "");
+
+    uint32_t calc = 0, result = 0;
+    ASSERT_EQ(find(t, "calc", &calc), 0u);
+    EXPECT_EQ(calc, text);
+    ASSERT_EQ(directCall(t, calc, 1, &result), 0u);
+    EXPECT_EQ(result, 20u * 3 + 5);
+
+    // Module information and the module list.
+    ZPX_MSG_MOD_NAME_OR_ID q{};
+    q.moduleId = id;
+    ZPX_MSG_MODULE_INFO info{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_INFO_GET, q, info), 0u);
+    EXPECT_STREQ(info.moduleName, "calc.o");
+    EXPECT_STREQ(info.format, "elf");
+    ASSERT_GE(info.nSegments, 3u);
+    EXPECT_EQ(info.segment[0].addr, text);
+    t.release(ZPX_OBJ_MODULE_INFO_GET, info);
+    q.filename = const_cast<char *>("ZPX_OBJ_MODULE_PATHNAME_GET");
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_INFO_GET, q, info), 0u);
+    EXPECT_EQ(std::string(info.moduleName), o);
+    t.release(ZPX_OBJ_MODULE_INFO_GET, info);
+    ZPX_MSG_TOOL_ID none{};
+    ZPX_MSG_MODULE_LIST list{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LIST, none, list), 0u);
+    bool listed = false;
+    for (uint32_t i = 0; i < list.numObjMod; i++)
+        listed |= list.modIdList[i] == id;
+    EXPECT_TRUE(listed);
+    t.release(ZPX_OBJ_MODULE_LIST, list);
+    // Checksums of every module agree with the target.
+    ZPX_MSG_MOD_NAME_OR_ID all{};
+    all.moduleId = 1;
+    ZPX_MSG_RESULT r{};
+    EXPECT_EQ(t.call(ZPX_OBJ_MODULE_CHECKSUM, all, r), 0u);
+
+    // Loading the same file again unloads the first copy first.
+    other.drain();
+    ASSERT_EQ(load(t, o, out), 0u);
+    uint32_t id2 = out.moduleId;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_NE(id2, id);
+    char want[64];
+    snprintf(want, sizeof want, "ZPX_EVENT_OBJ_UNLOADED 0x%x calc.o", id);
+    EXPECT_NE(other.waitEvent(want), "") << want;
+
+    // Unload by name: the symbols go, the others hear of it.
+    ZPX_MSG_MOD_NAME_OR_ID u{};
+    u.filename = const_cast<char *>("calc.o");
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_UNLOAD, u, r), 0u);
+    snprintf(want, sizeof want, "ZPX_EVENT_OBJ_UNLOADED 0x%x calc.o", id2);
+    EXPECT_NE(other.waitEvent(want), "") << want;
+    EXPECT_EQ(find(t, "calc", &calc), (uint32_t)ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND);
+    EXPECT_EQ(t.call(ZPX_OBJ_MODULE_UNLOAD, u, r), (uint32_t)ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
+}
+
+TEST_F(ObjMod, ConstructorsAndDestructorsRunInOrderOnTheTarget)
+{
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "cplus"));
+    uint32_t counter = symbol("counter");
+    std::string o = ppcObject(dir, "xtors",
+                              "extern int counter;\n"
+                              "void c1(void) { counter = counter * 10 + 1; }\n"
+                              "void c2(void) { counter = counter * 10 + 2; }\n"
+                              "void d1(void) { counter = counter * 10 + 3; }\n"
+                              "void d2(void) { counter = counter * 10 + 4; }\n"
+                              "void (*__ctors[])(void) = {c1, c2, 0};\n"
+                              "void (*__dtors[])(void) = {d1, d2, 0};\n");
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, o, out, LOAD_GLOBAL_SYMBOLS | LOAD_CPLUS_XTOR_AUTO), 0u);
+    uint32_t id = out.moduleId;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    std::string bytes;
+    ASSERT_EQ(t.read(counter, 4, bytes), 0u);
+    EXPECT_EQ(be32(bytes), 512u);   // 5, then c1, then c2
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.param(ZPX_OBJ_MODULE_UNLOAD_V1, id), 0u);
+    (void)r;
+    ASSERT_EQ(t.read(counter, 4, bytes), 0u);
+    EXPECT_EQ(be32(bytes), 51243u);   // d2 before d1
+}
+
+TEST_F(ObjMod, FileSentInPacketsIsLoadedWithTheLastOne)
+{
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "sender"));
+    // A module of more than two packets.
+    std::string src = "int big_total(void) { return 7; }\nint big_pad[5000] = {1};\n";
+    for (int i = 0; i < 120; i++)
+        src += "int big" + std::to_string(i) + "(int x) { return x * " + std::to_string(i + 2) +
+               " + " + std::to_string(i) + "; }\n";
+    std::string image = readFile(ppcObject(dir, "big", src));
+    ASSERT_GT(image.size(), 2 * 8192u);
+    uint32_t packets = (uint32_t)((image.size() + 8191) / 8192);
+
+    auto packet = [&](uint32_t n, uint32_t offset, uint32_t len, ZPX_MSG_LD_M_FILE_DESC &out) {
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>("remote/big.o");
+        in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+        in.buffer = const_cast<char *>(image.data() + offset);
+        in.numItems = len;
+        in.fileSize = (uint32_t)image.size();
+        in.numPacket = n;
+        return t.call(ZPX_OBJ_MODULE_LOAD, in, out);
+    };
+    // Out of sequence, or beyond the announced size: refused, nothing kept.
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(packet(1, 0, 8192, out), 0u);
+    EXPECT_EQ(packet(3, 8192, 8192, out), 0x10007u);
+    ASSERT_EQ(packet(1, 0, 8192, out), 0u);
+    EXPECT_EQ(packet(2, 0, (uint32_t)image.size(), out), 0x10007u);
+
+    for (uint32_t n = 1; n <= packets; n++) {
+        uint32_t off = (n - 1) * 8192, len = std::min<uint32_t>(8192, (uint32_t)image.size() - off);
+        out = {};
+        ASSERT_EQ(packet(n, off, len, out), 0u) << n;
+        if (n < packets) {
+            EXPECT_EQ(out.moduleId, 0u);   // an empty success
+        } else {
+            EXPECT_STREQ(out.filename, "big.o");
+            EXPECT_NE(out.moduleId, 0u);
+        }
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+    }
+    uint32_t fn = 0, result = 0;
+    ASSERT_EQ(find(t, "big10", &fn), 0u);
+    ASSERT_EQ(directCall(t, fn, 3, &result), 0u);
+    EXPECT_EQ(result, 3u * 12 + 10);
+}
+
+TEST_F(ObjMod, AsynchronousLoadAndSymbolListsInBatches)
+{
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "lister"));
+    std::string src;
+    for (int i = 0; i < 600; i++)
+        src += "int lst_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::string o = ppcObject(dir, "many", src);
+
+    ZPX_MSG_FILE_LOAD_DESC in{};
+    in.fileDesc.filename = const_cast<char *>(o.c_str());
+    in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+    in.flags = ZPX_LOAD_ASYNCHRONOULSY;
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), 0u);
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    // Progress reports until the load has finished.
+    ZPX_MSG_FILE_LOAD_DESC progress{};
+    progress.flags = ZPX_LOAD_PROGRESS_REPORT;
+    uint32_t moduleId = 0;
+    for (int i = 0; i < 400 && moduleId == 0; i++) {
+        out = {};
+        ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, progress, out), 0u);
+        if (out.loadFlag == 0x1003a)
+            EXPECT_EQ(out.nSections, 1u);
+        else
+            moduleId = out.moduleId;
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        if (moduleId == 0)
+            std::this_thread::sleep_for(milliseconds(25));
+    }
+    ASSERT_NE(moduleId, 0u);
+    // Nothing left to report.
+    EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, progress, out), 0x10007u);
+
+    // 600 matches arrive as 256, 256 and 88.
+    ZPX_MSG_SYM_MATCH_DESC m{};
+    m.matchString = TRUE;
+    m.stringToMatch = const_cast<char *>("^lst_");
+    std::vector<size_t> batches;
+    std::set<std::string> names;
+    for (int round = 0; round < 5; round++) {
+        ZPX_MSG_SYM_LIST l{};
+        ASSERT_EQ(t.call(ZPX_SYM_LIST_GET, m, l), 0u);
+        size_t n = 0;
+        for (ZPX_SYMBOL *s = l.symList.pSymbol; s; s = s->next, n++) {
+            names.insert(s->name);
+            EXPECT_STREQ(s->moduleName, "many.o");
+        }
+        batches.push_back(n);
+        bool more = l.moreToCome;
+        t.release(ZPX_SYM_LIST_GET, l);
+        if (!more)
+            break;
+        m.giveMeNext = TRUE;
+    }
+    EXPECT_EQ(batches, (std::vector<size_t>{256, 256, 88}));
+    EXPECT_EQ(names.size(), 600u);
+    // The symbols of the module by its identifier, and around an address.
+    ZPX_MSG_SYM_MATCH_DESC g{};
+    g.module.moduleId = moduleId;
+    ZPX_MSG_SYM_LIST l{};
+    ASSERT_EQ(t.call(ZPX_SYM_LIST_GET, g, l), 0u);
+    EXPECT_TRUE(l.moreToCome);
+    t.release(ZPX_SYM_LIST_GET, l);
+    uint32_t v100 = 0;
+    ASSERT_EQ(find(t, "lst_100", &v100), 0u);
+    ZPX_MSG_SYM_MATCH_DESC a{};
+    a.adrs = v100;
+    ASSERT_EQ(t.call(ZPX_SYM_LIST_GET, a, l), 0u);
+    std::vector<std::pair<std::string, uint32_t>> around;
+    for (ZPX_SYMBOL *s = l.symList.pSymbol; s; s = s->next)
+        around.emplace_back(s->name, s->value);
+    t.release(ZPX_SYM_LIST_GET, l);
+    // The nearest symbol below, the one at the address, then those above
+    // in increasing address order, at least 12 in all.
+    ASSERT_GE(around.size(), 12u);
+    EXPECT_EQ(around[0].second, v100 - 4);
+    EXPECT_EQ(around[1].first, "lst_100");
+    for (size_t i = 2; i < around.size(); i++)
+        EXPECT_EQ(around[i].second, v100 + 4 * (i - 1)) << around[i].first;
+    // An unknown module.
+    g.module.moduleId = 0x7777;
+    EXPECT_EQ(t.call(ZPX_SYM_LIST_GET, g, l), 0x10040u);
+
+    // Adding and finding symbols; a leading underscore is tried.
+    ZPX_MSG_SYMBOL_DESC add{};
+    add.symbol.name = const_cast<char *>("_tool_sym");
+    add.symbol.value = 0x123450;
+    add.symbol.type = 0x7;   // global data
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(ZPX_SYM_ADD, add, r), 0u);
+    uint32_t v = 0;
+    std::string found;
+    ASSERT_EQ(find(t, "tool_sym", &v, FALSE, &found), 0u);
+    EXPECT_EQ(found, "_tool_sym");
+    EXPECT_EQ(v, 0x123450u);
+    EXPECT_NE(find(t, "tool_sym", &v, TRUE), 0u);
+    ASSERT_EQ(t.call(ZPX_SYM_REMOVE, add, r), 0u);
+    EXPECT_NE(find(t, "_tool_sym", &v), 0u);
+    // Only the main table exists for tools.
+    ZPX_MSG_PARAM p{};
+    p.param.valueType = V_UINT32;
+    p.param.value.v_uint32 = 0xdeadbeef;
+    ZPX_MSG_SYM_TBL_INFO ti{};
+    EXPECT_EQ(t.call(ZPX_SYM_TBL_INFO_GET, p, ti), 0x1006eu);
+    p.param.value.v_uint32 = 0;
+    ASSERT_EQ(t.call(ZPX_SYM_TBL_INFO_GET, p, ti), 0u);
+    EXPECT_GE(ti.symNum, 600u);
+}
+
+}  // namespace
