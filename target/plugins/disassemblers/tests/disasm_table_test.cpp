@@ -3,7 +3,11 @@
 // every plug-in with the bytes ending at an unmapped page.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <random>
+
+#include "celvane/testsupport.h"
 
 #include "dishost.h"
 
@@ -82,6 +86,7 @@ TEST(DisAll, FieldsFollowTheFlags) {
         {"disArmThumb", le16({0x2005}), "2005"},
         {"disMips", be32({0x00851021}), "00851021"},
         {"disSparc", be32({0x01000000}), "01000000"},
+        {"disI960", le32({0x59944010}), "59944010"},
     };
     Bytes sparcMem = be32({0, 0x01000000});
     sparcMem.resize(64);
@@ -117,6 +122,7 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
         {"disArmThumb", {2, 4}},
         {"disMips", {4}},
         {"disSparc", {4}},
+        {"disI960", {4, 8}},
     };
     std::mt19937 rng(12345);
     for (const P &p : ps) {
@@ -400,4 +406,101 @@ TEST(DisSparc, UnreadableTargetMemoryFails) {
     EXPECT_EQ(p.get(bytes, 0, 0x2004, nullptr, out, 1, 1), 1);
     EXPECT_STREQ(out, "{00002004} {00000000} {unimp   }");
     EXPECT_EQ(p.size(bytes, 0), 4);
+}
+
+TEST(DisI960, WordsFromTheManual) {
+    checkTable({
+        {"disI960", le32({0x00000000}), 0, 0, ".word     0x00000000", 4},
+        {"disI960", le32({0x0a000000}), 0x1000, 0, "ret       ", 4},
+        {"disI960", le32({0x08000010}), 0x1000, 0, "b         0x00001010", 4},
+        {"disI960", le32({0x08fffff0}), 0x1000, 0, "b         0x00000ff0", 4},
+        {"disI960", le32({0x10000008}), 0x1000, 0, "bno       0x00001008", 4},
+        {"disI960", le32({0x12000008}), 0x1000, 0, "be.t      0x00001008", 4},
+        {"disI960", le32({0x1200000a}), 0x1000, 0, "be.f      0x00001008", 4},
+        {"disI960", le32({0x09000001}), 0x1000, 0, ".word     0x09000001", 4},
+        {"disI960", le32({0x1a000000}), 0, 0, "faulte.t  ", 4},
+        {"disI960", le32({0x22200000}), 0, 0, "teste.t   r4", 4},
+        {"disI960", le32({0x32844010}), 0x1000, 0, "cmpobe.t  g0, g1, 0x00001010", 4},
+        {"disI960", le32({0x32846010}), 0x1000, 0, "cmpobe.t  0x10, g1, 0x00001010", 4},
+        {"disI960", le32({0x2f000000}), 0, 0, ".word     0x2f000000", 4},
+        {"disI960", le32({0x59944010}), 0, 0, "addo      g0, g1, g2", 4},
+        {"disI960", le32({0x5c200e05}), 0, 0, "mov       5, r4", 4},
+        {"disI960", le32({0x5c200625}), 0, 0, "mov       sf5, r4", 4},
+        {"disI960", le32({0x5ca02e05}), 0, 0, "mov       5, sf20", 4},
+        {"disI960", le32({0x78096f90}), 0, 0, "addr      0.0, r5, fp1", 4},
+        {"disI960", le32({0x78096f94}), 0, 0, "addr      ???, r5, fp1", 4},
+        {"disI960", le32({0x58000280}), 0, 0, ".word     0x58000280", 4},
+        {"disI960", le32({0x46000000}), 0, 0, ".word     0x46000000", 4},
+        {"disI960", le32({0x66003010}), 0, 0, "calls     g0", 4},
+        {"disI960", le32({0x66003580}), 0, 0, "mark      ", 4},
+        {"disI960", le32({0x9087e010}), 0, 0, "ld        0x10(fp), g0", 4},
+        {"disI960", le32({0x90800010}), 0, 0, "ld        0x10, g0", 4},
+        {"disI960", le32({0x9287e010}), 0, 0, "st        g0, 0x10(fp)", 4},
+        {"disI960", le32({0x8407e020}), 0, 0, "bx        0x20(fp)", 4},
+        {"disI960", le32({0x90803000, 0x12345678}), 0, 0, "ld        0x12345678, g0", 8},
+        {"disI960", le32({0x8c801400, 0x100}), 0x1000, 0, "lda       0x00001108, g0", 8},
+        {"disI960", le32({0x9087dd11}), 0, 0, "ld        (fp)[g1*4], g0", 4},
+        {"disI960", le32({0x9087dc11}), 0, 0, "ld        (fp)[g1], g0", 4},
+        {"disI960", le32({0x9087d011}), 0, 0, "ld        (fp), g0", 4},
+        {"disI960", le32({0x9287fd11, 0x40}), 0, 0, "st        g0, 0x00000040(fp)[g1*4]", 8},
+        {"disI960", le32({0x90801e80}), 0, 0, ".word     0x90801e80", 4},
+        // Invalid, but the displacement word still belongs to it.
+        {"disI960", le32({0x90803060, 0}), 0, 0, ".word     0x90803060", 8},
+        {"disI960", le32({0x81000000}), 0, 0, ".word     0x81000000", 4},
+        // A byte that carries a register-instruction name prints as memory,
+        // with the operands its low four bits choose.
+        {"disI960", le32({0xb487e010}), 0, 0, "addi      0x10(fp)", 4},
+        {"disI960", le32({0xb387e010}), 0, 0, "addo      ", 4},
+    });
+    EXPECT_EQ(inst("disI960", le32({0x08000010}), 0x1000, 0, symPrinter), "b         <sym:1010>");
+}
+
+TEST(DisI960, DisplacementWordInTheHexField) {
+    Result r = run("disI960", le32({0x90803000, 0x12345678}), 0x2000, 0, 1, 1);
+    EXPECT_EQ(r.text, "{00002000} {90803000 12345678} {ld        0x12345678, g0}");
+    EXPECT_EQ(r.ret, 2);
+    EXPECT_EQ(r.size, 8);
+    r = run("disI960", le32({0x90803000, 0x12345678}), 0x2000, 0, 0, 0);
+    EXPECT_EQ(r.text, "{} {} {ld        0x12345678, g0}");
+}
+
+TEST(DisI960, ExportedDecodingRoutines) {
+    std::string path = celvane::test::buildBase() + "/host/lib/disassembler/disI960.so";
+    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(h) << dlerror();
+    auto displace = (int32_t(*)(const uint32_t *))dlsym(h, "dsmCTRLInstrDisplaceGet");
+    auto call = (int (*)(const unsigned char *))dlsym(h, "dsmFuncCallCheck");
+    auto mem = (int (*)(const unsigned char *))dlsym(h, "dsmMemInstrCheck");
+    auto opcode = (int (*)(const unsigned char *))dlsym(h, "dsmInstrOPCodeGet");
+    auto ref = (uint32_t(*)(const uint32_t *, const uint32_t *))dlsym(h, "dsmMEMInstrRefAddrGet");
+    ASSERT_TRUE(displace && call && mem && opcode && ref);
+    uint32_t w = 0x08fffff0;
+    EXPECT_EQ(displace(&w), -16);
+    w = 0x08000010;
+    EXPECT_EQ(displace(&w), 16);
+    for (unsigned b = 0; b < 256; b++) {
+        unsigned char c = (unsigned char)b;
+        bool calls = b == 0x66 || b == 0x09 || b == 0x0b || b == 0x85 || b == 0x86;
+        EXPECT_EQ(call(&c), calls ? 1 : 0) << b;
+        EXPECT_EQ(mem(&c), b >= 0x80 ? 1 : 0) << b;
+    }
+    EXPECT_EQ(opcode(le32({0x08000010}).data()), 0x08);
+    EXPECT_EQ(opcode(le32({0x9087e010}).data()), 0x90);
+    EXPECT_EQ(opcode(le32({0x59944010}).data()), 0x590);
+    EXPECT_EQ(opcode(le32({0x00000000}).data()), 0);
+    EXPECT_EQ(opcode(le32({0x46000000}).data()), 0);
+    uint32_t regs[32] = {};
+    regs[31] = 0x1000;   // fp
+    regs[17] = 3;        // g1
+    uint32_t mema[] = {0x9087e010};
+    EXPECT_EQ(ref(mema, regs), 0x1010u);
+    uint32_t index[] = {0x9087dd11};
+    EXPECT_EQ(ref(index, regs), 0x100cu);
+    uint32_t abs[] = {0x90803000, 0x12345678};
+    EXPECT_EQ(ref(abs, regs), 0x12345678u);
+    uint32_t full[] = {0x9287fd11, 0x40};
+    EXPECT_EQ(ref(full, regs), 0x104cu);
+    uint32_t bad[] = {0x90801800};   // mode 6
+    EXPECT_EQ(ref(bad, regs), 0xffffffffu);
+    dlclose(h);
 }
