@@ -17,6 +17,8 @@ struct Cpu {
     const char *cflags;     // CPU-specific compiler flags
     const char *ldflags;    // CPU-specific linker flags
     unsigned machine;       // ELF machine number
+    bool big = true;        // byte order of the objects and the target
+    const char *label = nullptr;
 };
 
 inline const std::vector<Cpu> &cpus()
@@ -25,6 +27,8 @@ inline const std::vector<Cpu> &cpus()
         {"PowerPC", "powerpc-linux-gnu", "-msdata=none -G0", "", 20},
         {"MIPS", "mips-linux-gnu", "-mno-abicalls -fno-pic -G0", "", 8},
         {"SPARC", "sparc64-linux-gnu", "-m32 -mcpu=v8", "-m elf32_sparc", 2},
+        {"MIPS", "mips-linux-gnu", "-EL -mno-abicalls -fno-pic -G0", "-EL", 8, false,
+         "MIPS little-endian"},
     };
     return list;
 }

@@ -117,7 +117,7 @@ struct Placement {
     Loaded want;   // all ones: the library allocates
 };
 
-// The oracle: for every CPU, with the library choosing one block and with
+// The oracle: for every CPU (and both byte orders on MIPS), with the library choosing one block and with
 // given addresses (the data address has bit 15 set in its low half, so that
 // the high-adjusted and HI16/LO16 pairs carry).
 TEST_F(ObjElf, BytesInTargetEqualCrossLinkedImage)
@@ -132,8 +132,8 @@ TEST_F(ObjElf, BytesInTargetEqualCrossLinkedImage)
             continue;
         }
         for (const Placement &p : placements) {
-            SCOPED_TRACE(std::string(c.family) + ", " + p.name);
-            target(c);
+            SCOPED_TRACE(std::string(c.label ? c.label : c.family) + ", " + p.name);
+            target(c, c.big);
             defineExternals();
             std::string obj = compile(c, kModule, "module");
             Loaded l = load(obj, LOAD_GLOBAL_SYMBOLS, p.want);
