@@ -233,6 +233,25 @@ TEST_F(Registry, AnswersAnIndependentNullCall)
     EXPECT_EQ(zpxProbe(nullptr), 1);
 }
 
+TEST(RegistryStartup, NameOptionNamesTheEntryAndTheFiles)
+{
+    RegistryDaemon reg;
+    ASSERT_TRUE(reg.start({"-n", "myreg"}));
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    HZPX h;
+    ASSERT_EQ(zpxInitialize(&h), 0);
+    auto own = query(h, nullptr, "^registry$");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].name, std::string("myreg@") + host);
+    ZPX_RPC_KEY_PARTS k;
+    ASSERT_EQ(zpxRpcKeySplit(own[0].key.c_str(), &k), 0);
+    EXPECT_EQ(k.program, uint32_t(ZPXREGD_PROG));
+    EXPECT_EQ(k.port, uint32_t(reg.port));
+    zpxTerminate(h);
+    EXPECT_EQ(access((reg.dbDir() + "/myreg." + host).c_str(), F_OK), 0);
+}
+
 TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 {
     TempDir d;

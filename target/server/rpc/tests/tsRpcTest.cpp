@@ -302,6 +302,38 @@ TEST_F(Engine, ConnectionsAreServedInParallelWithoutMixedReplies)
     EXPECT_EQ(bad.load(), 0);
 }
 
+// The test server reports its live connection threads in the information
+// reply: idle connections keep theirs, and closing them ends them.
+TEST_F(Engine, IdleConnectionsKeepTheirThreadsUntilClosed)
+{
+    startAll();
+    RawClient cl(srv.key, asUser(0));
+    auto threads = [&] {
+        ZPX_MSG_TOOL_ID id{};
+        ZPX_MSG_TS_INFO info{};
+        EXPECT_EQ(cl.call(ZPX_TS_INFO_GET, &id, &info), RPC_SUCCESS);
+        uint32_t n = info.pReserved;
+        xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZPX_MSG_TS_INFO), reinterpret_cast<char *>(&info));
+        return n;
+    };
+    EXPECT_EQ(threads(), 1u);
+    int port = std::stoi(srv.key.substr(srv.key.rfind('/') + 1));
+    std::vector<int> idle;
+    for (int i = 0; i < 5; i++)
+        idle.push_back(connectTo(port));
+    auto until = [&](uint32_t want) {
+        for (int i = 0; i < 500 && threads() != want; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return threads();
+    };
+    EXPECT_EQ(until(6), 6u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(threads(), 6u);   // no time-out ends them
+    for (int s : idle)
+        close(s);
+    EXPECT_EQ(until(1), 1u);
+}
+
 TEST_F(Engine, TableLimitsAndTheUserServiceLibrary)
 {
     startAll({}, {}, {{"ZORVAN_PLUGIN_PATH", buildBase() + "/host/tests/usrsvc"}});

@@ -45,6 +45,7 @@ void *tsInfoGet(void *, void *out)
     auto *rp = static_cast<ZPX_MSG_TS_INFO *>(out);
     static char version[] = "test server";
     rp->version = version;
+    rp->pReserved = uint32_t(tgtRpcConnCount());   // connection threads alive
     // a tool list the engine's release must free
     auto *t = static_cast<ZPX_TOOL_DESC *>(calloc(1, sizeof(ZPX_TOOL_DESC)));
     t->id = 7;
