@@ -119,8 +119,10 @@ int tsZpxHandlerSet(uint32_t number, TS_ZPX_HANDLER handler) {
         std::lock_guard<std::mutex> g(tableMutex);
         handlers[number] = handler;
     }
+    // Before the service exists (handlers set while the program starts)
+    // the table alone is changed: the engine installs it when it starts.
     const ZPX_PROC_DESC *d = zpxProcDescGet(number);
-    if (d)
+    if (d && tgtRpcRendezvousXprt())
         return tgtRpcSvcAdd(number, handler, d->xdrIn, d->xdrOut, nullptr);
     return 0;
 }
