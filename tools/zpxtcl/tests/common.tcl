@@ -13,9 +13,17 @@ if {[lsearch -exact $auto_path $env(ZORVAN_BASE)/host/lib] < 0} {
 }
 package require Zpxtcl
 
+# Files that tests make (makeFile) go to a private directory of this run,
+# never to the working directory that parallel runs share.
+set ::testRoot [file join [expr {[info exists env(TMPDIR)] ? $env(TMPDIR) : "/tmp"}] \
+                    zpxtcl-test-[pid]-[expr {int(rand() * 1e9)}]]
+file mkdir $::testRoot
+file attributes $::testRoot -permissions 0700
+configure -tmpdir $::testRoot
+
 # A private directory for files a test writes.
 proc privateDir {} {
-    set d [file join [temporaryDirectory] zpxtcl-[pid]-[clock clicks]]
+    set d [file join $::testRoot dir-[clock clicks]]
     file mkdir $d
     file attributes $d -permissions 0700
     return $d
@@ -33,5 +41,6 @@ proc readBinary {path} {
 proc finish {} {
     set failed $::tcltest::numTests(Failed)
     cleanupTests
+    file delete -force $::testRoot
     exit [expr {$failed > 0}]
 }
