@@ -6,9 +6,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
@@ -180,6 +182,35 @@ HEXCHANGE registryExchange()
     return ex;
 }
 
+// Holds SIGPIPE back from the calling thread while it writes to a server:
+// a server that went away must give the tool an error, not end it.  A
+// SIGPIPE raised meanwhile is taken off; one pending before stays.
+class PipeGuard {
+public:
+    PipeGuard()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeGuard()
+    {
+        if (!wasPending_) {
+            struct timespec zero = {0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t pipe_, old_;
+    bool wasPending_;
+};
+
 // No arguments or no results (the null procedure).
 bool_t xdrNothing(XDR *, void *) { return TRUE; }
 
@@ -325,8 +356,12 @@ int zpxExchangeRaw(HEXCHANGE ex, uint32_t procedure, ZPX_XDR_RTN xdrIn, void *in
     }
     xdrproc_t pin = reinterpret_cast<xdrproc_t>(xdrIn ? xdrIn : xdrNothing);
     xdrproc_t pout = reinterpret_cast<xdrproc_t>(xdrOut ? xdrOut : xdrNothing);
-    enum clnt_stat st = clnt_call(ex->clnt, procedure, pin, static_cast<char *>(in), pout,
-                                  static_cast<char *>(out), msToTv(ex->timeoutMs));
+    enum clnt_stat st;
+    {
+        PipeGuard noPipe;
+        st = clnt_call(ex->clnt, procedure, pin, static_cast<char *>(in), pout,
+                       static_cast<char *>(out), msToTv(ex->timeoutMs));
+    }
     ex->err = rpcStatusCode(st);
     if (ex->err == 0 && xdrOut && out) {
         // every record starts with the core: a refused request carries its code there

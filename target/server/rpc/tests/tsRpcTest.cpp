@@ -334,6 +334,41 @@ TEST_F(Engine, IdleConnectionsKeepTheirThreadsUntilClosed)
     EXPECT_EQ(until(1), 1u);
 }
 
+TEST_F(Engine, HostileRecordsGetRpcErrorsOnTheirOwnConnection)
+{
+    startAll();
+    int port = std::stoi(srv.key.substr(srv.key.rfind('/') + 1));
+    ZPX_RPC_KEY_PARTS k;
+    ASSERT_EQ(zpxRpcKeySplit(srv.key.c_str(), &k), 0);
+    int s = connectTo(port);
+    ASSERT_GE(s, 0);
+    // AUTH_UNIX credential of root, empty machine name, no groups
+    auto header = [&](uint32_t xid, uint32_t proc) {
+        Words w;
+        w << xid << 0 << 2 << k.program << 1 << proc << 1 << 20 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+        return w;
+    };
+    struct Case {
+        const char *what;
+        Words call;
+        int stat;
+    } cases[] = {
+        {"oversized string", header(1, ZPX_COMMAND_SEND) << 0 << 0 << 0 << V_PCHAR << 1 << 0x7fffffff, 4},
+        {"record cut inside the request", header(2, ZPX_MEM_READ) << 0 << 0, 4},
+        {"procedure without a slot", header(3, 123), 3},
+        {"procedure beyond the table", header(4, 501), 3},
+    };
+    for (auto &c : cases) {
+        std::string rec = c.call.bytes();
+        ASSERT_EQ(send(s, rec.data(), rec.size(), MSG_NOSIGNAL), ssize_t(rec.size())) << c.what;
+        EXPECT_EQ(acceptStat(readReply(s)), c.stat) << c.what;
+    }
+    EXPECT_TRUE(srv.proc->waitForLine("Invalid RPC request (501)"));
+    close(s);
+    // everyone else is served as before
+    ASSERT_EQ(zpxToolAttach(h, "ts1", "after"), 0) << zpxErrMsgGet(h);
+}
+
 TEST_F(Engine, TableLimitsAndTheUserServiceLibrary)
 {
     startAll({}, {}, {{"ZORVAN_PLUGIN_PATH", buildBase() + "/host/tests/usrsvc"}});
@@ -377,7 +412,16 @@ TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
     ZPX_SVR_DESC *d = zpxInfoGet(h, "ts1");
     ASSERT_NE(d, nullptr) << zpxErrMsgGet(h);
     EXPECT_STREQ(d->dornType, "brokd");
+    HZPX tool;
+    ASSERT_EQ(zpxInitialize(&tool), 0);
+    ASSERT_EQ(zpxToolAttach(tool, "ts1", "victim"), 0);
     srv.proc->stop(9);
+    // a tool whose server died learns it from its next exchange
+    ZPX_MSG_TOOL_ID id{};
+    ZPX_MSG_TS_INFO info{};
+    EXPECT_NE(zpxExchange(zpxExchangeHandleGet(tool), ZPX_TS_INFO_GET, &id, &info), 0);
+    EXPECT_EQ(zpxExchangeErrGet(zpxExchangeHandleGet(tool)), uint32_t(ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT));
+    zpxTerminate(tool);
     // first failures: not answering, still listed
     EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
     EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
