@@ -432,3 +432,96 @@ TEST_F(Bindings, GrantedHandlesAndBusyCallBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The shapes scripts parse: server information with its tool lines, module
+// information with segments, VIO files, consoles, pool counters, events
+// with data, and the enumerations' unknown values.
+TEST_F(Bindings, ReplyShapes)
+{
+    ZPX_TOOL_DESC t2{0x1002, const_cast<char *>("tarlo"), const_cast<char *>("-q x"), nullptr,
+                     const_cast<char *>("ann"), 0, nullptr};
+    ZPX_TOOL_DESC t1{0x1001, const_cast<char *>("zpxtcl"), nullptr, const_cast<char *>("2.0"),
+                     const_cast<char *>("bob"), 0, &t2};
+    ZPX_MSG_TS_INFO ts{};
+    ts.tgtLink = {const_cast<char *>("ZDB Agent RPC"), 255, 0};
+    ts.tgtInfo.agentInfo.agentVersion = const_cast<char *>("1.0");
+    ZPX_RT_INFO &rt = ts.tgtInfo.rtInfo;
+    rt.rtType = 1;
+    rt.rtVersion = const_cast<char *>("5.3 sim");
+    rt.cpuType = 21;
+    rt.hasFpp = 1;
+    rt.pageSize = 4096;
+    rt.endian = 1234;
+    rt.bspName = const_cast<char *>("bsp");
+    rt.memBase = 0x100000;
+    rt.memSize = 4096;
+    rt.hostPoolBase = 0;
+    rt.hostPoolSize = 16;
+    ts.toolList = &t1;
+    ts.version = const_cast<char *>("Celvane 0.1.0");
+    ts.userName = const_cast<char *>("root");
+    ts.lockMsg = const_cast<char *>("unreserved");
+    EXPECT_EQ(format(tfTsInfo, &ts),
+              "{ZDB Agent RPC} {255 0} {21 1 0 4096 1234}  {1 {5.3 sim}} bsp {} {0x100000 4096} "
+              "{0 16} root {} {} unreserved 0 {Celvane 0.1.0} 1.0\n"
+              "{0x1001 zpxtcl {} 2.0 bob}\n{0x1002 tarlo {-q x} {} ann}\n");
+
+    OBJ_SEGMENT segs[2] = {{0, 0x400000, 0x64, 0, 0}, {0x10, 0x500000, 8, 0, 0}};
+    ZPX_MSG_MODULE_INFO mi{};
+    mi.moduleId = 0x101;
+    mi.moduleName = const_cast<char *>("mod.o");
+    mi.format = const_cast<char *>("elf");
+    mi.loadFlag = 6;
+    mi.nSegments = 2;
+    mi.segment = segs;
+    EXPECT_EQ(format(tfModInfo, &mi), "0x101 mod.o elf 0 0x6 {0 0x400000 0x64}  {0x10 0x500000 0x8} ");
+
+    ZPX_VIO_FILE_DESC f2{const_cast<char *>("b c"), 4, 2, 0, 1, 1, 1, 0, nullptr};
+    ZPX_VIO_FILE_DESC f1{const_cast<char *>("a"), 3, 0xffffffff, 0, 0, 0, 1, 7, &f2};
+    ZPX_MSG_VIO_FILE_LIST vl{};
+    vl.pVioFileList = &f1;
+    EXPECT_EQ(format(tfVioFList, &vl), "{a 3 -1 0 0 0 1 7}\n{b c 4 2 0 1 1 1 0}");
+
+    ZPX_MSG_CONSOLE_DESC cd{};
+    cd.consDesc = {5, 6, 1234, const_cast<char *>("con 1"), const_cast<char *>(":0"), 0};
+    EXPECT_EQ(format(tfConsD, &cd), "{con 1} :0 1234 5 6");
+
+    ZPX_MSG_MEM_INFO pool{};
+    pool.curBytesFree = 4000000000u;
+    pool.biggestBlockSize = 7;
+    EXPECT_EQ(format(tfMemInfo, &pool), "4000000000 0 0 0 0 0 0 0 0 7 0");
+
+    uint32_t ids[3] = {0x100, 0x101, 0};
+    ZPX_MSG_MODULE_LIST ml{};
+    ml.numObjMod = 3;
+    ml.modIdList = ids;
+    EXPECT_EQ(format(tfModList, &ml), "0x100 0x101 0");
+
+    char data[2] = {0x12, 0x34};
+    ZPX_MSG_EVENT_DESC ev{};
+    ev.eventDesc = {const_cast<char *>("USER x"), 2, data};
+    std::string withData = format(tfEvent, &ev);
+    ASSERT_EQ(withData.rfind("USER x mblk", 0), 0u) << withData;
+    Tcl_SetVar(interp, "b", withData.substr(7).c_str(), 0);
+    EXPECT_EQ(eval("memBlockGet -w $b"), "0x1234 ");
+
+    ZPX_MSG_RESULT mode{};
+    mode.val.value.v_uint32 = 5;
+    EXPECT_EQ(format(tfAgentMode, &mode), "5?");
+    mode.val.value.v_uint32 = 1;
+    EXPECT_EQ(format(tfCtxStatus, &mode), "CONTEXT_SUSPENDED");
+
+    LD_M_SECTION sec[3] = {{0, 0x300000, 0}, {0, 0x301000, 0}, {0, 0x302000, 0}};
+    ZPX_SYMBOL u2{0, 0, const_cast<char *>("printf"), 0, 0, 0, 0, 0, nullptr, 0, nullptr};
+    ZPX_SYMBOL u1{0, 0, const_cast<char *>("malloc"), 0, 0, 0, 0, 0, nullptr, 0, &u2};
+    ZPX_MSG_LD_M_FILE_DESC ld{};
+    ld.moduleId = 0x102;
+    ld.nSections = 3;
+    ld.section = sec;
+    ld.undefSymList.pSymbol = &u1;
+    EXPECT_EQ(format(tfLdMFile, &ld), "0x102 0x300000 0x301000 0x302000\nmalloc\nprintf");
+}
+
+}  // namespace
