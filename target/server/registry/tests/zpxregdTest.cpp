@@ -161,6 +161,24 @@ TEST_F(Registry, LeftoverTempFileWinsAndBadLinesAreKept)
     EXPECT_NE(readFile(dbFile() + ".restore").find("broken line"), std::string::npos);
 }
 
+TEST_F(Registry, RestoreDropsSilentServicesOfThisHostOnly)
+{
+    auto own = query(h, nullptr, "^registry$");
+    ASSERT_EQ(own.size(), 1u);
+    ZPX_RPC_KEY_PARTS k;
+    ASSERT_EQ(zpxRpcKeySplit(own[0].key.c_str(), &k), 0);
+    reg.stop(9);
+    int deadPort = freeTcpPort();
+    std::ofstream(dbFile()) << "here\vbrokd\vrpc/h/" << k.address << "/1073741825/1/tcp/" << deadPort
+                            << "\n"
+                            << "there\vbrokd\vrpc/far/192.0.2.1/1073741825/1/tcp/" << deadPort << "\n";
+    reg.env["ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT"] = "1";
+    ASSERT_TRUE(reg.start());
+    EXPECT_EQ(names(query(h, nullptr, "brokd")), (std::vector<std::string>{"there"}));
+    EXPECT_EQ(readFile(dbFile()), "there\vbrokd\vrpc/far/192.0.2.1/1073741825/1/tcp/" +
+                                      std::to_string(deadPort) + "\n");
+}
+
 TEST_F(Registry, SecondDaemonOnTheSamePortIsRefused)
 {
     auto second = reg.make({});

@@ -35,6 +35,7 @@ struct RegistryDaemon {
     TempDir dir;
     int port = freeTcpPort();
     std::unique_ptr<Process> proc;
+    std::map<std::string, std::string> env;   // added to the daemon's
 
     std::string dbDir() const { return dir.path() + "/db"; }
 
@@ -44,6 +45,7 @@ struct RegistryDaemon {
         argv.insert(argv.end(), extra.begin(), extra.end());
         Process::Options o;
         o.env = registryEnv(port);
+        o.env.insert(env.begin(), env.end());
         return std::make_unique<Process>("zpxregd", argv, o);
     }
     // Starts and waits until it serves; false when it did not come up.
