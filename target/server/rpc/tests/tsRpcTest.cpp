@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace wiretest;
@@ -404,6 +405,27 @@ TEST_F(Engine, AgentBusyAnswerEndsTheServerAfterTheReply)
     int status = srv.proc->wait(milliseconds(20000));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(srv.proc->log().find("Target Server exiting"), std::string::npos);
+}
+
+TEST_F(Engine, OneAnsweredPingClearsTheFailureRun)
+{
+    reg.env["ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT"] = "1";
+    startAll({"-pd", "1", "-pn", "2"});
+    // a stopped server takes the connection and never answers
+    srv.proc->signal(SIGSTOP);
+    EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
+    srv.proc->signal(SIGCONT);
+    ZPX_SVR_DESC *d = zpxInfoGet(h, "ts1");
+    ASSERT_NE(d, nullptr) << zpxErrMsgGet(h);
+    srv.proc->signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    // had the run not been cleared, this would be the second failure of a
+    // run longer than the allowed period
+    EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
+    srv.proc->signal(SIGCONT);
+    EXPECT_EQ(reg.proc->log().find("is dead"), std::string::npos);
 }
 
 TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
