@@ -351,6 +351,9 @@ int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report);
 int asyncLoadPeek(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report);
 /* Asks the load to stop; it fails with ZPX_ERR_LOADER_LOAD_CANCELED. */
 int asyncLoadCancel(ASYNC_LOAD_CTX ctx);
+/* Cancels the load and gives the context up: it is released when the load
+ * has ended (its module, should it have finished first, stays loaded). */
+int asyncLoadAbandon(ASYNC_LOAD_CTX ctx);
 /* Progress of the load running on this thread (no-op elsewhere). Answers
  * ERROR with ZPX_ERR_LOADER_LOAD_CANCELED when the load was cancelled. */
 int asyncLoadUpdate(int phase, uint32_t count, uint32_t total);

@@ -329,6 +329,7 @@ struct AsyncCtx {
     int errCode = 0;
     MODULE_ID module = nullptr;
     std::thread worker;
+    bool abandoned = false;   // under asyncLock: the worker releases the context
 };
 
 std::mutex asyncLock;
@@ -535,7 +536,14 @@ ASYNC_LOAD_CTX asyncLoadModuleAt(int fd, const char *name, const char *image, si
                                 c->progress);
         c->errCode = m == nullptr ? errnoGet() : 0;
         c->module = m;
+        std::lock_guard<std::mutex> g(asyncLock);
         c->state = m != nullptr ? ASYNC_LOAD_DONE : ASYNC_LOAD_FAILED;
+        if (c->abandoned) {
+            // Nobody will ask for the report: the context goes with the thread.
+            c->worker.detach();
+            asyncCtxs.erase(c);
+            delete c;
+        }
     });
     return reinterpret_cast<ASYNC_LOAD_CTX>(c);
 }
@@ -596,6 +604,26 @@ int asyncLoadPeek(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
     report->state = c->state.load();
     for (int i = 0; i < 3; i++)
         report->progress[i] = c->progress[i].load();
+    return OK;
+}
+
+int asyncLoadAbandon(ASYNC_LOAD_CTX ctx)
+{
+    AsyncCtx *c = reinterpret_cast<AsyncCtx *>(ctx);
+    std::unique_lock<std::mutex> g(asyncLock);
+    if (asyncCtxs.count(c) == 0) {
+        errnoSet(MODLOAD_ERR_INVALID_ARGUMENT);
+        return ERROR;
+    }
+    c->cancel = true;
+    if (c->state.load() == ASYNC_LOAD_RUNNING) {
+        c->abandoned = true;
+        return OK;
+    }
+    asyncCtxs.erase(c);
+    g.unlock();
+    c->worker.join();
+    delete c;
     return OK;
 }
 

@@ -397,6 +397,29 @@ TEST_F(ModLoad, AsynchronousLoadReportsProgressAndCanBeCancelled)
     }
 }
 
+TEST_F(ModLoad, AbandonedLoadIsCancelledAndReleasedWhenItEnds)
+{
+    std::string o = object("int g = 3; int f(void) { return g; }", "gone");
+    std::string image = cross::slurp(o);
+    writeSeen = false;
+    releaseWrites = false;
+    fake::target().onWrite = blockingWrite;
+    ASYNC_LOAD_CTX ctx = asyncLoadModuleAt(-1, "gone.o", image.data(), image.size(),
+                                           LOAD_GLOBAL_SYMBOLS, nullptr, nullptr, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    while (!writeSeen)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(asyncLoadAbandon(ctx), OK);
+    EXPECT_EQ(asyncLoadContextVerify(ctx), OK);   // still running
+    releaseWrites = true;
+    for (int i = 0; i < 5000 && asyncLoadContextVerify(ctx) == OK; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fake::target().onWrite = nullptr;
+    EXPECT_EQ(asyncLoadContextVerify(ctx), ERROR);
+    EXPECT_EQ(moduleFindByName("gone.o"), nullptr);
+    EXPECT_TRUE(fake::target().live.empty());
+}
+
 TEST_F(ModLoad, EmptyOrUnreadableInput)
 {
     std::string empty = dir.write("empty.o", "");

@@ -51,6 +51,8 @@ void pendingClear(TS_TOOL *t)
 {
     Pending *p = pendingOf(t);
     if (p != nullptr) {
+        if (p->kind == PEND_LOAD && p->ctx != nullptr)
+            asyncLoadAbandon(p->ctx);   // cancelled; released when it has ended
         free(p->image);
         free(p->name);
         tsSymListFree(&p->rest);
@@ -304,6 +306,29 @@ bool loadRunning(TS_TOOL *t)
 
 extern "C" {
 
+int tsObjModLoadCancel(uint32_t toolId)
+{
+    TS_TOOL *t = tsEvtToolFind(toolId);
+    if (t == nullptr) {
+        errno = ERR_TOOL;
+        return -1;
+    }
+    Pending *p = pendingOf(t);
+    if (p != nullptr && p->kind == PEND_LOAD && p->ctx != nullptr &&
+        asyncLoadCancel(p->ctx) != 0) {
+        errno = err();
+        return -1;
+    }
+    pendingClear(t);
+    return 0;
+}
+
+void tsObjModPendingFree(TS_TOOL *tool)
+{
+    if (tool != nullptr)
+        pendingClear(tool);
+}
+
 TS_HANDLER(tsZpxObjModLoad)
 {
     auto *in = static_cast<ZPX_MSG_LD_M_FILE_DESC *>(request);
@@ -361,6 +386,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         }
         std::string name = p->name != nullptr ? p->name : "";
         uint32_t flags = p->size;   // the load flags, kept in the size word
+        p->ctx = nullptr;           // released by the report that saw the end
         pendingClear(t);
         if (r.state == ASYNC_LOAD_FAILED) {
             tsMsgErrSet(&out->zpxCore, r.errCode != 0 ? r.errCode : ERR_EINVAL);
@@ -394,6 +420,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
                 return reply;
             }
             asyncLoadReport(p->ctx, &r);
+            p->ctx = nullptr;
             dornLogWarn("A previous load status report has been dropped.\n");
         }
         pendingClear(t);

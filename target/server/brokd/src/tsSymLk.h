@@ -20,6 +20,13 @@ int tsSymUndefAdd(ZPX_SYMBOL **pHead, MODULE_ID module);
 void tsSymFree(ZPX_SYMBOL *record);
 void tsSymListFree(ZPX_SYMBOL **pHead);
 
+/* For the command procedure and tool detach (tsObjMod.cpp): cancels the
+ * tool's asynchronous load and empties its pending-work slot; releases
+ * whatever the slot holds (an asynchronous load is cancelled). */
+int tsObjModLoadCancel(uint32_t toolId);
+struct ts_tool;
+void tsObjModPendingFree(struct ts_tool *tool);
+
 int tsSymTblList(char *name, TGT_ADDR_T value, SYM_TYPE type, void *arg, uint16_t group);
 int tsSymTblModList(char *name, TGT_ADDR_T value, SYM_TYPE type, void *arg, uint16_t group);
 int tsSymLkAddrFind(char *name, TGT_ADDR_T value, SYM_TYPE type, void *arg, uint16_t group);
