@@ -281,24 +281,16 @@ int timeoutCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     return TCL_OK;
 }
 
-int targetNameCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+/* zpxTargetName and zpxToolName: a name the library keeps for the
+ * connection; the getter is the command's client data. */
+int connNameCmd(ClientData cd, Tcl_Interp *interp, int argc, const char **argv)
 {
     int taken;
     HZPX_ENTRY *e = optionalHandle(interp, argc - 1, argv + 1, &taken);
     if (e == nullptr)
         return TCL_ERROR;
-    const char *n = zpxTargetNameGet(e->conn);
-    setResult(interp, n ? n : "");
-    return TCL_OK;
-}
-
-int toolNameCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
-{
-    int taken;
-    HZPX_ENTRY *e = optionalHandle(interp, argc - 1, argv + 1, &taken);
-    if (e == nullptr)
-        return TCL_ERROR;
-    const char *n = zpxToolNameGet(e->conn);
+    auto getter = reinterpret_cast<const char *(*)(HZPX)>(cd);
+    const char *n = getter(e->conn);
     setResult(interp, n ? n : "");
     return TCL_OK;
 }
@@ -660,10 +652,13 @@ extern "C" int zpxTclCommCommandsAdd(Tcl_Interp *interp)
         {"zpxErrorHandler", errorHandlerCmd}, {"zpxHandle", handleCmd},
         {"zpxHostType", hostTypeCmd},         {"zpxPath", pathCmd},
         {"zpxTimeout", timeoutCmd},           {"zpxToolAttach", toolAttachCmd},
-        {"zpxToolDetach", toolDetachCmd},     {"zpxTargetName", targetNameCmd},
-        {"zpxToolName", toolNameCmd},         {"msleep", msleepCmd},
+        {"zpxToolDetach", toolDetachCmd},     {"msleep", msleepCmd},
     };
     for (const auto &c : cmds)
         Tcl_CreateCommand(interp, c.name, c.proc, nullptr, nullptr);
+    Tcl_CreateCommand(interp, "zpxTargetName", connNameCmd,
+                      reinterpret_cast<ClientData>(zpxTargetNameGet), nullptr);
+    Tcl_CreateCommand(interp, "zpxToolName", connNameCmd,
+                      reinterpret_cast<ClientData>(zpxToolNameGet), nullptr);
     return TCL_OK;
 }

@@ -35,6 +35,21 @@ struct Request {
     const char **argv = nullptr;
 };
 
+int requestStart(Tcl_Interp *interp, int argc, const char **argv, Request *r);
+
+/* The start of a request command that takes no words of its own. */
+int requestStartBare(Tcl_Interp *interp, int argc, const char **argv, const char *usage,
+                     Request *r)
+{
+    if (requestStart(interp, argc, argv, r) != TCL_OK)
+        return TCL_ERROR;
+    if (r->argc != 0) {
+        Tcl_SetResult(interp, const_cast<char *>(usage), TCL_STATIC);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
 int requestStart(Tcl_Interp *interp, int argc, const char **argv, Request *r)
 {
     int taken = zpxTclGenericArgs(interp, argv[0], argc - 1, argv + 1, &r->entry, &r->timeoutMs,
@@ -532,12 +547,8 @@ int objModuleLoadStartCmd(ClientData, Tcl_Interp *interp, int argc, const char *
 int objModuleLoadProgressReportCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     Request r;
-    if (requestStart(interp, argc, argv, &r) != TCL_OK)
+    if (requestStartBare(interp, argc, argv, "usage: zpxObjModuleLoadProgressReport", &r) != TCL_OK)
         return TCL_ERROR;
-    if (r.argc != 0) {
-        setResult(interp, "usage: zpxObjModuleLoadProgressReport");
-        return TCL_ERROR;
-    }
     ZPX_MSG_FILE_LOAD_DESC in;
     ZPX_MSG_LD_M_FILE_DESC reply;
     memset(&in, 0, sizeof in);
@@ -563,12 +574,8 @@ int objModuleLoadProgressReportCmd(ClientData, Tcl_Interp *interp, int argc, con
 int objModuleLoadCancelCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     Request r;
-    if (requestStart(interp, argc, argv, &r) != TCL_OK)
+    if (requestStartBare(interp, argc, argv, "usage: zpxObjModuleLoadCancel", &r) != TCL_OK)
         return TCL_ERROR;
-    if (r.argc != 0) {
-        setResult(interp, "usage: zpxObjModuleLoadCancel");
-        return TCL_ERROR;
-    }
     static char cancel[] = "zpxObjModuleLoadCancel";
     ZPX_MSG_PARAM in;
     ZPX_MSG_RESULT out;
