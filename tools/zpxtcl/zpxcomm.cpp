@@ -437,9 +437,13 @@ extern "C" uint32_t zpxTclExchange(ZPX_CONN conn, int procNum, void *in, void *o
         return ZPX_ERR_API_NOT_CONNECTED;
     if (zpxExchange(ex, static_cast<uint32_t>(procNum), in, out) != 0) {
         uint32_t err = zpxExchangeErrGet(ex);
-        /* A reply that the server refused carries its code in the core. */
+        /* Whatever a reply that broke off half-way had decoded goes now:
+         * the caller sees an empty record on every failure. */
+        zpxExchangeFree(ex, static_cast<uint32_t>(procNum), out);
+        memset(out, 0, sizeof(ZPX_CORE));
         return err != 0 ? err : ZPX_ERR_EXCHANGE;
     }
+    /* A reply that the server refused carries its code in the core. */
     uint32_t replyErr = static_cast<ZPX_CORE *>(out)->errCode;
     if (replyErr != 0) {
         zpxExchangeFree(ex, static_cast<uint32_t>(procNum), out);
