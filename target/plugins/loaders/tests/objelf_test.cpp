@@ -112,6 +112,112 @@ protected:
     }
 };
 
+const char *kSmallData = R"(
+int small1 = 5;
+short small2 = 7;
+int sbss1;
+const int konst[2] = {11, 12};
+int get(int i) { return small1 + small2 + sbss1 + konst[i & 1]; }
+void set(int v) { sbss1 = v; small1 = v + 1; }
+)";
+
+// Small data: the core file gives the two areas (bases and sizes), the
+// module's .sdata/.sbss and .sdata2 go into them, and @sda21 references
+// become offsets from the bases in r13 and r2, as the cross linker makes them.
+TEST_F(ObjElf, SmallDataAreasMatchTheCrossLinker)
+{
+    const Cpu &c = cross::cpus()[0];
+    if (!cross::have(c))
+        GTEST_SKIP() << "no PowerPC cross compiler";
+    constexpr TGT_ADDR_T kSdaBase = 0x300000, kSda2Base = 0x340000;
+    std::string eabi = "-meabi -msdata=eabi -G 8";
+    std::string obj = compile(c, kSmallData, "small", eabi);
+
+    // With the PowerPC relocator, a module that uses small data is refused.
+    target(c);
+    std::string log = dir.file("sdalog");
+    dornLogFileSet(log.c_str());
+    Loaded l = load(obj, LOAD_GLOBAL_SYMBOLS);
+    EXPECT_EQ(l.m, nullptr);
+    EXPECT_EQ(errnoGet(), ZPX_ERR_LOADER_SYMBOL_NOT_FROM_SDA_SECTION);
+    EXPECT_NE(cross::slurp(log).find("Referenced symbol does not belong to SDA/SDA2."),
+              std::string::npos);
+    EXPECT_TRUE(fake::target().live.empty());
+    dornLogFileSet(nullptr);
+
+    // With a relocator whose verifier asks for the small-data areas.
+    std::string plugins = celvane::test::buildBase() + "/host/tests/plugins";
+    setenv("ZORVAN_PLUGIN_PATH", plugins.c_str(), 1);
+    fake::target().reset(c.family, true);
+    fake::target().segReloc = "sdaTestElfSegReloc";
+    fake::target().verify = "sdaTestElfModuleVerify";
+    fake::target().init = "sdaTestElfRelocInit";
+    loadLibExit();
+    symRemoveGroup(loadSymTblGet(), 0);
+    ASSERT_EQ(loadLibInit(nullptr, "elf"), OK);
+    unsetenv("ZORVAN_PLUGIN_PATH");
+
+    // The core file names the areas; their sizes are words in target memory.
+    std::string coreObj = compile(c, "int main(void) { return 0; }", "core");
+    std::string core = dir.file("core.x"), out;
+    char defs[256];
+    snprintf(defs, sizeof defs,
+             " --defsym SDA_BASE=0x%x --defsym SDA2_BASE=0x%x --defsym SDA_SIZE=0x18000"
+             " --defsym SDA2_SIZE=0x18004 ",
+             kSdaBase, kSda2Base);
+    ASSERT_EQ(cross::run(std::string(c.prefix) + "-ld -Ttext=0x20000 -e main" + defs + coreObj +
+                             " -o " + core, &out), 0) << out;
+    fake::target().putWord(0x18000, 0x10000);
+    fake::target().putWord(0x18004, 0x10000);
+    Loaded k = load(core, LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(k.m, nullptr) << std::hex << errnoGet();
+    ASSERT_EQ(fake::target().parts.size(), 2u);
+    EXPECT_EQ(fake::target().parts[0].base, kSdaBase);
+    EXPECT_EQ(fake::target().parts[1].size, 0x10000u);
+
+    l = load(obj, LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr) << std::hex << errnoGet();
+    ASSERT_EQ(fake::target().parts[0].live.size(), 1u);
+    ASSERT_EQ(fake::target().parts[1].live.size(), 1u);
+    TGT_ADDR_T sdata = *fake::target().parts[0].live.begin();
+    TGT_ADDR_T sdata2 = *fake::target().parts[1].live.begin();
+    TGT_ADDR_T v;
+    SYM_TYPE t;
+    ASSERT_EQ(symFindByName(loadSymTblGet(), "small1", &v, &t), OK);
+    EXPECT_EQ(t, SYM_DATA | SYM_GLOBAL | SYM_SDA);
+    EXPECT_GE(v, sdata);
+    ASSERT_EQ(symFindByName(loadSymTblGet(), "konst", &v, &t), OK);
+    EXPECT_EQ(t, SYM_DATA | SYM_GLOBAL | SYM_SDA2);
+    EXPECT_EQ(v, sdata2);
+
+    // The same object linked with the areas where the loader put them:
+    // .sdata (8 bytes) then .sbss in the first block, .sdata2 in the second.
+    char script[512];
+    snprintf(script, sizeof script,
+             "SECTIONS {\n .text 0x%x : { *(.text) }\n .data 0x%x : { *(.data) }\n"
+             " .sdata 0x%x : { *(.sdata) }\n .sbss 0x%x : { *(.sbss) }\n"
+             " .sdata2 0x%x : { *(.sdata2) }\n /DISCARD/ : { *(.comment .note.*) }\n}\n",
+             l.t, l.d, sdata, sdata + 8, sdata2);
+    std::string ld = dir.write("sda.ld", script), exe = dir.file("sda.x");
+    snprintf(defs, sizeof defs, " --defsym _SDA_BASE_=0x%x --defsym _SDA2_BASE_=0x%x ", kSdaBase,
+             kSda2Base);
+    ASSERT_EQ(cross::run(std::string(c.prefix) + "-ld -T " + ld + defs + obj + " -o " + exe, &out),
+              0) << out;
+    for (auto [scn, addr] : {std::pair<const char *, TGT_ADDR_T>{".text", l.t},
+                             {".sdata", sdata}, {".sdata2", sdata2}}) {
+        std::string bin = dir.file(std::string("sda") + scn);
+        ASSERT_EQ(cross::run(std::string(c.prefix) + "-objcopy -O binary -j " + scn + " " + exe +
+                                 " " + bin, &out), 0) << out;
+        std::string want = cross::slurp(bin);
+        ASSERT_FALSE(want.empty()) << scn;
+        EXPECT_EQ(memory(addr, want.size()), want) << scn;
+    }
+    EXPECT_EQ(memory(sdata + 8, 4), std::string(4, '\0'));   // .sbss cleared
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+    EXPECT_TRUE(fake::target().parts[0].live.empty());
+    EXPECT_EQ(unldByModuleId(k.m, 0), OK);
+}
+
 struct Placement {
     const char *name;
     Loaded want;   // all ones: the library allocates
