@@ -237,6 +237,8 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
 {
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
+    if (cpu == ZDB_CPU_THUMB)
+        entry |= 1;   // a Thumb target runs every routine in Thumb state
     bool ok = true;
     switch (family) {
     case ZDB_FAMILY_PPC:
