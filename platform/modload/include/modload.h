@@ -36,7 +36,8 @@ typedef unsigned char SYM_TYPE;     /* symbol type byte, see SYM_* */
 
 #define LD_NO_ADDRESS ((TGT_ADDR_T)0xFFFFFFFFu)   /* "let the loader choose" */
 
-/* ---- load flags ------------------------------------------------------ */
+/* ---- load flags (the tool-exchange values) ----------------------------- */
+#ifndef LOAD_NO_SYMBOLS
 #define LOAD_NO_SYMBOLS          0x1
 #define LOAD_LOCAL_SYMBOLS       0x2
 #define LOAD_GLOBAL_SYMBOLS      0x4
@@ -53,6 +54,7 @@ typedef unsigned char SYM_TYPE;     /* symbol type byte, see SYM_* */
 #define LOAD_CPLUS_XTOR_AUTO     0x100000
 #define LOAD_CPLUS_XTOR_MANUAL   0x200000
 #define LOAD_MODULE_INFO_ONLY    0x1000000
+#endif
 
 /* ---- symbol types ---------------------------------------------------- */
 #define SYM_UNDF     0x0

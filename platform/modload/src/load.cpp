@@ -560,15 +560,9 @@ int asyncLoadContextVerify(ASYNC_LOAD_CTX ctx)
 
 int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
 {
-    if (report == nullptr || asyncLoadContextVerify(ctx) != OK) {
-        errnoSet(MODLOAD_ERR_INVALID_ARGUMENT);
+    if (asyncLoadPeek(ctx, report) != OK)
         return ERROR;
-    }
     AsyncCtx *c = reinterpret_cast<AsyncCtx *>(ctx);
-    memset(report, 0, sizeof *report);
-    report->state = c->state.load();
-    for (int i = 0; i < 3; i++)
-        report->progress[i] = c->progress[i].load();
     if (report->state == ASYNC_LOAD_RUNNING)
         return OK;
     c->worker.join();
