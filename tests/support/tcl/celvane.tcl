@@ -152,15 +152,31 @@ proc celvane::logHas {log text} {
     return [expr {[string first $text [readLog $log]] >= 0}]
 }
 
-# Stops one process: TERM, a grace period, then KILL.
-proc celvane::stop {pid {graceMs 3000}} {
+# Stops one process (the "timeout" wrapper and the program under it): TERM,
+# a grace period, then KILL for both.
+proc celvane::stop {pid {graceMs 5000}} {
     variable procs
-    catch {exec kill -TERM $pid}
+    set all [list $pid]
+    if {![catch {programPid $pid} child]} {
+        lappend all $child
+    }
+    foreach p $all {
+        catch {exec kill -TERM $p}
+    }
     set deadline [expr {[clock milliseconds] + $graceMs}]
-    while {[alive $pid] && [clock milliseconds] < $deadline} {
+    while {[clock milliseconds] < $deadline} {
+        set left 0
+        foreach p $all {
+            incr left [alive $p]
+        }
+        if {!$left} {
+            break
+        }
         after 50
     }
-    catch {exec kill -KILL $pid}
+    foreach p $all {
+        catch {exec kill -KILL $p}
+    }
     set keep {}
     foreach p $procs {
         if {[lindex $p 1] != $pid} {
