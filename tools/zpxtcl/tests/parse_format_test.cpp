@@ -11,7 +11,7 @@
 
 namespace {
 
-class Bindings : public ::testing::Test {
+class ZpxTclBindings : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Tcl_FindExecutable(nullptr); }
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
     Tcl_Interp *interp = nullptr;
 };
 
-TEST_F(Bindings, MemScanSendsPatternWithoutTerminator)
+TEST_F(ZpxTclBindings, MemScanSendsPatternWithoutTerminator)
 {
     ZPX_MSG_MEM_SCAN_DESC r;
     ASSERT_EQ(parse(tpMemScan, "zpxMemScan", {"-notmatch", "0x100", "0x200", "-string", "abc"}, &r), 0);
@@ -70,7 +70,7 @@ TEST_F(Bindings, MemScanSendsPatternWithoutTerminator)
     EXPECT_EQ(result(), "usage: zpxMemScan [-notmatch] startAddr endAddr {-string string | -memblk mblk}");
 }
 
-TEST_F(Bindings, MemWriteAreaOfBlock)
+TEST_F(ZpxTclBindings, MemWriteAreaOfBlock)
 {
     std::string blk = eval("memBlockCreate 16");
     const char *b = blk.c_str();
@@ -111,7 +111,7 @@ TEST_F(Bindings, MemWriteAreaOfBlock)
     EXPECT_EQ(w.numBytes, 6u);
 }
 
-TEST_F(Bindings, ModuleWordIsIdentifierOnlyWhenShortHex)
+TEST_F(ZpxTclBindings, ModuleWordIsIdentifierOnlyWhenShortHex)
 {
     struct {
         const char *word;
@@ -134,7 +134,7 @@ TEST_F(Bindings, ModuleWordIsIdentifierOnlyWhenShortHex)
     EXPECT_EQ(r.moduleId, 0x40u);
 }
 
-TEST_F(Bindings, CommandStringJoinsWordsWithSingleBlanks)
+TEST_F(ZpxTclBindings, CommandStringJoinsWordsWithSingleBlanks)
 {
     ZPX_MSG_PARAM r;
     ASSERT_EQ(parse(tpMsgString, "zpxCommandSend", {"zpxTsLock", "30", "x"}, &r), 0);
@@ -149,7 +149,7 @@ TEST_F(Bindings, CommandStringJoinsWordsWithSingleBlanks)
     tpGProgF(&r);
 }
 
-TEST_F(Bindings, ContextWords)
+TEST_F(ZpxTclBindings, ContextWords)
 {
     ZPX_MSG_CONTEXT_STEP_DESC s;
     EXPECT_EQ(parse(tpCtxStepD, "zpxContextStep", {"5", "0x10", "0x20"}, &s), 1);
@@ -177,7 +177,7 @@ TEST_F(Bindings, ContextWords)
     EXPECT_STREQ(byName.name, "tTest");
 }
 
-TEST_F(Bindings, FunctionCallOptionsOnlyInTheirOrder)
+TEST_F(ZpxTclBindings, FunctionCallOptionsOnlyInTheirOrder)
 {
     ZPX_MSG_CONTEXT_DESC r;
     ASSERT_EQ(parse(tpCallP, "zpxFuncCall",
@@ -205,7 +205,7 @@ TEST_F(Bindings, FunctionCallOptionsOnlyInTheirOrder)
     EXPECT_EQ(result().rfind("usage: zpxFuncCall [-int", 0), 0u);
 }
 
-TEST_F(Bindings, EventWords)
+TEST_F(ZpxTclBindings, EventWords)
 {
     ZPX_MSG_PARAM p;
     for (auto words : {std::vector<const char *>{}, std::vector<const char *>{"ZPX_ALL_EVENTS"}}) {
@@ -233,7 +233,7 @@ TEST_F(Bindings, EventWords)
     EXPECT_EQ(result(), "expecting ACTION_TYPE but got \"jump\"");
 }
 
-TEST_F(Bindings, SymbolAndMiscWords)
+TEST_F(ZpxTclBindings, SymbolAndMiscWords)
 {
     ZPX_MSG_SYMBOL_DESC s;
     ASSERT_EQ(parse(tpSymFind, "zpxSymFind", {"-exact", "-name", "main", "-type", "0x105"}, &s), 0);
@@ -269,7 +269,7 @@ TEST_F(Bindings, SymbolAndMiscWords)
     EXPECT_EQ(result(), "No $DISPLAY variable found:  you must specify a display");
 }
 
-TEST_F(Bindings, ResultValuesByType)
+TEST_F(ZpxTclBindings, ResultValuesByType)
 {
     struct {
         uint32_t type;
@@ -297,7 +297,7 @@ TEST_F(Bindings, ResultValuesByType)
     EXPECT_EQ(rc, 1);
 }
 
-TEST_F(Bindings, SymbolReplies)
+TEST_F(ZpxTclBindings, SymbolReplies)
 {
     ZPX_MSG_SYMBOL_DESC s{};
     s.symbol.name = const_cast<char *>("ghost");
@@ -310,7 +310,7 @@ TEST_F(Bindings, SymbolReplies)
     EXPECT_EQ(format(tfSymDesc, &s), "ghost 0x1234 0x5 0 3 mod.o");
 }
 
-TEST_F(Bindings, GopherTapeInTargetByteOrder)
+TEST_F(ZpxTclBindings, GopherTapeInTargetByteOrder)
 {
     ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x1);
     zpxTclEndianRemember(little, 1);
@@ -333,7 +333,7 @@ TEST_F(Bindings, GopherTapeInTargetByteOrder)
     EXPECT_EQ(format(tfGTape, &t, little), "1.5");
 }
 
-TEST_F(Bindings, EventListsAndPoints)
+TEST_F(ZpxTclBindings, EventListsAndPoints)
 {
     ZPX_EVENT_NODE second{{const_cast<char *>("CTX_EXIT 0x2"), 0, nullptr}, nullptr};
     ZPX_EVENT_NODE first{{const_cast<char *>("CTX_START 0x1"), 0, nullptr}, nullptr};
@@ -365,7 +365,7 @@ TEST_F(Bindings, EventListsAndPoints)
     EXPECT_EQ(n, 1);
 }
 
-TEST_F(Bindings, MemoryRepliesBecomeBlocks)
+TEST_F(ZpxTclBindings, MemoryRepliesBecomeBlocks)
 {
     ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x2);
     zpxTclEndianRemember(little, 1);
@@ -399,7 +399,7 @@ void busyRecord(ClientData cd, int busy)
 // Programs that attach connections themselves hand them to the interpreter;
 // every request then runs between the busy call-back's 1 and 0, even when
 // it fails.
-TEST_F(Bindings, GrantedHandlesAndBusyCallBack)
+TEST_F(ZpxTclBindings, GrantedHandlesAndBusyCallBack)
 {
     HZPX a = nullptr, b = nullptr;
     ASSERT_EQ(zpxInitialize(&a), 0);
@@ -438,7 +438,7 @@ namespace {
 // The shapes scripts parse: server information with its tool lines, module
 // information with segments, VIO files, consoles, pool counters, events
 // with data, and the enumerations' unknown values.
-TEST_F(Bindings, ReplyShapes)
+TEST_F(ZpxTclBindings, ReplyShapes)
 {
     ZPX_TOOL_DESC t2{0x1002, const_cast<char *>("tarlo"), const_cast<char *>("-q x"), nullptr,
                      const_cast<char *>("ann"), 0, nullptr};
