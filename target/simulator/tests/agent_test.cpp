@@ -515,3 +515,90 @@ TEST(Tasks, RunningTaskIsControlledAndRequestsStayPrompt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TargetCode, EventPointCallRoutineDecidesWhetherToStop)
+{
+    Target t(kCpus[0]);
+    t.load();
+    uint32_t fib = t.at("fib"), mulAdd = t.at("mulAdd");
+    // The routine gets callArg: fib(1) answers 1 (carry on), fib(0) answers 0 (stop).
+    for (uint32_t callArg : {1u, 0u}) {
+        SCOPED_TRACE(callArg);
+        uint32_t arg = mulAdd;
+        ZDB_EVTPT_ADD_ARGS a{};
+        a.evtType = ZDB_EVT_TEXT_ACCESS;
+        a.numArgs = 1;
+        a.args = &arg;
+        a.ctx = {ZDB_CTX_ANY_TASK, 0};
+        a.actionType = ZDB_ACTION_CALL | ZDB_ACTION_STOP;
+        a.callRtn = fib;
+        a.callArg = callArg;
+        ZDB_VALUE_REPLY r{};
+        ASSERT_EQ(zdbCall(ZDB_EVTPT_ADD, (xdrproc_t)xdr_ZDB_EVTPT_ADD_ARGS, &a,
+                          (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r),
+                  0u);
+        uint32_t callId;
+        ASSERT_EQ(funcCall(mulAdd, {3, 4, 5}, callId), 0u);
+        std::vector<Ev> seen;
+        Ev ev{};
+        bool finished = waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev, &seen,
+                                  callArg ? 15000 : 1500);
+        bool stopped = std::any_of(seen.begin(), seen.end(),
+                                   [](const Ev &e) { return e.type == ZDB_EVT_TEXT_ACCESS; });
+        if (callArg) {
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(ev.retLo, 17u);
+            EXPECT_FALSE(stopped);
+        } else {
+            EXPECT_FALSE(finished);
+            EXPECT_TRUE(stopped);
+        }
+        ZDB_EVTPT_DELETE_ARGS del{ZDB_EVT_TEXT_ACCESS, r.value};
+        ZDB_STATUS_REPLY dr{};
+        ASSERT_EQ(zdbCall(ZDB_EVTPT_DELETE, (xdrproc_t)xdr_ZDB_EVTPT_DELETE_ARGS, &del,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &dr),
+                  0u);
+    }
+}
+
+TEST(Agent, GopherItemsAndLimits)
+{
+    Target t(kCpus[0]);   // big-endian
+    const uint8_t mem[] = {0x12, 0x34, 0x56, 0x78, 'h', 'i', 0, 0x3f, 0x80, 0, 0};
+    ASSERT_EQ(zdbMemWrite(0x130000, mem, sizeof mem, 0), 0u);
+    struct Case {
+        const char *program;
+        uint32_t status;
+        std::vector<uint8_t> tape;
+    } cases[] = {
+        {"0x130000 @", 0, {0, 0x12, 0x34, 0x56, 0x78}},
+        {"0x130000 @w @b", 0, {2, 0x12, 0x34, 3, 0x56}},
+        {"0x130004 $", 0, {1, 'h', 'i', 0}},
+        {"0x130007 @f", 0, {4, 0x3f, 0x80, 0, 0}},
+        {"0x130000 +4 -2 !", 0, {0, 0, 0x13, 0, 2}},
+        {"0x130000 <+4 $> @b", 0, {1, 'h', 'i', 0, 3, 0x12}},
+        {"0x130000{@b}", ZDB_ERR_GOPHER_TRUNCATED, {}},   // never reaches 0: stopped by the tape limit
+        {"0x130000 @ 0 @", ZDB_ERR_GOPHER_FAULT, {0, 0x12, 0x34, 0x56, 0x78}},
+        {"0x130000 { @", ZDB_ERR_GOPHER_SYNTAX, {}},
+        {"0x130000 @q", ZDB_ERR_GOPHER_SYNTAX, {}},
+        {"", ZDB_ERR_GOPHER_SYNTAX, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        ZDB_STRING_ARGS a{(char *)c.program};
+        ZDB_BYTES_REPLY r{};
+        EXPECT_EQ(zdbCall(ZDB_GOPHER_EVAL, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
+                          (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r),
+                  c.status);
+        std::vector<uint8_t> tape(r.data, r.data + r.numBytes);
+        if (c.status != ZDB_ERR_GOPHER_TRUNCATED)
+            EXPECT_EQ(tape, c.tape);
+        else
+            EXPECT_LE(tape.size(), zdbXferMax());
+        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&r);
+    }
+}
+
+}  // namespace
