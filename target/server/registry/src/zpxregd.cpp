@@ -31,6 +31,7 @@ char zpxregdDBDirectory[1024] = "";
 struct timeval svrConnectTimeout = {3, 0};
 int isInitializing = 0;
 uint32_t zpxregdErr = 0;
+int zpxregdCallerUid = -1;
 
 }  // extern "C"
 
@@ -41,6 +42,7 @@ struct RegEntry {
     char *name;
     char *type;
     char *key;
+    int owner;        // uid that registered it; -1 when unknown (restored)
 };
 
 HASH_ID regTable = nullptr;
@@ -167,6 +169,7 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
     e->name = n;
     e->type = t;
     e->key = k;
+    e->owner = zpxregdCallerUid;
     if (isBrokd(e) && zpxregdPingInfoInsert(e->name) != 0) {
         entryFree(e);
         return nullptr;
@@ -299,6 +302,12 @@ int zpxregdInit(const char *name, const char *type, const char *key)
     if (t && atoi(t) >= 1)
         svrConnectTimeout = {atoi(t), 0};
     return 0;
+}
+
+int zpxregdMayUnregister(const char *name, int uid)
+{
+    RegEntry *e = entryFind(name);
+    return e == nullptr || e->owner == -1 || uid == 0 || uid == e->owner;
 }
 
 const char *zpxregdOwnKey(void) { return ownKey; }

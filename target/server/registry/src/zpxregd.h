@@ -29,6 +29,8 @@ extern struct timeval svrConnectTimeout;
 extern int isInitializing;
 /* the registry's error variable (a tool-exchange code) */
 extern uint32_t zpxregdErr;
+/* uid of the request being served (AUTH_UNIX), -1 when unknown */
+extern int zpxregdCallerUid;
 
 /* table (zpxregd.cpp) */
 int zpxregdInit(const char *name, const char *type, const char *key);
@@ -38,6 +40,9 @@ REG_DESC *zpxregdInfo(const char *name);
 REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *keyPat);
 void zpxregdInfoQFree(REG_DESC *list);
 REG_DESC *zpxregdList(void);
+/* Nonzero when uid may remove the entry: its registrant, root, or anyone
+ * for an entry whose registrant is unknown (restored from the file). */
+int zpxregdMayUnregister(const char *name, int uid);
 const char *zpxregdOwnKey(void);
 long zpxregdDeadPeriod(void);
 int zpxregdTableReady(void);

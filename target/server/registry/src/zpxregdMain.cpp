@@ -114,6 +114,9 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
     dornLogHeaderSet();
     zpxregdLock();
     zpxregdErr = 0;
+    zpxregdCallerUid = rq->rq_cred.oa_flavor == AUTH_UNIX
+                           ? int(static_cast<struct authunix_parms *>(rq->rq_clntcred)->aup_uid)
+                           : -1;
     switch (rq->rq_proc) {
     case NULLPROC:
         if (!svc_sendreply(transp, reinterpret_cast<xdrproc_t>(xdrNone), nullptr))
@@ -134,7 +137,12 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         if (!getArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in))
             break;
         out.val.valueType = V_UINT32;
-        out.val.value.v_uint32 = zpxregdUnregister(paramName(in)) == 0 ? 0 : 0xffffffffu;
+        out.val.value.v_uint32 = 0xffffffffu;
+        // only its registrant (or root) takes a live entry away
+        if (paramName(in) && !zpxregdMayUnregister(paramName(in), zpxregdCallerUid))
+            dornLogWarn("Unregistering %s refused to uid %d\n", paramName(in), zpxregdCallerUid);
+        else if (zpxregdUnregister(paramName(in)) == 0)
+            out.val.value.v_uint32 = 0;
         reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_RESULT), &out);
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in);
         break;
@@ -283,7 +291,10 @@ int main(int argc, char **argv)
         exit(-1);
     }
     char *key = regRpcSvcKey(pmapUsed);
-    if (zpxregdInit(fullName, "registry", key) != 0) {
+    zpxregdCallerUid = int(getuid());   // the daemon's own entry is the daemon's
+    int initRc = zpxregdInit(fullName, "registry", key);
+    zpxregdCallerUid = -1;   // entries restored from the file have no known registrant
+    if (initRc != 0) {
         dornLogRaw("failed.\n");
         dornLogErr("Can not initialize %s registry deamon\n", fullName);
         zpxTerminate(h);

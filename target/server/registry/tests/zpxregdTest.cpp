@@ -96,6 +96,61 @@ TEST_F(Registry, RegisterQueryInfoAndUnregister)
     EXPECT_NE(zpxUnregister(h, "box"), 0);
 }
 
+// Only its registrant (or root) takes a live entry away; entries restored
+// from the file, whose registrant is unknown, stay open to everyone.
+TEST_F(Registry, UnregisterOnlyByTheRegistrant)
+{
+    auto call = [&](int uid, uint32_t proc, void *in, void *out) {
+        struct sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(reg.port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int sock = RPC_ANYSOCK;
+        CLIENT *c = clnttcp_create(&a, ZPXREGD_PROG, 1, &sock, 0, 0);
+        EXPECT_NE(c, nullptr);
+        c->cl_auth = authunix_create(const_cast<char *>("h"), uid, uid, 0, nullptr);
+        const ZPX_PROC_DESC *d = zpxProcDescGet(proc);
+        struct timeval tv = {10, 0};
+        EXPECT_EQ(clnt_call(c, proc, reinterpret_cast<xdrproc_t>(d->xdrIn), static_cast<char *>(in),
+                            reinterpret_cast<xdrproc_t>(d->xdrOut), static_cast<char *>(out), tv),
+                  RPC_SUCCESS);
+        auth_destroy(c->cl_auth);
+        clnt_destroy(c);
+    };
+    auto reg1 = [&](int uid, const char *name) {
+        ZPX_MSG_SVR_DESC in{}, out{};
+        in.dornName = const_cast<char *>(name);
+        in.dornType = const_cast<char *>("tool");
+        in.dornKey = const_cast<char *>("rpc/h/1.2.3.4/1/1/tcp/1");
+        call(uid, ZPX_REGISTER, &in, &out);
+        EXPECT_EQ(out.zpxCore.errCode, 0u);
+        xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZPX_MSG_SVR_DESC), reinterpret_cast<char *>(&out));
+    };
+    auto unreg = [&](int uid, const char *name) {
+        ZPX_MSG_PARAM in{};
+        in.param.valueType = V_PCHAR;
+        in.param.value.v_pchar = const_cast<char *>(name);
+        ZPX_MSG_RESULT out{};
+        call(uid, ZPX_UNREGISTER, &in, &out);
+        return out.val.value.v_uint32;
+    };
+    reg1(23450, "alices");
+    reg1(23450, "alices2");
+    EXPECT_EQ(unreg(24242, "alices"), 0xffffffffu);
+    EXPECT_TRUE(reg.proc->waitForLine("Unregistering alices refused to uid 24242"));
+    EXPECT_EQ(unreg(23450, "alices"), 0u);
+    EXPECT_EQ(unreg(0, "alices2"), 0u);
+    // the daemon's own entry is the daemon's
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(unreg(24242, (std::string("zpxregd@") + host).c_str()), 0xffffffffu);
+
+    reg1(23450, "restored");
+    reg.stop(15);
+    ASSERT_TRUE(reg.start());
+    EXPECT_EQ(unreg(24242, "restored"), 0u);
+}
+
 TEST_F(Registry, GeneratedNamesAndVerticalTabs)
 {
     ZPX_SVR_DESC *a = zpxRegister(h, nullptr, nullptr, nullptr);
