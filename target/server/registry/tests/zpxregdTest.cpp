@@ -329,13 +329,21 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 {
     TempDir d;
     std::string file = d.write("notadir", "x");
+    // a port held by something that is no registry
     int port = freeTcpPort();
+    int squatter = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(bind(squatter, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(squatter, 1), 0);
     struct Case {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
+        {{"-d", d.path() + "/db"}, "Unable to register zpxregd with portmap service."},
     };
     for (auto &c : cases) {
         std::vector<std::string> argv = {program("zpxregd")};
@@ -348,6 +356,7 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.message;
         EXPECT_NE(p.log().find(c.message), std::string::npos) << p.log();
     }
+    close(squatter);
 }
 
 // With -use_portmapper the daemon registers at the local portmapper and
