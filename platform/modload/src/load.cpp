@@ -356,6 +356,7 @@ int loadLibInit(const char *coreFile, const char *objectFormat)
     wantedFormat = objectFormat != nullptr ? objectFormat : "";
     if (loadSymTblGet() == nullptr)
         return ERROR;
+    loadLeadingCharSet(tgtLeadingCharGet());
     bool any = false;
     for (Loader &l : loaders) {
         if (!wantedFormat.empty() && wantedFormat != l.format)

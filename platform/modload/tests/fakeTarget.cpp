@@ -92,6 +92,7 @@ const char *tgtSegRelocatorRtnNameGet(void) { return target().segReloc.c_str(); 
 const char *tgtModuleVerifyRtnNameGet(void) { return target().verify.c_str(); }
 const char *tgtRelocInitRtnNameGet(void) { return target().init.c_str(); }
 int tgtMemAlignGet(void) { return 4; }
+char tgtLeadingCharGet(void) { return 0; }
 
 int tgtMemRead(TGT_ADDR_T src, void *buf, uint32_t n)
 {

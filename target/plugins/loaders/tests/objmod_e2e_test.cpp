@@ -332,3 +332,81 @@ TEST_F(ObjMod, AsynchronousLoadAndSymbolListsInBatches)
 }
 
 }  // namespace
+
+namespace {
+
+// The same round trip for the other ELF CPUs: a target image of the CPU for
+// the simulator and the server, a module compiled for it, loaded by the
+// server, its routine called on the simulated CPU.
+struct OtherCpu {
+    const char *name, *gcc, *cflags;
+};
+
+class ObjModCpu : public ::testing::TestWithParam<OtherCpu> {};
+
+TEST_P(ObjModCpu, LoadedRoutineReturnsTheRightValue)
+{
+    const OtherCpu &c = GetParam();
+    TempDir dir;
+    std::string flags = std::string(c.cflags) + " -O1 -fno-pic -fno-asynchronous-unwind-tables ";
+    std::string img = dir.file("img.elf"), log = dir.file("cc.log");
+    std::string src = dir.write("img.c", "int counter = 5;\nint idle(void) { return counter; }\n");
+    std::string cmd = std::string(c.gcc) + " " + flags + "-nostdlib -static -Wl,-Ttext=0x110000 "
+                      "-Wl,-e,idle -o " + img + " " + src + " 2>" + log;
+    if (system(cmd.c_str()) != 0)
+        GTEST_SKIP() << "no " << c.name << " cross compiler: " << readFile(log);
+    std::string mod = dir.write("calc.c", "extern int counter;\n"
+                                          "static int factor = 3;\n"
+                                          "int *where = &counter;\n"
+                                          "int calc(int x) { return x * factor + *where; }\n");
+    std::string obj = dir.file("calc.o");
+    cmd = std::string(c.gcc) + " " + flags + "-c " + mod + " -o " + obj + " 2>" + log;
+    ASSERT_EQ(system(cmd.c_str()), 0) << readFile(log);
+
+    Rig rig{std::string("om") + c.name};
+    ASSERT_TRUE(rig.startRegistry());
+    rig.sim = std::make_unique<Process>(
+        "tgtsim", std::vector<std::string>{program("tgtsim"), "-p", std::to_string(rig.udp), "-c", img});
+    rig.sim->start();
+    ASSERT_TRUE(rig.sim->waitForLine("tgtsim ready", milliseconds(20000)));
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    o.env["HOME"] = rig.dir.path();
+    rig.server = std::make_unique<Process>(
+        "brokd",
+        std::vector<std::string>{program("brokd"), "-p", std::to_string(rig.udp), "-n", rig.name,
+                                 "-c", img, "-Bt", "1", "-Br", "2", "localhost"},
+        o);
+    rig.server->start();
+    ASSERT_TRUE(rig.waitRegistered(true));
+
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "loader"));
+    ZPX_MSG_FILE_LOAD_DESC in{};
+    in.fileDesc.filename = const_cast<char *>(obj.c_str());
+    in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), 0u);
+    EXPECT_EQ(out.undefSymList.pSymbol, nullptr);
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    ZPX_MSG_SYMBOL_DESC f{}, fo{};
+    f.symbol.name = const_cast<char *>("calc");
+    f.symbol.exactName = TRUE;
+    ASSERT_EQ(t.call(ZPX_SYM_FIND, f, fo), 0u);
+    uint32_t entry = fo.symbol.value;
+    t.release(ZPX_SYM_FIND, fo);
+    ZPX_MSG_CONTEXT_DESC dc{};
+    dc.entry = entry;
+    dc.args[0] = 4;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(ZPX_DIRECT_CALL, dc, r), 0u);
+    EXPECT_EQ(r.val.value.v_uint32, 4u * 3 + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cpus, ObjModCpu,
+    ::testing::Values(OtherCpu{"mips", "mips-linux-gnu-gcc", "-mno-abicalls -G0"},
+                      OtherCpu{"sparc", "sparc64-linux-gnu-gcc", "-m32 -mcpu=v8"}),
+    [](const ::testing::TestParamInfo<OtherCpu> &i) { return std::string(i.param.name); });
+
+}  // namespace
