@@ -227,6 +227,18 @@ TEST(TargetCode, ImageFromTheCoreFileGivesCodeAndSymbols)
     uint32_t v = 0;
     ASSERT_EQ(directCall((uint32_t)std::stoul(addr, nullptr, 16), {12}, v), 0u);
     EXPECT_EQ(v, 144u);
+    // The image names a routine the agent provides: calls to its address
+    // reach the host routine.
+    ASSERT_EQ(command("sym eventRaise", addr), 0u);
+    uint32_t raise = (uint32_t)std::stoul(addr, nullptr, 16);
+    EXPECT_EQ(raise, 0x100800u);
+    ASSERT_EQ(zdbMemWrite(0x150000, "from the image", 15, 0), 0u);
+    ASSERT_EQ(directCall(kRam + routineOffset("ppc", "callThrough"), {raise, 0x150000, 0, 0}, v), 0u);
+    EXPECT_EQ(v, 1u);
+    Ev ev{};
+    ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_USER; }, &ev));
+    EXPECT_EQ(ev.text, "from the image");
+
     // A reset reloads the image: code overwritten is back afterwards.
     uint32_t zero[4] = {};
     ASSERT_EQ(zdbMemWrite(kRam, zero, sizeof zero, 0), 0u);
@@ -430,6 +442,27 @@ TEST(Agent, MemoryOperationsFollowTheTargetByteOrder)
         }
         xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&tape);
     }
+}
+
+TEST(Agent, ExternModeRefusesTaskRequests)
+{
+    Target t(kCpus[0]);
+    t.load();
+    ZDB_VALUE_ARGS m{ZDB_MODE_EXTERN};
+    ZDB_STATUS_REPLY sr{};
+    ASSERT_EQ(zdbCall(ZDB_MODE_SET, (xdrproc_t)xdr_ZDB_VALUE_ARGS, &m, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr), 0u);
+    ZDB_VALUE_REPLY vr{};
+    ASSERT_EQ(zdbCall(ZDB_MODE_GET, kXdrVoid, nullptr, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &vr), 0u);
+    EXPECT_EQ(vr.value, (uint32_t)ZDB_MODE_EXTERN);
+    uint32_t id;
+    EXPECT_EQ(funcCall(t.at("fib"), {3}, id), (uint32_t)ZDB_ERR_AGENT_MODE_ERROR);
+    EXPECT_EQ(contextOp(ZDB_CTX_SUSPEND, 1), (uint32_t)ZDB_ERR_AGENT_MODE_ERROR);
+    uint32_t v = 0;
+    ASSERT_EQ(directCall(t.at("fib"), {7}, v), 0u);   // the agent itself still calls
+    EXPECT_EQ(v, 13u);
+    m.value = ZDB_MODE_TASK;
+    ASSERT_EQ(zdbCall(ZDB_MODE_SET, (xdrproc_t)xdr_ZDB_VALUE_ARGS, &m, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &sr), 0u);
+    EXPECT_EQ(funcCall(t.at("fib"), {3}, id), 0u);
 }
 
 TEST(Agent, ExclusiveAgentRefusesASecondHost)

@@ -3,7 +3,8 @@
 # fixtures/routines.c with the Debian cross compilers:
 #   <cpu>.bin   raw text of the object (objcopy -O binary -j .text)
 #   <cpu>.syms  "name offset" of each routine in that text
-#   <cpu>.elf   the object linked at 0x100000: an image for tgtsim -c
+#   <cpu>.elf   the object linked at 0x100000, with eventRaise at 0x100800:
+#               an image for tgtsim -c
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/fixtures"
@@ -13,7 +14,10 @@ build() {  # cpu compiler-prefix ld-emulation extra-flags
         -c routines.c -o "$cpu.o"
     "$pfx-objcopy" -O binary -j .text "$cpu.o" "$cpu.bin"
     "$pfx-nm" "$cpu.o" | awk '$2 == "T" { printf "%s 0x%s\n", $3, $1 }' > "$cpu.syms"
-    "$pfx-ld" ${emul:+-m $emul} --no-warn-rwx-segments -N -Ttext=0x100000 -e mulAdd -o "$cpu.elf" "$cpu.o"
+    # eventRaise: a routine the target OS provides; the simulator serves it
+    # at the image's address of that name.
+    "$pfx-ld" ${emul:+-m $emul} --no-warn-rwx-segments -N -Ttext=0x100000 -e mulAdd \
+        --defsym=eventRaise=0x100800 -o "$cpu.elf" "$cpu.o"
     "$pfx-strip" --strip-debug "$cpu.elf"
     rm -f "$cpu.o"
 }
