@@ -1164,7 +1164,11 @@ uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
         if (id >= 0)
             uc_context_reg_write(t->ctx, id, &v);
     }
-    t->skipValid = false;   // the pc may have moved
+    // Still standing on the breakpoint it stopped at: continuing passes it.
+    uint32_t pc = 0;
+    uc_context_reg_read(t->ctx, regPc(), &pc);
+    if (pc != t->skipAddr)
+        t->skipValid = false;
     return 0;
 }
 
