@@ -45,6 +45,11 @@ struct alignas(16) MsgArea {
     unsigned char bytes[ZPX_MSG_AREA_SIZE];
 };
 
+static_assert(sizeof(MsgArea) >= sizeof(ZPX_MSG_TS_INFO) &&
+                  sizeof(MsgArea) >= sizeof(ZPX_MSG_CONTEXT_DESC) &&
+                  sizeof(MsgArea) >= sizeof(ZPX_MSG_FILE_LOAD_DESC),
+              "the request and reply areas must hold the largest records");
+
 bool_t xdrNone(XDR *, void *) { return TRUE; }
 
 int killed() { return hooks.killGet ? hooks.killGet() : ownKill; }

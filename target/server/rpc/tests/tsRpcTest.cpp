@@ -259,6 +259,8 @@ TEST_F(Engine, TimedLockClearsOnlyTheLockItSet)
     EXPECT_EQ(a.lock(0), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     EXPECT_EQ(b.memReadErr(), uint32_t(ZPX_ERR_SVR_ACCESS_DENIED));
+    RawClient root(srv.key, asUser(0));
+    EXPECT_EQ(root.memReadErr(), 0u);   // root passes any lock
     EXPECT_EQ(a.unlock(), 0u);
     EXPECT_EQ(b.memReadErr(), 0u);
 }
