@@ -177,6 +177,15 @@ TEST(TargetCode, BreakpointStopsTheTaskAndContinueFinishesTheCall)
         if (c.pcReg >= 0) {
             EXPECT_EQ(regs[c.pcReg], fib);
         }
+        // Its argument changed while it stands there: fib(12) instead.
+        uint32_t twelve = tgtWord(t.big(), 12);
+        ZDB_REGS_SET_ARGS set{ZDB_REG_SET_IU, {ZDB_CTX_TASK, hit.ctxId}, (uint32_t)c.argReg * 4, 4,
+                              (uint8_t *)&twelve};
+        ZDB_STATUS_REPLY setr{};
+        ASSERT_EQ(zdbCall(ZDB_REGS_SET, (xdrproc_t)xdr_ZDB_REGS_SET_ARGS, &set,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &setr),
+                  0u);
+        EXPECT_EQ(registers(hit.ctxId, t.big())[c.argReg], 12u);
         // Stays stopped: no result while it stands there.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, nullptr, nullptr, 100));
@@ -195,7 +204,7 @@ TEST(TargetCode, BreakpointStopsTheTaskAndContinueFinishesTheCall)
         Ev done{};
         ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &done));
         EXPECT_EQ(done.callId, callId);
-        EXPECT_EQ(done.retLo, 55u);
+        EXPECT_EQ(done.retLo, 144u);
 
         // Deleted, it no longer stops anything; deleting again is an error.
         ZDB_EVTPT_DELETE_ARGS del{ZDB_EVT_TEXT_ACCESS, bp};
