@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "celvane/testsupport.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -302,6 +304,74 @@ TEST(ZpxKeys, SplitAndFormat)
         EXPECT_NE(zpxRpcKeySplit(bad, &p), 0) << bad;
     std::string longHost(300, 'h');
     EXPECT_NE(zpxRpcKeySplit(("rpc/" + longHost + "/a/1/1/tcp/1").c_str(), &p), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+    HZPX h = nullptr;
+    uint32_t code = 0;
+    int calls = 0;
+};
+
+void recordError(HZPX h, uint32_t code, void *arg)
+{
+    auto *s = static_cast<Seen *>(arg);
+    s->h = h;
+    s->code = code;
+    s->calls++;
+}
+
+TEST(ZpxClient, ErrorDispatchHandlersAndResults)
+{
+    HZPX h;
+    ASSERT_EQ(zpxInitialize(&h), 0);
+    Seen seen;
+    ASSERT_EQ(zpxErrHandlerAdd(recordError, &seen), 0);
+    EXPECT_EQ(zpxErrDispatch(h, ZPX_ERR_SVR_ACCESS_DENIED), 0);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.h, h);
+    EXPECT_EQ(seen.code, uint32_t(ZPX_ERR_SVR_ACCESS_DENIED));
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_ACCESS_DENIED));
+    EXPECT_STREQ(zpxErrMsgGet(h), "ZPX_ERR_SVR_ACCESS_DENIED");
+    EXPECT_EQ(zpxErrHandlerRemove(recordError, &seen), 0);
+    EXPECT_NE(zpxErrHandlerRemove(recordError, &seen), 0);
+    zpxErrDispatch(h, 2);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_STREQ(zpxErrMsgGet(h), "RPC_CANTDECODERES");
+
+    int notOurs = 0;
+    EXPECT_NE(zpxResultFree(h, &notOurs), 0);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_API_INVALID_ARG));
+    EXPECT_EQ(zpxExchangeHandleGet(h), nullptr);
+    EXPECT_EQ(zpxTargetNameGet(h), nullptr);
+    EXPECT_NE(zpxToolDetach(h), 0);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_API_NOT_CONNECTED));
+    zpxTerminate(h);
+}
+
+TEST(ZpxClient, NoRegistryAnswers)
+{
+    int port = celvane::test::freeTcpPort();   // nobody listens there
+    setenv("ZORVAN_REGISTRY", "127.0.0.1", 1);
+    setenv("ZORVAN_REGISTRY_PORT", std::to_string(port).c_str(), 1);
+    EXPECT_EQ(zpxRegistryPort(), port);
+    EXPECT_EQ(zpxProbe(nullptr), 0);
+    HZPX h;
+    ASSERT_EQ(zpxInitialize(&h), 0);
+    EXPECT_NE(zpxToolAttach(h, "anything", "tool"), 0);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_API_REGISTRY_UNREACHABLE));
+    EXPECT_EQ(zpxInfoQ(h, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_API_REGISTRY_UNREACHABLE));
+    zpxTerminate(h);
+    // a port outside the range falls back to the fixed one
+    setenv("ZORVAN_REGISTRY_PORT", "99999", 1);
+    EXPECT_EQ(zpxRegistryPort(), ZPXREGD_PORT);
+    uint32_t err = 0;
+    EXPECT_EQ(zpxExchangeCreate("rpc/h/1.2.3.4/1/1/tcp", &err), nullptr);
+    EXPECT_EQ(err, uint32_t(ZPX_ERR_EXCHANGE_BAD_KEY));
 }
 
 }  // namespace
