@@ -420,6 +420,32 @@ TEST_F(ModLoad, AbandonedLoadIsCancelledAndReleasedWhenItEnds)
     EXPECT_TRUE(fake::target().live.empty());
 }
 
+TEST_F(ModLoad, FileOutputWritesTheRelocatedModuleAndLeavesTheTargetAlone)
+{
+    std::string o = object("int v = 7; int *p = &v; int f(void) { return *p; }", "out");
+    setenv("MODLOAD_OUTPUT_DIR", dir.path().c_str(), 1);
+    TGT_ADDR_T t = LD_NO_ADDRESS, d = LD_NO_ADDRESS, b = LD_NO_ADDRESS;
+    MODULE_ID m = load(o, LOAD_GLOBAL_SYMBOLS | LOAD_FILE_OUTPUT, &t, &d, &b);
+    unsetenv("MODLOAD_OUTPUT_DIR");
+    ASSERT_NE(m, nullptr) << std::hex << errnoGet();
+    std::string file = cross::slurp(dir.file("out.o.out"));
+    MODULE_INFO info;
+    ASSERT_EQ(moduleInfoGet(m, &info), OK);
+    ASSERT_EQ(file.size(), size_t(info.textSize) + info.dataSize);
+    // The data word p points at v, relocated; nothing reached the target
+    // and no host cache stays open.
+    TGT_ADDR_T v, p;
+    SYM_TYPE ty;
+    ASSERT_EQ(symFindByName(loadSymTblGet(), "v", &v, &ty), OK);
+    ASSERT_EQ(symFindByName(loadSymTblGet(), "p", &p, &ty), OK);
+    uint32_t word;
+    memcpy(&word, file.data() + info.textSize + (p - info.dataAddr), 4);
+    EXPECT_EQ(__builtin_bswap32(word), v);
+    EXPECT_EQ(fake::target().bytesSent, 0u);
+    EXPECT_TRUE(fake::target().areas.empty());
+    EXPECT_EQ(unldByModuleId(m, 0), OK);
+}
+
 TEST_F(ModLoad, EmptyOrUnreadableInput)
 {
     std::string empty = dir.write("empty.o", "");

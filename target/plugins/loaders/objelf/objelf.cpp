@@ -964,8 +964,13 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss,
         *pData = seg->addrData;
     if (pBss)
         *pBss = seg->addrBss;
-    if (flags & LOAD_FILE_OUTPUT)
-        return loadOutputToFile(module->name, seg);
+    if (flags & LOAD_FILE_OUTPUT) {
+        // The relocated module goes to a file; the target keeps what it had.
+        int rc = loadOutputToFile(module->name, seg);
+        cachesDrop(ld);
+        ld.textCached = ld.dataCached = ld.sdataCached = ld.sdata2Cached = false;
+        return rc;
+    }
     if (!(flags & (LOAD_FULLY_LINKED | LOAD_NO_DOWNLOAD)) && !finish(ld))
         return ERROR;
     if (fullyLinked)
