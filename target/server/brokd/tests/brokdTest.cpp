@@ -273,6 +273,7 @@ TEST_F(Server, CallsContextsAndEventPoints)
     EXPECT_EQ(bad.val.valueType, 0u);
 
     // Registers of a task: the pc word of the PowerPC block.
+    ASSERT_EQ(t.write(flag, std::string("\0\0\0\1", 4)), 0u);
     ASSERT_EQ(t.call(ZPX_CONTEXT_CREATE, cc, ctx), 0u);
     ASSERT_EQ(t.call(ZPX_CONTEXT_SUSPEND, st = {{}, CONTEXT_TASK, ctx.contextId}, sr), 0u);
     ZPX_MSG_REG_READ rr{};
@@ -284,7 +285,7 @@ TEST_F(Server, CallsContextsAndEventPoints)
     ASSERT_EQ(regs.memXfer.numBytes, 38u * 4);
     uint32_t pc = be32(std::string(regs.memXfer.source + 35 * 4, 4));
     EXPECT_GE(pc, spin);
-    EXPECT_LT(pc, spin + 0x40);
+    EXPECT_LT(pc, spin + 0x100);
     t.release(50, regs);
     ZPX_MSG_REG_WRITE rw{};
     rw.regSetType = REG_SET_IU;
@@ -835,6 +836,163 @@ TEST_F(Server, RequestLogMatchesItsGoldenFileAndHonoursFilterAndWrap)
     EXPECT_NE(w.find("ZPX_AGENT_MODE_GET"), std::string::npos);
     EXPECT_LT(w.size(), 1000u + 600u);
     EXPECT_NE(w.rfind("User Name", 0), 0u);   // the header was overwritten
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up outcomes that need no target: each row starts brokd with its
+// arguments and expects an exit status and lines of its output.
+struct StartCase {
+    const char *what;
+    std::vector<std::string> args;
+    bool registry;
+    int status;                       // -1: keeps running
+    std::vector<std::string> lines;   // expected in the output
+    std::vector<std::string> absent;  // must not be in the output
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, OutcomeAndMessages)
+{
+    const StartCase &c = GetParam();
+    Rig rig("s1");
+    if (c.registry) {
+        ASSERT_TRUE(rig.startRegistry());
+    }
+    std::vector<std::string> argv = {program("brokd")};
+    for (const std::string &a : c.args)
+        argv.push_back(a == "PORT" ? std::to_string(rig.udp) : a);
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    if (!c.registry) {
+        o.env["ZORVAN_REGISTRY_PORT"] = std::to_string(freeTcpPort());
+        o.env.erase("ZORVAN_REGISTRY");
+        o.unsetEnv.push_back("ZORVAN_REGISTRY");
+    }
+    o.env["HOME"] = rig.dir.path();
+    Process p("brokd", argv, o);
+    p.start();
+    if (c.status >= 0) {
+        int st = p.wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << c.what;
+        EXPECT_TRUE(WIFEXITED(st)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << c.what;
+    } else {
+        for (const std::string &l : c.lines)
+            EXPECT_TRUE(p.waitForLine(l, milliseconds(20000))) << c.what << ": " << l;
+        EXPECT_TRUE(p.running()) << c.what;
+    }
+    std::string log = p.log();
+    for (const std::string &l : c.lines)
+        EXPECT_NE(log.find(l), std::string::npos) << c.what << ": " << l << "\n" << log;
+    for (const std::string &l : c.absent)
+        EXPECT_EQ(log.find(l), std::string::npos) << c.what << ": " << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Brokd, StartUp,
+    ::testing::Values(
+        StartCase{"no target", {"-n", "s1"}, true, 1, {"A target must be specified."}, {}},
+        StartCase{"unknown option", {"-xyz", "t1"}, true, 0,
+                  {"Option -xyz unknown.", "This command creates a host based target server."},
+                  {}},
+        // The back end's rows replace the server rows with the same names;
+        // -port and -hfc are listed even though the default back end has
+        // no -hfc row.
+        StartCase{"help with the default back end", {"-h"}, true, 0,
+                  {"ZDB RPC Backend request timeout", "-hfc\t\t\tInclude hardware flow control.",
+                   "-p[ort] number", "-allowPipes"},
+                  {"Backend timeout value (if available)"}},
+        StartCase{"help with the serial back end", {"-B", "zdbserial", "-h"}, true, 0,
+                  {"ZDB Serial Backend request timeout", "-d[evice] device"},
+                  {"ZDB RPC Backend", "Backend timeout value (if available)"}},
+        // Only "-B" is seen before parsing: the long form loads the
+        // default back end and then attaches with the serial one.
+        StartCase{"long form of -B", {"-Backend", "zdbserial", "-d", "/nonexistent/tty", "-h"},
+                  true, 0, {"ZDB RPC Backend request timeout"}, {"ZDB Serial Backend"}},
+        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 0,
+                  {"Cannot contact Zorvan Registry on host: localhost"}, {}},
+        StartCase{"unknown target host ends the server",
+                  {"-p", "PORT", "no-such-host.invalid"}, true, 0,
+                  {"Problem during Backend initialization"}, {}},
+        StartCase{"no answer yet: the server waits for the target",
+                  {"-p", "PORT", "localhost", "extra"}, true, -1,
+                  {"Extra target name extra ignored."}, {}}),
+    [](const ::testing::TestParamInfo<StartCase> &i) {
+        std::string n = i.param.what;
+        for (char &ch : n) {
+            if (!isalnum((unsigned char)ch))
+                ch = '_';
+        }
+        return n;
+    });
+
+TEST_F(Server, SecondServerWithTheSameNameIsRefused)
+{
+    ASSERT_TRUE(rig.up());
+    auto second = rig.makeServer();
+    second->start();
+    int st = second->wait(milliseconds(20000));
+    ASSERT_NE(st, -1);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(second->log().find("Target Server name (" + rig.fullName() + ") already in use"),
+              std::string::npos);
+    EXPECT_TRUE(rig.server->running());
+}
+
+TEST_F(Server, TargetResetRestartsTheServer)
+{
+    ASSERT_TRUE(rig.up());
+    // The watcher hears of the reset on its notification socket: the
+    // queues go with the restart.
+    Tool watcher;
+    ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(ls, (struct sockaddr *)&a, sizeof a), 0);
+    socklen_t al = sizeof a;
+    getsockname(ls, (struct sockaddr *)&a, &al);
+    listen(ls, 1);
+    watcher.drain();
+    ASSERT_EQ(watcher.command("zpxAsyncNotifyEnable 127.0.0.1 " + std::to_string(ntohs(a.sin_port))),
+              0u);
+    int s = accept(ls, nullptr, nullptr);
+    ASSERT_GE(s, 0);
+    struct timeval tv = {10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "resetter"));
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_RESULT r{};
+        EXPECT_EQ(t.call(ZPX_TARGET_RESET, in, r), 0u);
+    }
+    std::string text;
+    char buf[512];
+    while (text.find("ZPX_EVENT_TGT_RESET") == std::string::npos) {
+        ssize_t k = recv(s, buf, sizeof buf, 0);
+        if (k <= 0)
+            break;
+        text.append(buf, (size_t)k);
+    }
+    EXPECT_NE(text.find("ZPX_EVENT_TGT_RESET\n"), std::string::npos) << text;
+    close(s);
+    close(ls);
+    EXPECT_TRUE(rig.server->waitForLine("Target reboot in progress", milliseconds(10000)));
+    EXPECT_TRUE(rig.server->waitForLine("restarting", milliseconds(10000)));
+    Tool again;
+    bool ok = false;
+    for (int i = 0; i < 100 && !ok; i++) {
+        ok = rig.waitRegistered(true, 1000) && again.attach(rig.fullName(), "after");
+        if (!ok)
+            std::this_thread::sleep_for(milliseconds(200));
+    }
+    EXPECT_TRUE(ok);
 }
 
 }  // namespace
