@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <zpxMsg.h>
+#include <targetctl.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -139,6 +140,10 @@ TS_HANDLER(tsZpxCommandSend);
  * with the module-loading work; until then they answer
  * ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE through this handler. */
 TS_HANDLER(tsZpxNotAvailable);
+
+/* Releases what a tool's pending-work slot holds when the tool detaches;
+ * defined by the procedures that fill the slot (weak: optional). */
+void tsToolPendingRelease(TS_TOOL *tool);
 
 /* A hook through which the module procedures are installed later:
  * set a handler for a procedure number (replacing the placeholder). */

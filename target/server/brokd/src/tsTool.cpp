@@ -7,6 +7,10 @@
 #include <cstring>
 #include <pwd.h>
 
+// The module procedures keep their pending work in the tool's slot; they
+// release it themselves when they are linked in.
+extern "C" void tsToolPendingRelease(TS_TOOL *tool) __attribute__((weak));
+
 namespace {
 
 void toolFree(TS_TOOL *t) {
@@ -95,7 +99,8 @@ TS_HANDLER(tsZpxToolDetach) {
     tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
     tsEvtIntFieldAdd(line, id);
     tsEvtPutAllButMe(line, id, 0, nullptr);
-    free(t->pending);
+    if (t->pending && &tsToolPendingRelease)
+        tsToolPendingRelease(t);
     toolFree(t);
     return reply;
 }

@@ -996,3 +996,51 @@ TEST_F(Server, TargetResetRestartsTheServer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, ServiceAddLoadsOnlyFromThePluginDirectory)
+{
+    TempDir svc;
+    std::string plugin = buildBase() + "/host/tests/brokd_echo_svc.so";
+    ASSERT_EQ(system(("cp " + plugin + " " + svc.file("echo.so")).c_str()), 0);
+    ASSERT_TRUE(rig.up({"-svcDir", svc.path()}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "svc"));
+
+    auto add = [&](const char *file, uint32_t *number) {
+        ZPX_ZPX_SERVICE_DESC d{};
+        d.svcObjFile = const_cast<char *>(file);
+        d.svcProcName = const_cast<char *>("echoHandler");
+        d.inProcName = const_cast<char *>("echoIn");
+        d.outProcName = const_cast<char *>("echoOut");
+        ZPX_MSG_SERVICE_DESC in{};
+        in.pZpxSvcDesc = &d;
+        ZPX_MSG_RESULT r{};
+        uint32_t e = t.call(112, in, r);
+        if (number)
+            *number = r.val.value.v_uint32;
+        return e;
+    };
+    // Paths and files outside the directory are refused before anything
+    // is loaded.
+    EXPECT_EQ(add(plugin.c_str(), nullptr), 0x10015u);
+    EXPECT_EQ(add("../echo.so", nullptr), 0x10015u);
+    EXPECT_EQ(add("missing.so", nullptr), 0x10064u);
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(add("echo.so", &n1), 0u);
+    EXPECT_EQ(n1, 301u);
+    ASSERT_EQ(add("echo.so", &n2), 0u);
+    EXPECT_EQ(n2, 302u);
+
+    ZPX_MSG_PARAM in{};
+    in.zpxCore = *zpxMsgCoreGet(t.h);
+    in.param.valueType = V_UINT32;
+    in.param.value.v_uint32 = 41;
+    ZPX_MSG_RESULT out{};
+    ASSERT_EQ(zpxExchangeRaw(t.ex, 301, (ZPX_XDR_RTN)xdr_ZPX_MSG_PARAM, &in,
+                             (ZPX_XDR_RTN)xdr_ZPX_MSG_RESULT, &out), 0);
+    EXPECT_EQ(out.val.value.v_uint32, 42u);
+}
+
+}  // namespace
