@@ -28,9 +28,22 @@ namespace {
 std::mutex contextLock;
 std::unordered_map<Tcl_Interp *, HZPX_CONTEXT *> contexts;
 
-/* The byte order of each attached connection's target, asked once. */
+/* The byte order of each attached connection's target, asked once. The
+ * server's key is kept with it: a library handle that a program ended
+ * without telling us may be reused, at the same address, for another
+ * server. */
+struct EndianEntry {
+    std::string key;
+    int little;
+};
 std::mutex endianLock;
-std::unordered_map<ZPX_CONN, int> endianCache;
+std::unordered_map<ZPX_CONN, EndianEntry> endianCache;
+
+std::string serverKey(ZPX_CONN conn)
+{
+    const char *k = zpxServerKeyGet(conn);
+    return k != nullptr ? k : "";
+}
 
 void setResult(Tcl_Interp *interp, const char *text)
 {
@@ -473,8 +486,9 @@ extern "C" uint32_t zpxTclLastError(ZPX_CONN conn)
 
 extern "C" void zpxTclEndianRemember(ZPX_CONN conn, int littleEndian)
 {
+    std::string key = serverKey(conn);
     std::lock_guard<std::mutex> g(endianLock);
-    endianCache[conn] = littleEndian ? 1 : 0;
+    endianCache[conn] = {key, littleEndian ? 1 : 0};
 }
 
 /* The target's byte order, from the server information (its `endian` word:
@@ -484,11 +498,12 @@ extern "C" int zpxTclTargetLittleEndian(ZPX_CONN conn)
 {
     if (conn == nullptr)
         return 0;
+    std::string key = serverKey(conn);
     {
         std::lock_guard<std::mutex> g(endianLock);
         auto it = endianCache.find(conn);
-        if (it != endianCache.end())
-            return it->second;
+        if (it != endianCache.end() && it->second.key == key)
+            return it->second.little;
     }
     ZPX_MSG_TOOL_ID in;
     ZPX_MSG_TS_INFO out;
@@ -500,7 +515,7 @@ extern "C" int zpxTclTargetLittleEndian(ZPX_CONN conn)
         little = out.tgtInfo.rtInfo.endian == 4321;
         zpxTclExchangeFree(conn, ZPX_TS_INFO_GET, &out);
         std::lock_guard<std::mutex> g(endianLock);
-        endianCache[conn] = little;
+        endianCache[conn] = {key, little};
     }
     return little;
 }

@@ -312,7 +312,8 @@ TEST_F(ZpxTclBindings, SymbolReplies)
 
 TEST_F(ZpxTclBindings, GopherTapeInTargetByteOrder)
 {
-    ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x1);
+    ZPX_CONN little = nullptr;
+    ASSERT_EQ(zpxInitialize(&little), 0);
     zpxTclEndianRemember(little, 1);
     unsigned char tape[] = {0, 0, 0, 1, 0, 1, 'h', 'i', 0, 2, 0x12, 0x34, 3, 0x7f, 9};
     ZPX_MSG_GOPHER_TAPE t{};
@@ -331,6 +332,7 @@ TEST_F(ZpxTclBindings, GopherTapeInTargetByteOrder)
     t.tape.len = sizeof le;
     t.tape.data = reinterpret_cast<char *>(le);
     EXPECT_EQ(format(tfGTape, &t, little), "1.5");
+    zpxTerminate(little);
 }
 
 TEST_F(ZpxTclBindings, EventListsAndPoints)
@@ -367,7 +369,8 @@ TEST_F(ZpxTclBindings, EventListsAndPoints)
 
 TEST_F(ZpxTclBindings, MemoryRepliesBecomeBlocks)
 {
-    ZPX_CONN little = reinterpret_cast<ZPX_CONN>(0x2);
+    ZPX_CONN little = nullptr;
+    ASSERT_EQ(zpxInitialize(&little), 0);
     zpxTclEndianRemember(little, 1);
     char bytes[4] = {1, 2, 3, 4};
     ZPX_MSG_MEM_COPY_DESC r{};
@@ -381,6 +384,7 @@ TEST_F(ZpxTclBindings, MemoryRepliesBecomeBlocks)
     int rc;
     EXPECT_EQ(format(tfMemCopy, &r, little, &rc), "unable to create Tcl memory block");
     EXPECT_EQ(rc, 1);
+    zpxTerminate(little);
 }
 
 }  // namespace
