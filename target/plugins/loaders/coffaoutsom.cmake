@@ -29,3 +29,11 @@ endif()
 if(TARGET som_test)
   add_dependencies(som_test objsom relsompa)
 endif()
+
+# End to end: modules of these formats loaded through the target server
+# into the simulator and run there.
+find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh)
+if(TCLSH_PROGRAM)
+  celvane_add_script_test(coff_aout_live LABEL e2e TIMEOUT 300
+    COMMAND ${TCLSH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/tests/coff_live.test)
+endif()
