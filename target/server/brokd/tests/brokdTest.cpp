@@ -1044,3 +1044,44 @@ TEST_F(Server, ServiceAddLoadsOnlyFromThePluginDirectory)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, ConsolesAreNamedCountedAndKilledByTheirRecord)
+{
+    Xvfb x;
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "consoles"));
+    std::vector<uint32_t> pids;
+    for (const char *want : {"target console1", "target console2"}) {
+        ZPX_MSG_CONSOLE_DESC in{}, out{};
+        in.consDesc.display = const_cast<char *>(x.display().c_str());
+        ASSERT_EQ(t.call(115, in, out), 0u);
+        EXPECT_EQ(std::string(out.consDesc.name ? out.consDesc.name : ""), want);
+        EXPECT_EQ(out.consDesc.fdIn, out.consDesc.fdOut);
+        EXPECT_GT(out.consDesc.pid, 1u);
+        pids.push_back(out.consDesc.pid);
+        t.release(115, out);
+    }
+    ZPX_MSG_TOOL_ID ti{};
+    ZPX_MSG_VIO_FILE_LIST fl{};
+    ASSERT_EQ(t.call(65, ti, fl), 0u);
+    int consoles = 0;
+    for (ZPX_VIO_FILE_DESC *f = fl.pVioFileList; f; f = f->next)
+        consoles += f->addlInfo == pids[0] || f->addlInfo == pids[1];
+    t.release(65, fl);
+    EXPECT_EQ(consoles, 2);
+    // Killing a console removes its descriptor; killing it again finds no
+    // console and signals nothing.
+    EXPECT_EQ(t.param(116, pids[0]), 0u);
+    EXPECT_EQ(t.param(116, pids[0]), 0x10009u);
+    // A display nobody serves: the terminal cannot start.
+    ZPX_MSG_CONSOLE_DESC bad{}, bout{};
+    bad.consDesc.display = const_cast<char *>(":9999");
+    bad.consDesc.name = const_cast<char *>("nowhere");
+    EXPECT_EQ(t.call(115, bad, bout), 0x10008u);
+    t.release(115, bout);
+}
+
+}  // namespace
