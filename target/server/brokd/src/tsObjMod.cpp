@@ -323,6 +323,12 @@ int tsObjModLoadCancel(uint32_t toolId)
     return 0;
 }
 
+int tsObjModLoadRunning(uint32_t toolId)
+{
+    TS_TOOL *t = tsEvtToolFind(toolId);
+    return t != nullptr && loadRunning(t) ? 1 : 0;
+}
+
 void tsObjModPendingFree(TS_TOOL *tool)
 {
     if (tool != nullptr)

@@ -24,6 +24,9 @@ void tsSymListFree(ZPX_SYMBOL **pHead);
  * tool's asynchronous load and empties its pending-work slot; releases
  * whatever the slot holds (an asynchronous load is cancelled). */
 int tsObjModLoadCancel(uint32_t toolId);
+/* Nonzero while the tool's asynchronous load runs (the disassembly and
+ * symbol-list procedures refuse then with 0x1003a). */
+int tsObjModLoadRunning(uint32_t toolId);
 struct ts_tool;
 void tsObjModPendingFree(struct ts_tool *tool);
 
