@@ -1,0 +1,54 @@
+// What the client library's files share: the handle and exchange records
+// and a few helpers.  Not installed; not for callers of the library.
+#pragma once
+
+#include "zpxapi.h"
+
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <vector>
+
+namespace zpxi {
+
+constexpr uint32_t kDefaultTimeoutMs = 10000;
+constexpr uint32_t kConnectTimeoutMs = 5000;
+constexpr uint32_t kProbeTimeoutMs = 3000;
+
+// Records the code as the handle's last error (when there is a handle) and
+// in the thread's errno.
+void setErr(HZPX h, uint32_t code);
+// An IPv4 address for a host name or dotted text; false when none.
+bool resolve(const char *host, struct in_addr *out);
+// A TCP connection within a time limit; -1 with errno.
+int connectWithin(const struct sockaddr_in &addr, uint32_t ms);
+// Hands a result to the handle, which releases it on zpxResultFree or
+// zpxTerminate.
+void track(HZPX h, void *p, void (*release)(void *));
+// An exchange with the registry daemon, or NULL when none answers.
+HEXCHANGE registryExchange();
+
+}  // namespace zpxi
+
+struct zpx_exchange {
+    CLIENT *clnt = nullptr;
+    std::mutex lock;              // one call at a time on a connection
+    uint32_t timeoutMs = zpxi::kDefaultTimeoutMs;
+    uint32_t err = 0;
+    std::string key;
+};
+
+struct ZpxResult {
+    void *ptr;
+    void (*release)(void *);
+};
+
+struct zpx_handle {
+    HEXCHANGE ex = nullptr;
+    std::string serverName, toolName, key;
+    bool attached = false;
+    uint32_t toolId = 0;
+    ZPX_CORE core{};
+    uint32_t err = 0;
+    std::vector<ZpxResult> results;
+};
