@@ -143,32 +143,20 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
         snprintf(generated, sizeof generated, "%.400s%u", type, ++nameCounter);
         name = generated;
     }
-    char *n = noVt(name), *t = noVt(type), *k = noVt(key);
-    if (!n || !t || !k) {
-        free(n);
-        free(t);
-        free(k);
+    // the entry owns its copies from here on; it is freed whole on failure
+    RegEntry *e = static_cast<RegEntry *>(calloc(1, sizeof(RegEntry)));
+    if (e == nullptr || !(e->name = noVt(name)) || !(e->type = noVt(type)) ||
+        !(e->key = noVt(key))) {
+        if (e)
+            entryFree(e);
         regErrSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     // a silent (not yet dead) server of that name gives way to the new one
-    if (entryFind(n) != nullptr && zpxregdUnregister(n) != 0) {
-        free(n);
-        free(t);
-        free(k);
+    if (entryFind(e->name) != nullptr && zpxregdUnregister(e->name) != 0) {
+        entryFree(e);
         return nullptr;
     }
-    RegEntry *e = static_cast<RegEntry *>(calloc(1, sizeof *e));
-    if (e == nullptr) {
-        free(n);
-        free(t);
-        free(k);
-        regErrSet(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    e->name = n;
-    e->type = t;
-    e->key = k;
     e->owner = zpxregdCallerUid;
     if (isBrokd(e) && zpxregdPingInfoInsert(e->name) != 0) {
         entryFree(e);
