@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <rpc/svc_mt.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -202,6 +203,11 @@ SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize)
 
 void tgtRpcListenerSetup(SVCXPRT *listener)
 {
+    // the acceptor waits in accept(): a listener left non-blocking by the
+    // RPC library's record options would make the serving loop spin
+    int flags = fcntl(listener->xp_fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        fcntl(listener->xp_fd, F_SETFL, flags & ~O_NONBLOCK);
     listenerOps = *listener->xp_ops;
     listenerOps.xp_recv = rendezvousRequest;
     listener->xp_ops = &listenerOps;
