@@ -297,7 +297,8 @@ int moduleTargetChecksumGet(MODULE_ID m, uint32_t *pSum);
 #define OBJ_FMT_AOUT "aout"
 #define OBJ_FMT_SOM  "som"
 
-/* Binds the loader of the format (NULL or "": try every known loader) and
+/* Binds the loader of the format (NULL or "": the target's own format, else
+ * every known loader) and
  * the C++ support, and makes the main symbol table. The core file name is
  * only remembered (the caller loads it with loadModule). */
 int loadLibInit(const char *coreFile, const char *objectFormat);

@@ -353,6 +353,9 @@ int loadLibInit(const char *coreFile, const char *objectFormat)
 {
     std::lock_guard<std::recursive_mutex> g(loadLock);
     coreFileName = coreFile != nullptr ? coreFile : "";
+    // No format given: the target CPU's own (its relocator names are for it).
+    if (objectFormat == nullptr || objectFormat[0] == '\0')
+        objectFormat = tgtObjFormatGet();
     wantedFormat = objectFormat != nullptr ? objectFormat : "";
     if (loadSymTblGet() == nullptr)
         return ERROR;

@@ -93,6 +93,7 @@ const char *tgtModuleVerifyRtnNameGet(void) { return target().verify.c_str(); }
 const char *tgtRelocInitRtnNameGet(void) { return target().init.c_str(); }
 int tgtMemAlignGet(void) { return 4; }
 char tgtLeadingCharGet(void) { return 0; }
+const char *tgtObjFormatGet(void) { return "elf"; }
 
 int tgtMemRead(TGT_ADDR_T src, void *buf, uint32_t n)
 {
