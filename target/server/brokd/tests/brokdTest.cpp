@@ -1085,3 +1085,50 @@ TEST_F(Server, ConsolesAreNamedCountedAndKilledByTheirRecord)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    // "~/" is the home directory of the server's user.
+    ASSERT_EQ(system(("cp " + targetImage() + " " + rig.dir.file("home.elf")).c_str()), 0);
+    auto argsWithCore = [&](const std::string &core) {
+        std::vector<std::string> a = {program("brokd"), "-p", std::to_string(rig.udp), "-n",
+                                      rig.name, "-c", core, "localhost"};
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        o.env["HOME"] = rig.dir.path();
+        o.env["ZORVAN_BASE"] = buildBase();
+        return std::make_unique<Process>("brokd", a, o);
+    };
+    {
+        auto p = argsWithCore("~/home.elf");
+        p->start();
+        EXPECT_TRUE(rig.waitRegistered(true));
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "core"));
+        // The event a tool adds for the symbol synchronisation is reported
+        // in the server's log.
+        ZPX_MSG_EVENT_DESC ev{};
+        ev.eventDesc.event = const_cast<char *>("SYNC_DONE t SYM_ADDED myRoutine 0");
+        ZPX_MSG_RESULT r{};
+        ASSERT_EQ(t.call(103, ev, r), 0u);
+        EXPECT_TRUE(p->waitForLine("    Added myRoutine              to target............done"));
+        p->stop();
+    }
+    EXPECT_TRUE(rig.waitRegistered(false));
+    {
+        auto p = argsWithCore("~nosuchuser/image.elf");
+        p->start();
+        int st = p->wait(milliseconds(20000));
+        ASSERT_NE(st, -1);
+        EXPECT_NE(p->log().find("Unknown user 'nosuchuser' in corefile name"), std::string::npos)
+            << p->log();
+        EXPECT_NE(p->log().find("Error during target server core initialization"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
