@@ -327,8 +327,10 @@ bool linkedDownload(Load &ld)
             bool cached = tgtMemCacheSet(s.start, s.length, TGT_CACHE_BUFFER, 0) == 0;
             if (!subspaceWrite(ld, s, s.start))
                 return false;
-            if (cached)
-                tgtMemCacheSet(s.start, s.length, TGT_CACHE_TEXT, 0);
+            // Kept cached on the host, and sent to the target now: the
+            // finishing step only flushes the areas of a relocatable load.
+            if (cached && tgtMemCacheSet(s.start, s.length, TGT_CACHE_TEXT, 1) != 0)
+                return false;
         } else if (ld.place[i].loadType == LT_DATA && !subspaceWrite(ld, s, s.start)) {
             return false;
         }

@@ -112,7 +112,7 @@ constexpr uint32_t NOP = 0x08000240;   // or r0,r0,r0
 // (data + 0x10), 1 base (code + 0), 2 far (external), 3 near (code + 0x40),
 // 4 var (data + 4), 5 ext (external).
 SomModule fixupModule(const std::vector<uint32_t> &code, const std::string &fixups,
-                      bool withGlobal = true)
+                      bool withGlobal = true, uint32_t nearBits = 0)
 {
     SomModule m;
     std::vector<uint32_t> w(20, NOP);
@@ -126,7 +126,7 @@ SomModule fixupModule(const std::vector<uint32_t> &code, const std::string &fixu
     m.syms = {{withGlobal ? "$global$" : "$notglobal$", SOM_ST_DATA, SOM_SS_UNIVERSAL, 1, 0x1010},
               {"base", SOM_ST_CODE, SOM_SS_LOCAL, 0, 0},
               {"far", SOM_ST_CODE, SOM_SS_UNSAT, 0, 0},
-              {"near", SOM_ST_ENTRY, SOM_SS_UNIVERSAL, 0, 0x40},
+              {"near", SOM_ST_ENTRY, SOM_SS_UNIVERSAL, 0, 0x40, nearBits},
               {"var", SOM_ST_DATA, SOM_SS_UNIVERSAL, 1, 0x1004},
               {"ext", SOM_ST_DATA, SOM_SS_UNSAT, 0, 0}};
     return m;
@@ -229,6 +229,16 @@ TEST_F(Som, FixupRequests)
          {}},
         {"breakpoint clears the word", {0xFFFFFFFF, 5}, bytes({0xb2}), {0, 5}, {}},
         {"absolute call", {0xE4202000}, bytes({0x40, 3}), {}, {"be,l 40(sr4,r1),sr0,r31"}},
+        {"millicode relative to symbol 1", {0x34210000}, bytes({0xae, 3}), {},
+         {"ldo 40(r1),r1"}},
+        {"code plabel", {0x34210000}, bytes({0xb0, 4}), {}, {"ldo 4(r1),r1"}},
+        {"uninitialised bytes insert like zeroes", {1, 2}, bytes({0x22, 0x00}), {0, 1, 2}, {}},
+        {"comp2 pushes a symbol's address and constants",
+         {0, 0}, bytes({0xd1, 0x80, 0, 0, 4, 0xc0, 0xd1, 0xc0, 0, 0, 3, 0xc0}),
+         {D + 4, static_cast<uint32_t>(-3)}, {}},
+        {"code expression", {0x34210000}, bytes({0xd0, 0x08, 0xc1}), {}, {"ldo 8(r1),r1"}},
+        {"markers are passed over with their operands; R_TRANSLATED only logs",
+         {0x10}, bytes({0xb9, 0x77, 0xd7, 0xce, 0xb5, 0x25, 5}), {EXT + 0x10}, {}},
     };
     for (const FixCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +273,82 @@ TEST_F(Som, LongBranchStubs)
     auto stub = disasm(T + 0x50, 2);
     EXPECT_EQ(stub[0], "ldil L%400000,r1");
     EXPECT_EQ(stub[1], "be,n 0(sr4,r1)");
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+}
+
+// Calls whose argument bits disagree with the symbol's go through an
+// argument-relocation stub in target memory, registered with the module.
+TEST_F(Som, ArgumentRelocationStubs)
+{
+    auto stubOf = [](MODULE_ID m) {
+        for (MODULE_SEGMENT *s = moduleSegFirst(m); s != nullptr; s = moduleSegNext(s))
+            if (s->type == SEGMENT_TEXT && s->size == 0)
+                return s->address;
+        return TGT_ADDR_T(0);
+    };
+    // Absolute call: the return field of the call is 3, the symbol's 1.
+    Loaded l = at(fixupModule({0xE4202000}, bytes({0x4a, 0x03, 3}), true, 0x001).build());
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    TGT_ADDR_T A = stubOf(l.m);
+    ASSERT_NE(A, 0u);
+    char want[64];
+    snprintf(want, sizeof want, "be,l %x(sr4,r1),sr0,r31", A & 0x7FF);
+    EXPECT_EQ(disasm(T, 1)[0], want);
+    EXPECT_EQ(targetWord(A, true), 0x2FD01227u);
+    auto tail = disasm(A + 12, 2);
+    EXPECT_EQ(tail[0], "ldil L%200000,r1");
+    EXPECT_EQ(tail[1], "be,n 40(sr4,r1)");
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+    EXPECT_EQ(fake::target().live.count(A), 0u);   // given back with the module
+
+    // A call in reach with disagreeing bits: through a long-branch stub to
+    // the argument-relocation stub.
+    l = at(fixupModule({0xE8400000}, bytes({0x3a, 0x03, 3}), true, 0x001).build());
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    A = stubOf(l.m);
+    EXPECT_EQ(disasm(T, 1)[0], "b,l 0x200058,rp");
+    snprintf(want, sizeof want, "ldil L%%%x,r1", A & ~0x7FFu);
+    EXPECT_EQ(disasm(T + 0x58, 1)[0], want);
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+
+    // Bits that no stub can reconcile: the load fails.
+    Residue before = Residue::now();
+    l = at(fixupModule({0xE4202000}, bytes({0x42, 3}), true, 0x001).build());
+    EXPECT_EQ(l.m, nullptr);
+    EXPECT_EQ(l.err, ZPX_ERR_LOADER_RELOCATION_ERROR);
+    EXPECT_TRUE(Residue::now() == before);
+}
+
+// A fully linked module keeps its addresses; a core file writes nothing.
+TEST_F(Som, FullyLinkedAndCoreFile)
+{
+    SomModule m = fixupModule({0x11111111}, "");
+    m.subs[0].start = 0x300000;
+    m.subs[1].start = 0x310000;
+    m.subs[2].start = 0x320000;
+    m.syms[3].value = 0x300040;   // near
+    m.syms[4].value = 0x310004;   // var
+    fake::target().putWord(0x320000, 0xFFFFFFFF);
+    Loaded l = loadImage(m.build(), LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    EXPECT_EQ(l.t, 0x300000u);
+    EXPECT_EQ(l.d, 0x310000u);
+    EXPECT_EQ(l.b, 0x320000u);
+    EXPECT_EQ(targetWord(0x300000, true), 0x11111111u);
+    EXPECT_EQ(targetWord(0x310004, true), 2u);
+    EXPECT_EQ(targetWord(0x320000, true), 0u);
+    TGT_ADDR_T v;
+    SYM_TYPE t;
+    ASSERT_TRUE(symValue("near", &v, &t));
+    EXPECT_EQ(v, 0x300040u);
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+
+    uint64_t sent = fake::target().bytesSent;
+    l = loadImage(m.build(), LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    EXPECT_EQ(fake::target().bytesSent, sent);
+    ASSERT_TRUE(symValue("var", &v, &t));
+    EXPECT_EQ(v, 0x310004u);
     EXPECT_EQ(unldByModuleId(l.m, 0), OK);
 }
 
