@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 
 #include "dishost.h"
 
@@ -180,7 +181,41 @@ struct DiffSetup {
     int unit;                 // bytes per instruction unit
     Normalizer ours;
     PeerNormalizer peer;
+    bool unordered = false;   // operands compared as a multiset (different operand orders)
+    std::function<void(Norm &ours, Norm &peer)> fixup;   // last adjustments of a pair
+    bool checkSize = false;   // instruction lengths must agree too
 };
+
+DiffSetup setup(std::string plugin, std::string arch, bool bigEndian, int flag, std::string options,
+                int unit, Normalizer ours, PeerNormalizer peer) {
+    DiffSetup s;
+    s.plugin = plugin;
+    s.arch = arch;
+    s.bigEndian = bigEndian;
+    s.flag = flag;
+    s.options = options;
+    s.unit = unit;
+    s.ours = ours;
+    s.peer = peer;
+    return s;
+}
+
+// Operands as multisets: every token of one side pairs with an equal token
+// of the other.
+bool sameUnordered(const Norm &a, const Norm &b) {
+    if (a.mn != b.mn || a.toks.size() != b.toks.size()) return false;
+    std::vector<bool> used(b.toks.size(), false);
+    for (const Tok &x : a.toks) {
+        bool found = false;
+        for (size_t i = 0; i < b.toks.size() && !found; i++) {
+            const Tok &y = b.toks[i];
+            if (used[i] || x.num != y.num) continue;
+            if (x.num ? numEq(x.v, y.v) : x.s == y.s) used[i] = found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
 
 // Disassembles `code` with both and compares instruction by instruction
 // (our sizes drive the walk; objdump lines are matched by address).
@@ -188,7 +223,8 @@ struct DiffSetup {
 // reserved (they print as data with us while objdump ignores those bits);
 // such words are left out rather than compared.
 void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const char *what,
-                  double maxSkipped = 0.05, bool generated = false) {
+                  double maxSkipped = 0.05, bool generated = false,
+                  const std::set<uint32_t> *only = nullptr) {
     ASSERT_FALSE(code.empty()) << what;
     if (s.plugin == "disSparc") {
         // That plug-in reads the target memory itself, a word before the
@@ -208,6 +244,10 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
         auto f = fields(r.text);
         int size = r.size > 0 ? r.size : s.unit;
         auto it = byAddr.find(vma + (uint32_t)off);
+        if (only && !only->count(vma + (uint32_t)off)) {
+            off += size;
+            continue;
+        }
         if (f.size() != 3 || it == byAddr.end() || off + size > code.size()) {
             skipped++;
             off += size;
@@ -222,12 +262,21 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
         if (!a || !b2 || (generated && data)) {
             if (++skipped <= 10)
                 skippedReport += text + "  |  " + it->second.mnemonic + " " + it->second.operands + "\n";
-        } else if (!same(*a, *b2)) {
+        } else if ((s.fixup ? s.fixup(*a, *b2), false : false) ||
+                   (s.unordered ? !sameUnordered(*a, *b2) : !same(*a, *b2))) {
             if (++failed <= 25) {
                 char buf[64];
                 snprintf(buf, sizeof buf, "%08x: ", vma + (unsigned)off);
                 report += buf + text + "  |  " + it->second.mnemonic + " " + it->second.operands +
                           "   [" + show(*a) + " | " + show(*b2) + "]\n";
+            }
+        } else if (s.checkSize && std::next(it) != byAddr.end() &&
+                   std::next(it)->first - it->first != (uint32_t)size) {
+            if (++failed <= 25) {
+                char buf[96];
+                snprintf(buf, sizeof buf, "%08x: size %d, objdump %u: ", vma + (unsigned)off, size,
+                         std::next(it)->first - it->first);
+                report += buf + text + "  |  " + it->second.mnemonic + " " + it->second.operands + "\n";
             }
         } else {
             compared++;
@@ -331,7 +380,7 @@ std::optional<Norm> ppcPeer(std::string mn, std::string ops, uint32_t) {
 }
 
 DiffSetup ppcSetup() {
-    return {"disPpc", "powerpc:403", true, 0, "-M raw", 4, ppcOurs, ppcPeer};
+    return setup("disPpc", "powerpc:403", true, 0, "-M raw", 4, ppcOurs, ppcPeer);
 }
 
 }  // namespace
@@ -543,8 +592,8 @@ std::optional<Norm> armPeer(std::string mn, std::string ops, uint32_t addr, bool
 }
 
 DiffSetup armSetup() {
-    return {"disArm", "armv4", false, 0, "-M reg-names-raw", 4,
-            armOurs, [](std::string mn, std::string ops, uint32_t a) { return armPeer(mn, ops, a, false); }};
+    return setup("disArm", "armv4", false, 0, "-M reg-names-raw", 4, armOurs,
+                 [](std::string mn, std::string ops, uint32_t a) { return armPeer(mn, ops, a, false); });
 }
 
 }  // namespace
@@ -620,7 +669,7 @@ std::optional<Norm> thumbPeer(std::string mn, std::string ops, uint32_t addr) {
 }
 
 DiffSetup thumbSetup() {
-    return {"disArmThumb", "armv4t", false, 0, "-M reg-names-raw,force-thumb", 2, thumbOurs, thumbPeer};
+    return setup("disArmThumb", "armv4t", false, 0, "-M reg-names-raw,force-thumb", 2, thumbOurs, thumbPeer);
 }
 
 }  // namespace
@@ -701,7 +750,7 @@ std::optional<Norm> mipsPeer(std::string mn, std::string ops, uint32_t) {
 }
 
 DiffSetup mipsSetup(bool big) {
-    return {"disMips", "mips:4000", big, big ? 0 : 1, "", 4, mipsOurs, mipsPeer};
+    return setup("disMips", "mips:4000", big, big ? 0 : 1, "", 4, mipsOurs, mipsPeer);
 }
 
 }  // namespace
@@ -837,7 +886,7 @@ std::optional<Norm> sparcPeer(std::string mn, std::string ops, uint32_t) {
     return Norm{sparcCanonName(mn), sparcNoZeros(*t)};
 }
 
-DiffSetup sparcSetup() { return {"disSparc", "sparc", true, 0, "", 4, sparcOurs, sparcPeer}; }
+DiffSetup sparcSetup() { return setup("disSparc", "sparc", true, 0, "", 4, sparcOurs, sparcPeer); }
 
 }  // namespace
 
@@ -857,4 +906,256 @@ TEST(DisSparcPeer, GeneratedWordsAgreeWithObjdump) {
     // forms whose unused bits 12-5 are set, so those are left alone).
     differential(sparcSetup(), mutate(code, 0x3e07c01f, true, 4000, 9), 0x40000000, "registers", 0.3, true);
     differential(sparcSetup(), mutate(code, 0x00001fff, true, 4000, 10), 0x40000000, "immediates", 0.6, true);
+}
+
+// ---------------------------------------------------------------- 680x0
+// objdump prints the MIT syntax ("movel %a2@(8),%d1"), we print Motorola
+// syntax ("MOVE.L (0x8,A2),D1"), so operands are compared as multisets of
+// registers, numbers and the pre-decrement/post-increment markers; the
+// size letter is compared where we print one. Differences by design: our
+// floating-point conditional instructions carry no condition (FB, FS, ...),
+// FBcc shows its displacement where objdump shows the target, index scale
+// and size letters are not compared, and PC-relative operands (objdump
+// shows the target address) are not compared.
+namespace {
+
+std::optional<std::vector<Tok>> m68kTokens(std::string ops, bool mit) {
+    std::vector<Tok> out;
+    if (mit) {
+        ops = std::regex_replace(ops, std::regex("%fp(?![0-7a-z])"), "%a6");
+        ops = std::regex_replace(ops, std::regex("%sp"), "%a7");
+        if (ops.find("#0e") != std::string::npos) return std::nullopt;   // floating-point literal
+        ops = std::regex_replace(ops, std::regex(R"(\{#-?\d+\})"), "");   // k-factor, not shown by us
+        // Memory-indirect and base-suppressed index forms read differently.
+        if (ops.find(")@(") != std::string::npos || ops.find("@(") == 0 ||
+            ops.find(",@(") != std::string::npos)
+            return std::nullopt;
+        // Displacements of index forms "@(d,Xn...)" are hexadecimal without a
+        // prefix (64-bit when negative); plain "@(d)" ones are decimal.
+        static const std::regex hexDisp(R"(@\(([0-9a-f]+)(?=,))");
+        std::smatch hm;
+        std::string rebuilt;
+        while (std::regex_search(ops, hm, hexDisp)) {
+            int64_t v = (int64_t)std::stoull(hm[1], nullptr, 16);
+            rebuilt += hm.prefix().str() + "@(" + std::to_string(v);
+            ops = hm.suffix();
+        }
+        ops = rebuilt + ops;
+    }
+    // Register ranges become the registers one by one (a range may run on
+    // from the data into the address registers: "%d7-%a0").
+    static const std::regex range(R"((%?)([dDaA])([0-7])-%?([dDaA])([0-7]))");
+    static const std::regex frange(R"((%?)([fF][pP]?)([0-7])-%?[fF][pP]?([0-7]))");
+    std::smatch m;
+    std::string expanded;
+    while (std::regex_search(ops, m, range)) {
+        expanded += m.prefix();
+        auto idx = [](const std::string &bank, const std::string &n) {
+            return (toupper((unsigned char)bank[0]) == 'A' ? 8 : 0) + std::stoi(n);
+        };
+        for (int r = idx(m[2], m[3]); r <= idx(m[4], m[5]); r++)
+            expanded += m[1].str() + (m[1].str().empty() ? (r < 8 ? "D" : "A") : (r < 8 ? "d" : "a")) +
+                        std::to_string(r & 7) + "/";
+        ops = m.suffix();
+    }
+    ops = expanded + ops;
+    expanded.clear();
+    while (std::regex_search(ops, m, frange)) {
+        expanded += m.prefix();
+        for (int r = std::stoi(m[3]); r <= std::stoi(m[4]); r++)
+            expanded += m[1].str() + m[2].str() + std::to_string(r) + "/";
+        ops = m.suffix();
+    }
+    ops = expanded + ops;
+    static const std::regex tok(
+        R"(%fp[0-7]|%[a-z]+[0-7]?|\b[DAF][0-7]\b|\bPC\b|\b(SR|CCR|USP|SFC|DFC|CACR|VBR|MSP|ISP|FPCR|FPSR|FPIAR|TC|SRP|CRP|MMUSR|URP|TT0|TT1|ITT0|ITT1|DTT0|DTT1)\b|#?-?0x[0-9a-fA-F]+|#0[0-9a-fA-F]+|#?-?\d+|@-|@\+|-\(|\)\+|\*\d|:[wl]:\d)");
+    for (auto it = std::sregex_iterator(ops.begin(), ops.end(), tok); it != std::sregex_iterator(); ++it) {
+        std::string t = it->str();
+        int64_t v;
+        if (t == "@-" || t == "-(") out.push_back(nameTok("-"));
+        else if (t == "@+" || t == ")+") out.push_back(nameTok("+"));
+        else if (t[0] == '*' || t[0] == ':') {
+            int scale = t.back() - '0';
+            if (scale != 1) out.push_back(numTok(scale));
+        } else if (t[0] == '%') {
+            std::string r = upper(t.substr(1));
+            if (r == "SP") r = "A7";
+            else if (r == "FP") r = "A6";
+            else if (r.size() == 3 && r.compare(0, 2, "FP") == 0 && isdigit((unsigned char)r[2])) r = "F" + r.substr(2);
+            if (r == "PC" || r == "ZPC") return std::nullopt;   // PC-relative: objdump shows the target
+            out.push_back(nameTok(r));
+        } else if (t.compare(0, 2, "#0") == 0 && t.size() > 2 && t[2] != 'x') {
+            // "#%#x%04x" with a zero high word: the digits are hexadecimal.
+            out.push_back(numTok((int64_t)std::stoull(t.substr(1), nullptr, 16)));
+        } else if (parseNum(t[0] == '#' ? t.substr(1) : t, &v)) {
+            out.push_back(numTok(v));
+        } else {
+            if (t == "PC") return std::nullopt;
+            out.push_back(nameTok(t));
+        }
+    }
+    // Zero displacements are shown by one side and left out by the other.
+    std::vector<Tok> kept;
+    for (auto &k : out)
+        if (!(k.num && k.v == 0)) kept.push_back(k);
+    out = kept;
+    return out;
+}
+
+const std::vector<std::string> &m68kBases() {
+    static const std::vector<std::string> b = [] {
+        std::vector<std::string> v = {
+            "divu", "divs", "divul", "divsl", "mulu", "muls", "ori", "andi", "eori", "subi", "addi", "cmpi",
+            "cas", "cas2", "chk2", "cmp2", "moves", "fmove", "fmovem", "fmovecr", "fint", "fintrz", "fsqrt",
+            "fabs", "fneg", "fadd", "fsub", "fmul", "fdiv", "fcmp", "ftst", "fsmove", "fdmove", "fsadd",
+            "fdadd", "fssub", "fdsub", "fsmul", "fdmul", "fsdiv", "fddiv", "fsneg", "fdneg", "fssqrt",
+            "fdsqrt", "fsave", "frestore", "cinvl", "cinvp", "cinva", "cpushl", "cpushp", "cpusha", "move16",
+            "btst", "bchg", "bclr", "bset", "callm", "rtm", "reset", "nop", "stop", "rte", "rtd", "rts",
+            "trapv", "rtr", "movec", "bfchg", "bfclr", "bfset", "bftst", "bfextu", "bfexts", "bfffo",
+            "bfins", "link", "unlk", "swap", "bkpt", "ext", "extb", "trap", "move", "movea", "movep", "moveq",
+            "movem", "nbcd", "pea", "tas", "jsr", "jmp", "asr", "asl", "lsr", "lsl", "roxr", "roxl", "ror",
+            "rol", "cmpm", "exg", "sbcd", "abcd", "pack", "unpk", "subx", "addx", "negx", "clr", "neg", "not",
+            "tst", "bra", "bsr", "chk", "lea", "sub", "suba", "cmp", "cmpa", "add", "adda", "addq", "subq",
+            "or", "eor", "and", "illegal", "ftwotox", "ftentox", "fetox", "fetoxm1", "flogn", "flognp1",
+            "flog10", "flog2", "fcosh", "fsinh", "ftanh", "fatan", "fatanh", "fasin", "facos", "fcos",
+            "fsin", "ftan", "fgetexp", "fgetman", "fmod", "frem", "fscale", "fsgldiv", "fsglmul",
+            "fsincos"};
+        const char *conds[] = {"t", "f", "hi", "ls", "cc", "cs", "ne", "eq", "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
+        for (const char *c : conds) {
+            v.push_back(std::string("db") + c);
+            v.push_back(std::string("s") + c);
+            v.push_back(std::string("trap") + c);
+            if (strcmp(c, "t") && strcmp(c, "f")) v.push_back(std::string("b") + c);
+        }
+        return v;
+    }();
+    return b;
+}
+
+std::optional<Norm> m68kOurs(std::string mn, std::string ops) {
+    if (mn == "DC.W") return std::nullopt;
+    std::string size;
+    size_t dot = mn.find('.');   // names of six letters and more run into the size
+    if (dot != std::string::npos) {
+        ops = mn.substr(dot) + " " + ops;
+        mn = mn.substr(0, dot);
+    }
+    if (ops.size() >= 2 && ops[0] == '.' && isalpha((unsigned char)ops[1])) {
+        size = std::string(1, (char)tolower((unsigned char)ops[1]));
+        ops = ops.substr(2);
+    }
+    std::string base = mn;
+    for (auto &ch : base) ch = (char)tolower((unsigned char)ch);
+    if (base == "ill") base = "illegal";
+    // Control registers without a name print nothing with us.
+    if (base == "movec" && (strip(ops).front() == ',' || strip(ops).back() == ',')) return std::nullopt;
+    // MOVEP displacements are hexadecimal without a prefix.
+    static const std::regex movep(R"((^|,)\s*([0-9a-f]+)\(A)");
+    if (base == "movep") ops = std::regex_replace(ops, movep, "$1 0x$2(A");
+    auto t = m68kTokens(ops, false);
+    if (!t) return std::nullopt;
+    if (!size.empty()) t->insert(t->begin(), nameTok("size:" + size));
+    return Norm{base, *t};
+}
+
+// Floating-point condition suffixes, which our names leave out.
+bool fpCond(const std::string &c) {
+    static const std::vector<std::string> conds = {
+        "f", "eq", "ogt", "oge", "olt", "ole", "ogl", "or", "un", "ueq", "ugt", "uge", "ult", "ule", "ne",
+        "t", "sf", "seq", "gt", "ge", "lt", "le", "gl", "gle", "ngle", "ngl", "nle", "nlt", "nge", "ngt",
+        "sne", "st"};
+    return isIn(conds, c);
+}
+
+std::optional<Norm> m68kPeer(std::string mn, std::string ops, uint32_t addr) {
+    if (mn.empty() || mn[0] == '.') return std::nullopt;
+    if (mn == "dbra") mn = "dbf";
+    // Memory-management coprocessor branches: we show the displacement.
+    if (mn.compare(0, 2, "pb") == 0 || mn.compare(0, 3, "pdb") == 0 || mn.compare(0, 5, "ptrap") == 0)
+        return std::nullopt;
+    if (mn == "fnop") return Norm{"fb", {nameTok("size:w"), numTok(0)}};
+    std::string base = mn, size;
+    const auto &bases = m68kBases();
+    if (!isIn(bases, base) && base.size() > 1 && strchr("bwlsxpd", base.back()) &&
+        isIn(bases, base.substr(0, base.size() - 1))) {
+        size = base.substr(base.size() - 1);
+        base.pop_back();
+    }
+    // Conditional floating-point instructions: the condition goes.
+    for (const char *pre : {"ftrap", "fdb", "fb", "fs"}) {
+        std::string p = pre;
+        if (base.compare(0, p.size(), p) != 0 || isIn(bases, base)) continue;
+        std::string rest = base.substr(p.size());
+        if (!rest.empty() && strchr("wl", rest.back()) && fpCond(rest.substr(0, rest.size() - 1)))
+            size = rest.substr(rest.size() - 1), rest.pop_back();
+        if (fpCond(rest)) {
+            base = p;
+            break;
+        }
+    }
+    if (base == "fdb" || base == "ftrap") return std::nullopt;
+    auto t = m68kTokens(ops, true);
+    if (!t) return std::nullopt;
+    if (base == "fb" && t->size() == 1 && t->front().num)   // target -> displacement
+        t->front().v = t->front().v - (int64_t)(addr + 2);
+    if (!size.empty()) t->insert(t->begin(), nameTok("size:" + size));
+    return Norm{base, *t};
+}
+
+DiffSetup m68kSetup() {
+    DiffSetup s = setup("dis68k", "m68k:68040", true, 0, "", 2, m68kOurs, m68kPeer);
+    s.unordered = true;
+    s.checkSize = true;
+    // Size letters are compared only where both sides print one (objdump
+    // gives branches the displacement's size, we give some forms none).
+    s.fixup = [](Norm &a, Norm &b) {
+        auto sizeAt = [](Norm &n) {
+            for (size_t i = 0; i < n.toks.size(); i++)
+                if (!n.toks[i].num && n.toks[i].s.compare(0, 5, "size:") == 0) return (int)i;
+            return -1;
+        };
+        int x = sizeAt(a), y = sizeAt(b);
+        if (x >= 0 && y < 0) a.toks.erase(a.toks.begin() + x);
+        if (y >= 0 && x < 0) b.toks.erase(b.toks.begin() + y);
+    };
+    return s;
+}
+
+}  // namespace
+
+TEST(Dis68kPeer, CompiledCodeAgreesWithObjdump) {
+    if (!havePeers({"m68k-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    for (const char *flags : {"-O2 -m68020", "-O0 -m68000", "-Os -m68040", "-O2 -m68030 -msoft-float"}) {
+        Bytes code = compileText("m68k-linux-gnu-gcc", flags, kSource);
+        differential(m68kSetup(), code, 0x10000, flags, 0.1);
+    }
+}
+
+// Generated 680x0 instructions: the first word of each instruction of real
+// code with its effective-address field (bits 5-0) replaced at random and
+// random extension words, each in a slot of its own padded with NOPs so
+// that a length disagreement cannot shift the instructions after it.
+TEST(Dis68kPeer, GeneratedInstructionsAgreeWithObjdump) {
+    if (!havePeers({"m68k-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    Bytes code = compileText("m68k-linux-gnu-gcc", "-O2 -m68040", kSource);
+    std::vector<uint16_t> firsts;
+    for (size_t off = 0; off + 2 <= code.size();) {
+        Bytes b(code.begin() + off, code.end());
+        firsts.push_back((uint16_t)(code[off] << 8 | code[off + 1]));
+        off += run("dis68k", b).size;
+    }
+    std::mt19937 rng(11);
+    Bytes gen;
+    std::set<uint32_t> starts;
+    for (int i = 0; i < 3000; i++) {
+        starts.insert(0x20000 + (uint32_t)gen.size());
+        uint16_t w = (uint16_t)((firsts[rng() % firsts.size()] & 0xffc0) | (rng() & 0x3f));
+        std::vector<uint16_t> slot = {w};
+        for (int k = 0; k < 5; k++) slot.push_back((uint16_t)rng());
+        while (slot.size() < 12) slot.push_back(0x4e71);
+        for (uint16_t x : slot) gen.push_back((uint8_t)(x >> 8)), gen.push_back((uint8_t)x);
+    }
+    // Only the first instruction of each slot is compared (the random words
+    // after it are not instructions of their own).
+    differential(m68kSetup(), gen, 0x20000, "effective addresses", 0.3, true, &starts);
 }

@@ -87,6 +87,7 @@ TEST(DisAll, FieldsFollowTheFlags) {
         {"disMips", be32({0x00851021}), "00851021"},
         {"disSparc", be32({0x01000000}), "01000000"},
         {"disI960", le32({0x59944010}), "59944010"},
+        {"dis68k", be16({0x6000, 0x0010}), "6000 0010"},
     };
     Bytes sparcMem = be32({0, 0x01000000});
     sparcMem.resize(64);
@@ -123,6 +124,7 @@ TEST(DisAll, RandomWordsStayInBoundsAndWellFormed) {
         {"disMips", {4}},
         {"disSparc", {4}},
         {"disI960", {4, 8}},
+        {"dis68k", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}},
     };
     std::mt19937 rng(12345);
     for (const P &p : ps) {
@@ -503,4 +505,90 @@ TEST(DisI960, ExportedDecodingRoutines) {
     uint32_t bad[] = {0x90801800};   // mode 6
     EXPECT_EQ(ref(bad, regs), 0xffffffffu);
     dlclose(h);
+}
+
+TEST(Dis68k, WordsFromTheManual) {
+    checkTable({
+        {"dis68k", be16({0x4e71}), 0, 0, "NOP         ", 2},
+        {"dis68k", be16({0x6000, 0x0010}), 0x1000, 0, "BRA         0x1012", 4},
+        {"dis68k", be16({0x6010}), 0x1000, 0, "BRA         0x1012", 2},
+        {"dis68k", be16({0x60ff, 0x0000, 0x0100}), 0x1000, 0, "BRA         0x1102", 6},
+        {"dis68k", be16({0x66fe}), 0x1000, 0, "BNE         0x1000", 2},
+        {"dis68k", be16({0x48e7, 0x3c38}), 0, 0, "MOVEM .L    D2-D5/A2-A4,-(A7)", 4},
+        {"dis68k", be16({0x4cdf, 0x1c3c}), 0, 0, "MOVEM .L    (A7)+,D2-D5/A2-A4", 4},
+        {"dis68k", be16({0x5080}), 0, 0, "ADDQ  .L    #0x8,D0", 2},
+        {"dis68k", be16({0x5382}), 0, 0, "SUBQ  .L    #0x1,D2", 2},
+        {"dis68k", be16({0x2040}), 0, 0, "MOVEA .L    D0,A0", 2},
+        {"dis68k", be16({0x3029, 0x0010}), 0, 0, "MOVE  .W    (0x10,A1),D0", 4},
+        {"dis68k", be16({0x3031, 0x1804}), 0, 0, "MOVE  .W    (0x4,A1,D1.L*1),D0", 4},
+        {"dis68k", be16({0x2039, 0x0001, 0x2345}), 0, 0, "MOVE  .L    0x12345,D0", 6},
+        {"dis68k", be16({0x23c0, 0x0001, 0x2345}), 0, 0, "MOVE  .L    D0,0x12345", 6},
+        {"dis68k", be16({0x203c, 0x1234, 0x5678}), 0, 0, "MOVE  .L    #0x12345678,D0", 6},
+        {"dis68k", be16({0x103c, 0x0041}), 0, 0, "MOVE  .B    #0x41,D0", 4},
+        {"dis68k", be16({0x3f3c, 0xfff0}), 0, 0, "MOVE  .W    #0xfff0,-(A7)", 4},
+        {"dis68k", be16({0x33e9, 0x0010, 0x0001, 0x0000}), 0, 0, "MOVE  .W    (0x10,A1),0x10000", 8},
+        // A destination the row refuses (PC-relative) and a size no row has.
+        {"dis68k", be16({0x25c0}), 0, 0, "DC.W        0x25c0", 2},
+        {"dis68k", be16({0x4afb}), 0, 0, "DC.W        0x4afb", 2},
+        {"dis68k", be16({0x51c8, 0xfffe}), 0x1000, 0, "DBF         D0,0x1000", 4},
+        {"dis68k", be16({0x4e56, 0xfff0}), 0, 0, "LINK  .W    A6,#0xfff0", 4},
+        {"dis68k", be16({0x4e5e}), 0, 0, "UNLK        A6", 2},
+        {"dis68k", be16({0x70ff}), 0, 0, "MOVEQ       #0xff,D0", 2},
+        {"dis68k", be16({0xe589}), 0, 0, "LSL   .L    #0x2,D1", 2},
+        {"dis68k", be16({0xe3a8}), 0, 0, "LSL   .L    D1,D0", 2},
+        {"dis68k", be16({0x4c01, 0x3800}), 0, 0, "MULS  .L    D1,D3", 4},
+        {"dis68k", be16({0x4c01, 0x3c02}), 0, 0, "MULS  .L    D1,D2:D3", 4},
+        {"dis68k", be16({0x4c41, 0x3002}), 0, 0, "DIVUL .L    D1,D2:D3", 4},
+        {"dis68k", be16({0x4c41, 0x3003}), 0, 0, "DIVU  .L    D1,D3", 4},
+        {"dis68k", be16({0x4e7a, 0x0801}), 0, 0, "MOVEC       VBR,D0", 4},
+        {"dis68k", be16({0x4e7b, 0x8002}), 0, 0, "MOVEC       A0,CACR", 4},
+        {"dis68k", be16({0xe9c0, 0x1105}), 0, 0, "BFEXTU      D0{#4:#5},D1", 4},
+        {"dis68k", be16({0xefd0, 0x1862}), 0, 0, "BFINS       D1,(A0){D1:D2}", 4},
+        {"dis68k", be16({0xf210, 0x5480}), 0, 0, "FMOVE .D    (A0),F1", 4},
+        {"dis68k", be16({0xf200, 0x0522}), 0, 0, "FADD  .X    F1,F2", 4},
+        {"dis68k", be16({0xf23c, 0x4422, 0x3f80, 0x0000}), 0, 0, "FADD  .S    #0x3f800000,F0", 8},
+        {"dis68k", be16({0xf200, 0x5c0f}), 0, 0, "FMOVECR.X    #0xf,F0", 4},
+        {"dis68k", be16({0xf227, 0xe00c}), 0, 0, "FMOVEM.X    F2-F3,-(A7)", 4},
+        {"dis68k", be16({0xf281, 0x0010}), 0, 0, "FB    .W    #0x10", 4},
+        {"dis68k", be16({0xf4d8}), 0, 0, "CINVA       BC", 2},
+        {"dis68k", be16({0xf468}), 0, 0, "CPUSHL      DC,(A0)", 2},
+        {"dis68k", be16({0xf518}), 0, 0, "PFLUSHA    ", 2},
+        {"dis68k", be16({0xf508}), 0, 0, "PFLUSH    (A0)", 2},
+        {"dis68k", be16({0xf010, 0x4000}), 0, 0, "PMOVE     (A0),TC", 4},
+        {"dis68k", be16({0xf010, 0x4200}), 0, 0, "PMOVE     TC,(A0)", 4},
+        {"dis68k", be16({0x0800, 0x0003}), 0, 0, "BTST  .L    #0x3,D0", 4},
+        {"dis68k", be16({0x0310}), 0, 0, "BTST  .B    D1,(A0)", 2},
+        {"dis68k", be16({0x003c, 0x0046}), 0, 0, "ORI         #0x46,CCR", 4},
+        {"dis68k", be16({0x0c40, 0x0006}), 0, 0, "CMPI  .W    #0x6,D0", 4},
+        {"dis68k", be16({0x0680, 0x0001, 0x0000}), 0, 0, "ADDI  .L    #0x10000,D0", 6},
+        {"dis68k", be16({0xc141}), 0, 0, "EXG         D0,D1", 2},
+        {"dis68k", be16({0xc348}), 0, 0, "EXG         A1,A0", 2},
+        {"dis68k", be16({0x4afc}), 0, 0, "ILL         ", 2},
+        {"dis68k", be16({0x4e75}), 0, 0, "RTS         ", 2},
+        {"dis68k", be16({0x4e4f}), 0, 0, "TRAP        #0xf", 2},
+        {"dis68k", be16({0x4eb9, 0x0000, 0x1000}), 0, 0, "JSR         0x1000", 6},
+        {"dis68k", be16({0x4eb8, 0x1000}), 0, 0, "JSR         0x1000", 4},
+        {"dis68k", be16({0x4eb8, 0x8000}), 0, 0, "JSR         0xffff8000", 4},   // sign-extended
+        {"dis68k", be16({0x41fa, 0x0010}), 0, 0, "LEA         (0x10,PC),A0", 4},
+        {"dis68k", be16({0x4e7b, 0x0801}), 0, 0, "MOVEC       D0,VBR", 4},
+        {"dis68k", be16({0x9381}), 0, 0, "SUBX  .L    D1,D1", 2},
+        {"dis68k", be16({0xd3c8}), 0, 0, "ADDA  .L    A0,A1", 2},
+        {"dis68k", be16({0xb183}), 0, 0, "EOR   .L    D0,D3", 2},
+        {"dis68k", be16({0xb308}), 0, 0, "CMPM  .B    (A0)+,(A1)+", 2},
+        {"dis68k", be16({0x5bc4}), 0, 0, "SMI         D4", 2},
+        {"dis68k", be16({0x49c4}), 0, 0, "EXTB  .L    D4", 2},
+        {"dis68k", be16({0x0188, 0x0010}), 0, 0, "MOVEP .W    D0,10(A0)", 4},
+        {"dis68k", be16({0x2470, 0x0920, 0x0010}), 0, 0, "MOVEA .L    (0x10,A0,D0.L*1),A2", 6},
+    });
+    EXPECT_EQ(inst("dis68k", be16({0x6000, 0x0010}), 0x1000, 0, symPrinter), "BRA         <sym:1012>");
+}
+
+TEST(Dis68k, UnknownWordCountsOneWord) {
+    Result r = run("dis68k", be16({0x4afb, 0x1234}), 0x400, 0, 1, 1);
+    EXPECT_EQ(r.text, "{00000400} {4afb} {DC.W        0x4afb}");
+    EXPECT_EQ(r.ret, 1);
+    EXPECT_EQ(r.size, 2);
+    r = run("dis68k", be16({0x2039, 0x0001, 0x2345}), 0x400, 0, 1, 1);
+    EXPECT_EQ(fields(r.text)[1], "2039 0001 2345");
+    EXPECT_EQ(r.ret, 3);
 }
