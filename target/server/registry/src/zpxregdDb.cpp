@@ -29,6 +29,7 @@ constexpr mode_t kFileMode = 0644;
 constexpr mode_t kDirMode = 0755;
 
 std::string dbFile, tempFile, restoreFile;
+bool restoring = false;
 
 struct PingInfo {
     std::string name;
@@ -228,6 +229,8 @@ int zpxregdDataBaseInit(const char *hostName)
 
 int zpxregdDataBaseSave(void)
 {
+    if (restoring)
+        return 0;   // the restore saves once, at its end
     bool copied = exists(dbFile) && fileDuplicate(dbFile, tempFile) == 0;
     REG_DESC *list = zpxregdList();
     int rc = 0;
@@ -276,17 +279,14 @@ int zpxregdDataBaseRestore(void)
         dornLogRaw("failed.\n");
         return -1;
     }
-    if (unlink(source.c_str()) != 0) {
+    // The source stays until the restored entries are saved: a daemon
+    // killed in the middle of its restore finds everything again.  After an
+    // interrupted save the database file itself is suspect: it goes first,
+    // so that the save does not copy it over the good temp file.
+    if (source == tempFile && exists(dbFile) && unlink(dbFile.c_str()) != 0) {
         dornLogRaw("failed.\n");
         unlink(restoreFile.c_str());
-        dornLogErr("Can not delete file : %s\n", source.c_str());
-        fileErr();
-        return -1;
-    }
-    if (fileCreate(dbFile) != 0) {
-        dornLogRaw("failed.\n");
-        unlink(restoreFile.c_str());
-        dornLogErr("Can not write to file : %s\n", dbFile.c_str());
+        dornLogErr("Can not delete file : %s\n", dbFile.c_str());
         fileErr();
         return -1;
     }
@@ -297,6 +297,7 @@ int zpxregdDataBaseRestore(void)
         fileErr();
         return -1;
     }
+    restoring = true;
     bool complete = true;
     char *line = nullptr;
     size_t cap = 0;
@@ -328,6 +329,18 @@ int zpxregdDataBaseRestore(void)
     }
     free(line);
     fclose(f);
+    restoring = false;
+    if (zpxregdDataBaseSave() != 0) {
+        dornLogRaw("failed.\n");
+        dornLogErr("Can not write to file : %s\n", dbFile.c_str());
+        return -1;
+    }
+    if (source == tempFile && unlink(tempFile.c_str()) != 0) {
+        dornLogRaw("failed.\n");
+        dornLogErr("Can not delete file : %s\n", tempFile.c_str());
+        fileErr();
+        return -1;
+    }
     if (complete)
         unlink(restoreFile.c_str());
     dornLogRaw("succeeded.\n");

@@ -234,6 +234,41 @@ TEST_F(Registry, RestoreDropsSilentServicesOfThisHostOnly)
                                       std::to_string(deadPort) + "\n");
 }
 
+// A daemon killed while it restores finds every entry at its next start.
+// The restore pings each entry; a listener that takes connections and never
+// answers makes every ping last its whole time-out, which leaves the time
+// to kill the daemon half-way.
+TEST_F(Registry, KilledDuringRestoreLosesNothing)
+{
+    reg.stop(9);
+    int squatter = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.2");   // another "host" than ours
+    ASSERT_EQ(bind(squatter, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(squatter, 16), 0);
+    socklen_t len = sizeof a;
+    getsockname(squatter, reinterpret_cast<struct sockaddr *>(&a), &len);
+    std::string lines;
+    for (int i = 0; i < 6; i++)
+        lines += "slow" + std::to_string(i) + "\vtool\vrpc/other/127.0.0.2/1073741825/1/tcp/" +
+                 std::to_string(ntohs(a.sin_port)) + "\n";
+    std::ofstream(dbFile()) << lines;
+
+    reg.env["ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT"] = "1";
+    reg.proc = reg.make({});
+    reg.proc->start();
+    ASSERT_TRUE(reg.proc->waitForLine("restoring data base from file"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(reg.proc->log().find("Installing"), std::string::npos) << "restore ended too soon";
+    reg.stop(9);
+    close(squatter);   // the next restore's pings fail at once
+
+    ASSERT_TRUE(reg.start());
+    EXPECT_EQ(query(h, "^slow").size(), 6u);
+    EXPECT_EQ(readFile(dbFile()), lines);
+}
+
 TEST_F(Registry, SecondDaemonOnTheSamePortIsRefused)
 {
     auto second = reg.make({});
