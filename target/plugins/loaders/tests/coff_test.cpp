@@ -357,6 +357,33 @@ TEST_F(Coff, SectionsAndSymbols)
     EXPECT_TRUE(Residue::now() == before);
 }
 
+// A fully linked module keeps its addresses: written there, its symbols
+// as they stand, nothing relocated.
+TEST_F(Coff, FullyLinkedModule)
+{
+    CoffModule m;
+    CoffScn text(".text", 0x300000, words(false, {0xE1A00000, 0xEAFFFFFE}), 0, COFF_STYP_TEXT);
+    text.relocs = armRel(false, 0x300004, 0, 3);   // must stay untouched
+    text.nreloc = 1;
+    m.scns = {text, {".data", 0x310000, words(false, {7}), 0, COFF_STYP_DATA},
+              {".bss", 0x320000, "", 8, COFF_STYP_BSS}};
+    m.syms = {{"start", 0x300000, 1, COFF_C_EXT}, {"value", 0x310000, 2, COFF_C_EXT}};
+    fake::target().putWord(0x320000, 0xFFFFFFFF);
+    Loaded l = loadImage(m.build(), LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    EXPECT_EQ(l.t, 0x300000u);
+    EXPECT_EQ(l.d, 0x310000u);
+    EXPECT_EQ(l.b, 0x320000u);
+    EXPECT_EQ(targetWord(0x300004, false), 0xEAFFFFFEu);
+    EXPECT_EQ(targetWord(0x310000, false), 7u);
+    EXPECT_EQ(targetWord(0x320000, false), 0xFFFFFFFFu);   // bss left alone
+    TGT_ADDR_T v;
+    SYM_TYPE t;
+    ASSERT_TRUE(symValue("value", &v, &t));
+    EXPECT_EQ(v, 0x310000u);
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+}
+
 // Headers and tables that do not fit the file.
 TEST_F(Coff, CorruptModulesAreRefused)
 {
@@ -405,10 +432,13 @@ TEST_F(Coff, CorruptModulesAreRefused)
 // the symbol hook, and its relocation kinds.
 TEST_F(Coff, I960RelocationKindsAndLeafCalls)
 {
-    for (bool optimise : {false, true}) {
+    for (int run = 0; run < 4; run++) {
+        bool optimise = run & 1, bigHeaders = run & 2;
         SCOPED_TRACE(optimise ? "with call optimisation" : "without");
+        SCOPED_TRACE(bigHeaders ? "headers most significant byte first" : "headers in host order");
         i960();
         CoffModule m;
+        m.big = bigHeaders;   // target words stay least significant byte first
         m.magic = 0x160;
         m.longLayout = true;
         Bytes text(false);
@@ -424,7 +454,7 @@ TEST_F(Coff, I960RelocationKindsAndLeafCalls)
         } rel[] = {{0x00, 0, 17}, {0x04, 0, 25}, {0x08, 1, 25}, {0x10, 1, 27},
                    {0x18, 1, 28}, {0x20, 4, 17}};
         for (auto &r : rel) {
-            t.relocs += i960Rel(false, r.off, r.sym, r.type);
+            t.relocs += i960Rel(bigHeaders, r.off, r.sym, r.type);
             t.nreloc++;
         }
         m.scns = {t, {".data", 0x40, words(false, {0, 0}), 0, COFF_STYP_DATA, 16}};

@@ -331,6 +331,80 @@ TEST_F(ObjMod, AsynchronousLoadAndSymbolListsInBatches)
     EXPECT_GE(ti.symNum, 600u);
 }
 
+TEST_F(ObjMod, FirstFormLoadsInformationOnlyModulesAndUndefinedSymbols)
+{
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "v1"));
+    // Procedure 70 with a module that references a symbol nobody defines:
+    // the load succeeds and the reply lists the symbol.
+    std::string o = ppcObject(dir, "undef", "extern int nowhere(void);\n"
+                                            "int call(void) { return nowhere(); }\n");
+    ZPX_MSG_LD_M_FILE_DESC in{}, out{};
+    in.filename = const_cast<char *>(o.c_str());
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD_V1, in, out), 0u);
+    EXPECT_EQ(out.loadFlag, 4u);   // 0 means global symbols
+    ASSERT_NE(out.undefSymList.pSymbol, nullptr);
+    EXPECT_STREQ(out.undefSymList.pSymbol->name, "nowhere");
+    uint32_t id = out.moduleId;
+    t.release(ZPX_OBJ_MODULE_LOAD_V1, out);
+
+    // Find by name; add an undefined symbol by group; list them.
+    ZPX_MSG_MOD_NAME_OR_ID q{}, found{};
+    q.filename = const_cast<char *>("undef.o");
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_FIND, q, found), 0u);
+    EXPECT_EQ(found.moduleId, id);
+    EXPECT_STREQ(found.filename, "undef.o");
+    t.release(ZPX_OBJ_MODULE_FIND, found);
+    ZPX_MSG_MOD_NAME_OR_ID byId{};
+    byId.moduleId = id;
+    ZPX_MSG_MODULE_INFO info{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_INFO_GET, byId, info), 0u);
+    uint32_t group = info.group;
+    t.release(ZPX_OBJ_MODULE_INFO_GET, info);
+    ZPX_MSG_SYMBOL_DESC u{};
+    u.symbol.name = const_cast<char *>("later");
+    u.symbol.group = (uint16_t)group;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_UNDEF_SYM_ADD, u, r), 0u);
+    ZPX_MSG_SYM_MATCH_DESC m{};
+    m.module.moduleId = id;
+    m.listUnknownSym = TRUE;
+    ZPX_MSG_SYM_LIST l{};
+    ASSERT_EQ(t.call(ZPX_SYM_LIST_GET, m, l), 0u);
+    std::vector<std::string> undefs;
+    for (ZPX_SYMBOL *s = l.symList.pSymbol; s; s = s->next)
+        undefs.push_back(s->name);
+    t.release(ZPX_SYM_LIST_GET, l);
+    EXPECT_EQ(undefs, (std::vector<std::string>{"nowhere", "later"}));
+
+    // Information only: a module already present, described by sections.
+    LD_M_SECTION secs[4] = {{0, 0x120000, 0x100}, {0, 0x121000, 0x20}, {0, 0x122000, 0x10},
+                            {7, 0x123000, 0x40}};
+    ZPX_MSG_LD_M_FILE_DESC ionly{};
+    ionly.filename = const_cast<char *>("/rom/resident.o");
+    ionly.loadFlag = LOAD_MODULE_INFO_ONLY | LOAD_GLOBAL_SYMBOLS;
+    ionly.nSections = 4;
+    ionly.section = secs;
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD_V1, ionly, out), 0u);
+    uint32_t rid = out.moduleId;
+    t.release(ZPX_OBJ_MODULE_LOAD_V1, out);
+    byId.moduleId = rid;
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_INFO_GET, byId, info), 0u);
+    EXPECT_STREQ(info.moduleName, "resident.o");
+    ASSERT_EQ(info.nSegments, 4u);
+    EXPECT_EQ(info.segment[0].addr, 0x120000u);
+    EXPECT_EQ(info.segment[2].length, 0x10u);
+    EXPECT_EQ(info.segment[3].flags, 16u);   // the fourth section's segment type
+    EXPECT_EQ(info.segment[3].addr, 0x123000u);
+    t.release(ZPX_OBJ_MODULE_INFO_GET, info);
+    EXPECT_EQ(t.param(ZPX_OBJ_MODULE_UNLOAD_V1, rid), 0u);
+    EXPECT_EQ(t.param(ZPX_OBJ_MODULE_UNLOAD_V1, id), 0u);
+    EXPECT_EQ(t.param(ZPX_OBJ_MODULE_UNLOAD_V1, id), (uint32_t)ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
+    // A file the server cannot open.
+    in.filename = const_cast<char *>("/nonexistent/x.o");
+    EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LOAD_V1, in, out), (uint32_t)ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
+}
+
 }  // namespace
 
 namespace {
