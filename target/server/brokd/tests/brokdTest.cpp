@@ -52,8 +52,6 @@ TEST_F(Server, RegistersDescribesTargetAndUnregistersOnExit)
     Tool l;
     ASSERT_TRUE(l.attach(rig.fullName(), "-launcher"));
     EXPECT_EQ(l.id(), 0x1000u);
-    std::string tools;
-    EXPECT_EQ(a.command("zpxToolNumGet"), 0u);
     ZPX_MSG_PARAM p{};
     p.param.valueType = V_PCHAR;
     p.param.value.v_pchar = const_cast<char *>("zpxToolNumGet");
@@ -728,8 +726,9 @@ TEST_F(Server, ForeignUsersAreRefusedByTheUsersListAndTheLock)
     EXPECT_EQ(rootMsg, "locked");
     std::string got;
     EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u);
-    EXPECT_TRUE(rig.server->waitForLine("Target Server access attempt", milliseconds(100)) ||
-                true);
+    // The refusals were logged with the stranger's uid.
+    EXPECT_NE(rig.server->log().find("Target Server access attempt by unknown user (uid = 4242)"),
+              std::string::npos);
     // The timed lock lapses by itself.
     std::this_thread::sleep_for(milliseconds(3500));
     EXPECT_EQ(friendly.lockMsg(), "unreserved");
