@@ -194,6 +194,11 @@ int zpxExchangeRaw(HEXCHANGE ex, uint32_t procedure, ZPX_XDR_RTN xdrIn, void *in
         return -1;
     }
     std::lock_guard<std::mutex> g(ex->lock);
+    if ((xdrIn && in == nullptr) || (xdrOut && out == nullptr)) {
+        ex->err = ZPX_ERR_EXCHANGE_INVALID_ARG;
+        errno = int(ex->err);
+        return -1;
+    }
     if (ex->clnt == nullptr) {
         ex->err = ZPX_ERR_EXCHANGE_NO_TRANSPORT;
         errno = int(ex->err);

@@ -369,6 +369,8 @@ TEST(ZpxClient, NoRegistryAnswers)
     // a port outside the range falls back to the fixed one
     setenv("ZORVAN_REGISTRY_PORT", "99999", 1);
     EXPECT_EQ(zpxRegistryPort(), ZPXREGD_PORT);
+    EXPECT_NE(zpxExchange(nullptr, ZPX_TOOL_DETACH, nullptr, nullptr), 0);
+    EXPECT_EQ(errno, ZPX_ERR_EXCHANGE_INVALID_HANDLE);
     uint32_t err = 0;
     EXPECT_EQ(zpxExchangeCreate("rpc/h/1.2.3.4/1/1/tcp", &err), nullptr);
     EXPECT_EQ(err, uint32_t(ZPX_ERR_EXCHANGE_BAD_KEY));

@@ -168,6 +168,10 @@ TEST_F(Engine, ToolAttachesByNameAndExchanges)
     EXPECT_STREQ(info.toolList->toolName, "listed");
     zpxExchangeFree(ex, ZPX_TS_INFO_GET, &info);
 
+    // records the routines need must be there
+    EXPECT_NE(zpxExchange(ex, ZPX_TS_INFO_GET, &id, nullptr), 0);
+    EXPECT_EQ(zpxExchangeErrGet(ex), uint32_t(ZPX_ERR_EXCHANGE_INVALID_ARG));
+
     // time-out control
     uint32_t ms = 0;
     EXPECT_EQ(zpxExchangeControl(ex, ZPX_EXCHANGE_TIMEOUT_GET, &ms), 0);
