@@ -444,7 +444,7 @@ int unldByModuleId(MODULE_ID m, int options)
 {
     (void)options;
     std::lock_guard<std::recursive_mutex> g(loadLock);
-    if (m == nullptr || moduleIdCheck(m->id) != m) {
+    if (m == nullptr || !moduleKnown(m)) {
         errnoSet(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
         return ERROR;
     }

@@ -38,6 +38,8 @@ struct ModulePriv {
 };
 
 ModulePriv *modPriv(MODULE_ID m);
+// True when the record is one of ours (never reads a stale one).
+bool moduleKnown(MODULE_ID m);
 uint32_t ldChecksum(const unsigned char *bytes, size_t n, uint32_t sum);
 // The 16-bit group numbers in use (0 is never handed out).
 uint16_t moduleGroupNew();

@@ -44,6 +44,16 @@ bool groupInUse(uint16_t g)
 
 }  // namespace
 
+bool moduleKnown(MODULE_ID m)
+{
+    // Compares pointers only: a stale record must never be read.
+    std::lock_guard<std::recursive_mutex> g(modLock);
+    for (auto &e : byId)
+        if (e.second == m)
+            return true;
+    return false;
+}
+
 ModulePriv *modPriv(MODULE_ID m)
 {
     return static_cast<ModulePriv *>(m->priv);
@@ -119,7 +129,7 @@ MODULE_ID moduleCreate(const char *fileName, const char *format, int flags)
 int moduleDelete(MODULE_ID m)
 {
     std::lock_guard<std::recursive_mutex> g(modLock);
-    if (m == nullptr || byId.count(m->id) == 0 || byId[m->id] != m) {
+    if (m == nullptr || !moduleKnown(m)) {
         errnoSet(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
         return ERROR;
     }

@@ -446,4 +446,43 @@ TEST_F(ObjElf, BadModulesFailCleanlyWithCodeAndMessage)
     dornLogFileSet(nullptr);
 }
 
+// Corrupted modules, many at once: whatever a flipped byte does, the load
+// either succeeds or fails, and a failure leaves nothing behind.
+TEST_F(ObjElf, RandomlyCorruptedModulesNeverCrashOrLeaveAnythingBehind)
+{
+    const Cpu &c = cross::cpus()[0];
+    target(c);
+    std::string obj = compile(c, kModule, "module");
+    const std::string good = cross::slurp(obj);
+    dornLogFileSet(dir.file("noise").c_str());   // keep the messages out of the test output
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    int failed = 0;
+    for (int round = 0; round < 400; round++) {
+        fake::target().reset(c.family, true);
+        defineExternals();
+        std::string image = good;
+        int flips = 1 + int(next() % 4);
+        for (int i = 0; i < flips; i++)
+            image[next() % image.size()] = char(next());
+        if (next() % 8 == 0)
+            image.resize(next() % image.size());
+        SYMTAB_ID tbl = loadSymTblGet();
+        int before = tbl->symCount;
+        Loaded l = load(dir.write("noisy.o", image), LOAD_ALL_SYMBOLS);
+        if (l.m != nullptr) {
+            EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+        } else {
+            failed++;
+            EXPECT_NE(errnoGet(), 0);
+        }
+        EXPECT_EQ(tbl->symCount, before) << "round " << round;
+        EXPECT_TRUE(fake::target().live.empty()) << "round " << round;
+        EXPECT_TRUE(fake::target().areas.empty() || l.m != nullptr) << "round " << round;
+        symRemoveGroup(tbl, 0);
+    }
+    dornLogFileSet(nullptr);
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace
