@@ -34,6 +34,6 @@ endif()
 # into the simulator and run there.
 find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh)
 if(TCLSH_PROGRAM)
-  celvane_add_script_test(coff_aout_live LABEL e2e TIMEOUT 300
+  celvane_add_script_test(coff_aout_som_live LABEL e2e TIMEOUT 300
     COMMAND ${TCLSH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/tests/coff_live.test)
 endif()
