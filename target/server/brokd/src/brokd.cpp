@@ -369,7 +369,9 @@ int main(int argc, char **argv) {
     hooks.evtListFree = [](ZPX_EVENT_NODE *l) { tsEvtListFree(l); };
     tgtRpcHooksSet(&hooks);
     char *key = tgtRpcSvcKey(pmapUsed);
-    if (!key || !dornSvcKeySet(key)) {
+    bool keyStored = key && dornSvcKeySet(key);
+    free(key);   // the host-support library keeps its own copy
+    if (!keyStored) {
         dornLog(DORN_LOG_FATAL, "Target Server use denied\n");
         brokdShutdown();
     }

@@ -739,7 +739,7 @@ TEST_F(Server, ForeignUsersAreRefusedByTheUsersListAndTheLock)
 std::string normalisedLog(const std::string &path)
 {
     std::ifstream f(path);
-    std::string line, out;
+    std::string line, out, record;
     while (std::getline(f, line)) {
         if (line.rfind("Started", 0) == 0 || line.rfind("User Name", 0) == 0 ||
             line.rfind("Target Server", 0) == 0 || line.rfind("Host", 0) == 0 ||
@@ -755,16 +755,26 @@ std::string normalisedLog(const std::string &path)
             while (!line.empty() && line.back() == ' ')
                 line.pop_back();
         }
-        // Host pointers (more than eight hex digits), times, names of
-        // this host and user.
+        // A title line names the record whose fields follow.
+        std::string body = line.substr(line.find_first_not_of("\t ") == std::string::npos
+                                           ? line.size() : line.find_first_not_of("\t "));
+        if (!body.empty() && body.find('\t') == std::string::npos &&
+            (body.rfind("ZPX_MSG_", 0) == 0 || body == "ZPX_MEM_XFER"))
+            record = body;
+        // Host buffers (in the records that carry bytes), times, this host's
+        // user: they change from run to run.
+        bool hostBuffer = record.find("COPY_DESC") != std::string::npos ||
+                          record == "ZPX_MEM_XFER" || record.find("VIO_COPY") != std::string::npos;
         for (const char *field : {"source\t\t", "baseAddr\t", "startTime\t", "accessTime\t",
                                   "userName\t", "bootline\t"}) {
             size_t p = line.find(field);
             if (p == std::string::npos || line.find("ZPX_") != std::string::npos)
                 continue;
             std::string v = line.substr(p + strlen(field));
-            bool pointer = v.rfind("0x", 0) == 0 && v.size() > 10;
-            if (pointer || v.rfind("0x", 0) != 0)
+            bool isText = v.rfind("0x", 0) != 0;
+            bool isBuffer = (std::string(field) == "source\t\t" || std::string(field) == "baseAddr\t") &&
+                            hostBuffer;
+            if (isText || isBuffer)
                 line = line.substr(0, p + strlen(field)) + "X";
         }
         out += line + "\n";
