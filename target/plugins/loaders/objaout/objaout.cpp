@@ -32,7 +32,7 @@ struct Load {
     std::vector<TGT_ADDR_T> values;   // [0]: count, then one per symbol
     const char *strTab = nullptr;
     uint32_t strSize = 0;
-    bool textCached = false, dataCached = false;
+    fmtio::SegCaches caches;
 };
 
 // Answers the swap flag and machine type of a module whose first word is
@@ -175,23 +175,6 @@ void segSizes(Load &ld)
     }
 }
 
-void toolSignatureSearch(const Load &ld)
-{
-    if (ld.strTab != nullptr) {
-        for (uint32_t off = 4; off < ld.strSize;) {
-            const char *s = ld.strTab + off;
-            size_t n = strnlen(s, ld.strSize - off);
-            if (n == 14 && memcmp(s, "gcc2_compiled.", 14) == 0) {
-                loadCoreBuilderSet("gnu");
-                return;
-            }
-            off += static_cast<uint32_t>(n) + 1;
-        }
-    }
-    loadCoreBuilderSet("unknown");
-    dornLogWarn("Can't find compiler signature.\n");
-}
-
 bool download(Load &ld, bool core)
 {
     SEG_INFO *seg = ld.seg;
@@ -207,10 +190,7 @@ bool download(Load &ld, bool core)
         }
         return true;
     }
-    if (seg->sizeText != 0)
-        ld.textCached = tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_BUFFER, 0) == 0;
-    if (seg->sizeData != 0)
-        ld.dataCached = tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_BUFFER, 0) == 0;
+    ld.caches.open(seg);
     // The padding behind text and data holds zeros, not old memory.
     std::vector<char> zeros(std::max(seg->sizeText - std::min(seg->sizeText, h.text),
                                      seg->sizeData - std::min(seg->sizeData, h.data)) + 1,
@@ -232,11 +212,6 @@ bool download(Load &ld, bool core)
     return true;
 }
 
-bool isCompilerMarker(const char *n)
-{
-    return strcmp(n, "gcc2_compiled.") == 0 || strncmp(n, "___gnu_compiled_c", 17) == 0;
-}
-
 bool symTabProcess(Load &ld, SYMTAB_ID symTbl, MODULE_ID module)
 {
     SEG_INFO *seg = ld.seg;
@@ -246,7 +221,7 @@ bool symTabProcess(Load &ld, SYMTAB_ID symTbl, MODULE_ID module)
         if (s.type & AOUT_N_STAB)
             continue;
         const char *name = symName(ld, s);
-        if (isCompilerMarker(name))
+        if (fmtio::isCompilerMarker(name))
             continue;
         unsigned kind = s.type & AOUT_N_TYPE;
         if (kind == AOUT_N_UNDF) {
@@ -332,27 +307,6 @@ bool relocate(Load &ld)
     return true;
 }
 
-bool finish(Load &ld)
-{
-    SEG_INFO *seg = ld.seg;
-    dornDebug("segments to target\n");
-    if (seg->sizeBss != 0 && tgtMemSet(seg->addrBss, seg->sizeBss, 0) != 0)
-        return false;
-    if (ld.textCached) {
-        if (tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_TEXT, 1) != 0)
-            return false;
-        ld.textCached = false;
-    }
-    if (ld.dataCached) {
-        if (tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 1) != 0)
-            return false;
-        ld.dataCached = false;
-    }
-    if (seg->sizeText != 0 && tgtCacheTextUpdate(seg->addrText, seg->sizeText) != 0)
-        return false;
-    return true;
-}
-
 int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYMTAB_ID symTbl,
            MODULE_ID module)
 {
@@ -362,7 +316,7 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
     if (!headerRead(ld))
         return ERROR;
     if (core)
-        toolSignatureSearch(ld);
+        fmtio::signatureSearch(ld.strTab, ld.strSize);
     seg->addrText = pText ? *pText : LD_NO_ADDRESS;
     seg->addrData = pData ? *pData : LD_NO_ADDRESS;
     seg->addrBss = pBss ? *pBss : LD_NO_ADDRESS;
@@ -392,22 +346,13 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
         return loadOutputToFile(module->name, seg);
     if (asyncLoadUpdate(3, seg->sizeText + seg->sizeData, 0) != OK)
         return ERROR;
-    if (!core && !finish(ld))
-        return ERROR;
-    if (!linked && (seg->flagsText & SEG_TEXT_PROTECT) && seg->sizeText != 0 &&
-        tgtMemProtect(seg->addrText, seg->sizeProtectText, 1) != 0) {
-        seg->flagsText &= ~SEG_TEXT_PROTECT;
-        return ERROR;
+    if (!core) {
+        dornDebug("segments to target\n");
+        ld.caches.seg = seg;
+        if (!ld.caches.finish())
+            return ERROR;
     }
-    return OK;
-}
-
-void cachesDrop(Load &ld)
-{
-    if (ld.textCached)
-        tgtMemCacheSet(ld.seg->addrText, ld.seg->sizeText, TGT_CACHE_NONE, 0);
-    if (ld.dataCached)
-        tgtMemCacheSet(ld.seg->addrData, ld.seg->sizeData, TGT_CACHE_NONE, 0);
+    return linked || fmtio::textProtect(seg) ? OK : ERROR;
 }
 
 }  // namespace
@@ -432,14 +377,7 @@ int objAoutFmtInit(void)
 int objAoutFmtCheck(int fd, int *pIsMine)
 {
     char head[4];
-    size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t n = read(fd, head + got, sizeof head - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    if (got < sizeof head)
+    if (!fmtio::headRead(fd, head, sizeof head))
         return ERROR;
     int swap = 0;
     *pIsMine = moduleIsOk(head, &swap) ? 1 : 0;
@@ -454,29 +392,11 @@ int objAoutFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *
     ld.size = fmtio::imageSize();
     ld.flags = loadFlags;
     ld.seg = seg;
-    if (loadFlagsCheck(loadFlags, pText, pData, pBss) != 0) {
-        dornLogErr("Illegal combination of flags\n");
-        errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
-        return ERROR;
-    }
-    errnoSet(0);
-    if (ld.size < 4 || !moduleIsOk(image, &ld.swap)) {
-        if (errnoGet() == 0)
-            errnoSet(ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE);
-        const char *fam = tgtCpuFamilyNameGet();
-        dornLogErr("This is not an a.out module for the %s architecture.\n", fam ? fam : "target");
-        return ERROR;
-    }
-    errnoSet(0);
-    if (manage(ld, pText, pData, pBss, symTbl, module) != OK) {
-        if (errnoGet() == 0)
-            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
-        if (errnoGet() != ZPX_ERR_LOADER_LOAD_CANCELED)
-            dornLogErr("Unrecoverable trouble while loading object module.\n");
-        cachesDrop(ld);
-        return ERROR;
-    }
-    return OK;
+    ld.caches.seg = seg;
+    return fmtio::manageFrame(
+        loadFlags, pText, pData, pBss, "an a.out", ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE,
+        ld.caches, [&] { return ld.size >= 4 && moduleIsOk(image, &ld.swap); },
+        [&] { return manage(ld, pText, pData, pBss, symTbl, module); });
 }
 
 }  // extern "C"

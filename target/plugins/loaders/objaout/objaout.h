@@ -76,6 +76,36 @@ inline bool aoutSegmentBase(const SEG_INFO *seg, uint32_t segNum, TGT_ADDR_T *pB
     }
 }
 
+#include "dorn.h"
+
+/* Checks of the relocators, for a corrupt module: whole entries, a field
+ * inside its segment, a symbol the module has. Each logs and sets the
+ * error code when it fails. */
+inline bool aoutWholeEntries(uint32_t bytes, uint32_t entrySize)
+{
+    if (bytes % entrySize == 0)
+        return true;
+    dornLogErr("Relocation entries of %u bytes are not whole entries.\n", bytes);
+    errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+    return false;
+}
+inline bool aoutFieldInside(uint32_t addr, uint32_t width, uint32_t segSize)
+{
+    if (addr <= segSize && width <= segSize - addr)
+        return true;
+    dornLogErr("Relocation offset 0x%x is outside its segment.\n", addr);
+    errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+    return false;
+}
+inline bool aoutSymbolKnown(uint32_t index, uint32_t nSyms)
+{
+    if (index < nSyms)
+        return true;
+    dornLogErr("Relocation entry refers to symbol %u, beyond the symbol table.\n", index);
+    errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+    return false;
+}
+
 /* Bytes of the segment that starts at segAddr (the text or the data). */
 inline uint32_t aoutSegmentSize(const SEG_INFO *seg, TGT_ADDR_T segAddr)
 {

@@ -48,7 +48,7 @@ struct Load {
     std::vector<COFF_SYM_INFO> values;   // [0]: count holder, then one per entry
     const char *strTab = nullptr;
     uint32_t strSize = 0;
-    bool textCached = false, dataCached = false;
+    fmtio::SegCaches caches;
 };
 
 bool moduleIsOk(const char *head, int *pSwap)
@@ -262,30 +262,10 @@ const char *symName(const Load &ld, const COFF_SYM &s, char inlineBuf[9])
     return ld.strTab + off;
 }
 
-void toolSignatureSearch(const Load &ld)
-{
-    if (ld.strTab != nullptr) {
-        for (uint32_t off = 4; off < ld.strSize;) {
-            const char *s = ld.strTab + off;
-            size_t n = strnlen(s, ld.strSize - off);
-            if (n == 14 && memcmp(s, "gcc2_compiled.", 14) == 0) {
-                loadCoreBuilderSet("gnu");
-                return;
-            }
-            off += static_cast<uint32_t>(n) + 1;
-        }
-    }
-    loadCoreBuilderSet("unknown");
-    dornLogWarn("Can't find compiler signature.\n");
-}
-
 bool relocatableWrite(Load &ld)
 {
     SEG_INFO *seg = ld.seg;
-    ld.textCached = seg->sizeText != 0 &&
-                    tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_BUFFER, 0) == 0;
-    ld.dataCached = seg->sizeData != 0 &&
-                    tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_BUFFER, 0) == 0;
+    ld.caches.open(seg);
     ld.scnAddr.assign(ld.scns.size(), 0);
     TGT_ADDR_T cur[3] = {seg->addrText, seg->addrData, seg->addrBss};
     uint32_t done = 0;
@@ -361,11 +341,6 @@ bool linkedWrite(Load &ld)
     return true;
 }
 
-bool isCompilerMarker(const char *n)
-{
-    return strcmp(n, "gcc2_compiled.") == 0 || strncmp(n, "___gnu_compiled_c", 17) == 0;
-}
-
 bool isGlobalClass(uint8_t c)
 {
     return c == COFF_C_EXT || c == COFF_C_LEAFEXT || c == COFF_C_THUMBEXT ||
@@ -385,7 +360,7 @@ bool symTabProcess(Load &ld, SYMTAB_ID symTbl, MODULE_ID module)
         if (name == nullptr)
             return corrupt("Symbol %u has no name in the string table (offset %u).\n", i - 1,
                            s.n.ref.offset);
-        if (isCompilerMarker(name))
+        if (fmtio::isCompilerMarker(name))
             continue;
         if (s.sclass == COFF_C_EXT && s.scnum == 0) {
             TGT_ADDR_T value = 0;
@@ -479,28 +454,6 @@ bool relocate(Load &ld, SYMTAB_ID symTbl)
     return true;
 }
 
-bool finish(Load &ld)
-{
-    SEG_INFO *seg = ld.seg;
-    if (asyncLoadUpdate(3, seg->sizeText + seg->sizeData, 0) != OK)
-        return false;
-    if (seg->sizeBss != 0 && tgtMemSet(seg->addrBss, seg->sizeBss, 0) != 0)
-        return false;
-    if (ld.textCached) {
-        if (tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_TEXT, 1) != 0)
-            return false;
-        ld.textCached = false;
-    }
-    if (seg->sizeText != 0 && tgtCacheTextUpdate(seg->addrText, seg->sizeText) != 0)
-        return false;
-    if (ld.dataCached) {
-        if (tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 1) != 0)
-            return false;
-        ld.dataCached = false;
-    }
-    return true;
-}
-
 int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYMTAB_ID symTbl,
            MODULE_ID module)
 {
@@ -516,7 +469,7 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
     if (!symTabRead(ld))
         return ERROR;
     if (core)
-        toolSignatureSearch(ld);
+        fmtio::signatureSearch(ld.strTab, ld.strSize);
     if (linked)
         linkedSizes(ld);
     else if (loadSegmentsAllocate(seg) != OK)
@@ -546,22 +499,9 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
         return loadOutputToFile(module->name, seg);
     if (linked)
         return OK;
-    if (!finish(ld))
+    if (asyncLoadUpdate(3, seg->sizeText + seg->sizeData, 0) != OK || !ld.caches.finish())
         return ERROR;
-    if ((seg->flagsText & SEG_TEXT_PROTECT) &&
-        tgtMemProtect(seg->addrText, seg->sizeProtectText, 1) != 0) {
-        seg->flagsText &= ~SEG_TEXT_PROTECT;
-        return ERROR;
-    }
-    return OK;
-}
-
-void cachesDrop(Load &ld)
-{
-    if (ld.textCached)
-        tgtMemCacheSet(ld.seg->addrText, ld.seg->sizeText, TGT_CACHE_NONE, 0);
-    if (ld.dataCached)
-        tgtMemCacheSet(ld.seg->addrData, ld.seg->sizeData, TGT_CACHE_NONE, 0);
+    return fmtio::textProtect(seg) ? OK : ERROR;
 }
 
 }  // namespace
@@ -590,14 +530,7 @@ int objCoffFmtInit(void)
 int objCoffFmtCheck(int fd, int *pIsMine)
 {
     char head[2];
-    size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t n = read(fd, head + got, sizeof head - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    if (got < sizeof head)
+    if (!fmtio::headRead(fd, head, sizeof head))
         return ERROR;
     int swap = 0;
     *pIsMine = moduleIsOk(head, &swap) ? 1 : 0;
@@ -612,29 +545,11 @@ int objCoffFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *
     ld.size = fmtio::imageSize();
     ld.flags = loadFlags;
     ld.seg = seg;
-    if (loadFlagsCheck(loadFlags, pText, pData, pBss) != 0) {
-        dornLogErr("Illegal combination of flags\n");
-        errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
-        return ERROR;
-    }
-    errnoSet(0);
-    if (ld.size < 2 || !moduleIsOk(image, &ld.swap)) {
-        if (errnoGet() == 0)
-            errnoSet(MODLOAD_ERR_BAD_FORMAT);
-        const char *fam = tgtCpuFamilyNameGet();
-        dornLogErr("This is not a coff module for the %s architecture.\n", fam ? fam : "target");
-        return ERROR;
-    }
-    errnoSet(0);
-    if (manage(ld, pText, pData, pBss, symTbl, module) != OK) {
-        if (errnoGet() == 0)
-            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
-        if (errnoGet() != ZPX_ERR_LOADER_LOAD_CANCELED)
-            dornLogErr("Unrecoverable trouble while loading object module.\n");
-        cachesDrop(ld);
-        return ERROR;
-    }
-    return OK;
+    ld.caches.seg = seg;
+    return fmtio::manageFrame(
+        loadFlags, pText, pData, pBss, "a coff", MODLOAD_ERR_BAD_FORMAT, ld.caches,
+        [&] { return ld.size >= 2 && moduleIsOk(image, &ld.swap); },
+        [&] { return manage(ld, pText, pData, pBss, symTbl, module); });
 }
 
 }  // extern "C"

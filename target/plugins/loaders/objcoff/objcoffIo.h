@@ -8,6 +8,8 @@
 #include "modload.h"
 #include "targetctl.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -95,6 +97,129 @@ inline bool corrupt(const char *fmt, unsigned a = 0, unsigned b = 0)
     dornLogErr(fmt, a, b);
     errnoSet(MODLOAD_ERR_BAD_FORMAT);
     return false;
+}
+
+// ---- the frame the COFF, a.out and SOM loaders share -----------------------
+
+// Reads the first n bytes of a module for a check entry.
+inline bool headRead(int fd, char *buf, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(fd, buf + got, n - got);
+        if (r <= 0)
+            return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// The text and data of a relocatable load stay in the host cache while the
+// module is placed and relocated, and go to the target in one flush.
+struct SegCaches {
+    SEG_INFO *seg = nullptr;
+    bool text = false, data = false;
+
+    void open(SEG_INFO *s)
+    {
+        seg = s;
+        text = s->sizeText != 0 && tgtMemCacheSet(s->addrText, s->sizeText, TGT_CACHE_BUFFER, 0) == 0;
+        data = s->sizeData != 0 && tgtMemCacheSet(s->addrData, s->sizeData, TGT_CACHE_BUFFER, 0) == 0;
+    }
+    // Clears the bss and sends text (kept cached on the host) and data.
+    bool finish()
+    {
+        if (seg->sizeBss != 0 && tgtMemSet(seg->addrBss, seg->sizeBss, 0) != 0)
+            return false;
+        if (text) {
+            if (tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_TEXT, 1) != 0)
+                return false;
+            text = false;   // the target's now: a later failure must not drop it
+        }
+        if (data) {
+            if (tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 1) != 0)
+                return false;
+            data = false;
+        }
+        return seg->sizeText == 0 || tgtCacheTextUpdate(seg->addrText, seg->sizeText) == 0;
+    }
+    // A failed load: what was cached never reaches the target.
+    void drop()
+    {
+        if (text)
+            tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_NONE, 0);
+        if (data)
+            tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 0);
+        text = data = false;
+    }
+};
+
+// Write-protects the text of a relocatable load where the library asked.
+inline bool textProtect(SEG_INFO *seg)
+{
+    if ((seg->flagsText & SEG_TEXT_PROTECT) && seg->sizeText != 0 &&
+        tgtMemProtect(seg->addrText, seg->sizeProtectText, 1) != 0) {
+        seg->flagsText &= ~SEG_TEXT_PROTECT;
+        return false;
+    }
+    return true;
+}
+
+// Symbols that only mark the compiler a module came from.
+inline bool isCompilerMarker(const char *n)
+{
+    return strcmp(n, "gcc2_compiled.") == 0 || strncmp(n, "___gnu_compiled_c", 17) == 0;
+}
+
+// The compiler of a core file, from the marker in its string table (the
+// strings that begin inside the table, from behind its length word).
+inline void signatureSearch(const char *strTab, uint32_t strSize)
+{
+    if (strTab != nullptr) {
+        for (uint32_t off = 4; off < strSize;) {
+            const char *s = strTab + off;
+            size_t n = strnlen(s, strSize - off);
+            if (n == 14 && memcmp(s, "gcc2_compiled.", 14) == 0) {
+                loadCoreBuilderSet("gnu");
+                return;
+            }
+            off += static_cast<uint32_t>(n) + 1;
+        }
+    }
+    loadCoreBuilderSet("unknown");
+    dornLogWarn("Can't find compiler signature.\n");
+}
+
+// The frame of a manage entry: the flags check, the module check with its
+// refusal ("This is not <kind> module for the <CPU> architecture."), the
+// load itself, and the failure path, which drops what the load cached.
+template <typename IsOk, typename Run>
+int manageFrame(int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss,
+                const char *kind, int refusalCode, SegCaches &caches, IsOk isOk, Run run)
+{
+    if (loadFlagsCheck(loadFlags, pText, pData, pBss) != 0) {
+        dornLogErr("Illegal combination of flags\n");
+        errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
+        return ERROR;
+    }
+    errnoSet(0);
+    if (!isOk()) {
+        if (errnoGet() == 0)
+            errnoSet(refusalCode);
+        const char *fam = tgtCpuFamilyNameGet();
+        dornLogErr("This is not %s module for the %s architecture.\n", kind, fam ? fam : "target");
+        return ERROR;
+    }
+    errnoSet(0);
+    if (run() != OK) {
+        if (errnoGet() == 0)
+            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+        if (errnoGet() != ZPX_ERR_LOADER_LOAD_CANCELED)
+            dornLogErr("Unrecoverable trouble while loading object module.\n");
+        caches.drop();
+        return ERROR;
+    }
+    return OK;
 }
 
 }  // namespace fmtio

@@ -42,7 +42,7 @@ struct Load {
     std::vector<SOM_PLACE> place;
     std::vector<uint32_t> offsets;   // relocatable layout: offset in its segment
     const SOM_SYMBOL *global = nullptr;
-    bool textCached = false, dataCached = false;
+    fmtio::SegCaches caches;
 };
 
 bool moduleIsOk(const char *head, int *pSwap)
@@ -251,10 +251,7 @@ bool relocatableDownload(Load &ld)
     if (asyncLoadUpdate(3, seg->sizeText + seg->sizeData, 0) != OK)
         return false;
     dornDebug(" cache text and data of relocatable file \n");
-    if (seg->sizeText != 0)
-        ld.textCached = tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_BUFFER, 0) == 0;
-    if (seg->sizeData != 0)
-        ld.dataCached = tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_BUFFER, 0) == 0;
+    ld.caches.open(seg);
     // Gaps between subspaces and the stub areas start out cleared.
     if (seg->sizeText != 0 && tgtMemSet(seg->addrText, seg->sizeText, 0) != 0)
         return false;
@@ -424,30 +421,6 @@ bool symTabProcess(Load &ld, SYMTAB_ID symTbl, MODULE_ID module)
     return true;
 }
 
-bool finish(Load &ld)
-{
-    SEG_INFO *seg = ld.seg;
-    if (seg->sizeBss != 0) {
-        dornDebug("    clearing bss 0x%x 0x%x\n", seg->addrBss, seg->sizeBss);
-        if (tgtMemSet(seg->addrBss, seg->sizeBss, 0) != 0)
-            return false;
-    }
-    dornDebug("\n\nFlushing cache\n");
-    if (ld.textCached) {
-        if (tgtMemCacheSet(seg->addrText, seg->sizeText, TGT_CACHE_TEXT, 1) != 0)
-            return false;
-        ld.textCached = false;
-    }
-    if (ld.dataCached) {
-        if (tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 1) != 0)
-            return false;
-        ld.dataCached = false;
-    }
-    if (seg->sizeText != 0 && tgtCacheTextUpdate(seg->addrText, seg->sizeText) != 0)
-        return false;
-    return true;
-}
-
 int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYMTAB_ID symTbl,
            MODULE_ID module)
 {
@@ -551,26 +524,21 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
         *pBss = seg->addrBss;
     if (ld.flags & LOAD_FILE_OUTPUT)
         return loadOutputToFile(module->name, seg);
-    if (!core && !finish(ld))
-        return ERROR;
-    dornDebug("\nUpdate memory protection\n");
-    if (!linked && (seg->flagsText & SEG_TEXT_PROTECT) && seg->sizeText != 0 &&
-        tgtMemProtect(seg->addrText, seg->sizeProtectText, 1) != 0) {
-        seg->flagsText &= ~SEG_TEXT_PROTECT;
-        return ERROR;
+    if (!core) {
+        if (seg->sizeBss != 0)
+            dornDebug("    clearing bss 0x%x 0x%x\n", seg->addrBss, seg->sizeBss);
+        dornDebug("\n\nFlushing cache\n");
+        ld.caches.seg = seg;
+        if (!ld.caches.finish())
+            return ERROR;
     }
+    dornDebug("\nUpdate memory protection\n");
+    if (!linked && !fmtio::textProtect(seg))
+        return ERROR;
     dornDebug("loaded text @ 0x%x data @ 0x%x bss @ 0x%x\n", seg->addrText, seg->addrData,
               seg->addrBss);
     dornDebug("done\n");
     return OK;
-}
-
-void cachesDrop(Load &ld)
-{
-    if (ld.textCached)
-        tgtMemCacheSet(ld.seg->addrText, ld.seg->sizeText, TGT_CACHE_NONE, 0);
-    if (ld.dataCached)
-        tgtMemCacheSet(ld.seg->addrData, ld.seg->sizeData, TGT_CACHE_NONE, 0);
 }
 
 }  // namespace
@@ -616,14 +584,7 @@ int objSomFmtInit(void)
 int objSomFmtCheck(int fd, int *pIsMine)
 {
     char head[2];
-    size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t n = read(fd, head + got, sizeof head - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    if (got < sizeof head)
+    if (!fmtio::headRead(fd, head, sizeof head))
         return ERROR;
     int swap = 0;
     *pIsMine = moduleIsOk(head, &swap) ? 1 : 0;
@@ -638,35 +599,21 @@ int objSomFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *p
     ld.size = fmtio::imageSize();
     ld.flags = loadFlags;
     ld.seg = seg;
-    if (loadFlagsCheck(loadFlags, pText, pData, pBss) != 0) {
-        dornLogErr("Illegal combination of flags\n");
-        errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
-        return ERROR;
-    }
-    errnoSet(0);
-    if (ld.size < 4 || !moduleIsOk(image, &ld.swap)) {
-        if (errnoGet() == 0)
-            errnoSet(MODLOAD_ERR_BAD_FORMAT);
-        const char *fam = tgtCpuFamilyNameGet();
-        dornLogErr("This is not a som module for the %s architecture.\n", fam ? fam : "target");
+    ld.caches.seg = seg;
+    auto isOk = [&] {
+        if (ld.size >= 4 && moduleIsOk(image, &ld.swap))
+            return true;
         if (ld.size >= 4) {
             uint16_t id, magic;
             memcpy(&id, image, 2);
             memcpy(&magic, image + 2, 2);
             dornDebug("system_id = 0x%x, magic = 0x%x\n", id, magic);
         }
-        return ERROR;
-    }
-    errnoSet(0);
-    if (manage(ld, pText, pData, pBss, symTbl, module) != OK) {
-        if (errnoGet() == 0)
-            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
-        if (errnoGet() != ZPX_ERR_LOADER_LOAD_CANCELED)
-            dornLogErr("Unrecoverable trouble while loading object module.\n");
-        cachesDrop(ld);
-        return ERROR;
-    }
-    return OK;
+        return false;
+    };
+    return fmtio::manageFrame(loadFlags, pText, pData, pBss, "a som", MODLOAD_ERR_BAD_FORMAT,
+                              ld.caches, isOk,
+                              [&] { return manage(ld, pText, pData, pBss, symTbl, module); });
 }
 
 }  // extern "C"

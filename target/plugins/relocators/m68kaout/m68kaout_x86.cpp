@@ -11,11 +11,8 @@ extern "C" int m68kaout_x86SegReloc(uint32_t relocBytes, SEG_INFO *seg, TGT_ADDR
                                     TGT_ADDR_T *symValues, void *entries, int swap)
 {
     constexpr uint32_t kEntrySize = 8;
-    if (relocBytes % kEntrySize != 0) {
-        dornLogErr("Relocation entries of %u bytes are not whole entries.\n", relocBytes);
-        errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+    if (!aoutWholeEntries(relocBytes, kEntrySize))
         return ERROR;
-    }
     const uint32_t nSyms = valueCount(symValues);
     const uint32_t limit = aoutSegmentSize(seg, segAddr);
     const bool big = moduleBig(swap);
@@ -39,19 +36,14 @@ extern "C" int m68kaout_x86SegReloc(uint32_t relocBytes, SEG_INFO *seg, TGT_ADDR
             result = ERROR;
             continue;
         }
-        if (addr > limit || limit - addr < 4) {
-            dornLogErr("Relocation offset 0x%x is outside its segment.\n", addr);
-            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+        if (!aoutFieldInside(addr, 4, limit)) {
             result = ERROR;
             continue;
         }
         uint32_t add;
         if (ext) {
             dornDebug("External\n");
-            if (index >= nSyms) {
-                dornLogErr("Relocation entry refers to symbol %u, beyond the symbol table.\n",
-                           index);
-                errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+            if (!aoutSymbolKnown(index, nSyms)) {
                 result = ERROR;
                 continue;
             }

@@ -24,11 +24,8 @@ int sunaoutcModuleVerify(uint32_t machine, int /*swap*/)
 int sunaoutcSegReloc(uint32_t relocBytes, SEG_INFO *seg, TGT_ADDR_T segAddr,
                      TGT_ADDR_T *symValues, void *entries, int swap)
 {
-    if (relocBytes % kEntrySize != 0) {
-        dornLogErr("Relocation entries of %u bytes are not whole entries.\n", relocBytes);
-        errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+    if (!aoutWholeEntries(relocBytes, kEntrySize))
         return ERROR;
-    }
     const uint32_t nSyms = valueCount(symValues);
     const uint32_t limit = aoutSegmentSize(seg, segAddr);
     const bool big = moduleBig(swap);
@@ -45,19 +42,14 @@ int sunaoutcSegReloc(uint32_t relocBytes, SEG_INFO *seg, TGT_ADDR_T segAddr,
         TGT_ADDR_T P = segAddr + addr;
         TGT_ADDR_T B = segAddr;
         uint32_t width = type == 0 || type == 3 ? 1 : type == 1 || type == 4 ? 2 : 4;
-        if (addr > limit || width > limit - addr) {
-            dornLogErr("Relocation offset 0x%x is outside its segment.\n", addr);
-            errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+        if (!aoutFieldInside(addr, width, limit)) {
             result = ERROR;
             continue;
         }
         uint32_t V;
         if (ext) {
             dornDebug("External\n");
-            if (index >= nSyms) {
-                dornLogErr("Relocation entry refers to symbol %u, beyond the symbol table.\n",
-                           index);
-                errnoSet(ZPX_ERR_LOADER_RELOCATION_ERROR);
+            if (!aoutSymbolKnown(index, nSyms)) {
                 result = ERROR;
                 continue;
             }
