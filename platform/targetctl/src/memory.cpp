@@ -200,6 +200,14 @@ int areaCut(uint32_t addr, uint32_t size, bool flush) {
     return 0;
 }
 
+bool cachedOverlap(uint32_t addr, uint32_t n) {
+    for (auto &kv : areas)
+        if ((uint64_t)kv.second.addr < (uint64_t)addr + n &&
+            (uint64_t)kv.second.addr + kv.second.size > addr)
+            return true;
+    return false;
+}
+
 // The pending word batch of tgtMemWriteManyInts.
 struct Batch {
     uint32_t start = 0;
@@ -366,12 +374,7 @@ int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value) {
     if (!a)
         return fail(TGT_ERR_NOT_ATTACHED);
     // Cached areas are filled through the cache; the rest by the agent.
-    bool cached = false;
-    for (auto &kv : areas)
-        if ((uint64_t)kv.second.addr < (uint64_t)addr + count &&
-            (uint64_t)kv.second.addr + kv.second.size > addr)
-            cached = true;
-    if (!cached) {
+    if (!cachedOverlap(addr, count)) {
         int rc = a->memFill(addr, count, (uint8_t)value);
         if (rc == 0)
             return 0;
@@ -391,8 +394,17 @@ int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value) {
 
 int tgtMemMove(TGT_ADDR_T src, TGT_ADDR_T dst, uint32_t n) {
     AGENT_LOCK;
-    if (!agent())
+    Agent *a = agent();
+    if (!a)
         return fail(TGT_ERR_NOT_ATTACHED);
+    // The agent moves memory itself when no host copy is involved.
+    if (!cachedOverlap(src, n) && !cachedOverlap(dst, n)) {
+        int rc = a->memMove(src, dst, n);
+        if (rc == 0)
+            return 0;
+        if (rc != TGT_ERR_AGENT_UNSUPPORTED)
+            return fail(rc);
+    }
     // Through the host: read the whole source first so overlaps are safe.
     const uint32_t piece = 64 * 1024;
     if (n <= piece || dst <= src || dst >= src + n) {
@@ -435,8 +447,19 @@ int tgtChecksum(TGT_ADDR_T addr, uint32_t n, uint32_t *pSum) {
     if (!pSum)
         return fail(TGT_ERR_EINVAL);
     AGENT_LOCK;
-    if (!agent())
+    Agent *a = agent();
+    if (!a)
         return fail(TGT_ERR_NOT_ATTACHED);
+    if (!cachedOverlap(addr, n)) {
+        uint32_t sum = 0;
+        int rc = a->checksum(addr, n, sum);
+        if (rc == 0) {
+            *pSum = sum;
+            return 0;
+        }
+        if (rc != TGT_ERR_AGENT_UNSUPPORTED)
+            return fail(rc);
+    }
     // Ones'-complement sum of 16-bit words taken most significant byte
     // first (an odd last byte is the high byte of a word), folded to 16 bits.
     uint64_t sum = 0;

@@ -25,8 +25,15 @@ struct ToolState {
     TS_TOOL *tool = nullptr;
     std::vector<std::unique_ptr<Pattern>> patterns;
     std::deque<QueuedEvent> queue;
+    size_t queuedBytes = 0;
     int sock = -1;
 };
+
+// A tool that never reads its events must not make the server grow
+// without bound: beyond these the oldest lines go.
+const size_t QUEUE_BYTES_MAX = 16u << 20;
+
+size_t sizeOf(const QueuedEvent &q) { return q.line.size() + q.data.size(); }
 
 std::mutex toolMutex;
 std::map<uint32_t, ToolState> tools;
@@ -67,9 +74,12 @@ void deliver(ToolState &t, const char *line, uint32_t len, const void *data) {
     q.line = line;
     if (len && data)
         q.data.assign((const uint8_t *)data, (const uint8_t *)data + len);
+    t.queuedBytes += sizeOf(q);
     t.queue.push_back(std::move(q));
-    while (t.queue.size() > TS_EVT_QUEUE_MAX)
+    while (t.queue.size() > TS_EVT_QUEUE_MAX || t.queuedBytes > QUEUE_BYTES_MAX) {
+        t.queuedBytes -= sizeOf(t.queue.front());
         t.queue.pop_front();
+    }
 }
 
 int putAll(const char *line, uint32_t skip, uint32_t len, const void *data) {
@@ -95,6 +105,7 @@ int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out)
         return fail(TGT_ERR_INVALID_CLIENT_ID);
     auto &q = it->second.queue;
     while (!q.empty() && out.size() < max) {
+        it->second.queuedBytes -= sizeOf(q.front());
         out.push_back(std::move(q.front()));
         q.pop_front();
     }
@@ -248,6 +259,12 @@ int tsEvtAsyncSet(uint32_t toolId, int sock) {
     if (it->second.sock >= 0 && it->second.sock != sock)
         close(it->second.sock);
     it->second.sock = sock < 0 ? -1 : sock;
+    if (sock >= 0) {
+        // A tool that stops reading its socket loses it rather than
+        // holding up the delivery to every other tool.
+        struct timeval tv = {2, 0};
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
     // Lines already waiting go out first, in order.
     if (it->second.sock >= 0) {
         auto &q = it->second.queue;
@@ -258,6 +275,7 @@ int tsEvtAsyncSet(uint32_t toolId, int sock) {
                 it->second.sock = -1;
                 break;
             }
+            it->second.queuedBytes -= sizeOf(q.front());
             q.pop_front();
         }
     }
