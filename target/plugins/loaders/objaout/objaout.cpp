@@ -376,12 +376,7 @@ int objAoutFmtInit(void)
 
 int objAoutFmtCheck(int fd, int *pIsMine)
 {
-    char head[4];
-    if (!fmtio::headRead(fd, head, sizeof head))
-        return ERROR;
-    int swap = 0;
-    *pIsMine = moduleIsOk(head, &swap) ? 1 : 0;
-    return OK;
+    return fmtio::checkEntry(fd, pIsMine, 4, moduleIsOk);
 }
 
 int objAoutFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *pData,

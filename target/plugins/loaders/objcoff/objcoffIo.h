@@ -114,6 +114,17 @@ inline bool headRead(int fd, char *buf, size_t n)
     return true;
 }
 
+// A check entry: the module's first n bytes to the loader's module check.
+inline int checkEntry(int fd, int *pIsMine, size_t n, bool (*isOk)(const char *, int *))
+{
+    char head[8];
+    if (n > sizeof head || !headRead(fd, head, n))
+        return ERROR;
+    int swap = 0;
+    *pIsMine = isOk(head, &swap) ? 1 : 0;
+    return OK;
+}
+
 // The text and data of a relocatable load stay in the host cache while the
 // module is placed and relocated, and go to the target in one flush.
 struct SegCaches {

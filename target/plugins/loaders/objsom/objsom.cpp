@@ -583,12 +583,7 @@ int objSomFmtInit(void)
 
 int objSomFmtCheck(int fd, int *pIsMine)
 {
-    char head[2];
-    if (!fmtio::headRead(fd, head, sizeof head))
-        return ERROR;
-    int swap = 0;
-    *pIsMine = moduleIsOk(head, &swap) ? 1 : 0;
-    return OK;
+    return fmtio::checkEntry(fd, pIsMine, 2, moduleIsOk);
 }
 
 int objSomFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *pData,
