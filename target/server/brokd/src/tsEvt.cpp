@@ -16,6 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+// Cancelling a tool's asynchronous load belongs to the module procedures;
+// 0 or an error code.
+extern "C" int tsObjModLoadCancel(TS_TOOL *tool) __attribute__((weak));
+
 namespace {
 
 std::atomic<uint32_t> svcNumber{301};
@@ -329,10 +333,13 @@ TS_HANDLER(tsZpxCommandSend) {
     } else if (beginsWith(cmd, "zpxAsyncNotifyDisable")) {
         tsEvtAsyncSet(tool, -1);
     } else if (beginsWith(cmd, "zpxObjModuleLoadCancel")) {
-        if (!tsEvtToolFind(tool))
+        TS_TOOL *t = tsEvtToolFind(tool);
+        if (!t)
             tsMsgErrSet(&out->zpxCore, 0x10018);
-        // No asynchronous load can be running until the module procedures
-        // are there: nothing to cancel.
+        else if (&tsObjModLoadCancel)
+            tsMsgErrSet(&out->zpxCore, (uint32_t)tsObjModLoadCancel(t));
+        // Without the module procedures no load can be running: nothing to
+        // cancel.
     } else if (beginsWith(cmd, "zpxToolNumGet")) {
         if (!tsEvtToolFind(tool)) {
             tsMsgErrSet(&out->zpxCore, 0x10018);
