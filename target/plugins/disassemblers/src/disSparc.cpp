@@ -614,6 +614,9 @@ DIS_EXPORT int disSparcInstGet(const unsigned char *, int, unsigned int address,
     l.startInst();
     if (const Row *r = dsmFind(w)) {
         l.put("%-8s", r->name.c_str());
+        // An eight-letter name (taddcctv, tsubcctv) would run into its
+        // operands: keep one blank between them.
+        if (r->name.size() >= 8 && r->type != 2) l.ch(' ');
         Ctx c{l, w, prev, next, address, prt, r->type};
         prtArgs(c);
     } else {

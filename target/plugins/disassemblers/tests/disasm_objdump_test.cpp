@@ -240,7 +240,7 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
     std::string report, skippedReport;
     for (size_t off = 0; off + s.unit <= code.size();) {
         Bytes b(code.begin() + off, code.end());
-        Result r = run(s.plugin, b, vma + (uint32_t)off, s.flag, 0, 0);
+        Result r = run(s.plugin, b, vma + (uint32_t)off, s.flag, 0, 1);
         auto f = fields(r.text);
         int size = r.size > 0 ? r.size : s.unit;
         auto it = byAddr.find(vma + (uint32_t)off);
@@ -267,7 +267,7 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
             if (++failed <= 25) {
                 char buf[64];
                 snprintf(buf, sizeof buf, "%08x: ", vma + (unsigned)off);
-                report += buf + text + "  |  " + it->second.mnemonic + " " + it->second.operands +
+                report += buf + ("[" + f[1] + "] ") + text + "  |  " + it->second.mnemonic + " " + it->second.operands +
                           "   [" + show(*a) + " | " + show(*b2) + "]\n";
             }
         } else if (s.checkSize && std::next(it) != byAddr.end() &&
@@ -717,6 +717,10 @@ std::optional<Tok> mipsTok(const std::string &t) {
 
 std::optional<Norm> mipsOurs(std::string mn, std::string ops) {
     if (mn == "reserved" || mn == ".word") return std::nullopt;
+    if (mn == "bgez" && ops.compare(0, 5, "zero,") == 0) {   // objdump: b
+        mn = "b";
+        ops = ops.substr(5);
+    }
     if (mn == "liu") mn = "li";
     if (mn == "dmove") mn = "move";
     auto t = tokens(ops, ",()", mipsTok);
@@ -812,7 +816,7 @@ std::string sparcCanonName(std::string mn) {
         {"blu", "bcs"}, {"bgeu", "bcc"}, {"bnz", "bne"}, {"bz", "be"}, {"ba", "b"},
         {"fbnz", "fbne"}, {"fbz", "fbe"}, {"fba", "fb"}, {"cba", "cb"}, {"tz", "te"},
         {"tnz", "tne"}, {"tlu", "tcs"}, {"tgeu", "tcc"}, {"t", "ta"}, {"wrasr", "wr"},
-        {"rdasr", "rd"}};
+        {"rdasr", "rd"}, {"pwr", "wr"}};
     std::string annul;
     size_t comma = mn.find(',');
     if (comma != std::string::npos) annul = mn.substr(comma), mn = mn.substr(0, comma);
@@ -881,6 +885,20 @@ std::optional<Norm> sparcPeer(std::string mn, std::string ops, uint32_t) {
         mn = mn == "sub" ? "neg" : "negcc";
     if ((mn == "xnor" || mn == "xnorcc") && parts.size() == 3 && parts[1] == "%g0")
         mn = mn == "xnor" ? "not" : "notcc";
+    // objdump's coprocessor operations read as memory operands; not compared.
+    if (mn == "cpop1" || mn == "cpop2") return std::nullopt;
+    if (mn == "unimp" && t->size() == 1) t->front().v &= 0x3fffff;   // the 22-bit constant
+    // A trap number counts modulo 128 (we show the low seven bits).
+    static const std::vector<std::string> traps = {"tn", "te", "tz", "tle", "tl", "tleu", "tcs",
+        "tlu", "tneg", "tvs", "ta", "t", "tne", "tnz", "tg", "tge", "tgu", "tcc", "tgeu", "tpos", "tvc"};
+    std::string lastWord = ops.substr(ops.find_last_of(" ,") == std::string::npos ? 0 : ops.find_last_of(" ,") + 1);
+    if (isIn(traps, mn) && !t->empty() && t->back().num && !lastWord.empty() && lastWord[0] != '%')
+        t->back().v &= 0x7f;
+    // "std %g0, [...]" is our "clrd [...]".
+    if ((mn == "std" || mn == "stda") && parts.size() >= 2 && parts[0] == "%g0") {
+        mn = mn == "std" ? "clrd" : "clrda";
+        t->erase(t->begin());
+    }
     for (auto &k : *t)   // registers of the later 64-bit numbering
         if (k.num && k.v >= 132 && k.v < 200) return std::nullopt;
     return Norm{sparcCanonName(mn), sparcNoZeros(*t)};
@@ -930,9 +948,10 @@ std::optional<std::vector<Tok>> m68kTokens(std::string ops, bool mit) {
         if (ops.find(")@(") != std::string::npos || ops.find("@(") == 0 ||
             ops.find(",@(") != std::string::npos)
             return std::nullopt;
-        // Displacements of index forms "@(d,Xn...)" are hexadecimal without a
-        // prefix (64-bit when negative); plain "@(d)" ones are decimal.
-        static const std::regex hexDisp(R"(@\(([0-9a-f]+)(?=,))");
+        // Displacements of index forms "@(d,Xn...)" and of the long forms
+        // are hexadecimal without a prefix (64-bit when negative); plain
+        // 16-bit "@(d)" ones are decimal.
+        static const std::regex hexDisp(R"(@\(([0-9a-f]+(?=,)|[0-9a-f]*[a-f][0-9a-f]*|[0-9]{6,}))");
         std::smatch hm;
         std::string rebuilt;
         while (std::regex_search(ops, hm, hexDisp)) {
@@ -1152,10 +1171,49 @@ TEST(Dis68kPeer, GeneratedInstructionsAgreeWithObjdump) {
         uint16_t w = (uint16_t)((firsts[rng() % firsts.size()] & 0xffc0) | (rng() & 0x3f));
         std::vector<uint16_t> slot = {w};
         for (int k = 0; k < 5; k++) slot.push_back((uint16_t)rng());
-        while (slot.size() < 12) slot.push_back(0x4e71);
+        while (slot.size() < 24) slot.push_back(0x4e71);
         for (uint16_t x : slot) gen.push_back((uint8_t)(x >> 8)), gen.push_back((uint8_t)x);
     }
     // Only the first instruction of each slot is compared (the random words
     // after it are not instructions of their own).
     differential(m68kSetup(), gen, 0x20000, "effective addresses", 0.3, true, &starts);
+}
+
+// Random first words over the whole opcode space.
+TEST(Dis68kPeer, RandomInstructionsAgreeWithObjdump) {
+    if (!haveProgram("objdump")) GTEST_SKIP() << "no objdump";
+    std::mt19937 rng(12);
+    Bytes gen;
+    std::set<uint32_t> starts;
+    for (int i = 0; i < 6000; i++) {
+        starts.insert(0x20000 + (uint32_t)gen.size());
+        std::vector<uint16_t> slot;
+        for (int k = 0; k < 6; k++) slot.push_back((uint16_t)rng());
+        // Room for the longest instruction starting at the last random word.
+        while (slot.size() < 24) slot.push_back(0x4e71);
+        for (uint16_t x : slot) gen.push_back((uint8_t)(x >> 8)), gen.push_back((uint8_t)x);
+    }
+    differential(m68kSetup(), gen, 0x20000, "random", 0.6, true, &starts);
+}
+
+// Random words over the whole encoding space of the fixed-length CPUs
+// (words that either side shows as data are left out).
+TEST(DisAllPeer, RandomWordsAgreeWithObjdump) {
+    if (!haveProgram("objdump")) GTEST_SKIP() << "no objdump";
+    struct R {
+        DiffSetup setup;
+        double maxSkipped;
+    };
+    std::vector<R> all = {{ppcSetup(), 0.8}, {armSetup(), 0.8}, {mipsSetup(true), 0.8},
+                          {mipsSetup(false), 0.8}, {sparcSetup(), 0.8}, {thumbSetup(), 0.8}};
+    uint32_t seed = 20;
+    for (auto &r : all) {
+        std::mt19937 rng(seed++);
+        Bytes words(4 * 20000);
+        for (auto &b : words) b = (uint8_t)rng();
+        if (r.setup.plugin == "disArmThumb")   // no "it" prefixes (see above)
+            for (size_t i = 0; i + 1 < words.size(); i += 2)
+                if (words[i + 1] == 0xbf) words[i + 1] = 0x46, words[i] = 0xc0;
+        differential(r.setup, words, 0x100000, r.setup.plugin.c_str(), r.maxSkipped, true);
+    }
 }

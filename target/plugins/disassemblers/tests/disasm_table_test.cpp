@@ -373,6 +373,7 @@ TEST(DisSparc, WordsFromTheManual) {
         {{0, 0x903a0000 | 9 << 25, 0}, "not     %o0, %o1"},
         {{0, 0x913a2002, 0}, "sra     %o0, 2, %o0"},
         {{0, 0x9de3bfa0, 0}, "save    %sp, 0xffffffa0, %sp"},
+        {{0, 0x93143a5b, 0}, "taddcctv %l0, 0xfffffa5b, %o1"},
         {{0, 0x81e80000, 0}, "restore "},
         {{0, 0x91d02008, 0}, "ta      0x08"},
         {{0, 0x93480000, 0}, "rd      %psr, %o1"},
