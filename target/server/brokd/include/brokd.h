@@ -141,14 +141,6 @@ TS_HANDLER(tsZpxCommandSend);
  * ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE through this handler. */
 TS_HANDLER(tsZpxNotAvailable);
 
-/* Releases what a tool's pending-work slot holds when the tool detaches;
- * defined by the procedures that fill the slot (weak: optional). */
-void tsToolPendingRelease(TS_TOOL *tool);
-
-/* Cancels the tool's asynchronous load and empties its slot ("zpxObjModuleLoadCancel");
- * answers 0 or an error code. Defined by the module procedures (weak: optional). */
-int tsObjModLoadCancel(TS_TOOL *tool);
-
 /* A hook through which the module procedures are installed later:
  * set a handler for a procedure number (replacing the placeholder). */
 int tsZpxHandlerSet(uint32_t number, TS_ZPX_HANDLER handler);

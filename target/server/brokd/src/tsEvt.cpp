@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-// Cancelling a tool's asynchronous load belongs to the module procedures;
-// 0 or an error code.
-extern "C" int tsObjModLoadCancel(TS_TOOL *tool) __attribute__((weak));
+// Cancelling a tool's asynchronous load belongs to the module procedures
+// (0, or -1 with the error variable set).
+extern "C" int tsObjModLoadCancel(uint32_t toolId) __attribute__((weak));
 
 namespace {
 
@@ -336,8 +336,8 @@ TS_HANDLER(tsZpxCommandSend) {
         TS_TOOL *t = tsEvtToolFind(tool);
         if (!t)
             tsMsgErrSet(&out->zpxCore, 0x10018);
-        else if (&tsObjModLoadCancel)
-            tsMsgErrSet(&out->zpxCore, (uint32_t)tsObjModLoadCancel(t));
+        else if (&tsObjModLoadCancel && tsObjModLoadCancel(tool) != 0)
+            tsMsgErrSet(&out->zpxCore, (uint32_t)errno);
         // Without the module procedures no load can be running: nothing to
         // cancel.
     } else if (beginsWith(cmd, "zpxToolNumGet")) {

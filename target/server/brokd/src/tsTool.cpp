@@ -9,7 +9,7 @@
 
 // The module procedures keep their pending work in the tool's slot; they
 // release it themselves when they are linked in.
-extern "C" void tsToolPendingRelease(TS_TOOL *tool) __attribute__((weak));
+extern "C" void tsObjModPendingFree(struct ts_tool *tool) __attribute__((weak));
 
 namespace {
 
@@ -99,8 +99,8 @@ TS_HANDLER(tsZpxToolDetach) {
     tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
     tsEvtIntFieldAdd(line, id);
     tsEvtPutAllButMe(line, id, 0, nullptr);
-    if (t->pending && &tsToolPendingRelease)
-        tsToolPendingRelease(t);
+    if (t->pending && &tsObjModPendingFree)
+        tsObjModPendingFree(t);
     toolFree(t);
     return reply;
 }
