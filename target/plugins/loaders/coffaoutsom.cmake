@@ -31,7 +31,8 @@ if(TARGET som_test)
 endif()
 
 # End to end: modules of these formats loaded through the target server
-# into the simulator and run there.
+# into the simulator; ARM, SPARC, 680x0 and x86 code runs there, i960 and
+# HP-PA words are read back.
 find_program(TCLSH_PROGRAM NAMES tclsh8.6 tclsh)
 if(TCLSH_PROGRAM)
   celvane_add_script_test(coff_aout_som_live LABEL e2e TIMEOUT 300

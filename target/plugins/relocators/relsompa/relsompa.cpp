@@ -625,7 +625,7 @@ void comp2(Ctx &c, unsigned op, uint32_t number)
         if (const SOM_SYMBOL *s = symbol(c, number))
             push(c, static_cast<int32_t>(s->value));
         break;
-    case 0x00:   // the number itself, and its negative
+    case 0x00:   // the number itself; 0xc0 its negative
         push(c, static_cast<int32_t>(number));
         break;
     case 0xc0:
@@ -678,7 +678,10 @@ void untested(const char *what, TGT_ADDR_T P)
     dornLogWarn("address = 0x%x\n", P);
 }
 
-// Call bits and symbol number of a call request.
+// Call bits and symbol number of a call request. The two- and three-byte
+// operand forms carry all ten bits (two in the request byte, eight in the
+// next); the one-byte forms (0 to 9 in the request byte) carry the bits'
+// value itself, which covers the return field and the fourth argument.
 void callOperands(const unsigned char *r, unsigned base, uint32_t *bits, uint32_t *sym)
 {
     unsigned b = r[0] - base;
