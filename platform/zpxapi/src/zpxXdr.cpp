@@ -37,13 +37,22 @@ bool_t countedBuf(XDR *x, char **pp, uint32_t *count, uint32_t max, bool freeIt 
         return TRUE;
     case XDR_ENCODE: {
         uint32_t n = *count;
-        if (n > 0 && *pp == nullptr)
-            return FALSE;   // a count without its data cannot be sent
-        if (n > max)
+        if (n > max || !u32(x, &n))
             return FALSE;
-        if (!u32(x, &n))
-            return FALSE;
-        return n == 0 ? TRUE : xdr_opaque(x, *pp, n);
+        if (n == 0)
+            return TRUE;
+        if (*pp != nullptr)
+            return xdr_opaque(x, *pp, n);
+        // A count without data (a read request naming its size): zeros
+        // travel, so that a decoded record always holds its bytes.
+        static const char zeros[4096] = {};
+        for (uint32_t left = n; left > 0;) {
+            uint32_t chunk = left > sizeof zeros ? uint32_t(sizeof zeros) : left;
+            if (!xdr_opaque(x, const_cast<char *>(zeros), chunk))
+                return FALSE;
+            left -= chunk;
+        }
+        return TRUE;
     }
     case XDR_DECODE: {
         uint32_t n = 0;

@@ -149,14 +149,18 @@ TEST(ZpxXdr, MemoryWriteDecodersOwnership)
     EXPECT_EQ(alloc.source, kept);
     free(kept);
 
-    // a count without its bytes cannot be sent
-    ZPX_MSG_MEM_COPY_DESC bad{};
-    bad.numBytes = 4;
-    std::vector<char> buf(256);
-    XDR x;
-    xdrmem_create(&x, buf.data(), u_int(buf.size()), XDR_ENCODE);
-    EXPECT_FALSE(xdr_ZPX_MSG_MEM_COPY_DESC(&x, &bad));
-    xdr_destroy(&x);
+    // a count without its bytes (a read naming its size) sends zeros: a
+    // decoded record always holds the bytes its count announces
+    ZPX_MSG_VIO_COPY_DESC rd{};
+    rd.channel = 3;
+    rd.maxBytes = 5000;   // more than one block of zeros, not a multiple of 4
+    ZPX_MSG_VIO_COPY_DESC got;
+    ASSERT_TRUE(decode(xdr_ZPX_MSG_VIO_COPY_DESC, encode(xdr_ZPX_MSG_VIO_COPY_DESC, &rd), &got));
+    EXPECT_EQ(got.channel, 3u);
+    ASSERT_EQ(got.maxBytes, 5000u);
+    ASSERT_NE(got.baseAddr, nullptr);
+    EXPECT_EQ(std::string(got.baseAddr, 5000), std::string(5000, '\0'));
+    release(xdr_ZPX_MSG_VIO_COPY_DESC, &got);
 }
 
 TEST(ZpxXdr, SymbolMatchUnionAndServiceOptionals)
