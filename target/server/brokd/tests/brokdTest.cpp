@@ -599,9 +599,13 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
     ZPX_MSG_TS_INFO info{};
     EXPECT_EQ(t.call(ZPX_TS_INFO_GET, in, info), 0x10001u);
     t.release(ZPX_TS_INFO_GET, info);
+    ZPX_MSG_RESULT ar{};
+    EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0x10001u);
 
-    // The retry thread attaches within a few of its 2-second rounds.
+    // A tool's attach request, or the retry thread within a few of its
+    // 2-second rounds, attaches once the target answers.
     ASSERT_TRUE(rig.startSim());
+    EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0u);
     uint32_t e = 1;
     for (int i = 0; i < 100 && e; i++) {
         e = t.read(symbol("counter"), 4, got);
