@@ -389,6 +389,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (!udp && tty.empty() && !pipes) {
+        fprintf(stderr, "tgtsim: nothing to serve: -noudp without -tty or -pipes\n");
+        return 2;
+    }
     if (mtu) {
         gConfig.mtuUdp = mtu;
         gConfig.mtuSerial = std::min<uint32_t>(mtu, ZDB_MTU_SERIAL);

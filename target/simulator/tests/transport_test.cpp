@@ -485,3 +485,35 @@ TEST(Pipes, StaleAndMalformedPacketsAreDropped)
 }
 
 }  // namespace
+
+namespace {
+
+// rpcinfo, a client that is not ours, sees the program and its version.
+TEST(Agent, IndependentRpcClientSeesTheProgram)
+{
+    Sim sim;
+    int p = sim.udpPort();
+    std::string addr = "127.0.0.1." + std::to_string(p / 256) + "." + std::to_string(p % 256);
+    struct {
+        const char *version;
+        const char *want;
+    } cases[] = {{"1", "program 1431655765 version 1 ready and waiting"},
+                 {"2", "version 2 is not available"}};
+    for (const auto &c : cases) {
+        Process rpcinfo("rpcinfo", {"/usr/sbin/rpcinfo", "-a", addr, "-T", "udp", "1431655765", c.version});
+        rpcinfo.start();
+        ASSERT_NE(rpcinfo.wait(std::chrono::milliseconds(10000)), -1);
+        EXPECT_NE(rpcinfo.log().find(c.want), std::string::npos) << rpcinfo.log();
+    }
+}
+
+TEST(Agent, SimulatorWithNothingToServeRefusesToStart)
+{
+    Process p("tgtsim", {program("tgtsim"), "-noudp"});
+    p.start();
+    ASSERT_NE(p.wait(), -1);
+    EXPECT_NE(p.log().find("nothing to serve"), std::string::npos) << p.log();
+    EXPECT_NE(p.exitStatus(), 0);
+}
+
+}  // namespace
