@@ -806,7 +806,7 @@ bool machineInit(const Image *img, std::string &err)
     else if (img != nullptr)
         big = img->bigEndian;
     else
-        big = !(family == ZDB_FAMILY_ARM || family == ZDB_FAMILY_X86);
+        big = !(family == ZDB_FAMILY_ARM || family == ZDB_FAMILY_X86 || family == ZDB_FAMILY_I960);
     if (family == ZDB_FAMILY_X86 && big) {
         err = "x86 targets are little-endian";
         return false;

@@ -644,3 +644,32 @@ TEST(Agent, GopherItemsAndLimits)
 }
 
 }  // namespace
+
+namespace {
+
+// CPUs the emulator cannot run still serve memory and events, and say so
+// for everything that would run code.
+TEST(Agent, TargetWithoutCodeExecutionServesMemoryOnly)
+{
+    Sim sim(SimOptions{{"-cpu", "i960"}, false, false});
+    ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", sim)).status, OK);
+    ZDB_TGT_INFO info{};
+    ASSERT_EQ(connect(&info), 0u);
+    EXPECT_EQ(info.cpuType, (uint32_t)ZDB_CPU_I960CA);
+    EXPECT_EQ(info.endian, (uint32_t)ZDB_ENDIAN_LITTLE);
+    xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO, (char *)&info);
+    uint32_t w = 0x11223344, back = 0;
+    ASSERT_EQ(zdbMemWrite(kRam, &w, 4, 4), 0u);
+    ASSERT_EQ(zdbMemRead(kRam, &back, 4, 4), 0u);
+    EXPECT_EQ(back, w);
+    uint32_t v, id;
+    EXPECT_EQ(directCall(kRam, {}, v), (uint32_t)ZDB_ERR_UNSUPPORTED_REQUEST);
+    EXPECT_EQ(funcCall(kRam, {}, id), (uint32_t)ZDB_ERR_UNSUPPORTED_REQUEST);
+    std::string text;
+    ASSERT_EQ(command("event still here", text), 0u);
+    Ev ev{};
+    ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_USER; }, &ev));
+    EXPECT_EQ(ev.text, "still here");
+}
+
+}  // namespace
