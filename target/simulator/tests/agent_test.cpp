@@ -673,3 +673,68 @@ TEST(Agent, TargetWithoutCodeExecutionServesMemoryOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tasks, FaultsStopTheTaskAndAreReported)
+{
+    Target t(kCpus[0]);
+    t.load();
+    struct Case {
+        const char *what;
+        uint32_t entry;
+        std::vector<uint32_t> args;
+        uint32_t cause, addr;
+    } cases[] = {
+        {"read of unmapped memory", t.at("sumWords"), {0x20000000, 2}, 1, 0x20000000},
+        {"bad instruction", kRam + 0x300000, {}, 5, 0},
+        {"entry outside memory", 0x30000000 - 0x10, {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t id = 0;
+        ZDB_CTX_CREATE_ARGS a{};
+        a.ctxType = ZDB_CTX_TASK;
+        a.name = (char *)"tFault";
+        a.entry = c.entry;
+        for (size_t i = 0; i < c.args.size(); i++)
+            a.args[i] = c.args[i];
+        ZDB_VALUE_REPLY r{};
+        uint32_t st = zdbCall(ZDB_CTX_CREATE, (xdrproc_t)xdr_ZDB_CTX_CREATE_ARGS, &a,
+                              (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
+        if (c.cause == 0) {
+            // An entry outside memory is refused before anything runs.
+            EXPECT_EQ(st, (uint32_t)ZDB_ERR_INVALID_PARAMS);
+            continue;
+        }
+        ASSERT_EQ(st, 0u);
+        id = r.value;
+        Ev ev{};
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_EXCEPTION; }, &ev));
+        EXPECT_EQ(ev.ctxId, id);
+        EXPECT_EQ(ev.retLo, c.cause);
+        EXPECT_NE(ev.text.find("exception"), std::string::npos);
+        uint32_t status = 0;
+        ASSERT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), 0u);
+        EXPECT_EQ(status, (uint32_t)ZDB_CTX_STATUS_SUSPENDED);
+        ASSERT_EQ(contextOp(ZDB_CTX_KILL, id), 0u);
+    }
+}
+
+TEST(Agent, FullEventQueueDropsTheOldestAndSaysSo)
+{
+    Sim sim;
+    ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", sim)).status, OK);
+    ASSERT_EQ(connect(), 0u);
+    std::string text;
+    for (int i = 0; i < 1100; i++)
+        ASSERT_EQ(command("event n" + std::to_string(i), text), 0u);
+    std::vector<Ev> seen;
+    waitEvent([](const Ev &) { return false; }, nullptr, &seen, 300);
+    ASSERT_LE(seen.size(), 1024u);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const Ev &e) { return e.text.rfind("EVENTS_LOST", 0) == 0; }));
+    EXPECT_EQ(seen.back().text, "n1099");   // the newest are kept
+}
+
+}  // namespace
