@@ -48,7 +48,8 @@ EXPORT STATUS zdbrpcInitialize(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC
     }
     addr.sin_family = AF_INET;
     addr.sin_port = htons((uint16_t)(zdbRpcPort & 0xffff));
-    struct timeval wait = {zdbRpcTimeout, 0};
+    // A zero wait would have the client resend without pause.
+    struct timeval wait = {zdbRpcTimeout > 0 ? zdbRpcTimeout : 1, 0};
     int attempts = zdbRpcRetry > 0 ? zdbRpcRetry : 1;
     CLIENT *client = nullptr;
     for (int i = 0; i < attempts && client == nullptr; i++) {
