@@ -321,7 +321,7 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
     seg->addrData = pData ? *pData : LD_NO_ADDRESS;
     seg->addrBss = pBss ? *pBss : LD_NO_ADDRESS;
     segSizes(ld);
-    if (!symTabRead(ld))
+    if (!fmtio::segmentsFit(seg) || !symTabRead(ld))
         return ERROR;
     if (linked && seg->addrText == LD_NO_ADDRESS && seg->addrData == LD_NO_ADDRESS &&
         seg->addrBss == LD_NO_ADDRESS && !linkedAddrsFromSymbols(ld))

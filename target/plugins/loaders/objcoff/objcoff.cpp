@@ -472,7 +472,9 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
         fmtio::signatureSearch(ld.strTab, ld.strSize);
     if (linked)
         linkedSizes(ld);
-    else if (loadSegmentsAllocate(seg) != OK)
+    if (!fmtio::segmentsFit(seg))
+        return ERROR;
+    if (!linked && loadSegmentsAllocate(seg) != OK)
         return ERROR;
     if (core) {
         coreFileCache(ld);

@@ -165,6 +165,21 @@ struct SegCaches {
     }
 };
 
+// A module whose segments together need more than the target's memory is
+// corrupt (a bss size, which no file bytes back, is the usual culprit):
+// refused before anything is allocated, written or cleared.
+inline bool segmentsFit(const SEG_INFO *seg)
+{
+    const TGT_INFO *info = tgtInfoGet();
+    uint64_t need = uint64_t(seg->sizeText) + seg->sizeData + seg->sizeBss;
+    if (info == nullptr || info->memSize == 0 || need <= info->memSize)
+        return true;
+    dornLogErr("The module needs %llu bytes, more than the target's %u bytes of memory.\n",
+               static_cast<unsigned long long>(need), info->memSize);
+    errnoSet(MODLOAD_ERR_BAD_FORMAT);
+    return false;
+}
+
 // Write-protects the text of a relocatable load where the library asked.
 inline bool textProtect(SEG_INFO *seg)
 {

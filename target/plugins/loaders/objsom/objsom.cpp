@@ -432,6 +432,8 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
     dornDebug(" load flags = 0x%x\n", static_cast<unsigned>(ld.flags));
     if (linked) {
         linkedLayout(ld);
+        if (!fmtio::segmentsFit(seg))
+            return ERROR;
     } else {
         seg->addrText = pText ? *pText : LD_NO_ADDRESS;
         seg->addrData = pData ? *pData : LD_NO_ADDRESS;
@@ -449,6 +451,8 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
             if (a != nullptr)
                 *a = std::max(*a, ld.subs[i].alignment);
         }
+        if (!fmtio::segmentsFit(seg))
+            return ERROR;
         dornDebug("loadSegmentsAllocate\n");
         if (seg->addrText == LD_NO_ADDRESS && seg->addrData == LD_NO_ADDRESS &&
             seg->addrBss == LD_NO_ADDRESS) {

@@ -406,4 +406,22 @@ TEST_F(Aout, CorruptModulesAreRefused)
     EXPECT_EQ(l.err, MODLOAD_ERR_BAD_FORMAT);
 }
 
+// Every byte of a module damaged in turn: a load succeeds or leaves nothing.
+TEST_F(Aout, DamagedModulesNeverHalfLoad)
+{
+    defineS();
+    AoutModule m;
+    m.text = words(true, {0, 0, 0x40000000, 0});
+    m.data = words(true, {0, 0x44});
+    m.bss = 8;
+    m.syms = {{"_ext", EXT, 0}, {"_f", EXT | AOUT_N_TEXT, 4}, {"_c", EXT, 8}};
+    m.trel = sparcRel(true, 0, 0, true, 2, 4) + sparcRel(true, 8, 0, true, 6, -8);
+    m.drel = sparcRel(true, 4, AOUT_N_TEXT, false, 2, 0);
+    std::string problem;
+    int failed = everyByteCorrupted(m.build(), {0x00, 0x7F, 0xFF},
+                                    [](const std::string &img) { return at(img); }, &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace

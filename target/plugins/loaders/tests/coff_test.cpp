@@ -532,4 +532,30 @@ TEST_F(Coff, I960ReadFailureAndHookKinds)
     dlclose(h);
 }
 
+// Every byte of a module damaged in turn: a load succeeds or leaves nothing.
+TEST_F(Coff, DamagedModulesNeverHalfLoad)
+{
+    std::string problem;
+    int failed = everyByteCorrupted(armModule(false, kArmCases, 4).build(), {0x00, 0x7F, 0xFF},
+                                    [](const std::string &img) { return at(img); }, &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_GT(failed, 0);
+    i960();
+    CoffModule m;
+    m.magic = 0x160;
+    m.longLayout = true;
+    CoffScn t(".text", 0, words(false, {0x10, 0x09FFFFFC, 0}), 0, COFF_STYP_TEXT);
+    t.relocs = i960Rel(false, 0, 0, 17) + i960Rel(false, 4, 0, 25);
+    t.nreloc = 2;
+    m.scns = {t};
+    m.syms = {{"_ext", 0, 0, COFF_C_EXT}, {"_leaf", 8, 1, COFF_C_LEAFEXT}};
+    failed = everyByteCorrupted(m.build(), {0x00, 0xFF},
+                                [](const std::string &img) {
+                                    return loadImage(img, LOAD_ALL_SYMBOLS | LOAD_BAL_OPTIM);
+                                },
+                                &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace

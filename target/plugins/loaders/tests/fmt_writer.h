@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,36 @@ struct Residue {
         return liveBlocks == o.liveBlocks && modules == o.modules && symbols == o.symbols;
     }
 };
+
+// Loads the image with each of its bytes in turn replaced by each of the
+// given values: every load either succeeds (and is unloaded) or fails
+// leaving nothing behind. Answers how many loads failed.
+inline int everyByteCorrupted(const std::string &image, std::initializer_list<unsigned char> values,
+                              const std::function<Loaded(const std::string &)> &load,
+                              std::string *problem)
+{
+    int failed = 0;
+    for (size_t at = 0; at < image.size(); at++) {
+        for (unsigned char v : values) {
+            if (static_cast<unsigned char>(image[at]) == v)
+                continue;
+            std::string bad = image;
+            bad[at] = static_cast<char>(v);
+            Residue before = Residue::now();
+            Loaded l = load(bad);
+            if (l.m != nullptr) {
+                unldByModuleId(l.m, 0);
+            } else {
+                failed++;
+                if (l.err == 0 && problem->empty())
+                    *problem = "a failed load without an error code, byte " + std::to_string(at);
+            }
+            if (!(Residue::now() == before) && problem->empty())
+                *problem = "something left behind, byte " + std::to_string(at);
+        }
+    }
+    return failed;
+}
 
 inline bool symValue(const char *name, TGT_ADDR_T *v, SYM_TYPE *t)
 {

@@ -533,4 +533,17 @@ TEST_F(Som, RefusedModules)
     }
 }
 
+// Every byte of a module damaged in turn: a load succeeds or leaves nothing.
+TEST_F(Som, DamagedModulesNeverHalfLoad)
+{
+    std::string f = bytes({0x30, 2, 0x00, 0xa0, 4, 0xb3, 0, 0, 0, 1, 0, 0, 0, 2, 0xd3, 0xb6, 0x25,
+                           5, 0x20, 0x00, 0x54});
+    std::string problem;
+    int failed = everyByteCorrupted(fixupModule({0xE8400000, 0x34210000}, f).build(),
+                                    {0x00, 0xFF},
+                                    [](const std::string &img) { return at(img); }, &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace
