@@ -228,7 +228,13 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         break;
     case ZDB_COMMAND: {
         auto *r = (ZDB_STRING_REPLY *)resp;
-        r->text = dupString(command(((ZDB_STRING_ARGS *)argp)->text, r->status));
+        std::string text = command(((ZDB_STRING_ARGS *)argp)->text, r->status);
+        if (text.size() > xferMax - 8) {
+            // Long listings are cut to one message, visibly.
+            text.resize(xferMax - 8);
+            text += "...\n";
+        }
+        r->text = dupString(text);
         break;
     }
     case ZDB_MEM_READ: {
