@@ -613,6 +613,7 @@ int tgtBkEndMgtInit(void) {
 }
 
 int tgtBkEndEventGet(void) {
+    static bool linkDown = false;
     std::vector<AgentEvent> got;
     {
         std::unique_lock<std::recursive_mutex> g(agentLock(), std::try_to_lock);
@@ -621,10 +622,26 @@ int tgtBkEndEventGet(void) {
         Agent *a = agent();
         if (!a || !targetAttachedGet())
             return 0;
+        // A target that stopped answering is connected to again as soon as
+        // it answers; what the host knew of it (cache, information) may be
+        // stale after a reboot, so it is read afresh.
+        if (linkDown) {
+            int rc = a->connect();
+            if (rc)
+                return fail(rc);
+            linkDown = false;
+            cacheReset();
+            infoReset();
+            got.push_back(AgentEvent{});
+            got.back().type = ZPX_EVENT_USER;
+            got.back().text = "TARGET_LINK_UP";
+        }
         for (int i = 0; i < 4096; i++) {
             AgentEvent ev;
             bool more = false;
             int rc = a->eventGet(ev, more);
+            if (rc == TGT_ERR_AGENT_COMM_ERROR || rc == TGT_ERR_AGENT_NO_CONNECTION)
+                linkDown = true;
             if (rc)
                 return fail(rc);
             if (!more)

@@ -628,6 +628,8 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
             std::this_thread::sleep_for(milliseconds(100));
     }
     EXPECT_EQ(e, 0u);
+    // The server connected to it again and told the tools.
+    EXPECT_NE(t.waitEvent("TARGET_LINK_UP"), "");
 }
 
 }  // namespace
