@@ -517,3 +517,28 @@ TEST(Agent, SimulatorWithNothingToServeRefusesToStart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Backends, TransfersFollowASmallerAgentMtu)
+{
+    Sim sim(SimOptions{{"-mtu", "600"}, false, true});
+    for (const char *backend : {"zdbrpc", "zdbpipe"}) {
+        SCOPED_TRACE(backend);
+        ASSERT_EQ(attach(backend, backendOptions(backend, sim)).status, OK);
+        ZDB_TGT_INFO info{};
+        ASSERT_EQ(connect(&info), 0u);
+        EXPECT_EQ(info.mtu, 600u);
+        xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO, (char *)&info);
+        EXPECT_EQ(zdbXferMax(), 504u);
+        std::vector<uint8_t> data(3000), back(3000);
+        for (size_t i = 0; i < data.size(); i++)
+            data[i] = (uint8_t)(i ^ 0x5a);
+        ASSERT_EQ(zdbMemWrite(0x110000, data.data(), 3000, 0), 0u);
+        ASSERT_EQ(zdbMemRead(0x110000, back.data(), 3000, 0), 0u);
+        EXPECT_EQ(back, data);
+        rpcCoreEnd();
+    }
+}
+
+}  // namespace
