@@ -59,6 +59,16 @@ TEST_F(Server, RegistersDescribesTargetAndUnregistersOnExit)
     EXPECT_EQ(a.result(ZPX_COMMAND_SEND, p, &count), 0u);
     EXPECT_EQ(count, 2u);
 
+    // The small tool of the demonstration reads the same.
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    Process tool("tgtinfo", {program("tgtinfo"), rig.fullName(), std::to_string(symbol("counter")), "4"},
+                 o);
+    tool.start();
+    EXPECT_EQ(tool.wait(milliseconds(20000)), 0);
+    EXPECT_NE(tool.log().find("cpu         21 big-endian"), std::string::npos) << tool.log();
+    EXPECT_NE(tool.log().find("00 00 00 05"), std::string::npos) << tool.log();
+
     rig.server->signal(SIGTERM);
     EXPECT_NE(rig.server->wait(milliseconds(15000)), -1);
     EXPECT_TRUE(rig.waitRegistered(false));
@@ -362,38 +372,16 @@ TEST_F(Server, EventsReachToolsByPatternAndNotificationSocket)
     // Asynchronous notification: the server connects back to our socket
     // and writes each line as it is queued; a foreign address is refused.
     all.drain();
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, (struct sockaddr *)&a, sizeof a), 0);
-    socklen_t al = sizeof a;
-    getsockname(ls, (struct sockaddr *)&a, &al);
-    listen(ls, 1);
-    EXPECT_EQ(all.command("zpxAsyncNotifyEnable 10.1.2.3 " + std::to_string(ntohs(a.sin_port))),
-              0x10015u);
+    NotifyListener n;
+    ASSERT_NE(n.port, 0);
+    EXPECT_EQ(all.command("zpxAsyncNotifyEnable 10.1.2.3 " + std::to_string(n.port)), 0x10015u);
     EXPECT_EQ(all.command("zpxAsyncNotifyEnable nonsense 80"), 0x10015u);
-    ASSERT_EQ(all.command("zpxAsyncNotifyEnable 127.0.0.1 " + std::to_string(ntohs(a.sin_port))),
-              0u);
-    int s = accept(ls, nullptr, nullptr);
-    ASSERT_GE(s, 0);
-    struct timeval tv = {10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ASSERT_TRUE(n.enable(all));
     ZPX_MSG_EVENT_DESC ev{};
     ev.eventDesc.event = const_cast<char *>("PUSHED line");
     ASSERT_EQ(sender.call(103, ev, r), 0u);
-    std::string text;
-    char buf[256];
-    while (text.find('\n') == std::string::npos) {
-        ssize_t k = recv(s, buf, sizeof buf, 0);
-        if (k <= 0)
-            break;
-        text.append(buf, (size_t)k);
-    }
-    EXPECT_EQ(text, "PUSHED line\n");
+    EXPECT_EQ(n.readUntil("\n"), "PUSHED line\n");
     EXPECT_EQ(all.command("zpxAsyncNotifyDisable"), 0u);
-    close(s);
-    close(ls);
 }
 
 }  // namespace
@@ -965,21 +953,9 @@ TEST_F(Server, TargetResetRestartsTheServer)
     // queues go with the restart.
     Tool watcher;
     ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, (struct sockaddr *)&a, sizeof a), 0);
-    socklen_t al = sizeof a;
-    getsockname(ls, (struct sockaddr *)&a, &al);
-    listen(ls, 1);
     watcher.drain();
-    ASSERT_EQ(watcher.command("zpxAsyncNotifyEnable 127.0.0.1 " + std::to_string(ntohs(a.sin_port))),
-              0u);
-    int s = accept(ls, nullptr, nullptr);
-    ASSERT_GE(s, 0);
-    struct timeval tv = {10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    NotifyListener n;
+    ASSERT_TRUE(n.enable(watcher));
     {
         Tool t;
         ASSERT_TRUE(t.attach(rig.fullName(), "resetter"));
@@ -987,17 +963,8 @@ TEST_F(Server, TargetResetRestartsTheServer)
         ZPX_MSG_RESULT r{};
         EXPECT_EQ(t.call(ZPX_TARGET_RESET, in, r), 0u);
     }
-    std::string text;
-    char buf[512];
-    while (text.find("ZPX_EVENT_TGT_RESET") == std::string::npos) {
-        ssize_t k = recv(s, buf, sizeof buf, 0);
-        if (k <= 0)
-            break;
-        text.append(buf, (size_t)k);
-    }
+    std::string text = n.readUntil("ZPX_EVENT_TGT_RESET\n");
     EXPECT_NE(text.find("ZPX_EVENT_TGT_RESET\n"), std::string::npos) << text;
-    close(s);
-    close(ls);
     EXPECT_TRUE(rig.server->waitForLine("Target reboot in progress", milliseconds(10000)));
     EXPECT_TRUE(rig.server->waitForLine("restarting", milliseconds(10000)));
     Tool again;

@@ -236,6 +236,54 @@ struct Tool {
     }
 };
 
+// A loopback listener for a tool's notification socket: the server
+// connects to it and writes one event line after the other.
+struct NotifyListener {
+    int ls = -1, s = -1;
+    int port = 0;
+    NotifyListener()
+    {
+        ls = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(ls, (struct sockaddr *)&a, sizeof a) == 0 && listen(ls, 1) == 0) {
+            socklen_t al = sizeof a;
+            getsockname(ls, (struct sockaddr *)&a, &al);
+            port = ntohs(a.sin_port);
+        }
+    }
+    ~NotifyListener()
+    {
+        if (s >= 0)
+            close(s);
+        close(ls);
+    }
+    // Asks the server (through the tool) to connect here; true when it did.
+    bool enable(Tool &t)
+    {
+        if (t.command("zpxAsyncNotifyEnable 127.0.0.1 " + std::to_string(port)) != 0)
+            return false;
+        s = accept(ls, nullptr, nullptr);
+        struct timeval tv = {10, 0};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return s >= 0;
+    }
+    // What arrived until `text` is in it (or the time-out).
+    std::string readUntil(const std::string &text)
+    {
+        std::string got;
+        char buf[512];
+        while (got.find(text) == std::string::npos) {
+            ssize_t k = recv(s, buf, sizeof buf, 0);
+            if (k <= 0)
+                break;
+            got.append(buf, (size_t)k);
+        }
+        return got;
+    }
+};
+
 inline uint32_t be32(const std::string &b, size_t off = 0)
 {
     return (uint32_t)(uint8_t)b[off] << 24 | (uint32_t)(uint8_t)b[off + 1] << 16 |
