@@ -82,19 +82,6 @@ bool waitFor(const std::string &path, const std::string &text, double secs)
     return false;
 }
 
-int freeUdpPort()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    struct sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (struct sockaddr *)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, (struct sockaddr *)&a, &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // Bare UDP: `rounds` exchanges of a request of `req` bytes answered by
 // `rep` bytes from an echo thread. Answers seconds.
 double bareUdp(int rounds, size_t req, size_t rep)
@@ -151,13 +138,20 @@ int main()
         fprintf(stderr, "agentbench: socat did not start\n");
         return 1;
     }
-    int port = freeUdpPort();
-    pid_t sim = spawn({binDir() + "/tgtsim", "-p", std::to_string(port), "-tty", tgtTty, "-pipedir", pipes},
+    pid_t sim = spawn({binDir() + "/tgtsim", "-p", "0", "-tty", tgtTty, "-pipedir", pipes},
                       dir + "/tgtsim.log");
     if (!waitFor(dir + "/tgtsim.log", "tgtsim ready", 10)) {
         fprintf(stderr, "agentbench: tgtsim did not start (see %s/tgtsim.log)\n", dir.c_str());
         kill(-socat, SIGTERM);
         return 1;
+    }
+    int port = 0;
+    if (FILE *f = fopen((dir + "/tgtsim.log").c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, f))
+            if (const char *u = strstr(line, " udp="))
+                port = atoi(u + 5);
+        fclose(f);
     }
 
     struct Link {

@@ -70,8 +70,9 @@ public:
 
     void start()
     {
-        udpPort_ = freeUdpPort();
-        std::vector<std::string> argv = {program("tgtsim"), "-p", std::to_string(udpPort_)};
+        // Port 0: the simulator binds a free port itself and names it in its
+        // ready line, so no other program can take it in between.
+        std::vector<std::string> argv = {program("tgtsim"), "-p", "0"};
         if (opts_.serial) {
             argv.push_back("-tty");
             argv.push_back(targetTty());
@@ -84,6 +85,10 @@ public:
         proc_ = std::make_unique<Process>("tgtsim", argv);
         proc_->start();
         ASSERT_TRUE(proc_->waitForLine("tgtsim ready")) << proc_->log();
+        std::string log = proc_->log();
+        size_t at = log.find(" udp=");
+        ASSERT_NE(at, std::string::npos) << log;
+        udpPort_ = std::stoi(log.substr(at + 5));
     }
 
     ~Sim()
