@@ -357,6 +357,9 @@ int loadLibInit(const char *coreFile, const char *objectFormat)
     if (objectFormat == nullptr || objectFormat[0] == '\0')
         objectFormat = tgtObjFormatGet();
     wantedFormat = objectFormat != nullptr ? objectFormat : "";
+    // The server's -format help names the a.out format "a.out".
+    if (wantedFormat == "a.out")
+        wantedFormat = "aout";
     if (loadSymTblGet() == nullptr)
         return ERROR;
     loadLeadingCharSet(tgtLeadingCharGet());

@@ -340,6 +340,18 @@ TEST_F(Aout, ByteOrderFromTheMagicNumber)
     EXPECT_EQ(l.err, MODLOAD_ERR_BAD_FORMAT);
 }
 
+// The server's -format option spells the format "a.out".
+TEST_F(Aout, FormatNameWithTheDot)
+{
+    ASSERT_TRUE(targetFor("SPARC", true, "sunaoutc", "a.out"));
+    AoutModule m;
+    m.text = words(true, {0, 0});
+    m.syms = {{"_f", EXT | AOUT_N_TEXT, 4}};
+    Loaded l = at(m.build());
+    ASSERT_NE(l.m, nullptr) << std::hex << l.err;
+    EXPECT_EQ(unldByModuleId(l.m, 0), OK);
+}
+
 // Fully linked modules take their addresses from _etext, _edata and _end.
 TEST_F(Aout, FullyLinkedAddressesFromEndSymbols)
 {
