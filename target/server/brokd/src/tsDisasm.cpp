@@ -5,6 +5,9 @@
 // the memory-disassemble procedure (256 lines a reply, the rest in the
 // tool's pending-work slot).
 //
+// The procedure itself is tsMemDisassembleReply below; the handler of
+// procedure 42 (tsZpxMemDisassemble) hands its request and reply to it.
+//
 // Demangling uses the C++ run-time's demangler: the old "gnu" and "arm"
 // schemes are gone from today's compilers, so both styles map to the
 // current scheme (the one every name the cross compilers emit uses).
