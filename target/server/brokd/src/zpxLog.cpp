@@ -265,9 +265,220 @@ void pContextDesc(const ZPX_MSG_CONTEXT_DESC *d) {
         fHex("args", d->args[i]);
 }
 
+void pSymbol(const ZPX_SYMBOL &y, int index) {
+    if (index >= 0)
+        titleIdx("ZPX_SYMBOL", index);
+    else
+        title("ZPX_SYMBOL");
+    enter();
+    fHex("status", y.status);
+    fHex("symTblId", y.symTblId);
+    fStr("name", y.name);
+    fEnum("exactName", "BOOL", y.exactName);
+    fHex("value", y.value);
+    fHex("type", y.type);
+    fHex("typeMask", y.typeMask);
+    fInt("group", y.group);
+    fStr("moduleName", y.moduleName);
+    leave();
+}
+
+void pSymList(const ZPX_SYM_LIST &l) {
+    title("ZPX_SYM_LIST");
+    enter();
+    int i = 0;
+    for (const ZPX_SYMBOL *y = l.pSymbol; y; y = y->next)
+        pSymbol(*y, i++);
+    leave();
+}
+
+void pLdFile(const char *filename, uint32_t loadFlag, uint32_t moduleId, uint32_t nSections,
+             const LD_M_SECTION *section, const ZPX_SYM_LIST &undef) {
+    fStr("filename", filename);
+    fFlags("loadFlag", "LOAD_FLAG", loadFlag);
+    fHex("moduleId", moduleId);
+    fLong("nSections", nSections);
+    for (uint32_t i = 0; section && i < nSections; i++) {
+        titleIdx("LD_M_SECTION", (int)i);
+        enter();
+        fFlags("flags", "LOAD_FLAG", section[i].flags);
+        fHex("addr", section[i].addr);
+        fLong("length", section[i].length);
+        leave();
+    }
+    pSymList(undef);
+}
+
+void pModNameOrId(const ZPX_MSG_MOD_NAME_OR_ID *m) {
+    title("ZPX_MSG_MOD_NAME_OR_ID");
+    enter();
+    pCore(m->zpxCore);
+    fHex("moduleId", m->moduleId);
+    fStr("filename", m->filename);
+    leave();
+}
+
+void pSymbolDesc(const ZPX_MSG_SYMBOL_DESC *m) {
+    title("ZPX_MSG_SYMBOL_DESC");
+    enter();
+    pCore(m->zpxCore);
+    pSymbol(m->symbol, -1);
+    leave();
+}
+
+// Module and symbol records (procedures 70 to 87).
+bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
+    switch (proc) {
+    case 70: case 77:
+        if (req && proc == 77) {
+            auto *m = (const ZPX_MSG_FILE_LOAD_DESC *)rec;
+            title("ZPX_MSG_FILE_LOAD_DESC");
+            enter();
+            pCore(m->zpxCore);
+            title("ZPX_LD_M_FILE_DESC");
+            enter();
+            pLdFile(m->fileDesc.filename, m->fileDesc.loadFlag, m->fileDesc.moduleId,
+                    m->fileDesc.nSections, m->fileDesc.section, m->fileDesc.undefSymList);
+            leave();
+            out("\t%sbuffer\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->buffer);
+            {
+                const char *fl = m->flags == 2 ? "ZPX_LOAD_ASYNCHRONOULSY"
+                                 : m->flags == 4 ? "ZPX_LOAD_PROGRESS_REPORT" : nullptr;
+                if (fl)
+                    fStr("flags", fl);
+                else
+                    fHex("flags", m->flags);
+            }
+            fLong("numItems", m->numItems);
+            fLong("fileSize", m->fileSize);
+            fLong("numPacket", m->numPacket);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_LD_M_FILE_DESC *)rec;
+            title("ZPX_MSG_LD_M_FILE_DESC");
+            enter();
+            pCore(m->zpxCore);
+            pLdFile(m->filename, m->loadFlag, m->moduleId, m->nSections, m->section,
+                    m->undefSymList);
+            leave();
+        }
+        return true;
+    case 71: case 84:
+        if (req) {
+            pResult(rec);
+        } else if (proc == 71) {
+            pResult(rec);
+        } else {
+            auto *m = (const ZPX_MSG_SYM_TBL_INFO *)rec;
+            title("ZPX_MSG_SYM_TBL_INFO");
+            enter();
+            pCore(m->zpxCore);
+            fHex("symTblId", m->symTblId);
+            fLong("symNum", m->symNum);
+            fEnum("sameNameOk", "BOOL", m->sameNameOk);
+            leave();
+        }
+        return true;
+    case 72:
+        if (req) {
+            title("ZPX_MSG_TOOL_ID");
+            enter();
+            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_MODULE_LIST *)rec;
+            title("ZPX_MSG_MODULE_LIST");
+            enter();
+            pCore(m->zpxCore);
+            fLong("numObjMod", m->numObjMod);
+            for (uint32_t i = 0; m->modIdList && i < m->numObjMod; i++)
+                fHex("modIdList", m->modIdList[i]);
+            leave();
+        }
+        return true;
+    case 73:
+        if (req) {
+            pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
+        } else {
+            auto *m = (const ZPX_MSG_MODULE_INFO *)rec;
+            title("ZPX_MSG_MODULE_INFO");
+            enter();
+            pCore(m->zpxCore);
+            fHex("moduleId", m->moduleId);
+            fStr("moduleName", m->moduleName);
+            fStr("format", m->format);
+            fInt("group", (int)m->group);
+            fFlags("loadFlag", "LOAD_FLAG", m->loadFlag);
+            fLong("nSegments", m->nSegments);
+            for (uint32_t i = 0; m->segment && i < m->nSegments; i++) {
+                titleIdx("OBJ_SEGMENT", (int)i);
+                enter();
+                fHex("flags", m->segment[i].flags);
+                fHex("addr", m->segment[i].addr);
+                fLong("length", m->segment[i].length);
+                leave();
+            }
+            leave();
+        }
+        return true;
+    case 74:
+        pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
+        return true;
+    case 76: case 78:
+        if (req)
+            pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
+        else
+            pResult(rec);
+        return true;
+    case 75: case 86: case 87:
+        if (req)
+            pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
+        else
+            pResult(rec);
+        return true;
+    case 85:
+        pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
+        return true;
+    case 83:
+        if (req) {
+            auto *m = (const ZPX_MSG_SYM_MATCH_DESC *)rec;
+            title("ZPX_MSG_SYM_MATCH_DESC");
+            enter();
+            pCore(m->zpxCore);
+            fHex("symTblId", m->symTblId);
+            fEnum("matchString", "BOOL", m->matchString);
+            fHex("adrs", m->adrs);
+            fStr("stringToMatch", m->stringToMatch);
+            fEnum("byModuleName", "BOOL", m->byModuleName);
+            if (m->byModuleName)
+                fStr("moduleName", m->module.moduleName);
+            else
+                fHex("moduleId", m->module.moduleId);
+            fEnum("listUnknownSym", "BOOL", m->listUnknownSym);
+            fEnum("giveMeNext", "BOOL", m->giveMeNext);
+            leave();
+        } else {
+            auto *m = (const ZPX_MSG_SYM_LIST *)rec;
+            title("ZPX_MSG_SYM_LIST");
+            enter();
+            pCore(m->zpxCore);
+            pSymList(m->symList);
+            fEnum("moreToCome", "BOOL", m->moreToCome);
+            leave();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Prints the record of a procedure; `req` picks the request or the reply.
 void printRecord(uint32_t proc, const void *rec, bool req) {
     enter();
+    if (printModuleRecord(proc, rec, req)) {
+        leave();
+        return;
+    }
     switch (proc) {
     case 1: {
         auto *m = (const ZPX_MSG_TOOL_DESC *)rec;

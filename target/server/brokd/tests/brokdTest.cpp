@@ -816,6 +816,24 @@ TEST_F(Server, RequestLogMatchesItsGoldenFileAndHonoursFilterAndWrap)
         golden = got;
     }
     EXPECT_EQ(got, golden);
+    {
+        // Symbol and module records are printed field by field too.
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "symbols"));
+        ZPX_MSG_SYMBOL_DESC sd{}, sout{};
+        sd.symbol.name = const_cast<char *>("add3");
+        sd.symbol.exactName = 1;
+        t.call(85, sd, sout);
+        t.release(85, sout);
+        ZPX_MSG_MOD_NAME_OR_ID mn{}, mout{};
+        mn.filename = const_cast<char *>("nothing.o");
+        t.call(74, mn, mout);
+        t.release(74, mout);
+        std::string l = readFile(logFile);
+        for (const char *field : {"ZPX_MSG_SYMBOL_DESC", "name\t\tadd3", "exactName\tTRUE",
+                                  "ZPX_MSG_MOD_NAME_OR_ID", "filename\tnothing.o"})
+            EXPECT_NE(l.find(field), std::string::npos) << field;
+    }
     rig.server->stop();
 
     // A second server with a filter on every memory procedure and a
