@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tgt {
 namespace {
@@ -27,6 +28,7 @@ struct AttachParams {
 
 TGT_INFO infoCopy;
 bool infoValid = false;
+std::vector<TGT_INFO> retired;
 std::string coreFileName;
 
 void infoFree(TGT_INFO &i) {
@@ -51,8 +53,12 @@ void agentInstall(Agent *a) {
 
 void infoReset() {
     std::lock_guard<std::mutex> g(stateMutex);
+    // Callers may still be using the strings of the old information (a
+    // reply being encoded on another thread), so they are kept rather than
+    // freed; a new copy is made only when the target was attached again.
     if (infoValid)
-        infoFree(infoCopy);
+        retired.push_back(infoCopy);
+    infoCopy = TGT_INFO{};
     infoValid = false;
 }
 
