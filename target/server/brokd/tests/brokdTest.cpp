@@ -127,6 +127,15 @@ TEST_F(Server, MemoryProcedures)
     EXPECT_EQ(sr.val.valueType, uint32_t(V_TGT_ADDR));
     EXPECT_EQ(sr.val.value.v_tgt_addr, base + 0x400);
 
+    // Not found, and the first place where the pattern is not.
+    scan.pattern = const_cast<char *>("\x01\x02\x03\x04");
+    EXPECT_EQ(t.call(ZPX_MEM_SCAN, scan, sr), 0x100d7u);
+    scan.match = 0;
+    scan.startAddr = base + 0x400;
+    scan.pattern = const_cast<char *>("\xab\xab\xab\xab");
+    ASSERT_EQ(t.call(ZPX_MEM_SCAN, scan, sr), 0u);
+    EXPECT_EQ(sr.val.value.v_tgt_addr, base + 0x400 + 13);
+
     // The checksum is the agent's over the same bytes.
     ZPX_MSG_MEM_SET_DESC ck{};
     ck.startAddr = base;
@@ -521,6 +530,9 @@ TEST_F(Server, CommandsLogFilesAndKillWords)
     ASSERT_EQ(t.command("zpxTargetIpAddressGet", &answer), 0u);
     EXPECT_EQ(answer, "127.0.0.1");
     EXPECT_EQ(t.command("zpxObjKillNow"), 0x10017u);
+    // A word nobody knows: the target link's own answer comes back.
+    ASSERT_EQ(t.command("frobnicate now", &answer), 0u);
+    EXPECT_EQ(answer, "unknown command");
 
     // Request logs named by a tool live under the server's log directory.
     ASSERT_EQ(t.command("zpxLoggingOn mine.log 0x10000 ZPX_EVENT_GET"), 0u);
