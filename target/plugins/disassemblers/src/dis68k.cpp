@@ -684,6 +684,20 @@ void prtSizeField(Line &l, const Row &r, const Words &w) {
     }
 }
 
+// A register list and the effective address after the command word, in
+// the order of the transfer (list first when it goes to memory).
+template <class List> void listAndEa(Ctx &c, bool toMemory, List list, int immSize) {
+    if (toMemory) {
+        list();
+        c.l.ch(',');
+        ea0(c, immSize, 2);
+    } else {
+        ea0(c, immSize, 2);
+        c.l.ch(',');
+        list();
+    }
+}
+
 void prtArgs(Ctx &c, const Row &r) {
     Line &l = c.l;
     const Words &w = c.w;
@@ -906,27 +920,11 @@ void prtArgs(Ctx &c, const Row &r) {
     }
     case 126: l.put("F%u,", (w1 >> 7) & 7); ea0(c, fpImmSize(w1 >> 10), 2); break;
     case 127: case 130:
-        if (w1 & 0x2000) {
-            prFmovemcr(l, w1);
-            l.ch(',');
-            ea0(c, 4, 2);
-        } else {
-            ea0(c, 4, 2);
-            l.ch(',');
-            prFmovemcr(l, w1);
-        }
+        listAndEa(c, w1 & 0x2000, [&] { prFmovemcr(l, w1); }, 4);
         break;
     case 128: l.put("#%#x,F%u", w1 & 0x7f, (w1 >> 7) & 7); break;
     case 129:
-        if (w1 & 0x2000) {
-            prFmovemr(l, w1);
-            l.ch(',');
-            ea0(c, 12, 2);
-        } else {
-            ea0(c, 12, 2);
-            l.ch(',');
-            prFmovemr(l, w1);
-        }
+        listAndEa(c, w1 & 0x2000, [&] { prFmovemr(l, w1); }, 12);
         break;
     case 140:
         if (w1 & 0x4000) ea0(c, fpImmSize(w1 >> 10), 2);

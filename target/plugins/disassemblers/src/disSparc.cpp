@@ -271,6 +271,21 @@ bool pairable(int type) {
            (type >= 192 && type <= 201);
 }
 
+// Register form of an operand pair: rs1, the separator and rs2, leaving
+// out a %g0 ("0" when both are %g0).
+void prtRegPair(Ctx &c, const char *sep) {
+    unsigned rs1 = rs1F(c.w), rs2 = rs2F(c.w);
+    if (rs1 && rs2) {
+        prtRegRs1(c);
+        c.l.raw(sep);
+        prtRegRs2(c);
+    } else if (rs1 || rs2) {
+        c.l.raw(kRegs[rs1 ? rs1 : rs2]);
+    } else {
+        c.l.ch('0');
+    }
+}
+
 void prtRegOrImm(Ctx &c) {
     unsigned rs1 = rs1F(c.w);
     if (immF(c.w)) {
@@ -285,18 +300,7 @@ void prtRegOrImm(Ctx &c) {
             prtNum(c.l, imm);   // "0" when both are zero
         }
     } else {
-        unsigned rs2 = rs2F(c.w);
-        if (rs1 && rs2) {
-            prtRegRs1(c);
-            c.l.raw(", ");
-            prtRegRs2(c);
-        } else if (rs1) {
-            prtRegRs1(c);
-        } else if (rs2) {
-            prtRegRs2(c);
-        } else {
-            c.l.ch('0');
-        }
+        prtRegPair(c, ", ");
     }
 }
 
@@ -324,18 +328,7 @@ void prtRegOrImmEa(Ctx &c) {
             c.l.ch('0');
         }
     } else {
-        unsigned rs2 = rs2F(c.w);
-        if (rs1 && rs2) {
-            prtRegRs1(c);
-            c.l.raw(" + ");
-            prtRegRs2(c);
-        } else if (rs1) {
-            prtRegRs1(c);
-        } else if (rs2) {
-            prtRegRs2(c);
-        } else {
-            c.l.ch('0');
-        }
+        prtRegPair(c, " + ");
     }
 }
 
@@ -352,16 +345,7 @@ void prtTrap(Ctx &c) {
             c.l.ch('0');
         }
     } else {
-        unsigned rs2 = rs2F(c.w);
-        if (rs1 && rs2) {
-            prtRegRs1(c);
-            c.l.raw(" + ");
-            prtRegRs2(c);
-        } else if (rs1 || rs2) {
-            c.l.raw(kRegs[rs1 ? rs1 : rs2]);
-        } else {
-            c.l.ch('0');
-        }
+        prtRegPair(c, " + ");
     }
 }
 
