@@ -63,6 +63,11 @@ public:
     virtual int memWrite(uint32_t addr, const void *buf, uint32_t n, int width) = 0;
     virtual int memFill(uint32_t addr, uint32_t n, uint8_t value) { (void)addr; (void)n; (void)value; return TGT_ERR_AGENT_UNSUPPORTED; }
     virtual int memMove(uint32_t src, uint32_t dst, uint32_t n) { (void)src; (void)dst; (void)n; return TGT_ERR_AGENT_UNSUPPORTED; }
+    virtual int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat,
+                        uint32_t plen, uint32_t &found) {
+        (void)match; (void)start; (void)end; (void)pat; (void)plen; (void)found;
+        return TGT_ERR_AGENT_UNSUPPORTED;
+    }
     virtual int checksum(uint32_t addr, uint32_t n, uint32_t &sum) { (void)addr; (void)n; (void)sum; return TGT_ERR_AGENT_UNSUPPORTED; }
     virtual int cacheTextUpdate(uint32_t addr, uint32_t n) { (void)addr; (void)n; return 0; }
     virtual int memProtect(uint32_t addr, uint32_t n, int on) { (void)addr; (void)n; (void)on; return 0; }

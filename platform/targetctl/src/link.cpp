@@ -93,6 +93,11 @@ public:
         ZDB_MEM_MOVE_ARGS a{src, dst, n};
         return status(ZDB_MEM_MOVE, (xdrproc_t)xdr_ZDB_MEM_MOVE_ARGS, &a);
     }
+    int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat, uint32_t plen,
+                uint32_t &found) override {
+        ZDB_MEM_SCAN_ARGS a{match ? 1u : 0u, start, end, plen, const_cast<uint8_t *>(pat)};
+        return value(ZDB_MEM_SCAN, (xdrproc_t)xdr_ZDB_MEM_SCAN_ARGS, &a, found);
+    }
     int checksum(uint32_t addr, uint32_t n, uint32_t &sum) override {
         ZDB_MEM_BLOCK_ARGS a{addr, n};
         return value(ZDB_MEM_CHECKSUM, (xdrproc_t)xdr_ZDB_MEM_BLOCK_ARGS, &a, sum);

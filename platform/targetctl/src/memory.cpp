@@ -231,8 +231,20 @@ int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat, uint32
     if (!pat || plen == 0)
         return TGT_ERR_EINVAL;
     std::lock_guard<std::recursive_mutex> g(agentLock());
+    Agent *a = agent();
+    if (!a)
+        return TGT_ERR_NOT_ATTACHED;
     bool down = start > end;
-    uint32_t lo = down ? end : start, hi = down ? start : end;
+    // The range is [start, end) upwards, (end, start] downwards, as the
+    // agent searches; the agent does it when no host copy is involved.
+    uint32_t lo = down ? end + 1 : start, hi = down ? start : (end ? end - 1 : 0);
+    if (!down && end <= start)
+        return 0x100d7;
+    if (!cachedOverlap(lo, hi - lo + 1)) {
+        int rc = a->memScan(match, start, end, pat, plen, found);
+        if (rc != TGT_ERR_AGENT_UNSUPPORTED)
+            return rc;
+    }
     if ((uint64_t)hi - lo + 1 < plen)
         return 0x100d7;
     const uint32_t piece = 64 * 1024;

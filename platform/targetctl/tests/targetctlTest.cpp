@@ -155,6 +155,25 @@ TEST_F(Lib, WordBatchesAndByteOrder)
     EXPECT_EQ(target(0x150000, 2), "\x34\x12");
 }
 
+TEST_F(Lib, ScanRangesEndBeforeTheirEndAddress)
+{
+    ASSERT_EQ(tgtMemWrite("xyz", 0x170010, 3), 0);
+    struct Case {
+        uint32_t start, end;
+        int rc;
+        uint32_t at;
+    } cases[] = {{0x170000, 0x170013, 0, 0x170010}, {0x170000, 0x170012, 0x100d7, 0},
+                 {0x170020, 0x170000, 0, 0x170010}, {0x170020, 0x170010, 0x100d7, 0}};
+    for (auto &c : cases) {
+        uint32_t found = 0;
+        EXPECT_EQ(memScan(true, c.start, c.end, (const uint8_t *)"xyz", 3, found), c.rc)
+            << std::hex << c.start << " " << c.end;
+        if (c.rc == 0) {
+            EXPECT_EQ(found, c.at);
+        }
+    }
+}
+
 TEST_F(Lib, PoolAndPartitions)
 {
     TGT_ADDR_T b1 = tgtMemMalloc(100), b2 = tgtMemMalloc(100);
