@@ -284,9 +284,10 @@ int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value);
 int tgtMemMove(TGT_ADDR_T src, TGT_ADDR_T dst, uint32_t n);
 /* Searches target memory (ZPX_MSG_MEM_SCAN_DESC: match, startAddr,
  * endAddr, numBytes, pattern): with match TRUE the first address where
- * the pattern is, with match FALSE the first where it is not; a search
- * from a higher start to a lower end runs backwards. 0x100d7 (pattern not
- * found) when there is none. */
+ * the pattern is, with match FALSE the first where it is not, in
+ * [startAddr, endAddr); a search from a higher start to a lower end runs
+ * backwards over (endAddr, startAddr]. 0x100d7 (pattern not found) when
+ * there is none. */
 int tgtMemScan(const void *scanDesc, TGT_ADDR_T *pAddr);
 /* The 16-bit ones'-complement checksum of the bytes (the agent's). */
 int tgtChecksum(TGT_ADDR_T addr, uint32_t n, uint32_t *pSum);
