@@ -32,9 +32,6 @@ struct Redirect {
 std::mutex redirMutex;
 std::map<uint32_t, Redirect> redirs;
 
-int consoleCount = 0;
-std::vector<pid_t> consolePids;
-
 void feeder(uint32_t channel, int fd, std::shared_ptr<std::atomic<bool>> stop) {
     char buf[512];
     while (!*stop) {
@@ -240,8 +237,6 @@ int tsVioConsoleInit(const char *display, const char *name, int mode) {
         close(fd);
         return -1;
     }
-    consolePids.push_back(pid);
-    consoleCount++;
     // Global I/O (0x2) binds the standard channels; the shell bits (0xc)
     // the shell's channel too.
     if (mode & 0x2)
