@@ -8,6 +8,7 @@
 #include <random>
 
 #include "celvane/testsupport.h"
+#include "dorn.h"
 
 #include "dishost.h"
 
@@ -592,4 +593,30 @@ TEST(Dis68k, UnknownWordCountsOneWord) {
     r = run("dis68k", be16({0x2039, 0x0001, 0x2345}), 0x400, 0, 1, 1);
     EXPECT_EQ(fields(r.text)[1], "2039 0001 2345");
     EXPECT_EQ(r.ret, 3);
+}
+
+// The plug-ins bind the way the target server binds them: through the
+// host-support library, by the name "disassembler/<name>" and the two
+// entry names; a binding counts only whole.
+TEST(DisAll, BindLikeTheTargetServer) {
+    for (const char *name : {"dis68k", "disArm", "disArmThumb", "disSparc", "disI960", "disPpc", "disMips"}) {
+        std::string print = std::string(name) + "InstGet", size = std::string(name) + "InstSizeGet";
+        DYNLK_FV table[2] = {{print.c_str(), nullptr}, {size.c_str(), nullptr}};
+        void *handle = nullptr;
+        std::string lib = std::string("disassembler/") + name;
+        ASSERT_EQ(dynlkFvBind(lib.c_str(), table, 2, &handle), 2) << lib;
+        EXPECT_TRUE(table[0].func && table[1].func && handle);
+        uint8_t bytes[32] = {};
+        char out[DIS_OUT_MIN] = "";
+        targetMemory(0x1000, Bytes(64, 0));
+        EXPECT_GE(((DIS_INST_GET)table[0].func)(bytes, 0, 0x1004, nullptr, out, 1, 1), 1) << name;
+        EXPECT_EQ(fields(out).size(), 3u) << out;
+        EXPECT_GE(((DIS_INST_SIZE_GET)table[1].func)(bytes, 0), 2) << name;
+        dynlkFvTerminate(handle);
+        // A table with a routine the plug-in does not have binds nothing.
+        DYNLK_FV half[2] = {{print.c_str(), nullptr}, {"disNoSuchRoutine", nullptr}};
+        handle = nullptr;
+        EXPECT_LT(dynlkFvBind(lib.c_str(), half, 2, &handle), 2) << lib;
+        EXPECT_EQ(handle, nullptr);
+    }
 }
