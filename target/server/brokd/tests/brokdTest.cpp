@@ -1062,7 +1062,8 @@ namespace {
 TEST_F(Server, ConsolesAreNamedCountedAndKilledByTheirRecord)
 {
     Xvfb x;
-    ASSERT_TRUE(rig.up());
+    // -Console starts one at once, with the target's global I/O on it.
+    ASSERT_TRUE(rig.up({"-C", "-redirectIO", "-display", x.display()}));
     Tool t;
     ASSERT_TRUE(t.attach(rig.fullName(), "consoles"));
     std::vector<uint32_t> pids;
@@ -1079,11 +1080,14 @@ TEST_F(Server, ConsolesAreNamedCountedAndKilledByTheirRecord)
     ZPX_MSG_TOOL_ID ti{};
     ZPX_MSG_VIO_FILE_LIST fl{};
     ASSERT_EQ(t.call(65, ti, fl), 0u);
-    int consoles = 0;
-    for (ZPX_VIO_FILE_DESC *f = fl.pVioFileList; f; f = f->next)
+    int consoles = 0, startup = 0;
+    for (ZPX_VIO_FILE_DESC *f = fl.pVioFileList; f; f = f->next) {
         consoles += f->addlInfo == pids[0] || f->addlInfo == pids[1];
+        startup += std::string(f->name) == rig.fullName() && f->channel == 2;
+    }
     t.release(65, fl);
     EXPECT_EQ(consoles, 2);
+    EXPECT_EQ(startup, 1);
     // Killing a console removes its descriptor; killing it again finds no
     // console and signals nothing.
     EXPECT_EQ(t.param(116, pids[0]), 0u);
