@@ -283,6 +283,8 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
         }
         off += size;
     }
+    if (getenv("DISASM_DIFF_VERBOSE"))
+        printf("%s %s: %d compared, %d not comparable\n", s.plugin.c_str(), what, compared, skipped);
     EXPECT_EQ(failed, 0) << what << ": " << failed << " disagreements\n" << report;
     EXPECT_GT(compared, 0) << what;
     EXPECT_LE(skipped, (compared + skipped) * maxSkipped)
