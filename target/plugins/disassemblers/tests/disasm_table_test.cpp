@@ -620,3 +620,21 @@ TEST(DisAll, BindLikeTheTargetServer) {
         EXPECT_EQ(handle, nullptr);
     }
 }
+
+TEST(DisThumb, ExportedHalfwordDecoder) {
+    std::string path = celvane::test::buildBase() + "/host/lib/disassembler/disArmThumb.so";
+    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(h) << dlerror();
+    auto disass16 = (int (*)(unsigned, unsigned, unsigned, DIS_ADDR_PRINTER, char *))dlsym(h, "disass_16");
+    ASSERT_TRUE(disass16);
+    char out[DIS_OUT_MIN] = "x:";
+    EXPECT_EQ(disass16(0x2005, 0, 0, nullptr, out), 2);
+    EXPECT_STREQ(out, "x:MOV      r0,#5");   // appended, no fields
+    out[0] = '\0';
+    EXPECT_EQ(disass16(0xf000, 0xf802, 0x1000, symPrinter, out), 4);
+    EXPECT_STREQ(out, "BL       <sym:1008>");
+    out[0] = '\0';
+    EXPECT_EQ(disass16(0xf000, 0x2005, 0x1000, nullptr, out), 2);
+    EXPECT_STREQ(out, "first half of BL instruction");
+    dlclose(h);
+}
