@@ -841,9 +841,19 @@ TEST_F(Server, RequestLogMatchesItsGoldenFileAndHonoursFilterAndWrap)
         mn.filename = const_cast<char *>("nothing.o");
         t.call(74, mn, mout);
         t.release(74, mout);
+        // Bit sets print the names whose bits are all set, then what is left.
+        for (uint32_t flags : {0x1006u, 0x80000u}) {
+            ZPX_MSG_LD_M_FILE_DESC ld{}, lout{};
+            ld.filename = const_cast<char *>("/nonexistent/none.o");
+            ld.loadFlag = flags;
+            t.call(70, ld, lout);
+            t.release(70, lout);
+        }
         std::string l = readFile(logFile);
         for (const char *field : {"ZPX_MSG_SYMBOL_DESC", "name\t\tadd3", "exactName\tTRUE",
-                                  "ZPX_MSG_MOD_NAME_OR_ID", "filename\tnothing.o"})
+                                  "ZPX_MSG_MOD_NAME_OR_ID", "filename\tnothing.o",
+                                  "loadFlag\tLOAD_LOCAL_SYMBOLS | LOAD_GLOBAL_SYMBOLS | LOAD_BAL_OPTIM\n",
+                                  "loadFlag\t0x80000\n"})
             EXPECT_NE(l.find(field), std::string::npos) << field;
     }
     rig.server->stop();
