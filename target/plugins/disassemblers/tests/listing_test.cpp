@@ -348,6 +348,13 @@ TEST_F(ListingTest, ThreeHundredInstructionsComeInTwoBatches) {
     EXPECT_FALSE(r.more);
     EXPECT_EQ(lines(r.text).size(), 256u);
     EXPECT_EQ(g_tool.pending, nullptr);
+    // A new listing drops the rest of an earlier one.
+    r = request(0x10000, 300, false);
+    ASSERT_TRUE(r.more);
+    r = request(0x10000, 10, false);
+    EXPECT_EQ(lines(r.text).size(), 10u);
+    EXPECT_EQ(g_tool.pending, nullptr);
+    EXPECT_EQ(request(0, 0, true).text, "");
 }
 
 TEST_F(ListingTest, RefusedWhileTheToolsLoadRunsOrForAnUnknownTool) {

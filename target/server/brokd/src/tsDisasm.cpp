@@ -405,6 +405,12 @@ void *tsMemDisassembleReply(void *request, void *reply) {
         }
         out->instList.nextInst = list.nextInst;
         out->instList.listSize = list.listSize;
+        // A new listing ends whatever rest of an earlier one still waits.
+        auto *old = static_cast<PendingListing *>(t->pending);
+        if (old && old->magic == kPendingMagic) {
+            free(old);
+            t->pending = nullptr;
+        }
         size_t first = linesLength(list.pInst, kBatchLines);
         if (in->nInst <= kBatchLines || first >= list.listSize) {
             out->instList.pInst = list.pInst;
