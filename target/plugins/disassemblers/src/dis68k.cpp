@@ -535,7 +535,11 @@ void prEffAddr(Ctx &c, unsigned m, unsigned r, int size, int at) {
             case 2: l.put("#%#x", c.w[at]); break;
             case 4: l.put("#%#x%04x", c.w[at], c.w[at + 1]); break;
             case 8: l.put("#%#x%04x%04x%04x", c.w[at], c.w[at + 1], c.w[at + 2], c.w[at + 3]); break;
-            default: break;   // 12-byte immediates have no text
+            case 12:   // extended and packed: all six words, as the 8-byte form
+                l.put("#%#x%04x%04x%04x%04x%04x", c.w[at], c.w[at + 1], c.w[at + 2], c.w[at + 3],
+                      c.w[at + 4], c.w[at + 5]);
+                break;
+            default: break;
             }
             break;
         default: break;
