@@ -551,7 +551,7 @@ TEST(Dis68k, WordsFromTheManual) {
         {"dis68k", be16({0xf23c, 0x4422, 0x3f80, 0x0000}), 0, 0, "FADD  .S    #0x3f800000,F0", 8},
         {"dis68k", be16({0xf200, 0x5c0f}), 0, 0, "FMOVECR.X    #0xf,F0", 4},
         {"dis68k", be16({0xf23c, 0x4800, 0x3fff, 0x0000, 0x8000, 0x0000, 0x0000, 0x0000}), 0, 0,
-         "FMOVE .X    #0x3fff0000800000000000,F0", 16},
+         "FMOVE .X    #0x3fff00008000000000000000,F0", 16},
         {"dis68k", be16({0xf227, 0xe00c}), 0, 0, "FMOVEM.X    F2-F3,-(A7)", 4},
         {"dis68k", be16({0xf281, 0x0010}), 0, 0, "FB    .W    #0x10", 4},
         {"dis68k", be16({0xf4d8}), 0, 0, "CINVA       BC", 2},
