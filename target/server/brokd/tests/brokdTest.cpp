@@ -1158,3 +1158,30 @@ TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, SymbolSynchronisationStartsOnTheTarget)
+{
+    // A tool attached before the target is: it hears what the target
+    // initialisation starts.
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startServer({"-s"}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "sync"));
+    t.drain();
+    ASSERT_TRUE(rig.startSim());
+    std::string got;
+    uint32_t e = 1;
+    for (int i = 0; i < 200 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(e, 0u);
+    std::string line = t.waitEvent("SYNC_START", 20000);
+    // The target got the server's full name from target memory.
+    EXPECT_NE(line.find("SYNC_START " + rig.fullName()), std::string::npos) << line;
+}
+
+}  // namespace

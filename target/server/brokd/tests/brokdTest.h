@@ -34,7 +34,8 @@ inline std::string targetImage()
         "volatile int flag = 1;\n"
         "int add3(int a, int b, int c) { return a + b + c; }\n"
         "int square(int x) { return x * x; }\n"
-        "int spin(void) { int n = 0; while (flag) n++; return n; }\n");
+        "int spin(void) { int n = 0; while (flag) n++; return n; }\n"
+        "int syncSymStart(void) { return -1; }\n");
     std::string out = dir.file("img.elf");
     std::string cmd = "powerpc-linux-gnu-gcc -O1 -nostdlib -static -Wl,-Ttext=0x110000 "
                       "-Wl,-e,add3 -o " + out + " " + src + " 2>" + dir.file("cc.log");
