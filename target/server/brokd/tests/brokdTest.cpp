@@ -1185,3 +1185,24 @@ TEST_F(Server, SymbolSynchronisationStartsOnTheTarget)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, LockAndReadWriteRootReserveTheServerForItsCreator)
+{
+    TempDir root;
+    for (std::vector<std::string> opts :
+         {std::vector<std::string>{"-L"}, std::vector<std::string>{"-RW", "-R", root.path()}}) {
+        Rig r("lk");
+        ASSERT_TRUE(r.up(opts));
+        Tool t;
+        ASSERT_TRUE(t.attach(r.fullName(), "creator"));
+        ForeignClient other(zpxServerKeyGet(t.h), 4242);
+        EXPECT_EQ(other.readCounter(), 0x10015u) << opts[0];
+        EXPECT_EQ(other.lockMsg(), "locked") << opts[0];
+        std::string got;
+        EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u) << opts[0];
+    }
+}
+
+}  // namespace
