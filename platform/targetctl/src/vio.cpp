@@ -28,9 +28,12 @@ std::set<int> chansInUse;
 struct Redirect {
     int fd = -1;
     std::shared_ptr<std::atomic<bool>> stop;
+    std::shared_ptr<std::thread> feeder;
 };
 std::mutex redirMutex;
-std::map<uint32_t, Redirect> redirs;
+// Never destroyed: feeder threads may still be running when the process
+// exits, and a joinable thread must not be destroyed.
+std::map<uint32_t, Redirect> &redirs = *new std::map<uint32_t, Redirect>;
 
 void feeder(uint32_t channel, int fd, std::shared_ptr<std::atomic<bool>> stop) {
     char buf[512];
@@ -49,13 +52,18 @@ void feeder(uint32_t channel, int fd, std::shared_ptr<std::atomic<bool>> stop) {
     }
 }
 
+// Ends a redirection; its feeder thread is waited for, so that the
+// descriptor can be closed (and its number reused) safely afterwards.
 void redirectStop(uint32_t channel) {
     auto it = redirs.find(channel);
     if (it == redirs.end())
         return;
     if (it->second.stop)
         *it->second.stop = true;
+    std::shared_ptr<std::thread> t = it->second.feeder;
     redirs.erase(it);
+    if (t && t->joinable() && t->get_id() != std::this_thread::get_id())
+        t->join();
 }
 
 } // namespace
@@ -125,7 +133,7 @@ int tsVioRedirect(const TS_VIO_REDIRECT *r) {
     red.fd = r->fd;
     if (mode == 0 || mode == 2) {
         red.stop = std::make_shared<std::atomic<bool>>(false);
-        std::thread(feeder, r->channel, r->fd, red.stop).detach();
+        red.feeder = std::make_shared<std::thread>(feeder, r->channel, r->fd, red.stop);
     }
     redirs[r->channel] = red;
     return 0;
