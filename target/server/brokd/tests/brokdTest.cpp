@@ -1206,3 +1206,50 @@ TEST_F(Server, LockAndReadWriteRootReserveTheServerForItsCreator)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, SerialBackEndTakesItsOwnOptionsAndServes)
+{
+    std::string socat;
+    if (FILE *p = popen("command -v socat", "r")) {
+        char buf[256] = "";
+        if (fgets(buf, sizeof buf, p))
+            socat = std::string(buf, strcspn(buf, "\n"));
+        pclose(p);
+    }
+    if (socat.empty())
+        GTEST_SKIP() << "no socat";
+    // A pseudo-terminal pair stands for the serial line.
+    TempDir line;
+    Process wire("socat", {socat, "pty,raw,echo=0,link=" + line.file("target"),
+                           "pty,raw,echo=0,link=" + line.file("host")});
+    wire.start();
+    for (int i = 0; i < 100 && access(line.file("host").c_str(), F_OK) != 0; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(access(line.file("target").c_str(), F_OK), 0);
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim({"-noudp", "-tty", line.file("target")}));
+    // "-B zdbserial" before parsing: the serial back end's -device row
+    // takes the line.
+    ASSERT_TRUE(rig.startServer({"-B", "zdbserial", "-d", line.file("host")}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "serial"));
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    ASSERT_EQ(t.call(ZPX_TS_INFO_GET, in, info), 0u);
+    EXPECT_EQ(info.tgtLink.type, 2u);
+    EXPECT_EQ(info.tgtLink.speed, 9600u);
+    EXPECT_EQ(info.tgtInfo.agentInfo.mtu, 1500u);
+    t.release(ZPX_TS_INFO_GET, info);
+    // A block larger than one serial frame.
+    std::string data(5000, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = char(i * 13);
+    ASSERT_EQ(t.write(0x200000, data), 0u);
+    std::string got;
+    ASSERT_EQ(t.read(0x200000, (uint32_t)data.size(), got), 0u);
+    EXPECT_EQ(got, data);
+}
+
+}  // namespace
