@@ -308,4 +308,74 @@ inline uint32_t symbol(const std::string &name)
     return v;
 }
 
+// Every test of the server needs the PowerPC image of the simulator.
+class Server : public ::testing::Test {
+protected:
+    Rig rig;
+    void SetUp() override
+    {
+        if (targetImage().empty())
+            GTEST_SKIP() << "no PowerPC cross compiler";
+    }
+};
+
+// A client of the server that claims another user's uid (AUTH_UNIX), as any
+// host that reaches the port could.
+struct ForeignClient {
+    CLIENT *clnt = nullptr;
+    ForeignClient(const std::string &key, int uid)
+    {
+        ZPX_RPC_KEY_PARTS parts{};
+        if (zpxRpcKeySplit(key.c_str(), &parts) != 0)
+            return;
+        struct sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons((uint16_t)parts.port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int sock = RPC_ANYSOCK;
+        clnt = clnttcp_create(&a, parts.program, parts.version, &sock, 0, 0);
+        if (clnt)
+            clnt->cl_auth = authunix_create(const_cast<char *>("elsewhere"), uid, uid, 0, nullptr);
+    }
+    ~ForeignClient()
+    {
+        if (clnt) {
+            auth_destroy(clnt->cl_auth);
+            clnt_destroy(clnt);
+        }
+    }
+    template <class In, class Out> uint32_t call(uint32_t proc, In &in, Out &out)
+    {
+        const ZPX_PROC_DESC *d = zpxProcDescGet(proc);
+        struct timeval tv = {20, 0};
+        if (clnt_call(clnt, proc, (xdrproc_t)d->xdrIn, (char *)&in, (xdrproc_t)d->xdrOut,
+                      (char *)&out, tv) != RPC_SUCCESS)
+            return 0xffffffffu;
+        return reinterpret_cast<ZPX_CORE *>(&out)->errCode;
+    }
+    template <class Out> void release(uint32_t proc, Out &out)
+    {
+        xdr_free((xdrproc_t)zpxProcDescGet(proc)->xdrOut, (char *)&out);
+    }
+    uint32_t readCounter()
+    {
+        ZPX_MSG_MEM_READ_DESC in{};
+        in.source = symbol("counter");
+        in.numBytes = 4;
+        ZPX_MSG_MEM_COPY_DESC out{};
+        uint32_t e = call(ZPX_MEM_READ, in, out);
+        release(ZPX_MEM_READ, out);
+        return e;
+    }
+    std::string lockMsg()
+    {
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_TS_INFO out{};
+        std::string m = call(ZPX_TS_INFO_GET, in, out) == 0 && out.lockMsg ? out.lockMsg : "?";
+        release(ZPX_TS_INFO_GET, out);
+        return m;
+    }
+};
+
+
 }  // namespace brokdtest

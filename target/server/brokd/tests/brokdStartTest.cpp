@@ -1,0 +1,412 @@
+// The target server's life end to end: start-up outcomes, registration,
+// users and locks, attach when the target comes late or comes back, core
+// files, restart, reset and the symbol synchronisation.
+#include "brokdTest.h"
+
+#include <agentlink.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace brokdtest;
+
+namespace {
+
+TEST_F(Server, RegistersDescribesTargetAndUnregistersOnExit)
+{
+    ASSERT_TRUE(rig.up());
+    Tool a, b;
+    ASSERT_TRUE(a.attach(rig.fullName(), "shell"));
+    ASSERT_TRUE(b.attach(rig.fullName(), "browser"));
+    EXPECT_NE(a.id(), b.id());
+
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    ASSERT_EQ(a.call(ZPX_TS_INFO_GET, in, info), 0u);
+    EXPECT_EQ(info.tgtInfo.rtInfo.cpuType, 21u);
+    EXPECT_EQ(info.tgtInfo.rtInfo.endian, 1234u);
+    EXPECT_EQ(std::string(info.lockMsg), "unreserved");
+    // -c replaces the boot line the target reports.
+    EXPECT_EQ(std::string(info.tgtInfo.rtInfo.bootline), targetImage());
+    int n = 0;
+    for (ZPX_TOOL_DESC *t = info.toolList; t; t = t->next)
+        n++;
+    EXPECT_EQ(n, 2);
+    a.release(ZPX_TS_INFO_GET, info);
+
+    // The second attach was announced to the first tool only.
+    EXPECT_NE(a.waitEvent("ZPX_EVENT_TOOL_ATTACH browser"), "");
+    EXPECT_EQ(b.drain(), std::vector<std::string>{});
+
+    // A launcher-type tool shares id 0x1000 and is not listed.
+    Tool l;
+    ASSERT_TRUE(l.attach(rig.fullName(), "-launcher"));
+    EXPECT_EQ(l.id(), 0x1000u);
+    ZPX_MSG_PARAM p{};
+    p.param.valueType = V_PCHAR;
+    p.param.value.v_pchar = const_cast<char *>("zpxToolNumGet");
+    uint32_t count = 0;
+    EXPECT_EQ(a.result(ZPX_COMMAND_SEND, p, &count), 0u);
+    EXPECT_EQ(count, 2u);
+
+    // The small tool of the demonstration reads the same.
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    Process tool("tgtinfo", {program("tgtinfo"), rig.fullName(), std::to_string(symbol("counter")), "4"},
+                 o);
+    tool.start();
+    EXPECT_EQ(tool.wait(milliseconds(20000)), 0);
+    EXPECT_NE(tool.log().find("cpu         21 big-endian"), std::string::npos) << tool.log();
+    EXPECT_NE(tool.log().find("00 00 00 05"), std::string::npos) << tool.log();
+
+    rig.server->signal(SIGTERM);
+    EXPECT_NE(rig.server->wait(milliseconds(15000)), -1);
+    EXPECT_TRUE(rig.waitRegistered(false));
+}
+
+
+// Start-up outcomes that need no target: each row starts brokd with its
+// arguments and expects an exit status and lines of its output.
+struct StartCase {
+    const char *what;
+    std::vector<std::string> args;
+    bool registry;
+    int status;                       // -1: keeps running
+    std::vector<std::string> lines;   // expected in the output
+    std::vector<std::string> absent;  // must not be in the output
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, OutcomeAndMessages)
+{
+    const StartCase &c = GetParam();
+    Rig rig("s1");
+    if (c.registry) {
+        ASSERT_TRUE(rig.startRegistry());
+    }
+    std::vector<std::string> argv = {program("brokd")};
+    for (const std::string &a : c.args)
+        argv.push_back(a == "PORT" ? std::to_string(rig.udp) : a);
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    if (!c.registry) {
+        o.env["ZORVAN_REGISTRY_PORT"] = std::to_string(freeTcpPort());
+        o.env.erase("ZORVAN_REGISTRY");
+        o.unsetEnv.push_back("ZORVAN_REGISTRY");
+    }
+    o.env["HOME"] = rig.dir.path();
+    Process p("brokd", argv, o);
+    p.start();
+    if (c.status >= 0) {
+        int st = p.wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << c.what;
+        EXPECT_TRUE(WIFEXITED(st)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << c.what;
+    } else {
+        for (const std::string &l : c.lines)
+            EXPECT_TRUE(p.waitForLine(l, milliseconds(20000))) << c.what << ": " << l;
+        EXPECT_TRUE(p.running()) << c.what;
+    }
+    std::string log = p.log();
+    for (const std::string &l : c.lines)
+        EXPECT_NE(log.find(l), std::string::npos) << c.what << ": " << l << "\n" << log;
+    for (const std::string &l : c.absent)
+        EXPECT_EQ(log.find(l), std::string::npos) << c.what << ": " << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Brokd, StartUp,
+    ::testing::Values(
+        StartCase{"no target", {"-n", "s1"}, true, 1, {"A target must be specified."}, {}},
+        StartCase{"unknown option", {"-xyz", "t1"}, true, 0,
+                  {"Option -xyz unknown.", "This command creates a host based target server."},
+                  {}},
+        // The back end's rows replace the server rows with the same names;
+        // -port and -hfc are listed even though the default back end has
+        // no -hfc row.
+        StartCase{"help with the default back end", {"-h"}, true, 0,
+                  {"ZDB RPC Backend request timeout", "-hfc\t\t\tInclude hardware flow control.",
+                   "-p[ort] number", "-allowPipes"},
+                  {"Backend timeout value (if available)"}},
+        StartCase{"help with the serial back end", {"-B", "zdbserial", "-h"}, true, 0,
+                  {"ZDB Serial Backend request timeout", "-d[evice] device"},
+                  {"ZDB RPC Backend", "Backend timeout value (if available)"}},
+        // Only "-B" is seen before parsing: the long form loads the
+        // default back end and then attaches with the serial one.
+        StartCase{"long form of -B", {"-Backend", "zdbserial", "-d", "/nonexistent/tty", "-h"},
+                  true, 0, {"ZDB RPC Backend request timeout"}, {"ZDB Serial Backend"}},
+        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 0,
+                  {"Cannot contact Zorvan Registry on host: localhost"}, {}},
+        StartCase{"unknown target host ends the server",
+                  {"-p", "PORT", "no-such-host.invalid"}, true, 0,
+                  {"Problem during Backend initialization"}, {}},
+        StartCase{"no answer yet: the server waits for the target",
+                  {"-p", "PORT", "localhost", "extra"}, true, -1,
+                  {"Extra target name extra ignored."}, {}}),
+    [](const ::testing::TestParamInfo<StartCase> &i) {
+        std::string n = i.param.what;
+        for (char &ch : n) {
+            if (!isalnum((unsigned char)ch))
+                ch = '_';
+        }
+        return n;
+    });
+
+
+TEST_F(Server, SecondServerWithTheSameNameIsRefused)
+{
+    ASSERT_TRUE(rig.up());
+    auto second = rig.makeServer();
+    second->start();
+    int st = second->wait(milliseconds(20000));
+    ASSERT_NE(st, -1);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(second->log().find("Target Server name (" + rig.fullName() + ") already in use"),
+              std::string::npos);
+    EXPECT_TRUE(rig.server->running());
+}
+
+
+TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    // "~/" is the home directory of the server's user.
+    ASSERT_EQ(system(("cp " + targetImage() + " " + rig.dir.file("home.elf")).c_str()), 0);
+    auto argsWithCore = [&](const std::string &core) {
+        std::vector<std::string> a = {program("brokd"), "-p", std::to_string(rig.udp), "-n",
+                                      rig.name, "-c", core, "localhost"};
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        o.env["HOME"] = rig.dir.path();
+        o.env["ZORVAN_BASE"] = buildBase();
+        return std::make_unique<Process>("brokd", a, o);
+    };
+    {
+        auto p = argsWithCore("~/home.elf");
+        p->start();
+        EXPECT_TRUE(rig.waitRegistered(true));
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "core"));
+        // The event a tool adds for the symbol synchronisation is reported
+        // in the server's log.
+        ZPX_MSG_EVENT_DESC ev{};
+        ev.eventDesc.event = const_cast<char *>("SYNC_DONE t SYM_ADDED myRoutine 0");
+        ZPX_MSG_RESULT r{};
+        ASSERT_EQ(t.call(103, ev, r), 0u);
+        EXPECT_TRUE(p->waitForLine("    Added myRoutine              to target............done"));
+        p->stop();
+    }
+    EXPECT_TRUE(rig.waitRegistered(false));
+    {
+        auto p = argsWithCore("~nosuchuser/image.elf");
+        p->start();
+        int st = p->wait(milliseconds(20000));
+        ASSERT_NE(st, -1);
+        EXPECT_NE(p->log().find("Unknown user 'nosuchuser' in corefile name"), std::string::npos)
+            << p->log();
+        EXPECT_NE(p->log().find("Error during target server core initialization"),
+                  std::string::npos);
+    }
+}
+
+
+TEST_F(Server, ForeignUsersAreRefusedByTheUsersListAndTheLock)
+{
+    std::string users = rig.dir.write("users", "root\n4243\n");
+    ASSERT_TRUE(rig.up({"-u", users}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+    std::string key = zpxServerKeyGet(t.h);
+
+    ForeignClient stranger(key, 4242), friendly(key, 4243);
+    ASSERT_NE(stranger.clnt, nullptr);
+    // Attach, detach and information pass for anyone; the rest is refused.
+    ZPX_MSG_TOOL_DESC ad{}, aout{};
+    ad.toolDesc.toolName = const_cast<char *>("intruder");
+    EXPECT_EQ(stranger.call(ZPX_TOOL_ATTACH, ad, aout), 0u);
+    stranger.release(ZPX_TOOL_ATTACH, aout);
+    EXPECT_EQ(stranger.lockMsg(), "unauthorized");
+    EXPECT_EQ(stranger.readCounter(), 0x10015u);
+    EXPECT_EQ(friendly.readCounter(), 0u);
+    EXPECT_EQ(friendly.lockMsg(), "unreserved");
+
+    // A listed user takes the lock for 3 seconds: others are refused (root
+    // passes any lock), the holder is told "reserved", others "locked".
+    ZPX_MSG_TS_LOCK lk{};
+    lk.lockType = 3;
+    ZPX_MSG_RESULT r{};
+    ASSERT_EQ(friendly.call(ZPX_TS_LOCK, lk, r), 0u);
+    EXPECT_EQ(friendly.lockMsg(), "reserved");
+    std::string rootMsg;
+    {
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_TS_INFO out{};
+        ASSERT_EQ(t.call(ZPX_TS_INFO_GET, in, out), 0u);
+        rootMsg = out.lockMsg;
+        t.release(ZPX_TS_INFO_GET, out);
+    }
+    EXPECT_EQ(rootMsg, "locked");
+    std::string got;
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u);
+    // The refusals were logged with the stranger's uid.
+    EXPECT_NE(rig.server->log().find("Target Server access attempt by unknown user (uid = 4242)"),
+              std::string::npos);
+    // The timed lock lapses by itself.
+    std::this_thread::sleep_for(milliseconds(3500));
+    EXPECT_EQ(friendly.lockMsg(), "unreserved");
+}
+
+// The request log, with the times, thread numbers and host pointers that
+// change from run to run replaced by fixed words.
+
+TEST_F(Server, LockAndReadWriteRootReserveTheServerForItsCreator)
+{
+    TempDir root;
+    for (std::vector<std::string> opts :
+         {std::vector<std::string>{"-L"}, std::vector<std::string>{"-RW", "-R", root.path()}}) {
+        Rig r("lk");
+        ASSERT_TRUE(r.up(opts));
+        Tool t;
+        ASSERT_TRUE(t.attach(r.fullName(), "creator"));
+        ForeignClient other(zpxServerKeyGet(t.h), 4242);
+        EXPECT_EQ(other.readCounter(), 0x10015u) << opts[0];
+        EXPECT_EQ(other.lockMsg(), "locked") << opts[0];
+        std::string got;
+        EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u) << opts[0];
+    }
+}
+
+
+TEST_F(Server, RestartRegistersAgainAndServes)
+{
+    ASSERT_TRUE(rig.up());
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "restarter"));
+        ZPX_MSG_KILL_DESC k{};
+        k.request = ZPX_OBJ_KILL_RESTART;
+        ZPX_MSG_RESULT r{};
+        EXPECT_EQ(t.call(120, k, r), 0u);
+    }
+    ASSERT_TRUE(rig.server->waitForLine("restarting", milliseconds(15000)));
+    Tool t;
+    bool ok = false;
+    for (int i = 0; i < 100 && !ok; i++) {
+        ok = rig.waitRegistered(true, 1000) && t.attach(rig.fullName(), "again");
+        if (!ok)
+            std::this_thread::sleep_for(milliseconds(200));
+    }
+    ASSERT_TRUE(ok);
+    std::string got;
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0u);
+    EXPECT_EQ(be32(got), 5u);
+    EXPECT_TRUE(rig.server->running());
+}
+
+
+TEST_F(Server, TargetResetRestartsTheServer)
+{
+    ASSERT_TRUE(rig.up());
+    // The watcher hears of the reset on its notification socket: the
+    // queues go with the restart.
+    Tool watcher;
+    ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
+    watcher.drain();
+    NotifyListener n;
+    ASSERT_TRUE(n.enable(watcher));
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "resetter"));
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_RESULT r{};
+        EXPECT_EQ(t.call(ZPX_TARGET_RESET, in, r), 0u);
+    }
+    std::string text = n.readUntil("ZPX_EVENT_TGT_RESET\n");
+    EXPECT_NE(text.find("ZPX_EVENT_TGT_RESET\n"), std::string::npos) << text;
+    EXPECT_TRUE(rig.server->waitForLine("Target reboot in progress", milliseconds(10000)));
+    EXPECT_TRUE(rig.server->waitForLine("restarting", milliseconds(10000)));
+    Tool again;
+    bool ok = false;
+    for (int i = 0; i < 100 && !ok; i++) {
+        ok = rig.waitRegistered(true, 1000) && again.attach(rig.fullName(), "after");
+        if (!ok)
+            std::this_thread::sleep_for(milliseconds(200));
+    }
+    EXPECT_TRUE(ok);
+}
+
+
+TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startServer());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "early"));
+    std::string got;
+    EXPECT_EQ(t.read(0x100000, 4, got), 0x10001u);
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    EXPECT_EQ(t.call(ZPX_TS_INFO_GET, in, info), 0x10001u);
+    t.release(ZPX_TS_INFO_GET, info);
+    ZPX_MSG_RESULT ar{};
+    EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0x10001u);
+
+    // A tool's attach request, or the retry thread within a few of its
+    // 2-second rounds, attaches once the target answers.
+    ASSERT_TRUE(rig.startSim());
+    EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0u);
+    uint32_t e = 1;
+    for (int i = 0; i < 100 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(e, 0u);
+    EXPECT_EQ(be32(got), 5u);
+
+    // The target goes away: requests fail with the link code, the server
+    // stays up; the target comes back on its port and is served again.
+    rig.sim->stop();
+    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0x100deu);
+    EXPECT_TRUE(rig.server->running());
+    ASSERT_TRUE(rig.startSim());
+    e = 1;
+    for (int i = 0; i < 100 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_EQ(e, 0u);
+    // The server connected to it again and told the tools.
+    EXPECT_NE(t.waitEvent("TARGET_LINK_UP"), "");
+}
+
+
+TEST_F(Server, SymbolSynchronisationStartsOnTheTarget)
+{
+    // A tool attached before the target is: it hears what the target
+    // initialisation starts.
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startServer({"-s"}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "sync"));
+    t.drain();
+    ASSERT_TRUE(rig.startSim());
+    std::string got;
+    uint32_t e = 1;
+    for (int i = 0; i < 200 && e; i++) {
+        e = t.read(symbol("counter"), 4, got);
+        if (e)
+            std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(e, 0u);
+    std::string line = t.waitEvent("SYNC_START", 20000);
+    // The target got the server's full name from target memory.
+    EXPECT_NE(line.find("SYNC_START " + rig.fullName()), std::string::npos) << line;
+}
+
+
+}  // namespace
