@@ -127,6 +127,13 @@ struct ToolCopy {
 };
 std::vector<ToolCopy> toolsSnapshot();
 
+// A copy of the descriptor table's entries (names copied), in fd order.
+struct FdCopy {
+    TS_FD fd;
+    std::string name;
+};
+std::vector<FdCopy> fdSnapshot();
+
 // Hands agent events to the tools and to the VIO/TSFS services.
 void eventDispatch(const AgentEvent &ev);
 std::string eventTypeName(uint32_t type);

@@ -52,8 +52,6 @@ std::map<uint32_t, EvtptEntry> evtpts;
 
 void *symTbl = nullptr;
 
-char *dup(const char *s) { return s ? strdup(s) : nullptr; }
-
 } // namespace
 
 namespace tgt {
@@ -568,18 +566,14 @@ int tsFdListGet(void **pChain) {
         return fail(TGT_ERR_EINVAL);
     *pChain = nullptr;
     ZPX_VIO_FILE_DESC *head = nullptr, **tail = &head;
-    tsFdLock();
-    for (int fd = 0; fd < 65536; fd++) {
-        TS_FD *e = tsFdFind(fd);
-        if (!e)
-            continue;
+    for (const FdCopy &c : fdSnapshot()) {
+        const TS_FD *e = &c.fd;
         auto *d = (ZPX_VIO_FILE_DESC *)calloc(1, sizeof(ZPX_VIO_FILE_DESC));
-        if (!d) {
-            tsFdUnlock();
+        if (!d || !(d->name = strdup(c.name.c_str()))) {
+            free(d);
             tsFdListFree(head);
             return fail(TGT_ERR_NOT_ENOUGH_MEMORY);
         }
-        d->name = dup(e->name);
         d->fd = (uint32_t)e->fd;
         d->channel = (uint32_t)e->channel;
         d->fp = e->stream ? 1 : 0;
@@ -590,7 +584,6 @@ int tsFdListGet(void **pChain) {
         *tail = d;
         tail = &d->next;
     }
-    tsFdUnlock();
     *pChain = head;
     return 0;
 }

@@ -90,6 +90,19 @@ int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &count) {
     return 0;
 }
 
+std::vector<FdCopy> fdSnapshot() {
+    std::lock_guard<std::recursive_mutex> g(fdMutex);
+    std::vector<FdCopy> v;
+    for (auto &kv : fdTable) {
+        FdCopy c;
+        c.fd = kv.second;
+        c.name = kv.second.name ? kv.second.name : "";
+        c.fd.name = nullptr;
+        v.push_back(std::move(c));
+    }
+    return v;
+}
+
 } // namespace tgt
 
 using namespace tgt;
