@@ -390,9 +390,10 @@ int tgtGopherEval(const void *param, void *tapeOut);
 /* ZPX_MSG_CONTEXT_DESC in: starts the call; the call's identifier out.
  * The result comes back as an event line of type ZPX_EVENT_CALL_RET. */
 int tgtFuncCall(const void *ctxDesc, uint32_t *pCallId);
-/* Calls entry on the target with ten arguments and waits for its result.
- * options: 0, or 1 for a double result (the low word in *pResult). Error
- * code. */
+/* Calls entry on the target with ten arguments and waits for its result
+ * (the routine's integer return value). options: the task options of the
+ * request that asked for the call; the agent runs a direct call in its own
+ * context, so they do not change it. Error code. */
 int tgtDirectCall(uint32_t options, uint32_t *pResult, TGT_ADDR_T entry,
                   TGT_ARG_T a0, TGT_ARG_T a1, TGT_ARG_T a2, TGT_ARG_T a3, TGT_ARG_T a4,
                   TGT_ARG_T a5, TGT_ARG_T a6, TGT_ARG_T a7, TGT_ARG_T a8, TGT_ARG_T a9);

@@ -197,7 +197,10 @@ public:
     int directCall(uint32_t options, uint32_t entry, const uint32_t args[10],
                    uint32_t &result) override {
         ZDB_DIRECT_CALL_ARGS a{};
-        a.options = options;
+        // The request's task options (PV_*) are not the agent's call
+        // options: a direct call returns the integer result.
+        (void)options;
+        a.options = 0;
         a.entry = entry;
         memcpy(a.args, args, sizeof a.args);
         ZDB_CALL_REPLY r{};
