@@ -106,55 +106,59 @@ int areaFlush(Area &ar) {
     return 0;
 }
 
-int cachedRead(uint32_t addr, uint8_t *buf, uint32_t n) {
-    while (n) {
-        Area *ar = areaAt(addr);
+// Walks [addr, addr+n) in runs: a run outside every cached area goes to
+// `raw(addr, offset, length)`, a run inside one to `cached(area, areaOffset,
+// offset, length)`, where offset counts from the walk's start.
+template <class Raw, class Cached>
+int walk(uint32_t addr, uint32_t n, Raw raw, Cached cached) {
+    uint32_t done = 0;
+    while (done < n) {
+        uint32_t a = addr + done, left = n - done, k;
+        Area *ar = areaAt(a);
+        int rc;
         if (!ar) {
-            uint64_t stop = nextAreaStart(addr);
-            uint32_t k = (uint32_t)std::min<uint64_t>(n, stop - addr);
-            int rc = rawRead(addr, buf, k, 0);
-            if (rc)
-                return rc;
-            addr += k, buf += k, n -= k;
-            continue;
+            k = (uint32_t)std::min<uint64_t>(left, nextAreaStart(a) - a);
+            rc = raw(a, done, k);
+        } else {
+            uint32_t off = a - ar->addr;
+            k = std::min(left, ar->size - off);
+            rc = cached(*ar, off, done, k);
         }
-        uint32_t off = addr - ar->addr;
-        uint32_t k = std::min(n, ar->size - off);
-        int rc = areaFill(*ar, off, k);
         if (rc)
             return rc;
-        memcpy(buf, &ar->bytes[off], k);
-        addr += k, buf += k, n -= k;
+        done += k;
     }
     return 0;
 }
 
+int cachedRead(uint32_t addr, uint8_t *buf, uint32_t n) {
+    return walk(
+        addr, n, [&](uint32_t a, uint32_t at, uint32_t k) { return rawRead(a, buf + at, k, 0); },
+        [&](Area &ar, uint32_t off, uint32_t at, uint32_t k) {
+            int rc = areaFill(ar, off, k);
+            if (rc == 0)
+                memcpy(buf + at, &ar.bytes[off], k);
+            return rc;
+        });
+}
+
 int cachedWrite(uint32_t addr, const uint8_t *buf, uint32_t n) {
-    while (n) {
-        Area *ar = areaAt(addr);
-        if (!ar) {
-            uint64_t stop = nextAreaStart(addr);
-            uint32_t k = (uint32_t)std::min<uint64_t>(n, stop - addr);
-            int rc = rawWrite(addr, buf, k, 0);
-            if (rc)
-                return rc;
-            addr += k, buf += k, n -= k;
-            continue;
-        }
-        uint32_t off = addr - ar->addr;
-        uint32_t k = std::min(n, ar->size - off);
-        if (ar->mode != TGT_CACHE_BUFFER) {
-            int rc = rawWrite(addr, buf, k, 0);
-            if (rc)
-                return rc;
-        } else {
-            std::fill(ar->dirty.begin() + off, ar->dirty.begin() + off + k, 1);
-        }
-        memcpy(&ar->bytes[off], buf, k);
-        std::fill(ar->known.begin() + off, ar->known.begin() + off + k, 1);
-        addr += k, buf += k, n -= k;
-    }
-    return 0;
+    return walk(
+        addr, n, [&](uint32_t a, uint32_t at, uint32_t k) { return rawWrite(a, buf + at, k, 0); },
+        [&](Area &ar, uint32_t off, uint32_t at, uint32_t k) {
+            // Buffered areas keep the bytes until flushed; the others pass
+            // them on and keep their copy up to date.
+            if (ar.mode != TGT_CACHE_BUFFER) {
+                int rc = rawWrite(ar.addr + off, buf + at, k, 0);
+                if (rc)
+                    return rc;
+            } else {
+                std::fill(ar.dirty.begin() + off, ar.dirty.begin() + off + k, 1);
+            }
+            memcpy(&ar.bytes[off], buf + at, k);
+            std::fill(ar.known.begin() + off, ar.known.begin() + off + k, 1);
+            return 0;
+        });
 }
 
 // Removes [addr, addr+size) from every area (flushing what is dropped when

@@ -74,9 +74,12 @@ static void *memRead(void *request, void *reply, bool width) {
 TS_HANDLER(tsZpxMemRead) { return memRead(request, reply, false); }
 TS_HANDLER(tsZpxMemWidthRead) { return memRead(request, reply, true); }
 
-TS_HANDLER(tsZpxMemWrite) {
-    auto *in = (ZPX_MSG_MEM_COPY_DESC *)request;
-    int rc = tgtMemWrite(in->source, in->destination, in->numBytes);
+// Both write records begin alike (core, source buffer, destination,
+// numBytes); the width record adds its width.
+static void *memWrite(void *request, void *reply, bool width) {
+    auto *in = (ZPX_MSG_MEM_WIDTH_COPY_DESC *)request;
+    int rc = width ? tgtMemWidthWrite(in->source, in->destination, in->numBytes, in->width)
+                   : tgtMemWrite(in->source, in->destination, in->numBytes);
     if (rc == -1) {
         tsMsgErrSet(coreOf(reply), (uint32_t)errno);
         rc = 0;
@@ -89,18 +92,8 @@ TS_HANDLER(tsZpxMemWrite) {
     return reply;
 }
 
-TS_HANDLER(tsZpxMemWidthWrite) {
-    auto *in = (ZPX_MSG_MEM_WIDTH_COPY_DESC *)request;
-    int rc = tgtMemWidthWrite(in->source, in->destination, in->numBytes, in->width);
-    if (rc == -1) {
-        tsMsgErrSet(coreOf(reply), (uint32_t)errno);
-        rc = 0;
-    }
-    result(reply, V_UINT32, (uint32_t)rc);
-    free(in->source);
-    in->source = nullptr;
-    return reply;
-}
+TS_HANDLER(tsZpxMemWrite) { return memWrite(request, reply, false); }
+TS_HANDLER(tsZpxMemWidthWrite) { return memWrite(request, reply, true); }
 
 TS_HANDLER(tsZpxMemSet) {
     auto *in = (ZPX_MSG_MEM_SET_DESC *)request;

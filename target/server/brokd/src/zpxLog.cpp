@@ -200,6 +200,13 @@ void pToolDesc(const ZPX_TOOL_DESC &d) {
     leave();
 }
 
+void pToolId(const void *rec) {
+    title("ZPX_MSG_TOOL_ID");
+    enter();
+    pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
+    leave();
+}
+
 void pContext(const ZPX_CONTEXT &c) {
     title("ZPX_CONTEXT");
     enter();
@@ -381,10 +388,7 @@ bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
         return true;
     case 72:
         if (req) {
-            title("ZPX_MSG_TOOL_ID");
-            enter();
-            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-            leave();
+            pToolId(rec);
         } else {
             auto *m = (const ZPX_MSG_MODULE_LIST *)rec;
             title("ZPX_MSG_MODULE_LIST");
@@ -499,10 +503,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         else
             switch (proc) {
             case 2: case 4: case 7: case 118:
-                title("ZPX_MSG_TOOL_ID");
-                enter();
-                pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-                leave();
+                pToolId(rec);
                 break;
             case 6: {
                 auto *m = (const ZPX_MSG_TS_UNLOCK *)rec;
@@ -654,10 +655,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 break;
             }
             case 66:
-                title("ZPX_MSG_TOOL_ID");
-                enter();
-                pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-                leave();
+                pToolId(rec);
                 break;
             case 101: case 102: {
                 auto *m = (const ZPX_MSG_EVENT_REG_DESC *)rec;
@@ -731,10 +729,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         break;
     case 3:
         if (req) {
-            title("ZPX_MSG_TOOL_ID");
-            enter();
-            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-            leave();
+            pToolId(rec);
         } else {
             auto *m = (const ZPX_MSG_TS_INFO *)rec;
             title("ZPX_MSG_TS_INFO");
@@ -832,10 +827,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         break;
     case 22: case 24: case 38: case 65:
         if (req) {
-            title("ZPX_MSG_TOOL_ID");
-            enter();
-            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-            leave();
+            pToolId(rec);
         } else if (proc == 22) {
             auto *m = (const ZPX_MSG_EVTPT_LIST *)rec;
             title("ZPX_MSG_EVTPT_LIST");
@@ -986,10 +978,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         break;
     case 100:
         if (req) {
-            title("ZPX_MSG_TOOL_ID");
-            enter();
-            pCore(((const ZPX_MSG_TOOL_ID *)rec)->zpxCore);
-            leave();
+            pToolId(rec);
         } else {
             auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
             title("ZPX_MSG_EVENT_DESC");
