@@ -29,4 +29,4 @@ powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,x -o "$work/i
 HOME=$work "$bin/brokd" -n bench -p "$udp" -c "$work/i.elf" localhost >"$work/brokd.log" 2>&1 & pids+=($!)
 brokd=${pids[2]}
 for ((i = 0; i < 100; i++)); do "$bin/tgtinfo" "bench@$(hostname)" >/dev/null 2>&1 && break; sleep 0.2; done
-"$bench" "bench@$(hostname)" "$udp" "$brokd"
+"$bench" "bench@$(hostname)" "$udp" "$brokd" || { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
