@@ -59,6 +59,14 @@ extern int dsaEnable;
 extern void *dsmPrintRtn;
 extern void *dsmCountRtn;
 
+/* ---- disassembly listing (tsDisasm.cpp) ---------------------------------- */
+/* The whole of the disassembly procedure: batches of 256 lines, the rest
+ * kept in the tool's pending-work slot. */
+void *tsMemDisassembleReply(void *request, void *reply);
+/* The name demangled by `style` ("gnu" or "arm"); mode 0 none, 1 without
+ * the parameter list, 2 full. Answers a malloc'd text, NULL without memory. */
+char *tsDemangle(const char *name, int mode, const char *style);
+
 /* ---- the shared handler rule (tsCommon.cpp) ------------------------------ */
 void tsMsgErrSet(ZPX_CORE *core, uint32_t code);
 /* Installs every handler of the server into the procedure table. */

@@ -14,7 +14,9 @@
 #include "brokdInt.h"
 #include "tsSymLk.h"
 
-#include <cxxabi.h>
+// glibc declares basename already; libiberty would declare it again.
+#define HAVE_DECL_BASENAME 1
+#include <libiberty/demangle.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,9 +37,6 @@ typedef int (*TS_DSM_COUNT_RTN)(const unsigned char *instBytes, int byteOrderFla
 // its value only matters as a size).
 uint32_t dsmBufferSize = 10240;
 
-// The module procedures release what the slot holds when they are linked in.
-void tsObjModPendingFree(struct ts_tool *tool) __attribute__((weak));
-int tsObjModLoadRunning(uint32_t toolId) __attribute__((weak));
 
 const char *demangleStyleGet(void) { return "gnu"; }
 
@@ -55,22 +54,6 @@ constexpr size_t kCountBytes = 48;     // bytes read for each instruction in cou
 constexpr uint32_t kMaxRange = 16u << 20;
 constexpr uint32_t kBatchLines = 256;
 constexpr uint32_t kPendingMagic = 0x4453414d;   // "DSAM"
-
-// Copy of the part of a C++ name before its parameter list ("ns::f(int)"
-// gives "ns::f"); the whole name when it has none.
-char *withoutParameters(const char *full) {
-    size_t n = strlen(full);
-    size_t end = n;
-    // Trailing qualifiers of a member function: " const", " volatile", "&".
-    while (end > 0 && full[end - 1] != ')') end--;
-    if (end == 0) return strdup(full);
-    int depth = 0;
-    for (size_t i = end; i-- > 0;) {
-        if (full[i] == ')') depth++;
-        else if (full[i] == '(' && --depth == 0) return strndup(full, i);
-    }
-    return strdup(full);
-}
 
 struct Chunk {
     Chunk *next;
@@ -128,20 +111,14 @@ char *tsDemangle(const char *name, int mode, const char *style) {
     const char *n = name;
     char lead = tgtLeadingCharGet();
     if (lead && *n == lead) n++;
+    // Both styles the targets' compilers used ("gnu", "arm") are read as
+    // today's scheme: libiberty no longer has the old ones.
     if (!style || (strcmp(style, "gnu") != 0 && strcmp(style, "arm") != 0)) return strdup(name);
-    // Only mangled function and object names: the demangler would also
-    // read a plain C name such as "i" or "a" as a type ("int", "signed char").
-    if (strncmp(n, "_Z", 2) != 0) return strdup(name);
-    int status = 0;
-    char *full = abi::__cxa_demangle(n, nullptr, nullptr, &status);
-    if (!full || status != 0) {
-        free(full);
-        return strdup(name);
-    }
-    if (mode == 2) return full;
-    char *shortName = withoutParameters(full);
-    free(full);
-    return shortName;
+    // Without DMGL_TYPES only mangled names are taken: a plain C name such
+    // as "i" is not read as a type code.
+    int options = DMGL_GNU_V3 | (mode == 2 ? DMGL_PARAMS | DMGL_ANSI : 0);
+    char *d = cplus_demangle(n, options);
+    return d ? d : strdup(name);
 }
 
 unsigned int tsSymbolicAddr(unsigned int address, char *text) {
@@ -359,13 +336,7 @@ size_t linesLength(const char *s, uint32_t lines) {
 }
 
 void slotRelease(TS_TOOL *t) {
-    if (!t->pending) return;
-    if (tsObjModPendingFree) {
-        tsObjModPendingFree(t);
-    } else {
-        free(t->pending);
-        t->pending = nullptr;
-    }
+    if (t->pending) tsObjModPendingFree(t);
 }
 
 char *copyOf(const char *s, size_t n) {
@@ -392,7 +363,7 @@ void *tsMemDisassembleReply(void *request, void *reply) {
         tsMsgErrSet(&out->zpxCore, ERR_TOOL);
         return reply;
     }
-    if (tsObjModLoadRunning && tsObjModLoadRunning(t->id)) {
+    if (tsObjModLoadRunning(t->id)) {
         tsMsgErrSet(&out->zpxCore, ERR_LOAD_RUNNING);
         return reply;
     }

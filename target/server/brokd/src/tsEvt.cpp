@@ -1,5 +1,6 @@
 // Event, call, service and command procedures.
 #include "brokdInt.h"
+#include "tsSymLk.h"
 
 #include <agentlink.h>
 
@@ -16,9 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Cancelling a tool's asynchronous load belongs to the module procedures
-// (0, or -1 with the error variable set).
-extern "C" int tsObjModLoadCancel(uint32_t toolId) __attribute__((weak));
 
 namespace {
 
@@ -336,10 +334,8 @@ TS_HANDLER(tsZpxCommandSend) {
         TS_TOOL *t = tsEvtToolFind(tool);
         if (!t)
             tsMsgErrSet(&out->zpxCore, 0x10018);
-        else if (&tsObjModLoadCancel && tsObjModLoadCancel(tool) != 0)
+        else if (tsObjModLoadCancel(tool) != 0)
             tsMsgErrSet(&out->zpxCore, (uint32_t)errno);
-        // Without the module procedures no load can be running: nothing to
-        // cancel.
     } else if (beginsWith(cmd, "zpxToolNumGet")) {
         if (!tsEvtToolFind(tool)) {
             tsMsgErrSet(&out->zpxCore, 0x10018);

@@ -186,17 +186,8 @@ TS_HANDLER(tsZpxCacheTextUpdate) {
     return reply;
 }
 
-// The disassembly listing comes with the disassembly service; until it is
-// linked in, the procedure answers that the service is not there.
 TS_HANDLER(tsZpxMemDisassemble) {
-    auto *in = (ZPX_MSG_DASM_DESC *)request;
-    TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
-    if (!t) {
-        tsMsgErrSet(coreOf(reply), 0x10018);
-        return reply;
-    }
-    tsMsgErrSet(coreOf(reply), 0x10017);
-    return reply;
+    return tsMemDisassembleReply(request, reply);
 }
 
 } // extern "C"

@@ -1,15 +1,13 @@
 // Tool, server and target procedures: attach and detach of tools, the
 // server's description, target reset and attach, the server lock, kill.
 #include "brokdInt.h"
+#include "tsSymLk.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 
-// The module procedures keep their pending work in the tool's slot; they
-// release it themselves when they are linked in.
-extern "C" void tsObjModPendingFree(struct ts_tool *tool) __attribute__((weak));
 
 namespace {
 
@@ -99,7 +97,9 @@ TS_HANDLER(tsZpxToolDetach) {
     tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
     tsEvtIntFieldAdd(line, id);
     tsEvtPutAllButMe(line, id, 0, nullptr);
-    if (t->pending && &tsObjModPendingFree)
+    // The module procedures know what the slot holds (a listing's rest, a
+    // symbol batch or a running load) and release it.
+    if (t->pending)
         tsObjModPendingFree(t);
     toolFree(t);
     return reply;
