@@ -71,38 +71,7 @@ typedef unsigned char SYM_TYPE;     /* symbol type byte, see SYM_* */
 #define SYM_BASIC_MASK 0x0e /* absolute/text/data/bss part of a type */
 
 /* ---- error codes (tool-exchange numbering) ----------------------------- */
-#ifndef ZPX_ERR_LOADER_TEXT_IN_USE
-#define ZPX_ERR_LOADER_TEXT_IN_USE                 0x10028
-#define ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION   0x10029
-#define ZPX_ERR_LOADER_NO_RELOCATION_ROUTINE       0x1002a
-#define ZPX_ERR_LOADER_CANT_GET_SEGMENT_ADDRESSES  0x1002b
-#define ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY    0x1002c
-#define ZPX_ERR_LOADER_UNKNOWN_COMMAND_FLAG        0x1002d
-#define ZPX_ERR_LOADER_NULL_SIZE_OBJ_MODULE        0x1002f
-#define ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND        0x10030
-#define ZPX_ERR_LOADER_BAD_CHECKSUM                0x10031
-#define ZPX_ERR_LOADER_CANT_ATTACH_OMF_MANAGER     0x10032
-#define ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE  0x10033
-#define ZPX_ERR_LOADER_RELOCATION_OFFSET_TOO_LARGE 0x10034
-#define ZPX_ERR_LOADER_SYMBOL_NOT_FROM_SDA_SECTION 0x10035
-#define ZPX_ERR_LOADER_MAX_MODULES_LOADED          0x10036
-#define ZPX_ERR_LOADER_RELOCATION_ERROR            0x10037
-#define ZPX_ERR_LOADER_NO_VERIFICATION_ROUTINE     0x10038
-#define ZPX_ERR_LOADER_LOAD_CANCELED               0x10039
-#define ZPX_ERR_LOADER_LOAD_IN_PROGRESS            0x1003a
-#define ZPX_ERR_LOADER_ALREADY_LOADED              0x1003b
-#endif
-#ifndef ZPX_ERR_SYMTBL_INVALID_SYMTBL
-#define ZPX_ERR_SYMTBL_INVALID_SYMTBL              0x1003c
-#define ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND            0x1003d
-#define ZPX_ERR_SYMTBL_TABLE_NOT_EMPTY             0x1003e
-#define ZPX_ERR_SYMTBL_NAME_CLASH                  0x1003f
-#define ZPX_ERR_SYMTBL_NO_SUCH_MODULE              0x10040
-#define ZPX_ERR_SYMTBL_SYMBOL_NAME_TOO_LONG        0x10041
-#endif
-#ifndef ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY
-#define ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY           0x10046
-#endif
+#include <zpxErr.h>
 /* The file is not in the loader's format or not for the target's byte order
  * (a code the error-name table leaves unnamed). */
 #define MODLOAD_ERR_BAD_FORMAT                     0x1002e
