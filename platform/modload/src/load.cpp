@@ -4,7 +4,6 @@
 // a failed load leaves nothing behind.
 #include "modloadPriv.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -53,49 +52,18 @@ CPLUS_UNLOAD_FIXUP_RTN cplusUnload = nullptr;
 
 thread_local LoadCtx *current = nullptr;
 
-// Plug-in directories, in search order.
-std::vector<std::string> pluginDirs()
-{
-    std::vector<std::string> dirs;
-    if (const char *p = getenv("ZORVAN_PLUGIN_PATH")) {
-        std::string s = p;
-        size_t start = 0;
-        while (start <= s.size()) {
-            size_t colon = s.find(':', start);
-            std::string d = s.substr(start, colon == std::string::npos ? std::string::npos
-                                                                       : colon - start);
-            if (!d.empty())
-                dirs.push_back(d);
-            if (colon == std::string::npos)
-                break;
-            start = colon + 1;
-        }
-    }
-    if (const char *b = getenv("ZORVAN_BASE"))
-        dirs.push_back(std::string(b) + "/host/lib");
-    // The directory that holds this library (host/lib of the installation).
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&pluginDirs), &info) != 0 && info.dli_fname != nullptr) {
-        std::string f = info.dli_fname;
-        size_t slash = f.rfind('/');
-        if (slash != std::string::npos)
-            dirs.push_back(f.substr(0, slash));
-    }
-    return dirs;
-}
-
+// Plug-ins are found where the host-support library finds every plug-in
+// (ZORVAN_PLUGIN_PATH, $ZORVAN_BASE/host/lib, host/lib of the program).
 void *pluginOpen(const std::string &name)
 {
-    for (const std::string &d : pluginDirs()) {
-        std::string path = d + "/" + name + ".so";
-        if (access(path.c_str(), R_OK) != 0)
-            continue;
-        void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (h != nullptr)
-            return h;
-        dornLogErr("Can't load plug-in %s: %s\n", path.c_str(), dlerror());
-    }
-    return nullptr;
+    char *path = dynlkPathFind(name.c_str());
+    if (path == nullptr)
+        return nullptr;
+    void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr)
+        dornLogErr("Can't load plug-in %s: %s\n", path, dlerror());
+    free(path);
+    return h;
 }
 
 bool loaderBind(Loader &l)
@@ -666,21 +634,14 @@ int loadRelocLink(RELOC_LINK *table, int count)
     }
     std::lock_guard<std::recursive_mutex> g(loadLock);
     std::string first = table[0].rtnName;
-    // The plug-in whose name is the longest prefix of the first routine.
+    // The plug-in whose name is the longest prefix of the first routine
+    // ("ppcElfSegReloc" is in ppcElf.so).
     std::string best;
-    for (const std::string &d : pluginDirs()) {
-        DIR *dir = opendir(d.c_str());
-        if (dir == nullptr)
-            continue;
-        while (struct dirent *e = readdir(dir)) {
-            std::string f = e->d_name;
-            if (f.size() <= 3 || f.compare(f.size() - 3, 3, ".so") != 0)
-                continue;
-            std::string stem = f.substr(0, f.size() - 3);
-            if (first.compare(0, stem.size(), stem) == 0 && stem.size() > best.size())
-                best = stem;
-        }
-        closedir(dir);
+    for (size_t n = first.size(); n > 0 && best.empty(); n--) {
+        char *path = dynlkPathFind(first.substr(0, n).c_str());
+        if (path != nullptr)
+            best = first.substr(0, n);
+        free(path);
     }
     if (best.empty()) {
         dornLogErr("No relocator plug-in holds %s\n", first.c_str());
