@@ -81,6 +81,20 @@ if ! "$bin/tgtinfo" "demo@$(hostname)" "$counter" 16; then
     exit 1
 fi
 
+add3=$(powerpc-linux-gnu-nm "$work/demo.elf" | awk '$3 == "add3" { print "0x" $1 }')
+echo "== the Tcl shell zpxtcl on the same server: call add3(1, 2, 3) on the target, read counter"
+cat > "$work/demo.tcl" <<TCL
+zpxToolAttach demo@[info hostname]
+puts "add3(1, 2, 3) = [zpxDirectCall $add3 1 2 3]"
+set b [zpxMemRead $counter 4]
+puts "counter = [memBlockGet -l \$b]"
+zpxToolDetach
+TCL
+if ! "$bin/zpxtcl" "$work/demo.tcl"; then
+    echo "demo: zpxtcl could not use the server" >&2
+    exit 1
+fi
+
 if [ -t 0 ]; then
     echo
     echo "The registry, the simulator and the server keep running; press Ctrl-C to stop them."
