@@ -707,25 +707,41 @@ int loadSegmentsAllocate(SEG_INFO *seg)
     uint32_t at = std::max<uint32_t>(seg->flagsText, 1);
     uint32_t ad = std::max<uint32_t>(seg->flagsData, 1);
     uint32_t ab = std::max<uint32_t>(seg->flagsBss, 1);
+    // Text is write-protected only where the target can do it.
+    const TGT_INFO *info = tgtInfoGet();
+    bool protect = info != nullptr && info->hasWriteProtect && seg->sizeText != 0;
+    // The target protects whole pages. Text taken from the pool therefore
+    // starts on a page and owns every page it touches: protecting it must
+    // not make the module's own data, or the next allocation, read-only,
+    // and lifting it at unload must not expose a neighbour's text.
+    uint32_t page = 1;
+    if (protect && info->pageSize > 1 && (info->pageSize & (info->pageSize - 1)) == 0)
+        page = info->pageSize;
+    auto roundUp = [](uint64_t v, uint32_t to) { return (v + to - 1) / to * to; };
     if (seg->addrText == LD_NO_ADDRESS && seg->addrData == LD_NO_ADDRESS &&
         seg->addrBss == LD_NO_ADDRESS) {
-        // One block; the loader padded the sizes so each part starts aligned.
-        uint64_t total = uint64_t(seg->sizeText) + seg->sizeData + seg->sizeBss;
+        // One block; the loader padded the sizes so each part starts aligned
+        // relative to the block, which padding the text by a multiple of
+        // every alignment keeps true.
+        uint32_t align = std::max({at, ad, ab, page});
+        uint64_t textSpan = page > 1 ? roundUp(seg->sizeText, align) : seg->sizeText;
+        uint64_t total = textSpan + seg->sizeData + seg->sizeBss;
         if (total > 0xFFFFFFF0u) {
             errnoSet(ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY);
             return ERROR;
         }
-        TGT_ADDR_T a = loadTargetAlloc(static_cast<uint32_t>(total), std::max({at, ad, ab}));
+        TGT_ADDR_T a = loadTargetAlloc(static_cast<uint32_t>(total), align);
         if (a == 0)
             return ERROR;
         seg->addrText = a;
-        seg->addrData = a + seg->sizeText;
+        seg->addrData = a + static_cast<uint32_t>(textSpan);
         seg->addrBss = seg->addrData + seg->sizeData;
     } else {
         struct {
             TGT_ADDR_T *addr;
-            uint32_t size, align;
-        } parts[3] = {{&seg->addrText, seg->sizeText, at},
+            uint64_t size;
+            uint32_t align;
+        } parts[3] = {{&seg->addrText, roundUp(seg->sizeText, page), std::max(at, page)},
                       {&seg->addrData, seg->sizeData, ad},
                       {&seg->addrBss, seg->sizeBss, ab}};
         for (auto &p : parts) {
@@ -735,16 +751,17 @@ int loadSegmentsAllocate(SEG_INFO *seg)
                 *p.addr = 0;
                 continue;
             }
-            TGT_ADDR_T a = loadTargetAlloc(p.size, p.align);
+            if (p.size > 0xFFFFFFF0u) {
+                errnoSet(ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY);
+                return ERROR;
+            }
+            TGT_ADDR_T a = loadTargetAlloc(static_cast<uint32_t>(p.size), p.align);
             if (a == 0)
                 return ERROR;
             *p.addr = a;
         }
     }
-    // Text is write-protected only where the target can do it.
-    const TGT_INFO *info = tgtInfoGet();
-    seg->flagsText = (info != nullptr && info->hasWriteProtect && seg->sizeText != 0)
-                         ? SEG_TEXT_PROTECT : 0;
+    seg->flagsText = protect ? SEG_TEXT_PROTECT : 0;
     seg->sizeProtectText = seg->sizeText;
     return OK;
 }
