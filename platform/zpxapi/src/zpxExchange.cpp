@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -159,7 +161,14 @@ HEXCHANGE zpxExchangeCreate(const char *key, uint32_t *pErr)
         err = ZPX_ERR_EXCHANGE_NO_SERVER;
         return nullptr;
     }
-    CLIENT *clnt = clnttcp_create(&addr, parts.program, parts.version, &sock, 0, 0);
+    // A call is one record written at once and then answered: Nagle's
+    // algorithm would hold back the fragments that follow the first one
+    // until the server's delayed acknowledgement comes. Record buffers of
+    // 64 KB keep a memory block to a few fragments (the default is ~4 KB).
+    int one = 1;
+    (void)setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const u_int bufSize = 64 * 1024;
+    CLIENT *clnt = clnttcp_create(&addr, parts.program, parts.version, &sock, bufSize, bufSize);
     if (clnt == nullptr) {
         close(sock);
         err = ZPX_ERR_EXCHANGE_TRANSPORT_ERROR;

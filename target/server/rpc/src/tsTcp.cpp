@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <rpc/svc_mt.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,6 +135,10 @@ const XpOps2 connOps2 = {connControl};
 XpOps listenerOps;
 u_int listenSendSize = 0, listenRecvSize = 0;
 
+// Record buffers of a tool connection. The RPC library's default (about
+// 4 KB) cuts a memory block into hundreds of fragments, one send() each.
+const u_int kConnBufSize = 32 * 1024;
+
 void connThread(void *arg)
 {
     connCount++;
@@ -154,6 +160,12 @@ bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
     } while (sock < 0 && errno == EINTR);
     if (sock < 0)
         return FALSE;
+    // Every answer is written as one or more record fragments right after
+    // the call was read: with Nagle's algorithm on, a fragment that follows
+    // an unacknowledged one waits for the tool's delayed acknowledgement,
+    // which is what made large reads slow and erratic.
+    int one = 1;
+    (void)setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     SVCXPRT *conn = tgtRpcConnCreate(sock, listenSendSize, listenRecvSize);
     if (conn == nullptr) {
         close(sock);
@@ -190,7 +202,8 @@ SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize)
         return nullptr;
     }
     cd->strmStat = XPRT_IDLE;
-    xdrrec_create(&cd->xdrs, sendSize, recvSize, xprt, readTcp, writeTcp);
+    xdrrec_create(&cd->xdrs, sendSize != 0 ? sendSize : kConnBufSize,
+                  recvSize != 0 ? recvSize : kConnBufSize, xprt, readTcp, writeTcp);
     xprt->xp_p1 = cd;
     xprt->xp_p3 = ext;
     xprt->xp_verf.oa_base = cd->verfBody;
