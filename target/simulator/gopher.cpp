@@ -1,8 +1,8 @@
 // Gopher programs: walk target memory from a pointer and record what is
 // found on a tape of tagged items (see the protocol document).
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "sim.h"
 
@@ -160,24 +160,57 @@ struct Gopher {
 
 }  // namespace
 
+// Splits a program into words. Blanks are optional: the host's bindings
+// strip them, so "0x10005c@" must read as "0x10005c @". A word ends where
+// the next character cannot continue it: brackets and the one-character
+// operators stand alone, "@" takes at most one size letter, and a number
+// (with its sign) takes only the digits of its base.
+static std::vector<std::string> gopherWords(const std::string &program)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto isSingle = [](char c) { return strchr("{}<>*!$", c) != nullptr && c != '\0'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::vector<std::string> words;
+    size_t i = 0, n = program.size();
+    while (i < n) {
+        char c = program[i];
+        size_t start = i;
+        if (isBlank(c)) {
+            i++;
+            continue;
+        }
+        if (isSingle(c)) {
+            i++;
+        } else if (c == '@') {
+            i++;
+            if (i < n && isalpha((unsigned char)program[i]))
+                i++;
+        } else if (c == '+' || c == '-' || isDigit(c)) {
+            if (c == '+' || c == '-')
+                i++;
+            if (i + 1 < n && program[i] == '0' && (program[i + 1] == 'x' || program[i + 1] == 'X')) {
+                i += 2;
+                while (i < n && isHex(program[i]))
+                    i++;
+            } else {
+                while (i < n && isDigit(program[i]))
+                    i++;
+            }
+        } else {
+            // Not a word of the language: keep the whole run so that it is
+            // refused as one word.
+            while (i < n && !isBlank(program[i]) && !isSingle(program[i]) && program[i] != '@')
+                i++;
+        }
+        words.push_back(program.substr(start, i - start));
+    }
+    return words;
+}
+
 uint32_t gopherEval(const std::string &program, uint32_t maxTape, std::vector<uint8_t> &tape)
 {
-    Gopher g{{}, maxTape, tape};
-    // Brackets may touch their neighbours: "{<+4 @>*}" reads like the spaced form.
-    std::string spaced;
-    for (char c : program) {
-        if (c == '{' || c == '}' || c == '<' || c == '>' || c == '*' || c == '!' || c == '$') {
-            spaced += ' ';
-            spaced += c;
-            spaced += ' ';
-        } else {
-            spaced += c;
-        }
-    }
-    std::istringstream in(spaced);
-    std::string w;
-    while (in >> w)
-        g.words.push_back(w);
+    Gopher g{gopherWords(program), maxTape, tape};
     if (g.words.empty())
         return ZDB_ERR_GOPHER_SYNTAX;
     uint32_t ptr = 0;

@@ -27,6 +27,12 @@ const uint32_t STACK_SLOT = 0x4000;
 const int MAX_TASKS = 32;
 const int MAX_EVTPTS = 64;
 const uint64_t SLICE = 20000;                 // instructions per scheduling slice
+// A slice also ends after this long, or as soon as a request waits, checked
+// every CHUNK instructions and after every host routine: a slice of code
+// that mostly calls host routines, or that makes the emulator translate its
+// code again and again, lasts far longer than its instruction count says.
+const auto SLICE_TIME = std::chrono::milliseconds(2);
+const uint64_t CHUNK = 2000;
 const uint64_t DIRECT_BUDGET = 100000000;     // instructions a direct call may take
 const size_t MAX_EVENTS = 1024;
 const uint32_t PAGE = 0x1000;
@@ -79,8 +85,12 @@ std::map<uint32_t, Evtpt> evtpts;
 uint32_t nextEvtptId = 1;
 
 // What stopped the last run (set by the Unicorn callbacks).
-enum StopKind { STOP_NONE, STOP_HOOK, STOP_BP };
+enum StopKind { STOP_NONE, STOP_HOOK, STOP_BP, STOP_CHUNK };
 StopKind stopKind = STOP_NONE;
+// SPARC chunks end at block starts (see onSparcBlock): instructions run
+// since the last chunk ended, and whether a chunk is being counted.
+uint64_t chunkInsns = 0;
+bool chunking = false;
 uint32_t stopHookSlot = 0;
 uint32_t stopEvtpt = 0;
 uint32_t stopAddr = 0;
@@ -457,6 +467,43 @@ void onHookCode(uc_engine *u, uint64_t address, uint32_t, void *)
     uc_emu_stop(u);
 }
 
+// A SPARC that stops between a delayed branch and its delay slot cannot be
+// resumed: the emulator starts again at pc with npc = pc + 4, and npc cannot
+// be read or set, so the branch would be lost. Its chunks therefore run
+// without an instruction count and end at the start of a block, never next
+// to a delayed control transfer (whose slot the stop could land on). Should
+// no such block come for long, the chunk ends anyway: a rare wrong branch is
+// better than a target that never answers again.
+bool sparcDelayed(uint32_t insn)
+{
+    uint32_t op = insn >> 30, op2 = (insn >> 22) & 7, op3 = (insn >> 19) & 0x3f;
+    return op == 1 ||                                          // call
+           (op == 0 && (op2 == 1 || op2 == 2 || op2 == 6 || op2 == 7)) ||   // branches
+           (op == 2 && (op3 == 0x38 || op3 == 0x39));          // jmpl, rett
+}
+
+void onSparcBlock(uc_engine *u, uint64_t address, uint32_t size, void *)
+{
+    if (!chunking || stopKind != STOP_NONE)
+        return;
+    if (chunkInsns < CHUNK) {
+        chunkInsns += size / 4;
+        return;
+    }
+    // The stop takes effect before this block or, once it has started,
+    // after it: neither place may be a delay slot.
+    for (uint64_t at : {address - 4, address + size - 4}) {
+        uint8_t b[4];
+        if (chunkInsns < 50 * CHUNK && uc_mem_read(u, at, b, 4) == UC_ERR_OK &&
+            sparcDelayed((uint32_t)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])) {
+            chunkInsns += size / 4;
+            return;
+        }
+    }
+    stopKind = STOP_CHUNK;
+    uc_emu_stop(u);
+}
+
 bool evtptApplies(const Evtpt &e, const Task *t)
 {
     switch (e.ctx.ctxType) {
@@ -505,19 +552,33 @@ enum RunResult { RUN_SLICE, RUN_EXIT, RUN_BP, RUN_FAULT, RUN_HOOKED };
 // Runs from the current CPU state for at most `count` instructions,
 // performing host routines on the way. RUN_EXIT: the routine returned to
 // taskExit; RUN_BP: an event point stopped it (stopEvtpt); RUN_FAULT: an
-// exception (faultAddr/faultCause); RUN_SLICE: the count ran out.
-RunResult run(uint64_t count, uint64_t &used)
+// exception (faultAddr/faultCause); RUN_SLICE: the count ran out, or, for a
+// task's slice (`slice`), its time ran out or a host request is waiting.
+RunResult run(uint64_t count, uint64_t &used, bool slice = false)
 {
     used = 0;
+    auto deadline = std::chrono::steady_clock::now() + SLICE_TIME;
     while (used < count) {
         stopKind = STOP_NONE;
         faultValid = false;
         uint64_t step = count - used;
+        bool byBlocks = slice && family == ZDB_FAMILY_SPARC;
+        if (byBlocks) {
+            step = 0;   // counted by onSparcBlock
+            chunkInsns = 0;
+            chunking = true;
+        } else if (slice) {
+            step = std::min(step, CHUNK);
+        }
         uint32_t begin = resumeAddr();
         uc_err err = uc_emu_start(uc, begin, UNTIL, 0, step);
+        chunking = false;
         // The count of executed instructions is not reported; charge the
         // whole step unless a stop came earlier (then charge one).
-        used += stopKind == STOP_NONE ? step : 1;
+        if (byBlocks)
+            used += std::max<uint64_t>(chunkInsns, 1);
+        else
+            used += stopKind == STOP_NONE ? step : 1;
         if (err != UC_ERR_OK) {
             if (!faultValid) {
                 faultAddr = reg(regPc());
@@ -536,9 +597,11 @@ RunResult run(uint64_t count, uint64_t &used)
             setReg(regPc(), stopAddr);
             uint32_t v = hookTable[stopHookSlot].fn();
             hostReturn(v);
-            continue;
+        } else if (!slice) {
+            return RUN_SLICE;
         }
-        return RUN_SLICE;
+        if (slice && (gWaiting > 0 || std::chrono::steady_clock::now() >= deadline))
+            return RUN_SLICE;
     }
     return RUN_SLICE;
 }
@@ -879,6 +942,8 @@ bool machineInit(const Image *img, std::string &err)
         uc_hook_add(uc, &h, UC_HOOK_CODE, (void *)onHookCode, nullptr, addr, addr);
     }
     uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, (void *)onBadAccess, nullptr, 1, 0);
+    if (family == ZDB_FAMILY_SPARC)
+        uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void *)onSparcBlock, nullptr, 1, 0);
     if (!executes) {
         // Keep the engine for memory, but refuse to run code.
         logf("CPU type %u: code is not executed on this simulator", cpu);
@@ -1258,7 +1323,7 @@ bool scheduleOnce()
     uc_context_restore(uc, next->ctx);
     current = next;
     uint64_t used;
-    RunResult r = run(SLICE, used);
+    RunResult r = run(SLICE, used, true);
     current = nullptr;
     sliceEnd(next, r);
     return true;

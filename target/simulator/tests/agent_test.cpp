@@ -80,13 +80,19 @@ TEST(TargetCode, CrossCompiledRoutinesReturnTheRightValues)
         EXPECT_EQ(v, 48u);
 
         // Asynchronous: the result comes back as an event with the call id.
+        // A long loop runs over many scheduling slices, each ending wherever
+        // its time or instruction count ran out: resuming must lose nothing.
+        const uint32_t rounds = 200000;
+        uint32_t expected = 0;
+        for (uint32_t i = 0, a = 0, b = 1; i <= rounds; i++, b += a, a = b - a)
+            expected = a;
         uint32_t callId = 0;
-        ASSERT_EQ(funcCall(t.at("fib"), {24}, callId), 0u);
+        ASSERT_EQ(funcCall(t.at("fib"), {rounds}, callId), 0u);
         EXPECT_NE(callId, 0u);
         Ev ev{};
         ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
         EXPECT_EQ(ev.callId, callId);
-        EXPECT_EQ(ev.retLo, 46368u);
+        EXPECT_EQ(ev.retLo, expected);
 
         // A double result comes back as its high and low words (pi here).
         uint32_t hi = 0;
@@ -626,6 +632,22 @@ TEST(Agent, GopherItemsAndLimits)
         {"0x130000 { @", ZDB_ERR_GOPHER_SYNTAX, {}},
         {"0x130000 @q", ZDB_ERR_GOPHER_SYNTAX, {}},
         {"", ZDB_ERR_GOPHER_SYNTAX, {}},
+        // Without blanks (as the host's bindings send them): a word ends
+        // where the next character cannot continue it.
+        {"0x130000@", 0, {0, 0x12, 0x34, 0x56, 0x78}},
+        {"0x130000@@", 0, {0, 0x12, 0x34, 0x56, 0x78, 0, 'h', 'i', 0, 0x3f}},
+        {"0x130000@w@b", 0, {2, 0x12, 0x34, 3, 0x56}},
+        {"0x130000@d", 0, {5, 0x12, 0x34, 0x56, 0x78, 'h', 'i', 0, 0x3f}},
+        {"0x13000a-3@b", 0, {3, 0x3f}},   // a hex digit, then a sign
+        {"0x130000+4-2!", 0, {0, 0, 0x13, 0, 2}},
+        {"0x130000<+4$>@b", 0, {1, 'h', 'i', 0, 3, 0x12}},
+        {"1245184@b", 0, {3, 0x12}},   // decimal
+        {"0x130000\t@w\n@b", 0, {2, 0x12, 0x34, 3, 0x56}},
+        {"0x130000@b@q", ZDB_ERR_GOPHER_SYNTAX, {3, 0x12}},
+        {"1245184ab@", ZDB_ERR_GOPHER_SYNTAX, {}},
+        {"0x@", ZDB_ERR_GOPHER_SYNTAX, {}},
+        {"0x130000+@", ZDB_ERR_GOPHER_SYNTAX, {}},
+        {"0x130000@}", ZDB_ERR_GOPHER_SYNTAX, {0, 0x12, 0x34, 0x56, 0x78}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.program);
@@ -735,6 +757,64 @@ TEST(Agent, FullEventQueueDropsTheOldestAndSaysSo)
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
                             [](const Ev &e) { return e.text.rfind("EVENTS_LOST", 0) == 0; }));
     EXPECT_EQ(seen.back().text, "n1099");   // the newest are kept
+}
+
+}  // namespace
+
+namespace {
+
+// A task that never blocks, and whose loop asks the agent for the clock
+// tick and counts its rounds. A slice of such a task is mostly host
+// routines, so it lasts far longer than its instruction count suggests; the
+// agent must still answer at once, without the back end having to resend.
+TEST(Tasks, BusyTaskCallingHostRoutinesLeavesRequestsPrompt)
+{
+    Sim sim(SimOptions{{"-cpu", "ppc603", "-endian", "big"}, false, false});
+    // One try of two seconds: a late reply fails the request.
+    ASSERT_EQ(attach("zdbrpc", {"-p", std::to_string(sim.udpPort()), "-Bt", "2", "-Br", "0"}).status,
+              OK);
+    ASSERT_EQ(connect(), 0u);
+    const uint32_t code = 0x140000, counter = 0x140100;
+    const uint32_t loop[] = {
+        0x39201050,   // li    r9,0x1050      the agent's sysClkTickGet
+        0x7d2903a6,   // mtctr r9
+        0x4e800421,   // bctrl
+        0x3d400014,   // lis   r10,0x14
+        0x816a0100,   // lwz   r11,0x100(r10)
+        0x396b0001,   // addi  r11,r11,1
+        0x916a0100,   // stw   r11,0x100(r10)
+        0x4bffffe4,   // b     back to the li
+    };
+    std::vector<uint32_t> words;
+    for (uint32_t w : loop)
+        words.push_back(tgtWord(true, w));
+    uint32_t zero = 0;
+    ASSERT_EQ(zdbMemWrite(counter, &zero, 4, 4), 0u);
+    ASSERT_EQ(zdbMemWrite(code, words.data(), (uint32_t)(words.size() * 4), 4), 0u);
+    uint32_t id = 0;
+    ASSERT_EQ(createTask(code, {}, id), 0u);
+
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    uint32_t first = 0, last = 0;
+    for (int i = 0; i < 40; i++) {
+        uint32_t v = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(zdbMemRead(counter, &v, 4, 4), 0u) << "read " << i;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - t0);
+        v = __builtin_bswap32(v);
+        if (i == 0)
+            first = v;
+        last = v;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(last, first) << "the task did not run between the reads";
+    EXPECT_LT(slowest, std::chrono::milliseconds(750))
+        << "slowest read took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    uint32_t status = 0;
+    ASSERT_EQ(contextOp(ZDB_CTX_STATUS_GET, id, &status), 0u);
+    EXPECT_EQ(status, (uint32_t)ZDB_CTX_STATUS_RUNNING);
+    EXPECT_EQ(contextOp(ZDB_CTX_KILL, id), 0u);
 }
 
 }  // namespace
