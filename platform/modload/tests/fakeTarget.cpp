@@ -25,6 +25,7 @@ void Target::reset(const std::string &cpu, bool bigEndian)
     failAllocAbove = 0;
     calls.clear();
     failCalls.clear();
+    protects.clear();
     attached = true;
     onWrite = nullptr;
     info = TGT_INFO{};
@@ -155,7 +156,11 @@ int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value)
 }
 
 int tgtCacheTextUpdate(TGT_ADDR_T, uint32_t) { return 0; }
-int tgtMemProtect(TGT_ADDR_T, uint32_t, int) { return 0; }
+int tgtMemProtect(TGT_ADDR_T addr, uint32_t size, int protect)
+{
+    target().protects.push_back({addr, size, protect});
+    return 0;
+}
 
 int tgtMemCacheSet(TGT_ADDR_T addr, uint32_t size, int mode, int flush)
 {

@@ -50,6 +50,14 @@ struct Target {
     // Direct calls, in order; calls to failCall fail.
     std::vector<TGT_ADDR_T> calls;
     std::set<TGT_ADDR_T> failCalls;
+    // Write-protection requests, in order.
+    struct Protect {
+        TGT_ADDR_T addr;
+        uint32_t size;
+        int on;
+        bool operator==(const Protect &) const = default;
+    };
+    std::vector<Protect> protects;
 
     void reset(const std::string &cpu, bool bigEndian);
     unsigned char *at(TGT_ADDR_T a, uint32_t n);   // null when outside memory

@@ -209,6 +209,52 @@ TEST_F(ModLoad, OneBlockLayoutPadsSegmentsToTheirAlignment)
     EXPECT_EQ(unldByModuleId(m, 0), OK);
 }
 
+TEST_F(ModLoad, ProtectedTextFromThePoolOwnsWholePages)
+{
+    // The target protects whole 4 KB pages: pool-placed text starts on a
+    // page and nothing else shares its pages, so protecting it leaves the
+    // module's data and later allocations writable.
+    fake::target().info.hasWriteProtect = 1;
+    fake::target().info.pageSize = 0x1000;
+    std::string o = assembled(".text\n.p2align 2\n.byte 1,2,3,4,5,6,7,8,9,10\n"
+                              ".data\n.p2align 3\n.long 5\n.bss\n.p2align 4\n.skip 20\n",
+                              "pages");
+    using P = fake::Target::Protect;
+    struct {
+        const char *what;
+        bool dataGiven;
+    } cases[] = {{"one block", false}, {"text block of its own", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::target().protects.clear();
+        fake::target().poolNext = fake::target().poolBase + 0x234;   // off a page
+        TGT_ADDR_T t = LD_NO_ADDRESS, d = c.dataGiven ? 0x70000 : LD_NO_ADDRESS,
+                   b = LD_NO_ADDRESS;
+        MODULE_ID m = load(o, LOAD_GLOBAL_SYMBOLS, &t, &d, &b);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(t % 0x1000, 0u);
+        MODULE_INFO info;
+        ASSERT_EQ(moduleInfoGet(m, &info), OK);
+        if (!c.dataGiven) {
+            EXPECT_EQ(d - t, 0x1000u);   // data on the next page
+            EXPECT_EQ(b - d, 16u);
+            EXPECT_EQ(info.textSize, 16u);
+        } else {
+            EXPECT_EQ(fake::target().live.at(t), 0x1000u);   // the page is the text's
+            EXPECT_EQ(info.textSize, 10u);
+        }
+        // The next allocation starts past the text's page.
+        TGT_ADDR_T next = tgtMemAlign(1, 4);
+        EXPECT_GE(next, t + 0x1000);
+        tgtMemFree(next);
+        EXPECT_EQ(fake::target().protects, (std::vector<P>{{t, info.textSize, 1}}));
+        EXPECT_EQ(unldByModuleId(m, 0), OK);
+        EXPECT_EQ(fake::target().protects,
+                  (std::vector<P>{{t, info.textSize, 1}, {t, info.textSize, 0}}));
+        EXPECT_TRUE(fake::target().live.empty());
+    }
+}
+
 TEST_F(ModLoad, CommonsAreRoundedAllocatedAndMatched)
 {
     std::string o = assembled(".comm shared,12,8\n.comm other,3,1\n"
