@@ -261,3 +261,29 @@ proc celvane::programPid {pid} {
     }
     return [lindex $kids 0]
 }
+
+# Waits until every thread of a process that was sent SIGSTOP has stopped.
+# kill returns once the signal is queued; the stop itself happens when one
+# of the threads runs, and until then another thread may still answer.
+proc celvane::waitStopped {pid {ms 20000}} {
+    for {set t 0} {$t < $ms} {incr t 10} {
+        set running 0
+        foreach task [glob -nocomplain /proc/$pid/task/*/stat] {
+            if {[catch {open $task r} f]} {
+                continue
+            }
+            set stat [read $f]
+            close $f
+            # the state follows the command name, which is in parentheses
+            set state [lindex [string range $stat [expr {[string last ) $stat] + 2}] end] 0]
+            if {$state ni {T t}} {
+                set running 1
+            }
+        }
+        if {!$running} {
+            return
+        }
+        after 10
+    }
+    error "process $pid did not stop within $ms ms"
+}
