@@ -216,6 +216,11 @@ bool_t xdr_ZDB_EVENT_GET_REPLY(XDR *x, ZDB_EVENT_GET_REPLY *r)
     return TRUE;
 }
 
+bool_t xdr_ZDB_TSFS_REPLY_ARGS(XDR *x, ZDB_TSFS_REPLY_ARGS *r)
+{
+    return U(r->reqId) && U(r->result) && xdrData(x, &r->data, &r->numBytes);
+}
+
 const char *zdbProcName(uint32_t proc)
 {
     switch (proc) {
@@ -251,6 +256,7 @@ const char *zdbProcName(uint32_t proc)
     case ZDB_GOPHER_EVAL: return "ZDB_GOPHER_EVAL";
     case ZDB_VIO_WRITE: return "ZDB_VIO_WRITE";
     case ZDB_EVENT_GET: return "ZDB_EVENT_GET";
+    case ZDB_TSFS_REPLY: return "ZDB_TSFS_REPLY";
     default: return "ZDB_?";
     }
 }

@@ -180,6 +180,7 @@ const ProcDef procs[] = {
     {ZDB_GOPHER_EVAL, XP(xdr_ZDB_STRING_ARGS), sizeof(ZDB_STRING_ARGS), XP(xdr_ZDB_BYTES_REPLY), sizeof(ZDB_BYTES_REPLY)},
     {ZDB_VIO_WRITE, XP(xdr_ZDB_VIO_WRITE_ARGS), sizeof(ZDB_VIO_WRITE_ARGS), XP(xdr_ZDB_VALUE_REPLY), sizeof(ZDB_VALUE_REPLY)},
     {ZDB_EVENT_GET, XP(xdr_ZDB_VALUE_ARGS), sizeof(ZDB_VALUE_ARGS), XP(xdr_ZDB_EVENT_GET_REPLY), sizeof(ZDB_EVENT_GET_REPLY)},
+    {ZDB_TSFS_REPLY, XP(xdr_ZDB_TSFS_REPLY_ARGS), sizeof(ZDB_TSFS_REPLY_ARGS), XP(xdr_ZDB_STATUS_REPLY), sizeof(ZDB_STATUS_REPLY)},
 };
 
 // Bytes one event takes on the wire (for filling a reply up to the mtu).
@@ -437,6 +438,9 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
             r->value = a->numBytes;
         break;
     }
+    case ZDB_TSFS_REPLY:
+        ((ZDB_STATUS_REPLY *)resp)->status = tsfsReply(*(ZDB_TSFS_REPLY_ARGS *)argp);
+        break;
     case ZDB_EVENT_GET: {
         uint32_t max = ((ZDB_VALUE_ARGS *)argp)->value;
         auto *r = (ZDB_EVENT_GET_REPLY *)resp;

@@ -66,6 +66,8 @@ struct Task {
     uc_context *ctx = nullptr;
     bool skipValid = false;
     uint32_t skipAddr = 0;
+    bool waiting = false;      // in a host routine until the host answers (taskWake)
+    uint32_t waitTag = 0;
 };
 std::map<uint32_t, std::unique_ptr<Task>> tasks;
 uint32_t nextTaskId = 1;
@@ -442,6 +444,12 @@ const HookDef hookTable[] = {
     {"eventRaise", hkEventRaise},
     {"syncSymStart", hkSyncSymStart},
     {"sysClkTickGet", hkTickGet},
+    {"tsfsOpen", tsfsHookOpen},
+    {"tsfsRead", tsfsHookRead},
+    {"tsfsWrite", tsfsHookWrite},
+    {"tsfsClose", tsfsHookClose},
+    {"tsfsIoctl", tsfsHookIoctl},
+    {"tsfsDelete", tsfsHookDelete},
 };
 const int NUM_HOOKS = sizeof hookTable / sizeof hookTable[0];
 std::map<uint32_t, int> hookAtAddr;   // image symbols bound to host routines
@@ -597,6 +605,8 @@ RunResult run(uint64_t count, uint64_t &used, bool slice = false)
             setReg(regPc(), stopAddr);
             uint32_t v = hookTable[stopHookSlot].fn();
             hostReturn(v);
+            if (current && current->waiting)
+                return RUN_SLICE;   // the routine waits for the host
         } else if (!slice) {
             return RUN_SLICE;
         }
@@ -1309,7 +1319,7 @@ bool scheduleOnce()
     Task *next = nullptr;
     for (auto pass = 0; pass < 2 && next == nullptr; pass++) {
         for (auto &[id, t] : tasks) {
-            if ((pass == 0 && id <= lastScheduled) || t->suspended || t->stopped)
+            if ((pass == 0 && id <= lastScheduled) || t->suspended || t->stopped || t->waiting)
                 continue;
             next = t.get();
             break;
@@ -1326,6 +1336,39 @@ bool scheduleOnce()
     RunResult r = run(SLICE, used, true);
     current = nullptr;
     sliceEnd(next, r);
+    return true;
+}
+
+uint32_t hostArg(int i) { return argGet(i); }
+
+uint32_t currentTaskId() { return current ? current->id : 0; }
+
+void taskWaitCurrent(uint32_t tag)
+{
+    if (current) {
+        current->waiting = true;
+        current->waitTag = tag;
+    }
+}
+
+bool taskWaitsFor(uint32_t id, uint32_t tag)
+{
+    auto it = tasks.find(id);
+    return it != tasks.end() && it->second->waiting && it->second->waitTag == tag;
+}
+
+bool taskWake(uint32_t id, uint32_t tag, uint32_t result)
+{
+    if (!taskWaitsFor(id, tag))
+        return false;
+    Task *t = tasks[id].get();
+    // The routine has returned already; its result register is set now.
+    int r1, r2;
+    regRet(r1, r2);
+    uc_context_restore(uc, t->ctx);
+    setReg(r1, result);
+    uc_context_save(uc, t->ctx);
+    t->waiting = false;
     return true;
 }
 
@@ -1410,7 +1453,7 @@ std::string tasksDescribe()
         uint32_t pc = 0;
         uc_context_reg_read(t->ctx, regPc(), &pc);
         snprintf(line, sizeof line, "%u %s %s%s pc=%#x\n", id, t->name.c_str(),
-                 t->stopped ? "stopped" : t->suspended ? "suspended" : "ready",
+                 t->stopped ? "stopped" : t->suspended ? "suspended" : t->waiting ? "waiting" : "ready",
                  t->isCall ? " call" : "", pc);
         s += line;
     }

@@ -106,6 +106,31 @@ uint32_t modeSet(uint32_t mode);
 uint32_t vioInput(uint32_t channel, const uint8_t *data, uint32_t n);
 std::string vioInputPeek(uint32_t channel);
 
+// Host routines kept in files of their own: the argument i of the routine
+// being run; the task whose slice runs it (0 in a direct call or an
+// event-point routine, which cannot wait); making that task wait, once its
+// routine returns, until taskWake is given the same tag (the routine's
+// result is then `result`).
+uint32_t hostArg(int i);
+uint32_t currentTaskId();
+void taskWaitCurrent(uint32_t tag);
+bool taskWaitsFor(uint32_t id, uint32_t tag);
+bool taskWake(uint32_t id, uint32_t tag, uint32_t result);
+
+// ---- target-server file system (tsfs.cpp) -------------------------------------
+// The host routines tsfsOpen(name, flags, mode), tsfsRead(fd, buf, n),
+// tsfsWrite(fd, buf, n), tsfsClose(fd), tsfsIoctl(fd, request, arg) and
+// tsfsDelete(name): each raises a ZDB_EVT_TSFS_REQUEST and waits.
+uint32_t tsfsHookOpen();
+uint32_t tsfsHookRead();
+uint32_t tsfsHookWrite();
+uint32_t tsfsHookClose();
+uint32_t tsfsHookIoctl();
+uint32_t tsfsHookDelete();
+// ZDB_TSFS_REPLY: answers the waiting task (or sends the next piece of its
+// read or write). A protocol status.
+uint32_t tsfsReply(const ZDB_TSFS_REPLY_ARGS &a);
+
 // ---- events ------------------------------------------------------------------
 struct Event {
     uint32_t type = 0;

@@ -78,6 +78,8 @@ extern "C" {
 
 #define ZDB_EVENT_GET         70   /* ZDB_VALUE_ARGS (max events, 0 = as many as fit) -> ZDB_EVENT_GET_REPLY */
 
+#define ZDB_TSFS_REPLY        80   /* ZDB_TSFS_REPLY_ARGS -> ZDB_STATUS_REPLY */
+
 /* ---- agent error codes (the status word) ------------------------------- */
 #define ZDB_OK                          0
 #define ZDB_ERR_UNSUPPORTED_REQUEST     0x100c8
@@ -162,6 +164,13 @@ extern "C" {
 #define ZDB_EVT_HW_BP         7
 #define ZDB_EVT_CALL_RET      8   /* * a ZDB_FUNC_CALL returned */
 #define ZDB_EVT_USER          9   /* * a text line from the target (e.g. "SYNC_DONE ...") */
+/* Agent-to-host only, outside the tool-exchange numbering: a target task
+ * asks for a file of the target-server file system and waits for
+ * ZDB_TSFS_REPLY. The ZDB_EVENT fields carry: ctx the waiting task,
+ * callId the request id, addr the opcode (ZDB_TSFS_*), retValHi/retValLo/
+ * vioChannel the three argument words, pc where it asked, data the name
+ * (OPEN, DELETE; NUL-terminated) or the bytes to write (WRITE). */
+#define ZDB_EVT_TSFS_REQUEST  0x200
 
 /* action types (bit set) */
 #define ZDB_ACTION_CALL       0x1
@@ -186,6 +195,17 @@ extern "C" {
 
 /* direct-call options (bit set) */
 #define ZDB_DCALL_RET_DBL     0x1    /* the routine returns a double */
+
+/* target-server file-system requests (ZDB_EVT_TSFS_REQUEST opcodes) */
+#define ZDB_TSFS_OPEN         0   /* flags, mode; name -> handle */
+#define ZDB_TSFS_READ         1   /* handle, count -> bytes read (reply data) */
+#define ZDB_TSFS_WRITE        2   /* handle; bytes -> count written */
+#define ZDB_TSFS_CLOSE        3   /* handle -> 0 */
+#define ZDB_TSFS_IOCTL        4   /* handle, request, argument -> value (readdir: name in reply data) */
+#define ZDB_TSFS_DELETE       5   /* name -> 0 */
+/* Most bytes one request or one reply carries (a name with its NUL, a
+ * write, a read): fits an event and a reply call on every link. */
+#define ZDB_TSFS_DATA_MAX     1024
 
 /* ---- CPU types --------------------------------------------------------- */
 /* The number in the target information. The target server's CPU table keys
@@ -460,6 +480,14 @@ typedef struct zdb_event_get_reply {
     ZDB_EVENT *events;
 } ZDB_EVENT_GET_REPLY;
 
+/* ZDB_TSFS_REPLY: the host's answer to a ZDB_EVT_TSFS_REQUEST. */
+typedef struct zdb_tsfs_reply_args {
+    uint32_t reqId;          /* the event's callId */
+    uint32_t result;         /* the routine's result word: >= 0, or -errno */
+    uint32_t numBytes;       /* READ, IOCTL readdir: bytes for the task's buffer */
+    uint8_t *data;
+} ZDB_TSFS_REPLY_ARGS;
+
 /* ---- XDR routines ------------------------------------------------------ */
 bool_t xdr_ZDB_STATUS_REPLY(XDR *, ZDB_STATUS_REPLY *);
 bool_t xdr_ZDB_VALUE_ARGS(XDR *, ZDB_VALUE_ARGS *);
@@ -490,6 +518,7 @@ bool_t xdr_ZDB_CALL_REPLY(XDR *, ZDB_CALL_REPLY *);
 bool_t xdr_ZDB_VIO_WRITE_ARGS(XDR *, ZDB_VIO_WRITE_ARGS *);
 bool_t xdr_ZDB_EVENT(XDR *, ZDB_EVENT *);
 bool_t xdr_ZDB_EVENT_GET_REPLY(XDR *, ZDB_EVENT_GET_REPLY *);
+bool_t xdr_ZDB_TSFS_REPLY_ARGS(XDR *, ZDB_TSFS_REPLY_ARGS *);
 
 /* Name of a procedure ("ZDB_MEM_READ"), "ZDB_?" when unknown. */
 const char *zdbProcName(uint32_t proc);
