@@ -91,6 +91,11 @@ public:
     // Takes the next pending event; 0 with `more` false when none.
     virtual int eventGet(AgentEvent &ev, bool &got) = 0;
     virtual int command(const std::string &text, std::string &reply) = 0;
+    // Answers a target task's file-system request (ZDB_TSFS_REPLY).
+    virtual int tsfsReply(uint32_t reqId, uint32_t result, const void *data, uint32_t n) {
+        (void)reqId; (void)result; (void)data; (void)n;
+        return TGT_ERR_AGENT_UNSUPPORTED;
+    }
 };
 
 enum CtxOp { CTX_KILL = 1, CTX_SUSPEND = 2, CTX_RESUME = 3, CTX_CONT = 4 };
@@ -133,6 +138,13 @@ struct FdCopy {
     std::string name;
 };
 std::vector<FdCopy> fdSnapshot();
+
+// The agent's event type of a target task's file-system request; such an
+// event is served by tsfsEventServe and never reaches the tools.
+constexpr uint32_t AGENT_EVT_TSFS_REQUEST = 0x200;
+// Serves one file-system request through tsfsRequest and answers it with
+// `a`'s tsfsReply (the caller holds the agent lock). The agent's code.
+int tsfsEventServe(Agent *a, const AgentEvent &ev);
 
 // Hands agent events to the tools and to the VIO/TSFS services.
 void eventDispatch(const AgentEvent &ev);

@@ -247,6 +247,10 @@ public:
         got = true;
         return 0;
     }
+    int tsfsReply(uint32_t reqId, uint32_t result, const void *data, uint32_t n) override {
+        ZDB_TSFS_REPLY_ARGS a{reqId, result, n, (uint8_t *)const_cast<void *>(data)};
+        return status(ZDB_TSFS_REPLY, (xdrproc_t)xdr_ZDB_TSFS_REPLY_ARGS, &a);
+    }
     int gopher(const std::string &prog, std::vector<uint8_t> &tape) {
         ZDB_STRING_ARGS a{const_cast<char *>(prog.c_str())};
         ZDB_BYTES_REPLY r{};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace tgt {
 int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &count);
@@ -608,20 +609,27 @@ int tgtBkEndMgtInit(void) {
 int tgtBkEndEventGet(void) {
     static bool linkDown = false;
     std::vector<AgentEvent> got;
-    {
+    int status = 0;
+    // A task whose file request was answered usually asks again soon after:
+    // look again a few times before leaving the rest to the next poll.
+    for (int round = 0; round < 50 && status == 0; round++) {
+        if (round)
+            usleep(1000);
         std::unique_lock<std::recursive_mutex> g(agentLock(), std::try_to_lock);
         if (!g.owns_lock())
-            return 0;   // another thread is polling or talking to the target
+            break;   // another thread is polling or talking to the target
         Agent *a = agent();
         if (!a || !targetAttachedGet())
-            return 0;
+            break;
         // A target that stopped answering is connected to again as soon as
         // it answers; what the host knew of it (cache, information) may be
         // stale after a reboot, so it is read afresh.
         if (linkDown) {
             int rc = a->connect();
-            if (rc)
-                return fail(rc);
+            if (rc) {
+                status = fail(rc);
+                break;
+            }
             linkDown = false;
             cacheReset();
             infoReset();
@@ -629,22 +637,38 @@ int tgtBkEndEventGet(void) {
             got.back().type = ZPX_EVENT_USER;
             got.back().text = "TARGET_LINK_UP";
         }
+        bool served = false;
         for (int i = 0; i < 4096; i++) {
             AgentEvent ev;
             bool more = false;
             int rc = a->eventGet(ev, more);
+            if (rc == 0 && more && ev.type == AGENT_EVT_TSFS_REQUEST) {
+                // Served here, under the agent lock: the task waits for it.
+                rc = tsfsEventServe(a, ev);
+                served = true;
+                // A refused answer (the task is gone) is no failure of the poll.
+                if (rc != TGT_ERR_AGENT_COMM_ERROR && rc != TGT_ERR_AGENT_NO_CONNECTION)
+                    rc = 0;
+            }
             if (rc == TGT_ERR_AGENT_COMM_ERROR || rc == TGT_ERR_AGENT_NO_CONNECTION)
                 linkDown = true;
-            if (rc)
-                return fail(rc);
+            if (rc) {
+                status = fail(rc);
+                break;
+            }
             if (!more)
                 break;
-            got.push_back(std::move(ev));
+            if (ev.type != AGENT_EVT_TSFS_REQUEST)
+                got.push_back(std::move(ev));
         }
+        if (!served)
+            break;
     }
+    int e = errno;
     for (auto &ev : got)
         eventDispatch(ev);
-    return 0;
+    errno = e;
+    return status;
 }
 
 } // extern "C"

@@ -2,6 +2,9 @@
 // the -Root directory, with names confined to it.
 #include "internal.h"
 
+#include <dorn.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -25,6 +28,10 @@ int32_t nextHandle = 1;
 
 enum { OP_OPEN = 0, OP_READ, OP_WRITE, OP_CLOSE, OP_IOCTL, OP_DELETE };
 enum { IO_SEEK = 0, IO_WHERE, IO_NREAD, IO_FSTAT, IO_READDIR };
+// Bytes one request carries (the agent's limit), and the size of the name
+// buffer a target hands to the directory-entry request.
+constexpr uint32_t TSFS_DATA_MAX = 1024;
+constexpr uint32_t TSFS_NAME_BUF = 256;
 
 // Resolves `name` textually under the root; refuses a path that leaves it
 // and any symbolic link on the way (checked component by component with
@@ -239,3 +246,33 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
 }
 
 } // extern "C"
+
+namespace tgt {
+
+int tsfsEventServe(Agent *a, const AgentEvent &ev) {
+    // ev.args: evtptId, pc, addr (opcode), callId (request id), retType,
+    // retValHi (first argument), retValLo (second); the third is the channel.
+    auto arg = [&](size_t i) { return i < ev.args.size() ? ev.args[i] : 0u; };
+    uint32_t opcode = arg(2), reqId = arg(3);
+    uint32_t a0 = arg(5), a1 = arg(6), a2 = ev.channel;
+    // What may come back: the bytes read (one request's worth) or a
+    // directory entry's name (the target's name buffer holds 256 bytes).
+    uint32_t outMax = opcode == OP_READ ? TSFS_DATA_MAX
+                      : (opcode == OP_IOCTL && a1 == IO_READDIR) ? TSFS_NAME_BUF : 0;
+    if (opcode == OP_READ)
+        a1 = std::min(a1, TSFS_DATA_MAX);
+    std::vector<uint8_t> out(outMax ? outMax : 1);
+    uint32_t outLen = outMax;
+    int32_t result = tsfsRequest(opcode, a0, a1, a2, ev.data.empty() ? nullptr : ev.data.data(),
+                                 (uint32_t)ev.data.size(), out.data(), &outLen);
+    if (result < 0)
+        dornLog(DORN_LOG_DEBUG, "target file request %u (task %#x): %s\n", opcode, ev.ctxId,
+                strerror(-result));
+    int rc = a->tsfsReply(reqId, (uint32_t)result, out.data(), outLen);
+    if (rc)
+        dornLog(DORN_LOG_DEBUG, "target file request %u: answer refused (%#x)\n", opcode,
+                (unsigned)rc);
+    return rc;
+}
+
+} // namespace tgt
