@@ -291,9 +291,10 @@ inline uint32_t be32(const std::string &b, size_t off = 0)
            (uint32_t)(uint8_t)b[off + 2] << 8 | (uint8_t)b[off + 3];
 }
 
-inline uint32_t symbol(const std::string &name)
+// The address of a symbol of the image (the server tests' own by default).
+inline uint32_t symbol(const std::string &name, const std::string &image = targetImage())
 {
-    std::string cmd = "powerpc-linux-gnu-nm " + targetImage();
+    std::string cmd = "powerpc-linux-gnu-nm " + image;
     FILE *p = popen(cmd.c_str(), "r");
     char line[256];
     uint32_t v = 0;
