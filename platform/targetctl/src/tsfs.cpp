@@ -147,9 +147,17 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
             if (!h.dir)
                 return -errno;
         } else {
-            h.fd = open(path.c_str(), fl, arg1 & 0777);
+            // Requests are served from the server's event poll, so an open
+            // or read that waits (a FIFO without a writer, a device) would
+            // stall the whole server: only regular files are served.
+            h.fd = open(path.c_str(), fl | O_NONBLOCK, arg1 & 0777);
             if (h.fd < 0)
                 return -errno;
+            if (fstat(h.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                close(h.fd);
+                return -EACCES;
+            }
+            fcntl(h.fd, F_SETFL, fcntl(h.fd, F_GETFL) & ~O_NONBLOCK);
         }
         int32_t id = nextHandle++;
         handles[id] = h;

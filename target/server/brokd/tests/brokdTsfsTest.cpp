@@ -154,6 +154,7 @@ protected:
         dir.write("root/sub/inner.txt", "inner");
         dir.write("secret", "top secret");
         ASSERT_EQ(symlink((dir.path() + "/secret").c_str(), (root + "/link").c_str()), 0);
+        ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
     }
 
     void up(bool readWrite)
@@ -252,6 +253,7 @@ TEST_F(ServerFs, ReadOnlyRootServesReadsAndRefusesTheRest)
         {"byteAt", "sub/../../secret", -EACCES},
         {"byteAt", "link", -EACCES},
         {"byteAt", "missing.txt", -ENOENT},
+        {"byteAt", "fifo", -EACCES},   // would block the server's event poll
         {"writeFile", "new.bin", -EROFS},
         {"writeFile", "hello.txt", -EROFS},
         {"removeFile", "hello.txt", -EROFS},
