@@ -294,19 +294,7 @@ inline uint32_t be32(const std::string &b, size_t off = 0)
 // The address of a symbol of the image (the server tests' own by default).
 inline uint32_t symbol(const std::string &name, const std::string &image = targetImage())
 {
-    std::string cmd = "powerpc-linux-gnu-nm " + image;
-    FILE *p = popen(cmd.c_str(), "r");
-    char line[256];
-    uint32_t v = 0;
-    while (p && fgets(line, sizeof line, p)) {
-        unsigned a;
-        char t, n[200];
-        if (sscanf(line, "%x %c %199s", &a, &t, n) == 3 && name == n)
-            v = a;
-    }
-    if (p)
-        pclose(p);
-    return v;
+    return nmSymbol("powerpc-linux-gnu-nm", image, name);
 }
 
 // Every test of the server needs the PowerPC image of the simulator.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -111,5 +113,23 @@ private:
     std::string display_;
     Process *proc_ = nullptr;
 };
+
+// The value of `symbol` in an object file or image, as `nm` (e.g.
+// "powerpc-linux-gnu-nm") lists it; 0 when it is not there.
+inline uint32_t nmSymbol(const std::string &nm, const std::string &image, const std::string &symbol)
+{
+    FILE *p = popen((nm + " " + image).c_str(), "r");
+    char line[256];
+    uint32_t v = 0;
+    while (p && fgets(line, sizeof line, p)) {
+        unsigned a;
+        char t, n[200];
+        if (sscanf(line, "%x %c %199s", &a, &t, n) == 3 && symbol == n)
+            v = a;
+    }
+    if (p)
+        pclose(p);
+    return v;
+}
 
 }  // namespace celvane::test
