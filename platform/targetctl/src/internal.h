@@ -145,6 +145,9 @@ constexpr uint32_t AGENT_EVT_TSFS_REQUEST = 0x200;
 // Serves one file-system request through tsfsRequest and answers it with
 // `a`'s tsfsReply (the caller holds the agent lock). The agent's code.
 int tsfsEventServe(Agent *a, const AgentEvent &ev);
+// Closes every file the target holds open: after a reboot, a reset or a
+// detach the target knows none of its handles any more.
+void tsfsHandlesClose();
 
 // Hands agent events to the tools and to the VIO/TSFS services.
 void eventDispatch(const AgentEvent &ev);

@@ -633,6 +633,7 @@ int tgtBkEndEventGet(void) {
             linkDown = false;
             cacheReset();
             infoReset();
+            tsfsHandlesClose();   // the target may have rebooted
             got.push_back(AgentEvent{});
             got.back().type = ZPX_EVENT_USER;
             got.back().text = "TARGET_LINK_UP";

@@ -153,6 +153,7 @@ int tgtDisconnect(void) {
     theAgent.reset();
     cacheReset();
     infoReset();
+    tsfsHandlesClose();
     attached = 0;
     return 0;
 }
@@ -205,6 +206,7 @@ int tgtReset(void) {
         return TGT_ERR_NOT_ATTACHED;
     int rc = theAgent->reset();
     cacheReset();
+    tsfsHandlesClose();
     return rc;
 }
 

@@ -257,6 +257,17 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
 
 namespace tgt {
 
+void tsfsHandlesClose() {
+    std::lock_guard<std::mutex> g(tsfsMutex);
+    for (auto &[id, h] : handles) {
+        if (h.fd >= 0)
+            close(h.fd);
+        if (h.dir)
+            closedir(h.dir);
+    }
+    handles.clear();
+}
+
 int tsfsEventServe(Agent *a, const AgentEvent &ev) {
     // ev.args: evtptId, pc, addr (opcode), callId (request id), retType,
     // retValHi (first argument), retValLo (second); the third is the channel.

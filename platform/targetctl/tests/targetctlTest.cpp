@@ -234,6 +234,12 @@ TEST_F(Lib, FileSystemNamesStayUnderTheRoot)
     EXPECT_EQ(tsfsRequest(1, (uint32_t)h, 32, 0, nullptr, 0, data, &len), 6);
     EXPECT_EQ(std::string(data, len), "inside");
     EXPECT_EQ(tsfsRequest(3, (uint32_t)h, 0, 0, nullptr, 0, nullptr, nullptr), 0);
+    // A target reset leaves the target no handle: the server closes them.
+    h = tsfsRequest(0, 0, 0, 0, "sub/file.txt", 13, nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    tgtReset();
+    len = sizeof data;
+    EXPECT_EQ(tsfsRequest(1, (uint32_t)h, 32, 0, nullptr, 0, data, &len), -EBADF);
     tsfsVioInit(nullptr, 0);
 }
 
