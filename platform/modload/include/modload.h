@@ -20,15 +20,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <dorn.h>
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef OK
-#define OK 0
-#endif
-#ifndef ERROR
-#define ERROR (-1)
 #endif
 
 typedef uint32_t TGT_ADDR_T;        /* a target address: always 32 bits */
@@ -37,24 +32,7 @@ typedef unsigned char SYM_TYPE;     /* symbol type byte, see SYM_* */
 #define LD_NO_ADDRESS ((TGT_ADDR_T)0xFFFFFFFFu)   /* "let the loader choose" */
 
 /* ---- load flags (the tool-exchange values) ----------------------------- */
-#ifndef LOAD_NO_SYMBOLS
-#define LOAD_NO_SYMBOLS          0x1
-#define LOAD_LOCAL_SYMBOLS       0x2
-#define LOAD_GLOBAL_SYMBOLS      0x4
-#define LOAD_ALL_SYMBOLS         0x6
-#define LOAD_HIDDEN_MODULE       0x10
-#define LOAD_FULLY_LINKED        0x20
-#define LOAD_NO_DOWNLOAD         0x40
-#define LOAD_CORE_FILE           0x60
-#define LOAD_COMMON_MATCH_NONE   0x100
-#define LOAD_COMMON_MATCH_USER   0x200
-#define LOAD_COMMON_MATCH_ALL    0x400
-#define LOAD_BAL_OPTIM           0x1000
-#define LOAD_FILE_OUTPUT         0x10000
-#define LOAD_CPLUS_XTOR_AUTO     0x100000
-#define LOAD_CPLUS_XTOR_MANUAL   0x200000
-#define LOAD_MODULE_INFO_ONLY    0x1000000
-#endif
+#include <zpxLoadFlags.h>
 
 /* ---- symbol types ---------------------------------------------------- */
 #define SYM_UNDF     0x0
