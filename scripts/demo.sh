@@ -41,10 +41,6 @@ if ! powerpc-linux-gnu-gcc -O1 -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,add3
 fi
 
 export ZORVAN_REGISTRY=${ZORVAN_REGISTRY:-127.0.0.1}
-# A private registry port unless the caller chose one: the fixed port may
-# already serve a registry of somebody else's.
-export ZORVAN_REGISTRY_PORT=${ZORVAN_REGISTRY_PORT:-$((20000 + RANDOM % 20000))}
-udp=$((40000 + RANDOM % 20000))
 
 wait_for() {   # file text seconds
     for ((i = 0; i < $3 * 10; i++)); do
@@ -54,15 +50,31 @@ wait_for() {   # file text seconds
     return 1
 }
 
+# A private registry port unless the caller chose one (the fixed port may
+# already serve somebody else's registry). Ports below the ephemeral range,
+# and another try when the one picked turns out to be taken.
+start_registry() {
+    "$bin/zpxregd" -d "$work/registry" >"$work/zpxregd.log" 2>&1 &
+    pids+=($!)
+    wait_for "$work/zpxregd.log" "Installing ... succeeded" 20
+}
+if [ -n "${ZORVAN_REGISTRY_PORT:-}" ]; then
+    start_registry || { cat "$work/zpxregd.log"; exit 1; }
+else
+    for try in 1 2 3 4 5; do
+        export ZORVAN_REGISTRY_PORT=$((20000 + RANDOM % 12000))
+        start_registry && break
+        [ "$try" = 5 ] && { cat "$work/zpxregd.log"; exit 1; }
+    done
+fi
 echo "== registry (port $ZORVAN_REGISTRY_PORT)"
-"$bin/zpxregd" -d "$work/registry" >"$work/zpxregd.log" 2>&1 &
-pids+=($!)
-wait_for "$work/zpxregd.log" "Installing ... succeeded" 20 || { cat "$work/zpxregd.log"; exit 1; }
 
-echo "== target simulator (PowerPC, UDP port $udp)"
-"$bin/tgtsim" -p "$udp" -c "$work/demo.elf" >"$work/tgtsim.log" 2>&1 &
+# The simulator picks a free UDP port itself and names it in its ready line.
+"$bin/tgtsim" -p 0 -c "$work/demo.elf" >"$work/tgtsim.log" 2>&1 &
 pids+=($!)
 wait_for "$work/tgtsim.log" "tgtsim ready" 20 || { cat "$work/tgtsim.log"; exit 1; }
+udp=$(sed -n 's/.*tgtsim ready.* udp=\([0-9]*\).*/\1/p' "$work/tgtsim.log" | head -1)
+echo "== target simulator (PowerPC, UDP port $udp)"
 head -1 "$work/tgtsim.log"
 
 echo "== target server demo@$(hostname)"
