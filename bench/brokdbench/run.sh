@@ -14,16 +14,17 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export ZORVAN_REGISTRY=127.0.0.1 ZORVAN_REGISTRY_PORT=$((20000 + RANDOM % 20000))
-udp=$((40000 + RANDOM % 20000))
+# A registry port below the ephemeral range; the simulator picks its own.
+export ZORVAN_REGISTRY=127.0.0.1 ZORVAN_REGISTRY_PORT=$((20000 + RANDOM % 12000))
 wait_for() {
     for ((i = 0; i < 200; i++)); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
     return 1
 }
 "$bin/zpxregd" -d "$work/reg" >"$work/reg.log" 2>&1 & pids+=($!)
 wait_for "$work/reg.log" "Installing ... succeeded" || { cat "$work/reg.log"; exit 1; }
-"$bin/tgtsim" -p "$udp" -mem 0x100000:0x800000 >"$work/sim.log" 2>&1 & pids+=($!)
+"$bin/tgtsim" -p 0 -mem 0x100000:0x800000 >"$work/sim.log" 2>&1 & pids+=($!)
 wait_for "$work/sim.log" "tgtsim ready" || { cat "$work/sim.log"; exit 1; }
+udp=$(sed -n 's/.*tgtsim ready.* udp=\([0-9]*\).*/\1/p' "$work/sim.log" | head -1)
 printf 'int x;\n' > "$work/i.c"
 powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,x -o "$work/i.elf" "$work/i.c" 2>/dev/null
 HOME=$work "$bin/brokd" -n bench -p "$udp" -c "$work/i.elf" localhost >"$work/brokd.log" 2>&1 & pids+=($!)
