@@ -267,6 +267,10 @@ int dornReadLine(int fd, char *buf, int size);
  * as its controlling terminal. Answers the child's pid and writes the
  * master descriptor to *pMaster; -1 on failure. */
 pid_t ptyBind(char *const argv[], int *pMaster);
+/* ptyBind that leaves the `nKeep` descriptors of `keep` open in the child
+ * (every other one above 2 is closed on exec), for a child that is handed
+ * sockets or pipes of the parent. */
+pid_t ptyBindKeep(char *const argv[], int *pMaster, const int *keep, int nKeep);
 /* Starts an xterm titled `title` on `display` (NULL: $DISPLAY) showing a
  * new pseudo-terminal; answers the master descriptor (the side the program
  * uses) and writes the xterm's pid; -1 on failure. */

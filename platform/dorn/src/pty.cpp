@@ -95,6 +95,15 @@ extern "C" {
 
 pid_t ptyBind(char *const argv[], int *pMaster)
 {
+    return ptyBindKeep(argv, pMaster, nullptr, 0);
+}
+
+pid_t ptyBindKeep(char *const argv[], int *pMaster, const int *keep, int nKeep)
+{
+    if (nKeep < 0 || (nKeep > 0 && !keep)) {
+        errno = EINVAL;
+        return -1;
+    }
     if (!argv || !argv[0] || !pMaster) {
         errno = EINVAL;
         return -1;
@@ -133,6 +142,9 @@ pid_t ptyBind(char *const argv[], int *pMaster)
             execFailed(report[1]);
         if (slave > 2)
             close(slave);
+        for (int i = 0; i < nKeep; i++)
+            if (keep[i] > 2)
+                fcntl(keep[i], F_SETFD, 0);
         execvp(argv[0], argv);
         execFailed(report[1]);
     }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -129,6 +130,33 @@ TEST(DornPty, ChildInheritsOnlyItsTerminal)
     close(master);
     close(p[0]);
     close(p[1]);
+}
+
+TEST(DornPty, ChosenDescriptorsReachTheChild)
+{
+    int p[2], q[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);   // kept although close-on-exec
+    ASSERT_EQ(pipe(q), 0);               // not named: closed as with ptyBind
+    std::string script = "for fd in " + std::to_string(p[1]) + " " + std::to_string(q[1]) +
+                         "; do [ -e /proc/$$/fd/$fd ] && echo open-$fd; done; echo hi >&" +
+                         std::to_string(p[1]) + "; echo done";
+    char *argv[] = {(char *)"sh", (char *)"-c", script.data(), nullptr};
+    int keep[] = {p[1]};
+    int master = -1;
+    pid_t pid = ptyBindKeep(argv, &master, keep, 1);
+    ASSERT_GT(pid, 0);
+    std::string got = readUntil(master, "done");
+    EXPECT_EQ(got, "open-" + std::to_string(p[1]) + "\r\ndone\r\n");
+    char buf[8] = {};
+    EXPECT_EQ(read(p[0], buf, 3), 3);
+    EXPECT_STREQ(buf, "hi\n");
+    // The parent's own copy keeps its close-on-exec mark.
+    EXPECT_EQ(fcntl(p[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    for (int fd : {p[0], p[1], q[0], q[1]})
+        close(fd);
+    EXPECT_EQ(ptyBindKeep(argv, &master, nullptr, 1), -1);
 }
 
 TEST(DornPty, MissingProgramFailsAtOnce)
