@@ -1,0 +1,64 @@
+// The fault log: record layout, cut of long messages, appending, and the
+// warning when the log cannot be written.
+#include "navbase/fault.h"
+
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using celvane::test::readFile;
+using celvane::test::TempDir;
+
+namespace {
+
+// Runs the body with the working directory in a private temp dir.
+struct InDir {
+    TempDir dir;
+    char old[4096];
+    InDir()
+    {
+        EXPECT_NE(getcwd(old, sizeof old), nullptr);
+        EXPECT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    ~InDir() { EXPECT_EQ(chdir(old), 0); }
+};
+
+TEST(ReportFault, AppendsRecordsInTheDocumentedLayout)
+{
+    InDir d;
+    EXPECT_EQ(report_fault("kpipe", 153, "zorizoza: %s", "Error creating PIPE"), 0);
+    EXPECT_EQ(report_fault("kc", 203, "zivovodoz: Unable to open pipe [%d]", 4242), 0);
+    std::string log = readFile(d.dir.file(".ruduvozerror"));
+    // "\n" + ctime form ("Thu Dec 17 11:50:25 2026\n") + source \t line \n \t message \n
+    std::regex rec("\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
+                   "kpipe\t153\n\tzorizoza: Error creating PIPE\n"
+                   "\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
+                   "kc\t203\n\tzivovodoz: Unable to open pipe \\[4242\\]\n");
+    EXPECT_TRUE(std::regex_match(log, rec)) << log;
+}
+
+TEST(ReportFault, CutsMessagesAtTheBufferSize)
+{
+    InDir d;
+    std::string big(10000, 'x');
+    report_fault("src", 1, "%s", big.c_str());
+    std::string log = readFile(d.dir.file(".ruduvozerror"));
+    auto tab = log.rfind("\n\t");
+    ASSERT_NE(tab, std::string::npos);
+    EXPECT_EQ(log.size() - tab - 3, 4095u);   // message, without "\n\t" and the final "\n"
+}
+
+TEST(ReportFault, WarnsOnStandardOutputWhenTheLogCannotBeWritten)
+{
+    InDir d;
+    // A directory in the log's place cannot be opened for writing, even by root.
+    ASSERT_EQ(mkdir(d.dir.file(".ruduvozerror").c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(report_fault("src", 7, "lost"), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "\nWarning: cannot write to '.ruduvozerror' (permission denied)\n");
+}
+
+}  // namespace
