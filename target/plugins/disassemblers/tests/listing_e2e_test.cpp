@@ -2,7 +2,7 @@
 // the simulated PowerPC target binds the disassembler plug-in at target
 // initialisation, and a tool's memory-disassemble request lists the code of
 // the target image, labelled with its symbols and compared with objdump.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <algorithm>
 #include <cstring>

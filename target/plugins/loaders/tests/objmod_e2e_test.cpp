@@ -2,7 +2,7 @@
 // PowerPC target and brokd as real processes, a tool attached through the
 // client library. Modules are compiled by the cross compiler, loaded by the
 // server, run by the simulator, listed, searched and unloaded.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 // Events, virtual I/O, host files, pipes, consoles, commands, added
 // services and the serial line of the target server.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <agentlink.h>
 

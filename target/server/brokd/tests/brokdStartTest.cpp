@@ -1,7 +1,7 @@
 // The target server's life end to end: start-up outcomes, registration,
 // users and locks, attach when the target comes late or comes back, core
 // files, restart, reset and the symbol synchronisation.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <agentlink.h>
 

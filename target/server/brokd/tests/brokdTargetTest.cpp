@@ -1,7 +1,7 @@
 // The target server's procedures on target memory, calls, contexts, event
 // points and registers, and the request log, against the simulated PowerPC
 // target.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <agentlink.h>
 

@@ -1,7 +1,7 @@
 // The target server's file system as target code sees it: a PowerPC routine
 // in the simulator calls the file host routines, the requests travel to
 // brokd as agent events, and brokd answers them from its -Root directory.
-#include "brokdTest.h"
+#include "celvane/brokdTest.h"
 
 #include <cerrno>
 #include <sys/stat.h>

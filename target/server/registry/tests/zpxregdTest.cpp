@@ -1,7 +1,7 @@
 // The registry daemon, end to end: real zpxregd processes on a port of the
 // test's own, driven through the client library, raw RPC records, rpcinfo
 // and the database files.
-#include "wireTest.h"
+#include "celvane/wireTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The service engine end to end: a small server built on it (the test
 // server program), found through a real registry, reached by the client
 // library and by raw RPC clients with chosen credentials.
-#include "wireTest.h"
+#include "celvane/wireTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-// Test helpers of the target server: a registry, a simulated target and a
-// brokd of the test's own, and tools attached through the client library.
+// Test helpers for anything tested through a real target server: a
+// registry, a simulated target and a brokd of the test's own, and tools
+// attached through the client library (link zpxapi).
 #pragma once
 
-#include "wireTest.h"
+#include "celvane/wireTest.h"
 
 #include <gtest/gtest.h>
 
