@@ -1,0 +1,58 @@
+// The text the editor works on, seen through a small interface: the Motif
+// text widget implements it in the editor, a plain string implements it in
+// the unit tests. Every routine that needs no widget (undo merging,
+// indenting, searching, brace matching) is written against it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace rivuv {
+
+class EditText {
+public:
+    virtual ~EditText() = default;
+    virtual std::string text() const = 0;
+    virtual int length() const = 0;
+    virtual std::string range(int from, int to) const = 0;
+    // Replaces [from, to) through the normal editing path: the undo ring
+    // sees the change.
+    virtual void replace(int from, int to, const std::string &s) = 0;
+    virtual int cursor() const = 0;
+    virtual void setCursor(int pos) = 0;
+    // The selection when it is not empty.
+    virtual bool selection(int &left, int &right) const = 0;
+    virtual void select(int left, int right, unsigned long time) = 0;
+    virtual void clearSelection(unsigned long time) = 0;
+    // Scrolls so that the line holding `pos` is the first one shown.
+    virtual void showFrom(int pos) { (void)pos; }
+};
+
+// Moves the cursor, never before the start of the text.
+inline void moveTo(EditText &t, int pos) { t.setCursor(pos < 0 ? 0 : pos); }
+
+// A text held in a string. Each change is reported to `onModify` before it
+// is made, as the widget's modify-verify callback does.
+class StringText : public EditText {
+public:
+    explicit StringText(std::string s = "") : s_(std::move(s)) {}
+    std::function<void(int start, int end, const std::string &ins, int cursor)> onModify;
+
+    std::string text() const override { return s_; }
+    int length() const override { return int(s_.size()); }
+    std::string range(int from, int to) const override;
+    void replace(int from, int to, const std::string &s) override;
+    int cursor() const override { return cursor_; }
+    void setCursor(int pos) override { cursor_ = pos > length() ? length() : pos; }
+    bool selection(int &left, int &right) const override;
+    void select(int left, int right, unsigned long) override;
+    void clearSelection(unsigned long) override { selL_ = selR_ = 0; }
+    void showFrom(int pos) override { top_ = pos; }
+    int top() const { return top_; }
+
+private:
+    std::string s_;
+    int cursor_ = 0, selL_ = 0, selR_ = 0, top_ = 0;
+};
+
+}  // namespace rivuv

@@ -1,0 +1,158 @@
+#include "request.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rivuv {
+
+bool buildRequest(const std::string &file, const std::string &line, char (&block)[kRequestSize])
+{
+    memset(block, 0, sizeof block);
+    int n = snprintf(block, sizeof block, "%s %s", file.c_str(), line.c_str());
+    if (n < 0 || size_t(n) >= sizeof block) {
+        memset(block, 0, sizeof block);
+        return false;
+    }
+    return true;
+}
+
+void parseRequest(const char *block, size_t n, std::string &file, std::string &line)
+{
+    if (n > kRequestUsed)
+        n = kRequestUsed;
+    size_t end = strnlen(block, n);
+    std::string text(block, end);
+    size_t sp = text.find(' ');
+    if (sp == std::string::npos) {
+        file = text;
+        line.clear();
+    } else {
+        file = text.substr(0, sp);
+        line = text.substr(sp + 1);
+    }
+}
+
+bool pipePath(std::string &path, std::string &error)
+{
+    const char *home = getenv("HOME");
+    if (!home || !*home) {
+        error = "HOME is not set; the request pipe has no place";
+        return false;
+    }
+    struct stat st;
+    if (stat(home, &st) != 0) {
+        error = std::string("HOME (") + home + "): " + strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = std::string("HOME (") + home + ") is not a directory";
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        error = std::string("HOME (") + home + ") belongs to another user";
+        return false;
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        error = std::string("HOME (") + home + ") is writable by others";
+        return false;
+    }
+    path = std::string(home) + "/" + kPipeName;
+    return true;
+}
+
+bool ownFifo(const struct stat &st) { return S_ISFIFO(st.st_mode) && st.st_uid == geteuid(); }
+
+int openPipeForWrite(const std::string &path)
+{
+    struct stat before, after;
+    if (lstat(path.c_str(), &before) != 0)
+        return -1;
+    if (!ownFifo(before)) {
+        errno = EPERM;
+        return -1;
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &after) != 0 || !ownFifo(after) || after.st_dev != before.st_dev ||
+        after.st_ino != before.st_ino) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+std::string windowTitle(const std::string &host, const std::string &name)
+{
+    std::string h = host.substr(0, 40) + ":";
+    size_t l = h.size();
+    if (name.size() >= 60 - l)
+        return h + name.substr(name.size() - (59 - l));
+    return h + name;
+}
+
+std::string iconName(const std::string &name)
+{
+    size_t s = name.rfind('/');
+    return s == std::string::npos ? name : name.substr(s + 1);
+}
+
+namespace {
+// "--M" and the like: the second character "-", the third "M".
+bool startFlag(const char *a) { return strlen(a) >= 3 && a[1] == '-' && a[2] == 'M'; }
+}  // namespace
+
+ClientRequest parseClientArgs(int argc, const char *const *argv)
+{
+    ClientRequest r;
+    switch (argc - 1) {
+    case 0:
+        r.kind = ClientRequest::Start;
+        break;
+    case 1:
+        if (startFlag(argv[1])) {
+            r.kind = ClientRequest::Start;
+        } else {
+            r.kind = ClientRequest::Open;
+            r.file = argv[1];
+            r.line = "1";
+        }
+        break;
+    case 2:
+        r.kind = ClientRequest::Open;
+        if (startFlag(argv[1])) {
+            r.file = argv[2];
+            r.line = "1";
+        } else {
+            r.line = argv[1];
+            r.file = argv[2];
+        }
+        break;
+    case 3:
+        r.kind = ClientRequest::Open;
+        r.line = argv[2];
+        r.file = argv[3];
+        break;
+    default:
+        r.kind = ClientRequest::Nothing;
+    }
+    return r;
+}
+
+std::string exeDirOf(const std::string &argv0, const std::string &selfDir)
+{
+    size_t s = argv0.rfind('/');
+    if (s != std::string::npos)
+        return argv0.substr(0, s + 1);
+    std::string d = selfDir;
+    if (d.empty() || d.back() != '/')
+        d += "/";
+    return d;
+}
+
+}  // namespace rivuv

@@ -1,0 +1,52 @@
+// The request pipe between the client zivovodoz and the editor: where it
+// lives, the fixed-size request block, and the checks both ends make before
+// they trust the path.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+namespace rivuv {
+
+inline constexpr const char kPipeName[] = ".rivuvPipe";
+inline constexpr size_t kRequestSize = 1024;
+// The editor takes a request's file and line from this many bytes.
+inline constexpr size_t kRequestUsed = 255;
+
+// Composes "file line" into a zeroed block; false when it does not fit.
+bool buildRequest(const std::string &file, const std::string &line, char (&block)[kRequestSize]);
+// Splits a received block: the file up to the first space, the line text
+// after it, both ending at a NUL; only the first kRequestUsed bytes count.
+void parseRequest(const char *block, size_t n, std::string &file, std::string &line);
+
+// The pipe's path in $HOME. HOME must name a directory of this user that
+// others cannot write; otherwise answers false with the reason in `error`.
+bool pipePath(std::string &path, std::string &error);
+
+// True when `st` is a FIFO of this user.
+bool ownFifo(const struct stat &st);
+
+// Opens the pipe for writing without blocking and without following a
+// link, and checks that what was opened is this user's FIFO. Answers the
+// descriptor; -1 with errno ENXIO when nobody reads the pipe (no editor),
+// -1 with another errno otherwise.
+int openPipeForWrite(const std::string &path);
+
+// Window title: the host name (at most 40 characters), ":" and the name,
+// the name cut from the front so that the title stays within 59.
+std::string windowTitle(const std::string &host, const std::string &name);
+// Icon name: the name after its last "/".
+std::string iconName(const std::string &name);
+
+// What the client was asked to do.
+struct ClientRequest {
+    enum Kind { Start, Open, Nothing } kind = Nothing;
+    std::string file;
+    std::string line;
+};
+ClientRequest parseClientArgs(int argc, const char *const *argv);
+// Directory of the client's own program, ending in "/": argv[0]'s
+// directory when it names one, else `selfDir` (the running program's own).
+std::string exeDirOf(const std::string &argv0, const std::string &selfDir);
+
+}  // namespace rivuv

@@ -1,0 +1,48 @@
+// Searching forward from the cursor (plain or POSIX basic regular
+// expressions, optionally ignoring case), replacing, going to a line and
+// matching brackets.
+#pragma once
+
+#include "edittext.h"
+
+#include <string>
+
+namespace rivuv {
+
+struct SearchOptions {
+    bool ignoreCase = false;
+    bool regexp = false;
+};
+
+enum class Found { Yes, No, BadPattern };
+
+// Searches `pattern` from the cursor to the end of the text; a match is
+// selected and the cursor goes to its end, otherwise the selection is
+// cleared. A pattern that does not compile leaves everything alone and
+// answers BadPattern with the compiler's text in `error`.
+Found findString(EditText &w, const std::string &pattern, const SearchOptions &o, unsigned long time,
+                 std::string *error = nullptr);
+
+// Replaces the non-empty selection by `with`, as two edits; the cursor
+// stands after the inserted text. Answers false without a selection.
+bool replaceSelection(EditText &w, const std::string &with);
+
+// Replaces every match from the cursor on, the selection first. Stops at
+// the end, at an empty match or at a bad pattern. Answers the number of
+// replacements.
+int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
+               unsigned long time, Found *last = nullptr, std::string *error = nullptr);
+
+enum class GotoResult { Moved, Nothing, Bell };
+// Goes to the line whose number `s` starts with.
+GotoResult gotoString(EditText &w, const std::string &s);
+// Shows the line holding pos - 2 first and puts the cursor at `pos`.
+void gotoPosition(EditText &w, int pos);
+
+// Selects from the bracket at the cursor to its partner; the cursor stays.
+// Answers false when there is no bracket or no partner.
+bool matchBracket(EditText &w, unsigned long time);
+
+void strlwr(std::string &s);
+
+}  // namespace rivuv

@@ -1,0 +1,440 @@
+// The editor's text logic on plain strings: undo ring, indenting, search,
+// go to line, bracket matching, titles, request blocks and client arguments.
+#include "indent.h"
+#include "request.h"
+#include "search.h"
+#include "undo.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace rivuv;
+
+namespace {
+
+// A text whose changes feed an undo ring, as the editor's widget does;
+// undo and redo replacements bypass the ring like the editor's no_undo.
+struct Doc {
+    StringText t;
+    UndoRing ring;
+    bool noUndo = false;
+    explicit Doc(int entries = 20, std::string s = "") : t(std::move(s)), ring(entries)
+    {
+        t.onModify = [this](int s, int e, const std::string &ins, int c) {
+            if (!noUndo)
+                ring.store(t, s, e, ins, c);
+        };
+    }
+    void type(const std::string &s)
+    {
+        for (char c : s) {
+            int p = t.cursor();
+            t.replace(p, p, std::string(1, c));
+            t.setCursor(p + 1);
+        }
+    }
+    void backspace(int n)
+    {
+        while (n--) {
+            int p = t.cursor();
+            t.replace(p - 1, p, "");
+            t.setCursor(p - 1);
+        }
+    }
+    bool undo()
+    {
+        noUndo = true;
+        bool r = ring.undo(t, 0);
+        noUndo = false;
+        return r;
+    }
+    std::string sel() const
+    {
+        int l, r;
+        return t.selection(l, r) ? t.range(l, r) : "";
+    }
+};
+
+TEST(UndoRing, MergesTypingAndTakesBackRuns)
+{
+    Doc d;
+    d.type("abc");
+    EXPECT_TRUE(d.undo());
+    EXPECT_EQ(d.t.text(), "");
+    EXPECT_EQ(d.sel(), "");
+    EXPECT_EQ(d.ring.redoCount(), 1);
+    EXPECT_TRUE(d.ring.redo(d.t, 0));
+    EXPECT_EQ(d.t.text(), "abc");
+    EXPECT_EQ(d.sel(), "abc");
+
+    Doc b;
+    b.type("abc");
+    b.backspace(2);
+    EXPECT_EQ(b.t.text(), "a");
+    b.undo();
+    EXPECT_EQ(b.t.text(), "");
+
+    Doc m;
+    m.type("ab");
+    m.t.setCursor(0);
+    m.type("x");
+    EXPECT_EQ(m.t.text(), "xab");
+    m.undo();
+    EXPECT_EQ(m.t.text(), "ab");
+    m.undo();
+    EXPECT_EQ(m.t.text(), "");
+    EXPECT_TRUE(m.ring.empty());
+}
+
+TEST(UndoRing, PastesOfOneCharacterMergeLongerOnesDoNot)
+{
+    Doc d;
+    d.type("a");
+    d.t.replace(1, 1, "b");   // a pasted character counts as typing
+    d.t.setCursor(2);
+    d.t.replace(2, 2, "cd");  // two characters: a record of its own
+    d.undo();
+    EXPECT_EQ(d.t.text(), "ab");
+    d.undo();
+    EXPECT_EQ(d.t.text(), "");
+}
+
+TEST(UndoRing, HoldsOneRecordLessThanItsEntries)
+{
+    Doc d(20);
+    for (int i = 0; i < 25; i++) {
+        d.t.setCursor(0);
+        d.t.replace(0, 0, "xy");
+    }
+    int undone = 0;
+    while (d.undo())
+        undone++;
+    EXPECT_EQ(undone, 19);
+    EXPECT_EQ(d.t.text().size(), 12u);   // 25 - 19 changes of two characters left
+}
+
+TEST(UndoRing, SmallRingsAreRaisedToTwoEntries)
+{
+    UndoRing r(0);
+    EXPECT_EQ(r.entries(), kMinUndoEntries);
+    Doc d(1);
+    d.type("ab");
+    EXPECT_TRUE(d.undo());
+    EXPECT_EQ(d.t.text(), "");
+}
+
+TEST(UndoRing, NewChangeAfterUndoDropsRedo)
+{
+    Doc d;
+    d.type("ab");
+    d.undo();
+    EXPECT_EQ(d.ring.redoCount(), 1);
+    d.type("c");
+    EXPECT_EQ(d.ring.redoCount(), 0);
+    EXPECT_FALSE(d.ring.redo(d.t, 0));
+}
+
+TEST(UndoRing, UndoOfAReplacedSelectionRestoresAndSelectsIt)
+{
+    Doc d(20, "hello world");
+    d.t.replace(0, 5, "bye");
+    EXPECT_EQ(d.t.text(), "bye world");
+    d.undo();
+    EXPECT_EQ(d.t.text(), "hello world");
+    EXPECT_EQ(d.sel(), "hello");
+    ASSERT_TRUE(d.ring.redo(d.t, 0));
+    EXPECT_EQ(d.t.text(), "bye world");
+    d.undo();
+    EXPECT_EQ(d.t.text(), "hello world");
+}
+
+// "|" marks the cursor in the texts below; "[" and "]" a selection.
+struct Marked {
+    StringText t;
+    explicit Marked(const std::string &m)
+    {
+        std::string s;
+        int cur = -1, l = -1, r = -1;
+        for (char c : m) {
+            if (c == '|')
+                cur = int(s.size());
+            else if (c == '[')
+                l = int(s.size());
+            else if (c == ']')
+                r = int(s.size());
+            else
+                s += c;
+        }
+        t = StringText(s);
+        t.setCursor(cur >= 0 ? cur : (r >= 0 ? r : int(s.size())));
+        if (l >= 0)
+            t.select(l, r, 0);
+    }
+    std::string shown() const
+    {
+        std::string s = t.text();
+        int l, r;
+        if (t.selection(l, r)) {
+            s.insert(size_t(r), "]");
+            s.insert(size_t(l), "[");
+            return s;
+        }
+        s.insert(size_t(t.cursor()), "|");
+        return s;
+    }
+};
+
+IndentSettings mode(int style, int open = 2, int close = 0, bool lead = false, bool trail = true,
+                    bool icase = false)
+{
+    IndentSettings s;
+    s.style = style;
+    s.openBrace = open;
+    s.closeBrace = close;
+    s.leadingTabs = lead;
+    s.trailingTabs = trail;
+    s.indentCase = icase;
+    return s;
+}
+
+enum Key { Return, Tab, ShiftTab, LBrace, RBrace };
+
+struct KeyCase {
+    const char *name;
+    IndentSettings s;
+    Key key;
+    const char *before;
+    const char *after;
+};
+
+TEST(Indenting, KeysFollowModeAndStyles)
+{
+    const IndentSettings reg = mode(kRegular), smart = mode(kSmart), syn = mode(kSyntax);
+    const KeyCase cases[] = {
+        {"tab at line start: spaces to the stop", reg, Tab, "x\n|", "x\n    |"},
+        {"tab after six spaces: two", reg, Tab, "      |", "        |"},
+        {"tab after a letter: a tab character", reg, Tab, "a|", "a\t|"},
+        {"both tab settings: always a tab", mode(kRegular, 2, 0, true, true), Tab, "  |", "  \t|"},
+        {"shift-tab after six spaces: two", reg, ShiftTab, "      |", "    |"},
+        {"shift-tab after a leading tab", reg, ShiftTab, "\t|", "|"},
+        {"shift-tab after a letter: nothing", reg, ShiftTab, "a|", "a|"},
+        {"regular return", reg, Return, "    foo();|", "    foo();\n|"},
+        {"smart return keeps indentation", smart, Return, "    foo();|", "    foo();\n    |"},
+        {"smart skips blank and comment lines", smart,
+         Return, "  a;\n\n/* c\n * d|", "  a;\n\n/* c\n * d\n  |"},
+        {"syntax: after if (x) { one step", syn, Return, "if (x) {|", "if (x) {\n    |"},
+        {"syntax: unbraced if body goes back", syn, Return, "if (x)\n    foo();|",
+         "if (x)\n    foo();\n|"},
+        {"syntax: a trailing comment counts as ';'", syn, Return, "if (x)\n    x = 1; /* c */|",
+         "if (x)\n    x = 1; /* c */\n|"},
+        {"syntax brace 0: if indents", mode(kSyntax, 0), Return, "if (x)|", "if (x)\n    |"},
+        {"syntax brace 0: brace goes back", mode(kSyntax, 0), LBrace, "if (x)\n    |", "if (x)\n{|"},
+        {"syntax brace 0: after the brace", mode(kSyntax, 0), Return, "if (x)\n{|", "if (x)\n{\n    |"},
+        {"syntax brace 1: brace stays in", mode(kSyntax, 1), Return, "if (x)\n    {|",
+         "if (x)\n    {\n    |"},
+        {"syntax close 0: brace outdents", syn, RBrace, "if (x) {\n    a;\n    |", "if (x) {\n    a;\n}|"},
+        {"syntax close 1: brace stays", mode(kSyntax, 2, 1), RBrace, "if (x) {\n    a;\n    |",
+         "if (x) {\n    a;\n    }|"},
+        {"syntax close 1: return after it goes back", mode(kSyntax, 2, 1), Return,
+         "if (x) {\n    a;\n    }|", "if (x) {\n    a;\n    }\n|"},
+        {"case label indents", syn, Return, "switch (x) {\ncase 1:|", "switch (x) {\ncase 1:\n    |"},
+        {"break in a switch goes back", syn, Return, "switch (x) {\ncase 1:\n    break;|",
+         "switch (x) {\ncase 1:\n    break;\n|"},
+        {"close after break in a switch stays", syn, RBrace, "switch (x) {\ncase 1:\n    break;\n|",
+         "switch (x) {\ncase 1:\n    break;\n}|"},
+        {"return splits a line", syn, Return, "if (x) {|foo();", "if (x) {\n    |foo();"},
+        {"} else indents", syn, Return, "} else|", "} else\n    |"},
+        {"brace on the first line never moves", mode(kSyntax, 0), LBrace, "    |", "    {|"},
+        {"return at text start", syn, Return, "|", "\n|"},
+    };
+    for (const auto &c : cases) {
+        Marked m(c.before);
+        switch (c.key) {
+        case Return: newLine(m.t, c.s); break;
+        case Tab: indentText(m.t, c.s, 0); break;
+        case ShiftTab: outdentText(m.t, c.s, 0); break;
+        case LBrace: leftBrace(m.t, c.s); break;
+        case RBrace: rightBrace(m.t, c.s); break;
+        }
+        EXPECT_EQ(m.shown(), c.after) << c.name;
+    }
+}
+
+TEST(Indenting, SelectionsIndentEachLineAndStaySelected)
+{
+    const IndentSettings reg = mode(kRegular);
+    Marked a("[a\nb\nc]\nd");
+    indentText(a.t, reg, 0);
+    EXPECT_EQ(a.shown(), "[    a\n    b\n    c]\nd");
+    Marked b("[a\nb\n]c");   // ending with a line end leaves the next line alone
+    indentText(b.t, reg, 0);
+    EXPECT_EQ(b.shown(), "[    a\n    b\n]c");
+    Marked c("[    a\n      b]");
+    outdentText(c.t, reg, 0);
+    EXPECT_EQ(c.shown(), "[a\n    b]");
+}
+
+TEST(Indenting, ReferenceLinesAndSwitches)
+{
+    PrevLine r = getPrevLine("  x = 1; /* c */\n\n * more\n", 27);
+    EXPECT_EQ(r.content, "x = 1;");
+    EXPECT_EQ(r.indent, "\n  ");
+    EXPECT_EQ(r.pos, 0);
+    EXPECT_TRUE(inSwitch("switch (a) {\ncase 1:\n", 20));
+    EXPECT_FALSE(inSwitch("switch (a) { } { {\n", 19));
+    EXPECT_FALSE(inSwitch("int a;", 6));
+}
+
+TEST(Indenting, OutOfRangeStepsAreClamped)
+{
+    IndentSettings s = mode(kRegular);
+    s.tabSpaces = 0;   // would divide by zero
+    Marked m("|");
+    indentText(m.t, s, 0);
+    EXPECT_EQ(m.shown(), " |");
+    s.tabSpaces = 99;
+    Marked n("|");
+    indentText(n.t, s, 0);
+    EXPECT_EQ(n.shown(), std::string(kMaxTabSpaces, ' ') + "|");
+}
+
+TEST(Search, FindReplaceAndTheirErrors)
+{
+    SearchOptions plain, icase{true, false}, re{false, true};
+    Marked a("|x Foo foo");
+    EXPECT_EQ(findString(a.t, "FOO", icase, 0), Found::Yes);
+    EXPECT_EQ(a.shown(), "x [Foo] foo");
+    EXPECT_EQ(a.t.cursor(), 5);
+    EXPECT_EQ(findString(a.t, "Foo", plain, 0), Found::No);   // no wrap, case kept
+    EXPECT_EQ(a.shown(), "x Foo| foo");   // cursor stays, selection cleared
+
+    Marked b("int a; in|t b;");
+    EXPECT_EQ(findString(b.t, "^t b", re, 0), Found::Yes);   // ^ matches at the cursor
+    EXPECT_EQ(b.shown(), "int a; in[t b];");
+
+    std::string err;
+    Marked c("|abc");
+    EXPECT_EQ(findString(c.t, "[a-", re, 0, &err), Found::BadPattern);
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(c.shown(), "|abc");
+    Found last;
+    EXPECT_EQ(replaceAll(c.t, "[a-", "z", re, 0, &last), 0);
+    EXPECT_EQ(last, Found::BadPattern);
+
+    Marked d("|aaa");
+    EXPECT_EQ(replaceAll(d.t, "a", "aa", plain, 0), 3);
+    EXPECT_EQ(d.t.text(), "aaaaaa");
+
+    Marked e("ab|c");
+    EXPECT_EQ(replaceAll(e.t, "x*", "y", re, 0), 0);   // stops at the empty match
+    EXPECT_EQ(e.t.text(), "abc");
+
+    Marked f("[ab]c");
+    f.t.setCursor(0);
+    EXPECT_TRUE(replaceSelection(f.t, "XYZ"));
+    EXPECT_EQ(f.shown(), "XYZ|c");
+    Marked g("x[ab]|c");
+    EXPECT_TRUE(replaceSelection(g.t, "Q"));
+    EXPECT_EQ(g.shown(), "xQ|c");
+}
+
+TEST(Search, GotoLine)
+{
+    struct {
+        const char *text, *line;
+        GotoResult r;
+        int cursor;
+    } cases[] = {
+        {"a\nb\nc\n", "3", GotoResult::Moved, 4},   {"a\nb\nc\n", "4", GotoResult::Nothing, 0},
+        {"a\nb\nc\n", "9", GotoResult::Nothing, 0}, {"a\nb", "3", GotoResult::Bell, 0},
+        {"a\nb\nc\n", "0", GotoResult::Moved, 0},   {"a\nb\nc\n", "-M", GotoResult::Nothing, 0},
+        {"a\nb\nc\n", "2x", GotoResult::Moved, 2},
+    };
+    for (auto &c : cases) {
+        StringText t(c.text);
+        EXPECT_EQ(gotoString(t, c.line), c.r) << c.line;
+        EXPECT_EQ(t.cursor(), c.cursor) << c.line;
+    }
+}
+
+TEST(Search, MatchBrackets)
+{
+    struct {
+        const char *before, *after;
+    } cases[] = {
+        {"f|(a(b))", "f[(a(b))]"},
+        {"f(a(b)|)", "f[(a(b))]"},
+        {"|{ (", "|{ ("},
+        {"a|b", "a|b"},
+        {"x|(1)(2)", "x[(1)](2)"},
+    };
+    for (auto &c : cases) {
+        Marked m(c.before);
+        int before = m.t.cursor();
+        matchBracket(m.t, 0);
+        EXPECT_EQ(m.shown(), c.after) << c.before;
+        EXPECT_EQ(m.t.cursor(), before);
+    }
+}
+
+TEST(Requests, BlocksAndTitles)
+{
+    char block[kRequestSize];
+    ASSERT_TRUE(buildRequest("/src/a.c", "42", block));
+    EXPECT_STREQ(block, "/src/a.c 42");
+    for (size_t i = strlen(block); i < sizeof block; i++)
+        ASSERT_EQ(block[i], 0);
+    EXPECT_TRUE(buildRequest(std::string(1020, 'f'), "42", block));    // 1023 bytes and the NUL
+    EXPECT_FALSE(buildRequest(std::string(1021, 'f'), "42", block));
+
+    std::string file = "x", line = "y";
+    parseRequest(block, sizeof block, file, line);   // cleared by the refused build
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(line, "");
+    const char sent[] = "/src/a.c 42";
+    parseRequest(sent, sizeof sent, file, line);
+    EXPECT_EQ(file, "/src/a.c");
+    EXPECT_EQ(line, "42");
+    std::string lng(300, 'p');
+    parseRequest(lng.c_str(), lng.size(), file, line);
+    EXPECT_EQ(file.size(), kRequestUsed);
+
+    std::string host(10, 'h'), path = "/" + std::string(69, 'd');
+    std::string t = windowTitle(host, path);
+    EXPECT_EQ(t.size(), 59u);
+    EXPECT_EQ(t, host + ":" + path.substr(70 - 48));
+    EXPECT_EQ(windowTitle("box", "/a/b.c"), "box:/a/b.c");
+    EXPECT_EQ(iconName("/a/b.c"), "b.c");
+    EXPECT_EQ(iconName("rivuv"), "rivuv");
+}
+
+TEST(Requests, ClientArguments)
+{
+    struct {
+        std::vector<const char *> argv;
+        ClientRequest::Kind kind;
+        const char *file, *line;
+    } cases[] = {
+        {{"zivovodoz"}, ClientRequest::Start, "", ""},
+        {{"zivovodoz", "--M"}, ClientRequest::Start, "", ""},
+        {{"zivovodoz", "x-M"}, ClientRequest::Start, "", ""},
+        {{"zivovodoz", "a.c"}, ClientRequest::Open, "a.c", "1"},
+        {{"zivovodoz", "--M", "a.c"}, ClientRequest::Open, "a.c", "1"},
+        {{"zivovodoz", "-M", "a.c"}, ClientRequest::Open, "a.c", "-M"},
+        {{"zivovodoz", "42", "a.c"}, ClientRequest::Open, "a.c", "42"},
+        {{"zivovodoz", "anything", "42", "a.c"}, ClientRequest::Open, "a.c", "42"},
+        {{"zivovodoz", "a", "b", "c", "d"}, ClientRequest::Nothing, "", ""},
+    };
+    for (auto &c : cases) {
+        ClientRequest r = parseClientArgs(int(c.argv.size()), c.argv.data());
+        EXPECT_EQ(r.kind, c.kind) << c.argv.size();
+        EXPECT_EQ(r.file, c.file);
+        EXPECT_EQ(r.line, c.line);
+    }
+    EXPECT_EQ(exeDirOf("/opt/x/bin/zivovodoz", "/self"), "/opt/x/bin/");
+    EXPECT_EQ(exeDirOf("./zivovodoz", "/self"), "./");
+    EXPECT_EQ(exeDirOf("bin/zivovodoz", "/self"), "bin/");
+    EXPECT_EQ(exeDirOf("zivovodoz", "/self/bin"), "/self/bin/");
+}
+
+}  // namespace
