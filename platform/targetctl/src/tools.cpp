@@ -61,10 +61,27 @@ bool sendAll(int fd, const char *p, size_t n) {
     return true;
 }
 
+// What goes out on a notification socket for one event: the line and
+// "\n"; an event with additional data is announced by a first byte of 1
+// and the data's length, "\001<length> <line>\n", and its bytes follow.
+// A line that itself begins with that byte has it shown as '?'.
+std::string socketRecord(const char *line, uint32_t len, const void *data) {
+    std::string out;
+    if (len && data)
+        out = "\001" + std::to_string(len) + " ";
+    size_t at = out.size();
+    out += line;
+    if (out.size() > at && out[at] == '\001')
+        out[at] = '?';
+    out += '\n';
+    if (len && data)
+        out.append((const char *)data, len);
+    return out;
+}
+
 void deliver(ToolState &t, const char *line, uint32_t len, const void *data) {
     if (t.sock >= 0) {
-        std::string out = line;
-        out += '\n';
+        std::string out = socketRecord(line, len, data);
         if (sendAll(t.sock, out.data(), out.size()))
             return;
         close(t.sock);      // the tool went away: fall back to its queue
@@ -269,7 +286,8 @@ int tsEvtAsyncSet(uint32_t toolId, int sock) {
     if (it->second.sock >= 0) {
         auto &q = it->second.queue;
         while (!q.empty()) {
-            std::string out = q.front().line + "\n";
+            const QueuedEvent &e = q.front();
+            std::string out = socketRecord(e.line.c_str(), (uint32_t)e.data.size(), e.data.data());
             if (!sendAll(it->second.sock, out.data(), out.size())) {
                 close(it->second.sock);
                 it->second.sock = -1;
