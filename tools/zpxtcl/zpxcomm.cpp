@@ -505,18 +505,11 @@ extern "C" int zpxTclTargetLittleEndian(ZPX_CONN conn)
         if (it != endianCache.end() && it->second.key == key)
             return it->second.little;
     }
-    ZPX_MSG_TOOL_ID in;
-    ZPX_MSG_TS_INFO out;
-    memset(&in, 0, sizeof in);
-    memset(&out, 0, sizeof out);
-    zpxTclCoreGet(conn, &in.zpxCore);
-    int little = 0;
-    if (zpxTclExchange(conn, ZPX_TS_INFO_GET, &in, &out) == 0) {
-        little = out.tgtInfo.rtInfo.endian == 4321;
-        zpxTclExchangeFree(conn, ZPX_TS_INFO_GET, &out);
-        std::lock_guard<std::mutex> g(endianLock);
-        endianCache[conn] = {key, little};
-    }
+    int little = zpxTargetEndianGet(conn);
+    if (little < 0)
+        return 0;
+    std::lock_guard<std::mutex> g(endianLock);
+    endianCache[conn] = {key, little};
     return little;
 }
 

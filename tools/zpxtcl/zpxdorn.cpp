@@ -7,11 +7,11 @@
 #include "zpxtclInt.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dorn.h"
-#include "targetctl.h"
 
 namespace {
 
@@ -124,20 +124,10 @@ int unregisterCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
  * 3 demangler, 4 CPU name), or "" when the table has none. */
 std::string cpuFact(uint32_t cpu, int type)
 {
-    const TGT_CPU_DESC *d = tgtCpuDescGet(cpu);
-    if (d == nullptr)
-        return "";
-    switch (type) {
-    case 1:
-        return d->archDir ? d->archDir : "";
-    case 2:
-        return d->leadingChar ? std::string(1, d->leadingChar) : "";
-    case 3:
-        return d->demangler ? d->demangler : "";
-    case 4:
-        return d->cpuName ? d->cpuName : "";
-    }
-    return "";
+    char *fact = zpxCpuInfoGet(cpu, type);
+    std::string s = fact != nullptr ? fact : "";
+    free(fact);
+    return s;
 }
 
 int cpuInfoGetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)

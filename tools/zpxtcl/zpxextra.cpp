@@ -8,17 +8,12 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-/* The server sends files in packets of this size. */
-const uint32_t loadPacketSize = 8192;
 
 void setResult(Tcl_Interp *interp, const char *text)
 {
@@ -79,6 +74,26 @@ uint32_t exchange(Tcl_Interp *interp, const Request &r, int proc, void *in, void
     return err;
 }
 
+/* The same around a direct call of the client library: the busy call-back,
+ * and the request's time-out when it is to count. */
+struct DirectCall {
+    Tcl_Interp *interp;
+    ZPX_CONN conn;
+    int saved;
+    DirectCall(Tcl_Interp *i, const Request &r, bool useTimeout)
+        : interp(i), conn(r.entry->conn), saved(zpxTclTimeoutGet(conn))
+    {
+        if (useTimeout)
+            zpxTclTimeoutSet(conn, r.timeoutMs);
+        zpxTclBusy(interp, 1);
+    }
+    ~DirectCall()
+    {
+        zpxTclBusy(interp, 0);
+        zpxTclTimeoutSet(conn, saved);
+    }
+};
+
 /* A failed request: the error variable when there is one, else the
  * handle's last error as a Tcl error. */
 int requestFail(Tcl_Interp *interp, const Request &r, uint32_t err)
@@ -109,9 +124,6 @@ int symListGetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         setResult(interp, symListUsage);
         return TCL_ERROR;
     }
-    ZPX_MSG_SYM_MATCH_DESC in;
-    memset(&in, 0, sizeof in);
-    zpxTclCoreGet(r.entry->conn, &in.zpxCore);
     const char *name = nullptr;
     const char *moduleName = nullptr;
     uint32_t moduleId = 0;
@@ -161,47 +173,34 @@ int symListGetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         }
         i += 2;
     }
-    in.matchString = name != nullptr;
-    in.stringToMatch = const_cast<char *>(name);
-    in.adrs = byValue ? value : 0;
-    in.listUnknownSym = unknown;
-    if (byName) {
-        in.byModuleName = 1;
-        in.module.moduleName = const_cast<char *>(moduleName);
-    } else if (byId) {
-        in.module.moduleId = moduleId;
+    ZPX_CONN conn = r.entry->conn;
+    ZPX_SYM_LIST *list;
+    {
+        DirectCall call(interp, r, false);
+        list = byName ? zpxSymListByModuleNameGet(conn, moduleName, name, byValue ? value : 0,
+                                                  unknown)
+                      : zpxSymListByModuleIdGet(conn, byId ? moduleId : 0, name,
+                                                byValue ? value : 0, unknown);
     }
-
+    if (list == nullptr)
+        return requestFail(interp, r, zpxErrGet(conn));
     std::string out;
-    bool first = true;
-    for (;;) {
-        ZPX_MSG_SYM_LIST reply;
-        memset(&reply, 0, sizeof reply);
-        uint32_t err = exchange(interp, r, ZPX_SYM_LIST_GET, &in, &reply);
-        if (err != 0)
-            return requestFail(interp, r, err);
-        for (ZPX_SYMBOL *s = reply.symList.pSymbol; s != nullptr; s = s->next) {
-            if (!first)
-                out += '\n';
-            first = false;
-            if (unknown) {
-                out += s->name ? s->name : "";
-                continue;
-            }
-            char buf[96];
-            snprintf(buf, sizeof buf, " %#x %#x %#x %d ", s->value, s->type, s->symTblId, s->group);
-            out += '{';
+    for (ZPX_SYMBOL *s = list->pSymbol; s != nullptr; s = s->next) {
+        if (s != list->pSymbol)
+            out += '\n';
+        if (unknown) {
             out += s->name ? s->name : "";
-            out += buf;
-            out += (s->moduleName && s->moduleName[0]) ? s->moduleName : "\"\"";
-            out += '}';
+            continue;
         }
-        bool more = reply.moreToCome != 0;
-        zpxTclExchangeFree(r.entry->conn, ZPX_SYM_LIST_GET, &reply);
-        if (!more)
-            break;
-        in.giveMeNext = 1;
+        char buf[96];
+        snprintf(buf, sizeof buf, " %#x %#x %#x %d ", s->value, s->type, s->symTblId, s->group);
+        out += '{';
+        out += s->name ? s->name : "";
+        out += buf;
+        out += (s->moduleName && s->moduleName[0]) ? s->moduleName : "\"\"";
+        out += '}';
     }
+    zpxResultFree(conn, list);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(out.c_str(), static_cast<int>(out.size())));
     return TCL_OK;
 }
@@ -215,17 +214,17 @@ int memDisassembleCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
     Request r;
     if (requestStart(interp, argc, argv, &r) != TCL_OK)
         return TCL_ERROR;
-    ZPX_MSG_DASM_DESC in;
-    memset(&in, 0, sizeof in);
-    zpxTclCoreGet(r.entry->conn, &in.zpxCore);
+    BOOL32 printAddr = 0, printOpcodes = 0, hexAddr = 0;
+    TGT_ADDR_T startAddr = 0, endAddr = 0;
+    uint32_t nInst = 10;
     int i = 0;
     while (r.argc - i >= 2) {
         if (strcmp(r.argv[i], "-address") == 0)
-            in.printAddr = 1;
+            printAddr = 1;
         else if (strcmp(r.argv[i], "-opcodes") == 0)
-            in.printOpcodes = 1;
+            printOpcodes = 1;
         else if (strcmp(r.argv[i], "-hex") == 0)
-            in.hexAddr = 1;
+            hexAddr = 1;
         else
             break;
         i++;
@@ -235,32 +234,25 @@ int memDisassembleCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
         setResult(interp, usage);
         return TCL_ERROR;
     }
-    if (zpxTclU32Get(interp, r.argv[i], &in.startAddr) != TCL_OK)
+    if (zpxTclU32Get(interp, r.argv[i], &startAddr) != TCL_OK)
         return TCL_ERROR;
-    in.nInst = 10;
-    if (rest == 2 && zpxTclU32Get(interp, r.argv[i + 1], &in.nInst) != TCL_OK)
+    if (rest == 2 && zpxTclU32Get(interp, r.argv[i + 1], &nInst) != TCL_OK)
         return TCL_ERROR;
     if (rest == 3) {
-        in.nInst = 0;
-        if (zpxTclU32Get(interp, r.argv[i + 2], &in.endAddr) != TCL_OK)
+        nInst = 0;
+        if (zpxTclU32Get(interp, r.argv[i + 2], &endAddr) != TCL_OK)
             return TCL_ERROR;
     }
-    std::string text;
-    for (;;) {
-        ZPX_MSG_DASM_INST_LIST reply;
-        memset(&reply, 0, sizeof reply);
-        uint32_t err = exchange(interp, r, ZPX_MEM_DISASSEMBLE, &in, &reply);
-        if (err != 0)
-            return requestFail(interp, r, err);
-        if (reply.instList.pInst != nullptr)
-            text += reply.instList.pInst;
-        bool more = reply.moreToCome != 0;
-        zpxTclExchangeFree(r.entry->conn, ZPX_MEM_DISASSEMBLE, &reply);
-        if (!more)
-            break;
-        in.giveMeNext = 1;
+    ZPX_CONN conn = r.entry->conn;
+    char *text;
+    {
+        DirectCall call(interp, r, true);
+        text = zpxMemDisassemble(conn, startAddr, nInst, endAddr, printAddr, printOpcodes, hexAddr);
     }
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
+    if (text == nullptr)
+        return requestFail(interp, r, zpxErrGet(conn));
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+    zpxResultFree(conn, text);
     return TCL_OK;
 }
 
@@ -427,86 +419,28 @@ int loadWordsParse(Tcl_Interp *interp, const char *cmd, const Request &r, LoadWo
     return TCL_OK;
 }
 
-/* The file's name as the server should see it: an absolute path, since the
- * server does not share our working directory. */
-std::string absolutePath(const char *file)
-{
-    if (file[0] == '/')
-        return file;
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr)
-        return file;
-    return std::string(cwd) + "/" + file;
-}
-
-/* Sends one load request (by name or as file packets) with `fileFlags`
- * (asynchronous or not). On success *reply holds the last reply, which the
- * caller formats and frees. */
-uint32_t loadSend(Tcl_Interp *interp, const Request &r, const LoadWords &w, uint32_t fileFlags,
-                  ZPX_MSG_LD_M_FILE_DESC *reply)
-{
-    std::string path = absolutePath(w.file);
-    LD_M_SECTION sec[3];
-    memset(sec, 0, sizeof sec);
-    for (int i = 0; i < 3; i++)
-        sec[i].addr = w.addr[i];
-
-    ZPX_MSG_FILE_LOAD_DESC in;
-    memset(&in, 0, sizeof in);
-    zpxTclCoreGet(r.entry->conn, &in.zpxCore);
-    in.fileDesc.filename = const_cast<char *>(path.c_str());
-    in.fileDesc.loadFlag = w.flags;
-    in.fileDesc.nSections = w.nAddr;
-    in.fileDesc.section = w.nAddr > 0 ? sec : nullptr;
-    in.flags = fileFlags;
-
-    if (w.serverReads)
-        return exchange(interp, r, ZPX_OBJ_MODULE_LOAD, &in, reply);
-
-    /* The tool reads the file and sends it in packets. */
+/* The client library's load descriptor for the words: the native file
+ * name, the flags, the "-ts" mark as its third word, the addresses. */
+struct LoadDesc {
     Tcl_DString native;
-    Tcl_DStringInit(&native);
-    const char *nativePath = Tcl_TranslateFileName(nullptr, w.file, &native);
-    FILE *fp = nativePath ? fopen(nativePath, "rb") : nullptr;
-    Tcl_DStringFree(&native);
-    if (fp == nullptr)
-        return ZPX_ERR_API_FILE_NOT_FOUND;
-    std::string image;
-    char buf[loadPacketSize];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        image.append(buf, n);
-    bool readError = ferror(fp) != 0;
-    fclose(fp);
-    if (readError)
-        return ZPX_ERR_API_CANT_READ_FROM_FILE;
-    if (image.empty())
-        return ZPX_ERR_API_NULL_SIZE_FILE;
-    uint32_t packets = static_cast<uint32_t>((image.size() + loadPacketSize - 1) / loadPacketSize);
-    in.fileSize = static_cast<uint32_t>(image.size());
-    for (uint32_t p = 1; p <= packets; p++) {
-        size_t at = static_cast<size_t>(p - 1) * loadPacketSize;
-        size_t len = image.size() - at < loadPacketSize ? image.size() - at : loadPacketSize;
-        in.numPacket = p;
-        in.numItems = static_cast<uint32_t>(len);
-        in.buffer = &image[at];
-        memset(reply, 0, sizeof *reply);
-        uint32_t err = exchange(interp, r, ZPX_OBJ_MODULE_LOAD, &in, reply);
-        if (err != 0)
-            return err;
-        if (p < packets)
-            zpxTclExchangeFree(r.entry->conn, ZPX_OBJ_MODULE_LOAD, reply);
+    LD_M_SECTION sec[3];
+    ZPX_LD_M_FILE_DESC d;
+    explicit LoadDesc(const LoadWords &w)
+    {
+        Tcl_DStringInit(&native);
+        const char *path = Tcl_TranslateFileName(nullptr, w.file, &native);
+        memset(sec, 0, sizeof sec);
+        for (int i = 0; i < 3; i++)
+            sec[i].addr = w.addr[i];
+        memset(&d, 0, sizeof d);
+        d.filename = const_cast<char *>(path ? path : w.file);
+        d.loadFlag = w.flags;
+        d.moduleId = w.serverReads ? 1 : 0;
+        d.nSections = static_cast<uint32_t>(w.nAddr);
+        d.section = w.nAddr > 0 ? sec : nullptr;
     }
-    return 0;
-}
-
-void loadResult(Tcl_Interp *interp, const ZPX_MSG_LD_M_FILE_DESC &reply)
-{
-    Tcl_ResetResult(interp);
-    ZPX_LD_M_FILE_DESC d = {reply.filename, reply.loadFlag, reply.moduleId, reply.nSections,
-                            reply.section, reply.undefSymList};
-    zpxTclLoadResult(interp, &d);
-}
+    ~LoadDesc() { Tcl_DStringFree(&native); }
+};
 
 int objModuleLoadCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
@@ -516,13 +450,18 @@ int objModuleLoadCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv
     LoadWords w;
     if (loadWordsParse(interp, "zpxObjModuleLoad", r, &w) != TCL_OK)
         return TCL_ERROR;
-    ZPX_MSG_LD_M_FILE_DESC reply;
-    memset(&reply, 0, sizeof reply);
-    uint32_t err = loadSend(interp, r, w, 0, &reply);
-    if (err != 0)
-        return requestFail(interp, r, err);
-    loadResult(interp, reply);
-    zpxTclExchangeFree(r.entry->conn, ZPX_OBJ_MODULE_LOAD, &reply);
+    LoadDesc desc(w);
+    ZPX_CONN conn = r.entry->conn;
+    ZPX_LD_M_FILE_DESC *done;
+    {
+        DirectCall call(interp, r, true);
+        done = zpxObjModuleLoad(conn, &desc.d);
+    }
+    if (done == nullptr)
+        return requestFail(interp, r, zpxErrGet(conn));
+    Tcl_ResetResult(interp);
+    zpxTclLoadResult(interp, done);
+    zpxResultFree(conn, done);
     return TCL_OK;
 }
 
@@ -534,12 +473,14 @@ int objModuleLoadStartCmd(ClientData, Tcl_Interp *interp, int argc, const char *
     LoadWords w;
     if (loadWordsParse(interp, "zpxObjModuleLoadStart", r, &w) != TCL_OK)
         return TCL_ERROR;
-    ZPX_MSG_LD_M_FILE_DESC reply;
-    memset(&reply, 0, sizeof reply);
-    uint32_t err = loadSend(interp, r, w, ZPX_LOAD_ASYNCHRONOULSY, &reply);
-    if (err != 0)
-        return requestFail(interp, r, err);
-    zpxTclExchangeFree(r.entry->conn, ZPX_OBJ_MODULE_LOAD, &reply);
+    LoadDesc desc(w);
+    int rc;
+    {
+        DirectCall call(interp, r, true);
+        rc = zpxObjModuleLoadStart(r.entry->conn, &desc.d);
+    }
+    if (rc != 0)
+        return requestFail(interp, r, zpxErrGet(r.entry->conn));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -549,25 +490,23 @@ int objModuleLoadProgressReportCmd(ClientData, Tcl_Interp *interp, int argc, con
     Request r;
     if (requestStartBare(interp, argc, argv, "usage: zpxObjModuleLoadProgressReport", &r) != TCL_OK)
         return TCL_ERROR;
-    ZPX_MSG_FILE_LOAD_DESC in;
-    ZPX_MSG_LD_M_FILE_DESC reply;
-    memset(&in, 0, sizeof in);
-    memset(&reply, 0, sizeof reply);
-    zpxTclCoreGet(r.entry->conn, &in.zpxCore);
-    in.flags = ZPX_LOAD_PROGRESS_REPORT;
-    uint32_t err = exchange(interp, r, ZPX_OBJ_MODULE_LOAD, &in, &reply);
-    if (err != 0)
-        return requestFail(interp, r, err);
-    if (reply.loadFlag == ZPX_ERR_LOADER_LOAD_IN_PROGRESS && reply.nSections >= 1 &&
-        reply.section != nullptr) {
+    ZPX_CONN conn = r.entry->conn;
+    ZPX_LOAD_REPORT *rep;
+    {
+        DirectCall call(interp, r, true);
+        rep = zpxObjModuleLoadProgressReport(conn);
+    }
+    if (rep == nullptr)
+        return requestFail(interp, r, zpxErrGet(conn));
+    Tcl_ResetResult(interp);
+    if (rep->loadState == 0) {
         char buf[96];
-        snprintf(buf, sizeof buf, "%d %d %d", reply.section[0].flags, reply.section[0].addr,
-                 reply.section[0].length);
+        snprintf(buf, sizeof buf, "%d %d %d", rep->progress[0], rep->progress[1], rep->progress[2]);
         setResult(interp, buf);
     } else {
-        loadResult(interp, reply);
+        zpxTclLoadResult(interp, &rep->fileDesc);
     }
-    zpxTclExchangeFree(r.entry->conn, ZPX_OBJ_MODULE_LOAD, &reply);
+    zpxResultFree(conn, rep);
     return TCL_OK;
 }
 
@@ -576,18 +515,13 @@ int objModuleLoadCancelCmd(ClientData, Tcl_Interp *interp, int argc, const char 
     Request r;
     if (requestStartBare(interp, argc, argv, "usage: zpxObjModuleLoadCancel", &r) != TCL_OK)
         return TCL_ERROR;
-    static char cancel[] = "zpxObjModuleLoadCancel";
-    ZPX_MSG_PARAM in;
-    ZPX_MSG_RESULT out;
-    memset(&in, 0, sizeof in);
-    memset(&out, 0, sizeof out);
-    zpxTclCoreGet(r.entry->conn, &in.zpxCore);
-    in.param.valueType = V_PCHAR;
-    in.param.value.v_pchar = cancel;
-    uint32_t err = exchange(interp, r, ZPX_COMMAND_SEND, &in, &out);
-    if (err != 0)
-        return requestFail(interp, r, err);
-    zpxTclExchangeFree(r.entry->conn, ZPX_COMMAND_SEND, &out);
+    int rc;
+    {
+        DirectCall call(interp, r, true);
+        rc = zpxObjModuleLoadCancel(r.entry->conn);
+    }
+    if (rc != 0)
+        return requestFail(interp, r, zpxErrGet(r.entry->conn));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

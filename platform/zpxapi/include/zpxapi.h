@@ -137,6 +137,74 @@ void zpxSymListFree(ZPX_SYM_LIST *list);
 /* Name of an event type ("ZPX_EVENT_CTX_START"), NULL when unknown. */
 const char *zpxEventToStrType(uint32_t eventType);
 
+/* The calls below answer on the handle's connection.  A pointer result is
+ * owned by the handle: zpxResultFree releases it (zpxTerminate releases
+ * what is left); NULL (or -1) leaves the error in the handle. */
+
+/* 1 for a little-endian target, 0 for a big-endian one, -1 on failure. */
+int zpxTargetEndianGet(HZPX handle);
+/* A fact of a CPU type of the target server's CPU table: infoType 1 the
+ * architecture directory, 2 the leading symbol character, 3 the demangling
+ * style, 4 the CPU name.  A malloc'd text the caller frees, NULL when the
+ * CPU or the fact is unknown. */
+char *zpxCpuInfoGet(uint32_t cpuNumber, int infoType);
+/* The disassembly of nInst instructions from startAddr (nInst 0: up to
+ * endAddr), every batch of the server's answer joined into one text. */
+char *zpxMemDisassemble(HZPX handle, TGT_ADDR_T startAddr, uint32_t nInst, TGT_ADDR_T endAddr,
+                        BOOL32 printAddr, BOOL32 printOpcodes, BOOL32 hexAddr);
+/* The symbols of one module (by its file name or its identifier): those
+ * whose name matches `name` (a regular expression; NULL: any), or, with
+ * value nonzero and no name, those of that value; unknownOnly lists the
+ * module's undefined symbols instead.  Every batch is joined. */
+ZPX_SYM_LIST *zpxSymListByModuleNameGet(HZPX handle, const char *moduleName, const char *name,
+                                        TGT_ADDR_T value, BOOL32 unknownOnly);
+ZPX_SYM_LIST *zpxSymListByModuleIdGet(HZPX handle, uint32_t moduleId, const char *name,
+                                      TGT_ADDR_T value, BOOL32 unknownOnly);
+
+/* Object-module loads.  The descriptor gives the file name, the load flags
+ * and, as its third word (moduleId), where the file is read: nonzero, the
+ * target server opens it by name; 0, the library reads it here and sends
+ * it in packets.  Its sections (at most three: text, data, bss) carry the
+ * wanted addresses.  A relative name is made absolute first. */
+ZPX_LD_M_FILE_DESC *zpxObjModuleLoad(HZPX handle, const ZPX_LD_M_FILE_DESC *desc);
+/* The same load run by the server in the background. */
+int zpxObjModuleLoadStart(HZPX handle, const ZPX_LD_M_FILE_DESC *desc);
+/* Where a background load stands: loadState 0 while it runs, with its
+ * three progress numbers (the load's phase, bytes done and bytes in all);
+ * 1 when it has ended, with the loaded module's descriptor. */
+typedef struct zpx_load_report {
+    uint32_t loadState;
+    uint32_t progress[3];
+    ZPX_LD_M_FILE_DESC fileDesc;
+} ZPX_LOAD_REPORT;
+ZPX_LOAD_REPORT *zpxObjModuleLoadProgressReport(HZPX handle);
+int zpxObjModuleLoadCancel(HZPX handle);
+
+/* ---- calls of the target shell ------------------------------------------ */
+int zpxTargetAttach(HZPX handle);
+/* The target's CPU type number (the server's CPU table), -1 on failure. */
+int zpxTargetCpuTypeGet(HZPX handle);
+int zpxMemRead(HZPX handle, TGT_ADDR_T source, void *buffer, uint32_t numBytes);
+int zpxMemWrite(HZPX handle, const void *buffer, TGT_ADDR_T destination, uint32_t numBytes);
+/* A block of the target's memory pool; 0 on failure. */
+TGT_ADDR_T zpxMemAlloc(HZPX handle, uint32_t numBytes);
+/* The symbol at or below value (the nearest one the server finds). */
+ZPX_SYMBOL *zpxSymFindByValue(HZPX handle, TGT_ADDR_T value);
+int zpxSymAdd(HZPX handle, const char *name, TGT_ADDR_T value, uint8_t type);
+/* Every symbol of the target whose name matches the regular expression. */
+ZPX_SYM_LIST *zpxSymListGet(HZPX handle, const char *regex);
+/* Writes bytes to a virtual I/O channel of the target. */
+int zpxVioWrite(HZPX handle, uint32_t channel, const void *data, uint32_t numBytes);
+/* Asks the server to push this tool's event lines to a socket of ours
+ * (on the loopback) as they happen, instead of keeping them queued. */
+int zpxAsyncNotifyEnable(HZPX handle);
+int zpxAsyncNotifyDisable(HZPX handle);
+/* The next event for this tool without waiting: from the notification
+ * socket when it is on, else from the server's queue.  NULL when there is
+ * none (the error is then 0) or on failure.  The event's additional data,
+ * when it has some, comes with it. */
+ZPX_EVENT_DESC *zpxAsyncEventGet(HZPX handle);
+
 #ifdef __cplusplus
 }
 #endif

@@ -131,6 +131,7 @@ int zpxToolDetach(HZPX h)
         setErr(h, ZPX_ERR_API_NOT_CONNECTED);
         return -1;
     }
+    notifyClose(h);
     ZPX_MSG_TOOL_ID in{};
     ZPX_MSG_RESULT out{};
     in.zpxCore = h->core;

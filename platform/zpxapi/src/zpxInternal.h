@@ -27,6 +27,12 @@ int connectWithin(const struct sockaddr_in &addr, uint32_t ms);
 void track(HZPX h, void *p, void (*release)(void *));
 // An exchange with the registry daemon, or NULL when none answers.
 HEXCHANGE registryExchange();
+// One request on the handle's connection, the handle's core copied into
+// the record's head: 0, or the code (the exchange's, or the one the reply
+// carries), recorded in the handle; a refused reply is released already.
+uint32_t request(HZPX h, uint32_t procedure, void *in, void *out);
+// Closes the handle's notification socket, when it has one.
+void notifyClose(HZPX h);
 
 }  // namespace zpxi
 
@@ -51,4 +57,6 @@ struct zpx_handle {
     ZPX_CORE core{};
     uint32_t err = 0;
     std::vector<ZpxResult> results;
+    int notifySock = -1;          // the server's asynchronous event lines
+    std::string notifyBuf;        // what arrived there and is not taken yet
 };
