@@ -1,0 +1,820 @@
+// The window layer: the window, framework, menu and drawing interface that
+// the scripted window library is written against, implemented on X11.
+//
+// Window state lives in plain C++ objects (window records, control models,
+// menus); each top-level or pop-up window owns one X window and a back
+// buffer the layer paints the whole tree into. Without a display the same
+// objects work headless, which keeps model tests free of X.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- basic types
+typedef int BOOL;
+typedef unsigned int UINT;
+typedef unsigned long DWORD;
+typedef unsigned short WORD;
+typedef unsigned char BYTE;
+typedef long LONG;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef uintptr_t UINT_PTR;
+typedef const char *LPCSTR;
+typedef char *LPSTR;
+typedef void *HANDLE;
+typedef void *HINSTANCE;
+typedef void *HCURSOR;
+typedef void *HPALETTE;
+typedef int HFILE;
+
+struct WndRec;
+typedef WndRec *HWND;
+struct MenuRec;
+typedef MenuRec *HMENU;
+struct FontRec;
+typedef FontRec *HFONT;
+struct IconRec;
+typedef IconRec *HICON;
+struct AccelRec;
+typedef AccelRec *HACCEL;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+#define LOWORD(l) ((WORD)((uintptr_t)(l) & 0xffff))
+#define HIWORD(l) ((WORD)(((uintptr_t)(l) >> 16) & 0xffff))
+#define MAKEWPARAM(l, h) ((WPARAM)(((DWORD)(WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
+#define MAKELPARAM(l, h) ((LPARAM)(((DWORD)(WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
+#define RGB(r, g, b) ((DWORD)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)((c) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+typedef DWORD COLORREF;
+
+struct POINT { LONG x, y; };
+struct SIZE { LONG cx, cy; };
+struct RECT { LONG left, top, right, bottom; };
+
+class CPoint : public POINT {
+public:
+    CPoint() { x = y = 0; }
+    CPoint(LONG a, LONG b) { x = a; y = b; }
+};
+class CSize : public SIZE {
+public:
+    CSize() { cx = cy = 0; }
+    CSize(LONG a, LONG b) { cx = a; cy = b; }
+};
+class CRect : public RECT {
+public:
+    CRect() { left = top = right = bottom = 0; }
+    CRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
+    CRect(const RECT &r) { *(RECT *)this = r; }
+    LONG Width() const { return right - left; }
+    LONG Height() const { return bottom - top; }
+    BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
+    CPoint TopLeft() const { return CPoint(left, top); }
+    void OffsetRect(LONG dx, LONG dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void SetRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
+};
+
+// ---------------------------------------------------------------- messages
+enum : UINT {
+    WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,
+    WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E, WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010, WM_ERASEBKGND = 0x0014, WM_SYSCOLORCHANGE = 0x0015, WM_SHOWWINDOW = 0x0018,
+    WM_SETCURSOR = 0x0020, WM_MOUSEACTIVATE = 0x0021, WM_GETMINMAXINFO = 0x0024,
+    WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C, WM_SETFONT = 0x0030, WM_GETFONT = 0x0031,
+    WM_WINDOWPOSCHANGED = 0x0047, WM_NOTIFY = 0x004E, WM_HELP = 0x0053, WM_CONTEXTMENU = 0x007B,
+    WM_NCDESTROY = 0x0082, WM_NCHITTEST = 0x0084, WM_NCLBUTTONDOWN = 0x00A1, WM_NCLBUTTONDBLCLK = 0x00A3,
+    WM_KEYFIRST = 0x0100, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
+    WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106, WM_KEYLAST = 0x0108,
+    WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115, WM_INITMENUPOPUP = 0x0117, WM_ENTERIDLE = 0x0121,
+    WM_CTLCOLOR = 0x0019, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
+    WM_MDIACTIVATE = 0x0222, WM_DROPFILES = 0x0233,
+    WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304,
+    WM_PALETTECHANGED = 0x0311, WM_USER = 0x0400,
+    // framework-private messages
+    WM_SIZEPARENT = 0x0361, WM_SETMESSAGESTRING = 0x0362, WM_IDLEUPDATECMDUI = 0x0363,
+    WM_INITIALUPDATE = 0x0364, WM_COMMANDHELP = 0x0365, WM_HELPHITTEST = 0x0366,
+};
+enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+
+// edit, button, static notifications and messages
+enum : UINT {
+    EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_SCROLLCARET = 0x00B7, EM_REPLACESEL = 0x00C2,
+    EM_CANUNDO = 0x00C6, EM_SETREADONLY = 0x00CF,
+    EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400,
+    BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_SETSTYLE = 0x00F4, BN_CLICKED = 0,
+    TB_ADDBUTTONS = WM_USER + 20, TB_BUTTONCOUNT = WM_USER + 24,
+};
+enum : UINT { NM_FIRST = 0, TTN_NEEDTEXTA = (UINT)(0u - 520u), TTN_NEEDTEXTW = (UINT)(0u - 530u) };
+enum : UINT { TTF_IDISHWND = 0x0001 };
+
+// ---------------------------------------------------------------- styles
+enum : DWORD {
+    WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_MINIMIZE = 0x20000000,
+    WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000, WS_CLIPSIBLINGS = 0x04000000,
+    WS_CLIPCHILDREN = 0x02000000, WS_MAXIMIZE = 0x01000000, WS_CAPTION = 0x00C00000,
+    WS_BORDER = 0x00800000, WS_DLGFRAME = 0x00400000, WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000,
+    WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
+    WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000,
+    WS_OVERLAPPEDWINDOW = 0x00CF0000,
+    WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008, WS_EX_ACCEPTFILES = 0x00000010,
+    WS_EX_CONTEXTHELP = 0x00000400, WS_EX_CLIENTEDGE = 0x00000200,
+    DS_MODALFRAME = 0x80, DS_SETFONT = 0x40,
+    FWS_ADDTOTITLE = 0x8000,
+    ES_LEFT = 0, ES_MULTILINE = 0x4, ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80,
+    ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000,
+    BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3, BS_RADIOBUTTON = 4,
+    BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF,
+    SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_SIMPLE = 0xB,
+    CBRS_ALIGN_LEFT = 0x1000, CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000,
+    CBRS_ALIGN_BOTTOM = 0x8000, CBRS_ALIGN_ANY = 0xF000, CBRS_TOOLTIPS = 0x0010, CBRS_FLYBY = 0x0800,
+};
+enum : int { GCL_HICON = -14 };
+
+// ShowWindow, SetWindowPos, GetWindow
+enum : int {
+    SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9, SW_SHOWDEFAULT = 10,
+};
+enum : UINT {
+    SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_NOACTIVATE = 0x0010,
+    SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080,
+};
+extern HWND const HWND_TOP;
+extern HWND const HWND_TOPMOST;
+enum : UINT { GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
+
+// ---------------------------------------------------------------- commands and ids
+enum : UINT {
+    IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7,
+    ID_FILE_NEW = 0xE100, ID_FILE_OPEN = 0xE101, ID_FILE_CLOSE = 0xE102, ID_FILE_SAVE = 0xE103,
+    ID_FILE_SAVE_AS = 0xE104, ID_FILE_PAGE_SETUP = 0xE105, ID_FILE_PRINT_SETUP = 0xE106,
+    ID_FILE_PRINT = 0xE107,
+    ID_EDIT_CLEAR = 0xE120, ID_EDIT_CLEAR_ALL = 0xE121, ID_EDIT_COPY = 0xE122, ID_EDIT_CUT = 0xE123,
+    ID_EDIT_FIND = 0xE124, ID_EDIT_PASTE = 0xE125, ID_EDIT_SELECT_ALL = 0xE12A, ID_EDIT_UNDO = 0xE12B,
+    ID_EDIT_REDO = 0xE12C,
+    ID_APP_ABOUT = 0xE140, ID_APP_EXIT = 0xE141, ID_HELP_INDEX = 0xE142, ID_HELP_FINDER = 0xE143,
+    ID_HELP_USING = 0xE144, ID_CONTEXT_HELP = 0xE145, ID_HELP = 0xE146, ID_DEFAULT_HELP = 0xE147,
+    ID_INDICATOR_CAPS = 0xE701, ID_INDICATOR_NUM = 0xE702, ID_INDICATOR_SCRL = 0xE703,
+    ID_VIEW_TOOLBAR = 0xE800, ID_VIEW_STATUS_BAR = 0xE801,
+    AFX_IDW_TOOLBAR = 0xE800, AFX_IDW_STATUS_BAR = 0xE801, AFX_IDW_DOCKBAR_FLOAT = 0xE81F,
+    AFX_IDW_PANE_FIRST = 0xE900, AFX_IDS_IDLEMESSAGE = 57345,
+    AFX_IDW_MDICLIENT = 0xE900 + 0x10,
+};
+enum : UINT {
+    SC_SIZE = 61440, SC_MOVE = 61456, SC_MINIMIZE = 61472, SC_MAXIMIZE = 61488, SC_NEXTWINDOW = 61504,
+    SC_PREVWINDOW = 61520, SC_CLOSE = 61536, SC_RESTORE = 61728, SC_TASKLIST = 61744,
+};
+
+// message box
+enum : UINT {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5, MB_TYPEMASK = 0xF, MB_ICONHAND = 0x10, MB_ICONSTOP = 0x10, MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40,
+    MB_ICONINFORMATION = 0x40,
+};
+
+// help
+enum : UINT {
+    HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_FINDER = 0x000B, HELP_CONTEXTPOPUP = 0x0008,
+    HELP_KEY = 0x0101, HELP_PARTIALKEY = 0x0105, HELP_WM_HELP = 0x000C,
+};
+struct HELPINFO { UINT cbSize; int iContextType; int iCtrlId; HANDLE hItemHandle; DWORD dwContextId; POINT MousePos; };
+
+// menus
+enum : UINT {
+    MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400, MF_SEPARATOR = 0x0800, MF_ENABLED = 0x0000,
+    MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_UNCHECKED = 0x0000, MF_CHECKED = 0x0008,
+    MF_STRING = 0x0000, MF_POPUP = 0x0010,
+    MIIM_STATE = 0x1, MIIM_ID = 0x2, MIIM_SUBMENU = 0x4, MIIM_DATA = 0x20, MIIM_TYPE = 0x10,
+    MFT_STRING = 0, MFT_SEPARATOR = 0x800,
+    TPM_LEFTALIGN = 0, TPM_RIGHTBUTTON = 0x2, TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100,
+};
+struct MENUITEMINFO {
+    UINT cbSize, fMask, fType, fState, wID;
+    HMENU hSubMenu;
+    uintptr_t dwItemData;
+    char *dwTypeData;
+    UINT cch;
+};
+
+// keys and accelerators
+enum : BYTE { FVIRTKEY = 1, FNOINVERT = 2, FSHIFT = 4, FCONTROL = 8, FALT = 16 };
+struct ACCEL { BYTE fVirt; WORD key; WORD cmd; };
+enum : UINT {
+    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+    VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_F1 = 112,
+};
+
+// fonts, colours, metrics
+enum : int { FW_NORMAL = 400, FW_BOLD = 700 };
+enum : int { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, MAC_CHARSET = 77, OUT_TT_PRECIS = 4,
+             PROOF_QUALITY = 2, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_MODERN = 0x30, FF_SWISS = 0x20 };
+enum : int { SYSTEM_FONT = 13, SYSTEM_FIXED_FONT = 16, NULL_BRUSH = 5 };
+struct LOGFONT {
+    LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+    BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+        lfPitchAndFamily;
+    char lfFaceName[32];
+};
+struct TEXTMETRIC { LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth, tmMaxCharWidth; };
+enum : int {
+    COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14,
+    COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
+    COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_WINDOWFRAME = 6,
+};
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,
+             SM_CYMENU = 15, SM_CYFULLSCREEN = 17, SM_CXFRAME = 32, SM_CXEDGE = 45, SM_CYEDGE = 46 };
+enum : int { MM_TEXT = 1 };
+enum : UINT { OF_PARSE = 0x0100 };
+
+struct MSG { HWND hwnd; UINT message; WPARAM wParam; LPARAM lParam; DWORD time; POINT pt; };
+struct NMHDR { HWND hwndFrom; UINT_PTR idFrom; UINT code; };
+struct TOOLTIPTEXTA { NMHDR hdr; char *lpszText; char szText[80]; HINSTANCE hinst; UINT uFlags; LPARAM lParam; };
+struct TBBUTTON { int iBitmap; int idCommand; BYTE fsState; BYTE fsStyle; uintptr_t dwData; intptr_t iString; };
+enum : BYTE { TBSTATE_ENABLED = 0x04, TBSTYLE_BUTTON = 0, TBSTYLE_SEP = 0x01 };
+struct MINMAXINFO { POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize; };
+struct WINDOWPLACEMENT { UINT length, flags, showCmd; POINT ptMinPosition, ptMaxPosition; RECT rcNormalPosition; };
+struct CREATESTRUCT { void *lpCreateParams; HWND hwndParent; int cy, cx, y, x; DWORD style; const char *lpszName; const char *lpszClass; };
+typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+// dialog template: the first 32-bit word is the style
+#pragma pack(push, 2)
+struct DLGTEMPLATE { DWORD style; DWORD dwExtendedStyle; WORD cdit; short x, y, cx, cy; };
+#pragma pack(pop)
+
+// ---------------------------------------------------------------- strings and objects
+class CString {
+public:
+    CString() {}
+    CString(const char *s) : s_(s ? s : "") {}
+    CString(const std::string &s) : s_(s) {}
+    CString(const char *s, int n) : s_(s ? std::string(s, n) : "") {}
+    operator const char *() const { return s_.c_str(); }
+    const char *c_str() const { return s_.c_str(); }
+    const std::string &str() const { return s_; }
+    int GetLength() const { return (int)s_.size(); }
+    BOOL IsEmpty() const { return s_.empty(); }
+    void Empty() { s_.clear(); }
+    CString &operator=(const char *s) { s_ = s ? s : ""; return *this; }
+    CString &operator+=(const char *s) { if (s) s_ += s; return *this; }
+    CString &operator+=(char c) { s_ += c; return *this; }
+    bool operator==(const char *s) const { return s_ == (s ? s : ""); }
+    bool operator!=(const char *s) const { return !(*this == s); }
+    bool operator==(const CString &o) const { return s_ == o.s_; }
+    char operator[](int i) const { return s_[i]; }
+    void Format(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void TrimLeft();
+    void TrimRight();
+    int Find(char c) const { auto p = s_.find(c); return p == std::string::npos ? -1 : (int)p; }
+    CString Left(int n) const { return CString(s_.substr(0, n)); }
+    CString Mid(int i) const { return i >= (int)s_.size() ? CString() : CString(s_.substr(i)); }
+    CString Mid(int i, int n) const { return i >= (int)s_.size() ? CString() : CString(s_.substr(i, n)); }
+private:
+    std::string s_;
+};
+inline CString operator+(const CString &a, const char *b) { CString r(a); r += b; return r; }
+
+class CObject {
+public:
+    virtual ~CObject() {}
+};
+
+// ---------------------------------------------------------------- GDI
+class CFont;
+class CWnd;
+// Drawing onto a window's region of its top-level back buffer; origin is
+// the window's client area.
+class CDC {
+public:
+    explicit CDC(HWND hwnd = nullptr);
+    virtual ~CDC();
+    HWND m_hWnd;
+    void FillSolidRect(const RECT &r, COLORREF c);
+    void FrameRect3d(const RECT &r, COLORREF tl, COLORREF br);
+    void DrawLine(int x0, int y0, int x1, int y1, COLORREF c);
+    void TextOut(int x, int y, const char *text, COLORREF c);
+    void DrawText(const char *text, const RECT &r, UINT align, COLORREF c);  // align: 0 left, 1 centre, 2 right; vertically centred
+    CSize GetTextExtent(const char *text) const;
+    BOOL GetTextMetrics(TEXTMETRIC *tm) const;
+    CFont *SelectObject(CFont *f);
+    HFONT font_ = nullptr;
+    int ox_ = 0, oy_ = 0;  // client origin in the back buffer
+    RECT clip_ {0, 0, 0, 0};
+    BOOL StretchPixels(const RECT &dst, int srcW, int srcH, const uint32_t *rgb);  // 0x00RRGGBB rows, top first
+};
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd *w);
+};
+
+class CFont : public CObject {
+public:
+    HFONT m_hObject = nullptr;
+    CFont() {}
+    ~CFont() override { DeleteObject(); }
+    BOOL CreateFontIndirect(const LOGFONT *lf);
+    BOOL CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike,
+                    BYTE charset, BYTE outPrec, BYTE clipPrec, BYTE quality, BYTE pitch, const char *face);
+    BOOL GetLogFont(LOGFONT *lf) const;
+    BOOL Attach(HFONT h) { m_hObject = h; return h != nullptr; }
+    HFONT Detach() { HFONT h = m_hObject; m_hObject = nullptr; return h; }
+    BOOL DeleteObject();
+    operator HFONT() const { return m_hObject; }
+    static CFont *FromHandle(HFONT h);
+};
+HFONT CreateFontIndirect(const LOGFONT *lf);
+BOOL GetFontLogFont(HFONT f, LOGFONT *lf);
+void DeleteFontObject(HFONT f);
+HFONT GetStockFont(int which);
+COLORREF GetSysColor(int idx);
+int GetSystemMetrics(int idx);
+int MulDiv(int a, int b, int c);
+
+// ---------------------------------------------------------------- menus
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU);
+BOOL IsMenu(HMENU);
+BOOL InsertMenu(HMENU, UINT pos, UINT flags, UINT_PTR idOrSub, const char *text);
+BOOL AppendMenu(HMENU, UINT flags, UINT_PTR idOrSub, const char *text);
+BOOL DeleteMenu(HMENU, UINT pos, UINT flags);
+BOOL RemoveMenu(HMENU, UINT pos, UINT flags);
+int GetMenuItemCount(HMENU);
+int GetMenuString(HMENU, UINT item, char *buf, int max, UINT flags);
+HMENU GetSubMenu(HMENU, int pos);
+UINT GetMenuItemID(HMENU, int pos);
+UINT GetMenuState(HMENU, UINT item, UINT flags);  // (UINT)-1 when absent
+UINT EnableMenuItem(HMENU, UINT item, UINT flags);
+DWORD CheckMenuItem(HMENU, UINT item, UINT flags);
+BOOL GetMenuItemInfo(HMENU, UINT item, BOOL byPos, MENUITEMINFO *);
+BOOL SetMenuItemInfo(HMENU, UINT item, BOOL byPos, const MENUITEMINFO *);
+BOOL TrackPopupMenu(HMENU, UINT flags, int x, int y, int reserved, HWND owner, const RECT *excl);
+HACCEL CreateAcceleratorTable(const ACCEL *, int n);
+BOOL DestroyAcceleratorTable(HACCEL);
+int TranslateAccelerator(HWND, HACCEL, MSG *);
+short GetKeyState(int vk);
+
+// ---------------------------------------------------------------- windows
+class CMenu;
+class CCmdUI {
+public:
+    UINT m_nID = 0;
+    HMENU m_pMenu = nullptr;
+    UINT m_nIndex = 0;
+    BOOL m_bEnableChanged = FALSE;
+    int enabled = 1, checked = -1;
+    virtual ~CCmdUI() {}
+    virtual void Enable(BOOL on = TRUE);
+    virtual void SetCheck(int check = 1);
+};
+
+class CWnd : public CObject {
+public:
+    HWND m_hWnd = nullptr;
+    CWnd();
+    ~CWnd() override;
+
+    BOOL CreateEx(DWORD exStyle, const char *className, const char *text, DWORD style, const RECT &rc,
+                  CWnd *parent, UINT id, void *param = nullptr);
+    BOOL Create(const char *className, const char *text, DWORD style, const RECT &rc, CWnd *parent, UINT id)
+    { return CreateEx(0, className, text, style, rc, parent, id); }
+    virtual BOOL DestroyWindow();
+    static CWnd *FromHandle(HWND);
+    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+    operator HWND() const { return m_hWnd; }
+
+    CWnd *GetParent() const;
+    CWnd *GetOwner() const;
+    void SetOwner(CWnd *);
+    CWnd *GetTopLevelParent() const;
+    class CFrameWnd *GetParentFrame() const;
+    CWnd *GetWindow(UINT cmd) const;
+    int GetDlgCtrlID() const;
+    int SetDlgCtrlID(int id);
+    CWnd *GetDlgItem(int id) const;
+    CString GetClassName() const;
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
+
+    void SetWindowText(const char *);
+    CString GetWindowText() const;
+    int GetWindowTextLength() const;
+
+    BOOL SetWindowPos(const CWnd *after, int x, int y, int cx, int cy, UINT flags);
+    void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE);
+    void MoveWindow(const RECT &r, BOOL repaint = TRUE) { MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, repaint); }
+    void GetWindowRect(RECT *r) const;  // screen coordinates
+    void GetClientRect(RECT *r) const;
+    void ClientToScreen(POINT *p) const;
+    void ScreenToClient(POINT *p) const;
+    void ClientToScreen(RECT *r) const;
+    void ScreenToClient(RECT *r) const;
+    BOOL GetWindowPlacement(WINDOWPLACEMENT *) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT *);
+    void CenterWindow(CWnd *alternate = nullptr);
+    BOOL IsZoomed() const;
+    BOOL IsIconic() const;
+
+    BOOL ShowWindow(int cmd);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    CWnd *SetFocus();
+    static CWnd *GetFocus();
+    CWnd *SetActiveWindow();
+    static CWnd *GetActiveWindow();
+    BOOL SetForegroundWindow() { SetActiveWindow(); return TRUE; }
+    CWnd *SetCapture();
+    static CWnd *GetCapture();
+
+    UINT_PTR SetTimer(UINT_PTR id, UINT ms, TIMERPROC proc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+    void Invalidate(BOOL erase = TRUE);
+    void UpdateWindow();
+    BOOL LockWindowUpdate();
+    static void UnlockWindowUpdate();
+
+    LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0);
+    BOOL PostMessage(UINT msg, WPARAM w = 0, LPARAM l = 0);
+    void SendMessageToDescendants(UINT msg, WPARAM w = 0, LPARAM l = 0, BOOL deep = TRUE);
+
+    BOOL SetMenu(HMENU);
+    HMENU GetMenu() const;
+    void DrawMenuBar();
+    void SetFont(HFONT, BOOL redraw = TRUE);
+    HFONT GetFont() const;
+    void SetIcon(HICON);
+    HICON GetIcon() const;
+    void EnableToolTips(BOOL on = TRUE);
+    void DragAcceptFiles(BOOL on = TRUE);
+
+    // message handling
+    virtual LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l);
+    virtual LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l);
+    LRESULT Default();
+    virtual BOOL PreTranslateMessage(MSG *msg);
+    virtual BOOL OnCommand(WPARAM w, LPARAM l);
+    virtual BOOL OnNotify(WPARAM w, LPARAM l, LRESULT *result);
+    virtual BOOL OnUpdateCommand(CCmdUI *ui);  // command-state request; TRUE when handled
+    virtual void PostNcDestroy();
+    virtual void OnPaint(CDC *dc);
+    virtual int OnCreate(CREATESTRUCT *cs);
+    virtual void OnDestroy();
+    virtual void OnClose();
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnTimer(UINT_PTR id);
+    virtual void OnShowWindow(BOOL show, UINT status);
+    virtual void OnActivate(UINT state, CWnd *other, BOOL minimized);
+    virtual void OnSetFocus(CWnd *old);
+    virtual void OnKillFocus(CWnd *next);
+    virtual void OnContextMenu(CWnd *w, CPoint p);
+    virtual void OnLButtonDown(UINT flags, CPoint p);
+    virtual void OnLButtonUp(UINT flags, CPoint p);
+    virtual void OnKeyDown(UINT vk, UINT rep, UINT flags);
+    virtual void OnChar(UINT ch, UINT rep, UINT flags);
+    virtual BOOL OnHelpInfo(HELPINFO *hi);
+    // the non-client insets of this window kind (caption, menu bar, borders)
+    virtual RECT NonClientInsets() const;
+
+protected:
+    const MSG *cur_ = nullptr;  // message being handled, for Default()
+    friend struct WndRec;
+    friend LRESULT DispatchToWindow(HWND, UINT, WPARAM, LPARAM);
+};
+
+// plain handle functions
+BOOL IsWindow(HWND);
+LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM);
+BOOL PostMessage(HWND, UINT, WPARAM, LPARAM);
+HWND GetFocus();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND);
+HWND GetDesktopWindow();
+BOOL LockWindowUpdate(HWND);
+int GetDlgCtrlID(HWND);
+HWND FindWindowByTitle(const char *title);  // top-level windows only
+DWORD GetMessagePos();
+void MessageBeep(UINT type);
+void GetCursorPos(POINT *);
+
+// ---------------------------------------------------------------- controls
+class CEdit : public CWnd {
+public:
+    CEdit();
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void OnPaint(CDC *dc) override;
+    void SetSel(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+    void ReplaceSel(const char *t) { SendMessage(EM_REPLACESEL, 1, (LPARAM)t); }
+    std::string text_, undo_;
+    int selStart_ = 0, selEnd_ = 0;
+    bool canUndo_ = false;
+private:
+    void replace(const std::string &with, bool undoable);
+};
+class CStatic : public CWnd {
+public:
+    void OnPaint(CDC *dc) override;
+};
+class CButton : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void OnPaint(CDC *dc) override;
+    int check_ = 0;
+};
+
+// ---------------------------------------------------------------- framework
+class CDocument;
+class CView;
+class CDocTemplate;
+class CFrameWnd;
+
+struct CCreateContext {
+    std::function<CWnd *()> newView;
+    CDocument *doc = nullptr;
+    CDocTemplate *tmpl = nullptr;
+};
+
+class CControlBar : public CWnd {
+public:
+    virtual int Thickness() const = 0;
+    DWORD barStyle_ = CBRS_ALIGN_TOP;
+};
+class CToolBar : public CControlBar {
+public:
+    BOOL CreateStandard(CWnd *parent);  // the compiled-in strip of the standard commands
+    int Thickness() const override { return 26; }
+    void OnPaint(CDC *dc) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    std::vector<TBBUTTON> buttons_;
+    std::vector<std::string> labels_;
+};
+class CStatusBar : public CControlBar {
+public:
+    BOOL Create(CWnd *parent, DWORD style = CBRS_ALIGN_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
+    BOOL SetIndicators(const UINT *ids, int n);
+    BOOL SetPaneText(int idx, const char *text, BOOL update = TRUE);
+    CString GetPaneText(int idx) const;
+    int Thickness() const override { return 20; }
+    void OnPaint(CDC *dc) override;
+    std::vector<UINT> ids_;
+    std::vector<std::string> texts_;
+};
+
+class CFrameWnd : public CWnd {
+public:
+    CFrameWnd();
+    BOOL LoadFrame(UINT resId, DWORD style, CWnd *parent = nullptr, CCreateContext *ctx = nullptr);
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    virtual CWnd *GetActiveView() const;
+    virtual void SetActiveView(CWnd *view, BOOL notify = TRUE);
+    virtual void InitialUpdateFrame(CDocument *doc, BOOL visible);
+    virtual void GetMessageString(UINT id, CString &text) const;
+    virtual CDocument *GetActiveDocument();
+    virtual BOOL OnCreateClient(CREATESTRUCT *cs, CCreateContext *ctx);
+    void EnableDocking(DWORD style) { dockStyle_ = style; }
+    void ShowControlBar(CControlBar *bar, BOOL show, BOOL delay);
+    void SetMessageText(const char *text);
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+    BOOL OnUpdateCommand(CCmdUI *ui) override;
+    BOOL PreTranslateMessage(MSG *msg) override;
+    void OnClose() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void PostNcDestroy() override;
+    RECT NonClientInsets() const override;
+    void OnPaint(CDC *dc) override;
+    int OnCreate(CREATESTRUCT *cs) override;
+    virtual void OnHelp();
+    std::vector<CControlBar *> bars_;
+    CWnd *activeView_ = nullptr;
+    DWORD dockStyle_ = 0;
+    UINT resId_ = 0;
+    CCreateContext *ctx_ = nullptr;
+    CString statusText_;
+};
+
+class CMDIFrameWnd : public CFrameWnd {
+public:
+    HWND m_hWndMDIClient = nullptr;
+    CWnd *MDIGetActive(BOOL *maximized = nullptr) const;
+    void MDIActivate(CWnd *child);
+    void MDINext(BOOL previous = FALSE);
+    BOOL OnCreateClient(CREATESTRUCT *cs, CCreateContext *ctx) override;
+    CWnd *GetActiveView() const override;
+    void RecalcLayout(BOOL notify = TRUE) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+    BOOL OnUpdateCommand(CCmdUI *ui) override;
+    bool childrenMaximized_ = false;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+public:
+    BOOL LoadChild(UINT resId, DWORD style, CMDIFrameWnd *mdiFrame, CCreateContext *ctx);
+    CMDIFrameWnd *GetMDIFrame() const { return mdiFrame_; }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    RECT NonClientInsets() const override;
+    void OnPaint(CDC *dc) override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnClose() override;
+    void PostNcDestroy() override;
+    CMDIFrameWnd *mdiFrame_ = nullptr;
+};
+
+class CView : public CWnd {
+public:
+    CDocument *m_pDocument = nullptr;
+    CDocument *GetDocument() const { return m_pDocument; }
+    virtual void OnInitialUpdate();
+    virtual void OnActivateView(BOOL activate, CView *activated, CView *deactivated);
+    virtual void OnUpdate(CView *sender, LPARAM hint, CObject *obj) {}
+    virtual void DoDataExchange(void *dx) {}
+    BOOL UpdateData(BOOL save = TRUE) { (void)save; DoDataExchange(nullptr); return TRUE; }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override;
+};
+class CFormView : public CView {
+public:
+    explicit CFormView(const char *templateName = nullptr) : tmpl_(templateName ? templateName : "") {}
+    BOOL CreateForm(CWnd *parent, UINT id, CCreateContext *ctx);
+    void SetScrollSizes(int mapMode, SIZE total);
+    CSize GetTotalSize() const { return total_; }
+    void ScrollToPosition(POINT p) { pos_ = CPoint(p.x, p.y); Invalidate(); }
+    CPoint GetScrollPosition() const { return pos_; }
+    void ShowScrollBar(UINT bar, BOOL show);
+    void OnPaint(CDC *dc) override;
+    std::string tmpl_;
+    CSize total_;
+    CPoint pos_;
+    bool hbar_ = false, vbar_ = false;
+};
+
+class CDocument : public CObject {
+public:
+    CDocument() {}
+    ~CDocument() override {}
+    virtual BOOL OnNewDocument() { return TRUE; }
+    virtual BOOL SaveModified() { return TRUE; }
+    virtual BOOL CanCloseFrame(CFrameWnd *) { return SaveModified(); }
+    virtual void OnCloseDocument();
+    virtual BOOL OnUpdateCommand(CCmdUI *) { return FALSE; }
+    void SetTitle(const char *t) { title_ = t; UpdateFrameTitles(); }
+    const CString &GetTitle() const { return title_; }
+    void UpdateFrameTitles();
+    CView *GetFirstView() const { return views_.empty() ? nullptr : views_.front(); }
+    std::vector<CView *> views_;
+    CDocTemplate *m_pDocTemplate = nullptr;
+    CString title_;
+};
+
+class CDocTemplate : public CObject {
+public:
+    CDocTemplate(UINT resId, std::function<CDocument *()> doc, std::function<CFrameWnd *()> frame,
+                 std::function<CWnd *()> view)
+        : resId_(resId), newDoc_(doc), newFrame_(frame), newView_(view) {}
+    virtual CDocument *OpenDocumentFile(const char *path, BOOL visible = TRUE);
+    virtual void InitialUpdateFrame(CFrameWnd *frame, CDocument *doc, BOOL visible = TRUE);
+    void RemoveDocument(CDocument *d);
+    std::vector<CDocument *> docs_;
+    UINT resId_;
+    std::function<CDocument *()> newDoc_;
+    std::function<CFrameWnd *()> newFrame_;
+    std::function<CWnd *()> newView_;
+};
+class CMultiDocTemplate : public CDocTemplate {
+public:
+    using CDocTemplate::CDocTemplate;
+};
+
+class CDialog : public CWnd {
+public:
+    CDialog() {}
+    explicit CDialog(CWnd *parent) : parent_(parent) {}
+    BOOL InitModalIndirect(const DLGTEMPLATE *t, CWnd *parent = nullptr);
+    BOOL CreateIndirect(const DLGTEMPLATE *t, CWnd *parent = nullptr);
+    virtual int DoModal();
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+    BOOL IsModal() const { return modal_; }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+    BOOL PreTranslateMessage(MSG *msg) override;
+    void OnClose() override;
+    void OnPaint(CDC *dc) override;
+    RECT NonClientInsets() const override;
+    CWnd *parent_ = nullptr;
+    DLGTEMPLATE tmplCopy_ {};
+    bool haveTemplate_ = false, modal_ = false, ended_ = false;
+    int result_ = 0;
+};
+
+class CWinApp : public CObject {
+public:
+    explicit CWinApp(const char *appName = nullptr);
+    ~CWinApp() override;
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int Run();
+    virtual int ExitInstance() { return exitCode_; }
+    virtual BOOL OnIdle(long count);
+    virtual BOOL OnAppCommand(UINT id);  // commands no window handled
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup() {}
+    void AddDocTemplate(CDocTemplate *t) { templates_.push_back(t); }
+    void BeginWaitCursor() { waitCursor_++; }
+    void EndWaitCursor() { if (waitCursor_) waitCursor_--; }
+    void SetRegistryKey(const char *key) { registryKey_ = key; }
+    CString GetProfileString(const char *section, const char *entry, const char *def = nullptr);
+    BOOL WriteProfileString(const char *section, const char *entry, const char *value);
+    CWnd *m_pMainWnd = nullptr;
+    CString m_pszAppName, m_pszRegistryKey, m_pszProfileName, m_pszHelpFilePath;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    std::vector<std::string> argv_;
+    std::string m_lpCmdLine;
+    std::vector<CDocTemplate *> templates_;
+    int waitCursor_ = 0;
+    int exitCode_ = 0;
+    std::string registryKey_;
+};
+CWinApp *AfxGetApp();
+CWnd *AfxGetMainWnd();
+// Process entry of a framework application: stores the command line, runs
+// InitInstance and then Run, or ExitInstance when InitInstance fails.
+int AfxWinMain(int argc, char **argv);
+int AfxMessageBox(const char *text, UINT type = MB_OK, UINT helpId = 0);
+BOOL WinHelp(HWND owner, const char *file, UINT cmd, uintptr_t data);
+HICON ExtractIcon(HINSTANCE, const char *path, UINT index);
+HINSTANCE AfxGetInstanceHandle();
+BOOL OpenFileParse(const char *path, std::string &full);  // OpenFile(.., OF_PARSE)
+
+// compiled-in resources
+const DLGTEMPLATE *AfxFindDialogTemplate(const char *name);
+HMENU AfxLoadMenu(UINT id);
+CString AfxLoadString(UINT id);
+
+// ---------------------------------------------------------------- layer services
+namespace winapi {
+// Runs one turn of the message loop: X input, posted messages, due timers,
+// repaints; waits up to `waitMs` (through the wait hook) when nothing was
+// pending. Returns true when something was handled.
+bool pumpOnce(int waitMs);
+// Runs turns until `done()` answers true (a nested modal loop).
+void runModal(const std::function<bool()> &done);
+// Handles everything pending without waiting.
+void runUntilIdle();
+// The wait of an idle loop turn: `fd` is the display connection (-1 headless),
+// the hook returns after input on it, the time-out, or other event sources.
+void setWaitHook(void (*hook)(int fd, int timeoutMs));
+void setIdleHook(void (*hook)());
+bool headless();
+void openDisplay();  // no-op when DISPLAY is unset
+unsigned long xWindowOf(HWND top);
+HWND topLevelOf(HWND);
+// Back buffer of a top-level window as 0x00RRGGBB pixels (top row first).
+bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
+std::vector<HWND> topLevelWindows();
+std::vector<HWND> childrenOf(HWND);
+struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int id; bool visible, enabled; HMENU menu; HICON icon; };
+WindowInfo info(HWND);
+std::string iconFile(HICON);
+void advanceClock(int ms);  // moves the timer clock forward (tests)
+// Answers queued for the next modal prompts: kind is "msgbox", "file", "folder"
+// or "popup"; a prompt with no queued answer and no display answers its default.
+void queueAnswer(const std::string &kind, const std::string &answer);
+bool takeAnswer(const std::string &kind, std::string &answer);
+struct HelpRequest { std::string file; UINT cmd; uintptr_t data; };
+const std::vector<HelpRequest> &helpRequests();
+// Input injection at window level, as the X backend delivers it.
+void injectClick(HWND w, int x, int y, bool right = false);
+void injectKey(HWND focus, UINT vk, UINT mods);  // mods: FSHIFT|FCONTROL|FALT
+void injectText(HWND focus, const std::string &text);
+void injectClose(HWND top);
+std::string fontFileFor(HFONT);
+// Face names offered by the font system ("fixed" only fixed pitch), and
+// whether a face is scalable.
+std::vector<std::pair<std::string, bool>> fontFamilies();
+std::string mapFace(const std::string &face);
+std::string lastMessageBoxText();
+}  // namespace winapi

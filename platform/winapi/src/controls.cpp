@@ -1,0 +1,280 @@
+// The standard controls drawn by the layer: edit fields, static texts and
+// buttons. Each keeps its state in the object and notifies its parent with
+// WM_COMMAND as the platform's controls do.
+#include "internal.h"
+
+#include <algorithm>
+
+using namespace winapi::detail;
+
+static std::string clipboardText;
+
+static void notifyParent(CWnd *w, UINT code)
+{
+    CWnd *p = w->GetParent();
+    if (p && (w->GetStyle() & WS_CHILD))
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(w->GetDlgCtrlID(), code), (LPARAM)w->m_hWnd);
+}
+
+// ---------------------------------------------------------------- edit
+CEdit::CEdit() {}
+
+void CEdit::replace(const std::string &with, bool undoable)
+{
+    int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+    a = std::clamp(a, 0, (int)text_.size());
+    b = std::clamp(b, 0, (int)text_.size());
+    if (undoable) {
+        undo_ = text_;
+        canUndo_ = true;
+    }
+    text_ = text_.substr(0, a) + with + text_.substr(b);
+    selStart_ = selEnd_ = a + (int)with.size();
+    Invalidate();
+    notifyParent(this, EN_UPDATE);
+    notifyParent(this, EN_CHANGE);
+}
+
+LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    bool ro = (GetStyle() & ES_READONLY) != 0;
+    switch (msg) {
+    case WM_CREATE: {
+        auto *cs = (CREATESTRUCT *)l;
+        text_ = cs && cs->lpszName ? cs->lpszName : "";
+        return 0;
+    }
+    case WM_SETTEXT:
+        text_ = l ? (const char *)l : "";
+        selStart_ = selEnd_ = 0;
+        canUndo_ = false;
+        Invalidate();
+        notifyParent(this, EN_CHANGE);
+        return TRUE;
+    case WM_GETTEXT: {
+        if (w == 0)
+            return 0;
+        size_t n = std::min((size_t)w - 1, text_.size());
+        memcpy((char *)l, text_.data(), n);
+        ((char *)l)[n] = 0;
+        return (LRESULT)n;
+    }
+    case WM_GETTEXTLENGTH:
+        return (LRESULT)text_.size();
+    case EM_SETSEL: {
+        int a = (int)(intptr_t)w, b = (int)l;
+        int n = (int)text_.size();
+        if (a < 0) {
+            selStart_ = selEnd_ = selEnd_;
+        } else {
+            selStart_ = std::min(a, n);
+            selEnd_ = (b < 0 || b > n) ? n : b;
+        }
+        Invalidate();
+        return 0;
+    }
+    case EM_GETSEL: {
+        int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+        if (w)
+            *(DWORD *)w = a;
+        if (l)
+            *(DWORD *)l = b;
+        return MAKELPARAM(a, b);
+    }
+    case EM_REPLACESEL:
+        replace(l ? (const char *)l : "", w != 0);
+        return 0;
+    case EM_CANUNDO:
+        return canUndo_;
+    case EM_SETREADONLY:
+        ModifyStyle(w ? 0 : ES_READONLY, w ? ES_READONLY : 0);
+        return TRUE;
+    case EM_SCROLLCARET:
+        return TRUE;
+    case WM_COPY: {
+        int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+        if (b > a && !(GetStyle() & ES_PASSWORD))
+            clipboardText = text_.substr(a, b - a);
+        return 0;
+    }
+    case WM_CUT:
+        if (!ro) {
+            SendMessage(WM_COPY);
+            replace("", true);
+        }
+        return 0;
+    case WM_PASTE:
+        if (!ro)
+            replace(clipboardText, true);
+        return 0;
+    case WM_CLEAR:
+        if (!ro)
+            replace("", true);
+        return 0;
+    case WM_UNDO:
+        if (!ro && canUndo_) {
+            std::swap(text_, undo_);
+            selStart_ = selEnd_ = (int)text_.size();
+            Invalidate();
+            notifyParent(this, EN_CHANGE);
+        }
+        return TRUE;
+    case WM_SETFOCUS:
+        Invalidate();
+        notifyParent(this, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Invalidate();
+        notifyParent(this, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus();
+        return 0;
+    case WM_KEYDOWN: {
+        int n = (int)text_.size();
+        switch (w) {
+        case VK_LEFT: selStart_ = selEnd_ = std::max(0, std::min(selStart_, selEnd_) - (selStart_ == selEnd_)); break;
+        case VK_RIGHT: selStart_ = selEnd_ = std::min(n, std::max(selStart_, selEnd_) + (selStart_ == selEnd_)); break;
+        case VK_HOME: selStart_ = selEnd_ = 0; break;
+        case VK_END: selStart_ = selEnd_ = n; break;
+        case VK_DELETE:
+            if (!ro) {
+                if (selStart_ == selEnd_ && selEnd_ < n)
+                    selEnd_++;
+                replace("", true);
+            }
+            break;
+        default: break;
+        }
+        Invalidate();
+        return 0;
+    }
+    case WM_CHAR: {
+        if (ro)
+            return 0;
+        if (w == '\b') {
+            if (selStart_ == selEnd_ && selStart_ > 0)
+                selStart_--;
+            replace("", true);
+        } else if (w == '\r') {
+            if ((GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
+                replace("\r\n", true);
+        } else if (w >= 32 || w == '\t') {
+            if (w != '\t')
+                replace(std::string(1, (char)w), true);
+        }
+        return 0;
+    }
+    default:
+        return CWnd::WindowProc(msg, w, l);
+    }
+}
+
+void CEdit::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    bool ro = (GetStyle() & ES_READONLY) || !IsWindowEnabled();
+    dc->FillSolidRect(r, ro ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+    dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    std::string shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
+    for (auto &c : shown)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    RECT t {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+    int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+    if (GetFocus() == this && b > a) {
+        int x0 = dc->GetTextExtent(shown.substr(0, a).c_str()).cx, x1 = dc->GetTextExtent(shown.substr(0, b).c_str()).cx;
+        dc->FillSolidRect(RECT {t.left + x0, t.top + 1, t.left + x1, t.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+    }
+    dc->DrawText(shown.c_str(), t, 0, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    if (GetFocus() == this) {
+        int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
+        dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));
+    }
+}
+
+// ---------------------------------------------------------------- static
+void CStatic::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    UINT align = (GetStyle() & 3) == SS_CENTER ? 1 : (GetStyle() & 3) == SS_RIGHT ? 2 : 0;
+    dc->DrawText(GetWindowText(), r, align, IsWindowEnabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+}
+
+// ---------------------------------------------------------------- button
+LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    UINT type = GetStyle() & BS_TYPEMASK;
+    switch (msg) {
+    case BM_GETCHECK:
+        return check_;
+    case BM_SETCHECK:
+        check_ = (int)w;
+        Invalidate();
+        return 0;
+    case BM_SETSTYLE:
+        ModifyStyle(BS_TYPEMASK, (DWORD)w & BS_TYPEMASK);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (type != BS_GROUPBOX)
+            SetFocus();
+        return 0;
+    case WM_LBUTTONUP:
+        if (type == BS_GROUPBOX)
+            return 0;
+        if (type == BS_AUTOCHECKBOX)
+            check_ = !check_;
+        if (type == BS_AUTORADIOBUTTON) {
+            CWnd *p = GetParent();
+            for (CWnd *s = p ? p->GetWindow(GW_CHILD) : nullptr; s; s = s->GetWindow(GW_HWNDNEXT))
+                if (s != this && (s->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    s->SendMessage(BM_SETCHECK, 0);
+            check_ = 1;
+        }
+        Invalidate();
+        notifyParent(this, BN_CLICKED);
+        return 0;
+    case WM_KEYDOWN:
+        if (w == VK_SPACE) {
+            notifyParent(this, BN_CLICKED);
+            return 0;
+        }
+        return CWnd::WindowProc(msg, w, l);
+    default:
+        return CWnd::WindowProc(msg, w, l);
+    }
+}
+
+void CButton::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    UINT type = GetStyle() & BS_TYPEMASK;
+    COLORREF tc = IsWindowEnabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        int s = 12, y = (r.bottom - s) / 2;
+        RECT box {0, y, s, y + s};
+        dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
+        dc->FrameRect3d(box, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        if (check_)
+            dc->FillSolidRect(RECT {3, y + 3, s - 3, y + s - 3}, RGB(0, 0, 0));
+        dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+        return;
+    }
+    if (type == BS_GROUPBOX) {
+        dc->FrameRect3d(RECT {0, 6, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        CSize e = dc->GetTextExtent(GetWindowText());
+        dc->FillSolidRect(RECT {6, 0, 10 + e.cx, 13}, GetSysColor(COLOR_BTNFACE));
+        dc->DrawText(GetWindowText(), RECT {8, 0, 8 + e.cx, 13}, 0, tc);
+        return;
+    }
+    dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+    dc->FrameRect3d(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    if (type == BS_DEFPUSHBUTTON)
+        dc->FrameRect3d(RECT {1, 1, r.right - 1, r.bottom - 1}, RGB(0, 0, 0), RGB(0, 0, 0));
+    dc->DrawText(GetWindowText(), r, 1, tc);
+    if (GetFocus() == this)
+        dc->FrameRect3d(RECT {3, 3, r.right - 3, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+}

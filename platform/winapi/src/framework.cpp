@@ -1,0 +1,1194 @@
+// The application framework of the layer: application object and loop,
+// frames, MDI, documents and views, dialogs, the standard bars, message
+// boxes, help requests and the compiled-in resources.
+#include "internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <unistd.h>
+
+using namespace winapi::detail;
+
+// ---------------------------------------------------------------- strings
+void CString::Format(const char *fmt, ...)
+{
+    va_list ap, ap2;
+    va_start(ap, fmt);
+    va_copy(ap2, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string s(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        vsnprintf(s.data(), n + 1, fmt, ap2);
+    va_end(ap2);
+    s_ = s;
+}
+void CString::TrimLeft()
+{
+    size_t i = 0;
+    while (i < s_.size() && isspace((unsigned char)s_[i]))
+        i++;
+    s_.erase(0, i);
+}
+void CString::TrimRight()
+{
+    while (!s_.empty() && isspace((unsigned char)s_.back()))
+        s_.pop_back();
+}
+
+// ---------------------------------------------------------------- answers and records
+namespace winapi {
+static std::map<std::string, std::deque<std::string>> answers;
+static std::vector<HelpRequest> helps;
+static std::string lastBox;
+void queueAnswer(const std::string &kind, const std::string &a) { answers[kind].push_back(a); }
+bool takeAnswer(const std::string &kind, std::string &a)
+{
+    auto it = answers.find(kind);
+    if (it == answers.end() || it->second.empty())
+        return false;
+    a = it->second.front();
+    it->second.pop_front();
+    return true;
+}
+const std::vector<HelpRequest> &helpRequests() { return helps; }
+std::string lastMessageBoxText() { return lastBox; }
+std::string fontFileFor(HFONT f)
+{
+    LOGFONT lf {};
+    GetFontLogFont(f, &lf);
+    return mapFace(lf.lfFaceName);
+}
+}  // namespace winapi
+
+BOOL WinHelp(HWND, const char *file, UINT cmd, uintptr_t data)
+{
+    // No help viewer exists here: the request is kept for whoever asks.
+    winapi::helps.push_back(winapi::HelpRequest {file ? file : "", cmd, data});
+    fprintf(stderr, "help request: %s command 0x%x data 0x%lx\n", file ? file : "", cmd, (unsigned long)data);
+    return TRUE;
+}
+
+HINSTANCE AfxGetInstanceHandle()
+{
+    static int me;
+    return &me;
+}
+
+HICON ExtractIcon(HINSTANCE, const char *path, UINT index)
+{
+    if (!path || index != 0)
+        return nullptr;
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return nullptr;
+    unsigned char h[8] = {0};
+    size_t n = fread(h, 1, sizeof h, f);
+    fclose(f);
+    bool ico = n >= 4 && h[0] == 0 && h[1] == 0 && h[2] == 1 && h[3] == 0;
+    bool bmp = n >= 2 && h[0] == 'B' && h[1] == 'M';
+    bool png = n >= 4 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G';
+    if (!ico && !bmp && !png)
+        return nullptr;
+    auto *i = new IconRec;
+    i->path = path;
+    return i;
+}
+
+BOOL OpenFileParse(const char *path, std::string &full)
+{
+    if (!path || !*path)
+        return FALSE;
+    std::string p = path;
+    if (p[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return FALSE;
+        p = std::string(cwd) + "/" + p;
+    }
+    // fold "." and ".." without touching the file system
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string s = p.substr(i, j - i);
+        if (s == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!s.empty() && s != ".")
+            parts.push_back(s);
+        i = j + 1;
+    }
+    full.clear();
+    for (auto &s : parts)
+        full += "/" + s;
+    if (full.empty())
+        full = "/";
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- resources
+const DLGTEMPLATE *AfxFindDialogTemplate(const char *name)
+{
+    static const DLGTEMPLATE dialog {WS_POPUP | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 0, 0, 0};
+    static const DLGTEMPLATE form {WS_CHILD | DS_SETFONT, 0, 0, 0, 0, 0, 0};
+    static const DLGTEMPLATE bar {WS_CHILD | DS_SETFONT, 0, 0, 0, 0, 120, 40};
+    if (!name)
+        return nullptr;
+    std::string n = name;
+    if (n == "IDD_WINSCRIPT_DIALOG_TEMPLATE")
+        return &dialog;
+    if (n == "IDD_WINSCRIPT_FORMVIEW_TEMPLATE")
+        return &form;
+    if (n == "IDD_WINSCRIPT_DLGBAR_TEMPLATE")
+        return &bar;
+    return nullptr;
+}
+
+HMENU AfxLoadMenu(UINT id)
+{
+    if (id != 129 && id != 130)
+        return nullptr;
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, ID_FILE_NEW, "&New");
+    AppendMenu(file, MF_STRING, ID_FILE_OPEN, "&Open...");
+    if (id == 130) {
+        AppendMenu(file, MF_STRING, ID_FILE_SAVE, "&Save");
+        AppendMenu(file, MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
+        AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(file, MF_STRING, ID_FILE_PRINT, "&Print...");
+        AppendMenu(file, MF_STRING, ID_FILE_PRINT_SETUP, "P&rint Setup...");
+    }
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, ID_APP_EXIT, "E&xit");
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
+    if (id == 130) {
+        HMENU edit = CreatePopupMenu();
+        AppendMenu(edit, MF_STRING, ID_EDIT_UNDO, "&Undo");
+        AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(edit, MF_STRING, ID_EDIT_CUT, "Cu&t");
+        AppendMenu(edit, MF_STRING, ID_EDIT_COPY, "&Copy");
+        AppendMenu(edit, MF_STRING, ID_EDIT_PASTE, "&Paste");
+        AppendMenu(bar, MF_POPUP, (UINT_PTR)edit, "&Edit");
+    }
+    HMENU view = CreatePopupMenu();
+    AppendMenu(view, MF_STRING, ID_VIEW_TOOLBAR, "&Toolbar");
+    AppendMenu(view, MF_STRING, ID_VIEW_STATUS_BAR, "&Status Bar");
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)view, "&View");
+    HMENU help = CreatePopupMenu();
+    AppendMenu(help, MF_STRING, ID_APP_ABOUT, "&About...");
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)help, "&Help");
+    return bar;
+}
+
+CString AfxLoadString(UINT id)
+{
+    switch (id) {
+    case 100: return "The component services could not be started.";
+    case 129: case 130: return "WinScript";
+    case 28671: return "Window";
+    case AFX_IDS_IDLEMESSAGE: return "Ready";
+    default: return "";
+    }
+}
+
+// ---------------------------------------------------------------- standard bars
+BOOL CToolBar::CreateStandard(CWnd *parent)
+{
+    static const struct { int id; const char *label; } strip[] = {
+        {ID_FILE_NEW, "New"}, {ID_FILE_OPEN, "Open"}, {ID_FILE_SAVE, "Save"}, {0, nullptr},
+        {ID_EDIT_CUT, "Cut"}, {ID_EDIT_COPY, "Copy"}, {ID_EDIT_PASTE, "Paste"}, {0, nullptr},
+        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "?"},
+    };
+    for (auto &s : strip) {
+        TBBUTTON b {0, s.id, TBSTATE_ENABLED, (BYTE)(s.label ? TBSTYLE_BUTTON : TBSTYLE_SEP), 0, 0};
+        buttons_.push_back(b);
+        labels_.push_back(s.label ? s.label : "");
+    }
+    barStyle_ = CBRS_ALIGN_TOP;
+    return CreateEx(0, "ToolbarWindow32", "Standard", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT {0, 0, 10, 26},
+                    parent, AFX_IDW_TOOLBAR);
+}
+void CToolBar::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    dc->DrawLine(0, r.bottom - 1, r.right, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+    int x = 4;
+    for (size_t i = 0; i < buttons_.size(); i++) {
+        if (buttons_[i].fsStyle & TBSTYLE_SEP) {
+            x += 8;
+            continue;
+        }
+        RECT b {x, 2, x + 40, 24};
+        dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        dc->DrawText(labels_[i].c_str(), b, 1, RGB(0, 0, 0));
+        x += 42;
+    }
+}
+LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == TB_ADDBUTTONS) {
+        auto *b = (const TBBUTTON *)l;
+        for (UINT i = 0; b && i < w; i++) {
+            buttons_.push_back(b[i]);
+            labels_.push_back("");
+        }
+        Invalidate();
+        return TRUE;
+    }
+    if (msg == TB_BUTTONCOUNT)
+        return (LRESULT)buttons_.size();
+    if (msg == WM_LBUTTONUP) {
+        int px = (short)LOWORD(l), x = 4;
+        for (auto &b : buttons_) {
+            if (b.fsStyle & TBSTYLE_SEP) {
+                x += 8;
+                continue;
+            }
+            if (px >= x && px < x + 40) {
+                CWnd *owner = GetParent();
+                if (owner)
+                    owner->PostMessage(WM_COMMAND, b.idCommand, 0);
+                return 0;
+            }
+            x += 42;
+        }
+        return 0;
+    }
+    return CControlBar::WindowProc(msg, w, l);
+}
+
+BOOL CStatusBar::Create(CWnd *parent, DWORD style, UINT id)
+{
+    barStyle_ = CBRS_ALIGN_BOTTOM;
+    return CreateEx(0, "msctls_statusbar32", "", WS_CHILD | WS_VISIBLE | style, RECT {0, 0, 10, 20}, parent, id);
+}
+BOOL CStatusBar::SetIndicators(const UINT *ids, int n)
+{
+    ids_.assign(ids, ids + n);
+    texts_.assign(n, "");
+    if (n > 0 && ids[0] == 0)
+        texts_[0] = AfxLoadString(AFX_IDS_IDLEMESSAGE).c_str();
+    Invalidate();
+    return TRUE;
+}
+BOOL CStatusBar::SetPaneText(int i, const char *t, BOOL)
+{
+    if (i < 0 || i >= (int)texts_.size())
+        return FALSE;
+    texts_[i] = t ? t : "";
+    Invalidate();
+    return TRUE;
+}
+CString CStatusBar::GetPaneText(int i) const { return i >= 0 && i < (int)texts_.size() ? CString(texts_[i]) : CString(); }
+void CStatusBar::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    dc->DrawLine(0, 0, r.right, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (!texts_.empty())
+        dc->DrawText(texts_[0].c_str(), RECT {4, 1, r.right - 4, r.bottom}, 0, RGB(0, 0, 0));
+}
+
+// ---------------------------------------------------------------- frames
+CFrameWnd::CFrameWnd() {}
+
+BOOL CFrameWnd::LoadFrame(UINT resId, DWORD style, CWnd *parent, CCreateContext *ctx)
+{
+    resId_ = resId;
+    ctx_ = ctx;
+    static int cascade = 0;
+    int off = 24 * (cascade++ % 8);
+    RECT rc {40 + off, 40 + off, 40 + off + 640, 40 + off + 480};
+    BOOL ok = CreateEx(0, "AfxFrameOrView", AfxLoadString(resId), style & ~WS_VISIBLE, rc, parent, 0);
+    ctx_ = nullptr;
+    if (!ok)
+        return FALSE;
+    if (HMENU m = AfxLoadMenu(resId))
+        SetMenu(m);
+    if (style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT *cs)
+{
+    if (!OnCreateClient(cs, ctx_))
+        return -1;
+    RecalcLayout();
+    return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(CREATESTRUCT *, CCreateContext *ctx)
+{
+    if (!ctx || !ctx->newView)
+        return TRUE;
+    CWnd *v = ctx->newView();
+    if (!v)
+        return FALSE;
+    if (auto *view = dynamic_cast<CView *>(v)) {
+        view->m_pDocument = ctx->doc;
+        if (ctx->doc)
+            ctx->doc->views_.push_back(view);
+    }
+    BOOL ok;
+    if (auto *form = dynamic_cast<CFormView *>(v))
+        ok = form->CreateForm(this, AFX_IDW_PANE_FIRST, ctx);
+    else
+        ok = v->CreateEx(0, "AfxFrameOrView", "", WS_CHILD | WS_VISIBLE, RECT {0, 0, 0, 0}, this, AFX_IDW_PANE_FIRST);
+    if (!ok)
+        return FALSE;
+    SetActiveView(v, FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::RecalcLayout(BOOL)
+{
+    if (!IsWindow(m_hWnd))
+        return;
+    RECT cr;
+    GetClientRect(&cr);
+    int top = 0, bottom = cr.bottom;
+    for (CControlBar *b : bars_) {
+        if (!IsWindow(b->m_hWnd) || !(b->GetStyle() & WS_VISIBLE))
+            continue;
+        int t = b->Thickness();
+        if (b->barStyle_ & CBRS_ALIGN_BOTTOM) {
+            bottom -= t;
+            b->SetWindowPos(nullptr, 0, bottom, cr.right, t, SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            b->SetWindowPos(nullptr, 0, top, cr.right, t, SWP_NOZORDER | SWP_NOACTIVATE);
+            top += t;
+        }
+    }
+    if (CWnd *pane = GetDlgItem(AFX_IDW_PANE_FIRST))
+        pane->SetWindowPos(nullptr, 0, top, cr.right, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CWnd *CFrameWnd::GetActiveView() const { return IsWindow(activeView_ ? activeView_->m_hWnd : nullptr) ? activeView_ : nullptr; }
+void CFrameWnd::SetActiveView(CWnd *v, BOOL notify)
+{
+    CWnd *old = GetActiveView();
+    activeView_ = v;
+    if (notify && old != v) {
+        if (auto *o = dynamic_cast<CView *>(old))
+            o->OnActivateView(FALSE, dynamic_cast<CView *>(v), o);
+        if (auto *n = dynamic_cast<CView *>(v))
+            n->OnActivateView(TRUE, n, dynamic_cast<CView *>(old));
+    }
+}
+CDocument *CFrameWnd::GetActiveDocument()
+{
+    auto *v = dynamic_cast<CView *>(GetActiveView());
+    return v ? v->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument *, BOOL visible)
+{
+    if (!GetActiveView())
+        if (CWnd *pane = GetDlgItem(AFX_IDW_PANE_FIRST))
+            if (dynamic_cast<CView *>(pane))
+                SetActiveView(pane, FALSE);
+    SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    if (!IsWindow(m_hWnd) || !visible)
+        return;
+    CWinApp *app = AfxGetApp();
+    int cmd = (app && app->m_pMainWnd == this) ? app->m_nCmdShow : SW_SHOW;
+    ShowWindow(cmd);
+    if (auto *v = dynamic_cast<CView *>(GetActiveView()))
+        v->OnActivateView(TRUE, v, nullptr);
+}
+
+void CFrameWnd::GetMessageString(UINT id, CString &text) const
+{
+    (void)id;
+    text = "";
+}
+
+void CFrameWnd::ShowControlBar(CControlBar *bar, BOOL show, BOOL)
+{
+    if (!bar || !IsWindow(bar->m_hWnd))
+        return;
+    bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    RecalcLayout();
+}
+
+void CFrameWnd::SetMessageText(const char *t)
+{
+    statusText_ = t;
+    for (CControlBar *b : bars_)
+        if (auto *s = dynamic_cast<CStatusBar *>(b))
+            s->SetPaneText(0, t);
+}
+
+LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_SETMESSAGESTRING) {
+        CString s;
+        if (l)
+            s = (const char *)l;
+        else
+            GetMessageString((UINT)w, s);
+        SetMessageText(s);
+        return 0;
+    }
+    if (msg == WM_COMMANDHELP) {
+        OnHelp();
+        return TRUE;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM w, LPARAM l)
+{
+    UINT id = LOWORD(w);
+    if (l != 0 && HIWORD(w) != 0)
+        return FALSE;  // a control's notification, not a command
+    if (CWnd *v = GetActiveView())
+        if (v != this && v->OnCommand(w, l))
+            return TRUE;
+    CControlBar *tb = nullptr, *sb = nullptr;
+    for (CControlBar *b : bars_) {
+        if (b->GetDlgCtrlID() == (int)AFX_IDW_TOOLBAR) tb = b;
+        if (b->GetDlgCtrlID() == (int)AFX_IDW_STATUS_BAR) sb = b;
+    }
+    if (id == ID_VIEW_TOOLBAR && tb) {
+        ShowControlBar(tb, !(tb->GetStyle() & WS_VISIBLE), FALSE);
+        return TRUE;
+    }
+    if (id == ID_VIEW_STATUS_BAR && sb) {
+        ShowControlBar(sb, !(sb->GetStyle() & WS_VISIBLE), FALSE);
+        return TRUE;
+    }
+    if (id == ID_APP_EXIT) {
+        CWinApp *app = AfxGetApp();
+        if (app && app->m_pMainWnd)
+            app->m_pMainWnd->PostMessage(WM_CLOSE);
+        return TRUE;
+    }
+    if (id == ID_HELP || id == ID_HELP_INDEX || id == ID_HELP_FINDER || id == ID_DEFAULT_HELP) {
+        CWinApp *app = AfxGetApp();
+        WinHelp(m_hWnd, app ? app->m_pszHelpFilePath.c_str() : "", HELP_FINDER, 0);
+        return TRUE;
+    }
+    CWinApp *app = AfxGetApp();
+    return app && GetParentFrame() == nullptr && app->OnAppCommand(id);
+}
+
+BOOL CFrameWnd::OnUpdateCommand(CCmdUI *ui)
+{
+    if (CWnd *v = GetActiveView())
+        if (v->OnUpdateCommand(ui))
+            return TRUE;
+    if (CDocument *d = GetActiveDocument())
+        if (d->OnUpdateCommand(ui))
+            return TRUE;
+    for (CControlBar *b : bars_)
+        if ((ui->m_nID == ID_VIEW_TOOLBAR && b->GetDlgCtrlID() == (int)AFX_IDW_TOOLBAR) ||
+            (ui->m_nID == ID_VIEW_STATUS_BAR && b->GetDlgCtrlID() == (int)AFX_IDW_STATUS_BAR)) {
+            ui->SetCheck((b->GetStyle() & WS_VISIBLE) ? 1 : 0);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG *) { return FALSE; }
+
+void CFrameWnd::OnClose()
+{
+    CDocument *doc = GetActiveDocument();
+    if (doc && !doc->CanCloseFrame(this))
+        return;
+    CWinApp *app = AfxGetApp();
+    HWND me = m_hWnd;
+    if (app && app->m_pMainWnd == this) {
+        // closing the main window closes every document, each may refuse
+        for (CDocTemplate *t : app->templates_)
+            for (CDocument *d : t->docs_)
+                if (d != doc && !d->SaveModified())
+                    return;
+        for (CDocTemplate *t : app->templates_) {
+            std::vector<CDocument *> ds = t->docs_;
+            for (CDocument *d : ds)
+                d->OnCloseDocument();
+        }
+        if (IsWindow(me))
+            DestroyWindow();
+        return;
+    }
+    if (doc) {
+        doc->OnCloseDocument();
+        return;
+    }
+    DestroyWindow();
+}
+
+void CFrameWnd::OnSize(UINT, int, int) { RecalcLayout(); }
+void CFrameWnd::PostNcDestroy() { delete this; }
+RECT CFrameWnd::NonClientInsets() const { return CWnd::NonClientInsets(); }
+void CFrameWnd::OnPaint(CDC *) {}
+void CFrameWnd::OnHelp()
+{
+    CWinApp *app = AfxGetApp();
+    WinHelp(m_hWnd, app ? app->m_pszHelpFilePath.c_str() : "", HELP_FINDER, 0);
+}
+
+CFrameWnd *CWnd::GetParentFrame() const
+{
+    for (CWnd *p = GetParent(); p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
+        if (auto *f = dynamic_cast<CFrameWnd *>(p))
+            return f;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- MDI
+namespace {
+class MDIClientWnd : public CWnd {
+public:
+    CMDIFrameWnd *frame = nullptr;
+    CWnd *active = nullptr;
+    void OnPaint(CDC *dc) override
+    {
+        RECT r;
+        GetClientRect(&r);
+        dc->FillSolidRect(r, RGB(128, 128, 128));
+    }
+    void OnSize(UINT, int cx, int cy) override
+    {
+        for (CWnd *c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (c->IsZoomed()) {
+                RECT in = c->NonClientInsets();
+                c->SetWindowPos(nullptr, -in.left, -in.top, cx + in.left + in.right, cy + in.top + in.bottom,
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+    }
+    void PostNcDestroy() override { delete this; }
+};
+}  // namespace
+
+BOOL CMDIFrameWnd::OnCreateClient(CREATESTRUCT *, CCreateContext *)
+{
+    auto *c = new MDIClientWnd;
+    c->frame = this;
+    if (!c->CreateEx(WS_EX_CLIENTEDGE, "MDICLIENT", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT {0, 0, 0, 0},
+                     this, AFX_IDW_PANE_FIRST)) {
+        delete c;
+        return FALSE;
+    }
+    m_hWndMDIClient = c->m_hWnd;
+    return TRUE;
+}
+
+CWnd *CMDIFrameWnd::MDIGetActive(BOOL *maximized) const
+{
+    auto *c = dynamic_cast<MDIClientWnd *>(CWnd::FromHandle(m_hWndMDIClient));
+    CWnd *a = c && c->active && IsWindow(c->active->m_hWnd) ? c->active : nullptr;
+    if (maximized)
+        *maximized = a ? a->IsZoomed() : FALSE;
+    return a;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd *child)
+{
+    auto *c = dynamic_cast<MDIClientWnd *>(CWnd::FromHandle(m_hWndMDIClient));
+    if (!c || !child || !IsWindow(child->m_hWnd))
+        return;
+    CWnd *old = MDIGetActive();
+    if (old == child)
+        return;
+    c->active = child;
+    // the active child is drawn above its siblings and hit first
+    auto &kids = m_hWndMDIClient->children;
+    kids.erase(std::remove(kids.begin(), kids.end(), child->m_hWnd), kids.end());
+    kids.push_back(child->m_hWnd);
+    if (old)
+        old->SendMessage(WM_MDIACTIVATE, (WPARAM)old->m_hWnd, (LPARAM)child->m_hWnd);
+    child->SendMessage(WM_MDIACTIVATE, (WPARAM)(old ? old->m_hWnd : nullptr), (LPARAM)child->m_hWnd);
+    invalidate(m_hWndMDIClient);
+}
+
+void CMDIFrameWnd::MDINext(BOOL previous)
+{
+    if (!IsWindow(m_hWndMDIClient))
+        return;
+    std::vector<HWND> kids;
+    for (HWND k : m_hWndMDIClient->children)
+        if (IsWindow(k) && (k->style & WS_VISIBLE))
+            kids.push_back(k);
+    if (kids.size() < 2)
+        return;
+    // the active child is last; next is the bottom one, previous the one below the top
+    MDIActivate(CWnd::FromHandle(previous ? kids[kids.size() - 2] : kids.front()));
+}
+
+CWnd *CMDIFrameWnd::GetActiveView() const
+{
+    auto *child = dynamic_cast<CFrameWnd *>(MDIGetActive());
+    return child ? child->GetActiveView() : nullptr;
+}
+
+void CMDIFrameWnd::RecalcLayout(BOOL notify) { CFrameWnd::RecalcLayout(notify); }
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM w, LPARAM l)
+{
+    if (l == 0 || HIWORD(w) == 0)
+        if (CWnd *a = MDIGetActive())
+            if (a->OnCommand(w, l))
+                return TRUE;
+    return CFrameWnd::OnCommand(w, l);
+}
+
+BOOL CMDIFrameWnd::OnUpdateCommand(CCmdUI *ui)
+{
+    if (CWnd *a = MDIGetActive())
+        if (a->OnUpdateCommand(ui))
+            return TRUE;
+    return CFrameWnd::OnUpdateCommand(ui);
+}
+
+BOOL CMDIChildWnd::LoadChild(UINT resId, DWORD style, CMDIFrameWnd *mdi, CCreateContext *ctx)
+{
+    mdiFrame_ = mdi;
+    resId_ = resId;
+    ctx_ = ctx;
+    CWnd *client = mdi ? CWnd::FromHandle(mdi->m_hWndMDIClient) : nullptr;
+    if (!client)
+        return FALSE;
+    static int cascade = 0;
+    int off = 20 * (cascade++ % 6);
+    RECT rc {off, off, off + 320, off + 220};
+    BOOL ok = CreateEx(0, "AfxMDIChild", AfxLoadString(resId), (style | WS_CHILD | WS_CAPTION | WS_SYSMENU) & ~WS_VISIBLE,
+                       rc, client, 0);
+    ctx_ = nullptr;
+    return ok;
+}
+
+LRESULT CMDIChildWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_NCLBUTTONDOWN) {
+        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        RECT wr;
+        GetWindowRect(&wr);
+        if (p.y < wr.top + 20 && p.x >= wr.right - 20)
+            PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (mdiFrame_)
+            mdiFrame_->MDIActivate(this);
+        return 0;
+    }
+    if (msg == WM_MOUSEACTIVATE) {
+        if (mdiFrame_)
+            mdiFrame_->MDIActivate(this);
+        return 0;
+    }
+    if (msg == WM_MDIACTIVATE) {
+        bool on = (HWND)l == m_hWnd;
+        if (auto *v = dynamic_cast<CView *>(GetActiveView()))
+            v->OnActivateView(on, on ? v : nullptr, on ? nullptr : v);
+        Invalidate();
+        return 0;
+    }
+    if (msg == WM_SHOWWINDOW && w && mdiFrame_) {
+        LRESULT r = CFrameWnd::WindowProc(msg, w, l);
+        mdiFrame_->MDIActivate(this);
+        return r;
+    }
+    return CFrameWnd::WindowProc(msg, w, l);
+}
+RECT CMDIChildWnd::NonClientInsets() const
+{
+    if (IsZoomed())
+        return RECT {2, 20, 2, 2};
+    return RECT {2, 20, 2, 2};
+}
+void CMDIChildWnd::OnPaint(CDC *dc)
+{
+    // the caption sits above the client area, in the window's own frame
+    RECT cr;
+    GetClientRect(&cr);
+    CDC frameDc(*dc);
+    frameDc.ox_ -= 2;
+    frameDc.oy_ -= 20;
+    frameDc.clip_ = dc->clip_;
+    RECT clip = dc->clip_;
+    frameDc.clip_.top = std::max(clip.top - 20, 0L);
+    bool active = mdiFrame_ && mdiFrame_->MDIGetActive() == this;
+    RECT cap {0, 0, cr.right + 4, 19};
+    frameDc.FillSolidRect(cap, active ? RGB(0, 0, 128) : RGB(128, 128, 128));
+    frameDc.DrawText(GetWindowText(), RECT {4, 0, cr.right - 20, 19}, 0, RGB(255, 255, 255));
+    frameDc.DrawText("x", RECT {cr.right - 16, 0, cr.right, 19}, 1, RGB(255, 255, 255));
+}
+void CMDIChildWnd::OnLButtonDown(UINT, CPoint)
+{
+    if (mdiFrame_)
+        mdiFrame_->MDIActivate(this);
+}
+void CMDIChildWnd::OnClose() { CFrameWnd::OnClose(); }
+void CMDIChildWnd::PostNcDestroy()
+{
+    CMDIFrameWnd *f = mdiFrame_;
+    delete this;
+    if (f && IsWindow(f->m_hWnd) && !f->MDIGetActive()) {
+        for (HWND k : f->m_hWndMDIClient->children)
+            if (IsWindow(k) && (k->style & WS_VISIBLE)) {
+                f->MDIActivate(CWnd::FromHandle(k));
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------- views and documents
+void CView::OnInitialUpdate()
+{
+    UpdateData(FALSE);
+    OnUpdate(nullptr, 0, nullptr);
+}
+void CView::OnActivateView(BOOL, CView *, CView *) {}
+LRESULT CView::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_INITIALUPDATE) {
+        OnInitialUpdate();
+        return 0;
+    }
+    if (msg == WM_MOUSEACTIVATE) {
+        if (CFrameWnd *f = GetParentFrame()) {
+            if (f->GetActiveView() != this)
+                f->SetActiveView(this);
+            return f->SendMessage(WM_MOUSEACTIVATE, w, l);
+        }
+        return 0;
+    }
+    if (msg == WM_DESTROY) {
+        LRESULT r = CWnd::WindowProc(msg, w, l);
+        if (CDocument *d = m_pDocument) {
+            auto &v = d->views_;
+            v.erase(std::remove(v.begin(), v.end(), this), v.end());
+            m_pDocument = nullptr;
+        }
+        return r;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+void CView::PostNcDestroy() { delete this; }
+
+BOOL CFormView::CreateForm(CWnd *parent, UINT id, CCreateContext *)
+{
+    const DLGTEMPLATE *t = AfxFindDialogTemplate(tmpl_.empty() ? "IDD_WINSCRIPT_FORMVIEW_TEMPLATE" : tmpl_.c_str());
+    DWORD style = (t ? t->style : WS_CHILD) | WS_CHILD | WS_VISIBLE;
+    return CreateEx(0, "AfxFrameOrView", "", style, RECT {0, 0, 0, 0}, parent, id);
+}
+void CFormView::SetScrollSizes(int, SIZE total)
+{
+    total_ = CSize(total.cx, total.cy);
+    Invalidate();
+}
+void CFormView::ShowScrollBar(UINT bar, BOOL show)
+{
+    // bar: 0 horizontal, 1 vertical, 3 both
+    if (bar == 0 || bar == 3)
+        hbar_ = show;
+    if (bar == 1 || bar == 3)
+        vbar_ = show;
+    ModifyStyle(WS_HSCROLL | WS_VSCROLL, (hbar_ ? WS_HSCROLL : 0) | (vbar_ ? WS_VSCROLL : 0));
+}
+void CFormView::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    if (vbar_)
+        dc->FillSolidRect(RECT {r.right - 16, 0, r.right, r.bottom}, RGB(192, 192, 192));
+    if (hbar_)
+        dc->FillSolidRect(RECT {0, r.bottom - 16, r.right, r.bottom}, RGB(192, 192, 192));
+}
+
+void CDocument::UpdateFrameTitles()
+{
+    for (CView *v : views_)
+        if (CFrameWnd *f = v->GetParentFrame())
+            if (f->GetStyle() & FWS_ADDTOTITLE)
+                f->SetWindowText(title_);
+}
+
+void CDocument::OnCloseDocument()
+{
+    std::vector<CFrameWnd *> frames;
+    for (CView *v : views_)
+        if (CFrameWnd *f = v->GetParentFrame())
+            if (std::find(frames.begin(), frames.end(), f) == frames.end())
+                frames.push_back(f);
+    CDocTemplate *t = m_pDocTemplate;
+    for (CFrameWnd *f : frames)
+        if (IsWindow(f->m_hWnd))
+            f->DestroyWindow();
+    if (t)
+        t->RemoveDocument(this);
+    delete this;
+}
+
+void CDocTemplate::RemoveDocument(CDocument *d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }
+
+CDocument *CDocTemplate::OpenDocumentFile(const char *, BOOL visible)
+{
+    CDocument *doc = newDoc_ ? newDoc_() : nullptr;
+    if (!doc)
+        return nullptr;
+    doc->m_pDocTemplate = this;
+    docs_.push_back(doc);
+    CFrameWnd *frame = newFrame_ ? newFrame_() : nullptr;
+    if (!frame) {
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
+    CCreateContext ctx;
+    ctx.newView = newView_;
+    ctx.doc = doc;
+    ctx.tmpl = this;
+    BOOL ok;
+    CWinApp *app = AfxGetApp();
+    auto *mdiMain = app ? dynamic_cast<CMDIFrameWnd *>(app->m_pMainWnd) : nullptr;
+    if (auto *child = dynamic_cast<CMDIChildWnd *>(frame))
+        ok = child->LoadChild(resId_, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, mdiMain, &ctx);
+    else
+        ok = frame->LoadFrame(resId_, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx);
+    if (!ok) {
+        RemoveDocument(doc);
+        delete doc;
+        if (!IsWindow(frame->m_hWnd))
+            delete frame;
+        return nullptr;
+    }
+    if (!doc->OnNewDocument()) {
+        frame->DestroyWindow();
+        return nullptr;
+    }
+    InitialUpdateFrame(frame, doc, visible);
+    return doc;
+}
+
+void CDocTemplate::InitialUpdateFrame(CFrameWnd *frame, CDocument *doc, BOOL visible)
+{
+    frame->InitialUpdateFrame(doc, visible);
+}
+
+// ---------------------------------------------------------------- dialogs
+BOOL CDialog::InitModalIndirect(const DLGTEMPLATE *t, CWnd *parent)
+{
+    if (!t)
+        return FALSE;
+    tmplCopy_ = *t;
+    haveTemplate_ = true;
+    if (parent)
+        parent_ = parent;
+    return TRUE;
+}
+
+static BOOL createDialogWindow(CDialog *d, CWnd *owner)
+{
+    DWORD style = d->tmplCopy_.style;
+    // dialog units of the template follow the base unit of the default font
+    int cx = d->tmplCopy_.cx * 6 / 4, cy = d->tmplCopy_.cy * 13 / 8;
+    RECT rc {100, 100, 100 + cx, 100 + cy};
+    if (!d->CreateEx(d->tmplCopy_.dwExtendedStyle, "#32770", "", style & ~WS_VISIBLE, rc, owner, 0))
+        return FALSE;
+    d->SendMessage(WM_SETFONT, (WPARAM)defaultFont(), FALSE);
+    BOOL focusDefault = (BOOL)d->SendMessage(WM_INITDIALOG, 0, 0);
+    if (!IsWindow(d->m_hWnd))
+        return FALSE;
+    if (style & WS_VISIBLE || d->IsModal())
+        d->ShowWindow(SW_SHOW);
+    if (focusDefault)
+        for (CWnd *c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && c->IsWindowVisible()) {
+                c->SetFocus();
+                break;
+            }
+    return TRUE;
+}
+
+BOOL CDialog::CreateIndirect(const DLGTEMPLATE *t, CWnd *parent)
+{
+    if (!t)
+        return FALSE;
+    tmplCopy_ = *t;
+    haveTemplate_ = true;
+    modal_ = false;
+    if (parent)
+        parent_ = parent;
+    return createDialogWindow(this, parent_);
+}
+
+int CDialog::DoModal()
+{
+    if (!haveTemplate_)
+        return -1;
+    modal_ = true;
+    ended_ = false;
+    result_ = -1;
+    CWnd *owner = parent_ ? parent_->GetTopLevelParent() : nullptr;
+    bool ownerWasEnabled = owner && owner->IsWindowEnabled();
+    if (owner)
+        owner->EnableWindow(FALSE);
+    HWND me = nullptr;
+    if (createDialogWindow(this, owner)) {
+        me = m_hWnd;
+        winapi::runModal([&] { return ended_ || !IsWindow(me); });
+    }
+    if (owner && IsWindow(owner->m_hWnd) && ownerWasEnabled)
+        owner->EnableWindow(TRUE);
+    if (IsWindow(me))
+        DestroyWindow();
+    if (owner && IsWindow(owner->m_hWnd))
+        owner->SetActiveWindow();
+    return result_;
+}
+
+BOOL CDialog::OnInitDialog() { return TRUE; }
+void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::EndDialog(int r)
+{
+    result_ = r;
+    ended_ = true;
+    if (!modal_ && IsWindow(m_hWnd))
+        ShowWindow(SW_HIDE);
+}
+
+LRESULT CDialog::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_INITDIALOG)
+        return OnInitDialog();
+    return CWnd::WindowProc(msg, w, l);
+}
+
+BOOL CDialog::OnCommand(WPARAM w, LPARAM)
+{
+    switch (LOWORD(w)) {
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG *m)
+{
+    if (m->message != WM_KEYDOWN)
+        return FALSE;
+    CWnd *focus = CWnd::FromHandle(m->hwnd);
+    if (m->wParam == VK_RETURN) {
+        if (focus && (focus->GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN) &&
+            dynamic_cast<CEdit *>(focus))
+            return FALSE;
+        // a default push button answers Enter with its own command
+        for (CWnd *c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CButton *>(c) && (c->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON && c->IsWindowEnabled()) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(c->GetDlgCtrlID(), BN_CLICKED), (LPARAM)c->m_hWnd);
+                return TRUE;
+            }
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        return TRUE;
+    }
+    if (m->wParam == VK_ESCAPE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        return TRUE;
+    }
+    if (m->wParam == VK_TAB) {
+        std::vector<CWnd *> stops;
+        for (CWnd *c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && c->IsWindowVisible())
+                stops.push_back(c);
+        if (stops.empty())
+            return TRUE;
+        auto it = std::find(stops.begin(), stops.end(), focus);
+        bool back = GetKeyState(VK_SHIFT) < 0;
+        size_t i = it == stops.end() ? 0 : (it - stops.begin() + (back ? stops.size() - 1 : 1)) % stops.size();
+        stops[i]->SetFocus();
+        if (auto *e = dynamic_cast<CEdit *>(stops[i]))
+            e->SetSel(0, -1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDialog::OnClose() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }
+void CDialog::OnPaint(CDC *) {}
+RECT CDialog::NonClientInsets() const
+{
+    int b = (GetStyle() & (WS_BORDER | WS_THICKFRAME)) && !(GetStyle() & WS_CAPTION) ? 1 : 0;
+    return RECT {b, b, b, b};
+}
+
+// ---------------------------------------------------------------- application
+static CWinApp *theAppPtr = nullptr;
+static std::map<std::string, std::string> profile;
+
+CWinApp::CWinApp(const char *appName)
+{
+    theAppPtr = this;
+    if (appName)
+        m_pszAppName = appName;
+}
+CWinApp::~CWinApp()
+{
+    if (theAppPtr == this)
+        theAppPtr = nullptr;
+}
+CWinApp *AfxGetApp() { return theAppPtr; }
+CWnd *AfxGetMainWnd() { return theAppPtr ? theAppPtr->m_pMainWnd : nullptr; }
+
+int CWinApp::Run()
+{
+    while (m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd)) {
+        if (!winapi::pumpOnce(200))
+            OnIdle(0);
+    }
+    winapi::runUntilIdle();
+    return ExitInstance();
+}
+BOOL CWinApp::OnIdle(long) { return FALSE; }
+BOOL CWinApp::OnAppCommand(UINT id)
+{
+    switch (id) {
+    case ID_FILE_NEW: OnFileNew(); return TRUE;
+    case ID_FILE_OPEN: OnFileOpen(); return TRUE;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return TRUE;
+    default: return FALSE;
+    }
+}
+void CWinApp::OnFileNew()
+{
+    if (!templates_.empty())
+        templates_.front()->OpenDocumentFile(nullptr);
+}
+void CWinApp::OnFileOpen()
+{
+    std::string path;
+    if (!winapi::takeAnswer("file", path) || path.empty())
+        return;
+    if (!templates_.empty())
+        templates_.front()->OpenDocumentFile(path.c_str());
+}
+CString CWinApp::GetProfileString(const char *s, const char *e, const char *def)
+{
+    auto it = profile.find(std::string(s) + "\v" + e);
+    return it == profile.end() ? CString(def) : CString(it->second);
+}
+BOOL CWinApp::WriteProfileString(const char *s, const char *e, const char *v)
+{
+    if (!v)
+        profile.erase(std::string(s) + "\v" + e);
+    else
+        profile[std::string(s) + "\v" + e] = v;
+    return TRUE;
+}
+
+int AfxWinMain(int argc, char **argv)
+{
+    CWinApp *app = AfxGetApp();
+    if (!app)
+        return 1;
+    winapi::openDisplay();
+    app->argv_.assign(argv, argv + argc);
+    // the command-line text after the program name, words joined by blanks
+    std::string line;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    app->m_lpCmdLine = line;
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}
+
+// ---------------------------------------------------------------- message box
+namespace {
+class MessageBoxDlg : public CDialog {
+public:
+    std::string text;
+    std::vector<std::pair<int, std::string>> buttons;
+    BOOL OnInitDialog() override
+    {
+        CClientDC dc(this);
+        CSize e = dc.GetTextExtent(text.c_str());
+        int w = std::max<int>(e.cx + 40, 90 * (int)buttons.size() + 20), h = 90;
+        SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        auto *s = new CStatic;
+        s->CreateEx(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, RECT {20, 14, w - 20, 40}, this, 0xFFFF);
+        int x = (w - 90 * (int)buttons.size()) / 2;
+        for (size_t i = 0; i < buttons.size(); i++) {
+            auto *b = new CButton;
+            b->CreateEx(0, "BUTTON", buttons[i].second.c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                        RECT {x, 52, x + 80, 76}, this, buttons[i].first);
+            x += 90;
+        }
+        CenterWindow();
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM w, LPARAM) override
+    {
+        int id = LOWORD(w);
+        for (auto &b : buttons)
+            if (b.first == id) {
+                EndDialog(id);
+                return TRUE;
+            }
+        if (id == IDCANCEL || id == IDOK)
+            EndDialog(buttons.size() == 1 ? buttons[0].first : id);
+        return TRUE;
+    }
+};
+
+std::vector<std::pair<int, std::string>> buttonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+}  // namespace
+
+int AfxMessageBox(const char *text, UINT type, UINT)
+{
+    CWinApp *app = AfxGetApp();
+    std::string t = text ? text : "";
+    winapi::lastBox = t;
+    // The text also goes to standard error, so that a box nobody sees
+    // (no display, a test) still tells its story.
+    fprintf(stderr, "%s: %s\n", app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : "winscript", t.c_str());
+    auto buttons = buttonsOf(type);
+    std::string a;
+    if (winapi::takeAnswer("msgbox", a)) {
+        for (auto &b : buttons) {
+            std::string lower;
+            for (char c : b.second)
+                lower += (char)tolower((unsigned char)c);
+            if (a == lower || a == b.second || a == std::to_string(b.first))
+                return b.first;
+        }
+        return atoi(a.c_str()) ? atoi(a.c_str()) : buttons.front().first;
+    }
+    winapi::openDisplay();
+    if (winapi::headless())
+        return buttons.front().first;
+    MessageBoxDlg dlg;
+    dlg.text = t;
+    dlg.buttons = buttons;
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    dlg.InitModalIndirect(&tmpl, AfxGetMainWnd());
+    int r = dlg.DoModal();
+    return r < 0 ? buttons.front().first : r;
+}

@@ -1,0 +1,99 @@
+// Shared state of the window layer's translation units.
+#pragma once
+
+#include "winapi/winapi.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xft/Xft.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+struct WndRec {
+    CWnd *obj = nullptr;
+    bool ownsObj = false;  // made by the layer for a plain class name
+    bool alive = true;
+    bool destroying = false;
+    HWND parent = nullptr, owner = nullptr;
+    std::vector<HWND> children;  // creation order: first child first
+    std::string cls, text;
+    DWORD style = 0, exStyle = 0;
+    int id = 0;
+    RECT rect {0, 0, 0, 0};  // parent's client coordinates; screen for top-level windows
+    RECT normalRect {0, 0, 0, 0};
+    int state = 0;  // 0 normal, 1 minimized, 2 maximized
+    HFONT font = nullptr;
+    HMENU menu = nullptr;
+    HICON icon = nullptr;
+    bool tooltips = false, dropFiles = false;
+    // top-level windows on a display
+    Window xwin = 0;
+    Pixmap pm = 0;
+    XftDraw *xd = nullptr;
+    GC gc = nullptr;
+    int pmw = 0, pmh = 0;
+    bool dirty = true;
+    bool mapped = false;
+    std::vector<RECT> menuItemRects;  // menu bar items, window coordinates
+};
+
+struct FontRec {
+    LOGFONT lf {};
+    XftFont *xft = nullptr;
+    bool stock = false;
+};
+
+struct IconRec {
+    std::string path;
+};
+
+struct MenuItem {
+    UINT flags = 0;  // MF_SEPARATOR, MF_POPUP, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT id = 0;
+    HMENU sub = nullptr;
+    std::string text;
+    uintptr_t data = 0;
+};
+struct MenuRec {
+    bool popup = false;
+    bool alive = true;
+    std::vector<MenuItem> items;
+};
+struct AccelRec {
+    std::vector<ACCEL> entries;
+};
+
+namespace winapi::detail {
+extern Display *dpy;
+extern int screen;
+bool isLive(HWND);
+bool isTop(HWND w);
+RECT clientInsets(HWND w);
+RECT clientRectInTop(HWND w);  // client area in top-level window coordinates
+void invalidate(HWND w);
+void mapTop(HWND w, bool show);
+void destroyTop(HWND w);
+void ensureXWindow(HWND w);
+void setXTitle(HWND w);
+void resizeTop(HWND w);
+XftFont *xftFor(HFONT f);
+XftColor *xftColor(COLORREF c);
+unsigned long pixelOf(COLORREF c);
+int textWidth(HFONT f, const std::string &s);
+int fontHeight(HFONT f);
+HFONT defaultFont();
+void handleXEvents();
+void paintMenuBar(HWND top, CDC &dc, const RECT &bar);
+// Menu bar click at top-level coordinates; true when the point was on the bar.
+bool menuBarClick(HWND top, int x, int y);
+void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars);
+void deliverClick(HWND top, int x, int y, int button, bool press);
+long long nowMs();
+extern HWND activeWnd, focusWnd, captureWnd;
+extern std::deque<MSG> queue;
+UINT modifiers();
+extern UINT keyMods;
+bool popupActive();
+}  // namespace winapi::detail

@@ -1,0 +1,579 @@
+// Menus, the menu bar, pop-up menu tracking, accelerators and the input
+// path shared by the X backend and the injected events of tests.
+#include "internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <unordered_set>
+
+using namespace winapi::detail;
+
+static std::unordered_set<HMENU> liveMenus;
+
+static bool menuOk(HMENU m) { return m && liveMenus.count(m) && m->alive; }
+
+HMENU CreateMenu()
+{
+    auto *m = new MenuRec;
+    liveMenus.insert(m);
+    return m;
+}
+HMENU CreatePopupMenu()
+{
+    HMENU m = CreateMenu();
+    m->popup = true;
+    return m;
+}
+BOOL DestroyMenu(HMENU m)
+{
+    if (!menuOk(m))
+        return FALSE;
+    for (auto &i : m->items)
+        if (i.sub)
+            DestroyMenu(i.sub);
+    m->alive = false;
+    m->items.clear();
+    liveMenus.erase(m);
+    return TRUE;
+}
+BOOL IsMenu(HMENU m) { return menuOk(m); }
+
+// position of an item by position or by command id (searching submenus)
+static bool locate(HMENU m, UINT item, UINT flags, HMENU &holder, int &pos)
+{
+    if (!menuOk(m))
+        return false;
+    if (flags & MF_BYPOSITION) {
+        if (item >= m->items.size())
+            return false;
+        holder = m;
+        pos = (int)item;
+        return true;
+    }
+    for (size_t i = 0; i < m->items.size(); i++) {
+        if (!(m->items[i].flags & (MF_POPUP | MF_SEPARATOR)) && m->items[i].id == item) {
+            holder = m;
+            pos = (int)i;
+            return true;
+        }
+        if (m->items[i].sub && locate(m->items[i].sub, item, flags, holder, pos))
+            return true;
+    }
+    return false;
+}
+
+BOOL InsertMenu(HMENU m, UINT pos, UINT flags, UINT_PTR idOrSub, const char *text)
+{
+    if (!menuOk(m))
+        return FALSE;
+    MenuItem it;
+    it.flags = flags & (MF_SEPARATOR | MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    if (flags & MF_POPUP)
+        it.sub = (HMENU)idOrSub;
+    else if (!(flags & MF_SEPARATOR))
+        it.id = (UINT)idOrSub;
+    if (text && !(flags & MF_SEPARATOR))
+        it.text = text;
+    size_t at = m->items.size();
+    if (flags & MF_BYPOSITION) {
+        if (pos != (UINT)-1 && pos < at)
+            at = pos;
+    } else if (pos != (UINT)-1) {
+        HMENU h;
+        int p;
+        if (locate(m, pos, 0, h, p) && h == m)
+            at = (size_t)p;
+    }
+    m->items.insert(m->items.begin() + (long)at, it);
+    return TRUE;
+}
+BOOL AppendMenu(HMENU m, UINT flags, UINT_PTR idOrSub, const char *text)
+{
+    return InsertMenu(m, (UINT)-1, flags | MF_BYPOSITION, idOrSub, text);
+}
+BOOL RemoveMenu(HMENU m, UINT item, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p))
+        return FALSE;
+    h->items.erase(h->items.begin() + p);
+    return TRUE;
+}
+BOOL DeleteMenu(HMENU m, UINT item, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p))
+        return FALSE;
+    HMENU sub = h->items[p].sub;
+    h->items.erase(h->items.begin() + p);
+    if (sub)
+        DestroyMenu(sub);
+    return TRUE;
+}
+int GetMenuItemCount(HMENU m) { return menuOk(m) ? (int)m->items.size() : -1; }
+int GetMenuString(HMENU m, UINT item, char *buf, int max, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p)) {
+        if (buf && max > 0)
+            buf[0] = 0;
+        return 0;
+    }
+    const std::string &t = h->items[p].text;
+    if (buf && max > 0) {
+        size_t n = std::min((size_t)max - 1, t.size());
+        memcpy(buf, t.data(), n);
+        buf[n] = 0;
+        return (int)n;
+    }
+    return (int)t.size();
+}
+HMENU GetSubMenu(HMENU m, int pos)
+{
+    if (!menuOk(m) || pos < 0 || pos >= (int)m->items.size())
+        return nullptr;
+    return m->items[pos].sub;
+}
+UINT GetMenuItemID(HMENU m, int pos)
+{
+    if (!menuOk(m) || pos < 0 || pos >= (int)m->items.size())
+        return (UINT)-1;
+    if (m->items[pos].sub)
+        return (UINT)-1;
+    return m->items[pos].id;
+}
+UINT GetMenuState(HMENU m, UINT item, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p))
+        return (UINT)-1;
+    const MenuItem &it = h->items[p];
+    UINT s = it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP);
+    if (it.sub)
+        s |= (UINT)GetMenuItemCount(it.sub) << 8;
+    return s;
+}
+UINT EnableMenuItem(HMENU m, UINT item, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p))
+        return (UINT)-1;
+    UINT old = h->items[p].flags & (MF_GRAYED | MF_DISABLED);
+    h->items[p].flags = (h->items[p].flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    return old;
+}
+DWORD CheckMenuItem(HMENU m, UINT item, UINT flags)
+{
+    HMENU h;
+    int p;
+    if (!locate(m, item, flags, h, p))
+        return (DWORD)-1;
+    DWORD old = h->items[p].flags & MF_CHECKED;
+    h->items[p].flags = (h->items[p].flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    return old;
+}
+BOOL GetMenuItemInfo(HMENU m, UINT item, BOOL byPos, MENUITEMINFO *mi)
+{
+    HMENU h;
+    int p;
+    if (!mi || !locate(m, item, byPos ? MF_BYPOSITION : 0, h, p))
+        return FALSE;
+    const MenuItem &it = h->items[p];
+    if (mi->fMask & MIIM_TYPE) {
+        mi->fType = (it.flags & MF_SEPARATOR) ? MFT_SEPARATOR : MFT_STRING;
+        if (mi->dwTypeData && mi->cch > 0) {
+            size_t n = std::min((size_t)mi->cch - 1, it.text.size());
+            memcpy(mi->dwTypeData, it.text.data(), n);
+            mi->dwTypeData[n] = 0;
+        }
+        mi->cch = (UINT)it.text.size();
+    }
+    if (mi->fMask & MIIM_DATA)
+        mi->dwItemData = it.data;
+    if (mi->fMask & MIIM_ID)
+        mi->wID = it.id;
+    if (mi->fMask & MIIM_SUBMENU)
+        mi->hSubMenu = it.sub;
+    if (mi->fMask & MIIM_STATE)
+        mi->fState = it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    return TRUE;
+}
+BOOL SetMenuItemInfo(HMENU m, UINT item, BOOL byPos, const MENUITEMINFO *mi)
+{
+    HMENU h;
+    int p;
+    if (!mi || !locate(m, item, byPos ? MF_BYPOSITION : 0, h, p))
+        return FALSE;
+    MenuItem &it = h->items[p];
+    if (mi->fMask & MIIM_DATA)
+        it.data = mi->dwItemData;
+    if ((mi->fMask & MIIM_TYPE) && mi->dwTypeData && !(mi->fType & MFT_SEPARATOR))
+        it.text = mi->dwTypeData;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- accelerators
+static std::unordered_set<HACCEL> liveAccels;
+HACCEL CreateAcceleratorTable(const ACCEL *a, int n)
+{
+    if (!a || n <= 0)
+        return nullptr;
+    auto *t = new AccelRec;
+    t->entries.assign(a, a + n);
+    liveAccels.insert(t);
+    return t;
+}
+BOOL DestroyAcceleratorTable(HACCEL t)
+{
+    if (!t || !liveAccels.count(t))
+        return FALSE;
+    liveAccels.erase(t);
+    delete t;
+    return TRUE;
+}
+short GetKeyState(int vk)
+{
+    UINT m = modifiers();
+    bool down = (vk == VK_SHIFT && (m & FSHIFT)) || (vk == VK_CONTROL && (m & FCONTROL)) || (vk == VK_MENU && (m & FALT));
+    return down ? (short)0x8000 : 0;
+}
+int TranslateAccelerator(HWND w, HACCEL t, MSG *msg)
+{
+    if (!t || !liveAccels.count(t) || !msg || !IsWindow(w))
+        return 0;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+        return 0;
+    UINT mods = modifiers() & (FSHIFT | FCONTROL | FALT);
+    for (const ACCEL &a : t->entries) {
+        if (!(a.fVirt & FVIRTKEY) || a.key != msg->wParam)
+            continue;
+        if ((UINT)(a.fVirt & (FSHIFT | FCONTROL | FALT)) != mods)
+            continue;
+        SendMessage(w, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- pop-up tracking
+namespace {
+class PopupWnd : public CWnd {
+public:
+    HMENU menu = nullptr;
+    int chosen = -1;  // item position, -2 cancelled
+    std::vector<RECT> rows;
+    void OnPaint(CDC *dc) override
+    {
+        RECT cr;
+        GetClientRect(&cr);
+        dc->FillSolidRect(cr, GetSysColor(COLOR_BTNFACE));
+        dc->FrameRect3d(cr, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        for (size_t i = 0; i < rows.size() && i < menu->items.size(); i++) {
+            const MenuItem &it = menu->items[i];
+            RECT r = rows[i];
+            if (it.flags & MF_SEPARATOR) {
+                dc->DrawLine(r.left + 2, (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2,
+                             GetSysColor(COLOR_BTNSHADOW));
+                continue;
+            }
+            COLORREF c = (it.flags & (MF_GRAYED | MF_DISABLED)) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
+            if (it.flags & MF_CHECKED)
+                dc->DrawText("*", RECT {r.left + 2, r.top, r.left + 16, r.bottom}, 0, c);
+            dc->DrawText(it.text.c_str(), RECT {r.left + 18, r.top, r.right - 4, r.bottom}, 0, c);
+            if (it.sub)
+                dc->DrawText(">", RECT {r.right - 14, r.top, r.right - 2, r.bottom}, 0, c);
+        }
+    }
+    void OnLButtonDown(UINT, CPoint p) override
+    {
+        for (size_t i = 0; i < rows.size(); i++)
+            if (CRect(rows[i]).PtInRect(p)) {
+                const MenuItem &it = menu->items[i];
+                if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
+                    chosen = (int)i;
+                return;
+            }
+        chosen = -2;
+    }
+    void OnKeyDown(UINT vk, UINT, UINT) override
+    {
+        if (vk == VK_ESCAPE)
+            chosen = -2;
+    }
+};
+bool trackingPopup = false;
+
+// an answer names an item by command id or by its text, searched in submenus too
+UINT resolveAnswer(HMENU m, const std::string &a)
+{
+    char *end = nullptr;
+    unsigned long n = strtoul(a.c_str(), &end, 0);
+    if (!a.empty() && end && !*end)
+        return (UINT)n;
+    for (auto &it : m->items) {
+        if (!it.sub && !(it.flags & MF_SEPARATOR) && it.text == a)
+            return it.id;
+        if (it.sub)
+            if (UINT r = resolveAnswer(it.sub, a))
+                return r;
+    }
+    return 0;
+}
+}  // namespace
+
+namespace winapi::detail {
+bool popupActive() { return trackingPopup; }
+}
+
+static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
+{
+    if (!dpy)
+        return 0;
+    auto *pw = new PopupWnd;
+    pw->menu = m;
+    HFONT f = defaultFont();
+    int wdt = 60, y0 = 2;
+    for (auto &it : m->items) {
+        int h = (it.flags & MF_SEPARATOR) ? 8 : fontHeight(f) + 6;
+        pw->rows.push_back(RECT {2, y0, 0, y0 + h});
+        wdt = std::max(wdt, textWidth(f, it.text) + 40);
+        y0 += h;
+    }
+    for (auto &r : pw->rows)
+        r.right = wdt - 2;
+    RECT rc {x, y, x + wdt, y + y0 + 2};
+    pw->CreateEx(0, "#32768", "", WS_POPUP, rc, CWnd::FromHandle(owner), 0);
+    pw->ShowWindow(SW_SHOWNA);
+    HWND prevFocus = GetFocus();
+    pw->SetFocus();
+    trackingPopup = true;
+    winapi::runModal([&] { return pw->chosen != -1 || !IsWindow(pw->m_hWnd); });
+    trackingPopup = false;
+    int c = pw->chosen;
+    RECT wr;
+    pw->GetWindowRect(&wr);
+    pw->DestroyWindow();
+    delete pw;
+    if (IsWindow(prevFocus))
+        CWnd::FromHandle(prevFocus)->SetFocus();
+    if (c < 0)
+        return 0;
+    const MenuItem &it = m->items[c];
+    if (it.sub)
+        return trackInteractive(it.sub, wr.right, wr.top + pw->rows.size() * 0 + y, owner);
+    return it.id;
+}
+
+BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT *)
+{
+    if (!menuOk(m))
+        return FALSE;
+    if (IsWindow(owner))
+        SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)m, 0);
+    UINT id = 0;
+    std::string a;
+    if (winapi::takeAnswer("popup", a))
+        id = resolveAnswer(m, a);
+    else
+        id = trackInteractive(m, x, y, owner);
+    if (flags & TPM_RETURNCMD)
+        return (BOOL)id;
+    if (id && IsWindow(owner))
+        PostMessage(owner, WM_COMMAND, id, 0);
+    return id != 0;
+}
+
+// ---------------------------------------------------------------- menu bar
+namespace winapi::detail {
+void paintMenuBar(HWND top, CDC &dc, const RECT &bar)
+{
+    dc.FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
+    dc.DrawLine(bar.left, bar.bottom - 1, bar.right, bar.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+    top->menuItemRects.clear();
+    if (!menuOk(top->menu))
+        return;
+    dc.font_ = defaultFont();
+    int x = 4;
+    for (auto &it : top->menu->items) {
+        std::string t;
+        for (char c : it.text)
+            if (c != '&')
+                t += c;
+        int w = textWidth(dc.font_, t) + 14;
+        RECT r {x, bar.top, x + w, bar.bottom - 1};
+        top->menuItemRects.push_back(r);
+        if (!(it.flags & MF_SEPARATOR))
+            dc.DrawText(it.text.c_str(), r, 1, (it.flags & (MF_GRAYED | MF_DISABLED)) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+        x += w;
+    }
+}
+
+bool menuBarClick(HWND top, int x, int y)
+{
+    if (!menuOk(top->menu) || y < 0 || y >= GetSystemMetrics(SM_CYMENU))
+        return false;
+    CWnd *frame = top->obj;
+    for (size_t i = 0; i < top->menuItemRects.size() && i < top->menu->items.size(); i++) {
+        if (!CRect(top->menuItemRects[i]).PtInRect(CPoint(x, y)))
+            continue;
+        MenuItem it = top->menu->items[i];
+        if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+            return true;
+        if (!it.sub) {
+            PostMessage(top, WM_COMMAND, it.id, 0);
+            return true;
+        }
+        // bring the items' states up to date before they are shown
+        for (size_t k = 0; k < it.sub->items.size(); k++) {
+            MenuItem &s = it.sub->items[k];
+            if (s.sub || (s.flags & MF_SEPARATOR) || !frame)
+                continue;
+            CCmdUI ui;
+            ui.m_nID = s.id;
+            ui.m_pMenu = it.sub;
+            ui.m_nIndex = (UINT)k;
+            if (frame->OnUpdateCommand(&ui)) {
+                if (ui.m_bEnableChanged)
+                    s.flags = (s.flags & ~(MF_GRAYED | MF_DISABLED)) | (ui.enabled ? 0 : MF_GRAYED | MF_DISABLED);
+                if (ui.checked >= 0)
+                    s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? MF_CHECKED : 0);
+            }
+        }
+        TrackPopupMenu(it.sub, TPM_LEFTALIGN, top->rect.left + top->menuItemRects[i].left,
+                       top->rect.top + GetSystemMetrics(SM_CYMENU), 0, top, nullptr);
+        return true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- input path
+static HWND hitChild(HWND w, int x, int y)  // x, y in top coordinates
+{
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        HWND c = *it;
+        if (!isLive(c) || !(c->style & WS_VISIBLE))
+            continue;
+        RECT cr = clientRectInTop(c);
+        RECT in = clientInsets(c);
+        RECT wr {cr.left - in.left, cr.top - in.top, cr.right + in.right, cr.bottom + in.bottom};
+        if (x >= wr.left && x < wr.right && y >= wr.top && y < wr.bottom)
+            return hitChild(c, x, y);
+    }
+    return w;
+}
+
+static HWND pressed = nullptr;
+
+void deliverClick(HWND top, int x, int y, int button, bool press)
+{
+    if (!isLive(top))
+        return;
+    POINT scr {top->rect.left + x, top->rect.top + y};
+    if (trackingPopup && top->cls != "#32768") {
+        if (press)  // a click elsewhere ends the pop-up
+            for (HWND t : winapi::topLevelWindows())
+                if (t->cls == "#32768" && t->obj)
+                    static_cast<PopupWnd *>(t->obj)->chosen = -2;
+        return;
+    }
+    HWND w = isLive(captureWnd) && !press ? captureWnd : hitChild(top, x, y);
+    // a window disabled by a modal dialog, or any disabled ancestor, takes no input
+    for (HWND a = w; a; a = a->parent)
+        if (a->style & WS_DISABLED)
+            return;
+    if (press && top->obj && !trackingPopup && (top->style & WS_VISIBLE))
+        top->obj->SetActiveWindow();
+    if (press)
+        for (HWND a = w; isLive(a) && !isTop(a); a = a->parent)
+            SendMessage(a, WM_MOUSEACTIVATE, (WPARAM)top, 0);
+    if (!isLive(w))
+        return;
+    RECT cr = clientRectInTop(w);
+    int cx = x - cr.left, cy = y - cr.top;
+    bool nonClient = cx < 0 || cy < 0 || cx >= cr.right - cr.left || cy >= cr.bottom - cr.top;
+    if (nonClient) {
+        if (press && isTop(w) && menuBarClick(w, x, y - (cr.top - clientInsets(w).top)))
+            return;
+        if (press && button == 1)
+            SendMessage(w, WM_NCLBUTTONDOWN, 0, MAKELPARAM(scr.x, scr.y));
+        return;
+    }
+    LPARAM pt = MAKELPARAM(cx, cy);
+    if (button == 1) {
+        if (press) {
+            pressed = w;
+            SendMessage(w, WM_LBUTTONDOWN, 0, pt);
+        } else {
+            SendMessage(w, WM_LBUTTONUP, 0, pt);
+            pressed = nullptr;
+        }
+    } else if (button == 3) {
+        if (press)
+            SendMessage(w, WM_RBUTTONDOWN, 0, pt);
+        else {
+            SendMessage(w, WM_RBUTTONUP, 0, pt);
+            if (isLive(w))
+                SendMessage(w, WM_CONTEXTMENU, (WPARAM)w, MAKELPARAM(scr.x, scr.y));
+        }
+    }
+}
+
+void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
+{
+    if (!isLive(focus))
+        return;
+    keyMods = mods;
+    MSG m {focus, (mods & FALT) ? (UINT)WM_SYSKEYDOWN : (UINT)WM_KEYDOWN, vk, 0, 0, {0, 0}};
+    bool consumed = false;
+    for (HWND w = focus; isLive(w) && !consumed; w = isTop(w) ? nullptr : w->parent)
+        if (w->obj && w->obj->PreTranslateMessage(&m))
+            consumed = true;
+    if (!consumed && isLive(focus)) {
+        SendMessage(focus, m.message, vk, 0);
+        for (unsigned char c : chars)
+            if (isLive(focus))
+                SendMessage(focus, WM_CHAR, c, 0);
+    }
+    keyMods = 0;
+}
+}  // namespace winapi::detail
+
+namespace winapi {
+void injectClick(HWND w, int x, int y, bool right)
+{
+    HWND top = topLevelOf(w);
+    if (!top)
+        return;
+    RECT c = clientRectInTop(w);
+    deliverClick(top, c.left + x, c.top + y, right ? 3 : 1, true);
+    if (isLive(top))
+        deliverClick(top, c.left + x, c.top + y, right ? 3 : 1, false);
+}
+void injectKey(HWND focus, UINT vk, UINT mods)
+{
+    std::string chars;
+    if (vk == VK_RETURN) chars = "\r";
+    else if (vk == VK_ESCAPE) chars = "\x1b";
+    else if (vk == VK_BACK) chars = "\b";
+    else if (vk == VK_TAB) chars = "\t";
+    deliverKey(focus, vk, mods, (mods & (FCONTROL | FALT)) ? std::string() : chars);
+}
+void injectText(HWND focus, const std::string &text)
+{
+    for (unsigned char c : text) {
+        UINT vk = (c >= 'a' && c <= 'z') ? c - 32 : c;
+        deliverKey(focus, vk, (c >= 'A' && c <= 'Z') ? FSHIFT : 0, std::string(1, (char)c));
+    }
+}
+void injectClose(HWND top)
+{
+    if (isLive(top))
+        SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+}  // namespace winapi

@@ -1,0 +1,696 @@
+// The X11 side of the window layer: one X window and back buffer per
+// top-level window, painting of the window tree, Xft text, input events.
+#include "internal.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+using namespace winapi::detail;
+
+namespace winapi::detail {
+Display *dpy = nullptr;
+int screen = 0;
+static Atom wmDelete = 0, wmProtocols = 0;
+static bool triedOpen = false;
+UINT keyMods = 0;
+UINT modifiers() { return keyMods; }
+}  // namespace winapi::detail
+
+namespace winapi {
+bool headless() { return dpy == nullptr; }
+void openDisplay()
+{
+    if (triedOpen)
+        return;
+    triedOpen = true;
+    const char *d = getenv("DISPLAY");
+    if (!d || !*d)
+        return;
+    dpy = XOpenDisplay(d);
+    if (!dpy)
+        return;
+    screen = DefaultScreen(dpy);
+    wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+}
+unsigned long xWindowOf(HWND top) { return isLive(top) ? top->xwin : 0; }
+}  // namespace winapi
+
+// ---------------------------------------------------------------- system values
+COLORREF GetSysColor(int idx)
+{
+    switch (idx) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: case COLOR_BTNTEXT: case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHTTEXT: case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_BTNSHADOW: case COLOR_GRAYTEXT: return RGB(128, 128, 128);
+    case COLOR_3DDKSHADOW: return RGB(64, 64, 64);
+    case COLOR_BTNFACE: default: return RGB(212, 208, 200);
+    }
+}
+
+int GetSystemMetrics(int idx)
+{
+    winapi::openDisplay();
+    int sw = dpy ? DisplayWidth(dpy, screen) : 1024, sh = dpy ? DisplayHeight(dpy, screen) : 768;
+    switch (idx) {
+    case SM_CXSCREEN: return sw;
+    case SM_CYSCREEN: return sh;
+    case SM_CYFULLSCREEN: return sh - 20;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: return 16;
+    case SM_CYCAPTION: return 18;
+    case SM_CYMENU: return 20;
+    case SM_CXFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    default: return 0;
+    }
+}
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    long long r = (long long)a * b;
+    return (int)((r + (r >= 0 ? c / 2 : -c / 2)) / c);
+}
+
+// ---------------------------------------------------------------- fonts
+namespace winapi {
+// The faces scripts name, mapped to the faces installed with the layer.
+static const struct { const char *face, *installed; } faceTable[] = {
+    {"Courier", "DejaVu Sans Mono"}, {"Courier New", "DejaVu Sans Mono"}, {"Fixedsys", "DejaVu Sans Mono"},
+    {"MS Sans Serif", "DejaVu Sans"}, {"Arial", "DejaVu Sans"}, {"Helvetica", "DejaVu Sans"},
+    {"System", "DejaVu Sans"}, {"Times New Roman", "DejaVu Serif"}, {"Times", "DejaVu Serif"},
+    {"", "DejaVu Sans"},
+};
+std::string mapFace(const std::string &face)
+{
+    for (auto &f : faceTable)
+        if (face == f.face)
+            return f.installed;
+    return face;
+}
+
+std::vector<std::pair<std::string, bool>> fontFamilies()
+{
+    std::vector<std::pair<std::string, bool>> out;
+    if (!FcInit())
+        return out;
+    FcPattern *pat = FcPatternCreate();
+    FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+    FcFontSet *fs = FcFontList(nullptr, pat, os);
+    for (int i = 0; fs && i < fs->nfont; i++) {
+        FcChar8 *fam = nullptr;
+        int spacing = FC_PROPORTIONAL;
+        if (FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fs->fonts[i], FC_SPACING, 0, &spacing);
+        std::string name = (const char *)fam;
+        bool fixed = spacing == FC_MONO || spacing == FC_CHARCELL;
+        bool seen = false;
+        for (auto &e : out)
+            if (e.first == name) {
+                seen = true;
+                e.second = e.second || fixed;
+            }
+        if (!seen)
+            out.emplace_back(name, fixed);
+    }
+    std::sort(out.begin(), out.end());
+    if (fs)
+        FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return out;
+}
+}  // namespace winapi
+
+static std::map<FontRec *, bool> liveFonts;
+
+HFONT CreateFontIndirect(const LOGFONT *lf)
+{
+    if (!lf)
+        return nullptr;
+    auto *f = new FontRec;
+    f->lf = *lf;
+    f->lf.lfFaceName[31] = 0;
+    liveFonts[f] = true;
+    return f;
+}
+BOOL GetFontLogFont(HFONT f, LOGFONT *lf)
+{
+    if (!f || !liveFonts.count(f) || !lf)
+        return FALSE;
+    *lf = f->lf;
+    return TRUE;
+}
+void DeleteFontObject(HFONT f)
+{
+    if (!f || !liveFonts.count(f) || f->stock)
+        return;
+    // Windows may still name the font; the record stays, its X font goes.
+    if (f->xft && dpy)
+        XftFontClose(dpy, f->xft);
+    f->xft = nullptr;
+}
+HFONT GetStockFont(int which)
+{
+    static HFONT sys = nullptr, fixed = nullptr;
+    HFONT &h = which == SYSTEM_FIXED_FONT ? fixed : sys;
+    if (!h) {
+        LOGFONT lf {};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_NORMAL;
+        strcpy(lf.lfFaceName, which == SYSTEM_FIXED_FONT ? "Courier" : "MS Sans Serif");
+        h = CreateFontIndirect(&lf);
+        h->stock = true;
+    }
+    return h;
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONT *lf)
+{
+    if (m_hObject)
+        return FALSE;
+    m_hObject = ::CreateFontIndirect(lf);
+    return m_hObject != nullptr;
+}
+BOOL CFont::CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike,
+                       BYTE charset, BYTE outPrec, BYTE clipPrec, BYTE quality, BYTE pitch, const char *face)
+{
+    LOGFONT lf {};
+    lf.lfHeight = h; lf.lfWidth = w; lf.lfEscapement = esc; lf.lfOrientation = orient; lf.lfWeight = weight;
+    lf.lfItalic = italic; lf.lfUnderline = underline; lf.lfStrikeOut = strike; lf.lfCharSet = charset;
+    lf.lfOutPrecision = outPrec; lf.lfClipPrecision = clipPrec; lf.lfQuality = quality;
+    lf.lfPitchAndFamily = pitch;
+    if (face)
+        strncpy(lf.lfFaceName, face, 31);
+    return CreateFontIndirect(&lf);
+}
+BOOL CFont::GetLogFont(LOGFONT *lf) const { return GetFontLogFont(m_hObject, lf); }
+BOOL CFont::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    DeleteFontObject(m_hObject);
+    m_hObject = nullptr;
+    return TRUE;
+}
+CFont *CFont::FromHandle(HFONT h)
+{
+    static std::map<HFONT, CFont *> wrappers;
+    if (!h)
+        return nullptr;
+    auto &w = wrappers[h];
+    if (!w) {
+        w = new CFont;
+        w->m_hObject = h;
+    }
+    return w;
+}
+
+namespace winapi::detail {
+HFONT defaultFont() { return GetStockFont(SYSTEM_FONT); }
+
+XftFont *xftFor(HFONT f)
+{
+    if (!dpy)
+        return nullptr;
+    if (!f || !liveFonts.count(f))
+        f = defaultFont();
+    if (f->xft)
+        return f->xft;
+    std::string face = winapi::mapFace(f->lf.lfFaceName);
+    double px = f->lf.lfHeight == 0 ? 12 : std::abs((double)f->lf.lfHeight);
+    if (f->lf.lfHeight > 0)
+        px *= 0.8;  // a cell height holds the character height plus leading
+    if ((f->lf.lfPitchAndFamily & 3) == FIXED_PITCH && !*f->lf.lfFaceName)
+        face = "DejaVu Sans Mono";
+    f->xft = XftFontOpen(dpy, screen, XFT_FAMILY, XftTypeString, face.c_str(), XFT_PIXEL_SIZE, XftTypeDouble, px,
+                         XFT_WEIGHT, XftTypeInteger, f->lf.lfWeight >= 600 ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
+                         XFT_SLANT, XftTypeInteger, f->lf.lfItalic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+    if (!f->xft)
+        f->xft = XftFontOpen(dpy, screen, XFT_FAMILY, XftTypeString, "DejaVu Sans", XFT_PIXEL_SIZE, XftTypeDouble,
+                             px, nullptr);
+    return f->xft;
+}
+
+int textWidth(HFONT f, const std::string &s)
+{
+    XftFont *x = xftFor(f);
+    if (!x) {
+        // headless: DejaVu Sans averages a little over half its pixel size
+        HFONT g = f && liveFonts.count(f) ? f : defaultFont();
+        double px = g->lf.lfHeight == 0 ? 12 : std::abs((double)g->lf.lfHeight);
+        return (int)std::lround(s.size() * px * 0.55);
+    }
+    XGlyphInfo gi;
+    XftTextExtentsUtf8(dpy, x, (const FcChar8 *)s.data(), (int)s.size(), &gi);
+    return gi.xOff;
+}
+
+int fontHeight(HFONT f)
+{
+    XftFont *x = xftFor(f);
+    if (!x) {
+        HFONT g = f && liveFonts.count(f) ? f : defaultFont();
+        double px = g->lf.lfHeight == 0 ? 12 : std::abs((double)g->lf.lfHeight);
+        return (int)std::lround(px * 1.17);
+    }
+    return x->ascent + x->descent;
+}
+
+unsigned long pixelOf(COLORREF c) { return ((unsigned long)GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+XftColor *xftColor(COLORREF c)
+{
+    static std::map<COLORREF, XftColor> cache;
+    auto it = cache.find(c);
+    if (it != cache.end())
+        return &it->second;
+    XRenderColor rc {(unsigned short)(GetRValue(c) * 257), (unsigned short)(GetGValue(c) * 257),
+                     (unsigned short)(GetBValue(c) * 257), 0xffff};
+    XftColor &xc = cache[c];
+    XftColorAllocValue(dpy, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen), &rc, &xc);
+    return &xc;
+}
+
+// ---------------------------------------------------------------- X windows
+void ensureXWindow(HWND w)
+{
+    winapi::openDisplay();
+    if (!dpy || w->xwin)
+        return;
+    int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
+    XSetWindowAttributes a {};
+    a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                   StructureNotifyMask | FocusChangeMask | PointerMotionMask;
+    a.override_redirect = w->cls == "#32768";
+    w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+    XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
+    XSizeHints sh {};
+    sh.flags = USPosition | USSize;
+    sh.x = w->rect.left;
+    sh.y = w->rect.top;
+    sh.width = wd;
+    sh.height = ht;
+    XSetWMNormalHints(dpy, w->xwin, &sh);
+    if (w->owner) {
+        HWND o = topLevelOf(w->owner);
+        if (o && o->xwin)
+            XSetTransientForHint(dpy, w->xwin, o->xwin);
+    }
+    XClassHint ch {(char *)"winscript", (char *)"WinScript"};
+    XSetClassHint(dpy, w->xwin, &ch);
+    w->gc = XCreateGC(dpy, w->xwin, 0, nullptr);
+    setXTitle(w);
+}
+
+void setXTitle(HWND w)
+{
+    if (dpy && w->xwin)
+        Xutf8SetWMProperties(dpy, w->xwin, w->text.c_str(), w->text.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+void resizeTop(HWND w)
+{
+    if (!dpy || !w->xwin)
+        return;
+    int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
+    XMoveResizeWindow(dpy, w->xwin, w->rect.left, w->rect.top, wd, ht);
+    w->dirty = true;
+}
+
+void mapTop(HWND w, bool show)
+{
+    if (!dpy || !w->xwin)
+        return;
+    if (show && !w->mapped) {
+        XMapRaised(dpy, w->xwin);
+        XMoveWindow(dpy, w->xwin, w->rect.left, w->rect.top);
+        w->mapped = true;
+        w->dirty = true;
+    } else if (!show && w->mapped) {
+        XUnmapWindow(dpy, w->xwin);
+        w->mapped = false;
+    }
+}
+
+void destroyTop(HWND w)
+{
+    if (!dpy || !w->xwin)
+        return;
+    if (w->xd)
+        XftDrawDestroy(w->xd);
+    if (w->pm)
+        XFreePixmap(dpy, w->pm);
+    if (w->gc)
+        XFreeGC(dpy, w->gc);
+    XDestroyWindow(dpy, w->xwin);
+    w->xd = nullptr;
+    w->pm = 0;
+    w->gc = nullptr;
+    w->xwin = 0;
+    XFlush(dpy);
+}
+}  // namespace winapi::detail
+
+// ---------------------------------------------------------------- CDC
+CDC::CDC(HWND hwnd) : m_hWnd(hwnd)
+{
+    if (isLive(hwnd)) {
+        RECT c = clientRectInTop(hwnd);
+        ox_ = c.left;
+        oy_ = c.top;
+        clip_ = c;
+        font_ = hwnd->font;
+    }
+}
+CDC::~CDC() {}
+CClientDC::CClientDC(CWnd *w) : CDC(w ? w->m_hWnd : nullptr) {}
+
+static HWND topOf(HWND w)
+{
+    while (isLive(w) && !isTop(w))
+        w = w->parent;
+    return isLive(w) ? w : nullptr;
+}
+
+static bool drawable(HWND w, HWND &top)
+{
+    top = topOf(w);
+    return dpy && top && top->pm && top->xd;
+}
+
+static void applyClip(HWND top, const RECT &clip)
+{
+    XRectangle r {(short)clip.left, (short)clip.top, (unsigned short)std::max(0L, clip.right - clip.left),
+                  (unsigned short)std::max(0L, clip.bottom - clip.top)};
+    XSetClipRectangles(dpy, top->gc, 0, 0, &r, 1, Unsorted);
+    XftDrawSetClipRectangles(top->xd, 0, 0, &r, 1);
+}
+
+void CDC::FillSolidRect(const RECT &r, COLORREF c)
+{
+    HWND top;
+    if (!drawable(m_hWnd, top))
+        return;
+    applyClip(top, clip_);
+    XSetForeground(dpy, top->gc, pixelOf(c));
+    XFillRectangle(dpy, top->pm, top->gc, r.left + ox_, r.top + oy_, std::max(0L, r.right - r.left),
+                   std::max(0L, r.bottom - r.top));
+}
+void CDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
+{
+    HWND top;
+    if (!drawable(m_hWnd, top))
+        return;
+    applyClip(top, clip_);
+    XSetForeground(dpy, top->gc, pixelOf(c));
+    XDrawLine(dpy, top->pm, top->gc, x0 + ox_, y0 + oy_, x1 + ox_, y1 + oy_);
+}
+void CDC::FrameRect3d(const RECT &r, COLORREF tl, COLORREF br)
+{
+    DrawLine(r.left, r.top, r.right - 1, r.top, tl);
+    DrawLine(r.left, r.top, r.left, r.bottom - 1, tl);
+    DrawLine(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, br);
+    DrawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
+}
+void CDC::TextOut(int x, int y, const char *text, COLORREF c)
+{
+    HWND top;
+    if (!drawable(m_hWnd, top) || !text)
+        return;
+    XftFont *f = xftFor(font_);
+    if (!f)
+        return;
+    applyClip(top, clip_);
+    XftDrawStringUtf8(top->xd, xftColor(c), f, x + ox_, y + oy_ + f->ascent, (const FcChar8 *)text,
+                      (int)strlen(text));
+}
+void CDC::DrawText(const char *text, const RECT &r, UINT align, COLORREF c)
+{
+    if (!text)
+        return;
+    std::string t;
+    for (const char *p = text; *p; p++)
+        if (*p != '&' || p[1] == '&')
+            t += *p;
+    int w = winapi::detail::textWidth(font_, t), h = fontHeight(font_);
+    int x = align == 1 ? r.left + (r.right - r.left - w) / 2 : align == 2 ? r.right - w : r.left;
+    int y = r.top + (r.bottom - r.top - h) / 2;
+    RECT saved = clip_;
+    RECT rr {r.left + ox_, r.top + oy_, r.right + ox_, r.bottom + oy_};
+    clip_ = RECT {std::max(saved.left, rr.left), std::max(saved.top, rr.top), std::min(saved.right, rr.right),
+                  std::min(saved.bottom, rr.bottom)};
+    TextOut(x, y, t.c_str(), c);
+    clip_ = saved;
+}
+CSize CDC::GetTextExtent(const char *text) const
+{
+    return CSize(winapi::detail::textWidth(font_, text ? text : ""), fontHeight(font_));
+}
+BOOL CDC::GetTextMetrics(TEXTMETRIC *tm) const
+{
+    XftFont *f = xftFor(font_);
+    int h = fontHeight(font_);
+    tm->tmHeight = h;
+    tm->tmAscent = f ? f->ascent : h * 4 / 5;
+    tm->tmDescent = h - tm->tmAscent;
+    tm->tmInternalLeading = 0;
+    tm->tmExternalLeading = 0;
+    tm->tmAveCharWidth = winapi::detail::textWidth(font_, "x");
+    tm->tmMaxCharWidth = f ? f->max_advance_width : tm->tmAveCharWidth * 2;
+    return TRUE;
+}
+CFont *CDC::SelectObject(CFont *f)
+{
+    CFont *old = CFont::FromHandle(font_);
+    font_ = f ? f->m_hObject : nullptr;
+    return old;
+}
+BOOL CDC::StretchPixels(const RECT &dst, int sw, int sh, const uint32_t *rgb)
+{
+    HWND top;
+    if (!drawable(m_hWnd, top) || sw <= 0 || sh <= 0)
+        return FALSE;
+    int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    if (dw <= 0 || dh <= 0)
+        return TRUE;
+    std::vector<uint32_t> buf((size_t)dw * dh);
+    for (int y = 0; y < dh; y++)
+        for (int x = 0; x < dw; x++)
+            buf[(size_t)y * dw + x] = rgb[(size_t)(y * (long long)sh / dh) * sw + (x * (long long)sw / dw)];
+    XImage *img = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0,
+                               (char *)buf.data(), dw, dh, 32, 0);
+    applyClip(top, clip_);
+    XPutImage(dpy, top->pm, top->gc, img, 0, 0, dst.left + ox_, dst.top + oy_, dw, dh);
+    img->data = nullptr;
+    XDestroyImage(img);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- painting
+namespace winapi {
+static void paintTree(HWND w, const RECT &clipIn)
+{
+    if (!(w->style & WS_VISIBLE) || !w->obj)
+        return;
+    RECT c = clientRectInTop(w);
+    RECT in = clientInsets(w);
+    RECT win {c.left - in.left, c.top - in.top, c.right + in.right, c.bottom + in.bottom};
+    RECT clip {std::max(clipIn.left, win.left), std::max(clipIn.top, win.top), std::min(clipIn.right, win.right),
+               std::min(clipIn.bottom, win.bottom)};
+    if (clip.right <= clip.left || clip.bottom <= clip.top)
+        return;
+    CDC dc(w);
+    dc.clip_ = clip;
+    dc.ox_ = win.left;
+    dc.oy_ = win.top;
+    // the window background and its frame, drawn in window coordinates
+    RECT all {0, 0, win.right - win.left, win.bottom - win.top};
+    dc.FillSolidRect(all, (w->style & WS_CHILD) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_BTNFACE));
+    if (w->exStyle & WS_EX_CLIENTEDGE)
+        dc.FrameRect3d(all, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    else if (in.left > 0 && (w->style & WS_BORDER))
+        dc.FrameRect3d(all, RGB(0, 0, 0), RGB(0, 0, 0));
+    if (isTop(w) && w->menu) {
+        RECT bar {0, 0, all.right, GetSystemMetrics(SM_CYMENU)};
+        paintMenuBar(w, dc, bar);
+    }
+    // client painting
+    dc.ox_ = c.left;
+    dc.oy_ = c.top;
+    dc.clip_ = RECT {std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
+                     std::min(clip.bottom, c.bottom)};
+    if (w->obj)
+        w->obj->OnPaint(&dc);
+    if (w->obj)  // non-client decorations a class draws itself
+        ;
+    for (HWND k : w->children)
+        if (isLive(k))
+            paintTree(k, dc.clip_);
+}
+
+void paintDirty()
+{
+    if (!dpy)
+        return;
+    for (HWND t : topLevelWindows()) {
+        if (!t->dirty || !t->mapped || !t->xwin)
+            continue;
+        int wd = std::max(1L, t->rect.right - t->rect.left), ht = std::max(1L, t->rect.bottom - t->rect.top);
+        if (!t->pm || t->pmw != wd || t->pmh != ht) {
+            if (t->xd)
+                XftDrawDestroy(t->xd);
+            if (t->pm)
+                XFreePixmap(dpy, t->pm);
+            t->pm = XCreatePixmap(dpy, t->xwin, wd, ht, DefaultDepth(dpy, screen));
+            t->xd = XftDrawCreate(dpy, t->pm, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+            t->pmw = wd;
+            t->pmh = ht;
+        }
+        paintTree(t, RECT {0, 0, wd, ht});
+        XSetClipMask(dpy, t->gc, None);
+        XCopyArea(dpy, t->pm, t->xwin, t->gc, 0, 0, wd, ht, 0, 0);
+        t->dirty = false;
+    }
+    XFlush(dpy);
+}
+
+bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels)
+{
+    paintDirty();
+    if (!dpy || !isLive(top) || !top->pm)
+        return false;
+    w = top->pmw;
+    h = top->pmh;
+    XImage *img = XGetImage(dpy, top->pm, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!img)
+        return false;
+    pixels.resize((size_t)w * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            pixels[(size_t)y * w + x] = (uint32_t)XGetPixel(img, x, y) & 0xFFFFFF;
+    XDestroyImage(img);
+    return true;
+}
+}  // namespace winapi
+
+// ---------------------------------------------------------------- input
+namespace winapi::detail {
+static HWND byXWindow(Window x)
+{
+    for (HWND t : winapi::topLevelWindows())
+        if (t->xwin == x)
+            return t;
+    return nullptr;
+}
+
+static UINT vkOf(KeySym ks)
+{
+    if (ks >= XK_a && ks <= XK_z)
+        return (UINT)(ks - XK_a + 'A');
+    if (ks >= XK_A && ks <= XK_Z)
+        return (UINT)(ks - XK_A + 'A');
+    if (ks >= XK_0 && ks <= XK_9)
+        return (UINT)(ks - XK_0 + '0');
+    if (ks >= XK_F1 && ks <= XK_F24)
+        return (UINT)(VK_F1 + (ks - XK_F1));
+    switch (ks) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_End: return VK_END;
+    case XK_Home: return VK_HOME;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
+    default: return 0;
+    }
+}
+
+void handleXEvents()
+{
+    while (dpy && XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        HWND t = byXWindow(e.xany.window);
+        if (!t)
+            continue;
+        switch (e.type) {
+        case Expose:
+            if (e.xexpose.count == 0)
+                t->dirty = true;
+            break;
+        case ConfigureNotify: {
+            RECT r {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
+                    e.xconfigure.y + e.xconfigure.height};
+            if (r.right - r.left != t->rect.right - t->rect.left || r.bottom - r.top != t->rect.bottom - t->rect.top) {
+                t->rect.right = t->rect.left + (r.right - r.left);
+                t->rect.bottom = t->rect.top + (r.bottom - r.top);
+                if (t->obj) {
+                    RECT cr;
+                    t->obj->GetClientRect(&cr);
+                    SendMessage(t, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.right, cr.bottom));
+                }
+                t->dirty = true;
+            }
+            break;
+        }
+        case ClientMessage:
+            if ((Atom)e.xclient.data.l[0] == wmDelete)
+                PostMessage(t, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            if (e.xbutton.button == 1 || e.xbutton.button == 3)
+                deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            char buf[16] = {0};
+            KeySym ks = 0;
+            int n = XLookupString(&e.xkey, buf, sizeof buf - 1, &ks, nullptr);
+            UINT vk = vkOf(ks);
+            UINT mods = 0;
+            if (e.xkey.state & ShiftMask) mods |= FSHIFT;
+            if (e.xkey.state & ControlMask) mods |= FCONTROL;
+            if (e.xkey.state & Mod1Mask) mods |= FALT;
+            if (e.type == KeyRelease || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+                break;
+            std::string chars(buf, n > 0 ? n : 0);
+            HWND f = GetFocus();
+            if (!f || topOf(f) != t)
+                f = t;
+            deliverKey(f, vk, mods, (mods & (FCONTROL | FALT)) ? std::string() : chars);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+}  // namespace winapi::detail
