@@ -1,0 +1,257 @@
+// The module/symbol cross-reference schema plug-in: schema records, document
+// and object classes, attribute accessors and the two listing readers'
+// actions.
+#include "modRefDoc.h"
+
+#include <tcl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+CModRefParser* ModRefParser = nullptr;
+CSizeHeader g_sizeh;
+CInputManager g_imNmInputManager;
+CInputManager g_imSizeInputManager;
+
+// ---------------------------------------------------------------------------
+// Attribute accessors.
+
+#define MODREF_ACCESSORS(Class, Word, field)                                   \
+    void Class##_get##Word(const CDataObject* o, CVariant& result)             \
+    {                                                                          \
+        result = static_cast<const Class*>(o)->field;                          \
+    }                                                                          \
+    void Class##_set##Word(CDataObject* o, const CVariant& value)              \
+    {                                                                          \
+        static_cast<Class*>(o)->field = value;                                 \
+    }
+
+MODREF_ACCESSORS(CModRefModule, Size, m_size)
+MODREF_ACCESSORS(CModRefModule, TextSize, m_textSize)
+MODREF_ACCESSORS(CModRefModule, DataSize, m_dataSize)
+MODREF_ACCESSORS(CModRefModule, BssSize, m_bssSize)
+MODREF_ACCESSORS(CModRefSymbol, Size, m_size)
+MODREF_ACCESSORS(CModRefDocument, Toolchain, m_toolchain)
+
+#define ATTR(name, Class, Word) { nullptr, name, Class##_get##Word, Class##_set##Word }
+#define ATTR_END { nullptr, nullptr, nullptr, nullptr }
+
+DAttribute CModRefModule::m_attributes[] = {
+    ATTR("size", CModRefModule, Size), ATTR("textSize", CModRefModule, TextSize),
+    ATTR("dataSize", CModRefModule, DataSize), ATTR("bssSize", CModRefModule, BssSize), ATTR_END,
+};
+DAttribute CModRefSymbol::m_attributes[] = { ATTR("size", CModRefSymbol, Size), ATTR_END };
+DAttribute CModRefDocument::m_attributes[] = { ATTR("toolchain", CModRefDocument, Toolchain), ATTR_END };
+
+// ---------------------------------------------------------------------------
+// Schema records.
+
+static DAssociationEnd imports = { nullptr, 0, "imports", &CModRefSymbol::m_typeData };
+static DAssociationEnd importedBy = { nullptr, 0, "importedBy", nullptr };
+static DAssociationEnd exports = { nullptr, 0, "exports", &CModRefSymbol::m_typeData };
+static DAssociationEnd exportedBy = { nullptr, 0, "exportedBy", nullptr };
+static DAssociationEnd declares = { nullptr, 0, "declares", &CModRefSymbol::m_typeData };
+static DAssociationEnd declaredBy = { nullptr, 0, "declaredBy", nullptr };
+static DAssociationEnd uses = { nullptr, 0, "uses", nullptr };
+static DAssociationEnd users = { nullptr, 0, "users", nullptr };
+
+static DAssociation imports_importedBy = { &imports, &importedBy };
+static DAssociation exports_exportedBy = { &exports, &exportedBy };
+static DAssociation declares_declaredBy = { &declares, &declaredBy };
+static DAssociation uses_users = { &uses, &users };
+
+static DAssociation* modules2symbols[] = {
+    &imports_importedBy, &exports_exportedBy, &declares_declaredBy, &uses_users, nullptr,
+};
+
+static DAssociationEnd* moduleEnds[] = { &imports, &exports, &declares, &uses, &users, nullptr };
+static DAssociationEnd* symbolEnds[] = { &importedBy, &exportedBy, &declaredBy, nullptr };
+static DAssociationEnd* documentEnds[] = { nullptr };
+
+DDataType CModRefModule::m_typeData = {
+    nullptr, "Module", &CModRefModule::create, moduleEnds, CModRefModule::m_attributes
+};
+DDataType CModRefSymbol::m_typeData = {
+    nullptr, "Symbol", &CModRefSymbol::create, symbolEnds, CModRefSymbol::m_attributes
+};
+DDataType CModRefDocument::m_typeData = {
+    nullptr, "ModRefDocument", nullptr, documentEnds, CModRefDocument::m_attributes
+};
+
+DDataType* CModRefDocument::m_types[] = {
+    &CModRefModule::m_typeData, &CModRefSymbol::m_typeData, &CModRefDocument::m_typeData, nullptr,
+};
+DAssociation** CModRefDocument::m_graphs[] = { modules2symbols, nullptr };
+
+DSchema CModRefDocument::m_schemaData = {
+    nullptr, "ModRefDoc", &CModRefDocument::createDocument, CModRefDocument::m_types,
+    CModRefDocument::m_graphs,
+};
+
+// ---------------------------------------------------------------------------
+// Classes.
+
+CModRefDocument::CModRefDocument() : CDataDocument(*m_schemaData.schema) {}
+
+CDataDocument* CModRefDocument::createDocument()
+{
+    return new CModRefDocument;
+}
+
+const CDataType* CModRefDocument::type() const
+{
+    return m_typeData.type;
+}
+
+int CModRefDocument::import(const char* path)
+{
+    if (!path)
+        return -1;
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return -1;
+    CModRefParser::parse(*this, file, path, CModRefParser::BY_NAME);
+    std::fclose(file);
+    return 0;
+}
+
+int CModRefDocument::importRawNm(const char* text)
+{
+    CModRefParser::parse(*this, nullptr, text, CModRefParser::NM);
+    return 0;
+}
+
+int CModRefDocument::importRawSize(const char* text)
+{
+    CModRefParser::parse(*this, nullptr, text, CModRefParser::SIZE);
+    return 0;
+}
+
+// A new object's size is the size text of the symbol line being read.
+CModRefObject::CModRefObject(long id, const char* name)
+    : CDataObject(id, name), m_size(ModRefParser ? ModRefParser->m_sizeText.c_str() : "") {}
+
+CDataObject* CModRefModule::create(long id, const char* name)
+{
+    return new CModRefModule(id, name);
+}
+
+CDataObject* CModRefSymbol::create(long id, const char* name)
+{
+    return new CModRefSymbol(id, name);
+}
+
+// ---------------------------------------------------------------------------
+// The symbol-listing reader's actions.
+
+CModRefParser::CModRefParser(CModRefDocument& doc)
+    : m_doc(doc), m_module(nullptr), m_symbol(nullptr), m_relation(nullptr),
+      m_moduleType(CModRefModule::m_typeData.type), m_symbolType(CModRefSymbol::m_typeData.type),
+      m_declares(m_moduleType->findPropertyType("declares")),
+      m_exports(m_moduleType->findPropertyType("exports")),
+      m_imports(m_moduleType->findPropertyType("imports")) {}
+
+static bool endsInSiz(const char* name)
+{
+    size_t n = name ? std::strlen(name) : 0;
+    return n >= 4 && strcasecmp(name + n - 4, ".siz") == 0;
+}
+
+int CModRefParser::parse(CModRefDocument& doc, FILE* file, const char* nameOrText, int kind)
+{
+    if (kind == BY_NAME)
+        kind = endsInSiz(nameOrText) ? SIZE : NM;
+    int result;
+    if (kind == SIZE) {
+        g_sizeh.m_doc = &doc;
+        if (file)
+            g_imSizeInputManager.SetFile(file);
+        else
+            g_imSizeInputManager.SetBuffer(nameOrText);
+        modRefSizeRestart();
+        result = yymodrefsizeparse();
+        g_imSizeInputManager.Clean();
+        g_sizeh.m_doc = nullptr;
+        return result;
+    }
+    CModRefParser parser(doc);
+    ModRefParser = &parser;
+    if (file)
+        g_imNmInputManager.SetFile(file);
+    else
+        g_imNmInputManager.SetBuffer(nameOrText);
+    modRefNmRestart();
+    result = yymodrefparse();
+    g_imNmInputManager.Clean();
+    ModRefParser = nullptr;
+    return result;
+}
+
+void CModRefParser::module(const char* name)
+{
+    // A name that already belongs to a symbol is no module.
+    m_module = dynamic_cast<CModRefModule*>(m_doc.findCreate(name, m_moduleType));
+}
+
+void CModRefParser::symbol(const char* name)
+{
+    m_symbol = dynamic_cast<CModRefSymbol*>(m_doc.findCreate(name, m_symbolType));
+    if (!m_symbol)
+        return;
+    if (!m_sizeText.empty()) {
+        const char* current = m_symbol->m_size.getTag() == CVariant::STRING
+                                  ? m_symbol->m_size.strVal() : "";
+        if (!*current ||
+            std::strtol(current, nullptr, 16) < std::strtol(m_sizeText.c_str(), nullptr, 16))
+            m_symbol->m_size = m_sizeText.c_str();
+    }
+    if (m_module && m_relation)
+        m_doc.associate(*m_relation, *m_module, *m_symbol);
+}
+
+void CModRefParser::symbolLine(const char* value, int letter, const char* name)
+{
+    const CPropertyType* relation;
+    bool weak = false;
+    if (letter == 'U')
+        relation = m_imports;
+    else if (letter == 'C')
+        relation = m_declares;
+    else if (letter == 'W') {
+        relation = m_declares;
+        weak = true;
+    } else if (letter >= 'A' && letter <= 'Z')
+        relation = m_exports;
+    else
+        return;   // local symbols are not recorded
+    m_sizeText = value ? std::string("0x") + value : std::string();
+    if (weak)
+        m_sizeText = "0x0";
+    m_relation = relation;
+    symbol(name);
+}
+
+// ---------------------------------------------------------------------------
+// The size-listing reader's action.
+
+void CSizeHeader::ProcessLine(const char* text, const char* data, const char* bss,
+                              const char* moduleName)
+{
+    CModRefModule* module = m_doc ? dynamic_cast<CModRefModule*>(m_doc->find(moduleName)) : nullptr;
+    if (!module) {
+        std::string t = std::string("Module name ") + moduleName + " in size file not found in document.";
+        modRefSizeMessage(t.c_str());
+        return;
+    }
+    module->m_textSize = text;
+    module->m_dataSize = data;
+    module->m_bssSize = bss;
+}
+
+extern "C" int Modrefdoc_Init(Tcl_Interp* interp)
+{
+    if (!Tcl_InitStubs(interp, "8.6", 0))
+        return TCL_ERROR;
+    return docRegisterSchema(interp, CModRefDocument::m_schemaData);
+}
