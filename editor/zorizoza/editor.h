@@ -1,0 +1,150 @@
+// State and helpers shared by the parts of the editor zorizoza: one editor
+// state per process, one window, one Xt event loop.
+#pragma once
+
+#include "edittext.h"
+#include "indent.h"
+#include "undo.h"
+
+#include <Xm/Xm.h>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace rivuv {
+
+// Command codes of the menu items, the file dialogs and their warnings.
+enum Command {
+    kExit = 201, kOpen = 202, kNew = 203, kClose = 204, kSave = 205, kSaveAs = 206,
+    kCut = 208, kCopy = 209, kPaste = 210, kClear = 211, kGoTo = 212, kFindAgain = 213,
+    kFind = 214, kUndo = 215, kReplace = 216, kPreferences = 218, kAbout = 222,
+    kInclude = 223, kMatch = 224, kRedo = 225,
+};
+enum DialogCode {
+    kOpenDialog = 300, kOpenWarning = 301, kNewWarning = 302, kCloseWarning = 303,
+    kExitWarning = 304, kNewDialog = 305, kSaveAsDialog = 306, kGoToDialog = 309,
+    kExistsDialog = 311, kModeDialog = 312, kExistsAsDialog = 313, kSaveWarning = 315,
+    kIncludeDialog = 317, kCreateDialog = 318,
+};
+
+// Application resources, as read at start.
+struct Resources {
+    String infoFile;
+    XFontStruct *font;
+    int indent;
+    Boolean leadingTabs;
+    Boolean trailingTabs;
+    int spaces;
+    Pixel unselectColor;
+    int openBrace;
+    int closeBrace;
+    Boolean indentCase;
+    int bufferEntries;
+};
+
+// Items of the menus whose state changes while the editor runs.
+struct MenuItems {
+    Widget close, save, saveAs, include, undo, redo, cut, copy, paste, clear;
+    Widget find, findAgain, replace, gotoLine, match;
+};
+
+struct Dialogs {
+    Widget open, include, openWarning, newFile, newWarning, exists, closeWarning, saveAs;
+    Widget saveWarning, existsAs, mode, refused, create, problem, exitWarning;
+    Widget find, findHelp, findHelpText, gotoLine, about, preferences, help, helpText;
+    Widget sigint, sigsegv, sigterm;
+    Widget findEntry, replaceEntry, findCase, startCase, regularExp;
+};
+
+struct Editor {
+    XtAppContext app = nullptr;
+    Widget shell = nullptr, mainW = nullptr, menuBar = nullptr;
+    Widget message = nullptr, line = nullptr, textForm = nullptr, text = nullptr;
+    MenuItems mi{};
+    Dialogs dlg{};
+
+    std::optional<std::string> thefile;
+    std::string filename;
+    std::optional<std::string> oldfile;
+    bool fileSaved = true;
+    bool noUndo = true;
+    int lines = 1;
+    char messageString[255] = "";
+    char gotoline[1024] = "";
+    mode_t fileMode = 0644;
+    int fileUser = -1, fileGroup = -1;
+    std::optional<std::string> theString;
+    float version = 1.2f;
+
+    // Settings.
+    IndentSettings ind;
+    int bufentr = 20;
+    XmFontList fontlist = nullptr;
+    Pixel fcol = 0, gcol = 0;
+    bool wordWrap = false;
+
+    UndoRing *ring = nullptr;
+    EditText *edit = nullptr;
+
+    // Request pipe.
+    std::string pipeloc;
+    int pipeFD = -1;
+    int answer = 0;
+};
+
+extern Editor ed;
+
+// Status label: the text is kept in messageString (cut to fit).
+void showStatus(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void showMessageString();
+// Appends to messageString (cut to fit).
+void appendStatus(const char *s);
+// Line label: " Line:  %4d" with the given number.
+void showLine(int n, const char *fmt = " Line:  %4d");
+void setSensitive(Widget w, bool on);
+void setLabel(Widget w, const char *text);
+void bell();
+void setIconFileName(const std::string &name);
+void wordWrap(bool on);
+void createText(Widget parent, bool wrap);
+
+// Parts, each in its own file.
+Widget createMenuBar(Widget mainW);
+void createMenuDialogs(Widget parent);
+void menuCB(Widget w, XtPointer code, XtPointer cbs);
+void showDialog(Widget d);
+void openUndoBuffer();
+void closeUndoBuffer();
+void initUndoBuffer();
+void undoStoreCB(Widget w, XtPointer, XtPointer cbs);
+void motionCB(Widget w, XtPointer, XtPointer cbs);
+void doUndo(Time t);
+void doRedo(Time t);
+
+bool openFile(const std::string &path, bool include);
+bool newFile();
+bool saveFile();
+void closeFile();
+void fileCommand(int code);
+void dialogAccept(int code, Widget w, XtPointer cbs);
+void dialogApply(int code);
+void dialogCancel(int code);
+
+Widget createFindDialog(Widget parent);
+Widget createHelpDialog(Widget parent, const char *name, Widget *textOut);
+void findCommand(int code, Time t);
+bool gotoString(const std::string &s);
+
+Widget createPreferencesDialog(Widget parent, const char *name);
+
+void openPipeForRead(bool atStart);
+void removePipe();
+
+void registerActions();
+void installSignals();
+void armSignals();
+
+// Makes an XmString from text in which "\n" separates lines.
+XmString xms(const char *text);
+
+}  // namespace rivuv

@@ -1,0 +1,468 @@
+// Opening, including, starting, saving and closing files, and what the
+// File menu's dialogs and "Save Changes?" warnings decide.
+#include "editor.h"
+
+#include <Xm/FileSB.h>
+#include <Xm/MessageB.h>
+#include <Xm/SelectioB.h>
+#include <Xm/Text.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rivuv {
+
+namespace {
+
+// The editing controls that follow whether a file is open.
+void editingControls(bool on, bool withClear)
+{
+    MenuItems &m = ed.mi;
+    for (Widget w : {ed.text, m.cut, m.copy, m.paste, m.find, m.gotoLine, m.close, m.include})
+        setSensitive(w, on);
+    if (withClear)
+        setSensitive(m.clear, on);
+}
+
+// Replaces the whole text; the program's own replacements are not edits.
+void setWholeText(const std::string &s)
+{
+    ed.noUndo = true;
+    std::string copy = s;
+    XmTextSetString(ed.text, copy.data());
+    ed.noUndo = false;
+}
+
+void startLines()
+{
+    ed.lines = 1;
+    showLine(1);
+}
+
+// Line ends: a CR LF pair becomes one line end, a lone CR a line end.
+std::string unixLineEnds(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); i++) {
+        if (in[i] == '\r') {
+            out += '\n';
+            if (i + 1 < in.size() && in[i + 1] == '\n')
+                i++;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+bool readAll(int fd, std::string &out)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buf, size_t(n));
+    }
+}
+
+bool writeAll(int fd, const std::string &s)
+{
+    const char *p = s.data();
+    size_t left = s.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+std::string dirOf(const std::string &path)
+{
+    size_t s = path.rfind('/');
+    return s == std::string::npos ? "" : path.substr(0, s + 1);
+}
+
+std::string selectedName(XtPointer cbs)
+{
+    auto *fs = static_cast<XmFileSelectionBoxCallbackStruct *>(cbs);
+    char *s = nullptr;
+    if (fs && fs->value)
+        XmStringGetLtoR(fs->value, (char *)XmFONTLIST_DEFAULT_TAG, &s);
+    std::string r = s ? s : "";
+    XtFree(s);
+    return r;
+}
+
+bool modified() { return !ed.fileSaved; }
+
+// Saves after the file's owner got write permission, which the saved
+// file then loses again (it gets the mode it was opened with).
+void saveWithPermission()
+{
+    if (!ed.thefile)
+        return;
+    chmod(ed.thefile->c_str(), ed.fileMode | S_IWUSR);
+    if (access(ed.thefile->c_str(), W_OK) != 0) {
+        showDialog(ed.dlg.refused);
+        return;
+    }
+    saveFile();
+}
+
+}  // namespace
+
+bool openFile(const std::string &path, bool include)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            char msg[1100];
+            snprintf(msg, sizeof msg, "The file %s doesn't exist.", path.c_str());
+            XmString s = xms(msg);
+            XtVaSetValues(ed.dlg.create, XmNmessageString, s, NULL);
+            XmStringFree(s);
+            showDialog(ed.dlg.create);
+        } else {
+            showDialog(ed.dlg.problem);
+        }
+        return false;
+    }
+    showStatus(include ? " Included:  %s" : " Opened:  %s", path.c_str());
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        appendStatus("  File status problem.");
+        close(fd);
+        showMessageString();
+        return false;
+    }
+    std::string data;
+    bool ok = !S_ISDIR(st.st_mode) && readAll(fd, data);
+    close(fd);
+    if (!ok) {
+        showDialog(ed.dlg.problem);
+        return false;
+    }
+    std::string text = unixLineEnds(data);
+    if (include) {
+        XmTextInsert(ed.text, XmTextGetInsertionPosition(ed.text), text.data());
+    } else {
+        ed.fileMode = st.st_mode & 07777;
+        ed.fileUser = int(st.st_uid);
+        ed.fileGroup = int(st.st_gid);
+        setWholeText(text);
+        ed.fileSaved = true;
+        startLines();
+        initUndoBuffer();
+        setSensitive(ed.mi.undo, false);
+        setSensitive(ed.mi.redo, false);
+        setSensitive(ed.mi.save, false);
+    }
+    editingControls(true, true);
+    showMessageString();
+    if (!include)
+        setIconFileName(path);
+    return true;
+}
+
+bool newFile()
+{
+    ed.fileMode = 0644;
+    if (ed.thefile && access(ed.thefile->c_str(), F_OK) == 0)
+        return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    ed.fileMode = 0644 & ~mask;
+    ed.fileUser = ed.fileGroup = -1;
+    editingControls(true, false);
+    initUndoBuffer();
+    showStatus(" New file:  %s", ed.thefile ? ed.thefile->c_str() : "");
+    setIconFileName(ed.thefile ? *ed.thefile : "");
+    return true;
+}
+
+// The text goes to a new temporary file beside the file, which takes the
+// file's place by a rename only when every byte was written and synced.
+// Any failure removes the temporary and keeps the file, the text and its
+// modified state.
+bool saveFile()
+{
+    if (!ed.thefile)
+        return false;
+    const std::string &file = *ed.thefile;
+    if (access(file.c_str(), F_OK) == 0 && access(file.c_str(), W_OK) != 0) {
+        showDialog(ed.dlg.mode);
+        return false;
+    }
+    std::string tmp = dirOf(file) + "tvXXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            showStatus("   \aWarning: unable to create temp file %stvXXXXXX", dirOf(file).c_str());
+        } else {
+            appendStatus("   \aWarning: unable to open temp file, text not saved.");
+            showMessageString();
+        }
+        showDialog(ed.dlg.saveWarning);
+        return false;
+    }
+    fchmod(fd, ed.fileMode);
+    showStatus(" Saved:  %s", file.c_str());
+    std::string text = ed.edit->text();
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    const char *failed = nullptr;
+    int err = 0;
+    if (!writeAll(fd, text))
+        failed = "write";
+    else if (fsync(fd) != 0)
+        failed = "sync";
+    err = errno;
+    if (!failed) {
+        if (fchmod(fd, ed.fileMode) != 0) {
+        }
+        if (fchown(fd, uid_t(ed.fileUser), gid_t(ed.fileGroup)) != 0) {
+        }
+    }
+    if (close(fd) != 0 && !failed) {
+        failed = "close";
+        err = errno;
+    }
+    if (failed) {
+        unlink(tmp.c_str());
+        showStatus("   \aWarning: unable to %s %s (%s), text not saved.", failed, tmp.c_str(), strerror(err));
+        return false;
+    }
+    if (rename(tmp.c_str(), file.c_str()) != 0) {
+        err = errno;
+        unlink(tmp.c_str());
+        appendStatus("   \aWarning: unable to rename file.");
+        fprintf(stderr, "\n  Warning: could not rename %s to %s: %s\n", tmp.c_str(), file.c_str(), strerror(err));
+        showMessageString();
+        return false;
+    }
+    ed.fileSaved = true;
+    showMessageString();
+    setSensitive(ed.mi.save, false);
+    setIconFileName(file);
+    return true;
+}
+
+void closeFile()
+{
+    setWholeText("");
+    ed.fileSaved = true;
+    ed.thefile.reset();
+    setIconFileName("rivuv");
+    editingControls(false, false);
+    setSensitive(ed.mi.undo, false);
+    setSensitive(ed.mi.redo, false);
+}
+
+void fileCommand(int code)
+{
+    switch (code) {
+    case kOpen:
+        XmFileSelectionDoSearch(ed.dlg.open, nullptr);
+        showDialog(ed.dlg.open);
+        if (modified())
+            showDialog(ed.dlg.openWarning);
+        break;
+    case kNew: {
+        Widget t = XmSelectionBoxGetChild(ed.dlg.newFile, XmDIALOG_TEXT);
+        XmTextSetString(t, (char *)(ed.thefile ? ed.thefile->c_str() : ""));
+        showDialog(ed.dlg.newFile);
+        if (modified())
+            showDialog(ed.dlg.newWarning);
+        break;
+    }
+    case kClose:
+        if (!modified()) {
+            closeFile();
+            showStatus(" Editing:");
+        } else {
+            showDialog(ed.dlg.closeWarning);
+        }
+        break;
+    case kSave:
+        saveFile();
+        break;
+    case kSaveAs: {
+        Widget t = XmFileSelectionBoxGetChild(ed.dlg.saveAs, XmDIALOG_TEXT);
+        XmTextSetString(t, (char *)(ed.thefile ? ed.thefile->c_str() : ""));
+        showDialog(ed.dlg.saveAs);
+        break;
+    }
+    case kInclude:
+        XmFileSelectionDoSearch(ed.dlg.include, nullptr);
+        showDialog(ed.dlg.include);
+        break;
+    case kExit:
+        if (!modified()) {
+            closeFile();
+            closeUndoBuffer();
+            exit(0);
+        }
+        showDialog(ed.dlg.exitWarning);
+        break;
+    }
+}
+
+void dialogAccept(int code, Widget w, XtPointer cbs)
+{
+    switch (code) {
+    case kOpenDialog:
+        ed.thefile = selectedName(cbs);
+        XtUnmanageChild(w);
+        openFile(*ed.thefile, false);
+        break;
+    case kIncludeDialog:
+        XtUnmanageChild(w);
+        openFile(selectedName(cbs), true);
+        break;
+    case kNewDialog: {
+        ed.oldfile = ed.thefile;
+        ed.thefile = selectedName(cbs);
+        if (newFile()) {
+            ed.oldfile.reset();
+            setWholeText("");
+            ed.fileSaved = true;
+            startLines();
+        } else {
+            showDialog(ed.dlg.exists);
+        }
+        break;
+    }
+    case kExistsDialog:
+        ed.oldfile.reset();
+        ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
+        editingControls(true, false);
+        ed.fileSaved = true;
+        showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
+        break;
+    case kSaveAsDialog:
+        ed.oldfile = ed.thefile;
+        ed.thefile = selectedName(cbs);
+        XtUnmanageChild(w);
+        if (newFile()) {
+            ed.oldfile.reset();
+            saveFile();
+        } else {
+            showDialog(ed.dlg.existsAs);
+        }
+        break;
+    case kExistsAsDialog:
+        ed.oldfile.reset();
+        saveFile();
+        break;
+    case kModeDialog:
+        saveWithPermission();
+        break;
+    case kCreateDialog:
+        if (newFile()) {
+            setWholeText("");
+            ed.fileSaved = true;
+            startLines();
+        }
+        break;
+    case kOpenWarning:
+        // A request waiting for this answer opens its file only after the
+        // unsaved text is safe.
+        if (saveFile()) {
+            closeFile();
+            ed.fileSaved = true;
+            ed.answer = 1;
+        }
+        break;
+    case kNewWarning:
+        if (saveFile()) {
+            closeFile();
+            ed.fileSaved = true;
+        }
+        break;
+    case kCloseWarning:
+        if (saveFile()) {
+            std::string status = ed.messageString;
+            closeFile();
+            ed.fileSaved = true;
+            showStatus("%s", status.c_str());
+        }
+        break;
+    case kExitWarning:
+        if (saveFile()) {
+            closeFile();
+            closeUndoBuffer();
+            exit(0);
+        }
+        break;
+    }
+}
+
+void dialogApply(int code)
+{
+    switch (code) {
+    case kOpenWarning:
+        closeFile();
+        ed.fileSaved = true;
+        XtUnmanageChild(ed.dlg.openWarning);
+        ed.answer = 1;
+        break;
+    case kNewWarning:
+        closeFile();
+        ed.fileSaved = true;
+        XtUnmanageChild(ed.dlg.newWarning);
+        break;
+    case kCloseWarning:
+        closeFile();
+        ed.fileSaved = true;
+        setSensitive(ed.mi.save, false);
+        showStatus("Editing: None");
+        XtUnmanageChild(ed.dlg.closeWarning);
+        break;
+    case kExitWarning:
+        closeFile();
+        closeUndoBuffer();
+        XtUnmanageChild(ed.dlg.exitWarning);
+        exit(0);
+    }
+}
+
+void dialogCancel(int code)
+{
+    switch (code) {
+    case kOpenWarning:
+        XtUnmanageChild(ed.dlg.open);
+        ed.answer = 0;
+        break;
+    case kNewWarning:
+        XtUnmanageChild(ed.dlg.newFile);
+        break;
+    case kExistsDialog:
+    case kExistsAsDialog:
+        ed.thefile = ed.oldfile;
+        ed.oldfile.reset();
+        break;
+    case kCloseWarning:
+        break;
+    }
+}
+
+}  // namespace rivuv

@@ -1,0 +1,211 @@
+// The Find/Replace dialog, Find Again, Replace, Go To and Match.
+#include "editor.h"
+#include "search.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/SelectioB.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <cstdio>
+
+namespace rivuv {
+
+namespace {
+
+SearchOptions options()
+{
+    SearchOptions o;
+    o.ignoreCase = XmToggleButtonGetState(ed.dlg.findCase);
+    o.regexp = XmToggleButtonGetState(ed.dlg.regularExp);
+    return o;
+}
+
+std::string fieldText(Widget f)
+{
+    char *s = XmTextFieldGetString(f);
+    std::string r = s ? s : "";
+    XtFree(s);
+    return r;
+}
+
+// Searches the current text; rings the bell when nothing is found and
+// writes a bad pattern's error to standard error.
+bool findString(Time t)
+{
+    if (!ed.theString) {
+        bell();
+        ed.edit->clearSelection(t);
+        return false;
+    }
+    std::string err;
+    Found f = rivuv::findString(*ed.edit, *ed.theString, options(), t, &err);
+    if (f == Found::BadPattern) {
+        fprintf(stderr, "%.255s\n", err.c_str());
+        return false;
+    }
+    if (f == Found::No)
+        bell();
+    return f == Found::Yes;
+}
+
+void topOfFile()
+{
+    if (XmToggleButtonGetState(ed.dlg.startCase)) {
+        moveTo(*ed.edit, 0);
+        XmToggleButtonSetState(ed.dlg.startCase, False, False);
+    }
+}
+
+Time cbTime(XtPointer data)
+{
+    auto *cbs = static_cast<XmAnyCallbackStruct *>(data);
+    if (cbs && cbs->event && (cbs->event->type == KeyPress || cbs->event->type == KeyRelease))
+        return cbs->event->xkey.time;
+    if (cbs && cbs->event && (cbs->event->type == ButtonPress || cbs->event->type == ButtonRelease))
+        return cbs->event->xbutton.time;
+    return XtLastTimestampProcessed(XtDisplay(ed.shell));
+}
+
+void replaceButtons(bool on)
+{
+    setSensitive(XmSelectionBoxGetChild(ed.dlg.find, XmDIALOG_APPLY_BUTTON), on);
+    setSensitive(XmSelectionBoxGetChild(ed.dlg.find, XmDIALOG_CANCEL_BUTTON), on);
+}
+
+void findCB(Widget, XtPointer, XtPointer data)
+{
+    ed.theString = fieldText(ed.dlg.findEntry);
+    topOfFile();
+    findString(cbTime(data));
+    setSensitive(ed.mi.findAgain, true);
+    setSensitive(ed.mi.replace, true);
+    replaceButtons(true);
+}
+
+void replaceCB(Widget, XtPointer, XtPointer data)
+{
+    replaceSelection(*ed.edit, fieldText(ed.dlg.replaceEntry));
+    findString(cbTime(data) + 2);
+}
+
+void replaceAllCB(Widget, XtPointer, XtPointer data)
+{
+    ed.theString = fieldText(ed.dlg.findEntry);
+    std::string with = fieldText(ed.dlg.replaceEntry);
+    topOfFile();
+    setSensitive(ed.mi.findAgain, true);
+    Found last;
+    std::string err;
+    replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
+    if (last == Found::BadPattern)
+        fprintf(stderr, "%.255s\n", err.c_str());
+    else if (last == Found::No)
+        bell();
+}
+
+void doneCB(Widget, XtPointer, XtPointer) { XtUnmanageChild(ed.dlg.find); }
+void findHelpCB(Widget, XtPointer, XtPointer) { showDialog(ed.dlg.findHelp); }
+
+Widget labelled(Widget parent, const char *name, const char *text, WidgetClass cls)
+{
+    XmString s = xms(text);
+    Widget w = XtVaCreateManagedWidget(name, cls, parent, XmNlabelString, s, NULL);
+    XmStringFree(s);
+    return w;
+}
+
+}  // namespace
+
+Widget createFindDialog(Widget parent)
+{
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL); n++;
+    Widget d = XmCreatePromptDialog(parent, (String) "Find", a, n);
+    XtVaSetValues(XtParent(d), XmNtitle, "Find/Replace", NULL);
+    Widget box = XtVaCreateManagedWidget("box", xmRowColumnWidgetClass, d, XmNorientation, XmVERTICAL, NULL);
+    Widget work = XtVaCreateManagedWidget("workarea", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL,
+                                          XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2, NULL);
+    Widget l1 = labelled(work, "label", "Find Text:", xmLabelWidgetClass);
+    ed.dlg.findEntry = XtVaCreateManagedWidget("find_entry", xmTextFieldWidgetClass, work, NULL);
+    Widget l2 = labelled(work, "label", "Replace With:", xmLabelWidgetClass);
+    ed.dlg.replaceEntry = XtVaCreateManagedWidget("replace_entry", xmTextFieldWidgetClass, work, NULL);
+    XtVaSetValues(l1, XmNalignment, XmALIGNMENT_END, NULL);
+    XtVaSetValues(l2, XmNalignment, XmALIGNMENT_END, NULL);
+    Widget b1 = XtVaCreateManagedWidget("buttonarea", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, NULL);
+    ed.dlg.findCase = labelled(b1, "find_case", "Ignore case ", xmToggleButtonWidgetClass);
+    ed.dlg.startCase = labelled(b1, "start_case", "Top of file", xmToggleButtonWidgetClass);
+    Widget b2 = XtVaCreateManagedWidget("buttonarea", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, NULL);
+    ed.dlg.regularExp = labelled(b2, "regular_exp", "Use RegExp", xmToggleButtonWidgetClass);
+    Widget help = labelled(b2, "Help", "RegExp", xmPushButtonWidgetClass);
+    XtAddCallback(help, XmNactivateCallback, findHelpCB, nullptr);
+
+    Widget ok = XmSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON);
+    Widget apply = XmSelectionBoxGetChild(d, XmDIALOG_APPLY_BUTTON);
+    Widget cancel = XmSelectionBoxGetChild(d, XmDIALOG_CANCEL_BUTTON);
+    Widget done = XmSelectionBoxGetChild(d, XmDIALOG_HELP_BUTTON);
+    XtManageChild(apply);
+    setLabel(ok, "Find");
+    setLabel(apply, "Replace");
+    setLabel(cancel, "Replace All");
+    setLabel(done, "Done");
+    XtUnmanageChild(XmSelectionBoxGetChild(d, XmDIALOG_TEXT));
+    XtUnmanageChild(XmSelectionBoxGetChild(d, XmDIALOG_SELECTION_LABEL));
+    XtAddCallback(d, XmNokCallback, findCB, nullptr);
+    XtAddCallback(d, XmNapplyCallback, replaceCB, nullptr);
+    XtAddCallback(d, XmNcancelCallback, replaceAllCB, nullptr);
+    XtAddCallback(d, XmNhelpCallback, doneCB, nullptr);
+    XtSetSensitive(apply, False);
+    XtSetSensitive(cancel, False);
+    for (Widget w : {ed.dlg.findEntry, ed.dlg.replaceEntry, ed.dlg.findCase, ed.dlg.startCase, ed.dlg.regularExp,
+                     ok, apply, cancel, done})
+        XmAddTabGroup(w);
+    ed.dlg.find = d;
+    return d;
+}
+
+bool gotoString(const std::string &s)
+{
+    GotoResult r = rivuv::gotoString(*ed.edit, s);
+    if (r == GotoResult::Bell)
+        bell();
+    return r == GotoResult::Moved;
+}
+
+void findCommand(int code, Time t)
+{
+    switch (code) {
+    case kFind: {
+        setSensitive(ed.mi.findAgain, false);
+        setSensitive(ed.mi.replace, false);
+        replaceButtons(false);
+        XmTextFieldSetSelection(ed.dlg.findEntry, 0, XmTextFieldGetLastPosition(ed.dlg.findEntry), t);
+        showDialog(ed.dlg.find);
+        break;
+    }
+    case kFindAgain:
+        if (ed.theString)
+            findString(t + 1);
+        break;
+    case kReplace:
+        replaceSelection(*ed.edit, fieldText(ed.dlg.replaceEntry));
+        if (ed.theString)
+            findString(t);
+        break;
+    case kGoTo: {
+        Widget f = XmSelectionBoxGetChild(ed.dlg.gotoLine, XmDIALOG_TEXT);
+        XmTextSetSelection(f, 0, XmTextGetLastPosition(f), t);
+        showDialog(ed.dlg.gotoLine);
+        break;
+    }
+    case kMatch:
+        matchBracket(*ed.edit, t);
+        break;
+    }
+}
+
+}  // namespace rivuv

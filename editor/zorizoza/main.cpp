@@ -1,0 +1,327 @@
+// zorizoza: a single-window Motif text editor for C sources.
+//
+//   zorizoza [toolkit options] [file [line]]
+//
+// Start-up order: signals and the exit hook, the toolkit, the window
+// manager's close, the icon, resources, actions, the main window, the
+// request pipe, then the file of the command line and the event loop.
+#include "editor.h"
+#include "request.h"
+
+#include <navbase/fault.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Frame.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/MainW.h>
+#include <Xm/PanedW.h>
+#include <Xm/Protocols.h>
+#include <Xm/Text.h>
+#include <X11/Xatom.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace rivuv {
+
+Editor ed;
+
+namespace {
+
+// A page with a folded corner over two lines of text.
+const unsigned char rivuv32x32_bits[] = {
+    0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x1f, 0x00, 0x08, 0x00, 0x30, 0x00, 0x08, 0x00, 0x50, 0x00,
+    0x08, 0x00, 0x90, 0x00, 0x08, 0x00, 0x10, 0x01, 0x08, 0x00, 0xf0, 0x03, 0x08, 0x00, 0x00, 0x02,
+    0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0x7f, 0x02, 0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0x0f, 0x02,
+    0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0xff, 0x02, 0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0x3f, 0x02,
+    0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0xff, 0x02, 0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0x03, 0x02,
+    0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0x7f, 0x02, 0x08, 0x00, 0x00, 0x02, 0xc8, 0xff, 0xff, 0x02,
+    0x08, 0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x02,
+    0xf8, 0xff, 0xff, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+String fallbacks[] = {
+    (String) "Rivuv*fontList: -*-helvetica-bold-r-normal-*-14-*-*-*-*-*-iso8859-1",
+    (String) "*font: -*-courier-medium-r-normal-*-14-*-*-*-*-*-iso8859-1",
+    (String) "Rivuv*background: grey",
+    (String) "Rivuv*foreground: black",
+    (String) "Rivuv*text.background: #c1adad",
+    (String) "Rivuv*find_entry.background: #c1adad",
+    (String) "Rivuv*replace_entry.background: #c1adad",
+    (String) "Rivuv*message_form.background: #c1adad",
+    (String) "Rivuv*message.background: #c1adad",
+    (String) "Rivuv*line.background: #c1adad",
+    (String) "Rivuv*leadingTabs: True",
+    (String) "Rivuv*trailingTabs: True",
+    (String) "*unselectColor: Grey70",
+    (String) "*Find.autoUnmanage: False",
+    (String) "*GoTo.autoUnmanage: True",
+    (String) "*Open.acceleratorText: Ctrl+O",
+    (String) "*Open.accelerator: Ctrl<Key>O",
+    (String) "*New.acceleratorText: Ctrl+N",
+    (String) "*New.accelerator: Ctrl<Key>N",
+    (String) "*Save.acceleratorText: Ctrl+S",
+    (String) "*Save.accelerator: Ctrl<Key>S",
+    (String) "*SaveAs.acceleratorText: Ctrl+A",
+    (String) "*SaveAs.accelerator: Ctrl<Key>A",
+    (String) "*Include.acceleratorText: Ctrl+I",
+    (String) "*Include.accelerator: Ctrl<Key>I",
+    (String) "*Exit.acceleratorText: Ctrl+Q",
+    (String) "*Exit.accelerator: Ctrl<Key>Q",
+    (String) "*Undo.acceleratorText: Ctrl+Z",
+    (String) "*Undo.accelerator: Ctrl<Key>Z",
+    (String) "*Redo.acceleratorText: Ctrl+Shift+Z",
+    (String) "*Redo.accelerator: Ctrl Shift<Key>Z",
+    (String) "*Cut.acceleratorText: Ctrl+X",
+    (String) "*Cut.accelerator: Ctrl<Key>X",
+    (String) "*Copy.acceleratorText: Ctrl+C",
+    (String) "*Copy.accelerator: Ctrl<Key>C",
+    (String) "*Paste.acceleratorText: Ctrl+V",
+    (String) "*Paste.accelerator: Ctrl<Key>V",
+    (String) "*Find.acceleratorText: Ctrl+F",
+    (String) "*Find.accelerator: Ctrl<Key>F",
+    (String) "*FindA.acceleratorText: Ctrl+G",
+    (String) "*FindA.accelerator: Ctrl<Key>G",
+    (String) "*Replace.acceleratorText: Ctrl+R",
+    (String) "*Replace.accelerator: Ctrl<Key>R",
+    (String) "*GoTo.acceleratorText: Ctrl+J",
+    (String) "*GoTo.accelerator: Ctrl<Key>J",
+    (String) "*Match.acceleratorText: Ctrl+M",
+    (String) "*Match.accelerator: Ctrl<Key>M",
+    nullptr,
+};
+
+Resources res;
+
+#define OFF(f) XtOffsetOf(Resources, f)
+XtResource resources[] = {
+    {(String) "infoFile", (String) "InfoFile", XtRString, sizeof(String), OFF(infoFile), XtRString, (XtPointer) ""},
+    {(String) "font", (String) "Font", XtRFontStruct, sizeof(XFontStruct *), OFF(font), XtRString, (XtPointer) "fixed"},
+    {(String) "indent", (String) "Indent", (String) "Indent", sizeof(int), OFF(indent), XtRString, (XtPointer) "regular"},
+    {(String) "leadingTabs", (String) "LeadingTabs", XtRBoolean, sizeof(Boolean), OFF(leadingTabs), XtRString, (XtPointer) "False"},
+    {(String) "trailingTabs", (String) "TrailingTabs", XtRBoolean, sizeof(Boolean), OFF(trailingTabs), XtRString, (XtPointer) "True"},
+    {(String) "spaces", (String) "Spaces", XtRInt, sizeof(int), OFF(spaces), XtRString, (XtPointer) "4"},
+    {(String) "unselectColor", (String) "UnselectColor", XtRPixel, sizeof(Pixel), OFF(unselectColor), XtRString, (XtPointer) "White"},
+    {(String) "openBrace", (String) "OpenBrace", XtRInt, sizeof(int), OFF(openBrace), XtRString, (XtPointer) "2"},
+    {(String) "closeBrace", (String) "CloseBrace", XtRInt, sizeof(int), OFF(closeBrace), XtRString, (XtPointer) "0"},
+    {(String) "indentCase", (String) "IndentCase", XtRBoolean, sizeof(Boolean), OFF(indentCase), XtRString, (XtPointer) "False"},
+    {(String) "bufferEntries", (String) "BufferEntries", XtRInt, sizeof(int), OFF(bufferEntries), XtRString, (XtPointer) "20"},
+};
+#undef OFF
+
+// String to Indent: "regular", "smart" or "syntax", compared on their
+// leading characters only.
+Boolean CvtStringToIndent(Display *dpy, XrmValue *, Cardinal *, XrmValue *from, XrmValue *to, XtPointer *)
+{
+    static int value;
+    const char *s = static_cast<const char *>(static_cast<void *>(from->addr));
+    if (!s)
+        s = "";
+    if (strncmp(s, "regular", 7) == 0)
+        value = kRegular;
+    else if (strncmp(s, "smart", 5) == 0)
+        value = kSmart;
+    else if (strncmp(s, "syntax", 6) == 0)
+        value = kSyntax;
+    else {
+        XtDisplayStringConversionWarning(dpy, (String)s, (String) "Indent");
+        return False;
+    }
+    if (to->addr) {
+        if (to->size < sizeof(int)) {
+            to->size = sizeof(int);
+            return False;
+        }
+        *reinterpret_cast<int *>(to->addr) = value;
+    } else {
+        to->addr = reinterpret_cast<XPointer>(&value);
+    }
+    to->size = sizeof(int);
+    return True;
+}
+
+// Settings out of range would divide by zero (spaces) or leave the undo
+// ring without a record (bufferEntries): they are corrected, with a warning.
+void takeSettings()
+{
+    ed.ind.style = res.indent;
+    ed.ind.leadingTabs = res.leadingTabs;
+    ed.ind.trailingTabs = res.trailingTabs;
+    ed.ind.tabSpaces = res.spaces;
+    if (res.spaces < kMinTabSpaces || res.spaces > kMaxTabSpaces) {
+        ed.ind.tabSpaces = res.spaces < kMinTabSpaces ? kMinTabSpaces : kMaxTabSpaces;
+        fprintf(stderr, "zorizoza: warning: spaces %d is outside 1 to 15; using %d\n", res.spaces,
+                ed.ind.tabSpaces);
+    }
+    ed.ind.openBrace = res.openBrace;
+    ed.ind.closeBrace = res.closeBrace;
+    ed.ind.indentCase = res.indentCase;
+    ed.bufentr = res.bufferEntries;
+    if (res.bufferEntries < kMinUndoEntries) {
+        ed.bufentr = kMinUndoEntries;
+        fprintf(stderr, "zorizoza: warning: bufferEntries %d is below %d; using %d\n", res.bufferEntries,
+                kMinUndoEntries, kMinUndoEntries);
+    }
+    ed.gcol = res.unselectColor;
+    ed.fcol = BlackPixelOfScreen(XtScreen(ed.shell));
+    ed.fontlist = XmFontListCreate(res.font, (XmStringCharSet)XmSTRING_DEFAULT_CHARSET);
+}
+
+void initFrontEnd()
+{
+    ed.mainW = XtVaCreateManagedWidget("MainW", xmMainWindowWidgetClass, ed.shell,
+                                       XmNshadowThickness, 1, XmNshadowType, XmSHADOW_IN,
+                                       XmNdefaultFontList, ed.fontlist, NULL);
+    ed.menuBar = createMenuBar(ed.mainW);
+    createMenuDialogs(ed.mainW);
+
+    Widget frame = XtVaCreateManagedWidget("message_frame", xmFrameWidgetClass, ed.mainW,
+                                           XmNshadowType, XmSHADOW_IN, NULL);
+    Widget form = XtVaCreateManagedWidget("message_form", xmFormWidgetClass, frame, NULL);
+    char version[64];
+    snprintf(version, sizeof version, " Rivuv Version %1.2f", double(ed.version));
+    XmString s = xms(version);
+    ed.message = XtVaCreateManagedWidget("message", xmLabelWidgetClass, form, XmNlabelString, s,
+                                         XmNleftAttachment, XmATTACH_FORM, XmNalignment,
+                                         XmALIGNMENT_BEGINNING, NULL);
+    XmStringFree(s);
+    s = xms(" Line:    1");
+    ed.line = XtVaCreateManagedWidget("message", xmLabelWidgetClass, form, XmNlabelString, s,
+                                      XmNrightAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_END,
+                                      NULL);
+    XmStringFree(s);
+
+    ed.textForm = XtVaCreateManagedWidget("text_form", xmPanedWindowWidgetClass, ed.mainW, NULL);
+    createText(ed.textForm, false);
+    XtVaSetValues(ed.mainW, XmNmenuBar, ed.menuBar, XmNmessageWindow, frame, XmNworkWindow, ed.textForm,
+                  NULL);
+    openUndoBuffer();
+    XmAddTabGroup(ed.text);
+    setSensitive(ed.text, false);
+    setSensitive(ed.mi.close, false);
+    setSensitive(ed.mi.include, false);
+}
+
+}  // namespace
+
+XmString xms(const char *text) { return XmStringCreateLtoR((char *)text, (char *)XmFONTLIST_DEFAULT_TAG); }
+
+void setLabel(Widget w, const char *text)
+{
+    XmString s = xms(text);
+    XtVaSetValues(w, XmNlabelString, s, NULL);
+    XmStringFree(s);
+}
+
+void showMessageString()
+{
+    if (ed.message)
+        setLabel(ed.message, ed.messageString);
+}
+
+void showStatus(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(ed.messageString, sizeof ed.messageString, fmt, ap);
+    va_end(ap);
+    showMessageString();
+}
+
+void appendStatus(const char *s)
+{
+    size_t l = strlen(ed.messageString);
+    snprintf(ed.messageString + l, sizeof ed.messageString - l, "%s", s);
+}
+
+void showLine(int n, const char *fmt)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, fmt, n);
+    if (ed.line)
+        setLabel(ed.line, buf);
+}
+
+void setSensitive(Widget w, bool on)
+{
+    if (w)
+        XtSetSensitive(w, on);
+}
+
+void bell()
+{
+    (void)!write(2, "\a", 1);
+}
+
+void setIconFileName(const std::string &name)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    std::string title = windowTitle(host, name);
+    std::string icon = iconName(name);
+    XtVaSetValues(ed.shell, XmNtitle, title.c_str(), XmNiconName, icon.c_str(), NULL);
+}
+
+}  // namespace rivuv
+
+using namespace rivuv;
+
+int main(int argc, char **argv)
+{
+    installSignals();
+    atexit(removePipe);
+    ed.theString.reset();
+    ed.oldfile.reset();
+    ed.fileSaved = true;
+    ed.noUndo = true;
+
+    XtSetLanguageProc(nullptr, nullptr, nullptr);
+    Arg a[1];
+    XtSetArg(a[0], XmNdeleteResponse, XmDO_NOTHING);
+    ed.shell = XtAppInitialize(&ed.app, "Rivuv", nullptr, 0, &argc, argv, fallbacks, a, 1);
+
+    Atom del = XmInternAtom(XtDisplay(ed.shell), (String) "WM_DELETE_WINDOW", False);
+    XmAddWMProtocolCallback(ed.shell, del, menuCB, (XtPointer)(long)kExit);
+
+    Pixmap icon = XCreateBitmapFromData(XtDisplay(ed.shell), RootWindowOfScreen(XtScreen(ed.shell)),
+                                        (const char *)rivuv32x32_bits, 32, 32);
+    if (icon != None)
+        XtVaSetValues(ed.shell, XmNiconPixmap, icon, XmNiconic, False, NULL);
+
+    XtSetTypeConverter(XtRString, "Indent", CvtStringToIndent, nullptr, 0, XtCacheNone, nullptr);
+    XtGetApplicationResources(ed.shell, &res, resources, XtNumber(resources), nullptr, 0);
+    takeSettings();
+
+    registerActions();
+    initFrontEnd();
+    armSignals();
+    XtRealizeWidget(ed.shell);
+    // Tools that look for this editor's process find it on its window.
+    long pid = getpid();
+    XChangeProperty(XtDisplay(ed.shell), XtWindow(ed.shell),
+                    XInternAtom(XtDisplay(ed.shell), "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char *>(&pid), 1);
+    XmFileSelectionDoSearch(ed.dlg.open, nullptr);
+
+    openPipeForRead(true);
+
+    std::string line;
+    if (argc == 1)
+        ed.filename = res.infoFile ? res.infoFile : "";
+    else
+        ed.filename = argv[1];
+    if (argc == 3)
+        line = argv[2];
+    snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
+    if (!ed.filename.empty()) {
+        ed.thefile = ed.filename;
+        openFile(*ed.thefile, false);
+        gotoString(ed.gotoline);
+    } else {
+        ed.thefile.reset();
+    }
+    XtAppMainLoop(ed.app);
+    return 0;
+}

@@ -1,0 +1,240 @@
+// The Motif text widget behind the editor's text interface, its callbacks
+// (undo recording and the line counter), the key actions, and the text
+// area's creation and rebuild for word wrap.
+#include "editor.h"
+
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
+#include <algorithm>
+#include <cstring>
+
+namespace rivuv {
+
+namespace {
+
+class MotifText : public EditText {
+public:
+    std::string text() const override
+    {
+        char *s = XmTextGetString(ed.text);
+        std::string r = s ? s : "";
+        XtFree(s);
+        return r;
+    }
+    int length() const override { return int(XmTextGetLastPosition(ed.text)); }
+    std::string range(int from, int to) const override
+    {
+        std::string t = text();
+        from = std::clamp(from, 0, int(t.size()));
+        to = std::clamp(to, from, int(t.size()));
+        return t.substr(size_t(from), size_t(to - from));
+    }
+    void replace(int from, int to, const std::string &s) override
+    {
+        std::string copy = s;
+        XmTextReplace(ed.text, from, to, copy.data());
+    }
+    int cursor() const override { return int(XmTextGetInsertionPosition(ed.text)); }
+    void setCursor(int pos) override
+    {
+        XmTextSetInsertionPosition(ed.text, std::min(pos, length()));
+    }
+    bool selection(int &left, int &right) const override
+    {
+        XmTextPosition l, r;
+        if (!XmTextGetSelectionPosition(ed.text, &l, &r) || l >= r)
+            return false;
+        left = int(l);
+        right = int(r);
+        return true;
+    }
+    void select(int left, int right, unsigned long time) override
+    {
+        XmTextSetSelection(ed.text, left, right, Time(time));
+    }
+    void clearSelection(unsigned long time) override { XmTextClearSelection(ed.text, Time(time)); }
+    void showFrom(int pos) override { XmTextSetTopCharacter(ed.text, pos); }
+};
+
+MotifText motifText;
+
+Time eventTime(XEvent *e)
+{
+    if (e && (e->type == KeyPress || e->type == KeyRelease))
+        return e->xkey.time;
+    if (e && (e->type == ButtonPress || e->type == ButtonRelease))
+        return e->xbutton.time;
+    return XtLastTimestampProcessed(XtDisplay(ed.shell));
+}
+
+void actNewLine(Widget, XEvent *, String *, Cardinal *) { newLine(motifText, ed.ind); }
+void actToBottom(Widget, XEvent *, String *, Cardinal *) { moveTo(motifText, motifText.length()); }
+void actToTop(Widget, XEvent *, String *, Cardinal *) { moveTo(motifText, 0); }
+void actIndent(Widget, XEvent *e, String *, Cardinal *) { indentText(motifText, ed.ind, eventTime(e)); }
+void actOutdent(Widget, XEvent *e, String *, Cardinal *) { outdentText(motifText, ed.ind, eventTime(e)); }
+void actRightBrace(Widget, XEvent *, String *, Cardinal *) { rightBrace(motifText, ed.ind); }
+void actLeftBrace(Widget, XEvent *, String *, Cardinal *) { leftBrace(motifText, ed.ind); }
+void actCut(Widget w, XEvent *e, String *, Cardinal *) { XmTextCut(w, eventTime(e) + 1); }
+void actCopy(Widget w, XEvent *e, String *, Cardinal *) { XmTextCopy(w, eventTime(e) + 1); }
+void actPaste(Widget w, XEvent *, String *, Cardinal *) { XmTextPaste(w); }
+
+const char kTranslations[] =
+    "<Key>Return: NewLine()\n"
+    "Shift<Key>Home: ToBottom()\n"
+    "Meta<Key>Home: ToTop()\n"
+    // Motif hands Home to translations as its virtual key.
+    "Shift<Key>osfBeginLine: ToBottom()\n"
+    "Meta<Key>osfBeginLine: ToTop()\n"
+    "Shift<Key>Tab: OutdentText()\n"
+    "<Key>Tab: IndentText()\n"
+    ":<Key>braceright: RightBrace()\n"
+    ":<Key>braceleft: LeftBrace()";
+
+}  // namespace
+
+void registerActions()
+{
+    static XtActionsRec actions[] = {
+        {(String) "NewLine", actNewLine},      {(String) "ToBottom", actToBottom},
+        {(String) "ToTop", actToTop},          {(String) "IndentText", actIndent},
+        {(String) "OutdentText", actOutdent},  {(String) "RightBrace", actRightBrace},
+        {(String) "LeftBrace", actLeftBrace},  {(String) "CutItem", actCut},
+        {(String) "CopyItem", actCopy},        {(String) "PasteItem", actPaste},
+    };
+    XtAppAddActions(ed.app, actions, XtNumber(actions));
+    ed.edit = &motifText;
+}
+
+void createText(Widget parent, bool wrap)
+{
+    Arg a[12];
+    int n = 0;
+    XtSetArg(a[n], XmNwordWrap, wrap); n++;
+    XtSetArg(a[n], XmNscrollHorizontal, !wrap); n++;
+    XtSetArg(a[n], XmNeditMode, XmMULTI_LINE_EDIT); n++;
+    XtSetArg(a[n], XmNrows, 30); n++;
+    XtSetArg(a[n], XmNcolumns, 80); n++;
+    XtSetArg(a[n], XmNresizeWidth, True); n++;
+    XtSetArg(a[n], XmNresizeHeight, True); n++;
+    if (ed.fontlist) {
+        XtSetArg(a[n], XmNfontList, ed.fontlist); n++;
+    }
+    ed.text = XmCreateScrolledText(parent, (String) "text", a, n);
+    XtAddCallback(ed.text, XmNmodifyVerifyCallback, undoStoreCB, nullptr);
+    XtAddCallback(ed.text, XmNmotionVerifyCallback, motionCB, nullptr);
+    XtOverrideTranslations(ed.text, XtParseTranslationTable(kTranslations));
+    XtManageChild(ed.text);
+    ed.noUndo = false;
+}
+
+void wordWrap(bool on)
+{
+    std::string keep = motifText.text();
+    bool sensitive = XtIsSensitive(ed.text);
+    Widget parent = XtParent(XtParent(ed.text));
+    XtDestroyWidget(XtParent(ed.text));
+    createText(parent, on);
+    ed.wordWrap = on;
+    ed.noUndo = true;
+    XmTextSetString(ed.text, keep.data());
+    ed.noUndo = false;
+    XmTextSetInsertionPosition(ed.text, 0);
+    XtSetSensitive(ed.text, sensitive);
+}
+
+void openUndoBuffer()
+{
+    ed.ring = new UndoRing(ed.bufentr);
+}
+
+void closeUndoBuffer()
+{
+    setSensitive(ed.mi.undo, false);
+    delete ed.ring;
+    ed.ring = nullptr;
+}
+
+void initUndoBuffer()
+{
+    if (ed.ring)
+        ed.ring->clear();
+}
+
+void undoStoreCB(Widget, XtPointer, XtPointer data)
+{
+    auto *cbs = static_cast<XmTextVerifyCallbackStruct *>(data);
+    if (ed.noUndo || !ed.ring)
+        return;
+    if (ed.fileSaved) {
+        ed.fileSaved = false;
+        setSensitive(ed.mi.save, true);
+        showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
+    }
+    setSensitive(ed.mi.undo, true);
+    std::string ins = cbs->text && cbs->text->ptr ? std::string(cbs->text->ptr, size_t(cbs->text->length)) : "";
+    int start = int(cbs->startPos), end = int(cbs->endPos);
+    std::string replaced = start != end ? motifText.range(start, end) : "";
+    bool merged = ed.ring->store(motifText, start, end, ins, int(cbs->currInsert));
+    if (!ed.ring->redoing())
+        setSensitive(ed.mi.redo, false);
+    if (!merged) {
+        int d = int(std::count(ins.begin(), ins.end(), '\n')) -
+                int(std::count(replaced.begin(), replaced.end(), '\n'));
+        if (d != 0) {
+            ed.lines += d;
+            showLine(ed.lines);
+        }
+    }
+}
+
+void motionCB(Widget, XtPointer, XtPointer data)
+{
+    auto *cbs = static_cast<XmTextVerifyCallbackStruct *>(data);
+    int n = lineOf(motifText.text(), int(cbs->newInsert));
+    if (n != ed.lines) {
+        ed.lines = n;
+        showLine(n);
+    }
+}
+
+namespace {
+void cursorLine()
+{
+    int n = lineOf(motifText.text(), motifText.cursor());
+    if (n != ed.lines) {
+        ed.lines = n;
+        showLine(n, " Line:%5d");
+    }
+}
+}  // namespace
+
+void doUndo(Time t)
+{
+    if (!ed.ring || ed.ring->empty())
+        return;
+    if (ed.fileSaved) {
+        ed.fileSaved = false;
+        setSensitive(ed.mi.save, true);
+        showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
+    }
+    ed.noUndo = true;
+    ed.ring->undo(motifText, t);
+    ed.noUndo = false;
+    setSensitive(ed.mi.redo, true);
+    cursorLine();
+    if (ed.ring->empty())
+        setSensitive(ed.mi.undo, false);
+}
+
+void doRedo(Time t)
+{
+    if (!ed.ring)
+        return;
+    bool done = ed.ring->redo(motifText, t);
+    if (ed.ring->redoCount() == 0)
+        setSensitive(ed.mi.redo, false);
+    if (done)
+        cursorLine();
+}
+
+}  // namespace rivuv
