@@ -424,6 +424,8 @@ typedef struct ts_tool {
     char *userName;
     void *pending;              /* the tool's pending-work slot */
     uint32_t lastCallId;        /* identifier of the tool's last function call */
+    uint32_t connId;            /* the server's number of the connection that attached it */
+    int uid;                    /* the user who attached it */
 } TS_TOOL;
 
 #define TS_LAUNCHER_ID 0x1000
@@ -468,8 +470,13 @@ int tsEvtPutAllButMe(const char *line, uint32_t toolId, uint32_t addlDataLen,
  * in the queue. sock -1 stops (and closes the old socket); tool 0 with
  * sock -2 closes every tool's socket (server exit). */
 int tsEvtAsyncSet(uint32_t toolId, int sock);
-/* Longest queue kept per tool; older lines are dropped beyond it. */
+/* Longest queue kept per tool, in lines and in bytes (line and additional
+ * data of every event in it), and the bytes of all waiting events
+ * together (an event waiting for several tools is held once); older lines
+ * are dropped beyond them. */
 #define TS_EVT_QUEUE_MAX 4096
+#define TS_EVT_QUEUE_BYTES_MAX (4u << 20)
+#define TS_EVT_ALL_BYTES_MAX (64u << 20)
 
 /* ---- virtual I/O, descriptors, consoles ---------------------------------- */
 /* ZPX_MSG_VIO_COPY_DESC in: writes maxBytes from baseAddr to the target's
@@ -533,9 +540,12 @@ int tsVioConsoleKillAll(void);
  * symbolic links that lead out of it are refused. */
 int tsfsVioInit(const char *root, int rw);
 void tsfsSignalHandler(int sig, int arg);
-/* Resolves a target file name under the root into out (PATH_MAX bytes);
- * -1 (errno EACCES or ENOENT) when outside or off. */
-int tsfsPathResolve(const char *name, char *out, size_t outSize);
+/* Opens a name under the root in one step that cannot leave it (no
+ * symbolic link is followed, whatever changes meanwhile); flags as open(2),
+ * mode masked to the permission bits. Only regular files and directories
+ * are opened, without blocking; -1 and errno (EACCES outside the root, for
+ * links and other kinds of file) otherwise. */
+int tsfsOpen(const char *name, int flags, unsigned mode);
 /* Serves one file-system request of the target (docs/design/targetctl.md
  * gives the opcodes and their arguments); answers the result word the
  * target gets back. */

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,10 +119,21 @@ void infoReset();
 // The CPU row of the attached target (null when none).
 const TGT_CPU_DESC *cpuDesc();
 
-// A line waiting in a tool's queue.
-struct QueuedEvent {
+// An event put to the tools: one copy, shared by every queue it waits in.
+struct EventBody {
     std::string line;
     std::vector<uint8_t> data;
+    EventBody(std::string l, std::vector<uint8_t> d);
+    ~EventBody();
+    EventBody(const EventBody &) = delete;
+    EventBody &operator=(const EventBody &) = delete;
+    size_t bytes() const { return line.size() + data.size(); }
+};
+// A line waiting in a tool's queue.
+struct QueuedEvent {
+    std::shared_ptr<const EventBody> body;
+    const std::string &line() const { return body->line; }
+    const std::vector<uint8_t> &data() const { return body->data; }
 };
 int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out);
 // A copy of a tool record's strings, taken under the tool lock.

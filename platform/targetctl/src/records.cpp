@@ -329,7 +329,8 @@ int tgtRegsGet(const void *in, void *out) {
         o->memXfer.numBytes = 0;
         return TGT_ERR_NOT_ENOUGH_MEMORY;
     }
-    memcpy(o->memXfer.source, bytes.data(), bytes.size());
+    if (!bytes.empty())   // an empty set has no data pointer to copy from
+        memcpy(o->memXfer.source, bytes.data(), bytes.size());
     return 0;
 }
 
@@ -528,14 +529,15 @@ int tsEvtAllEvtsGet(uint32_t toolId, uint32_t max, void **pChain) {
     ZPX_EVENT_NODE *head = nullptr, **tail = &head;
     for (auto &q : got) {
         auto *n = (ZPX_EVENT_NODE *)calloc(1, sizeof(ZPX_EVENT_NODE));
-        if (!n || !(n->event.event = strdup(q.line.c_str()))) {
+        if (!n || !(n->event.event = strdup(q.line().c_str()))) {
             free(n);
             tsEvtListFree(head);
             return fail(TGT_ERR_NOT_ENOUGH_MEMORY);
         }
-        if (!q.data.empty() && (n->event.addlData = (char *)malloc(q.data.size()))) {
-            memcpy(n->event.addlData, q.data.data(), q.data.size());
-            n->event.addlDataLen = (uint32_t)q.data.size();
+        const std::vector<uint8_t> &data = q.data();
+        if (!data.empty() && (n->event.addlData = (char *)malloc(data.size()))) {
+            memcpy(n->event.addlData, data.data(), data.size());
+            n->event.addlDataLen = (uint32_t)data.size();
         }
         *tail = n;
         tail = &n->pNext;

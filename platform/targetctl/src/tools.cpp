@@ -2,6 +2,9 @@
 // notification sockets.
 #include "internal.h"
 
+#include <zpxapi.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -30,10 +33,15 @@ struct ToolState {
 };
 
 // A tool that never reads its events must not make the server grow
-// without bound: beyond these the oldest lines go.
-const size_t QUEUE_BYTES_MAX = 16u << 20;
+// without bound: beyond these the oldest lines go.  An event is stored
+// once whatever the number of tools it waits for; a queue counts the
+// whole of every event it holds, and all events together are held to
+// EVENTS_BYTES_MAX (the oldest go first, from every queue).
+const size_t QUEUE_BYTES_MAX = TS_EVT_QUEUE_BYTES_MAX;
+const size_t EVENTS_BYTES_MAX = TS_EVT_ALL_BYTES_MAX;
+std::atomic<size_t> liveBytes{0};
 
-size_t sizeOf(const QueuedEvent &q) { return q.line.size() + q.data.size(); }
+size_t sizeOf(const QueuedEvent &q) { return q.body->bytes(); }
 
 std::mutex toolMutex;
 std::map<uint32_t, ToolState> tools;
@@ -79,23 +87,40 @@ std::string socketRecord(const char *line, uint32_t len, const void *data) {
     return out;
 }
 
-void deliver(ToolState &t, const char *line, uint32_t len, const void *data) {
+void deliver(ToolState &t, const std::shared_ptr<const EventBody> &body) {
     if (t.sock >= 0) {
-        std::string out = socketRecord(line, len, data);
+        std::string out = socketRecord(body->line.c_str(), (uint32_t)body->data.size(),
+                                       body->data.data());
         if (sendAll(t.sock, out.data(), out.size()))
             return;
         close(t.sock);      // the tool went away: fall back to its queue
         t.sock = -1;
     }
     QueuedEvent q;
-    q.line = line;
-    if (len && data)
-        q.data.assign((const uint8_t *)data, (const uint8_t *)data + len);
+    q.body = body;
     t.queuedBytes += sizeOf(q);
     t.queue.push_back(std::move(q));
     while (t.queue.size() > TS_EVT_QUEUE_MAX || t.queuedBytes > QUEUE_BYTES_MAX) {
         t.queuedBytes -= sizeOf(t.queue.front());
         t.queue.pop_front();
+    }
+}
+
+// Drops the oldest waiting events, a queue at a time, until all events
+// held fit their limit (toolMutex held).
+void trimAll() {
+    while (liveBytes > EVENTS_BYTES_MAX) {
+        bool dropped = false;
+        for (auto &kv : tools) {
+            auto &q = kv.second.queue;
+            if (q.empty())
+                continue;
+            kv.second.queuedBytes -= sizeOf(q.front());
+            q.pop_front();
+            dropped = true;
+        }
+        if (!dropped)
+            return;
     }
 }
 
@@ -106,13 +131,28 @@ int putAll(const char *line, uint32_t skip, uint32_t len, const void *data) {
     char buf[TS_EVT_LINE_MAX];
     snprintf(buf, sizeof buf, "%s", line);
     std::lock_guard<std::mutex> g(toolMutex);
+    std::shared_ptr<const EventBody> body;
     for (auto &kv : tools)
-        if (kv.first != skip && wants(kv.second, buf))
-            deliver(kv.second, buf, len, data);
+        if (kv.first != skip && wants(kv.second, buf)) {
+            if (!body) {
+                std::vector<uint8_t> bytes;
+                if (len && data)
+                    bytes.assign((const uint8_t *)data, (const uint8_t *)data + len);
+                body = std::make_shared<const EventBody>(buf, std::move(bytes));
+            }
+            deliver(kv.second, body);
+        }
+    trimAll();
     return 0;
 }
 
 } // namespace
+
+EventBody::EventBody(std::string l, std::vector<uint8_t> d) : line(std::move(l)), data(std::move(d)) {
+    liveBytes += bytes();
+}
+
+EventBody::~EventBody() { liveBytes -= bytes(); }
 
 // Takes up to max queued events of a tool; -1 for an unknown tool.
 int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out) {
@@ -195,6 +235,9 @@ int tsEvtToolNumGet(void) {
 int tsEvtRegister(uint32_t toolId, const char *regex) {
     if (!regex)
         return fail(TGT_ERR_EINVAL);
+    // a pattern comes from a tool: it is weighed before it is compiled
+    if (zpxPatternCheck(regex) != 0)
+        return fail(TGT_ERR_EINVAL);
     auto p = std::make_unique<Pattern>(regex);
     if (regcomp(&p->re, regex, REG_EXTENDED | REG_NOSUB) != 0) {
         // Keep the destructor from freeing a pattern that never compiled.
@@ -229,7 +272,7 @@ int tsEvtGet(uint32_t toolId, char *line) {
     std::vector<QueuedEvent> got;
     if (toolEventsTake(toolId, 1, got) != 0)
         return -1;
-    snprintf(line, TS_EVT_LINE_MAX, "%s", got.empty() ? "" : got[0].line.c_str());
+    snprintf(line, TS_EVT_LINE_MAX, "%s", got.empty() ? "" : got[0].line().c_str());
     return 0;
 }
 
@@ -287,7 +330,8 @@ int tsEvtAsyncSet(uint32_t toolId, int sock) {
         auto &q = it->second.queue;
         while (!q.empty()) {
             const QueuedEvent &e = q.front();
-            std::string out = socketRecord(e.line.c_str(), (uint32_t)e.data.size(), e.data.data());
+            std::string out =
+                socketRecord(e.line().c_str(), (uint32_t)e.data().size(), e.data().data());
             if (!sendAll(it->second.sock, out.data(), out.size())) {
                 close(it->second.sock);
                 it->second.sock = -1;

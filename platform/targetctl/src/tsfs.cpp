@@ -9,15 +9,18 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <map>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 std::mutex tsfsMutex;
 std::string root;          // empty: off
+int rootFd = -1;           // the root directory, every open starts there
 bool readWrite = false;
 struct Handle {
     int fd = -1;
@@ -33,13 +36,9 @@ enum { IO_SEEK = 0, IO_WHERE, IO_NREAD, IO_FSTAT, IO_READDIR };
 constexpr uint32_t TSFS_DATA_MAX = 1024;
 constexpr uint32_t TSFS_NAME_BUF = 256;
 
-// Resolves `name` textually under the root; refuses a path that leaves it
-// and any symbolic link on the way (checked component by component with
-// lstat, so a link planted inside the root cannot lead out of it).
-int resolve(const std::string &rootDir, const char *name, std::string &out) {
-    if (rootDir.empty())
-        return -EACCES;
-    std::vector<std::string> parts;
+// The components of `name` below the root, with "." and ".." applied
+// textually; a name that climbs above the root is refused.
+int components(const char *name, std::vector<std::string> &parts) {
     std::string n = name ? name : "";
     size_t i = 0;
     while (i <= n.size()) {
@@ -56,20 +55,86 @@ int resolve(const std::string &rootDir, const char *name, std::string &out) {
         }
         i = j + 1;
     }
-    out = rootDir;
-    for (size_t k = 0; k < parts.size(); k++) {
-        out += "/" + parts[k];
-        struct stat st;
-        if (lstat(out.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode))
-                return -EACCES;
-        } else if (k + 1 < parts.size()) {
-            return -ENOENT;
+    return 0;
+}
+
+std::string joined(const std::vector<std::string> &parts, size_t n) {
+    std::string rel;
+    for (size_t k = 0; k < n; k++)
+        rel += (k ? "/" : "") + parts[k];
+    return rel.empty() ? "." : rel;
+}
+
+// Opens a relative name beneath dirFd in one step: the kernel refuses any
+// symbolic link and any way out of dirFd while it walks, so a tree that is
+// changed meanwhile (a directory swapped for a link) cannot lead outside.
+// Kernels without openat2 get a walk of our own, one component at a time,
+// each opened relative to the one before without following links.
+int openBeneath(int dirFd, const std::vector<std::string> &parts, size_t n, int flags,
+                mode_t mode) {
+    flags |= O_CLOEXEC | O_NOFOLLOW;
+    struct open_how how {};
+    how.flags = (uint64_t)flags;
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    std::string rel = joined(parts, n);
+    long fd = syscall(SYS_openat2, dirFd, rel.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS) {
+        int cur = dup(dirFd);
+        for (size_t k = 0; cur >= 0 && k + 1 < n; k++) {
+            int next = openat(cur, parts[k].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int e = errno;
+            close(cur);
+            cur = next;
+            errno = e;
+        }
+        if (cur < 0)
+            fd = -1;
+        else {
+            fd = openat(cur, n ? parts[n - 1].c_str() : ".", flags, mode);
+            int e = errno;
+            close(cur);
+            errno = e;
         }
     }
-    if (out.size() >= PATH_MAX)
-        return -ENAMETOOLONG;
-    return 0;
+    if (fd < 0 && (errno == ELOOP || errno == EXDEV))
+        errno = EACCES;   // a link, or a way out of the root
+    return (int)fd;
+}
+
+// Opens `name` under the root; only regular files and directories are
+// served (a FIFO or a device would make the serving thread wait), and
+// nothing blocks on the way.
+int rootOpen(int dirFd, const char *name, int flags, mode_t mode) {
+    if (dirFd < 0)
+        return errno = EACCES, -1;
+    std::vector<std::string> parts;
+    if (int rc = components(name, parts))
+        return errno = -rc, -1;
+    int fd = openBeneath(dirFd, parts, parts.size(), flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        close(fd);
+        return errno = EACCES, -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int rootUnlink(int dirFd, const char *name) {
+    std::vector<std::string> parts;
+    if (int rc = components(name, parts))
+        return rc;
+    if (parts.empty())
+        return -EISDIR;
+    int parent = openBeneath(dirFd, parts, parts.size() - 1, O_PATH | O_DIRECTORY, 0);
+    if (parent < 0)
+        return -errno;
+    int rc = unlinkat(parent, parts.back().c_str(), 0) == 0 ? 0 : -errno;
+    close(parent);
+    return rc;
 }
 
 } // namespace
@@ -82,6 +147,9 @@ int tsfsVioInit(const char *rootDir, int rw) {
     std::lock_guard<std::mutex> g(tsfsMutex);
     if (!rootDir || !*rootDir) {
         root.clear();
+        if (rootFd >= 0)
+            close(rootFd);
+        rootFd = -1;
         return 0;
     }
     char real[PATH_MAX];
@@ -90,6 +158,12 @@ int tsfsVioInit(const char *rootDir, int rw) {
     struct stat st;
     if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
         return fail(ENOTDIR);
+    int fd = open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (rootFd >= 0)
+        close(rootFd);
+    rootFd = fd;
     root = real;
     readWrite = rw != 0;
     return 0;
@@ -100,19 +174,18 @@ void tsfsSignalHandler(int, int) {
     // undo here, the write fails and the request answers the error.
 }
 
-int tsfsPathResolve(const char *name, char *out, size_t outSize) {
-    std::string r, p;
+int tsfsOpen(const char *name, int flags, unsigned mode) {
+    int dirFd;
     {
         std::lock_guard<std::mutex> g(tsfsMutex);
-        r = root;
+        dirFd = rootFd >= 0 ? dup(rootFd) : -1;
     }
-    int rc = resolve(r, name, p);
-    if (rc < 0)
-        return fail(-rc);
-    if (!out || p.size() + 1 > outSize)
-        return fail(ENAMETOOLONG);
-    memcpy(out, p.c_str(), p.size() + 1);
-    return 0;
+    int fd = rootOpen(dirFd, name, flags, mode & 0777);
+    int e = errno;
+    if (dirFd >= 0)
+        close(dirFd);
+    errno = e;
+    return fd;
 }
 
 int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2,
@@ -128,10 +201,6 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
     };
     switch (opcode) {
     case OP_OPEN: {
-        std::string path;
-        int rc = resolve(root, data ? name().c_str() : "", path);
-        if (rc)
-            return rc;
         int acc = arg0 & 3;
         if (!readWrite && (acc != 0 || (arg0 & 0x600)))
             return -EROFS;
@@ -140,24 +209,30 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
             fl |= O_CREAT;
         if (arg0 & 0x400)
             fl |= O_TRUNC;
-        struct stat st;
+        // Requests are served from the server's event poll, so an open
+        // or read that waits (a FIFO without a writer, a device) would
+        // stall the whole server: rootOpen serves regular files and
+        // directories only.
         Handle h;
-        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && acc == 0) {
-            h.dir = opendir(path.c_str());
-            if (!h.dir)
-                return -errno;
-        } else {
-            // Requests are served from the server's event poll, so an open
-            // or read that waits (a FIFO without a writer, a device) would
-            // stall the whole server: only regular files are served.
-            h.fd = open(path.c_str(), fl | O_NONBLOCK, arg1 & 0777);
-            if (h.fd < 0)
-                return -errno;
-            if (fstat(h.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        h.fd = rootOpen(rootFd, data ? name().c_str() : "", fl, arg1 & 0777);
+        if (h.fd < 0)
+            return -errno;
+        struct stat st;
+        if (fstat(h.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (acc != 0) {
                 close(h.fd);
-                return -EACCES;
+                return -EISDIR;
             }
-            fcntl(h.fd, F_SETFL, fcntl(h.fd, F_GETFL) & ~O_NONBLOCK);
+            int dfd = openat(h.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(h.fd);
+            h.fd = -1;
+            h.dir = dfd >= 0 ? fdopendir(dfd) : nullptr;
+            if (!h.dir) {
+                int e = errno;
+                if (dfd >= 0)
+                    close(dfd);
+                return -e;
+            }
         }
         int32_t id = nextHandle++;
         handles[id] = h;
@@ -242,11 +317,7 @@ int32_t tsfsRequest(uint32_t opcode, uint32_t arg0, uint32_t arg1, uint32_t arg2
     case OP_DELETE: {
         if (!readWrite)
             return -EROFS;
-        std::string path;
-        int rc = resolve(root, data ? name().c_str() : "", path);
-        if (rc)
-            return rc;
-        return unlink(path.c_str()) == 0 ? 0 : -errno;
+        return rootUnlink(rootFd, data ? name().c_str() : "");
     }
     default:
         return -EINVAL;

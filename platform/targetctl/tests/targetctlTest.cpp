@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -214,16 +215,20 @@ TEST_F(Lib, FileSystemNamesStayUnderTheRoot)
     root.write("sub/file.txt", "inside");
     outside.write("secret", "no");
     symlink(outside.path().c_str(), root.file("escape").c_str());
+    mkfifo(root.file("fifo").c_str(), 0600);
     ASSERT_EQ(tsfsVioInit(root.path().c_str(), 0), 0);
-    char out[4096];
     struct Case {
         const char *name;
         bool ok;
     } cases[] = {{"sub/file.txt", true}, {"/sub/./file.txt", true}, {"sub/../sub/file.txt", true},
                  {"../x", false}, {"sub/../../x", false}, {"escape/secret", false},
-                 {"escape", false}};
-    for (auto &c : cases)
-        EXPECT_EQ(tsfsPathResolve(c.name, out, sizeof out) == 0, c.ok) << c.name;
+                 {"escape", false}, {"fifo", false}};
+    for (auto &c : cases) {
+        int fd = tsfsOpen(c.name, O_RDONLY, 0);
+        EXPECT_EQ(fd >= 0, c.ok) << c.name;
+        if (fd >= 0)
+            close(fd);
+    }
     // Read-only: opening for writing is refused; reading works.
     int32_t h = tsfsRequest(0, 1, 0644, 0, "sub/new", 8, nullptr, nullptr);
     EXPECT_EQ(h, -EROFS);

@@ -38,6 +38,7 @@
 #define ZPX_ERR_REGISTRY_NAME_CLASH                0x10020
 #define ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND          0x10021
 #define ZPX_ERR_REGISTRY_DB_FILE_ERROR             0x10022
+#define ZPX_ERR_REGISTRY_BAD_FIELD                 0x10023  /* control character, or a field too long */
 #define ZPX_ERR_LOADER_TEXT_IN_USE                 0x10028
 #define ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION   0x10029
 #define ZPX_ERR_LOADER_NO_RELOCATION_ROUTINE       0x1002a

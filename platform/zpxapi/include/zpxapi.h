@@ -205,6 +205,16 @@ int zpxAsyncNotifyDisable(HZPX handle);
  * when it has some, comes with it. */
 ZPX_EVENT_DESC *zpxAsyncEventGet(HZPX handle);
 
+/* Regular expressions from peers (registry queries, event patterns) are
+ * weighed before they are compiled: at most ZPX_PATTERN_LENGTH_MAX bytes,
+ * no repetition count above ZPX_PATTERN_COUNT_MAX, and at most
+ * ZPX_PATTERN_WEIGHT_MAX characters once every repetition is written out.
+ * 0 when the pattern may be compiled, -1 otherwise. */
+#define ZPX_PATTERN_LENGTH_MAX 1024
+#define ZPX_PATTERN_COUNT_MAX 255
+#define ZPX_PATTERN_WEIGHT_MAX 4096
+int zpxPatternCheck(const char *pattern);
+
 #ifdef __cplusplus
 }
 #endif

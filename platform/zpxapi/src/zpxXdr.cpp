@@ -62,12 +62,37 @@ bool_t countedBuf(XDR *x, char **pp, uint32_t *count, uint32_t max, bool freeIt 
         *count = n;
         if (n == 0)
             return TRUE;
-        // one byte more, zeroed, so that text received as data ends
-        char *buf = static_cast<char *>(calloc(1, size_t(n) + 1));
-        if (buf == nullptr)
-            return FALSE;
+        // The buffer grows as the bytes arrive: a peer that claims a large
+        // count and sends little makes the decoder hold no more than it
+        // sent. A record that ends early leaves nothing allocated (the
+        // allocating decoders hand the buffer on and never free it).
+        // One byte more, zeroed, so that text received as data ends.
+        const size_t step = 256 * 1024;   // a multiple of 4: no padding between pieces
+        char *buf = nullptr;
+        size_t have = 0, cap = 0;
+        while (have < n) {
+            size_t piece = n - have < step ? n - have : step;
+            if (have + piece + 1 > cap) {
+                size_t want = cap ? cap * 2 : step + 1;
+                if (want > size_t(n) + 1 || want < have + piece + 1)
+                    want = size_t(n) + 1;
+                char *grown = static_cast<char *>(realloc(buf, want));
+                if (grown == nullptr) {
+                    free(buf);
+                    return FALSE;
+                }
+                buf = grown;
+                cap = want;
+            }
+            if (!xdr_opaque(x, buf + have, u_int(piece))) {
+                free(buf);
+                return FALSE;
+            }
+            have += piece;
+        }
+        buf[n] = '\0';
         *pp = buf;
-        return xdr_opaque(x, buf, n);
+        return TRUE;
     }
     }
     return FALSE;
@@ -192,18 +217,37 @@ bool_t svrDescFields(XDR *x, ZPX_SVR_DESC *p)
     return str(x, &p->dornName) && str(x, &p->dornType) && str(x, &p->dornKey);
 }
 
+// A decoder that hands its buffer on (the ALLOC forms) still owns it when
+// the rest of the record fails to decode: nobody else will free it.
+bool_t dropOnFailure(XDR *x, bool_t ok, char **source, bool freeSource)
+{
+    if (!ok && x->x_op == XDR_DECODE && !freeSource) {
+        free(*source);
+        *source = nullptr;
+    }
+    return ok;
+}
+
 bool_t memCopy(XDR *x, ZPX_MSG_MEM_COPY_DESC *p, bool freeSource)
 {
-    return xdr_ZPX_CORE(x, &p->zpxCore) &&
-           countedBuf(x, &p->source, &p->numBytes, ZPX_MAX_BUFFER, freeSource) &&
-           u32(x, &p->destination);
+    if (x->x_op == XDR_DECODE)
+        p->source = nullptr;
+    return dropOnFailure(x,
+                         xdr_ZPX_CORE(x, &p->zpxCore) &&
+                             countedBuf(x, &p->source, &p->numBytes, ZPX_MAX_BUFFER, freeSource) &&
+                             u32(x, &p->destination),
+                         &p->source, freeSource);
 }
 
 bool_t memWidthCopy(XDR *x, ZPX_MSG_MEM_WIDTH_COPY_DESC *p, bool freeSource)
 {
-    return xdr_ZPX_CORE(x, &p->zpxCore) &&
-           countedBuf(x, &p->source, &p->numBytes, ZPX_MAX_BUFFER, freeSource) &&
-           u32(x, &p->destination) && u8(x, &p->width);
+    if (x->x_op == XDR_DECODE)
+        p->source = nullptr;
+    return dropOnFailure(x,
+                         xdr_ZPX_CORE(x, &p->zpxCore) &&
+                             countedBuf(x, &p->source, &p->numBytes, ZPX_MAX_BUFFER, freeSource) &&
+                             u32(x, &p->destination) && u8(x, &p->width),
+                         &p->source, freeSource);
 }
 
 #define XP(f) reinterpret_cast<xdrproc_t>(f)

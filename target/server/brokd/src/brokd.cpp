@@ -367,6 +367,7 @@ int main(int argc, char **argv) {
     hooks.toolListFree = [](ZPX_TOOL_DESC *l) { tsEvtToolListFree(l); };
     hooks.fdListFree = [](ZPX_VIO_FILE_DESC *l) { tsFdListFree(l); };
     hooks.evtListFree = [](ZPX_EVENT_NODE *l) { tsEvtListFree(l); };
+    hooks.connClosed = tsToolsOfConnDrop;
     tgtRpcHooksSet(&hooks);
     char *key = tgtRpcSvcKey(pmapUsed);
     bool keyStored = key && dornSvcKeySet(key);

@@ -26,6 +26,13 @@ TsUsers tsUsersGet();
 // The requesting peer's IPv4 address on the current connection (0 unknown).
 uint32_t tsPeerAddrGet();
 
+// Detaches a tool as its detach request does (event line to the others,
+// pending work released); -1 for an unknown tool.
+extern "C" int tsToolDrop(uint32_t id);
+// Detaches every tool that the connection attached (its number from the
+// engine) when that connection closes.
+extern "C" void tsToolsOfConnDrop(uint32_t connId);
+
 // Option values the procedures read.
 struct BrokdOptions {
     const char *coreFileNameParam = nullptr;

@@ -8,14 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-// The engine's user and time words (target/server/rpc); weak so that the
-// server's procedures link before the engine does.
-extern "C" {
-// Not offered by every engine: the caller of the request being served.
-uint32_t tgtRpcCallerAddrGet(void) __attribute__((weak));
-int tgtRpcCallerUidGet(void) __attribute__((weak));
-}
-
 namespace {
 
 struct Row {
@@ -76,7 +68,7 @@ TsUsers tsUsersGet() {
     TsUsers u;
     // The engine notes the user of every attach/detach/information request
     // (brokdVisitor) and of every other authenticated one (brokdUser).
-    u.requester = &tgtRpcCallerUidGet ? tgtRpcCallerUidGet() : brokdUser;
+    u.requester = tgtRpcCallerUidGet() != -1 ? tgtRpcCallerUidGet() : brokdUser;
     u.visitor = brokdVisitor;
     u.lockHolder = brokdLockedUser;
     u.start = brokdStart;
@@ -84,7 +76,7 @@ TsUsers tsUsersGet() {
     return u;
 }
 
-uint32_t tsPeerAddrGet() { return &tgtRpcCallerAddrGet ? tgtRpcCallerAddrGet() : 0; }
+uint32_t tsPeerAddrGet() { return tgtRpcCallerAddrGet(); }
 
 void tsEvtLineStart(char *line, uint32_t eventType) {
     const char *s = zpxEventToStrType(eventType);

@@ -308,10 +308,12 @@ TS_HANDLER(tsZpxCommandSend) {
             return reply;
         }
         // Connect back only to the tool's own host: the requesting peer's
-        // address when the engine knows it, else this host's loopback.
+        // address, or this host's loopback when the peer is this host
+        // (it reached the server on the very address it comes from).
         uint32_t peer = tsPeerAddrGet();
         uint32_t want = ntohl(a.s_addr);
-        if (peer ? want != peer : !loopback(want)) {
+        bool sameHost = tgtRpcCallerIsLocal();
+        if (want != peer && !(sameHost && loopback(want))) {
             dornLogWarn("Refused asynchronous notification to %s: not the requesting host\n",
                         w[1].c_str());
             tsMsgErrSet(&out->zpxCore, 0x10015);

@@ -36,8 +36,8 @@ struct Pending {
     uint32_t magic;
     int kind;
     ASYNC_LOAD_CTX ctx;           // PEND_LOAD
-    uint32_t packets, lastPacket, pos, size;
-    char *image, *name;           // PEND_TRANSFER
+    uint32_t packets, lastPacket, pos, size, cap;
+    char *image, *name;           // PEND_TRANSFER (cap: bytes allocated so far)
     ZPX_SYMBOL *rest;             // PEND_SYMBOLS
 };
 
@@ -445,9 +445,11 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
                 tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
                 return reply;
             }
+            // one transfer per tool (a new first packet ends the old one);
+            // the image grows as its packets come, so an announced size
+            // holds nothing until the bytes arrive
             p = pendingNew(t, PEND_TRANSFER);
-            if (p == nullptr || (p->image = static_cast<char *>(calloc(1, in->fileSize))) == nullptr ||
-                (p->name = strdup(name.c_str())) == nullptr) {
+            if (p == nullptr || (p->name = strdup(name.c_str())) == nullptr) {
                 pendingClear(t);
                 tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
                 return reply;
@@ -462,6 +464,21 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
             pendingClear(t);
             tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
             return reply;
+        }
+        if (p->pos + in->numItems > p->cap) {
+            uint32_t cap = p->cap ? p->cap : PACKET_SIZE;
+            while (cap < p->pos + in->numItems)
+                cap = cap > p->size / 2 ? p->size : cap * 2;
+            if (cap > p->size)
+                cap = p->size;
+            char *grown = static_cast<char *>(realloc(p->image, cap));
+            if (grown == nullptr) {
+                pendingClear(t);
+                tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+                return reply;
+            }
+            p->image = grown;
+            p->cap = cap;
         }
         memcpy(p->image + p->pos, in->buffer, in->numItems);
         p->pos += in->numItems;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <vector>
 
 
 namespace {
@@ -61,6 +62,9 @@ TS_HANDLER(tsZpxToolAttach) {
         tsMsgErrSet(&out->zpxCore, ENOMEM);
         return reply;
     }
+    // the tool belongs to the connection and the user that attached it
+    t->connId = tgtRpcConnIdGet();
+    t->uid = tgtRpcCallerUidGet();
     const ZPX_TOOL_DESC &d = in->toolDesc;
     if ((d.toolName && !(t->toolName = strdup(d.toolName))) ||
         (d.toolArgv && !(t->toolArgv = strdup(d.toolArgv))) ||
@@ -87,11 +91,23 @@ TS_HANDLER(tsZpxToolDetach) {
     out->zpxCore.objId = id;
     if (id == TS_LAUNCHER_ID)
         return reply;
+    // Only the user who attached a tool (or root) detaches it.
     TS_TOOL *t = tsEvtToolFind(id);
-    if (!t || tsEvtToolRemove(id) != 0) {
-        tsMsgErrSet(&out->zpxCore, 0x10018);
+    int caller = tgtRpcCallerUidGet();
+    if (t && caller != 0 && caller != t->uid) {
+        dornLogWarn("Detach of tool %u refused to uid %d\n", id, caller);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
         return reply;
     }
+    if (tsToolDrop(id) != 0)
+        tsMsgErrSet(&out->zpxCore, 0x10018);
+    return reply;
+}
+
+int tsToolDrop(uint32_t id) {
+    TS_TOOL *t = tsEvtToolFind(id);
+    if (!t || tsEvtToolRemove(id) != 0)
+        return -1;
     char line[TS_EVT_LINE_MAX];
     tsEvtLineStart(line, ZPX_EVENT_TOOL_DETACH);
     tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
@@ -102,7 +118,24 @@ TS_HANDLER(tsZpxToolDetach) {
     if (t->pending)
         tsObjModPendingFree(t);
     toolFree(t);
-    return reply;
+    return 0;
+}
+
+void tsToolsOfConnDrop(uint32_t connId) {
+    // A tool lives as long as the connection that attached it: what an
+    // abandoned tool held (queue, transfers, patterns) goes with it.
+    void *chain = nullptr;
+    if (connId == 0 || tsEvtToolListGet(&chain) != 0)
+        return;
+    std::vector<uint32_t> mine;
+    for (auto *d = (ZPX_TOOL_DESC *)chain; d; d = d->next) {
+        TS_TOOL *t = tsEvtToolFind(d->id);
+        if (t && t->connId == connId)
+            mine.push_back(d->id);
+    }
+    tsEvtToolListFree(chain);
+    for (uint32_t id : mine)
+        tsToolDrop(id);
 }
 
 TS_HANDLER(tsZpxTsInfoGet) {

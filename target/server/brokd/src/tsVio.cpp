@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,22 +75,31 @@ TS_HANDLER(tsZpxOpen) {
             return reply;
         }
     } else {
-        // Host files are reached only under the file-system root.
-        char path[PATH_MAX];
-        if (tsfsPathResolve(in->filename, path, sizeof path) != 0) {
-            tsMsgErrSet(coreOf(reply), errno == ENOENT ? 0x10003 : 0x10015);
-            return reply;
-        }
+        // Host files are reached only under the file-system root, opened
+        // there in one step that no symbolic link can lead out of; FIFOs,
+        // devices and directories are refused without waiting on them.
+        // A new file gets permission bits only (never set-user-id,
+        // set-group-id or sticky), less the server's umask.
         bool wr = (flags & 0x1001) == 0x1001 || (flags & 0x1);
         bool create = (flags & 0x1400) == 0x1400 || (flags & 0x100);
-        int oflags = (wr ? O_WRONLY : O_RDONLY) | (create ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC;
-        fd = open(path, oflags, in->mode & 07777);
+        int oflags = (wr ? O_WRONLY : O_RDONLY) | (create ? O_CREAT : 0);
+        fd = tsfsOpen(in->filename, oflags, in->mode & 0777);
         if (fd < 0) {
-            tsMsgErrSet(coreOf(reply), (uint32_t)errno);
+            // refusals (outside the root, links, FIFOs, devices) answer
+            // access denied, other failures their error number
+            tsMsgErrSet(coreOf(reply), errno == EACCES ? ZPX_ERR_SVR_ACCESS_DENIED : (uint32_t)errno);
+            return reply;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         if (tsFdAdd(fd, nullptr, 0, wr ? 1 : 0, 1, in->filename, 0) != 0) {
-            tsMsgErrSet(coreOf(reply), (uint32_t)errno);
+            uint32_t e = (uint32_t)errno;
+            close(fd);
+            tsMsgErrSet(coreOf(reply), e);
             return reply;
         }
     }

@@ -1,7 +1,8 @@
 // zpxregd - the registry of running target servers and other services.
 //
-// One thread serves ONC RPC program 0x22000000 version 1 over TCP: register
-// (201), unregister (202), information (203) and query (204).  Entries live
+// ONC RPC program 0x22000000 version 1 over TCP, every connection served on
+// a thread of its own under one lock: register (201), unregister (202),
+// information (203) and query (204).  Entries live
 // in a hash table keyed by name and in a database file rewritten after every
 // change; target servers (type "brokd") are pinged to find the dead ones.
 #include "zpxregd.h"
@@ -15,8 +16,11 @@
 #include <mutex>
 #include <netdb.h>
 #include <regex.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern "C" {
 
@@ -49,7 +53,37 @@ HASH_ID regTable = nullptr;
 char *ownKey = nullptr;
 unsigned nameCounter = 0;
 long deadPeriod = 600;
-std::recursive_mutex regLock;   // requests against the exit routine's save
+std::recursive_mutex regLock;   // requests against each other and the exit routine's save
+thread_local int lockDepth = 0;  // how often this thread holds regLock
+
+// Pings the target servers (name, key) without holding the lock, so that a
+// server that does not answer holds up only the request that asked; the
+// answers (true: alive) come back in order.  The table may change
+// meanwhile: callers look their entries up again.
+std::vector<bool> pingsUnlocked(const std::vector<std::pair<std::string, std::string>> &due)
+{
+    int depth = lockDepth;
+    for (int i = 0; i < depth; i++)
+        zpxregdUnlock();
+    std::vector<bool> alive;
+    for (auto &d : due)
+        alive.push_back(regRpcSvrPing(d.second.c_str(), svrConnectTimeout) == 0);
+    for (int i = 0; i < depth; i++)
+        zpxregdLock();
+    return alive;
+}
+
+// Names, types and keys are lines of the database file and text shown to
+// users: control characters are refused (vertical tabs become spaces).
+bool fieldOk(const char *s)
+{
+    if (s == nullptr)
+        return true;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++)
+        if ((*p < 0x20 && *p != '\v') || *p == 0x7f)
+            return false;
+    return true;
+}
 
 void regErrSet(uint32_t code) { zpxregdErr = code; }
 
@@ -116,8 +150,18 @@ REG_DESC *zpxregdInfo(const char *name)
     d = {e->name, e->type, e->key, nullptr};
     if (!isBrokd(e))
         return &d;
-    if (zpxregdSvrPing(e->name, e->key) == 0)
+    std::string key = e->key;
+    bool alive = pingsUnlocked({{e->name, key}})[0];
+    e = entryFind(name);
+    if (e == nullptr || key != e->key) {   // gone or replaced meanwhile
+        regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    d = {e->name, e->type, e->key, nullptr};
+    if (alive) {
+        zpxregdPingInfoUpdate(e->name);
         return &d;
+    }
     if (zpxregdSvrIsDead(e->name)) {
         std::string name2 = e->name;
         zpxregdUnregister(name2.c_str());
@@ -130,6 +174,10 @@ REG_DESC *zpxregdInfo(const char *name)
 
 REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
 {
+    if (!fieldOk(name) || !fieldOk(type) || !fieldOk(key)) {
+        regErrSet(ZPX_ERR_REGISTRY_BAD_FIELD);
+        return nullptr;
+    }
     if (name != nullptr && entryFind(name) != nullptr && zpxregdInfo(name) != nullptr) {
         regErrSet(ZPX_ERR_REGISTRY_NAME_CLASH);
         return nullptr;
@@ -242,7 +290,8 @@ REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *key
     regex_t re[3];
     MatchArg m{};
     for (int i = 0; i < 3; i++) {
-        if (regcomp(&re[i], pats[i], REG_EXTENDED | REG_NOSUB) != 0) {
+        if (zpxPatternCheck(pats[i]) != 0 ||
+            regcomp(&re[i], pats[i], REG_EXTENDED | REG_NOSUB) != 0) {
             for (int j = 0; j < i; j++)
                 regfree(&re[j]);
             regErrSet(ZPX_ERR_REGISTRY_BAD_PATTERN);
@@ -250,24 +299,32 @@ REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *key
         }
         m.re[i] = &re[i];
     }
+    // ping the matching target servers not heard of for a while, then
+    // drop the dead ones
     hashTblEach(regTable, descMatch, &m);
-    if (m.head == nullptr && !m.failed)
-        regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
-    // ping target servers not heard of for a while
+    std::vector<std::pair<std::string, std::string>> due;
     time_t now = time(nullptr);
-    for (REG_DESC **pp = &m.head; *pp;) {
-        REG_DESC *n = *pp;
+    for (REG_DESC *n = m.head; n; n = n->next) {
         RegEntry *e = entryFind(n->name);
-        if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay &&
-            zpxregdSvrPing(e->name, e->key) != 0 && zpxregdSvrIsDead(e->name)) {
-            *pp = n->next;
-            std::string name = e->name;
-            free(n);
-            zpxregdUnregister(name.c_str());
-            continue;
-        }
-        pp = &n->next;
+        if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay)
+            due.emplace_back(e->name, e->key);
     }
+    zpxregdInfoQFree(m.head);
+    m.head = nullptr;
+    m.failed = false;
+    if (!due.empty()) {
+        std::vector<bool> alive = pingsUnlocked(due);
+        for (size_t i = 0; i < due.size(); i++) {
+            RegEntry *e = entryFind(due[i].first.c_str());
+            if (e == nullptr || due[i].second != e->key)
+                continue;
+            if (alive[i])
+                zpxregdPingInfoUpdate(e->name);
+            else if (zpxregdSvrIsDead(e->name))
+                zpxregdUnregister(due[i].first.c_str());
+        }
+    }
+    hashTblEach(regTable, descMatch, &m);
     if (m.head == nullptr)
         regErrSet(m.failed ? zpxregdErr : ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
     for (auto &r : re)
@@ -315,7 +372,16 @@ REG_DESC *zpxregdList(void)
     return m.head;
 }
 
-void zpxregdLock(void) { regLock.lock(); }
-void zpxregdUnlock(void) { regLock.unlock(); }
+void zpxregdLock(void)
+{
+    regLock.lock();
+    lockDepth++;
+}
+
+void zpxregdUnlock(void)
+{
+    lockDepth--;
+    regLock.unlock();
+}
 
 }  // extern "C"

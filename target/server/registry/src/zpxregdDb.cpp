@@ -136,9 +136,16 @@ bool lineSplit(const std::string &line, std::string f[3])
     f[2] = line.substr(b + 1);
     if (f[2].find('\v') != std::string::npos)
         return false;
-    for (int i = 0; i < 3; i++)
+    // a line is taken only whole: every field present, none too long,
+    // and no control character anywhere (a field with a newline or a
+    // carriage return never reaches the file through registration)
+    for (int i = 0; i < 3; i++) {
         if (f[i].empty() || f[i].size() > ZPX_MAX_STRING)
             return false;
+        for (unsigned char c : f[i])
+            if (c < 0x20 || c == 0x7f)
+                return false;
+    }
     return true;
 }
 

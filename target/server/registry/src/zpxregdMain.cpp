@@ -1,5 +1,6 @@
 // zpxregd start-up, options and the RPC dispatcher.
 #include "zpxregd.h"
+#include "tsRpc.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -210,10 +211,6 @@ char *regRpcSvcKey(int usePortmapper)
                               strcmp(reg, "127.0.0.1") != 0))
             dornLogWarn("ZORVAN_REGISTRY (%s) is not set to this host (%s).\n", reg, host);
     }
-    // One thread serves everyone: records are gathered without blocking, so
-    // that a peer sending half a record holds nobody else up.
-    int maxRecord = int(ZPX_MAX_STRING) * 4;
-    rpc_control(RPC_SVC_CONNMAXREC_SET, &maxRecord);
     SVCXPRT *xprt = nullptr;
     if (usePortmapper) {
         pmap_unset(ZPXREGD_PROG, ZPXREGD_VERS);
@@ -225,7 +222,7 @@ char *regRpcSvcKey(int usePortmapper)
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(zpxRegistryPort()));
         if (s < 0 || setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-            bind(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a) != 0 || listen(s, 2) != 0 ||
+            bind(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a) != 0 || listen(s, SOMAXCONN) != 0 ||
             (xprt = svc_vc_create(s, 0, 0)) == nullptr) {
             if (s >= 0)
                 close(s);
@@ -243,6 +240,11 @@ char *regRpcSvcKey(int usePortmapper)
         exitRoutine(-1);
     }
     regTransport = xprt;
+    // Every connection is served on a thread of its own (requests take the
+    // registry's lock): a peer that sends half a record, of any size, or a
+    // query that waits for a silent target server holds up nobody else.
+    tgtRpcDispatchSet(regRpcDispatch);
+    tgtRpcListenerSetup(xprt);
     const char *stored = dornSvcKeyGet();
     free(key);
     return const_cast<char *>(stored);

@@ -69,6 +69,9 @@ typedef struct ts_rpc_hooks {
     void (*fdListFree)(ZPX_VIO_FILE_DESC *list);
     void (*evtListFree)(ZPX_EVENT_NODE *list);
     void (*symFree)(ZPX_SYMBOL *symbol);   /* the symbol's strings only */
+    /* A tool connection closed (its number, see tgtRpcConnIdGet), on the
+     * connection's thread after its last call. NULL: nothing. */
+    void (*connClosed)(uint32_t connId);
 } TS_RPC_HOOKS;
 
 /* Copies the hooks; call before tgtRpcSvcKey. */
@@ -102,6 +105,18 @@ int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN xdrOut, void *reply);
 int tgtRpcSvcLock(int seconds);
 int tgtRpcSvcUnlock(void);
 
+/* What the calling thread serves: its connection's number (0 outside a
+ * connection thread; numbers are never reused), the connection peer's IPv4
+ * address in host order (0 outside a connection; an IPv6 peer that is no
+ * mapped IPv4 address gives all ones), and the AUTH_UNIX uid of the call
+ * being served (-1 before the first). */
+uint32_t tgtRpcConnIdGet(void);
+uint32_t tgtRpcCallerAddrGet(void);
+int tgtRpcCallerUidGet(void);
+/* Nonzero when the calling connection's peer is this host (it reached the
+ * server on the very address it comes from). */
+int tgtRpcCallerIsLocal(void);
+
 /* The engine's own kill and restart flags (when no hooks are given). */
 void tgtRpcKillSet(int on);
 void tgtRpcRestartSet(int on);
@@ -112,6 +127,9 @@ SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize);
 /* Replaces the listener's receive operation by the acceptor that serves
  * every connection on a thread of its own. */
 void tgtRpcListenerSetup(SVCXPRT *listener);
+/* Another program's dispatcher for the calls of every connection (the
+ * registry daemon serves its own program this way); NULL: the engine's. */
+void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *));
 /* Number of connection threads alive (tests, statistics). */
 int tgtRpcConnCount(void);
 

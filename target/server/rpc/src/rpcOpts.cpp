@@ -96,7 +96,7 @@ SVCXPRT *rpcSvcTcpCreate(int sock, u_int sendSize, u_int recvSize)
     struct sockaddr_in bound;
     socklen_t len = sizeof bound;
     if (getsockname(sock, reinterpret_cast<struct sockaddr *>(&bound), &len) != 0 ||
-        listen(sock, 2) != 0) {
+        listen(sock, SOMAXCONN) != 0) {
         perror("svctcp_.c - cannot getsockname or listen");
         if (made)
             close(sock);

@@ -4,6 +4,8 @@
 #include "dorn.h"
 #include "zpxapi.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,16 @@ static_assert(sizeof(MsgArea) >= sizeof(ZPX_MSG_TS_INFO) &&
               "the request and reply areas must hold the largest records");
 
 bool_t xdrNone(XDR *, void *) { return TRUE; }
+
+// Who is being served on this thread: the connection (a number of its
+// own, never reused), its peer and the user of the call in progress.
+std::atomic<uint32_t> lastConnId{0};
+thread_local uint32_t curConnId = 0;
+thread_local SVCXPRT *curTransport = nullptr;
+thread_local int curUid = -1;
+
+// What serves the calls of every connection.
+void (*connDispatch)(struct svc_req *, SVCXPRT *) = tgtRpcSvcDispatch;
 
 int killed() { return hooks.killGet ? hooks.killGet() : ownKill; }
 int restarting() { return hooks.restartGet ? hooks.restartGet() : ownRestart; }
@@ -161,6 +173,11 @@ void tgtRpcSvcRun(int lock)
 
 void tgtRpcClientsServe(SVCXPRT *transport)
 {
+    bool connection = transport != tgtRpcRendezvous;
+    if (connection) {
+        curConnId = ++lastConnId;
+        curTransport = transport;
+    }
     // credential, verifier and the decoded credential
     alignas(16) char credArea[2 * MAX_AUTH_BYTES + 1024];
     struct rpc_msg msg;
@@ -182,11 +199,61 @@ void tgtRpcClientsServe(SVCXPRT *transport)
             if (why != AUTH_OK)
                 svcerr_auth(transport, why);
             else
-                tgtRpcSvcDispatch(&r, transport);
+                connDispatch(&r, transport);
         }
         stat = SVC_STAT(transport);
     } while (stat != XPRT_DIED);
     SVC_DESTROY(transport);
+    if (connection) {
+        // what the connection's tools held goes with it
+        if (hooks.connClosed)
+            hooks.connClosed(curConnId);
+        curTransport = nullptr;
+        curConnId = 0;
+    }
+}
+
+uint32_t tgtRpcConnIdGet(void) { return curConnId; }
+
+void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *))
+{
+    connDispatch = dispatch ? dispatch : tgtRpcSvcDispatch;
+}
+
+int tgtRpcCallerUidGet(void) { return curUid; }
+
+int tgtRpcCallerIsLocal(void)
+{
+    if (curTransport == nullptr)
+        return 0;
+    struct sockaddr_storage local;
+    socklen_t len = sizeof local;
+    if (getsockname(curTransport->xp_fd, reinterpret_cast<struct sockaddr *>(&local), &len) != 0)
+        return 0;
+    uint32_t peer = tgtRpcCallerAddrGet();
+    if (local.ss_family == AF_INET)
+        return ntohl(reinterpret_cast<struct sockaddr_in *>(&local)->sin_addr.s_addr) == peer;
+    return 0;
+}
+
+uint32_t tgtRpcCallerAddrGet(void)
+{
+    if (curTransport == nullptr)
+        return 0;
+    const struct sockaddr *sa = reinterpret_cast<const struct sockaddr *>(&curTransport->xp_raddr);
+    if (sa->sa_family == AF_INET)
+        return ntohl(reinterpret_cast<const struct sockaddr_in *>(sa)->sin_addr.s_addr);
+    if (sa->sa_family == AF_INET6) {
+        const struct in6_addr &a = reinterpret_cast<const struct sockaddr_in6 *>(sa)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a)) {
+            uint32_t v;
+            memcpy(&v, &a.s6_addr[12], 4);
+            return ntohl(v);
+        }
+        if (IN6_IS_ADDR_LOOPBACK(&a))
+            return INADDR_LOOPBACK;
+    }
+    return 0xffffffffu;   // an address no IPv4 destination can equal
 }
 
 int tgtRpcSvcAuthenticate(struct svc_req *rq, SVCXPRT *transport)
@@ -198,6 +265,7 @@ int tgtRpcSvcAuthenticate(struct svc_req *rq, SVCXPRT *transport)
     }
     const struct authunix_parms *cred = static_cast<const struct authunix_parms *>(rq->rq_clntcred);
     int uid = int(cred->aup_uid);
+    curUid = uid;
     char name[256];
     switch (rq->rq_proc) {
     case ZPX_TOOL_ATTACH:

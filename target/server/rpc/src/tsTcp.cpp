@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <rpc/svc_mt.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ struct ConnPriv {
 };
 
 std::atomic<int> connCount{0};
+std::atomic<bool> outOfFds{false};
 
 int readTcp(void *arg, void *buf, int len)
 {
@@ -158,8 +160,18 @@ bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
         sock = accept4(listener->xp_fd, reinterpret_cast<struct sockaddr *>(&peer), &len,
                        SOCK_CLOEXEC);
     } while (sock < 0 && errno == EINTR);
-    if (sock < 0)
+    if (sock < 0) {
+        if (errno == EMFILE || errno == ENFILE) {
+            // Out of descriptors: the waiting connection stays in the
+            // backlog and the listener stays readable, so back off instead
+            // of spinning; say so once until a connection is accepted again.
+            if (!outOfFds.exchange(true))
+                dornLogWarn("Out of file descriptors: tool connections wait until one closes\n");
+            usleep(100 * 1000);
+        }
         return FALSE;
+    }
+    outOfFds = false;
     // Every answer is written as one or more record fragments right after
     // the call was read: with Nagle's algorithm on, a fragment that follows
     // an unacknowledged one waits for the tool's delayed acknowledgement,
@@ -216,6 +228,13 @@ SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize)
 
 void tgtRpcListenerSetup(SVCXPRT *listener)
 {
+    // every tool connection holds a descriptor: allow as many as the
+    // system lets this process have
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &rl);
+    }
     // the acceptor waits in accept(): a listener left non-blocking by the
     // RPC library's record options would make the serving loop spin
     int flags = fcntl(listener->xp_fd, F_GETFL);
