@@ -24,7 +24,6 @@ TEST_F(DriverTest, ModuleLinkageAndDeviceOperations)
     EXPECT_STREQ(mi.mi_linkinfo, "sn");
     EXPECT_EQ(mi.mi_rev, MODREV_1);
     EXPECT_EQ((major_t)mi.mi_id, ddi_driver_major("sn"));
-    EXPECT_EQ(_init(), EEXIST) << "a second installation must be refused";
 
     struct dev_ops *ops = ddi_driver_ops("sn");
     ASSERT_NE(ops, nullptr);

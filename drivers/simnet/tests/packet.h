@@ -73,7 +73,8 @@ inline Packet udpPacket(uint32_t src, uint32_t dst, uint16_t sport, uint16_t dpo
     u[3] = uint8_t(dport);
     u[4] = uint8_t(udpLen >> 8);
     u[5] = uint8_t(udpLen);
-    std::memcpy(u + 8, payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(u + 8, payload.data(), payload.size());
     uint32_t pseudo = sumWords(p.data() + 12, 8) + 17 + uint32_t(udpLen);
     uint16_t uc = foldSum(sumWords(u, udpLen, pseudo));
     if (uc == 0)
