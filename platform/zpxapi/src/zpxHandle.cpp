@@ -111,6 +111,24 @@ int zpxToolAttach(HZPX h, const char *serverName, const char *toolName)
         return -1;
     }
     ZPX_SVR_DESC *d = zpxInfoGet(h, serverName);
+    if (d == nullptr && h->err == ZPX_ERR_REGISTRY_NAME_NOT_FOUND) {
+        // Not a whole name: the beginning of one ("sim" for "sim@host"),
+        // when it names a single server.
+        std::string re = "^";
+        for (const char *p = serverName; *p; p++) {
+            if (strchr("\\^$.|?*+()[]{}", *p))
+                re += '\\';
+            re += *p;
+        }
+        d = zpxInfoQ(h, re.c_str(), nullptr, nullptr);
+        if (d != nullptr && d->next != nullptr) {
+            zpxResultFree(h, d);
+            setErr(h, ZPX_ERR_API_AMBIGUOUS_SERVER_NAME);
+            return -1;
+        }
+        if (d == nullptr && h->err == ZPX_ERR_REGISTRY_NAME_NOT_FOUND)
+            setErr(h, ZPX_ERR_API_SERVER_NOT_FOUND);
+    }
     if (d == nullptr) {
         if (h->err == ZPX_ERR_REGISTRY_NAME_NOT_FOUND)
             setErr(h, ZPX_ERR_API_SERVER_NOT_FOUND);

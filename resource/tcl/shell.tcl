@@ -1,0 +1,190 @@
+# shell.tcl - the target shell's start-up script: what tarlo evaluates
+# around its C interpreter (symbol lookups, target calls, events, help)
+# and the host procedures a C line may call.
+#
+# tarlo sources it after attaching; the connection is the current handle
+# of the tool-exchange bindings.
+
+# Host procedures a C line may call like target routines.  Their words
+# arrive as "0x..." numbers; a string argument arrives as a host string
+# handle that stringGet turns back into its text.
+set shHostProcs {ld tarloHelp hostWait}
+
+# Events waiting for a call (function-call returns), by call id.
+array set shCallRet {}
+
+proc shellInit {isTerminal} {
+    global shIsTerminal
+    set shIsTerminal $isTerminal
+    return
+}
+
+proc funcCallsIoSet {} {
+    return
+}
+
+proc interrupted_Handler {} {
+    puts "interrupted"
+}
+
+# The command that resets the target, for the quit key (CTRL+X).
+proc shellName {what} {
+    switch -- $what {
+        reboot { return shReboot }
+        default { return tarlo }
+    }
+}
+
+proc shReboot {args} {
+    puts "Rebooting the target..."
+    zpxTargetReset
+    return
+}
+
+proc __reboot {} {
+    shReboot
+}
+
+# ---- events ----
+
+# One event: a channel's output is printed as text, a call's return kept
+# for the call that waits for it, any other line printed.
+proc shEventShow {event} {
+    global shCallRet
+    set kind [lindex $event 0]
+    switch -- $kind {
+        ZPX_EVENT_VIO_WRITE {
+            set blk [lindex $event 3]
+            if {$blk ne ""} {
+                puts -nonewline [memBlockGetString $blk]
+                memBlockDelete $blk
+            }
+        }
+        ZPX_EVENT_CALL_RET {
+            set shCallRet([expr {[lindex $event 1]}]) $event
+        }
+        default {
+            puts $event
+        }
+    }
+    flush stdout
+}
+
+proc asyncEvtHandle {} {
+    while {[set e [shAsyncEventGet]] ne ""} {
+        shEventShow $e
+    }
+}
+
+proc shEventPoll {} {
+    asyncEvtHandle
+}
+
+# ---- symbols ----
+
+proc symFindByCName {name} {
+    global shHostProcs
+    if {[lsearch -exact $shHostProcs $name] >= 0} {
+        return [list HOST $name RHS TEXT]
+    }
+    set s [zpxSymFind -name $name]
+    if {$s eq ""} {
+        error "$name not found"
+    }
+    return [list TARGET [lindex $s 1] LHS [lindex $s 2]]
+}
+
+# A name written with the target's leading underscore.
+proc symFindByOtherName {name} {
+    if {[string index $name 0] ne "_"} {
+        error "$name not found"
+    }
+    return [symFindByCName [string range $name 1 end]]
+}
+
+proc procListGet {pattern} {
+    global shHostProcs
+    set r {}
+    foreach p $shHostProcs {
+        if {[regexp -- $pattern $p]} {
+            lappend r $p
+        }
+    }
+    return $r
+}
+
+# ---- calls ----
+
+# shFuncCall -int|-double address a0 ... a9: an int result by a direct
+# call; a double by a function call, whose return event carries both
+# words of the value.
+proc shFuncCall {kind addr args} {
+    global shCallRet shPollInterval
+    if {$kind ne "-double"} {
+        return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
+    }
+    set id [expr {[zpxFuncCall -double $addr {*}$args]}]
+    while {![info exists shCallRet($id)]} {
+        set e [shAsyncEventGet]
+        if {$e eq ""} {
+            msleep 20
+        } else {
+            shEventShow $e
+        }
+    }
+    set ev $shCallRet($id)
+    unset shCallRet($id)
+    set lo [expr {[lindex $ev 2] & 0xffffffff}]
+    set hi [expr {[lindex $ev 3] & 0xffffffff}]
+    binary scan [binary format II $hi $lo] Q value
+    return $value
+}
+
+# ---- host procedures ----
+
+# ld [symbols [noAbort [file]]]: loads an object module, showing its
+# progress; "ld < file" reaches it as ld 0, 0, "file".
+proc ld {args} {
+    set file [stringGet [lindex $args 2]]
+    if {$file eq "" || $file eq "0x0"} {
+        error "usage: ld \[syms\[, noAbort\]\] < file"
+    }
+    ldStart -t 0x4 $file
+    while 1 {
+        set s [ldStatusGet]
+        switch -- [lindex $s 0] {
+            PROGRESS { msleep 20 }
+            BREAK {
+                ldCancel
+                error "load interrupted"
+            }
+            DONE {
+                set lines [split $s "\n"]
+                set head [lindex $lines 0]
+                puts "module [lindex $head 1] loaded: text [lindex $head 2],\
+                      data [lindex $head 3], bss [lindex $head 4]"
+                foreach u [lrange $lines 1 end] {
+                    puts "undefined symbol: $u"
+                }
+                return [lindex $head 1]
+            }
+            default { error [lrange $s 1 end] }
+        }
+    }
+}
+
+# hostWait milliseconds: waits on the host (an interruptible call).
+proc hostWait {ms args} {
+    msleep [expr {$ms}]
+    return 0
+}
+
+proc tarloHelp {args} {
+    if {[llength $args] == 0} {
+        puts "\nC mode: type C expressions, calls (f a, b) and assignments;"
+        puts "\"?\" switches to Tcl mode and back; \"?cmd\" runs one Tcl command;"
+        puts "ld < file loads an object module; CTRL+D shows a routine's synopsis."
+        return
+    }
+    puts "\nNo help for [lindex $args 0]; CTRL+D shows its synopsis."
+}

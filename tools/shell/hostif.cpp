@@ -1,0 +1,285 @@
+// The shell's side of the interpreter's host interface: target memory
+// through the client library, symbols and calls through Tcl procedures of
+// the start-up script, string literals on the target or (for host
+// procedures) in ten host slots.
+//
+// Host strings and host procedure names never reach the interpreter as
+// host pointers: it gets small handles, which stringGet and the host call
+// turn back into text.
+#include "shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tarlo {
+namespace {
+
+constexpr int kHostSlots = 10;
+constexpr uint32_t kHostStringBase = 0xfffff000u;   // + slot
+constexpr uint32_t kHostNameBase = 0xffffe000u;     // + index
+constexpr size_t kHostNamesMax = 256;
+constexpr uint32_t kSlotsFull = 0xffffffffu;
+
+std::vector<std::string> hostStrings;   // this line's host copies
+std::vector<std::string> hostNames;     // host procedures seen by lookups
+bool stringsToTarget = true;
+
+bool hostLittle()
+{
+    const uint16_t one = 1;
+    return *reinterpret_cast<const uint8_t *>(&one) == 1;
+}
+
+// Reverses a cell when the target's byte order differs from ours.
+void orderCell(uint8_t *b, int size)
+{
+    if (size > 1 && (sh.targetLittle != 0) != hostLittle()) {
+        for (int i = 0; i < size / 2; i++)
+            std::swap(b[i], b[size - 1 - i]);
+    }
+}
+
+bool cellSizeOk(int size)
+{
+    return size == 1 || size == 2 || size == 4 || size == 8;
+}
+
+void zpxError()
+{
+    printf("ZPX Error 0x%x (%s)\n", zpxErrGet(sh.conn), zpxErrMsgGet(sh.conn));
+}
+
+void readCell(void *dst, uint32_t addr, int size)
+{
+    if (!cellSizeOk(size)) {
+        fprintf(stderr, "zpx_read_cell called with unexpected size!\n");
+        return;
+    }
+    uint8_t b[8];
+    if (zpxMemRead(sh.conn, addr, b, (uint32_t)size) != 0) {
+        zpxError();
+        memset(dst, 0xff, (size_t)size);
+        return;
+    }
+    orderCell(b, size);
+    memcpy(dst, b, (size_t)size);
+}
+
+void writeCell(uint32_t addr, const void *src, int size)
+{
+    if (!cellSizeOk(size)) {
+        fprintf(stderr, "zpx_write_cell called with unexpected size!\n");
+        return;
+    }
+    uint8_t b[8];
+    memcpy(b, src, (size_t)size);
+    orderCell(b, size);
+    if (zpxMemWrite(sh.conn, b, addr, (uint32_t)size) != 0)
+        zpxError();
+}
+
+uint32_t cNumber(const char *s)
+{
+    return (uint32_t)strtoul(s, nullptr, 0);
+}
+
+uint32_t hostNameHandle(const char *name)
+{
+    for (size_t i = 0; i < hostNames.size(); i++)
+        if (hostNames[i] == name)
+            return kHostNameBase + (uint32_t)i;
+    if (hostNames.size() >= kHostNamesMax)
+        hostNames.erase(hostNames.begin());
+    hostNames.push_back(name);
+    return kHostNameBase + (uint32_t)(hostNames.size() - 1);
+}
+
+int lookup(const char *proc, const char *name, ShValue *rec, unsigned char *symType)
+{
+    Tcl_Obj *cmd = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(cmd);
+    Tcl_ListObjAppendElement(nullptr, cmd, Tcl_NewStringObj(proc, -1));
+    Tcl_ListObjAppendElement(nullptr, cmd, Tcl_NewStringObj(name, -1));
+    int rc = tclEvalTclMode(Tcl_GetString(cmd));
+    Tcl_DecrRefCount(cmd);
+    stringsToTarget = true;
+    if (rc != TCL_OK)
+        return -1;
+    int n = 0;
+    const char **el = nullptr;
+    if (Tcl_SplitList(nullptr, Tcl_GetStringResult(sh.interp), &n, &el) != TCL_OK)
+        return -1;
+    int found = -1;
+    if (n == 4) {
+        memset(rec, 0, sizeof *rec);
+        if (strcmp(el[0], "HOST") == 0) {
+            rec->type = SH_T_HOSTFN;
+            rec->v.u = hostNameHandle(el[1]);
+            stringsToTarget = false;
+        } else {
+            rec->type = SH_T_INT;
+            rec->v.u = cNumber(el[1]);
+        }
+        rec->kind = strcmp(el[2], "RHS") == 0 ? SH_K_RVALUE : SH_K_LVALUE;
+        *symType = strcmp(el[3], "TEXT") == 0   ? 4
+                   : strcmp(el[3], "DATA") == 0 ? 6
+                                                : (unsigned char)cNumber(el[3]);
+        found = 0;
+    }
+    Tcl_Free(reinterpret_cast<char *>(el));
+    return found;
+}
+
+int findCName(const char *name, ShValue *rec, unsigned char *t)
+{
+    return lookup("symFindByCName", name, rec, t);
+}
+int findExtra(const char *, ShValue *, unsigned char *) { return -1; }
+int findOtherName(const char *name, ShValue *rec, unsigned char *t)
+{
+    return lookup("symFindByOtherName", name, rec, t);
+}
+
+uint32_t stringAlloc(const char *text)
+{
+    size_t n = strlen(text) + 1;
+    if (!stringsToTarget) {
+        if (interpreter_host_strings_reset) {
+            hostStrings.clear();
+            interpreter_host_strings_reset = 0;
+        }
+        if (hostStrings.size() >= (size_t)kHostSlots)
+            return kSlotsFull;
+        hostStrings.emplace_back(text);
+        return kHostStringBase + (uint32_t)(hostStrings.size() - 1);
+    }
+    TGT_ADDR_T a = zpxMemAlloc(sh.conn, (uint32_t)n);
+    if (a == 0)
+        return 0;
+    if (zpxMemWrite(sh.conn, text, a, (uint32_t)n) != 0) {
+        zpxError();
+        return 0;
+    }
+    return a;
+}
+
+uint32_t symbolAdd(const char *name, int)
+{
+    TGT_ADDR_T a = zpxMemAlloc(sh.conn, 8);
+    if (a == 0 || zpxSymAdd(sh.conn, name, a, 9) != 0) {
+        interpreter_errno = (int)zpxErrGet(sh.conn);
+        return 0;
+    }
+    return a;
+}
+
+void addressPrint(uint32_t value, const char *prefix, const char *suffix)
+{
+    if (value == 0 || value >= kHostNameBase)
+        return;
+    ZPX_SYMBOL *s = zpxSymFindByValue(sh.conn, value);
+    if (s == nullptr)
+        return;
+    if (s->value != 0 && s->value <= value && value - s->value <= 4095) {
+        if (value == s->value)
+            printf("%s%s%s", prefix, s->name, suffix);
+        else
+            printf("%s%s + 0x%x%s", prefix, s->name, value - s->value, suffix);
+    }
+    zpxResultFree(sh.conn, s);
+}
+
+int firstArgTest(uint32_t) { return 0; }
+
+// "shFuncCall kind address a0 ... a9"; false (after printing the error)
+// when it failed.
+bool funcCall(const char *kind, uint32_t addr, const uint32_t *a)
+{
+    char cmd[256];
+    snprintf(cmd, sizeof cmd, "shFuncCall %s %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x", kind,
+             addr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+    if (tclEvalTclMode(cmd) != TCL_OK) {
+        printf("%s\n", Tcl_GetStringResult(sh.interp));
+        return false;
+    }
+    return true;
+}
+
+uint32_t callInt(uint32_t addr, const uint32_t *a)
+{
+    return funcCall("-int", addr, a) ? cNumber(Tcl_GetStringResult(sh.interp)) : (uint32_t)-1;
+}
+
+float callFloat(uint32_t addr, const uint32_t *a)
+{
+    if (!funcCall("-int", addr, a))
+        return -1.0f;
+    uint32_t bits = cNumber(Tcl_GetStringResult(sh.interp));
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+
+double callDouble(uint32_t addr, const uint32_t *a)
+{
+    if (!funcCall("-double", addr, a))
+        return -1.0;
+    return strtod(Tcl_GetStringResult(sh.interp), nullptr);
+}
+
+uint32_t hostCall(uint32_t handle, const uint32_t *a)
+{
+    size_t i = handle - kHostNameBase;
+    if (handle < kHostNameBase || i >= hostNames.size()) {
+        printf("invalid host procedure\n");
+        return (uint32_t)-1;
+    }
+    Tcl_Obj *cmd = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(cmd);
+    Tcl_ListObjAppendElement(nullptr, cmd, Tcl_NewStringObj(hostNames[i].c_str(), -1));
+    for (int k = 0; k < SH_CALL_ARGS; k++) {
+        char w[16];
+        snprintf(w, sizeof w, "0x%x", a[k]);
+        Tcl_ListObjAppendElement(nullptr, cmd, Tcl_NewStringObj(w, -1));
+    }
+    int rc = tclEvalTclMode(Tcl_GetString(cmd));
+    Tcl_DecrRefCount(cmd);
+    if (rc != TCL_OK) {
+        printf("%s\n", Tcl_GetStringResult(sh.interp));
+        return (uint32_t)-1;
+    }
+    char first[80];
+    snprintf(first, sizeof first, "%s", Tcl_GetStringResult(sh.interp));
+    int v = 0;
+    if (Tcl_GetInt(nullptr, first, &v) != TCL_OK)
+        v = 0;
+    return (uint32_t)v;
+}
+
+int targetLittle() { return sh.targetLittle > 0 ? 1 : 0; }
+int doubleEven() { return sh.cpuType >= 21 && sh.cpuType <= 24 ? 1 : 0; }
+
+}  // namespace
+
+void hostInterfaceInit(int printResults)
+{
+    static const HostInterface table = {readCell,  writeCell,   findCName,  findExtra,
+                                        findOtherName, stringAlloc, symbolAdd, addressPrint,
+                                        firstArgTest, callInt,  callFloat,  callDouble,
+                                        hostCall,  targetLittle, doubleEven};
+    sh.printResults = printResults;
+    interpreter_print_set(printResults);
+    interpreter_init(&table);
+}
+
+const char *hostStringGet(uint32_t addr)
+{
+    if (addr < kHostStringBase || addr - kHostStringBase >= hostStrings.size())
+        return nullptr;
+    return hostStrings[addr - kHostStringBase].c_str();
+}
+
+}  // namespace tarlo

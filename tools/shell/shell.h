@@ -1,0 +1,82 @@
+// The target shell's state and what its parts (program, host interface,
+// reader, line editor, Tcl commands) call of each other.
+#pragma once
+
+#include "interp.h"
+
+#include "dorn.h"
+#include "zpxtcl.h"
+
+#include <csignal>
+#include <string>
+#include <tcl.h>
+#include <vector>
+
+struct LineEditor;
+
+namespace tarlo {
+
+constexpr int kLineMax = 400;
+
+struct Shell {
+    Tcl_Interp *interp = nullptr;
+    HZPX conn = nullptr;
+    int targetLittle = 0;          // the target byte-order code (nonzero: little-endian)
+    int cpuType = 0;
+    int isTerminal = 0;            // linked to tcl_interactive
+    int printResults = 1;
+    int tclMode = 0;
+    // options
+    int noInit = 0, quiet = 0, poll = 200;
+    char *execute = nullptr, *startup = nullptr, *cplus = nullptr;
+    // terminal modes: at start, the Tcl-mode copy (quit is CTRL+X), at suspension
+    TTY_MODE startMode{}, tclTtyMode{}, suspendMode{};
+    bool haveStartMode = false;
+    bool suspended = false;
+    bool hooksInstalled = false;
+    Tcl_DString pending;           // lines of an unfinished Tcl command
+    Tcl_AsyncHandler interruptAsync = nullptr, rebootAsync = nullptr, exitAsync = nullptr;
+    std::vector<std::string> argv;
+    LineEditor *editor = nullptr;
+    volatile sig_atomic_t loadBreak = 0;
+    volatile sig_atomic_t inLoad = 0;
+    volatile sig_atomic_t startSignal = 0;   // a signal that came while attaching
+};
+extern Shell sh;
+
+extern const char kCleanupScript[];
+
+// ---- program (tarlo.cpp) ----
+// Evaluates Tcl with the terminal in the Tcl-mode copy for the duration.
+int tclEvalTclMode(const char *script);
+// Ends the process: history (unless -i), cleanup script (when asked),
+// terminal mode, notification, detach.
+[[noreturn]] void shellExit(int status, bool saveHistory, bool cleanup);
+// Puts the start-up terminal mode back (when a terminal).
+void terminalRestore();
+// The interrupt handling of a load: CTRL+C raises the load-break flag.
+void loadInterruptSet(bool on);
+int lineHandler(const char *line, int inFd, int outFd);
+void preFilter(char *line, size_t size);
+void signalsRunningInstall();
+
+// ---- host interface (hostif.cpp) ----
+void hostInterfaceInit(int printResults);
+// The host string of the current line at that address, or null.
+const char *hostStringGet(uint32_t addr);
+
+// ---- reader (reader.cpp) ----
+typedef void (*PollRoutine)(void);
+int shell_run(int isTerminal, const char *prompt, int pollSec, int pollUsec, PollRoutine poll);
+int shell_execute(char *line);
+void prompt_set(const char *text);
+void c_prompt_set(const char *text);
+const char *c_prompt_get(void);
+const char *prompt_get(void);
+void prompt_print(void);
+void shellPoll(void);
+
+// ---- Tcl commands (shellcmds.cpp) ----
+int shellCommandsAdd(Tcl_Interp *interp);
+
+}  // namespace tarlo

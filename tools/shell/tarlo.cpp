@@ -1,0 +1,551 @@
+// tarlo: the interactive shell of one target.  It attaches to a running
+// target server by name as the tool "tarlo", then reads lines from the
+// terminal (through its own line editor), from a script on standard input
+// or from a start-up file.  Each line is a C expression, statement or call
+// (the C-expression interpreter, against target memory and the target's
+// symbols) or, in Tcl mode or after "?", a Tcl command.
+//
+// The shell owns its signals: while it attaches, SIGINT, SIGHUP and
+// SIGTERM only record the signal, and the attach loops end the shell
+// between attempts; afterwards the handlers only mark Tcl asynchronous
+// handlers, which run when Tcl lets them (at the latest from the poll
+// routine while the shell waits for a key).
+#include "editor.h"
+#include "shell.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <regex.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tarlo {
+
+Shell sh;
+
+const char kCleanupScript[] =
+    "if {[info proc shCleanup] == \"shCleanup\"} {shCleanup}; zpxToolDetach -all";
+
+namespace {
+
+FLAG_DESC flags[10];
+
+void usageExit()
+{
+    printf("\n");
+    printf("This command creates a Celvane Shell.\n");
+    printf("usage: tarlo [options] target-server-name.\n");
+    fflush(stdout);
+    flagHelp(flags, 9);
+    fflush(stdout);
+    exit(1);
+}
+
+int usageFlag(int, char **, void *)
+{
+    usageExit();
+    return 0;
+}
+
+void flagsInit()
+{
+    static int dummy;
+    FLAG_DESC rows[] = {
+        {"-noinit", "-n", flagBool, &sh.noInit,
+         "-n[oinit]             Do not read home Tcl initialization file."},
+        {"-Tclmode", "-T", flagBool, &sh.tclMode, "-T[clmode]            Start in Tcl mode."},
+        {"-version", "-v", dornVersion, &dummy, "-v[ersion]            Print Celvane version."},
+        {"-help", "-h", usageFlag, &dummy, "-h[elp]               Print help."},
+        {"-poll", "-p", flagInt, &sh.poll,
+         "-p[oll]               Set event poll interval (msec) [default=200]."},
+        {"-execute", "-e", flagName, &sh.execute,
+         "-e[xecute]            Execute Tcl expression after intialization."},
+        {"-startup", "-s", flagName, &sh.startup,
+         "-s[tartup]            Startup file of shell commands to execute."},
+        {"-quiet", "-q", flagBool, &sh.quiet,
+         "-q[uiet]              Do not echo script commands as they are executed."},
+        {"-cplus", "-c", flagName, &sh.cplus,
+         "-c[plus]              C++ shell support library to load."},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    memcpy(flags, rows, sizeof rows);
+}
+
+[[noreturn]] void failureExit()
+{
+    terminalRestore();
+    if (sh.conn != nullptr)
+        zpxAsyncNotifyDisable(sh.conn);
+    if (sh.interp != nullptr && Tcl_Eval(sh.interp, kCleanupScript) != TCL_OK)
+        fprintf(stderr, "%s\n", Tcl_GetStringResult(sh.interp));
+    sh.conn = nullptr;   // the cleanup detached and released it
+    fflush(stdout);
+    exit(1);
+}
+
+// ---- signals ----
+void startHandler(int sig)
+{
+    sh.startSignal = sig;
+}
+
+// Acts on a signal that came while attaching: the cleanup, then status 0.
+void startSignalCheck()
+{
+    if (!sh.startSignal)
+        return;
+    printf("\n");
+    terminalRestore();
+    if (sh.interp != nullptr)
+        Tcl_Eval(sh.interp, kCleanupScript);
+    sh.conn = nullptr;
+    fflush(stdout);
+    exit(0);
+}
+
+void runningHandler(int sig)
+{
+    int saved = errno;
+    switch (sig) {
+    case SIGINT:
+        if (sh.inLoad)
+            sh.loadBreak = 1;
+        else if (!led_reading(sh.editor))
+            Tcl_AsyncMark(sh.interruptAsync);
+        break;
+    case SIGQUIT:
+        Tcl_AsyncMark(sh.rebootAsync);
+        break;
+    default:
+        Tcl_AsyncMark(sh.exitAsync);
+        break;
+    }
+    errno = saved;
+}
+
+void tstpHandler(int);
+
+void contHandler(int)
+{
+    int saved = errno;
+    signal(SIGTSTP, tstpHandler);
+    sh.isTerminal = isatty(0) && tcgetpgrp(0) == getpgrp();
+    if (sh.isTerminal && sh.suspended) {
+        sh.suspended = false;
+        ttyModeSet(0, &sh.suspendMode);
+    }
+    errno = saved;
+}
+
+void tstpHandler(int)
+{
+    int saved = errno;
+    if (sh.isTerminal && !sh.suspended) {
+        ttyModeGet(0, &sh.suspendMode);
+        ttyModeSet(0, &sh.startMode);
+        sh.suspended = true;
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t all;
+    sigemptyset(&all);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    kill(getpid(), SIGTSTP);
+    errno = saved;
+}
+
+int interruptAsyncProc(ClientData, Tcl_Interp *interp, int code)
+{
+    Tcl_Interp *in = interp != nullptr ? interp : sh.interp;
+    if (in == nullptr)
+        return code;
+    Tcl_Eval(in, "interrupted_Handler");
+    if (interp == nullptr)
+        return code;   // at the prompt: nothing runs that an error could end
+    Tcl_SetResult(interp, const_cast<char *>("interrupted"), TCL_STATIC);
+    return TCL_ERROR;
+}
+
+int rebootAsyncProc(ClientData, Tcl_Interp *, int)
+{
+    Tcl_Eval(sh.interp, "[shellName reboot] 0");
+    shellExit(0, true, false);
+}
+
+int exitAsyncProc(ClientData, Tcl_Interp *, int)
+{
+    Tcl_Eval(sh.interp, "exit");
+    shellExit(0, true, false);
+}
+
+void sleepSecond()
+{
+    struct timespec ts = {1, 0};
+    nanosleep(&ts, nullptr);   // a signal ends it early
+}
+
+void spinner(bool *shown, int attempt, const char *waitingLine)
+{
+    if (!*shown) {
+        printf(waitingLine, "(press CTRL+C to stop)");
+        *shown = true;
+    }
+    static const char spin[] = "|/-\\";
+    printf("\b%c", spin[attempt % 4]);
+    fflush(stdout);
+}
+
+void attachServer(const char *name)
+{
+    std::string script = std::string("zpxToolAttach ") + name + " tarlo";
+    bool waiting = false;
+    for (int attempt = 0;; attempt++) {
+        if (Tcl_Eval(sh.interp, script.c_str()) == TCL_OK)
+            break;
+        std::string why = Tcl_GetStringResult(sh.interp);
+        if (!sh.isTerminal) {
+            fprintf(stderr, "%s\n", why.c_str());
+            failureExit();
+        }
+        if (why.find("API_AMBIGUOUS_SERVER_NAME") != std::string::npos) {
+            printf("Target server name given is ambiguous.\n");
+            printf("Specify enough of the name to identify a unique server.\n");
+            failureExit();
+        }
+        startSignalCheck();
+        spinner(&waiting, attempt, "Waiting to attach to target server            %s  ");
+        sleepSecond();
+        startSignalCheck();
+    }
+    if (waiting)
+        printf("\n");
+    sh.conn = zpxTclHandle(sh.interp, nullptr);
+}
+
+void attachTarget()
+{
+    bool waiting = false;
+    for (int attempt = 0;; attempt++) {
+        if (zpxTargetAttach(sh.conn) == 0)
+            break;
+        uint32_t err = zpxErrGet(sh.conn);
+        if (!sh.isTerminal) {
+            fprintf(stderr, "Unable to attach to agent\n");
+            failureExit();
+        }
+        if (err == ZPX_ERR_SVR_ACCESS_DENIED) {
+            fprintf(stderr, "The target server you specified is locked.\n");
+            failureExit();
+        }
+        if (err == ZPX_ERR_API_TOOL_DISCONNECTED) {
+            fprintf(stderr, "Cannot establish communication with target.\n");
+            failureExit();
+        }
+        startSignalCheck();
+        spinner(&waiting, attempt, "Waiting to attach to target agent             %s  ");
+        startSignalCheck();
+    }
+    if (waiting)
+        printf("\n");
+}
+
+std::string homeScript()
+{
+    const char *home = dornGetEnv("HOME");
+    if (home == nullptr)
+        return "";
+    std::string h = home;
+    if (!h.empty() && (h.back() == '/' || h.back() == '\\'))
+        h.pop_back();
+    return h + "/.zorvan/tarlo.tcl";
+}
+
+void exitRoutine()
+{
+    if (sh.conn != nullptr) {
+        zpxAsyncNotifyDisable(sh.conn);
+        zpxToolDetach(sh.conn);
+    }
+}
+
+}  // namespace
+
+// ---- what the other parts call ----
+
+void terminalRestore()
+{
+    if (sh.haveStartMode && isatty(0))
+        ttyModeSet(0, &sh.startMode);
+}
+
+int tclEvalTclMode(const char *script)
+{
+    TTY_MODE current;
+    bool switched = sh.isTerminal && ttyModeGet(0, &current) == 0;
+    if (switched)
+        ttyModeSet(0, &sh.tclTtyMode);
+    int rc = Tcl_Eval(sh.interp, script);
+    if (switched)
+        ttyModeSet(0, &current);
+    return rc;
+}
+
+void shellExit(int status, bool saveHistory, bool cleanup)
+{
+    if (saveHistory)
+        led_history_save(sh.editor);
+    if (cleanup && sh.interp != nullptr)
+        Tcl_Eval(sh.interp, kCleanupScript);
+    terminalRestore();
+    if (sh.conn != nullptr && zpxTclHandle(sh.interp, nullptr) == sh.conn) {
+        zpxAsyncNotifyDisable(sh.conn);
+        Tcl_Eval(sh.interp, "zpxToolDetach -all");
+    }
+    sh.conn = nullptr;
+    fflush(stdout);
+    fflush(stderr);
+    _exit(status);
+}
+
+void loadInterruptSet(bool on)
+{
+    sh.inLoad = on ? 1 : 0;
+    if (!on)
+        sh.loadBreak = 0;
+}
+
+void preFilter(char *line, size_t size)
+{
+    static regex_t re;
+    static bool compiled = false;
+    if (!compiled) {
+        if (regcomp(&re,
+                    "^[ \t]*ld[ \t]*\\(?[ \t]*([^, )\t]*)[ \t]*(,[ \t]*[^ )\t]*)?[ \t]*\\)?[ \t]*<"
+                    "[ \t]*(.*)",
+                    REG_EXTENDED) != 0)
+            return;
+        compiled = true;
+    }
+    regmatch_t m[4];
+    if (regexec(&re, line, 4, m, 0) != 0)
+        return;
+    auto group = [&](int i) {
+        return m[i].rm_so < 0 ? std::string() : std::string(line + m[i].rm_so, line + m[i].rm_eo);
+    };
+    std::string first = group(1), second = group(2), file = group(3);
+    std::string out = "ld ";
+    if (first.empty())
+        out += "0, 0";
+    else if (!second.empty())
+        out += first + second;
+    else
+        out += first + ", 0";
+    out += ", \"" + file + "\"";
+    snprintf(line, size, "%s", out.c_str());
+}
+
+int lineHandler(const char *line, int inFd, int outFd)
+{
+    int status = 0;
+    if (strcmp(line, "?") == 0) {
+        sh.tclMode = !sh.tclMode;
+        prompt_set(sh.tclMode ? "tcl> " : c_prompt_get());
+    } else if (line[0] == '?') {
+        int rc = tclEvalTclMode(line + 1);
+        if (sh.isTerminal || rc != TCL_OK)
+            printf("%s\n", Tcl_GetStringResult(sh.interp));
+    } else if (!sh.tclMode) {
+        status = interpreter_eval_line(line, inFd, outFd, -1, nullptr) != 0 ? -1 : 0;
+    } else {
+        Tcl_DStringAppend(&sh.pending, line, -1);
+        Tcl_DStringAppend(&sh.pending, "\n", 1);
+        if (Tcl_CommandComplete(Tcl_DStringValue(&sh.pending))) {
+            std::string cmd = Tcl_DStringValue(&sh.pending);
+            Tcl_DStringSetLength(&sh.pending, 0);
+            TTY_MODE current;
+            bool switched = sh.isTerminal && ttyModeGet(0, &current) == 0;
+            if (switched)
+                ttyModeSet(0, &sh.tclTtyMode);
+            int rc = Tcl_RecordAndEval(sh.interp, cmd.c_str(), 0);
+            if (switched)
+                ttyModeSet(0, &current);
+            if (rc != TCL_OK || sh.isTerminal)
+                printf("%s\n", Tcl_GetStringResult(sh.interp));
+            status = rc != TCL_OK ? -1 : 0;
+        }
+    }
+    fflush(stdout);
+    Tcl_Eval(sh.interp, "shEventPoll");
+    return status;
+}
+
+void shellPoll(void)
+{
+    if (!led_reading(sh.editor))
+        return;
+    if (Tcl_AsyncReady())
+        Tcl_AsyncInvoke(sh.interp, TCL_OK);
+    if (Tcl_Eval(sh.interp, "asyncEvtHandle") != TCL_OK)
+        printf("Error while polling for events:\n    %s\n", Tcl_GetStringResult(sh.interp));
+    fflush(stdout);
+}
+
+void signalsRunningInstall()
+{
+    struct sigaction sa{};
+    sa.sa_handler = runningHandler;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+        sigaction(s, &sa, nullptr);
+    signal(SIGTSTP, tstpHandler);
+    signal(SIGCONT, contHandler);
+}
+
+}  // namespace tarlo
+
+using namespace tarlo;
+
+int main(int argc, char **argv)
+{
+    // 1. exit routine, quit ignored, the argument vector kept
+    atexit(exitRoutine);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    for (int i = 0; i < argc; i++)
+        sh.argv.push_back(argv[i]);
+    Tcl_DStringInit(&sh.pending);
+
+    // 2. the terminal's modes
+    sh.isTerminal = isatty(0);
+    if (sh.isTerminal && ttyModeGet(0, &sh.startMode) == 0) {
+        sh.haveStartMode = true;
+        sh.tclTtyMode = sh.startMode;
+        struct termios t;
+        memcpy(&t, sh.tclTtyMode.saved, sizeof t);
+        t.c_cc[VQUIT] = 0x18;
+        memcpy(sh.tclTtyMode.saved, &t, sizeof t);
+        ttyModeSet(0, &sh.tclTtyMode);
+    }
+
+    // 3. options and the server's name
+    flagsInit();
+    if (flagParse(flags, 9, &argc, argv) != 0) {
+        terminalRestore();
+        usageExit();
+    }
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] == '-') {
+            printf("Option %s unknown.\n\n", argv[i]);
+            terminalRestore();
+            usageExit();
+        }
+    if (argc > 2) {
+        printf("Extra target server name %s specified.\n", argv[2]);
+        terminalRestore();
+        usageExit();
+    }
+    if (argc < 2) {
+        printf("You must specify the name of a target server.\n");
+        terminalRestore();
+        usageExit();
+    }
+    const char *server = argv[1];
+
+    // 4. Tcl, the asynchronous handlers, the bindings, our commands
+    Tcl_FindExecutable(argv[0]);
+    sh.interp = Tcl_CreateInterp();
+    sh.interruptAsync = Tcl_AsyncCreate(interruptAsyncProc, nullptr);
+    sh.exitAsync = Tcl_AsyncCreate(exitAsyncProc, nullptr);
+    sh.rebootAsync = Tcl_AsyncCreate(rebootAsyncProc, nullptr);
+    Tcl_Init(sh.interp);
+    Tcl_LinkVar(sh.interp, "tcl_interactive", reinterpret_cast<char *>(&sh.isTerminal),
+                TCL_LINK_INT);
+    if (zpxTclInit(sh.interp) != TCL_OK) {
+        fprintf(stderr, "%s\n", Tcl_GetStringResult(sh.interp));
+        failureExit();
+    }
+    shellCommandsAdd(sh.interp);
+
+    // 5. until attached, a signal only ends the waiting
+    struct sigaction sa{};
+    sa.sa_handler = startHandler;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGHUP, SIGTERM})
+        sigaction(s, &sa, nullptr);
+
+    // 6, 7. the server, then the target
+    attachServer(server);
+    attachTarget();
+
+    // 8. target facts; the running signal handling
+    sh.targetLittle = zpxTargetEndianGet(sh.conn);
+    if (sh.targetLittle < 0)
+        sh.targetLittle = 0;
+    sh.cpuType = zpxTargetCpuTypeGet(sh.conn);
+    signalsRunningInstall();
+
+    // 9. the start-up script
+    const char *base = dornGetEnv("ZORVAN_BASE");
+    if (base == nullptr) {
+        fprintf(stderr, "Please set ZORVAN_BASE correctly and try again.\n");
+        fprintf(stderr, "(unable to locate directory for shell.tcl).\n");
+        failureExit();
+    }
+    std::string script = std::string(base) + "/host/resource/tcl/shell.tcl";
+    char init[32];
+    snprintf(init, sizeof init, "shellInit %d", sh.isTerminal);
+    if (Tcl_EvalFile(sh.interp, script.c_str()) != TCL_OK ||
+        Tcl_Eval(sh.interp, init) != TCL_OK) {
+        fprintf(stderr, "%s\n", Tcl_GetStringResult(sh.interp));
+        failureExit();
+    }
+
+    // 10. the line hooks and the interpreter's host
+    sh.hooksInstalled = true;
+    hostInterfaceInit(sh.isTerminal || !sh.quiet);
+
+    // 11. events pushed to us
+    if (zpxAsyncNotifyEnable(sh.conn) != 0)
+        printf("\nCannot start the asynchronous event notification\n");
+
+    // 12. the user's start-up script
+    if (!sh.noInit) {
+        std::string user = homeScript();
+        if (!user.empty() && access(user.c_str(), R_OK) == 0 &&
+            Tcl_EvalFile(sh.interp, user.c_str()) == TCL_ERROR)
+            fprintf(stderr, "Error while sourcing %s.\n", user.c_str());
+    }
+
+    // 13. the poll interval
+    if (sh.poll < 1 || sh.poll > 1000000) {
+        fprintf(stderr, "Invalid poll interval (set to 1 sec).\n");
+        sh.poll = 1000;
+    }
+    Tcl_SetVar(sh.interp, "shPollInterval", std::to_string(sh.poll).c_str(), TCL_GLOBAL_ONLY);
+
+    // 14. -execute
+    if (sh.execute != nullptr && Tcl_Eval(sh.interp, sh.execute) == TCL_ERROR) {
+        fprintf(stderr, "Command-line Tcl expression returned an error:\n%s\n",
+                Tcl_GetStringResult(sh.interp));
+        Tcl_Eval(sh.interp, "exit 1");
+    }
+
+    // 15, 16. the poll period; the start-up file as a script
+    int pollSec = sh.poll / 1000, pollUsec = (sh.poll % 1000) * 1000;
+    if (sh.startup != nullptr) {
+        std::string l = std::string("< ") + sh.startup;
+        std::vector<char> buf(l.begin(), l.end());
+        buf.push_back('\0');
+        shell_execute(buf.data());
+    }
+
+    // 17. read until the input ends
+    c_prompt_set("-> ");
+    Tcl_Eval(sh.interp, "funcCallsIoSet");
+    shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
+    Tcl_Eval(sh.interp, "exit");
+    shellExit(0, true, true);
+}
