@@ -377,67 +377,65 @@ static void snetErrorack(queue_t *q, mblk_t *mp, t_uscalar_t primitive, t_uscala
     qreply(q, mp);
 }
 
+/* Sends up an answer of `hdrlen` bytes of header followed by an address of
+ * at most 8 bytes. The address is copied aside first: it may lie in the
+ * very message that is reused for the answer. */
+static void snetAddrReply(queue_t *q, mblk_t *mp, const void *hdr, size_t hdrlen, const uchar_t *addr,
+                          t_uscalar_t len)
+{
+    uchar_t copy[8];
+    t_uscalar_t prim;
+
+    if (len > sizeof copy)
+        len = sizeof copy;
+    if (len > 0)
+        memcpy(copy, addr, len);
+    memcpy(&prim, hdr, sizeof prim);
+    if ((mp = ulExchange(q, mp, hdrlen + len, M_PCPROTO, (t_scalar_t)prim)) == NULL)
+        return;
+    memcpy(mp->b_rptr, hdr, hdrlen);
+    if (len > 0)
+        memcpy(mp->b_rptr + hdrlen, copy, len);
+    qreply(q, mp);
+}
+
 static void snetBindack(queue_t *q, mblk_t *mp, t_uscalar_t sap, const uchar_t *addr,
                         t_uscalar_t addrlen, t_uscalar_t maxconind, t_uscalar_t xidtest)
 {
     dl_bind_ack_t a;
-    uchar_t copy[SNET_ADDRL];
 
-    if (addrlen > sizeof copy)
-        addrlen = sizeof copy;
-    memcpy(copy, addr, addrlen);
-    if ((mp = ulExchange(q, mp, sizeof a + addrlen, M_PCPROTO, DL_BIND_ACK)) == NULL)
-        return;
     a.dl_primitive = DL_BIND_ACK;
     a.dl_sap = sap;
     a.dl_addr_length = addrlen;
     a.dl_addr_offset = sizeof a;
     a.dl_max_conind = maxconind;
     a.dl_xidtest_flg = xidtest;
-    memcpy(mp->b_rptr, &a, sizeof a);
-    memcpy(mp->b_rptr + sizeof a, copy, addrlen);
-    qreply(q, mp);
+    snetAddrReply(q, mp, &a, sizeof a, addr, addrlen);
 }
 
 static void snetPhysaddrack(queue_t *q, mblk_t *mp, const uchar_t *addr, t_uscalar_t len)
 {
     dl_phys_addr_ack_t a;
-    uchar_t copy[SNET_ADDRL];
 
-    if (len > sizeof copy)
-        len = sizeof copy;
-    memcpy(copy, addr, len);
-    if ((mp = ulExchange(q, mp, sizeof a + len, M_PCPROTO, DL_PHYS_ADDR_ACK)) == NULL)
-        return;
     a.dl_primitive = DL_PHYS_ADDR_ACK;
     a.dl_addr_length = len;
     a.dl_addr_offset = sizeof a;
-    memcpy(mp->b_rptr, &a, sizeof a);
-    memcpy(mp->b_rptr + sizeof a, copy, len);
-    qreply(q, mp);
+    snetAddrReply(q, mp, &a, sizeof a, addr, len);
 }
 
 static void snetUderrorind(queue_t *q, mblk_t *mp, const uchar_t *addr, t_uscalar_t len,
                            t_uscalar_t dlerr, t_uscalar_t syserr)
 {
     dl_uderror_ind_t a;
-    uchar_t copy[8];
 
-    /* The address may lie in the very message that is reused below. */
-    if (len > sizeof copy)
-        len = sizeof copy;
-    if (len > 0)
-        memcpy(copy, addr, len);
-    if ((mp = ulExchange(q, mp, sizeof a + len, M_PCPROTO, DL_UDERROR_IND)) == NULL)
-        return;
+    if (len > 8)
+        len = 8;
     a.dl_primitive = DL_UDERROR_IND;
     a.dl_dest_addr_length = len;
     a.dl_dest_addr_offset = sizeof a;
     a.dl_unix_errno = syserr;
     a.dl_errno = dlerr;
-    memcpy(mp->b_rptr, &a, sizeof a);
-    memcpy(mp->b_rptr + sizeof a, copy, len);
-    qreply(q, mp);
+    snetAddrReply(q, mp, &a, sizeof a, addr, len);
 }
 
 /* ------------------------------------------------------------ DLPI primitives */
