@@ -1,0 +1,510 @@
+// Core of the event-trace library: the event base and its contexts, the
+// paged store they live in, the raw-stream collector, the input streams and
+// the contract with parser plug-ins. Parser plug-ins include this header;
+// tools use the handles of jvapi.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct Tcl_Interp;
+class JVEventBase;
+class CEventBase;
+class JvTclLink;
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// Error codes carried by jv_error. Every raiser names one of these.
+enum JvErrCode {
+    JV_ERR_INPUT = 2,    // file and input failures
+    JV_ERR_RANGE = 3,    // an index or state out of range (value = it)
+    JV_ERR_PARSE = 5,    // parser plug-in, event dictionary and Tcl
+};
+
+class jv_error {
+public:
+    jv_error();
+    jv_error(const char *msg, int code, unsigned value);
+    jv_error(const std::string &msg, int code, unsigned value);
+    jv_error(const jv_error &other);
+    jv_error &operator=(const jv_error &other);
+    ~jv_error();
+    const char *message() const { return msg_ ? msg_ : ""; }
+    int code() const { return code_; }
+    unsigned value() const { return value_; }
+
+private:
+    char *msg_;
+    int code_;
+    unsigned value_;
+};
+
+// ---------------------------------------------------------------------------
+// Shared objects across the plug-in boundary
+
+class smart_base {
+public:
+    smart_base() : refs_(0) {}
+    virtual ~smart_base() {}
+    void incref() { refs_++; }
+    uint32_t decref() { return refs_ > 0 ? --refs_ : 0; }
+    uint32_t refcount() const { return refs_; }
+
+private:
+    uint32_t refs_;
+};
+
+template <class T> class smart_ptr {
+public:
+    smart_ptr() : p_(nullptr) {}
+    smart_ptr(T *p) : p_(p) { if (p_) p_->incref(); }
+    smart_ptr(const smart_ptr &o) : p_(o.p_) { if (p_) p_->incref(); }
+    ~smart_ptr() { zeropointer(); }
+    smart_ptr &operator=(const smart_ptr &o)
+    {
+        if (o.p_)
+            o.p_->incref();
+        zeropointer();
+        p_ = o.p_;
+        return *this;
+    }
+    void zeropointer()
+    {
+        if (p_ && p_->decref() == 0)
+            delete p_;
+        p_ = nullptr;
+    }
+    T *operator->() const { return p_; }
+    T &operator*() const { return *p_; }
+    T *get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T *p_;
+};
+
+// ---------------------------------------------------------------------------
+// Events
+
+// No value in a parameter slot.
+constexpr uint32_t JV_NO_VALUE = 0xfffffffeu;
+constexpr int JV_MAX_PARAMS = 7;
+constexpr unsigned JV_MAX_STRING = 512;
+// Event ids the library itself gives a meaning.
+enum JvEventId : uint16_t {
+    JV_EV_TIMEBASE = 4,       // first record of every stream
+    JV_EV_STATE = 70,         // a state change made by the parser
+    JV_EV_SEARCH_KEY = 71,    // a time used as a search key
+    JV_EV_VALUE = 72,         // a computed value
+};
+constexpr unsigned JV_USER_FIRST = 40000, JV_USER_LAST = 65535;
+
+struct CEvent {
+    uint16_t type = JV_EV_SEARCH_KEY;
+    uint8_t state = 255;
+    uint8_t nParams = 0;
+    double time = 0.0;
+    uint32_t params[JV_MAX_PARAMS];
+
+    CEvent();
+    explicit CEvent(double t);
+    CEvent(uint16_t type, double time, int nParams, const uint32_t *p);
+    // Bytes an event takes in the store.
+    unsigned storedSize() const { return 16 + 4 * nParams; }
+};
+std::ostream &operator<<(std::ostream &, const CEvent &);
+
+// ---------------------------------------------------------------------------
+// Paged store
+
+// Creates a private temporary file (0600, created exclusively) in TMP, TEMP
+// or the system default; answers its descriptor and sets path.
+int jvTempFileCreate(std::string &path, const char *prefix = ".jv");
+
+class Pagefile {
+public:
+    explicit Pagefile();
+    ~Pagefile();
+    const std::string &path() const { return path_; }
+
+protected:
+    void seek(unsigned long page);
+    void readPage(void *buffer);
+    void writePage(const void *buffer);
+    FILE *file_ = nullptr;
+    std::string path_;
+};
+
+class PageAllocator {
+public:
+    ~PageAllocator() { delete[] block_; }
+    void refresh(unsigned count);
+    char *take();
+    void give(char *frame);
+    unsigned frames() const { return frames_; }
+
+private:
+    char *block_ = nullptr;
+    unsigned frames_ = 0;
+    char *free_ = nullptr;
+};
+
+struct mempage {
+    char *data = nullptr;
+    uint64_t lastAccess = 0;
+    int dirty = 0;
+};
+
+class DiskHeap : public Pagefile {
+public:
+    explicit DiskHeap(unsigned frames);
+    static constexpr unsigned pageSize() { return 512; }
+    char *operator[](unsigned long page) { return getPage(page, true); }
+    const char *read(unsigned long page) { return getPage(page, false); }
+    unsigned long append(const void *data, unsigned length);
+    unsigned long pages() const { return table_.size(); }
+    // Counts of page-file transfers, for tests and benchmarks.
+    unsigned long pageReads() const { return reads_; }
+    unsigned long pageWrites() const { return writes_; }
+    bool resident(unsigned long page) const { return page < table_.size() && table_[page].data; }
+    friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
+
+private:
+    char *getPage(unsigned long page, bool forWrite);
+    char *allocAndFlush(unsigned count);
+    PageAllocator alloc_;
+    std::vector<mempage> table_;
+    uint64_t clock_ = 0;    // access stamps: a counter that never wraps
+    unsigned long reads_ = 0, writes_ = 0;
+};
+std::ostream &operator<<(std::ostream &, const mempage &);
+
+struct __va_index {
+    unsigned long page;
+    unsigned long offset;
+};
+
+// Records of one kind packed into pages of the store; a record never spans
+// two pages and pages hold records of one array only.
+class varray {
+public:
+    explicit varray(DiskHeap *heap) : heap_(heap) {}
+    unsigned long size() const { return index_.size(); }
+    unsigned long add(const void *record, unsigned length);
+    // Copies length bytes of record i into out.
+    void fetch(unsigned long i, void *out, unsigned length) const;
+    unsigned long waste() const { return waste_; }
+    const __va_index &where(unsigned long i) const { return index_[i]; }
+
+protected:
+    std::vector<__va_index> index_;
+    unsigned long curPage_ = 0;
+    unsigned long freeOffset_ = DiskHeap::pageSize();
+    DiskHeap *heap_;
+    unsigned long waste_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Dictionary
+
+struct EventFormat {
+    std::string name;
+    int nStreamArgs = 0;
+    int nArgs = 0;
+    int objArg = -1;
+    int hasTimeStamp = 0;
+    int argType[JV_MAX_PARAMS] = {};
+    std::string argName[JV_MAX_PARAMS];
+};
+enum JvArgType { JV_ARG_OTHER = 0, JV_ARG_UINT32 = 1, JV_ARG_STRING = 2 };
+
+const char *cpuTypeToString(int cpu);
+char HexDigit(char c);
+char HighHexDigit(char c);
+char LowHexDigit(char c);
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+class CContext : public varray {
+public:
+    CContext(int processor, int logIndex, const std::string &name, unsigned taskId, int priority,
+             DiskHeap *store, const CEventBase *base);
+    void eventAdd(const CEvent &e);
+    void eventGet(unsigned long index, CEvent *out) const;
+    unsigned long findEventByTime(double t) const;
+    unsigned uniqueId() const { return seq_; }
+    bool operator<(const CContext &o) const;
+    bool operator==(const CContext &o) const;
+
+    std::string name;
+    unsigned taskId;
+    int priority;
+    int logIndex;
+    int processor;
+    int superseded = 0;
+    unsigned sequence() const { return seq_; }
+    const CEventBase *base() const { return base_; }
+
+    static unsigned nextSequence;
+
+private:
+    const CEventBase *base_;
+    unsigned seq_;
+};
+std::ostream &operator<<(std::ostream &, const CContext &);
+
+// ---------------------------------------------------------------------------
+// Streams
+
+constexpr int JV_WOULD_BLOCK = -2;
+
+class EventStream : public smart_base {
+public:
+    virtual ~EventStream() {}
+    virtual int read(void *buffer, unsigned n) = 0;
+    virtual void close() = 0;
+    virtual void handleException() = 0;
+    virtual int nBytesAvail(int n) const = 0;
+};
+
+class FileStream : public EventStream {
+public:
+    FileStream(int fd, const std::string &path);
+    ~FileStream() override;
+    int read(void *buffer, unsigned n) override;
+    void close() override;
+    void handleException() override {}
+    int nBytesAvail(int n) const override { return open_ ? n : 0; }
+    bool isClosed() const { return !open_; }
+
+private:
+    int fd_;
+    std::string path_;
+    bool open_;
+};
+
+class SocketStream : public EventStream {
+public:
+    SocketStream(int socket, int captureFd);
+    ~SocketStream() override;
+    int read(void *buffer, unsigned n) override;
+    void close() override { closed_ = true; }
+    void handleException() override;
+    int nBytesAvail(int n) const override;
+    int bytesWaiting() const;
+    bool ended() const { return end_; }
+    // The urgent byte that ended the stream, or -1 when none came.
+    int endMarker() const { return marker_; }
+
+private:
+    int sock_;
+    bool end_ = false, closed_ = false;
+    int capture_;
+    int marker_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Parser contract
+
+class CKernelInfo : public smart_base {
+public:
+    explicit CKernelInfo(const std::string &osName) : osName_(osName) {}
+    virtual ~CKernelInfo() {}
+    virtual int isCtxSwitchEvent(int id) const = 0;
+    const std::string &osName() const { return osName_; }
+
+private:
+    std::string osName_;
+};
+
+class CParser : public smart_base {
+public:
+    virtual ~CParser() {}
+    virtual int beginCollection() = 0;
+    virtual int endCollection() = 0;
+    virtual void parseOneEvent(unsigned short id, int hasTimeStamp, unsigned timeStamp, int nParams,
+                               unsigned *params) = 0;
+    virtual unsigned numEvents() const = 0;
+    virtual smart_ptr<CKernelInfo> kernelInfoGet() const = 0;
+};
+
+// The parser plug-in's entry.
+typedef CParser *(*jvParserInitFn)(CEventBase *base, FILE *dump);
+constexpr const char *JV_PARSER_PLUGIN = "rovuzi.so";
+constexpr const char *JV_PARSER_ENTRY = "jvParserInit";
+
+struct estack_item {
+    CEvent event;
+    unsigned taskId;
+};
+
+class EventStack {
+public:
+    void push(const CEvent &event, unsigned taskId);
+    int pop(CEvent *event, unsigned *taskId);
+    int findEventByType(unsigned short type, int paramIndex, unsigned value) const;
+    int findEventByContext(unsigned taskId, unsigned short type) const;
+    void moveToTop(int index);
+    size_t size() const { return items_.size(); }
+    const estack_item &at(size_t i) const { return items_[i]; }
+
+private:
+    std::vector<estack_item> items_;
+};
+
+// ---------------------------------------------------------------------------
+// Collector
+
+struct field_type {
+    enum EFIELD { ID = 0, TIME = 1, PARAM = 2 } kind = ID;
+    enum DTYPE { U16 = 0, U32 = 1, STR = 2 } dtype = U16;
+    uint32_t value = 0;
+    int size() const { return dtype == U16 ? 2 : dtype == U32 ? 4 : -1; }
+};
+
+class CEventCollector {
+public:
+    CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
+    void beginCollection();
+    int collectEvents(int n);
+    void endCollection();
+    void eventFormatGet(unsigned short id);
+    int validateFirstEvent();
+    unsigned records() const { return recordCount_; }
+    // Set when the stream's first record was neither event 4 nor its swapped form.
+    bool firstRecordRefused() const { return refused_; }
+    EventStream *stream() const { return stream_.get(); }
+
+private:
+    size_t fieldIndex_ = 0;
+    std::vector<field_type> fields_;
+    int hasTimeStamp_ = 0;
+    int nParams_ = 0;
+    bool swap_ = false;
+    uint32_t pendingLength_ = 0;
+    long pendingField_ = -1;
+    unsigned recordCount_ = 0;
+    CEventBase *base_;
+    smart_ptr<CParser> parser_;
+    int logIndex_;
+    smart_ptr<EventStream> stream_;
+    FILE *dump_;
+    std::vector<unsigned char> buffer_;
+    size_t readPos_ = 0;
+    bool refused_ = false;
+    unsigned char strBuf_[JV_MAX_STRING];
+    size_t strGot_ = 0;    // bytes of the current string consumed so far
+};
+
+// ---------------------------------------------------------------------------
+// Event base
+
+class CEventBase {
+public:
+    CEventBase(JVEventBase *owner, Tcl_Interp *interp);
+    ~CEventBase();
+    CEventBase(const CEventBase &) = delete;
+    CEventBase &operator=(const CEventBase &) = delete;
+
+    int init(Tcl_Interp *interp);
+    CContext *contextAdd(const std::string &name, unsigned taskId, int priority, int processor);
+    void contextDelete(CContext *ctx);
+    void contextsSort();
+    size_t size() const { return contexts_.size(); }
+    CContext &operator[](unsigned i) const;
+    CContext *contextFromUniqueId(unsigned id) const;
+    int contextIndex(const CContext *ctx) const;
+    void eventAdd(CContext *ctx, const CEvent &e);
+    void intervalSet(double start, double end);
+    unsigned eventDataStore(const void *bytes, unsigned n);
+    int eventDataGet(unsigned handle, void *buffer, int n) const;
+    // Stored length of a string entry; -1 for a handle that names none.
+    int eventDataSize(unsigned handle) const;
+    unsigned eventDataCount() const { return dataStore_.size(); }
+    void kernelInfoSet(const smart_ptr<CKernelInfo> &ki) { kernel_ = ki; }
+    const smart_ptr<CKernelInfo> &kernelInfo() const { return kernel_; }
+    int isCtxSwitchEvent(unsigned short id) const;
+
+    int beginCollection(int key, const smart_ptr<EventStream> &stream, int logIndex, FILE *dump);
+    int collectEvents(int key, unsigned n);
+    void endCollection(int key);
+    CEventCollector *collector(int key);
+
+    int eventDictLookup(unsigned short id, EventFormat *out) const;
+    int objectIdParamNum(unsigned short id) const;
+    std::string eventAsString(unsigned short id, double time, unsigned state, const unsigned *params,
+                              const char *format, int showNames) const;
+    static const char *errorString(int code);
+
+    double startTime() const { return start_; }
+    double endTime() const { return end_; }
+    unsigned long numEvents() const { return nEvents_; }
+    int currentLogIndex() const { return logIndex_; }
+    void currentLogIndexSet(int i) { logIndex_ = i; }
+    int verbosity() const { return verbosity_; }
+    void verbositySet(int v) { verbosity_ = v; }
+    uint32_t thinMode() const { return thinMode_; }
+    void thinModeSet(uint32_t t) { thinMode_ = t; }
+    double secsPerTick() const { return secsPerTick_; }
+    void secsPerTickSet(double s) { secsPerTick_ = s; }
+    Tcl_Interp *interp() const { return interp_; }
+    JVEventBase *owner() const { return owner_; }
+    JvTclLink &tcl() const { return *tcl_; }
+    bool hasTcl() const { return tcl_ != nullptr; }
+    void tclLinkReplace(JvTclLink *link);
+    DiskHeap &store() { return *store_; }
+
+private:
+    std::vector<std::unique_ptr<CContext>> contexts_;
+    JVEventBase *owner_;
+    std::unique_ptr<DiskHeap> store_;
+    varray dataStore_;
+    std::vector<uint16_t> dataLengths_;
+    mutable std::map<unsigned short, EventFormat> dict_;
+    std::map<int, CEventCollector> collectors_;
+    smart_ptr<CKernelInfo> kernel_;
+    int logIndex_ = 0;
+    double start_ = 0.0, end_ = 0.0;
+    unsigned long nEvents_ = 0;
+    Tcl_Interp *interp_ = nullptr;
+    std::unique_ptr<JvTclLink> tcl_;
+    int verbosity_ = 0;
+    uint32_t thinMode_ = 0;
+    double secsPerTick_ = 1.0;
+};
+std::ostream &operator<<(std::ostream &, const CEventBase &);
+
+// The one place through which the library talks to Tcl while it loads a
+// log: dictionary lookups, scripts it evaluates, and the commands it makes.
+// A caller that loads logs away from the interpreter's thread replaces it
+// (JVEventBase::tclLinkSet) with one that forwards the calls to that thread.
+typedef int (JvCmdProc)(void *clientData, Tcl_Interp *interp, int argc, const char *argv[]);
+class JvTclLink {
+public:
+    explicit JvTclLink(Tcl_Interp *interp) : interp_(interp) {}
+    virtual ~JvTclLink() {}
+    // The element array(key) of a global array; false when it is not set.
+    virtual bool arrayGet(const char *array, const char *key, std::string &out);
+    // Evaluates a script at global level; answers the Tcl code and sets result.
+    virtual int eval(const std::string &script, std::string *result = nullptr);
+    // Evaluates the words as one command, each word taken literally.
+    virtual int evalWords(const std::vector<std::string> &words, std::string *result = nullptr);
+    virtual bool commandExists(const std::string &name);
+    virtual bool commandCreate(const std::string &name, JvCmdProc *proc, void *clientData);
+    virtual void commandDelete(const std::string &name);
+    virtual bool arraySet(const char *array, const char *key, const std::string &value);
+    virtual void varUnset(const char *name);
+    virtual std::string result();
+    virtual void resultSet(const std::string &text);
+    Tcl_Interp *interp() const { return interp_; }
+
+protected:
+    Tcl_Interp *interp_;
+};

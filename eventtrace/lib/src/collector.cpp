@@ -1,0 +1,239 @@
+// Cutting the raw event stream into records, loading the parser plug-in for
+// the first record, and the event stack parsers use.
+#include "jvcore.h"
+#include "jvinternal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <dorn.h>
+#include <unistd.h>
+
+CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump)
+    : base_(base), logIndex_(logIndex), stream_(stream), dump_(dump)
+{
+}
+
+void CEventCollector::beginCollection()
+{
+    fieldIndex_ = 0;
+    fields_.clear();
+    fields_.push_back(field_type{});
+}
+
+void CEventCollector::endCollection()
+{
+    if (parser_)
+        parser_->endCollection();
+}
+
+static uint16_t swap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
+
+void CEventCollector::eventFormatGet(unsigned short id)
+{
+    EventFormat f;
+    char text[128];
+    if (!base_->eventDictLookup(id, &f)) {
+        snprintf(text, sizeof text, "Unknown event received : type=%u", id);
+        throw jv_error(text, JV_ERR_PARSE, 0);
+    }
+    snprintf(text, sizeof text, "Illegal event format for type %u", id);
+    // The parameter slots of a record are seven; a string takes its length
+    // from the 32-bit field right before it (the time stamp counts).
+    if (f.nArgs < 0 || f.nArgs > JV_MAX_PARAMS)
+        throw jv_error(text, JV_ERR_PARSE, 0);
+    hasTimeStamp_ = f.hasTimeStamp != 0;
+    nParams_ = f.nStreamArgs;
+    if (hasTimeStamp_)
+        fields_.push_back(field_type{field_type::TIME, field_type::U32, 0});
+    bool prev32 = hasTimeStamp_;
+    for (int k = 0; k < nParams_; k++) {
+        if (f.argType[k] == JV_ARG_UINT32) {
+            fields_.push_back(field_type{field_type::PARAM, field_type::U32, 0});
+            prev32 = true;
+        } else if (f.argType[k] == JV_ARG_STRING && prev32) {
+            fields_.push_back(field_type{field_type::PARAM, field_type::STR, 0});
+            prev32 = false;
+        } else {
+            throw jv_error(text, JV_ERR_PARSE, 0);
+        }
+    }
+}
+
+// Finds the parser plug-in: the project's plug-in search first, then the
+// directory of this library, then the system's library path.
+static void *parserPluginOpen()
+{
+    std::string path;
+    if (char *found = dynlkPathFind(JV_PARSER_PLUGIN)) {
+        path = found;
+        free(found);
+    } else {
+        std::string beside = jvLibraryDir() + "/" + JV_PARSER_PLUGIN;
+        path = access(beside.c_str(), R_OK) == 0 ? beside : JV_PARSER_PLUGIN;
+    }
+    void *h = dlopen(path.c_str(), RTLD_NOW);
+    if (!h) {
+        const char *e = dlerror();
+        throw jv_error(std::string("FAILED : ") + (e ? e : path.c_str()), JV_ERR_PARSE, 0);
+    }
+    return h;
+}
+
+int CEventCollector::validateFirstEvent()
+{
+    uint16_t v;
+    memcpy(&v, buffer_.data() + readPos_, 2);
+    if (v == JV_EV_TIMEBASE)
+        swap_ = false;
+    else if (v == swap16(JV_EV_TIMEBASE))
+        swap_ = true;
+    else
+        return 0;
+    void *h = parserPluginOpen();
+    auto init = (jvParserInitFn)dlsym(h, JV_PARSER_ENTRY);
+    if (!init)
+        throw jv_error("Unable to find parser-init function", JV_ERR_PARSE, 0);
+    CParser *p = init(base_, dump_);
+    if (!p)
+        throw jv_error(base_->hasTcl() ? base_->tcl().result() : std::string("parser refused the log"),
+                       JV_ERR_PARSE, 0);
+    parser_ = smart_ptr<CParser>(p);
+    parser_->beginCollection();
+    base_->kernelInfoSet(parser_->kernelInfoGet());
+    return 1;
+}
+
+int CEventCollector::collectEvents(int n)
+{
+    if (n < 1)
+        n = 1;
+    size_t old = buffer_.size();
+    buffer_.resize(old + n);
+    int r = stream_->read(buffer_.data() + old, (unsigned)n);
+    if (r < 0 || r == JV_WOULD_BLOCK) {
+        buffer_.resize(old);
+        return r == JV_WOULD_BLOCK ? 0 : -1;
+    }
+    buffer_.resize(old + r);
+    readPos_ = 0;
+    base_->currentLogIndexSet(logIndex_);
+
+    for (;;) {
+        size_t avail = buffer_.size() - readPos_;
+        if (fieldIndex_ == 0 && recordCount_ == 0 && !parser_ && avail >= 2) {
+            if (!validateFirstEvent()) {
+                refused_ = true;
+                return -1;
+            }
+        }
+        field_type &f = fields_[fieldIndex_];
+        const unsigned char *p = buffer_.data() + readPos_;
+        if (f.dtype == field_type::STR) {
+            // A string is consumed as it arrives: its first 512 bytes are
+            // kept, the rest only counted, so a long string costs no memory.
+            size_t take = std::min<size_t>(avail, pendingLength_ - strGot_);
+            if (strGot_ < JV_MAX_STRING)
+                memcpy(strBuf_ + strGot_, p, std::min<size_t>(take, JV_MAX_STRING - strGot_));
+            strGot_ += take;
+            readPos_ += take;
+            if (strGot_ < pendingLength_)
+                break;
+            unsigned kept = std::min<unsigned>(pendingLength_, JV_MAX_STRING);
+            if (pendingLength_ > JV_MAX_STRING && pendingField_ >= 0)
+                fields_[pendingField_].value = JV_MAX_STRING;
+            f.value = base_->eventDataStore(strBuf_, kept);
+            f.dtype = field_type::U32;
+            strGot_ = 0;
+        } else {
+            size_t need = (size_t)f.size();
+            if (avail < need)
+                break;
+            if (f.dtype == field_type::U16) {
+                uint16_t v;
+                memcpy(&v, p, 2);
+                f.value = swap_ ? swap16(v) : v;
+            } else {
+                uint32_t v;
+                memcpy(&v, p, 4);
+                f.value = swap_ ? __builtin_bswap32(v) : v;
+            }
+            readPos_ += need;
+        }
+        if (fieldIndex_ == 0)
+            eventFormatGet((unsigned short)fields_[0].value);
+        if (fields_[fieldIndex_].dtype == field_type::U32) {
+            pendingLength_ = fields_[fieldIndex_].value;
+            pendingField_ = (long)fieldIndex_;
+        }
+        if (++fieldIndex_ == fields_.size()) {
+            uint32_t params[JV_MAX_PARAMS];
+            std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+            size_t first = hasTimeStamp_ ? 2 : 1;
+            for (size_t i = first; i < fields_.size() && i - first < JV_MAX_PARAMS; i++)
+                params[i - first] = fields_[i].value;
+            unsigned ts = fields_.size() > 1 ? fields_[1].value : 0;
+            unsigned short id = (unsigned short)fields_[0].value;
+            fields_.resize(1);
+            fieldIndex_ = 0;
+            recordCount_++;
+            parser_->parseOneEvent(id, hasTimeStamp_, ts, nParams_, params);
+        }
+    }
+    buffer_.erase(buffer_.begin(), buffer_.begin() + readPos_);
+    readPos_ = 0;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+
+void EventStack::push(const CEvent &event, unsigned taskId)
+{
+    items_.push_back(estack_item{event, taskId});
+}
+
+int EventStack::pop(CEvent *event, unsigned *taskId)
+{
+    if (items_.empty())
+        return -1;
+    if (event)
+        *event = items_.back().event;
+    if (taskId)
+        *taskId = items_.back().taskId;
+    items_.pop_back();
+    return 0;
+}
+
+int EventStack::findEventByType(unsigned short type, int paramIndex, unsigned value) const
+{
+    for (int i = (int)items_.size() - 1; i >= 0; i--) {
+        const CEvent &e = items_[i].event;
+        if (e.type != type)
+            continue;
+        if (paramIndex == -1)
+            return i;
+        if (paramIndex >= 0 && paramIndex < JV_MAX_PARAMS && e.params[paramIndex] == value)
+            return i;
+    }
+    return -1;
+}
+
+int EventStack::findEventByContext(unsigned taskId, unsigned short type) const
+{
+    for (int i = (int)items_.size() - 1; i >= 0; i--)
+        if (items_[i].taskId == taskId && (type == 0xffff || items_[i].event.type == type))
+            return i;
+    return -1;
+}
+
+void EventStack::moveToTop(int index)
+{
+    int top = (int)items_.size() - 1;
+    if (index == top)
+        return;
+    if (index < 0 || index > top)
+        throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
+    estack_item it = items_[index];
+    items_.erase(items_.begin() + index);
+    items_.push_back(it);
+}

@@ -1,0 +1,541 @@
+// The event base: contexts with their events in the paged store, the string
+// data store, the event dictionary read from Tcl and the text of events.
+#include "jvapi.h"
+#include "jvinternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// jv_error
+
+static char *dupText(const char *s)
+{
+    if (!s)
+        return nullptr;
+    size_t n = strlen(s) + 1;
+    char *d = new char[n];
+    memcpy(d, s, n);
+    return d;
+}
+
+jv_error::jv_error() : msg_(nullptr), code_(0), value_(0) {}
+jv_error::jv_error(const char *msg, int code, unsigned value) : msg_(dupText(msg)), code_(code), value_(value) {}
+jv_error::jv_error(const std::string &msg, int code, unsigned value)
+    : msg_(dupText(msg.c_str())), code_(code), value_(value)
+{
+}
+jv_error::jv_error(const jv_error &o) : msg_(dupText(o.msg_)), code_(o.code_), value_(o.value_) {}
+jv_error &jv_error::operator=(const jv_error &o)
+{
+    if (this != &o) {
+        delete[] msg_;
+        msg_ = dupText(o.msg_);
+        code_ = o.code_;
+        value_ = o.value_;
+    }
+    return *this;
+}
+jv_error::~jv_error() { delete[] msg_; }
+
+// ---------------------------------------------------------------------------
+// Events
+
+CEvent::CEvent()
+{
+    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+}
+
+CEvent::CEvent(double t) : CEvent()
+{
+    time = t;
+}
+
+CEvent::CEvent(uint16_t ty, double t, int n, const uint32_t *p) : CEvent()
+{
+    type = ty;
+    time = t;
+    nParams = (uint8_t)std::clamp(n, 0, JV_MAX_PARAMS);
+    for (int i = 0; i < nParams && p; i++)
+        params[i] = p[i];
+}
+
+std::ostream &operator<<(std::ostream &os, const CEvent &e)
+{
+    os << "type:" << e.type << "(" << (int)e.nParams << " params)";
+    for (int i = 0; i < e.nParams; i++)
+        os << " " << e.params[i];
+    return os << "\n";
+}
+
+// Stored form: type (2), state (1), count (1), 4 bytes of alignment, time
+// (8), then the counted parameters.
+static void eventPack(const CEvent &e, unsigned char *out)
+{
+    memset(out, 0, 16);
+    memcpy(out, &e.type, 2);
+    out[2] = e.state;
+    out[3] = e.nParams;
+    memcpy(out + 8, &e.time, 8);
+    memcpy(out + 16, e.params, 4 * e.nParams);
+}
+
+static void eventUnpack(const unsigned char *in, CEvent *e)
+{
+    memcpy(&e->type, in, 2);
+    e->state = in[2];
+    e->nParams = std::min<uint8_t>(in[3], JV_MAX_PARAMS);
+    memcpy(&e->time, in + 8, 8);
+    std::fill(e->params, e->params + JV_MAX_PARAMS, JV_NO_VALUE);
+    memcpy(e->params, in + 16, 4 * e->nParams);
+}
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+unsigned CContext::nextSequence = 1;
+
+CContext::CContext(int proc, int log, const std::string &n, unsigned tid, int prio, DiskHeap *store,
+                   const CEventBase *base)
+    : varray(store), name(n), taskId(tid), priority(prio), logIndex(log), processor(proc), base_(base),
+      seq_(nextSequence++)
+{
+    if (nextSequence == 0)    // 0 never names a context
+        nextSequence = 1;
+}
+
+void CContext::eventAdd(const CEvent &e)
+{
+    if (e.state == 255)
+        throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+    unsigned char rec[16 + 4 * JV_MAX_PARAMS];
+    eventPack(e, rec);
+    add(rec, e.storedSize());
+}
+
+void CContext::eventGet(unsigned long index, CEvent *out) const
+{
+    if (index >= size())
+        throw jv_error("CContext::eventGet()", JV_ERR_RANGE, (unsigned)index);
+    unsigned char rec[16 + 4 * JV_MAX_PARAMS];
+    fetch(index, rec, 16);
+    unsigned n = std::min<unsigned>(rec[3], JV_MAX_PARAMS);
+    if (n)
+        fetch(index, rec, 16 + 4 * n);
+    eventUnpack(rec, out);
+}
+
+unsigned long CContext::findEventByTime(double t) const
+{
+    unsigned long lo = 0, hi = size();
+    CEvent e;
+    while (lo < hi) {
+        unsigned long mid = lo + (hi - lo) / 2;
+        unsigned char rec[16];
+        fetch(mid, rec, 16);
+        double mt;
+        memcpy(&mt, rec + 8, 8);
+        if (t < mt)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+bool CContext::operator<(const CContext &o) const
+{
+    if (priority != o.priority)
+        return priority < o.priority;
+    return seq_ < o.seq_;
+}
+
+bool CContext::operator==(const CContext &o) const
+{
+    return name == o.name && taskId == o.taskId && logIndex == o.logIndex;
+}
+
+std::ostream &operator<<(std::ostream &os, const CContext &c)
+{
+    return os << "CContext: name \"" << c.name << "\" task-id=" << c.taskId << " priority=" << c.priority
+              << "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Event base
+
+CEventBase::CEventBase(JVEventBase *owner, Tcl_Interp *interp)
+    : owner_(owner), store_(new DiskHeap(128)), dataStore_(store_.get())
+{
+    init(interp);
+}
+
+CEventBase::~CEventBase()
+{
+    kernel_.zeropointer();
+    collectors_.clear();
+    contexts_.clear();
+}
+
+int CEventBase::init(Tcl_Interp *interp)
+{
+    if (interp) {
+        interp_ = interp;
+        tcl_.reset(new JvTclLink(interp));
+        if (jvCommandsAdd(interp) != 0)
+            throw jv_error("Could not add JV commands", JV_ERR_PARSE, 0);
+        std::string script = jvResourcePath("tcl/app-config/Jevron/database.tcl");
+        std::string result;
+        if (tcl_->evalWords({"source", script}, &result) != 0)
+            throw jv_error(result, JV_ERR_PARSE, 0);
+    }
+    nEvents_ = 0;
+    verbosity_ = 0;
+    return 0;
+}
+
+void JVEventBase::tclLinkSet(JvTclLink *link)
+{
+    base_->tclLinkReplace(link);
+}
+
+void CEventBase::tclLinkReplace(JvTclLink *link)
+{
+    tcl_.reset(link);
+}
+
+CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int priority, int processor)
+{
+    contexts_.emplace_back(new CContext(processor, logIndex_, name, taskId, priority, store_.get(), this));
+    CContext *c = contexts_.back().get();
+    contextsSort();
+    return c;
+}
+
+void CEventBase::contextDelete(CContext *ctx)
+{
+    for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
+        if (it->get() == ctx) {
+            contexts_.erase(it);
+            return;
+        }
+}
+
+void CEventBase::contextsSort()
+{
+    std::stable_sort(contexts_.begin(), contexts_.end(),
+                     [](const std::unique_ptr<CContext> &a, const std::unique_ptr<CContext> &b) { return *a < *b; });
+}
+
+CContext &CEventBase::operator[](unsigned i) const
+{
+    if (i >= contexts_.size())
+        throw jv_error("in CEventBase operator []", JV_ERR_RANGE, i);
+    return *contexts_[i];
+}
+
+CContext *CEventBase::contextFromUniqueId(unsigned id) const
+{
+    for (const auto &c : contexts_)
+        if (c->uniqueId() == id)
+            return c.get();
+    return nullptr;
+}
+
+int CEventBase::contextIndex(const CContext *ctx) const
+{
+    for (size_t i = 0; i < contexts_.size(); i++)
+        if (contexts_[i].get() == ctx)
+            return (int)i;
+    return -1;
+}
+
+void CEventBase::eventAdd(CContext *ctx, const CEvent &e)
+{
+    ctx->eventAdd(e);
+    nEvents_++;
+}
+
+void CEventBase::intervalSet(double start, double end)
+{
+    if (nEvents_ == 0) {
+        start_ = start;
+        end_ = end;
+    } else {
+        start_ = std::min(start, start_);
+        end_ = std::max(end, end_);
+    }
+}
+
+unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)
+{
+    n = std::min(n, JV_MAX_STRING);
+    unsigned long h = dataStore_.add(bytes, n);
+    dataLengths_.push_back((uint16_t)n);
+    return (unsigned)h;
+}
+
+int CEventBase::eventDataSize(unsigned handle) const
+{
+    return handle < dataLengths_.size() ? dataLengths_[handle] : -1;
+}
+
+int CEventBase::eventDataGet(unsigned handle, void *buffer, int n) const
+{
+    int have = eventDataSize(handle);
+    if (have < 0)
+        throw jv_error("Invalid string handle", JV_ERR_RANGE, handle);
+    if (n < 0 || n > have)
+        throw jv_error("Invalid string length", JV_ERR_RANGE, (unsigned)n);
+    dataStore_.fetch(handle, buffer, (unsigned)n);
+    return n;
+}
+
+int CEventBase::isCtxSwitchEvent(unsigned short id) const
+{
+    return kernel_ ? kernel_->isCtxSwitchEvent(id) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Collections
+
+int CEventBase::beginCollection(int key, const smart_ptr<EventStream> &stream, int logIndex, FILE *dump)
+{
+    auto r = collectors_.try_emplace(key, stream, this, logIndex, dump);
+    if (r.second)
+        r.first->second.beginCollection();
+    return 0;
+}
+
+int CEventBase::collectEvents(int key, unsigned n)
+{
+    auto it = collectors_.find(key);
+    if (it == collectors_.end())
+        return -1;
+    return it->second.collectEvents((int)std::min<unsigned>(n, 0x7fffffff));
+}
+
+void CEventBase::endCollection(int key)
+{
+    auto it = collectors_.find(key);
+    if (it == collectors_.end())
+        return;
+    try {
+        it->second.endCollection();
+    } catch (...) {
+        collectors_.erase(it);
+        throw;
+    }
+    collectors_.erase(it);
+}
+
+CEventCollector *CEventBase::collector(int key)
+{
+    auto it = collectors_.find(key);
+    return it == collectors_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Dictionary
+
+static const EventFormat &userFormat()
+{
+    static const EventFormat f = [] {
+        EventFormat u;
+        u.name = "user%d";
+        u.nStreamArgs = u.nArgs = 3;
+        u.hasTimeStamp = 1;
+        u.argType[0] = u.argType[1] = JV_ARG_UINT32;
+        u.argType[2] = JV_ARG_STRING;
+        u.argName[0] = "addr";
+        u.argName[1] = "size";
+        u.argName[2] = "data";
+        return u;
+    }();
+    return f;
+}
+
+int CEventBase::eventDictLookup(unsigned short id, EventFormat *out) const
+{
+    auto it = dict_.find(id);
+    if (it != dict_.end()) {
+        if (out)
+            *out = it->second;
+        return 1;
+    }
+    EventFormat f;
+    if (id >= JV_USER_FIRST) {
+        f = userFormat();
+    } else {
+        if (!tcl_)
+            return 0;
+        char key[128];
+        std::string v;
+        auto get = [&](const char *fmt, unsigned a, unsigned b) {
+            snprintf(key, sizeof key, fmt, a, b);
+            return tcl_->arrayGet("jvEventInfo", key, v);
+        };
+        if (!get("%u,timestamp", id, 0))
+            return 0;
+        f.hasTimeStamp = atoi(v.c_str());
+        if (!get("%u,nArgs", id, 0))
+            return 0;
+        f.nArgs = atoi(v.c_str());
+        for (int k = 0; k < f.nArgs; k++) {
+            if (!get("%u,arg%utype", id, k))
+                return 0;
+            int type = v == "UINT32" ? JV_ARG_UINT32 : v == "STRING" ? JV_ARG_STRING : JV_ARG_OTHER;
+            if (!get("%u,arg%uname", id, k))
+                return 0;
+            if (k < JV_MAX_PARAMS) {
+                f.argType[k] = type;
+                f.argName[k] = v;
+            }
+            if (v.empty() || v[0] != '.')
+                f.nStreamArgs++;
+        }
+        if (!get("%u,objArg", id, 0))
+            return 0;
+        f.objArg = atoi(v.c_str());
+        // An object argument outside the parameter slots names no object.
+        if (f.objArg < -1 || f.objArg >= std::min(f.nArgs, JV_MAX_PARAMS))
+            f.objArg = -1;
+        if (!get("%u,name", id, 0))
+            return 0;
+        f.name = v;
+    }
+    dict_[id] = f;
+    if (out)
+        *out = f;
+    return 1;
+}
+
+int CEventBase::objectIdParamNum(unsigned short id) const
+{
+    auto it = dict_.find(id);
+    return it == dict_.end() ? -1 : it->second.objArg;
+}
+
+std::string CEventBase::eventAsString(unsigned short id, double time, unsigned state, const unsigned *params,
+                                      const char *format, int showNames) const
+{
+    EventFormat f;
+    if (!eventDictLookup(id, &f))
+        return "UNKNOWN EVENT TYPE";
+    if (!format)
+        format = "%n %t { %1 %2 %3 %4 %5 %6 %7 } %s";
+    const bool user = id >= JV_USER_FIRST;
+    std::string out;
+    char num[64];
+    for (const char *p = format; *p; p++) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        char d = *++p;
+        if (!d)
+            break;
+        if (d == 'n') {
+            std::string name = f.name;
+            size_t pos = name.find("%d");
+            if (pos != std::string::npos) {
+                int n = -1;
+                if (id >= 102 && id <= 599)
+                    n = id - 102;
+                else if (user)
+                    n = id - JV_USER_FIRST;
+                if (n >= 0)
+                    name.replace(pos, 2, std::to_string(n));
+            }
+            out += name;
+        } else if (d == 't') {
+            snprintf(num, sizeof num, "%g", time);
+            out += num;
+        } else if (d == 's') {
+            snprintf(num, sizeof num, "0x%x", state);
+            out += num;
+        } else if (d >= '1' && d <= '7') {
+            int k = d - '1';
+            if (k >= std::min(f.nArgs, JV_MAX_PARAMS))
+                continue;
+            if (showNames)
+                out += f.argName[k] + "=";
+            unsigned v = params[k];
+            if (v == JV_NO_VALUE) {
+                out += "\"\"";
+            } else if (f.argType[k] == JV_ARG_UINT32) {
+                snprintf(num, sizeof num, "0x%x", v);
+                out += num;
+            } else if (f.argType[k] == JV_ARG_STRING) {
+                int len = k > 0 ? (int)params[k - 1] : 0;
+                int have = eventDataSize(v);
+                if (len > 0 && have >= 0) {
+                    char buf[JV_MAX_STRING];
+                    len = std::min(len, have);
+                    dataStore_.fetch(v, buf, (unsigned)len);
+                    for (int i = 0; i < len; i++) {
+                        if (user) {
+                            out += HighHexDigit(buf[i]);
+                            out += LowHexDigit(buf[i]);
+                        } else if (buf[i] == 0) {
+                            break;
+                        } else {
+                            out += buf[i];
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (out.size() > 1538)
+        out.resize(1538);
+    return out;
+}
+
+char HexDigit(char c) { return "0123456789abcdef"[c & 0xf]; }
+char HighHexDigit(char c) { return HexDigit((char)((unsigned char)c >> 4)); }
+char LowHexDigit(char c) { return HexDigit(c); }
+
+const char *cpuTypeToString(int cpu)
+{
+    static const struct {
+        int n;
+        const char *name;
+    } table[] = {
+        {1, "MC68000"}, {2, "MC68010"}, {3, "MC68020"}, {4, "MC68030"}, {5, "MC68040"}, {8, "CPU32"},
+        {10, "SPARC"}, {11, "SPARClite"}, {20, "I960"}, {21, "I960CA"}, {22, "I960KA"}, {23, "I960KB"},
+        {24, "I960JX"}, {25, "I960HX"}, {40, "MIPS"}, {41, "R3000"}, {44, "R4000"}, {45, "CW4000"},
+        {46, "R4650"}, {50, "AM29XXX"}, {51, "AM29030"}, {52, "AM29200"}, {53, "AM29035"},
+        {60, "SIMSPARCSUNOS"}, {61, "SIMSPARCSOLARIS"}, {70, "SIMHPPA"}, {80, "I80X86"}, {81, "I80386"},
+        {82, "I80486"}, {90, "PPC"}, {91, "PPC601"}, {92, "PPC602"}, {93, "PPC603"}, {94, "PPC604"},
+        {95, "PPC403"},
+    };
+    for (const auto &e : table)
+        if (e.n == cpu)
+            return e.name;
+    return "UNKNOWN";
+}
+
+const char *CEventBase::errorString(int code)
+{
+    static const struct {
+        int code;
+        const char *text;
+    } table[] = {
+        {0, "No Error"}, {0x20001, "Invalid Parameter"}, {0x20002, "Cannot Access File"},
+        {0x20003, "Memory Exhasted"}, {0x20004, "Invalid File"}, {0x20005, "File Not Found"},
+        {0x20006, "Incompatible File Format"}, {0x20007, "Cannot Create File"},
+        {0x20008, "Collection In Progress"}, {0x20009, "Eventbase Empty"}, {0x2000a, "Event Read Error"},
+        {0x2000b, "Event Store Error"}, {0x2000c, "Internal Error"}, {0x20064, "Invalid Handle"},
+        {0x20065, "No Tcl Interpreter"},
+    };
+    for (const auto &e : table)
+        if (e.code == code)
+            return e.text;
+    return "Unknown Error";
+}
+
+std::ostream &operator<<(std::ostream &os, const CEventBase &b)
+{
+    return os << "CEventBase with " << b.size() << " contexts\n";
+}

@@ -1,0 +1,354 @@
+// JVEventBase: loading logs (also several into one base), live collection
+// from a target's connection, saving the raw log, and the base's Tcl command.
+#include "jvapi.h"
+#include "jvinternal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <tcl.h>
+#include <unistd.h>
+
+namespace {
+std::map<std::string, JVEventBase *> &handleMap()
+{
+    static std::map<std::string, JVEventBase *> m;
+    return m;
+}
+int nextHandle = 1;
+}  // namespace
+
+JVEventBase::JVEventBase(Tcl_Interp *interp)
+{
+    capture_[0] = '\0';
+    if (!interp) {
+        interp = jvTclInterpNew();
+        if (!interp)
+            throw jv_error(CEventBase::errorString(0x20065), JV_ERR_PARSE, 0);
+    }
+    jvTclStubsEnsure(interp);
+    try {
+        base_.reset(new CEventBase(this, interp));
+    } catch (const std::bad_alloc &) {
+        throw jv_error("Could not create CEventBase", JV_ERR_PARSE, 0);
+    }
+    handle_ = "jveb" + std::to_string(nextHandle++);
+    handleMap()[handle_] = this;
+}
+
+JVEventBase::~JVEventBase()
+{
+    if (capture_[0] && unlink(capture_) != 0)
+        perror("Error in ~JVEventBase() : Can't unlink temp log file");
+    commandsDelete();
+    base_.reset();
+    handleMap().erase(handle_);
+}
+
+JVEventBase *JVEventBase::ptrFromHandle(const std::string &handle)
+{
+    auto it = handleMap().find(handle);
+    return it == handleMap().end() ? nullptr : it->second;
+}
+
+std::string JVEventBase::handleFromPtr(const JVEventBase *eb)
+{
+    for (const auto &e : handleMap())
+        if (e.second == eb)
+            return e.first;
+    return "<INVALID>";
+}
+
+JVContext JVEventBase::ctxFromName(const std::string &name) const
+{
+    for (size_t i = 0; i < base_->size(); i++)
+        if ((*base_)[(unsigned)i].name == name)
+            return JVContext(&(*base_)[(unsigned)i]);
+    return JVContext();
+}
+
+std::string JVEventBase::eventName(const JVEvent &e) const
+{
+    EventFormat f;
+    return base_->eventDictLookup((unsigned short)e.type(), &f) ? f.name : "unknown";
+}
+
+const char *JVEventBase::eventAsString(const JVCtxIter &it, const char *format) const
+{
+    static std::string text;
+    JVEvent e = *it;
+    text = base_->eventAsString((unsigned short)e.type(), e.timeStamp(), e.state(), e.params(), format, 0);
+    return text.c_str();
+}
+
+std::string JVEventBase::eventApplyTclCmd(const JVCtxIter &it, const std::string &command)
+{
+    std::string text = eventAsString(it);
+    std::string result;
+    base_->tcl().evalWords({command, text, it.context().name()}, &result);
+    return result;
+}
+
+void JVEventBase::printOn(std::ostream &os, int verbosity) const
+{
+    os << "JVEventBase : " << source_ << " with " << size() << " contexts, from " << startTime() << " to "
+       << endTime() << "\n";
+    if (verbosity <= 1)
+        return;
+    for (size_t i = 0; i < size(); i++) {
+        const CContext &c = (*base_)[(unsigned)i];
+        os << "JVContext : " << c.name << " taskId:" << c.taskId << " priority:" << c.priority << " with "
+           << c.size() << " events.\n";
+        if (verbosity > 2)
+            for (unsigned long k = 0; k < c.size(); k++) {
+                CEvent e;
+                c.eventGet(k, &e);
+                os << base_->eventAsString(e.type, e.time, e.state, e.params, nullptr, 1) << "\n";
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+int JVEventBase::load(const std::string &fileName, JvProgressFn progress, void *userData, FILE *dumpFile)
+{
+    int r;
+    try {
+        r = loadSingleFile(fileName, collections_, progress, userData, dumpFile);
+    } catch (...) {
+        collections_++;
+        throw;
+    }
+    if (collections_ == 0 && r == 0) {
+        long n = (long)clock();
+        for (char c : fileName)
+            n += (signed char)c;
+        if (tclCmdCreate(base_->interp(), uniqueCommandName(n)) != 0)
+            r = -1;
+    }
+    collections_++;
+    return r;
+}
+
+int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgressFn progress, void *userData,
+                                FILE *dumpFile)
+{
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0)
+        return -1;
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw jv_error("Could not open file", JV_ERR_INPUT, 0);
+    smart_ptr<EventStream> stream(new FileStream(fd, fileName));
+    if (base_->beginCollection(fd, stream, index, dumpFile) != 0)
+        throw jv_error("Could not initialise EventBase", JV_ERR_INPUT, 0);
+    long chunk = std::max<long>(1, (long)st.st_size / 100);
+    long total = 0;
+    try {
+        for (;;) {
+            int n = base_->collectEvents(fd, (unsigned)std::min<long>(chunk, 0x7fffffff));
+            if (n < 0)
+                break;
+            total += n;
+            if (progress && !progress(userData, total, (long)st.st_size))
+                throw jv_error("Aborted", JV_ERR_INPUT, 0);
+        }
+        CEventCollector *c = base_->collector(fd);
+        if (c && c->firstRecordRefused())
+            throw jv_error(std::string(CEventBase::errorString(0x20006)) + ": " + fileName +
+                               " does not begin with a time-base record",
+                           JV_ERR_INPUT, 0);
+    } catch (...) {
+        // What was read so far stays; the collection ends here.
+        try {
+            base_->endCollection(fd);
+        } catch (...) {
+        }
+        throw;
+    }
+    endCollection(fd);
+    source_ = fileName;
+    sourceLogs_++;
+    return 0;
+}
+
+void JVEventBase::beginCollection(int socket)
+{
+    std::string path;
+    int cfd = jvTempFileCreate(path);
+    if (cfd < 0)
+        throw jv_error("Could not open capture file", JV_ERR_INPUT, 0);
+    if (capture_[0])
+        unlink(capture_);    // an earlier live collection's copy is replaced
+    source_ = path;
+    snprintf(capture_, sizeof capture_, "%s", path.c_str());
+    smart_ptr<EventStream> stream(new SocketStream(socket, cfd));
+    base_->beginCollection(socket, stream, collections_, nullptr);
+    collections_++;
+    sourceLogs_++;
+}
+
+int JVEventBase::readEventData(int socket)
+{
+    return base_->collectEvents(socket, 4096);
+}
+
+void JVEventBase::handleException(int socket)
+{
+    // Data sent before the urgent byte is read first.
+    while (readEventData(socket) > 0) {
+    }
+    if (CEventCollector *c = base_->collector(socket))
+        c->stream()->handleException();
+}
+
+void JVEventBase::endCollection(int descriptor)
+{
+    long n = (long)clock() + descriptor;
+    base_->endCollection(descriptor);
+    tclCmdCreate(base_->interp(), uniqueCommandName(n));
+    if (base_->hasTcl())
+        base_->tcl().evalWords({"searchListUpdate", cmdName_});
+}
+
+int JVEventBase::saveAs(const std::string &path)
+{
+    if (sourceLogs_ > 1)
+        throw jv_error("Could not save: the event base merges " + std::to_string(sourceLogs_) +
+                           " logs and a log file holds one",
+                       JV_ERR_INPUT, 0);
+    FILE *src = fopen(source_.c_str(), "rb");
+    if (!src)
+        throw jv_error("Could not open src-file for copy", JV_ERR_INPUT, 0);
+    FILE *dst = fopen(path.c_str(), "wb");
+    if (!dst) {
+        fclose(src);
+        throw jv_error("Could not open dst-file for copy", JV_ERR_INPUT, 0);
+    }
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[1048576]);
+    const char *failure = buf ? nullptr : "Could not allocate memory for copy";
+    while (!failure) {
+        size_t n = fread(buf.get(), 1, 1048576, src);
+        if (n == 0)
+            break;
+        if (fwrite(buf.get(), 1, n, dst) != n)
+            failure = "Could not complete copy";
+    }
+    fclose(src);
+    if (fclose(dst) != 0 && !failure)
+        failure = "Could not complete copy";
+    if (failure)
+        throw jv_error(failure, JV_ERR_INPUT, 0);
+    return 0;
+}
+
+JVContext JVEventBase::computedContextAdd(const std::string &name, const event_value *values, int count,
+                                          int endParam1, int endParam2)
+{
+    CContext *c = base_->contextAdd(name, 0xFFFFFFFFu, 300, 0);
+    if (!c)
+        return JVContext();
+    for (int i = 0; i < count; i++) {
+        uint32_t p = (uint32_t)values[i].value;
+        CEvent e(JV_EV_VALUE, values[i].time, 1, &p);
+        e.state = 0;
+        base_->eventAdd(c, e);
+    }
+    if (endParam1 && endParam2) {
+        uint32_t p[2] = {(uint32_t)endParam1, (uint32_t)endParam2};
+        CEvent e(JV_EV_VALUE, endTime(), 2, p);
+        e.state = 0;
+        base_->eventAdd(c, e);
+    }
+    JVContext ctx(c);
+    std::string cmd = cmdName_ + "." + name;
+    if (ctx.tclCmdCreate(base_->interp(), cmd) == 0)
+        commands_.push_back(cmd);
+    return ctx;
+}
+
+// ---------------------------------------------------------------------------
+// Tcl command
+
+std::string JVEventBase::uniqueCommandName(long n)
+{
+    std::string name = "__eb" + std::to_string((int)n) + "__";
+    while (base_->hasTcl() && base_->tcl().commandExists(name))
+        name += "_";
+    return name;
+}
+
+int JVEventBase::tclCmdCreate(Tcl_Interp *, const std::string &name)
+{
+    if (!base_->hasTcl())
+        return 1;
+    JvTclLink &tcl = base_->tcl();
+    if (!tcl.commandCreate(name, &JVEventBase::tclCmdHandler, this)) {
+        tcl.resultSet("Error creating command " + name);
+        return 1;
+    }
+    commands_.push_back(name);
+    for (size_t i = 0; i < base_->size(); i++) {
+        std::string full = name + "." + (*base_)[(unsigned)i].name;
+        if (!tcl.commandCreate(full, &JVContext::tclCmdHandler, &(*base_)[(unsigned)i])) {
+            tcl.resultSet("Error creating context-command " + full);
+            return 1;
+        }
+        commands_.push_back(full);
+    }
+    cmdName_ = name;
+    return 0;
+}
+
+void JVEventBase::commandsDelete()
+{
+    if (!base_ || !base_->interp())
+        return;
+    Tcl_Interp *interp = base_->interp();
+    for (const std::string &name : commands_) {
+        // Only commands that are still ours: a script may since have made
+        // another command of the same name.
+        Tcl_CmdInfo info;
+        if (!Tcl_GetCommandInfo(interp, name.c_str(), &info))
+            continue;
+        if (info.clientData == this || base_->contextIndex((CContext *)info.clientData) >= 0)
+            Tcl_DeleteCommand(interp, name.c_str());
+    }
+    commands_.clear();
+}
+
+int JVEventBase::tclCmdHandler(void *cd, Tcl_Interp *interp, int argc, const char *argv[])
+{
+    JVEventBase *eb = (JVEventBase *)cd;
+    auto result = [interp](const std::string &t, int code) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(t.c_str(), (int)t.size()));
+        return code;
+    };
+    if (argc < 2)
+        return result("usage: requires at least one arg", TCL_ERROR);
+    std::string sub = argv[1];
+    if (sub == "names") {
+        std::string r;
+        for (size_t i = 0; i < eb->size(); i++)
+            r += " " + (*eb->base_)[(unsigned)i].name;
+        return result(r, TCL_OK);
+    }
+    if (sub == "handle") {
+        std::string h = handleFromPtr(eb);
+        return result(h, h == "<INVALID>" ? TCL_ERROR : TCL_OK);
+    }
+    if (sub == "interval") {
+        char buf[128];
+        snprintf(buf, sizeof buf, "%lf %lf", eb->startTime(), eb->endTime());
+        return result(buf, TCL_OK);
+    }
+    if (sub == "destroy") {
+        delete eb;
+        return result("", TCL_OK);
+    }
+    return result("unknown command " + sub, TCL_ERROR);
+}

@@ -1,0 +1,634 @@
+// Parser of the Rovuzi event log: follows which context runs (task
+// switches, interrupt entry and exit), keeps a state word per context that
+// every stored event carries, holds events until the next switch tells when
+// they took effect, and turns the target's timer counts into seconds.
+#include "jvcore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Event ids of the Rovuzi log that the parser acts on.
+enum PvEvent : unsigned {
+    EV_CONFIG = 0,
+    EV_ROLLOVER = 2,
+    EV_TASK_NAME = 3,
+    EV_TIMEBASE = JV_EV_TIMEBASE,
+    EV_CURRENT_TASK = 5,
+    EV_CONTROL_LAST = 49,
+    EV_DISPATCH = 52,
+    EV_DISPATCH_PENDED = 54,
+    EV_IDLE = 56,
+    EV_LOCK = 57,
+    EV_UNLOCK = 58,
+    EV_TICK_ROLLOVER = 59,
+    EV_TICK = 60,
+    EV_INT_EXIT = 100,
+    EV_INT_EXIT_SWITCH = 101,
+    EV_INT_FIRST = 102,
+    EV_INT_LAST = 599,
+    EV_LEVEL2_FIRST = 600,
+    EV_LEVEL2_LAST = 9999,
+    EV_LEVEL1_FIRST = 10000,
+    EV_LEVEL1_LAST = 19999,
+};
+
+// Context state bits.
+enum : uint32_t {
+    ST_TASK_BITS = 0x0f,
+    ST_DELETED = 0x08,
+    ST_LOCKED = 0x10,
+    ST_PENDED = 0x20,
+    ST_RUNNING = 0x40,
+};
+
+constexpr int INT_STACK_SIZE = 64;
+constexpr unsigned NO_TASK = 0xffffffffu;
+// Events held back at once before they are stored without waiting for a
+// switch: a log that never switches must not grow the parser without bound.
+constexpr size_t HELD_EVENTS_LIMIT = 65536;
+
+class PvKernelInfo : public CKernelInfo {
+public:
+    PvKernelInfo() : CKernelInfo("Rovuzi") {}
+    int isCtxSwitchEvent(int id) const override
+    {
+        return (id >= 52 && id <= 56) || id == 100 || id == 101 || (id >= 102 && id <= 599);
+    }
+};
+
+struct PvContext {
+    uint32_t state = 0;
+    uint32_t nest = 0;
+};
+
+struct event_record {
+    CContext *ctx;
+    CEvent event;
+    bool operator<(const event_record &o) const { return event.time < o.event.time; }
+};
+
+class PvParser : public CParser {
+public:
+    PvParser(CEventBase *base, FILE *dump) : base_(base), dump_(dump) {}
+
+    int beginCollection() override
+    {
+        idle_ = contextAdd("idle", NO_TASK, 256);
+        dummy_ = contextAdd("dummy", NO_TASK, 257);
+        current_ = dummy_;
+        return 0;
+    }
+
+    int endCollection() override
+    {
+        if (dummy_) {
+            base_->contextDelete(dummy_);
+            pctx_.erase(dummy_);
+            if (current_ == dummy_)
+                current_ = nullptr;
+            dummy_ = nullptr;
+        }
+        base_->intervalSet(start_, now_);
+        int unknown = 1;
+        for (size_t i = 0; i < base_->size(); i++) {
+            CContext &c = (*base_)[(unsigned)i];
+            if (c.size() == 0) {
+                CEvent e(JV_EV_STATE, start_, 0, nullptr);
+                e.state = (uint8_t)stateOf(&c);
+                base_->eventAdd(&c, e);
+            }
+            if (c.name.empty())
+                c.name = "unknown" + std::to_string(unknown++);
+        }
+        return 0;
+    }
+
+    void parseOneEvent(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params) override
+    {
+        records_++;
+        double t = hasTimeStamp ? timeStamp(count) : 0.0;
+        CEvent e(id, t, nParams, params);
+        if (dump_ && verbosityAllows(id)) {
+            std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
+            line += "\n";
+            fwrite(line.data(), 1, line.size(), dump_);
+        }
+        parserMain(e);
+    }
+
+    unsigned numEvents() const override { return records_; }
+    smart_ptr<CKernelInfo> kernelInfoGet() const override { return smart_ptr<CKernelInfo>(new PvKernelInfo); }
+
+private:
+    bool verbosityAllows(unsigned id) const
+    {
+        int v = base_->verbosity();
+        if (id <= EV_CONTROL_LAST)
+            return v >= 1;
+        if (id <= EV_INT_LAST)
+            return v >= 2;
+        if (id <= EV_LEVEL2_LAST)
+            return v >= 3;
+        return v >= 4;
+    }
+
+    uint32_t &stateOf(CContext *c) { return pctx_[c].state; }
+
+    double timeStamp(unsigned count)
+    {
+        double t = count;
+        if (period_ > 0 && t >= period_) {
+            t = count - period_;
+            if (!rollSeen_) {
+                rollSeen_ = true;
+                rollovers_++;
+            }
+        }
+        double secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+        if (secs < now_) {
+            // The counter wrapped without a rollover event.
+            rollSeen_ = true;
+            rollovers_++;
+            secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+        }
+        if (now_ == 0.0)
+            start_ = secs;
+        now_ = secs;
+        return secs;
+    }
+
+    std::string suffixed(const std::string &name) const
+    {
+        int log = base_->currentLogIndex();
+        return log == 0 || name.empty() ? name : name + "." + std::to_string(log);
+    }
+
+    CContext *contextAdd(const std::string &name, unsigned taskId, int priority)
+    {
+        CContext *c = base_->contextAdd(suffixed(name), taskId, priority, (int)processors_[base_->currentLogIndex()]);
+        c->superseded = 0;
+        pctx_[c] = PvContext{};
+        return c;
+    }
+
+    CContext *contextFind(unsigned taskId, bool includeDeleted)
+    {
+        int log = base_->currentLogIndex();
+        for (size_t i = 0; i < base_->size(); i++) {
+            CContext *c = &(*base_)[(unsigned)i];
+            if (c->taskId != taskId || c->logIndex != log || c->superseded || c == dummy_)
+                continue;
+            if (includeDeleted || !(stateOf(c) & ST_DELETED))
+                return c;
+        }
+        return nullptr;
+    }
+
+    CContext *interruptContextFind(unsigned level)
+    {
+        int log = base_->currentLogIndex();
+        for (size_t i = 0; i < base_->size(); i++) {
+            CContext *c = &(*base_)[(unsigned)i];
+            if (c->logIndex == log && c->priority == -(int)(level + 1))
+                return c;
+        }
+        return contextAdd("INT" + std::to_string(level), level, -(int)(level + 1));
+    }
+
+    void eventAddCache(CContext *c, CEvent e)
+    {
+        e.state = (uint8_t)(stateOf(c) & 0xff);
+        cache_.push_back(event_record{c, e});
+        if (cache_.size() + stack_.size() > HELD_EVENTS_LIMIT)
+            eventStackFlush(now_);
+    }
+
+    void stateChangeCache(CContext *c, double time)
+    {
+        eventAddCache(c, CEvent(JV_EV_STATE, time, 0, nullptr));
+    }
+
+    void eventStackFlush(double time)
+    {
+        CEvent e;
+        unsigned tid;
+        while (stack_.pop(&e, &tid) == 0) {
+            if (e.time == 0.0)
+                e.time = time;
+            CContext *c = tid == NO_TASK ? idle_ : contextFind(tid, false);
+            if (!c)
+                c = contextAdd("", tid, -1);
+            cache_.push_back(event_record{c, e});
+        }
+        std::stable_sort(cache_.begin(), cache_.end());
+        for (const event_record &r : cache_)
+            base_->eventAdd(r.ctx, r.event);
+        cache_.clear();
+    }
+
+    uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
+    {
+        CContext *c = contextFind(taskId, false);
+        if (!c)
+            return mask & bits;
+        uint32_t &s = stateOf(c);
+        s = (s & ~mask) | (bits & mask);
+        return s;
+    }
+
+    void stateChangeEventPush(uint32_t state, unsigned taskId)
+    {
+        CEvent e(JV_EV_STATE, 0.0, 0, nullptr);
+        e.state = (uint8_t)(state & 0x7f);
+        stack_.push(e, taskId);
+    }
+
+    void pushForCurrent(CEvent e)
+    {
+        e.state = (uint8_t)(stateOf(current_) & 0xff);
+        stack_.push(e, current_->taskId);
+        if (cache_.size() + stack_.size() > HELD_EVENTS_LIMIT)
+            eventStackFlush(now_);
+    }
+
+    void level1EventMatchByType(unsigned short type, int paramIndex, unsigned value, const CEvent &synthetic)
+    {
+        int i = stack_.findEventByType(type, paramIndex, value);
+        if (i >= 0)
+            stack_.moveToTop(i);
+        else
+            pushForCurrent(synthetic);
+    }
+
+    void level1EventMatchByCtx(unsigned short type, const CEvent &synthetic)
+    {
+        int i = stack_.findEventByContext(current_->taskId, type);
+        if (i >= 0)
+            stack_.moveToTop(i);
+        else
+            pushForCurrent(synthetic);
+    }
+
+    // One more parameter for the context on the other side of a switch; a
+    // record that already fills every slot cannot take it.
+    void addPeerParam(CEvent &e, unsigned uniqueId)
+    {
+        if (e.nParams >= JV_MAX_PARAMS) {
+            char text[96];
+            snprintf(text, sizeof text, "Illegal event format for type %u: a switch event has no free parameter",
+                     e.type);
+            throw jv_error(text, JV_ERR_PARSE, 0);
+        }
+        e.params[0] = uniqueId;
+        e.nParams++;
+    }
+
+    void processPreemptionEvent(CEvent e)
+    {
+        unsigned tid = e.params[0];
+        addPeerParam(e, current_->uniqueId());
+        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE) {
+            if (f615_) {
+                stateOf(current_) |= 0x02;
+                f615_ = false;
+            }
+            if (f609_) {
+                stateOf(current_) |= 0x04;
+                f609_ = false;
+            }
+        }
+        stateOf(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        if (current_ != dummy_)
+            stateChangeCache(current_, e.time);
+        CContext *next;
+        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED) {
+            int prio = (int)e.params[1];
+            next = contextFind(tid, false);
+            if (!next) {
+                next = contextAdd("", tid, prio);
+            } else if (next->priority == -1) {
+                next->priority = prio;
+                base_->contextsSort();
+            }
+            if (e.type == EV_DISPATCH_PENDED)
+                stateOf(next) |= ST_PENDED;
+            else
+                stateOf(next) &= ~ST_PENDED;
+        } else if (e.type == EV_IDLE) {
+            next = idle_;
+        } else {
+            if (intDepth_ + 1 >= INT_STACK_SIZE)
+                throw jv_error("Interrupts nested deeper than 64 levels", JV_ERR_PARSE, (unsigned)(intDepth_ + 1));
+            intStack_[++intDepth_] = current_;
+            next = interruptContextFind(e.type - EV_INT_FIRST);
+        }
+        current_ = next;
+        uint32_t &s = stateOf(next);
+        s |= ST_RUNNING;
+        if (pctx_[next].nest > 0)
+            s |= ST_LOCKED;
+        s &= ~ST_TASK_BITS;
+        eventAddCache(next, e);
+    }
+
+    void processIntExitEvent(CEvent e)
+    {
+        if (intDepth_ < 0)
+            return;
+        stateOf(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        CContext *back = intStack_[intDepth_--];
+        addPeerParam(e, back->uniqueId());
+        eventAddCache(current_, e);
+        current_ = back;
+        uint32_t &s = stateOf(back);
+        s |= ST_RUNNING;
+        if (f615_)
+            s &= ~0x02u;
+        if (f609_)
+            s &= ~0x04u;
+        if (pctx_[back].nest > 0)
+            s |= ST_LOCKED;
+        stateChangeCache(back, e.time);
+    }
+
+    void processLevel1Event(const CEvent &e)
+    {
+        static const unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10010,
+                                           10011, 10012, 10015, 10018, 10019, 10021, 10022, 10023, 10025,
+                                           10026, 10027};
+        if (std::find(std::begin(stacked), std::end(stacked), e.type) != std::end(stacked))
+            pushForCurrent(e);
+        else
+            eventAddCache(current_, e);
+    }
+
+    static CEvent synthetic(unsigned short type, int count, std::initializer_list<std::pair<int, unsigned>> slots)
+    {
+        CEvent s(type, 0.0, count, nullptr);
+        for (auto &sl : slots)
+            s.params[sl.first] = sl.second;
+        return s;
+    }
+
+    void processLevel2Event(CEvent e)
+    {
+        const unsigned p0 = e.params[0], p1 = e.params[1], p2 = e.params[2];
+        auto change = [&](uint32_t mask, uint32_t bits, uint32_t extra = 0) {
+            stateChangeEventPush(taskStateSet(p0, mask, bits) | extra, p0);
+        };
+        auto cacheNow = [&]() {
+            e.time = now_;
+            eventAddCache(current_, e);
+        };
+        switch (e.type) {
+        case 600:
+            change(0x3f, 0x01);
+            level1EventMatchByType(10000, 4, p0, synthetic(10000, 5, {{3, p1}, {4, p0}}));
+            break;
+        case 601:
+            change(0x3f, 0, ST_DELETED);
+            level1EventMatchByType(10001, 1, p0, synthetic(10001, 2, {{1, p0}}));
+            break;
+        case 602:
+            change(0x01, 0x01);
+            level1EventMatchByType(10004, 0, p0, synthetic(10004, 1, {{0, p0}}));
+            break;
+        case 603:
+            change(0x01, 0);
+            level1EventMatchByType(10005, 1, p0, synthetic(10005, 2, {{1, p0}}));
+            break;
+        case 604:
+        case 605:
+            level1EventMatchByType(10003, 2, p0, synthetic(10003, 3, {{0, p1}, {1, p2}, {2, p0}}));
+            break;
+        case 606:
+            level1EventMatchByType(10010, 3, p0, synthetic(10010, 4, {{3, p0}}));
+            break;
+        case 607:
+        case 608:
+            cacheNow();
+            break;
+        case 609:
+            stateOf(current_) |= 0x04;
+            f609_ = true;
+            level1EventMatchByCtx(10002, synthetic(10002, 1, {{0, p0}}));
+            break;
+        case 610:
+        case 618:
+        case 631:
+            change(0x06, 0);
+            cacheNow();
+            break;
+        case 611:
+            level1EventMatchByType(10018, 1, p0, synthetic(10018, 2, {{1, p0}}));
+            break;
+        case 612:
+            level1EventMatchByType(10019, 0, p0, synthetic(10019, 1, {{0, p0}}));
+            break;
+        case 613:
+        case 614:
+        case 617:
+            change(0x02, 0);
+            break;
+        case 615:
+            stateOf(current_) |= 0x02;
+            f615_ = true;
+            break;
+        case 619:
+            pushForCurrent(synthetic(10028, 1, {{0, p0}}));
+            break;
+        case 620:
+            level1EventMatchByType(10012, 2, p0, synthetic(10012, 3, {{2, p0}}));
+            break;
+        case 621:
+            level1EventMatchByType(10015, 2, p0, synthetic(10015, 3, {{2, p0}}));
+            break;
+        case 622:
+            level1EventMatchByType(10011, 3, p0, synthetic(10011, 1, {{0, p0}}));
+            break;
+        case 623:
+            level1EventMatchByType(10023, 4, p0, synthetic(10023, 5, {{4, p0}}));
+            break;
+        case 624:
+            level1EventMatchByType(10022, 3, p0, synthetic(10022, 4, {{3, p0}}));
+            break;
+        case 625:
+            level1EventMatchByType(10021, 0, p0, synthetic(10021, 1, {{0, p0}}));
+            break;
+        case 626:
+            level1EventMatchByCtx(10026, synthetic(10026, 1, {{0, p0}}));
+            break;
+        case 627:
+        case 632:
+            level1EventMatchByCtx(10025, synthetic(10025, 1, {{0, p0}}));
+            break;
+        case 628:
+            level1EventMatchByType(10027, 0, p0, synthetic(10027, 1, {{0, p0}}));
+            break;
+        default:
+            break;    // not stored
+        }
+    }
+
+    void taskNameEvent(const CEvent &e)
+    {
+        uint32_t s = e.params[0] & 0xff;
+        if (s & ST_DELETED)
+            s = ST_DELETED;
+        int prio = (int)e.params[1];
+        unsigned tid = e.params[3];
+        char buf[JV_MAX_STRING];
+        // The name's handle and length come from the stream: the store checks both.
+        int len = base_->eventDataGet(e.params[5], buf, (int)e.params[4]);
+        std::string name(buf, len);
+        CContext *c = contextFind(tid, true);
+        if (c && (stateOf(c) & ST_DELETED)) {
+            if (c->name != suffixed(name))
+                c = contextAdd(name, tid, prio);
+        } else if (c && c->name.empty()) {
+            c->name = suffixed(name);
+            c->priority = prio;
+            base_->contextsSort();
+        } else if (c && c->name != suffixed(name)) {
+            // The task id was reused: the old context ends here.
+            uint32_t &old = stateOf(c);
+            old = (old & ~0x3fu) | ST_DELETED;
+            stateChangeCache(c, e.time);
+            c->superseded = 1;
+            c = contextAdd(name, tid, prio);
+        } else if (!c) {
+            c = contextAdd(name, tid, prio);
+        }
+        if (pending_ >= 0 && tid == (unsigned)pending_) {
+            current_ = c;
+            s = (s | ST_RUNNING) & 0xf8;
+            pending_ = -1;
+        } else {
+            s &= 0x8f;
+        }
+        uint32_t &st = stateOf(c);
+        st = (st & ~0x7fu) | (s & 0x7f);
+        pctx_[c].nest = 0;
+        if (now_ != 0.0) {
+            CEvent sc(JV_EV_STATE, now_, 0, nullptr);
+            sc.state = (uint8_t)(st & 0xff);
+            base_->eventAdd(c, sc);
+        }
+    }
+
+    void timeBaseEvent(const CEvent &e)
+    {
+        if (e.params[1] == 0 || e.params[1] == JV_NO_VALUE)
+            throw jv_error("Invalid time base: the timer has no rate (ticks per second 0)", JV_ERR_PARSE, 0);
+        period_ = (double)((uint64_t)e.params[2] + 1);
+        secsPerTick_ = 1.0 / e.params[1];
+        noRolloverEvents_ = e.params[3];
+        thin_ = e.params[5];
+        base_->thinModeSet(thin_);
+        base_->secsPerTickSet(secsPerTick_);
+    }
+
+    void parserMain(CEvent e)
+    {
+        const unsigned id = e.type;
+        if (id <= EV_CONTROL_LAST) {
+            e.time = now_;
+            switch (id) {
+            case EV_CONFIG:
+                pending_ = e.params[3];
+                thin_ = e.params[4] != 0;
+                processors_[base_->currentLogIndex()] = e.params[0];
+                break;
+            case EV_ROLLOVER:
+                if (!rollSeen_)
+                    rollovers_++;
+                break;
+            case EV_TASK_NAME:
+                taskNameEvent(e);
+                break;
+            case EV_TIMEBASE:
+                timeBaseEvent(e);
+                break;
+            case EV_CURRENT_TASK:
+                if (current_ == dummy_) {
+                    if (e.params[0] == NO_TASK)
+                        current_ = idle_;
+                    else
+                        current_ = contextAdd("", e.params[0], -1);
+                }
+                break;
+            default:
+                break;
+            }
+        } else if (id <= EV_INT_LAST) {
+            if (id >= 52 && id <= 56)
+                eventStackFlush(e.time);
+            if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE || id >= EV_INT_FIRST) {
+                processPreemptionEvent(e);
+            } else if (id == EV_LOCK) {
+                PvContext &p = pctx_[current_];
+                if (++p.nest == 1)
+                    p.state |= ST_LOCKED;
+                eventAddCache(current_, e);
+            } else if (id == EV_UNLOCK) {
+                PvContext &p = pctx_[current_];
+                if (p.nest <= 1) {
+                    p.nest = 0;
+                    p.state &= ~ST_LOCKED;
+                } else {
+                    p.nest--;
+                }
+                eventAddCache(current_, e);
+            } else if (id == EV_TICK_ROLLOVER) {
+                if (!noRolloverEvents_) {
+                    if (rollSeen_)
+                        rollSeen_ = false;
+                    else
+                        rollovers_++;
+                }
+                eventAddCache(current_, e);
+            } else if (id == EV_TICK) {
+                eventAddCache(current_, e);
+            } else if (id == EV_INT_EXIT || id == EV_INT_EXIT_SWITCH) {
+                processIntExitEvent(e);
+            }
+        } else if (id <= EV_LEVEL2_LAST) {
+            processLevel2Event(e);
+        } else if (id <= EV_LEVEL1_LAST) {
+            processLevel1Event(e);
+        } else {
+            eventAddCache(current_, e);
+        }
+        base_->intervalSet(start_, now_);
+    }
+
+    CEventBase *base_;
+    FILE *dump_;
+    std::map<CContext *, PvContext> pctx_;
+    std::map<int, uint32_t> processors_;
+    unsigned records_ = 0;
+    EventStack stack_;
+    std::vector<event_record> cache_;
+    int64_t pending_ = -1;
+    int intDepth_ = -1;
+    CContext *intStack_[INT_STACK_SIZE] = {};
+    CContext *current_ = nullptr, *dummy_ = nullptr, *idle_ = nullptr;
+    uint32_t rollovers_ = 0;
+    bool rollSeen_ = false;
+    uint32_t noRolloverEvents_ = 0;
+    double period_ = 0.0, secsPerTick_ = 1.0, now_ = 0.0, start_ = 0.0;
+    uint32_t thin_ = 0;
+    bool f615_ = false, f609_ = false;
+};
+
+}  // namespace
+
+extern "C" CParser *jvParserInit(CEventBase *base, FILE *dump)
+{
+    if (base->hasTcl() && base->tcl().evalWords({"eventFileRead", "rovuzi"}) != 0)
+        return nullptr;
+    return new PvParser(base, dump);
+}

@@ -1,0 +1,297 @@
+// tracesink: waits for an instrumented target to connect over TCP and writes
+// the raw event stream it sends, byte for byte, into a ".jvr" event-log file.
+// The target ends the stream with one urgent byte: "0" for a normal end, any
+// other value when its event buffer overflowed.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *USAGE = "Usage: tracesink [-o <file>] [-p <port>] [-f] [-q] [-r]";
+const char *TERMINATED = "\ntracesink: terminated.\n";
+
+struct Options {
+    std::string base = "eventLog";
+    unsigned short port = 6164;
+    bool overwrite = false;
+    bool quiet = false;
+    bool repeat = false;
+};
+
+volatile sig_atomic_t terminateFlag = 0;
+bool quiet = false;
+FILE *output = nullptr;
+std::string outputPath;    // empty for standard output
+
+void closeOutput(bool removeEmpty)
+{
+    if (!output)
+        return;
+    if (output != stdout) {
+        fclose(output);
+        struct stat st;
+        if (removeEmpty && !outputPath.empty() && stat(outputPath.c_str(), &st) == 0 && st.st_size == 0)
+            unlink(outputPath.c_str());
+    } else {
+        fflush(stdout);
+    }
+    output = nullptr;
+    outputPath.clear();
+}
+
+[[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    closeOutput(true);
+    exit(1);
+}
+
+// A failed system call: its message and the error's text, or the
+// termination message when a signal interrupted it.
+[[noreturn]] void fatalErrno(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatalErrno(const char *fmt, ...)
+{
+    int err = errno;
+    if (err == EINTR || terminateFlag)
+        fatal("%s", TERMINATED);
+    char what[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(what, sizeof what, fmt, ap);
+    va_end(ap);
+    const char *text = strerror(err);
+    char unknown[64];
+    if (!text || strncmp(text, "Unknown error", 13) == 0) {
+        snprintf(unknown, sizeof unknown, "(undocumented errno %d)", err);
+        text = unknown;
+    }
+    fatal("%s: %s.\n", what, text);
+}
+
+void progress(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void progress(const char *fmt, ...)
+{
+    if (quiet)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    fflush(stdout);
+}
+
+void onSignal(int)
+{
+    terminateFlag = 1;
+}
+
+[[noreturn]] void usage()
+{
+    fprintf(stderr, "%s.\n", USAGE);
+    exit(1);
+}
+
+Options parseOptions(int argc, char **argv)
+{
+    Options o;
+    int c;
+    opterr = 1;
+    while ((c = getopt(argc, argv, "o:p:fqr")) != -1) {
+        switch (c) {
+        case 'o': {
+            std::string f = optarg;
+            size_t dot = f.rfind('.');
+            if (dot != std::string::npos && f.compare(dot, std::string::npos, ".jvr") == 0)
+                f.erase(dot);
+            o.base = f;
+            break;
+        }
+        case 'p': {
+            char *end;
+            errno = 0;
+            long v = strtol(optarg, &end, 0);
+            if (!*optarg || *end || errno) {
+                fprintf(stderr, "Invalid port number: %s\n", optarg);
+                usage();
+            }
+            o.port = (unsigned short)(v & 0xffff);
+            break;
+        }
+        case 'f':
+            o.overwrite = true;
+            break;
+        case 'q':
+            o.quiet = true;
+            break;
+        case 'r':
+            o.repeat = true;
+            break;
+        default:
+            usage();
+        }
+    }
+    if (optind < argc)
+        usage();
+    if (o.base == "-")
+        o.repeat = false;
+    return o;
+}
+
+int listenOn(unsigned short port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s < 0)
+        fatalErrno("Can't create socket");
+    // Before bind, so that a restarted receiver gets its port back at once.
+    int one = 1;
+    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+        fatalErrno("setsockopt() error");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    if (bind(s, (sockaddr *)&a, sizeof a) != 0)
+        fatalErrno("Can't bind to port %d", port);
+    socklen_t len = sizeof a;
+    getsockname(s, (sockaddr *)&a, &len);
+    progress("Bound to port %d.\n", ntohs(a.sin_port));
+    if (listen(s, 5) != 0)
+        fatalErrno("listen() error");
+    return s;
+}
+
+void openOutput(const Options &o, int n)
+{
+    if (o.base == "-") {
+        output = stdout;
+        outputPath.clear();
+        return;
+    }
+    std::string path = o.base;
+    if (o.repeat)
+        path += "." + std::to_string(n);
+    path += ".jvr";
+    // Without -f an existing file is never touched, also when it appears
+    // between the check and the creation.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (o.overwrite ? O_TRUNC : O_EXCL);
+    int fd = open(path.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST)
+        fatal("%s: file exists; use \"-f\" to overwrite.\n", path.c_str());
+    if (fd < 0 || !(output = fdopen(fd, "w")))
+        fatalErrno("Can't open %s", path.c_str());
+    outputPath = path;
+}
+
+// Reads the connection into the output; true when the target reported an
+// overflow of its event buffer.
+bool receive(int conn)
+{
+    int size = 32768;
+    while (setsockopt(conn, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+        if (size <= 1024)
+            fatalErrno("setsockopt() error");
+        size /= 2;
+    }
+    char *buf = (char *)malloc(size);
+    if (!buf)
+        fatal("Can't allocate event stream input buffer.\n");
+    auto copy = [&]() -> ssize_t {
+        ssize_t r = read(conn, buf, size);
+        if (r < 0)
+            fatalErrno("read() error on event channel");
+        if (r > 0 && fwrite(buf, 1, r, output) != (size_t)r)
+            fatalErrno("fwrite() error on output file");
+        return r;
+    };
+    bool urgent = false;
+    for (;;) {
+        if (terminateFlag)
+            fatal("%s", TERMINATED);
+        fd_set rd, ex;
+        FD_ZERO(&rd);
+        FD_ZERO(&ex);
+        FD_SET(conn, &rd);
+        FD_SET(conn, &ex);
+        if (select(conn + 1, &rd, nullptr, &ex, nullptr) < 0)
+            fatalErrno("select() error on event channel");
+        if (FD_ISSET(conn, &ex)) {
+            urgent = true;
+            break;
+        }
+        if (FD_ISSET(conn, &rd) && copy() == 0)
+            break;
+    }
+    if (!urgent) {
+        free(buf);
+        return false;
+    }
+    // The target is ending: take what it sent up to its close, then the
+    // urgent byte itself (which is not part of the log).
+    while (copy() > 0) {
+        if (terminateFlag)
+            fatal("%s", TERMINATED);
+    }
+    free(buf);
+    char marker;
+    if (recv(conn, &marker, 1, MSG_OOB) != 1)
+        fatal("Can't receive out-of-band message from target.\n");
+    return marker != '0';
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGINT, &sa, nullptr) != 0 || sigaction(SIGTERM, &sa, nullptr) != 0)
+        fatalErrno("Can't install signal handler");
+    signal(SIGPIPE, SIG_IGN);
+    Options o = parseOptions(argc, argv);
+    quiet = o.quiet;
+    int ls = listenOn(o.port);
+    for (int n = 1;; n++) {
+        if (terminateFlag)
+            fatal("%s", TERMINATED);
+        openOutput(o, n);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int conn = accept(ls, (sockaddr *)&peer, &len);
+        if (conn < 0)
+            fatalErrno("accept() error");
+        char ip[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+        char host[NI_MAXHOST];
+        if (getnameinfo((sockaddr *)&peer, len, host, sizeof host, nullptr, 0, NI_NAMEREQD) == 0)
+            progress("Accepting connection from target system %s (%s).\n", host, ip);
+        else
+            progress("Accepting connection from target system at IP address %s.\n", ip);
+        if (!outputPath.empty())
+            progress("Saving raw event log in %s ... ", outputPath.c_str());
+        if (receive(conn))
+            progress("\nWARNING: target event buffer overflow; connection closed by peer.\n");
+        progress("done.\n");
+        close(conn);
+        closeOutput(false);
+        if (!o.repeat)
+            return 0;
+    }
+}

@@ -1,0 +1,654 @@
+// The event-trace library with the real parser plug-in and analysis packs,
+// on logs made by the stream generator.
+#include "jvapi.h"
+
+#include "celvane/testsupport.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <tcl.h>
+#include <unistd.h>
+
+using celvane::test::Process;
+using celvane::test::TempDir;
+using celvane::test::readFile;
+
+namespace {
+
+Tcl_Interp *interp()
+{
+    static Tcl_Interp *i = [] {
+        Tcl_FindExecutable(nullptr);
+        return Tcl_CreateInterp();
+    }();
+    return i;
+}
+
+std::string generator() { return celvane::test::sourcePath("eventtrace/tests/jvgen.py"); }
+const std::string python = JV_PYTHON;
+
+// Runs the generator; answers the bytes it wrote.
+std::string gen(const TempDir &dir, const std::string &args, const std::string &name = "log.jvr")
+{
+    std::string out = dir.file(name);
+    std::string cmd = python + " " + generator() + " " + args + " -o " + out;
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    return readFile(out);
+}
+
+// A stream over bytes in memory, handed out in chunks of the given sizes.
+class ChunkStream : public EventStream {
+public:
+    ChunkStream(std::string data, std::vector<size_t> chunks) : data_(std::move(data)), chunks_(std::move(chunks)) {}
+    int read(void *buffer, unsigned n) override
+    {
+        if (pos_ >= data_.size())
+            return -1;
+        size_t c = std::min<size_t>({n, chunks_[i_++ % chunks_.size()], data_.size() - pos_});
+        memcpy(buffer, data_.data() + pos_, c);
+        pos_ += c;
+        return (int)c;
+    }
+    void close() override {}
+    void handleException() override {}
+    int nBytesAvail(int n) const override { return n; }
+
+private:
+    std::string data_;
+    std::vector<size_t> chunks_;
+    size_t pos_ = 0, i_ = 0;
+};
+
+void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000)
+{
+    CEventBase *b = eb.internal();
+    b->beginCollection(key, smart_ptr<EventStream>(new ChunkStream(bytes, std::move(chunks))), eb.collections(), nullptr);
+    while (b->collectEvents(key, 4096) >= 0) {
+    }
+    eb.endCollection(key);
+}
+
+// One line per context: name, priority, then its events as
+// type@time/state[params]; the first parameter of a switch names the
+// context on the other side ("-" when that context is gone).
+std::string dump(const JVEventBase &eb)
+{
+    std::ostringstream os;
+    for (size_t i = 0; i < eb.size(); i++) {
+        JVContext c = eb[(unsigned)i];
+        if (i)
+            os << " | ";
+        os << c.name() << " " << c.priority() << ":";
+        for (unsigned long k = 0; k < c.size(); k++) {
+            JVEvent e = c[k];
+            char head[64];
+            snprintf(head, sizeof head, " %u@%.3f/%x", e.type(), e.timeStamp(), e.state());
+            os << head;
+            if (e.numParams())
+                os << "[";
+            JVContext other;
+            for (unsigned p = 0; p < e.numParams(); p++) {
+                if (p)
+                    os << ",";
+                if (p == 0 && e.isContextSwitch(&other))
+                    os << (!other ? std::string("-") : other.name());
+                else
+                    os << std::hex << e.param(p) << std::dec;
+            }
+            if (e.numParams())
+                os << "]";
+        }
+    }
+    return os.str();
+}
+
+std::unique_ptr<JVEventBase> loadBytes(const std::string &bytes, std::vector<size_t> chunks = {4096})
+{
+    auto eb = std::make_unique<JVEventBase>(interp());
+    collect(*eb, bytes, std::move(chunks));
+    return eb;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Paged store
+
+TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    std::string path;
+    {
+        DiskHeap h(128);
+        path = h.path();
+        setenv("TMP", "/nonexistent-dir-for-this-test", 1);
+        EXPECT_EQ(path.rfind(tmp.path() + "/.jv", 0), 0u) << path;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        char page[512];
+        for (int i = 0; i < 128; i++) {
+            memset(page, i, sizeof page);
+            h.append(page, sizeof page);
+        }
+        // Pages 0 and 1 are written to (dirty), page 2 only read.
+        h[0][0] = 'x';
+        h[1][0] = 'y';
+        h.read(2);
+        for (int i = 3; i < 128; i++)
+            h.read(i);
+        EXPECT_EQ(h.pageReads(), 0u);
+        unsigned long writes = h.pageWrites();
+        EXPECT_EQ(writes, 128u);
+        memset(page, 128, sizeof page);
+        h.append(page, sizeof page);    // page 128: four pages go
+        for (int i = 0; i < 4; i++)
+            EXPECT_FALSE(h.resident(i)) << i;
+        EXPECT_TRUE(h.resident(4));
+        EXPECT_EQ(h.pageWrites(), writes + 2 + 1);    // the two dirty pages, then the new one
+        EXPECT_EQ(h.read(0)[0], 'x');                  // read back from the file
+        EXPECT_EQ(h.read(2)[5], 2);
+        EXPECT_EQ(h.pageReads(), 2u);
+        try {
+            h.read(129);
+            FAIL();
+        } catch (const jv_error &e) {
+            EXPECT_STREQ(e.message(), "in loadPage()");
+            EXPECT_EQ(e.code(), 3);
+            EXPECT_EQ(e.value(), 129u);
+        }
+    }
+    unsetenv("TMP");
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file left behind";
+}
+
+TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
+{
+    DiskHeap h(128);
+    CContext c(0, 0, "c", 1, 1, &h, nullptr);
+    uint32_t p[2] = {1, 2};
+    for (int i = 0; i < 2000; i++) {
+        CEvent e(60, i * 0.5, 2, p);
+        e.state = 0x40;
+        c.eventAdd(e);
+    }
+    // 24-byte events: 21 to a page, 8 bytes left at each page's end.
+    EXPECT_EQ(c.where(20).page, c.where(0).page);
+    EXPECT_EQ(c.where(21).page, c.where(0).page + 1);
+    EXPECT_EQ(c.where(21).offset, 0u);
+    EXPECT_EQ(c.waste(), 8u * (2000 / 21));
+    EXPECT_EQ(c.findEventByTime(-1.0), 0u);
+    EXPECT_EQ(c.findEventByTime(999.5), 2000u);
+    EXPECT_EQ(c.findEventByTime(10.0), 21u);    // equal stamps fall before the result
+    CEvent out;
+    c.eventGet(1999, &out);
+    EXPECT_EQ(out.time, 999.5);
+    EXPECT_EQ(out.params[1], 2u);
+    EXPECT_EQ(out.params[2], JV_NO_VALUE);
+    CEvent bad(60, 1.0, 0, nullptr);
+    EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
+    EXPECT_THROW(c.eventGet(2000, &out), jv_error);
+}
+
+TEST(JvCore, ErrorTextsEventStackAndSharedPointers)
+{
+    EXPECT_STREQ(CEventBase::errorString(0x20003), "Memory Exhasted");
+    EXPECT_STREQ(CEventBase::errorString(17), "Unknown Error");
+    EXPECT_STREQ(cpuTypeToString(93), "PPC603");
+    EXPECT_STREQ(cpuTypeToString(7), "UNKNOWN");
+
+    EventStack s;
+    for (uint16_t t : {10, 20, 10}) {
+        uint32_t p = t * 2u;
+        s.push(CEvent(t, 0.0, 1, &p), t);
+    }
+    EXPECT_EQ(s.findEventByType(10, -1, 0), 2);
+    EXPECT_EQ(s.findEventByType(20, 0, 40), 1);
+    EXPECT_EQ(s.findEventByType(20, 0, 41), -1);
+    EXPECT_EQ(s.findEventByContext(20, 0xffff), 1);
+    s.moveToTop(0);
+    EXPECT_EQ(s.at(0).event.type, 20);
+    EXPECT_EQ(s.at(2).taskId, 10u);
+    EXPECT_THROW(s.moveToTop(3), jv_error);
+
+    struct Counted : smart_base {
+        int *dead;
+        explicit Counted(int *d) : dead(d) {}
+        ~Counted() override { ++*dead; }
+    };
+    int dead = 0;
+    {
+        smart_ptr<Counted> a(new Counted(&dead));
+        {
+            smart_ptr<Counted> b = a;
+            EXPECT_EQ(a->refcount(), 2u);
+        }
+        EXPECT_EQ(dead, 0);
+    }
+    EXPECT_EQ(dead, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Dictionary and event text (the shipped event database)
+
+TEST(JvDictionary, EventTextsFollowTheDefaultFormat)
+{
+    JVEventBase eb(interp());
+    CEventBase *b = eb.internal();
+    unsigned p[7] = {0x1, 0x64, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE};
+    EXPECT_EQ(b->eventAsString(52, 0.5, 0x41, p, nullptr, 1), "DISPATCH 0.5 { ctx=0x1 priority=0x64      } 0x41");
+    EXPECT_EQ(b->eventAsString(56, 2, 0x40, p, nullptr, 1), "IDLE 2 { .ctx=0x1       } 0x40");
+    p[1] = JV_NO_VALUE;
+    EXPECT_EQ(b->eventAsString(52, 0.5, 0, p, "%1 %2 %%%9", 1), "ctx=0x1 priority=\"\" ");
+    unsigned h = b->eventDataStore("AB", 2);
+    unsigned u[7] = {0x1000, 2, h, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE};
+    EXPECT_EQ(b->eventAsString(40007, 1.25, 0, u, "%n %3", 0), "user7 4142");
+    EXPECT_EQ(b->eventAsString(105, 1, 0, u, "%n", 0), "INT3_ENTER");
+    EXPECT_EQ(b->eventAsString(1, 1, 0, u, nullptr, 0), "UNKNOWN EVENT TYPE");
+    EventFormat f;
+    ASSERT_TRUE(b->eventDictLookup(10000, &f));
+    EXPECT_EQ(f.objArg, 4);
+    EXPECT_EQ(b->objectIdParamNum(10000), 4);
+    EXPECT_EQ(b->objectIdParamNum(10001), -1);    // not looked up yet
+    // A format whose object argument is missing is unknown as a whole.
+    Tcl_Eval(interp(), "array set jvEventInfo {30000,name x 30000,timestamp 1 30000,nArgs 0}");
+    EXPECT_FALSE(b->eventDictLookup(30000, nullptr));
+}
+
+TEST(JvDictionary, ShippedDatabaseAgreesWithTheGeneratorFormats)
+{
+    JVEventBase eb(interp());
+    CEventBase *b = eb.internal();
+    FILE *p = popen((python + " " + generator() + " formats").c_str(), "r");
+    ASSERT_TRUE(p);
+    char line[1024];
+    int checked = 0;
+    while (fgets(line, sizeof line, p)) {
+        std::istringstream is(line);
+        unsigned id;
+        std::string name;
+        int ts, obj;
+        is >> id >> name >> ts >> obj;
+        EventFormat f;
+        ASSERT_TRUE(b->eventDictLookup((unsigned short)id, &f)) << id;
+        EXPECT_EQ(f.name, name) << id;
+        EXPECT_EQ(f.hasTimeStamp, ts) << id;
+        EXPECT_EQ(f.objArg, obj) << id;
+        std::string arg;
+        int k = 0;
+        while (is >> arg) {
+            size_t colon = arg.find(':');
+            EXPECT_EQ(f.argName[k], arg.substr(0, colon)) << id;
+            EXPECT_EQ(f.argType[k], arg.substr(colon + 1) == "STRING" ? JV_ARG_STRING : JV_ARG_UINT32) << id;
+            k++;
+        }
+        EXPECT_EQ(f.nArgs, k) << id;
+        checked++;
+    }
+    pclose(p);
+    EXPECT_GT(checked, 600);
+}
+
+// ---------------------------------------------------------------------------
+// Scenarios: each in both byte orders and every chunking gives the same base
+
+struct Scenario {
+    const char *name;
+    const char *expected;
+};
+
+const Scenario scenarios[] = {
+    {"idle_first",
+     "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
+     "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0"},
+    {"task_reuse",
+     "tB 50: 52@0.020/40[tA,32,fffffffe] 70@0.030/0 | tC 90: 70@0.020/0 52@0.030/40[tB,5a,fffffffe] | "
+     "tA 100: 60@0.010/40 70@0.020/0 70@0.020/8 | idle 256: 70@0.010/40"},
+    {"nested_interrupts",
+     "INT8 -9: 110@0.010/40[tA] 70@0.011/0 70@0.012/40 100@0.013/0[tA] | "
+     "INT3 -4: 105@0.011/40[INT8] 101@0.012/0[INT8] | tB 50: 52@0.020/40[tA,32,fffffffe] | "
+     "tA 100: 60@0.005/40 70@0.010/0 70@0.013/40 70@0.020/0 | idle 256: 70@0.005/40"},
+    {"level2_match",
+     "unknown1 -1: 70@0.020/1 | unknown2 -1: 70@0.020/1 | tB 50: 52@0.020/40[tA,32,fffffffe] | "
+     "tA 100: 10004@0.010/40[55] 10004@0.020/40[66] 70@0.020/0 | idle 256: 70@0.010/40"},
+    {"rollover_wrap",
+     "tA 100: 60@9.000/40 60@9.500/40 60@10.200/40 59@10.300/40 60@10.400/40 60@20.100/40 | "
+     "idle 256: 70@9.000/40"},
+    {"long_string",
+     "%LONG% 100: 40007@0.010/40[1000,2,1] 20000@0.011/40[1234] | idle 256: 70@0.010/40"},
+};
+
+void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
+
+class JvScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(JvScenario, SameResultInBothByteOrdersAndEveryChunking)
+{
+    const Scenario &s = GetParam();
+    TempDir dir;
+    std::string little = gen(dir, std::string("scenario ") + s.name + " --order little", "l.jvr");
+    std::string big = gen(dir, std::string("scenario ") + s.name + " --order big", "b.jvr");
+    ASSERT_EQ(little.substr(0, 2), std::string("\x04\x00", 2));
+    ASSERT_EQ(big.substr(0, 2), std::string("\x00\x04", 2));
+    std::string expected = s.expected;
+    size_t at = expected.find("%LONG%");
+    if (at != std::string::npos)
+        expected.replace(at, 6, std::string(512, 'L'));    // a 600-byte name keeps 512 bytes
+
+    for (const std::string &bytes : {little, big}) {
+        EXPECT_EQ(dump(*loadBytes(bytes, {4096})), expected);
+        EXPECT_EQ(dump(*loadBytes(bytes, {1})), expected) << "1-byte chunks";
+        for (size_t split = 1; split < bytes.size(); split++)
+            ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()})), expected) << "split at " << split;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, JvScenario, ::testing::ValuesIn(scenarios),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(JvLoad, FilesMergeIntoOneBaseAndAMergedBaseIsNotSaved)
+{
+    TempDir dir;
+    gen(dir, "scenario idle_first", "one.jvr");
+    gen(dir, "scenario merge_second --order big", "two.jvr");
+    JVEventBase eb(interp());
+    EXPECT_EQ(eb.load(dir.file("one.jvr")), 0);
+    std::string first = eb.tclCommandName();
+    EXPECT_EQ(first.rfind("__eb", 0), 0u);
+    EXPECT_EQ(eb.load(dir.file("two.jvr")), 0);
+    EXPECT_EQ(eb.collections(), 2);
+    EXPECT_EQ(dump(eb),
+              "tX.1 80: 60@0.005/40 70@0.010/0 52@0.010/40[tX.1,50,fffffffe] | "
+              "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
+              "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0 | idle.1 256: 70@0.005/40");
+    EXPECT_EQ(eb.load(dir.file("missing.jvr")), -1);
+    EXPECT_EQ(eb.collections(), 3);
+    try {
+        eb.saveAs(dir.file("saved.jvr"));
+        FAIL() << "a merged base was saved";
+    } catch (const jv_error &e) {
+        EXPECT_NE(std::string(e.message()).find("merges 2 logs"), std::string::npos) << e.message();
+    }
+    EXPECT_NE(access(dir.file("saved.jvr").c_str(), F_OK), 0);
+}
+
+TEST(JvLoad, SavedFileIsTheLoadedFileAndACutRecordIsLeftOut)
+{
+    TempDir dir;
+    std::string bytes = gen(dir, "scenario packs");
+    // Cut inside the last record: the complete ones load.
+    dir.write("cut.jvr", bytes.substr(0, bytes.size() - 3));
+    JVEventBase eb(interp());
+    ASSERT_EQ(eb.load(dir.file("cut.jvr")), 0);
+    // The last switch is gone, so the one before it is held back too.
+    EXPECT_EQ(eb.ctxFromName("tA").size(), 6u);
+    EXPECT_EQ(loadBytes(bytes)->ctxFromName("tA").size(), 7u);
+    EXPECT_EQ(eb.saveAs(dir.file("copy.jvr")), 0);
+    EXPECT_EQ(readFile(dir.file("copy.jvr")), bytes.substr(0, bytes.size() - 3));
+}
+
+// Hostile or corrupt streams end with a clear error, never a crash.
+struct BadLog {
+    const char *what;
+    std::string args;          // generator words (raw mode) or "" for bytes below
+    std::string bytes;
+    const char *error;
+};
+
+TEST(JvLoad, CorruptStreamsGiveClearErrors)
+{
+    std::string nest;
+    for (int i = 0; i < 65; i++)
+        nest += " 110:" + std::to_string(10 + i) + ":";
+    const std::string head = "4::90,1000,9999,0,0,0 0::7,1,90,256,0 ";
+    const BadLog cases[] = {
+        {"first record not event 4", "", std::string("\x00\x05\x00\x00", 4), "does not begin with a time-base record"},
+        {"unknown event id", head + "1:", "", "Unknown event received : type=1"},
+        {"interrupts nested past 64", head + nest, "", "Interrupts nested deeper than 64 levels"},
+        {"ticks per second 0", "4::90,0,9999,0,0,0", "", "ticks per second 0"},
+    };
+    for (const BadLog &c : cases) {
+        TempDir dir;
+        if (c.args.empty())
+            dir.write("log.jvr", c.bytes);
+        else
+            gen(dir, "raw " + c.args);
+        JVEventBase eb(interp());
+        try {
+            eb.load(dir.file("log.jvr"));
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const jv_error &e) {
+            EXPECT_NE(std::string(e.message()).find(c.error), std::string::npos) << c.what << ": " << e.message();
+        }
+    }
+}
+
+TEST(JvLoad, IllegalFormatsAreRefused)
+{
+    // Formats defined for this test only: more than seven arguments, a
+    // string with no 32-bit field before it, a switch that has seven
+    // parameters already.
+    Tcl_Eval(interp(), R"(
+        foreach {id ts types} {
+            30001 1 {UINT32 UINT32 UINT32 UINT32 UINT32 UINT32 UINT32 UINT32}
+            30002 0 {STRING}
+            30003 1 {UINT32 STRING STRING}
+        } {
+            set jvEventInfo($id,name) bad$id
+            set jvEventInfo($id,timestamp) $ts
+            set jvEventInfo($id,objArg) -1
+            set jvEventInfo($id,nArgs) [llength $types]
+            set k 0
+            foreach t $types {
+                set jvEventInfo($id,arg${k}type) $t
+                set jvEventInfo($id,arg${k}name) a$k
+                incr k
+            }
+        })");
+    for (unsigned id : {30001u, 30002u, 30003u}) {
+        JVEventBase eb(interp());
+        std::string bytes("\x04\x00\x5a\0\0\0\xe8\x03\0\0\x0f\x27\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 26);
+        bytes += std::string(1, (char)(id & 0xff)) + std::string(1, (char)(id >> 8)) + std::string(40, '\0');
+        try {
+            collect(eb, bytes, {4096});
+            ADD_FAILURE() << id << " accepted";
+        } catch (const jv_error &e) {
+            EXPECT_EQ(std::string(e.message()), "Illegal event format for type " + std::to_string(id));
+            EXPECT_EQ(e.code(), 5);
+        }
+    }
+    // Changed formats of the database's own events (after the base has read
+    // the database): a switch whose record already fills the seven slots; a
+    // task name given as a number, so that its handle comes from the stream.
+    struct Case {
+        const char *what, *tcl, *records, *error;
+    } cases[] = {
+        {"switch with seven parameters",
+         "set jvEventInfo(52,nArgs) 7; foreach k {2 3 4 5 6} {"
+         " set jvEventInfo(52,arg${k}type) UINT32; set jvEventInfo(52,arg${k}name) x$k }",
+         "52:10:1,2,3,4,5,6,7", "no free parameter"},
+        {"task name handle outside the store", "set jvEventInfo(3,arg5type) UINT32", "3::0,1,0,256,5,0x999",
+         "Invalid string handle"},
+        {"task name longer than its string", "set jvEventInfo(3,arg5type) UINT32",
+         "40000:5:1,len,s=abc 3::0,1,0,512,600,0", "Invalid string length"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        gen(dir, std::string("raw 4::90,1000,9999,0,0,0 ") + c.records);
+        JVEventBase eb(interp());
+        Tcl_Eval(interp(), c.tcl);
+        try {
+            collect(eb, readFile(dir.file("log.jvr")), {4096});
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const jv_error &e) {
+            EXPECT_NE(std::string(e.message()).find(c.error), std::string::npos) << c.what << ": " << e.message();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Live collection: the generator plays the target
+
+TEST(JvLive, CollectedStreamIsSavedByteForByte)
+{
+    TempDir dir;
+    std::string bytes = gen(dir, "large --records 3000 --order big");
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(ls, (sockaddr *)&a, sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(ls, (sockaddr *)&a, &len);
+    listen(ls, 1);
+    Process target("jvgen", {python, generator(), "target", "--port", std::to_string(ntohs(a.sin_port)),
+                             "--chunks", "1,3,700,4096", dir.file("log.jvr")});
+    target.start();
+    pollfd lp{ls, POLLIN, 0};
+    ASSERT_EQ(poll(&lp, 1, 20000), 1);
+    int s = accept(ls, nullptr, nullptr);
+    ASSERT_GE(s, 0);
+    std::string capture;
+    {
+        JVEventBase eb(interp());
+        eb.beginCollection(s);
+        capture = eb.capturePath();
+        bool ended = false;
+        for (int rounds = 0; !ended && rounds < 100000; rounds++) {
+            pollfd p{s, POLLIN | POLLPRI, 0};
+            ASSERT_EQ(poll(&p, 1, 20000), 1) << "target went quiet";
+            if (p.revents & POLLPRI) {
+                eb.handleException(s);
+                ended = true;
+            } else if (eb.readEventData(s) == 0) {
+                ended = true;    // the target closed without an end marker
+            }
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_LT(eb.readEventData(s), 0);    // after the end marker the stream is closed
+        eb.endCollection(s);
+        EXPECT_GT(eb.numEvents(), 1000u);
+        EXPECT_EQ(eb.saveAs(dir.file("saved.jvr")), 0);
+        JVEventBase fromFile(interp());
+        ASSERT_EQ(fromFile.load(dir.file("saved.jvr")), 0);
+        EXPECT_EQ(dump(fromFile), dump(eb));
+    }
+    close(s);
+    close(ls);
+    EXPECT_EQ(readFile(dir.file("saved.jvr")), bytes);
+    EXPECT_NE(access(capture.c_str(), F_OK), 0) << "capture file left behind";
+    EXPECT_EQ(target.wait(), 0);
+}
+
+TEST(JvLive, SocketStreamTellsWouldBlockFromClosed)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    TempDir dir;
+    int cfd = open(dir.file("cap").c_str(), O_WRONLY | O_CREAT, 0600);
+    {
+        smart_ptr<EventStream> s(new SocketStream(sv[0], cfd));
+        char buf[16];
+        EXPECT_EQ(s->read(buf, sizeof buf), JV_WOULD_BLOCK);
+        ASSERT_EQ(write(sv[1], "abc", 3), 3);
+        EXPECT_EQ(s->read(buf, sizeof buf), 3);
+        close(sv[1]);
+        EXPECT_EQ(s->read(buf, sizeof buf), 0);
+        s->close();
+        EXPECT_EQ(s->read(buf, sizeof buf), -1);
+    }
+    EXPECT_EQ(readFile(dir.file("cap")), "abc");
+    EXPECT_EQ(fcntl(sv[0], F_GETFD), 0) << "the socket belongs to its owner";
+    EXPECT_EQ(fcntl(cfd, F_GETFD), -1) << "the capture file is closed with the stream";
+    close(sv[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Analysis packs
+
+namespace {
+std::string packPath(const char *name) { return celvane::test::buildBase() + "/host/lib/jvap/" + name + ".so"; }
+
+std::list<JVContext> allContexts(const JVEventBase &eb)
+{
+    std::list<JVContext> l;
+    for (JVEBIter it = eb.begin(); it != eb.end(); ++it)
+        l.push_back(*it);
+    return l;
+}
+}  // namespace
+
+TEST(JvPacks, CpuPackFindsIdlePeriodsAndExportsThroughTcl)
+{
+    TempDir dir;
+    gen(dir, "scenario packs");
+    JVEventBase eb(interp());
+    ASSERT_EQ(eb.load(dir.file("log.jvr")), 0);
+    JVAnalysisPack pack(&eb);
+    ASSERT_EQ(pack.analysisPackLoad(packPath("cpu-jvap")), 1);
+    EXPECT_EQ(pack.resultCtxName(), "cpuUsage");
+    EXPECT_EQ(pack.niceName(), "CPU Usage");
+    EXPECT_EQ(pack.flags(), 3);
+    EXPECT_EQ(pack.perform(eb.startTime() - 1, eb.endTime(), allContexts(eb)), 1);
+    EXPECT_EQ(pack.numResults(), 6);
+    EXPECT_EQ(pack.eventValueAdd(1.0, 1), 0);
+    Tcl_Eval(interp(), "lsort -stride 2 [array get jvExportData]");
+    EXPECT_STREQ(Tcl_GetStringResult(interp()),
+                 "a1 Time a2 1.000000 a3 2.500000 b1 {Idle Period} b2 0.500000 b3 0.500000");
+    // An export that fails keeps the cells; one that succeeds clears them.
+    Tcl_Eval(interp(), "proc jvExportExcel {n} {error refused}");
+    EXPECT_EQ(pack.resultsExport(), 0);
+    EXPECT_EQ(pack.numResults(), 6);
+    Tcl_Eval(interp(), "proc jvExportExcel {n} {set ::exported [array get ::jvExportData]}");
+    EXPECT_EQ(pack.resultsExport(), 1);
+    EXPECT_EQ(pack.numResults(), 0);
+    EXPECT_EQ(Tcl_Eval(interp(), "info exists jvExportData"), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp()), "0");
+    Tcl_Eval(interp(), "llength $exported");
+    EXPECT_STREQ(Tcl_GetStringResult(interp()), "12");
+}
+
+TEST(JvPacks, MemPackRunningTotalBecomesAComputedContext)
+{
+    TempDir dir;
+    gen(dir, "scenario packs");
+    JVEventBase eb(interp());
+    ASSERT_EQ(eb.load(dir.file("log.jvr")), 0);
+    JVAnalysisPack pack(&eb);
+    EXPECT_EQ(pack.analysisPackLoad(dir.file("none.so")), 0);
+    ASSERT_EQ(pack.analysisPackLoad(packPath("mem-jvap")), 1);
+    EXPECT_EQ(pack.cellAdd("a1", "x"), 0);
+    {
+        // An interval that begins at the first event leaves that one out.
+        JVAnalysisPack later(pack);
+        EXPECT_EQ(later.perform(eb.startTime(), eb.endTime(), allContexts(eb)), 1);
+        EXPECT_EQ(later.numResults(), 2);
+        JVAnalysisPack none(pack);
+        EXPECT_EQ(none.perform(eb.endTime(), eb.endTime() + 1, allContexts(eb)), 1);
+        EXPECT_EQ(none.numResults(), 0);
+        EXPECT_EQ(none.resultsExport(), 1);
+        EXPECT_TRUE(!eb.ctxFromName("memUsage")) << "an export of no values adds no context";
+    }
+    EXPECT_EQ(pack.perform(eb.startTime() - 1, eb.endTime(), allContexts(eb)), 1);
+    EXPECT_EQ(pack.numResults(), 3);
+    EXPECT_EQ(pack.resultsExport(), 1);
+    EXPECT_EQ(pack.numResults(), 0);
+    JVContext mem = eb.ctxFromName("memUsage");
+    ASSERT_FALSE(!mem);
+    EXPECT_TRUE(mem.isIdle());
+    std::string values;
+    for (unsigned long i = 0; i < mem.size(); i++)
+        values += std::to_string((int)mem[i].param(0)) + "@" + std::to_string(mem[i].timeStamp()).substr(0, 3) + " ";
+    EXPECT_EQ(values, "100@0.1 150@1.6 120@1.7 ");
+    std::string cmd = eb.tclCommandName() + ".memUsage events";
+    ASSERT_EQ(Tcl_Eval(interp(), cmd.c_str()), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp()), "3");
+}
