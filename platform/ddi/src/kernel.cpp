@@ -179,27 +179,31 @@ void ddi_backenable(queue_t *q, std::unique_lock<std::mutex> &held)
     held.lock();
 }
 
+// Once a message is in a queue it belongs to whoever takes it out (another
+// thread's service procedure may already have it), so what the enabling
+// decision needs is read before it goes in.
 extern "C" int putq(queue_t *q, mblk_t *mp)
 {
-    bool wasEmpty;
+    bool priority = isPriority(mp), wasEmpty;
     {
         std::lock_guard<std::mutex> g(q->q_priv->lock);
         wasEmpty = q->q_first == nullptr;
         linkMessage(q, mp, false);
         q->q_flag &= ~QWANTR;
     }
-    if (isPriority(mp) || wasEmpty)
+    if (priority || wasEmpty)
         qenable(q);
     return 1;
 }
 
 extern "C" int putbq(queue_t *q, mblk_t *mp)
 {
+    bool priority = isPriority(mp);
     {
         std::lock_guard<std::mutex> g(q->q_priv->lock);
         linkMessage(q, mp, true);
     }
-    if (isPriority(mp))
+    if (priority)
         qenable(q);
     return 1;
 }
