@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -460,3 +462,122 @@ TEST(RegistryPortmapper, RegistersAtTheLocalPortmapper)
 }
 
 }  // namespace
+
+// ---- hostile peers --------------------------------------------------------
+
+// Half-sent records of any size hold up only their own sender: a non-last
+// fragment header announcing 1 MiB, and a 100 KiB record cut after 70 KiB.
+TEST_F(Registry, HalfSentRecordsOfAnySizeStallNobody)
+{
+    std::string fragmentHeader("\x00\x10\x00\x00", 4);
+    std::string bigRecord = callHeader(11, ZPXREGD_PROG, 1, ZPX_REGISTER).bytes().substr(0, 44);
+    uint32_t mark = htonl(0x80000000u | (100u << 10));
+    memcpy(&bigRecord[0], &mark, 4);
+    bigRecord.append(70u << 10, 'x');
+    for (const std::string &attack : {fragmentHeader, bigRecord}) {
+        int s = connectTo(reg.port);
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(send(s, attack.data(), attack.size(), MSG_NOSIGNAL), ssize_t(attack.size()));
+        auto answer = std::async(std::launch::async, [] {
+            HZPX other = nullptr;
+            zpxInitialize(&other);
+            ZPX_SVR_DESC *d = zpxInfoQ(other, nullptr, "^registry$", nullptr);
+            bool ok = d != nullptr;
+            if (d)
+                zpxResultFree(other, d);
+            zpxTerminate(other);
+            return ok;
+        });
+        bool done = answer.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+        close(s);   // lets a stalled daemon go on before the verdict
+        EXPECT_TRUE(done) << "a half-sent record of " << attack.size() << " bytes stalled the registry";
+        EXPECT_TRUE(answer.get());
+    }
+}
+
+// Names, types and keys with control characters are refused: a newline
+// would have made a second line of the database file and replaced another
+// entry at the next start.
+TEST_F(Registry, ControlCharactersCannotForgeEntries)
+{
+    const std::string victimKey = "rpc/h/192.0.2.7/1/1/tcp/1";
+    ASSERT_NE(zpxRegister(h, "victim@host", "tool", victimKey.c_str()), nullptr);
+    struct Case {
+        const char *name, *type, *key;
+    } cases[] = {{"a\nvictim@host", "tool", "rpc/evil/192.0.2.66/9/1/tcp/9"},
+                 {"cr\r", "tool", "k"},
+                 {"n", "t\x01", "k"},
+                 {"n", "t", "k\x7f"},
+                 {"n", "t", "key\nvictim@host\vbrokd\vrpc/evil"}};
+    for (auto &c : cases) {
+        EXPECT_EQ(zpxRegister(h, c.name, c.type, c.key), nullptr) << c.name;
+        EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_BAD_FIELD)) << c.name;
+    }
+    reg.stop(15);
+    // a line with a control character inside a field is not restored
+    std::ofstream(dbFile(), std::ios::app) << "sneaky\vtool\vkey\x01" << "\n";
+    reg.env["ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT"] = "1";
+    ASSERT_TRUE(reg.start());
+    EXPECT_TRUE(reg.proc->waitForLine("Can not restore item sneaky"));
+    auto all = query(h, nullptr, "tool");
+    ASSERT_EQ(names(all), std::vector<std::string>{"victim@host"});
+    EXPECT_EQ(all[0].key, victimKey);
+}
+
+// Query patterns are weighed before they are compiled: nested counts that
+// would expand to millions of states, and overlong patterns, are refused.
+TEST_F(Registry, HeavyPatternsAreRefused)
+{
+    struct Case {
+        std::string pattern;
+        bool accepted;
+    } cases[] = {{"(((a{1,40}){1,40}){1,40}){1,40}", false},
+                 {"a{1000}", false},
+                 {std::string(2000, 'a'), false},
+                 {"^zpxregd@", true},
+                 {"(re|zpx)g{1,2}d[^x]{0,3}", true}};
+    for (auto &c : cases) {
+        ZPX_SVR_DESC *d = zpxInfoQ(h, c.pattern.c_str(), nullptr, nullptr);
+        EXPECT_EQ(d != nullptr, c.accepted) << c.pattern.substr(0, 40);
+        if (d)
+            zpxResultFree(h, d);
+        else
+            EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_BAD_PATTERN)) << c.pattern.substr(0, 40);
+    }
+}
+
+// A registered target server that takes connections and never answers
+// costs its ping time-out to the request that asked about it, and nothing
+// to the other peers.
+TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
+{
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    ASSERT_EQ(bind(ls, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(ls, 8), 0);
+    getsockname(ls, reinterpret_cast<struct sockaddr *>(&a), &al);
+    std::string key = "rpc/h/127.0.0.1/1073741825/1/tcp/" + std::to_string(ntohs(a.sin_port));
+    ASSERT_NE(zpxRegister(h, "silent", "brokd", key.c_str()), nullptr);
+    ASSERT_NE(zpxRegister(h, "other", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr);
+
+    std::atomic<bool> silentDone{false};
+    auto slow = std::async(std::launch::async, [&] {
+        HZPX other = nullptr;
+        zpxInitialize(&other);
+        ZPX_SVR_DESC *d = zpxInfoGet(other, "silent");
+        uint32_t err = zpxErrGet(other);
+        if (d)
+            zpxResultFree(other, d);
+        zpxTerminate(other);
+        silentDone = true;
+        return err;
+    });
+    std::this_thread::sleep_for(milliseconds(300));   // its ping is under way
+    EXPECT_EQ(names(query(h, "^other$")), std::vector<std::string>{"other"});
+    EXPECT_FALSE(silentDone) << "the other query waited for the silent server's ping";
+    EXPECT_EQ(slow.get(), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
+    close(ls);
+}

@@ -58,6 +58,7 @@ struct Rig {
     int udp = freeUdpPort();
     std::string name;
     std::unique_ptr<Process> sim, server;
+    std::vector<std::string> wrapper;   // runs the server under it (e.g. prlimit ... --)
 
     explicit Rig(std::string serverName = "t1") : name(std::move(serverName)) {}
     std::string fullName() const { return name + "@" + hostName(); }
@@ -78,6 +79,7 @@ struct Rig {
                                          "-c", targetImage(), "-Bt", "1", "-Br", "2"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("localhost");
+        argv.insert(argv.begin(), wrapper.begin(), wrapper.end());
         Process::Options o;
         o.env = registryEnv(reg.port);
         o.env["HOME"] = dir.path();
@@ -310,10 +312,11 @@ protected:
 };
 
 // A client of the server that claims another user's uid (AUTH_UNIX), as any
-// host that reaches the port could.
+// host that reaches the port could; `from` (a loopback address such as
+// 127.0.0.2) makes it come from another address than the server's.
 struct ForeignClient {
     CLIENT *clnt = nullptr;
-    ForeignClient(const std::string &key, int uid)
+    ForeignClient(const std::string &key, int uid, const char *from = nullptr)
     {
         ZPX_RPC_KEY_PARTS parts{};
         if (zpxRpcKeySplit(key.c_str(), &parts) != 0)
@@ -323,7 +326,20 @@ struct ForeignClient {
         a.sin_port = htons((uint16_t)parts.port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         int sock = RPC_ANYSOCK;
+        if (from) {
+            sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            struct sockaddr_in src{};
+            src.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &src.sin_addr);
+            if (bind(sock, (struct sockaddr *)&src, sizeof src) != 0 ||
+                connect(sock, (struct sockaddr *)&a, sizeof a) != 0) {
+                close(sock);
+                return;
+            }
+        }
         clnt = clnttcp_create(&a, parts.program, parts.version, &sock, 0, 0);
+        if (clnt && from)
+            clnt_control(clnt, CLSET_FD_CLOSE, nullptr);
         if (clnt)
             clnt->cl_auth = authunix_create(const_cast<char *>("elsewhere"), uid, uid, 0, nullptr);
     }

@@ -1,0 +1,389 @@
+// The target server under hostile peers: each attack goes through a real
+// brokd (with its registry and the simulated target) the way a tool on the
+// network could make it, and the server must stay sound and keep serving.
+#include "celvane/brokdTest.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace brokdtest;
+
+namespace {
+
+// A figure of the server process from /proc ("VmRSS", "VmSize"), in KiB.
+long procKb(pid_t pid, const std::string &field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+// CPU time (user + system) the process used so far, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t p = all.rfind(')');
+    if (p == std::string::npos)
+        return -1;
+    std::istringstream rest(all.substr(p + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> f; i++) {
+        if (i == 14)
+            utime = atol(f.c_str());
+        if (i == 15)
+            stime = atol(f.c_str());
+    }
+    return utime + stime;
+}
+
+uint32_t openFile(Tool &t, const std::string &name, uint32_t flags, uint32_t mode, int32_t *fd)
+{
+    ZPX_MSG_OPEN_DESC o{};
+    o.filename = const_cast<char *>(name.c_str());
+    o.flags = flags;
+    o.mode = mode;
+    o.channel = 0xffffffffu;
+    ZPX_MSG_RESULT r{};
+    uint32_t e = t.call(ZPX_OPEN, o, r);
+    if (fd)
+        *fd = e == 0 ? r.val.value.v_int32 : -1;
+    t.release(ZPX_OPEN, r);
+    return e;
+}
+
+// The tools the server lists (names).
+std::vector<std::string> toolNames(Tool &t)
+{
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_TS_INFO info{};
+    std::vector<std::string> v;
+    if (t.call(ZPX_TS_INFO_GET, in, info) == 0)
+        for (ZPX_TOOL_DESC *d = info.toolList; d; d = d->next)
+            v.push_back(d->toolName ? d->toolName : "");
+    t.release(ZPX_TS_INFO_GET, info);
+    return v;
+}
+
+uint32_t attachRaw(ForeignClient &c, const char *name)
+{
+    ZPX_MSG_TOOL_DESC in{}, out{};
+    in.toolDesc.toolName = const_cast<char *>(name);
+    uint32_t id = c.call(ZPX_TOOL_ATTACH, in, out) == 0 ? out.toolDesc.id : 0;
+    c.release(ZPX_TOOL_ATTACH, out);
+    return id;
+}
+
+// A memory write whose count claims `claimed` bytes and whose record ends
+// after `sent` of them: the server's decoder fails half-way.
+struct ShortWrite {
+    uint32_t claimed, sent;
+};
+
+bool_t xdrShortWrite(XDR *x, ShortWrite *w)
+{
+    static std::vector<char> bytes;
+    bytes.assign(w->sent, 'A');
+    uint32_t zero = 0, addr = 0x110000;
+    return xdr_u_int(x, &zero) && xdr_u_int(x, &zero) && xdr_u_int(x, &zero) &&
+           xdr_u_int(x, &w->claimed) && xdr_opaque(x, bytes.data(), w->sent) &&
+           (w->sent < w->claimed || xdr_u_int(x, &addr));
+}
+
+class Hostile : public Server {};
+
+}  // namespace
+
+// Host files a tool opens under -Root: permission bits only, never set-id;
+// no FIFO makes the serving thread wait; a directory swapped for a link
+// while opening never leads outside the root.
+TEST_F(Hostile, ToolFilesStayUnderTheRootWithPlainBits)
+{
+    TempDir root, outside;
+    ASSERT_TRUE(rig.up({"-R", root.path()}));
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "files"));
+
+    umask(022);
+    struct Case {
+        const char *name;
+        uint32_t mode, want;
+    } cases[] = {{"suid", 04755, 0755}, {"sgid", 02775, 0755}, {"sticky", 01777, 0755},
+                 {"plain", 0640, 0640}};
+    for (auto &c : cases) {
+        int32_t fd = -1;
+        ASSERT_EQ(openFile(t, c.name, 0x1401, c.mode, &fd), 0u) << c.name;
+        EXPECT_EQ(t.param(ZPX_CLOSE, (uint32_t)fd), 0u);
+        struct stat st;
+        ASSERT_EQ(stat(root.file(c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.want) << c.name;
+    }
+
+    // FIFOs, read or write: refused at once, not waited on.
+    ASSERT_EQ(mkfifo(root.file("fifo").c_str(), 0600), 0);
+    for (uint32_t flags : {0x1000u, 0x1001u}) {
+        auto answer = std::async(std::launch::async, [&] {
+            Tool other;
+            return other.attach(rig.fullName(), "fifo") ? openFile(other, "fifo", flags, 0, nullptr)
+                                                        : 1u;
+        });
+        bool done = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!done) {   // let the stuck thread go before failing
+            int w = ::open(root.file("fifo").c_str(), O_RDWR | O_NONBLOCK);
+            answer.wait();
+            close(w);
+        }
+        ASSERT_TRUE(done) << "the server waited on a FIFO (flags " << flags << ")";
+        EXPECT_NE(answer.get(), 0u) << "a FIFO was opened (flags " << flags << ")";
+    }
+
+    // A local user swaps a directory of the root for a link to the outside
+    // in a loop while the tool opens through it.
+    outside.write("secret", "outside");
+    mkdir(root.file("d").c_str(), 0700);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        std::string d = root.file("d"), real = root.file("d.real");
+        while (!stop) {
+            rename(d.c_str(), real.c_str());
+            symlink(outside.path().c_str(), d.c_str());
+            unlink(d.c_str());
+            rename(real.c_str(), d.c_str());
+        }
+    });
+    int escaped = 0, tries = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (; tries < 1500 && std::chrono::steady_clock::now() < until; tries++) {
+        int32_t fd = -1;
+        const char *name = tries % 2 ? "d/secret" : "d/made";
+        if (openFile(t, name, tries % 2 ? 0x1000 : 0x1401, 0600, &fd) == 0) {
+            t.param(ZPX_CLOSE, (uint32_t)fd);
+            escaped += tries % 2;   // d/secret exists only outside
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(tries, 100);
+    EXPECT_EQ(escaped, 0) << "of " << tries << " opens";
+    EXPECT_NE(access(outside.file("made").c_str(), F_OK), 0) << "a file was created outside";
+}
+
+// The notification socket connects back only to the requesting host: a
+// peer coming from another address cannot aim it at a port of this host.
+TEST_F(Hostile, NotificationGoesOnlyToTheCallersAddress)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+    ForeignClient far(zpxServerKeyGet(t.h), (int)getuid(), "127.0.0.2");
+    ASSERT_NE(far.clnt, nullptr);
+    uint32_t id = attachRaw(far, "far");
+    ASSERT_NE(id, 0u);
+
+    auto enable = [&](const std::string &addr, int port) {
+        std::string cmd = "zpxAsyncNotifyEnable " + addr + " " + std::to_string(port);
+        ZPX_MSG_PARAM in{};
+        in.zpxCore.objId = id;
+        in.param.valueType = V_PCHAR;
+        in.param.value.v_pchar = const_cast<char *>(cmd.c_str());
+        ZPX_MSG_RESULT out{};
+        uint32_t e = far.call(ZPX_COMMAND_SEND, in, out);
+        far.release(ZPX_COMMAND_SEND, out);
+        return e;
+    };
+    NotifyListener local;   // on 127.0.0.1: this host's, not the caller's
+    EXPECT_EQ(enable("127.0.0.1", local.port), uint32_t(ZPX_ERR_SVR_ACCESS_DENIED));
+    EXPECT_TRUE(rig.server->waitForLine("not the requesting host"));
+
+    // its own address is fine
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+    socklen_t al = sizeof a;
+    ASSERT_EQ(bind(ls, (struct sockaddr *)&a, sizeof a), 0);
+    ASSERT_EQ(listen(ls, 1), 0);
+    getsockname(ls, (struct sockaddr *)&a, &al);
+    EXPECT_EQ(enable("127.0.0.2", ntohs(a.sin_port)), 0u);
+    close(ls);
+}
+
+// Memory a peer makes the server hold: failed decodes, abandoned tools,
+// event copies, announced transfers.
+TEST_F(Hostile, PeersCannotMakeTheServerHoldMemory)
+{
+    ASSERT_TRUE(rig.up());
+    pid_t pid = rig.server->pid();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+    std::string key = zpxServerKeyGet(t.h);
+
+    // 1,000 memory writes that claim more than they carry: refused, and
+    // nothing of them stays.
+    {
+        ForeignClient c(key, (int)getuid());
+        ASSERT_NE(c.clnt, nullptr);
+        ShortWrite w{100000, 99996};
+        ZPX_MSG_RESULT out{};
+        struct timeval tv = {20, 0};
+        EXPECT_EQ(clnt_call(c.clnt, ZPX_MEM_WRITE, (xdrproc_t)xdrShortWrite, (char *)&w,
+                            (xdrproc_t)xdr_ZPX_MSG_RESULT, (char *)&out, tv),
+                  RPC_CANTDECODEARGS);
+        long before = procKb(pid, "VmRSS");
+        for (int i = 0; i < 1000; i++)
+            clnt_call(c.clnt, i % 2 ? ZPX_MEM_WRITE : ZPX_MEM_WIDTH_WRITE, (xdrproc_t)xdrShortWrite,
+                      (char *)&w, (xdrproc_t)xdr_ZPX_MSG_RESULT, (char *)&out, tv);
+        long grew = procKb(pid, "VmRSS") - before;
+        EXPECT_LT(grew, 16 * 1024) << "KiB kept after 1,000 failed writes";
+    }
+
+    // Tools attached on connections that then close are detached with
+    // them; only the attaching user (or root) detaches a tool.
+    {
+        ForeignClient c(key, (int)getuid());
+        for (int i = 0; i < 20; i++)
+            ASSERT_NE(attachRaw(c, "abandoned"), 0u);
+        auto listed = toolNames(t);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "abandoned"), 20);
+    }
+    for (int i = 0; i < 100 && toolNames(t).size() != 1; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(toolNames(t), std::vector<std::string>{"owner"});
+    {
+        ForeignClient stranger(key, 4242);
+        ZPX_MSG_TOOL_ID in{};
+        in.zpxCore.objId = t.id();
+        ZPX_MSG_RESULT out{};
+        EXPECT_EQ(stranger.call(ZPX_TOOL_DETACH, in, out), uint32_t(ZPX_ERR_SVR_ACCESS_DENIED));
+        stranger.release(ZPX_TOOL_DETACH, out);
+        EXPECT_EQ(toolNames(t), std::vector<std::string>{"owner"});
+    }
+
+    // Fifty idle tools that never read their events, and a peer that adds
+    // 1 MiB events: every event is held once, whatever the number of tools.
+    {
+        std::vector<std::unique_ptr<ForeignClient>> idle;
+        for (int i = 0; i < 50; i++) {
+            idle.push_back(std::make_unique<ForeignClient>(key, (int)getuid()));
+            ASSERT_NE(attachRaw(*idle.back(), "idle"), 0u);
+        }
+        long before = procKb(pid, "VmRSS");
+        std::string data(1 << 20, 'E');
+        for (int i = 0; i < 5; i++) {
+            ZPX_MSG_EVENT_DESC in{};
+            in.eventDesc.event = const_cast<char *>("FLOOD");
+            in.eventDesc.addlDataLen = (uint32_t)data.size();
+            in.eventDesc.addlData = data.data();
+            ZPX_MSG_RESULT out{};
+            EXPECT_EQ(t.call(ZPX_EVENT_ADD, in, out), 0u);
+            t.release(ZPX_EVENT_ADD, out);
+        }
+        long grew = procKb(pid, "VmRSS") - before;
+        EXPECT_LT(grew, 48 * 1024) << "KiB held for 5 MiB of events and 50 tools";
+    }
+
+    // Ten tools announce a 256 MiB module and send its first packet only:
+    // the server holds what came, not what was announced.
+    {
+        long before = procKb(pid, "VmSize");
+        std::vector<std::unique_ptr<ForeignClient>> loaders;
+        std::string packet(8192, 'M');
+        for (int i = 0; i < 10; i++) {
+            loaders.push_back(std::make_unique<ForeignClient>(key, (int)getuid()));
+            uint32_t id = attachRaw(*loaders.back(), "loader");
+            ZPX_MSG_FILE_LOAD_DESC in{};
+            in.zpxCore.objId = id;
+            in.fileDesc.filename = const_cast<char *>("big.o");
+            in.buffer = packet.data();
+            in.numItems = (uint32_t)packet.size();
+            in.fileSize = 256u << 20;
+            in.numPacket = 1;
+            ZPX_MSG_LD_M_FILE_DESC out{};
+            EXPECT_EQ(loaders.back()->call(ZPX_OBJ_MODULE_LOAD, in, out), 0u);
+            loaders.back()->release(ZPX_OBJ_MODULE_LOAD, out);
+        }
+        long grew = procKb(pid, "VmSize") - before;
+        EXPECT_LT(grew, 512 * 1024) << "KiB of address space for ten announced transfers";
+    }
+}
+
+// With the descriptor limit reached by idle connections the server waits
+// instead of spinning, says so once, and serves again when they close.
+TEST_F(Hostile, OutOfDescriptorsBacksOffAndRecovers)
+{
+    rig.wrapper = {"/usr/bin/prlimit", "--nofile=48:48", "--"};
+    ASSERT_TRUE(rig.up());
+
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "first"));
+    ZPX_RPC_KEY_PARTS parts{};
+    ASSERT_EQ(zpxRpcKeySplit(zpxServerKeyGet(t.h), &parts), 0);
+    std::vector<int> idle;
+    for (int i = 0; i < 60; i++) {
+        int s = connectTo((int)parts.port);
+        if (s >= 0)
+            idle.push_back(s);
+    }
+    ASSERT_TRUE(rig.server->waitForLine("Out of file descriptors"));
+    pid_t pid = rig.server->pid();
+    long t0 = cpuTicks(pid);
+    std::this_thread::sleep_for(milliseconds(1000));
+    long used = cpuTicks(pid) - t0;
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 4) << "ticks of CPU in one second while out of descriptors";
+
+    for (int s : idle)
+        close(s);
+    Tool later;
+    EXPECT_TRUE(later.attach(rig.fullName(), "later"));
+    std::string log = rig.server->log();
+    size_t first = log.find("Out of file descriptors");
+    EXPECT_EQ(log.find("Out of file descriptors", first + 1), std::string::npos) << log;
+}
+
+// Both daemons listen with the system's full backlog, so that tools that
+// connect at once are not made to retry.
+TEST_F(Hostile, ListenersUseTheFullBacklog)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "backlog"));
+    ZPX_RPC_KEY_PARTS parts{};
+    ASSERT_EQ(zpxRpcKeySplit(zpxServerKeyGet(t.h), &parts), 0);
+    for (int port : {(int)parts.port, rig.reg.port}) {
+        std::string cmd = "ss -Hltn 'sport = :" + std::to_string(port) + "'";
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512] = "";
+        std::string out;
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+        std::istringstream in(out);
+        std::string state, recvQ, sendQ;
+        in >> state >> recvQ >> sendQ;
+        EXPECT_EQ(state, "LISTEN") << out;
+        EXPECT_GE(atol(sendQ.c_str()), 128) << "backlog of port " << port << ": " << out;
+    }
+}
+
+// An empty register set comes back empty (nothing is copied from nowhere).
+TEST_F(Hostile, EmptyRegisterSetReadsAsNoBytes)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "regs"));
+    ZPX_MSG_REG_READ in{};
+    in.memRegion.size = 0;
+    ZPX_MSG_MEM_XFER_DESC out{};
+    EXPECT_EQ(t.call(ZPX_REGS_GET, in, out), 0u);
+    EXPECT_EQ(out.memXfer.numBytes, 0u);
+    t.release(ZPX_REGS_GET, out);
+}
