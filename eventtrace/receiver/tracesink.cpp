@@ -242,15 +242,25 @@ bool receive(int conn)
         free(buf);
         return false;
     }
-    // The target is ending: take what it sent up to its close, then the
-    // urgent byte itself (which is not part of the log).
-    while (copy() > 0) {
+    // The target is ending. The urgent byte must be taken when the reading
+    // reaches its mark (reading past the mark discards it); what follows
+    // is read up to the target's close. The urgent byte is not part of the log.
+    bool gotMarker = false;
+    char marker = 0;
+    for (;;) {
         if (terminateFlag)
             fatal("%s", TERMINATED);
+        if (!gotMarker && sockatmark(conn) == 1) {
+            if (recv(conn, &marker, 1, MSG_OOB) != 1)
+                fatal("Can't receive out-of-band message from target.\n");
+            gotMarker = true;
+            continue;
+        }
+        if (copy() == 0)
+            break;
     }
     free(buf);
-    char marker;
-    if (recv(conn, &marker, 1, MSG_OOB) != 1)
+    if (!gotMarker && recv(conn, &marker, 1, MSG_OOB) != 1)
         fatal("Can't receive out-of-band message from target.\n");
     return marker != '0';
 }

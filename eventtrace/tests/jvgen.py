@@ -340,7 +340,15 @@ def parse_raw(words):
 
 
 def play_target(port, data, chunks, end, delay, host="127.0.0.1"):
-    s = socket.create_connection((host, port), timeout=20)
+    give_up = time.time() + 10
+    while True:    # like a target, try again until the host listens
+        try:
+            s = socket.create_connection((host, port), timeout=20)
+            break
+        except ConnectionRefusedError:
+            if time.time() > give_up:
+                raise
+            time.sleep(0.02)
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     pos, i = 0, 0
     while pos < len(data):

@@ -510,7 +510,7 @@ TEST(JvLive, CollectedStreamIsSavedByteForByte)
     getsockname(ls, (sockaddr *)&a, &len);
     listen(ls, 1);
     Process target("jvgen", {python, generator(), "target", "--port", std::to_string(ntohs(a.sin_port)),
-                             "--chunks", "1,3,700,4096", dir.file("log.jvr")});
+                             "--chunks", "1,3,700,4096", "--end", "0", dir.file("log.jvr")});
     target.start();
     pollfd lp{ls, POLLIN, 0};
     ASSERT_EQ(poll(&lp, 1, 20000), 1);
@@ -527,6 +527,9 @@ TEST(JvLive, CollectedStreamIsSavedByteForByte)
             ASSERT_EQ(poll(&p, 1, 20000), 1) << "target went quiet";
             if (p.revents & POLLPRI) {
                 eb.handleException(s);
+                auto *stream = dynamic_cast<SocketStream *>(eb.internal()->collector(s)->stream());
+                ASSERT_TRUE(stream);
+                EXPECT_EQ(stream->endMarker(), '0');
                 ended = true;
             } else if (eb.readEventData(s) == 0) {
                 ended = true;    // the target closed without an end marker

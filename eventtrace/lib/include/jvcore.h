@@ -300,6 +300,8 @@ public:
     int nBytesAvail(int n) const override;
     int bytesWaiting() const;
     bool ended() const { return end_; }
+    // True while the next byte to read is where the target's urgent byte was sent.
+    bool atUrgentMark() const;
     // The urgent byte that ended the stream, or -1 when none came.
     int endMarker() const { return marker_; }
 

@@ -199,11 +199,15 @@ int JVEventBase::readEventData(int socket)
 
 void JVEventBase::handleException(int socket)
 {
-    // Data sent before the urgent byte is read first.
-    while (readEventData(socket) > 0) {
+    // Data sent before the urgent byte is read first, up to its mark: a
+    // read past the mark would discard the byte.
+    CEventCollector *c = base_->collector(socket);
+    if (!c)
+        return;
+    auto *s = dynamic_cast<SocketStream *>(c->stream());
+    while (!(s && s->atUrgentMark()) && readEventData(socket) > 0) {
     }
-    if (CEventCollector *c = base_->collector(socket))
-        c->stream()->handleException();
+    c->stream()->handleException();
 }
 
 void JVEventBase::endCollection(int descriptor)

@@ -99,6 +99,11 @@ int SocketStream::read(void *buffer, unsigned n)
     return -1;
 }
 
+bool SocketStream::atUrgentMark() const
+{
+    return sockatmark(sock_) == 1;
+}
+
 void SocketStream::handleException()
 {
     unsigned char c;
