@@ -87,7 +87,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case EM_CANUNDO:
         return canUndo_;
     case EM_SETREADONLY:
-        ModifyStyle(w ? 0 : ES_READONLY, w ? ES_READONLY : 0);
+        ModifyStyle(w ? 0u : (DWORD)ES_READONLY, w ? (DWORD)ES_READONLY : 0u);
         return TRUE;
     case EM_SCROLLCARET:
         return TRUE;

@@ -809,7 +809,7 @@ void CWnd::DragAcceptFiles(BOOL on)
     if (!isLive(m_hWnd))
         return;
     m_hWnd->dropFiles = on;
-    ModifyStyleEx(on ? 0 : WS_EX_ACCEPTFILES, on ? WS_EX_ACCEPTFILES : 0);
+    ModifyStyleEx(on ? 0u : (DWORD)WS_EX_ACCEPTFILES, on ? (DWORD)WS_EX_ACCEPTFILES : 0u);
 }
 
 // ---------------------------------------------------------------- message handling

@@ -68,7 +68,8 @@ std::string fontFileFor(HFONT f)
 BOOL WinHelp(HWND, const char *file, UINT cmd, uintptr_t data)
 {
     // No help viewer exists here: the request is kept for whoever asks.
-    winapi::helps.push_back(winapi::HelpRequest {file ? file : "", cmd, data});
+    std::string key = (cmd == HELP_KEY || cmd == HELP_PARTIALKEY) && data ? (const char *)data : "";
+    winapi::helps.push_back(winapi::HelpRequest {file ? file : "", cmd, data, key});
     fprintf(stderr, "help request: %s command 0x%x data 0x%lx\n", file ? file : "", cmd, (unsigned long)data);
     return TRUE;
 }
@@ -357,7 +358,7 @@ void CFrameWnd::RecalcLayout(BOOL)
     RECT cr;
     GetClientRect(&cr);
     int top = 0, bottom = cr.bottom;
-    for (CControlBar *b : bars_) {
+    for (CControlBar *b : controlBars_) {
         if (!IsWindow(b->m_hWnd) || !(b->GetStyle() & WS_VISIBLE))
             continue;
         int t = b->Thickness();
@@ -424,7 +425,7 @@ void CFrameWnd::ShowControlBar(CControlBar *bar, BOOL show, BOOL)
 void CFrameWnd::SetMessageText(const char *t)
 {
     statusText_ = t;
-    for (CControlBar *b : bars_)
+    for (CControlBar *b : controlBars_)
         if (auto *s = dynamic_cast<CStatusBar *>(b))
             s->SetPaneText(0, t);
 }
@@ -456,7 +457,7 @@ BOOL CFrameWnd::OnCommand(WPARAM w, LPARAM l)
         if (v != this && v->OnCommand(w, l))
             return TRUE;
     CControlBar *tb = nullptr, *sb = nullptr;
-    for (CControlBar *b : bars_) {
+    for (CControlBar *b : controlBars_) {
         if (b->GetDlgCtrlID() == (int)AFX_IDW_TOOLBAR) tb = b;
         if (b->GetDlgCtrlID() == (int)AFX_IDW_STATUS_BAR) sb = b;
     }
@@ -491,7 +492,7 @@ BOOL CFrameWnd::OnUpdateCommand(CCmdUI *ui)
     if (CDocument *d = GetActiveDocument())
         if (d->OnUpdateCommand(ui))
             return TRUE;
-    for (CControlBar *b : bars_)
+    for (CControlBar *b : controlBars_)
         if ((ui->m_nID == ID_VIEW_TOOLBAR && b->GetDlgCtrlID() == (int)AFX_IDW_TOOLBAR) ||
             (ui->m_nID == ID_VIEW_STATUS_BAR && b->GetDlgCtrlID() == (int)AFX_IDW_STATUS_BAR)) {
             ui->SetCheck((b->GetStyle() & WS_VISIBLE) ? 1 : 0);
@@ -796,7 +797,7 @@ void CFormView::ShowScrollBar(UINT bar, BOOL show)
         hbar_ = show;
     if (bar == 1 || bar == 3)
         vbar_ = show;
-    ModifyStyle(WS_HSCROLL | WS_VSCROLL, (hbar_ ? WS_HSCROLL : 0) | (vbar_ ? WS_VSCROLL : 0));
+    ModifyStyle(WS_HSCROLL | WS_VSCROLL, (hbar_ ? (DWORD)WS_HSCROLL : 0u) | (vbar_ ? (DWORD)WS_VSCROLL : 0u));
 }
 void CFormView::OnPaint(CDC *dc)
 {
@@ -1127,7 +1128,7 @@ public:
         for (size_t i = 0; i < buttons.size(); i++) {
             auto *b = new CButton;
             b->CreateEx(0, "BUTTON", buttons[i].second.c_str(),
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? (DWORD)BS_DEFPUSHBUTTON : (DWORD)BS_PUSHBUTTON),
                         RECT {x, 52, x + 80, 76}, this, buttons[i].first);
             x += 90;
         }

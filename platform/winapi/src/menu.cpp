@@ -182,7 +182,7 @@ BOOL GetMenuItemInfo(HMENU m, UINT item, BOOL byPos, MENUITEMINFO *mi)
 {
     HMENU h;
     int p;
-    if (!mi || !locate(m, item, byPos ? MF_BYPOSITION : 0, h, p))
+    if (!mi || !locate(m, item, byPos ? (UINT)MF_BYPOSITION : 0u, h, p))
         return FALSE;
     const MenuItem &it = h->items[p];
     if (mi->fMask & MIIM_TYPE) {
@@ -208,7 +208,7 @@ BOOL SetMenuItemInfo(HMENU m, UINT item, BOOL byPos, const MENUITEMINFO *mi)
 {
     HMENU h;
     int p;
-    if (!mi || !locate(m, item, byPos ? MF_BYPOSITION : 0, h, p))
+    if (!mi || !locate(m, item, byPos ? (UINT)MF_BYPOSITION : 0u, h, p))
         return FALSE;
     MenuItem &it = h->items[p];
     if (mi->fMask & MIIM_DATA)
@@ -438,12 +438,11 @@ bool menuBarClick(HWND top, int x, int y)
             ui.m_nID = s.id;
             ui.m_pMenu = it.sub;
             ui.m_nIndex = (UINT)k;
-            if (frame->OnUpdateCommand(&ui)) {
-                if (ui.m_bEnableChanged)
-                    s.flags = (s.flags & ~(MF_GRAYED | MF_DISABLED)) | (ui.enabled ? 0 : MF_GRAYED | MF_DISABLED);
-                if (ui.checked >= 0)
-                    s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? MF_CHECKED : 0);
-            }
+            frame->OnUpdateCommand(&ui);
+            if (ui.m_bEnableChanged)
+                s.flags = (s.flags & ~(MF_GRAYED | MF_DISABLED)) | (ui.enabled ? 0u : (UINT)(MF_GRAYED | MF_DISABLED));
+            if (ui.checked >= 0)
+                s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? (UINT)MF_CHECKED : 0u);
         }
         TrackPopupMenu(it.sub, TPM_LEFTALIGN, top->rect.left + top->menuItemRects[i].left,
                        top->rect.top + GetSystemMetrics(SM_CYMENU), 0, top, nullptr);

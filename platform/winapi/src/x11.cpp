@@ -534,8 +534,6 @@ static void paintTree(HWND w, const RECT &clipIn)
                      std::min(clip.bottom, c.bottom)};
     if (w->obj)
         w->obj->OnPaint(&dc);
-    if (w->obj)  // non-client decorations a class draws itself
-        ;
     for (HWND k : w->children)
         if (isLive(k))
             paintTree(k, dc.clip_);

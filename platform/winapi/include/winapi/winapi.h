@@ -121,7 +121,7 @@ enum : UINT {
     BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_SETSTYLE = 0x00F4, BN_CLICKED = 0,
     TB_ADDBUTTONS = WM_USER + 20, TB_BUTTONCOUNT = WM_USER + 24,
 };
-enum : UINT { NM_FIRST = 0, TTN_NEEDTEXTA = (UINT)(0u - 520u), TTN_NEEDTEXTW = (UINT)(0u - 530u) };
+enum : UINT { NM_FIRST = 0, TTN_NEEDTEXTA = (UINT)(0u - 520u), TTN_NEEDTEXTW = (UINT)(0u - 530u), UDN_DELTAPOS = (UINT)(0u - 722u) };
 enum : UINT { TTF_IDISHWND = 0x0001 };
 
 // ---------------------------------------------------------------- styles
@@ -606,7 +606,7 @@ public:
     void OnPaint(CDC *dc) override;
     int OnCreate(CREATESTRUCT *cs) override;
     virtual void OnHelp();
-    std::vector<CControlBar *> bars_;
+    std::vector<CControlBar *> controlBars_;
     CWnd *activeView_ = nullptr;
     DWORD dockStyle_ = 0;
     UINT resId_ = 0;
@@ -647,8 +647,8 @@ public:
     CDocument *GetDocument() const { return m_pDocument; }
     virtual void OnInitialUpdate();
     virtual void OnActivateView(BOOL activate, CView *activated, CView *deactivated);
-    virtual void OnUpdate(CView *sender, LPARAM hint, CObject *obj) {}
-    virtual void DoDataExchange(void *dx) {}
+    virtual void OnUpdate(CView *, LPARAM, CObject *) {}
+    virtual void DoDataExchange(void *) {}
     BOOL UpdateData(BOOL save = TRUE) { (void)save; DoDataExchange(nullptr); return TRUE; }
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
@@ -804,7 +804,7 @@ void advanceClock(int ms);  // moves the timer clock forward (tests)
 // or "popup"; a prompt with no queued answer and no display answers its default.
 void queueAnswer(const std::string &kind, const std::string &answer);
 bool takeAnswer(const std::string &kind, std::string &answer);
-struct HelpRequest { std::string file; UINT cmd; uintptr_t data; };
+struct HelpRequest { std::string file; UINT cmd; uintptr_t data; std::string key; };
 const std::vector<HelpRequest> &helpRequests();
 // Input injection at window level, as the X backend delivers it.
 void injectClick(HWND w, int x, int y, bool right = false);

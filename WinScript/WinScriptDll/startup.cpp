@@ -1,0 +1,211 @@
+// Library start-up and clean-up, interpreters and their command groups,
+// script evaluation helpers and the log routine.
+#include "winscript.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+
+static std::list<Tcl_Interp *> g_lGlobalInterps;
+static WinScriptInterpHook appTclInitFuncPtr = nullptr, appTclDeinitFuncPtr = nullptr;
+static bool bTerminated = false;
+static int g_bIsMDIApp = 1;
+static int formatAllocations = 0;
+
+int *WinScriptAppMDI() { return &g_bIsMDIApp; }
+const std::list<Tcl_Interp *> &WinScriptInterps() { return g_lGlobalInterps; }
+int WinScriptFormatEvalAllocations() { return formatAllocations; }
+
+int WinScriptInitialize()
+{
+    bTerminated = false;
+    InitializeGlobalCommandsArray();
+    CalculateGlobalWinCharSize(GetGlobalVariableFont());
+    RegisterDefaultCmds();
+    return 1;
+}
+
+int RegisterDefaultCmds()
+{
+    CWinScriptWndHelper::InitCommandOptionsTable();
+    CWinScriptCtrlHelper::InitCommandOptionsTable();
+    return 1;
+}
+
+int WinScriptTerminate()
+{
+    if (bTerminated)
+        return 1;
+    bTerminated = true;
+    CleanupRegisteredOptions();
+    CleanupRegisteredCommands();
+    CleanupRegisteredControls();
+    CWinScriptMenu::DestroyGlobalAcceleratorTable();
+    CleanWinScriptMenuList();
+    return 1;
+}
+
+void TclAppInitFuncPtrSet(WinScriptInterpHook hook) { appTclInitFuncPtr = hook; }
+void TclAppDeinitFuncPtrSet(WinScriptInterpHook hook) { appTclDeinitFuncPtr = hook; }
+
+Tcl_Interp *TclInterpCreate(Tcl_Interp *parent, const char *slaveName, int safe)
+{
+    Tcl_Interp *interp;
+    if (parent && slaveName && *slaveName) {
+        interp = Tcl_CreateSlave(parent, slaveName, safe);
+    } else {
+        interp = Tcl_CreateInterp();
+        if (interp)
+            (void)Tcl_Init(interp);  // a missing library script is tolerated
+    }
+    if (!interp)
+        return nullptr;
+    MiscTclCommandsCreate(interp);
+    CreateMenuRelatedCmds(interp);
+    CreateViewAndDialogRelatedAPI(interp);
+    g_lGlobalInterps.push_back(interp);
+    if (appTclInitFuncPtr)
+        appTclInitFuncPtr(interp);
+    return interp;
+}
+
+void TclInterpDelete(Tcl_Interp *interp)
+{
+    if (!interp)
+        return;
+    if (appTclDeinitFuncPtr)
+        appTclDeinitFuncPtr(interp);
+    MiscTclCommandsDelete(interp);
+    DeleteMenuRelatedCmds(interp);
+    DeleteViewAndDialogRelatedAPI(interp);
+    g_lGlobalInterps.remove(interp);
+    Tcl_DeleteInterp(interp);
+}
+
+int Tcl_EvalWrapper(Tcl_Interp *interp, const char *script)
+{
+    int code = Tcl_Eval(interp, script);
+    if (code == TCL_ERROR) {
+        const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+        printf("Tcl_Eval error:\n%s\n", info ? info : "");
+        fflush(stdout);
+    }
+    return code;
+}
+
+int Tcl_FormatEval(Tcl_Interp *interp, int size, const char *format, ...)
+{
+    // The caller's size is only a hint: the text is measured first and a
+    // buffer of the measured length is used when the hint is too small.
+    static char shared[256];
+    va_list ap, ap2;
+    va_start(ap, format);
+    va_copy(ap2, ap);
+    int need = vsnprintf(nullptr, 0, format, ap) + 1;
+    va_end(ap);
+    size_t room = (unsigned)size <= 256u ? 256u : (size_t)(unsigned)size;
+    if ((size_t)need > room)
+        room = (size_t)need;
+    char *buf = room <= 256u ? shared : (char *)malloc(room);
+    if (!buf) {
+        va_end(ap2);
+        return TCL_ERROR;
+    }
+    if (buf != shared)
+        formatAllocations++;
+    buf[0] = 0;
+    vsnprintf(buf, room, format, ap2);
+    va_end(ap2);
+    int code;
+    if (buf == shared) {
+        // the script may itself lead here again; Tcl copies the text first
+        std::string copy(buf);
+        code = Tcl_EvalWrapper(interp, copy.c_str());
+    } else {
+        code = Tcl_EvalWrapper(interp, buf);
+        free(buf);
+    }
+    return code;
+}
+
+void WinScriptLog(unsigned level, const char *text)
+{
+    static const char *prefixes[] = {"Info:    ", "Warning: ", "Error:   "};
+    const char *p = level < 3 ? prefixes[level] : "Log:     ";
+    printf("%s%s\n", p, text ? text : "");
+    fflush(stdout);
+}
+
+// ---------------------------------------------------------------- groups
+void CreateViewAndDialogRelatedAPI(Tcl_Interp *interp)
+{
+    CreateAppRelatedAPI(interp);
+    CreateWindowRelatedAPI(interp);
+    CreateControlRelatedAPI(interp);
+}
+
+void DeleteViewAndDialogRelatedAPI(Tcl_Interp *interp)
+{
+    DeleteAppRelatedAPI(interp);
+    DeleteWindowRelatedAPI(interp);
+    DeleteControlRelatedAPI(interp);
+}
+
+void CreateCmd(CCommandTypeMap *rec, Tcl_Interp *interp)
+{
+    if (!rec || !interp)
+        return;
+    Tcl_CreateCommand(interp, rec->name, rec->kind == CMD_WINDOW ? tWindowServiceCallback : tControlServiceCallback,
+                      (ClientData)(uintptr_t)rec->number, nullptr);
+}
+
+void AddNewCmd(CCommandTypeMap *rec, Tcl_Interp *)
+{
+    if (!rec || rec->name.IsEmpty())
+        return;
+    for (Tcl_Interp *i : g_lGlobalInterps)
+        CreateCmd(rec, i);
+}
+
+// ---------------------------------------------------------------- console functions
+int CreateConsole(int, int) { return 0; }
+void SetupStandardIOE() {}
+void StoreStandardIOEConsolePosition() {}
+
+// ---------------------------------------------------------------- event sources
+// The layer's idle wait runs Tcl's notifier: the display connection is a
+// Tcl file handler and the layer's time-out a Tcl timer, so whichever comes
+// first — X input, a layer timer, an `after` script, a readable channel —
+// ends the wait.
+static void waitReady(ClientData, int) {}
+static void waitTimeout(ClientData flag) { *(int *)flag = 1; }
+static int watchedFd = -1;
+
+static void tclWait(int fd, int timeoutMs)
+{
+    if (fd >= 0 && fd != watchedFd) {
+        if (watchedFd >= 0)
+            Tcl_DeleteFileHandler(watchedFd);
+        Tcl_CreateFileHandler(fd, TCL_READABLE, waitReady, nullptr);
+        watchedFd = fd;
+    }
+    int fired = 0;
+    Tcl_TimerToken t = Tcl_CreateTimerHandler(timeoutMs < 0 ? 200 : timeoutMs, waitTimeout, &fired);
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    if (!fired)
+        Tcl_DeleteTimerHandler(t);
+}
+// Between turns of the loop Tcl's ready events get a bounded turn: the
+// display connection stays readable until the layer reads it, so an
+// unbounded loop here would never give the layer its turn back.
+static void tclIdle()
+{
+    for (int i = 0; i < 16 && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); i++)
+        ;
+}
+
+void WinScriptInstallEventHook()
+{
+    winapi::setWaitHook(tclWait);
+    winapi::setIdleHook(tclIdle);
+}

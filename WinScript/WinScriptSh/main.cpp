@@ -1,0 +1,5 @@
+#include "shellapp.h"
+
+static CWinScriptShellApp theApp;
+
+int main(int argc, char **argv) { return AfxWinMain(argc, argv); }

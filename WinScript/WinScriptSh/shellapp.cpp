@@ -1,0 +1,109 @@
+// winscriptsh: starts the library, makes one interpreter with every command
+// group, hands the script its arguments, sources it and runs the message
+// loop until the application's main window is gone.
+#include "shellapp.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+CString GetLastErrorMsg(const char *, int, int show)
+{
+    CString msg = strerror(errno);
+    if (show)
+        AfxMessageBox(msg, MB_ICONEXCLAMATION);
+    return msg;
+}
+
+BOOL CWinScriptShellApp::InitInstance()
+{
+    std::string line = m_lpCmdLine;
+    if (!line.empty() && line.compare(0, 2, "-C") == 0) {
+        console = 1;
+        line.erase(0, 2);
+    }
+    signal(SIGCHLD, SIG_DFL);
+    CreateConsole(console, console);
+    SetupStandardIOE();
+    // Tcl wants to know where it runs from before its first interpreter.
+    Tcl_FindExecutable(argv_.empty() ? nullptr : argv_[0].c_str());
+    WinScriptInitialize();
+    size_t fileArg = console ? 2 : 1;
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || argv_.size() < 2 || argv_.size() <= fileArg) {
+        AfxMessageBox("No tcl file provided for sourcing.");
+        initFailed = true;
+        return FALSE;
+    }
+    interp = TclInterpCreate(nullptr, nullptr, 0);
+    if (!interp) {
+        AfxMessageBox("Failed to create the tcl interpreter.");
+        initFailed = true;
+        return FALSE;
+    }
+    std::vector<const char *> rest;
+    for (size_t i = fileArg + 1; i < argv_.size(); i++)
+        rest.push_back(argv_[i].c_str());
+    char *list = Tcl_Merge((int)rest.size(), rest.data());
+    Tcl_SetVar(interp, "argv", list, TCL_GLOBAL_ONLY);
+    Tcl_Free(list);
+    Tcl_SetVar(interp, "argc", std::to_string(rest.size()).c_str(), TCL_GLOBAL_ONLY);
+    const std::string &file = argv_[fileArg];
+    Tcl_SetVar(interp, "argv0", file.c_str(), TCL_GLOBAL_ONLY);
+    WinScriptInstallEventHook();
+    if (Tcl_EvalFile(interp, file.c_str()) == TCL_OK)
+        return TRUE;
+    const char *r = Tcl_GetStringResult(interp);
+    CString msg;
+    msg.Format("Unable to source Tcl file \"%s\".  Tcl error: \"%s\".", file.c_str(), r && *r ? r : "unknown");
+    AfxMessageBox(msg, MB_ICONEXCLAMATION);
+    initFailed = true;
+    return FALSE;
+}
+
+int CWinScriptShellApp::Run()
+{
+    int r = CWinApp::Run();
+    int code = ApplicationReturnCodeGet();
+    return code != -1 ? code : r;
+}
+
+int CWinScriptShellApp::ExitInstance()
+{
+    if (interp) {
+        Tcl_Interp *i = interp;
+        interp = nullptr;
+        TclInterpDelete(i);
+    }
+    WinScriptTerminate();
+    int r = CWinApp::ExitInstance();
+    Tcl_Finalize();
+    // a shell that could not start its script reports the failure
+    return initFailed ? 1 : r;
+}
+
+BOOL CWinScriptShellApp::OnAppCommand(UINT id)
+{
+    static const struct { UINT id; const char *proc; } handlers[] = {
+        {ID_FILE_NEW, "onFileNew"}, {ID_FILE_OPEN, "onFileOpen"}, {ID_FILE_SAVE, "onFileSave"},
+        {ID_FILE_SAVE_AS, "onFileSaveAs"}, {ID_FILE_PRINT, "onFilePrint"}, {ID_APP_ABOUT, "onAboutApplication"},
+    };
+    if (id == ID_FILE_PRINT_SETUP) {
+        OnFilePrintSetup();
+        return TRUE;
+    }
+    for (auto &h : handlers) {
+        if (h.id != id)
+            continue;
+        std::string query = std::string("info procs ") + h.proc;
+        bool defined = interp && Tcl_EvalWrapper(interp, query.c_str()) == TCL_OK && *Tcl_GetStringResult(interp);
+        if (defined)
+            Tcl_EvalWrapper(interp, h.proc);
+        else if (id == ID_FILE_NEW)
+            CWinApp::OnFileNew();
+        else if (id == ID_FILE_OPEN)
+            CWinApp::OnFileOpen();
+        return TRUE;
+    }
+    return CWinApp::OnAppCommand(id);
+}

@@ -1,0 +1,512 @@
+#include "seam.h"
+
+#include <cstring>
+#include <fstream>
+#include <strings.h>
+
+// ---------------------------------------------------------------- control types
+namespace {
+template <class Base> class TestControl : public Base, public CWinScriptCtrlHelper {
+public:
+    const char *cls;
+    DWORD extra;
+    const char *event;
+    TestControl(const char *c, DWORD x, const char *e) : cls(c), extra(x), event(e) {}
+    void DeleteObject() override
+    {
+        if (IsWindow(this->m_hWnd))
+            this->DestroyWindow();
+        delete this;
+    }
+    int WindowCreate(CWinScriptCommmadInfo &info) override
+    {
+        if (!CWinScriptCtrlHelper::WindowCreate(info))
+            return 0;
+        CString title;
+        ExtractStringValue(info, "-title", &title);
+        RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+        if (!this->CreateEx(0, cls, title, styles_ | extra, r, CWnd::FromHandle(parentHwnd_), ctrlId_))
+            return 0;
+        hwnd_ = this->m_hWnd;
+        wnd_ = this;
+        CFont *f = ChooseFontA();
+        this->SetFont(f ? f->m_hObject : nullptr, FALSE);
+        return 1;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg == WM_TIMER) {
+            TclOnTimer((unsigned)w);
+            return 0;
+        }
+        LRESULT r = Base::WindowProc(msg, w, l);
+        if (msg == WM_LBUTTONUP && event && IsWindow(hwnd_))
+            RouteCallback(event);
+        if (msg == WM_CHAR && !event && IsWindow(hwnd_))
+            RouteCallback("editchange");
+        return r;
+    }
+};
+CWinScriptCtrlHelper *newEdit() { return new TestControl<CEdit>("EDIT", WS_BORDER, nullptr); }
+CWinScriptCtrlHelper *newButton() { return new TestControl<CButton>("BUTTON", 0, "buttonclick"); }
+CWinScriptCtrlHelper *newLabel() { return new TestControl<CStatic>("STATIC", 0, "labelclick"); }
+}  // namespace
+
+void WinScriptTestRegisterControls()
+{
+    RegisterControl("testedit", newEdit, nullptr);
+    RegisterControl("testbutton", newButton, nullptr);
+    RegisterControl("testlabel", newLabel, nullptr);
+}
+
+// ---------------------------------------------------------------- the seam command
+static CWinScriptHelper *target(Tcl_Interp *interp, const char *name)
+{
+    CWinScriptWndHelper *w;
+    CWinScriptCtrlHelper *c;
+    if (strchr(name, '.')) {
+        if (ParseWinScriptNameValidate(interp, name, &w, &c) || !c)
+            return nullptr;
+        return c;
+    }
+    if (ParseWinScriptNameValidate(interp, name, &w, nullptr) || !w)
+        return nullptr;
+    return w;
+}
+static HWND hwndOf(Tcl_Interp *interp, const char *name)
+{
+    if (!strncmp(name, "0x", 2))
+        return (HWND)(uintptr_t)strtoull(name, nullptr, 16);
+    CWinScriptHelper *h = target(interp, name);
+    return h ? h->AssociatedWindow() : nullptr;
+}
+
+static std::string nameOf(HWND h)
+{
+    for (CWinScriptWndHelper *w : CWinScriptWndHelper::m_glWndTclHelperList) {
+        if (w->AssociatedWindow() == h)
+            return w->StringId().str();
+        for (CWinScriptHelper *c : w->Controls())
+            if (c && c->AssociatedWindow() == h)
+                return w->StringId().str() + "." + c->StringId().str();
+    }
+    return "";
+}
+
+static void dump(HWND h, Tcl_DString *ds)
+{
+    winapi::WindowInfo i = winapi::info(h);
+    Tcl_DStringStartSublist(ds);
+    char buf[128];
+    auto kv = [&](const char *k, const std::string &v) {
+        Tcl_DStringAppendElement(ds, k);
+        Tcl_DStringAppendElement(ds, v.c_str());
+    };
+    kv("class", i.cls);
+    kv("name", nameOf(h));
+    kv("text", i.text);
+    kv("visible", i.visible ? "1" : "0");
+    kv("enabled", i.enabled ? "1" : "0");
+    snprintf(buf, sizeof buf, "%ld %ld %ld %ld", i.rect.left, i.rect.top, i.rect.right - i.rect.left,
+             i.rect.bottom - i.rect.top);
+    kv("rect", buf);
+    kv("id", std::to_string(i.id));
+    snprintf(buf, sizeof buf, "0x%lx 0x%lx", (unsigned long)i.style, (unsigned long)i.exStyle);
+    kv("style", buf);
+    kv("icon", winapi::iconFile(i.icon));
+    CWnd *w = CWnd::FromHandle(h);
+    if (auto *e = dynamic_cast<CEdit *>(w)) {
+        snprintf(buf, sizeof buf, "%d %d", std::min(e->selStart_, e->selEnd_), std::max(e->selStart_, e->selEnd_));
+        kv("selection", buf);
+    }
+    if (auto *b = dynamic_cast<CButton *>(w))
+        kv("check", std::to_string(b->check_));
+    if (auto *f = dynamic_cast<CFormView *>(w)) {
+        snprintf(buf, sizeof buf, "%ld %ld", f->GetTotalSize().cx, f->GetTotalSize().cy);
+        kv("scroll", buf);
+    }
+    if (auto *s = dynamic_cast<CStatusBar *>(w))
+        kv("pane0", s->GetPaneText(0).str());
+    Tcl_DStringAppendElement(ds, "children");
+    Tcl_DStringStartSublist(ds);
+    for (HWND k : winapi::childrenOf(h))
+        dump(k, ds);
+    Tcl_DStringEndSublist(ds);
+    Tcl_DStringEndSublist(ds);
+}
+
+static void menuDump(HMENU m, Tcl_DString *ds)
+{
+    Tcl_DStringStartSublist(ds);
+    for (int i = 0; i < GetMenuItemCount(m); i++) {
+        char text[256];
+        GetMenuString(m, i, text, sizeof text, MF_BYPOSITION);
+        UINT s = GetMenuState(m, i, MF_BYPOSITION);
+        Tcl_DStringStartSublist(ds);
+        Tcl_DStringAppendElement(ds, (s & MF_SEPARATOR) ? "-" : text);
+        Tcl_DStringAppendElement(ds, std::to_string(GetMenuItemID(m, i) == (UINT)-1 ? 0 : GetMenuItemID(m, i)).c_str());
+        Tcl_DStringAppendElement(ds, (s & (MF_GRAYED | MF_DISABLED)) ? "disabled" : "enabled");
+        Tcl_DStringAppendElement(ds, (s & MF_CHECKED) ? "checked" : "unchecked");
+        if (HMENU sub = GetSubMenu(m, i))
+            menuDump(sub, ds);
+        Tcl_DStringEndSublist(ds);
+    }
+    Tcl_DStringEndSublist(ds);
+}
+
+static UINT parseKey(const std::string &spec, UINT &mods)
+{
+    mods = 0;
+    std::string s = spec;
+    size_t p;
+    while ((p = s.find('+')) != std::string::npos && p + 1 < s.size()) {
+        std::string m = s.substr(0, p);
+        if (!strcasecmp(m.c_str(), "ctrl")) mods |= FCONTROL;
+        else if (!strcasecmp(m.c_str(), "shift")) mods |= FSHIFT;
+        else if (!strcasecmp(m.c_str(), "alt")) mods |= FALT;
+        s = s.substr(p + 1);
+    }
+    static const struct { const char *n; UINT vk; } names[] = {
+        {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB}, {"BackSpace", VK_BACK}, {"Delete", VK_DELETE},
+        {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Home", VK_HOME}, {"End", VK_END},
+        {"Insert", VK_INSERT}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT}, {"space", VK_SPACE},
+    };
+    for (auto &n : names)
+        if (!strcasecmp(s.c_str(), n.n))
+            return n.vk;
+    if ((s[0] == 'F' || s[0] == 'f') && s.size() > 1 && isdigit((unsigned char)s[1]))
+        return VK_F1 + atoi(s.c_str() + 1) - 1;
+    if (s.size() == 1)
+        return (UINT)toupper((unsigned char)s[0]);
+    return 0;
+}
+
+static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+{
+    if (argc < 2) {
+        Tcl_SetResult(interp, (char *)"wrong # args: should be \"wsTest subcommand ?arg ...?\"", TCL_STATIC);
+        return TCL_ERROR;
+    }
+    std::string sub = argv[1];
+    auto need = [&](int n) {
+        if (argc >= n)
+            return true;
+        Tcl_AppendResult(interp, "wsTest ", argv[1], ": missing arguments", nullptr);
+        return false;
+    };
+    auto window = [&](int i) -> HWND {
+        HWND h = hwndOf(interp, argv[i]);
+        if (!h)
+            Tcl_AppendResult(interp, "wsTest: no window ", argv[i], nullptr);
+        return h;
+    };
+    char buf[256];
+    if (sub == "idle") {
+        winapi::runUntilIdle();
+        return TCL_OK;
+    }
+    if (sub == "dump") {
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
+        if (argc > 2) {
+            HWND h = window(2);
+            if (!h)
+                return TCL_ERROR;
+            dump(h, &ds);
+            Tcl_DStringResult(interp, &ds);
+            Tcl_SetObjResult(interp, Tcl_GetObjResult(interp));
+            // a single window comes back as its own list, not wrapped
+            Tcl_Obj *o = Tcl_GetObjResult(interp), *e;
+            if (Tcl_ListObjIndex(interp, o, 0, &e) == TCL_OK && e)
+                Tcl_SetObjResult(interp, e);
+            return TCL_OK;
+        }
+        for (HWND t : winapi::topLevelWindows())
+            dump(t, &ds);
+        Tcl_DStringResult(interp, &ds);
+        return TCL_OK;
+    }
+    if (sub == "exists") {
+        if (!need(3))
+            return TCL_ERROR;
+        Tcl_SetResult(interp, (char *)(IsWindow(hwndOf(interp, argv[2])) ? "1" : "0"), TCL_STATIC);
+        Tcl_ResetResult(interp);
+        Tcl_SetResult(interp, (char *)(IsWindow((HWND)(uintptr_t)strtoull(argv[2], nullptr, 16)) ? "1" : "0"), TCL_STATIC);
+        return TCL_OK;
+    }
+    if (sub == "hwnd") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "click" || sub == "rclick") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        RECT r;
+        CWnd::FromHandle(h)->GetClientRect(&r);
+        int x = r.right / 2, y = r.bottom / 2;
+        if (argc >= 5) {
+            x = atoi(argv[3]);
+            y = atoi(argv[4]);
+        }
+        winapi::injectClick(h, x, y, sub == "rclick");
+        return TCL_OK;
+    }
+    if (sub == "key") {
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        UINT mods;
+        UINT vk = parseKey(argv[3], mods);
+        if (!vk) {
+            Tcl_AppendResult(interp, "wsTest: unknown key ", argv[3], nullptr);
+            return TCL_ERROR;
+        }
+        winapi::injectKey(h, vk, mods);
+        return TCL_OK;
+    }
+    if (sub == "type") {
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CWnd::FromHandle(h)->SetFocus();
+        winapi::injectText(h, argv[3]);
+        return TCL_OK;
+    }
+    if (sub == "command") {  // a menu choice or other command, as the menus deliver it
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        ::PostMessage(winapi::topLevelOf(h), WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
+        winapi::runUntilIdle();
+        return TCL_OK;
+    }
+    if (sub == "close") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CWnd *w = CWnd::FromHandle(h);
+        // a child window's frame closes; otherwise its top-level window
+        for (CWnd *p = w; p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
+            if (dynamic_cast<CMDIChildWnd *>(p)) {
+                p->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+                return TCL_OK;
+            }
+        winapi::injectClose(winapi::topLevelOf(h));
+        return TCL_OK;
+    }
+    if (sub == "answer") {
+        if (!need(4))
+            return TCL_ERROR;
+        winapi::queueAnswer(argv[2], argv[3]);
+        return TCL_OK;
+    }
+    if (sub == "help") {
+        for (auto &r : winapi::helpRequests()) {
+            snprintf(buf, sizeof buf, "%u %lu", r.cmd, (unsigned long)r.data);
+            std::string e = "{" + r.file + "} " + buf + " {" + r.key + "}";
+            Tcl_AppendElement(interp, e.c_str());
+        }
+        return TCL_OK;
+    }
+    if (sub == "msgbox") {
+        Tcl_SetResult(interp, (char *)winapi::lastMessageBoxText().c_str(), TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "menubar") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        HMENU m = CWnd::FromHandle(winapi::topLevelOf(h))->GetMenu();
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
+        if (m)
+            menuDump(m, &ds);
+        Tcl_DStringResult(interp, &ds);
+        return TCL_OK;
+    }
+    if (sub == "menudump") {
+        if (!need(3))
+            return TCL_ERROR;
+        CWinScriptMenu *m = GetMenuFromName(argv[2]);
+        if (!m)
+            return TCL_ERROR;
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
+        menuDump(m->GetMenuHandle(), &ds);
+        Tcl_DStringResult(interp, &ds);
+        return TCL_OK;
+    }
+    if (sub == "update") {  // the command state a window's menus would show
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CCmdUI ui;
+        ui.m_nID = (UINT)strtoul(argv[3], nullptr, 0);
+        CWnd::FromHandle(winapi::topLevelOf(h))->OnUpdateCommand(&ui);
+        snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "ctrlupdate") {  // a control's command-state callback
+        if (!need(3))
+            return TCL_ERROR;
+        auto *c = dynamic_cast<CWinScriptCtrlHelper *>(target(interp, argv[2]));
+        if (!c)
+            return TCL_ERROR;
+        CCmdUI ui;
+        ui.m_nID = c->ControlID();
+        c->RouteCmdUICallback(&ui);
+        snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "tooltip") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        TOOLTIPTEXTA tt {};
+        tt.hdr.hwndFrom = h;
+        tt.hdr.idFrom = (UINT_PTR)h;
+        tt.hdr.code = TTN_NEEDTEXTA;
+        tt.uFlags = TTF_IDISHWND;
+        CWnd *parent = CWnd::FromHandle(h)->GetParent();
+        if (parent)
+            parent->SendMessage(WM_NOTIFY, (WPARAM)::GetDlgCtrlID(h), (LPARAM)&tt);
+        Tcl_SetResult(interp, tt.szText, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "contextmenu") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        POINT p {argc > 4 ? atoi(argv[3]) : 5, argc > 4 ? atoi(argv[4]) : 5};
+        CWnd::FromHandle(h)->ClientToScreen(&p);
+        ::SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(p.x, p.y));
+        return TCL_OK;
+    }
+    if (sub == "focus") {
+        Tcl_SetResult(interp, (char *)nameOf(::GetFocus()).c_str(), TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "zorder") {  // top-level windows, bottom first
+        for (HWND t : winapi::topLevelWindows())
+            if (winapi::info(t).visible)
+                Tcl_AppendElement(interp, nameOf(t).c_str());
+        return TCL_OK;
+    }
+    if (sub == "xid") {
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::topLevelOf(h)));
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "canvas") {  // the back buffer of a window's top-level window, as a PPM file
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        int w, hh;
+        std::vector<uint32_t> px;
+        if (!h || !winapi::canvas(winapi::topLevelOf(h), w, hh, px)) {
+            Tcl_AppendResult(interp, "wsTest: no canvas", nullptr);
+            return TCL_ERROR;
+        }
+        std::ofstream out(argv[3], std::ios::binary);
+        out << "P6\n" << w << " " << hh << "\n255\n";
+        for (uint32_t v : px) {
+            char rgb[3] = {(char)(v >> 16), (char)(v >> 8), (char)v};
+            out.write(rgb, 3);
+        }
+        return TCL_OK;
+    }
+    if (sub == "advance") {
+        if (!need(3))
+            return TCL_ERROR;
+        winapi::advanceClock(atoi(argv[2]));
+        winapi::runUntilIdle();
+        return TCL_OK;
+    }
+    if (sub == "formatEval") {  // size format: runs Tcl_FormatEval, answers the allocations it made
+        if (!need(4))
+            return TCL_ERROR;
+        int before = WinScriptFormatEvalAllocations();
+        int code = Tcl_FormatEval(interp, atoi(argv[2]), "%s", argv[3]);
+        if (code != TCL_OK)
+            return code;
+        snprintf(buf, sizeof buf, "%d", WinScriptFormatEvalAllocations() - before);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "registerCommand") {  // a command registered late, as a loaded library does
+        if (!need(4))
+            return TCL_ERROR;
+        unsigned n = RegisterCommand(argv[2], atoi(argv[3]), interp);
+        snprintf(buf, sizeof buf, "%u", n);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "bindTitleGet") {  // binds a window's service for a late command to the title query
+        if (!need(4))
+            return TCL_ERROR;
+        CWinScriptHelper *h = target(interp, argv[2]);
+        if (!h)
+            return TCL_ERROR;
+        CWinScriptHelper::SetServiceCallback(h, argv[3], [](CWinScriptHelper *x, CWinScriptCommmadInfo &i) {
+            auto *w = dynamic_cast<CWinScriptWndHelper *>(x);
+            return w ? w->WindowTitleGet(i) : 0;
+        });
+        return TCL_OK;
+    }
+    if (sub == "interps") {
+        snprintf(buf, sizeof buf, "%zu", WinScriptInterps().size());
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "log") {
+        if (!need(4))
+            return TCL_ERROR;
+        WinScriptLog((unsigned)atoi(argv[2]), argv[3]);
+        return TCL_OK;
+    }
+    if (sub == "helpids") {  // the help-id manager's state: mode next-offset
+        snprintf(buf, sizeof buf, "%d %d", g_hidMgr.mode, g_hidMgr.nextOffset);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "helpflush") {
+        Tcl_SetResult(interp, (char *)(g_hidMgr.WriteMapToFile() ? "1" : "0"), TCL_STATIC);
+        return TCL_OK;
+    }
+    Tcl_AppendResult(interp, "wsTest: unknown subcommand ", argv[1], nullptr);
+    return TCL_ERROR;
+}
+
+void WinScriptTestSeamCreate(Tcl_Interp *interp) { Tcl_CreateCommand(interp, "wsTest", wsTest, nullptr, nullptr); }

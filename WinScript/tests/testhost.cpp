@@ -1,0 +1,12 @@
+// winscripttest: the shell with the test seam and the test control types.
+#include "seam.h"
+#include "shellapp.h"
+
+static CWinScriptShellApp theApp;
+
+int main(int argc, char **argv)
+{
+    WinScriptTestRegisterControls();
+    TclAppInitFuncPtrSet(WinScriptTestSeamCreate);
+    return AfxWinMain(argc, argv);
+}
