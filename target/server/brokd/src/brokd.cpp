@@ -108,14 +108,17 @@ const int brokdFlagRows = (int)(sizeof brokdFlags / sizeof brokdFlags[0]) - 1;
 FLAG_DESC *recognizedFlags = brokdFlags;
 int numberOfFlags = brokdFlagRows;
 
-int brokdHelpRtn(int, char **, void *) {
+// The usage and the options, then the end of the process with `status`.
+[[noreturn]] void brokdUsageExit(int status) {
     dornLog(DORN_LOG_USAGE, "\nThis command creates a host based target server.   ");
     dornLog(DORN_LOG_USAGE, "Use the command\n");
     dornLog(DORN_LOG_USAGE, "    brokd [options] targetName &\n");
     dornLog(DORN_LOG_USAGE, "to start a target server (typically run in the background).\n\n");
     flagHelp(recognizedFlags, numberOfFlags);
-    exit(0);
+    exit(status);
 }
+
+int brokdHelpRtn(int, char **, void *) { brokdUsageExit(0); }
 
 void brokdExtraFlagsHandle(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
@@ -297,8 +300,10 @@ int main(int argc, char **argv) {
         numberOfFlags = rows;
     }
     // 7.
+    // An option whose value is missing or does not parse has been named by
+    // flagParse; the help follows and the start fails.
     if (flagParse(recognizedFlags, numberOfFlags, &argc, argv) != 0)
-        brokdHelpRtn(0, nullptr, nullptr);
+        brokdUsageExit(1);
     if (argc > 1)
         brokdExtraFlagsHandle(argc, argv);
     // 8.

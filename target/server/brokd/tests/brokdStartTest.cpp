@@ -123,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"unknown option", {"-xyz", "t1"}, true, 0,
                   {"Option -xyz unknown.", "This command creates a host based target server."},
                   {}},
+        // A value that does not parse is a failure: the help, the option
+        // named, and a status that scripts see.
+        StartCase{"malformed option value", {"-Bt", "soon", "t1"}, true, 1,
+                  {"-Bt: missing or bad argument", "This command creates a host based target server."},
+                  {}},
+        StartCase{"option value missing", {"t1", "-n"}, true, 1,
+                  {"-n: missing or bad argument"}, {}},
         // The back end's rows replace the server rows with the same names;
         // -port and -hfc are listed even though the default back end has
         // no -hfc row.
