@@ -8,7 +8,7 @@
 # Host procedures a C line may call like target routines.  Their words
 # arrive as "0x..." numbers; a string argument arrives as a host string
 # handle that stringGet turns back into its text.
-set shHostProcs {ld tarloHelp hostWait}
+set shHostProcs {ld tarloHelp hostWait exit}
 
 # Events waiting for a call (function-call returns), by call id.
 array set shCallRet {}
@@ -180,6 +180,8 @@ proc hostWait {ms args} {
 }
 
 proc tarloHelp {args} {
+    # Called from a C line, it gets argument words ("0x0"): not names.
+    set args [lsearch -all -inline -not -regexp $args {^0x[0-9a-fA-F]+$}]
     if {[llength $args] == 0} {
         puts "\nC mode: type C expressions, calls (f a, b) and assignments;"
         puts "\"?\" switches to Tcl mode and back; \"?cmd\" runs one Tcl command;"

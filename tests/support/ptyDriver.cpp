@@ -77,6 +77,19 @@ bool PtySession::waitFor(const std::string &text, std::chrono::milliseconds time
     return true;
 }
 
+bool PtySession::waitForAfter(const std::string &first, const std::string &then,
+                              std::chrono::milliseconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        size_t at = out_.find(first, mark_);
+        if (at != std::string::npos && out_.find(then, at + first.size()) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= end || !readSome(50))
+            return false;
+    }
+}
+
 void PtySession::mark()
 {
     readSome(0);

@@ -473,8 +473,6 @@ struct LineEditor {
             bell();
         } else if (names.size() == 1) {
             replaceWord(a, b, shownDir + names[0] + (isDir(names[0]) ? "/" : ""));
-            if (!line.empty() && cursor > 0 && line[cursor - 1] == ' ' && isDir(names[0]))
-                cursor--;
         } else if (key == '\t') {
             replaceWord(a, b, shownDir + common(names));
         } else {
@@ -621,6 +619,8 @@ struct LineEditor {
                 line.clear();
                 cursor = 0;
             } else {
+                if (op == 'c' && (key == 'w' || key == 'W'))
+                    key = key == 'w' ? 'e' : 'E';   // as in vi: cw changes to the word's end
                 size_t to;
                 if (!movement(key, n, &to)) {
                     bell();
@@ -995,11 +995,9 @@ int led_line_to_vio(LineEditor *ed, char *buf, int len)
             break;
         if (c == '\n' || c == '\r') {
             buf[n++] = '\n';
-            ed->write("\n");
             break;
         }
         buf[n++] = c;
-        ed->write(std::string(1, shown(c)));
     }
     buf[n] = '\0';
     return n;

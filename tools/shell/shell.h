@@ -49,6 +49,7 @@ extern const char kCleanupScript[];
 // ---- program (tarlo.cpp) ----
 // Evaluates Tcl with the terminal in the Tcl-mode copy for the duration.
 int tclEvalTclMode(const char *script);
+void tclFlush();
 // Ends the process: history (unless -i), cleanup script (when asked),
 // terminal mode, notification, detach.
 [[noreturn]] void shellExit(int status, bool saveHistory, bool cleanup);

@@ -83,6 +83,8 @@ void flagsInit()
     if (sh.interp != nullptr && Tcl_Eval(sh.interp, kCleanupScript) != TCL_OK)
         fprintf(stderr, "%s\n", Tcl_GetStringResult(sh.interp));
     sh.conn = nullptr;   // the cleanup detached and released it
+    if (sh.interp != nullptr)
+        tclFlush();
     fflush(stdout);
     exit(1);
 }
@@ -281,6 +283,17 @@ void terminalRestore()
         ttyModeSet(0, &sh.startMode);
 }
 
+// What Tcl's own standard channels buffered goes out now: before a
+// redirection ends, before we print, before the process ends.
+void tclFlush()
+{
+    for (int which : {TCL_STDOUT, TCL_STDERR}) {
+        Tcl_Channel c = Tcl_GetStdChannel(which);
+        if (c != nullptr)
+            Tcl_Flush(c);
+    }
+}
+
 int tclEvalTclMode(const char *script)
 {
     TTY_MODE current;
@@ -288,6 +301,7 @@ int tclEvalTclMode(const char *script)
     if (switched)
         ttyModeSet(0, &sh.tclTtyMode);
     int rc = Tcl_Eval(sh.interp, script);
+    tclFlush();
     if (switched)
         ttyModeSet(0, &current);
     return rc;
@@ -305,6 +319,7 @@ void shellExit(int status, bool saveHistory, bool cleanup)
         Tcl_Eval(sh.interp, "zpxToolDetach -all");
     }
     sh.conn = nullptr;
+    tclFlush();
     fflush(stdout);
     fflush(stderr);
     _exit(status);
@@ -370,6 +385,7 @@ int lineHandler(const char *line, int inFd, int outFd)
             if (switched)
                 ttyModeSet(0, &sh.tclTtyMode);
             int rc = Tcl_RecordAndEval(sh.interp, cmd.c_str(), 0);
+            tclFlush();
             if (switched)
                 ttyModeSet(0, &current);
             if (rc != TCL_OK || sh.isTerminal)
@@ -377,8 +393,10 @@ int lineHandler(const char *line, int inFd, int outFd)
             status = rc != TCL_OK ? -1 : 0;
         }
     }
+    tclFlush();
     fflush(stdout);
     Tcl_Eval(sh.interp, "shEventPoll");
+    tclFlush();
     return status;
 }
 
@@ -390,6 +408,7 @@ void shellPoll(void)
         Tcl_AsyncInvoke(sh.interp, TCL_OK);
     if (Tcl_Eval(sh.interp, "asyncEvtHandle") != TCL_OK)
         printf("Error while polling for events:\n    %s\n", Tcl_GetStringResult(sh.interp));
+    tclFlush();
     fflush(stdout);
 }
 

@@ -32,6 +32,10 @@ public:
     // time-out or when the program closed the terminal first.
     bool waitFor(const std::string &text,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    // Waits until `then` appears after `first`, both after the mark (a
+    // command's echo, then the prompt that follows its output).
+    bool waitForAfter(const std::string &first, const std::string &then,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     // Moves the mark to the end of what arrived: later waits look only at
     // what comes after it.
     void mark();

@@ -1,0 +1,258 @@
+// tarlo reading scripts (a pipe or a file on standard input): command-line
+// errors, lines that fail, redirections, loads, new symbols, and the
+// evaluator against the cross compiler on the simulator.
+#include "shellRig.h"
+
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace shelltest;
+
+namespace {
+
+int exitCode(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : -1; }
+
+TEST(TarloUsage, CommandLineErrorsPrintTheUsageAndFail)
+{
+    struct Row {
+        std::vector<std::string> args;
+        const char *says;
+    } rows[] = {
+        {{}, "You must specify the name of a target server.\n"},
+        {{"-x", "t"}, "Option -x unknown.\n\n"},
+        {{"one", "two"}, "Extra target server name two specified.\n"},
+        {{"-p"}, "-p: missing or bad argument"},
+        {{"-h"}, "This command creates a Celvane Shell.\n"},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> argv = {program("tarlo")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Process p("tarlo", argv);
+        p.start();
+        int st = p.wait();
+        std::string out = readFile(p.logPath());
+        EXPECT_EQ(exitCode(st), 1) << out;
+        EXPECT_NE(out.find(r.says), std::string::npos) << out;
+        EXPECT_NE(out.find("usage: tarlo [options] target-server-name."), std::string::npos) << out;
+        EXPECT_NE(out.find("-p[oll]               Set event poll interval (msec) [default=200]."),
+                  std::string::npos)
+            << out;
+    }
+}
+
+class TarloScript : public ::testing::Test {
+protected:
+    ShellRig rig{"tscr"};
+    void SetUp() override { ASSERT_TRUE(rig.up()); }
+};
+
+TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
+{
+    int st = 0;
+    std::string out = rig.runScript("# a comment\n"
+                                    "\n"
+                                    "add3 1, 2, 3\n"
+                                    "?puts tcl-[expr {6 * 7}]\n"
+                                    "nosuchname + 1\n"
+                                    "counter\n",
+                                    {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("# a comment\n"), std::string::npos) << out;   // echoed like any line
+    EXPECT_NE(out.find("add3 1, 2, 3\nvalue = 6 = 0x6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("tcl-42\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("undefined symbol: nosuchname\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("counter\n"), std::string::npos) << out;      // never reached
+
+    // -quiet: no echo, and no values printed either (not a terminal).
+    out = rig.runScript("add3 1, 2, 3\n?puts [shParse add3 4, 5, 6]\n", {"-q"});
+    EXPECT_EQ(out.find("add3"), std::string::npos) << out;
+    EXPECT_EQ(out.find("value ="), std::string::npos) << out;
+    EXPECT_NE(out.find("15\n"), std::string::npos) << out;
+
+    // Options around the script: a bad poll interval, -execute, -startup.
+    std::string start = rig.dir.write("start.txt", "?puts from-startup\n(short) sval\n");
+    out = rig.runScript("?puts $shPollInterval\n",
+                        {"-p", "0", "-e", "puts from-execute", "-s", start});
+    EXPECT_NE(out.find("Invalid poll interval (set to 1 sec).\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("from-execute\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("from-startup\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = -2 = 0xfffffffe"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n1000\n"), std::string::npos) << out;
+    out = rig.runScript("counter\n", {"-e", "error boom"}, &st);
+    EXPECT_NE(out.find("Command-line Tcl expression returned an error:\nboom\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(exitCode(st), 1);
+}
+
+TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
+{
+    std::string sub = rig.dir.write("sub.txt", "?puts in-the-nested-script\nadd3 2, 2, 2\n");
+    std::string self = rig.dir.file("self.txt");
+    rig.dir.write("self.txt", "< " + self + "\n");
+    std::string out = rig.runScript(
+        "tarloHelp > " + rig.dir.file("help.txt") + "\n"
+        "< " + sub + "\n"
+        "< " + sub + " > " + rig.dir.file("nested.out") + "\n"
+        "?puts after-the-nested-scripts\n");
+    EXPECT_NE(readFile(rig.dir.file("help.txt")).find("C mode: type C expressions"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("in-the-nested-script\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 6 = 0x6\n"), std::string::npos) << out;
+    EXPECT_NE(readFile(rig.dir.file("nested.out")).find("in-the-nested-script"), std::string::npos);
+    EXPECT_NE(out.find("after-the-nested-scripts\n"), std::string::npos) << out;
+
+    struct Row {
+        std::string line;
+        const char *says;
+    } rows[] = {
+        {"1 > " + rig.dir.file("a") + " > " + rig.dir.file("b"), "ambiguous output redirect.\n"},
+        {"< " + rig.dir.file("a") + " < " + rig.dir.file("b"), "ambiguous input redirect.\n"},
+        {"< /nonexistent/file", "can't open input '/nonexistent/file'\n  errno = 0x2\n"},
+        {"1 > /nonexistent/dir/out", "can't create output '/nonexistent/dir/out'\n"},
+        {"< " + self, "input redirections nested too deeply.\n"},
+    };
+    for (const Row &r : rows) {
+        out = rig.runScript(r.line + "\n?puts not-reached\n");
+        EXPECT_NE(out.find(r.says), std::string::npos) << r.line << "\n" << out;
+        EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << r.line << "\n" << out;
+    }
+}
+
+TEST_F(TarloScript, LoadsModulesAndMakesTargetSymbols)
+{
+    std::string c = rig.dir.write("mod.c", "int modTwice(int x) { return 2 * x; }\n");
+    std::string obj = rig.dir.file("mod.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -fno-pic -msdata=none -G0 "
+                      "-fno-asynchronous-unwind-tables -c " + c + " -o " + obj).c_str()),
+              0);
+    std::string out = rig.runScript("ld < " + obj + "\nmodTwice 21\ny = 7\ny + 1\n");
+    EXPECT_NE(out.find("module 0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("modTwice 21\nvalue = 42 = 0x2a = '*'\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("new symbol \"y\" added to symbol table.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 8 = 0x8\n"), std::string::npos) << out;
+
+    // The new symbol is in the target's table, holding 7.
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "check"));
+    ZPX_SYM_LIST *l = zpxSymListGet(t.h, "^y$");
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->pSymbol, nullptr);
+    std::string bytes;
+    ASSERT_EQ(t.read(l->pSymbol->value, 4, bytes), 0u);
+    EXPECT_EQ(be32(bytes), 7u);
+}
+
+// Each row is an expression written in C and (where the shell's rules
+// differ from C on purpose) in the shell's form; the C one becomes a
+// routine of the image, compiled by the cross compiler and called on the
+// simulator, and tarlo's value of the other must equal what it returns.
+struct PeerRow {
+    const char *c;
+    const char *shell;   // null: the same text
+    bool isDouble;
+};
+
+const PeerRow peerRows[] = {
+    {"2 + 3 * 4", nullptr, false},
+    {"(counter << 3) | 5", nullptr, false},
+    {"counter * -7 / 3", nullptr, false},
+    {"-17 % 5", nullptr, false},
+    {"17 % -5", nullptr, false},
+    {"(int)(0x7fffffffu + 1u)", "0x7fffffff + 1", false},
+    {"(int)(0x10000u * 0x10001u)", "0x10000 * 0x10001", false},
+    {"~counter ^ 0x55", nullptr, false},
+    {"counter > 4 && counter < 6", nullptr, false},
+    {"!counter || counter == 5", nullptr, false},
+    {"counter ? 10 : 20", nullptr, false},
+    {"counter - 6 ? counter - 5 ? 1 : 2 : 3", nullptr, false},
+    {"'A' + 1", nullptr, false},
+    {"'\\101' - '\\n'", nullptr, false},
+    {"(char) 300", nullptr, false},
+    {"(char) 200", nullptr, false},
+    {"(short) 70000", nullptr, false},
+    {"(int) 2.75", nullptr, false},
+    {"(int) -2.75", nullptr, false},
+    {"012 + 0x1f + 10", nullptr, false},
+    {"-8 >> 1", nullptr, false},
+    {"1 << (33 & 31)", "1 << 33", false},
+    {"0x40000000 >> (35 & 31)", "0x40000000 >> 35", false},
+    {"(int)(3.5 * 2)", nullptr, false},
+    {"add3(1, 2, 3) + counter", nullptr, false},
+    {"table[1]", "(&table)[4]", false},
+    {"table[2] + table[3]", "(&table)[8] + (&table)[12]", false},
+    {"*(int *)cbuf", "cbuf", false},
+    {"cbuf[0]", "(char) cbuf", false},
+    {"sval", "(short) sval", false},
+    {"sval * sval - 1", "(short) sval * (short) sval - 1", false},
+    {"(int)(16777217.0 == 16777217)", nullptr, false},
+    {"(int)(double) 16777217 - 16777216", nullptr, false},
+    {"2.5 * 4 + 0.25", nullptr, true},
+    {"7.0 / 2", nullptr, true},
+    {"-1.5 * 3", nullptr, true},
+    {"1.0 / 3", nullptr, true},
+};
+
+TEST(TarloPeer, ExpressionsEqualTheCrossCompilersValues)
+{
+    std::string routines;
+    for (size_t i = 0; i < std::size(peerRows); i++)
+        routines += std::string(peerRows[i].isDouble ? "double" : "int") + " peer" +
+                    std::to_string(i) + "(void) { return " + peerRows[i].c + "; }\n";
+    ShellRig rig("tpeer");
+    ASSERT_TRUE(rig.up(routines));
+    std::string script;
+    for (size_t i = 0; i < std::size(peerRows); i++) {
+        const PeerRow &r = peerRows[i];
+        std::string sh = r.shell ? r.shell : r.c;
+        std::string n = std::to_string(i);
+        if (!r.isDouble)
+            script += "?puts \"ROW" + n + " [shParse {" + sh + "}] [shParse {peer" + n + "()}]\"\n";
+    }
+    script += "?puts \"ARG [shParse {(int) ((double ()) dpass(3, 2.5) * 2)}]\"\n";
+    std::string out = rig.runScript(script, {"-q"});
+    for (size_t i = 0; i < std::size(peerRows); i++) {
+        const PeerRow &r = peerRows[i];
+        if (r.isDouble)
+            continue;
+        std::string tag = "ROW" + std::to_string(i) + " ";
+        size_t at = out.find(tag);
+        ASSERT_NE(at, std::string::npos) << tag << "\n" << out;
+        size_t end = out.find('\n', at);
+        std::istringstream in(out.substr(at + tag.size(), end - at - tag.size()));
+        long shellValue = 0, cValue = 1;
+        in >> shellValue >> cValue;
+        EXPECT_EQ(shellValue, cValue) << r.c << " | " << out.substr(at, end - at);
+    }
+    // A double argument lands in an even register pair and comes back.
+    EXPECT_NE(out.find("ARG 5\n"), std::string::npos) << out;
+    // Doubles: the shell's value and the routine's, printed by tarlo with
+    // printing on.
+    std::string dscript;
+    for (size_t i = 0; i < std::size(peerRows); i++) {
+        if (!peerRows[i].isDouble)
+            continue;
+        std::string n = std::to_string(i);
+        std::string sh = peerRows[i].shell ? peerRows[i].shell : peerRows[i].c;
+        dscript += "?puts DROW" + n + "\n" + sh + "\n(double ()) peer" + n + "()\n";
+    }
+    out = rig.runScript(dscript);
+    for (size_t i = 0; i < std::size(peerRows); i++) {
+        if (!peerRows[i].isDouble)
+            continue;
+        std::string tag = "DROW" + std::to_string(i) + "\n";
+        size_t at = out.find(tag);
+        ASSERT_NE(at, std::string::npos) << out;
+        std::vector<std::string> values;
+        size_t p = at;
+        while (values.size() < 2 && (p = out.find("value = ", p)) != std::string::npos) {
+            size_t e = out.find('\n', p);
+            values.push_back(out.substr(p, e - p));
+            p = e;
+        }
+        ASSERT_EQ(values.size(), 2u) << out;
+        EXPECT_EQ(values[0], values[1]) << peerRows[i].c;
+    }
+}
+
+}  // namespace
