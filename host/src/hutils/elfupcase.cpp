@@ -41,10 +41,12 @@ bool excepted(const char* s, size_t len)
     exit(1);
 }
 
-[[noreturn]] void fail(const char* msg)
+// A file it cannot handle is refused and left as it was; that is no
+// failure of the run (status 0), unlike a read or a write that fails.
+[[noreturn]] void refuse(const char* msg)
 {
     fprintf(stderr, "%s\n", msg);
-    exit(1);
+    exit(0);
 }
 
 // Upper-cases the strings of one string table, in place. Assemblers let
@@ -96,8 +98,10 @@ std::map<uint64_t, std::set<uint32_t>> nameReferences(const std::vector<unsigned
     return refs;
 }
 
-// The new contents go to a temporary file beside the original, which is
-// renamed over it only once it is complete: a failed write loses nothing.
+// The new contents go to a temporary file beside the original first; only
+// once it is complete are they copied over the original, which keeps its
+// inode (hard links to the object see the change). A failed copy leaves the
+// temporary, named in the message, and the run fails.
 void replaceFile(const char* path, const struct stat& st, const std::vector<unsigned char>& image)
 {
     char real[PATH_MAX];
@@ -121,13 +125,18 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
         }
         done += (size_t)n;
     }
-    if (fchmod(fd, st.st_mode & 07777) != 0 || fsync(fd) != 0 || close(fd) != 0 ||
-        rename(tmp.c_str(), real) != 0) {
+    if (fchmod(fd, st.st_mode & 07777) != 0 || fsync(fd) != 0 || close(fd) != 0) {
         int e = errno;
         unlink(tmp.c_str());
         errno = e;
         sysFail("write");
     }
+    if (hutilCopyOver(tmp.c_str(), real) != 0) {
+        int e = errno;
+        fprintf(stderr, "write: %s; the new contents are in %s\n", strerror(e), tmp.c_str());
+        exit(1);
+    }
+    unlink(tmp.c_str());
 }
 
 } // namespace
@@ -178,19 +187,19 @@ int main(int argc, char** argv)
         fprintf(stderr, "badly formated object file\n");
         fprintf(stderr, "Version (%ld) is not %d or\n", (long)version, 1);
         fprintf(stderr, "Type (%d) is not %d or %d\n", (int)type, 1, 2);
-        return 1;
+        return 0;   // refused and left as it was: scripts run it over mixed files
     }
     uint64_t shoff = ldBe32(p + 32);
     uint64_t end = shoff + (uint64_t)ldBe16(p + 46) * ldBe16(p + 48);
     auto refs = nameReferences(image, shoff, end, ldBe16(p + 50));
     for (uint64_t at = shoff; at < end; at += 40) {
         if (at + 40 > image.size())
-            fail("section headers lie outside the file");
+            refuse("section headers lie outside the file");
         if (ldBe32(p + at + 4) != 3)
             continue;
         uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
         if (off + size > image.size())
-            fail("string table lies outside the file");
+            refuse("string table lies outside the file");
         upcaseTable(image.data() + off, (size_t)size, refs[at]);
     }
     replaceFile(argv[1], st, image);

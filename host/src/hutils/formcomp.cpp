@@ -3,6 +3,7 @@
 // under a ".org" name unless told not to, and the translation then takes
 // the page's name.
 #include "htmlscan.h"
+#include "hutil.h"
 
 #include <cerrno>
 #include <cctype>
@@ -231,8 +232,22 @@ void processPage(const FileEntry& f, const FormOptions& o)
     } else {
         fputs(" Skip saving of orignal file\n", stderr);
     }
-    if (rename(tmp.c_str(), f.path.c_str()) != 0)
-        failSys("Cannot open the original file for writing", tmp);
+    if (o.preserveSource) {
+        // the original lives on under the backup name: the page's name
+        // takes the new file
+        if (rename(tmp.c_str(), f.path.c_str()) != 0)
+            failSys("Cannot open the original file for writing", tmp);
+    } else if (hutilCopyOver(tmp.c_str(), f.path.c_str()) != 0) {
+        // overwritten in place (same inode, so hard links follow); when the
+        // copy fails the translated page stays in the temporary file
+        int e = errno;
+        currentTemp.clear();
+        fprintf(stderr, "Cannot open the original file for writing: %s; the new page is in %s\n",
+                strerror(e), tmp.c_str());
+        exit(255);
+    } else {
+        unlink(tmp.c_str());
+    }
     currentTemp.clear();
 }
 

@@ -45,6 +45,13 @@ int hutilCopy(FILE* in, FILE* out, uint64_t n);
 // Write n zero bytes. Returns 0 or -2 on a write error.
 int hutilZeros(FILE* out, uint64_t n);
 
+// Copies the whole of the file `from` over the file `to`, which keeps its
+// inode (hard links to it see the new contents), its owner and its mode:
+// `to` is truncated and written in place. The caller has the complete new
+// contents safely in `from` first, so a failed copy loses nothing.
+// Returns 0, or -1 with errno set.
+int hutilCopyOver(const char* from, const char* to);
+
 // Flush standard output and tell whether everything written reached it.
 bool hutilStdoutOk();
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace hutiltest;
 using celvane::test::TempDir;
 
@@ -334,9 +338,21 @@ TEST(Elfupcase, UpperCasesNamesOfBigEndianObject)
               "void _start(void) { main(); }\n");
     std::string obj = d.file("n.o");
     ASSERT_EQ(sh("powerpc-linux-gnu-gcc -c -O1 -o " + obj + " " + d.file("n.c")).status, 0);
+    // a hard link to the object sees the change: it is rewritten in place
+    ASSERT_EQ(link(obj.c_str(), d.file("linked.o").c_str()), 0);
+    struct stat st0;
+    ASSERT_EQ(stat(obj.c_str(), &st0), 0);
     Result before = sh("nm " + obj);
     Result r = run("elfupcase", {obj});
     EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st1;
+    ASSERT_EQ(stat(obj.c_str(), &st1), 0);
+    EXPECT_EQ(st1.st_ino, st0.st_ino);
+    EXPECT_TRUE(readFile(d.file("linked.o")) == readFile(obj));
+    size_t files = 0;   // no temporary left beside it
+    for (auto &e : std::filesystem::directory_iterator(d.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 3u);
     Result after = sh("nm " + obj);
     ASSERT_EQ(after.status, 0);
     for (const char* name : {" PRINTF\n", " MAIN\n", " MAIN2\n", " _END_\n", " COUNTER\n", " main\n", " _start\n"})
@@ -358,8 +374,10 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     writeFile(d.file("z.c"), "int lower;\n");
     ASSERT_EQ(sh("arm-linux-gnueabi-gcc -c -o " + obj + " " + d.file("z.c")).status, 0);
     std::string le = readFile(obj);
+    // Refused files are left as they were with status 0: scripts run the
+    // program over mixed files.
     Result r = run("elfupcase", {obj});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "badly formated object file\nVersion (16777216) is not 1 or\nType (256) is not 1 or 2\n");
     EXPECT_TRUE(readFile(obj) == le);
 
@@ -368,7 +386,7 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     so.secs.push_back({".dynstr", 3, 2, 0, std::string("abc\0", 4)});
     writeFile(d.file("so"), buildElf(so));
     r = run("elfupcase", {d.file("so")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "badly formated object file\nVersion (1) is not 1 or\nType (3) is not 1 or 2\n");
 
     // A string table that lies beyond the end of the file is refused and
@@ -381,7 +399,7 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     f[shoff + 40 + 16] = 0x70;
     writeFile(d.file("bad.o"), f);
     r = run("elfupcase", {d.file("bad.o")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "string table lies outside the file\n");
     EXPECT_TRUE(readFile(d.file("bad.o")) == f);
 

@@ -137,8 +137,16 @@ TEST(Formcomp, SingleFileAndRepeatedRuns)
 {
     TempDir d;
     writeFile(d.file("page.html"), kForm);
+    // -d overwrites the page in place: same inode, so a hard link follows
+    ASSERT_EQ(link(d.file("page.html").c_str(), d.file("linked.html.keep").c_str()), 0);
+    struct stat st0, st1;
+    ASSERT_EQ(stat(d.file("page.html").c_str(), &st0), 0);
     Result r = run("formcomp", {"-s", "page.html", "-d", "-r"}, "", d.path());
     ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(stat(d.file("page.html").c_str(), &st1), 0);
+    EXPECT_EQ(st1.st_ino, st0.st_ino);
+    EXPECT_EQ(readFile(d.file("linked.html.keep")), kFormOut);
+    unlink(d.file("linked.html.keep").c_str());
     EXPECT_NE(r.err.find("Preprocess file \"./page.html\""), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Gathering"), std::string::npos);
     EXPECT_EQ(readFile(d.file("page.html")), kFormOut);
