@@ -4,7 +4,7 @@
  * block's symbol lines); elsewhere the reading ends at it. */
 %define api.prefix {yymodref}
 %define lr.type canonical-lr
-%define lr.default-reduction accepting
+%define lr.default-reduction consistent
 
 %{
 #include "modRefDoc.h"

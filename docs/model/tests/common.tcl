@@ -63,6 +63,15 @@ proc dumpDocument {d} {
     join $out \n
 }
 
+# Texts of values, taken before their document goes ("pbag" values read
+# empty once their document has been deleted).
+proc texts {args} {
+    foreach a $args {
+        string length $a   ;# makes the value's string now
+    }
+    return $args
+}
+
 proc finish {} {
     set failed $::tcltest::numTests(Failed)
     cleanupTests
