@@ -66,7 +66,7 @@ struct ShellRig {
         sim->start();
         return sim->waitForLine("tgtsim ready", milliseconds(20000));
     }
-    bool startServer()
+    bool startServer(std::vector<std::string> extra = {})
     {
         Process::Options o;
         o.env = registryEnv(reg.port);
@@ -74,8 +74,13 @@ struct ShellRig {
         o.env["ZORVAN_BASE"] = buildBase();
         server = std::make_unique<Process>(
             "brokd",
-            std::vector<std::string>{program("brokd"), "-p", std::to_string(udp), "-n", name, "-c",
-                                     image, "-Bt", "1", "-Br", "2", "localhost"},
+            [&] {
+                std::vector<std::string> a = {program("brokd"), "-p", std::to_string(udp), "-n",
+                                              name, "-c", image, "-Bt", "1", "-Br", "2"};
+                a.insert(a.end(), extra.begin(), extra.end());
+                a.push_back("localhost");
+                return a;
+            }(),
             o);
         server->start();
         return waitRegistered();

@@ -143,6 +143,106 @@ TEST_F(TarloScript, LoadsModulesAndMakesTargetSymbols)
     EXPECT_EQ(be32(bytes), 7u);
 }
 
+TEST_F(TarloScript, ShellCommandsAndHostStrings)
+{
+    std::string c = rig.dir.write("mod.c", "int modThrice(int x) { return 3 * x; }\n");
+    std::string obj = rig.dir.file("mod.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -fno-pic -msdata=none -G0 "
+                      "-fno-asynchronous-unwind-tables -c " + c + " -o " + obj).c_str()),
+              0);
+    struct Row {
+        std::string tcl;
+        std::string result;
+    } rows[] = {
+        {"demangle gnu _Z3fooi 0", "_Z3fooi"},
+        {"demangle gnu _Z3fooi", "foo(int)"},
+        {"demangle arm _Z3fooi 1", "foo"},
+        {"demangle gnu notmangled 2", "notmangled"},
+        {"demangle xx _Z3fooi 2", "unknown demangling style"},
+        {"demangle gnu _Z3fooi 3",
+         "unknown demangling mode (must be 0 for none, 1 for half or 2 for full demangling)\n"},
+        {"demangle gnu", "usage: demangle <style> <symbol> <mode>"},
+        {"stringGet 17", "17"},
+        {"stringGet", "usage: stringGet address"},
+        {"shParse 1 + 2", "3"},
+        {"shParse nosuch + 1", "-1"},
+        {"shParse", "usage: shParse arg..."},
+        {"shInput", ""},
+        {"shInput x", "usage: shInput"},
+        {"shInputToVio", "usage: shInputToVio vioChannel"},
+        {"shHistory 1 2", "usage: shHistory [size]"},
+        {"shPromptSet", "usage: shPromptSet prompt"},
+        {"ldStart -t", "usage: ldStart <locate> <flags> <fileName>\n\t<locate> : -ts for target "
+                       "server visible file, -t for target visible file\n\t<flags> : the load "
+                       "flags\n\t<fileName> : name of file to load"},
+        {"ldStart -t notanumber x", "ERROR"},
+        {"ldStatusGet", "ERROR {ZPX Error"},
+        {"ldStatusGet x", "usage: ldStatsuGet"},
+    };
+    std::string script;
+    for (size_t i = 0; i < std::size(rows); i++)
+        script += "?catch {" + rows[i].tcl + "} r; puts \"R" + std::to_string(i) + "<$r>\"\n";
+    // Host strings: a host procedure's string arguments stay on the host
+    // (ten a line); the eleventh gives -1; the next line starts afresh.
+    script += "?lappend shHostProcs hlen\n"
+              "?proc hlen {a args} {if {[stringGet $a] eq $a} {return -1}; "
+              "string length [stringGet $a]}\n"
+              "hlen \"hello\"\n";
+    for (int i = 0; i < 11; i++)
+        script += std::string(i ? "; " : "") + "hlen \"" + std::string(i + 1, 'x') + "\"";
+    script += "\nhlen \"again\"\n";
+    // A background load, and CTRL+C while it runs: BREAK once, then the
+    // load's own news.
+    script += "?ldStart -t 4 " + obj + "\n"
+              "?exec kill -INT [pid]\n"
+              "?puts B1<[ldStatusGet]>\n"
+              "?while {[lindex [set s [ldStatusGet]] 0] eq \"PROGRESS\"} {after 20}; "
+              "puts B2<[lindex $s 0]>\n"
+              "modThrice 14\n";
+    std::string out = rig.runScript(script);
+    for (size_t i = 0; i < std::size(rows); i++) {
+        std::string tag = "\nR" + std::to_string(i) + "<";   // the output, not the echo
+        size_t at = out.find(tag);
+        ASSERT_NE(at, std::string::npos) << rows[i].tcl << "\n" << out;
+        std::string got = out.substr(at + tag.size(), rows[i].result.size());
+        EXPECT_EQ(got, rows[i].result) << rows[i].tcl;
+    }
+    EXPECT_NE(out.find("hlen \"hello\"\nvalue = 5 = 0x5\n"), std::string::npos) << out;
+    for (int i = 1; i <= 10; i++)
+        EXPECT_NE(out.find("value = " + std::to_string(i) + " = 0x"), std::string::npos) << i;
+    EXPECT_NE(out.find("value = -1 = 0xffffffff\n"), std::string::npos) << out;   // the eleventh
+    EXPECT_NE(out.find("hlen \"again\"\nvalue = 5 = 0x5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("B1<BREAK>"), std::string::npos) << out;
+    EXPECT_NE(out.find("B2<DONE>"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 42 = 0x2a"), std::string::npos) << out;
+}
+
+// A little-endian target: the cells the shell reads and writes keep the
+// target's byte order.
+TEST(TarloLittle, CellsFollowTheTargetsByteOrder)
+{
+    ShellRig rig("tlittle");
+    std::string src = rig.dir.write("le.c", "int word = 0x11223344;\nshort half = -3;\n"
+                                            "int plus(int a, int b) { return a + b; }\n");
+    rig.image = rig.dir.file("le.elf");
+    ASSERT_EQ(system(("mips-linux-gnu-gcc -EL -O1 -mno-abicalls -fno-pic -G0 -nostdlib -static "
+                      "-Wl,-Ttext=0x110000 -Wl,-e,plus -o " + rig.image + " " + src).c_str()),
+              0);
+    ASSERT_TRUE(rig.reg.start());
+    ASSERT_TRUE(rig.startSim());
+    ASSERT_NE(rig.sim->log().find("endian=little"), std::string::npos) << rig.sim->log();
+    ASSERT_TRUE(rig.startServer());
+    std::string out = rig.runScript("word\n(short) half\nword = 0x01020304\nplus 40, 2\n");
+    EXPECT_NE(out.find("value = 287454020 = 0x11223344"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = -3 = 0xfffffffd"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 42 = 0x2a"), std::string::npos) << out;
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "check"));
+    std::string bytes;
+    ASSERT_EQ(t.read(nmSymbol("mips-linux-gnu-nm", rig.image, "word"), 4, bytes), 0u);
+    EXPECT_EQ(bytes, std::string("\x04\x03\x02\x01", 4));   // least significant byte first
+}
+
 // Each row is an expression written in C and (where the shell's rules
 // differ from C on purpose) in the shell's form; the C one becomes a
 // routine of the image, compiled by the cross compiler and called on the
