@@ -58,11 +58,24 @@ std::string stringValue(Widget w, const char *resource, const char *key)
     XtVaGetValues(w, resource, &xs, NULL);
     if (!xs)
         return "";
-    char *s = (char *)XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL);
-    std::string r = std::string("\t") + key + "=" + escape(s ? s : "");
-    XtFree(s);
+    // Text segments, with a line end for each separator.
+    std::string text;
+    XmStringContext ctx;
+    if (XmStringInitContext(&ctx, xs)) {
+        unsigned int len;
+        XtPointer val;
+        XmStringComponentType t;
+        while ((t = XmStringGetNextTriple(ctx, &len, &val)) != XmSTRING_COMPONENT_END) {
+            if ((t == XmSTRING_COMPONENT_TEXT || t == XmSTRING_COMPONENT_LOCALE_TEXT) && val)
+                text.append(static_cast<char *>(val), len);
+            else if (t == XmSTRING_COMPONENT_SEPARATOR)
+                text += '\n';
+            XtFree(static_cast<char *>(val));
+        }
+        XmStringFreeContext(ctx);
+    }
     XmStringFree(xs);
-    return r;
+    return std::string("\t") + key + "=" + escape(text);
 }
 
 void dumpWidget(Widget w, const std::string &parent, std::string &out)
@@ -75,6 +88,21 @@ void dumpWidget(Widget w, const std::string &parent, std::string &out)
         XWindowAttributes wa;
         if (XGetWindowAttributes(XtDisplay(w), XtWindow(w), &wa))
             line += std::string("\tV=") + (wa.map_state == IsViewable ? "1" : "0");
+        if (XtIsShell(w)) {
+            char id[32];
+            snprintf(id, sizeof id, "\tWIN=%lu", (unsigned long)XtWindow(w));
+            line += id;
+        }
+    }
+    // Where it is on the screen, so that scripts can point at it.
+    if (XtIsRectObj(w) && XtIsRealized(XtIsWidget(w) ? w : XtParent(w))) {
+        Position x = 0, y = 0;
+        if (XtIsWidget(w))
+            XtTranslateCoords(w, 0, 0, &x, &y);
+        else
+            XtTranslateCoords(XtParent(w), w->core.x, w->core.y, &x, &y);
+        line += "\tG=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w->core.width) + "," +
+                std::to_string(w->core.height);
     }
     if (XmIsText(w)) {
         char *s = XmTextGetString(w);

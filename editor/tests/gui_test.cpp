@@ -1,0 +1,710 @@
+// The editor zorizoza as a real window under Xvfb, driven with xdotool:
+// keys and accelerators into the text, mouse clicks on menus and dialog
+// buttons. State is read from the files it saves, its window properties
+// (xprop) and its widget dump (SIGUSR1: every widget with its state, text,
+// label and place on the screen). Screenshots go to test-artifacts.
+#include "request.h"
+
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace celvane::test;
+using std::chrono::milliseconds;
+
+namespace {
+
+void pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// One line of a widget dump: its path and its key=value fields.
+struct Item {
+    std::string path;
+    std::map<std::string, std::string> f;
+    bool has(const std::string &k) const { return f.count(k) != 0; }
+    std::string operator[](const std::string &k) const
+    {
+        auto i = f.find(k);
+        return i == f.end() ? "" : i->second;
+    }
+};
+
+struct Dump {
+    std::vector<Item> items;
+    std::map<std::string, std::string> state;
+    // The first widget whose path ends with `suffix`.
+    const Item &at(const std::string &suffix) const
+    {
+        for (auto &i : items)
+            if (i.path.size() >= suffix.size() && i.path.compare(i.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return i;
+        static Item none;
+        ADD_FAILURE() << "no widget " << suffix;
+        return none;
+    }
+    bool shown(const std::string &suffix) const { return at(suffix)["V"] == "1"; }
+};
+
+std::string unescape(const std::string &s)
+{
+    std::string r;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char c = s[++i];
+            r += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        } else {
+            r += s[i];
+        }
+    }
+    return r;
+}
+
+std::string artifact(const std::string &name)
+{
+    std::string dir = buildBase() + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    return dir + "/zorizoza-" + name + ".png";
+}
+
+// One editor on its own X server, with a private HOME for its pipe.
+class Editor {
+public:
+    TempDir home, work;
+    Xvfb x;
+    std::unique_ptr<Process> p;
+    int dumps = 0;
+    size_t offset_ = 0;
+    pid_t pid_ = 0;
+
+    // The editor's process, from its window.
+    pid_t editorPid()
+    {
+        if (!pid_) {
+            std::string v = prop("_NET_WM_PID");
+            size_t eq = v.find("= ");
+            pid_ = eq == std::string::npos ? 0 : pid_t(std::stol(v.substr(eq + 2)));
+        }
+        return pid_;
+    }
+
+    Editor() { chmod(home.path().c_str(), 0700); }
+
+    std::string pipe() const { return home.file(rivuv::kPipeName); }
+
+    Process::Options opts() const
+    {
+        Process::Options o;
+        o.env["HOME"] = home.path();
+        o.env["DISPLAY"] = x.display();
+        o.cwd = work.path();
+        return o;
+    }
+
+    // Starts the editor with `args` (or the whole command line `wrap` that
+    // runs it) and waits for its window and its pipe.
+    void start(std::vector<std::string> args, std::vector<std::string> wrap = {})
+    {
+        std::vector<std::string> argv = wrap;
+        if (argv.empty()) {
+            argv.push_back(program("zorizoza"));
+            argv.insert(argv.end(), args.begin(), args.end());
+        }
+        p = std::make_unique<Process>("zorizoza", argv, opts());
+        p->start();
+        ASSERT_TRUE(waitWindow()) << p->log();
+    }
+
+    bool waitWindow()
+    {
+        for (int i = 0; i < 500; i++) {
+            struct stat st;
+            if (lstat(pipe().c_str(), &st) == 0 && !run("xdotool search --onlyvisible --classname '^zorizoza$'").empty())
+                return true;
+            if (p && !p->running())
+                return false;
+            pause(20);
+        }
+        return false;
+    }
+
+    // Runs an X client against this display; answers its output.
+    std::string run(const std::string &cmd, int *status = nullptr) const
+    {
+        std::string full = "DISPLAY=" + x.display() + " " + cmd + " 2>/dev/null";
+        FILE *f = popen(full.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while (f && (n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        int st = f ? pclose(f) : -1;
+        if (status)
+            *status = st;
+        return out;
+    }
+
+    // The log from `offset_` on: dumps are large, so each is read once.
+    std::string fresh()
+    {
+        std::ifstream in(p->logPath(), std::ios::binary);
+        in.seekg(std::streamoff(offset_));
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    Dump dump()
+    {
+        int n = ++dumps;
+        std::string start = "--- widget dump " + std::to_string(n) + " ---\n";
+        std::string end = "--- end of widget dump " + std::to_string(n) + " ---\n";
+        kill(editorPid(), SIGUSR1);
+        std::string log;
+        for (int i = 0; i < 500; i++) {
+            log = fresh();
+            if (log.find(end) != std::string::npos)
+                break;
+            pause(10);
+        }
+        size_t a = log.find(start), b = log.find(end);
+        if (b != std::string::npos)
+            offset_ += b + end.size();
+        EXPECT_NE(b, std::string::npos) << "no dump";
+        Dump d;
+        if (a == std::string::npos || b == std::string::npos)
+            return d;
+        std::istringstream in(log.substr(a + start.size(), b - a - start.size()));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> parts;
+            size_t s = 0, t;
+            while ((t = line.find('\t', s)) != std::string::npos) {
+                parts.push_back(line.substr(s, t - s));
+                s = t + 1;
+            }
+            parts.push_back(line.substr(s));
+            Item it;
+            it.path = parts[0];
+            for (size_t i = 1; i < parts.size(); i++) {
+                size_t eq = parts[i].find('=');
+                if (eq != std::string::npos)
+                    it.f[parts[i].substr(0, eq)] = unescape(parts[i].substr(eq + 1));
+            }
+            if (it.path == "state")
+                d.state = it.f;
+            else
+                d.items.push_back(it);
+        }
+        return d;
+    }
+
+    // Waits until `check` holds on a fresh dump.
+    template <typename F>
+    Dump until(F check, const char *what)
+    {
+        Dump d;
+        for (int i = 0; i < 50; i++) {
+            d = dump();
+            if (check(d))
+                return d;
+            pause(100);
+        }
+        ADD_FAILURE() << "timed out waiting for " << what;
+        return d;
+    }
+
+    std::string text() { return dump().at("textSW/text")["T"]; }
+
+    void click(const std::string &suffix)
+    {
+        Dump d = until([&](const Dump &d) { return d.shown(suffix) || !d.at(suffix)["G"].empty(); }, suffix.c_str());
+        int x0, y0, w, h;
+        ASSERT_EQ(sscanf(d.at(suffix)["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4) << suffix;
+        // (--sync would wait for a motion that never comes when the
+        // pointer already stands there.)
+        run("xdotool mousemove " + std::to_string(x0 + w / 2) + " " + std::to_string(y0 + h / 2));
+        pause(60);
+        run("xdotool mousedown 1");
+        pause(40);
+        run("xdotool mouseup 1");
+        pause(150);
+    }
+
+    // Gives the keyboard to the shell (main window or dialog) holding `suffix`.
+    void focus(const std::string &shellSuffix = "")
+    {
+        std::string win;
+        if (shellSuffix.empty()) {
+            win = run("xdotool search --onlyvisible --classname '^zorizoza$'");
+            win = win.substr(0, win.find('\n'));
+        } else {
+            Dump d = until([&](const Dump &d) { return d.shown(shellSuffix); }, shellSuffix.c_str());
+            win = d.at(shellSuffix)["WIN"];
+        }
+        run("xdotool windowfocus --sync " + win);
+        pause(50);
+    }
+
+    void keys(const std::string &k)
+    {
+        run("xdotool key --delay 30 " + k);
+        pause(100);
+    }
+    // Types text; line ends are Return key presses, as from a keyboard.
+    void type(const std::string &t)
+    {
+        std::string q;
+        auto flush = [&] {
+            if (!q.empty())
+                run("xdotool type --delay 20 '" + q + "'");
+            q.clear();
+        };
+        for (char c : t) {
+            if (c == '\n') {
+                flush();
+                run("xdotool key Return");
+            } else {
+                q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            }
+        }
+        flush();
+        pause(100);
+    }
+
+    // Waits for `text` in what the editor printed since the last dump.
+    bool waitOutput(const std::string &text)
+    {
+        for (int i = 0; i < 200; i++) {
+            if (fresh().find(text) != std::string::npos)
+                return true;
+            pause(10);
+        }
+        return false;
+    }
+
+    void screenshot(const std::string &name) { EXPECT_TRUE(x.screenshot(artifact(name))); }
+
+    int exitStatus()
+    {
+        int st = p->wait(milliseconds(10000));
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+    std::string prop(const std::string &name)
+    {
+        std::string win = run("xdotool search --onlyvisible --classname '^zorizoza$'");
+        win = win.substr(0, win.find('\n'));
+        std::string out = run("xprop -id " + win + " " + name);
+        size_t q = out.find('"');
+        return q == std::string::npos ? out : out.substr(q + 1, out.rfind('"') - q - 1);
+    }
+};
+
+const char *const kMenuItems[] = {"New", "Open", "Close", "Save", "SaveAs", "Include", "Exit", "Undo", "Redo", "Cut",
+                                  "Copy", "Paste", "Clear", "Preferences", "Find", "FindA", "Replace", "GoTo",
+                                  "Match", "About"};
+
+TEST(ZorizozaWindow, StartsEmptyWithTheInitialSensitivity)
+{
+    Editor e;
+    e.start({});
+    Dump d = e.dump();
+    std::string sensitive;
+    for (auto *n : kMenuItems)
+        if (d.at(std::string("menu/") + n)["S"] == "1")
+            sensitive += std::string(n) + " ";
+    EXPECT_EQ(sensitive, "New Open SaveAs Exit Preferences Match About ");
+    EXPECT_EQ(d.at("textSW/text")["S"], "0");
+    EXPECT_EQ(d.items.size() > 100, true);
+    std::string labels;
+    for (auto &i : d.items)
+        if (i.path.find("message_form/message") != std::string::npos)
+            labels += i["L"] + "|";
+    EXPECT_EQ(labels, " Rivuv Version 1.20| Line:    1|");
+    e.screenshot("main-empty");
+}
+
+// Starts on a file at a line, the way the client starts the editor.
+TEST(ZorizozaWindow, OpensAFileAtALineAndMovesWithShiftAndMetaHome)
+{
+    Editor e;
+    std::string f = e.work.write("f.c", "a\nb\nc\nd\n");
+    e.start({f, "3"});
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["C"], "4");
+    EXPECT_EQ(d.at("message_form/message")["L"], " Opened:  " + f);
+    EXPECT_EQ(e.prop("WM_ICON_NAME"), "f.c");
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    EXPECT_EQ(e.prop("WM_NAME"), rivuv::windowTitle(host, f));
+    e.focus();
+    e.keys("shift+Home");
+    EXPECT_EQ(e.dump().at("textSW/text")["C"], "8");
+    e.keys("alt+Home");
+    EXPECT_EQ(e.dump().at("textSW/text")["C"], "0");
+    e.screenshot("main-file");
+}
+
+struct TypingCase {
+    const char *name;
+    std::vector<std::string> xrm;
+    const char *typed;
+    const char *saved;
+};
+
+const TypingCase kTyping[] = {
+    {"regular", {}, "if (x) {\nfoo();\n}\n", "if (x) {\nfoo();\n}\n"},
+    {"smart", {"Rivuv*indent: smart"}, "  a;\nb;\n\nc;", "  a;\n  b;\n  \n  c;\n"},
+    {"syntax_tabs", {"Rivuv*indent: syntax"}, "if (x) {\nfoo();\n}\n", "if (x) {\n\tfoo();\n}\n"},
+    {"syntax_brace0_spaces",
+     {"Rivuv*indent: syntax", "Rivuv*openBrace: 0", "Rivuv*leadingTabs: False", "Rivuv*spaces: 3"},
+     "if (x)\n{\nfoo();\n}\n", "if (x)\n{\n   foo();\n}\n"},
+    {"syntax_close1", {"Rivuv*indent: syntaxes", "Rivuv*closeBrace: 1"}, "if (x) {\nfoo();\n}\nz;",
+     "if (x) {\n\tfoo();\n\t}\nz;\n"},
+    {"syntax_switch", {"Rivuv*indent: syntax"}, "switch (x) {\ncase 1:\nbreak;\n}\n",
+     "switch (x) {\ncase 1:\n\tbreak;\n}\n"},
+    {"bad_indent_is_regular", {"Rivuv*indent: Syntax"}, "if (x) {\nfoo();", "if (x) {\nfoo();\n"},
+};
+
+void PrintTo(const TypingCase &c, std::ostream *os) { *os << c.name; }
+
+class ZorizozaTyping : public testing::TestWithParam<TypingCase> {};
+
+// Types C code in one indenting mode and brace style, saves, and compares
+// the file with the expected text.
+TEST_P(ZorizozaTyping, SavesTheIndentedText)
+{
+    const TypingCase &c = GetParam();
+    Editor e;
+    std::string f = e.work.write("t.c", "");
+    std::vector<std::string> args;
+    for (auto &r : c.xrm) {
+        args.push_back("-xrm");
+        args.push_back(r);
+    }
+    args.push_back(f);
+    e.start(args);
+    e.focus();
+    e.type(c.typed);
+    e.keys("ctrl+s");
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+    EXPECT_EQ(readFile(f), c.saved);
+    if (std::string(c.name).find("bad") == 0) {
+        EXPECT_NE(e.p->log().find("\"Syntax\""), std::string::npos) << e.p->log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZorizozaTyping, testing::ValuesIn(kTyping),
+                         [](const testing::TestParamInfo<TypingCase> &i) { return std::string(i.param.name); });
+
+TEST(ZorizozaWindow, UndoAndRedoRuns)
+{
+    Editor e;
+    std::string f = e.work.write("u.c", "");
+    e.start({f});
+    e.focus();
+    e.type("abc");
+    e.keys("ctrl+z");
+    EXPECT_EQ(e.text(), "");
+    e.keys("ctrl+shift+z");
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["T"], "abc");
+    EXPECT_EQ(d.at("textSW/text")["SEL"], "0,3");
+    EXPECT_EQ(d.at("menu/Redo")["S"], "0");
+    e.keys("End");   // typing would replace the selection
+    e.type("de");
+    e.keys("BackSpace BackSpace ctrl+z");
+    EXPECT_EQ(e.text(), "abc");
+    // Twenty entries hold nineteen changes.
+    for (int i = 0; i < 25; i++)
+        e.run("xdotool key x Left");
+    pause(200);
+    EXPECT_EQ(e.text().size(), 28u);
+    e.keys("--repeat 25 ctrl+z");
+    d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["T"].size(), 9u);
+    EXPECT_EQ(d.at("menu/Undo")["S"], "0");
+    EXPECT_EQ(d.at("menu/Redo")["S"], "1");
+    e.type("y");
+    EXPECT_EQ(e.dump().at("menu/Redo")["S"], "0");
+}
+
+TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
+{
+    Editor e;
+    std::string f = e.work.write("s.c", "int foo;\nint Foo;\nint bar;\n");
+    e.start({f});
+    e.focus();
+    e.keys("ctrl+f");
+    e.focus("Find_popup");
+    e.click("find_entry");
+    e.type("FOO");
+    e.click("find_case");
+    e.click("Find/OK");
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["SEL"], "4,7");
+    EXPECT_EQ(d.at("menu/FindA")["S"], "1");
+    e.screenshot("find");
+    e.click("Find/OK");
+    EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "13,16");
+    e.click("Find/OK");   // no more: bell, selection cleared
+    d = e.dump();
+    EXPECT_FALSE(d.at("textSW/text").has("SEL"));
+    EXPECT_NE(e.p->log().find('\a'), std::string::npos);
+
+    // Replace All from the top: every "int" becomes "long".
+    e.click("find_entry");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("int");
+    e.click("replace_entry");
+    e.type("long");
+    e.click("start_case");
+    e.click("Find/Cancel");
+    d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["T"], "long foo;\nlong Foo;\nlong bar;\n")
+        << d.at("find_entry")["T"] << "|" << d.at("replace_entry")["T"] << "|" << d.at("Find/Cancel")["S"];
+    EXPECT_EQ(d.at("start_case")["SET"], "0");
+
+    // A bad regular expression: its error on standard error, nothing replaced.
+    e.click("regular_exp");
+    e.click("find_entry");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("[a-");
+    e.click("start_case");
+    e.click("Find/Cancel");
+    EXPECT_TRUE(e.waitOutput("Unmatched [")) << e.fresh();
+    EXPECT_EQ(e.text(), "long foo;\nlong Foo;\nlong bar;\n");
+    e.click("buttonarea/Help");   // "RegExp": the find help
+    d = e.until([](const Dump &d) { return d.shown("find_help_popup"); }, "find help");
+    EXPECT_NE(d.at("find_help/help_textSW/help_text")["T"].find("Regular Expressions Quick Reference"), std::string::npos);
+    e.screenshot("find-help");
+    e.click("find_help/OK");
+    e.click("Find/Help");   // "Done"
+    EXPECT_FALSE(e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "find closes").shown("Find_popup"));
+}
+
+// The line label: the second label of the message form.
+std::string lineLabel(const Dump &d)
+{
+    int n = 0;
+    for (auto &i : d.items)
+        if (i.path.find("message_form/message") != std::string::npos && n++ == 1)
+            return i["L"];
+    return "";
+}
+
+TEST(ZorizozaWindow, GoToLineAndMatch)
+{
+    Editor e;
+    std::string f = e.work.write("g.c", "f(a(b))\nx\ny\n");
+    e.start({f});
+    e.focus();
+    e.keys("ctrl+j");
+    e.focus("GoTo_popup");
+    e.type("3\n");
+    Dump d = e.until([](const Dump &d) { return !d.shown("GoTo_popup"); }, "go to closes");
+    EXPECT_EQ(d.at("textSW/text")["C"], "10");
+    EXPECT_EQ(lineLabel(d), " Line:     3");
+    e.focus();
+    e.keys("alt+Home Right ctrl+m");
+    d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["SEL"], "1,7");
+    e.keys("End Left ctrl+m");   // on the last ")": the same range
+    EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "1,7");
+}
+
+TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
+{
+    Editor e;
+    std::string f = e.work.write("p.c", "");
+    e.start({f});
+    e.click("menu_bar/Edit");
+    e.click("editmenu/Preferences");
+    Dump d = e.until([](const Dump &d) { return d.shown("preferences_popup"); }, "preferences");
+    EXPECT_EQ(d.at("Open1")["S"], "0");   // brace styles only in syntax mode
+    EXPECT_EQ(d.at("spaces")["S"], "0");   // both tab choices are tabs (fallbacks)
+    e.click("Style_SY");
+    e.click("Lead_F");
+    d = e.dump();
+    EXPECT_EQ(d.at("Open1")["S"], "1");
+    EXPECT_EQ(d.at("Case_T")["S"], "1");
+    EXPECT_EQ(d.at("spaces")["S"], "1");
+    e.focus("preferences_popup");
+    e.click("spaces");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("8");
+    e.click("bufentr");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("50");
+    e.click("Open1");
+    e.screenshot("preferences");
+    e.click("preferences/Help");
+    d = e.until([](const Dump &d) { return d.shown("/help_popup"); }, "preferences help");
+    std::string help = d.at("/help/help_textSW/help_text")["T"];
+    EXPECT_EQ(help.substr(0, help.find("\n*****")),
+              "The following lines in your .Xdefaults file will set the selected preferences:\n\n"
+              "Rivuv*indent:          syntax\n"
+              "Rivuv*leadingTabs:     False\n"
+              "Rivuv*trailingTabs:    True\n"
+              "Rivuv*spaces:          8\n"
+              "Rivuv*openBrace:       0\n"
+              "Rivuv*closeBrace:      0\n"
+              "Rivuv*indentCase:      False\n"
+              "Rivuv*bufferEntries:   50\n");
+    e.screenshot("preferences-help");
+    e.click("/help/OK");
+    e.click("preferences/OK");
+    d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
+    EXPECT_EQ(d.state["spaces"], "8");
+    EXPECT_EQ(d.state["bufentr"], "50");
+    EXPECT_EQ(d.state["indent"], "2");
+    // Indenting now follows the new settings.
+    e.focus();
+    e.type("if (x)\n{\n");
+    EXPECT_EQ(e.text(), "if (x)\n{\n        ");
+
+    // Cancel puts the controls back and changes nothing.
+    e.click("menu_bar/Edit");
+    e.click("editmenu/Preferences");
+    e.click("Style_SM");
+    e.click("preferences/Cancel");
+    d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
+    EXPECT_EQ(d.state["indent"], "2");
+    EXPECT_EQ(d.at("Style_SY")["SET"], "1");
+    EXPECT_EQ(d.at("Style_SM")["SET"], "0");
+
+    // Out-of-range values are corrected, with a warning.
+    e.click("menu_bar/Edit");
+    e.click("editmenu/Preferences");
+    e.focus("preferences_popup");
+    e.click("spaces");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("0");
+    e.click("bufentr");
+    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.type("1");
+    e.click("preferences/OK");
+    d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
+    EXPECT_EQ(d.state["spaces"], "1");
+    EXPECT_EQ(d.state["bufentr"], "2");
+    EXPECT_NE(d.at("message_form/message")["L"].find("Warning"), std::string::npos);
+}
+
+// Each signal's dialog comes from the event loop; its Exit ends the editor
+// with status 1 and removes the pipe.
+TEST(ZorizozaWindow, SignalsShowTheirDialogsThenExit)
+{
+    struct {
+        int sig;
+        const char *dialog;
+        const char *message;
+    } cases[] = {
+        {SIGINT, "sigint_dialog", "Rivuv has received a Interupt Signal (^C)\nThe application will now exit."},
+        {SIGTERM, "sigterm_dialog", "Rivuv has received a Termination Signal\nThe application will now exit.\n\n"},
+        {SIGSEGV, "sigsegv_dialog",
+         "Rivuv has received a Segmentation Violation Signal\nThe application will now exit.\n\nDump Core?"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        Editor e;
+        e.start({});
+        e.p->signal(c.sig);
+        std::string popup = std::string(c.dialog) + "_popup";
+        Dump d = e.until([&](const Dump &d) { return d.shown(popup); }, c.dialog);
+        EXPECT_EQ(d.at(std::string(c.dialog) + "_popup/" + c.dialog)["MSG"], c.message);
+        e.screenshot(c.dialog);
+        e.click(std::string(c.dialog) + "/OK");
+        EXPECT_EQ(e.exitStatus(), 1);
+        EXPECT_NE(access(e.pipe().c_str(), F_OK), 0);
+    }
+}
+
+// Sends the window manager's close to the main window.
+void wmDelete(Editor &e)
+{
+    Display *dpy = XOpenDisplay(e.x.display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::string w = e.run("xdotool search --onlyvisible --classname '^zorizoza$'");
+    Window win = std::stoul(w.substr(0, w.find('\n')));
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, win, False, NoEventMask, &ev);
+    XCloseDisplay(dpy);
+}
+
+TEST(ZorizozaWindow, WindowManagerCloseIsExit)
+{
+    Editor a;
+    a.start({});
+    wmDelete(a);
+    EXPECT_EQ(a.exitStatus(), 0);
+    EXPECT_NE(access(a.pipe().c_str(), F_OK), 0);
+
+    Editor b;
+    std::string f = b.work.write("m.c", "x\n");
+    b.start({f});
+    b.focus();
+    b.type("y");
+    wmDelete(b);
+    b.until([](const Dump &d) { return d.shown("exit_warning_popup"); }, "exit warning");
+    b.screenshot("exit-warning");
+    b.click("exit_warning/Apply");   // Discard
+    EXPECT_EQ(b.exitStatus(), 0);
+    EXPECT_EQ(readFile(f), "x\n");
+}
+
+// A save that cannot write everything keeps the original byte for byte,
+// leaves no temporary behind and keeps the text modified.
+TEST(ZorizozaWindow, FailedSaveKeepsTheOriginal)
+{
+    Editor e;
+    std::string original(150, 'o');
+    original += "\n";
+    std::string f = e.work.write("big.c", original);
+    // Only the editor gets the limit; its output reaches the log through a pipe.
+    e.start({}, {"/bin/sh", "-c", "/usr/bin/prlimit --fsize=100 \"$0\" \"$1\" 2>&1 | cat", program("zorizoza"), f});
+    e.focus();
+    e.type("z");
+    e.keys("ctrl+s");
+    Dump d = e.dump();
+    EXPECT_EQ(readFile(f), original);
+    EXPECT_EQ(d.state["saved"], "0");
+    EXPECT_NE(d.at("message_form/message")["L"].find("unable to write"), std::string::npos)
+        << d.at("message_form/message")["L"];
+    EXPECT_EQ(d.at("menu/Save")["S"], "1");
+    std::string ls = e.run("ls -a " + e.work.path());
+    EXPECT_EQ(ls.find("tv"), std::string::npos) << ls;
+}
+
+TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
+{
+    Editor e;
+    std::string f = e.work.write("dos.c", "a\r\nb\rc\r\n");
+    e.start({f});
+    EXPECT_EQ(e.text(), "a\nb\nc\n");
+    e.focus();
+    e.type("d");   // at the start
+    e.keys("ctrl+s");
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+    EXPECT_EQ(readFile(f), "da\nb\nc\n");
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+}  // namespace
