@@ -34,10 +34,7 @@ void hierarchyDestroy(const char *name)
 
 static HierarchyRecord *recordArg(Tcl_Interp *interp, const char *name)
 {
-    auto *r = static_cast<HierarchyRecord *>(hierarchies.find(name));
-    if (!r)
-        Tcl_SetResult(interp, (char *)"hierarchy not found", TCL_STATIC);
-    return r;
+    return static_cast<HierarchyRecord *>(hierarchies.findOr(interp, name, "hierarchy not found"));
 }
 
 int hierarchyCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)

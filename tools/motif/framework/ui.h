@@ -36,6 +36,8 @@ public:
 
     void add(const char *name, void *value);   // first in the list
     void *find(const char *name) const;        // most recently added of that name
+    // find(), or none with `message` as the interpreter's result.
+    void *findOr(Tcl_Interp *interp, const char *name, const char *message) const;
     void *remove(const char *name);
     void tclAppendList(Tcl_Interp *interp) const;
 

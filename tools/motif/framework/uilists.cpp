@@ -48,6 +48,14 @@ void *NamedList::find(const char *name) const
     return nullptr;
 }
 
+void *NamedList::findOr(Tcl_Interp *interp, const char *name, const char *message) const
+{
+    void *v = find(name);
+    if (!v)
+        Tcl_SetResult(interp, const_cast<char *>(message), TCL_STATIC);
+    return v;
+}
+
 void *NamedList::remove(const char *name)
 {
     for (Entry *e = head_; e; e = e->next) {
@@ -110,10 +118,7 @@ int listBoxRegister(const char *name, Widget list, const char *script)
 
 static ListBox *listBoxArg(Tcl_Interp *interp, const char *name)
 {
-    auto *lb = static_cast<ListBox *>(listBoxes.find(name));
-    if (!lb)
-        Tcl_SetResult(interp, (char *)"list box not found", TCL_STATIC);
-    return lb;
+    return static_cast<ListBox *>(listBoxes.findOr(interp, name, "list box not found"));
 }
 
 static XmString xmstr(const char *s) { return XmStringCreateLocalized(const_cast<char *>(s)); }
@@ -445,10 +450,7 @@ int chartRegister(const char *name, Widget parent, int scale, const char *valueF
 
 static Chart *chartArg(Tcl_Interp *interp, const char *name)
 {
-    auto *c = static_cast<Chart *>(charts.find(name));
-    if (!c)
-        Tcl_SetResult(interp, (char *)"chart not found", TCL_STATIC);
-    return c;
+    return static_cast<Chart *>(charts.findOr(interp, name, "chart not found"));
 }
 
 int chartSetQuantitiesCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)

@@ -15,6 +15,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Separator.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -457,7 +458,11 @@ void dropTransferSetup(Widget w, XtPointer clientData, DROP_DELIVER deliver)
     n++;
     XtSetArg(args[n], XmNdropProc, dropProc);
     n++;
-    XmDropSiteRegister(w, args, Cardinal(n));
+    // Text widgets are drop sites of their own already: take theirs over.
+    if (XmIsText(w) || XmIsTextField(w))
+        XmDropSiteUpdate(w, args, Cardinal(n));
+    else
+        XmDropSiteRegister(w, args, Cardinal(n));
 }
 
 static void standardDrop(Widget, XtPointer data, const std::string &text, int, int)
@@ -715,10 +720,7 @@ int textWindowCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **a
 
 static TextWindow *textWindowArg(Tcl_Interp *interp, const char *name)
 {
-    auto *t = static_cast<TextWindow *>(textWindows.find(name));
-    if (!t)
-        Tcl_SetResult(interp, (char *)"text window not found", TCL_STATIC);
-    return t;
+    return static_cast<TextWindow *>(textWindows.findOr(interp, name, "text window not found"));
 }
 
 int textWindowSetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)

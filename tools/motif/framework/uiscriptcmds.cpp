@@ -198,15 +198,17 @@ static bool windowAttributes(Display *d, Window w, XWindowAttributes *a)
     return ok != 0;
 }
 
-static bool windowIdArg(Tcl_Interp *interp, const char *text, Window *w)
+// The window named by a command's argument and its attributes; false
+// with "request failed" when they cannot be read.
+static bool windowArg(Tcl_Interp *interp, const char *text, Window *w, XWindowAttributes *a)
 {
     char *end;
     unsigned long v = strtoul(text, &end, 0);
-    if (!*text || *end) {
+    *w = v;
+    if (!*text || *end || !windowAttributes(motifUserInterface.display(), v, a)) {
         Tcl_SetResult(interp, (char *)"request failed", TCL_STATIC);
         return false;
     }
-    *w = v;
     return true;
 }
 
@@ -214,13 +216,10 @@ int wsWindowIconicCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
 {
     if (argc != 2)
         return tclUsage(interp, "usage: wsWindowIconic windowId");
-    Display *d = motifUserInterface.display();
     Window w;
     XWindowAttributes a;
-    if (!windowIdArg(interp, argv[1], &w))
+    if (!windowArg(interp, argv[1], &w, &a))
         return TCL_ERROR;
-    if (!windowAttributes(d, w, &a))
-        return tclUsage(interp, "request failed");
     Tcl_SetResult(interp, (char *)(a.map_state == IsViewable ? "0" : "1"), TCL_STATIC);
     return TCL_OK;
 }
@@ -232,10 +231,8 @@ int wsWindowGeomCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     Display *d = motifUserInterface.display();
     Window w;
     XWindowAttributes a;
-    if (!windowIdArg(interp, argv[1], &w))
+    if (!windowArg(interp, argv[1], &w, &a))
         return TCL_ERROR;
-    if (!windowAttributes(d, w, &a))
-        return tclUsage(interp, "request failed");
     Window root = a.root, child;
     int x, y;
     XTranslateCoordinates(d, w, root, -a.border_width, -a.border_width, &x, &y, &child);

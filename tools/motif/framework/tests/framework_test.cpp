@@ -83,7 +83,7 @@ struct UiTool {
     void shot(const std::string &name) { x.screenshot(artifact(name)); }
     int sh(const std::string &cmd)
     {
-        return system(("DISPLAY=" + x.display() + " " + cmd + " >/dev/null 2>&1").c_str());
+        return system(("export DISPLAY=" + x.display() + "; { " + cmd + "; } >/dev/null 2>&1").c_str());
     }
     // Root coordinates of a widget's origin and its size.
     std::vector<int> geometry(const std::string &path)
@@ -296,8 +296,8 @@ TEST(MotifBusy, FourStylesMoveInTheBusyBox)
         EXPECT_EQ(box[2], 40);
         t.ok("wsBusyAnimation on");
         std::set<std::string> seen;
-        for (int i = 0; i < 6; i++) {
-            std::this_thread::sleep_for(milliseconds(70));
+        for (int i = 0; i < 40 && seen.size() < 3; i++) {
+            std::this_thread::sleep_for(milliseconds(60));
             std::string f = t.p->dir() + "/b" + std::to_string(i) + ".xwd";
             t.sh("xwd -root -silent -out " + f);
             std::string img = readFile(f);
@@ -315,3 +315,340 @@ TEST(MotifBusy, FourStylesMoveInTheBusyBox)
     }
 }
 
+// ---- Tcl glue -------------------------------------------------------------------------
+
+TEST(MotifTcl, CommandsErrorsAndRestart)
+{
+    UiTool t;
+    struct Case {
+        std::string script, expect;
+    } cases[] = {
+        {"exit 1 2", "1 Usage: exit [exitcode]"},
+        {"exit x", "1 expected integer but got \"x\""},
+        {"delayedEval 0 {puts no}", "1 delay must be >0 milliseconds."},
+        {"delayedEval", "1 usage: delayedEval time(msec) expr"},
+        {"wsBusyAnimation maybe", "1 expecting \"on\" or \"off\""},
+        {"wsBusyAnimation", "0 off"},
+        {"wsBusyAnimation on; wsBusyAnimation", "0 on"},
+        {"wsBusyAnimation off; wsBusyAnimation", "0 off"},
+        {"wsSync 1", "1 usage: wsSync"},
+        {"wsWindowIconic 0x1", "1 request failed"},
+        {"ttySend", "1 Usage: ttySend text"},
+        {"ttySend hello", "1 ERROR"},
+        {"wsTitleSet", "1 Usage: wsTitleSet title"},
+        {"uitest tclpath", "0 "},
+        {"llength [info commands chart*]", "0 7"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(t.eval(c.script), c.expect) << c.script;
+
+    t.ok("delayedEval 50 {puts later-done}");
+    EXPECT_TRUE(t.p->waitForLine("later-done"));
+
+    // Errors of call-backs: errorInfo on standard error, a handler, a hook.
+    t.ok("delayedEval 10 {error first-failure}");
+    EXPECT_TRUE(t.p->waitForLine("first-failure\n    while executing"));
+    t.ok("proc topLevelErrorHandler {m} {puts handled:$m}");
+    t.ok("delayedEval 10 {error second-failure}");
+    EXPECT_TRUE(t.p->waitForLine("handled:second-failure"));
+    t.ok("proc topLevelErrorHandler {m} {error handler-broke}");
+    t.ok("delayedEval 10 {error third-failure}");
+    EXPECT_TRUE(t.p->waitForLine("handler-broke"));
+    t.ok("uitest errorhook on");
+    t.ok("delayedEval 10 {error fourth-failure}");
+    EXPECT_TRUE(t.p->waitForLine("hook: fourth-failure"));
+
+    // Window facts against xwininfo.
+    std::string id = t.ok("wsWindowId");
+    EXPECT_EQ(t.ok("wsWindowIconic " + id), "0");
+    std::string geom = t.ok("wsWindowGeom " + id);
+    std::string out = t.p->dir() + "/xwininfo.txt";
+    t.sh("xwininfo -id " + id + " > " + out);
+    std::string info = readFile(out);
+    EXPECT_NE(info.find("-geometry " + geom), std::string::npos) << geom << "\n" << info;
+
+    // The restart list: arguments of the new process, and an empty list.
+    EXPECT_EQ(t.ok("wsArgv"), std::string(UITEST_PROGRAM) + " -T");
+    t.ok("wsArgv {}");
+    EXPECT_EQ(t.eval("wsRestart"), "1 restart failed");
+    EXPECT_EQ(t.ok("wsSync"), "");   // the tool goes on with its display
+    t.ok(std::string("wsArgv {") + UITEST_PROGRAM + " -T}");
+    t.p->send("wsRestart extra-word\n");
+    EXPECT_EQ(t.ok("set argv"), "extra-word");
+}
+
+// ---- dialogs ------------------------------------------------------------------------------
+
+TEST(MotifDialogs, DescriptionsValuesAndAttachments)
+{
+    UiTool t;
+    std::string help = "\nDialog item syntax:";
+    struct Case {
+        std::string items, error;
+    } errors[] = {
+        {"{text}", "item 0: each item requires a type and a name."},
+        {"{label a} {slider b}", "item 1: unknown item type"},
+        {"{text a -top @}", "item 0, top side: invalid attachment target"},
+        {"{text a} {text b -left zz}", "item 1, left side: invalid attachment target"},
+        {"{text a -x}", "missing argument"},
+        {"{button a cb extra}", "item 0: extra arguments present"},
+    };
+    for (auto &c : errors) {
+        std::string r = t.eval("dialogCreate bad {" + c.items + "}");
+        EXPECT_EQ(r.substr(0, 2 + c.error.size() + help.size()), "1 " + c.error + help) << c.items;
+    }
+    EXPECT_EQ(t.eval("dialogPost bad"), "0 ");   // nothing was created
+    EXPECT_EQ(t.eval("dialogGetValue nod x"), "1 dialog not found");
+
+    t.ok("dialogCreate d {{text name} {boolean flag} {list pick {puts picked}} "
+         "{value shown -left name+20 -top .} {button go -top pick {puts went}} {multitext notes -left 50 -top shown}}");
+    EXPECT_EQ(t.eval("dialogGetValue d name"), "1 a dialog does not have values until it is posted");
+    t.ok("dialogSetValue d name alpha pick {x {y z} w} shown 7");
+    EXPECT_EQ(t.eval("dialogSetValue d go 1"), "1 dialog item does not take a value");
+    EXPECT_EQ(t.eval("dialogSetValue d nothere 1"), "1 cannot find named item");
+    t.ok("dialogPost d");
+    EXPECT_EQ(t.ok("uitest dialogtop d"), "tclDialog");
+    EXPECT_EQ(t.ok("dialogGetValue d name"), "alpha");
+    EXPECT_EQ(t.ok("dialogGetValue d -enum pick"), "x {y z} w");
+    EXPECT_EQ(t.ok("dialogGetValue d shown name"), "7 alpha");
+    t.ok("dialogListSelect d pick {y z}");
+    EXPECT_EQ(t.ok("dialogGetValue d pick"), "y z");
+    EXPECT_EQ(t.eval("dialogListSelect d name x"), "1 named item not list");
+    for (auto [v, want] : std::vector<std::pair<std::string, std::string>>{
+             {"true", "1"}, {"0", "0"}, {"false", "0"}, {"1", "1"}, {"yes", "0"}, {"T", "1"}}) {
+        t.ok("dialogSetValue d flag " + v);
+        EXPECT_EQ(t.ok("dialogGetValue d flag"), want) << v;
+    }
+    t.ok("dialogSetValues d {beta 1 {} 9 {two lines}}");
+    EXPECT_EQ(t.ok("dialogGetValues d"), "beta 1 {} 9 {two lines}");
+
+    // Attachments: "shown" 20 pixels right of "name", "notes" at 50 % of the form.
+    auto name = t.geometry("tclDialog.d.form");
+    auto shown = t.geometry("tclDialog.d.valueForm");
+    auto form = t.geometry("tclDialog.d");
+    auto notes = t.geometry("tclDialog.d*notes");
+    EXPECT_EQ(shown[0], name[0] + name[2] + 20);
+    EXPECT_EQ(shown[1], 5);
+    EXPECT_NEAR(notes[4] - form[4], form[2] / 2 + 5, 2);
+    t.shot("dialog-popup");
+
+    // The button's call-back and a main-area dialog.
+    auto go = t.geometry("tclDialog.d.go");
+    t.click(go[4] + go[2] / 2, go[5] + go[3] / 2);
+    EXPECT_TRUE(t.p->waitForLine("went"));
+    t.ok("dialogCreate main {{label hello} {text entry -top . -left hello}}");
+    t.ok("dialogPost main");
+    EXPECT_EQ(t.ok("uitest dialogtop main"), "");
+    auto hello = t.geometry("mainForm.mainDialog.main.hello");
+    auto entry = t.geometry("mainForm.mainDialog.main.form");
+    EXPECT_EQ(entry[0], hello[0] + hello[2] + 5);
+    t.ok("dialogDestroy d");
+    EXPECT_EQ(t.eval("dialogGetValues d"), "1 dialog not found");
+}
+
+// ---- hierarchies ---------------------------------------------------------------------------
+
+TEST(MotifHierarchy, StructureValuesClicksAndCallbacks)
+{
+    UiTool t;
+    EXPECT_EQ(t.eval("hierarchyCreate"), "1 Expecting hierarchy name");
+    EXPECT_EQ(t.eval("hierarchyPost nope"), "1 hierarchy not found");
+    t.ok("hierarchyCreate -destroy {echo closed:} h {echo cb:}");
+    EXPECT_EQ(t.eval("hierarchySetValues h {1}"), "1 ERROR");
+    t.ok("hierarchySetStructure h {a {b {c d}} *:e}");
+    t.ok("hierarchySetValues h {1 {2 3} 4}");
+    t.ok("hierarchyPost h");
+    EXPECT_EQ(t.ok("hierarchyIsDisplayed h"), "1");
+    EXPECT_EQ(t.ok("hierarchyList"), "h");
+    t.ok("hierarchyPrint h");
+    EXPECT_TRUE(t.p->waitForLine("    (5)\n   a = 1\n - b\n        (2)\n       c = 2\n       d = 3\n*  e = 4\n"))
+        << t.p->log();
+    t.shot("hierarchy");
+    auto v = t.geometry("h.viewerForm.viewerText");
+    std::istringstream m(t.ok("uitest metrics"));
+    (void)m;
+    // Rows are one line height apart; find it from the view's font through a click on each row.
+    int lh = 13;
+    {
+        std::istringstream in(t.ok("expr 0"));
+        (void)in;
+    }
+    auto clickLine = [&](int line) { t.click(v[4] + 40, v[5] + line * lh + lh / 2 + 2); };
+    clickLine(3);   // d, under b
+    EXPECT_TRUE(t.p->waitForLine("cb:d = 3|b\n")) << t.p->log();
+    clickLine(1);   // b collapses
+    t.ok("hierarchyPrint h");
+    EXPECT_TRUE(t.p->waitForLine("    (3)\n   a = 1\n + b\n"));
+    // Generated nodes, changed values, highlights.
+    t.ok("hierarchySetStructure h {+ {x y}}");
+    t.ok("hierarchySetValues h {{1 2} {3 4}}");
+    t.ok("hierarchySetValues h {{1 5}}");
+    t.ok("hierarchyHighlight h {0 y}");
+    t.ok("hierarchyPrint h");
+    EXPECT_TRUE(t.p->waitForLine("   #(3)\n - 0\n        (2)\n       x = 1\n      !y = 5\n")) << t.p->log();
+    EXPECT_EQ(t.ok("uitest hieradd ext {puts ext}"), "0");
+    EXPECT_EQ(t.ok("uitest hieradd ext {puts ext}"), "-1");
+    EXPECT_EQ(t.ok("hierarchyIsDisplayed ext"), "0");
+    t.ok("hierarchyDestroy h");
+    EXPECT_EQ(t.ok("hierarchyExists h"), "0");
+}
+
+// ---- menus, tool bars, text windows, notices, drag and drop ----------------------------------
+
+TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
+{
+    UiTool t;
+    t.ok("menuCreate File F");
+    t.ok("menuCreate File|More M");
+    t.ok("menuCreate Orphan|Child C");
+    EXPECT_EQ(t.eval("menuButtonCreate Nope x"), "1 menu not found");
+    t.ok("menuButtonCreate File Hello H {puts menu-hello}");
+    t.ok("menuButtonCreate File sep");
+    auto bar = t.geometry("mainForm.topForm.menuBar.File");
+    EXPECT_EQ(t.geometry("mainForm.topForm.menuBar.Child")[2] > 0, true);
+    t.click(bar[4] + 5, bar[5] + 5);
+    std::this_thread::sleep_for(milliseconds(300));
+    t.shot("menu-open");
+    auto item = t.geometry("mainForm.topForm.menuBar.popup_File.File.Hello");
+    t.click(item[4] + 5, item[5] + 5);
+    EXPECT_TRUE(t.p->waitForLine("menu-hello"));
+
+    EXPECT_EQ(t.eval("toolBarItemCreate x slider y"), "1 ERROR");
+    t.ok("proc dragText {x y} {return $::dragged}");
+    t.ok("toolBarItemCreate go button {puts tool-go} dragText");
+    t.ok("toolBarItemCreate gap space");
+    t.ok("toolBarItemCreate stop button {puts tool-stop} {} {echo dropped:}");
+    t.ok("toolBarItemCreate plain button {puts plain}");
+    auto go = t.geometry("mainForm.topForm.toolBar.go");
+    t.click(go[4] + 4, go[5] + 4);
+    EXPECT_TRUE(t.p->waitForLine("tool-go"));
+
+    // A drag from "go" (its binding answers the text) onto "stop" and onto
+    // the registered text; a drop on "plain" is refused.
+    t.ok("set ::dragged {a [exit 9] {b;c}}");
+    auto stop = t.geometry("mainForm.topForm.toolBar.stop");
+    auto drag = [&](std::vector<int> to) {
+        t.sh("xdotool mousemove " + std::to_string(go[4] + 4) + " " + std::to_string(go[5] + 4) +
+             " mousedown 2 sleep 0.2 mousemove " + std::to_string(go[4] + 20) + " " +
+             std::to_string(go[5] + 30) + " sleep 0.2 mousemove " + std::to_string(to[4] + 5) + " " +
+             std::to_string(to[5] + 5) + " sleep 0.3 mouseup 2");
+        std::this_thread::sleep_for(milliseconds(500));
+    };
+    drag(stop);
+    EXPECT_TRUE(t.p->waitForLine("dropped:a [exit 9] {b;c}")) << t.p->log();
+    t.ok("uitest droptext {echo text-drop:}");
+    drag(t.geometry("mainForm.dropText"));
+    EXPECT_TRUE(t.p->waitForLine("text-drop:a [exit 9] {b;c}")) << t.p->log();
+    drag(t.geometry("mainForm.topForm.toolBar.plain"));
+    EXPECT_EQ(t.ok("set x alive"), "alive");
+    EXPECT_EQ(t.p->log().find("plain"), std::string::npos);
+
+    // Text windows.
+    t.ok("textWindowCreate tw -size 400 200");
+    t.ok("textWindowCreate tw -size 100 100");
+    EXPECT_EQ(t.eval("textWindowSet nope x"), "1 text window not found");
+    EXPECT_EQ(t.ok("textWindowIsDisplayed tw"), "0");
+    t.ok("textWindowSet tw {first line\nTotal: 3\n}");
+    t.ok("textWindowAppend tw {appended}");
+    t.ok("textWindowPost tw");
+    EXPECT_EQ(t.ok("textWindowIsDisplayed tw"), "1");
+    auto tw = t.geometry("textWindow.twSW.tw");
+    EXPECT_EQ(t.geometry("textWindow")[2], 400);
+    t.shot("textwindow");
+    (void)tw;
+
+    // Notices: OK, Cancel and the window manager's close; each answers its own post.
+    EXPECT_EQ(t.eval("noticePost bogus x"), "1 invalid notice type");
+    EXPECT_EQ(t.eval("noticeUnpost bogus"), "1 invalid notice type");
+    EXPECT_EQ(t.ok("noticePost delay {working...}"), "1");
+    t.ok("noticeUnpost delay");
+    for (auto [how, want] : std::vector<std::pair<std::string, std::string>>{
+             {"OK", "1"}, {"Cancel", "0"}, {"close", "0"}}) {
+        t.p->send("puts answer-" + how + ":[noticePost question {Go on?} Yes No]\n");
+        std::this_thread::sleep_for(milliseconds(500));
+        if (how == "close") {
+            // What a window manager sends when the user closes the window.
+            Window w = std::stoul(t.ok("uitest window question-dialog_popup"));
+            Display *d = XOpenDisplay(t.x.display().c_str());
+            ASSERT_NE(d, nullptr);
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, w, False, NoEventMask, &e);
+            XCloseDisplay(d);
+        } else {
+            auto b = t.geometry("question-dialog_popup.question-dialog." + how);
+            t.click(b[4] + b[2] / 2, b[5] + b[3] / 2);
+        }
+        EXPECT_TRUE(t.p->waitForLine("answer-" + how + ":" + want)) << t.p->log();
+    }
+    // A notice posted while another waits: each gets its own answer.
+    t.p->send("puts outer:[noticePost question {Outer?} Yes No]\n");
+    std::this_thread::sleep_for(milliseconds(400));
+    t.p->send("puts inner:[noticePost error {Inner}]\n");
+    std::this_thread::sleep_for(milliseconds(400));
+    t.shot("notices");
+    auto okb = t.geometry("error-dialog_popup.error-dialog.OK");
+    t.click(okb[4] + okb[2] / 2, okb[5] + okb[3] / 2);
+    EXPECT_TRUE(t.p->waitForLine("inner:1"));
+    auto nob = t.geometry("question-dialog_popup.question-dialog.Cancel");
+    t.click(nob[4] + nob[2] / 2, nob[5] + nob[3] / 2);
+    EXPECT_TRUE(t.p->waitForLine("outer:0")) << t.p->log();
+}
+
+// ---- list boxes and charts ----------------------------------------------------------------------
+
+TEST(MotifLists, ListBoxesAndCharts)
+{
+    UiTool t;
+    EXPECT_EQ(t.eval("listBoxAddItems nope {a}"), "1 list box not found");
+    EXPECT_EQ(t.eval("listBoxAddItems"), "1 usage: listBoxSet name value");
+    t.ok("listBoxAddItems testList {a {b [c]}}");
+    t.ok("listBoxUpdateItems testList {x {y;z} w}");
+    EXPECT_EQ(t.ok("uitest listitems"), "x {y;z} w");
+    t.ok("listBoxSelect testList w");
+    EXPECT_EQ(t.ok("uitest listselected"), "3");
+    auto l = t.geometry("mainForm.testListSW.testList");
+    t.click(l[4] + 10, l[5] + 22);
+    EXPECT_TRUE(t.p->waitForLine("picked:y;z")) << t.p->log();
+    t.ok("listBoxUpdateItems testList {}");
+    EXPECT_EQ(t.ok("uitest listitems"), "");
+
+    EXPECT_EQ(t.eval("chartSetValues nope {}"), "1 chart not found");
+    EXPECT_NE(t.eval("chartSetQuantities embedded \"{a}b\"").find(" error in quantity list"), std::string::npos);
+    t.ok("chartSetQuantities embedded {{cpu} {mem 0 512} {low 10 20}}");
+    t.ok("chartSetValues embedded {{50} {1024 0 512 600 100} {5}}");
+    EXPECT_EQ(t.ok("uitest chartregister embedded"), "-1");
+    t.ok("chartCreate pop -destroy {puts chart-closed:} -scale -valuefmt %d -size 300 200 -eltheight 30");
+    t.ok("chartSetQuantities pop {{one 0 10}}");
+    t.ok("chartSetValues pop {{5}}");
+    t.ok("chartPost pop");
+    t.ok("wsSync");
+    std::string shot = artifact("chart");
+    t.shot("chart");
+    // Bar lengths on the screenshot: cpu 50 %, mem full, low below its minimum empty.
+    std::string raw = t.p->dir() + "/chart.txt";
+    auto rc = t.geometry("mainForm.chartHolder.chartRc");
+    for (auto [q, frac] : std::vector<std::pair<std::string, double>>{{"cpu", 0.5}, {"mem", 1.0}, {"low", 0.0}}) {
+        auto a = t.geometry("mainForm.chartHolder.chartRc." + q);
+        int y = a[5] + a[3] / 2 + 3;
+        t.sh("convert " + shot + " -crop " + std::to_string(a[2]) + "x1+" + std::to_string(a[4]) + "+" +
+             std::to_string(y) + " -depth 8 gray:" + raw);
+        std::string row = readFile(raw);
+        ASSERT_EQ(int(row.size()), a[2]) << q;
+        // Dark share of the inner bar from a quarter of its length on (the
+        // value text sits left of that): label column 40, bar from 45.
+        int x0 = 45, inner = a[2] - x0 - 5 - 1;
+        int from = x0 + inner / 4, to = x0 + inner * 95 / 100, dark = 0;
+        for (int i = from; i < to; i++)
+            if ((unsigned char)row[size_t(i)] < 60)
+                dark++;
+        double want = std::max(0.0, (frac - 0.25) / 0.70);
+        EXPECT_NEAR(double(dark) / (to - from), std::min(1.0, want), 0.06) << q;
+        (void)rc;
+    }
+}

@@ -132,6 +132,11 @@ int uitestCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         if (!w)
             return tclUsage(interp, "no such widget");
         r = geometryOf(w);
+    } else if (what == "window" && argc == 3) {
+        Widget w = XtNameToWidget(ui.topLevel(), argv[2]);
+        if (!w)
+            return tclUsage(interp, "no such widget");
+        r = std::to_string(XtWindow(w));
     } else if (what == "listitems") {
         XmStringTable items = nullptr;
         int n = 0;
@@ -243,7 +248,7 @@ void MotifUserInterface::build()
                   XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, vf, XmNrightAttachment,
                   XmATTACH_FORM, XmNwidth, 200, nullptr);
     XtManageChild(listWidget);
-    listBoxRegister("testList", listWidget, "puts picked:");
+    listBoxRegister("testList", listWidget, "echo picked:");
     chartHolder = XtVaCreateManagedWidget("chartHolder", xmFormWidgetClass, mainForm,
                                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                                           XtParent(listWidget), XmNleftAttachment, XmATTACH_WIDGET,
@@ -270,6 +275,8 @@ void appMain()
     ui.build();
     ui.tclCreateCommand("uitest", uitestCmd, nullptr, nullptr);
     ui.tclSetVar("uitestArg", arg ? arg : "", TCL_GLOBAL_ONLY);
+    // Scripts that get data appended: "echo tag" prints the tag and the words.
+    Tcl_Eval(ui.interp(), "proc echo {tag args} {puts $tag[join $args |]; flush stdout}");
     ui.tclReadStartupFiles();
     ui.launch();
 }
