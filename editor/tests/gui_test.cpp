@@ -124,13 +124,15 @@ public:
         ASSERT_TRUE(waitWindow()) << p->log();
     }
 
-    bool waitWindow()
+    // (`watch`: give up when the started process ends; not so when it
+    // only starts the editor.)
+    bool waitWindow(bool watch = true)
     {
         for (int i = 0; i < 500; i++) {
             struct stat st;
             if (lstat(pipe().c_str(), &st) == 0 && !run("xdotool search --onlyvisible --classname '^zorizoza$'").empty())
                 return true;
-            if (p && !p->running())
+            if (watch && p && !p->running())
                 return false;
             pause(20);
         }
@@ -705,6 +707,157 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     struct stat st;
     ASSERT_EQ(stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// The client as the navigator runs it, against this editor's HOME.
+int runClient(Editor &e, std::vector<std::string> args)
+{
+    args.insert(args.begin(), program("zivovodoz"));
+    Process c("zivovodoz", args, e.opts());
+    c.start();
+    int st = c.wait(milliseconds(10000));
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string lines(int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; i++)
+        s += "line " + std::to_string(i) + "\n";
+    return s;
+}
+
+TEST(ZorizozaPipe, ClientOpensAFileAtALineInTheRunningEditor)
+{
+    Editor e;
+    std::string f = e.work.write("f.c", "int f;\n");
+    std::string g = e.work.write("g.c", lines(60));
+    e.start({f});
+    EXPECT_EQ(runClient(e, {"42", g}), 0);
+    Dump d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
+    EXPECT_EQ(lineLabel(d), " Line:    42");
+    EXPECT_EQ(d.at("textSW/text")["C"], std::to_string(lines(41).size()));
+    EXPECT_EQ(e.prop("WM_ICON_NAME"), "g.c");
+    // The pipe stays for the next request.
+    struct stat st;
+    EXPECT_EQ(lstat(e.pipe().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(runClient(e, {f}), 0);
+    d = e.until([&](const Dump &d) { return d.state.at("file") == f; }, "f.c opened");
+    EXPECT_EQ(d.at("textSW/text")["C"], "0");
+    e.screenshot("client-request");
+}
+
+TEST(ZorizozaPipe, ClientStartsTheEditorWhenNoneRuns)
+{
+    Editor e;
+    std::string g = e.work.write("g c's $x.c", lines(20));
+    // The editor inherits the client's output, where its dumps land.
+    e.p = std::make_unique<Process>("zivovodoz", std::vector<std::string>{program("zivovodoz"), "7", g}, e.opts());
+    e.p->start();
+    EXPECT_EQ(e.p->wait(milliseconds(10000)), 0);
+    ASSERT_TRUE(e.waitWindow(false));
+    Dump d = e.until([&](const Dump &d) { return d.state.count("file") && d.state.at("file") == g; }, "started");
+    EXPECT_EQ(lineLabel(d), " Line:     7");
+    pid_t editor = e.editorPid();
+    ASSERT_GT(editor, 0);
+    kill(editor, SIGKILL);
+}
+
+TEST(ZorizozaPipe, ModifiedTextAsksBeforeOpening)
+{
+    Editor e;
+    std::string f = e.work.write("f.c", "int f;\n");
+    std::string g = e.work.write("g.c", lines(5));
+    e.start({f});
+    e.focus();
+    e.type("x");
+    EXPECT_EQ(runClient(e, {"2", g}), 0);
+    Dump d = e.until([](const Dump &d) { return d.shown("open warning_popup"); }, "open warning");
+    EXPECT_EQ(d.state["file"], f);
+    e.screenshot("open-warning");
+    e.click("open warning/OK");   // Save
+    d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
+    EXPECT_EQ(readFile(f), "xint f;\n");
+    EXPECT_EQ(lineLabel(d), " Line:     2");
+}
+
+TEST(ZorizozaPipe, OneEditorPerPipeAndStalePipesGo)
+{
+    Editor a;
+    std::string f = a.work.write("f.c", "int f;\n");
+    a.start({f});
+    // A second editor on the same HOME refuses to start.
+    Process b("zorizoza", {program("zorizoza")}, a.opts());
+    b.start();
+    int st = b.wait(milliseconds(10000));
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(b.log().find("another editor is running"), std::string::npos) << b.log();
+    struct stat pst;
+    EXPECT_EQ(lstat(a.pipe().c_str(), &pst), 0);
+    // A killed editor leaves its pipe; the next one takes its place.
+    kill(a.editorPid(), SIGKILL);
+    a.p->wait(milliseconds(5000));
+    EXPECT_EQ(lstat(a.pipe().c_str(), &pst), 0);
+    Editor c;
+    std::string pipeC = c.pipe();
+    ASSERT_EQ(mkfifo(pipeC.c_str(), 0600), 0);   // stale: nobody reads it
+    c.start({});
+    EXPECT_EQ(lstat(pipeC.c_str(), &pst), 0);
+    // Anything else at the pipe's path is left alone, and the editor stops.
+    Editor d;
+    d.home.write(rivuv::kPipeName, "mine");
+    Process refused("zorizoza", {program("zorizoza")}, d.opts());
+    refused.start();
+    st = refused.wait(milliseconds(10000));
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_EQ(readFile(d.pipe()), "mine");
+}
+
+long cpuTicks(pid_t pid)
+{
+    std::string s = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream in(s.substr(s.rfind(')') + 2));
+    std::string field;
+    long ut = 0, st = 0;
+    for (int i = 3; i <= 15 && in >> field; i++) {
+        if (i == 14)
+            ut = std::stol(field);
+        if (i == 15)
+            st = std::stol(field);
+    }
+    return ut + st;
+}
+
+TEST(ZorizozaPipe, WritersCannotStallOrSpinTheEditor)
+{
+    Editor e;
+    std::string f = e.work.write("f.c", "int f;\n");
+    std::string g = e.work.write("g.c", lines(9));
+    e.start({f});
+    pid_t pid = e.editorPid();
+    // Writers that come and go leave no end-of-file behind to spin on.
+    for (int i = 0; i < 5; i++) {
+        int w = open(e.pipe().c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(w, 0);
+        close(w);
+    }
+    long before = cpuTicks(pid);
+    pause(1000);
+    EXPECT_LT(cpuTicks(pid) - before, 30);
+    // A writer that stops in the middle of a block and holds the pipe.
+    int w = open(e.pipe().c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(write(w, "half a request", 14), 14);
+    EXPECT_EQ(e.dump().state["file"], f);   // the window still answers
+    pause(2500);
+    EXPECT_EQ(runClient(e, {"9", g}), 0);
+    Dump d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
+    EXPECT_EQ(lineLabel(d), " Line:     9");
+    close(w);
+    EXPECT_NE(readFile(e.work.file(".ruduvozerror")).find("incomplete request of 14 bytes dropped"), std::string::npos);
 }
 
 }  // namespace
