@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -607,7 +608,7 @@ private:
 
     CEventBase *base_;
     FILE *dump_;
-    std::map<CContext *, PvContext> pctx_;
+    std::unordered_map<CContext *, PvContext> pctx_;
     std::map<int, uint32_t> processors_;
     unsigned records_ = 0;
     EventStack stack_;

@@ -377,6 +377,8 @@ def main():
     ap.add_argument("--chunks", default="4096")
     ap.add_argument("--end", default="0", choices=("0", "overflow", "close"))
     ap.add_argument("--delay", type=float, default=0.0)
+    ap.add_argument("--repeat-to-mb", type=int, default=0,
+                    help="large: repeat the log's body until the file holds this many MiB")
     a = ap.parse_intermixed_args()
 
     def write(data):
@@ -389,7 +391,18 @@ def main():
     if a.mode == "scenario":
         write(encode(SCENARIOS[a.args[0]](), a.order))
     elif a.mode == "large":
-        write(encode(large_log(a.records, a.seed), a.order))
+        recs = large_log(a.records, a.seed)
+        if not a.repeat_to_mb:
+            write(encode(recs, a.order))
+        else:
+            # The body again and again: its timer counts start over, which
+            # the reader takes as the counter wrapping, so time keeps going.
+            head = 2 + sum(1 for r in recs if r[0] == 3)
+            first, body = encode(recs[:head], a.order), encode(recs[head:], a.order)
+            with open(a.output, "wb") as f:
+                f.write(first)
+                for _ in range(max(1, (a.repeat_to_mb << 20) // len(body))):
+                    f.write(body)
     elif a.mode == "raw":
         # Records given on the line may break the formats on purpose (ids the
         # dictionary lacks, extra parameters): those are written as they are.

@@ -129,7 +129,7 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
     {
         DiskHeap h(128);
         path = h.path();
-        setenv("TMP", "/nonexistent-dir-for-this-test", 1);
+        unsetenv("TMP");
         EXPECT_EQ(path.rfind(tmp.path() + "/.jv", 0), 0u) << path;
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -139,34 +139,45 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
             memset(page, i, sizeof page);
             h.append(page, sizeof page);
         }
-        // Pages 0 and 1 are written to (dirty), page 2 only read.
         h[0][0] = 'x';
-        h[1][0] = 'y';
-        h.read(2);
-        for (int i = 3; i < 128; i++)
+        for (int i = 1; i < 128; i++)
             h.read(i);
+        // 128 frames: nothing has gone to the file or come back from it.
         EXPECT_EQ(h.pageReads(), 0u);
-        unsigned long writes = h.pageWrites();
-        EXPECT_EQ(writes, 128u);
+        EXPECT_EQ(h.pageWrites(), 0u);
         memset(page, 128, sizeof page);
-        h.append(page, sizeof page);    // page 128: four pages go
+        h.append(page, sizeof page);    // page 128: the four oldest go, written
         for (int i = 0; i < 4; i++)
             EXPECT_FALSE(h.resident(i)) << i;
         EXPECT_TRUE(h.resident(4));
-        EXPECT_EQ(h.pageWrites(), writes + 2 + 1);    // the two dirty pages, then the new one
-        EXPECT_EQ(h.read(0)[0], 'x');                  // read back from the file
+        EXPECT_EQ(h.pageWrites(), 4u);
+        EXPECT_EQ(h.read(0)[0], 'x');    // read back from the file
         EXPECT_EQ(h.read(2)[5], 2);
         EXPECT_EQ(h.pageReads(), 2u);
+        // Make the two pages read back (clean) the oldest, then evict: only
+        // the dirty ones evicted with them are written.
+        for (int i = 4; i <= 128; i++)
+            h.read(i);
+        h.read(0);
+        h.read(2);
+        for (int i = 4; i <= 128; i++)
+            h.read(i);
+        h.append(page, sizeof page);    // takes the last free frame
+        h.append(page, sizeof page);    // evicts 0, 2, 4 and 5
+        EXPECT_FALSE(h.resident(0));
+        EXPECT_FALSE(h.resident(2));
+        EXPECT_FALSE(h.resident(5));
+        EXPECT_TRUE(h.resident(6));
+        EXPECT_EQ(h.pageWrites(), 6u);
         try {
-            h.read(129);
+            h.read(131);
             FAIL();
         } catch (const jv_error &e) {
             EXPECT_STREQ(e.message(), "in loadPage()");
             EXPECT_EQ(e.code(), 3);
-            EXPECT_EQ(e.value(), 129u);
+            EXPECT_EQ(e.value(), 131u);
         }
     }
-    unsetenv("TMP");
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file left behind";
 }
 

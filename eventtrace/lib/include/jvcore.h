@@ -134,10 +134,9 @@ public:
     const std::string &path() const { return path_; }
 
 protected:
-    void seek(unsigned long page);
-    void readPage(void *buffer);
-    void writePage(const void *buffer);
-    FILE *file_ = nullptr;
+    void readPage(unsigned long page, void *buffer);
+    void writePage(unsigned long page, const void *buffer);
+    int fd_ = -1;
     std::string path_;
 };
 
@@ -159,6 +158,8 @@ struct mempage {
     char *data = nullptr;
     uint64_t lastAccess = 0;
     int dirty = 0;
+    // Resident pages in the order of their last access (oldest first).
+    long older = -1, newer = -1;
 };
 
 class DiskHeap : public Pagefile {
@@ -178,16 +179,19 @@ public:
 private:
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count);
+    void touch(unsigned long page);
+    void unlinkPage(unsigned long page);
     PageAllocator alloc_;
     std::vector<mempage> table_;
+    long oldest_ = -1, newest_ = -1;
     uint64_t clock_ = 0;    // access stamps: a counter that never wraps
     unsigned long reads_ = 0, writes_ = 0;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
 struct __va_index {
-    unsigned long page;
-    unsigned long offset;
+    uint32_t page;
+    uint32_t offset;
 };
 
 // Records of one kind packed into pages of the store; a record never spans
@@ -440,6 +444,8 @@ public:
     CEventCollector *collector(int key);
 
     int eventDictLookup(unsigned short id, EventFormat *out) const;
+    // The cached format of an id (looked up when needed), or null.
+    const EventFormat *eventFormatFind(unsigned short id) const;
     int objectIdParamNum(unsigned short id) const;
     std::string eventAsString(unsigned short id, double time, unsigned state, const unsigned *params,
                               const char *format, int showNames) const;

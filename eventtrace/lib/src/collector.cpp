@@ -31,17 +31,21 @@ static uint16_t swap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
 
 void CEventCollector::eventFormatGet(unsigned short id)
 {
-    EventFormat f;
+    const EventFormat *fp = base_->eventFormatFind(id);
     char text[128];
-    if (!base_->eventDictLookup(id, &f)) {
+    if (!fp) {
         snprintf(text, sizeof text, "Unknown event received : type=%u", id);
         throw jv_error(text, JV_ERR_PARSE, 0);
     }
-    snprintf(text, sizeof text, "Illegal event format for type %u", id);
+    const EventFormat &f = *fp;
+    auto illegal = [&]() {
+        snprintf(text, sizeof text, "Illegal event format for type %u", id);
+        return jv_error(text, JV_ERR_PARSE, 0);
+    };
     // The parameter slots of a record are seven; a string takes its length
     // from the 32-bit field right before it (the time stamp counts).
     if (f.nArgs < 0 || f.nArgs > JV_MAX_PARAMS)
-        throw jv_error(text, JV_ERR_PARSE, 0);
+        throw illegal();
     hasTimeStamp_ = f.hasTimeStamp != 0;
     nParams_ = f.nStreamArgs;
     if (hasTimeStamp_)
@@ -55,7 +59,7 @@ void CEventCollector::eventFormatGet(unsigned short id)
             fields_.push_back(field_type{field_type::PARAM, field_type::STR, 0});
             prev32 = false;
         } else {
-            throw jv_error(text, JV_ERR_PARSE, 0);
+            throw illegal();
         }
     }
 }

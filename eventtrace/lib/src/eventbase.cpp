@@ -410,6 +410,16 @@ int CEventBase::eventDictLookup(unsigned short id, EventFormat *out) const
     return 1;
 }
 
+const EventFormat *CEventBase::eventFormatFind(unsigned short id) const
+{
+    auto it = dict_.find(id);
+    if (it != dict_.end())
+        return &it->second;
+    if (!eventDictLookup(id, nullptr))
+        return nullptr;
+    return &dict_.find(id)->second;
+}
+
 int CEventBase::objectIdParamNum(unsigned short id) const
 {
     auto it = dict_.find(id);

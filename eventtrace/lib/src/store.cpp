@@ -30,48 +30,48 @@ int jvTempFileCreate(std::string &path, const char *prefix)
 
 Pagefile::Pagefile()
 {
-    int fd = jvTempFileCreate(path_);
-    if (fd < 0 || !(file_ = fdopen(fd, "w+b"))) {
-        if (fd >= 0) {
-            ::close(fd);
-            unlink(path_.c_str());
-        }
+    fd_ = jvTempFileCreate(path_);
+    if (fd_ < 0)
         throw jv_error("Could not create file", JV_ERR_INPUT, 0);
-    }
 }
 
 Pagefile::~Pagefile()
 {
-    if (file_)
-        fclose(file_);
+    if (fd_ >= 0)
+        ::close(fd_);
     if (!path_.empty() && remove(path_.c_str()) != 0)
         perror("Error in ~Pagefile()");
 }
 
-static void pagefileFail(const char *what, FILE *f)
+static void pagefileFail(const char *what)
 {
-    std::string m = std::string("Pagefile : ") + what + " failed with " + std::to_string(ferror(f) ? 1 : 0);
-    throw jv_error(m, JV_ERR_INPUT, 0);
+    throw jv_error(std::string("Pagefile : ") + what + " failed with " + std::to_string(errno), JV_ERR_INPUT, 0);
 }
 
-void Pagefile::seek(unsigned long page)
+void Pagefile::readPage(unsigned long page, void *buffer)
 {
-    int r = page == 0xFFFFFFFFul ? fseek(file_, 0, SEEK_END)
-                                 : fseeko(file_, (off_t)page * DiskHeap::pageSize(), SEEK_SET);
-    if (r != 0)
-        pagefileFail("fseek()", file_);
+    ssize_t r;
+    do
+        r = pread(fd_, buffer, DiskHeap::pageSize(), (off_t)page * DiskHeap::pageSize());
+    while (r < 0 && errno == EINTR);
+    if (r != (ssize_t)DiskHeap::pageSize()) {
+        if (r >= 0)
+            errno = 0;
+        pagefileFail("fread()");
+    }
 }
 
-void Pagefile::readPage(void *buffer)
+void Pagefile::writePage(unsigned long page, const void *buffer)
 {
-    if (fread(buffer, DiskHeap::pageSize(), 1, file_) != 1)
-        pagefileFail("fread()", file_);
-}
-
-void Pagefile::writePage(const void *buffer)
-{
-    if (fwrite(buffer, DiskHeap::pageSize(), 1, file_) != 1)
-        pagefileFail("fwrite()", file_);
+    ssize_t r;
+    do
+        r = pwrite(fd_, buffer, DiskHeap::pageSize(), (off_t)page * DiskHeap::pageSize());
+    while (r < 0 && errno == EINTR);
+    if (r != (ssize_t)DiskHeap::pageSize()) {
+        if (r >= 0)
+            errno = ENOSPC;
+        pagefileFail("fwrite()");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -108,27 +108,51 @@ DiskHeap::DiskHeap(unsigned frames)
         alloc_.refresh(frames);
 }
 
+// The resident pages form a list in the order of their last access, so
+// that the least recently used one is found at once.
+void DiskHeap::unlinkPage(unsigned long page)
+{
+    mempage &e = table_[page];
+    (e.older >= 0 ? table_[e.older].newer : oldest_) = e.newer;
+    (e.newer >= 0 ? table_[e.newer].older : newest_) = e.older;
+    e.older = e.newer = -1;
+}
+
+void DiskHeap::touch(unsigned long page)
+{
+    mempage &e = table_[page];
+    if (newest_ == (long)page) {
+        e.lastAccess = ++clock_;
+        return;
+    }
+    if (e.older >= 0 || e.newer >= 0 || oldest_ == (long)page)
+        unlinkPage(page);
+    e.older = newest_;
+    e.newer = -1;
+    (newest_ >= 0 ? table_[newest_].newer : oldest_) = (long)page;
+    newest_ = (long)page;
+    e.lastAccess = ++clock_;
+}
+
 char *DiskHeap::getPage(unsigned long page, bool forWrite)
 {
     if (page >= table_.size())
         throw jv_error("in loadPage()", JV_ERR_RANGE, (unsigned)page);
-    mempage &e = table_[page];
-    if (!e.data) {
+    if (!table_[page].data) {
         char *frame = allocAndFlush(4);
         try {
-            seek(page);
-            readPage(frame);
+            readPage(page, frame);
         } catch (...) {
             alloc_.give(frame);
             throw;
         }
         reads_++;
-        e.data = frame;
+        table_[page].data = frame;
     }
-    e.lastAccess = ++clock_;
+    touch(page);
     if (forWrite)
-        e.dirty = 1;
-    return e.data;
+        table_[page].dirty = 1;
+    return table_[page].data;
 }
 
 char *DiskHeap::allocAndFlush(unsigned count)
@@ -138,13 +162,7 @@ char *DiskHeap::allocAndFlush(unsigned count)
     if (count > alloc_.frames())
         count = alloc_.frames();
     for (unsigned done = 0; done < count; done++) {
-        long best = -1;
-        uint64_t bestStamp = UINT64_MAX;
-        for (size_t p = 0; p < table_.size(); p++)
-            if (table_[p].data && table_[p].lastAccess <= bestStamp) {
-                best = (long)p;
-                bestStamp = table_[p].lastAccess;
-            }
+        long best = oldest_;
         if (best < 0) {
             std::ostringstream os;
             os << "DiskHeap : No oldest page found!!! time: " << clock_ << " " << *this;
@@ -152,11 +170,11 @@ char *DiskHeap::allocAndFlush(unsigned count)
         }
         mempage &e = table_[best];
         if (e.dirty) {
-            seek(best);
-            writePage(e.data);
+            writePage(best, e.data);
             writes_++;
             e.dirty = 0;
         }
+        unlinkPage(best);
         alloc_.give(e.data);
         e.data = nullptr;
         e.lastAccess = clock_;
@@ -170,15 +188,11 @@ unsigned long DiskHeap::append(const void *data, unsigned length)
     if (length > pageSize())
         length = pageSize();
     memcpy(frame, data, length);
-    try {
-        seek(0xFFFFFFFFul);
-        writePage(frame);
-    } catch (...) {
-        alloc_.give(frame);
-        throw;
-    }
-    writes_++;
-    table_.push_back(mempage{frame, ++clock_, 0});
+    memset(frame + length, 0, pageSize() - length);
+    // The page reaches the file when it is evicted: the current page of an
+    // array is usually written to again right away.
+    table_.push_back(mempage{frame, 0, 1});
+    touch(table_.size() - 1);
     return table_.size() - 1;
 }
 
@@ -213,7 +227,7 @@ unsigned long varray::add(const void *record, unsigned length)
         freeOffset_ = 0;
         curPage_ = heap_->append(record, length);
     }
-    index_.push_back(__va_index{curPage_, freeOffset_});
+    index_.push_back(__va_index{(uint32_t)curPage_, (uint32_t)freeOffset_});
     freeOffset_ += length;
     return index_.size() - 1;
 }

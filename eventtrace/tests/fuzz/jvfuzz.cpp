@@ -1,0 +1,73 @@
+// Fuzz target: arbitrary bytes as a raw event stream, read with the shipped
+// event database and the Rovuzi parser, in chunks whose sizes the input's
+// first byte chooses. Every outcome but a clean load or a jv_error is a bug.
+#include "jvapi.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The library's own way to a new interpreter (it is built for Tcl stubs).
+struct Tcl_Interp *jvTclInterpNew();
+
+namespace {
+
+class BytesStream : public EventStream {
+public:
+    BytesStream(const uint8_t *data, size_t size, size_t chunk) : data_(data), size_(size), chunk_(chunk) {}
+    int read(void *buffer, unsigned n) override
+    {
+        if (pos_ >= size_)
+            return -1;
+        size_t c = std::min<size_t>({n, chunk_, size_ - pos_});
+        memcpy(buffer, data_ + pos_, c);
+        pos_ += c;
+        return (int)c;
+    }
+    void close() override {}
+    void handleException() override {}
+    int nBytesAvail(int n) const override { return n; }
+
+private:
+    const uint8_t *data_;
+    size_t size_, chunk_, pos_ = 0;
+};
+
+Tcl_Interp *interp()
+{
+    static Tcl_Interp *i = jvTclInterpNew();
+    return i;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const size_t chunks[] = {1, 2, 3, 7, 64, 4096};
+    size_t chunk = chunks[data[0] % 6];
+    data++;
+    size--;
+    try {
+        JVEventBase eb(interp());
+        CEventBase *b = eb.internal();
+        b->beginCollection(1, smart_ptr<EventStream>(new BytesStream(data, size, chunk)), 0, nullptr);
+        try {
+            while (b->collectEvents(1, 4096) >= 0) {
+            }
+        } catch (const jv_error &) {
+        }
+        eb.endCollection(1);
+        // Read everything back the way the tools do.
+        for (size_t i = 0; i < eb.size(); i++) {
+            JVContext c = eb[(unsigned)i];
+            for (unsigned long k = 0; k < c.size(); k++)
+                eb.eventAsString(c(k));
+        }
+        JVCoords cur(&eb, 0.0, JVContext(), 71, 0, 0);
+        for (int n = 0; n < 64 && cur.move(1); n++) {
+        }
+    } catch (const jv_error &) {
+    }
+    return 0;
+}
