@@ -1,6 +1,7 @@
 // The event-trace library with the real parser plug-in and analysis packs,
 // on logs made by the stream generator.
 #include "jvapi.h"
+#include "memstream.h"
 
 #include "celvane/testsupport.h"
 
@@ -43,33 +44,12 @@ std::string gen(const TempDir &dir, const std::string &args, const std::string &
     return readFile(out);
 }
 
-// A stream over bytes in memory, handed out in chunks of the given sizes.
-class ChunkStream : public EventStream {
-public:
-    ChunkStream(std::string data, std::vector<size_t> chunks) : data_(std::move(data)), chunks_(std::move(chunks)) {}
-    int read(void *buffer, unsigned n) override
-    {
-        if (pos_ >= data_.size())
-            return -1;
-        size_t c = std::min<size_t>({n, chunks_[i_++ % chunks_.size()], data_.size() - pos_});
-        memcpy(buffer, data_.data() + pos_, c);
-        pos_ += c;
-        return (int)c;
-    }
-    void close() override {}
-    void handleException() override {}
-    int nBytesAvail(int n) const override { return n; }
-
-private:
-    std::string data_;
-    std::vector<size_t> chunks_;
-    size_t pos_ = 0, i_ = 0;
-};
-
 void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000)
 {
     CEventBase *b = eb.internal();
-    b->beginCollection(key, smart_ptr<EventStream>(new ChunkStream(bytes, std::move(chunks))), eb.collections(), nullptr);
+    // The stream keeps a pointer to the bytes: they live in the caller.
+    b->beginCollection(key, smart_ptr<EventStream>(new MemoryStream(bytes.data(), bytes.size(), std::move(chunks))),
+                       eb.collections(), nullptr);
     while (b->collectEvents(key, 4096) >= 0) {
     }
     eb.endCollection(key);

@@ -2,6 +2,7 @@
 // event database and the Rovuzi parser, in chunks whose sizes the input's
 // first byte chooses. Every outcome but a clean load or a jv_error is a bug.
 #include "jvapi.h"
+#include "../memstream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,27 +11,6 @@
 struct Tcl_Interp *jvTclInterpNew();
 
 namespace {
-
-class BytesStream : public EventStream {
-public:
-    BytesStream(const uint8_t *data, size_t size, size_t chunk) : data_(data), size_(size), chunk_(chunk) {}
-    int read(void *buffer, unsigned n) override
-    {
-        if (pos_ >= size_)
-            return -1;
-        size_t c = std::min<size_t>({n, chunk_, size_ - pos_});
-        memcpy(buffer, data_ + pos_, c);
-        pos_ += c;
-        return (int)c;
-    }
-    void close() override {}
-    void handleException() override {}
-    int nBytesAvail(int n) const override { return n; }
-
-private:
-    const uint8_t *data_;
-    size_t size_, chunk_, pos_ = 0;
-};
 
 Tcl_Interp *interp()
 {
@@ -51,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         JVEventBase eb(interp());
         CEventBase *b = eb.internal();
-        b->beginCollection(1, smart_ptr<EventStream>(new BytesStream(data, size, chunk)), 0, nullptr);
+        b->beginCollection(1, smart_ptr<EventStream>(new MemoryStream(data, size, {chunk})), 0, nullptr);
         try {
             while (b->collectEvents(1, 4096) >= 0) {
             }
