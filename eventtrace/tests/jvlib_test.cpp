@@ -646,3 +646,83 @@ TEST(JvPacks, MemPackRunningTotalBecomesAComputedContext)
     ASSERT_EQ(Tcl_Eval(interp(), cmd.c_str()), TCL_OK);
     EXPECT_STREQ(Tcl_GetStringResult(interp()), "3");
 }
+
+// ---------------------------------------------------------------------------
+// Handles
+
+namespace {
+// Records what a query over a context saw.
+struct Recorder : JVQuery {
+    std::string seen;
+    void queryStart(double t, const JVEvent &e) override { seen += "start@" + std::to_string(t).substr(0, 5) + "=" + std::to_string(e.type()) + " "; }
+    int queryEvent(double t, const JVEvent *e) override
+    {
+        seen += e ? std::to_string(e->type()) + "#" + std::to_string(currentIndex) + " " : "end@" + std::to_string(t).substr(0, 5) + " ";
+        return 1;
+    }
+    void queryEnd(double) override { seen += "done"; }
+};
+}  // namespace
+
+TEST(JvHandles, QueriesIteratorsNamesAndTclApply)
+{
+    TempDir dir;
+    auto eb = loadBytes(gen(dir, "scenario nested_interrupts"));
+    JVContext tA = eb->ctxFromName("tA"), int8 = eb->ctxFromName("INT8");
+    ASSERT_FALSE(!tA);
+    EXPECT_TRUE(!eb->ctxFromName("nosuch"));
+    EXPECT_TRUE(int8.isInterrupt());
+    EXPECT_FALSE(tA.isIdle());
+    EXPECT_EQ(tA.eventBase(), eb.get());
+
+    // The event in force at the start is included; the end is reported alone.
+    Recorder r;
+    tA.query(r, 0.011, 0.0135);
+    EXPECT_EQ(r.seen, "start@0.011=70 70#1 70#2 end@0.013 done");
+    EXPECT_EQ(r.startIndex, 2u);
+    EXPECT_EQ(r.endIndex, 3u);
+    Recorder none;
+    tA.query(none, 0.5, 0.5);
+    EXPECT_EQ(none.seen, "");
+
+    // A switch names the context on its other side, both ways.
+    JVEvent enter = int8[0];
+    JVContext other;
+    EXPECT_TRUE(enter.isContextSwitch(&other));
+    EXPECT_EQ(other.name(), "tA");
+    EXPECT_EQ(eb->contextFromUniqueId(tA.uniqueId()).name(), "tA");
+    EXPECT_FALSE(tA[0].isContextSwitch(&other));
+    EXPECT_THROW(tA[0].param(0), jv_error);
+    EXPECT_THROW(tA(99), jv_error);
+
+    // Iterators of different contexts at the same index.
+    JVCtxIter a = tA(1), b = int8(1);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_TRUE(tA(0) < a);
+    EXPECT_EQ((a + 2L).index(), a.index() + 2);
+    EXPECT_FALSE(tA.findEventByTime(1.0));    // past the end converts to false
+
+    JVEvent unknown(5.0);
+    EXPECT_EQ(unknown.name(), "UNKNOWN");
+    EXPECT_EQ(eb->eventName(unknown), "SEARCH_KEY");
+    EXPECT_EQ(eb->eventName(int8[0]), "INT%d_ENTER");
+
+    // A Tcl command applied to an event: the command, the event's text and
+    // the context's name, each one word.
+    Tcl_Eval(interp(), "proc seen {text ctx} {return \"$ctx: $text\"}");
+    EXPECT_EQ(eb->eventApplyTclCmd(tA(0), "seen"), "tA: TICK 0.005 {        } 0x40");
+
+    std::ostringstream os;
+    eb->printOn(os, 2);
+    EXPECT_NE(os.str().find("JVContext : INT3 taskId:3 priority:-4 with 2 events."), std::string::npos) << os.str();
+
+    // A computed context of no values, with its command.
+    JVContext empty = eb->computedContextAdd("nothing", nullptr, 0, 0, 0);
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_EQ(empty.priority(), 300);
+    std::string cmd = eb->tclCommandName() + ".nothing events";
+    ASSERT_EQ(Tcl_Eval(interp(), cmd.c_str()), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp()), "0");
+}
