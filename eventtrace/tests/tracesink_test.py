@@ -190,6 +190,30 @@ class TraceSinkTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout.decode(), " INT8 INT3 tB tA idle\n2\n")
 
+    def test_hostile_peer_bounded_memory_and_repeated_urgent_bytes(self):
+        """A peer that floods the receiver, and one that sends urgent bytes in
+        the middle of its stream: memory stays bounded, nothing hangs."""
+        s = self.sink("-r", "-q")
+        self.assertTrue(self.wait_file("eventLog.1.jvr"))
+        flood = os.urandom(1 << 20) * 48
+        jvgen.play_target(s.port, flood, [1 << 20], "0", 0)
+        self.assertTrue(self.wait_file("eventLog.2.jvr"), "first connection not finished")
+        with open("/proc/%d/status" % s.proc.pid) as f:
+            hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0]
+        self.assertLess(hwm, 16 * 1024, "peak resident KiB while receiving 48 MiB")
+        self.assertEqual(os.path.getsize(self.path("eventLog.1.jvr")), len(flood))
+
+        c = socket.create_connection(("127.0.0.1", s.port), timeout=10)
+        for i in range(5):
+            c.sendall(b"x" * 1000)
+            c.send(b"7", socket.MSG_OOB)
+            time.sleep(0.02)
+        c.close()
+        self.assertTrue(self.wait_file("eventLog.3.jvr"), "second connection not finished")
+        self.assertGreaterEqual(os.path.getsize(self.path("eventLog.2.jvr")), 5000)
+        s.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(s.finish()[0], 1)
+
     def wait_file(self, name, timeout=10):
         end = time.time() + timeout
         while time.time() < end:
