@@ -221,7 +221,11 @@ public:
                 return d;
             pause(100);
         }
-        ADD_FAILURE() << "timed out waiting for " << what;
+        std::string shown;
+        for (auto &i : d.items)
+            if (i.has("WIN") && i["V"] == "1")
+                shown += " " + i.path;
+        ADD_FAILURE() << "timed out waiting for " << what << "; windows shown:" << shown;
         return d;
     }
 
@@ -229,7 +233,16 @@ public:
 
     void click(const std::string &suffix)
     {
-        Dump d = until([&](const Dump &d) { return d.shown(suffix) || !d.at(suffix)["G"].empty(); }, suffix.c_str());
+        // A place that two dumps agree on: dialogs settle after they map.
+        std::string g;
+        Dump d = until(
+            [&](const Dump &d) {
+                std::string now = d.at(suffix)["G"];
+                bool same = !now.empty() && now == g;
+                g = now;
+                return same;
+            },
+            suffix.c_str());
         int x0, y0, w, h;
         ASSERT_EQ(sscanf(d.at(suffix)["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4) << suffix;
         // (--sync would wait for a motion that never comes when the
@@ -292,6 +305,14 @@ public:
             pause(10);
         }
         return false;
+    }
+
+    // Empties the text field that has the keyboard.
+    void clearField()
+    {
+        run("xdotool key --delay 0 --repeat 150 Delete");
+        run("xdotool key --delay 0 --repeat 150 BackSpace");
+        pause(100);
     }
 
     void screenshot(const std::string &name) { EXPECT_TRUE(x.screenshot(artifact(name))); }
@@ -466,7 +487,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 
     // Replace All from the top: every "int" becomes "long".
     e.click("find_entry");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("int");
     e.click("replace_entry");
     e.type("long");
@@ -480,7 +501,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
     // A bad regular expression: its error on standard error, nothing replaced.
     e.click("regular_exp");
     e.click("find_entry");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("[a-");
     e.click("start_case");
     e.click("Find/Cancel");
@@ -543,10 +564,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     EXPECT_EQ(d.at("spaces")["S"], "1");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("8");
     e.click("bufentr");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("50");
     e.click("Open1");
     e.screenshot("preferences");
@@ -590,10 +611,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     e.click("editmenu/Preferences");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("0");
     e.click("bufentr");
-    e.run("xdotool key --delay 10 End shift+Home BackSpace");
+    e.clearField();
     e.type("1");
     e.click("preferences/OK");
     d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
@@ -707,6 +728,91 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     struct stat st;
     ASSERT_EQ(stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Replaces the text of the field `suffix` of the dialog `shell` and
+// presses Return (the dialog's default button).
+void enter(Editor &e, const std::string &shell, const std::string &suffix, const std::string &text)
+{
+    e.focus(shell);
+    e.click(suffix);
+    e.clearField();
+    e.type(text + "\n");
+}
+
+TEST(ZorizozaWindow, FileDialogs)
+{
+    Editor e;
+    std::string f = e.work.write("f.c", "int f;\n");
+    e.start({f});
+    e.focus();
+    e.keys("ctrl+n");
+    EXPECT_EQ(e.until([](const Dump &d) { return d.shown("new file dialog_popup"); }, "new")
+                  .at("new file dialog/Text")["T"],
+              f);
+    e.screenshot("new-file");
+    std::string n = e.work.file("n.c");
+    enter(e, "new file dialog_popup", "new file dialog/Text", n);
+    Dump d = e.until([&](const Dump &d) { return d.state.at("file") == n; }, "new file");
+    EXPECT_EQ(d.at("textSW/text")["T"], "");
+    EXPECT_EQ(d.at("message_form/message")["L"], " New file:  " + n);
+
+    e.focus();
+    e.type("abc");
+    e.keys("ctrl+a");   // Save As
+    std::string s2 = e.work.file("s.c");
+    enter(e, "save as dialog_popup", "save as dialog/Text", s2);
+    e.until([&](const Dump &d) { return d.state.at("file") == s2 && d.state.at("saved") == "1"; }, "saved as");
+    EXPECT_EQ(readFile(s2), "abc\n");
+    struct stat st;
+    ASSERT_EQ(stat(s2.c_str(), &st), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+
+    // New with an existing name: the warning's default button is Cancel.
+    e.focus();
+    e.keys("ctrl+n");
+    enter(e, "new file dialog_popup", "new file dialog/Text", f);
+    e.until([](const Dump &d) { return d.shown("file exists dialog_popup"); }, "exists");
+    e.screenshot("file-exists");
+    e.focus("file exists dialog_popup");
+    e.keys("Return");
+    d = e.until([](const Dump &d) { return !d.shown("file exists dialog_popup"); }, "exists closes");
+    EXPECT_EQ(d.state["file"], s2);
+    EXPECT_EQ(readFile(f), "int f;\n");
+
+    // Include puts a file at the cursor, as an edit that Undo takes back.
+    e.click("menu_bar/File");
+    e.click("filemenu/Include");
+    enter(e, "file include dialog_popup", "file include dialog/Text", f);
+    d = e.until([](const Dump &d) { return d.at("textSW/text")["T"] == "abcint f;\n"; }, "included");
+    EXPECT_EQ(d.at("message_form/message")["L"], " Included:  " + f);
+    e.focus();
+    e.keys("ctrl+z");
+    EXPECT_EQ(e.text(), "abc");
+
+    e.click("menu_bar/Help");
+    e.click("helpmenu/About");
+    d = e.until([](const Dump &d) { return d.shown("about_dialog_popup"); }, "about");
+    EXPECT_EQ(d.at("about_dialog_popup/about_dialog")["MSG"], "Rivuv Version 1.20\n(Solaris 2.x)");
+    e.screenshot("about");
+    e.click("about_dialog/OK");
+
+    e.focus();
+    e.keys("ctrl+s ctrl+o");
+    e.until([](const Dump &d) { return d.shown("file selection dialog_popup"); }, "open dialog");
+    e.screenshot("open-dialog");
+    e.click("file selection dialog/Cancel");
+
+    // Close of a text that is not modified.
+    e.click("menu_bar/File");
+    e.click("filemenu/Close");
+    d = e.until([](const Dump &d) { return d.state.at("file").empty(); }, "closed");
+    EXPECT_EQ(d.at("message_form/message")["L"], " Editing:");
+    EXPECT_EQ(d.at("textSW/text")["S"], "0");
+    EXPECT_EQ(d.at("menu/Undo")["S"], "0");
+    EXPECT_EQ(e.prop("WM_ICON_NAME"), "rivuv");
 }
 
 // The client as the navigator runs it, against this editor's HOME.

@@ -163,7 +163,11 @@ bool openFile(const std::string &path, bool include)
     }
     std::string text = unixLineEnds(data);
     if (include) {
+        // The insertion is an edit, whose first one reports " Editing:";
+        // the status keeps telling what was included.
+        std::string status = ed.messageString;
         XmTextInsert(ed.text, XmTextGetInsertionPosition(ed.text), text.data());
+        snprintf(ed.messageString, sizeof ed.messageString, "%s", status.c_str());
     } else {
         ed.fileMode = st.st_mode & 07777;
         ed.fileUser = int(st.st_uid);
