@@ -1,7 +1,11 @@
 // Where the simulator's named pipes live and how both ends open them. The
-// FIFOs carry agent requests of one user: they sit in a private directory,
-// and each end checks that what it opens is a FIFO of that user, so another
-// local user cannot pre-create, redirect or read them.
+// FIFOs carry agent requests of one user: by default they sit in a private
+// directory. A directory that others may enter (/tmp, where the simulator's
+// usual names live) is taken too, as long as others cannot rename or remove
+// what is in it (not writable by them, or sticky): there each end relies on
+// its checks of the FIFOs themselves (a FIFO of this user, opened without
+// following a link, the same file after the open, the lock held), so
+// another local user cannot pre-create, redirect or read them.
 #include "agentlink.h"
 
 #include <cerrno>
@@ -39,8 +43,15 @@ STATUS zdbPipeDirGet(char *dir, size_t size)
         errno = e;
         return ERROR;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    bool shared = (st.st_mode & 077) != 0;
+    if (!S_ISDIR(st.st_mode) || (!shared && st.st_uid != getuid())) {
         dornLogErr("Pipe directory %s is not a private directory of this user\n", d.c_str());
+        errno = EPERM;
+        return ERROR;
+    }
+    if (shared && (st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        dornLogErr("Pipe directory %s lets others replace the pipes (writable, not sticky)\n",
+                   d.c_str());
         errno = EPERM;
         return ERROR;
     }

@@ -360,8 +360,20 @@ TEST(Pipes, FifosArePrivateAndUnsafeNamesAreRefused)
     EXPECT_NE(stat(d.file("elsewhere").c_str(), &st), 0) << "the link was followed";
     unlink(t2h.c_str());
 
-    // A pipe directory others may enter is refused.
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    // A directory others may enter but not change, or a sticky one like
+    // /tmp, is used: the FIFOs carry the checks. One where others may
+    // replace the pipes is refused, and so is a FIFO of another user.
+    struct Case {
+        mode_t mode;
+        bool ok;
+    } cases[] = {{0755, true}, {01777, true}, {0757, false}, {0700, true}};
+    for (auto &c : cases) {
+        ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+        EXPECT_EQ(attach("zdbpipe", {"-Br", "1"}).status == OK, c.ok) << std::oct << c.mode;
+        rpcCoreEnd();
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+    ASSERT_EQ(chown(t2h.c_str(), 4242, 4242), 0);
     EXPECT_EQ(attach("zdbpipe", {"-Br", "1"}).status, ERROR);
 }
 
