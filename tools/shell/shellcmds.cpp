@@ -49,8 +49,14 @@ int demangleCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         return usage(interp, "unknown demangling style");
     // Both styles are read with today's scheme, as the target server does:
     // the old ones no longer exist in the demangler.
+    // The target's leading symbol character is not part of the name.
+    const char *name = argv[2];
+    char *lead = sh.cpuType > 0 ? zpxCpuInfoGet((uint32_t)sh.cpuType, 2) : nullptr;
+    if (lead != nullptr && lead[0] != '\0' && name[0] == lead[0])
+        name++;
+    free(lead);
     int options = DMGL_GNU_V3 | (mode == 2 ? DMGL_PARAMS | DMGL_ANSI : 0);
-    char *d = cplus_demangle(argv[2], options);
+    char *d = cplus_demangle(name, options);
     setResult(interp, d != nullptr ? d : argv[2]);
     free(d);
     return TCL_OK;
