@@ -107,7 +107,18 @@ if ! "$bin/zpxtcl" "$work/demo.tcl"; then
     exit 1
 fi
 
-if [ -t 0 ]; then
+# How to reach this server from another terminal, exactly as it runs now.
+server="demo@$(hostname)"
+echo
+echo "== to attach your own tools to $server from another terminal:"
+echo "   export ZORVAN_BASE=$base ZORVAN_REGISTRY=$ZORVAN_REGISTRY ZORVAN_REGISTRY_PORT=$ZORVAN_REGISTRY_PORT"
+echo "   $bin/zpxtcl            and at its prompt: zpxToolAttach $server"
+if [ -x "$bin/tarlo" ]; then
+    echo "   $bin/tarlo $server"
+fi
+
+# On a terminal (or when asked to) everything keeps running for those tools.
+if [ -t 0 ] || [ -n "${CELVANE_DEMO_KEEP:-}" ]; then
     echo
     echo "The registry, the simulator and the server keep running; press Ctrl-C to stop them."
     while kill -0 "${pids[2]}" 2>/dev/null; do sleep 1; done
