@@ -888,6 +888,60 @@ TEST(ZorizozaPipe, ModifiedTextAsksBeforeOpening)
     EXPECT_EQ(lineLabel(d), " Line:     2");
 }
 
+// When the save that the open warning asks for fails, the request waits and
+// the question stands; Discard then opens the requested file.
+TEST(ZorizozaPipe, FailedSaveKeepsTheRequestWaiting)
+{
+    Editor e;
+    std::string original(150, 'o');
+    original += "\n";
+    std::string f = e.work.write("f.c", original);
+    std::string g = e.work.write("g.c", lines(5));
+    e.start({}, {"/bin/sh", "-c", "/usr/bin/prlimit --fsize=100 \"$0\" \"$1\" 2>&1 | cat", program("zorizoza"), f});
+    e.focus();
+    e.type("z");
+    EXPECT_EQ(runClient(e, {"3", g}), 0);
+    e.until([](const Dump &d) { return d.shown("open warning_popup"); }, "open warning");
+    e.click("open warning/OK");   // Save: fails
+    Dump d = e.until(
+        [](const Dump &d) {
+            return d.shown("open warning_popup") &&
+                   d.at("message_form/message")["L"].find("unable to write") != std::string::npos;
+        },
+        "asked again");
+    EXPECT_EQ(d.state["file"], f);
+    EXPECT_EQ(d.state["saved"], "0");
+    EXPECT_EQ(readFile(f), original);
+    e.click("open warning/Apply");   // Discard
+    d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
+    EXPECT_EQ(lineLabel(d), " Line:     3");
+    EXPECT_EQ(readFile(f), original);
+}
+
+// Out-of-range resources are corrected with a warning, and a HOME open to
+// others is refused.
+TEST(ZorizozaWindow, ResourcesAndHomeAreChecked)
+{
+    Editor e;
+    e.start({"-xrm", "Rivuv*spaces: 0", "-xrm", "Rivuv*bufferEntries: 0"});
+    Dump d = e.dump();
+    EXPECT_EQ(d.state["spaces"], "1");
+    EXPECT_EQ(d.state["bufentr"], "2");
+    std::string log = e.p->log();
+    EXPECT_NE(log.find("spaces 0 is outside 1 to 15; using 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("bufferEntries 0 is below 2; using 2"), std::string::npos) << log;
+
+    Editor open;
+    chmod(open.home.path().c_str(), 0777);
+    Process p("zorizoza", {program("zorizoza")}, open.opts());
+    p.start();
+    int st = p.wait(milliseconds(10000));
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(p.log().find("writable by others"), std::string::npos) << p.log();
+    EXPECT_NE(access(open.pipe().c_str(), F_OK), 0);
+}
+
 TEST(ZorizozaPipe, OneEditorPerPipeAndStalePipesGo)
 {
     Editor a;

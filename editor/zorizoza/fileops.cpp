@@ -389,11 +389,13 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         break;
     case kOpenWarning:
         // A request waiting for this answer opens its file only after the
-        // unsaved text is safe.
+        // unsaved text is safe; after a failed save the question stands.
         if (saveFile()) {
             closeFile();
             ed.fileSaved = true;
             ed.answer = 1;
+        } else {
+            showDialog(ed.dlg.openWarning);
         }
         break;
     case kNewWarning:
