@@ -91,8 +91,10 @@ uint32_t hostNameHandle(const char *name)
     for (size_t i = 0; i < hostNames.size(); i++)
         if (hostNames[i] == name)
             return kHostNameBase + (uint32_t)i;
+    // A handle serves the line it was made for; when the table is full the
+    // earlier lines' names go all at once, so no handle changes meaning.
     if (hostNames.size() >= kHostNamesMax)
-        hostNames.erase(hostNames.begin());
+        hostNames.clear();
     hostNames.push_back(name);
     return kHostNameBase + (uint32_t)(hostNames.size() - 1);
 }

@@ -291,6 +291,16 @@ TEST(TarloAttach, SpinnerUntilTheServerComesAndAmbiguousNames)
     s->send("exit\r");
     EXPECT_EQ(s->wait(), 0);
 
+    // Not on a terminal: one attempt, the reason, status 1.
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    o.env["ZORVAN_BASE"] = buildBase();
+    o.env["HOME"] = rig.home.path();
+    Process once("tarlo", {program("tarlo"), "nobody-here"}, o);
+    once.start();
+    EXPECT_EQ(WEXITSTATUS(once.wait()), 1);
+    EXPECT_NE(once.log().find("ZPX_ERR_API_SERVER_NOT_FOUND"), std::string::npos) << once.log();
+
     // CTRL+C while waiting ends the shell (status 0) between attempts.
     auto w = std::make_unique<PtySession>(
         std::vector<std::string>{program("tarlo"), "nobody-here"}, rig.env());
