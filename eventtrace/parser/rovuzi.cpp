@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -75,6 +76,16 @@ class PvParser : public CParser {
 public:
     PvParser(CEventBase *base, FILE *dump) : base_(base), dump_(dump) {}
 
+    ~PvParser() override
+    {
+        // The event base outlives the parser: its contexts forget our records.
+        for (size_t i = 0; i < base_->size(); i++) {
+            CContext &c = (*base_)[(unsigned)i];
+            if (owned_.count(c.parserState))
+                c.parserState = nullptr;
+        }
+    }
+
     int beginCollection() override
     {
         idle_ = contextAdd("idle", NO_TASK, 256);
@@ -87,7 +98,6 @@ public:
     {
         if (dummy_) {
             base_->contextDelete(dummy_);
-            pctx_.erase(dummy_);
             if (current_ == dummy_)
                 current_ = nullptr;
             dummy_ = nullptr;
@@ -136,7 +146,21 @@ private:
         return v >= 4;
     }
 
-    uint32_t &stateOf(CContext *c) { return pctx_[c].state; }
+    // The parser's record of a context; contexts of other logs get one too.
+    PvContext &pv(CContext *c)
+    {
+        if (!c->parserState)
+            adopt(c);
+        return *(PvContext *)c->parserState;
+    }
+    uint32_t &stateOf(CContext *c) { return pv(c).state; }
+
+    void adopt(CContext *c)
+    {
+        pctx_.emplace_back();
+        c->parserState = &pctx_.back();
+        owned_.insert(c->parserState);
+    }
 
     double timeStamp(unsigned count)
     {
@@ -171,7 +195,7 @@ private:
     {
         CContext *c = base_->contextAdd(suffixed(name), taskId, priority, (int)processors_[base_->currentLogIndex()]);
         c->superseded = 0;
-        pctx_[c] = PvContext{};
+        adopt(c);
         return c;
     }
 
@@ -329,7 +353,7 @@ private:
         current_ = next;
         uint32_t &s = stateOf(next);
         s |= ST_RUNNING;
-        if (pctx_[next].nest > 0)
+        if (pv(next).nest > 0)
             s |= ST_LOCKED;
         s &= ~ST_TASK_BITS;
         eventAddCache(next, e);
@@ -350,7 +374,7 @@ private:
             s &= ~0x02u;
         if (f609_)
             s &= ~0x04u;
-        if (pctx_[back].nest > 0)
+        if (pv(back).nest > 0)
             s |= ST_LOCKED;
         stateChangeCache(back, e.time);
     }
@@ -512,7 +536,7 @@ private:
         }
         uint32_t &st = stateOf(c);
         st = (st & ~0x7fu) | (s & 0x7f);
-        pctx_[c].nest = 0;
+        pv(c).nest = 0;
         if (now_ != 0.0) {
             CEvent sc(JV_EV_STATE, now_, 0, nullptr);
             sc.state = (uint8_t)(st & 0xff);
@@ -570,12 +594,12 @@ private:
             if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE || id >= EV_INT_FIRST) {
                 processPreemptionEvent(e);
             } else if (id == EV_LOCK) {
-                PvContext &p = pctx_[current_];
+                PvContext &p = pv(current_);
                 if (++p.nest == 1)
                     p.state |= ST_LOCKED;
                 eventAddCache(current_, e);
             } else if (id == EV_UNLOCK) {
-                PvContext &p = pctx_[current_];
+                PvContext &p = pv(current_);
                 if (p.nest <= 1) {
                     p.nest = 0;
                     p.state &= ~ST_LOCKED;
@@ -608,7 +632,8 @@ private:
 
     CEventBase *base_;
     FILE *dump_;
-    std::unordered_map<CContext *, PvContext> pctx_;
+    std::deque<PvContext> pctx_;    // records stay where they are
+    std::unordered_set<void *> owned_;
     std::map<int, uint32_t> processors_;
     unsigned records_ = 0;
     EventStack stack_;

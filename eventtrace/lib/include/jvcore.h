@@ -253,6 +253,8 @@ public:
     int logIndex;
     int processor;
     int superseded = 0;
+    // The parser's own record of the context (the parser owns it).
+    void *parserState = nullptr;
     unsigned sequence() const { return seq_; }
     const CEventBase *base() const { return base_; }
 
@@ -476,6 +478,7 @@ private:
     varray dataStore_;
     std::vector<uint16_t> dataLengths_;
     mutable std::map<unsigned short, EventFormat> dict_;
+    mutable std::vector<const EventFormat *> dictIndex_;    // by id, once looked up
     std::map<int, CEventCollector> collectors_;
     smart_ptr<CKernelInfo> kernel_;
     int logIndex_ = 0;

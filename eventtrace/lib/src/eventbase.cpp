@@ -412,12 +412,13 @@ int CEventBase::eventDictLookup(unsigned short id, EventFormat *out) const
 
 const EventFormat *CEventBase::eventFormatFind(unsigned short id) const
 {
-    auto it = dict_.find(id);
-    if (it != dict_.end())
-        return &it->second;
+    if (dictIndex_.empty())
+        dictIndex_.assign(65536, nullptr);
+    if (const EventFormat *f = dictIndex_[id])
+        return f;
     if (!eventDictLookup(id, nullptr))
         return nullptr;
-    return &dict_.find(id)->second;
+    return dictIndex_[id] = &dict_.find(id)->second;    // map nodes never move
 }
 
 int CEventBase::objectIdParamNum(unsigned short id) const

@@ -31,13 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         JVEventBase eb(interp());
         CEventBase *b = eb.internal();
-        b->beginCollection(1, smart_ptr<EventStream>(new MemoryStream(data, size, {chunk})), 0, nullptr);
-        try {
-            while (b->collectEvents(1, 4096) >= 0) {
+        // The high bit of the first byte merges the stream in a second time.
+        for (int log = 0; log < ((data[-1] & 0x80) ? 2 : 1); log++) {
+            b->beginCollection(1, smart_ptr<EventStream>(new MemoryStream(data, size, {chunk})), log, nullptr);
+            try {
+                while (b->collectEvents(1, 4096) >= 0) {
+                }
+            } catch (const jv_error &) {
             }
-        } catch (const jv_error &) {
+            eb.endCollection(1);
         }
-        eb.endCollection(1);
         // Read everything back the way the tools do.
         for (size_t i = 0; i < eb.size(); i++) {
             JVContext c = eb[(unsigned)i];
