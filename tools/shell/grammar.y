@@ -19,6 +19,8 @@
 int sh_yylex(void);
 static void sh_yyerror(const char *msg);
 
+/* The parser's stacks start at 150 entries and double when full. */
+#define YYINITDEPTH 150
 #define SKIPPING (shi::ls.skip > 0)
 /* The productions after which a semantic error abandons the line. */
 #define CHECK() do { if (shi::ls.semanticError) YYABORT; } while (0)

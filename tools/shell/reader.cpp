@@ -166,6 +166,10 @@ int shell_execute(char *line)
         pathFdBind(fd, file.c_str());
         (op == '>' ? outFd : inFd) = fd;
     }
+    // While an input redirection is open the line does not read the terminal.
+    int wasTerminal = sh.isTerminal;
+    if (inFd >= 0)
+        sh.isTerminal = 0;
     if (status == 0) {
         char *p = buf;
         while (*p == ' ' || *p == '\t')
@@ -181,12 +185,9 @@ int shell_execute(char *line)
                 fflush(stdout);
                 int savedIn = dornStdFdRebind(0, inFd);
                 int savedOut = outFd >= 0 ? dornStdFdRebind(1, outFd) : -1;
-                int wasTerminal = sh.isTerminal;
-                sh.isTerminal = 0;
                 nesting++;
                 status = readLoop(0);
                 nesting--;
-                sh.isTerminal = wasTerminal;
                 fflush(stdout);
                 if (savedOut >= 0)
                     dornStdFdRestore(1, savedOut);
@@ -195,6 +196,7 @@ int shell_execute(char *line)
             }
         }
     }
+    sh.isTerminal = wasTerminal;
     if (inFd >= 0) {
         pathFdBind(inFd, nullptr);
         close(inFd);
