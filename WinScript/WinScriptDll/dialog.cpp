@@ -244,11 +244,8 @@ void CWinScriptDialog::SetWindowSize(int cx, int cy, int pixels)
     CSize s(cx, cy);
     if (!pixels)
         DialogUnitsToPixels(m_hWnd, s);
-    RECT wr, cr;
-    GetWindowRect(&wr);
-    GetClientRect(&cr);
-    SetWindowPos(nullptr, 0, 0, s.cx + (wr.right - wr.left - cr.right), s.cy + (wr.bottom - wr.top - cr.bottom),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CSize extra = frameExtra(this, nullptr);
+    SetWindowPos(nullptr, 0, 0, s.cx + extra.cx, s.cy + extra.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 CSize CWinScriptDialog::GetWindowSize(int pixels)
 {

@@ -2,6 +2,7 @@
 // windows, the scripted document, its template and the form view.
 #include "winscript.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,22 @@ static bool inUserRange(UINT id) { return id >= WINSCRIPT_USER_CMD_FIRST && id <
 // ---------------------------------------------------------------- top-level geometry
 // Sizes of top-level windows are client sizes; positions their top-left
 // corner on the screen; both in dialog units of the window unless pixels.
+// What a frame adds around an inner window: its own borders, caption and
+// menu bar, and the bars between its client area and the inner window.
+// Taken from the frame's insets, so that it holds for a frame of any size.
+CSize frameExtra(CWnd *frame, CWnd *inner)
+{
+    RECT in = frame->NonClientInsets(), fc, ic;
+    frame->GetClientRect(&fc);
+    CSize extra(in.left + in.right, in.top + in.bottom);
+    if (inner && inner != frame) {
+        inner->GetClientRect(&ic);
+        extra.cx += std::max(0L, fc.right - ic.right);
+        extra.cy += std::max(0L, fc.bottom - ic.bottom);
+    }
+    return extra;
+}
+
 static void topSetSize(CWnd *w, int cx, int cy, int pixels)
 {
     if (!AssertValidWindow(w))
@@ -17,11 +34,8 @@ static void topSetSize(CWnd *w, int cx, int cy, int pixels)
     CSize s(cx, cy);
     if (!pixels)
         DialogUnitsToPixels(w->m_hWnd, s);
-    RECT wr, cr;
-    w->GetWindowRect(&wr);
-    w->GetClientRect(&cr);
-    w->SetWindowPos(nullptr, 0, 0, s.cx + (wr.right - wr.left - cr.right), s.cy + (wr.bottom - wr.top - cr.bottom),
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CSize extra = frameExtra(w, nullptr);
+    w->SetWindowPos(nullptr, 0, 0, s.cx + extra.cx, s.cy + extra.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 static CSize topGetSize(CWnd *w, int pixels)
 {
@@ -722,11 +736,8 @@ void CWinScriptView::SetWindowSize(int cx, int cy, int pixels)
     CSize s(cx, cy);
     if (!pixels)
         DialogUnitsToPixels(m_hWnd, s);
-    RECT fr, vc;
-    f->GetWindowRect(&fr);
-    GetClientRect(&vc);
-    f->SetWindowPos(nullptr, 0, 0, s.cx + (fr.right - fr.left - vc.right), s.cy + (fr.bottom - fr.top - vc.bottom),
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CSize extra = frameExtra(f, this);
+    f->SetWindowPos(nullptr, 0, 0, s.cx + extra.cx, s.cy + extra.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 CSize CWinScriptView::GetWindowSize(int pixels)
 {

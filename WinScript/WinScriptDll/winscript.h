@@ -604,6 +604,7 @@ public:
     CDib *background = nullptr;
 };
 extern HWND gs_hwndCurrentTopWnd;
+CSize frameExtra(CWnd *frame, CWnd *inner);
 
 class CWinScriptDialogUnit {
 public:

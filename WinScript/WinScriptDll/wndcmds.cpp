@@ -19,14 +19,16 @@ static WndCmdRow g_ppTclWndCmds[] = {
     {"windowHelpIDSet", 0, 1}, {"windowHelpIDGet", 0, 0}, {"windowHelpFileSet", 0, 1}, {"windowHelpFileGet", 0, 0},
     {"windowInitCallbackSet", 0, 1}, {"windowInitCallbackGet", 0, 0}, {"windowExitCallbackSet", 0, 1},
     {"windowExitCallbackGet", 0, 0}, {"windowShowCallbackSet", 0, 1}, {"windowShowCallbackGet", 0, 0},
-    {"windowSizeCallbackSet", 0, 1}, {"windowSizeCallbackGet", 0, 0}, {"autoTimerCallbackSet", 0, 1},
-    {"autoTimerCallbackGet", 0, 0}, {"windowTimerCallbackSet", 0, 1}, {"windowTimerCallbackGet", 0, 0},
+    {"windowSizeCallbackSet", 0, 1}, {"windowSizeCallbackGet", 0, 0}, {"autoTimerCallbackSet", 0, 2},
+    {"autoTimerCallbackGet", 0, 0}, {"windowTimerCallbackSet", 0, 2}, {"windowTimerCallbackGet", 0, 0},
     {"windowActivateCallbackSet", 0, 1}, {"windowActivateCallbackGet", 0, 0}, {"windowQueryCloseCallbackSet", 0, 1},
     {"windowQueryCloseCallbackGet", 0, 0}, {"eventInfoGet", 0, 0}, {"windowEventGet", 0, 0}, {"windowClose", 0, 0},
     {"windowClientSizeGet", 0, 0}, {"windowContextMenuShow", 0, 1}, {"allControlsDestroy", 0, 0},
     {"windowControlDestroy", 0, 1}, {"windowPropertySet", 0, 0}, {"windowPropertyGet", 0, 0},
     {"windowLockUpdate", 0, 0}, {"windowUnlockUpdate", 0, 0}, {"windowFocusSet", 0, 0},
 };
+// The timer commands take two values, the interval and the script: with
+// one, no script could ever be given.
 static const int kWndCmds = sizeof g_ppTclWndCmds / sizeof g_ppTclWndCmds[0];
 static_assert(sizeof g_ppTclWndCmds / sizeof g_ppTclWndCmds[0] == 56);
 

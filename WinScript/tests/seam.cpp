@@ -24,6 +24,10 @@ public:
             return 0;
         CString title;
         ExtractStringValue(info, "-title", &title);
+        int readonly = 0;
+        ExtractBoolValue(info, "-readonly", &readonly);
+        if (readonly)
+            styles_ |= ES_READONLY;
         RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
         if (!this->CreateEx(0, cls, title, styles_ | extra, r, CWnd::FromHandle(parentHwnd_), ctrlId_))
             return 0;
@@ -54,24 +58,31 @@ CWinScriptCtrlHelper *newLabel() { return new TestControl<CStatic>("STATIC", 0, 
 
 void WinScriptTestRegisterControls()
 {
-    RegisterControl("testedit", newEdit, nullptr);
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    unsigned edit = RegisterControl("testedit", newEdit, nullptr);
     RegisterControl("testbutton", newButton, nullptr);
     RegisterControl("testlabel", newLabel, nullptr);
+    // an option of one control type only
+    WinScriptRegisterOption("controlCreate", edit, "-readonly", OPT_FLAG, 0);
 }
 
 // ---------------------------------------------------------------- the seam command
+// A window or control by name, looked up in the calling interpreter first
+// and then in any interpreter: tests drive windows of child interpreters.
 static CWinScriptHelper *target(Tcl_Interp *interp, const char *name)
 {
-    CWinScriptWndHelper *w;
-    CWinScriptCtrlHelper *c;
-    if (strchr(name, '.')) {
-        if (ParseWinScriptNameValidate(interp, name, &w, &c) || !c)
-            return nullptr;
-        return c;
-    }
-    if (ParseWinScriptNameValidate(interp, name, &w, nullptr) || !w)
-        return nullptr;
-    return w;
+    std::string n = name;
+    size_t dot = n.find('.');
+    std::string win = n.substr(0, dot);
+    CWinScriptWndHelper *w = CWinScriptWndHelper::GetTclWndHelper(win.c_str(), interp);
+    if (!w)
+        w = CWinScriptWndHelper::GetTclWndHelper(win.c_str(), nullptr);
+    if (!w || dot == std::string::npos)
+        return w;
+    return w->GetControl(n.substr(dot + 1).c_str());
 }
 static HWND hwndOf(Tcl_Interp *interp, const char *name)
 {
@@ -485,6 +496,15 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         });
         return TCL_OK;
     }
+    if (sub == "move") {  // target x y w h, in pixels of its parent
+        if (!need(7))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CWnd::FromHandle(h)->MoveWindow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+        return TCL_OK;
+    }
     if (sub == "interps") {
         snprintf(buf, sizeof buf, "%zu", WinScriptInterps().size());
         Tcl_SetResult(interp, buf, TCL_VOLATILE);
@@ -509,4 +529,8 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     return TCL_ERROR;
 }
 
-void WinScriptTestSeamCreate(Tcl_Interp *interp) { Tcl_CreateCommand(interp, "wsTest", wsTest, nullptr, nullptr); }
+void WinScriptTestSeamCreate(Tcl_Interp *interp)
+{
+    WinScriptTestRegisterControls();
+    Tcl_CreateCommand(interp, "wsTest", wsTest, nullptr, nullptr);
+}

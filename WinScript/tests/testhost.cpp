@@ -6,7 +6,6 @@ static CWinScriptShellApp theApp;
 
 int main(int argc, char **argv)
 {
-    WinScriptTestRegisterControls();
     TclAppInitFuncPtrSet(WinScriptTestSeamCreate);
     return AfxWinMain(argc, argv);
 }

@@ -130,6 +130,30 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
         SetFocus();
         return 0;
+    case WM_CONTEXTMENU: {
+        // the field's own menu of edit commands
+        enum { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
+        bool sel = selStart_ != selEnd_;
+        HMENU m = CreatePopupMenu();
+        AppendMenu(m, MF_STRING | (!ro && canUndo_ ? 0u : (UINT)MF_GRAYED), kUndo, "Undo");
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(m, MF_STRING | (!ro && sel ? 0u : (UINT)MF_GRAYED), kCut, "Cut");
+        AppendMenu(m, MF_STRING | (sel ? 0u : (UINT)MF_GRAYED), kCopy, "Copy");
+        AppendMenu(m, MF_STRING | (!ro ? 0u : (UINT)MF_GRAYED), kPaste, "Paste");
+        AppendMenu(m, MF_STRING | (!ro && sel ? 0u : (UINT)MF_GRAYED), kDelete, "Delete");
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(m, MF_STRING, kSelectAll, "Select All");
+        SetFocus();
+        UINT id = (UINT)TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, (short)LOWORD(l), (short)HIWORD(l), 0, m_hWnd,
+                                       nullptr);
+        DestroyMenu(m);
+        static const UINT messages[] = {0, WM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
+        if (id == kSelectAll)
+            SendMessage(EM_SETSEL, 0, -1);
+        else if (id >= kUndo && id <= kDelete)
+            SendMessage(messages[id]);
+        return 0;
+    }
     case WM_KEYDOWN: {
         int n = (int)text_.size();
         switch (w) {

@@ -1,0 +1,3 @@
+puts "argv0=$argv0"
+puts "argv=$argv argc=$argc"
+applicationReturnCodeSet 3
