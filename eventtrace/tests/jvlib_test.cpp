@@ -726,3 +726,67 @@ TEST(JvHandles, QueriesIteratorsNamesAndTclApply)
     ASSERT_EQ(Tcl_Eval(interp(), cmd.c_str()), TCL_OK);
     EXPECT_STREQ(Tcl_GetStringResult(interp()), "0");
 }
+
+TEST(JvLoad, ProgressIsReportedAndCanAbort)
+{
+    TempDir dir;
+    std::string bytes = gen(dir, "scenario level2_match");
+    ASSERT_LT(bytes.size(), 200u);
+    struct Progress {
+        std::vector<long> seen;
+        long stopAt;
+    };
+    // A file under 100 bytes a chunk is one byte: progress moves byte by byte.
+    auto count = [](void *u, long done, long size) {
+        auto *p = (Progress *)u;
+        p->seen.push_back(done);
+        EXPECT_GT(size, 0);
+        return done < p->stopAt ? 1 : 0;
+    };
+    dir.write("small.jvr", bytes.substr(0, 90));
+    Progress all{{}, 1 << 30};
+    JVEventBase eb(interp());
+    ASSERT_EQ(eb.load(dir.file("small.jvr"), count, &all), 0);
+    EXPECT_EQ(all.seen.size(), 90u);
+    EXPECT_EQ(all.seen.back(), 90);
+
+    Progress stop{{}, 60};
+    JVEventBase aborted(interp());
+    try {
+        aborted.load(dir.file("log.jvr"), count, &stop);
+        FAIL() << "not aborted";
+    } catch (const jv_error &e) {
+        EXPECT_STREQ(e.message(), "Aborted");
+    }
+    EXPECT_EQ(stop.seen.back(), 60);
+    EXPECT_EQ(aborted.collections(), 1);
+}
+
+TEST(JvLoad, ParserPluginFailuresAreClearErrors)
+{
+    TempDir dir;
+    gen(dir, "scenario idle_first");
+    mkdir(dir.file("empty").c_str(), 0700);
+    dir.write("empty/rovuzi.so", "");
+    mkdir(dir.file("noentry").c_str(), 0700);
+    std::string pack = readFile(celvane::test::buildBase() + "/host/lib/jvap/cpu-jvap.so");
+    dir.write("noentry/rovuzi.so", pack);
+    const struct {
+        const char *plugins, *error;
+    } cases[] = {
+        {"empty", "FAILED : "},
+        {"noentry", "Unable to find parser-init function"},
+    };
+    for (const auto &c : cases) {
+        setenv("ZORVAN_PLUGIN_PATH", dir.file(c.plugins).c_str(), 1);
+        JVEventBase eb(interp());
+        try {
+            eb.load(dir.file("log.jvr"));
+            ADD_FAILURE() << c.plugins << ": loaded";
+        } catch (const jv_error &e) {
+            EXPECT_EQ(std::string(e.message()).rfind(c.error, 0), 0u) << e.message();
+            EXPECT_EQ(e.code(), 5);
+        }
+    }
+    unsetenv("ZORVAN_PLUGIN_PATH");
+}
