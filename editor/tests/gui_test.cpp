@@ -621,6 +621,22 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     EXPECT_EQ(d.state["spaces"], "1");
     EXPECT_EQ(d.state["bufentr"], "2");
     EXPECT_NE(d.at("message_form/message")["L"].find("Warning"), std::string::npos);
+
+    // Word wrap changes at once and stays when the dialog is cancelled.
+    e.click("menu_bar/Edit");
+    e.click("editmenu/Preferences");
+    e.click("Wrap");
+    e.click("preferences/Cancel");
+    d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
+    EXPECT_EQ(d.at("Wrap")["SET"], "1");
+    EXPECT_EQ(d.at("textSW/text")["T"], "if (x)\n{\n        ");
+    bool horizontal = false;
+    for (auto &i : d.items)
+        horizontal = horizontal || i.path.find("textSW/HorScrollBar") != std::string::npos;
+    EXPECT_FALSE(horizontal);
+    e.focus();
+    e.type("z");
+    EXPECT_EQ(e.text(), "zif (x)\n{\n        ");   // the rebuilt text starts at its top
 }
 
 // Each signal's dialog comes from the event loop; its Exit ends the editor
