@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include "agentlink.h"
+#include "rpcOpts.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -53,8 +54,10 @@ EXPORT STATUS zdbrpcInitialize(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC
     int attempts = zdbRpcRetry > 0 ? zdbRpcRetry : 1;
     CLIENT *client = nullptr;
     for (int i = 0; i < attempts && client == nullptr; i++) {
+        // through the RPC options: the client's socket follows the same
+        // port rules as the server's listener
         int sock = RPC_ANYSOCK;
-        client = clntudp_create(&addr, ZDB_PROG, ZDB_VERS, wait, &sock);
+        client = rpcClntUdpBufCreate(&addr, ZDB_PROG, ZDB_VERS, wait, &sock, UDPMSGSIZE, UDPMSGSIZE);
     }
     if (client == nullptr) {
         dornLogErr("%s", clnt_spcreateerror("zdbrpc backend client create"));

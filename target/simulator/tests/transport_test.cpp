@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "simharness.h"
+#include "rpcOpts.h"
 
 using namespace simtest;
 
@@ -393,6 +394,30 @@ TEST(Pipes, SecondSimulatorOnTheSamePipesIsRefused)
 }  // namespace
 
 namespace {
+
+// The UDP back end makes its client through the RPC options: under the
+// fixed-port option its socket is bound to the configured port, as the
+// server's own listener would be.
+TEST(Backends, UdpClientFollowsTheRpcPortOptions)
+{
+    Sim sim;
+    int fixed = freeUdpPort();
+    rpcInit(RPC_OPT_FIXED_PORT);
+    rpcSvcPortSet(fixed);
+    Attached a = attach("zdbrpc", {"-p", std::to_string(sim.udpPort()), "-Br", "1"});
+    rpcInit(0);
+    ASSERT_EQ(a.status, OK);
+    EXPECT_EQ(connect(), 0u);
+    int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(uint16_t(fixed));
+    EXPECT_NE(bind(probe, reinterpret_cast<struct sockaddr *>(&at), sizeof at), 0)
+        << "the back end's socket is not on the configured port";
+    EXPECT_EQ(errno, EADDRINUSE);
+    close(probe);
+    rpcCoreEnd();
+}
 
 TEST(Backends, UdpPortUsesItsLow16BitsOnly)
 {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,17 +126,63 @@ int rpcSvcPortGet(SVCXPRT *transport)
     return ntohs(bound.sin_port);
 }
 
+}  // extern "C"
+
+namespace {
+
+// The dispatchers registered through us. The RPC library only ever sees
+// the trampoline: its own unregistration always tells the portmapper,
+// which under the fixed-port option must not be asked (another process
+// may hold the program there), so an entry is removed here and the
+// trampoline answers "program unavailable" for it.
+using Dispatch = void (*)(struct svc_req *, SVCXPRT *);
+std::mutex dispatchMutex;
+std::map<std::pair<rpcprog_t, rpcvers_t>, Dispatch> dispatchers;
+
+void trampoline(struct svc_req *rq, SVCXPRT *transport)
+{
+    Dispatch d = nullptr;
+    {
+        std::lock_guard<std::mutex> g(dispatchMutex);
+        auto it = dispatchers.find({rq->rq_prog, rq->rq_vers});
+        if (it != dispatchers.end())
+            d = it->second;
+    }
+    if (d)
+        d(rq, transport);
+    else
+        svcerr_noprog(transport);
+}
+
+}  // namespace
+
+extern "C" {
+
 int rpcSvcRegister(SVCXPRT *transport, rpcprog_t program, rpcvers_t version,
                    void (*dispatch)(struct svc_req *, SVCXPRT *), int protocol)
 {
-    return svc_register(transport, program, version, dispatch, fixedPort() ? 0 : protocol);
+    {
+        std::lock_guard<std::mutex> g(dispatchMutex);
+        auto it = dispatchers.find({program, version});
+        if (it != dispatchers.end() && it->second != dispatch)
+            return 0;   // registered with another dispatcher
+        dispatchers[{program, version}] = dispatch;
+    }
+    if (!svc_register(transport, program, version, trampoline, fixedPort() ? 0 : protocol)) {
+        std::lock_guard<std::mutex> g(dispatchMutex);
+        dispatchers.erase({program, version});
+        return 0;
+    }
+    return 1;
 }
 
 void rpcSvcUnregister(rpcprog_t program, rpcvers_t version)
 {
-    // The library's unregistration always tells the portmapper; with the
-    // fixed-port option there is none to tell, and the entry goes with the
-    // process.
+    {
+        std::lock_guard<std::mutex> g(dispatchMutex);
+        dispatchers.erase({program, version});
+    }
+    // the portmapper is told only when there is one to tell
     if (!fixedPort())
         svc_unregister(program, version);
 }

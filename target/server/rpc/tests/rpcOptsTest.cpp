@@ -6,7 +6,10 @@
 #include "celvane/testsupport.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <poll.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +22,8 @@ int boundPort(int s)
     getsockname(s, reinterpret_cast<struct sockaddr *>(&a), &len);
     return ntohs(a.sin_port);
 }
+
+bool_t xdrNone(XDR *, void *) { return TRUE; }
 
 struct Sock {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -73,6 +78,58 @@ TEST_F(RpcOpts, ListenerUnderTheFixedPortOptionWithPortZero)
     EXPECT_TRUE(celvane::test::tcpPortOpen(port));
     EXPECT_EQ(rpcSvcRegister(x, 0x3ffffff1, 1, [](struct svc_req *, SVCXPRT *) {}, IPPROTO_TCP), 1);
     rpcSvcUnregister(0x3ffffff1, 1);
+    svc_destroy(x);
+}
+
+// Under the fixed-port option an unregistered service stops answering its
+// callers although the portmapper is never asked; registering again takes.
+TEST_F(RpcOpts, UnregisterUnderTheFixedPortOptionRemovesTheDispatcher)
+{
+    rpcInit(RPC_OPT_FIXED_PORT);
+    rpcSvcPortSet(0);
+    SVCXPRT *x = rpcSvcTcpCreate(RPC_ANYSOCK, 0, 0);
+    ASSERT_NE(x, nullptr);
+    static std::atomic<int> calls{0};
+    auto dispatch = [](struct svc_req *, SVCXPRT *t) {
+        calls++;
+        svc_sendreply(t, reinterpret_cast<xdrproc_t>(xdrNone), nullptr);
+    };
+    const rpcprog_t prog = 0x3ffffff2;
+    ASSERT_EQ(rpcSvcRegister(x, prog, 1, dispatch, IPPROTO_TCP), 1);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop) {
+            int n = poll(svc_pollfd, svc_max_pollfd, 50);
+            if (n > 0)
+                svc_getreq_poll(svc_pollfd, n);
+        }
+    });
+    auto nullCall = [&] {
+        struct sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(rpcSvcPortGet(x)));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int sock = RPC_ANYSOCK;
+        CLIENT *c = clnttcp_create(&a, prog, 1, &sock, 0, 0);
+        if (c == nullptr)
+            return RPC_FAILED;
+        struct timeval tv = {5, 0};
+        enum clnt_stat st = clnt_call(c, NULLPROC, reinterpret_cast<xdrproc_t>(xdrNone), nullptr, reinterpret_cast<xdrproc_t>(xdrNone),
+                                      nullptr, tv);
+        clnt_destroy(c);
+        return st;
+    };
+    EXPECT_EQ(nullCall(), RPC_SUCCESS);
+    EXPECT_EQ(calls, 1);
+    rpcSvcUnregister(prog, 1);
+    EXPECT_EQ(nullCall(), RPC_PROGUNAVAIL);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rpcSvcRegister(x, prog, 1, dispatch, IPPROTO_TCP), 1);
+    EXPECT_EQ(nullCall(), RPC_SUCCESS);
+    EXPECT_EQ(calls, 2);
+    stop = true;
+    server.join();
+    rpcSvcUnregister(prog, 1);
     svc_destroy(x);
 }
 
