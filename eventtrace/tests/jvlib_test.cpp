@@ -718,6 +718,12 @@ TEST(JvHandles, QueriesIteratorsNamesAndTclApply)
     eb->printOn(os, 2);
     EXPECT_NE(os.str().find("JVContext : INT3 taskId:3 priority:-4 with 2 events."), std::string::npos) << os.str();
 
+    // A base made without an interpreter makes its own.
+    JVEventBase own(nullptr);
+    EXPECT_NE(own.tclInterp(), interp());
+    EXPECT_EQ(own.load(dir.file("log.jvr")), 0);
+    EXPECT_EQ(dump(own), dump(*eb));
+
     // A computed context of no values, with its command.
     JVContext empty = eb->computedContextAdd("nothing", nullptr, 0, 0, 0);
     EXPECT_EQ(empty.size(), 0u);
