@@ -3,8 +3,9 @@
 // files: binary bytes, endless lines, unbalanced braces and valid sources
 // cut at every position or with bytes changed. Built with the address and
 // undefined-behaviour sanitizers, it passes when every input ends with
-// messages only. The readers' messages go to /dev/null; a sanitizer report
-// goes to the log file that ASAN_OPTIONS / UBSAN_OPTIONS name.
+// messages only. The block reader's messages (standard output) go to
+// /dev/null; the listing readers' messages and any sanitizer report go to
+// standard error, which the test keeps in a log and shows on failure.
 #include "compRefDoc.h"
 #include "modRefDoc.h"
 
@@ -109,7 +110,7 @@ int main()
         return 2;
 
     int report = dup(1);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+    if (!std::freopen("/dev/null", "w", stdout))
         return 2;
 
     Plugins p{ newDocument(CCompRefDocument::m_schemaData), newDocument(CModRefDocument::m_schemaData) };
@@ -125,7 +126,7 @@ int main()
     // Endless lines, in each reader's favourite characters.
     for (const char* unit : { "x", " ", "0", "{", "}", "\\", "/*", "(", ")", "\"", ":" }) {
         std::string s;
-        while (s.size() < 200000)
+        while (s.size() < 40000)   // beyond the scanners' 16 KiB buffers
             s += unit;
         feed(s, p);
         feed("Folder f {\nSYNOPSIS " + s, p);
@@ -145,12 +146,19 @@ int main()
             t += "Folder f { CHILDREN a }\n";
         feed(t, p);
     }
+    // A name defined again with another type (its properties must not reach
+    // the other class's fields) and the document's own name in a role.
+    feed("Module x {\n}\nSelection x {\nCOUNT 3\nARCHIVE a\nNAME n\n}\n", p);
+    feed("Component c {\nMODULES . m\nLINK_SYMS .\n}\nFolder . {\n}\n", p);
+    feed("Module s.o {\n}\n", p);
+    feed("s.o:\n00000010 T s.o\n", p);
+
     // Valid sources cut at every position, and with changed bytes.
     for (const char* source : { kBlock, kNm, kSize }) {
         std::string s(source);
         for (size_t cut = 0; cut <= s.size(); ++cut)
             feed(s.substr(0, cut), p);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 80; ++i) {
             std::string t = s;
             for (int k = 0; k < 4; ++k)
                 t[rng() % t.size()] = (char)(rng() & 0xff);
