@@ -163,6 +163,14 @@ void signalCB(XtPointer, XtSignalId *)
             continue;
         pending[s] = 0;
         if (s == SIGUSR1) {
+            // The dump shows the window after every input the server has
+            // delivered so far.
+            XSync(XtDisplay(ed.shell), False);
+            while (XtAppPending(ed.app) & XtIMXEvent) {
+                XEvent ev;
+                XtAppNextEvent(ed.app, &ev);
+                XtDispatchEvent(&ev);
+            }
             dump();
             continue;
         }
