@@ -2,6 +2,7 @@
 // document and object classes and their attribute accessors. Documents of
 // this schema are read from block-format sources by the library.
 #include "compRefDoc.h"
+#include "docmodel/docAccessors.h"
 
 #include <tcl.h>
 
@@ -9,15 +10,7 @@
 // Attribute accessors: free functions over CDataObject, each casting to the
 // class whose attribute list holds it.
 
-#define COMPREF_ACCESSORS(Class, Word, field)                                  \
-    void Class##_get##Word(const CDataObject* o, CVariant& result)             \
-    {                                                                          \
-        result = static_cast<const Class*>(o)->field;                          \
-    }                                                                          \
-    void Class##_set##Word(CDataObject* o, const CVariant& value)              \
-    {                                                                          \
-        static_cast<Class*>(o)->field = value;                                 \
-    }
+#define COMPREF_ACCESSORS(Class, Word, field) DOC_ACCESSORS(Class, Word, field)
 
 // NAME reads as the object's own name until it is written.
 #define COMPREF_DNAME(Class)                                                   \
@@ -65,9 +58,9 @@ COMPREF_ACCESSORS(CParameter, Default, m_default)
 COMPREF_ACCESSORS(CParameter, Type, m_type)
 COMPREF_OBJECT_ACCESSORS(CFolder)
 
-#define ATTR(name, Class, Word) { nullptr, name, Class##_get##Word, Class##_set##Word }
+#define ATTR(name, Class, Word) DOC_ATTR(name, Class, Word)
 #define ATTR_HELP { nullptr, "HELP", CCompRefObject_getHelp, CCompRefObject_setHelp }
-#define ATTR_END { nullptr, nullptr, nullptr, nullptr }
+#define ATTR_END DOC_ATTR_END
 
 #define COMPONENT_ATTRIBUTES(Class)                                            \
     ATTR("NAME", Class, DName), ATTR("SYNOPSIS", Class, Synopsis), ATTR_HELP,  \

@@ -2,6 +2,7 @@
 // and object classes, attribute accessors and the two listing readers'
 // actions.
 #include "modRefDoc.h"
+#include "docmodel/docAccessors.h"
 
 #include <tcl.h>
 
@@ -17,25 +18,15 @@ CInputManager g_imSizeInputManager;
 // ---------------------------------------------------------------------------
 // Attribute accessors.
 
-#define MODREF_ACCESSORS(Class, Word, field)                                   \
-    void Class##_get##Word(const CDataObject* o, CVariant& result)             \
-    {                                                                          \
-        result = static_cast<const Class*>(o)->field;                          \
-    }                                                                          \
-    void Class##_set##Word(CDataObject* o, const CVariant& value)              \
-    {                                                                          \
-        static_cast<Class*>(o)->field = value;                                 \
-    }
+DOC_ACCESSORS(CModRefModule, Size, m_size)
+DOC_ACCESSORS(CModRefModule, TextSize, m_textSize)
+DOC_ACCESSORS(CModRefModule, DataSize, m_dataSize)
+DOC_ACCESSORS(CModRefModule, BssSize, m_bssSize)
+DOC_ACCESSORS(CModRefSymbol, Size, m_size)
+DOC_ACCESSORS(CModRefDocument, Toolchain, m_toolchain)
 
-MODREF_ACCESSORS(CModRefModule, Size, m_size)
-MODREF_ACCESSORS(CModRefModule, TextSize, m_textSize)
-MODREF_ACCESSORS(CModRefModule, DataSize, m_dataSize)
-MODREF_ACCESSORS(CModRefModule, BssSize, m_bssSize)
-MODREF_ACCESSORS(CModRefSymbol, Size, m_size)
-MODREF_ACCESSORS(CModRefDocument, Toolchain, m_toolchain)
-
-#define ATTR(name, Class, Word) { nullptr, name, Class##_get##Word, Class##_set##Word }
-#define ATTR_END { nullptr, nullptr, nullptr, nullptr }
+#define ATTR(name, Class, Word) DOC_ATTR(name, Class, Word)
+#define ATTR_END DOC_ATTR_END
 
 DAttribute CModRefModule::m_attributes[] = {
     ATTR("size", CModRefModule, Size), ATTR("textSize", CModRefModule, TextSize),

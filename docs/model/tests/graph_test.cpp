@@ -61,9 +61,12 @@ DDataType Node::m_typeData = { nullptr, "Node", &Node::create, nodeEnds, nodeAtt
 DDataType Leaf::m_typeData = { nullptr, "Leaf", &Leaf::create, leafEnds, noAttributes };
 DDataType* types[] = { &Node::m_typeData, &Leaf::m_typeData, nullptr };
 
+int g_documentsFreed = 0;
+
 class TestDocument : public CDataDocument {
 public:
     TestDocument();
+    ~TestDocument() override { ++g_documentsFreed; }
     static CDataDocument* create() { return new TestDocument; }
 };
 
@@ -289,6 +292,27 @@ TEST(DocValues, VariantOrderAndSets)
     EXPECT_EQ(d->importRawSize("x"), -1);
     EXPECT_EQ(d->import("/nonexistent/file"), -1);
     EXPECT_EQ(d->size(), 1);
+}
+
+TEST(DocDocument, DeletedContentLeavesAShellThatTheLastReferenceFrees)
+{
+    CDataDocument* doc = schema().createDocument();
+    ++doc->m_nRefCount;                       // the document's command
+    doc->findCreate("n", schema().findType("Node"));
+    CPropertySet* set = new CPropertySet(*doc);   // a set command
+    EXPECT_EQ(doc->m_nRefCount, 2);
+    int freed = g_documentsFreed;
+
+    doc->Delete();                            // the command is deleted
+    doc->Release();
+    EXPECT_TRUE(doc->HasBeenDeleted());
+    EXPECT_EQ(doc->size(), 0);
+    EXPECT_EQ(doc->find("n"), nullptr);
+    EXPECT_EQ(g_documentsFreed, freed);
+
+    delete set;                               // the set goes: the last reference
+    doc->Release();
+    EXPECT_EQ(g_documentsFreed, freed + 1);
 }
 
 std::string g_report;
