@@ -167,6 +167,7 @@ BOOL CWinScriptDialog::OnInitDialog()
     else
         CenterWindow(parent);
     if (keepOnTop) {
+        ModifyStyleEx(0, WS_EX_TOPMOST);  // stays above dialogs activated later
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         gs_hwndCurrentTopWnd = m_hWnd;
     } else if (IsWindow(gs_hwndCurrentTopWnd)) {

@@ -11,8 +11,8 @@ struct WndCmdRow {
 };
 static WndCmdRow g_ppTclWndCmds[] = {
     {"mainWindowCreate", 0, 0}, {"windowCreate", 0, 0}, {"dialogCreate", 0, 0}, {"dockWindowCreate", 0, 0},
-    {"toolbarCreate", 0, 0}, {"controlCreate", 0, 0}, {"windowSizeSet", 0, 2}, {"windowSizeGet", 0, 1},
-    {"windowPositionSet", 0, 2}, {"windowPositionGet", 0, 1}, {"windowMenuSet", 0, 1}, {"windowMenuGet", 0, 0},
+    {"toolbarCreate", 0, 0}, {"controlCreate", 0, 0}, {"windowSizeSet", 0, 2}, {"windowSizeGet", 0, 0},
+    {"windowPositionSet", 0, 2}, {"windowPositionGet", 0, 0}, {"windowMenuSet", 0, 1}, {"windowMenuGet", 0, 0},
     {"windowTitleSet", 0, 1}, {"windowTitleGet", 0, 0}, {"windowHandleGet", 0, 0}, {"windowHandleSet", 0, 1},
     {"windowActiveSet", 0, 1}, {"windowActiveGet", 0, 0}, {"windowEnable", 0, 1}, {"windowEnabled", 0, 0},
     {"windowHide", 0, 1}, {"windowHidden", 0, 0}, {"windowShow", 0, 1}, {"windowVisible", 0, 0},
@@ -28,7 +28,8 @@ static WndCmdRow g_ppTclWndCmds[] = {
     {"windowLockUpdate", 0, 0}, {"windowUnlockUpdate", 0, 0}, {"windowFocusSet", 0, 0},
 };
 // The timer commands take two values, the interval and the script: with
-// one, no script could ever be given.
+// one, no script could ever be given. The size and position queries take
+// none: a value there would make their "-pixels" flag unusable.
 static const int kWndCmds = sizeof g_ppTclWndCmds / sizeof g_ppTclWndCmds[0];
 static_assert(sizeof g_ppTclWndCmds / sizeof g_ppTclWndCmds[0] == 56);
 

@@ -192,6 +192,15 @@ static UINT parseKey(const std::string &spec, UINT &mods)
     return 0;
 }
 
+// a single window or menu comes back as its own list, not wrapped in one
+static int unwrap(Tcl_Interp *interp)
+{
+    Tcl_Obj *o = Tcl_GetObjResult(interp), *e;
+    if (Tcl_ListObjIndex(interp, o, 0, &e) == TCL_OK && e)
+        Tcl_SetObjResult(interp, e);
+    return TCL_OK;
+}
+
 static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc < 2) {
@@ -225,24 +234,11 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
                 return TCL_ERROR;
             dump(h, &ds);
             Tcl_DStringResult(interp, &ds);
-            Tcl_SetObjResult(interp, Tcl_GetObjResult(interp));
-            // a single window comes back as its own list, not wrapped
-            Tcl_Obj *o = Tcl_GetObjResult(interp), *e;
-            if (Tcl_ListObjIndex(interp, o, 0, &e) == TCL_OK && e)
-                Tcl_SetObjResult(interp, e);
-            return TCL_OK;
+            return unwrap(interp);
         }
         for (HWND t : winapi::topLevelWindows())
             dump(t, &ds);
         Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
-    }
-    if (sub == "exists") {
-        if (!need(3))
-            return TCL_ERROR;
-        Tcl_SetResult(interp, (char *)(IsWindow(hwndOf(interp, argv[2])) ? "1" : "0"), TCL_STATIC);
-        Tcl_ResetResult(interp);
-        Tcl_SetResult(interp, (char *)(IsWindow((HWND)(uintptr_t)strtoull(argv[2], nullptr, 16)) ? "1" : "0"), TCL_STATIC);
         return TCL_OK;
     }
     if (sub == "hwnd") {
@@ -306,6 +302,19 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         winapi::runUntilIdle();
         return TCL_OK;
     }
+    if (sub == "maximize" || sub == "restore") {  // the frame of a child window, as its caption buttons do
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        for (CWnd *p = CWnd::FromHandle(h); p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
+            if (dynamic_cast<CMDIChildWnd *>(p)) {
+                p->SendMessage(WM_SYSCOMMAND, sub == "maximize" ? SC_MAXIMIZE : SC_RESTORE);
+                return TCL_OK;
+            }
+        return TCL_ERROR;
+    }
     if (sub == "close") {
         if (!need(3))
             return TCL_ERROR;
@@ -352,7 +361,7 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         if (m)
             menuDump(m, &ds);
         Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
+        return unwrap(interp);
     }
     if (sub == "menudump") {
         if (!need(3))
@@ -364,7 +373,7 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         Tcl_DStringInit(&ds);
         menuDump(m->GetMenuHandle(), &ds);
         Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
+        return unwrap(interp);
     }
     if (sub == "update") {  // the command state a window's menus would show
         if (!need(4))

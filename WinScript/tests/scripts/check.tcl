@@ -36,3 +36,24 @@ proc artifact {name} {
     if {[info exists ::env(WS_ARTIFACTS)]} { return [file join $::env(WS_ARTIFACTS) $name] }
     return [file join [pwd] $name]
 }
+# the dump of the first window below `tree` (a dump) that satisfies `test`,
+# a script over the variable w
+proc findWindow {tree test} {
+    set w $tree
+    if {[eval $test]} { return $tree }
+    foreach k [dict get $tree children] {
+        set r [findWindow $k $test]
+        if {$r ne ""} { return $r }
+    }
+    return ""
+}
+# the frame around a view: the window whose child is the named view
+proc frameOf {view {tree ""}} {
+    if {$tree eq ""} { set tree [wsTest dump mainwindow] }
+    foreach k [dict get $tree children] {
+        if {[dict get $k name] eq $view} { return $tree }
+        set r [frameOf $view $k]
+        if {$r ne ""} { return $r }
+    }
+    return ""
+}

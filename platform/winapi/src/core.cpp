@@ -20,6 +20,27 @@ static std::unordered_set<HWND> liveWnds;
 static std::vector<HWND> tops;  // top-level windows, bottom of the z-order first
 static std::unordered_set<CWnd *> liveObjs;
 static long long clockOffset = 0;
+
+// Raises a top-level window: above every other, except windows kept on top
+// (WS_EX_TOPMOST), which stay above those that are not.
+static void raiseTop(HWND w)
+{
+    tops.erase(std::remove(tops.begin(), tops.end(), w), tops.end());
+    auto at = tops.end();
+    if (!(w->exStyle & WS_EX_TOPMOST))
+        at = std::find_if(tops.begin(), tops.end(), [](HWND t) { return (t->exStyle & WS_EX_TOPMOST) != 0; });
+    tops.insert(at, w);
+    if (dpy) {
+        std::vector<Window> order;  // top first, as X restacks
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+            if ((*it)->xwin && (*it)->mapped)
+                order.push_back((*it)->xwin);
+        if (order.size() > 1)
+            XRestackWindows(dpy, order.data(), (int)order.size());
+        else if (w->xwin)
+            XRaiseWindow(dpy, w->xwin);
+    }
+}
 static HWND lockedWnd = nullptr;
 static DWORD lastMsgPos = 0;
 
@@ -425,12 +446,10 @@ BOOL CWnd::SetWindowPos(const CWnd *after, int x, int y, int cx, int cy, UINT fl
     if (!(flags & SWP_NOZORDER)) {
         if (isTop(w)) {
             std::vector<HWND> &v = tops;
-            v.erase(std::remove(v.begin(), v.end(), w), v.end());
             if (after == nullptr || after->m_hWnd == HWND_TOPMOST) {
-                v.push_back(w);
-                if (dpy && w->xwin)
-                    XRaiseWindow(dpy, w->xwin);
+                raiseTop(w);
             } else {
+                v.erase(std::remove(v.begin(), v.end(), w), v.end());
                 auto it = std::find(v.begin(), v.end(), after->m_hWnd);
                 v.insert(it == v.end() ? v.end() : it, w);  // right behind `after`
                 if (dpy && w->xwin && after->m_hWnd && after->m_hWnd->xwin) {
@@ -591,19 +610,21 @@ BOOL CWnd::ShowWindow(int cmd)
         }
         return TRUE;
     }
-    int newState = w->state;
+    int wanted = -1;
     if (cmd == SW_SHOWMAXIMIZED)
-        newState = 2;
+        wanted = 2;
     else if (cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE)
-        newState = 1;
+        wanted = 1;
     else if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)
-        newState = 0;
+        wanted = 0;
     if (!was) {
         SendMessage(WM_SHOWWINDOW, TRUE, 0);
         if (!isLive(w))
             return FALSE;
         w->style |= WS_VISIBLE;
     }
+    // the window's state as the show message's handlers left it, unless asked
+    int newState = wanted < 0 ? w->state : wanted;
     if (newState != w->state) {
         int old = w->state;
         w->state = newState;
@@ -719,13 +740,9 @@ CWnd *CWnd::SetActiveWindow()
         ::SendMessage(prev, WM_ACTIVATE, WA_INACTIVE, (LPARAM)w);
     if (isLive(w) && activeWnd == w) {
         ::SendMessage(w, WM_ACTIVATE, WA_ACTIVE, (LPARAM)prev);
-        if (dpy && w->xwin && w->mapped) {
-            XRaiseWindow(dpy, w->xwin);
+        raiseTop(w);
+        if (dpy && w->xwin && w->mapped)
             XSetInputFocus(dpy, w->xwin, RevertToParent, CurrentTime);
-        }
-        auto &v = tops;
-        v.erase(std::remove(v.begin(), v.end(), w), v.end());
-        v.push_back(w);
     }
     return old;
 }

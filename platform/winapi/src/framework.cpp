@@ -698,7 +698,14 @@ LRESULT CMDIChildWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     if (msg == WM_SHOWWINDOW && w && mdiFrame_) {
         LRESULT r = CFrameWnd::WindowProc(msg, w, l);
+        // while the children are maximized, a child that appears is too
+        BOOL maximized = FALSE;
+        CWnd *old = mdiFrame_->MDIGetActive(&maximized);
         mdiFrame_->MDIActivate(this);
+        if (old && old != this && maximized && IsWindow(m_hWnd)) {
+            old->ShowWindow(SW_RESTORE);
+            ShowWindow(SW_SHOWMAXIMIZED);
+        }
         return r;
     }
     return CFrameWnd::WindowProc(msg, w, l);

@@ -646,7 +646,9 @@ void handleXEvents()
         case ConfigureNotify: {
             RECT r {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
                     e.xconfigure.y + e.xconfigure.height};
-            if (r.right - r.left != t->rect.right - t->rect.left || r.bottom - r.top != t->rect.bottom - t->rect.top) {
+            // X has no empty windows: a window of ours 0 wide is 1 wide there
+            long ow = std::max(1L, t->rect.right - t->rect.left), oh = std::max(1L, t->rect.bottom - t->rect.top);
+            if (r.right - r.left != ow || r.bottom - r.top != oh) {
                 t->rect.right = t->rect.left + (r.right - r.left);
                 t->rect.bottom = t->rect.top + (r.bottom - r.top);
                 if (t->obj) {
