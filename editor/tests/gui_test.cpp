@@ -746,6 +746,21 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// A file with NUL bytes would be saved cut short: it is not opened.
+TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
+{
+    Editor e;
+    std::string bin = std::string("ab\0cd\n", 6);
+    std::string f = e.work.write("bin.o", bin);
+    e.start({f});
+    Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
+    EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file.");
+    EXPECT_EQ(d.at("textSW/text")["S"], "0");
+    e.screenshot("problem");
+    e.click("problem/OK");
+    EXPECT_EQ(readFile(f), bin);
+}
+
 // Replaces the text of the field `suffix` of the dialog `shell` and
 // presses Return (the dialog's default button).
 void enter(Editor &e, const std::string &shell, const std::string &suffix, const std::string &text)

@@ -157,7 +157,9 @@ bool openFile(const std::string &path, bool include)
     std::string data;
     bool ok = !S_ISDIR(st.st_mode) && readAll(fd, data);
     close(fd);
-    if (!ok) {
+    // The text area ends its text at a NUL byte: such a file would be saved
+    // cut short, so it is not opened.
+    if (!ok || data.find('\0') != std::string::npos) {
         showDialog(ed.dlg.problem);
         return false;
     }
