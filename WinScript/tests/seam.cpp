@@ -338,11 +338,17 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         return TCL_OK;
     }
     if (sub == "help") {
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
         for (auto &r : winapi::helpRequests()) {
-            snprintf(buf, sizeof buf, "%u %lu", r.cmd, (unsigned long)r.data);
-            std::string e = "{" + r.file + "} " + buf + " {" + r.key + "}";
-            Tcl_AppendElement(interp, e.c_str());
+            Tcl_DStringStartSublist(&ds);
+            Tcl_DStringAppendElement(&ds, r.file.c_str());
+            Tcl_DStringAppendElement(&ds, std::to_string(r.cmd).c_str());
+            Tcl_DStringAppendElement(&ds, std::to_string((unsigned long)r.data).c_str());
+            Tcl_DStringAppendElement(&ds, r.key.c_str());
+            Tcl_DStringEndSublist(&ds);
         }
+        Tcl_DStringResult(interp, &ds);
         return TCL_OK;
     }
     if (sub == "msgbox") {
