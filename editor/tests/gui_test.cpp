@@ -913,10 +913,16 @@ TEST(ZorizozaPipe, ModifiedTextAsksBeforeOpening)
     Dump d = e.until([](const Dump &d) { return d.shown("open warning_popup"); }, "open warning");
     EXPECT_EQ(d.state["file"], f);
     e.screenshot("open-warning");
+    // A second request meanwhile waits its turn in the pipe: no second editor.
+    std::string h = e.work.write("h.c", lines(6));
+    EXPECT_EQ(runClient(e, {"6", h}), 0);
+    pause(500);
+    EXPECT_EQ(e.run("xdotool search --onlyvisible --classname '^zorizoza$'").size(),
+              e.run("xdotool search --onlyvisible --classname '^zorizoza$' | head -1").size());
     e.click("open warning/OK");   // Save
-    d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
+    d = e.until([&](const Dump &d) { return d.state.at("file") == h; }, "both requests served");
     EXPECT_EQ(readFile(f), "xint f;\n");
-    EXPECT_EQ(lineLabel(d), " Line:     2");
+    EXPECT_EQ(lineLabel(d), " Line:     6");
 }
 
 // When the save that the open warning asks for fails, the request waits and
