@@ -186,6 +186,14 @@ BKEND_DSA_RTN bkendDsaEnable(BKEND_DSA_RTN routine)
     return old;
 }
 
+int bkendDsaCapable(void)
+{
+    // Every back end of ours carries the agent's events, among them its
+    // requests for service groups: loading one is enough.
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    return gBkendName.empty() ? 0 : 1;
+}
+
 BKEND_DSA_RTN bkendDsaGet(void)
 {
     std::lock_guard<std::mutex> lock(gLoadMutex);

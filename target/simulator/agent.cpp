@@ -204,6 +204,13 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         } else {
             sessionId = a->sessionId;
             logf("connect from %s (session %#x)", a->hostName, a->sessionId);
+            // An agent that takes service groups asks for the ones it lacks.
+            for (uint32_t g : gConfig.serviceGroups) {
+                Event e;
+                e.type = ZDB_EVT_USER;
+                e.text = "SERVICE_GROUP_WANTED " + std::to_string(g);
+                eventPost(std::move(e));
+            }
         }
         fillInfo(t, r->info);
         break;

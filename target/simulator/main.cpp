@@ -48,6 +48,7 @@ void usage()
             "  -pipedir DIR       directory of the pipes (private, mode 0700)\n"
             "  -mtu N             largest message on every transport\n"
             "  -exclusive         refuse a second host while one is connected\n"
+            "  -svcgroups N,M...  service groups the agent asks the host to install at connect\n"
             "  -bsp NAME          BSP name reported in the target information\n"
             "  -v                 log every request\n");
 }
@@ -376,6 +377,19 @@ int main(int argc, char **argv)
             mtu = v;
         } else if (a == "-exclusive") {
             gConfig.exclusive = true;
+        } else if (a == "-svcgroups") {
+            std::string list = next();
+            for (size_t i = 0; i <= list.size();) {
+                size_t j = list.find(',', i);
+                if (j == std::string::npos)
+                    j = list.size();
+                if (!parseNum(list.substr(i, j - i).c_str(), v)) {
+                    fprintf(stderr, "tgtsim: -svcgroups N,M...\n");
+                    return 2;
+                }
+                gConfig.serviceGroups.push_back(v);
+                i = j + 1;
+            }
         } else if (a == "-bsp") {
             gConfig.bspName = next();
         } else if (a == "-v") {

@@ -33,6 +33,7 @@ struct Config {
     uint32_t mtuUdp = ZDB_MTU_UDP;
     uint32_t mtuSerial = ZDB_MTU_SERIAL;
     bool exclusive = false;
+    std::vector<uint32_t> serviceGroups;   // asked for from the host at every connect
     bool verbose = false;
     std::string bspName = "tgtsim";
     std::string bootline = "sim(0,0)host:/tgt/image";

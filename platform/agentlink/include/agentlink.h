@@ -77,6 +77,9 @@ STATUS bkendInitialize(const char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC *
 typedef int (*BKEND_DSA_RTN)(int groupNumber);
 BKEND_DSA_RTN bkendDsaEnable(BKEND_DSA_RTN routine);
 BKEND_DSA_RTN bkendDsaGet(void);
+/* 1 when the loaded back end can carry target-agent service groups (the
+ * server enables their installation from it), 0 when none is loaded. */
+int bkendDsaCapable(void);
 
 /* ---- back-end trace log ------------------------------------------------ */
 /* Starts tracing every agent request (procedure, status, time taken) into

@@ -135,6 +135,10 @@ typedef void (*TGT_EXT_FUNC)(void);
 int tgtMgtExtFuncSet(TGT_EXT_FUNC table[TGT_EXT_FUNCS]);
 /* The word at one position of that table, null when none. */
 TGT_EXT_FUNC tgtMgtExtFuncGet(int index);
+/* Word of the table holding the server's service-group installer,
+ * int (*)(int groupNumber): called when the agent asks for a group with
+ * the USER event "SERVICE_GROUP_WANTED <number>". */
+#define TGT_EXT_SVC_GROUP_ADD 47
 
 /* Largest number of bytes the host memory cache may hold. */
 void tgtMemCacheMaxSet(int bytes);

@@ -3,6 +3,7 @@
 // descriptor lists, virtual I/O writes, and the polling of agent events.
 #include "internal.h"
 
+#include <dorn.h>
 #include <zpxMsg.h>
 
 #include <cstdio>
@@ -71,6 +72,23 @@ std::string eventTypeName(uint32_t type) {
     return "ZPX_EVENT_UNKNOWN";
 }
 
+const char SERVICE_GROUP_WANTED[] = "SERVICE_GROUP_WANTED ";
+
+void serviceGroupAdd(const char *numberText) {
+    char *end = nullptr;
+    long n = strtol(numberText, &end, 10);
+    auto add = reinterpret_cast<int (*)(int)>(tgtMgtExtFuncGet(TGT_EXT_SVC_GROUP_ADD));
+    if (end == numberText || add == nullptr) {
+        dornLogWarn("Service group %s asked for by the target: no installer\n", numberText);
+        return;
+    }
+    errno = 0;
+    if (add((int)n) == 0)
+        dornLogMsg("Service group %ld installed\n", n);
+    else
+        dornLogWarn("Service group %ld not installed (error 0x%x)\n", n, (unsigned)errno);
+}
+
 void eventDispatch(const AgentEvent &ev) {
     char line[TS_EVT_LINE_MAX];
     snprintf(line, sizeof line, "%s", eventTypeName(ev.type).c_str());
@@ -81,7 +99,11 @@ void eventDispatch(const AgentEvent &ev) {
         tsVioOutput(ev.channel, ev.data.data(), (uint32_t)ev.data.size());
         return;
     case ZPX_EVENT_USER:
-        // Free text from the target travels as it is.
+        // An agent that takes service groups asks for one it lacks: the
+        // server's installer (call-back word 47) loads it. Like all free
+        // text from the target the line also travels to the tools as it is.
+        if (ev.text.rfind(SERVICE_GROUP_WANTED, 0) == 0)
+            serviceGroupAdd(ev.text.c_str() + strlen(SERVICE_GROUP_WANTED));
         tsEvtPutAll(ev.text.c_str(), 0, nullptr);
         return;
     case ZPX_EVENT_TEXT_ACCESS:

@@ -273,7 +273,8 @@ int main(int argc, char **argv) {
         dornLog(DORN_LOG_FATAL, "Target Server cannot load the backend\n");
         exit(1);
     }
-    // 5.
+    // 5. The back end says whether it can carry service groups.
+    dsaEnable = bkendDsaCapable();
     if (dsaEnable)
         bkendDsaEnable(tsZdbKnownSvcAdd);
     // 6. Merge the back end's rows in front of ours; a server row is

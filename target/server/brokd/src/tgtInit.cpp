@@ -217,7 +217,7 @@ int tgtExtFuncsSet(void) {
     EXT(44, symFindByNameAndType);
     EXT(45, dynlkFvBind);
     EXT(46, dynlkFvTerminate);
-    EXT(47, tsZdbKnownSvcAdd);
+    EXT(TGT_EXT_SVC_GROUP_ADD, tsZdbKnownSvcAdd);
     return tgtMgtExtFuncSet(extFuncs);
 }
 
@@ -388,6 +388,7 @@ int tsZdbKnownSvcAdd(int number) {
     GetPrivateProfileString(section, "serviceGroupName", "unknown", name, sizeof name,
                             svcFile.c_str());
     if (strcmp(name, "unknown") == 0) {
+        errno = ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE;   // no such group
         semGive(tsZdbMutex);
         return -1;
     }
@@ -397,7 +398,10 @@ int tsZdbKnownSvcAdd(int number) {
         return -1;
     }
     std::set<std::string> active;
+    errno = 0;
     int rc = installGroup(name, active);
+    if (rc != 0 && errno == 0)
+        errno = ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE;   // refused: bad number, cycle, failed before
     semGive(tsZdbMutex);
     return rc == 0 ? 0 : -1;
 }

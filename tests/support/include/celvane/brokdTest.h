@@ -59,6 +59,7 @@ struct Rig {
     std::string name;
     std::unique_ptr<Process> sim, server;
     std::vector<std::string> wrapper;   // runs the server under it (e.g. prlimit ... --)
+    std::string base;                   // the server's ZORVAN_BASE (default: the build tree)
 
     explicit Rig(std::string serverName = "t1") : name(std::move(serverName)) {}
     std::string fullName() const { return name + "@" + hostName(); }
@@ -83,7 +84,7 @@ struct Rig {
         Process::Options o;
         o.env = registryEnv(reg.port);
         o.env["HOME"] = dir.path();
-        o.env["ZORVAN_BASE"] = buildBase();
+        o.env["ZORVAN_BASE"] = base.empty() ? buildBase() : base;
         return std::make_unique<Process>("brokd", argv, o);
     }
     // Starts brokd and waits until the registry lists it.
