@@ -12,6 +12,18 @@
 #include <unistd.h>
 #include <vector>
 
+// Drops the file's pages from the page cache, so that both runs read it
+// from the disk.
+static void uncache(const char *path)
+{
+    int fd = open(path, O_RDONLY);
+    if (fd >= 0) {
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
 static long peakKiB()
 {
     rusage ru;
@@ -39,6 +51,7 @@ int main(int argc, char **argv)
     long rssStart = peakKiB();
 
     // Reference: the same bytes read in the same chunks, nothing done with them.
+    uncache(argv[1]);
     auto t0 = clk::now();
     int fd = open(argv[1], O_RDONLY);
     std::vector<char> buf(chunk);
@@ -50,6 +63,7 @@ int main(int argc, char **argv)
     std::vector<char>().swap(buf);
     long rssRead = peakKiB();
 
+    uncache(argv[1]);
     t0 = clk::now();
     JVEventBase eb(interp);
     try {
@@ -63,11 +77,12 @@ int main(int argc, char **argv)
     }
     double loadSecs = std::chrono::duration<double>(clk::now() - t0).count();
     long rssLoad = peakKiB();
-    double events = (double)eb.numEvents();
+    double records = (double)eb.internal()->recordsRead();
 
-    printf("file            %.1f MiB, %zu contexts, %.0f events stored\n", mb, eb.size(), events);
-    printf("raw read        %8.3f s  %8.1f MB/s  %12.0f events/s\n", readSecs, mb / readSecs, events / readSecs);
-    printf("load            %8.3f s  %8.1f MB/s  %12.0f events/s\n", loadSecs, mb / loadSecs, events / loadSecs);
+    printf("file            %.1f MiB, %.0f records, %zu contexts, %lu events stored\n", mb, records, eb.size(),
+           eb.numEvents());
+    printf("raw read        %8.3f s  %8.1f MiB/s  %12.0f records/s\n", readSecs, mb / readSecs, records / readSecs);
+    printf("load            %8.3f s  %8.1f MiB/s  %12.0f records/s\n", loadSecs, mb / loadSecs, records / loadSecs);
     printf("ratio load/read %8.2f (time)\n", loadSecs / readSecs);
     printf("peak RSS        %ld KiB at start, %ld KiB after the read, %ld KiB after the load "
            "(+%ld KiB for a %.0f MiB file: %.3f of its size)\n",

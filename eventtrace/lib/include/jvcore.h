@@ -456,6 +456,8 @@ public:
     double startTime() const { return start_; }
     double endTime() const { return end_; }
     unsigned long numEvents() const { return nEvents_; }
+    // Records of the raw streams read into this base (ended collections).
+    unsigned long recordsRead() const { return recordsRead_; }
     int currentLogIndex() const { return logIndex_; }
     void currentLogIndexSet(int i) { logIndex_ = i; }
     int verbosity() const { return verbosity_; }
@@ -484,6 +486,7 @@ private:
     int logIndex_ = 0;
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
+    unsigned long recordsRead_ = 0;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;
     int verbosity_ = 0;

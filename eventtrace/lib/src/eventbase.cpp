@@ -320,6 +320,7 @@ void CEventBase::endCollection(int key)
     auto it = collectors_.find(key);
     if (it == collectors_.end())
         return;
+    recordsRead_ += it->second.records();
     try {
         it->second.endCollection();
     } catch (...) {
