@@ -88,7 +88,8 @@ wsTest idle
 # a background picture
 set bmp [file join $env(WS_ARTIFACTS) dialog-bg.bmp]
 exec convert -size 20x10 xc:red BMP3:$bmp
-dialogCreate -name pic -modeless -backgroundbmp $bmp -w 40 -h 20
+dialogCreate -name pic -modeless -backgroundbmp $bmp -icon $bmp -w 40 -h 20
+check "icon from the file" [prop pic icon] $bmp
 wsTest canvas pic [artifact dialog-bg.ppm]
 set f [open [artifact dialog-bg.ppm] rb]
 set data [read $f]
