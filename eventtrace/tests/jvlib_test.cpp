@@ -354,8 +354,11 @@ TEST(JvLoad, FilesMergeIntoOneBaseAndAMergedBaseIsNotSaved)
     EXPECT_EQ(eb.load(dir.file("one.jvr")), 0);
     std::string first = eb.tclCommandName();
     EXPECT_EQ(first.rfind("__eb", 0), 0u);
+    EXPECT_DOUBLE_EQ(eb.secsPerTick(), 0.001);
+    EXPECT_EQ(eb.thinMode(), 0u);
     EXPECT_EQ(eb.load(dir.file("two.jvr")), 0);
     EXPECT_EQ(eb.collections(), 2);
+    EXPECT_EQ(eb.internal()->recordsRead(), 10u + 6u);
     EXPECT_EQ(dump(eb),
               "tX.1 80: 60@0.005/40 70@0.010/0 52@0.010/40[tX.1,50,fffffffe] | "
               "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
