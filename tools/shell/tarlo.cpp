@@ -174,6 +174,9 @@ int interruptAsyncProc(ClientData, Tcl_Interp *interp, int code)
 int rebootAsyncProc(ClientData, Tcl_Interp *, int)
 {
     Tcl_Eval(sh.interp, "[shellName reboot] 0");
+    // The server restarts with the target: nothing is left to detach from,
+    // and waiting on its answers would only hold the user up.
+    sh.conn = nullptr;
     shellExit(0, true, false);
 }
 

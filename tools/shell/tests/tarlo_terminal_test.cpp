@@ -171,7 +171,8 @@ TEST_F(TarloTerminal, InterruptsAtThePromptAndInACall)
     // In a call it ends the call.
     s->mark();
     s->send("hostWait 20000\r");
-    s->drain(std::chrono::milliseconds(500));
+    ASSERT_TRUE(s->waitFor("hostWait 20000\r\n")) << s->sinceMark();   // accepted: the call starts
+    s->drain(std::chrono::milliseconds(300));
     auto t0 = std::chrono::steady_clock::now();
     s->send(CTRL_C);
     ASSERT_TRUE(s->waitFor("interrupted")) << s->sinceMark();
@@ -255,7 +256,8 @@ TEST_F(TarloTerminal, ExitStatusesHistoryAndRestart)
 
 TEST_F(TarloTerminal, TargetOutputAtThePromptAndInputToTheTarget)
 {
-    auto s = shell();
+    // A long poll period: the line for the target surely comes within it.
+    auto s = shell({"-p", "3000"});
     Tool t;
     ASSERT_TRUE(t.attach(rig.fullName(), "io"));
     s->mark();
@@ -264,7 +266,7 @@ TEST_F(TarloTerminal, TargetOutputAtThePromptAndInputToTheTarget)
     // shInputToVio: a line typed now goes to channel 6 of the target.
     s->mark();
     s->send("?shInputToVio 6\r");
-    s->drain(std::chrono::milliseconds(100));
+    ASSERT_TRUE(s->waitFor("?shInputToVio 6\r\n")) << s->sinceMark();
     s->send("typed for the target\r");
     ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
     std::string queued;
