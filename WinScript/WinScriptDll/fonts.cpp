@@ -240,6 +240,16 @@ int SetFontInfo(CWinScriptHelper *helper, Tcl_Interp *interp, const char *desc)
 // ---------------------------------------------------------------- commands
 static bool prefixCI(const char *w, const char *full) { return *w && strncasecmp(w, full, strlen(w)) == 0; }
 
+// font listings read the main window's device
+static CWnd *fontWindow(Tcl_Interp *interp)
+{
+    CWnd *m = AfxGetMainWnd();
+    if (m && IsWindow(m->m_hWnd))
+        return m;
+    Tcl_SetResult(interp, (char *)"invalid main window, cannot retrive font information", TCL_STATIC);
+    return nullptr;
+}
+
 int tEnumerateFontFamilies(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     int fixed = 0;
@@ -247,11 +257,9 @@ int tEnumerateFontFamilies(ClientData, Tcl_Interp *interp, int argc, const char 
         Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], "-fixedfontsonly", "\"", nullptr);
         return TCL_ERROR;
     }
-    CWnd *m = AfxGetMainWnd();
-    if (!m || !IsWindow(m->m_hWnd)) {
-        Tcl_SetResult(interp, (char *)"invalid main window, cannot retrive font information", TCL_STATIC);
+    CWnd *m = fontWindow(interp);
+    if (!m)
         return TCL_ERROR;
-    }
     Tcl_DString ds;
     Tcl_DStringInit(&ds);
     CWinScriptFontHelper fh;
@@ -265,11 +273,9 @@ int tEnumerateFontSizes(ClientData, Tcl_Interp *interp, int argc, const char **a
         Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], "<face name>", "\"", nullptr);
         return TCL_ERROR;
     }
-    CWnd *m = AfxGetMainWnd();
-    if (!m || !IsWindow(m->m_hWnd)) {
-        Tcl_SetResult(interp, (char *)"invalid main window, cannot retrive font information", TCL_STATIC);
+    CWnd *m = fontWindow(interp);
+    if (!m)
         return TCL_ERROR;
-    }
     Tcl_DString ds;
     Tcl_DStringInit(&ds);
     CWinScriptFontHelper fh;

@@ -191,6 +191,39 @@ static BOOL frameCommandHelp(CFrameWnd *f, CWinScriptWndHelper *h, bool simulate
     return TRUE;
 }
 
+// the standard bars on a frame's edges
+static int makeStatusBar(CFrameWnd *f, CStatusBar &bar)
+{
+    static const UINT ind[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!bar.Create(f))
+        return 0;
+    bar.SetIndicators(ind, 4);
+    f->controlBars_.push_back(&bar);
+    f->RecalcLayout();
+    return 1;
+}
+static void makeToolBar(CFrameWnd *f, CToolBar &bar)
+{
+    if (!bar.CreateStandard(f))
+        return;
+    f->controlBars_.insert(f->controlBars_.begin(), &bar);
+    f->RecalcLayout();
+}
+// keys the script's accelerators turn into commands
+static bool translateAccelerator(CWnd *f, MSG *m)
+{
+    return m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST &&
+           TranslateAccelerator(f->m_hWnd, CWinScriptMenu::GetDynamicAccelaratorTable(), m);
+}
+// the status prompt of a script's menu item
+static bool userMessageString(UINT id, CString &text)
+{
+    CWinScriptMenu *item = inUserRange(id) ? GetMenuItemFromGlobalList(id) : nullptr;
+    if (item)
+        text = item->GetMenuStatusString();
+    return item != nullptr;
+}
+
 static BOOL userCommand(UINT id) { return CWinScriptWndHelper::OnUserCommandID(id) || OnUserMenuItem(id); }
 
 static void frameClose(CFrameWnd *f, CWinScriptWndHelper *h)
@@ -233,23 +266,8 @@ int CWinScriptFrame::OnCreate(CREATESTRUCT *cs)
     return 0;
 }
 
-void CWinScriptFrame::CreateStandardStatusBar()
-{
-    static const UINT ind[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    if (!statusBar.Create(this))
-        return;
-    statusBar.SetIndicators(ind, 4);
-    controlBars_.push_back(&statusBar);
-    statusBarMade = 1;
-    RecalcLayout();
-}
-void CWinScriptFrame::CreateStandardToolBar()
-{
-    if (!toolBar.CreateStandard(this))
-        return;
-    controlBars_.insert(controlBars_.begin(), &toolBar);
-    RecalcLayout();
-}
+void CWinScriptFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
+void CWinScriptFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
 void CWinScriptFrame::CreateStandardSDIMenu()
 {
     HMENU m = AfxLoadMenu(130);
@@ -353,19 +371,15 @@ BOOL CWinScriptFrame::OnUpdateCommand(CCmdUI *ui)
 }
 BOOL CWinScriptFrame::PreTranslateMessage(MSG *m)
 {
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST &&
-        TranslateAccelerator(m_hWnd, CWinScriptMenu::GetDynamicAccelaratorTable(), m))
+    if (translateAccelerator(this, m))
         return TRUE;
     return CFrameWnd::PreTranslateMessage(m);
 }
 void CWinScriptFrame::OnClose() { frameClose(this, this); }
 void CWinScriptFrame::GetMessageString(UINT id, CString &text) const
 {
-    if (inUserRange(id))
-        if (CWinScriptMenu *item = GetMenuItemFromGlobalList(id)) {
-            text = item->GetMenuStatusString();
-            return;
-        }
+    if (userMessageString(id, text))
+        return;
     CFrameWnd::GetMessageString(id, text);
 }
 
@@ -393,23 +407,8 @@ int CWinScriptMDIMainFrame::OnCreate(CREATESTRUCT *cs)
     return 0;
 }
 
-void CWinScriptMDIMainFrame::CreateStandardStatusBar()
-{
-    static const UINT ind[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    if (!statusBar.Create(this))
-        return;
-    statusBar.SetIndicators(ind, 4);
-    controlBars_.push_back(&statusBar);
-    statusBarMade = 1;
-    RecalcLayout();
-}
-void CWinScriptMDIMainFrame::CreateStandardToolBar()
-{
-    if (!toolBar.CreateStandard(this))
-        return;
-    controlBars_.insert(controlBars_.begin(), &toolBar);
-    RecalcLayout();
-}
+void CWinScriptMDIMainFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
+void CWinScriptMDIMainFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
 void CWinScriptMDIMainFrame::CreateStandardMDIMenu()
 {
     HMENU m = AfxLoadMenu(129);
@@ -532,19 +531,15 @@ BOOL CWinScriptMDIMainFrame::OnUpdateCommand(CCmdUI *ui)
 }
 BOOL CWinScriptMDIMainFrame::PreTranslateMessage(MSG *m)
 {
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST &&
-        TranslateAccelerator(m_hWnd, CWinScriptMenu::GetDynamicAccelaratorTable(), m))
+    if (translateAccelerator(this, m))
         return TRUE;
     return CMDIFrameWnd::PreTranslateMessage(m);
 }
 void CWinScriptMDIMainFrame::OnClose() { frameClose(this, this); }
 void CWinScriptMDIMainFrame::GetMessageString(UINT id, CString &text) const
 {
-    if (inUserRange(id))
-        if (CWinScriptMenu *item = GetMenuItemFromGlobalList(id)) {
-            text = item->GetMenuStatusString();
-            return;
-        }
+    if (userMessageString(id, text))
+        return;
     CMDIFrameWnd::GetMessageString(id, text);
 }
 

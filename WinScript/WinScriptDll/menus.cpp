@@ -672,6 +672,20 @@ static int tMenuStructureGet(ClientData, Tcl_Interp *interp, int argc, const cha
     return TCL_OK;
 }
 
+// The options of the state commands: only -string; false after a message.
+static bool stringOption(Tcl_Interp *interp, int argc, const char **argv, int &i, bool &byString)
+{
+    byString = false;
+    for (; i < argc && argv[i][0] == '-' && !isdigit((unsigned char)argv[i][1]); i++) {
+        if (!isPrefix(argv[i], "-string")) {
+            Tcl_AppendResult(interp, "unrecognized option encountered ", argv[i], nullptr);
+            return false;
+        }
+        byString = true;
+    }
+    return true;
+}
+
 // menuName [-string] position: resolves to (menu, position); returns false with a message on errors
 static int namedPosition(Tcl_Interp *interp, int argc, const char **argv, CWinScriptMenu *&m, int &pos, bool &given)
 {
@@ -681,15 +695,9 @@ static int namedPosition(Tcl_Interp *interp, int argc, const char **argv, CWinSc
         return TCL_ERROR;
     }
     int i = 2;
-    bool byString = false;
-    for (; i < argc && argv[i][0] == '-' && !isdigit((unsigned char)argv[i][1]); i++) {
-        if (isPrefix(argv[i], "-string"))
-            byString = true;
-        else {
-            Tcl_AppendResult(interp, "unrecognized option encountered ", argv[i], nullptr);
-            return TCL_ERROR;
-        }
-    }
+    bool byString;
+    if (!stringOption(interp, argc, argv, i, byString))
+        return TCL_ERROR;
     given = i < argc;
     if (argc - i > 1)
         return TCL_ERROR;
@@ -818,15 +826,9 @@ static int tMenuItemCheck(ClientData, Tcl_Interp *interp, int argc, const char *
         return TCL_ERROR;
     }
     int i = 2;
-    bool byString = false;
-    for (; i < argc && argv[i][0] == '-' && !isdigit((unsigned char)argv[i][1]); i++) {
-        if (isPrefix(argv[i], "-string"))
-            byString = true;
-        else {
-            Tcl_AppendResult(interp, "unrecognized option encountered ", argv[i], nullptr);
-            return TCL_ERROR;
-        }
-    }
+    bool byString;
+    if (!stringOption(interp, argc, argv, i, byString))
+        return TCL_ERROR;
     const char *flag = argv[argc - 1];
     if (argc - i == 1) {
         if (flag[0] != '0' && flag[0] != '1') {
