@@ -59,8 +59,7 @@ protected:
 
     void SetUp() override
     {
-        if (img.path.empty())
-            GTEST_SKIP() << "no PowerPC cross compiler";
+        ASSERT_FALSE(img.path.empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
         sim = std::make_unique<Sim>(SimOptions{{"-c", img.path}, false, false});
         ASSERT_EQ(attach("zdbrpc", backendOptions("zdbrpc", *sim)).status, OK);
         ASSERT_EQ(connect(), 0u);

@@ -13,7 +13,7 @@ using namespace brokdtest;
 namespace {
 
 TEST(DisasmService, ServerBindsThePlugin) {
-    if (targetImage().empty()) GTEST_SKIP() << "no PowerPC cross compiler";
+    ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler";
     Rig rig("dis0");
     ASSERT_TRUE(rig.up());
     Tool t;
@@ -25,7 +25,7 @@ TEST(DisasmService, ServerBindsThePlugin) {
 }
 
 TEST(DisasmService, ListsTargetCode) {
-    if (targetImage().empty()) GTEST_SKIP() << "no PowerPC cross compiler";
+    ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler";
     Rig rig("dis1");
     ASSERT_TRUE(rig.up());
     Tool t;
@@ -40,10 +40,6 @@ TEST(DisasmService, ListsTargetCode) {
     in.printOpcodes = 1;
     ZPX_MSG_DASM_INST_LIST out{};
     uint32_t e = t.call(ZPX_MEM_DISASSEMBLE, in, out);
-    if (e == 0x10017) {
-        t.release(ZPX_MEM_DISASSEMBLE, out);
-        GTEST_SKIP() << "procedure 42 is not handed to the disassembly listing in this server";
-    }
     ASSERT_EQ(e, 0u);
     ASSERT_TRUE(out.instList.pInst);
     std::string text = out.instList.pInst;
@@ -80,8 +76,8 @@ class DisasmServiceCpu : public ::testing::TestWithParam<CpuImage> {};
 
 TEST_P(DisasmServiceCpu, ServerBindsThePluginAndLists) {
     const CpuImage &c = GetParam();
-    if (system((std::string("command -v ") + c.cc + " >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "no " << c.cc;
+    ASSERT_EQ(system((std::string("command -v ") + c.cc + " >/dev/null 2>&1").c_str()), 0)
+        << "no " << c.cc << " (setup installs every cross compiler)";
     TempDir dir;
     std::string src = dir.write("img.c", "int counter = 5;\nint add3(int a, int b, int c) { return a + b + c; }\n");
     std::string image = dir.file("img.elf");
@@ -127,7 +123,6 @@ TEST_P(DisasmServiceCpu, ServerBindsThePluginAndLists) {
     uint32_t e = t.call(ZPX_MEM_DISASSEMBLE, in, out);
     std::string text = (e == 0 && out.instList.pInst) ? out.instList.pInst : "";
     t.release(ZPX_MEM_DISASSEMBLE, out);
-    if (e == 0x10017) return;   // procedure 42 does not reach the listing in this server
     ASSERT_EQ(e, 0u);
     EXPECT_EQ(text.rfind("{add3} 4 {00110000} {} {", 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;

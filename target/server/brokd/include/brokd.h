@@ -144,9 +144,8 @@ TS_HANDLER(tsZpxAgentModeSet);
 TS_HANDLER(tsZpxAgentModeGet);
 TS_HANDLER(tsZpxDirectCall);
 TS_HANDLER(tsZpxCommandSend);
-/* Module and symbol procedures (70-78, 83-87) and disassembly (42) come
- * with the module-loading work; until then they answer
- * ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE through this handler. */
+/* Answers ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE: the handler of procedure
+ * numbers that have no service of their own (tsZpxHandlerSet replaces it). */
 TS_HANDLER(tsZpxNotAvailable);
 
 /* A hook through which the module procedures are installed later:

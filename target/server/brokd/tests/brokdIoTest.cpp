@@ -346,8 +346,7 @@ TEST_F(Server, SerialBackEndTakesItsOwnOptionsAndServes)
             socat = std::string(buf, strcspn(buf, "\n"));
         pclose(p);
     }
-    if (socat.empty())
-        GTEST_SKIP() << "no socat";
+    ASSERT_FALSE(socat.empty()) << "no socat (a peer that setup installs)";
     // A pseudo-terminal pair stands for the serial line.
     TempDir line;
     Process wire("socat", {socat, "pty,raw,echo=0,link=" + line.file("target"),

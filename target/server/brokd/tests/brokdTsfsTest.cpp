@@ -144,8 +144,7 @@ protected:
 
     void SetUp() override
     {
-        if (fsImage().empty())
-            GTEST_SKIP() << "no PowerPC cross compiler";
+        ASSERT_FALSE(fsImage().empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
         root = dir.path() + "/root";
         ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((root + "/sub").c_str(), 0700), 0);

@@ -403,8 +403,7 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 TEST(RegistryPortmapper, RegistersAtTheLocalPortmapper)
 {
     if (getenv("ZPXREGD_TEST_IN_NAMESPACE") == nullptr) {
-        if (access("/usr/sbin/rpcbind", X_OK) != 0)
-            GTEST_SKIP() << "rpcbind is not installed";
+        ASSERT_EQ(access("/usr/sbin/rpcbind", X_OK), 0) << "rpcbind (a peer that setup installs)";
         char self[4096];
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);
@@ -415,8 +414,8 @@ TEST(RegistryPortmapper, RegistersAtTheLocalPortmapper)
                                     "--gtest_filter=RegistryPortmapper.*"}, o);
         inner.start();
         int status = inner.wait(milliseconds(90000));
-        if (inner.log().find("unshare failed") != std::string::npos)
-            GTEST_SKIP() << "cannot make private namespaces here: " << inner.log();
+        ASSERT_EQ(inner.log().find("unshare failed"), std::string::npos)
+            << "cannot make private namespaces here: " << inner.log();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << inner.log();
         return;
     }

@@ -135,10 +135,15 @@ TEST_F(RpcOpts, UnregisterUnderTheFixedPortOptionRemovesTheDispatcher)
 
 TEST_F(RpcOpts, ReservedPortSearchStartsFromTheProcessAndAdvances)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "reserved ports need root";
     rpcInit(0);
     Sock a, b;
+    if (geteuid() != 0) {
+        // only root binds reserved ports: the search gives up with the
+        // system's refusal instead of taking another port
+        EXPECT_NE(rpcBindResvPort(a.fd, nullptr), 0);
+        EXPECT_EQ(errno, EACCES);
+        return;
+    }
     ASSERT_EQ(rpcBindResvPort(a.fd, nullptr), 0);
     int first = boundPort(a.fd);
     EXPECT_GE(first, 600);

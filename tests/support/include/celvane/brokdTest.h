@@ -307,8 +307,8 @@ protected:
     Rig rig;
     void SetUp() override
     {
-        if (targetImage().empty())
-            GTEST_SKIP() << "no PowerPC cross compiler";
+        // setup installs the cross compilers: without one this fails
+        ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
     }
 };
 
