@@ -381,3 +381,86 @@ TEST(ZpxClient, NoRegistryAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+// Big-endian words and raw bytes, written by hand from the record layouts
+// (fields in order, a count before its contents, strings as a presence
+// word and an XDR string, chains as (TRUE, node) pairs ended by FALSE).
+struct Bytes {
+    std::vector<char> b;
+    Bytes &w(uint32_t v)
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(char((v >> s) & 0xff));
+        return *this;
+    }
+    Bytes &text(const char *t, size_t n)   // n bytes padded to a multiple of 4
+    {
+        b.insert(b.end(), t, t + n);
+        while (b.size() % 4)
+            b.push_back(0);
+        return *this;
+    }
+    Bytes &str(const char *s) { return w(1).w(uint32_t(strlen(s))).text(s, strlen(s)); }
+};
+
+}  // namespace
+
+TEST(ZpxXdr, RecordsMatchHandWrittenBytes)
+{
+    ZPX_MSG_MEM_READ_DESC rd{};
+    rd.zpxCore = {1, 2, 3};
+    rd.source = 0x110000;
+    rd.destination = 0x20;
+    rd.numBytes = 4;
+    EXPECT_EQ(encode(xdr_ZPX_MSG_MEM_READ_DESC, &rd),
+              Bytes().w(1).w(2).w(3).w(0x110000).w(0x20).w(4).b);
+
+    ZPX_MSG_MEM_COPY_DESC cp{};
+    cp.source = const_cast<char *>("ABCDE");
+    cp.numBytes = 5;
+    cp.destination = 0x110004;
+    std::vector<char> cpBytes = Bytes().w(0).w(0).w(0).w(5).text("ABCDE", 5).w(0x110004).b;
+    EXPECT_EQ(encode(xdr_ZPX_MSG_MEM_COPY_DESC, &cp), cpBytes);
+    ZPX_MSG_MEM_COPY_DESC back{};
+    ASSERT_TRUE(decode(xdr_ZPX_MSG_MEM_COPY_DESC, cpBytes, &back));
+    EXPECT_EQ(std::string(back.source, back.numBytes), "ABCDE");
+    EXPECT_EQ(back.destination, 0x110004u);
+    release(xdr_ZPX_MSG_MEM_COPY_DESC, &back);
+
+    ZPX_MSG_PARAM text{}, number{};
+    text.param.valueType = V_PCHAR;
+    text.param.value.v_pchar = const_cast<char *>("hi");
+    EXPECT_EQ(encode(xdr_ZPX_MSG_PARAM, &text), Bytes().w(0).w(0).w(0).w(8).str("hi").b);
+    number.param.valueType = V_UINT32;
+    number.param.value.v_uint32 = 7;
+    EXPECT_EQ(encode(xdr_ZPX_MSG_PARAM, &number), Bytes().w(0).w(0).w(0).w(5).w(7).b);
+
+    ZPX_MSG_TOOL_DESC tool{};
+    tool.zpxCore.objId = 9;
+    tool.toolDesc.id = 4;
+    tool.toolDesc.toolName = const_cast<char *>("ab");
+    tool.toolDesc.toolVersion = const_cast<char *>("1");
+    EXPECT_EQ(encode(xdr_ZPX_MSG_TOOL_DESC, &tool),
+              Bytes().w(9).w(0).w(0).w(4).str("ab").w(0).str("1").w(0).w(0).w(0).b);
+
+    ZPX_VIO_FILE_DESC file{};
+    file.name = const_cast<char *>("f");
+    file.fd = 3;
+    file.channel = 5;
+    file.type = 1;
+    file.mode = 2;
+    ZPX_MSG_VIO_FILE_LIST list{};
+    list.pVioFileList = &file;
+    std::vector<char> listBytes =
+        Bytes().w(0).w(0).w(0).w(1).str("f").w(3).w(5).w(0).w(1).w(2).w(0).w(0).w(0).b;
+    EXPECT_EQ(encode(xdr_ZPX_MSG_VIO_FILE_LIST, &list), listBytes);
+    ZPX_MSG_VIO_FILE_LIST listBack{};
+    ASSERT_TRUE(decode(xdr_ZPX_MSG_VIO_FILE_LIST, listBytes, &listBack));
+    ASSERT_NE(listBack.pVioFileList, nullptr);
+    EXPECT_STREQ(listBack.pVioFileList->name, "f");
+    EXPECT_EQ(listBack.pVioFileList->channel, 5u);
+    EXPECT_EQ(listBack.pVioFileList->next, nullptr);
+    release(xdr_ZPX_MSG_VIO_FILE_LIST, &listBack);
+}
