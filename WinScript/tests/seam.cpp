@@ -113,6 +113,8 @@ static void dump(HWND h, Tcl_DString *ds)
         Tcl_DStringAppendElement(ds, k);
         Tcl_DStringAppendElement(ds, v.c_str());
     };
+    snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
+    kv("hwnd", buf);
     kv("class", i.cls);
     kv("name", nameOf(h));
     kv("text", i.text);

@@ -31,6 +31,24 @@ check "at the corner" [windowPositionGet z -pixels] "0 0"
 windowClose z
 wsTest idle
 
+# the File commands run the script's procedures when it defines them
+proc onFileSave {} { set ::saved 1 }
+wsTest command mainwindow 0xE103
+check "onFileSave ran" [info exists ::saved] 1
+wsTest command mainwindow 0xE104
+check "no onFileSaveAs: nothing happens" [info exists ::savedAs] 0
+set before [llength [dict get [lindex [dict get [wsTest dump mainwindow] children] 0] children]]
+wsTest command mainwindow 0xE100
+set after [llength [dict get [lindex [dict get [wsTest dump mainwindow] children] 0] children]]
+check "no onFileNew: a new document window" [expr {$after - $before}] 1
+proc onFileNew {} { set ::newRan 1 }
+wsTest command mainwindow 0xE100
+check "onFileNew replaces it" [list [info exists ::newRan] [llength [dict get [lindex [dict get [wsTest dump mainwindow] children] 0] children]]] [list 1 $after]
+foreach k [dict get [lindex [dict get [wsTest dump mainwindow] children] 0] children] {
+    wsTest close [dict get $k hwnd]
+}
+wsTest idle
+
 # Save and Save As are disabled while a scripted document is active
 windowCreate -name d -w 80 -h 40 -nonewinterpreter
 check "save disabled" [wsTest update mainwindow 0xE103] "0 -1"

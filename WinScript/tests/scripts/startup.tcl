@@ -54,4 +54,12 @@ check "child interpreter deleted with its window" [wsTest interps] 3
 wsTest click c1.bad
 check "still running after a script error" [windowExists mainwindow] 1
 
-finish
+# while the windows wait, Tcl's own event sources run: a timer writes to a
+# pipe and a file event on its other end finishes the script
+lassign [chan pipe] rd wr
+fileevent $rd readable {
+    gets $rd line
+    check "file event while the loop waits" $line hello
+    finish
+}
+after 50 {puts $wr hello; flush $wr}
