@@ -52,9 +52,10 @@ std::vector<std::string> scanPieces(const std::string& in, size_t block, bool ra
 }
 
 // Runs the page through the form translation, file to file.
-std::string translate(const std::string& html, bool keepComments = true, bool keepTags = true)
+// Translates in `d` (a folder the caller owns: a fatal error ends the
+// process that translates, before any destructor of its own could run).
+std::string translateIn(TempDir& d, const std::string& html, bool keepComments = true, bool keepTags = true)
 {
-    TempDir d;
     writeFile(d.file("in.html"), html);
     int in = open(d.file("in.html").c_str(), O_RDONLY);
     int out = open(d.file("out.html").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -65,6 +66,12 @@ std::string translate(const std::string& html, bool keepComments = true, bool ke
     close(in);
     close(out);
     return readFile(d.file("out.html"));
+}
+
+std::string translate(const std::string& html, bool keepComments = true, bool keepTags = true)
+{
+    TempDir d;
+    return translateIn(d, html, keepComments, keepTags);
 }
 
 const char* kPage =
@@ -243,8 +250,11 @@ TEST(FormTranslation, FatalErrors)
         {"<FORM><FORMCOMP_SELECT X=1>", "FATAL-ERROR: Tag 'FORMCOMP_SELECT' needs 'FUNC' argument!"},
         {"<FORM><INPUT SIZE=3>", "FATAL-ERROR:  Tag INPUT must have NAME parameter"},
     };
+    // The folder belongs to this process: the translating child ends in
+    // exit(1) and leaves nothing behind.
+    TempDir d;
     for (const Case& c : cases)
-        EXPECT_EXIT(translate(c.in), testing::ExitedWithCode(1), c.msg) << c.in;
+        EXPECT_EXIT(translateIn(d, c.in), testing::ExitedWithCode(1), c.msg) << c.in;
     std::string huge = "<FORM><SELECT NAME=s>" + std::string(17000, 'o') + "</SELECT></FORM>";
-    EXPECT_EXIT(translate(huge), testing::ExitedWithCode(1), "Remembered input buffer overflow");
+    EXPECT_EXIT(translateIn(d, huge), testing::ExitedWithCode(1), "Remembered input buffer overflow");
 }
