@@ -80,6 +80,14 @@ wsTest idle
 check "context menu choice" [lindex $::chosen end] ctx2
 check "unknown context menu" [windowContextMenuShow mainwindow nomenu] "unable to find a menu with that name"
 
+# a real click on the menu bar opens "&File"; the pop-up takes the queued choice
+wsTest answer popup "&Save"
+exec xdotool mousemove --window [wsTest xid mainwindow] 12 10 click 1
+wsTest idle
+after 100
+wsTest idle
+check "chosen from the menu bar through X" [lindex $::chosen end] save
+
 # command-state callbacks of menu items
 menuItemAppend File -name state -callback {set x 1} -cmduicallback {set enableflag 0; set checkflag 1} "Stateful"
 set id [lindex [lsearch -inline -index 0 [lindex [lindex [wsTest menubar mainwindow] 0] 4] Stateful] 1]
