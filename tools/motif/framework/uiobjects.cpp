@@ -427,8 +427,15 @@ static void dropProc(Widget w, XtPointer, XtPointer call)
         XmDropTransferStart(cb->dragContext, args, Cardinal(n));
         return;
     }
+    // The drop point in the site's own coordinates, from the pointer itself.
+    int x = cb->x, y = cb->y;
+    Window root, child;
+    int rx, ry;
+    unsigned mask;
+    if (XtIsRealized(w))
+        XQueryPointer(XtDisplay(w), XtWindow(w), &root, &child, &rx, &ry, &x, &y, &mask);
     static XmDropTransferEntryRec entry;
-    entry.client_data = reinterpret_cast<XtPointer>(new Transfer{w, cb->x, cb->y, false});
+    entry.client_data = reinterpret_cast<XtPointer>(new Transfer{w, x, y, false});
     entry.target = want;
     XtSetArg(args[n], XmNdropTransfers, &entry);
     n++;

@@ -146,6 +146,16 @@ TEST(MotifFrame, ArgumentsAndPipeMode)
     EXPECT_NE(t.p->log().find("invalid command name \"nosuchcommand\""), std::string::npos);
 }
 
+TEST(MotifFrame, StartupFileOnTheSearchPath)
+{
+    TempDir dir;
+    mkdir((dir.path() + "/tcl").c_str(), 0700);
+    dir.write("tcl/Default.tcl", "set startedFrom [info script]\n");
+    UiTool t({}, {{"XFILESEARCHPATH", dir.path() + "/%T/%N%S"}});
+    EXPECT_EQ(t.ok("set startedFrom"), dir.path() + "/tcl/Default.tcl");
+    EXPECT_EQ(t.ok("uitest tclpath"), dir.path() + "/tcl/Default.tcl");
+}
+
 TEST(MotifFrame, PromptOnATerminal)
 {
     Xvfb x;
@@ -177,6 +187,16 @@ TEST(MotifFrame, PromptOnATerminal)
     int st;
     waitpid(pid, &st, 0);
     close(master);
+}
+
+TEST(MotifFrame, FatalSignalWithCoreFiles)
+{
+    UiTool t({}, {{"DORN_COREFILES", "1"}});
+    t.ok("wsSync");
+    t.p->send("uitest crash\n");
+    int st = t.p->wait(milliseconds(10000));
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGABRT) << st;
+    EXPECT_NE(t.p->log().find("Default exiting (fatal internal error)."), std::string::npos);
 }
 
 TEST(MotifFrame, ExitCodesSignalsAndReasons)
@@ -273,8 +293,49 @@ TEST(MotifViewer, ScrollingSelectionAndActions)
     // "beta" starts at column 6 of line 1; the text starts two cells in.
     t.click(v[4] + 2 * cw + 7 * cw + cw / 2, v[5] + lh + lh / 2 + 2);
     EXPECT_EQ(t.ok("uitest selection"), "beta");
-    std::string sel = t.p->dir() + "/sel.txt";
-    t.sh("xclip -o > " + sel + " || xsel -o > " + sel);
+    // The PRIMARY selection as another client reads it.
+    {
+        Display *d = XOpenDisplay(t.x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        Atom prop = XInternAtom(d, "UITEST_SEL", False);
+        XConvertSelection(d, XA_PRIMARY, XA_STRING, prop, w, CurrentTime);
+        XEvent e;
+        bool got = false;
+        for (int i = 0; i < 100 && !got; i++) {
+            while (XPending(d) && !got) {
+                XNextEvent(d, &e);
+                got = e.type == SelectionNotify;
+            }
+            if (!got)
+                std::this_thread::sleep_for(milliseconds(30));
+        }
+        ASSERT_TRUE(got);
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(d, w, prop, 0, 100, True, AnyPropertyType, &type, &format, &n, &after,
+                           &data);
+        EXPECT_EQ(std::string(data ? reinterpret_cast<char *>(data) : "", n), "beta");
+        if (data)
+            XFree(data);
+        XCloseDisplay(d);
+    }
+    // A blank at the end of a line selects nothing.
+    t.click(v[4] + 2 * cw + 16 * cw + cw / 2, v[5] + lh + lh / 2 + 2);
+    EXPECT_EQ(t.ok("uitest selection"), "beta");
+    // Drops onto the view: the text and the name of the line, each one word.
+    t.ok("uitest drop {echo view-drop:}");
+    t.ok("toolBarItemCreate src button {} dragText");
+    t.ok("proc dragText {x y} {return {x [y] z}}");
+    auto src = t.geometry("mainForm.topForm.toolBar.src");
+    v = t.geometry("mainForm.viewerFrame.viewerForm.viewerText");   // the tool bar grew
+    t.sh("xdotool mousemove " + std::to_string(src[4] + 4) + " " + std::to_string(src[5] + 4) +
+         " mousedown 2 sleep 0.2 mousemove " + std::to_string(src[4] + 30) + " " +
+         std::to_string(src[5] + 40) + " sleep 0.2 mousemove " + std::to_string(v[4] + 30) + " " +
+         std::to_string(v[5] + 4 * lh + lh / 2) + " sleep 0.3 mouseup 2");
+    EXPECT_TRUE(t.p->waitForLine("view-drop:x [y] z|line4")) << t.p->log();
     // Right button: ActOnLine with the name under the pointer, data as one word.
     t.click(v[4] + 20, v[5] + 2 * lh + lh / 2 + 2, 3);
     EXPECT_TRUE(t.p->waitForLine("line2"));
@@ -357,6 +418,14 @@ TEST(MotifTcl, CommandsErrorsAndRestart)
     t.ok("uitest errorhook on");
     t.ok("delayedEval 10 {error fourth-failure}");
     EXPECT_TRUE(t.p->waitForLine("hook: fourth-failure"));
+
+    t.ok("wsHierarchy");
+    EXPECT_TRUE(t.p->waitForLine(" uitest [ApplicationShell]\n     mainForm [XmForm]\n"));
+    auto dropText = t.geometry("mainForm.dropText");
+    t.p->send("puts picked-widget:[wsObjectSelect]\n");
+    std::this_thread::sleep_for(milliseconds(300));
+    t.click(dropText[4] + 10, dropText[5] + 5);
+    EXPECT_TRUE(t.p->waitForLine("picked-widget:dropText"));
 
     // Window facts against xwininfo.
     std::string id = t.ok("wsWindowId");
@@ -497,7 +566,8 @@ TEST(MotifHierarchy, StructureValuesClicksAndCallbacks)
 
 TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
 {
-    UiTool t;
+    UiTool t({"-xrm", "*tw.translations: #override <Btn3Down>: TextWindowAction(lineHit)"});
+    t.ok("proc lineHit {text} {puts line:$text}");
     t.ok("menuCreate File F");
     t.ok("menuCreate File|More M");
     t.ok("menuCreate Orphan|Child C");
@@ -555,7 +625,19 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
     auto tw = t.geometry("textWindow.twSW.tw");
     EXPECT_EQ(t.geometry("textWindow")[2], 400);
     t.shot("textwindow");
-    (void)tw;
+    std::istringstream m(t.ok("uitest metrics"));
+    int lh = 13;
+    t.click(tw[4] + 30, tw[5] + 10, 3);
+    EXPECT_TRUE(t.p->waitForLine("line:first line")) << t.p->log();
+    t.click(tw[4] + 30, tw[5] + 10 + lh, 3);   // "Total:" lines run nothing
+    t.click(tw[4] + 30, tw[5] + 10 + 2 * lh, 3);
+    EXPECT_TRUE(t.p->waitForLine("line:appended")) << t.p->log();
+    EXPECT_EQ(t.p->log().find("line:Total"), std::string::npos);
+    // Ctrl+Shift+button 3 on the menu bar shows the credits.
+    auto mb = t.geometry("mainForm.topForm.menuBar");
+    t.sh("xdotool mousemove " + std::to_string(mb[4] + mb[2] - 20) + " " + std::to_string(mb[5] + 5) +
+         " keydown ctrl keydown shift click 3 keyup shift keyup ctrl");
+    EXPECT_EQ(t.ok("after 300; textWindowIsDisplayed credits"), "1");
 
     // Notices: OK, Cancel and the window manager's close; each answers its own post.
     EXPECT_EQ(t.eval("noticePost bogus x"), "1 invalid notice type");
@@ -598,6 +680,44 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
     auto nob = t.geometry("question-dialog_popup.question-dialog.Cancel");
     t.click(nob[4] + nob[2] / 2, nob[5] + nob[3] / 2);
     EXPECT_TRUE(t.p->waitForLine("outer:0")) << t.p->log();
+}
+
+TEST(MotifBusy, PainterDrawsWhileARequestWaits)
+{
+    UiTool t({"-xrm", "*busyAnimationStyle: 2"}, {{"CELVANE_SOURCE", CELVANE_SOURCE_DIR}});
+    EXPECT_EQ(t.ok("source " + std::string(CELVANE_SOURCE_DIR) +
+                   "/tools/motif/framework/tests/busyrig.tcl; string trim [memBlockGet -l [zpxMemRead $tableAddr 8]]"),
+              "0x00000001 0x00000002");
+    int sim = std::stoi(t.ok("set simPid"));
+    kill(sim, SIGSTOP);
+    t.p->send("puts request:[catch {zpxMemRead -timeout 3 $tableAddr 4}]\n");
+    std::this_thread::sleep_for(milliseconds(300));
+    std::set<std::string> seen;
+    for (int i = 0; i < 12; i++) {
+        std::string f = t.p->dir() + "/slow" + std::to_string(i) + ".xwd";
+        t.sh("xwd -root -silent -out " + f);
+        seen.insert(readFile(f));
+        if (i == 5)
+            t.shot("busy-request");
+        std::this_thread::sleep_for(milliseconds(120));
+    }
+    kill(sim, SIGCONT);
+    EXPECT_TRUE(t.p->waitForLine("request:1")) << t.p->log();
+    // Nothing but the busy box moves while the request waits.
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_EQ(t.ok("wsBusyAnimation"), "off");   // the loop answers again
+    t.p->send("exit\n");
+    EXPECT_EQ(exitCode(t.p->wait(milliseconds(20000))), 0);
+}
+
+TEST(MotifBusy, NoBoxWithoutTheAnimation)
+{
+    UiTool t({"-xrm", "*busyAnimation: False"});
+    EXPECT_EQ(t.eval("uitest geometry mainForm.topForm.busyBox"), "1 no such widget");
+    auto form = t.geometry("mainForm.topForm");
+    auto bar = t.geometry("mainForm.topForm.menuBar");
+    EXPECT_EQ(bar[0] + bar[2], form[2]);   // the menu bar reaches the right edge
+    t.ok("wsBusyAnimation on; after 1; wsBusyAnimation off");
 }
 
 // ---- list boxes and charts ----------------------------------------------------------------------
