@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case {"windows.tcl", {"SCRIPT"}, 0, {}}, Case {"events.tcl", {"SCRIPT"}, 0, {}},
         Case {"dialogs.tcl", {"SCRIPT"}, 0, {}}, Case {"frames.tcl", {"SCRIPT"}, 0, {}},
         Case {"sdi.tcl", {"SCRIPT"}, 0, {}}, Case {"menus.tcl", {"SCRIPT"}, 0, {}},
-        Case {"app.tcl", {"SCRIPT"}, 0, {}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}}),
+        Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}}),
     [](const ::testing::TestParamInfo<Case> &i) {
         std::string n = i.param.script;
         n = n.substr(0, n.find('.'));

@@ -80,4 +80,11 @@ wsTest helpflush
 set f [open $map]; set text [read $f]; close $f
 check "written to the map" $text "HIDW_tools\t\t0x52711\n"
 check "usage" [failure {winscriptHelpIdInfoGet}] "wrong # args: winscriptHelpIdInfoGet -mapfile"
+# in write mode F1 on a control shows its context name instead of help
+dialogCreate -name hd -modeless -w 80 -h 30 -controls {{testedit -name field -x 5 -y 5 -w 40 -h 12}}
+controlFocusSet hd.field 1
+wsTest answer msgbox ok
+wsTest key hd.field F1
+checkMatch "simulated help" [wsTest msgbox] "HIDC_hd_field\t\t0x*"
+windowClose hd
 finish

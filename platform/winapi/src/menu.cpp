@@ -533,6 +533,12 @@ void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
     for (HWND w = focus; isLive(w) && !consumed; w = isTop(w) ? nullptr : w->parent)
         if (w->obj && w->obj->PreTranslateMessage(&m))
             consumed = true;
+    if (!consumed && isLive(focus) && vk == VK_F1 && !(mods & (FSHIFT | FCONTROL | FALT))) {
+        // F1 asks for help on the focused window; unanswered, it rises to the parents
+        HELPINFO hi {sizeof(HELPINFO), 1, focus->id, focus, 0, {0, 0}};
+        SendMessage(focus, WM_HELP, 0, (LPARAM)&hi);
+        consumed = true;
+    }
     if (!consumed && isLive(focus)) {
         SendMessage(focus, m.message, vk, 0);
         for (unsigned char c : chars)
