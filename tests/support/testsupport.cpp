@@ -315,23 +315,32 @@ void Process::closeStdin()
 
 Xvfb::Xvfb(int width, int height)
 {
-    // Xvfb picks a free display itself and writes its number to -displayfd;
-    // here the number goes to the log, which waitForLine watches.
-    for (int d = 90 + (getpid() % 400); d < 1000; d += 7) {
-        std::string lock = "/tmp/.X" + std::to_string(d) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0)
-            continue;
-        auto *p = new Process("Xvfb", {"/usr/bin/Xvfb", ":" + std::to_string(d), "-screen", "0",
+    // Xvfb picks a free display itself and writes its number to -displayfd,
+    // here its standard output, which goes to the log. Choosing the number
+    // ourselves raced with other tests starting servers at the same moment:
+    // a display that another test's server had just taken looked like ours.
+    // The number is written only once the server accepts connections.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        auto *p = new Process("Xvfb", {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
                                         "-nolisten", "tcp", "-noreset"});
         p->start();
-        std::string sock = "/tmp/.X11-unix/X" + std::to_string(d);
-        auto end = Clock::now() + milliseconds(10000);
-        while (Clock::now() < end && p->running() && access(sock.c_str(), F_OK) != 0)
-            std::this_thread::sleep_for(milliseconds(20));
-        if (p->running() && access(sock.c_str(), F_OK) == 0) {
+        auto end = Clock::now() + milliseconds(30000);
+        std::string number;
+        while (Clock::now() < end && p->running() && number.empty()) {
+            std::string log = p->log();
+            size_t at = 0;
+            for (size_t nl; number.empty() && (nl = log.find('\n', at)) != std::string::npos; at = nl + 1) {
+                std::string line = log.substr(at, nl - at);
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    number = line;
+            }
+            if (number.empty())
+                std::this_thread::sleep_for(milliseconds(20));
+        }
+        if (!number.empty() && p->running()) {
             proc_ = p;
-            display_ = ":" + std::to_string(d);
+            display_ = ":" + number;
             return;
         }
         delete p;
