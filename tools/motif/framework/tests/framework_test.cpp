@@ -339,7 +339,24 @@ TEST(MotifViewer, ScrollingSelectionAndActions)
     // Right button: ActOnLine with the name under the pointer, data as one word.
     t.click(v[4] + 20, v[5] + 2 * lh + lh / 2 + 2, 3);
     EXPECT_TRUE(t.p->waitForLine("line2"));
+    // A mark dragged out of the view carries the drag binding's answer for it.
     t.ok("uitest mark 3 bp expand");
+    t.ok("uitest dragbinding {string toupper}");
+    t.ok("toolBarItemCreate sink button {} {} {echo mark-drop:}");
+    auto sink = t.geometry("mainForm.topForm.toolBar.sink");
+    v = t.geometry("mainForm.viewerFrame.viewerForm.viewerText");
+    t.shot("viewer-marks");
+    t.sh("xdotool mousemove " + std::to_string(v[4] + 5) + " " + std::to_string(v[5] + 3 * lh + lh / 2 + 2) +
+         " mousedown 2 sleep 0.2 mousemove " + std::to_string(v[4] + 40) + " " +
+         std::to_string(v[5] + 20) + " sleep 0.2 mousemove " + std::to_string(sink[4] + 5) + " " +
+         std::to_string(sink[5] + 5) + " sleep 0.3 mouseup 2");
+    EXPECT_TRUE(t.p->waitForLine("mark-drop:BP")) << t.p->log();
+    // Long lines bring the horizontal bar; short ones take it away.
+    EXPECT_EQ(t.ok("uitest hbar"), "0");
+    t.ok("uitest text 0 [string repeat x 300]; uitest lines 30");
+    EXPECT_EQ(t.ok("uitest hbar"), "1");
+    t.ok("uitest text 0 short; uitest lines 30");
+    EXPECT_EQ(t.ok("uitest hbar"), "0");
     t.ok("uitest lines 3000");
     t.ok("uitest scroll 2990");
     t.shot("viewer");
@@ -511,6 +528,10 @@ TEST(MotifDialogs, DescriptionsValuesAndAttachments)
     auto hello = t.geometry("mainForm.mainDialog.main.hello");
     auto entry = t.geometry("mainForm.mainDialog.main.form");
     EXPECT_EQ(entry[0], hello[0] + hello[2] + 5);
+    // A new description under an existing name replaces it, even a bad one.
+    t.ok("dialogCreate d2 {{label a}}");
+    EXPECT_EQ(t.eval("dialogCreate d2 {{nonsense a}}").substr(0, 27), "1 item 0: unknown item type");
+    EXPECT_EQ(t.eval("dialogGetValues d2"), "1 dialog not found");
     t.ok("dialogDestroy d");
     EXPECT_EQ(t.eval("dialogGetValues d"), "1 dialog not found");
 }
@@ -558,6 +579,8 @@ TEST(MotifHierarchy, StructureValuesClicksAndCallbacks)
     EXPECT_EQ(t.ok("uitest hieradd ext {puts ext}"), "0");
     EXPECT_EQ(t.ok("uitest hieradd ext {puts ext}"), "-1");
     EXPECT_EQ(t.ok("hierarchyIsDisplayed ext"), "0");
+    t.ok("foreach n {ha hb hc} {hierarchyCreate $n}");
+    EXPECT_EQ(t.ok("hierarchyList"), "hc hb ha ext h");
     t.ok("hierarchyDestroy h");
     EXPECT_EQ(t.ok("hierarchyExists h"), "0");
 }

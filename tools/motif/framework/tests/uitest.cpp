@@ -110,6 +110,8 @@ int uitestCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         r = std::to_string(viewer->lineToY(atoi(argv[2])));
     } else if (what == "metrics") {
         r = std::to_string(viewer->lineHeight()) + " " + std::to_string(viewer->cellWidth());
+    } else if (what == "dragbinding" && argc == 3) {
+        viewer->activeObject()->dragBinding(argv[2]);
     } else if (what == "drop" && argc == 3) {
         viewer->dropEnable(argv[2]);
     } else if (what == "tty") {
