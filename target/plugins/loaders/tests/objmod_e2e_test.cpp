@@ -27,8 +27,7 @@ protected:
     TempDir dir;
     void SetUp() override
     {
-        if (targetImage().empty())
-            GTEST_SKIP() << "no PowerPC cross compiler";
+        ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler";
         ASSERT_TRUE(rig.up());
     }
 
@@ -68,6 +67,24 @@ protected:
         return e;
     }
 };
+
+// A module built as Debian's cross compiler builds by default (position-
+// independent code) is refused with a word the user can act on.
+TEST_F(ObjMod, PositionIndependentModuleIsRefusedWithTheReason)
+{
+    std::string c = dir.write("pic.c", "extern int counter;\nint picRead(void) { return counter; }\n");
+    std::string o = dir.file("pic.o");
+    std::string cmd = "powerpc-linux-gnu-gcc -O2 -fPIC -c " + c + " -o " + o;
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "pic"));
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    EXPECT_EQ(load(t, o, out), uint32_t(ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY));
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_TRUE(rig.server->waitForLine("(R_PPC_REL16_HA) in section .text: position-independent "
+                                        "code; build the module with -fno-pic"))
+        << rig.server->log();
+}
 
 TEST_F(ObjMod, LoadedRoutineRunsOnTheTargetAndUnloadTellsOtherTools)
 {
@@ -427,8 +444,7 @@ TEST_P(ObjModCpu, LoadedRoutineReturnsTheRightValue)
     std::string src = dir.write("img.c", "int counter = 5;\nint idle(void) { return counter; }\n");
     std::string cmd = std::string(c.gcc) + " " + flags + "-nostdlib -static -Wl,-Ttext=0x110000 "
                       "-Wl,-e,idle -o " + img + " " + src + " 2>" + log;
-    if (system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "no " << c.name << " cross compiler: " << readFile(log);
+    ASSERT_EQ(system(cmd.c_str()), 0) << "no " << c.name << " cross compiler: " << readFile(log);
     std::string mod = dir.write("calc.c", "extern int counter;\n"
                                           "static int factor = 3;\n"
                                           "int *where = &counter;\n"

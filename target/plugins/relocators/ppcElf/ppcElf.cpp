@@ -108,8 +108,27 @@ bool branch14(TGT_ADDR_T p, uint32_t v, int swap)
     return write32(p, (w & 0xFFFF0003u) | (v & 0xFFFCu), swap);
 }
 
+// Relocations that only position-independent code uses (GOT, PLT and
+// PC-relative 16-bit pieces): what Debian's cross compilers emit by default.
+const char *picRelocation(uint32_t type)
+{
+    static const struct {
+        uint32_t type;
+        const char *name;
+    } pic[] = {{14, "R_PPC_GOT16"},     {15, "R_PPC_GOT16_LO"},  {16, "R_PPC_GOT16_HI"},
+               {17, "R_PPC_GOT16_HA"},  {18, "R_PPC_PLTREL24"},  {20, "R_PPC_GLOB_DAT"},
+               {21, "R_PPC_JMP_SLOT"},  {22, "R_PPC_RELATIVE"},  {23, "R_PPC_LOCAL24PC"},
+               {27, "R_PPC_PLT32"},     {28, "R_PPC_PLTREL32"},  {29, "R_PPC_PLT16_LO"},
+               {30, "R_PPC_PLT16_HI"},  {31, "R_PPC_PLT16_HA"},  {249, "R_PPC_REL16"},
+               {250, "R_PPC_REL16_LO"}, {251, "R_PPC_REL16_HI"}, {252, "R_PPC_REL16_HA"}};
+    for (auto &p : pic)
+        if (p.type == type)
+            return p.name;
+    return nullptr;
+}
+
 bool applyOne(uint32_t type, TGT_ADDR_T p, uint32_t s, uint32_t a, SYM_TYPE symType,
-              SEG_INFO *seg, int swap)
+              SEG_INFO *seg, int swap, const char *scnName)
 {
     switch (type) {
     case R_NONE:
@@ -194,7 +213,13 @@ bool applyOne(uint32_t type, TGT_ADDR_T p, uint32_t s, uint32_t a, SYM_TYPE symT
         return write16(p, static_cast<uint16_t>(v), swap);
     }
     default:
-        dornLogErr("Unsupported relocation type %d\n", static_cast<int>(type));
+        if (const char *pic = picRelocation(type))
+            dornLogErr("Unsupported relocation type %d (%s) in section %s: position-independent "
+                       "code; build the module with -fno-pic\n",
+                       static_cast<int>(type), pic, scnName);
+        else
+            dornLogErr("Unsupported relocation type %d in section %s\n", static_cast<int>(type),
+                       scnName);
         errnoSet(ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY);
         return false;
     }
@@ -221,7 +246,9 @@ int ppcElfSegReloc(MODULE_ID module, int loadFlags, void *relocEntries, ELF_SCN_
                    SYM_INFO *symValues, ELF_SYM_ENTRY *symEntries, SYMTAB_ID symTbl,
                    SEG_INFO *seg, int swap)
 {
-    (void)module; (void)loadFlags; (void)scnNames; (void)strTab; (void)symEntries; (void)symTbl;
+    (void)module; (void)loadFlags; (void)strTab; (void)symEntries; (void)symTbl;
+    // the section the entries apply to, for the messages
+    const char *scnName = scnNames != nullptr ? scnNames + scnHdrs[relocHdr->info].name : "?";
     if (relocHdr->type != 4) {
         dornLogErr("Relocation sections of type %d are not supported.\n",
                    static_cast<int>(relocHdr->type));
@@ -244,7 +271,8 @@ int ppcElfSegReloc(MODULE_ID module, int loadFlags, void *relocEntries, ELF_SCN_
             continue;
         }
         TGT_ADDR_T p = *pScnAddr + offset;
-        if (!applyOne(type, p, symValues[sym].value, addend, symValues[sym].type, seg, swap))
+        if (!applyOne(type, p, symValues[sym].value, addend, symValues[sym].type, seg, swap,
+                      scnName))
             result = ERROR;
     }
     return result;
