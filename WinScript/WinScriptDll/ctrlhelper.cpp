@@ -241,7 +241,8 @@ void CWinScriptCtrlHelper::RouteCmdUICallback(CCmdUI *ui)
     Tcl_SetVar(interp_, "ctrlname", StringId(), TCL_GLOBAL_ONLY);
     if (!cmdUi_.IsEmpty()) {
         std::string s = cmdUi_.str();
-        Tcl_EvalWrapper(interp_, s.c_str());
+        if (!RunScript(s.c_str()))
+            return;
     }
     const char *e = Tcl_GetVar(interp_, "enableflag", TCL_GLOBAL_ONLY);
     const char *c = Tcl_GetVar(interp_, "checkflag", TCL_GLOBAL_ONLY);

@@ -178,7 +178,7 @@ void CWinScriptHelper::RemoveControl(const char *name, int destroy)
             CWinScriptHelper *c = *it;
             controls_.erase(it);
             if (destroy)
-                c->DeleteObject();
+                Dispose(c);
             return;
         }
 }
@@ -188,12 +188,37 @@ void CWinScriptHelper::RemoveAllControls(int destroy)
         CWinScriptHelper *c = controls_.front();
         controls_.pop_front();
         if (destroy && c)
-            c->DeleteObject();
+            Dispose(c);
     }
     nextCtrlId_ = 100;
 }
 
 // ---------------------------------------------------------------- events
+void CWinScriptHelper::Dispose(CWinScriptHelper *h)
+{
+    if (!h)
+        return;
+    if (h->scriptDepth_ > 0) {
+        h->disposePending_ = true;
+        if (IsWindow(h->hwnd_))
+            CWnd::FromHandle(h->hwnd_)->ShowWindow(SW_HIDE);
+        return;
+    }
+    h->DeleteObject();
+}
+
+bool CWinScriptHelper::RunScript(const char *script)
+{
+    scriptDepth_++;
+    Tcl_EvalWrapper(interp_, script);
+    if (--scriptDepth_ == 0 && disposePending_) {
+        disposePending_ = false;
+        DeleteObject();
+        return false;
+    }
+    return true;
+}
+
 void CWinScriptHelper::RouteCallback(const char *event)
 {
     if (!event)
@@ -201,7 +226,8 @@ void CWinScriptHelper::RouteCallback(const char *event)
     SetEventName(event);
     if (interp_ && !callback_.IsEmpty()) {
         std::string script = callback_.str();
-        Tcl_EvalWrapper(interp_, script.c_str());
+        if (!RunScript(script.c_str()))
+            return;
     }
     SetEventName(nullptr);
 }

@@ -281,8 +281,17 @@ public:
     void SetEventName(const char *e);
     CFont *&OwnFont() { return ownFont_; }
     unsigned &CurrentTimer() { return timerId_; }
+    // Destroys a helper, or, while one of its own scripts runs, hides it and
+    // destroys it when that script has returned: a control whose callback
+    // removes it must not be freed under the running callback.
+    static void Dispose(CWinScriptHelper *h);
+    // Runs a stored script of this helper; false when the helper was
+    // destroyed by it (the caller must then not touch the helper).
+    bool RunScript(const char *script);
 
 protected:
+    int scriptDepth_ = 0;
+    bool disposePending_ = false;
     std::map<unsigned, CServiceMapEntry> services_;
     Tcl_Interp *interp_ = nullptr;
     CWnd *wnd_ = nullptr;

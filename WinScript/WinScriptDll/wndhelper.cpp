@@ -256,7 +256,7 @@ void CWinScriptWndHelper::PreDestroyWindow()
         CWinScriptHelper *b = bars_.front();
         bars_.pop_front();
         if (b)
-            b->DeleteObject();
+            Dispose(b);
     }
 }
 
@@ -409,7 +409,8 @@ void CWinScriptWndHelper::RouteCallback(const char *event)
     if (!strcmp(event, "windowcreate")) {
         if (!exec_.IsEmpty()) {
             std::string s = exec_.str();
-            Tcl_EvalWrapper(interp_, s.c_str());
+            if (!RunScript(s.c_str()))
+                return;
         }
         SetEventName(nullptr);
         return;
@@ -426,7 +427,8 @@ void CWinScriptWndHelper::RouteCallback(const char *event)
         script = callback_;
     if (!script.IsEmpty()) {
         std::string s = script.str();
-        Tcl_EvalWrapper(interp_, s.c_str());
+        if (!RunScript(s.c_str()))
+            return;
     }
     SetEventName(nullptr);
 }

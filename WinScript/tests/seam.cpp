@@ -44,9 +44,10 @@ public:
             return 0;
         }
         LRESULT r = Base::WindowProc(msg, w, l);
+        // the callback may remove this control: it runs last
         if (msg == WM_LBUTTONUP && event && IsWindow(hwnd_))
             RouteCallback(event);
-        if (msg == WM_CHAR && !event && IsWindow(hwnd_))
+        else if (msg == WM_CHAR && !event && IsWindow(hwnd_))
             RouteCallback("editchange");
         return r;
     }

@@ -105,6 +105,12 @@ check "bad combination" [windowShow w -restore -maximize 1] "error: invalid comb
 windowShow w 2
 check "2 does nothing" [prop w visible] 1
 
+# a control whose own callback removes it
+controlCreate w {testbutton -name gone -x 100 -y 60 -w 40 -h 12 -title Remove -callback {controlDestroy w.gone; set ::removed 1}}
+wsTest click w.gone
+wsTest idle
+check "removed by its own callback" [list [info exists ::removed] [controlExists w.gone]] {1 0}
+
 # destroying controls: by name, all, and identifiers from 100 again
 controlCreate w {testedit -name e -x 5 -y 40 -w 30 -h 12 -title second}
 check "the first of two same names" [controlTextGet w.e] "new text"
