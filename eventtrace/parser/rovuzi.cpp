@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -97,6 +98,8 @@ public:
     int endCollection() override
     {
         if (dummy_) {
+            auto &same = byTask_[dummy_->taskId];
+            same.erase(std::remove(same.begin(), same.end(), dummy_), same.end());
             base_->contextDelete(dummy_);
             if (current_ == dummy_)
                 current_ = nullptr;
@@ -196,20 +199,27 @@ private:
         CContext *c = base_->contextAdd(suffixed(name), taskId, priority, (int)processors_[base_->currentLogIndex()]);
         c->superseded = 0;
         adopt(c);
+        byTask_[taskId].push_back(c);
         return c;
     }
 
+    // The first context of this log, in the event base's order, with the
+    // task id. Only this parser makes contexts of its log, so its own list
+    // by task id holds every candidate; the event base's order is the
+    // contexts' own order (priority, then sequence).
     CContext *contextFind(unsigned taskId, bool includeDeleted)
     {
-        int log = base_->currentLogIndex();
-        for (size_t i = 0; i < base_->size(); i++) {
-            CContext *c = &(*base_)[(unsigned)i];
-            if (c->taskId != taskId || c->logIndex != log || c->superseded || c == dummy_)
+        auto it = byTask_.find(taskId);
+        if (it == byTask_.end())
+            return nullptr;
+        CContext *best = nullptr;
+        for (CContext *c : it->second) {
+            if (c->superseded || c == dummy_)
                 continue;
-            if (includeDeleted || !(stateOf(c) & ST_DELETED))
-                return c;
+            if ((includeDeleted || !(stateOf(c) & ST_DELETED)) && (!best || *c < *best))
+                best = c;
         }
-        return nullptr;
+        return best;
     }
 
     CContext *interruptContextFind(unsigned level)
@@ -634,6 +644,7 @@ private:
     FILE *dump_;
     std::deque<PvContext> pctx_;    // records stay where they are
     std::unordered_set<void *> owned_;
+    std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
     std::map<int, uint32_t> processors_;
     unsigned records_ = 0;
     EventStack stack_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -135,7 +136,8 @@ public:
 
 protected:
     void readPage(unsigned long page, void *buffer);
-    void writePage(unsigned long page, const void *buffer);
+    // Writes whole pages: frames[i] to page first + i.
+    void writePages(unsigned long first, const std::vector<const void *> &frames);
     int fd_ = -1;
     std::string path_;
 };
@@ -207,7 +209,7 @@ public:
     const __va_index &where(unsigned long i) const { return index_[i]; }
 
 protected:
-    std::vector<__va_index> index_;
+    std::deque<__va_index> index_;    // grows without moving what it holds
     unsigned long curPage_ = 0;
     unsigned long freeOffset_ = DiskHeap::pageSize();
     DiskHeap *heap_;

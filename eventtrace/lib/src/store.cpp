@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <algorithm>
+#include <sys/uio.h>
 #include <unistd.h>
 
 int jvTempFileCreate(std::string &path, const char *prefix)
@@ -61,13 +63,17 @@ void Pagefile::readPage(unsigned long page, void *buffer)
     }
 }
 
-void Pagefile::writePage(unsigned long page, const void *buffer)
+void Pagefile::writePages(unsigned long first, const std::vector<const void *> &frames)
 {
+    std::vector<iovec> iov;
+    for (const void *f : frames)
+        iov.push_back(iovec{const_cast<void *>(f), DiskHeap::pageSize()});
+    const ssize_t want = (ssize_t)frames.size() * DiskHeap::pageSize();
     ssize_t r;
     do
-        r = pwrite(fd_, buffer, DiskHeap::pageSize(), (off_t)page * DiskHeap::pageSize());
+        r = pwritev(fd_, iov.data(), (int)iov.size(), (off_t)first * DiskHeap::pageSize());
     while (r < 0 && errno == EINTR);
-    if (r != (ssize_t)DiskHeap::pageSize()) {
+    if (r != want) {
         if (r >= 0)
             errno = ENOSPC;
         pagefileFail("fwrite()");
@@ -161,20 +167,37 @@ char *DiskHeap::allocAndFlush(unsigned count)
         return f;
     if (count > alloc_.frames())
         count = alloc_.frames();
-    for (unsigned done = 0; done < count; done++) {
-        long best = oldest_;
-        if (best < 0) {
-            std::ostringstream os;
-            os << "DiskHeap : No oldest page found!!! time: " << clock_ << " " << *this;
-            throw jv_error(os.str(), JV_ERR_PARSE, 0);
-        }
-        mempage &e = table_[best];
-        if (e.dirty) {
-            writePage(best, e.data);
-            writes_++;
-            e.dirty = 0;
-        }
-        unlinkPage(best);
+    // The oldest pages go; dirty ones are written first, pages next to
+    // each other in the file in one write.
+    std::vector<long> victims;
+    for (long p = oldest_; p >= 0 && victims.size() < count; p = table_[p].newer)
+        victims.push_back(p);
+    if (victims.empty()) {
+        std::ostringstream os;
+        os << "DiskHeap : No oldest page found!!! time: " << clock_ << " " << *this;
+        throw jv_error(os.str(), JV_ERR_PARSE, 0);
+    }
+    std::vector<long> dirty;
+    for (long p : victims)
+        if (table_[p].dirty)
+            dirty.push_back(p);
+    std::sort(dirty.begin(), dirty.end());
+    for (size_t i = 0; i < dirty.size();) {
+        size_t j = i + 1;
+        while (j < dirty.size() && dirty[j] == dirty[j - 1] + 1)
+            j++;
+        std::vector<const void *> frames;
+        for (size_t k = i; k < j; k++)
+            frames.push_back(table_[dirty[k]].data);
+        writePages(dirty[i], frames);
+        for (size_t k = i; k < j; k++)
+            table_[dirty[k]].dirty = 0;
+        writes_ += j - i;
+        i = j;
+    }
+    for (long p : victims) {
+        mempage &e = table_[p];
+        unlinkPage(p);
         alloc_.give(e.data);
         e.data = nullptr;
         e.lastAccess = clock_;
