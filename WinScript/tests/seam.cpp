@@ -141,6 +141,13 @@ static void dump(HWND h, Tcl_DString *ds)
     }
     if (auto *s = dynamic_cast<CStatusBar *>(w))
         kv("pane0", s->GetPaneText(0).str());
+    if (auto *t = dynamic_cast<CToolBar *>(w)) {
+        std::string buttons;
+        for (auto &b : t->buttons_)
+            if (!(b.fsStyle & TBSTYLE_SEP))
+                buttons += std::to_string(b.idCommand) + ((b.fsState & TBSTATE_ENABLED) ? " 1 " : " 0 ");
+        kv("buttons", buttons);
+    }
     Tcl_DStringAppendElement(ds, "children");
     Tcl_DStringStartSublist(ds);
     for (HWND k : winapi::childrenOf(h))

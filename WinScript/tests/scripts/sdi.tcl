@@ -10,6 +10,13 @@ set bar [wsTest menubar mainwindow]
 check "&Toolbar kept with -toolbar" [lsearch -index 0 [lindex [lsearch -inline -index 0 $bar "&View"] 4] "&Toolbar"] 0
 check "no status bar entry without -statusbar" [lsearch -index 0 [lindex [lsearch -inline -index 0 $bar "&View"] 4] "&Status Bar"] -1
 check "interpreters" [wsTest interps] 1
+wsTest idle
+foreach top [wsTest dump] {
+    set tb [findWindow $top {expr {[dict get $w class] eq "ToolbarWindow32"}}]
+    if {$tb ne ""} break
+}
+set buttons [dict get $tb buttons]
+check "tool bar: Save greyed at idle, New enabled" [list [dict get $buttons [expr 0xE103]] [dict get $buttons [expr 0xE100]]] {0 1}
 set other [windowCreate -name second -title Another -w 100 -h 50]
 check "a second frame's view, sized" [windowSizeGet mainwindow] [windowSizeGet mainwindow]
 check "a second top-level frame with its own interpreter" [wsTest interps] 2

@@ -1095,6 +1095,8 @@ void runUntilIdle()
         if (!pumpOnce(0))
             break;
     }
+    if (CWinApp *app = AfxGetApp())
+        app->OnIdle(0);
     paintDirty();
 }
 

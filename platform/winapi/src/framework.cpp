@@ -217,6 +217,27 @@ BOOL CToolBar::CreateStandard(CWnd *parent)
     return CreateEx(0, "ToolbarWindow32", "Standard", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT {0, 0, 10, 26},
                     parent, AFX_IDW_TOOLBAR);
 }
+void CToolBar::OnUpdateCmdUI(CFrameWnd *target)
+{
+    bool changed = false;
+    for (auto &b : buttons_) {
+        if (b.fsStyle & TBSTYLE_SEP)
+            continue;
+        CCmdUI ui;
+        ui.m_nID = (UINT)b.idCommand;
+        target->OnUpdateCommand(&ui);
+        BYTE st = b.fsState;
+        if (ui.m_bEnableChanged)
+            st = ui.enabled ? (BYTE)(st | TBSTATE_ENABLED) : (BYTE)(st & ~TBSTATE_ENABLED);
+        if (ui.checked >= 0)
+            st = ui.checked ? (BYTE)(st | TBSTATE_CHECKED) : (BYTE)(st & ~TBSTATE_CHECKED);
+        changed = changed || st != b.fsState;
+        b.fsState = st;
+    }
+    if (changed)
+        Invalidate();
+}
+
 void CToolBar::OnPaint(CDC *dc)
 {
     RECT r;
@@ -229,8 +250,11 @@ void CToolBar::OnPaint(CDC *dc)
             continue;
         }
         RECT b {x, 2, x + 40, 24};
-        dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        dc->DrawText(labels_[i].c_str(), b, 1, RGB(0, 0, 0));
+        bool on = buttons_[i].fsState & TBSTATE_CHECKED;
+        dc->FrameRect3d(b, on ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNHIGHLIGHT),
+                        on ? GetSysColor(COLOR_BTNHIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
+        dc->DrawText(labels_[i].c_str(), b, 1,
+                     (buttons_[i].fsState & TBSTATE_ENABLED) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
         x += 42;
     }
 }
@@ -256,7 +280,7 @@ LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
             }
             if (px >= x && px < x + 40) {
                 CWnd *owner = GetParent();
-                if (owner)
+                if (owner && (b.fsState & TBSTATE_ENABLED))
                     owner->PostMessage(WM_COMMAND, b.idCommand, 0);
                 return 0;
             }
@@ -1060,7 +1084,17 @@ int CWinApp::Run()
     winapi::runUntilIdle();
     return ExitInstance();
 }
-BOOL CWinApp::OnIdle(long) { return FALSE; }
+// Idle time brings the tool bars of the main window up to date.
+BOOL CWinApp::OnIdle(long)
+{
+    auto *frame = dynamic_cast<CFrameWnd *>(m_pMainWnd);
+    if (!frame || !IsWindow(frame->m_hWnd))
+        return FALSE;
+    for (CControlBar *b : frame->controlBars_)
+        if (auto *tb = dynamic_cast<CToolBar *>(b))
+            tb->OnUpdateCmdUI(frame);
+    return FALSE;
+}
 BOOL CWinApp::OnAppCommand(UINT id)
 {
     switch (id) {

@@ -250,7 +250,7 @@ struct MSG { HWND hwnd; UINT message; WPARAM wParam; LPARAM lParam; DWORD time; 
 struct NMHDR { HWND hwndFrom; UINT_PTR idFrom; UINT code; };
 struct TOOLTIPTEXTA { NMHDR hdr; char *lpszText; char szText[80]; HINSTANCE hinst; UINT uFlags; LPARAM lParam; };
 struct TBBUTTON { int iBitmap; int idCommand; BYTE fsState; BYTE fsStyle; uintptr_t dwData; intptr_t iString; };
-enum : BYTE { TBSTATE_ENABLED = 0x04, TBSTYLE_BUTTON = 0, TBSTYLE_SEP = 0x01 };
+enum : BYTE { TBSTATE_CHECKED = 0x01, TBSTATE_ENABLED = 0x04, TBSTYLE_BUTTON = 0, TBSTYLE_SEP = 0x01 };
 struct MINMAXINFO { POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize; };
 struct WINDOWPLACEMENT { UINT length, flags, showCmd; POINT ptMinPosition, ptMaxPosition; RECT rcNormalPosition; };
 struct CREATESTRUCT { void *lpCreateParams; HWND hwndParent; int cy, cx, y, x; DWORD style; const char *lpszName; const char *lpszClass; };
@@ -566,6 +566,8 @@ public:
     int Thickness() const override { return 26; }
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // brings the buttons' states up to date from the frame's command handlers
+    void OnUpdateCmdUI(CFrameWnd *target);
     std::vector<TBBUTTON> buttons_;
     std::vector<std::string> labels_;
 };
