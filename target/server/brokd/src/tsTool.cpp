@@ -186,9 +186,9 @@ TS_HANDLER(tsZpxTsInfoGet) {
     out->startTime = const_cast<char *>(timeText(u.start, startBuf));
     out->accessTime = const_cast<char *>(timeText(u.access, accessBuf));
     const char *msg;
-    // This procedure is exempt from the lock, so its caller is the
-    // engine's visitor.
-    long who = u.visitor;
+    // The caller of this very request (the engine's visitor word is the
+    // last one any connection saw).
+    long who = tgtRpcCallerUidGet() != -1 ? tgtRpcCallerUidGet() : u.visitor;
     if (who > 0 && !dornUserIsAuthorized((uid_t)who))
         msg = "unauthorized";
     else if (u.lockHolder < 0)

@@ -501,7 +501,8 @@ int tgtRpcSvcLock(int seconds)
     unsigned long gen;
     {
         std::lock_guard<std::mutex> g(lockMutex);
-        brokdLockedUser = brokdUser;
+        // the user of this very request, not the last one any thread saw
+        brokdLockedUser = curUid != -1 ? curUid : brokdUser;
         gen = ++lockGeneration;
     }
     if (seconds > 0) {
