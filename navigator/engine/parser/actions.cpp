@@ -1,0 +1,651 @@
+#include "actions.h"
+
+#include "parser.h"
+#include "sspace.h"
+#include "symtab.h"
+
+#include <navbase/fault.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+ParseActions pa;
+ExprTrace expr_trace = nullptr;
+
+namespace {
+
+constexpr int kMaxClassDepth = 127;
+
+struct ClassDefn {
+    std::string name;
+    void *handle = nullptr;
+    int access = 0;
+    int anonymous = 0;
+    struct Base {
+        std::string name;
+        int access;
+    };
+    std::vector<Base> bases;
+};
+
+std::vector<ClassDefn> class_stack;
+int class_overflow = 0;        // classes opened past the deepest kept level
+void *last_anonymous = nullptr;  // an unnamed class a typedef may name
+int last_anonymous_depth = -1;
+std::vector<std::string> template_names;
+std::string function_class;    // class of the function whose body is read
+std::map<std::string, std::string> local_classvars;
+std::map<std::string, std::string> global_classvars;
+
+bool contains_word(const char *text, const char *word)
+{
+    if (!text)
+        return false;
+    size_t n = strlen(word);
+    for (const char *p = strstr(text, word); p; p = strstr(p + 1, word)) {
+        bool start = p == text || !(isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_');
+        bool end = !(isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_');
+        if (start && end)
+            return true;
+    }
+    return false;
+}
+
+// The class named by a type text: its last word that is a class name.
+const char *type_class(const char *type)
+{
+    if (!type)
+        return nullptr;
+    const char *found = nullptr;
+    std::string word;
+    auto flush = [&](const char *at) {
+        if (!word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS)
+            found = pa_cat("%s", word.c_str());
+        (void)at;
+        word.clear();
+    };
+    for (const char *p = type;; ++p) {
+        if (*p && (isalnum(static_cast<unsigned char>(*p)) || *p == '_')) {
+            word += *p;
+            continue;
+        }
+        flush(p);
+        if (!*p)
+            break;
+    }
+    return found;
+}
+
+ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr : &class_stack.back(); }
+
+}  // namespace
+
+SSpace &working_space()
+{
+    static SSpace space(262144, 262144, 40000);
+    return space;
+}
+
+char *pa_cat(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    char *p = working_space().vbundle(format, ap);
+    va_end(ap);
+    return p;
+}
+
+const char *pa_message(const char *text)
+{
+    if (!strcmp(text, "syntax error"))
+        return "parse error";
+    if (!strcmp(text, "memory exhausted"))
+        return "parser stack overflow";
+    return text;
+}
+
+void pa_class_clean()
+{
+    class_stack.clear();
+    class_overflow = 0;
+    class_depth = 0;
+}
+
+void pa_reset()
+{
+    pa_class_clean();
+    pa.in_template = 0;
+    isa_typedef = 0;
+    typedef_depth = 0;
+    in_function = 0;
+    last_anonymous = nullptr;
+    last_anonymous_depth = -1;
+    template_names.clear();
+    function_class.clear();
+    local_classvars.clear();
+    global_classvars.clear();
+}
+
+void pa_top_end()
+{
+    // The lookahead may already hold a text of the working space: keep it
+    // across the reset.
+    std::string held;
+    bool keep = fullchar > 0 && (fullchar == IDENTIFIER || fullchar == NEW_TYPEDEF_NAME) && fulllval;
+    if (keep)
+        held = static_cast<const char *>(fulllval);
+    working_space().reset();
+    if (keep)
+        fulllval = working_space().copy(held.c_str());
+    isa_typedef = 0;
+    pa.in_template = 0;
+    in_function = 0;
+    last_anonymous = nullptr;
+    for (const std::string &t : template_names)
+        if (PSymbol *s = psymbols().find(t.c_str()))
+            psymbols().remove(s);
+    template_names.clear();
+    if (class_depth) {
+        char msg[40];
+        snprintf(msg, sizeof msg, "class_depth %d", class_depth);
+        fullerror(msg);
+        back_to_main_lex_state();
+        pa_class_clean();
+    }
+}
+
+void pa_class_init(int access)
+{
+    ++class_depth;
+    if (class_overflow || int(class_stack.size()) >= kMaxClassDepth) {
+        if (!class_overflow)
+            report_fault(__FILE__, __LINE__, "class depth over %d", kMaxClassDepth);
+        ++class_overflow;
+        return;
+    }
+    ClassDefn c;
+    c.access = access;
+    class_stack.push_back(c);
+}
+
+void *pa_class_psym_set(const char *name, int add_symbol)
+{
+    if (ClassDefn *c = top_class())
+        c->name = name;
+    if (add_symbol && name && *name) {
+        // Inside a template the name is a template name; either way it is a
+        // class name for the scanner from here on.
+        psymbols().add_type(name, PSYM_CLASS, input_current_file() ? input_current_file() : "");
+    }
+    return const_cast<char *>(name);
+}
+
+void pa_class_add_head()
+{
+    ClassDefn *c = top_class();
+    if (!c)
+        return;
+    c->anonymous = c->name.empty();
+    if (symbuilder)
+        c->handle = symbuilder->addClassDecl(c->anonymous ? "" : c->name.c_str(), line_count, c->anonymous);
+    if (c->anonymous) {
+        last_anonymous = c->handle;
+        last_anonymous_depth = curly_depth - 1;
+    }
+    if (symbuilder)
+        for (const ClassDefn::Base &b : c->bases)
+            symbuilder->addClassBase(c->handle, b.name.c_str(), b.access);
+    // The class key's access is the default for its members.
+}
+
+void pa_class_end()
+{
+    if (class_depth > 0)
+        --class_depth;
+    if (class_overflow) {
+        --class_overflow;
+        return;
+    }
+    if (!class_stack.empty())
+        class_stack.pop_back();
+}
+
+void pa_class_reference(int) {}
+
+void pa_set_access(int access)
+{
+    if (ClassDefn *c = top_class())
+        c->access = access;
+}
+
+void pa_base(const char *name, int access, int)
+{
+    ClassDefn *c = top_class();
+    if (!c)
+        return;
+    c->bases.push_back({name ? name : "", access < 0 ? c->access : access});
+}
+
+void pa_member_function_decl(const char *name, const char *specifiers)
+{
+    ClassDefn *c = top_class();
+    if (c && symbuilder)
+        symbuilder->addFunctionMemberDecl(c->handle, name, c->access, contains_word(specifiers, "virtual"),
+                                          line_count, 0, nullptr);
+}
+
+void pa_member_function_inline(const char *name, const char *specifiers)
+{
+    ClassDefn *c = top_class();
+    if (c && symbuilder)
+        symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"),
+                                            line_count, 0, specifiers);
+    function_class = c ? c->name : "";
+}
+
+void pa_member_declarators(DeclList *list, const char *type)
+{
+    ClassDefn *c = top_class();
+    if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
+        return;
+    for (; list; list = list->next) {
+        DeclInfo *d = list->decl;
+        if (!d)
+            continue;
+        if (d->is_function)
+            symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
+                                              contains_word(type, "virtual") || d->pure, d->line, 0, type);
+        else
+            symbuilder->addDataMemberDecl(c->handle, type, d->name, c->access, d->line);
+    }
+}
+
+void pa_enter_function()
+{
+    in_function = 1;
+    local_classvars.clear();
+}
+
+void pa_function_start(const char *text)
+{
+    std::string full = text ? text : "";
+    size_t paren = full.find('(');
+    std::string head = full.substr(0, paren);
+    size_t scope = head.rfind("::");
+    if (symbuilder) {
+        if (scope != std::string::npos && scope > 0) {
+            std::string cls = head.substr(0, scope);
+            function_class = cls;
+            symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line_count, 0);
+        } else {
+            function_class.clear();
+            symbuilder->addFunctionImpl(full.c_str(), line_count, 0);
+        }
+    }
+    pa_enter_function();
+}
+
+void pa_function_end()
+{
+    in_function = 0;
+    local_classvars.clear();
+}
+
+void pa_declaration(DeclList *list, const char *type)
+{
+    if (!symbuilder || contains_word(type, "typedef"))
+        return;
+    const char *cls = type_class(type);
+    bool first = true;
+    for (; list; list = list->next) {
+        DeclInfo *d = list->decl;
+        if (!d)
+            continue;
+        if (d->is_function)
+            symbuilder->addFunctionDecl(d->text, d->line, 0, type);
+        else if (contains_word(type, "const"))
+            symbuilder->addConstSym(d->name, "", d->line, nullptr);
+        else if (cls && first && symbuilder->callRefs())
+            global_classvars[d->name] = cls;
+        first = false;
+    }
+}
+
+void pa_local_declaration(DeclList *list, const char *type)
+{
+    const char *cls = type_class(type);
+    if (!cls || !symbuilder || !symbuilder->callRefs())
+        return;
+    for (; list; list = list->next) {
+        DeclInfo *d = list->decl;
+        if (!d)
+            continue;
+        local_classvars[d->name] = cls;
+        if (!d->is_pointer) {
+            symbuilder->addFunctionCallRef(pa_cat("%s::%s", cls, cls), nullptr, line_count, "");
+            symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
+        }
+    }
+}
+
+void pa_open_typedef()
+{
+    isa_typedef = 1;
+    typedef_depth = curly_depth;
+}
+
+void pa_close_typedef()
+{
+    if (isa_typedef && curly_depth == typedef_depth)
+        isa_typedef = 0;
+}
+
+void pa_enum_tag(const char *name, int record)
+{
+    if (name && *name)
+        psymbols().add_type(name, PSYM_ENUM, input_current_file() ? input_current_file() : "");
+    if (record && symbuilder)
+        symbuilder->addEnumSym(name, "", line_count, nullptr);
+}
+
+void pa_template_enter() { pa.in_template = 1; }
+
+void pa_template_leave()
+{
+    pa.in_template = 0;
+    for (const std::string &t : template_names)
+        if (PSymbol *s = psymbols().find(t.c_str()))
+            if (s->kind() == PSYM_TYPEDEF)
+                psymbols().remove(s);
+    template_names.clear();
+}
+
+void pa_template_param(const char *name)
+{
+    if (name && *name && psymbols().add_type(name, PSYM_TYPEDEF))
+        template_names.emplace_back(name);
+}
+
+void pa_template_class_instance(const char *name, const char *args)
+{
+    psymbols().add_type(pa_cat("%s<%s>", name, args), PSYM_CLASS);
+}
+
+char *pa_param(const char *type, const char *declarator)
+{
+    const char *cls = type_class(type);
+    if (cls && declarator && *declarator && symbuilder && symbuilder->callRefs()) {
+        std::string name;
+        for (const char *p = declarator; *p; ++p)
+            if (isalnum(static_cast<unsigned char>(*p)) || *p == '_')
+                name += *p;
+            else if (!name.empty())
+                break;
+        if (!name.empty())
+            local_classvars[name] = cls;
+    }
+    return pa_cat("%s %s", type, declarator);
+}
+
+// ---- declarator records ----
+
+DeclInfo *pa_declarator(const char *name)
+{
+    auto *d = static_cast<DeclInfo *>(working_space().alloc(sizeof(DeclInfo)));
+    d->text = pa_cat("%s", name ? name : "");
+    d->name = d->text;
+    d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
+    d->line = line_count;
+    if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
+        if (psymbols().kind_of(name) < 0)
+            psymbols().add_type(name, PSYM_TYPEDEF, input_current_file() ? input_current_file() : "");
+        if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
+            symbuilder->changeClassName(last_anonymous, name);
+            last_anonymous = nullptr;
+        }
+    }
+    return d;
+}
+
+DeclInfo *pa_decl_ptr(const char *, DeclInfo *d)
+{
+    d->is_pointer = 1;
+    return d;
+}
+
+DeclInfo *pa_decl_wrap(DeclInfo *d)
+{
+    d->wrapped = 1;
+    return d;
+}
+
+DeclInfo *pa_decl_array(DeclInfo *d, const char *) { return d; }
+
+DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
+{
+    if (d->wrapped || d->is_function)
+        return d;  // a pointer to a function, or a function's result
+    d->is_function = 1;
+    d->text = pa_cat("%s(%s)", d->name, params ? params : "");
+    return d;
+}
+
+DeclList *pa_list_add(DeclList *list, DeclInfo *d)
+{
+    auto *item = static_cast<DeclList *>(working_space().alloc(sizeof(DeclList)));
+    item->decl = d;
+    item->next = nullptr;
+    if (!list)
+        return item;
+    DeclList *p = list;
+    while (p->next)
+        p = p->next;
+    p->next = item;
+    return list;
+}
+
+DeclInfo *pa_list_last(DeclList *list)
+{
+    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0};
+    DeclInfo *last = &none;
+    for (; list; list = list->next)
+        if (list->decl)
+            last = list->decl;
+    return last;
+}
+
+// ---- expression nodes ----
+
+static ENode *node(int kind, const char *text, const char *shape)
+{
+    auto *n = static_cast<ENode *>(working_space().alloc(sizeof(ENode)));
+    n->kind = kind;
+    n->text = text ? text : "";
+    n->shape = shape ? shape : "";
+    n->name = nullptr;
+    n->object = nullptr;
+    n->function = nullptr;
+    return n;
+}
+
+const char *ENode::classname() const
+{
+    switch (kind) {
+    case EN_VAR: {
+        if (!name)
+            return nullptr;
+        auto l = local_classvars.find(name);
+        if (l != local_classvars.end())
+            return l->second.c_str();
+        auto g = global_classvars.find(name);
+        if (g != global_classvars.end())
+            return g->second.c_str();
+        const char *type = nullptr;
+        if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
+            return type;
+        return nullptr;
+    }
+    case EN_ACCESS:
+        return object ? object->classname() : nullptr;
+    case EN_FCALL:
+        return function && symbuilder ? symbuilder->FunctionRetClass(function) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+ENode *pa_e_var(const char *name)
+{
+    ENode *n = node(EN_VAR, name, name);
+    n->name = name;
+    return n;
+}
+
+ENode *pa_e_this()
+{
+    ENode *n = node(EN_VAR, "", "this");
+    n->name = "this";
+    return n;
+}
+
+ENode *pa_e_type(const char *type, int, const char *shape)
+{
+    ENode *n = node(EN_TYPE, "", shape);
+    n->name = type;
+    return n;
+}
+
+ENode *pa_e_string() { return node(EN_ADDR, "", "\"\""); }
+
+ENode *pa_e_unary(int rule, const char *op, ENode *operand)
+{
+    const char *shape = pa_cat("(%s%s)", op, operand->shape);
+    if (rule == 416 || rule == 417) {
+        ENode *n = node(rule == 416 ? EN_DEREF : EN_ADDR, "", shape);
+        n->object = operand;
+        return n;
+    }
+    if (rule != 420)
+        operand->text = "";
+    operand->shape = shape;
+    return operand;
+}
+
+ENode *pa_e_postfix(const char *op, ENode *operand)
+{
+    operand->text = "";
+    operand->shape = pa_cat("(%s%s)", operand->shape, op);
+    return operand;
+}
+
+ENode *pa_e_access(ENode *object, const char *member, const char *op)
+{
+    ENode *n = node(EN_ACCESS, pa_cat("%s.%s", object->text, member), pa_cat("%s%s%s", object->shape, op, member));
+    n->object = object;
+    return n;
+}
+
+ENode *pa_e_subscript(ENode *object, ENode *index)
+{
+    ENode *n = node(EN_DEREF, "", pa_cat("%s[%s]", object->shape, index->shape));
+    n->object = object;
+    return n;
+}
+
+static void *check_function_call(const char *text, const char *args)
+{
+    if (!symbuilder || !symbuilder->callRefs())
+        return nullptr;
+    std::string t;
+    for (const char *p = text; *p; ++p)
+        if (*p != ' ' && *p != '\t')
+            t += *p;
+    if (t.empty())
+        return nullptr;
+    return symbuilder->addFunctionCallRef(t.c_str(), nullptr, line_count, args);
+}
+
+static void *check_function_call(const char *cls, const char *text, const char *args)
+{
+    if (!symbuilder || !symbuilder->callRefs() || !cls)
+        return nullptr;
+    const char *dot = strrchr(text, '.');
+    if (!dot)
+        return nullptr;
+    return symbuilder->addFunctionCallRef(dot + 1, cls, line_count, args);
+}
+
+ENode *pa_e_call(ENode *function, ENode *args)
+{
+    const char *argtext = args ? args->text : "";
+    void *f = function->kind == EN_ACCESS ? check_function_call(function->classname(), function->text, argtext)
+                                          : check_function_call(function->text, argtext);
+    ENode *n = node(EN_FCALL, function->text, pa_cat("%s(%s)", function->shape, args ? args->shape : ""));
+    n->function = f;
+    return n;
+}
+
+ENode *pa_e_paren(ENode *inner)
+{
+    inner->text = "";
+    inner->shape = pa_cat("(%s)", inner->shape);
+    return inner;
+}
+
+ENode *pa_e_cast(const char *type, ENode *operand)
+{
+    ENode *n = node(EN_TYPE, operand->text, pa_cat("((%s)%s)", type, operand->shape));
+    n->name = type;
+    return n;
+}
+
+ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
+{
+    left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
+    return left;
+}
+
+ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
+{
+    c->shape = pa_cat("(%s ? %s : %s)", c->shape, a->shape, b->shape);
+    return c;
+}
+
+ENode *pa_e_list(ENode *first, ENode *next)
+{
+    first->text = pa_cat("%s,%s", first->text, next->text);
+    first->shape = pa_cat("%s, %s", first->shape, next->shape);
+    return first;
+}
+
+char *pa_new_expr(const char *type, const char *init)
+{
+    const char *cls = type_class(type);
+    if (cls && symbuilder && symbuilder->callRefs())
+        symbuilder->addFunctionCallRef(cls, cls, line_count, init ? "()" : "");
+    return pa_cat("(new %s%s)", type, init ? init : "");
+}
+
+char *pa_delete_expr(ENode *operand)
+{
+    if (symbuilder && symbuilder->callRefs() && operand->kind == EN_VAR && operand->name) {
+        auto l = local_classvars.find(operand->name);
+        const char *type = nullptr;
+        if (l != local_classvars.end())
+            symbuilder->addFunctionCallRef(pa_cat("~%s", l->second.c_str()), l->second.c_str(), line_count, "");
+        else if (symbuilder->seekCurrentDataMember(operand->name, &type) && type)
+            symbuilder->addFunctionCallRef(pa_cat("~%s", type), type, line_count, "");
+    }
+    return pa_cat("(delete %s)", operand->shape);
+}
+
+void pa_expression_statement(ENode *e)
+{
+    if (expr_trace && e)
+        expr_trace(e->shape);
+}

@@ -1,0 +1,96 @@
+// The grammar's actions: declaration records, the class stack, typedef and
+// template state, and expression nodes for call references. Every text lives
+// in the working string space, which is reset after each top-level
+// declaration.
+#pragma once
+#include <cstdint>
+
+struct DeclInfo {
+    char *text;     // the declared name with its parameter text for functions
+    char *name;     // the declared name alone
+    int is_function;
+    int is_pointer;
+    int wrapped;    // declarator was parenthesised ("(*fp)(...)")
+    int pure;
+    int line;
+};
+
+struct DeclList {
+    DeclInfo *decl;
+    DeclList *next;
+};
+
+enum ENodeKind { EN_TYPE = 0, EN_VAR = 1, EN_ADDR = 2, EN_DEREF = 3, EN_ACCESS = 4, EN_FCALL = 5, EN_BASE = 6 };
+
+struct ENode {
+    int kind;
+    const char *text;   // printable form as the call references use it
+    const char *shape;  // fully bracketed form, for diagnostics
+    const char *name;   // variable name (EN_VAR), type text (EN_TYPE)
+    ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
+    void *function;     // EN_FCALL: the builder's record
+    const char *classname() const;
+};
+
+struct ParseActions {
+    int in_template;
+};
+extern ParseActions pa;
+
+char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+const char *pa_message(const char *bison_text);
+
+void pa_top_end();
+void pa_class_init(int access);
+void *pa_class_psym_set(const char *name, int add_symbol);
+void pa_class_add_head();
+void pa_class_end();
+void pa_class_reference(int forward);
+void pa_class_clean();
+void pa_set_access(int access);
+void pa_base(const char *name, int access, int is_virtual);
+void pa_member_function_decl(const char *name, const char *specifiers);
+void pa_member_function_inline(const char *name, const char *specifiers);
+void pa_member_declarators(DeclList *list, const char *type);
+void pa_enter_function();
+void pa_function_start(const char *text);
+void pa_function_end();
+void pa_declaration(DeclList *list, const char *type);
+void pa_local_declaration(DeclList *list, const char *type);
+void pa_open_typedef();
+void pa_close_typedef();
+void pa_enum_tag(const char *name, int record);
+void pa_template_enter();
+void pa_template_leave();
+void pa_template_param(const char *name);
+void pa_template_class_instance(const char *name, const char *args);
+char *pa_param(const char *type, const char *declarator);
+
+DeclInfo *pa_declarator(const char *name);
+DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
+DeclInfo *pa_decl_wrap(DeclInfo *d);
+DeclInfo *pa_decl_array(DeclInfo *d, const char *size);
+DeclInfo *pa_decl_function(DeclInfo *d, const char *params);
+DeclList *pa_list_add(DeclList *list, DeclInfo *d);
+DeclInfo *pa_list_last(DeclList *list);
+
+ENode *pa_e_var(const char *name);
+ENode *pa_e_this();
+ENode *pa_e_type(const char *type, int code, const char *shape);
+ENode *pa_e_string();
+ENode *pa_e_unary(int rule, const char *op, ENode *operand);
+ENode *pa_e_postfix(const char *op, ENode *operand);
+ENode *pa_e_access(ENode *object, const char *member, const char *op);
+ENode *pa_e_subscript(ENode *object, ENode *index);
+ENode *pa_e_call(ENode *function, ENode *args);
+ENode *pa_e_paren(ENode *inner);
+ENode *pa_e_cast(const char *type, ENode *operand);
+ENode *pa_e_binary(ENode *left, const char *op, ENode *right);
+ENode *pa_e_cond(ENode *c, ENode *a, ENode *b);
+ENode *pa_e_list(ENode *first, ENode *next);
+char *pa_new_expr(const char *type, const char *init);
+char *pa_delete_expr(ENode *operand);
+void pa_expression_statement(ENode *e);
+
+// Parse-level reset before each top file: no open class, no open typedef.
+void pa_reset();

@@ -1,0 +1,361 @@
+// Conditionals and macro definitions of the preprocessor that runs inside
+// the scanner.
+#include "pp.h"
+
+#include "parser.h"
+
+#include <navbase/fault.h>
+#include <navbase/strutil.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+static int ifdef_stack[kIfdefSlots];
+static int ifdef_index = 0;
+int in_elif = 0;
+
+void ifdef_index_push(int value)
+{
+    if (ifdef_index + 1 >= kIfdefSlots) {
+        if (parser_flags & SYMP_SYNTAX_CHECK) {
+            report_error("ifdef index too big");
+            exit(1);
+        }
+        // The level is counted so its "#endif" matches, but not stored.
+        ++ifdef_index;
+        return;
+    }
+    ifdef_stack[++ifdef_index] = value;
+}
+
+void ifdef_index_pop()
+{
+    // An "#endif" with nothing open is ignored.
+    if (ifdef_index > 0)
+        --ifdef_index;
+}
+
+static int *top_slot()
+{
+    if (ifdef_index <= 0 || ifdef_index >= kIfdefSlots)
+        return nullptr;
+    return &ifdef_stack[ifdef_index];
+}
+
+void ifdef_index_set_value(int value)
+{
+    if (int *s = top_slot())
+        *s = value;
+}
+
+void ifdef_index_toggle()
+{
+    if (int *s = top_slot())
+        *s = 1 - *s;
+}
+
+int ifdef_index_state()
+{
+    if (ifdef_index == 0)
+        return 1;
+    int *s = top_slot();
+    // Levels past the stored ones lie inside their deepest stored level.
+    return s ? *s : (ifdef_stack[kIfdefSlots - 1] == 1 ? 1 : 2);
+}
+
+int ifdef_index_index() { return ifdef_index; }
+
+int pp_set_lex_state() { return ifdef_index_state() == 1 ? 1 : 0; }
+
+static std::string directive_name(const char *text, const char *word)
+{
+    std::vector<char> buf(strlen(text) + 1);
+    strip_whitespace(text, buf.data());
+    const char *p = strstr(buf.data(), word);
+    return p ? std::string(p + strlen(word)) : std::string();
+}
+
+int pp_ifdef(const char *text)
+{
+    std::string name = directive_name(text, "#ifdef");
+    ifdef_index_push(pp_macro_find(name.c_str()) ? 1 : 0);
+    return pp_set_lex_state();
+}
+
+int pp_ifndef(const char *text)
+{
+    std::string name = directive_name(text, "#ifndef");
+    ifdef_index_push(pp_macro_find(name.c_str()) ? 0 : 1);
+    return pp_set_lex_state();
+}
+
+int ppif(long value)
+{
+    int state = value != 0 ? 1 : 0;
+    if (in_elif)
+        ifdef_index_set_value(state);
+    else
+        ifdef_index_push(state);
+    in_elif = 0;
+    return pp_set_lex_state();
+}
+
+int pp_else()
+{
+    if (ifdef_index_state() != 2)
+        ifdef_index_toggle();
+    return pp_set_lex_state();
+}
+
+int pp_elif()
+{
+    switch (ifdef_index_state()) {
+    case 2:
+        return 0;
+    case 0:
+        in_elif = 1;
+        return 2;
+    default:
+        if (ifdef_index == 0)
+            return 1;  // stray "#elif": nothing open, nothing changes
+        ifdef_index_toggle();
+        ifdef_index_set_value(2);
+        return 0;
+    }
+}
+
+int pp_null_if()
+{
+    ifdef_index_push(2);
+    return pp_set_lex_state();
+}
+
+int pp_endif()
+{
+    ifdef_index_pop();
+    return pp_set_lex_state();
+}
+
+void pp_ifdef_resynch(int n)
+{
+    while (n-- > 0)
+        pp_endif();
+}
+
+// ---- macros ----
+
+static std::unique_ptr<PPDefine> ppdefine;
+static std::vector<std::string> ppd_args;
+static int in_args = 0;
+
+PPDefine *pp_macro_find(const char *name)
+{
+    PSymbol *s = psymbols().find(name);
+    return s && s->kind() == PSYM_MACRO ? static_cast<PPDefine *>(s) : nullptr;
+}
+
+std::string pp_macro_body(const PPDefine *d)
+{
+    std::string out;
+    for (size_t i = 0; i < d->parts.size(); ++i) {
+        if (d->parts[i].concat)
+            continue;
+        if (!out.empty() && !(i > 0 && d->parts[i - 1].concat))
+            out += ' ';
+        out += d->parts[i].arg ? d->params[d->parts[i].arg - 1] : d->parts[i].text;
+    }
+    return out;
+}
+
+void PPD_init(const char *name, int has_parameters)
+{
+    in_args = has_parameters;
+    ppd_args.clear();
+    ppdefine = std::make_unique<PPDefine>(name);
+    ppdefine->nparams = has_parameters ? 1 : 0;
+    ppdefine->parts.emplace_back();
+}
+
+void pp_define(const char *text, int has_parameters)
+{
+    std::string name = directive_name(text, "#define");
+    if (has_parameters && !name.empty() && name.back() == '(')
+        name.pop_back();
+    PPD_init(name.c_str(), has_parameters);
+}
+
+int PPD_in_args() { return in_args; }
+void PPD_set_in_args(int flag) { in_args = flag; }
+
+void PPDArgs_add(const char *text)
+{
+    if (int(ppd_args.size()) >= kMaxMacroArgs) {
+        report_fault(__FILE__, __LINE__, "args %d", int(ppd_args.size()));
+        return;
+    }
+    ppd_args.emplace_back(text);
+}
+
+static PPDPart &current_part()
+{
+    if (ppdefine->parts.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
+        ppdefine->parts.emplace_back();
+    return ppdefine->parts.back();
+}
+
+void PPDParts_add_identifier(const char *text)
+{
+    if (!ppdefine)
+        return;
+    for (size_t i = 0; i < ppd_args.size(); ++i) {
+        if (ppd_args[i] == text) {
+            if (!ppdefine->parts.back().text.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
+                ppdefine->parts.emplace_back();
+            ppdefine->parts.back().arg = int(i) + 1;
+            return;
+        }
+    }
+    current_part().text += text;
+}
+
+void PPDParts_add_char(const char *text)
+{
+    if (!ppdefine)
+        return;
+    std::string t;
+    for (const char *p = text; *p; ++p)
+        if (!strchr(" \t\r\n\v\f", *p))
+            t += *p;
+    if (!t.empty())
+        current_part().text += t;
+}
+
+void PPDParts_new_part()
+{
+    if (!ppdefine)
+        return;
+    PPDPart &last = ppdefine->parts.back();
+    if (!last.text.empty() || last.arg || last.concat)
+        ppdefine->parts.emplace_back();
+}
+
+void PPDParts_add_concat()
+{
+    if (!ppdefine)
+        return;
+    PPDPart &last = ppdefine->parts.back();
+    if (!last.text.empty() || last.arg || last.concat)
+        ppdefine->parts.emplace_back();
+    ppdefine->parts.back().concat = 1;
+}
+
+void PPD_finish(int line)
+{
+    if (!ppdefine)
+        return;
+    PPDefine *d = ppdefine.release();
+    // Drop empty literal parts so that separators only fall between real ones.
+    std::vector<PPDPart> parts;
+    for (PPDPart &p : d->parts)
+        if (p.arg || p.concat || !p.text.empty())
+            parts.push_back(std::move(p));
+    d->parts = std::move(parts);
+    if (!ppd_args.empty()) {
+        d->nparams = int(ppd_args.size());
+        d->params = ppd_args;
+    }
+    const char *file = input_current_file();
+    d->file = file ? file : "";
+    std::string name = d->name;
+    // A redefinition replaces the earlier macro; a class, enumeration or
+    // typedef name of the same spelling is left as it is.
+    if (PSymbol *old = psymbols().find(name.c_str())) {
+        if (old->kind() != PSYM_MACRO) {
+            report_fault(__FILE__, __LINE__, "type %d", old->kind());
+            delete d;
+            return;
+        }
+        psymbols().remove(old);
+    }
+    psymbols().add(d);
+    if (symbuilder)
+        symbuilder->addMacroSym(name.c_str(), "", line, nullptr);
+}
+
+void pp_define_text(const char *name, const char *body)
+{
+    PPD_init(name, 0);
+    PPDParts_add_identifier(body);
+    PPD_finish(0);
+}
+
+void pp_undef(const char *text)
+{
+    std::string name = directive_name(text, "#undef");
+    PSymbol *s = psymbols().find(name.c_str());
+    if (!s)
+        return;
+    if (s->kind() != PSYM_MACRO) {
+        report_fault(__FILE__, __LINE__, "type %d", s->kind());
+        return;
+    }
+    psymbols().remove(s);
+}
+
+static std::string no_blanks(const std::string &s)
+{
+    std::string out;
+    for (char c : s)
+        if (!strchr(" \t\r\n\v\f", c))
+            out += c;
+    return out;
+}
+
+std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
+{
+    // Substitute, then join: parts are separated by one blank, except
+    // across "##", where the neighbours lose their blanks and meet directly.
+    std::vector<std::string> texts;
+    std::vector<int> concat;
+    for (PPDPart &p : d->parts) {
+        if (p.arg) {
+            p.subst = size_t(p.arg) <= args.size() ? args[p.arg - 1] : std::string();
+            texts.push_back(p.subst);
+        } else {
+            texts.push_back(p.text);
+        }
+        concat.push_back(p.concat);
+    }
+    size_t n = texts.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!concat[i])
+            continue;
+        if (i == 0)
+            report_fault(__FILE__, __LINE__, "to %d", -1);
+        else
+            texts[i - 1] = no_blanks(texts[i - 1]);
+        if (i + 1 >= n)
+            report_fault(__FILE__, __LINE__, "from %d npart %d", int(i + 1), int(n) - 1);
+        else
+            texts[i + 1] = no_blanks(texts[i + 1]);
+    }
+    std::string out;
+    bool joined = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (concat[i]) {
+            joined = true;
+            continue;
+        }
+        if (!joined)
+            out += ' ';
+        out += texts[i];
+        joined = false;
+    }
+    if (out.size() >= size_t(kMaxExpansion)) {
+        report_fault(__FILE__, __LINE__, "expansion of %s cut at %d characters", d->name.c_str(),
+                     kMaxExpansion - 1);
+        out.resize(kMaxExpansion - 1);
+    }
+    return out;
+}

@@ -1,0 +1,381 @@
+// Evaluation of "#if" and "#elif" expressions: C precedence and grouping,
+// decimal, octal, hexadecimal and character literals with their suffixes,
+// parentheses, "defined", the conditional operator, unsigned arithmetic where
+// an operand is unsigned, unknown names 0 and object-like macros expanded.
+#include "parser.h"
+#include "pp.h"
+#include "symtab.h"
+
+#include <navbase/fault.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxAtoms = 64;
+constexpr int kMaxOperators = 64;
+constexpr int kMaxMacroDepth = 32;
+
+struct Value {
+    long long v = 0;
+    bool u = false;
+};
+
+class Evaluator {
+public:
+    Evaluator(const char *text, int depth) : p_(text), depth_(depth) {}
+    Value run(bool *ok)
+    {
+        Value v = comma();
+        skip_blanks();
+        if (*p_ && !failed_) {
+            bad_char();
+        }
+        *ok = !failed_;
+        return v;
+    }
+    int atoms = 0;
+    int operators = 0;
+
+private:
+    void skip_blanks()
+    {
+        for (;;) {
+            while (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\v' || *p_ == '\f' || *p_ == '\n')
+                ++p_;
+            if (p_[0] == '/' && p_[1] == '*') {
+                const char *e = strstr(p_ + 2, "*/");
+                p_ = e ? e + 2 : p_ + strlen(p_);
+                continue;
+            }
+            if (p_[0] == '/' && p_[1] == '/') {
+                p_ += strlen(p_);
+                continue;
+            }
+            break;
+        }
+    }
+    bool accept(const char *op)
+    {
+        skip_blanks();
+        size_t n = strlen(op);
+        if (strncmp(p_, op, n) != 0)
+            return false;
+        // Longer operators sharing the prefix are not this one.
+        static const char *const longer[] = {"||", "&&", "==", "!=", "<=", ">=", "<<", ">>"};
+        for (const char *l : longer)
+            if (strlen(l) > n && strncmp(p_, l, strlen(l)) == 0 && strncmp(l, op, n) == 0)
+                return false;
+        p_ += n;
+        if (++operators > kMaxOperators)
+            too_many();
+        return true;
+    }
+    void too_many()
+    {
+        if (!failed_)
+            report_fault(__FILE__, __LINE__, "#if expression has more than %d atoms or operators", kMaxAtoms);
+        failed_ = true;
+    }
+    void bad_char()
+    {
+        char msg[80];
+        unsigned char c = static_cast<unsigned char>(*p_);
+        char text[2] = {char(c), 0};
+        snprintf(msg, sizeof msg, "Unrecognised preprocessor character: [%d] %s\n", c, text);
+        report_error(msg);
+        failed_ = true;
+        p_ += strlen(p_);
+    }
+    static Value arith(Value a, Value b) { return Value{0, a.u || b.u}; }
+
+    Value comma()
+    {
+        Value v = conditional();
+        while (!failed_ && accept(","))
+            v = conditional();
+        return v;
+    }
+    Value conditional()
+    {
+        Value c = binary(0);
+        if (failed_ || !accept("?"))
+            return c;
+        Value a = comma();
+        if (!accept(":")) {
+            syntax();
+            return c;
+        }
+        Value b = conditional();
+        Value r = c.v ? a : b;
+        r.u = a.u || b.u;
+        return r;
+    }
+    void syntax()
+    {
+        if (!failed_ && *p_)
+            bad_char();
+        failed_ = true;
+    }
+
+    // Binary levels, loosest first; every one groups to the left.
+    Value binary(int level)
+    {
+        static const char *const levels[][5] = {
+            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
+        };
+        constexpr int nlevels = sizeof levels / sizeof levels[0];
+        if (level == nlevels)
+            return unary();
+        Value l = binary(level + 1);
+        for (;;) {
+            if (failed_)
+                return l;
+            const char *op = nullptr;
+            for (const char *cand : levels[level])
+                if (cand && accept(cand)) {
+                    op = cand;
+                    break;
+                }
+            if (!op)
+                return l;
+            // "||" and "&&" still read their right side when it cannot
+            // change the result, as the C preprocessor does.
+            Value r = binary(level + 1);
+            l = apply(op, l, r);
+        }
+    }
+    Value apply(const char *op, Value a, Value b)
+    {
+        Value r = arith(a, b);
+        unsigned long long ua = static_cast<unsigned long long>(a.v), ub = static_cast<unsigned long long>(b.v);
+        auto cmp = [&](bool result) { return Value{result ? 1 : 0, false}; };
+        if (!strcmp(op, "||")) return cmp(a.v || b.v);
+        if (!strcmp(op, "&&")) return cmp(a.v && b.v);
+        if (!strcmp(op, "|")) { r.v = a.v | b.v; return r; }
+        if (!strcmp(op, "^")) { r.v = a.v ^ b.v; return r; }
+        if (!strcmp(op, "&")) { r.v = a.v & b.v; return r; }
+        if (!strcmp(op, "==")) return cmp(a.v == b.v);
+        if (!strcmp(op, "!=")) return cmp(a.v != b.v);
+        if (!strcmp(op, "<")) return cmp(r.u ? ua < ub : a.v < b.v);
+        if (!strcmp(op, ">")) return cmp(r.u ? ua > ub : a.v > b.v);
+        if (!strcmp(op, "<=")) return cmp(r.u ? ua <= ub : a.v <= b.v);
+        if (!strcmp(op, ">=")) return cmp(r.u ? ua >= ub : a.v >= b.v);
+        if (!strcmp(op, "<<")) { r.u = a.u; r.v = (b.v < 0 || b.v > 63) ? 0 : static_cast<long long>(ua << b.v); return r; }
+        if (!strcmp(op, ">>")) { r.u = a.u; r.v = (b.v < 0 || b.v > 63) ? (a.v < 0 && !a.u ? -1 : 0) : (a.u ? static_cast<long long>(ua >> b.v) : a.v >> b.v); return r; }
+        if (!strcmp(op, "+")) { r.v = static_cast<long long>(ua + ub); return r; }
+        if (!strcmp(op, "-")) { r.v = static_cast<long long>(ua - ub); return r; }
+        if (!strcmp(op, "*")) { r.v = static_cast<long long>(ua * ub); return r; }
+        if (b.v == 0) {
+            report_fault(__FILE__, __LINE__, "division by zero in #if");
+            failed_ = true;
+            return r;
+        }
+        if (!strcmp(op, "/")) { r.v = r.u ? static_cast<long long>(ua / ub) : (b.v == -1 ? static_cast<long long>(0 - ua) : a.v / b.v); return r; }
+        r.v = r.u ? static_cast<long long>(ua % ub) : (b.v == -1 ? 0 : a.v % b.v);
+        return r;
+    }
+    Value unary()
+    {
+        if (accept("!")) { Value v = unary(); return Value{v.v ? 0 : 1, false}; }
+        if (accept("~")) { Value v = unary(); v.v = ~v.v; return v; }
+        if (accept("-")) { Value v = unary(); v.v = static_cast<long long>(0 - static_cast<unsigned long long>(v.v)); return v; }
+        if (accept("+")) return unary();
+        return primary();
+    }
+    Value atom(Value v)
+    {
+        if (++atoms > kMaxAtoms)
+            too_many();
+        return v;
+    }
+    Value primary()
+    {
+        skip_blanks();
+        if (failed_)
+            return {};
+        if (*p_ == '(') {
+            ++p_;
+            Value v = comma();
+            skip_blanks();
+            if (*p_ != ')') {
+                syntax();
+                return v;
+            }
+            ++p_;
+            return v;
+        }
+        if (isdigit(static_cast<unsigned char>(*p_)))
+            return atom(number());
+        if (*p_ == '\'' || (p_[0] == 'L' && p_[1] == '\''))
+            return atom(character());
+        if (isalpha(static_cast<unsigned char>(*p_)) || *p_ == '_')
+            return atom(name());
+        syntax();
+        return {};
+    }
+    Value number()
+    {
+        Value v;
+        const char *s = p_;
+        unsigned long long n = 0;
+        if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+            s += 2;
+            while (isxdigit(static_cast<unsigned char>(*s))) {
+                int d = isdigit(static_cast<unsigned char>(*s)) ? *s - '0' : (tolower(*s) - 'a' + 10);
+                n = n * 16 + unsigned(d);
+                ++s;
+            }
+        } else if (s[0] == '0') {
+            while (*s >= '0' && *s <= '7')
+                n = n * 8 + unsigned(*s++ - '0');
+        } else {
+            while (isdigit(static_cast<unsigned char>(*s)))
+                n = n * 10 + unsigned(*s++ - '0');
+        }
+        while (*s == 'u' || *s == 'U' || *s == 'l' || *s == 'L') {
+            if (*s == 'u' || *s == 'U')
+                v.u = true;
+            ++s;
+        }
+        if (isalnum(static_cast<unsigned char>(*s)) || *s == '.' || *s == '_') {
+            p_ = s;
+            syntax();
+            return v;
+        }
+        // A decimal literal too large for a signed value is unsigned.
+        if (n > static_cast<unsigned long long>(__LONG_LONG_MAX__))
+            v.u = true;
+        v.v = static_cast<long long>(n);
+        p_ = s;
+        return v;
+    }
+    Value character()
+    {
+        if (*p_ == 'L')
+            ++p_;
+        ++p_;  // opening quote
+        long long c = 0;
+        if (*p_ == '\\') {
+            ++p_;
+            if (*p_ >= '0' && *p_ <= '7') {
+                int k = 0;
+                while (k < 3 && *p_ >= '0' && *p_ <= '7') {
+                    c = c * 8 + (*p_++ - '0');
+                    ++k;
+                }
+            } else if (*p_ == 'x') {
+                ++p_;
+                while (isxdigit(static_cast<unsigned char>(*p_))) {
+                    c = c * 16 + (isdigit(static_cast<unsigned char>(*p_)) ? *p_ - '0' : tolower(*p_) - 'a' + 10);
+                    ++p_;
+                }
+            } else {
+                static const char from[] = "ntrabfv\\'\"?e";
+                static const char to[] = "\n\t\r\a\b\f\v\\'\"?\033";
+                const char *f = *p_ ? strchr(from, *p_) : nullptr;
+                c = f ? to[f - from] : *p_;
+                if (*p_)
+                    ++p_;
+            }
+            c = static_cast<signed char>(c);
+        } else if (*p_ && *p_ != '\'') {
+            c = static_cast<signed char>(*p_++);
+        }
+        if (*p_ != '\'') {
+            syntax();
+            return {};
+        }
+        ++p_;
+        return Value{c, false};
+    }
+    std::string read_name()
+    {
+        const char *s = p_;
+        while (isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')
+            ++p_;
+        return std::string(s, p_);
+    }
+    Value name()
+    {
+        std::string n = read_name();
+        if (n == "defined") {
+            skip_blanks();
+            bool paren = false;
+            if (*p_ == '(') {
+                paren = true;
+                ++p_;
+                skip_blanks();
+            }
+            if (!(isalpha(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
+                syntax();
+                return {};
+            }
+            std::string m = read_name();
+            if (paren) {
+                skip_blanks();
+                if (*p_ != ')') {
+                    syntax();
+                    return {};
+                }
+                ++p_;
+            }
+            return Value{pp_macro_find(m.c_str()) ? 1 : 0, false};
+        }
+        PPDefine *d = pp_macro_find(n.c_str());
+        if (!d)
+            return {};
+        if (d->nparams) {
+            // A function-like macro in a condition: its argument list is
+            // passed over and the name counts 0.
+            skip_blanks();
+            if (*p_ == '(') {
+                int depth = 0;
+                do {
+                    if (*p_ == '(')
+                        ++depth;
+                    else if (*p_ == ')')
+                        --depth;
+                    ++p_;
+                } while (*p_ && depth > 0);
+            }
+            return {};
+        }
+        if (depth_ >= kMaxMacroDepth) {
+            report_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), kMaxMacroDepth);
+            return {};
+        }
+        std::string body = pp_macro_body(d);
+        if (body.find_first_not_of(" \t") == std::string::npos)
+            return {};
+        Evaluator inner(body.c_str(), depth_ + 1);
+        bool ok = false;
+        Value v = inner.run(&ok);
+        atoms += inner.atoms;
+        operators += inner.operators;
+        if (atoms > kMaxAtoms || operators > kMaxOperators)
+            too_many();
+        return ok ? v : Value{};
+    }
+
+    const char *p_;
+    int depth_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+long pp_evaluate(const char *expression)
+{
+    Evaluator e(expression, 0);
+    bool ok = false;
+    Value v = e.run(&ok);
+    if (!ok)
+        return 0;
+    return long(v.v);
+}

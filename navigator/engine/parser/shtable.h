@@ -1,0 +1,83 @@
+// String-keyed hash table of element pointers. The owner supplies compare,
+// hash and visit functions; a record derived from SNode may be inserted as
+// its own node and is then destroyed with the table.
+#pragma once
+
+struct SNode {
+    SNode() = default;
+    explicit SNode(void *e) : element(e) {}
+    virtual ~SNode() = default;
+    void *element = nullptr;
+    SNode *next = nullptr;
+};
+
+struct SBucket {
+    SNode *head = nullptr;
+    SNode *tail = nullptr;
+    SNode *cursor = nullptr;
+};
+
+class SHtable {
+public:
+    using Compare = int (*)(const void *stored, const void *arg);
+    using Hash = unsigned (*)(const void *arg, unsigned size);
+    using Visit = void (*)(void *element);
+
+    SHtable(Compare compare, int size, Hash hash, Visit visit = nullptr);
+    ~SHtable();
+    SHtable(const SHtable &) = delete;
+    SHtable &operator=(const SHtable &) = delete;
+
+    int insert(void *element);
+    int insert(SNode *node);
+    int preinsert(void *element, int *bucket);
+    int find_existing(void *element, unsigned bucket);
+    int dup_insert(void *element);
+    int remove(void *element);
+    void *seek(const void *key);
+    void inorder();
+    template <class F> void scan(F fn)
+    {
+        for (int i = 0; i < size_; ++i)
+            if (buckets_[i])
+                for (SNode *n = buckets_[i]->head; n; n = n->next)
+                    fn(n->element);
+    }
+    template <class P> void *find(P pred)
+    {
+        for (int i = 0; i < size_; ++i)
+            if (buckets_[i])
+                for (SNode *n = buckets_[i]->head; n; n = n->next)
+                    if (pred(n->element))
+                        return n->element;
+        return nullptr;
+    }
+    // Destroys every node (records inserted as their own node with it) and
+    // leaves the table empty but usable.
+    void cleanup();
+    int size() const { return size_; }
+    int count() const;
+
+private:
+    friend class SHIterator;
+    void append(int bucket, SNode *node);
+    SBucket **buckets_;
+    int size_;
+    Compare compare_;
+    Hash hash_;
+    Visit visit_;
+};
+
+class SHIterator {
+public:
+    explicit SHIterator(SHtable *t) : table_(t) {}
+    void *first();
+    void *next();
+private:
+    int index_ = 0;
+    SBucket *bucket_ = nullptr;
+    SHtable *table_;
+};
+
+unsigned SAlphaHash(const char *key, unsigned size);
+unsigned Sdefault_hash(const char *key, int size);

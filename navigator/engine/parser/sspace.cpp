@@ -1,0 +1,154 @@
+#include "sspace.h"
+
+#include <cstdio>
+#include <cstring>
+
+SSpaceBlock::SSpaceBlock(int size, int margin)
+    : base(new char[size > 0 ? size : 1]), next(base), threshold(base + size - margin), size_(size)
+{
+}
+
+SSpaceBlock::~SSpaceBlock() { delete[] base; }
+
+SSpace::SSpace(int size) { init(size, size, size / 10 < 10000 ? size / 10 : 10000); }
+SSpace::SSpace(int size, int margin) { init(size, size, margin); }
+SSpace::SSpace(int first_size, int size, int margin) { init(first_size, size, margin); }
+
+SSpace::~SSpace()
+{
+    for (SSpaceBlock *b : blocks_)
+        delete b;
+}
+
+void SSpace::init(int first_size, int size, int margin)
+{
+    high_water_ = 0;
+    first_size_ = first_size;
+    block_size_ = size;
+    margin_ = margin;
+    blocks_.push_back(new SSpaceBlock(first_size, margin));
+    in_use_ = 1;
+}
+
+void SSpace::check()
+{
+    if (blocks_[in_use_ - 1]->over_threshold())
+        check(0);
+}
+
+void SSpace::check(int n)
+{
+    if (!blocks_[in_use_ - 1]->over_threshold(n))
+        return;
+    ++in_use_;
+    if (in_use_ > int(blocks_.size()))
+        blocks_.push_back(new SSpaceBlock(block_size_, margin_));
+}
+
+char *SSpace::room_for(int n)
+{
+    check(n > margin_ ? n : 0);
+    SSpaceBlock *b = blocks_[in_use_ - 1];
+    if (b->room() < n) {
+        // Larger than a block's free storage: a dedicated block, inserted as
+        // the current one, so the copy can never run past its storage.
+        int sz = n > block_size_ ? n : block_size_;
+        auto *nb = new SSpaceBlock(sz, margin_ < sz ? margin_ : 0);
+        blocks_.insert(blocks_.begin() + in_use_, nb);
+        ++in_use_;
+        b = nb;
+    }
+    return b->next;
+}
+
+char *SSpace::copy(const char *text)
+{
+    int n = int(strlen(text)) + 1;
+    check();
+    char *p = room_for(n);
+    memcpy(p, text, n);
+    blocks_[in_use_ - 1]->next += n;
+    return p;
+}
+
+char *SSpace::copy(const char *data, int n)
+{
+    if (n < 0)
+        n = 0;
+    check(n);
+    char *p = room_for(n);
+    memcpy(p, data, n);
+    blocks_[in_use_ - 1]->next += n;
+    return p;
+}
+
+char *SSpace::copy(const char *data, int n, int reserve)
+{
+    if (n < 0)
+        n = 0;
+    check(reserve);
+    char *p = room_for(n > reserve ? n : reserve);
+    memcpy(p, data, n);
+    blocks_[in_use_ - 1]->next += n;
+    return p;
+}
+
+void *SSpace::alloc(int n)
+{
+    if (n < 0)
+        n = 0;
+    check(n);
+    char *p = room_for(n);
+    blocks_[in_use_ - 1]->next += n;
+    return p;
+}
+
+char *SSpace::vbundle(const char *format, va_list ap)
+{
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = vsnprintf(nullptr, 0, format, ap2) + 1;
+    va_end(ap2);
+    check();
+    char *p = room_for(n);
+    vsnprintf(p, n, format, ap);
+    blocks_[in_use_ - 1]->next += n;
+    return p;
+}
+
+char *SSpace::bundle(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    char *p = vbundle(format, ap);
+    va_end(ap);
+    return p;
+}
+
+char *SSpace::current() { return blocks_[in_use_ - 1]->next; }
+
+void SSpace::reset()
+{
+    int used = size_used();
+    if (used > high_water_)
+        high_water_ = used;
+    for (int i = 0; i < in_use_; ++i)
+        blocks_[i]->reset();
+    in_use_ = 1;
+}
+
+int SSpace::size_used() const
+{
+    int n = 0;
+    for (int i = 0; i < in_use_; ++i)
+        n += blocks_[i]->size_used();
+    return n;
+}
+
+int SSpace::size() const
+{
+    int n = 0;
+    for (int i = 0; i < in_use_; ++i)
+        n += blocks_[i]->size();
+    return n;
+}

@@ -1,0 +1,65 @@
+// String space: an arena of large blocks handing out texts and small records
+// by moving a pointer. Nothing is freed piece by piece; reset() makes the
+// whole space reusable at once and keeps its blocks.
+#pragma once
+#include <cstdarg>
+#include <vector>
+
+class SSpaceBlock {
+public:
+    SSpaceBlock(int size, int margin);
+    ~SSpaceBlock();
+    SSpaceBlock(const SSpaceBlock &) = delete;
+    SSpaceBlock &operator=(const SSpaceBlock &) = delete;
+    void reset() { next = base; }
+    bool over_threshold() const { return next > threshold; }
+    bool over_threshold(int n) const { return next + n > threshold; }
+    int size() const { return size_; }
+    int size_used() const { return int(next - base); }
+    int room() const { return int(base + size_ - next); }
+    char *base;
+    char *next;
+    char *threshold;
+private:
+    int size_;
+};
+
+class SSpace {
+public:
+    explicit SSpace(int size);
+    SSpace(int size, int margin);
+    SSpace(int first_size, int size, int margin);
+    ~SSpace();
+    SSpace(const SSpace &) = delete;
+    SSpace &operator=(const SSpace &) = delete;
+
+    char *copy(const char *text);
+    char *copy(const char *data, int n);
+    char *copy(const char *data, int n, int reserve);
+    void *alloc(int n);
+    char *bundle(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    char *vbundle(const char *format, va_list ap);
+    char *current();
+    void reset();
+    int size_used() const;
+    int size() const;
+    int high_water() const { return high_water_; }
+    int blocks_made() const { return int(blocks_.size()); }
+    int blocks_in_use() const { return in_use_; }
+    int margin() const { return margin_; }
+
+    void check();
+    void check(int n);
+
+private:
+    void init(int first_size, int size, int margin);
+    // Makes sure n bytes fit in the current block: texts longer than the
+    // margin, or larger than a whole block, get a block of their own.
+    char *room_for(int n);
+    std::vector<SSpaceBlock *> blocks_;
+    int in_use_ = 0;
+    int high_water_ = 0;
+    int first_size_ = 0;
+    int block_size_ = 0;
+    int margin_ = 0;
+};

@@ -1,0 +1,71 @@
+#include "symtab.h"
+
+#include <cstring>
+
+static int psym_compare(const void *stored, const void *arg)
+{
+    return static_cast<const PSymbol *>(stored)->name.compare(static_cast<const PSymbol *>(arg)->name);
+}
+
+static unsigned psym_hash(const void *arg, unsigned size)
+{
+    return Sdefault_hash(static_cast<const PSymbol *>(arg)->name.c_str(), int(size));
+}
+
+PSymbols::PSymbols() : table_(psym_compare, 1024, psym_hash) {}
+PSymbols::~PSymbols() = default;
+
+PSymbol *PSymbols::find(const char *name)
+{
+    PSymbol probe(name);
+    return static_cast<PSymbol *>(table_.seek(&probe));
+}
+
+int PSymbols::kind_of(const char *name)
+{
+    PSymbol *s = find(name);
+    return s ? s->kind() : -1;
+}
+
+bool PSymbols::add(PSymbol *sym)
+{
+    sym->element = sym;
+    if (table_.insert(static_cast<SNode *>(sym)) != 0) {
+        delete sym;
+        return false;
+    }
+    return true;
+}
+
+bool PSymbols::add_type(const char *name, int kind, const char *file)
+{
+    auto *s = new PTypeSymbol(name, kind);
+    s->file = file ? file : "";
+    return add(s);
+}
+
+void PSymbols::remove(PSymbol *sym)
+{
+    if (table_.remove(sym) == 0)
+        delete sym;
+}
+
+void PSymbols::clear() { table_.cleanup(); }
+
+PSymbols &psymbols()
+{
+    static PSymbols table;
+    return table;
+}
+
+const PPDPart *PPDefine::args_find(const char *n) const
+{
+    for (const PPDPart &p : parts) {
+        if (!p.arg)
+            continue;
+        std::string lead = p.subst.substr(0, p.subst.find('('));
+        if (lead == n)
+            return &p;
+    }
+    return nullptr;
+}

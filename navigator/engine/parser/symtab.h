@@ -1,0 +1,72 @@
+// Names the preprocessor and the scanner know while one top file is parsed:
+// class, enumeration and typedef names entered by the grammar's actions and
+// macros entered by "#define". One search by name classifies an identifier.
+#pragma once
+#include "shtable.h"
+
+#include <string>
+#include <vector>
+
+enum PSymbolKind {
+    PSYM_CLASS = 0,     // class, struct, union or template name
+    PSYM_ENUM = 1,      // enumeration tag
+    PSYM_TYPEDEF = 2,   // typedef name
+    PSYM_MACRO = 3,     // preprocessor macro
+    PSYM_CLASSVAR = 4,  // class variable (kept in tables of its own)
+    PSYM_PROBE = 5,     // search probe; never the kind of a stored entry
+};
+
+struct PSymbol : SNode {
+    explicit PSymbol(const char *n) : name(n) {}
+    virtual int kind() const { return PSYM_PROBE; }
+    virtual int size() const { return 24; }
+    std::string name;
+    std::string file;  // the file that entered it ("" for predefined names)
+};
+
+struct PTypeSymbol : PSymbol {
+    PTypeSymbol(const char *n, int k) : PSymbol(n), k_(k) {}
+    int kind() const override { return k_; }
+private:
+    int k_;
+};
+
+// One part of a macro body: literal text, a parameter reference, or a "##"
+// marker joining its neighbours.
+struct PPDPart {
+    std::string text;
+    int arg = 0;      // 0 literal text, n the n-th parameter
+    int concat = 0;   // 1 for a "##" marker
+    std::string subst;  // the argument text while an expansion is built
+};
+
+struct PPDefine : PSymbol {
+    explicit PPDefine(const char *n) : PSymbol(n) {}
+    int kind() const override { return PSYM_MACRO; }
+    int size() const override { return 60 + 32 + 8 * int(parts.size()); }
+    int nparams = 0;  // 0 without parentheses; else the count (1 for "()")
+    std::vector<std::string> params;
+    std::vector<PPDPart> parts;
+    // The first part whose substituted argument, cut at its first "(", is name.
+    const PPDPart *args_find(const char *name) const;
+};
+
+class PSymbols {
+public:
+    PSymbols();
+    ~PSymbols();
+    PSymbol *find(const char *name);
+    int kind_of(const char *name);  // -1 when absent
+    // Adds an entry made with new; returns false (and deletes it) when the
+    // name is present already.
+    bool add(PSymbol *sym);
+    bool add_type(const char *name, int kind, const char *file = "");
+    void remove(PSymbol *sym);  // unlinks and deletes
+    void clear();
+    int count() const { return table_.count(); }
+    template <class F> void each(F fn) { table_.scan([&](void *e) { fn(static_cast<PSymbol *>(e)); }); }
+private:
+    SHtable table_;
+};
+
+PSymbols &psymbols();

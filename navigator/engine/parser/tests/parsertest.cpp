@@ -1,0 +1,84 @@
+#include "parsertest.h"
+
+#include "actions.h"
+#include "pp.h"
+
+#include <fstream>
+
+namespace parsertest {
+
+ErrorLog &errors()
+{
+    static ErrorLog log;
+    return log;
+}
+
+static void hook(const char *message, int, const char *) { errors().messages.emplace_back(message); }
+
+void collect_errors()
+{
+    errors().messages.clear();
+    error_hook = hook;
+}
+
+static std::string save(const celvane::test::TempDir &dir, const std::string &text, const std::string &ext)
+{
+    return dir.write("t" + ext, text);
+}
+
+std::vector<Token> lex_text(const std::string &text, const std::string &ext, const ParseSetup &setup)
+{
+    celvane::test::TempDir dir;
+    std::string path = save(dir, text, ext);
+    include_reset();
+    pp_reset();
+    pa_reset();
+    curly_depth = 0;
+    parser_flags = setup.flags;
+    symbuilder = nullptr;
+    cplusplusmodule = setup.cplusplus >= 0 ? setup.cplusplus : ext != ".c";
+    for (const std::string &m : setup.macros) {
+        size_t eq = m.find('=');
+        pp_define_text(m.substr(0, eq).c_str(), eq == std::string::npos ? "" : m.substr(eq + 1).c_str());
+    }
+    std::vector<Token> out;
+    if (!input_push_file(path.c_str()))
+        return out;
+    lex_init(path.c_str());
+    for (int i = 0; i < 100000; ++i) {
+        fulllval = nullptr;
+        int t = fulllex();
+        if (t <= 0)
+            break;
+        bool valued = t == IDENTIFIER || t == NEW_TYPEDEF_NAME || t == TYPEDEF_NAME || t == CLASS_NAME || t == ENUM_NAME;
+        out.push_back({t, valued && fulllval ? static_cast<const char *>(fulllval) : "", line_count});
+    }
+    include_reset();
+    return out;
+}
+
+int parse_text(const std::string &text, const std::string &ext, SymBuilder *builder, const ParseSetup &setup)
+{
+    celvane::test::TempDir dir;
+    std::string path = save(dir, text, ext);
+    return parse_file(path.c_str(), builder, setup);
+}
+
+const char *token_name(int code)
+{
+    switch (code) {
+#define T(x) \
+    case x: \
+        return #x;
+        T(IDENTIFIER) T(NEW_TYPEDEF_NAME) T(TYPEDEF_NAME) T(CLASS_NAME) T(ENUM_NAME) T(MEMBER_POINTER)
+        T(INTEGER_CONSTANT) T(FLOAT_CONSTANT) T(CHAR_CONSTANT) T(STRING_LITERAL) T(LPAREN) T(RPAREN)
+        T(SEMICOLON) T(SCOPE) T(STAR) T(INT) T(CLASS) T(STRUCT) T(CONST) T(VOLATILE) T(INLINE) T(TYPEDEF)
+        T(LBRACE) T(RBRACE) T(COMMA) T(EXTERN) T(LT) T(GT) T(ASSIGN) T(PLUS) T(MINUS) T(DOUBLE) T(FLOAT)
+        T(VIRTUAL) T(BOOL) T(THIS) T(NEW) T(OPERATOR)
+#undef T
+    default:
+        return "?";
+    }
+}
+
+}  // namespace parsertest
