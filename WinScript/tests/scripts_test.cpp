@@ -19,6 +19,8 @@ struct Case {
     std::vector<std::string> output;  // texts the run must print
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.script; }
+
 std::string artifacts()
 {
     std::string d = buildBase() + "/test-artifacts";
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The shell itself, without a display: what it says when it has no file.
-TEST(Shell, NoFileToSource)
+TEST(WinScriptShell, NoFileToSource)
 {
     for (auto args : std::vector<std::vector<std::string>> {{}, {"-C"}, {"-Cx"}}) {
         std::vector<std::string> argv {program("winscriptsh")};
@@ -84,7 +86,7 @@ TEST(Shell, NoFileToSource)
     }
 }
 
-TEST(Shell, ScriptThatFailsToSource)
+TEST(WinScriptShell, ScriptThatFailsToSource)
 {
     Process::Options o;
     o.unsetEnv = {"DISPLAY"};

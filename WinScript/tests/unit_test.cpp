@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Library : ::testing::Test {
+struct WinScriptLib : ::testing::Test {
     static Tcl_Interp *interp;
     static void SetUpTestSuite()
     {
@@ -33,9 +33,9 @@ struct Library : ::testing::Test {
         return Tcl_GetStringResult(interp);
     }
 };
-Tcl_Interp *Library::interp = nullptr;
+Tcl_Interp *WinScriptLib::interp = nullptr;
 
-TEST_F(Library, CommandAndControlRegistries)
+TEST_F(WinScriptLib, CommandAndControlRegistries)
 {
     unsigned a = RegisterCommand("probeCommand", CMD_WINDOW, nullptr);
     EXPECT_NE(a, 0u);
@@ -50,7 +50,7 @@ TEST_F(Library, CommandAndControlRegistries)
     EXPECT_EQ(RegisterControl("probeNull", nullptr, nullptr), 0u);
 }
 
-TEST_F(Library, OptionAbbreviations)
+TEST_F(WinScriptLib, OptionAbbreviations)
 {
     unsigned c1 = RegisterCommand("probeA", CMD_WINDOW, nullptr), c2 = RegisterCommand("probeB", CMD_WINDOW, nullptr);
     unsigned xpos = WinScriptRegisterOption(c1, 0, "-q|pos", OPT_INT, 0);
@@ -74,7 +74,7 @@ TEST_F(Library, OptionAbbreviations)
     EXPECT_EQ(WinScriptRegisterValue("noSuchCommand", 0, 1), 0);
 }
 
-TEST_F(Library, DumpCommands)
+TEST_F(WinScriptLib, DumpCommands)
 {
     struct { Tcl_CmdProc *proc; const char *word; const char *expect; } cases[] = {
         {Tcl_DumpOptionTypes, "-byc", "unimplemented"},
@@ -91,7 +91,7 @@ TEST_F(Library, DumpCommands)
     }
 }
 
-TEST_F(Library, ParserTexts)
+TEST_F(WinScriptLib, ParserTexts)
 {
     unsigned type = 500;  // a control type with no record of its own
     int ok;
@@ -127,7 +127,7 @@ TEST_F(Library, ParserTexts)
     EXPECT_EQ(flag, 7);
 }
 
-TEST_F(Library, TargetNames)
+TEST_F(WinScriptLib, TargetNames)
 {
     struct { const char *name; bool control; const char *expect; } cases[] = {
         {"nowin", false, "unable to locate window name 'nowin'"},
@@ -144,7 +144,7 @@ TEST_F(Library, TargetNames)
     }
 }
 
-TEST_F(Library, Accelerators)
+TEST_F(WinScriptLib, Accelerators)
 {
     struct { const char *text; bool ok; BYTE flags; WORD key; } cases[] = {
         {"ctrl shift f5", true, FVIRTKEY | FCONTROL | FSHIFT, 116}, {"alt x", true, FVIRTKEY | FALT, 'X'},
@@ -165,7 +165,7 @@ TEST_F(Library, Accelerators)
     }
 }
 
-TEST_F(Library, CommandIdentifierRange)
+TEST_F(WinScriptLib, CommandIdentifierRange)
 {
     InitializeGlobalCommandsArray();
     EXPECT_EQ(ReserveCommandID(48999), 48999u);
@@ -185,7 +185,7 @@ TEST_F(Library, CommandIdentifierRange)
     InitializeGlobalCommandsArray();
 }
 
-TEST_F(Library, HelpMapReadRewrite)
+TEST_F(WinScriptLib, HelpMapReadRewrite)
 {
     celvane::test::TempDir dir;
     std::string map = dir.path() + "/help.map";
@@ -222,7 +222,7 @@ TEST_F(Library, HelpMapReadRewrite)
     EXPECT_FALSE(reread.SetMapFileName((dir.path() + "/missing.map").c_str(), 0));
 }
 
-TEST_F(Library, ColoursAndUnits)
+TEST_F(WinScriptLib, ColoursAndUnits)
 {
     EXPECT_EQ(GetColorrefFromString("red"), (COLORREF)-1);
     EXPECT_EQ(GetColorrefFromString("Red"), 0x000000FFu);
@@ -252,7 +252,7 @@ TEST_F(Library, ColoursAndUnits)
     EXPECT_STREQ(TwipsToPointString(-1), "");
 }
 
-TEST_F(Library, FormatEvalMeasuresItsText)
+TEST_F(WinScriptLib, FormatEvalMeasuresItsText)
 {
     Tcl_Interp *in = TclInterpCreate(nullptr, nullptr, 0);
     ASSERT_NE(in, nullptr);
@@ -272,7 +272,7 @@ TEST_F(Library, FormatEvalMeasuresItsText)
 }
 
 // ---------------------------------------------------------------- BMP files
-struct Bmp : Library {
+struct WinScriptBmp : WinScriptLib {
     celvane::test::TempDir dir;
     int w = 7, h = 5;
     std::vector<uint32_t> pixels;
@@ -302,7 +302,7 @@ struct Bmp : Library {
     }
 };
 
-TEST_F(Bmp, PixelsEqualTheToolsInput)
+TEST_F(WinScriptBmp, PixelsEqualTheToolsInput)
 {
     struct { const char *command, *name; } tools[] = {
         {"ppmtobmp", "netpbm.bmp"}, {"ppmtobmp -bpp 24", "netpbm24.bmp"}, {"ppmtobmp -windows -bpp 8", "netpbm8.bmp"},
@@ -322,7 +322,7 @@ TEST_F(Bmp, PixelsEqualTheToolsInput)
     }
 }
 
-TEST_F(Bmp, CoreHeaderThroughGlobalMemory)
+TEST_F(WinScriptBmp, CoreHeaderThroughGlobalMemory)
 {
     std::string file = make("convert BMP2:'", "core.bmp");
     {
@@ -340,7 +340,7 @@ TEST_F(Bmp, CoreHeaderThroughGlobalMemory)
     GlobalFree(h);
 }
 
-TEST_F(Bmp, FileTypesAndRefusals)
+TEST_F(WinScriptBmp, FileTypesAndRefusals)
 {
     auto write = [&](const std::string &name, const std::string &bytes) {
         std::string p = dir.path() + "/" + name;

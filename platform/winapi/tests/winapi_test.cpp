@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 namespace {
-struct Headless : ::testing::Test {
+struct WinApiHeadless : ::testing::Test {
     void SetUp() override { unsetenv("DISPLAY"); }
 };
 
-TEST_F(Headless, MenuItemsByPositionAndCommand)
+TEST_F(WinApiHeadless, MenuItemsByPositionAndCommand)
 {
     HMENU bar = CreateMenu(), file = CreatePopupMenu();
     AppendMenu(file, MF_STRING, 100, "&New");
@@ -39,7 +39,7 @@ struct CommandSink : CWnd {
     BOOL OnCommand(WPARAM w, LPARAM) override { got.push_back(LOWORD(w)); return TRUE; }
 };
 
-TEST_F(Headless, AcceleratorsMatchKeyAndModifiers)
+TEST_F(WinApiHeadless, AcceleratorsMatchKeyAndModifiers)
 {
     CommandSink w;
     ASSERT_TRUE(w.CreateEx(0, "test", "", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
@@ -55,7 +55,7 @@ TEST_F(Headless, AcceleratorsMatchKeyAndModifiers)
     w.DestroyWindow();
 }
 
-TEST_F(Headless, EditModelSelectionUndoAndReadOnly)
+TEST_F(WinApiHeadless, EditModelSelectionUndoAndReadOnly)
 {
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, "test", "", WS_POPUP, RECT {0, 0, 200, 100}, nullptr, 0));
@@ -82,7 +82,7 @@ TEST_F(Headless, EditModelSelectionUndoAndReadOnly)
     EXPECT_FALSE(IsWindow(e.m_hWnd));
 }
 
-TEST_F(Headless, TreeFocusAndTimers)
+TEST_F(WinApiHeadless, TreeFocusAndTimers)
 {
     CWnd top;
     ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {10, 10, 210, 110}, nullptr, 0));
