@@ -126,11 +126,11 @@ bool TargetRamCodeSource::parseAnswer(Tcl_Interp *ip, const char *answer, MemBlo
     if (Tcl_SplitList(ip, answer, &n, &parts) != TCL_OK)
         return false;
     bool ok = false;
-    Tcl_WideInt s = 0, e = 0;
+    char *e1 = nullptr, *e2 = nullptr;
+    uint64_t s = n == 3 ? strtoull(parts[0], &e1, 0) : 0, e = n == 3 ? strtoull(parts[1], &e2, 0) : 0;
     int nl = 0;
     const char **lines = nullptr;
-    if (n == 3 && Tcl_GetWideInt(ip, parts[0], &s) == TCL_OK &&
-        Tcl_GetWideInt(ip, parts[1], &e) == TCL_OK &&
+    if (n == 3 && *parts[0] && !*e1 && *parts[1] && !*e2 &&
         Tcl_SplitList(ip, parts[2], &nl, &lines) == TCL_OK) {
         out->start = uint64_t(s);
         out->end = uint64_t(e);

@@ -8,7 +8,6 @@
 
 #include <Xm/PanedW.h>
 #include <Xm/Text.h>
-#include <demangle.h>
 
 #include <cerrno>
 #include <chrono>
@@ -24,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+std::string pellmarDemangle(const char *symbol);
 
 namespace {
 
@@ -297,10 +298,7 @@ int demangleCmd(ClientData, Tcl_Interp *ip, int argc, const char **argv)
         return usage(ip, "usage: demangle <style> <symbol>");
     if (strcmp(argv[1], "gnu") != 0 && strcmp(argv[1], "arm") != 0)
         return usage(ip, "unknown demangling style");
-    // Both styles read as the compilers' current scheme, as the target server does.
-    char *d = cplus_demangle(argv[2], DMGL_GNU_V3 | DMGL_PARAMS | DMGL_ANSI);
-    Tcl_SetObjResult(ip, Tcl_NewStringObj(d ? d : argv[2], -1));
-    free(d);
+    Tcl_SetObjResult(ip, Tcl_NewStringObj(pellmarDemangle(argv[2]).c_str(), -1));
     return TCL_OK;
 }
 
@@ -393,19 +391,18 @@ CodeMark *markFind(const char *name)
 
 std::string markElements(const CodeMark &m, bool withName)
 {
-    Tcl_Obj *l = Tcl_NewListObj(0, nullptr);
-    Tcl_IncrRefCount(l);
     char line[24], addr[32];
     snprintf(line, sizeof line, "%d", m.line);
     snprintf(addr, sizeof addr, "%#" PRIx64, uint64_t(m.address));
-    for (const std::string &s : {withName ? m.name : std::string(), m.type, m.path, std::string(line),
-                                 std::string(addr)}) {
-        if (!withName && &s == nullptr)
-            continue;
-        Tcl_ListObjAppendElement(nullptr, l, Tcl_NewStringObj(s.c_str(), -1));
-    }
-    if (!withName)
-        Tcl_ListObjReplace(nullptr, l, 0, 1, 0, nullptr);
+    std::vector<std::string> words;
+    if (withName)
+        words.push_back(m.name);
+    for (const std::string &w : {m.type, m.path, std::string(line), std::string(addr)})
+        words.push_back(w);
+    Tcl_Obj *l = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(l);
+    for (auto &w : words)
+        Tcl_ListObjAppendElement(nullptr, l, Tcl_NewStringObj(w.c_str(), -1));
     std::string r = Tcl_GetString(l);
     Tcl_DecrRefCount(l);
     return r;
