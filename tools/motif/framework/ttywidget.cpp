@@ -49,9 +49,12 @@ static textProcessInfo *infoOf(Widget w)
 static void programReplace(textProcessInfo *t, XmTextPosition from, XmTextPosition to,
                            const char *text)
 {
+    int motion = t->allowMotion;
     t->programChange = 1;
+    t->allowMotion = 1;   // the replacement moves the cursor
     XmTextReplace(t->text, from, to, const_cast<char *>(text));
     t->programChange = 0;
+    t->allowMotion = motion;
 }
 
 static void showOutput(textProcessInfo *t, const char *buf, size_t n)

@@ -235,7 +235,8 @@ TEST(MotifFrame, ExitCodesSignalsAndReasons)
 
 TEST(MotifTty, OutputControlsAndTypedInput)
 {
-    UiTool t;
+    UiTool t({"-xrm", "*tty.translations: #override <Key>F5: ttySendChar(0x41)\\n"
+                      "<Key>F6: ttyClearAll()"});
     EXPECT_EQ(t.eval("ttySend x"), "1 ERROR");
     std::string script = "printf 'abc\\rX\\n'; printf 'ab\\b\\bc\\n'; printf 'q\\000r\\007\\n'; "
                          "printf 'xyz\\b\\b1\\n'; exec cat";
@@ -262,8 +263,22 @@ TEST(MotifTty, OutputControlsAndTypedInput)
     // Each line twice: the terminal's echo, then cat's copy.
     EXPECT_NE(text.find("from-tcl\nfrom-tcl\n"), std::string::npos) << text;
     EXPECT_NE(text.find("typed\ntyped\n"), std::string::npos) << text;
+    // The pane's own actions, bound through resources: a key that sends a
+    // chosen character, and one that empties the pane.
+    t.sh("xdotool key F5");
+    for (int i = 0; i < 100 && text.find("\nA") == std::string::npos; i++) {
+        std::this_thread::sleep_for(milliseconds(50));
+        text = t.ok("uitest ttytext");
+    }
+    EXPECT_NE(text.find("typed\nA"), std::string::npos) << text;
     t.shot("tty");
-    t.p->send("ttySend \\004\n");
+    t.sh("xdotool key F6");
+    for (int i = 0; i < 100 && !text.empty(); i++) {
+        std::this_thread::sleep_for(milliseconds(50));
+        text = t.ok("uitest ttytext");
+    }
+    EXPECT_EQ(text, "");
+    t.p->send("ttySend {\n}; ttySend \\004\n");
     EXPECT_EQ(exitCode(t.p->wait()), 1);
     EXPECT_NE(t.p->log().find("(a subprocess exited)"), std::string::npos);
 }
