@@ -4,6 +4,8 @@
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
+
+#include "inDir.h"
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,17 +15,6 @@ using celvane::test::TempDir;
 
 namespace {
 
-// Runs the body with the working directory in a private temp dir.
-struct InDir {
-    TempDir dir;
-    char old[4096];
-    InDir()
-    {
-        EXPECT_NE(getcwd(old, sizeof old), nullptr);
-        EXPECT_EQ(chdir(dir.path().c_str()), 0);
-    }
-    ~InDir() { EXPECT_EQ(chdir(old), 0); }
-};
 
 TEST(ReportFault, AppendsRecordsInTheDocumentedLayout)
 {
@@ -31,11 +22,11 @@ TEST(ReportFault, AppendsRecordsInTheDocumentedLayout)
     EXPECT_EQ(report_fault("kpipe", 153, "zorizoza: %s", "Error creating PIPE"), 0);
     EXPECT_EQ(report_fault("kc", 203, "zivovodoz: Unable to open pipe [%d]", 4242), 0);
     std::string log = readFile(d.dir.file(".ruduvozerror"));
-    // "\n" + ctime form ("Thu Dec 17 11:50:25 2026\n") + source \t line \n \t message \n
+    // "\n" + ctime form ("Thu Dec 17 11:50:25 2026\n") + \t source \t line \n \t message \n
     std::regex rec("\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-                   "kpipe\t153\n\tzorizoza: Error creating PIPE\n"
+                   "\tkpipe\t153\n\tzorizoza: Error creating PIPE\n"
                    "\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-                   "kc\t203\n\tzivovodoz: Unable to open pipe \\[4242\\]\n");
+                   "\tkc\t203\n\tzivovodoz: Unable to open pipe \\[4242\\]\n");
     EXPECT_TRUE(std::regex_match(log, rec)) << log;
 }
 

@@ -4,16 +4,36 @@
 // of ending the program.
 #pragma once
 
+#include <cstdarg>
+
 namespace navbase {
 
 // Name of the fault log, relative to the current working directory.
 inline constexpr const char kFaultLog[] = ".ruduvozerror";
 
+// Called with every record written (source, line, message), before it is
+// written: the navigator copies its faults to its engine-link log this way.
+using FaultCopyHook = void (*)(const char *source, int line, const char *message);
+void setFaultCopyHook(FaultCopyHook hook);
+
 }  // namespace navbase
 
 // Appends one record to the fault log: a blank line, the local time in the
-// ctime() form, the source name and the line, then the formatted message on
-// an indented line. Always answers 0 and never ends the program; when the log
-// cannot be opened at all, a warning goes to standard output instead.
+// ctime() form, a tab, the source name, a tab and the line, then the
+// formatted message on an indented line. Always answers 0 and never ends the
+// program; when the log cannot be opened at all, a warning goes to standard
+// output instead. Messages longer than 4095 bytes are cut.
 int report_fault(const char *source, int line, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+int do_report_fault(const char *source, int line, const char *format, va_list ap);
+
+// The same record through a 200-byte buffer and no heap, for places that
+// must not allocate; prints nothing when the log cannot be opened.
+int sreport_fault(const char *source, int line, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+int do_sreport_fault(const char *source, int line, const char *format, va_list ap);
+
+// Records the fault and ends the process with exit status 1: an
+// unrecoverable condition is a failure, and callers' parents must see it.
+[[noreturn]] void qrk_abort(const char *source, int line, const char *format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,37 @@
+// kstrndb: the navigator's database engine. Started by the navigator with
+// the paths of its three sockets, the transfer file, the navigator's
+// process id, the language directory and the language code.
+#include "engine.h"
+
+#include <cstdio>
+#include <sys/utsname.h>
+
+namespace {
+void do_init()
+{
+    control->connect(Margc, Margv);
+    control->execute();
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 1) {
+        struct utsname u;
+        const char *sys = "unknown";
+        char rel[2] = "?";
+        if (uname(&u) == 0) {
+            sys = u.sysname;
+            rel[0] = u.release[0];
+        }
+        static char name[sizeof u.sysname];
+        snprintf(name, sizeof name, "%s", sys);
+        printf("\n%s %s: Ruduvoz Database version %s - %s [%s]\n\n", name, rel, "1.0", "Production Build", __DATE__);
+        return 0;
+    }
+    Margc = argc;
+    Margv = argv;
+    control = new Control(0);
+    do_init();
+    return 0;
+}

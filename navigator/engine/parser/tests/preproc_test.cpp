@@ -1,0 +1,245 @@
+// Preprocessor tables: "#if" values checked against GNU cpp on the same
+// text, conditional branches, macro expansion texts and the bounds.
+#include "parsertest.h"
+#include "pp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace parsertest;
+
+namespace {
+
+std::string idents(const std::vector<Token> &tokens)
+{
+    std::string s;
+    for (const Token &t : tokens) {
+        if (!s.empty())
+            s += ' ';
+        s += t.value.empty() ? token_name(t.code) : t.value;
+    }
+    return s;
+}
+
+const char *const kIfPrelude =
+    "#define VERSION 0x0500\n"
+    "#define PAREN (3)\n"
+    "#define CHAIN PAREN\n"
+    "#define NEG -2\n"
+    "#define EMPTY\n";
+
+const char *const kIfExpressions[] = {
+    "1 + 1 == 2", "0x10", "0x10 == 16", "PAREN", "PAREN == 3", "VERSION >= 0x0400", "VERSION < 0x0400",
+    "CHAIN * 2 == 6", "defined(VERSION)", "defined VERSION && !defined(NOPE)", "NOPE", "NOPE == 0",
+    "2 - 1 - 1", "8 / 2 / 2 == 2", "1 ? 0 : 1", "0 ? 1 : 0 ? 0 : 1", "-1 < 0", "-1 > 0u", "'A' == 65",
+    "'\\n' == 10", "'\\x41' == 65", "010 == 8", "1 << 4 == 16", "(1 | 2) == 3", "1 | 2 == 3", "3 & 1 && 0",
+    "!0 + 1 == 2", "~0 == -1", "10 % 3 == 1", "1L + 2UL == 3", "0xffffffffffffffff == -1", "(2 + 3) * 4 == 20",
+    "2 + 3 * 4 == 14", "NEG < -1", "NEG * NEG == 4", "1 /* comment */ + 0", "0 // trailing comment",
+    "5 > 3 > 0", "(VERSION & 0xff00) >> 8 == 5", "1 - -1 == 2", "0 || 2 && 3", "-VERSION < 0",
+};
+
+std::string branch_text(const std::string &expr)
+{
+    return std::string(kIfPrelude) + "#if " + expr + "\nyes\n#else\nno\n#endif\n";
+}
+
+std::string run_cpp(const std::string &text)
+{
+    celvane::test::TempDir dir;
+    std::string in = dir.write("in.c", text);
+    std::string out = dir.file("out.txt");
+    std::string cmd = "cpp -P -x c " + in + " > " + out + " 2>/dev/null";
+    int rc = system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << cmd;
+    std::ifstream f(out);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string s = ss.str();
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\n' || c == ' '; }), s.end());
+    return s;
+}
+
+TEST(CxxParsePreproc, IfExpressionsAgreeWithGnuCpp)
+{
+    for (const char *expr : kIfExpressions) {
+        std::string text = branch_text(expr);
+        EXPECT_EQ(idents(lex_text(text, ".c")), run_cpp(text)) << "#if " << expr;
+    }
+}
+
+TEST(CxxParsePreproc, IfExpressionValues)
+{
+    // Independent of any peer: the values the old evaluator got wrong.
+    const struct {
+        const char *expr;
+        long value;
+    } cases[] = {
+        {"1 + 1 == 2", 1}, {"0x10", 16}, {"PAREN", 3}, {"2 + 3 * 4", 14}, {"7 - 2 - 1", 4},
+        {"defined(PAREN) + defined NOPE", 1}, {"CHAIN + 1", 4}, {"'a'", 97}, {"017", 15},
+    };
+    pp_reset();
+    pp_define_text("PAREN", "(3)");
+    pp_define_text("CHAIN", "PAREN");
+    for (const auto &c : cases)
+        EXPECT_EQ(pp_evaluate(c.expr), c.value) << c.expr;
+    pp_reset();
+}
+
+TEST(CxxParsePreproc, IfExpressionLimitsAndErrors)
+{
+    collect_errors();
+    std::string many = "1";
+    for (int i = 0; i < 70; ++i)
+        many += " + 1";
+    EXPECT_EQ(pp_evaluate(many.c_str()), 0) << "more than 64 atoms and operators";
+    EXPECT_EQ(pp_evaluate("1 $ 2"), 0);
+    ASSERT_FALSE(errors().messages.empty());
+    EXPECT_EQ(errors().messages.back(), "Unrecognised preprocessor character: [36] $\n");
+    error_hook = nullptr;
+    // A class name is not a macro: "defined" and "#ifdef" are false for it.
+    EXPECT_EQ(idents(lex_text("#if defined(C) || C\nyes\n#endif\n#ifdef C\nyes2\n#endif\nend", ".cpp")), "end");
+    // Special forms count 0.
+    EXPECT_EQ(idents(lex_text("#if #machine(sparc) || #lint(on)\nyes\n#else\nno\n#endif\n", ".c")), "no");
+}
+
+struct BranchCase {
+    const char *text;
+    const char *tokens;
+};
+
+const BranchCase branch_cases[] = {
+    {"#if 2\na\n#else\nb\n#endif\n", "a"},
+    {"#ifdef UNDEF\na\n#elif 1\nb\n#else\nc\n#endif\n", "b"},
+    {"#ifndef UNDEF\na\n#elif 1\nb\n#else\nc\n#endif\n", "a"},
+    {"#if 0\na\n#elif 0\nb\n#elif 1\nc\n#else\nd\n#endif\n", "c"},
+    {"#define D\n#if 0\n#ifdef D\na\n#else\nb\n#endif\n#endif\nc\n", "c"},
+    {"#if 0\na\n#else // comment\nb\n#endif\n", "b"},
+    {"#if 0\na\n#elsewhere\nb\n#endif\n", "b"},
+    {"#endif\na\n", "a"},
+    {"#define X 1\n#ifdefX\na\n#else\nb\n#endif\n", "b"},
+    {"#if 0\n/*\n#else\n*/ a\n#endif\nb\n", "STAR SLASH a b"},
+    {"#define P\n  #  ifdef  P\na\n  #  endif\n", "a"},
+    {"#ifdef\nP\na\n#endif\nb\n", "b"},
+    {"#if 1\na\n#else\nb\n#else\nc\n#endif\n", "a c"},
+};
+
+TEST(CxxParsePreproc, ConditionalBranches)
+{
+    for (const BranchCase &c : branch_cases)
+        EXPECT_EQ(idents(lex_text(c.text, ".c")), c.tokens) << c.text;
+}
+
+const BranchCase expansion_cases[] = {
+    {"#define ID(x) x\nID(a)\n", "a"},
+    {"#define CAT(a, b) a ## b\nCAT(x , y)\n", "xy"},
+    {"#define CAT3(a, b, c) a##b##c\nCAT3(p, q, r)\n", "pqr"},
+    {"#define SECOND(a, b) b\nSECOND((1, 2), z)\n", "z"},
+    {"#define SECOND(a, b) b\nSECOND(\"a,b\", z) SECOND(',', w)\n", "z w"},
+    {"#define X X\nX\n", "X"},
+    {"#define F(a) a\nF\nq\n", "F q"},
+    {"#define G (1)\nG\n", "LPAREN INTEGER_CONSTANT RPAREN"},
+    {"#define S(x) #x\nS(abc)\n", "STRING_LITERAL"},
+    {"#define E()\nE() a\n", "a"},
+    {"#define TWO(a, b) a b\nTWO(1)\n", "TWO LPAREN INTEGER_CONSTANT RPAREN"},
+    {"#define A B\n#define B 7 A\nA\n", "INTEGER_CONSTANT A"},
+    {"#define M 1 // note\nM\n", "INTEGER_CONSTANT"},
+    {"#define L a \\\n b\nL\n", "a b"},
+    {"#define U 1\n#undef U\nU\n", "U"},
+    {"#define CALL(f) f(f)\nCALL(g)\n", "g LPAREN g RPAREN"},
+};
+
+TEST(CxxParsePreproc, MacroExpansionTexts)
+{
+    for (const BranchCase &c : expansion_cases)
+        EXPECT_EQ(idents(lex_text(c.text, ".c")), c.tokens) << c.text;
+}
+
+TEST(CxxParsePreproc, ArgumentListsPastTheLimitStayUnexpanded)
+{
+    std::string arg(300, 'a');
+    auto t = lex_text("#define F(x) x\nF(" + arg + ")\nz\n", ".c");
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].value, "F");
+    EXPECT_EQ(t[2].value, arg);
+    EXPECT_EQ(t[4].value, "z");
+    EXPECT_EQ(t[4].line, 3);
+    std::string arg2(250, 'b');
+    auto t2 = lex_text("#define F(x) x\nF(" + arg2 + ")\n", ".c");
+    ASSERT_EQ(t2.size(), 1u);
+    EXPECT_EQ(t2[0].value, arg2);
+}
+
+class FaultDir {
+public:
+    FaultDir()
+    {
+        char buf[4096];
+        old_ = getcwd(buf, sizeof buf) ? buf : ".";
+        EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+    }
+    ~FaultDir() { EXPECT_EQ(chdir(old_.c_str()), 0); }
+    std::string log() const
+    {
+        std::ifstream f(dir_.file(".ruduvozerror"));
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+private:
+    celvane::test::TempDir dir_;
+    std::string old_;
+};
+
+TEST(CxxParsePreproc, LongExpansionsAreCutWithAFault)
+{
+    FaultDir faults;
+    std::string body;
+    for (int i = 0; i < 6000; ++i)
+        body += " a";
+    auto t = lex_text("#define BIG" + body + "\nBIG z\n", ".c");
+    // 10239 characters of "a a a ..." hold 5120 names; then z.
+    ASSERT_EQ(t.size(), 5121u);
+    EXPECT_EQ(t.back().value, "z");
+    EXPECT_NE(faults.log().find("cut at 10239"), std::string::npos) << faults.log();
+}
+
+TEST(CxxParsePreproc, ConditionalNestingPastTheStackIsBounded)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "#if 1\n";
+    text += "a\n";
+    for (int i = 0; i < 300; ++i)
+        text += "#endif\n";
+    text += "#if 0\nb\n#endif\nc\n";
+    EXPECT_EQ(idents(lex_text(text, ".c")), "a c");
+    EXPECT_EQ(ifdef_index_index(), 0);
+}
+
+TEST(CxxParsePreprocDeath, TooDeepConditionalsWithSyntaxCheckingExitWithFailure)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "#if 1\n";
+    ParseSetup setup;
+    setup.flags = SYMP_SYNTAX_CHECK;
+    EXPECT_EXIT(lex_text(text, ".c", setup), testing::ExitedWithCode(1), "ifdef index too big");
+}
+
+TEST(CxxParsePreproc, MacroExpansionDepthIsBounded)
+{
+    FaultDir faults;
+    // Each expansion ends with a call of the next level whose argument is
+    // the same name again, so nesting deepens until the bound refuses one.
+    std::string text = "#define R(x) R(x)\nR(R)\n";
+    auto t = lex_text(text, ".c");
+    EXPECT_FALSE(t.empty());
+    EXPECT_NE(faults.log().find("depth 201 pp R"), std::string::npos) << faults.log();
+}
+
+}  // namespace

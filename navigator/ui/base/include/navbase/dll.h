@@ -1,0 +1,63 @@
+// C doubly linked lists and the general hash table of the navigator base
+// library. A list is a ring of items through a sentinel head whose data is
+// null; the hash table keeps one such list per bucket.
+#pragma once
+
+#include <cstddef>
+
+struct Dll_item_s {
+    void *data;
+    Dll_item_s *next;
+    Dll_item_s *prev;
+};
+
+Dll_item_s *dll_mkinit_head();
+void dll_init(Dll_item_s *head);
+Dll_item_s *dll_first(Dll_item_s *head);
+Dll_item_s *dll_last(Dll_item_s *head);
+Dll_item_s *dll_next(Dll_item_s *item);
+int dll_empty(Dll_item_s *head);
+void *dll_data(Dll_item_s *item);
+int set_dll_data(Dll_item_s *item, void *data);
+void dll_append(Dll_item_s *head, Dll_item_s *item);
+void dll_insert(Dll_item_s *head, Dll_item_s *item);
+void dll_remove(Dll_item_s *item);
+// A new list of plain items, one per item of `head`, holding
+// adapter(argument, data) (or the same data when no adapter is given).
+Dll_item_s *dll_copy(Dll_item_s *head, void *argument, void *(*adapter)(void *, void *));
+// Frees the plain items of a list made by dll_mkinit_head/dll_copy, head included.
+void dll_free_plain(Dll_item_s *head);
+
+// Sum of 16-bit weights of the text's characters, masked to size - 1
+// (size is a power of two).
+unsigned AlphaHash(const char *text, unsigned size);
+
+class Htable {
+public:
+    using Match = int (*)(void *, void *);          // 0 when equal
+    using Hash = unsigned (*)(void *, unsigned);
+    using Visit = void (*)(void *);
+
+    Htable(Match match, unsigned size, Hash hash, Visit visit);
+    virtual ~Htable();
+
+    // 1 for a null entry, 2 when a matching entry is present (nothing
+    // inserted), 0 when appended to its bucket.
+    int insert(void *entry);
+    void *seek(void *probe);
+    void remove(void *entry);
+    void scan(void (*operation)(void *));
+    void scan() { scan(visit_); }
+    // Frees the buckets' list nodes and the bucket array, not the entries.
+    void cleanup();
+    void *current() const { return current_; }
+    unsigned size() const { return size_; }
+
+private:
+    Match match_;
+    unsigned size_;
+    Hash hash_;
+    Visit visit_;
+    Dll_item_s **buckets_;
+    void *current_ = nullptr;
+};
