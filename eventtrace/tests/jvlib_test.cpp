@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -798,4 +799,74 @@ TEST(JvLoad, ParserPluginFailuresAreClearErrors)
         }
     }
     unsetenv("ZORVAN_PLUGIN_PATH");
+}
+
+// A stream that makes its bytes as they are read: a head, then one byte
+// repeated, then a tail.
+class LazyStream : public EventStream {
+public:
+    LazyStream(std::string head, size_t fill, std::string tail) : head_(std::move(head)), fill_(fill), tail_(std::move(tail)) {}
+    int read(void *buffer, unsigned n) override
+    {
+        size_t total = head_.size() + fill_ + tail_.size();
+        if (pos_ >= total)
+            return -1;
+        size_t c = std::min<size_t>(n, total - pos_);
+        char *out = (char *)buffer;
+        for (size_t i = 0; i < c; i++, pos_++)
+            out[i] = pos_ < head_.size() ? head_[pos_]
+                     : pos_ < head_.size() + fill_ ? 'z'
+                                                    : tail_[pos_ - head_.size() - fill_];
+        return (int)c;
+    }
+    void close() override {}
+    void handleException() override {}
+    int nBytesAvail(int n) const override { return n; }
+
+private:
+    std::string head_;
+    size_t fill_;
+    std::string tail_;
+    size_t pos_ = 0;
+};
+
+TEST(JvLoad, HostileStreamsCannotMakeTheReaderHoldThem)
+{
+    TempDir dir;
+    // A user event announcing a 48 MiB string: it is read through, its first
+    // 512 bytes kept, and the record after it is read.
+    const size_t huge = 48u << 20;
+    std::string head = gen(dir, "raw 4::90,1000,9999,0,0,0 0::7,1,90,256,0 3::0,1,0,256,len,s=tA", "head.jvr");
+    head += std::string("\x47\x9c", 2) + std::string("\x0a\0\0\0", 4) + std::string("\x00\x10\0\0", 4);
+    uint32_t len = (uint32_t)huge;
+    head.append((const char *)&len, 4);
+    std::string tail = gen(dir, "raw 20000:11:0x1234 52:20:256,1 56:30:", "tail.jvr");
+    rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    JVEventBase eb(interp());
+    CEventBase *b = eb.internal();
+    b->beginCollection(7, smart_ptr<EventStream>(new LazyStream(head, huge, tail)), 0, nullptr);
+    while (b->collectEvents(7, 65536) >= 0) {
+    }
+    eb.endCollection(7);
+    rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB held while a 48 MiB string went by";
+    JVContext tA = eb.ctxFromName("tA");
+    ASSERT_EQ(tA.size(), 4u) << dump(eb);
+    EXPECT_EQ(tA[0].type(), 40007u);
+    EXPECT_EQ(tA[0].param(1), 512u);
+    EXPECT_EQ(b->eventDataSize(tA[0].param(2)), 512);
+    EXPECT_EQ(tA[1].type(), 20000u);
+    EXPECT_EQ(tA[1].param(0), 0x1234u);
+
+    // A log that never switches: the events held for the next switch are
+    // stored in batches rather than piling up.
+    std::string ticks = gen(dir, "raw 4::90,1000,9999,0,0,0 0::7,1,90,256,0 3::0,1,0,256,len,s=tA", "ticks.jvr");
+    std::string tick("\x3c\x00\x05\x00\x00\x00", 6);
+    for (int i = 0; i < 70000; i++)
+        ticks += tick;
+    JVEventBase quiet(interp());
+    collect(quiet, ticks, {4096});
+    EXPECT_GE(quiet.ctxFromName("tA").size(), 65536u);
 }
