@@ -234,12 +234,17 @@ TEST(CxxParsePreprocDeath, TooDeepConditionalsWithSyntaxCheckingExitWithFailure)
 TEST(CxxParsePreproc, MacroExpansionDepthIsBounded)
 {
     FaultDir faults;
-    // Each expansion ends with a call of the next level whose argument is
-    // the same name again, so nesting deepens until the bound refuses one.
-    std::string text = "#define R(x) R(x)\nR(R)\n";
+    // A chain of 220 macros, each expanding to the next one's name: every
+    // expansion is still open when the next starts, so the input stack
+    // deepens until the bound refuses one more.
+    std::string text;
+    for (int i = 0; i < 220; ++i)
+        text += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
+    text += "M0\n";
     auto t = lex_text(text, ".c");
-    EXPECT_FALSE(t.empty());
-    EXPECT_NE(faults.log().find("depth 201 pp R"), std::string::npos) << faults.log();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].value, "M200");
+    EXPECT_NE(faults.log().find("depth 201 pp M200"), std::string::npos) << faults.log();
 }
 
 }  // namespace
