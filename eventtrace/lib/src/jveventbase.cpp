@@ -140,7 +140,11 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
     struct stat st;
     if (stat(fileName.c_str(), &st) != 0)
         return -1;
-    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is a log: a directory reads as nothing, and a
+    // FIFO would block the load until some writer came.
+    if (!S_ISREG(st.st_mode))
+        throw jv_error("Could not open file: " + fileName + " is not a regular file", JV_ERR_INPUT, 0);
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw jv_error("Could not open file", JV_ERR_INPUT, 0);
     smart_ptr<EventStream> stream(new FileStream(fd, fileName));
