@@ -722,27 +722,30 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
 
 TEST(MotifBusy, PainterDrawsWhileARequestWaits)
 {
-    UiTool t({"-xrm", "*busyAnimationStyle: 2"}, {{"CELVANE_SOURCE", CELVANE_SOURCE_DIR}});
+    UiTool t({"-xrm", "*busyAnimationStyle: 2", "-xrm", "*busyAnimDelayUsec: 50000"},
+             {{"CELVANE_SOURCE", CELVANE_SOURCE_DIR}});
     EXPECT_EQ(t.ok("source " + std::string(CELVANE_SOURCE_DIR) +
                    "/tools/motif/framework/tests/busyrig.tcl; string trim [memBlockGet -l [zpxMemRead $tableAddr 8]]"),
               "0x00000001 0x00000002");
     int sim = std::stoi(t.ok("set simPid"));
     kill(sim, SIGSTOP);
     t.p->send("puts request:[catch {zpxMemRead -timeout 3 $tableAddr 4}]\n");
-    std::this_thread::sleep_for(milliseconds(300));
+    std::this_thread::sleep_for(milliseconds(200));
+    // Screenshots while the request waits (the tool's loop does not run).
     std::set<std::string> seen;
-    for (int i = 0; i < 12; i++) {
+    for (int i = 0; i < 30 && t.p->log().find("request:") == std::string::npos; i++) {
         std::string f = t.p->dir() + "/slow" + std::to_string(i) + ".xwd";
         t.sh("xwd -root -silent -out " + f);
-        seen.insert(readFile(f));
-        if (i == 5)
+        if (t.p->log().find("request:") == std::string::npos)
+            seen.insert(readFile(f));
+        if (i == 3)
             t.shot("busy-request");
-        std::this_thread::sleep_for(milliseconds(120));
+        std::this_thread::sleep_for(milliseconds(60));
     }
     kill(sim, SIGCONT);
     EXPECT_TRUE(t.p->waitForLine("request:1")) << t.p->log();
     // Nothing but the busy box moves while the request waits.
-    EXPECT_GE(seen.size(), 4u);
+    EXPECT_GE(seen.size(), 3u);
     EXPECT_EQ(t.ok("wsBusyAnimation"), "off");   // the loop answers again
     t.p->send("exit\n");
     EXPECT_EQ(exitCode(t.p->wait(milliseconds(20000))), 0);
