@@ -510,7 +510,7 @@ nested_declaration_seq
   ;
 asm_definition
   : ASM LPAREN string_literal RPAREN SEMICOLON  /* 233 */
-  | ASM LBRACE { $$ = 0; } RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 235 */
+  | ASM LBRACE { start_lex_skip_state(); $$ = 0; } RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 235 */
   ;
 simple_declaration
   : decl_specifiers init_declarator_list declaration_end { pa_declaration(L($2), S($1)); $$ = 0; }  /* 236 */
