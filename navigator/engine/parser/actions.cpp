@@ -26,6 +26,7 @@ struct ClassDefn {
     void *handle = nullptr;
     int access = 0;
     int anonymous = 0;
+    int line = 0;  // line of the class's name (or of its brace)
     struct Base {
         std::string name;
         int access;
@@ -56,7 +57,8 @@ bool contains_word(const char *text, const char *word)
     return false;
 }
 
-// The class named by a type text: its last word that is a class name.
+// The class named by a type text: its first word that is a class name (a
+// template's arguments come after it).
 const char *type_class(const char *type)
 {
     if (!type)
@@ -64,7 +66,7 @@ const char *type_class(const char *type)
     const char *found = nullptr;
     std::string word;
     auto flush = [&](const char *at) {
-        if (!word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS)
+        if (!found && !word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS)
             found = pa_cat("%s", word.c_str());
         (void)at;
         word.clear();
@@ -140,6 +142,7 @@ void pa_top_end()
     if (keep)
         held = static_cast<const char *>(fulllval);
     working_space().reset();
+    local_classvars.clear();
     if (keep)
         fulllval = working_space().copy(held.c_str());
     isa_typedef = 0;
@@ -175,8 +178,10 @@ void pa_class_init(int access)
 
 void *pa_class_psym_set(const char *name, int add_symbol)
 {
-    if (ClassDefn *c = top_class())
+    if (ClassDefn *c = top_class()) {
         c->name = name;
+        c->line = line_count;
+    }
     if (add_symbol && name && *name) {
         // Inside a template the name is a template name; either way it is a
         // class name for the scanner from here on.
@@ -192,7 +197,8 @@ void pa_class_add_head()
         return;
     c->anonymous = c->name.empty();
     if (symbuilder)
-        c->handle = symbuilder->addClassDecl(c->anonymous ? "" : c->name.c_str(), line_count, c->anonymous);
+        c->handle = symbuilder->addClassDecl(c->anonymous ? "" : c->name.c_str(), c->line ? c->line : line_count,
+                                             c->anonymous);
     if (c->anonymous) {
         last_anonymous = c->handle;
         last_anonymous_depth = curly_depth - 1;
@@ -265,14 +271,14 @@ void pa_member_declarators(DeclList *list, const char *type)
     }
 }
 
-void pa_enter_function()
-{
-    in_function = 1;
-    local_classvars.clear();
-}
+// The parameters were registered while the declarator was read, so the
+// local table is emptied at the end of a body, not at its start.
+void pa_enter_function() { in_function = 1; }
 
-void pa_function_start(const char *text)
+void pa_function_start(const char *text, int line)
 {
+    if (line <= 0)
+        line = line_count;
     std::string full = text ? text : "";
     size_t paren = full.find('(');
     std::string head = full.substr(0, paren);
@@ -281,10 +287,10 @@ void pa_function_start(const char *text)
         if (scope != std::string::npos && scope > 0) {
             std::string cls = head.substr(0, scope);
             function_class = cls;
-            symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line_count, 0);
+            symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line, 0);
         } else {
             function_class.clear();
-            symbuilder->addFunctionImpl(full.c_str(), line_count, 0);
+            symbuilder->addFunctionImpl(full.c_str(), line, 0);
         }
     }
     pa_enter_function();

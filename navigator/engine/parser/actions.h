@@ -53,7 +53,7 @@ void pa_member_function_decl(const char *name, const char *specifiers);
 void pa_member_function_inline(const char *name, const char *specifiers);
 void pa_member_declarators(DeclList *list, const char *type);
 void pa_enter_function();
-void pa_function_start(const char *text);
+void pa_function_start(const char *text, int line);
 void pa_function_end();
 void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);

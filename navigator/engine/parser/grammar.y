@@ -235,9 +235,9 @@ member_declaration
   | specifier_seq destructor_declarator member_end { pa_member_function_decl(S($2), S($1)); $$ = 0; }  /* 43 */
   | decl_specifiers member_end  /* 44 */
   | specifier_seq member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 45 */
-  | decl_specifiers LPAREN parameter_clause RPAREN member_end { pa_member_function_decl(pa_cat("%s%s", S($1), S($3)), 0); $$ = 0; }  /* 46 */
-  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_member_function_inline(pa_cat("%s%s", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 48 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_member_function_inline(pa_cat("%s%s", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 50 */
+  | decl_specifiers LPAREN parameter_clause RPAREN member_end { pa_member_function_decl(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; }  /* 46 */
+  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_member_function_inline(pa_cat("%s(%s)", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 48 */
+  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_member_function_inline(pa_cat("%s(%s)", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 50 */
   | decl_specifiers member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 51 */
   | member_declarator_list member_end { pa_member_declarators(L($1), 0); $$ = 0; }  /* 52 */
   | member_function_definition  /* 53 */
@@ -517,13 +517,13 @@ simple_declaration
   | init_declarator_list declaration_end { pa_declaration(L($1), 0); $$ = 0; }  /* 237 */
   | decl_specifiers declaration_end { pa_declaration(0, S($1)); $$ = 0; }  /* 238 */
   | specifier_seq init_declarator_list declaration_end { pa_declaration(L($2), S($1)); $$ = 0; }  /* 239 */
-  | decl_specifiers init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text); $$ = 0; } function_body_tail  /* 241 */
-  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_function_start(pa_cat("%s%s", S($1), S($3))); $$ = 0; } function_body_tail  /* 243 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_function_start(pa_cat("%s%s", S($1), S($3))); $$ = 0; } function_body_tail  /* 245 */
-  | init_declarator_list LBRACE { pa_function_start(pa_list_last(L($1))->text); $$ = 0; } function_body_tail  /* 247 */
-  | destructor_declarator LBRACE { pa_function_start(S($1)); $$ = 0; } function_body_tail  /* 249 */
-  | specifier_seq destructor_declarator LBRACE { pa_function_start(S($2)); $$ = 0; } function_body_tail  /* 251 */
-  | specifier_seq init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text); $$ = 0; } function_body_tail  /* 253 */
+  | decl_specifiers init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text, pa_list_last(L($2))->line); $$ = 0; } function_body_tail  /* 241 */
+  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_function_start(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; } function_body_tail  /* 243 */
+  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_function_start(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; } function_body_tail  /* 245 */
+  | init_declarator_list LBRACE { pa_function_start(pa_list_last(L($1))->text, pa_list_last(L($1))->line); $$ = 0; } function_body_tail  /* 247 */
+  | destructor_declarator LBRACE { pa_function_start(S($1), 0); $$ = 0; } function_body_tail  /* 249 */
+  | specifier_seq destructor_declarator LBRACE { pa_function_start(S($2), 0); $$ = 0; } function_body_tail  /* 251 */
+  | specifier_seq init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text, pa_list_last(L($2))->line); $$ = 0; } function_body_tail  /* 253 */
   | error LBRACE { back_to_main_lex_state(); $$ = 0; } function_body_tail  /* 255 */
   ;
 init_declarator_list
@@ -653,8 +653,8 @@ old_style_parameter_list
   | old_style_parameter_list old_style_parameter_declaration  /* 343 */
   ;
 destructor_declarator
-  : TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("~%s", S($2)); }  /* 344 */
-  | nested_name_specifier TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("%s~%s", S($1), S($3)); }  /* 345 */
+  : TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("~%s(%s)", S($2), S($4)); }  /* 344 */
+  | nested_name_specifier TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("%s~%s(%s)", S($1), S($3), S($5)); }  /* 345 */
   ;
 initializer
   : ASSIGN expr  /* 346 */

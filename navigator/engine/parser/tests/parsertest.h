@@ -18,6 +18,7 @@ namespace parsertest {
 class RecordingBuilder : public SymBuilder {
 public:
     std::vector<std::string> calls;
+    std::vector<std::string> call_files;  // base name of the file being read at each call
     bool call_refs = true;
     int next_handle = 0;
     std::vector<std::string> class_names;  // handle n-1 -> name
@@ -87,6 +88,9 @@ private:
         vsnprintf(buf, sizeof buf, format, ap);
         va_end(ap);
         calls.emplace_back(buf);
+        const char *f = input_current_file();
+        std::string file = f ? f : "";
+        call_files.push_back(file.substr(file.rfind('/') + 1));
     }
 };
 
