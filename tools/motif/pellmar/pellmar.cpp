@@ -3,6 +3,7 @@
 // for requests and their answers, one for the messages it sends on its
 // own), and shows where the program stopped in the code view.
 #include "codeview.h"
+#include "toolframe.h"
 #include "ui.h"
 #include "uiparts.h"
 
@@ -491,24 +492,8 @@ void MotifUserInterface::build()
 {
     XtGetApplicationResources(topLevel(), &res, resources, XtNumber(resources), nullptr, 0);
     XtVaSetValues(topLevel(), XmNwidth, 720, XmNheight, 720, nullptr);
-    Widget mainForm = standardFrameCreate(7);
-    Widget topForm = XtNameToWidget(mainForm, "topForm");
-    XtVaSetValues(topForm, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                  XmNrightAttachment, XmATTACH_FORM, nullptr);
-    if (Widget box = busyBox())
-        XtVaSetValues(box, XmNwidth, 40, XmNheight, 40, XmNtopAttachment, XmATTACH_FORM,
-                      XmNrightAttachment, XmATTACH_FORM, nullptr);
-    if (Widget mb = menuBar()) {
-        XtVaSetValues(mb, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
-        if (busyBox())
-            XtVaSetValues(mb, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, busyBox(), nullptr);
-    }
-    if (Widget tb = toolBar()) {
-        XtVaSetValues(tb, XmNorientation, XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM, nullptr);
-        if (menuBar())
-            XtVaSetValues(tb, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBar(), nullptr);
-        XtManageChild(tb);
-    }
+    Widget mainForm = toolFrameCreate(7);
+    Widget topForm = toolFrameTop(mainForm);
     Widget pane = XtVaCreateManagedWidget("pane", xmPanedWindowWidgetClass, mainForm, XmNtopAttachment,
                                           XmATTACH_WIDGET, XmNtopWidget, topForm, XmNbottomAttachment,
                                           XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,

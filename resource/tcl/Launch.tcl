@@ -1,0 +1,59 @@
+# Start-up script of launch, the launcher: an icon per tool and the list
+# of running target servers from the registry.
+
+set launchServer ""
+
+proc launchRun {program args} {
+    global launchServer env
+    set path [file join $env(ZORVAN_BASE) host bin $program]
+    if {![file executable $path]} { set path $program }
+    if {$program eq "browser" || $program eq "pellmar"} {
+        if {$launchServer eq ""} {
+            textWindowSet tsInfo "Pick a target server first."
+            return
+        }
+        if {$program eq "browser"} { lappend args $launchServer }
+    }
+    exec $path {*}$args &
+}
+
+proc appDrop {name text} {
+    launchRun $name $text
+}
+
+proc launchServers {} {
+    set list {}
+    if {![catch {zpxInfoQ . brokd} servers]} {
+        foreach s $servers { lappend list [lindex $s 0] }
+    }
+    return $list
+}
+
+proc launchRefresh {} {
+    listBoxDeleteAll tsPick
+    set servers [launchServers]
+    if {[llength $servers]} { listBoxAddItems tsPick $servers }
+    return $servers
+}
+
+proc targetServerSelect {name args} {
+    global launchServer
+    set launchServer $name
+    set info $name
+    if {![catch {zpxInfoQ . brokd} all]} {
+        foreach s $all {
+            if {[lindex $s 0] eq $name} { set info "[lindex $s 0]\ntype: [lindex $s 1]\nkey: [lindex $s 2]" }
+        }
+    }
+    textWindowSet tsInfo $info
+}
+
+objectCreate app browser "Browser" {launchRun browser}
+objectCreate app pellmar "Debugger" {launchRun pellmar}
+objectCreate app dialog "Dialog" {launchRun dialog}
+catch {
+    menuCreate File F
+    menuButtonCreate File refresh R launchRefresh
+    menuButtonCreate File quit Q exit
+}
+launchRefresh

@@ -1,0 +1,112 @@
+// launch: a bar of application icons and the list of running target
+// servers; Launch.tcl fills both.
+#include "toolframe.h"
+#include "uiparts.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+Widget appVector;
+NamedList apps;
+
+int objectCreateCmd(ClientData, Tcl_Interp *ip, int argc, const char **argv)
+{
+    if (argc < 5 || argc > 6)
+        return tclUsage(ip, "Usage: objectCreate type name description binding [dragBinding]");
+    if (strcmp(argv[1], "app") != 0)
+        return tclUsage(ip, "objectCreate: unknown object type (only \"app\" is known)");
+    const char *name = argv[2];
+    if (apps.find(name))
+        return TCL_OK;
+    Widget form = XtVaCreateManagedWidget(name, xmFormWidgetClass, appVector, nullptr);
+    Widget button = XtVaCreateManagedWidget("objIconButton", xmPushButtonWidgetClass, form,
+                                            XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    XmString s = XmStringCreateLocalized(const_cast<char *>(argv[3]));
+    XtVaCreateManagedWidget("objTextLabel", xmLabelWidgetClass, form, XmNlabelString, s,
+                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, button,
+                            XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                            XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XmStringFree(s);
+    auto *o = new ActiveObject(button, name, argv[4], argc > 5 ? argv[5] : nullptr, "appDrop");
+    o->establishStandardDropTarget();
+    // "browser:2" takes the icon of "browser".
+    std::string icon(name, strcspn(name, ":"));
+    if (o->iconInstall("objects", icon.c_str(), button, 0, 0, true) == 0 ||
+        o->iconInstall("objects", "default", button, 0, 0, true) == 0)
+        XtVaSetValues(button, XmNlabelType, XmPIXMAP, XmNlabelPixmap, o->pixmap, nullptr);
+    apps.add(name, o);
+    return TCL_OK;
+}
+
+}  // namespace
+
+void MotifUserInterface::build()
+{
+    XtVaSetValues(topLevel(), XmNwidth, 560, XmNheight, 420, nullptr);
+    Widget mainForm = toolFrameCreate(7);
+    Widget scroll = XtVaCreateManagedWidget("appScroll", xmScrolledWindowWidgetClass, mainForm,
+                                            XmNscrollingPolicy, XmAUTOMATIC, XmNheight, 110,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                                            toolFrameTop(mainForm), XmNleftAttachment, XmATTACH_FORM,
+                                            XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Widget vbar = nullptr;
+    XtVaGetValues(scroll, XmNverticalScrollBar, &vbar, nullptr);
+    if (vbar)
+        XtUnmanageChild(vbar);
+    appVector = XtVaCreateManagedWidget("appVector", xmRowColumnWidgetClass, scroll, XmNorientation,
+                                        XmHORIZONTAL, nullptr);
+    Widget pickLabel = XtVaCreateManagedWidget("tsPickLabel", xmLabelWidgetClass, mainForm,
+                                               XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, scroll,
+                                               XmNleftAttachment, XmATTACH_FORM, nullptr);
+    Arg a[3];
+    int n = 0;
+    XtSetArg(a[n], XmNvisibleItemCount, 6);
+    n++;
+    XtSetArg(a[n], XmNselectionPolicy, XmSINGLE_SELECT);
+    n++;
+    Widget pick = XmCreateScrolledList(mainForm, (char *)"tsPick", a, n);
+    XtVaSetValues(XtParent(pick), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, pickLabel,
+                  XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNwidth, 240,
+                  nullptr);
+    XtManageChild(pick);
+    listBoxRegister("tsPick", pick, "targetServerSelect");
+    Widget infoLabel = XtVaCreateManagedWidget("tsInfoLabel", xmLabelWidgetClass, mainForm,
+                                               XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, scroll,
+                                               XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
+                                               XtParent(pick), nullptr);
+    n = 0;
+    XtSetArg(a[n], XmNeditMode, XmMULTI_LINE_EDIT);
+    n++;
+    XtSetArg(a[n], XmNeditable, False);
+    n++;
+    Widget info = XmCreateScrolledText(mainForm, (char *)"tsInfo", a, n);
+    XtVaSetValues(XtParent(info), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, infoLabel,
+                  XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, XtParent(pick),
+                  XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XtManageChild(info);
+    textWindowRegister("tsInfo", info, nullptr);
+}
+
+void appMain()
+{
+    MotifUserInterface &ui = motifUserInterface;
+    ui.appNameSet("Launch");
+    ui.tclInit();
+    ui.setup();
+    ui.handleFlags("launch", "Celvane Launcher", 0, nullptr);
+    ui.build();
+    ui.tclCreateCommand("objectCreate", objectCreateCmd, nullptr, nullptr);
+    ui.tclReadStartupFiles();
+    ui.launch();
+}

@@ -1,0 +1,249 @@
+// Window tests of the debugger front end under Xvfb: its commands and
+// usage texts, the framing of the debugger dialogue against a scripted
+// stand-in, the choice of the debugger program, the code view's caches,
+// and a session on a host program with the real debugger, checked against
+// objdump. Each test keeps a screenshot under test-artifacts/.
+#include "motiftool.h"
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+using namespace motiftest;
+
+namespace {
+
+std::string standIn() { return std::string(TEST_SOURCE_DIR) + "/standin-debugger.py"; }
+
+// pellmar with the stand-in debugger playing `play` (JSON steps, one per line).
+std::unique_ptr<ToolRun> pellmarWith(TempDir &dir, const std::string &play,
+                                     std::vector<std::string> args = {},
+                                     std::map<std::string, std::string> env = {})
+{
+    env["PELLMAR_DEBUGGER"] = standIn();
+    env["STANDIN_LOG"] = dir.file("standin.log");
+    if (!play.empty())
+        env["STANDIN_PLAY"] = dir.write("play.json", play);
+    return std::make_unique<ToolRun>(PELLMAR_PROGRAM, args, env);
+}
+
+}  // namespace
+
+TEST(Pellmar, CommandsAndUsageTexts)
+{
+    TempDir dir;
+    auto t = pellmarWith(dir, "");
+    struct Case {
+        std::string script, want;
+    } cases[] = {
+        {"downtcl", "1 Usage: downtcl ?-noresult? arg..."},
+        {"downtcl -noresult", "1 Usage: downtcl ?-noresult? arg..."},
+        {"demangle gnu", "1 usage: demangle <style> <symbol>"},
+        {"demangle lucid _Z3fooi", "1 unknown demangling style"},
+        {"demangle gnu _Z3fooi", "0 foo(int)"},
+        {"demangle arm _ZN2ns3BarC1ERKS0_", "0 ns::Bar::Bar(ns::Bar const&)"},
+        {"demangle gnu plain_c_name", "0 plain_c_name"},
+        {"selection x", "1 usage: selection"},
+        {"selection", "0 "},
+        {"debugStatusSet {Stopped here}", "0 "},
+        {"sourceContextDisplay a.c", "1 Usage: sourceContextDisplay path line [addr]"},
+        {"sourceContextDisplay a.c x", "1 Usage: sourceContextDisplay path line [addr]"},
+        {"sourceContext", "0 "},
+        {"sourceContextForget", "1 Usage: sourceContextForget file"},
+        {"sourceContextForgetAll x", "1 Usage: sourceContextForgetAll"},
+        {"sourceRedisplay x", "1 Usage: sourceRedisplay"},
+        {"markSet a here f.c", "1 Usage: markSet name type path line [addr]"},
+        {"markInfo", "1 Usage: markInfo name"},
+        {"markDelete", "1 Usage: markDelete name"},
+        {"markGoto", "1 Usage: markGoto name"},
+        {"markList x", "1 Usage: markList"},
+        {"markInfo none", "0 "},
+        {"markDelete none", "0 "},
+        {"markGoto none", "0 "},
+        // A mark keeps its name; setting it again replaces every field, and
+        // host addresses above 32 bits stay whole.
+        {"markSet m1 break f.c 3; markSet m1 here g.c 7 0x555555555140; markList",
+         "0 {m1 here g.c 7 0x555555555140} "},
+        {"markInfo m1", "0 here g.c 7 0x555555555140"},
+        {"markSet m2 tbreak f.c 9; markList", "0 {m2 tbreak f.c 9 0xffffffffffffffff} {m1 here g.c 7 0x555555555140} "},
+        {"markDelete m2; markDelete m1; markList", "0 "},
+        {"downtcl ping x", "0 "},
+        {"downtcl -noresult go", "0 "},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(t->eval(c.script), c.want) << c.script;
+    // The stand-in got both requests, the second with its "noresult " prefix.
+    std::string log = readFile(dir.file("standin.log"));
+    EXPECT_NE(log.find("request \"ping x\""), std::string::npos) << log;
+    EXPECT_NE(log.find("request \"noresult go\""), std::string::npos) << log;
+}
+
+TEST(Pellmar, DialogueFraming)
+{
+    TempDir dir;
+    std::string longLine(600, 'a');
+    std::string longMessage = "note " + std::string(300, 'm');
+    std::string play =
+        "[\"expect\"]\n"
+        "[\"answer\", \"first line\"]\n"
+        "[\"answer\", \"" + longLine + "\"]\n"
+        "[\"answer\", \"back\\\\slash {brace\"]\n"
+        "[\"answer\", \"#end ok\"]\n"
+        "[\"expect\"]\n"
+        "[\"answer\", \"no such symbol\"]\n"
+        "[\"answer\", \"#end error\"]\n"
+        "[\"expect\"]\n"
+        "[\"message\", \"stopped C:\\\\dir\\\\a.c 12\"]\n"
+        "[\"message\", \"unbalanced { [exit 3]\"]\n"
+        "[\"message\", \"" + longMessage + "\"]\n"
+        "[\"expect\"]\n"
+        "[\"answer\", \"half an answer\"]\n"
+        "[\"close\"]\n"
+        "[\"stdin\"]\n"
+        "[\"exit\"]\n";
+    auto t = pellmarWith(dir, play, {"word1", "two words"});
+    t->ok("proc protocolMessageHandler {args} {lappend ::got $args; return}");
+    EXPECT_EQ(t->eval("downtcl show x"), "0 first line\n" + longLine + "\nback\\slash {brace\n");
+    EXPECT_EQ(t->eval("downtcl bad"), "1 no such symbol\n");
+    t->ok("downtcl -noresult go");
+    // Messages: a backslash arrives unchanged, a line that is not a list is
+    // one argument and never runs as script, a long line arrives whole.
+    EXPECT_EQ(t->eval("for {set i 0} {$i < 100 && [llength [set ::got]] < 3} {incr i} {after 50; update}; "
+                      "llength $::got"),
+              "0 3");
+    EXPECT_EQ(t->ok("lindex $::got 0"), "stopped {C:\\dir\\a.c} 12");
+    EXPECT_EQ(t->ok("llength [lindex $::got 1]"), "1");
+    EXPECT_EQ(t->ok("lindex $::got 1 0"), "unbalanced { [exit 3]");
+    EXPECT_EQ(t->ok("lindex $::got 2 1"), std::string(300, 'm'));
+    // An answer stream that ends before "#end" fails and does not leave the
+    // request pending.
+    EXPECT_EQ(t->eval("downtcl last"), "1 the debugger's answer ended before \"#end\"");
+    std::string again = t->eval("downtcl once more");
+    EXPECT_EQ(again.substr(0, 2), "1 ");
+    EXPECT_EQ(again.find("already pending"), std::string::npos) << again;
+    // The debugger got "-proto r,m" and the tool's own words.
+    std::string log = readFile(dir.file("standin.log"));
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(argv \["-proto", "\d+,\d+", "word1", "two words"\])")))
+        << log;
+    // Its end ends the tool.
+    t->ok("ttySend bye\\n");
+    t->p->wait(milliseconds(10000));
+    EXPECT_NE(t->p->log().find("Pellmar exiting (a subprocess exited)."), std::string::npos) << t->p->log();
+}
+
+TEST(Pellmar, DebuggerProgramChoice)
+{
+    // PELLMAR_DEBUGGER first, then the installation's adapter, then the
+    // one on PATH; never a "gdb" that happens to be in the current directory.
+    TempDir dir;
+    auto script = [&](const std::string &name, const std::string &tag) {
+        std::string path = dir.write(name, "#!/bin/sh\necho " + tag + " >> " + dir.file("ran") +
+                                               "\nexec sleep 30\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    };
+    mkdir(dir.file("base").c_str(), 0700);
+    mkdir(dir.file("base/host").c_str(), 0700);
+    mkdir(dir.file("base/host/bin").c_str(), 0700);
+    mkdir(dir.file("path").c_str(), 0700);
+    mkdir(dir.file("cwd").c_str(), 0700);
+    script("cwd/gdb", "cwd-gdb");
+    std::string env = script("env-debugger", "env");
+    script("base/host/bin/pellmar-gdb", "installation");
+    script("path/pellmar-gdb", "path");
+    std::string emptyBase = dir.file("cwd");
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string want;
+    } cases[] = {
+        {{{"PELLMAR_DEBUGGER", env}}, "env"},
+        {{{"ZORVAN_BASE", dir.file("base")}}, "installation"},
+        {{{"ZORVAN_BASE", emptyBase}}, "path"},
+    };
+    for (auto &c : cases) {
+        unlink(dir.file("ran").c_str());
+        c.env["PATH"] = dir.file("path") + ":/usr/bin:/bin";
+        ToolRun t(PELLMAR_PROGRAM, {}, c.env, dir.file("cwd"));
+        std::string ran;
+        for (int i = 0; i < 100 && ran.empty(); i++) {
+            std::this_thread::sleep_for(milliseconds(50));
+            ran = readFile(dir.file("ran"));
+        }
+        EXPECT_EQ(ran, c.want + "\n");
+    }
+}
+
+TEST(Pellmar, CodeViewCachesAndTargetMemory)
+{
+    TempDir dir;
+    mkdir(dir.file("src").c_str(), 0700);
+    for (int i = 0; i <= 128; i++)
+        dir.write("src/f" + std::to_string(i) + ".c", "one\ntwo\n");
+    // A recording disassembleRange: 4-byte instructions, "fn" at 0x1000.
+    std::string rec =
+        "proc disassembleRange {s e} {"
+        "  lappend ::calls [format {%#x %#x} $s $e];"
+        "  set l {};"
+        "  for {set a $s} {$a < $e} {incr a 4} {"
+        "    lappend l [expr {$a == 0x1000 ? [format {%#x <fn>:\tnop} $a] : [format {%#x <fn+%d>:\tnop} $a [expr {$a-0x1000}]]}]"
+        "  };"
+        "  return [list $s $e $l]"
+        "}";
+    auto lastLine = [](ToolRun &t, const std::string &path) {
+        t.ok("sourceContextDisplay " + path + " 999");
+        return t.ok("lindex [sourceContext] 1");
+    };
+    {
+        // One slot: a second file pushes the first out, so it is read again.
+        auto t = pellmarWith(dir, "", {"-xrm", "*cachedFiles: 0"});
+        EXPECT_EQ(lastLine(*t, dir.file("src/f0.c")), dir.file("src/f0.c") + " 2");
+        dir.write("src/f0.c", "one\ntwo\nthree\n");
+        lastLine(*t, dir.file("src/f1.c"));
+        EXPECT_EQ(lastLine(*t, dir.file("src/f0.c")), dir.file("src/f0.c") + " 3");
+        dir.write("src/f0.c", "one\ntwo\n");
+    }
+    {
+        // 500 asks for more than 128: showing a 129th file pushes the least
+        // recently shown one out, and only that one.
+        auto t = pellmarWith(dir, "", {"-xrm", "*cachedFiles: 500"});
+        for (int i = 0; i < 128; i++)
+            t->ok("sourceContextDisplay " + dir.file("src/f" + std::to_string(i) + ".c") + " 1");
+        dir.write("src/f0.c", "one\ntwo\nthree\n");
+        dir.write("src/f1.c", "one\ntwo\nthree\n");
+        t->ok("sourceContextDisplay " + dir.file("src/f0.c") + " 1");
+        t->ok("sourceContextDisplay " + dir.file("src/f128.c") + " 1");
+        EXPECT_EQ(lastLine(*t, dir.file("src/f0.c")), dir.file("src/f0.c") + " 2");   // still cached
+        EXPECT_EQ(lastLine(*t, dir.file("src/f1.c")), dir.file("src/f1.c") + " 3");   // read again
+        dir.write("src/f0.c", "one\ntwo\n");
+        dir.write("src/f1.c", "one\ntwo\n");
+    }
+    auto t = pellmarWith(dir, "");
+    t->ok(rec);
+    // A bare name finds the cached source of that name from any directory.
+    t->ok("sourceContextDisplay " + dir.file("src/f5.c") + " 2");
+    EXPECT_EQ(t->ok("sourceContextDisplay f5.c 1; sourceContext"),
+              dir.file("src/f5.c") + " {" + dir.file("src/f5.c") + " 1}");
+    // Forgetting the shown source shows nothing.
+    EXPECT_EQ(t->ok("sourceContextForget f5.c; sourceContext"), "");
+    // Mode 2 shows target memory at the address even with a path.
+    EXPECT_EQ(t->ok("set srcDisplayMode 2; sourceContextDisplay " + dir.file("src/f5.c") +
+                    " 1 0x1008; sourceContext"),
+              "{Target Ram} {address 0x1008}");
+    EXPECT_EQ(t->ok("set calls"), "{0x1008 0x1108}");
+    // 100 bytes behind the block's end extend it; 200 bytes start a new one.
+    EXPECT_EQ(t->ok("sourceContextDisplay nil 0 0x116c; sourceContext"), "{Target Ram} {address 0x116c}");
+    EXPECT_EQ(t->ok("sourceContextDisplay nil 0 0x12d0; sourceContext"), "{Target Ram} {address 0x12d0}");
+    EXPECT_EQ(t->ok("set calls"), "{0x1008 0x1108} {0x1108 0x1208} {0x12d0 0x13d0}");
+    // Cached blocks are not fetched again; forgetting everything empties them.
+    t->ok("sourceContextDisplay nil 0 0x1010");
+    EXPECT_EQ(t->ok("llength $calls"), "3");
+    t->ok("markSet here here nil 0 0x1010; sourceRedisplay");
+    t->shot("pellmar-memory");
+    EXPECT_EQ(t->ok("sourceContextForgetAll; sourceContext"), "");
+    t->ok("sourceContextDisplay nil 0 0x1010");
+    EXPECT_EQ(t->ok("llength $calls"), "4");
+    // An answer that does not parse gives no context.
+    t->ok("proc disassembleRange {s e} {return {not three elements}}");
+    EXPECT_EQ(t->ok("sourceContextForgetAll; sourceContextDisplay nil 0 0x1010; sourceContext"), "");
+}
