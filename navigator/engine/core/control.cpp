@@ -472,9 +472,35 @@ void Control::connect_to_client(int argc, char **argv)
     }
 }
 
+bool reply_via_transfer(const char *bytes, size_t n)
+{
+    int fd = open(VizoTransferFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && write(fd, bytes, n) == ssize_t(n);
+    if (fd >= 0)
+        close(fd);
+    if (!ok) {
+        report_fault("control", __LINE__, "Failed to open %s", VizoTransferFile);
+        return false;
+    }
+    snprintf(xdp->payload, kReplyArea, "@%s", VizoTransferFile);
+    xdp->payload_length = 0;
+    return true;
+}
+
 namespace {
+// Writes one length-prefixed text as the reply payload. A text too long for
+// the reply area goes to the transfer file instead, and the payload names
+// it ("@" and the path), as bulk replies do.
 unsigned lpText(const GString &g)
 {
+    size_t n = size_t(g.bytes());
+    if (n + 9 > kReplyArea) {
+        char prefix[16];
+        snprintf(prefix, sizeof prefix, "%06d;", int(n));
+        std::string rec = prefix + std::string(static_cast<const char *>(g.data()), n) + std::string(";\0", 2);
+        if (reply_via_transfer(rec.data(), rec.size()))
+            return 0;   // a text payload: sent with its NUL
+    }
     char *p = xdp->payload;
     add_lp_string(&p, kReplyArea, &g);
     return unsigned(p - xdp->payload);

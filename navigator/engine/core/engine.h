@@ -141,6 +141,9 @@ void xdata_add_error(Xdata *x, const char *format, ...) __attribute__((format(pr
 void xdata_add_error(Xdata *x, const GString *text);
 
 GString *gstable_safe_seek(const char *key);
+// Puts a reply too long for the reply area into the transfer file and
+// makes the payload "@" and its path; false when the file cannot be written.
+bool reply_via_transfer(const char *bytes, size_t n);
 
 // Ends the engine after a fault line; the status is the process's.
 [[noreturn]] void engine_exit(int status);

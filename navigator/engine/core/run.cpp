@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,9 +101,14 @@ void Control::load_warning(const char *format, ...)
 void Control::wait_to_run()
 {
     if (*options & OPT_WARNINGS) {
-        size_t n = load_warnings ? strnlen(load_warnings, kReplyArea - 1) : 0;
-        memcpy(xdp->payload, load_warnings ? load_warnings : "", n);
-        xdp->payload[n] = 0;
+        size_t n = load_warnings ? strlen(load_warnings) : 0;
+        if (n + 1 > size_t(max_buffer_ok_size()) && reply_via_transfer(load_warnings, n)) {
+            // the warnings are in the transfer file
+        } else {
+            n = std::min(n, size_t(kReplyArea - 1));
+            memcpy(xdp->payload, load_warnings ? load_warnings : "", n);
+            xdp->payload[n] = 0;
+        }
         free(load_warnings);
         load_warnings = nullptr;
         xdp->code = R_LOADED_WARNINGS;

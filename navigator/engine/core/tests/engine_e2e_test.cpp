@@ -478,6 +478,26 @@ TEST_P(Engine, LargestRequestAndReplyTravelIntact)
     EXPECT_EQ(r.size, 32 + 7 + 19 + list.size() + 2);
 }
 
+TEST_P(Engine, TextTooLongForTheReplyGoesToTheTransferFile)
+{
+    FakeNavigator nav(opts());
+    std::string prefix(100, 'p');
+    nav.writeLanguage({{"MM_ExeNotExecuting", prefix + "%1#s"}});
+    ASSERT_TRUE(nav.start());
+    std::string list = "first;" + std::string(99900, 'q');
+    ASSERT_TRUE(nav.sendText("load", list));
+    nav.expect("information");
+    nav.release();
+    nav.expect("loaded");
+    ASSERT_TRUE(nav.sendText("terminate"));
+    Record r = nav.expect("information");
+    EXPECT_EQ(r.payload, "@" + nav.transferPath() + std::string(1, '\0'));
+    std::string text = prefix + list;
+    char head[16];
+    snprintf(head, sizeof head, "%06zu;", text.size());
+    EXPECT_EQ(nav.transfer(), head + text + std::string(";\0", 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Engine, testing::Values("kstrndb", "kstrndb_asan"),
                          [](const auto &info) { return info.param; });
 
