@@ -53,3 +53,14 @@ TEST(ReportFault, WarnsOnStandardOutputWhenTheLogCannotBeWritten)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportFault, AbortEndsWithStatusOne)
+{
+    InDir d;
+    EXPECT_EXIT(qrk_abort("src", 9, "cannot go on: %d", 42), testing::ExitedWithCode(1), "");
+    EXPECT_NE(readFile(d.dir.file(".ruduvozerror")).find("\tcannot go on: 42\n"), std::string::npos);
+}
+
+}  // namespace
