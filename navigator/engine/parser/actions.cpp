@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -91,6 +93,15 @@ SSpace &working_space()
 {
     static SSpace space(262144, 262144, 40000);
     return space;
+}
+
+// Records in the working space: the space hands out unaligned storage, so
+// ask for the alignment more and round the address up.
+static void *alloc_record(size_t size)
+{
+    constexpr uintptr_t align = alignof(std::max_align_t);
+    auto p = reinterpret_cast<uintptr_t>(working_space().alloc(int(size + align)));
+    return reinterpret_cast<void *>((p + align - 1) & ~(align - 1));
 }
 
 char *pa_cat(const char *format, ...)
@@ -402,7 +413,7 @@ char *pa_param(const char *type, const char *declarator)
 
 DeclInfo *pa_declarator(const char *name)
 {
-    auto *d = static_cast<DeclInfo *>(working_space().alloc(sizeof(DeclInfo)));
+    auto *d = static_cast<DeclInfo *>(alloc_record(sizeof(DeclInfo)));
     d->text = pa_cat("%s", name ? name : "");
     d->name = d->text;
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
@@ -443,7 +454,7 @@ DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
 
 DeclList *pa_list_add(DeclList *list, DeclInfo *d)
 {
-    auto *item = static_cast<DeclList *>(working_space().alloc(sizeof(DeclList)));
+    auto *item = static_cast<DeclList *>(alloc_record(sizeof(DeclList)));
     item->decl = d;
     item->next = nullptr;
     if (!list)
@@ -469,7 +480,7 @@ DeclInfo *pa_list_last(DeclList *list)
 
 static ENode *node(int kind, const char *text, const char *shape)
 {
-    auto *n = static_cast<ENode *>(working_space().alloc(sizeof(ENode)));
+    auto *n = static_cast<ENode *>(alloc_record(sizeof(ENode)));
     n->kind = kind;
     n->text = text ? text : "";
     n->shape = shape ? shape : "";
