@@ -1,0 +1,81 @@
+// Collections of kit objects. None owns its elements unless freeContents()
+// is called; all keep insertion order (window layouts depend on it).
+#pragma once
+
+#include "views/vobject.h"
+
+#include <cstddef>
+
+class VOrdCollect : public VObject {
+    V_DECLARE_CLASS(VOrdCollect)
+public:
+    explicit VOrdCollect(int capacity = 16);
+    ~VOrdCollect() override;
+    VOrdCollect(const VOrdCollect &) = delete;
+    VOrdCollect &operator=(const VOrdCollect &) = delete;
+
+    int count() const { return count_; }
+    VObject *idAt(int i) const { return i >= 0 && i < count_ ? items_[i] : nullptr; }
+    VObject *add(VObject *o);
+    VObject *insertAt(int i, VObject *o);   // i past the end appends
+    VObject *removeAt(int i);               // null when out of range
+    // The first element isEqual to `o` (or null).
+    VObject *find(const VObject *o) const;
+    int indexOf(const VObject *o) const;     // by isEqual, -1 when absent
+    int indexOfSame(const VObject *o) const; // by identity
+    // Removes the element that is `o` itself; answers it, or null.
+    VObject *removeSame(const VObject *o);
+    void reset() { count_ = 0; }
+    // Deletes every element and empties the collection.
+    void freeContents();
+
+private:
+    void grow();
+    VObject **items_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+};
+
+// A set: no two elements isEqual; iteration follows insertion order.
+class VSet : public VObject {
+    V_DECLARE_CLASS(VSet)
+public:
+    VSet() = default;
+    int count() const { return items_.count(); }
+    VObject *idAt(int i) const { return items_.idAt(i); }
+    // Adds `o` unless an equal element is there; answers the element kept.
+    VObject *add(VObject *o);
+    VObject *find(const VObject *o) const { return items_.find(o); }
+    VObject *remove(const VObject *o);
+    void freeContents() { items_.freeContents(); }
+
+private:
+    VOrdCollect items_;
+};
+
+// Fixed-size elements stored by value (the navigator keeps 65-byte id texts).
+class VContainer : public VObject {
+    V_DECLARE_CLASS(VContainer)
+public:
+    explicit VContainer(size_t elementSize = 65, int capacity = 16);
+    ~VContainer() override;
+    VContainer(const VContainer &) = delete;
+    VContainer &operator=(const VContainer &) = delete;
+    size_t elementSize() const { return size_; }
+    int count() const { return count_; }
+    // Copies elementSize bytes from `element` (a shorter text is padded with
+    // zeros when `text` is set, and cut to elementSize-1 bytes plus its end).
+    void add(const void *element);
+    void addText(const char *text);
+    void *at(int i) const;   // null when out of range
+    bool fetch(int i, void *into) const;
+    void reset() { count_ = 0; }
+
+private:
+    unsigned char *data_ = nullptr;
+    size_t size_;
+    int count_ = 0;
+    int capacity_;
+};
+
+extern VClass VOrdCollectCls, VSetCls, VContainerCls;

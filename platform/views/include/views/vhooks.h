@@ -1,0 +1,50 @@
+// What the kit needs of the program above it. The kit links only Motif, X
+// and the base library; start-up sets these, and each does nothing (or the
+// stated default) while unset.
+#pragma once
+
+#include <cstddef>
+
+class VString;
+class VWindow;
+
+namespace views {
+
+struct Hooks {
+    // Asked when an allocation fails: non-zero means retry (the navigator
+    // frees its reserve first). Unset: 0.
+    int (*allocFailure)(size_t size) = nullptr;
+    // Run after the final "no" to an allocation failure.
+    void (*exitRequest)() = nullptr;
+    // The navigator's cursor for all its windows (18 while a dialog is modal)
+    // and its restore.
+    void (*setCursor)(int shape) = nullptr;
+    void (*resetCursor)(int shape) = nullptr;
+    // A message box ended: the last highlighted tip button is reset.
+    void (*resetLastTipButton)() = nullptr;
+    // The extra "Add Directory" button of a file dialog was pressed.
+    void (*addDirectory)(const VString &selection) = nullptr;
+    // The text of a translation key; unset or null: the English default.
+    const char *(*translate)(const char *key, const char *english) = nullptr;
+    // Whether the program runs in Japanese. Unset: false.
+    int (*japanese)() = nullptr;
+    // Wildcard matcher of file dialogs: prepare a pattern, match, release.
+    void *(*patternSetup)(const char *pattern) = nullptr;
+    int (*patternMatch)(void *prepared, const char *name) = nullptr;
+    void (*patternCleanup)(void *prepared) = nullptr;
+    // Moves a box of w x h at *x, *y wholly onto the screen.
+    void (*keepOnScreen)(int *x, int *y, int w, int h) = nullptr;
+    // The font list of the kit's dialogs (an XmFontList), or null.
+    void *(*fontList)() = nullptr;
+};
+
+Hooks &hooks();
+
+const char *translate(const char *key, const char *english);
+bool japanese();
+
+}  // namespace views
+
+// The X resource name of the next window made; the navigator writes it just
+// before it constructs a window of a given kind.
+extern char motif_qrk_resource[256];

@@ -1,0 +1,98 @@
+// The kit's event loop over one Xt application context. It runs without a
+// display (timers and deferred work only) until openDisplay() connects one.
+#pragma once
+
+#include "views/vobject.h"
+#include "views/vcollect.h"
+
+#include <X11/Intrinsic.h>
+
+class VWindow;
+class VAppView;
+
+class VNotifier {
+public:
+    VNotifier();
+    // The application context, made on first use.
+    XtAppContext appContext();
+    // Connects to the display named by DISPLAY (or `name`) and makes the
+    // application shell. False when no display can be opened.
+    bool openDisplay(int *argc, char **argv, const char *appClass, const char *name = nullptr,
+                     XrmOptionDescRec *options = nullptr, int numOptions = 0);
+    Display *display() const { return display_; }
+    Widget topLevel() const { return topLevel_; }
+    bool hasDisplay() const { return display_ != nullptr; }
+
+    // Runs until stop() (or until the main view goes and nothing is modal).
+    void start();
+    void stop() { running_ = false; }
+    // Handles what is pending without waiting; answers whether anything was.
+    bool yield();
+    // Handles one event or timer, waiting for it.
+    void dispatchOne();
+
+    // Modal loops nest: startModal runs until endModal for that window.
+    void startModal(VWindow *w);
+    void endModal(VWindow *w = nullptr);
+    VWindow *currentModal() const;
+    int modalDepth() const { return modals_.count(); }
+
+    // Deletion deferred to the next turn of the loop: a window may ask for
+    // its own end from inside one of its call-backs.
+    void deferDelete(VObject *o);
+    void runDeferred();
+
+    void noteAppViewCreation(VAppView *v);
+    VAppView *mainView() const { return main_; }
+    const VOrdCollect &views() const { return views_; }
+    void noteAppViewDeletion(VAppView *v);
+
+    void getScreenSize(int *w, int *h) const;
+    // The button that posts pop-up menus (3 = right).
+    int popupButton = 3;
+    // Set by the dialog layer: places a window about to run modally, and
+    // hears the end of a modal run.
+    void (*placeModal)(VWindow *w) = nullptr;
+    void (*modalEnded)(VWindow *w) = nullptr;
+
+private:
+    XtAppContext app_ = nullptr;
+    Display *display_ = nullptr;
+    Widget topLevel_ = nullptr;
+    bool running_ = false;
+    VOrdCollect modals_;
+    VOrdCollect deferred_;
+    VOrdCollect views_;
+    VAppView *main_ = nullptr;
+};
+
+extern VNotifier notifier;
+// Set by every registration of an application view; the navigator clears it.
+extern int noticedAppViewCreation;
+
+// A timer that calls a client's method (one-shot or repeating) from the loop.
+class VTimer : public VObject {
+    V_DECLARE_CLASS(VTimer)
+public:
+    VTimer() = default;
+    ~VTimer() override;
+    VTimer(const VTimer &) = delete;
+    VTimer &operator=(const VTimer &) = delete;
+    void uponTimeout(VObject *client, method m) { client_ = client, method_ = m; }
+    // Starts (or restarts) the timer: every `ms` milliseconds, or once.
+    void start(unsigned long ms, bool once = false);
+    void stop();
+    bool running() const { return id_ != 0; }
+    int fired() const { return fired_; }
+
+private:
+    static void expired(XtPointer self, XtIntervalId *id);
+    VObject *client_ = nullptr;
+    method method_ = nullptr;
+    XtIntervalId id_ = 0;
+    unsigned long ms_ = 0;
+    bool once_ = false;
+    int fired_ = 0;
+};
+
+extern VClass VTimerCls;

@@ -1,0 +1,57 @@
+#include "views/vhooks.h"
+#include "views/vmemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+char motif_qrk_resource[256];
+
+namespace views {
+
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+const char *translate(const char *key, const char *english)
+{
+    const char *t = hooks().translate ? hooks().translate(key, english) : nullptr;
+    return t ? t : english;
+}
+
+bool japanese() { return hooks().japanese && hooks().japanese(); }
+
+static bool retry(size_t size) { return hooks().allocFailure && hooks().allocFailure(size) != 0; }
+
+static void newHandler()
+{
+    // The size is not known here; the question does not depend on it.
+    if (retry(0))
+        return;   // operator new tries again
+    if (hooks().exitRequest)
+        hooks().exitRequest();
+    throw std::bad_alloc();
+}
+
+void installNewHandler() { std::set_new_handler(newHandler); }
+
+}  // namespace views
+
+void *VMemory::memory(void *block, long size)
+{
+    if (size == 0) {
+        ::free(block);
+        return nullptr;
+    }
+    if (size < 0)
+        return nullptr;   // no such block; the one given stays as it was
+    for (;;) {
+        void *p = block ? realloc(block, size) : malloc(size);
+        if (p)
+            return p;
+        if (!views::retry(static_cast<size_t>(size)))
+            return nullptr;
+    }
+}

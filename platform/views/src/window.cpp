@@ -1,0 +1,237 @@
+#include "views/vwindow.h"
+#include "views/vhooks.h"
+#include "views/vnotifier.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
+#include <Xm/DrawingA.h>
+#include <Xm/MainW.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+#include <Xm/AtomMgr.h>
+#include <cstring>
+
+V_DEFINE_CLASS(VWindow, VObject)
+
+static VObject *VAppView_make() { return new VAppView(true); }
+VClass VAppViewCls("VAppView", &VWindowCls, sizeof(VAppView), VAppView_make);
+VClass *VAppView::iam() const { return &VAppViewCls; }
+
+VWindow::VWindow() { setName(motif_qrk_resource); }
+
+VWindow::VWindow(const VFrame &frame, VWindow *parent, long style)
+    : parent_(parent), frame_(frame), style_(style)
+{
+    if (parent)
+        attachTo(parent);
+    setName(motif_qrk_resource);
+}
+
+void VWindow::attachTo(VWindow *parent)
+{
+    parent_ = parent;
+    parent->children_.add(this);
+}
+
+VWindow::~VWindow()
+{
+    // Children go first, each taking itself out of our list.
+    while (children_.count())
+        delete children_.idAt(children_.count() - 1);
+    if (parent_)
+        parent_->children_.removeSame(this);
+    if (widget_) {
+        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
+        Widget w = outer();
+        widget_ = nullptr;
+        if (w && !(w)->core.being_destroyed)
+            XtDestroyWidget(w);
+    }
+    notifier.endModal(this);
+}
+
+void VWindow::setName(const char *name) { name_.puts(name); }
+
+Widget VWindow::parentWidget() const
+{
+    if (parent_ && parent_->widget())
+        return parent_->widget();
+    return notifier.topLevel();
+}
+
+void VWindow::setWidget(Widget w)
+{
+    widget_ = w;
+    if (w)
+        XtAddCallback(w, XmNdestroyCallback, destroyed, this);
+}
+
+void VWindow::destroyed(Widget, XtPointer self, XtPointer)
+{
+    static_cast<VWindow *>(self)->widget_ = nullptr;
+}
+
+void VWindow::create()
+{
+    if (notifier.hasDisplay() && !widget_)
+        build(parentWidget());
+    if (!(style_ & StyleHidden))
+        show(1);
+}
+
+void VWindow::build(Widget) {}
+
+void VWindow::show(int on)
+{
+    hidden_ = !on;
+    if (!widget_)
+        return;
+    Widget w = outer();
+    if (XtIsShell(w)) {
+        if (on) {
+            XtRealizeWidget(w);
+            XtPopup(w, XtGrabNone);
+        } else {
+            XtPopdown(w);
+        }
+    } else if (on) {
+        XtManageChild(w);
+    } else {
+        XtUnmanageChild(w);
+    }
+}
+
+bool VWindow::isHidden() const { return hidden_; }
+
+void VWindow::move(int x, int y, int w, int h)
+{
+    frame_.x = x, frame_.y = y;
+    if (w >= 0)
+        frame_.w = w;
+    if (h >= 0)
+        frame_.h = h;
+    if (Widget o = outer()) {
+        Arg a[4];
+        int n = 0;
+        XtSetArg(a[n], XmNx, (Position)x), n++;
+        XtSetArg(a[n], XmNy, (Position)y), n++;
+        if (w > 0)
+            XtSetArg(a[n], XmNwidth, (Dimension)w), n++;
+        if (h > 0)
+            XtSetArg(a[n], XmNheight, (Dimension)h), n++;
+        XtSetValues(o, a, n);
+    }
+}
+
+void VWindow::getAbs(int *x, int *y, int *w, int *h) const
+{
+    Widget o = outer();
+    if (!o || !XtIsRealized(o)) {
+        *x = frame_.x, *y = frame_.y, *w = frame_.w, *h = frame_.h;
+        return;
+    }
+    Position px = 0, py = 0;
+    Dimension dw = 0, dh = 0;
+    XtVaGetValues(o, XmNwidth, &dw, XmNheight, &dh, NULL);
+    XtTranslateCoords(o, 0, 0, &px, &py);
+    *x = px, *y = py, *w = dw, *h = dh;
+}
+
+void VWindow::setSensitive(bool on)
+{
+    if (widget_)
+        XtSetSensitive(widget_, on);
+}
+
+VWindow *VWindow::findWindow(const char *name, VClass *cls) const
+{
+    for (int i = 0; i < children_.count(); i++) {
+        auto *c = static_cast<VWindow *>(children_.idAt(i));
+        if (strcmp(c->getName(), name) == 0 && (!cls || c->isA(cls)))
+            return c;
+        if (VWindow *d = c->findWindow(name, cls))
+            return d;
+    }
+    return nullptr;
+}
+
+void VWindow::deleteLater() { notifier.deferDelete(this); }
+
+VAppView::VAppView(bool createNow)
+{
+    if (createNow)
+        createView(VFrame(), nullptr, StyleDefault);
+}
+
+VAppView::VAppView(const char *) { createView(VFrame(), nullptr, StyleDefault); }
+VAppView::VAppView(const VFrame &frame, long style) { createView(frame, nullptr, style); }
+VAppView::VAppView(const char *, const VFrame &frame, long style) { createView(frame, nullptr, style); }
+
+void VAppView::operator()(const VFrame &frame, long style) { createView(frame, nullptr, style); }
+void VAppView::operator()(const VFrame &frame, long style, const char *) { createView(frame, nullptr, style); }
+void VAppView::operator()(const VFrame &frame, VWindow *parent, long style, const char *)
+{
+    createView(frame, parent, style);
+}
+
+void VAppView::createView(const VFrame &frame, VWindow *parent, long style)
+{
+    if (created_)
+        return;
+    created_ = true;
+    frame_ = frame;
+    style_ = style;
+    if (parent && !parent_)
+        attachTo(parent);
+    setName(motif_qrk_resource);
+    notifier.noteAppViewCreation(this);
+    create();
+}
+
+VAppView::~VAppView()
+{
+    notifier.noteAppViewDeletion(this);
+    while (children_.count())
+        delete children_.idAt(children_.count() - 1);
+    if (widget_)
+        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
+    widget_ = nullptr;
+    if (shell_ && !(shell_)->core.being_destroyed)
+        XtDestroyWidget(shell_);
+    shell_ = nullptr;
+}
+
+void VAppView::build(Widget)
+{
+    // The widgets take the view's own name, or the kind's when it has none.
+    const char *nm = *getName() ? getName() : motif_qrk_resource;
+    Arg a[4];
+    int n = 0;
+    if (frame_.w > 0 && frame_.h > 0) {
+        XtSetArg(a[n], XmNwidth, frame_.w), n++;
+        XtSetArg(a[n], XmNheight, frame_.h), n++;
+    }
+    XtSetArg(a[n], XmNdeleteResponse, XmDO_NOTHING), n++;
+    shell_ = XtAppCreateShell(nm, "Ruduvoz", topLevelShellWidgetClass, notifier.display(), a, n);
+    Widget mw = XmCreateMainWindow(shell_, const_cast<char *>(nm), nullptr, 0);
+    area_ = XmCreateDrawingArea(mw, const_cast<char *>(nm), nullptr, 0);
+    XtManageChild(area_);
+    XtManageChild(mw);
+    setWidget(mw);
+    Atom del = XmInternAtom(notifier.display(), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell_, del, wmClose, this);
+}
+
+
+void VAppView::setTitle(const char *title)
+{
+    if (shell_)
+        XtVaSetValues(shell_, XmNtitle, title, XmNiconName, title, NULL);
+}
+
+void VAppView::wmClose(Widget, XtPointer self, XtPointer)
+{
+    auto *v = static_cast<VAppView *>(self);
+    if (v->close())
+        v->deleteLater();
+}
