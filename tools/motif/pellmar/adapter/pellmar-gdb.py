@@ -190,20 +190,24 @@ def req_gdbFileLineInfo(args):
     return [" ".join("{%d %#x %#x}" % tuple(r) for r in ranges)]
 
 
-def _label(pc):
+def _where(pc):
+    """"<function>" at a function's start, "<function+offset>" inside it,
+    "<>" where no function is known (no label either way)."""
     try:
         block = gdb.current_progspace().block_for_pc(pc)
         while block and not block.function:
             block = block.superblock
-        if block and block.function and block.start == pc:
-            return block.function.print_name
+        if block and block.function:
+            offset = pc - block.start
+            name = block.function.print_name
+            return "<%s>" % name if offset == 0 else "<%s+%d>" % (name, offset)
     except RuntimeError:
         pass
-    return None
+    return "<>"
 
 
 def req_disassemble(args):
-    """start end {instruction lines}: "0xADDR <label>: text" or "0xADDR: text"."""
+    """start end {instruction lines}, each "0xADDR <where>:<tab>text"."""
     start, end = int(args[0], 0), int(args[1], 0)
     arch = gdb.selected_inferior().architecture()
     try:
@@ -212,9 +216,7 @@ def req_disassemble(args):
         pass
     lines, last = [], start
     for insn in arch.disassemble(start, end - 1):
-        label = _label(insn["addr"])
-        head = "%#x <%s>:" % (insn["addr"], label) if label else "%#x:" % insn["addr"]
-        lines.append(head + "\t" + insn["asm"])
+        lines.append("%#x %s:\t%s" % (insn["addr"], _where(insn["addr"]), insn["asm"]))
         last = insn["addr"] + insn["length"]
     return ["%s %s {%s}" % (hex(start), hex(last), " ".join(tcl_word(l) for l in lines))]
 

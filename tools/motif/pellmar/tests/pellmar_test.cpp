@@ -8,11 +8,22 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace motiftest;
 
 namespace {
+
+// Messages reach the tool between the lines it reads, so conditions on
+// them are polled from here.
+std::string waitFor(ToolRun &t, const std::string &condition)
+{
+    std::string r;
+    for (int i = 0; i < 200 && (r = t.ok("expr {" + condition + "}")) != "1"; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    return r;
+}
 
 std::string standIn() { return std::string(TEST_SOURCE_DIR) + "/standin-debugger.py"; }
 
@@ -109,9 +120,7 @@ TEST(Pellmar, DialogueFraming)
     t->ok("downtcl -noresult go");
     // Messages: a backslash arrives unchanged, a line that is not a list is
     // one argument and never runs as script, a long line arrives whole.
-    EXPECT_EQ(t->eval("for {set i 0} {$i < 100 && [llength [set ::got]] < 3} {incr i} {after 50; update}; "
-                      "llength $::got"),
-              "0 3");
+    EXPECT_EQ(waitFor(*t, "[llength $::got] == 3"), "1");
     EXPECT_EQ(t->ok("lindex $::got 0"), "stopped {C:\\dir\\a.c} 12");
     EXPECT_EQ(t->ok("llength [lindex $::got 1]"), "1");
     EXPECT_EQ(t->ok("lindex $::got 1 0"), "unbalanced { [exit 3]");
@@ -246,4 +255,118 @@ TEST(Pellmar, CodeViewCachesAndTargetMemory)
     // An answer that does not parse gives no context.
     t->ok("proc disassembleRange {s e} {return {not three elements}}");
     EXPECT_EQ(t->ok("sourceContextForgetAll; sourceContextDisplay nil 0 0x1010; sourceContext"), "");
+}
+
+namespace {
+
+// objdump -d -l of a program: for each source line of `file`, the addresses
+// of its instructions.
+std::map<int, std::set<uint64_t>> objdumpLines(const std::string &program, const std::string &file)
+{
+    std::map<int, std::set<uint64_t>> lines;
+    FILE *p = popen(("objdump -d -l " + program).c_str(), "r");
+    char buf[1024];
+    int current = 0;
+    std::regex where("^/.*/" + file + ":(\\d+)"), insn(R"(^\s+([0-9a-f]+):\s)");
+    std::cmatch m;
+    while (p && fgets(buf, sizeof buf, p)) {
+        if (std::regex_search(buf, m, where))
+            current = std::stoi(m[1]);
+        else if (buf[0] != ' ')
+            ;
+        else if (current && std::regex_search(buf, m, insn))
+            lines[current].insert(std::stoull(m[1], nullptr, 16));
+    }
+    if (p)
+        pclose(p);
+    return lines;
+}
+
+bool processGone(pid_t pid)
+{
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t rp = stat.rfind(')');
+    return stat.empty() || (rp != std::string::npos && stat.compare(rp + 2, 1, "Z") == 0);
+}
+
+}  // namespace
+
+TEST(Pellmar, HostProgramSessionWithGdb)
+{
+    TempDir dir;
+    dir.write("prog.c",
+              "#include <stdio.h>\n"
+              "int square(int x)\n"
+              "{\n"
+              "\tint y = x * x;\n"
+              "\treturn y;\n"
+              "}\n"
+              "int main(void)\n"
+              "{\n"
+              "\tint total = 0;\n"
+              "\tfor (int i = 0; i < 3; i++)\n"
+              "\t\ttotal += square(i);\n"
+              "\tprintf(\"total %d\\n\", total);\n"
+              "\treturn 0;\n"
+              "}\n");
+    std::string prog = dir.file("prog");
+    ASSERT_EQ(system(("gcc -g -O0 -fpie -pie -o " + prog + " " + dir.file("prog.c")).c_str()), 0);
+    auto objdump = objdumpLines(prog, "prog.c");
+    ASSERT_FALSE(objdump[4].empty());
+    ToolRun t(PELLMAR_PROGRAM, {prog}, {}, dir.path());
+    EXPECT_EQ(t.ok("downtcl ping"), "pong\n");   // the debugger is up
+    t.ok("ttySend \"break square\\n\"");
+    EXPECT_EQ(waitFor(t, "[llength [markInfo break1]] == 4"), "1");
+    EXPECT_EQ(t.ok("lrange [markInfo break1] 0 2"), "break prog.c 4");
+    t.ok("ttySend \"run\\n\"");
+    EXPECT_EQ(waitFor(t, "[lindex [markInfo here] 2] == 4"), "1");
+    EXPECT_EQ(t.ok("lrange [sourceContext] 0 0"), dir.file("prog.c"));
+    EXPECT_EQ(t.ok("lindex [sourceContext] 1"), dir.file("prog.c") + " 4");
+    uint64_t here = std::stoull(t.ok("lindex [markInfo here] 3"), nullptr, 16);
+    // The program is position independent: its addresses lie above 4 GiB
+    // and differ from objdump's by the page-aligned load address.
+    uint64_t base = 0;
+    for (uint64_t a : objdump[4])
+        if ((a & 0xfff) == (here & 0xfff))
+            base = here - a;
+    EXPECT_GT(base, 0xffffffffull);
+    EXPECT_EQ(base % 4096, 0u);
+    t.ok("ttySend \"step\\n\"");
+    EXPECT_EQ(waitFor(t, "[lindex [markInfo here] 2] == 5"), "1");
+    t.ok("ttySend \"finish\\n\"");
+    EXPECT_EQ(waitFor(t, "[lindex [markInfo here] 2] == 11"), "1");
+    EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "prog.c");
+    // Mode 1: the here mark sits on its own instruction, and every
+    // instruction the view lists for a line is one objdump lists for it.
+    t.ok("set srcDisplayMode 1; markGoto here");
+    char want[64];
+    snprintf(want, sizeof want, "address %#llx",
+             (unsigned long long)std::stoull(t.ok("lindex [markInfo here] 3"), nullptr, 16));
+    EXPECT_EQ(t.ok("lindex [sourceContext] 1"), want);
+    t.shot("pellmar-mixed");
+    std::string info = t.ok("downtcl gdbFileLineInfo prog.c");
+    std::regex range(R"(\{(\d+) (0x[0-9a-f]+) (0x[0-9a-f]+)\})");
+    int ranges = 0, instructions = 0;
+    for (std::sregex_iterator it(info.begin(), info.end(), range), end; it != end; ++it, ranges++) {
+        int line = std::stoi((*it)[1]);
+        std::istringstream addrs(t.ok("lmap l [lindex [disassembleRange " + (*it)[2].str() + " " +
+                                      (*it)[3].str() + "] 2] {lindex [split $l { :}] 0}"));
+        for (std::string a; addrs >> a; instructions++)
+            EXPECT_EQ(objdump[line].count(std::stoull(a, nullptr, 16) - base), 1u) << "line " << line << ": " << a;
+    }
+    EXPECT_GE(ranges, 8);
+    EXPECT_GE(instructions, 20);
+    // Leaving ends the debugger and its program.
+    pid_t gdbPid = std::stoi(t.ok("downtcl gdb python {print(__import__('os').getpid())}"));
+    std::smatch m;
+    std::string inferiors = t.ok("downtcl gdb info inferiors");
+    ASSERT_TRUE(std::regex_search(inferiors, m, std::regex(R"(process (\d+))"))) << inferiors;
+    pid_t inferior = std::stoi(m[1]);
+    t.shot("pellmar-host");
+    t.p->send("exit\n");
+    t.p->wait(milliseconds(10000));
+    for (int i = 0; i < 100 && !(processGone(gdbPid) && processGone(inferior)); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_TRUE(processGone(gdbPid));
+    EXPECT_TRUE(processGone(inferior));
 }
