@@ -41,7 +41,7 @@ void pp_reset()
     in_elif = 0;
 }
 
-int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
+static bool begin_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
 {
     include_reset();
     pp_reset();
@@ -69,10 +69,28 @@ int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
     symbuilder = builder;
 
     if (!input_push_file(path))
-        return -1;
+        return false;
     lex_init(path);
+    return true;
+}
+
+int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
+{
+    if (!begin_file(path, builder, setup))
+        return -1;
     int r = fullparse();
     include_reset();
     symbuilder = nullptr;
     return r;
+}
+
+long scan_file(const char *path, const ParseSetup &setup)
+{
+    if (!begin_file(path, nullptr, setup))
+        return -1;
+    long tokens = 0;
+    while (fulllex() > 0)
+        ++tokens;
+    include_reset();
+    return tokens;
 }

@@ -103,6 +103,9 @@ struct ParseSetup {
     int cplusplus = -1;  // -1: from the file's extension
 };
 int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup);
+// The same set-up, then only the scanner (with its preprocessor) to the end;
+// the number of tokens, or -1 when the file cannot be opened.
+long scan_file(const char *path, const ParseSetup &setup);
 
 // Known places where the grammar is expected to fail.
 int known_errors_find(int line, const char *file);
