@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <termios.h>
+#include <pwd.h>
 #include <unistd.h>
 
 BrokdOptions brokdOpts;
@@ -171,9 +172,20 @@ std::string hostName() {
     return h;
 }
 
+// Under the user's home (HOME, else the password entry's): never a fixed
+// folder in the shared temporary directory, where another user could have
+// made it first. Empty when there is no home: request-named logs are then
+// refused.
 std::string defaultLogDir() {
     const char *home = getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.zorvan/log";
+    std::string h = home && *home ? home : "";
+    if (h.empty()) {
+        struct passwd pw, *res = nullptr;
+        char buf[1024];
+        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_dir)
+            h = res->pw_dir;
+    }
+    return h.empty() ? "" : h + "/.zorvan/log";
 }
 
 } // namespace
@@ -339,7 +351,7 @@ int main(int argc, char **argv) {
     brokdOpts.consoleMode = consoleMode;
     brokdOpts.allowPipes = allowPipes;
     static std::string logDirStore = logDir ? logDir : defaultLogDir();
-    brokdOpts.logDir = logDirStore.c_str();
+    brokdOpts.logDir = logDirStore.empty() ? nullptr : logDirStore.c_str();
     static std::string svcDirStore;
     if (svcDir)
         svcDirStore = svcDir;

@@ -61,6 +61,15 @@ std::string logPath(const std::string &name) {
     for (size_t i = 1; i <= d.size(); i++)
         if (i == d.size() || d[i] == '/')
             mkdir(d.substr(0, i).c_str(), 0700);
+    // It must be this user's own, not a link and not writable by others:
+    // nobody else can then change what lies below it between the checks
+    // here and the open.
+    struct stat ds;
+    if (lstat(d.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode) || ds.st_uid != getuid() ||
+        (ds.st_mode & 022) != 0) {
+        dornLogWarn("Log directory %s is not a private directory of this user\n", d.c_str());
+        return "";
+    }
     std::string p = d;
     size_t i = 0;
     while (i < name.size()) {

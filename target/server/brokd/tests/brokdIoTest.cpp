@@ -234,6 +234,12 @@ TEST_F(Server, CommandsLogFilesAndKillWords)
     EXPECT_EQ(t.command("zpxLoggingOn ../up.log"), 0x10015u);
     symlink("/tmp", (rig.dir.path() + "/.zorvan/log/sneaky").c_str());
     EXPECT_EQ(t.command("zpxLoggingOn sneaky/x.log"), 0x10015u);
+    // a log directory others may write into is not used
+    std::string logDir = rig.dir.path() + "/.zorvan/log";
+    ASSERT_EQ(chmod(logDir.c_str(), 0777), 0);
+    EXPECT_EQ(t.command("zpxLoggingOn open.log"), 0x10015u);
+    EXPECT_NE(access((logDir + "/open.log").c_str(), F_OK), 0);
+    ASSERT_EQ(chmod(logDir.c_str(), 0700), 0);
 
     // Kill with an unknown request word keeps the server; destroy ends it.
     ZPX_MSG_KILL_DESC k{};
