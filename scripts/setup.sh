@@ -6,6 +6,16 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t pkgs < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
 
+# The window kit's Japanese tests run in the ja_JP.eucJP locale: generate it
+# (once the locales package is in) on every way out of this script.
+ensure_ja_locale() {
+    command -v locale-gen >/dev/null || return 0
+    locale -a 2>/dev/null | grep -qix 'ja_JP.eucjp' && return 0
+    local su=; [ "$(id -u)" -ne 0 ] && su=sudo
+    $su sh -c "grep -qx 'ja_JP.EUC-JP EUC-JP' /etc/locale.gen || echo 'ja_JP.EUC-JP EUC-JP' >> /etc/locale.gen; locale-gen >/dev/null"
+}
+trap ensure_ja_locale EXIT
+
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
