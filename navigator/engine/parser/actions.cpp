@@ -196,7 +196,7 @@ void *pa_class_psym_set(const char *name, int add_symbol)
     if (add_symbol && name && *name) {
         // Inside a template the name is a template name; either way it is a
         // class name for the scanner from here on.
-        psymbols().add_type(name, PSYM_CLASS, input_current_file() ? input_current_file() : "");
+        PSymbols_add(new PTypeSymbol(name, PSYM_CLASS));
     }
     return const_cast<char *>(name);
 }
@@ -365,7 +365,7 @@ void pa_close_typedef()
 void pa_enum_tag(const char *name, int record)
 {
     if (name && *name)
-        psymbols().add_type(name, PSYM_ENUM, input_current_file() ? input_current_file() : "");
+        PSymbols_add(new PTypeSymbol(name, PSYM_ENUM));
     if (record && symbuilder)
         symbuilder->addEnumSym(name, "", line_count, nullptr);
 }
@@ -390,7 +390,7 @@ void pa_template_param(const char *name)
 
 void pa_template_class_instance(const char *name, const char *args)
 {
-    psymbols().add_type(pa_cat("%s<%s>", name, args), PSYM_CLASS);
+    PSymbols_add(new PTypeSymbol(pa_cat("%s<%s>", name, args), PSYM_CLASS));
 }
 
 char *pa_param(const char *type, const char *declarator)
@@ -420,7 +420,7 @@ DeclInfo *pa_declarator(const char *name)
     d->line = line_count;
     if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
         if (psymbols().kind_of(name) < 0)
-            psymbols().add_type(name, PSYM_TYPEDEF, input_current_file() ? input_current_file() : "");
+            PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
         if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
             symbuilder->changeClassName(last_anonymous, name);
             last_anonymous = nullptr;

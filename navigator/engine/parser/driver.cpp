@@ -4,6 +4,7 @@
 #include "actions.h"
 #include "parser.h"
 #include "pp.h"
+#include "symcache.h"
 #include "sspace.h"
 #include "symtab.h"
 
@@ -76,21 +77,28 @@ static bool begin_file(const char *path, SymBuilder *builder, const ParseSetup &
 
 int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
 {
-    if (!begin_file(path, builder, setup))
+    symcache_begin_top(path);
+    if (!begin_file(path, builder, setup)) {
+        symcache_end_top(setup.cache_limit);
         return -1;
+    }
     int r = fullparse();
     include_reset();
+    symcache_end_top(setup.cache_limit);
     symbuilder = nullptr;
     return r;
 }
 
 long scan_file(const char *path, const ParseSetup &setup)
 {
-    if (!begin_file(path, nullptr, setup))
-        return -1;
-    long tokens = 0;
-    while (fulllex() > 0)
-        ++tokens;
-    include_reset();
+    symcache_begin_top(path);
+    long tokens = -1;
+    if (begin_file(path, nullptr, setup)) {
+        tokens = 0;
+        while (fulllex() > 0)
+            ++tokens;
+        include_reset();
+    }
+    symcache_end_top(setup.cache_limit);
     return tokens;
 }

@@ -101,6 +101,7 @@ struct ParseSetup {
     std::vector<std::string> macros;  // NAME or NAME=VALUE
     int flags = 0;
     int cplusplus = -1;  // -1: from the file's extension
+    long cache_limit = 4L << 20;  // bytes of the per-file symbol cache
 };
 int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup);
 // The same set-up, then only the scanner (with its preprocessor) to the end;

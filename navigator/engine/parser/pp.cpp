@@ -3,6 +3,7 @@
 #include "pp.h"
 
 #include "parser.h"
+#include "symcache.h"
 
 #include <navbase/fault.h>
 #include <navbase/strutil.h>
@@ -79,14 +80,18 @@ static std::string directive_name(const char *text, const char *word)
 int pp_ifdef(const char *text)
 {
     std::string name = directive_name(text, "#ifdef");
-    ifdef_index_push(pp_macro_find(name.c_str()) ? 1 : 0);
+    PPDefine *d = pp_macro_find(name.c_str());
+    symcache_macro_test(name.c_str(), d);
+    ifdef_index_push(d ? 1 : 0);
     return pp_set_lex_state();
 }
 
 int pp_ifndef(const char *text)
 {
     std::string name = directive_name(text, "#ifndef");
-    ifdef_index_push(pp_macro_find(name.c_str()) ? 0 : 1);
+    PPDefine *d = pp_macro_find(name.c_str());
+    symcache_macro_test(name.c_str(), d);
+    ifdef_index_push(d ? 0 : 1);
     return pp_set_lex_state();
 }
 
@@ -278,7 +283,7 @@ void PPD_finish(int line)
         }
         psymbols().remove(old);
     }
-    psymbols().add(d);
+    PSymbols_add(d);
     if (symbuilder)
         symbuilder->addMacroSym(name.c_str(), "", line, nullptr);
 }

@@ -20,6 +20,7 @@ struct PSymbol : SNode {
     explicit PSymbol(const char *n) : name(n) {}
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
+    virtual PSymbol *clone() const { return new PSymbol(*this); }
     std::string name;
     std::string file;  // the file that entered it ("" for predefined names)
 };
@@ -27,6 +28,7 @@ struct PSymbol : SNode {
 struct PTypeSymbol : PSymbol {
     PTypeSymbol(const char *n, int k) : PSymbol(n), k_(k) {}
     int kind() const override { return k_; }
+    PSymbol *clone() const override { return new PTypeSymbol(*this); }
 private:
     int k_;
 };
@@ -44,6 +46,7 @@ struct PPDefine : PSymbol {
     explicit PPDefine(const char *n) : PSymbol(n) {}
     int kind() const override { return PSYM_MACRO; }
     int size() const override { return 60 + 32 + 8 * int(parts.size()); }
+    PSymbol *clone() const override { return new PPDefine(*this); }
     int nparams = 0;  // 0 without parentheses; else the count (1 for "()")
     std::vector<std::string> params;
     std::vector<PPDPart> parts;
@@ -70,3 +73,8 @@ private:
 };
 
 PSymbols &psymbols();
+
+// Adds a symbol defined by the file being read: into the table, and a copy
+// into that file's cache record so a later include can put it back without
+// reading the file.
+bool PSymbols_add(PSymbol *sym);

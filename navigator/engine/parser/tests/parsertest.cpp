@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "pp.h"
+#include "symcache.h"
 
 #include <fstream>
 
@@ -31,6 +32,7 @@ std::vector<Token> lex_text(const std::string &text, const std::string &ext, con
     celvane::test::TempDir dir;
     std::string path = save(dir, text, ext);
     include_reset();
+    symcache_clear();
     pp_reset();
     pa_reset();
     curly_depth = 0;

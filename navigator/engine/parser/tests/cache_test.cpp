@@ -1,0 +1,134 @@
+// The per-file symbol cache: headers replayed for later top files instead of
+// read again, re-read when a macro they tested changed, skipped when met
+// twice in one top file, and dropped when the cache outgrows its limit.
+#include "parsertest.h"
+#include "symcache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace parsertest;
+
+namespace {
+
+std::vector<std::string> infos;
+void record_info(const char *text) { infos.emplace_back(text); }
+
+class CxxParseCache : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        infos.clear();
+        info_hook = record_info;
+        collect_errors();
+        symcache_clear();
+        write("inc/common.h", "#ifndef COMMON_H\n#define COMMON_H\n#define LIMIT 3\ntypedef int Count;\n"
+                              "class Base { int b; };\n#include \"deep.h\"\n#endif\n");
+        write("inc/deep.h", "typedef long Deep;\n");
+        write("inc/feature.h", "#ifdef FOO\ntypedef int T;\n#endif\n");
+        write("one.cpp", "#include <common.h>\nCount a;\n");
+        write("two.cpp", "#include <common.h>\n#include <common.h>\nCount b; Deep d; Base *p; int n = LIMIT;\n"
+                         "int g(void) { return 0; }\n");
+        setup.include_dirs = {dir.path() + "/inc"};
+    }
+    void TearDown() override
+    {
+        info_hook = nullptr;
+        error_hook = nullptr;
+        symcache_clear();
+    }
+    void write(const std::string &rel, const std::string &text)
+    {
+        std::filesystem::path p = std::filesystem::path(dir.path()) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    int parse(const std::string &rel, RecordingBuilder &b)
+    {
+        return parse_file((dir.path() + "/" + rel).c_str(), &b, setup);
+    }
+    bool said(const std::string &text) { return std::find(infos.begin(), infos.end(), text) != infos.end(); }
+    static int count(const RecordingBuilder &b, const std::string &prefix)
+    {
+        int n = 0;
+        for (const std::string &c : b.calls)
+            n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+    celvane::test::TempDir dir;
+    ParseSetup setup;
+};
+
+TEST_F(CxxParseCache, HeadersAreReplayedForLaterTopFiles)
+{
+    setup.flags = parser_flags_from_letters("Ff");
+    RecordingBuilder b1, b2;
+    EXPECT_EQ(parse("one.cpp", b1), 0);
+    EXPECT_EQ(count(b1, "class Base"), 1);
+    infos.clear();
+    EXPECT_EQ(parse("two.cpp", b2), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_TRUE(said("   reinserting " + dir.path() + "/inc/common.h"));
+    EXPECT_TRUE(said("   reinserting " + dir.path() + "/inc/deep.h"));
+    EXPECT_TRUE(said("   already processed common.h"));
+    EXPECT_EQ(count(b2, "class Base"), 0) << "the header was read again";
+    EXPECT_EQ(count(b2, "impl g(void) line 4"), 1);
+}
+
+TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
+{
+    setup.flags = parser_flags_from_letters("f");
+    RecordingBuilder b1, b2;
+    EXPECT_EQ(parse("one.cpp", b1), 0);
+    EXPECT_EQ(parse("two.cpp", b2), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_EQ(count(b2, "class Base"), 1);
+    EXPECT_TRUE(said("   already processed common.h"));
+    EXPECT_FALSE(said("   reinserting " + dir.path() + "/inc/common.h"));
+    EXPECT_EQ(symcache_records(), 0);
+}
+
+TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
+{
+    write("a.cpp", "#include <feature.h>\nint a;\n");
+    write("b.cpp", "#include <feature.h>\nT x;\n");
+    setup.flags = parser_flags_from_letters("Fmv");
+    RecordingBuilder b1, b2;
+    EXPECT_EQ(parse("a.cpp", b1), 0);
+    setup.macros = {"FOO"};
+    EXPECT_EQ(parse("b.cpp", b2), 0);
+    EXPECT_TRUE(said("    macro [FOO] changed in " + dir.path() + "/inc/feature.h, reparsing"));
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    // Without macro checking the stale replay leaves T unknown.
+    symcache_clear();
+    setup.flags = parser_flags_from_letters("F");
+    setup.macros = {};
+    RecordingBuilder b3, b4;
+    EXPECT_EQ(parse("a.cpp", b3), 0);
+    setup.macros = {"FOO"};
+    parse("b.cpp", b4);
+    EXPECT_FALSE(errors().messages.empty());
+}
+
+TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
+{
+    setup.flags = parser_flags_from_letters("Fv");
+    setup.cache_limit = 0;
+    RecordingBuilder b1, b2;
+    EXPECT_EQ(parse("one.cpp", b1), 0);
+    EXPECT_EQ(symcache_records(), 0);
+    EXPECT_TRUE(said("    cache size exceeded!"));
+    std::set<std::string> removed;
+    for (const std::string &i : infos)
+        if (i.rfind("    cache size exceeded, removing ", 0) == 0)
+            removed.insert(i.substr(i.rfind('/') + 1));
+    EXPECT_EQ(removed, (std::set<std::string>{"common.h from cache", "deep.h from cache"}));
+    EXPECT_EQ(parse("two.cpp", b2), 0);
+    EXPECT_EQ(count(b2, "class Base"), 1) << "a pruned header is read again";
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
+}  // namespace
