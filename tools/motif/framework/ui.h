@@ -283,6 +283,7 @@ private:
 
     friend void busyTimeoutFunc(XtPointer, XtIntervalId *);
     friend void uiBusyFunc(ClientData, int);
+    friend int uiBusyPainted();
 };
 extern MotifUserInterface motifUserInterface;
 

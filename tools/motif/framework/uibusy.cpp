@@ -51,12 +51,17 @@ public:
         cv_.wait(g, [this] { return !drawing_; });
     }
 
+    std::atomic<int> painted_{0};
+    bool failed_ = false;
+
 private:
     void run()
     {
         Display *d = XOpenDisplay(displayName_.c_str());
-        if (!d)
+        if (!d) {
+            failed_ = true;
             return;
+        }
         GC gc = XCreateGC(d, DefaultRootWindow(d), 0, nullptr);
         std::unique_lock<std::mutex> g(lock_);
         for (;;) {
@@ -69,6 +74,7 @@ private:
             g.unlock();
             motifUserInterface.busyDrawSized(d, win, gc, motifUserInterface.frameCounter_, w, h);
             motifUserInterface.frameCounter_++;
+            painted_++;
             g.lock();
             drawing_ = false;
             cv_.notify_all();
@@ -105,6 +111,13 @@ void uiBusyFunc(ClientData data, int busy)
     } else if (ui->painter_) {
         ui->painter_->stop();
     }
+}
+
+// Frames the painter has drawn (-1: it could not open its display).
+int uiBusyPainted()
+{
+    BusyPainter *p = motifUserInterface.painter_;
+    return !p ? 0 : p->failed_ ? -1 : p->painted_.load();
 }
 
 int hBusyProc(ClientData, Tcl_Interp *, int code)

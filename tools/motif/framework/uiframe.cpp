@@ -22,6 +22,10 @@ extern "C" {
 #include <Xm/RowColumn.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -182,8 +186,6 @@ static void userSignalWrapper(int sig)
     unsigned char c = (unsigned char)sig;
     ssize_t n = write(signalPipe[1], &c, 1);
     (void)n;
-    if (signalAsync)
-        Tcl_AsyncMark(signalAsync);
     errno = saved;
 }
 
@@ -251,19 +253,82 @@ void uiChildSignalInstall()
     installSignal(SIGCHLD, userSignalWrapper, SA_RESTART | SA_NOCLDSTOP);
 }
 
-// ---- alarm: the signal-driven busy animation ----------------------------
-static void alarmHandler(int, siginfo_t *, void *)
-{
-    UserInterface *ui = userInterface;
-    if (!ui)
-        return;
-    if (ui->inExchange.load(std::memory_order_relaxed) == 0) {
-        // Between commands: the interpreter draws at its next safe point.
-        if (ui->asyncHandler)
-            Tcl_AsyncMark(ui->asyncHandler);
-        ui->spinCount = 0;
+// ---- the animation ticker ----------------------------------------------
+//
+// While Tcl evaluates, the busy animation advances at the interpreter's
+// safe points: a ticker thread marks the Tcl asynchronous handler every
+// busy delay. A thread rather than an interval-timer signal, so that no
+// system call of a script (a socket's connect, a read) is interrupted,
+// and so that Tcl's asynchronous marks, which take a lock, are never made
+// from a signal handler. The ticker also hands a recorded termination
+// signal to Tcl, so that a long evaluation stops at its next safe point.
+class AnimationTicker {
+public:
+    // Arms the ticker: the first tick after `first`, then every `interval`.
+    void arm(std::chrono::microseconds first, std::chrono::microseconds interval)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        start();
+        interval_ = interval;
+        due_ = std::chrono::steady_clock::now() + first;
+        armed_ = true;
+        cv_.notify_all();
     }
-    // During an exchange the busy painter thread draws; nothing to do here.
+    // Disarms it; answers the time left until the next tick.
+    std::chrono::microseconds disarm()
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!armed_)
+            return std::chrono::microseconds(0);
+        armed_ = false;
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            due_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? left : std::chrono::microseconds(0);
+    }
+    void start()
+    {
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        for (;;) {
+            // Wakes at least every 50 ms to pass on a recorded signal.
+            auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+            if (armed_ && due_ < wake)
+                wake = due_;
+            cv_.wait_until(g, wake);
+            if (pendingSignal != 0 && pendingSignal != SIGCHLD && signalAsync)
+                Tcl_AsyncMark(signalAsync);
+            UserInterface *ui = userInterface;
+            if (!armed_ || std::chrono::steady_clock::now() < due_)
+                continue;
+            due_ += interval_;
+            if (ui->inExchange.load() == 0) {
+                // Between commands: the interpreter draws at its next safe point.
+                if (ui->asyncHandler)
+                    Tcl_AsyncMark(ui->asyncHandler);
+                ui->spinCount = 0;
+            }
+            // During an exchange the busy painter draws.
+        }
+    }
+
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool armed_ = false;
+    std::chrono::steady_clock::time_point due_;
+    std::chrono::microseconds interval_{100000};
+};
+static AnimationTicker *ticker = nullptr;
+
+static std::chrono::microseconds usecOf(const struct timeval &tv)
+{
+    return std::chrono::microseconds(long(tv.tv_sec) * 1000000 + tv.tv_usec);
 }
 
 // ---- UserInterface ------------------------------------------------------
@@ -273,12 +338,6 @@ UserInterface::UserInterface()
 {
     animationTimer.it_interval = busyDelay;
     animationTimer.it_value = busyDelay;
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = alarmHandler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigaction(SIGALRM, &sa, nullptr);
 }
 
 UserInterface::~UserInterface() { free(appName_); }
@@ -335,17 +394,20 @@ void UserInterface::asyncAnimationStart()
     spinCount = 0;
     if (animationTimer.it_value.tv_sec == 0 && animationTimer.it_value.tv_usec == 0)
         animationTimer.it_value = busyDelay;
-    setitimer(ITIMER_REAL, &animationTimer, nullptr);
+    if (!ticker)
+        ticker = new AnimationTicker;
+    ticker->arm(usecOf(animationTimer.it_value), usecOf(busyDelay));
 }
 
 void UserInterface::asyncAnimationEnd()
 {
-    struct itimerval left;
-    getitimer(ITIMER_REAL, &left);
-    animationTimer.it_value = left.it_value;
-    if (left.it_value.tv_sec == 0 && left.it_value.tv_usec == 0)
-        animationTimer.it_value = busyDelay;
-    setitimer(ITIMER_REAL, &stoppedTimer, nullptr);
+    // The time left carries over, so that evaluations shorter than the
+    // delay still advance the animation over several commands.
+    auto left = ticker ? ticker->disarm() : std::chrono::microseconds(0);
+    if (left.count() == 0)
+        left = usecOf(busyDelay);
+    animationTimer.it_value.tv_sec = long(left.count() / 1000000);
+    animationTimer.it_value.tv_usec = long(left.count() % 1000000);
 }
 
 // ---- MotifUserInterface -------------------------------------------------
@@ -649,6 +711,9 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
                       nullptr);
     if (!signalAsync)
         signalAsync = Tcl_AsyncCreate(signalAsyncProc, nullptr);
+    if (!ticker)
+        ticker = new AnimationTicker;
+    ticker->start();
     for (int sig : {SIGTERM, SIGINT, SIGPIPE, SIGSEGV, SIGBUS, SIGILL})
         installSignal(sig, userSignalWrapper, 0);
 
@@ -864,7 +929,8 @@ void MotifUserInterface::restart(int count, char **extra)
         limit = 65536;
     for (long fd = 3; fd < limit; fd++)
         close(int(fd));
-    setitimer(ITIMER_REAL, &stoppedTimer, nullptr);
+    if (ticker)
+        ticker->disarm();
     signal(SIGALRM, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

@@ -385,14 +385,14 @@ TEST(MotifBusy, FourStylesMoveInTheBusyBox)
         UiTool t({"-xrm", "*busyAnimationStyle: " + std::to_string(style), "-xrm",
                   "*busyAnimDelayUsec: 50000"});
         t.ok("wsSync");
-        auto box = t.geometry("mainForm.topForm.busyBox");
-        EXPECT_EQ(box[2], 40);
+        EXPECT_EQ(t.geometry("mainForm.topForm.busyBox")[2], 40);
+        std::string box = t.ok("uitest window mainForm.topForm.busyBox");
         t.ok("wsBusyAnimation on");
         std::set<std::string> seen;
         for (int i = 0; i < 40 && seen.size() < 3; i++) {
             std::this_thread::sleep_for(milliseconds(60));
             std::string f = t.p->dir() + "/b" + std::to_string(i) + ".xwd";
-            t.sh("xwd -root -silent -out " + f);
+            t.sh("xwd -id " + box + " -silent -out " + f);
             std::string img = readFile(f);
             seen.insert(img);
         }
@@ -728,14 +728,17 @@ TEST(MotifBusy, PainterDrawsWhileARequestWaits)
                    "/tools/motif/framework/tests/busyrig.tcl; string trim [memBlockGet -l [zpxMemRead $tableAddr 8]]"),
               "0x00000001 0x00000002");
     int sim = std::stoi(t.ok("set simPid"));
+    int paintedBefore = std::stoi(t.ok("uitest painted"));
+    std::string box = t.ok("uitest window mainForm.topForm.busyBox");
     kill(sim, SIGSTOP);
-    t.p->send("puts request:[catch {zpxMemRead -timeout 3 $tableAddr 4}]\n");
+    t.p->send("set t0 [clock milliseconds]; set rc [catch {zpxMemRead -timeout 6 $tableAddr 4} m]; "
+              "puts \"request:$rc after [expr {[clock milliseconds] - $t0}] ms: $m\"\n");
     std::this_thread::sleep_for(milliseconds(200));
     // Screenshots while the request waits (the tool's loop does not run).
     std::set<std::string> seen;
-    for (int i = 0; i < 30 && t.p->log().find("request:") == std::string::npos; i++) {
+    for (int i = 0; i < 80 && t.p->log().find("request:") == std::string::npos; i++) {
         std::string f = t.p->dir() + "/slow" + std::to_string(i) + ".xwd";
-        t.sh("xwd -root -silent -out " + f);
+        t.sh("xwd -id " + box + " -silent -out " + f);
         if (t.p->log().find("request:") == std::string::npos)
             seen.insert(readFile(f));
         if (i == 3)
@@ -744,11 +747,32 @@ TEST(MotifBusy, PainterDrawsWhileARequestWaits)
     }
     kill(sim, SIGCONT);
     EXPECT_TRUE(t.p->waitForLine("request:1")) << t.p->log();
-    // Nothing but the busy box moves while the request waits.
+    // Nothing but the busy box moves while the request waits: it changed
+    // between screenshots, and the painter drew a frame every delay or so.
     EXPECT_GE(seen.size(), 3u);
+    EXPECT_GE(std::stoi(t.ok("uitest painted")) - paintedBefore, 20);
     EXPECT_EQ(t.ok("wsBusyAnimation"), "off");   // the loop answers again
     t.p->send("exit\n");
     EXPECT_EQ(exitCode(t.p->wait(milliseconds(20000))), 0);
+}
+
+TEST(MotifBusy, LongScriptsAnimateBetweenCommands)
+{
+    UiTool t({"-xrm", "*busyAnimationStyle: 1", "-xrm", "*busyAnimDelayUsec: 50000"});
+    std::string box = t.ok("uitest window mainForm.topForm.busyBox");
+    t.p->send("set t0 [clock milliseconds]; while {[clock milliseconds] - $t0 < 4000} {incr n}; "
+              "puts long-done\n");
+    std::this_thread::sleep_for(milliseconds(200));
+    std::set<std::string> seen;
+    for (int i = 0; i < 60 && t.p->log().find("long-done") == std::string::npos; i++) {
+        std::string f = t.p->dir() + "/long" + std::to_string(i) + ".xwd";
+        t.sh("xwd -id " + box + " -silent -out " + f);
+        if (t.p->log().find("long-done") == std::string::npos)
+            seen.insert(readFile(f));
+        std::this_thread::sleep_for(milliseconds(60));
+    }
+    EXPECT_TRUE(t.p->waitForLine("long-done"));
+    EXPECT_GE(seen.size(), 3u);
 }
 
 TEST(MotifBusy, NoBoxWithoutTheAnimation)

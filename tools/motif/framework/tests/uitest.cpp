@@ -18,6 +18,8 @@
 #include <string>
 #include <unistd.h>
 
+int uiBusyPainted();
+
 namespace {
 
 class TestViewer : public Viewer {
@@ -162,6 +164,8 @@ int uitestCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         r = std::to_string(hierarchyAdd(argv[2], v));
     } else if (what == "chartregister" && argc == 3) {
         r = std::to_string(chartRegister(argv[2], chartHolder, 1, "%d%%"));
+    } else if (what == "painted") {
+        r = std::to_string(uiBusyPainted());
     } else if (what == "frame") {
         r = std::to_string(ui.frameCounter()) + " " + std::to_string(ui.frameCount());
     } else if (what == "tclpath") {
