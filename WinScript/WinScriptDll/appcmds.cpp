@@ -294,7 +294,7 @@ static int tDirBrowseDialogCreate(ClientData, Tcl_Interp *interp, int argc, cons
 }
 
 // ---------------------------------------------------------------- help identifiers
-static int tHelpIdInfoSet(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+int tHelpIdInfoSet(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc != 5) {
         Tcl_SetResult(interp, (char *)"wrong # args: winscriptHelpIdInfoSet -mapfile <file> -mode <read | write>",
@@ -326,7 +326,7 @@ static int tHelpIdInfoSet(ClientData, Tcl_Interp *interp, int argc, const char *
     }
     return TCL_OK;
 }
-static int tHelpIdInfoGet(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+int tHelpIdInfoGet(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc != 2) {
         Tcl_SetResult(interp, (char *)"wrong # args: winscriptHelpIdInfoGet -mapfile", TCL_STATIC);
@@ -374,20 +374,3 @@ void DeleteAppRelatedAPI(Tcl_Interp *interp)
     for (auto &c : g_ppTclAppCmds)
         Tcl_DeleteCommand(interp, c.name);
 }
-
-// The miscellaneous group as far as this library builds it: the help
-// identifier and font commands. Tcl's "exit" is removed, so a script ends
-// by closing its main window and never kills the host under its windows.
-static const struct { const char *name; Tcl_CmdProc *proc; } miscCmds[] = {
-    {"winscriptHelpIdInfoSet", tHelpIdInfoSet}, {"winscriptHelpIdInfoGet", tHelpIdInfoGet},
-    {"enumerateFontFamilies", tEnumerateFontFamilies}, {"enumerateFontSizes", tEnumerateFontSizes},
-    {"globalFixedFontInfoSet", tGlobalFixedFontInfoSet}, {"globalVariableFontInfoSet", tGlobalVariableFontInfoSet},
-};
-
-void MiscTclCommandsCreate(Tcl_Interp *interp)
-{
-    for (auto &c : miscCmds)
-        Tcl_CreateCommand(interp, c.name, c.proc, nullptr, nullptr);
-    Tcl_DeleteCommand(interp, "exit");
-}
-void MiscTclCommandsDelete(Tcl_Interp *) {}

@@ -192,7 +192,7 @@ static BOOL frameCommandHelp(CFrameWnd *f, CWinScriptWndHelper *h, bool simulate
 }
 
 // the standard bars on a frame's edges
-static int makeStatusBar(CFrameWnd *f, CStatusBar &bar)
+static int makeStatusBar(CFrameWnd *f, CWinScriptStatusBar &bar)
 {
     static const UINT ind[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!bar.Create(f))
@@ -268,6 +268,16 @@ int CWinScriptFrame::OnCreate(CREATESTRUCT *cs)
 
 void CWinScriptFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
 void CWinScriptFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
+void CWinScriptFrame::SetStatusMessage(const char *text, int mode)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, mode);
+}
+void CWinScriptFrame::SetProgressMessage(const char *text, int max, int done)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, max, done);
+}
 void CWinScriptFrame::CreateStandardSDIMenu()
 {
     HMENU m = AfxLoadMenu(130);
@@ -409,6 +419,16 @@ int CWinScriptMDIMainFrame::OnCreate(CREATESTRUCT *cs)
 
 void CWinScriptMDIMainFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
 void CWinScriptMDIMainFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
+void CWinScriptMDIMainFrame::SetStatusMessage(const char *text, int mode)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, mode);
+}
+void CWinScriptMDIMainFrame::SetProgressMessage(const char *text, int max, int done)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, max, done);
+}
 void CWinScriptMDIMainFrame::CreateStandardMDIMenu()
 {
     HMENU m = AfxLoadMenu(129);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <clocale>
 #include <cstdlib>
 
 static std::list<Tcl_Interp *> g_lGlobalInterps;
@@ -19,6 +20,8 @@ int WinScriptFormatEvalAllocations() { return formatAllocations; }
 int WinScriptInitialize()
 {
     bTerminated = false;
+    // localeStringGet orders texts as the user's locale collates them
+    setlocale(LC_COLLATE, "");
     InitializeGlobalCommandsArray();
     CalculateGlobalWinCharSize(GetGlobalVariableFont());
     RegisterDefaultCmds();

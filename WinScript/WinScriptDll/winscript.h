@@ -475,6 +475,31 @@ public:
     void InitialUpdateFrame(CFrameWnd *frame, CDocument *doc, BOOL visible = TRUE) override;
 };
 
+// The frames' status bar: its message pane shows a plain, error or warning
+// message, or a message with a progress box of blocks and a percentage.
+struct ProgressLayout {
+    RECT box;        // the 3-D box, clamped to the pane
+    int blocks;      // blocks drawn (never more than fit in the box)
+    int blockWidth;  // each block's width; one every blockWidth + 2 pixels
+    std::string percent;
+};
+// The message pane's progress drawing for a pane of paneW by paneH pixels
+// and a message textW pixels wide; false when there is nothing to draw
+// (a maximum of 0 or less shows the message alone).
+bool ComputeProgressLayout(int paneW, int paneH, int textW, int max, int done, ProgressLayout &out);
+class CWinScriptStatusBar : public CStatusBar {
+public:
+    void SetStatusText(const char *text, int mode);
+    void SetStatusText(const char *text, int max, int done);
+    void SetMode(int mode) { mode_ = mode; }
+    void OnPaint(CDC *dc) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    CString message_;
+    int mode_ = 0, done_ = 0, max_ = 0, bySetter_ = 0;
+    ProgressLayout lastLayout_ {};  // what the last paint drew (tests)
+    bool lastDrewProgress_ = false;
+};
+
 class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper {
 public:
     CWinScriptFrame();
@@ -498,8 +523,10 @@ public:
     void OnClose() override;
     void GetMessageString(UINT id, CString &text) const override;
     int OnCreate(CREATESTRUCT *cs) override;
+    void SetStatusMessage(const char *text, int mode);
+    void SetProgressMessage(const char *text, int max, int done);
     CToolBar toolBar;
-    CStatusBar statusBar;
+    CWinScriptStatusBar statusBar;
     int statusBarMade = 0, ownsInterp = 0, mainWindow = 0;
 };
 
@@ -528,8 +555,10 @@ public:
     void OnClose() override;
     void GetMessageString(UINT id, CString &text) const override;
     int OnCreate(CREATESTRUCT *cs) override;
+    void SetStatusMessage(const char *text, int mode);
+    void SetProgressMessage(const char *text, int max, int done);
     CToolBar toolBar;
-    CStatusBar statusBar;
+    CWinScriptStatusBar statusBar;
     int statusBarMade = 0;
 };
 
@@ -760,6 +789,12 @@ void CreateAppRelatedAPI(Tcl_Interp *interp);
 void DeleteAppRelatedAPI(Tcl_Interp *interp);
 void MiscTclCommandsCreate(Tcl_Interp *interp);
 void MiscTclCommandsDelete(Tcl_Interp *interp);
+std::string GetLastErrorMsg(const char *file, int line, int show);
+int WinScriptGetFileName(const char *path, char *buffer, int size);
+void WinScriptAbbreviateName(char *path, int maxLength, int atLeastName);
+int WinScriptWaitCursorShown();
+int Library_Object_isAvail();
+void CloseOpenLibraries_Interp(Tcl_Interp *interp);
 void CreateViewAndDialogRelatedAPI(Tcl_Interp *interp);
 void DeleteViewAndDialogRelatedAPI(Tcl_Interp *interp);
 void CreateCmd(CCommandTypeMap *record, Tcl_Interp *interp);

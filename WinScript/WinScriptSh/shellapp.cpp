@@ -7,14 +7,6 @@
 #include <csignal>
 #include <cstring>
 
-CString GetLastErrorMsg(const char *, int, int show)
-{
-    CString msg = strerror(errno);
-    if (show)
-        AfxMessageBox(msg, MB_ICONEXCLAMATION);
-    return msg;
-}
-
 BOOL CWinScriptShellApp::InitInstance()
 {
     std::string line = m_lpCmdLine;

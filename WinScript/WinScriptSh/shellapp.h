@@ -15,5 +15,3 @@ public:
     bool initFailed = false;
 };
 
-// The system's text for the calling thread's last error, optionally shown.
-CString GetLastErrorMsg(const char *text, int number, int show);

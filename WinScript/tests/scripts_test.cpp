@@ -42,7 +42,7 @@ TEST_P(Scripts, RunsUnderXvfb)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
     Process::Options o;
     o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts()},
-             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}};
+             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR}};
     Process p("winscripttest", argv, o);
     p.start();
     int st = p.wait(milliseconds(30000));
@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case {"windows.tcl", {"SCRIPT"}, 0, {}}, Case {"events.tcl", {"SCRIPT"}, 0, {}},
         Case {"dialogs.tcl", {"SCRIPT"}, 0, {}}, Case {"frames.tcl", {"SCRIPT"}, 0, {}},
         Case {"sdi.tcl", {"SCRIPT"}, 0, {}}, Case {"menus.tcl", {"SCRIPT"}, 0, {}},
-        Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}}),
+        Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}},
+        Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
+        Case {"dll.tcl", {"SCRIPT"}, 0, {}}),
     [](const ::testing::TestParamInfo<Case> &i) {
         std::string n = i.param.script;
         n = n.substr(0, n.find('.'));

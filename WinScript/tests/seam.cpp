@@ -1,4 +1,5 @@
 #include "seam.h"
+#include "winapi/system.h"
 
 #include <cstring>
 #include <fstream>
@@ -363,6 +364,52 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     }
     if (sub == "msgbox") {
         Tcl_SetResult(interp, (char *)winapi::lastMessageBoxText().c_str(), TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "msgboxtype") {  // the last box's type and icon flags
+        snprintf(buf, sizeof buf, "0x%x", winapi::lastMessageBoxType());
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "waitcursor") {  // the application's wait-cursor depth
+        snprintf(buf, sizeof buf, "%d", AfxGetApp() ? AfxGetApp()->waitCursor_ : -1);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "sounds" || sub == "beeps") {
+        snprintf(buf, sizeof buf, "%d", sub == "sounds" ? winapi::soundsDiscarded() : winapi::beeps());
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "status") {  // the main frame's status bar: text mode max done, and what its paint drew
+        CWinScriptStatusBar *bar = nullptr;
+        if (auto *m = dynamic_cast<CWinScriptMDIMainFrame *>(AfxGetMainWnd()))
+            bar = m->statusBarMade ? &m->statusBar : nullptr;
+        else if (auto *f = dynamic_cast<CWinScriptFrame *>(AfxGetMainWnd()))
+            bar = f->statusBarMade ? &f->statusBar : nullptr;
+        if (!bar) {
+            Tcl_SetResult(interp, (char *)"wsTest: no status bar", TCL_STATIC);
+            return TCL_ERROR;
+        }
+        winapi::runUntilIdle();
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
+        Tcl_DStringAppendElement(&ds, "text");
+        Tcl_DStringAppendElement(&ds, bar->GetPaneText(0).c_str());
+        const ProgressLayout &p = bar->lastLayout_;
+        snprintf(buf, sizeof buf, " mode %d max %d done %d progress %d", bar->mode_, bar->max_, bar->done_,
+                 bar->lastDrewProgress_ ? 1 : 0);
+        Tcl_DStringAppend(&ds, buf, -1);
+        if (bar->lastDrewProgress_) {
+            RECT c;
+            bar->GetClientRect(&c);
+            snprintf(buf, sizeof buf, " box {%ld %ld %ld %ld} blocks %d pane %ld", (long)p.box.left, (long)p.box.top,
+                     (long)p.box.right, (long)p.box.bottom, p.blocks, (long)c.right);
+            Tcl_DStringAppend(&ds, buf, -1);
+            Tcl_DStringAppendElement(&ds, "percent");
+            Tcl_DStringAppendElement(&ds, p.percent.c_str());
+        }
+        Tcl_DStringResult(interp, &ds);
         return TCL_OK;
     }
     if (sub == "menubar") {

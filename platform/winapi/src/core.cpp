@@ -146,7 +146,6 @@ HWND GetDesktopWindow() { return nullptr; }
 int GetDlgCtrlID(HWND w) { return isLive(w) ? w->id : 0; }
 DWORD GetMessagePos() { return lastMsgPos; }
 void GetCursorPos(POINT *p) { p->x = LOWORD(lastMsgPos); p->y = HIWORD(lastMsgPos); }
-void MessageBeep(UINT) {}
 
 BOOL LockWindowUpdate(HWND w)
 {

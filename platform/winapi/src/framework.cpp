@@ -45,6 +45,7 @@ namespace winapi {
 static std::map<std::string, std::deque<std::string>> answers;
 static std::vector<HelpRequest> helps;
 static std::string lastBox;
+static UINT lastBoxType = 0;
 void queueAnswer(const std::string &kind, const std::string &a) { answers[kind].push_back(a); }
 bool takeAnswer(const std::string &kind, std::string &a)
 {
@@ -57,6 +58,7 @@ bool takeAnswer(const std::string &kind, std::string &a)
 }
 const std::vector<HelpRequest> &helpRequests() { return helps; }
 std::string lastMessageBoxText() { return lastBox; }
+UINT lastMessageBoxType() { return lastBoxType; }
 std::string fontFileFor(HFONT f)
 {
     LOGFONT lf {};
@@ -713,6 +715,11 @@ LRESULT CMDIChildWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
             mdiFrame_->MDIActivate(this);
         return 0;
     }
+    // the child's system menu steps through its siblings
+    if (msg == WM_SYSCOMMAND && (w == SC_NEXTWINDOW || w == SC_PREVWINDOW) && mdiFrame_) {
+        mdiFrame_->MDINext(w == SC_PREVWINDOW);
+        return 0;
+    }
     if (msg == WM_MDIACTIVATE) {
         bool on = (HWND)l == m_hWnd;
         if (auto *v = dynamic_cast<CView *>(GetActiveView()))
@@ -1059,7 +1066,6 @@ RECT CDialog::NonClientInsets() const
 
 // ---------------------------------------------------------------- application
 static CWinApp *theAppPtr = nullptr;
-static std::map<std::string, std::string> profile;
 
 CWinApp::CWinApp(const char *appName)
 {
@@ -1117,20 +1123,6 @@ void CWinApp::OnFileOpen()
     if (!templates_.empty())
         templates_.front()->OpenDocumentFile(path.c_str());
 }
-CString CWinApp::GetProfileString(const char *s, const char *e, const char *def)
-{
-    auto it = profile.find(std::string(s) + "\v" + e);
-    return it == profile.end() ? CString(def) : CString(it->second);
-}
-BOOL CWinApp::WriteProfileString(const char *s, const char *e, const char *v)
-{
-    if (!v)
-        profile.erase(std::string(s) + "\v" + e);
-    else
-        profile[std::string(s) + "\v" + e] = v;
-    return TRUE;
-}
-
 int AfxWinMain(int argc, char **argv)
 {
     CWinApp *app = AfxGetApp();
@@ -1208,6 +1200,7 @@ int AfxMessageBox(const char *text, UINT type, UINT)
     CWinApp *app = AfxGetApp();
     std::string t = text ? text : "";
     winapi::lastBox = t;
+    winapi::lastBoxType = type;
     // The text also goes to standard error, so that a box nobody sees
     // (no display, a test) still tells its story.
     fprintf(stderr, "%s: %s\n", app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : "winscript", t.c_str());

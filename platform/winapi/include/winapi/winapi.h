@@ -750,6 +750,8 @@ public:
     void SetRegistryKey(const char *key) { registryKey_ = key; }
     CString GetProfileString(const char *section, const char *entry, const char *def = nullptr);
     BOOL WriteProfileString(const char *section, const char *entry, const char *value);
+    UINT GetProfileInt(const char *section, const char *entry, int def);
+    BOOL WriteProfileInt(const char *section, const char *entry, int value);
     CWnd *m_pMainWnd = nullptr;
     CString m_pszAppName, m_pszRegistryKey, m_pszProfileName, m_pszHelpFilePath;
     int m_nCmdShow = SW_SHOWNORMAL;
@@ -819,4 +821,5 @@ std::string fontFileFor(HFONT);
 std::vector<std::pair<std::string, bool>> fontFamilies();
 std::string mapFace(const std::string &face);
 std::string lastMessageBoxText();
+UINT lastMessageBoxType();  // the type and icon flags of the last box
 }  // namespace winapi
