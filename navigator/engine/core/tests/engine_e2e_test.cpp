@@ -417,6 +417,17 @@ TEST_P(Engine, MessageLogCopiesEveryRecord)
     EXPECT_TRUE(nav.engine().waitForLine("Celvane timeout (usecs) = 250000"));
 }
 
+TEST_P(Engine, OptionsFileFoundAlongPath)
+{
+    TempDir rc;
+    rc.write(".monitorrc", "celvane_timeout = 123\n");
+    FakeNavigator::Options o = opts();
+    o.env["PATH"] = "/nonexistent:" + rc.path() + ":/usr/bin:/bin";
+    FakeNavigator nav(o);
+    ASSERT_TRUE(nav.start());
+    EXPECT_TRUE(nav.engine().waitForLine("Celvane timeout (usecs) = 123"));
+}
+
 TEST_P(Engine, WrongPeersAreRefused)
 {
     // Someone else reaches the in socket first: dropped, the navigator served.

@@ -154,7 +154,8 @@ public:
         Process::Options po;
         po.cwd = work_.path();
         po.env = opts_.env;
-        po.env["PATH"] = "/usr/bin:/bin";   // no stray ".monitorrc" along it
+        if (!po.env.count("PATH"))
+            po.env["PATH"] = "/usr/bin:/bin";   // no stray ".monitorrc" along it
         po.env["HOME"] = work_.path();
         po.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0";
         std::vector<std::string> argv = {program(opts_.program)};
