@@ -3,12 +3,14 @@
 // one unbalanced file cannot change how the files after it are read.
 #include "actions.h"
 #include "parser.h"
+#include "includer.h"
 #include "pp.h"
 #include "symcache.h"
 #include "sspace.h"
 #include "symtab.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 int parser_flags_from_letters(const char *letters)
@@ -77,6 +79,21 @@ static bool begin_file(const char *path, SymBuilder *builder, const ParseSetup &
 
 int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
 {
+    // The include index over the source directories, with the top file's
+    // own directory laid over it while the file is parsed.
+    std::unique_ptr<Includer> index;
+    if (!setup.source_dirs.empty()) {
+        index = std::make_unique<Includer>();
+        index->process_path(setup.source_dirs);
+        std::string p = path;
+        size_t slash = p.rfind('/');
+        if (slash != std::string::npos)
+            index->add_override_dir(p.substr(0, slash));
+        includer = index.get();
+    }
+    struct Unset {
+        ~Unset() { includer = nullptr; }
+    } unset;
     symcache_begin_top(path);
     if (!begin_file(path, builder, setup)) {
         symcache_end_top(setup.cache_limit);

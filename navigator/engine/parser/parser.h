@@ -102,6 +102,8 @@ struct ParseSetup {
     int flags = 0;
     int cplusplus = -1;  // -1: from the file's extension
     long cache_limit = 4L << 20;  // bytes of the per-file symbol cache
+    // Directories whose files make the include index (none: no index).
+    std::vector<std::string> source_dirs;
 };
 int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup);
 // The same set-up, then only the scanner (with its preprocessor) to the end;

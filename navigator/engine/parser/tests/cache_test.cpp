@@ -2,6 +2,7 @@
 // read again, re-read when a macro they tested changed, skipped when met
 // twice in one top file, and dropped when the cache outgrows its limit.
 #include "parsertest.h"
+#include "includer.h"
 #include "symcache.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,38 @@ TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
     EXPECT_EQ(parse("two.cpp", b2), 0);
     EXPECT_EQ(count(b2, "class Base"), 1) << "a pruned header is read again";
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CxxParseCache, IncludeIndexFindsHeadersInTheSourceDirectories)
+{
+    write("a/x.h", "class FromA { int a; };\n");
+    write("b/x.h", "class FromB { int b; };\n");
+    write("lib/sub/y.h", "class FromSub { int s; };\n");
+    write("c/x.h", "class FromC { int c; };\n");
+    write("top/t.cpp", "#include \"x.h\"\n#include <sub/y.h>\nFromA a; FromSub s;\n");
+    setup.include_dirs = {};
+    setup.source_dirs = {dir.path() + "/a", dir.path() + "/b", dir.path() + "/lib/sub"};
+    RecordingBuilder b;
+    EXPECT_EQ(parse("top/t.cpp", b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_EQ(count(b, "class FromA"), 1);
+    EXPECT_EQ(count(b, "class FromB"), 0);
+    EXPECT_EQ(count(b, "class FromSub"), 1);
+
+    Includer index;
+    index.process_path(setup.source_dirs);
+    ASSERT_NE(index.find("x.h"), nullptr);
+    EXPECT_EQ(index.find("x.h")->current_dir(), dir.path() + "/a");
+    EXPECT_EQ(index.find("other/x.h"), nullptr);
+    EXPECT_NE(index.find("sub/y.h"), nullptr);
+    index.add_override_dir(dir.path() + "/c");
+    EXPECT_EQ(index.find("x.h")->current_dir(), dir.path() + "/c");
+    index.remove_override_dir();
+    EXPECT_EQ(index.find("x.h")->current_dir(), dir.path() + "/a");
 }
 
 }  // namespace

@@ -195,6 +195,16 @@ private:
     std::string old_;
 };
 
+TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
+{
+    FaultDir faults;
+    EXPECT_EQ(idents(lex_text("#include foo.h\n#include \"open.h\na\n", ".c")), "a");
+    EXPECT_NE(faults.log().find("Failed to find lh file delimiter in include line #include foo.h"), std::string::npos)
+        << faults.log();
+    EXPECT_NE(faults.log().find("Failed to find rh file delimiter in include line open.h"), std::string::npos)
+        << faults.log();
+}
+
 TEST(CxxParsePreproc, LongExpansionsAreCutWithAFault)
 {
     FaultDir faults;
