@@ -159,10 +159,20 @@ int CDib::GetFileType(const char *path)
 CDib *CDib::Load(const char *path)
 {
     int type = GetFileType(path);
-    if (type != 1)
-        return nullptr;  // the other readers belong to their own module
+    CDib *d = type == 1 ? (CDib *)new CBmp : type == 2 ? (CDib *)new CGif : type == 3 ? (CDib *)new CPcx
+            : type == 4 ? (CDib *)new CIco(path) : nullptr;
+    if (!d)
+        return nullptr;
     CBufferedFile file(path, CBufferedFile::modeRead);
-    auto *d = new CBmp;
+    if (type == 4) {
+        BOOL ok = d->Load(file);
+        file.Close();
+        if (!ok) {
+            delete d;
+            return nullptr;
+        }
+        return d;
+    }
     BOOL ok = d->Load(file);
     file.Close();
     if (ok) {

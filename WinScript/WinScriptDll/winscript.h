@@ -898,6 +898,26 @@ class CBmp : public CDib {
 public:
     BOOL Load(CBufferedFile &file) override;
 };
+// GIF (first image, LZW), PCX (run-length) and icon files. The GIF and PCX
+// readers size every buffer from the picture and check it against the file.
+class CGif : public CDib {
+public:
+    BOOL Load(CBufferedFile &file) override;
+    int interlaced_ = 0, version_ = 0;
+};
+class CPcx : public CDib {
+public:
+    BOOL Load(CBufferedFile &file) override;
+};
+class CIco : public CDib {
+public:
+    explicit CIco(const char *path) : path_(path ? path : "") {}
+    BOOL Load(CBufferedFile &file) override;
+    HICON GetIcon() const { return icon_; }
+    std::string path_;
+};
+// limits of the readers: each side and the pixel count
+enum { DIB_MAX_SIDE = 65535, DIB_MAX_PIXELS = 1 << 26 };
 void ByteSwapInfo(char *header, BOOL infoHeader);
 void ByteSwapHeader(BITMAPFILEHEADER *header);
 BOOL MwReadBITMAPFILEHEADERFromFile(int fd, BITMAPFILEHEADER *out);

@@ -380,4 +380,177 @@ TEST_F(WinScriptBmp, FileTypesAndRefusals)
     EXPECT_FALSE(empty.Paint(&dc));
 }
 
+// ---------------------------------------------------------------- GIF, PCX and icon files
+// 10 by 16: rows of 12 bytes, and 16 rows for the four interlace passes
+struct WinScriptPictures : WinScriptBmp {
+    WinScriptPictures()
+    {
+        w = 10;
+        h = 16;
+    }
+    std::string run(const std::string &cmd)
+    {
+        EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+        return cmd;
+    }
+    std::string bytesOf(const std::string &p)
+    {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::string write(const std::string &name, const std::string &bytes)
+    {
+        std::string p = dir.path() + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+TEST_F(WinScriptPictures, PixelsEqualThePeersInput)
+{
+    const std::string d = dir.path() + "/", py = "/usr/bin/python3 -c ";
+    auto pil = [&](const std::string &save) {
+        return py + "\"from PIL import Image; im = Image.open('" + ppm + "').convert('P', palette=Image.ADAPTIVE); " +
+               save + "\"";
+    };
+    struct { std::string name, command; int type; } cases[] = {
+        {"netpbm.gif", "pamtogif " + ppm + " > " + d + "netpbm.gif", 2},
+        {"interlaced.gif", "pamtogif -interlace " + ppm + " > " + d + "interlaced.gif", 2},
+        {"commented.gif", "pamtogif -comment 'made for a test' " + ppm + " > " + d + "commented.gif", 2},
+        {"im.gif", "convert " + ppm + " " + d + "im.gif", 2},
+        {"im-interlaced.gif", "convert " + ppm + " -interlace GIF " + d + "im-interlaced.gif", 2},
+        {"pil.gif", pil("im.save('" + d + "pil.gif', comment=b'a comment block')"), 2},
+        {"netpbm8.pcx", "ppmtopcx -8bit " + ppm + " > " + d + "netpbm8.pcx", 3},
+        {"packed.pcx", "ppmtopcx -packed " + ppm + " > " + d + "packed.pcx", 3},
+        {"pil.pcx", pil("im.save('" + d + "pil.pcx')"), 3},
+    };
+    for (auto &c : cases) {
+        run(c.command + " 2>/dev/null");
+        std::string file = d + c.name;
+        ASSERT_EQ(CDib::GetFileType(file.c_str()), c.type) << c.name;
+        CDib *dib = CDib::Load(file.c_str());
+        ASSERT_NE(dib, nullptr) << c.name;
+        EXPECT_EQ(dib->GetWidth(), w) << c.name;
+        EXPECT_EQ(dib->GetHeight(), h) << c.name;
+        std::vector<uint32_t> got;
+        ASSERT_TRUE(dib->ToRGB(got)) << c.name;
+        EXPECT_EQ(got, pixels) << c.name;
+        delete dib;
+    }
+    // independent looks at what the tools wrote
+    EXPECT_EQ(bytesOf(d + "netpbm.gif").substr(0, 6), "GIF87a");
+    std::string pilGif = bytesOf(d + "pil.gif");
+    EXPECT_EQ(pilGif.substr(0, 6), "GIF89a");
+    EXPECT_NE(pilGif.find("a comment block"), std::string::npos);
+    std::string gif = bytesOf(d + "interlaced.gif");
+    size_t desc = gif.find(',', 13 + 3 * (2 << (gif[10] & 7)));
+    ASSERT_NE(desc, std::string::npos);
+    EXPECT_TRUE(gif[desc + 9] & 0x40) << "the tool wrote an interlaced image";
+    // a 10-pixel GIF row is stored in 12 bytes
+    CDib *dib = CDib::Load((d + "netpbm.gif").c_str());
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->FindBitmapHeader()->biBitCount, 8);
+    delete dib;
+}
+
+TEST_F(WinScriptPictures, IconFilesGoToThePlatform)
+{
+    // a 32 by 32 icon: one image of that size, as the type test wants
+    std::string big = dir.path() + "/big.ppm", ico = dir.path() + "/one.ico";
+    run("pamscale -xsize 32 -ysize 32 " + ppm + " > " + big + " 2>/dev/null");
+    run("pamtowinicon " + big + " > " + ico + " 2>/dev/null");
+    ASSERT_EQ(CDib::GetFileType(ico.c_str()), 4);
+    CDib *dib = CDib::Load(ico.c_str());
+    ASSERT_NE(dib, nullptr);
+    auto *icon = dynamic_cast<CIco *>(dib);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->GetIcon(), nullptr);
+    CDC dc;
+    EXPECT_FALSE(dib->Paint(&dc)) << "an icon has no packed bitmap";
+    delete dib;
+}
+
+TEST_F(WinScriptPictures, MalformedFilesAreRefusedOrKeepWhatDecoded)
+{
+    const std::string d = dir.path() + "/";
+    run("pamtogif " + ppm + " > " + d + "good.gif");
+    run("ppmtopcx -8bit " + ppm + " > " + d + "good.pcx");
+    std::string gif = bytesOf(d + "good.gif"), pcx = bytesOf(d + "good.pcx");
+    size_t desc = gif.find(',', 13 + 3 * (2 << (gif[10] & 7)));
+    ASSERT_NE(desc, std::string::npos);
+    size_t codeSize = desc + 10;
+    auto with = [](std::string s, size_t at, const std::string &bytes) {
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    struct { const char *name; std::string bytes; bool loads; } cases[] = {
+        {"code size 1", with(gif, codeSize, "\x01"), false},
+        {"code size 10", with(gif, codeSize, "\x0a"), false},
+        {"huge dimensions", with(gif, desc + 5, std::string("\xff\xff\xff\xff", 4)), false},
+        {"zero width", with(gif, desc + 5, std::string("\0\0", 2)), false},
+        {"no image", gif.substr(0, desc) + ";", false},
+        {"no palette", with(gif, 10, std::string(1, (char)(gif[10] & 0x7f))), false},
+        {"header only", gif.substr(0, 13), false},
+        {"truncated LZW data", gif.substr(0, codeSize + 4), true},
+        {"pcx bits 3", with(pcx, 3, "\x03"), false},
+        {"pcx planes 0", with(pcx, 65, std::string(1, '\0')), false},
+        {"pcx huge", with(pcx, 8, std::string("\xff\xff\xff\xff", 4)), false},
+        {"pcx xmax before xmin", with(pcx, 4, std::string("\x09\x00", 2)) .replace(8, 2, std::string("\x01\x00", 2)), false},
+        {"pcx truncated bits", pcx.substr(0, 140), true},
+    };
+    for (auto &c : cases) {
+        std::string p = write("bad", c.bytes);
+        CDib *dib = CDib::Load(p.c_str());
+        EXPECT_EQ(dib != nullptr, c.loads) << c.name;
+        if (dib) {
+            std::vector<uint32_t> got;
+            EXPECT_TRUE(dib->ToRGB(got)) << c.name;
+            delete dib;
+        }
+    }
+}
+
+TEST(WinScriptPcx, RunsAndTheEndPalette)
+{
+    celvane::test::TempDir dir;
+    // 8-bit, 4 by 2, runs: 0xC3 0x07 (three 7s), 0xC0 0x09 (nothing), literal 1, then line 2 as a run of 4
+    std::string h(128, '\0');
+    h[0] = 10; h[1] = 5; h[2] = 1; h[3] = 8;
+    h[8] = 3; h[10] = 1; h[65] = 1; h[66] = 4;
+    std::string body = std::string("\xc3\x07\xc0\x09\x01\xc4\x02", 7);
+    std::string pal(769, '\0');
+    pal[0] = 12;
+    pal[1 + 7 * 3] = (char)0xAA;  // colour 7 red
+    pal[1 + 2 * 3 + 2] = (char)0x55;  // colour 2 blue
+    std::string p = dir.path() + "/t.pcx";
+    std::ofstream(p, std::ios::binary) << h << body << pal;
+    CDib *dib = CDib::Load(p.c_str());
+    ASSERT_NE(dib, nullptr);
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(dib->ToRGB(got));
+    std::vector<uint32_t> want {0xAA0000, 0xAA0000, 0xAA0000, 0x000000, 0x55, 0x55, 0x55, 0x55};
+    want[3] = 0;  // colour 1 is black in this table
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(dib->FindBitmapHeader()->biClrUsed, 256u);
+    delete dib;
+    // without the byte 12 the colours past the header's 16 are 0
+    pal[0] = 0;
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << h << body << pal;
+    dib = CDib::Load(p.c_str());
+    ASSERT_NE(dib, nullptr);
+    ASSERT_TRUE(dib->ToRGB(got));
+    EXPECT_EQ(got[0], 0u);
+    delete dib;
+    // 600 rows load
+    std::string tall = h;
+    tall[8] = 0; tall[10] = (char)(599 & 0xff); tall[11] = (char)(599 >> 8); tall[66] = 2;
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << tall << std::string(600, '\x05');
+    dib = CDib::Load(p.c_str());
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->GetHeight(), 600);
+    delete dib;
+}
+
 }  // namespace

@@ -89,10 +89,19 @@ HICON ExtractIcon(HINSTANCE, const char *path, UINT index)
     FILE *f = fopen(path, "rb");
     if (!f)
         return nullptr;
-    unsigned char h[8] = {0};
+    unsigned char h[22] = {0};
     size_t n = fread(h, 1, sizeof h, f);
+    fseek(f, 0, SEEK_END);
+    long length = ftell(f);
     fclose(f);
-    bool ico = n >= 4 && h[0] == 0 && h[1] == 0 && h[2] == 1 && h[3] == 0;
+    // an icon file: its directory's first image must lie inside the file
+    bool ico = n >= 22 && h[0] == 0 && h[1] == 0 && h[2] == 1 && h[3] == 0 && (h[4] | h[5] << 8) >= 1;
+    if (ico) {
+        uint64_t bytes = (uint64_t)h[14] | (uint64_t)h[15] << 8 | (uint64_t)h[16] << 16 | (uint64_t)h[17] << 24;
+        uint64_t offset = (uint64_t)h[18] | (uint64_t)h[19] << 8 | (uint64_t)h[20] << 16 | (uint64_t)h[21] << 24;
+        if (!bytes || offset < 22 || offset + bytes > (uint64_t)length)
+            return nullptr;
+    }
     bool bmp = n >= 2 && h[0] == 'B' && h[1] == 'M';
     bool png = n >= 4 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G';
     if (!ico && !bmp && !png)
