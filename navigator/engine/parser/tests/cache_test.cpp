@@ -41,12 +41,7 @@ protected:
         error_hook = nullptr;
         symcache_clear();
     }
-    void write(const std::string &rel, const std::string &text)
-    {
-        std::filesystem::path p = std::filesystem::path(dir.path()) / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
+    void write(const std::string &rel, const std::string &text) { write_at(dir, rel, text); }
     int parse(const std::string &rel, RecordingBuilder &b)
     {
         return parse_file((dir.path() + "/" + rel).c_str(), &b, setup);

@@ -19,14 +19,6 @@ namespace {
 const std::string kCorpus = CORPUS_DIR;
 const char *const kFiles[] = {"shapes.cpp", "queue.c", "linkage.cpp"};
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 std::string run(const std::string &cmd)
 {
     std::string out;

@@ -4,7 +4,9 @@
 #include "pp.h"
 #include "symcache.h"
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace parsertest {
 
@@ -64,6 +66,35 @@ int parse_text(const std::string &text, const std::string &ext, SymBuilder *buil
     celvane::test::TempDir dir;
     std::string path = save(dir, text, ext);
     return parse_file(path.c_str(), builder, setup);
+}
+
+int fulllex_text_for_test(const std::string &text)
+{
+    celvane::test::TempDir dir;
+    std::string path = save(dir, text, ".c");
+    include_reset();
+    if (!input_push_file(path.c_str()))
+        return -1;
+    lex_init(path.c_str());
+    int t = fulllex();
+    include_reset();
+    return t;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string write_at(const celvane::test::TempDir &dir, const std::string &rel, const std::string &text)
+{
+    std::filesystem::path p = std::filesystem::path(dir.path()) / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p.string();
 }
 
 const char *token_name(int code)

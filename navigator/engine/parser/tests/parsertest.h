@@ -110,5 +110,11 @@ std::vector<Token> lex_text(const std::string &text, const std::string &ext, con
 // Parses a text saved in a file named "t" + ext; returns fullparse's result.
 int parse_text(const std::string &text, const std::string &ext, SymBuilder *builder, const ParseSetup &setup = {});
 const char *token_name(int code);
+// Scans one text with the scanner's state as it stands (no reset) and gives
+// the first token.
+int fulllex_text_for_test(const std::string &text);
+// Contents of a file, and a file written under a directory (made as needed).
+std::string slurp(const std::string &path);
+std::string write_at(const celvane::test::TempDir &dir, const std::string &rel, const std::string &text);
 
 }  // namespace parsertest

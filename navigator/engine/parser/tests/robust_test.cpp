@@ -17,22 +17,6 @@ namespace {
 
 const std::string kCorpus = CORPUS_DIR;
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::string write_at(const celvane::test::TempDir &dir, const std::string &rel, const std::string &text)
-{
-    std::filesystem::path p = std::filesystem::path(dir.path()) / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-    return p.string();
-}
-
 bool has(const RecordingBuilder &b, const std::string &call)
 {
     return std::find(b.calls.begin(), b.calls.end(), call) != b.calls.end();

@@ -1,0 +1,120 @@
+// String space, hash table, typedef detection through the grammar and the
+// class-depth bound.
+#include "parsertest.h"
+#include "shtable.h"
+#include "sspace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace parsertest;
+
+namespace {
+
+TEST(CxxParseUnits, StringSpaceBlocksMarginsAndReset)
+{
+    EXPECT_EQ(SSpace(262144).margin(), 10000);
+    EXPECT_EQ(SSpace(50000).margin(), 5000);
+    SSpace s(1000, 100);
+    char *a = s.copy("same");
+    char *b = s.copy("same");
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(b, "same");
+    int before = s.size_used();
+    s.copy("");
+    EXPECT_EQ(s.size_used(), before + 1);
+    // A sized request past the threshold starts the next block.
+    s.alloc(895);
+    EXPECT_EQ(s.blocks_in_use(), 2);
+    s.reset();
+    EXPECT_EQ(s.size_used(), 0);
+    EXPECT_EQ(s.size(), 1000);
+    EXPECT_GE(s.high_water(), 895);
+    s.alloc(895);
+    s.alloc(895);
+    EXPECT_EQ(s.blocks_made(), 2) << "kept blocks are used again";
+}
+
+TEST(CxxParseUnits, StringSpaceCopiesNeverRunPastTheirBlock)
+{
+    // The global space's shape: no margin at all. Texts longer than a block
+    // get room of their own (the sanitizer build checks every byte).
+    SSpace global(4096, 8192, 0);
+    std::string big(20000, 'x');
+    char *p = global.copy(big.c_str());
+    EXPECT_EQ(std::string(p), big);
+    char *q = global.bundle("%s-%d", big.c_str(), 7);
+    EXPECT_EQ(std::string(q), big + "-7");
+    char *r = global.copy(big.data(), 9000, 9000);
+    EXPECT_EQ(memcmp(r, big.data(), 9000), 0);
+    EXPECT_STREQ(p + 19990, "xxxxxxxxxx");
+}
+
+int cmp_str(const void *a, const void *b) { return strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); }
+unsigned hash_str(const void *a, unsigned size) { return SAlphaHash(static_cast<const char *>(a), size); }
+
+TEST(CxxParseUnits, HashTableInsertSeekRemoveAndWalkOrder)
+{
+    SHtable t(cmp_str, 4, hash_str);
+    char a[] = "alpha", b[] = "beta", c[] = "gamma", a2[] = "alpha";
+    EXPECT_EQ(t.insert(a), 0);
+    EXPECT_EQ(t.insert(b), 0);
+    EXPECT_EQ(t.insert(c), 0);
+    EXPECT_EQ(t.insert(a2), 2);
+    EXPECT_EQ(t.insert(static_cast<void *>(nullptr)), 1);
+    EXPECT_EQ(t.seek("beta"), b);
+    EXPECT_EQ(t.remove(b), 0);
+    EXPECT_EQ(t.remove(b), 3);
+    EXPECT_EQ(t.seek("beta"), nullptr);
+    int n = 0;
+    SHIterator it(&t);
+    for (void *e = it.first(); e; e = it.next())
+        ++n;
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(SAlphaHash("", 1024), 0u);
+    EXPECT_EQ(SAlphaHash("a", 1024), 7092u & 1023u);
+}
+
+TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
+{
+    // While "typedef" is open at its own depth an unknown name is a new
+    // typedef name; once entered, the scanner returns it as a typedef name,
+    // which is what lets "T x;" parse.
+    collect_errors();
+    RecordingBuilder b;
+    EXPECT_EQ(parse_text("typedef int T;\nT x;\nstruct S { typedef char U; U u; };\n", ".c", &b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_EQ(psymbols().kind_of("T"), PSYM_TYPEDEF);
+    EXPECT_EQ(psymbols().kind_of("S"), PSYM_CLASS);
+    auto t = lex_text("T", ".c");
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].code, IDENTIFIER);
+    isa_typedef = 1;
+    typedef_depth = 0;
+    psymbols().clear();
+    EXPECT_EQ(fulllex_text_for_test("Fresh"), NEW_TYPEDEF_NAME);
+    isa_typedef = 0;
+    error_hook = nullptr;
+}
+
+TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
+{
+    collect_errors();
+    std::string text;
+    for (int i = 0; i < 140; ++i)
+        text += "struct S" + std::to_string(i) + " { ";
+    text += "int x; ";
+    for (int i = 0; i < 140; ++i)
+        text += "}; ";
+    text += "\nint after(void) { return 0; }\n";
+    RecordingBuilder b;
+    EXPECT_EQ(parse_text(text, ".c", &b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_NE(std::find(b.calls.begin(), b.calls.end(), "impl after(void) line 2"), b.calls.end());
+    EXPECT_EQ(class_depth, 0);
+    error_hook = nullptr;
+}
+
+}  // namespace
