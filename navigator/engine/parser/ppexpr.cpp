@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -330,27 +331,42 @@ private:
         PPDefine *d = pp_macro_find(n.c_str());
         if (!d)
             return {};
+        std::string body;
         if (d->nparams) {
-            // A function-like macro in a condition: its argument list is
-            // passed over and the name counts 0.
+            // A function-like macro: its argument list is read and the
+            // expansion evaluated; without a list the name counts 0.
             skip_blanks();
-            if (*p_ == '(') {
-                int depth = 0;
-                do {
-                    if (*p_ == '(')
-                        ++depth;
-                    else if (*p_ == ')')
-                        --depth;
-                    ++p_;
-                } while (*p_ && depth > 0);
+            if (*p_ != '(')
+                return {};
+            ++p_;
+            std::vector<std::string> args(1);
+            int depth = 1;
+            for (; *p_; ++p_) {
+                if (*p_ == '(')
+                    ++depth;
+                else if (*p_ == ')' && --depth == 0)
+                    break;
+                else if (*p_ == ',' && depth == 1) {
+                    args.emplace_back();
+                    continue;
+                }
+                args.back() += *p_;
             }
-            return {};
+            if (*p_ != ')') {
+                syntax();
+                return {};
+            }
+            ++p_;
+            if (int(args.size()) != d->nparams)
+                return {};
+            body = PPD_expand(d, args);
+        } else {
+            body = pp_macro_body(d);
         }
         if (depth_ >= kMaxMacroDepth) {
             report_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), kMaxMacroDepth);
             return {};
         }
-        std::string body = pp_macro_body(d);
         if (body.find_first_not_of(" \t") == std::string::npos)
             return {};
         Evaluator inner(body.c_str(), depth_ + 1);

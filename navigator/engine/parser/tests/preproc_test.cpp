@@ -31,7 +31,9 @@ const char *const kIfPrelude =
     "#define PAREN (3)\n"
     "#define CHAIN PAREN\n"
     "#define NEG -2\n"
-    "#define EMPTY\n";
+    "#define EMPTY\n"
+    "#define TWICE(x) ((x) * 2)\n"
+    "#define PICK(a, b) b\n";
 
 const char *const kIfExpressions[] = {
     "1 + 1 == 2", "0x10", "0x10 == 16", "PAREN", "PAREN == 3", "VERSION >= 0x0400", "VERSION < 0x0400",
@@ -41,6 +43,7 @@ const char *const kIfExpressions[] = {
     "!0 + 1 == 2", "~0 == -1", "10 % 3 == 1", "1L + 2UL == 3", "0xffffffffffffffff == -1", "(2 + 3) * 4 == 20",
     "2 + 3 * 4 == 14", "NEG < -1", "NEG * NEG == 4", "1 /* comment */ + 0", "0 // trailing comment",
     "5 > 3 > 0", "(VERSION & 0xff00) >> 8 == 5", "1 - -1 == 2", "0 || 2 && 3", "-VERSION < 0",
+    "TWICE(3) == 6", "PICK(1, (2, 0)) == 0", "TWICE(PAREN) + 1 == 7", "TWICE", "EMPTY + 1 == 1",
 };
 
 std::string branch_text(const std::string &expr)
