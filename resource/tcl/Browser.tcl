@@ -4,11 +4,18 @@
 # then calls browserAttach with the server's name.
 
 set browserServer ""
+set browserStatus ""
+set browserObjects ""
+
+proc browserStatusSet {text} {
+    set ::browserStatus $text
+    configStatusSet $text
+}
 
 proc browserAttach {server} {
     global browserServer
     set browserServer $server
-    configStatusSet "Target server: $server"
+    browserStatusSet "Target server: $server"
     browserRefresh
     return $server
 }
@@ -46,11 +53,12 @@ proc browserRefresh {} {
             append text "$id [lindex $info 1]\n"
         }
     }
+    set ::browserObjects $text
     textWindowSet objects $text
 }
 
 proc activeTaskCallback {args} {
-    configStatusSet "Task [join $args]"
+    browserStatusSet "Task [join $args]"
 }
 
 # The show field: a task name or id, or "refresh".
@@ -67,9 +75,9 @@ proc browse {what} {
         }
     }
     if {$i < 0} {
-        configStatusSet "No task $what"
+        browserStatusSet "No task $what"
     } else {
-        configStatusSet "[lindex $names $i]: [lindex $values $i]"
+        browserStatusSet "[lindex $names $i]: [lindex $values $i]"
     }
 }
 

@@ -1,0 +1,142 @@
+// Window tests of the thin tools against a registry, the simulator and
+// target servers of their own: browser attaches by server name and shows
+// tasks and modules, launch lists the running servers and makes one icon
+// per name, dialog builds what its options and resource key describe.
+#include "celvane/brokdTest.h"
+#include "motiftool.h"
+
+using namespace motiftest;
+
+namespace {
+
+// Runs a tool that is expected to end by itself; answers its exit code.
+int runToEnd(ToolRun &t)
+{
+    t.p->closeStdin();
+    return exitCode(t.p->wait(milliseconds(20000)));
+}
+
+bool contains(const std::string &log, const std::string &text) { return log.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(Browser, AttachTasksObjectsAndFailures)
+{
+    brokdtest::Rig rig("kb");
+    ASSERT_TRUE(rig.up());
+    auto env = wiretest::registryEnv(rig.reg.port);
+    {
+        ToolRun t(BROWSER_PROGRAM, {}, env, "", false);
+        EXPECT_EQ(runToEnd(t), 1);
+        EXPECT_TRUE(contains(t.p->log(), "usage: browser [options] target-server-name.")) << t.p->log();
+    }
+    {
+        ToolRun t(BROWSER_PROGRAM, {"nosuch@nowhere"}, env, "", false);
+        EXPECT_EQ(runToEnd(t), 1);
+        EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere .\nError: ")) << t.p->log();
+        EXPECT_TRUE(contains(t.p->log(), "Browser exiting.\n"));
+    }
+    {
+        // A start-up script whose browserAttach fails ends the tool quietly.
+        TempDir own;
+        for (auto d : {"host", "host/resource", "host/resource/tcl"})
+            mkdir(own.file(d).c_str(), 0700);
+        own.write("host/resource/tcl/Browser.tcl", "proc browserAttach {server} {error refused}\n");
+        auto e = env;
+        e["ZORVAN_BASE"] = own.path();
+        ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, e, "", false);
+        EXPECT_EQ(runToEnd(t), 1);
+        EXPECT_FALSE(contains(t.p->log(), "refused")) << t.p->log();
+        EXPECT_FALSE(contains(t.p->log(), "Couldn't attach")) << t.p->log();
+    }
+    TempDir dir;
+    std::string mod = dir.write("mod.c", "int modValue = 3;\nint modFn(void) { return modValue; }\n");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -msoft-float -c " + mod +
+                      " -o " + dir.file("browsed.o")).c_str()),
+              0);
+    ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, env);
+    EXPECT_EQ(t.ok("set browserServer"), rig.fullName());
+    // A task stopped at an event point in its loop, and a loaded module.
+    t.ok("set spin [zpxCommandSend {sym spin}]; zpxEventpointAdd tacc [expr {$spin + 12}] any 0 stop 0 0 0");
+    t.ok("zpxContextCreate task tBrowsed 100 FP_TASK 0 0x1000 $spin 0 1");
+    t.ok("zpxObjModuleLoad LOAD_ALL_SYMBOLS 0x300000 0x301000 0x302000 " + dir.file("browsed.o"));
+    t.ok("browse refresh; hierarchyPrint {Active Tasks}");
+    EXPECT_TRUE(t.p->waitForLine("tBrowsed", milliseconds(5000))) << t.p->log();
+    EXPECT_TRUE(contains(t.ok("set browserObjects"), "browsed.o"));
+    EXPECT_TRUE(contains(t.ok("browse tBrowsed; set browserStatus"), "tBrowsed"));
+    // The tool's two commands.
+    struct Case {
+        std::string script, want;
+    } cases[] = {
+        {"configStatusSet", "1 Usage: configStatusSet text"},
+        {"configStatusSet a b", "1 Usage: configStatusSet text"},
+        {"configStatusSet {all well}", "0 "},
+        {"scrollBarSet", "1 Usage: scrollBarSet value"},
+        {"scrollBarSet x", "1 Usage: scrollBarSet value"},
+        {"textWindowSet objects [string repeat line\\n 200]; scrollBarSet 50; set scrBrPos", "0 50"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(t.eval(c.script), c.want) << c.script;
+    t.shot("browser");
+}
+
+TEST(Launch, ServersIconsAndObjects)
+{
+    brokdtest::Rig one("kl1"), two("kl2");
+    ASSERT_TRUE(one.up());
+    two.reg.port = one.reg.port;
+    ASSERT_TRUE(two.startSim() && two.startServer());
+    ToolRun t(LAUNCH_PROGRAM, {}, wiretest::registryEnv(one.reg.port));
+    EXPECT_EQ(t.ok("lsort [launchRefresh]"), one.fullName() + " " + two.fullName());
+    struct Case {
+        std::string script, want;
+    } cases[] = {
+        {"objectCreate app x y", "1 Usage: objectCreate type name description binding [dragBinding]"},
+        {"objectCreate tool x y z", "1 objectCreate: unknown object type (only \"app\" is known)"},
+        {"objectCreate app browser:2 {Second browser} {set ::ran 2}", "0 "},
+        {"objectCreate app browser:2 {Again} {set ::ran 3}", "0 "},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(t.eval(c.script), c.want) << c.script;
+    t.ok("wsHierarchy");
+    t.ok("targetServerSelect " + two.fullName());
+    EXPECT_EQ(t.ok("set launchServer"), two.fullName());
+    EXPECT_TRUE(t.p->waitForLine("browser:2 [XmForm]"));
+    std::string log = t.p->log();
+    size_t first = log.find("browser:2 [XmForm]");
+    EXPECT_EQ(log.find("browser:2 [XmForm]", first + 1), std::string::npos) << "one icon per name";
+    t.shot("launch");
+}
+
+TEST(Dialog, ResourceKeyToolBarAndScript)
+{
+    // A base of its own: defaults of a key, its customization variant and
+    // its script.
+    TempDir base;
+    for (auto d : {"host", "host/resource", "host/resource/app-defaults", "host/resource/tcl"})
+        mkdir(base.file(d).c_str(), 0700);
+    base.write("host/resource/app-defaults/Probe", "*mainDialog.width: 222\n*mainDialog.height: 50\n");
+    base.write("host/resource/app-defaults/ProbeWide", "*mainDialog.width: 444\n*mainDialog.height: 50\n");
+    base.write("host/resource/tcl/Probe.tcl", "set probeSourced [wsArgv]\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string width, parts;
+    } cases[] = {
+        {{"-resource", "Probe", "-toolbar", "-xrm", "*customization: Wide"}, "444", "toolBar"},
+        {{"-resource", "Probe", "-toolbar"}, "222", "toolBar"},
+        {{"-resource", "Probe", "-menubar", "-busybox"}, "222", "menuBar busyBox"},
+    };
+    for (auto &c : cases) {
+        ToolRun t(DIALOG_PROGRAM, c.args, {{"ZORVAN_BASE", base.path()}});
+        EXPECT_EQ(t.ok("info exists probeSourced"), "1");
+        EXPECT_EQ(t.ok("lindex [split [wsWindowGeom [wsWindowId]] x] 0"), c.width) << c.args.size();
+        t.ok("wsHierarchy");
+        EXPECT_TRUE(t.p->waitForLine("mainDialog [XmForm]"));
+        std::string log = t.p->log();
+        for (std::string part : {"menuBar", "toolBar", "busyBox"})
+            EXPECT_EQ(contains(log, " " + part + " ["), contains(c.parts, part)) << part;
+    }
+    ToolRun none(DIALOG_PROGRAM, {"-resource", "Probe"}, {{"ZORVAN_BASE", ""}}, "", false);
+    EXPECT_EQ(runToEnd(none), 1);
+    EXPECT_TRUE(contains(none.p->log(), "ZORVAN_BASE must be set for this program to operate correctly."));
+}
