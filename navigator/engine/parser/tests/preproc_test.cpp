@@ -46,33 +46,43 @@ const char *const kIfExpressions[] = {
     "TWICE(3) == 6", "PICK(1, (2, 0)) == 0", "TWICE(PAREN) + 1 == 7", "TWICE", "EMPTY + 1 == 1",
 };
 
-std::string branch_text(const std::string &expr)
+// All expressions in one text, each choosing between two names of its own,
+// so one run of cpp answers for the whole table.
+std::string branch_text()
 {
-    return std::string(kIfPrelude) + "#if " + expr + "\nyes\n#else\nno\n#endif\n";
+    std::string text = kIfPrelude;
+    int i = 0;
+    for (const char *expr : kIfExpressions) {
+        text += std::string("#if ") + expr + "\nyes" + std::to_string(i) + "\n#else\nno" + std::to_string(i) + "\n#endif\n";
+        ++i;
+    }
+    return text;
 }
 
-std::string run_cpp(const std::string &text)
+std::vector<std::string> run_cpp(const std::string &text)
 {
     celvane::test::TempDir dir;
     std::string in = dir.write("in.c", text);
     std::string out = dir.file("out.txt");
-    std::string cmd = "cpp -P -x c " + in + " > " + out + " 2>/dev/null";
-    int rc = system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << cmd;
-    std::ifstream f(out);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string s = ss.str();
-    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\n' || c == ' '; }), s.end());
-    return s;
+    std::string cmd = "cpp -P -x c " + in + " > " + out;
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    std::stringstream ss(slurp(out));
+    std::vector<std::string> words;
+    std::string w;
+    while (ss >> w)
+        words.push_back(w);
+    return words;
 }
 
 TEST(CxxParsePreproc, IfExpressionsAgreeWithGnuCpp)
 {
-    for (const char *expr : kIfExpressions) {
-        std::string text = branch_text(expr);
-        EXPECT_EQ(idents(lex_text(text, ".c")), run_cpp(text)) << "#if " << expr;
-    }
+    std::string text = branch_text();
+    std::vector<std::string> theirs = run_cpp(text);
+    auto tokens = lex_text(text, ".c");
+    ASSERT_EQ(tokens.size(), std::size(kIfExpressions));
+    ASSERT_EQ(theirs.size(), std::size(kIfExpressions));
+    for (size_t i = 0; i < tokens.size(); ++i)
+        EXPECT_EQ(tokens[i].value, theirs[i]) << "#if " << kIfExpressions[i];
 }
 
 TEST(CxxParsePreproc, IfExpressionValues)
