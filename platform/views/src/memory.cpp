@@ -17,8 +17,10 @@ Hooks &hooks()
 
 const char *translate(const char *key, const char *english)
 {
-    const char *t = hooks().translate ? hooks().translate(key, english) : nullptr;
-    return t ? t : english;
+    if (!hooks().translate)
+        return english;
+    const char *t = hooks().translate(key, english);
+    return t ? t : "";
 }
 
 bool japanese() { return hooks().japanese && hooks().japanese(); }

@@ -54,8 +54,8 @@ void VWindow::setName(const char *name) { name_.puts(name); }
 
 Widget VWindow::parentWidget() const
 {
-    if (parent_ && parent_->widget())
-        return parent_->widget();
+    if (parent_ && parent_->container())
+        return parent_->container();
     return notifier.topLevel();
 }
 
@@ -80,6 +80,16 @@ void VWindow::create()
 }
 
 void VWindow::build(Widget) {}
+
+void VWindow::realizeTree()
+{
+    if (!notifier.hasDisplay())
+        return;
+    if (!widget_)
+        build(parentWidget());
+    for (int i = 0; i < children_.count(); i++)
+        static_cast<VWindow *>(children_.idAt(i))->realizeTree();
+}
 
 void VWindow::show(int on)
 {
@@ -205,11 +215,13 @@ void VAppView::build(Widget)
 {
     // The widgets take the view's own name, or the kind's when it has none.
     const char *nm = *getName() ? getName() : motif_qrk_resource;
-    Arg a[4];
+    Arg a[6];
     int n = 0;
     if (frame_.w > 0 && frame_.h > 0) {
         XtSetArg(a[n], XmNwidth, frame_.w), n++;
         XtSetArg(a[n], XmNheight, frame_.h), n++;
+        XtSetArg(a[n], XmNx, frame_.x), n++;
+        XtSetArg(a[n], XmNy, frame_.y), n++;
     }
     XtSetArg(a[n], XmNdeleteResponse, XmDO_NOTHING), n++;
     shell_ = XtAppCreateShell(nm, "Ruduvoz", topLevelShellWidgetClass, notifier.display(), a, n);

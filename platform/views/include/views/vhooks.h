@@ -24,14 +24,11 @@ struct Hooks {
     void (*resetLastTipButton)() = nullptr;
     // The extra "Add Directory" button of a file dialog was pressed.
     void (*addDirectory)(const VString &selection) = nullptr;
-    // The text of a translation key; unset or null: the English default.
+    // The text of a translation key (null: no translation, shown empty).
+    // Unset: the English default.
     const char *(*translate)(const char *key, const char *english) = nullptr;
     // Whether the program runs in Japanese. Unset: false.
     int (*japanese)() = nullptr;
-    // Wildcard matcher of file dialogs: prepare a pattern, match, release.
-    void *(*patternSetup)(const char *pattern) = nullptr;
-    int (*patternMatch)(void *prepared, const char *name) = nullptr;
-    void (*patternCleanup)(void *prepared) = nullptr;
     // Moves a box of w x h at *x, *y wholly onto the screen.
     void (*keepOnScreen)(int *x, int *y, int w, int h) = nullptr;
     // The font list of the kit's dialogs (an XmFontList), or null.

@@ -47,6 +47,10 @@ public:
     // The window's own widget and its outermost one (the shell of a top window).
     Widget widget() const { return widget_; }
     virtual Widget outer() const { return widget_; }
+    // Where children's widgets go.
+    virtual Widget container() const { return widget_; }
+    // Makes the widgets of this window and of every child not yet made.
+    void realizeTree();
 
     virtual void show(int on = 1);
     void hide() { show(0); }
@@ -99,6 +103,7 @@ public:
     void operator()(const VFrame &frame, VWindow *parent, long style, const char *name);
 
     Widget outer() const override { return shell_; }
+    Widget container() const override { return area_; }
     Widget drawingArea() const { return area_; }
     void setTitle(const char *title);
     bool created() const { return created_; }

@@ -1,0 +1,86 @@
+// The navigator's side of the window kit: window kinds and their X resource
+// names, the process-wide fonts, the small window services every navigator
+// window uses, the message and exit call-backs, and the hooks that connect
+// the kit to all of this at start-up.
+#pragma once
+
+#include <views/vdraw.h>
+#include <views/vhooks.h>
+#include <views/vwindow.h>
+
+#include <X11/Intrinsic.h>
+
+// Window kinds: the X resource name of the next window made. A kind outside
+// the table gives the empty name.
+void set_motif_resource(int kind);
+const char *motif_resource_name(int kind);
+
+// The file of a run-time resource ("icons.vrf"...): under the resource
+// folder of the installation ($ZORVAN_BASE/host/resource), else the
+// program's own ../resource.
+const char *fullpath_for_res(const char *name);
+
+// Moves a w x h box at *x, *y so that it lies wholly on the screen, window
+// manager borders included.
+void keepOnScreen(int *x, int *y, int w, int h);
+int frameBorderWidth();
+int resizeBorderWidth();
+int titleBarWidth();
+
+// The profile: an INI file of [Section] and key=value lines.
+void kit_set_profile(const char *path);
+int profile_int(const char *section, const char *key, int def);
+// Copies at most size-1 bytes of the value (or the default) into out.
+void profile_string(const char *section, const char *key, const char *def, char *out, int size);
+
+// Translations: the text of a key in the current language's "kit" table;
+// null when the key has none.
+const char *kit_translation(const char *key);
+bool kit_compare_translation(const char *text, const char *key);
+bool vizo_for_japanese();
+
+// Fonts.
+extern char global_vizo_fontface[256];
+extern char unicode_vizo_fontface[256];
+extern char *uniglobal_vizo_fontface;
+extern VFont *global_vizo_font, *global_vizo_fontNB, *global_vizo_fontNBI;
+void create_global_fonts();
+void delete_global_fonts();
+int pixel_point_size_equal(const char *section, int def);
+// The Japanese font list of kit dialogs (an XmFontList), else null.
+void *global_font_list();
+void AllowForJFEP(Widget w, int grow);
+
+// Window services.
+void enable_wm_close(int enable, VWindow *window);
+int is_sub_window(VWindow *window, VWindow *other);
+void change_pointer_for_popup(VWindow *window, int on);
+
+// Message and exit call-backs of the error and signal handlers.
+void console_message_callback(const char *text);
+void ok_message_callback(const char *title, const char *text);
+int yes_no_message_callback(void *data, const char *title, const char *question);
+void on_crash_callback();
+void exit_callback();
+// Asked when memory runs out: 1 retry, 0 give up.
+int cppv_alloc_failure(size_t size);
+
+// What the call-backs need of the main window and of the busy cursor: set by
+// start-up, nothing while unset.
+struct NavkitHooks {
+    bool (*mainWindowExists)() = nullptr;
+    void (*writeToConsole)(const char *text) = nullptr;
+    void (*forceUnload)() = nullptr;
+    void (*mainExit)() = nullptr;
+    int (*busyCount)() = nullptr;
+    void (*resetBusy)() = nullptr;
+    void (*resetLastTipButton)() = nullptr;
+    void (*addDirectory)(const char *path) = nullptr;
+    void (*setCursor)(int shape) = nullptr;
+    void (*exitProcess)(int status) = nullptr;   // unset: exit()
+};
+NavkitHooks &navkit_hooks();
+
+// Connects the kit to the navigator: translations, fonts, placement,
+// memory, cursors. Call once the language is known.
+void navkit_install();

@@ -1,0 +1,99 @@
+#include "navkit/navkit.h"
+
+#include <views/vhooks.h>
+#include <views/vnotifier.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Kinds 0-38 are the navigator's windows, 99 its splash box, 100-118 its
+// dialogs and small windows.
+const char *const kWindows[] = {
+    "AppVizoView",       "CreationView",        "ReferenceView",        "ReferenceReplay",     "CreationReplay",
+    "OrderedView",       "OrderedReplay",       "MessageView",          "StackView",           "FullStackView",
+    "ActiveSourceView",  "AppClassView",        "FilterView",           "MethodList",          "ClassList",
+    "FileList",          "ModuleList",          "DllList",              "ObjectList",          "DataList",
+    "FilterEditor",      "ExpressionEvaluator", "ConditionalBreakPoint", "SourcePreferences",  "ParameterList",
+    "ExpandedData",      "ExpressionResult",    "AutomaticData",        "ExpandedAutomaticData", "ActivitySet",
+    "SourceView",        "LimitedClassView",    "ClusterList",          "ClusterView",         "ReportView",
+    "ProjectView",       "ProjectPreferences",  "SymbolList",           "CallTreeView",
+};
+const char *const kDialogs[] = {
+    "MethodNames",   "ObjectNames",     "Preferences",    "Threads",     "Signals",        "LimitsBox",
+    "InformationDialog", "MessageOptions", "FileSelection", "FindSelection", "ReplayOptions", "Delay",
+    "SubFilter",     "AboutVizo",       "StatusBar",      "QuestionDialog", "InputDialog", "Sash",
+    "Console",
+};
+constexpr int kWindowCount = sizeof kWindows / sizeof *kWindows;
+constexpr int kDialogCount = sizeof kDialogs / sizeof *kDialogs;
+static_assert(kWindowCount == 39 && kDialogCount == 19);
+
+}  // namespace
+
+const char *motif_resource_name(int kind)
+{
+    if (kind >= 0 && kind < kWindowCount)
+        return kWindows[kind];
+    if (kind == 99)
+        return kWindows[0];
+    if (kind >= 100 && kind < 100 + kDialogCount)
+        return kDialogs[kind - 100];
+    return "";
+}
+
+void set_motif_resource(int kind)
+{
+    motif_qrk_resource[0] = 0;
+    strncat(motif_qrk_resource, motif_resource_name(kind), sizeof motif_qrk_resource - 1);
+}
+
+const char *fullpath_for_res(const char *name)
+{
+    static std::string path;
+    struct stat st;
+    if (const char *base = getenv("ZORVAN_BASE")) {
+        path = std::string(base) + "/host/resource/" + name;
+        if (stat(path.c_str(), &st) == 0)
+            return path.c_str();
+    }
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir = dir.substr(0, dir.rfind('/'));
+        path = dir + "/../resource/" + name;
+        if (stat(path.c_str(), &st) == 0)
+            return path.c_str();
+    }
+    path = name;
+    return path.c_str();
+}
+
+// Borders a window manager adds around a window (those of Motif's own).
+int frameBorderWidth() { return 5; }
+int resizeBorderWidth() { return 5; }
+int titleBarWidth() { return 22; }
+
+void keepOnScreen(int *x, int *y, int w, int h)
+{
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    if (sw <= 0 || sh <= 0)
+        return;
+    int border = frameBorderWidth() > resizeBorderWidth() ? frameBorderWidth() : resizeBorderWidth();
+    int outerW = w + 2 * border, outerH = h + 2 * border + titleBarWidth();
+    if (*x + outerW > sw)
+        *x = sw - outerW;
+    if (*y + outerH > sh)
+        *y = sh - outerH;
+    if (*x < 0)
+        *x = 0;
+    if (*y < 0)
+        *y = 0;
+}

@@ -1,0 +1,347 @@
+#include "navkit/navkit.h"
+
+#include <navbase/fault.h>
+#include <navbase/language.h>
+#include <views/vdialog.h>
+#include <views/vhooks.h>
+#include <views/vmemory.h>
+#include <views/vnotifier.h>
+
+#include <X11/cursorfont.h>
+#include <Xm/AtomMgr.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+char global_vizo_fontface[256];
+char unicode_vizo_fontface[256];
+char *uniglobal_vizo_fontface = global_vizo_fontface;
+VFont *global_vizo_font, *global_vizo_fontNB, *global_vizo_fontNBI;
+
+NavkitHooks &navkit_hooks()
+{
+    static NavkitHooks h;
+    return h;
+}
+
+// The profile.
+
+namespace {
+std::string profilePath;
+std::map<std::string, std::string> profileValues;
+bool profileRead = false;
+
+void readProfile()
+{
+    if (profileRead)
+        return;
+    profileRead = true;
+    profileValues.clear();
+    std::ifstream in(profilePath);
+    std::string line, section;
+    auto trim = [](std::string s) {
+        size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            profileValues[section + "\n" + trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+    }
+}
+
+const std::string *profileValue(const char *section, const char *key)
+{
+    readProfile();
+    auto it = profileValues.find(std::string(section) + "\n" + key);
+    return it == profileValues.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void kit_set_profile(const char *path)
+{
+    profilePath = path ? path : "";
+    profileRead = false;
+}
+
+int profile_int(const char *section, const char *key, int def)
+{
+    const std::string *v = profileValue(section, key);
+    return v && !v->empty() ? atoi(v->c_str()) : def;
+}
+
+void profile_string(const char *section, const char *key, const char *def, char *out, int size)
+{
+    const std::string *v = profileValue(section, key);
+    const char *src = v ? v->c_str() : def ? def : "";
+    out[0] = 0;
+    strncat(out, src, size - 1);
+}
+
+// Translations.
+
+namespace {
+GStringTable *table = nullptr;
+std::map<std::string, std::string> translated;
+}  // namespace
+
+bool vizo_for_japanese() { return CurrentLanguage && CurrentLanguage->kind() == 2; }
+
+const char *kit_translation(const char *key)
+{
+    if (!table && CurrentLanguage)
+        table = new GStringTable("kit", CurrentLanguage, 257);
+    GString *g = table ? table->seek(key) : nullptr;
+    if (!g)
+        return nullptr;
+    auto &slot = translated[key];
+    if (slot.empty()) {
+        char *t = g->chstr();
+        slot = t;
+        delete[] t;
+    }
+    return slot.c_str();
+}
+
+bool kit_compare_translation(const char *text, const char *key)
+{
+    const char *t = kit_translation(key);
+    return text && t && strcmp(text, t) == 0;
+}
+
+// Fonts.
+
+int pixel_point_size_equal(const char *section, int def) { return profile_int(section, "PixelPointSizeEqual", def); }
+
+void create_global_fonts()
+{
+    strcpy(global_vizo_fontface, "Helv");
+    strcpy(unicode_vizo_fontface, "fixed");
+    bool ja = vizo_for_japanese();
+    int size = ja ? 6 : 12, bold = ja ? 0 : 1;
+    uniglobal_vizo_fontface = ja ? unicode_vizo_fontface : global_vizo_fontface;
+    size = profile_int("GlobalVizo", "fontsize", size);
+    bold = profile_int("GlobalVizo", "bold", bold);
+    char face[256];
+    profile_string("GlobalVizo", "fontname", uniglobal_vizo_fontface, face, sizeof face);
+    strcpy(uniglobal_vizo_fontface, face);
+    global_vizo_font = new VFont(uniglobal_vizo_fontface, size, bold != 0, false, 0, 0,
+                                 pixel_point_size_equal("GlobalVizo", 1));
+    global_vizo_fontNB = new VFont(uniglobal_vizo_fontface, size, false, false, 0, 0,
+                                   pixel_point_size_equal("GlobalVizo", 1));
+    global_vizo_fontNBI = new VFont(uniglobal_vizo_fontface, size, false, true, 0, 0,
+                                    pixel_point_size_equal("GlobalVizo", 1));
+}
+
+void delete_global_fonts()
+{
+    delete global_vizo_font;
+    delete global_vizo_fontNB;
+    delete global_vizo_fontNBI;
+    global_vizo_font = global_vizo_fontNB = global_vizo_fontNBI = nullptr;
+}
+
+void *global_font_list()
+{
+    if (!global_vizo_fontNB || !vizo_for_japanese())
+        return nullptr;
+    XFontSet set = global_vizo_fontNB->fontSet();
+    if (!set)
+        return nullptr;
+    XmFontListEntry e = XmFontListEntryCreate(const_cast<char *>(XmFONTLIST_DEFAULT_TAG), XmFONT_IS_FONTSET, set);
+    XmFontList fl = XmFontListAppendEntry(nullptr, e);
+    XmFontListEntryFree(&e);
+    return fl;
+}
+
+void AllowForJFEP(Widget w, int grow)
+{
+    if (!w || !vizo_for_japanese())
+        return;
+    Dimension h = 0;
+    XtVaGetValues(w, XmNheight, &h, NULL);
+    XtVaSetValues(w, XmNheight, (Dimension)(grow ? h + 20 : h - 20), NULL);
+}
+
+// Window services.
+
+namespace {
+constexpr int kCloseMessage = 4417;   // what the window menu's Close sends
+
+void closeMessage(Widget, XtPointer self, XtPointer)
+{
+    auto *w = static_cast<VWindow *>(self);
+    if (w->close())
+        w->deleteLater();
+}
+}  // namespace
+
+void enable_wm_close(int enable, VWindow *window)
+{
+    Widget shell = window ? window->outer() : nullptr;
+    if (!shell || !XtIsVendorShell(shell))
+        return;
+    Atom messages = XmInternAtom(XtDisplay(shell), const_cast<char *>("_MOTIF_WM_MESSAGES"), False);
+    Atom close = kCloseMessage;
+    static std::map<Widget, bool> added;
+    if (!added[shell]) {
+        added[shell] = true;
+        XmAddProtocols(shell, messages, &close, 1);
+        XmAddProtocolCallback(shell, messages, close, closeMessage, window);
+        XtVaSetValues(shell, XmNmwmMenu,
+                      "Restore _R f.restore\nMove _M f.move\nSize _S f.resize\nMinimize _n f.minimize\n"
+                      "Maximize _x f.maximize\nClose _C Alt<Key>F4 f.send_msg 4417\n",
+                      NULL);
+    }
+    if (enable)
+        XmActivateProtocol(shell, messages, close);
+    else
+        XmDeactivateProtocol(shell, messages, close);
+}
+
+int is_sub_window(VWindow *window, VWindow *other)
+{
+    if (!other)
+        return 0;
+    for (VWindow *w = window; w; w = w->getParent())
+        if (w == other)
+            return 1;
+    return 0;
+}
+
+void change_pointer_for_popup(VWindow *window, int on)
+{
+    if (!window || profile_int("Cursor", "popup", 1) == 0)
+        return;
+    if (navkit_hooks().busyCount && navkit_hooks().busyCount() != 0)
+        return;
+    VWindow *modal = notifier.currentModal();
+    if (modal && is_sub_window(window, modal))
+        return;
+    Widget w = window->outer();
+    if (!w || !XtIsRealized(w))
+        return;
+    if (on) {
+        static Cursor popup = 0;
+        if (!popup)
+            popup = XCreateFontCursor(XtDisplay(w), XC_bogosity);
+        XDefineCursor(XtDisplay(w), XtWindow(w), popup);
+    } else {
+        XUndefineCursor(XtDisplay(w), XtWindow(w));
+    }
+}
+
+// Call-backs.
+
+void console_message_callback(const char *text)
+{
+    auto &h = navkit_hooks();
+    if (h.mainWindowExists && h.mainWindowExists() && h.writeToConsole)
+        h.writeToConsole(text);
+    else
+        report_fault(__FILE__, __LINE__, "%s", text ? text : "");
+}
+
+void ok_message_callback(const char *title, const char *text)
+{
+    if (navkit_hooks().resetBusy)
+        navkit_hooks().resetBusy();
+    set_motif_resource(106);
+    VReport::message(0, title, text);
+}
+
+int yes_no_message_callback(void *, const char *title, const char *question)
+{
+    if (navkit_hooks().resetBusy)
+        navkit_hooks().resetBusy();
+    set_motif_resource(115);
+    return VYesNo::question(question, title) == 1 ? 1 : 0;
+}
+
+void on_crash_callback()
+{
+    auto &h = navkit_hooks();
+    if (h.mainWindowExists && h.mainWindowExists() && h.forceUnload)
+        h.forceUnload();
+}
+
+void exit_callback()
+{
+    auto &h = navkit_hooks();
+    if (h.resetBusy)
+        h.resetBusy();
+    if (h.mainWindowExists && h.mainWindowExists() && h.mainExit) {
+        h.mainExit();
+        return;
+    }
+    if (h.exitProcess)
+        h.exitProcess(0);
+    else
+        exit(0);
+}
+
+namespace {
+// Freed before the question so that the question itself has room.
+char *reserve = static_cast<char *>(malloc(64 * 1024));
+
+const char *tr(const char *key, const char *english)
+{
+    const char *t = kit_translation(key);
+    return t ? t : english;
+}
+}  // namespace
+
+int cppv_alloc_failure(size_t size)
+{
+    free(reserve);
+    reserve = nullptr;
+    report_fault(__FILE__, __LINE__, "allocation of %zu bytes failed: asking whether to retry", size);
+    set_motif_resource(115);
+    int yes = VYesNo::question(tr("NOT_ENOUGH_MEMORY_RETRY_MSG", "Not enough memory. Retry?"),
+                               tr("OUT_OF_MEMORY_TITLE", "Out of memory")) == 1;
+    report_fault(__FILE__, __LINE__, "allocation failure: the answer was %s", yes ? "retry" : "give up");
+    if (yes)
+        reserve = static_cast<char *>(malloc(64 * 1024));
+    return yes;
+}
+
+void navkit_install()
+{
+    auto &k = views::hooks();
+    k.allocFailure = cppv_alloc_failure;
+    k.exitRequest = exit_callback;
+    k.keepOnScreen = keepOnScreen;
+    k.fontList = global_font_list;
+    k.japanese = [] { return vizo_for_japanese() ? 1 : 0; };
+    k.translate = [](const char *key, const char *) { return kit_translation(key); };
+    k.setCursor = [](int shape) {
+        if (navkit_hooks().setCursor)
+            navkit_hooks().setCursor(shape);
+    };
+    k.resetCursor = [](int) {
+        if (navkit_hooks().setCursor)
+            navkit_hooks().setCursor(0);
+    };
+    k.resetLastTipButton = [] {
+        if (navkit_hooks().resetLastTipButton)
+            navkit_hooks().resetLastTipButton();
+        noticedAppViewCreation = 0;
+    };
+    k.addDirectory = [](const VString &s) {
+        if (navkit_hooks().addDirectory)
+            navkit_hooks().addDirectory(s.gets());
+    };
+    views::installNewHandler();
+}

@@ -1,0 +1,147 @@
+// A kit program under a private Xvfb, run in the test's own process: the
+// kit opens the display as start-up would (private HOME, profile and
+// language tables), and the tests drive its windows through xdotool from
+// timers of the kit's own loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "celvane/testsupport.h"
+#include "navkit/navkit.h"
+
+#include <navbase/language.h>
+#include <views/vdialog.h>
+#include <views/vdump.h>
+#include <views/vnotifier.h>
+
+#include <X11/IntrinsicP.h>
+#include <Xm/Xm.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kitgui {
+
+using namespace celvane::test;
+
+inline std::string artifact(const std::string &name)
+{
+    mkdir(ARTIFACT_DIR, 0755);
+    return std::string(ARTIFACT_DIR) + "/views-" + name + ".png";
+}
+
+inline std::string slurp(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a function from the loop after a delay (also inside modal loops).
+class After : public VObject {
+public:
+    After(int ms, std::function<void()> f) : f_(std::move(f))
+    {
+        t_.uponTimeout(this, methodOf(After, fire));
+        t_.start(ms, true);
+    }
+    long fire(VObject &)
+    {
+        f_();
+        return 0;
+    }
+
+private:
+    std::function<void()> f_;
+    VTimer t_;
+};
+
+class KitGui : public ::testing::Test {
+protected:
+    void start(const std::string &language = "en", const std::string &profile = "",
+               std::vector<std::string> args = {})
+    {
+        x_ = std::make_unique<Xvfb>(1280, 1024);
+        setenv("DISPLAY", x_->display().c_str(), 1);
+        setenv("HOME", home_.path().c_str(), 1);
+        ASSERT_EQ(chdir(home_.path().c_str()), 0);
+        kit_set_profile(home_.write("ruduvoz.ini", profile).c_str());
+        std::string langDir = buildBase() + "/host/resource/";
+        CreateCurrentLanguage(language.c_str(), langDir.c_str(), 0);
+        // The kit takes its locale from the environment, as start-up does.
+        bool ja = language.rfind("ja", 0) == 0;
+        setenv("LC_ALL", ja ? "ja_JP.eucJP" : "C", 1);
+        if (ja) {
+            EXPECT_NE(setlocale(LC_ALL, "ja_JP.eucJP"), nullptr) << "setup generates ja_JP.eucJP";
+        }
+        argv_ = {"navkit"};
+        for (auto &a : args)
+            argv_.push_back(a);
+        std::vector<char *> av;
+        for (auto &a : argv_)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        int ac = static_cast<int>(argv_.size());
+        ASSERT_TRUE(notifier.openDisplay(&ac, av.data(), "Ruduvoz"));
+        navkit_install();
+        // A bound on every test: whatever is modal ends, and the test fails.
+        watchdog_ = std::make_unique<After>(20000, [] {
+            ADD_FAILURE() << "watchdog: a modal loop did not end";
+            while (VWindow *w = notifier.currentModal()) {
+                if (w->isA(&VDialogCls))
+                    static_cast<VDialog *>(w)->cancel();
+                else
+                    notifier.endModal(w);
+            }
+        });
+    }
+    void TearDown() override { fflush(stdout); }
+
+    std::string display() const { return x_->display(); }
+    void shot(const std::string &name) { x_->screenshot(artifact(name)); }
+    void settle(int ms = 200)
+    {
+        XSync(notifier.display(), False);
+        for (int i = 0; i < ms / 10; i++) {
+            notifier.yield();
+            usleep(10000);
+        }
+    }
+    int xdo(const std::string &args)
+    {
+        XSync(notifier.display(), False);
+        return system(("DISPLAY=" + display() + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    // A real pointer click in the middle of a widget. (No --sync: it waits
+    // for ever when the pointer is already there.)
+    void click(Widget w)
+    {
+        ASSERT_NE(w, nullptr);
+        // A dialog managed a moment ago may not be on the screen yet.
+        for (int i = 0; i < 300; i++) {
+            XWindowAttributes wa;
+            if (XtIsRealized(w) && XGetWindowAttributes(notifier.display(), XtWindowOfObject(w), &wa) &&
+                wa.map_state == IsViewable)
+                break;
+            notifier.yield();
+            usleep(10000);
+        }
+        settle(50);
+        Position x = 0, y = 0;
+        XtTranslateCoords(w, w->core.width / 2, w->core.height / 2, &x, &y);
+        EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
+    }
+    std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
+
+    TempDir home_;
+    std::unique_ptr<Xvfb> x_;
+    std::vector<std::string> argv_;
+    std::unique_ptr<After> watchdog_;
+};
+
+}  // namespace kitgui

@@ -1,0 +1,419 @@
+// The window kit and the navigator's side of it on real windows under Xvfb:
+// window kinds naming widgets, message boxes and questions, the file dialog
+// over a fixture directory, colour and font caches, global fonts, memory
+// exhaustion and the small window services.
+#include "kitgui.h"
+
+#include <views/vmemory.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/Text.h>
+
+using namespace kitgui;
+
+namespace {
+
+bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+int cursorCalls[2], tipResets;
+void recordCursor(int shape) { cursorCalls[shape == 18 ? 0 : 1]++; }
+void recordTipReset() { tipResets++; }
+
+}  // namespace
+
+TEST(NavkitKinds, KindsNameTheNextWindow)
+{
+    struct {
+        int kind;
+        const char *name;
+    } cases[] = {{0, "AppVizoView"}, {99, "AppVizoView"}, {3, "ReferenceReplay"}, {4, "CreationReplay"},
+                 {38, "CallTreeView"}, {100, "MethodNames"}, {118, "Console"}, {116, "InputDialog"},
+                 {39, ""}, {98, ""}, {-1, ""}, {119, ""}};
+    for (auto c : cases) {
+        strcpy(motif_qrk_resource, "stale");
+        set_motif_resource(c.kind);
+        EXPECT_STREQ(motif_qrk_resource, c.name) << c.kind;
+    }
+}
+
+using NavkitGui = KitGui;
+
+TEST_F(NavkitGui, ViewsTakeTheKindNameAndItsXResources)
+{
+    start("en", "", {"-xrm", "*MessageView*background: red"});
+    set_motif_resource(7);
+    VAppView view("ExplicitName", VFrame(10, 10, 300, 200), StyleDefault);
+    set_motif_resource(116);
+    VAppView a(VFrame(400, 10, 100, 100), StyleDefault), b(VFrame(520, 10, 100, 100), StyleDefault);
+    set_motif_resource(39);
+    VAppView nameless(VFrame(640, 10, 100, 100), StyleDefault);
+    settle(400);
+    std::string dump = views::dumpAll();
+    EXPECT_TRUE(has(dump, "MessageView TopLevelShell 300x200")) << dump;
+    EXPECT_TRUE(has(dump, "  MessageView XmMainWindow")) << dump;
+    EXPECT_TRUE(has(dump, "    MessageView XmDrawingArea")) << dump;
+    EXPECT_FALSE(has(dump, "ExplicitName")) << dump;
+    EXPECT_STREQ(a.getName(), "InputDialog");
+    EXPECT_STREQ(b.getName(), "InputDialog");
+    EXPECT_STREQ(XtName(nameless.drawingArea()), "");
+
+    // The user's resource for the kind reaches the window: a red pixel.
+    XColor red, exact;
+    Display *d = notifier.display();
+    ASSERT_TRUE(XAllocNamedColor(d, DefaultColormap(d, DefaultScreen(d)), "red", &red, &exact));
+    XImage *img = XGetImage(d, XtWindow(view.drawingArea()), 20, 20, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    Pixel bg = 0;
+    XtVaGetValues(view.drawingArea(), XmNbackground, &bg, NULL);
+    EXPECT_EQ(bg, red.pixel);
+    EXPECT_EQ(XGetPixel(img, 0, 0), red.pixel) << dump;
+    XDestroyImage(img);
+    img = XGetImage(d, XtWindow(a.drawingArea()), 20, 20, 1, 1, AllPlanes, ZPixmap);
+    EXPECT_NE(XGetPixel(img, 0, 0), red.pixel);
+    XDestroyImage(img);
+    shot("kinds");
+}
+
+TEST_F(NavkitGui, MessageBoxComesUpOnScreenShowsTextVerbatimAndEndsModally)
+{
+    start();
+    navkit_hooks().setCursor = recordCursor;
+    navkit_hooks().resetLastTipButton = recordTipReset;
+    set_motif_resource(106);
+    VReport box(0, "Note", "100% done: %s %d %n", nullptr);
+    box.realize();
+    box.move(1250, 1000);
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string dump;
+    After look(500, [&] {
+        box.getAbs(&x, &y, &w, &h);
+        dump = views::dumpWidgets(box.outer());
+        shot("report-corner");
+        click(XmMessageBoxGetChild(box.messageBox(), XmDIALOG_OK_BUTTON));
+    });
+    box.modal();
+    EXPECT_GT(w, 50);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + w, 1280);
+    EXPECT_LE(y + h, 1024);
+    EXPECT_TRUE(has(dump, "InformationDialog XmMessageBox")) << dump;
+    EXPECT_TRUE(has(dump, "\"100% done: %s %d %n\"")) << dump;
+    EXPECT_EQ(cursorCalls[0], 1);   // no-entry while modal
+    EXPECT_EQ(cursorCalls[1], 1);   // restored at the end
+    EXPECT_EQ(tipResets, 1);
+    EXPECT_EQ(VDialog::modalDepth(), 0);
+}
+
+TEST_F(NavkitGui, QuestionsAnswerByTheButtonPressedAndLeaveTipButtonsAlone)
+{
+    start();
+    navkit_hooks().resetLastTipButton = recordTipReset;
+    struct {
+        int button;   // XmDIALOG_OK_BUTTON (yes) or XmDIALOG_CANCEL_BUTTON (no)
+        int answer;
+    } cases[] = {{XmDIALOG_OK_BUTTON, 1}, {XmDIALOG_CANCEL_BUTTON, 0}};
+    for (auto c : cases) {
+        std::string dump;
+        After press(400, [&] {
+            auto *q = static_cast<VYesNo *>(notifier.currentModal());
+            dump = views::dumpWidgets(q->outer());
+            click(XmMessageBoxGetChild(q->messageBox(), c.button));
+        });
+        EXPECT_EQ(yes_no_message_callback(nullptr, "Title", "Keep 50% of it?"), c.answer);
+        EXPECT_TRUE(has(dump, "QuestionDialog XmMessageBox")) << dump;
+        EXPECT_TRUE(has(dump, "\"Yes\"") && has(dump, "\"No\"")) << dump;
+        EXPECT_TRUE(has(dump, "\"Keep 50% of it?\"")) << dump;
+    }
+    EXPECT_EQ(tipResets, 0);
+}
+
+namespace {
+std::vector<std::string> added;
+void recordAdd(const char *path) { added.push_back(path); }
+}  // namespace
+
+TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
+{
+    start();
+    navkit_hooks().addDirectory = recordAdd;
+    TempDir dir;
+    dir.write("run.sh", "#!/bin/sh\n");
+    chmod(dir.file("run.sh").c_str(), 0755);
+    dir.write("notes.txt", "x");
+    dir.write("a_PRJ", "p");
+    dir.write(".hidden", "h");
+    mkdir(dir.file("sub").c_str(), 0755);
+    std::string d = dir.path() + "/";
+
+    struct Case {
+        const char *filter;
+        int kind;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"*", 0, {d + ".hidden", d + "a_PRJ", d + "notes.txt", d + "run.sh"}},
+        {"*", 1, {d + "run.sh"}},
+        {"*.PRJ", 0, {d + "a_PRJ"}},   // "." is any character
+        {"?_PRJ", 0, {d + "a_PRJ"}},
+        {"[", 0, {}},                  // an invalid pattern lists nothing
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> got;
+        std::string dump;
+        After look(400, [&] {
+            got = views::lastFileList();
+            auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+            dump = views::dumpWidgets(fs->outer());
+            click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_CANCEL_BUTTON));
+        });
+        set_motif_resource(108);
+        char *r = VFileSelect::dialog(dir.path().c_str(), c.filter, "Open", nullptr, 100, 100, nullptr, c.kind);
+        EXPECT_EQ(r, nullptr);
+        EXPECT_EQ(got, c.expect) << c.filter << " kind " << c.kind;
+        EXPECT_TRUE(has(dump, "FileSelection XmFileSelectionBox")) << dump;
+        // Without an extra label the Help button is a blank, dead area.
+        EXPECT_TRUE(has(dump, "Help XmPushButtonGadget") || has(dump, "Help XmPushButton")) << dump;
+        EXPECT_TRUE(has(dump, "insensitive \"\"")) << dump;
+        EXPECT_TRUE(has(dump, "\"Directories\"") && has(dump, "\"Files\"") && has(dump, "\"Selection\"")) << dump;
+    }
+
+    // Add Directory hands the selection over and keeps the dialog open; OK
+    // then answers the selection.
+    std::string chosen = d + "sub";
+    After add(400, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(chosen.c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+        settle(200);
+        shot("filedialog");
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
+    });
+    set_motif_resource(108);
+    char *r = VFileSelect::dialog(d.c_str(), "*", "Add", nullptr, 100, 100, "Add Directory", 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::string(r), chosen);
+    delete[] r;
+    EXPECT_EQ(added, std::vector<std::string>{chosen});
+}
+
+TEST_F(NavkitGui, ColoursAndFontSetsAreAskedOfTheServerOncePerName)
+{
+    start();
+    auto &req = views::xRequests();
+    VColor a(10, 200, 30), b(10, 200, 30), c(11, 200, 30);
+    ASSERT_TRUE(a.realize());
+    ASSERT_TRUE(b.realize());
+    ASSERT_TRUE(c.realize());
+    EXPECT_EQ(a.pixel(), b.pixel());
+    EXPECT_EQ(req.allocColor, 2);
+    EXPECT_EQ(SavedColors.count, 2u);
+    // From a pixel whose colour is cached: queried, not allocated; the
+    // colour keeps its own pixel.
+    VColor p = VColor::fromPixel(a.pixel());
+    ASSERT_TRUE(p.realize());
+    EXPECT_EQ(req.allocColor, 2);
+    EXPECT_EQ(p.pixel(), a.pixel());
+    EXPECT_EQ(p.green(), 200);
+
+    const char *name = "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1";
+    XFontSet s1 = VFont::createFontSet(notifier.display(), name);
+    int first = req.createFontSet;   // the name, and its loosened form when charsets lack
+    XFontSet s2 = VFont::createFontSet(notifier.display(), name);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(req.createFontSet, first);
+    // Another spelling of the same face is another entry.
+    VFont::createFontSet(notifier.display(), "-MISC-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
+    EXPECT_GT(req.createFontSet, first);
+
+    // A pattern that matches nothing is listed again on every choice.
+    VFont none("nosuchface", 12), none2("nosuchface", 12);
+    int before = req.listFonts;
+    none.load();
+    none2.load();
+    EXPECT_GT(req.listFonts - before, 2);
+    VFont h1("Helv", 12, true), h2("Helv", 12, true);
+    before = req.listFonts;
+    ASSERT_TRUE(h1.load());
+    ASSERT_TRUE(h2.load());
+    EXPECT_EQ(req.listFonts - before, 1);
+    EXPECT_TRUE(has(h1.loadedName(), "helvetica-bold-r")) << h1.loadedName();
+}
+
+TEST_F(NavkitGui, FontDebugTraceMatchesTheGoldenFile)
+{
+    start();
+    font_debug = 1;
+    fflush(stdout);
+    std::string out = home_.file("trace.txt");
+    int saved = dup(1);
+    FILE *f = fopen(out.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    dup2(fileno(f), 1);
+    VFont font("clean", 12, true);
+    font.load();
+    font.fontSet();
+    VFont again("clean", 12, true);
+    again.load();
+    again.fontSet();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    fclose(f);
+    font_debug = 0;
+    std::string golden = sourcePath("navigator/ui/main/kit/tests/golden/font_debug.txt");
+    if (getenv("CELVANE_UPDATE_GOLDEN"))   // after a deliberate change of the trace
+        std::ofstream(golden) << slurp(out);
+    EXPECT_EQ(slurp(out), slurp(golden)) << "trace in " << out << ", golden " << golden;
+}
+
+TEST_F(NavkitGui, GlobalFontsFollowLanguageAndProfile)
+{
+    struct Case {
+        const char *language, *profile, *face;
+        int size;
+        bool bold, fontList;
+    } cases[] = {
+        {"en", "", "Helv", 12, true, false},
+        {"en", "[GlobalVizo]\nfontname=Courier\nfontsize=10\n", "Courier", 10, true, false},
+        {"ja_JP", "", "fixed", 6, false, true},
+    };
+    // One display per test process: each case runs in a child.
+    for (auto &c : cases) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            start(c.language, c.profile);
+            create_global_fonts();
+            bool ok = !strcmp(global_vizo_font->face(), c.face) && global_vizo_font->size() == c.size &&
+                      global_vizo_font->bold() == c.bold && !global_vizo_fontNB->bold() &&
+                      global_vizo_fontNBI->italic() && (global_font_list() != nullptr) == c.fontList &&
+                      !strcmp(c.language, "en") == (uniglobal_vizo_fontface == global_vizo_fontface);
+            if (c.fontList)
+                ok = ok && global_vizo_fontNB->load() &&
+                     std::string(global_vizo_fontNB->loadedName()).find("*-*") != std::string::npos;
+            fflush(stdout);
+            _exit(ok ? 0 : 1);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.language << " " << c.profile;
+    }
+}
+
+TEST_F(NavkitGui, JapaneseDialogsShowTranslatedLabelsAndRoomForInput)
+{
+    start("ja_JP");
+    create_global_fonts();
+    std::string dump;
+    Dimension h0 = 0, h1 = 0;
+    After look(600, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        dump = views::dumpWidgets(fs->outer());
+        shot("filedialog-ja");
+        Widget t = XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT);
+        XtVaGetValues(t, XmNheight, &h0, NULL);
+        AllowForJFEP(t, 1);
+        AllowForJFEP(t, 0);
+        XtVaGetValues(t, XmNheight, &h1, NULL);
+        fs->cancel();
+    });
+    set_motif_resource(108);
+    EXPECT_EQ(VFileSelect::dialog(home_.path().c_str(), "*", "Open", nullptr, 50, 50, nullptr, 0), nullptr);
+    std::string euc = slurp(buildBase() + "/host/resource/lang/kit.euc");
+    auto text = [&](const char *key) {
+        size_t at = euc.find(std::string(key) + " ");
+        return euc.substr(at + strlen(key) + 1, euc.find('\n', at) - at - strlen(key) - 1);
+    };
+    EXPECT_TRUE(has(dump, "\"" + text("LDIA_DIRECTORIES_TXT") + "\"")) << dump;
+    EXPECT_TRUE(has(dump, "\"" + text("PUSHBTTN_CANCEL_TXT") + "\"")) << dump;
+    EXPECT_EQ(h0, h1);
+    delete_global_fonts();
+}
+
+TEST_F(NavkitGui, MemoryExhaustionAsksAndGivesUpOnNo)
+{
+    start();
+    int presses = 0;
+    std::vector<int> buttons = {XmDIALOG_OK_BUTTON, XmDIALOG_CANCEL_BUTTON};   // yes, then no
+    std::string dump;
+    VTimer answerer;
+    struct Answer : VObject {
+        std::function<void()> f;
+        long go(VObject &)
+        {
+            f();
+            return 0;
+        }
+    } answer;
+    answer.f = [&] {
+        // One press per question: the fault log has a line per question.
+        std::string log = faultLog();
+        int asked = 0;
+        for (size_t at = 0; (at = log.find("asking whether to retry", at)) != std::string::npos; at++)
+            asked++;
+        VWindow *w = notifier.currentModal();
+        if (!w || !w->isA(&VYesNoCls) || presses >= 2 || presses >= asked)
+            return;
+        auto *q = static_cast<VYesNo *>(w);
+        if (dump.empty())
+            dump = views::dumpWidgets(q->outer());
+        click(XmMessageBoxGetChild(q->messageBox(), buttons[presses++]));
+    };
+    answerer.uponTimeout(&answer, methodOf(Answer, go));
+    answerer.start(300);
+    EXPECT_EQ(VMemory::memory(nullptr, long(1) << 46), nullptr);
+    answerer.stop();
+    EXPECT_EQ(presses, 2);
+    EXPECT_TRUE(has(dump, "Out of memory") || has(dump, "not enough memory")) << dump;
+    std::string log = faultLog();
+    EXPECT_TRUE(has(log, "asking whether to retry")) << log;
+    EXPECT_TRUE(has(log, "the answer was retry") && has(log, "the answer was give up")) << log;
+}
+
+TEST_F(NavkitGui, WindowServicesAndCallBacks)
+{
+    start("en", "[Cursor]\npopup=0\n");
+    set_motif_resource(0);
+    VAppView top(VFrame(10, 10, 200, 200), StyleDefault);
+    auto *child = new VWindow(VFrame(), &top);
+    EXPECT_EQ(is_sub_window(&top, &top), 1);
+    EXPECT_EQ(is_sub_window(&top, nullptr), 0);
+    EXPECT_EQ(is_sub_window(child, &top), 1);
+    EXPECT_EQ(is_sub_window(&top, child), 0);
+    settle(200);
+
+    // Cursor:popup = 0: the pointer never changes.
+    change_pointer_for_popup(&top, 1);
+    XWindowAttributes wa;
+    XGetWindowAttributes(notifier.display(), XtWindow(top.outer()), &wa);
+    // The close entry of the window manager's menu: message 4417.
+    enable_wm_close(1, &top);
+    settle(100);
+    std::string props;
+    {
+        FILE *p = popen(("DISPLAY=" + display() + " xprop -id " + std::to_string(XtWindow(top.outer())) +
+                         " WM_PROTOCOLS _MOTIF_WM_MESSAGES _MOTIF_WM_MENU 2>&1").c_str(), "r");
+        char buf[512];
+        while (p && fgets(buf, sizeof buf, p))
+            props += buf;
+        if (p)
+            pclose(p);
+    }
+    EXPECT_TRUE(has(props, "4417")) << props;
+
+    // Console text before the main window exists goes to the fault log.
+    console_message_callback("early 100% line");
+    EXPECT_TRUE(has(faultLog(), "early 100% line"));
+    // Exit before the main window exists ends with status 0.
+    int status = -1;
+    navkit_hooks().exitProcess = [](int s) { throw s; };
+    try {
+        exit_callback();
+    } catch (int s) {
+        status = s;
+    }
+    EXPECT_EQ(status, 0);
+    on_crash_callback();   // nothing to unload
+}

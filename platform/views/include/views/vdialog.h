@@ -1,0 +1,257 @@
+// Dialogs and their controls. A VDialog is a dialog shell holding a bulletin
+// board: controls sit at their frames in pixels, in creation order. Dialogs
+// may run modally (also from inside a constructor); a dialog may delete
+// itself in its own call-back through deleteLater().
+#pragma once
+
+#include "views/vnotifier.h"
+#include "views/vwindow.h"
+
+#include <X11/Intrinsic.h>
+#include <string>
+#include <vector>
+
+class VDialog : public VWindow {
+    V_DECLARE_CLASS(VDialog)
+public:
+    VDialog() = default;
+    VDialog(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    ~VDialog() override;
+    // Makes the widgets now (constructors of subclasses that add controls
+    // call this first).
+    void realize();
+    Widget outer() const override { return shell_; }
+    void setTitle(const char *title);
+
+    // Full-application modal run: the no-entry cursor on every window, an
+    // exclusive grab, then the notifier's nested loop until endModal.
+    virtual long modal();
+    virtual void endModal();
+    static int modalDepth();
+    // Ending a modal run with a result.
+    void ok() { result_ = 1, endModal(); }
+    void cancel() { result_ = 0, endModal(); }
+    long okPressed(VObject &) { ok(); return 1; }
+    long cancelPressed(VObject &) { cancel(); return 1; }
+    long result() const { return result_; }
+    bool isModal() const { return modal_; }
+    // The window manager's Close: cancel while modal.
+    bool close() override;
+
+protected:
+    void build(Widget parentWidget) override;
+    Widget shell_ = nullptr;
+    long result_ = 0;
+    bool modal_ = false;
+    bool grabbed_ = false;
+
+private:
+    static void wmClose(Widget, XtPointer self, XtPointer);
+};
+
+// A control inside a window: one Motif widget at its frame.
+class VControl : public VWindow {
+    V_DECLARE_CLASS(VControl)
+public:
+    VControl(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    void uponClick(VObject *client, method m) { client_ = client, method_ = m; }
+    // The visible text (label, field or toggle).
+    virtual const char *getText();
+    virtual void putText(const char *text);
+
+protected:
+    void placeAndManage(Widget w);
+    void fire();
+    VObject *client_ = nullptr;
+    method method_ = nullptr;
+    VString text_;
+};
+
+class VButton : public VControl {
+    V_DECLARE_CLASS(VButton)
+public:
+    VButton(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault,
+            const char *label = nullptr);
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void activated(Widget, XtPointer self, XtPointer);
+};
+
+class VTextBox : public VControl {
+    V_DECLARE_CLASS(VTextBox)
+public:
+    VTextBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault,
+             const char *label = nullptr);
+
+protected:
+    void build(Widget parentWidget) override;
+};
+
+class VEditLine : public VControl {
+    V_DECLARE_CLASS(VEditLine)
+public:
+    VEditLine(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    const char *getText() override;
+    void putText(const char *text) override;
+    // Called (client, method) on every change of the text.
+    void uponChange(VObject *client, method m) { changeClient_ = client, changeMethod_ = m; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void changed(Widget, XtPointer self, XtPointer);
+    static void activated(Widget, XtPointer self, XtPointer);
+    VObject *changeClient_ = nullptr;
+    method changeMethod_ = nullptr;
+};
+
+class VCheckBox : public VControl {
+    V_DECLARE_CLASS(VCheckBox)
+public:
+    VCheckBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault,
+              const char *label = nullptr);
+    bool isChecked() const;
+    void check(bool on);
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void toggled(Widget, XtPointer self, XtPointer);
+    bool checked_ = false;
+};
+
+// A list of text lines (a scrolled Motif list). Per-line colours are
+// renditions of the list's render table, one per colour.
+class VListBox : public VControl {
+    V_DECLARE_CLASS(VListBox)
+public:
+    VListBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    ~VListBox() override;
+    void appendString(const char *text, const char *colour = nullptr);
+    void insertString(int i, const char *text, const char *colour = nullptr);
+    void deleteString(int i);
+    void clearList();
+    int count() const;
+    // A copy of line i's text (empty when out of range).
+    VString stringAt(int i) const;
+    // Selects line i (0-based); noScroll keeps the view where it is.
+    virtual void selectItem(int i, bool noScroll = false);
+    int selectedIndex() const;
+    VString selectedString() const;
+    // client's select method on a selection, activate on a double click or
+    // Return; both get the list as argument and read selectedIndex().
+    void uponClick(VObject *client, method select, method activate = nullptr)
+    {
+        client_ = client, method_ = select, activate_ = activate;
+    }
+    // Batch changes without redrawing each line.
+    void hideUpdates(bool on);
+    Widget list() const { return list_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    void *compound(const char *text, const char *colour);
+    static void selected(Widget, XtPointer self, XtPointer);
+    static void defaulted(Widget, XtPointer self, XtPointer);
+    Widget list_ = nullptr;
+    method activate_ = nullptr;
+    void *renditions_ = nullptr;   // colour name -> rendition tag set
+    int pending_ = 0;
+};
+
+// The kit's message box: types 0 information, 1 warning, 2 error, 3 working.
+class VReport : public VDialog {
+    V_DECLARE_CLASS(VReport)
+public:
+    VReport(int type, const char *title, const char *text, VWindow *parent = nullptr);
+    // Shows the text verbatim and waits for OK.
+    static void message(int type, const char *title, const char *text, VWindow *parent = nullptr);
+    Widget messageBox() const { return box_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void pressed(Widget, XtPointer self, XtPointer);
+    int type_;
+    VString title_, text_;
+    Widget box_ = nullptr;
+};
+
+// A yes/no question, with an optional Cancel: answers 1 yes, 0 no, -1 cancel.
+class VYesNo : public VDialog {
+    V_DECLARE_CLASS(VYesNo)
+public:
+    VYesNo(int type, bool withCancel, int defaultAnswer, const char *text, const char *title,
+           VWindow *parent = nullptr);
+    static int question(const char *text, const char *title = nullptr, VWindow *parent = nullptr,
+                        bool withCancel = false);
+    Widget messageBox() const { return box_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void pressed(Widget, XtPointer self, XtPointer);
+    int type_;
+    bool withCancel_;
+    int default_;
+    VString title_, text_;
+    Widget box_ = nullptr;
+};
+
+// A one-line text input: answers a new[] copy of the text, or null on Cancel.
+class VInput : public VDialog {
+    V_DECLARE_CLASS(VInput)
+public:
+    static char *dialog(const char *title, const char *prompt, const char *initial, VWindow *parent = nullptr);
+};
+
+// The file dialog: a Motif file selection box whose list is built by the
+// kit (regular files, or executables), filtered by a wildcard pattern.
+class VFileSelect : public VDialog {
+    V_DECLARE_CLASS(VFileSelect)
+public:
+    // Answers a new[] copy of the chosen path, or null on Cancel. `addLabel`
+    // makes the Help button an extra button; kind 1 lists executables.
+    static char *dialog(const char *start, const char *filter, const char *title, VWindow *parent,
+                        int x, int y, const char *addLabel = nullptr, int kind = 0);
+    void fileSelectEvent(XtPointer callData);
+    Widget box() const { return box_; }
+
+protected:
+    VFileSelect(const char *title, VWindow *parent, const char *addLabel, int kind);
+    void build(Widget parentWidget) override;
+
+private:
+    static void event(Widget, XtPointer self, XtPointer data);
+    VString title_, addLabel_, selection_;
+    bool hasAdd_;
+    int kind_;
+    Widget box_ = nullptr;
+};
+
+namespace views {
+// True when `path` is a regular file (kind 0) or one with an execute bit (kind 1).
+bool isValidFile(const char *path, int kind);
+// The list the file dialog's search built last (full paths, in byte order).
+const std::vector<std::string> &lastFileList();
+// The anchored regular expression of a wildcard pattern: * any text, ? any
+// character, @ the repetition operator; other characters keep their meaning.
+std::string wildcardToRegex(const char *pattern);
+}  // namespace views
+
+// Search procedures of the file dialog (its fileSearchProc).
+void findFiles(Widget w, XtPointer data);
+void findExecutables(Widget w, XtPointer data);
+void findRequiredFiles(Widget w, XtPointer data, int kind);
+
+extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
+    VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

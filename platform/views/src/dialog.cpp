@@ -1,0 +1,664 @@
+#include "views/vdialog.h"
+#include "views/vhooks.h"
+
+#include <X11/IntrinsicP.h>
+#include <Xm/AtomMgr.h>
+#include <Xm/BulletinB.h>
+#include <Xm/DialogS.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+V_DEFINE_ABSTRACT(VControl, VWindow)
+
+static VObject *VDialog_make() { return new VDialog; }
+VClass VDialogCls("VDialog", &VWindowCls, sizeof(VDialog), VDialog_make);
+VClass *VDialog::iam() const { return &VDialogCls; }
+V_DEFINE_ABSTRACT(VButton, VControl)
+V_DEFINE_ABSTRACT(VTextBox, VControl)
+V_DEFINE_ABSTRACT(VEditLine, VControl)
+V_DEFINE_ABSTRACT(VCheckBox, VControl)
+V_DEFINE_ABSTRACT(VListBox, VControl)
+V_DEFINE_ABSTRACT(VReport, VDialog)
+V_DEFINE_ABSTRACT(VYesNo, VDialog)
+V_DEFINE_ABSTRACT(VInput, VDialog)
+
+namespace {
+
+int depth = 0;
+
+// Archives bind dialogs' buttons to these by name.
+struct DialogMethods {
+    DialogMethods()
+    {
+        VDialogCls.addMethod("okPressed", methodOf(VDialog, okPressed));
+        VDialogCls.addMethod("cancelPressed", methodOf(VDialog, cancelPressed));
+    }
+} dialogMethods;
+
+XmString xms(const char *text) { return XmStringCreateLocalized(const_cast<char *>(text ? text : "")); }
+
+void setLabel(Widget w, const char *resource, const char *text)
+{
+    if (!w)
+        return;
+    XmString s = xms(text);
+    XtVaSetValues(w, resource, s, NULL);
+    XmStringFree(s);
+}
+
+// Puts the kit's font list (when there is one) on the given widgets.
+void applyFontList(Widget *ws, int n)
+{
+    void *fl = views::hooks().fontList ? views::hooks().fontList() : nullptr;
+    if (!fl)
+        return;
+    for (int i = 0; i < n; i++)
+        if (ws[i])
+            XtVaSetValues(ws[i], XmNfontList, (XmFontList)fl, NULL);
+}
+
+// A modal window about to run is moved wholly onto the screen; plain
+// windows stay where they are.
+void placeModal(VWindow *w)
+{
+    if (!w->isA(&VDialogCls) || !views::hooks().keepOnScreen || !w->outer())
+        return;
+    int x, y, wd, ht;
+    w->getAbs(&x, &y, &wd, &ht);
+    int nx = x, ny = y;
+    views::hooks().keepOnScreen(&nx, &ny, wd, ht);
+    if (nx != x || ny != y)
+        XtVaSetValues(w->outer(), XmNx, (Position)nx, XmNy, (Position)ny, NULL);
+}
+
+void modalEnded(VWindow *w)
+{
+    if (w->isA(&VReportCls) && views::hooks().resetLastTipButton)
+        views::hooks().resetLastTipButton();
+}
+
+struct NotifierSetup {
+    NotifierSetup() { notifier.placeModal = placeModal, notifier.modalEnded = modalEnded; }
+} notifierSetup;
+
+}  // namespace
+
+VDialog::VDialog(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VWindow(frame, parent, style)
+{
+    if (name)
+        setName(name);
+}
+
+VDialog::~VDialog()
+{
+    if (modal_)
+        endModal();
+    while (children_.count())
+        delete children_.idAt(children_.count() - 1);
+    if (widget_)
+        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
+    widget_ = nullptr;
+    if (shell_ && !shell_->core.being_destroyed)
+        XtDestroyWidget(shell_);
+    shell_ = nullptr;
+}
+
+void VDialog::build(Widget parentWidget)
+{
+    Widget pw = parent_ && parent_->outer() ? parent_->outer() : parentWidget;
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNdeleteResponse, XmDO_NOTHING), n++;
+    XtSetArg(a[n], XmNallowShellResize, True), n++;
+    shell_ = XmCreateDialogShell(pw, const_cast<char *>(getName()), a, n);
+    n = 0;
+    XtSetArg(a[n], XmNautoUnmanage, False), n++;
+    XtSetArg(a[n], XmNdefaultPosition, False), n++;
+    if (frame_.w > 0)
+        XtSetArg(a[n], XmNwidth, frame_.w), n++;
+    if (frame_.h > 0)
+        XtSetArg(a[n], XmNheight, frame_.h), n++;
+    setWidget(XmCreateBulletinBoard(shell_, const_cast<char *>(getName()), a, n));
+    XtVaSetValues(shell_, XmNx, (Position)frame_.x, XmNy, (Position)frame_.y, NULL);
+    Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell_, del, wmClose, this);
+}
+
+void VDialog::realize() { realizeTree(); }
+
+void VDialog::setTitle(const char *title)
+{
+    realize();
+    if (shell_)
+        XtVaSetValues(shell_, XmNtitle, title ? title : "", NULL);
+}
+
+void VDialog::wmClose(Widget, XtPointer self, XtPointer)
+{
+    auto *d = static_cast<VDialog *>(self);
+    if (d->close())
+        d->deleteLater();
+}
+
+bool VDialog::close()
+{
+    if (modal_) {
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+int VDialog::modalDepth() { return depth; }
+
+long VDialog::modal()
+{
+    realize();
+    if (widget_) {
+        XtVaSetValues(widget_, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, NULL);
+        XtManageChild(widget_);
+        hidden_ = false;
+        XtAddGrab(shell_, True, False);
+        grabbed_ = true;
+    }
+    if (views::hooks().setCursor)
+        views::hooks().setCursor(18);
+    depth++;
+    modal_ = true;
+    result_ = 0;
+    notifier.startModal(this);
+    return result_;
+}
+
+void VDialog::endModal()
+{
+    if (!modal_)
+        return;
+    modal_ = false;
+    if (grabbed_ && shell_)
+        XtRemoveGrab(shell_);
+    grabbed_ = false;
+    if (--depth == 0 && views::hooks().resetCursor)
+        views::hooks().resetCursor(0);
+    if (widget_) {
+        XtUnmanageChild(widget_);
+        hidden_ = true;
+    }
+    notifier.endModal(this);
+}
+
+// Controls.
+
+VControl::VControl(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VWindow(frame, parent, style)
+{
+    if (name)
+        setName(name);
+}
+
+void VControl::placeAndManage(Widget w)
+{
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNx, frame_.x), n++;
+    XtSetArg(a[n], XmNy, frame_.y), n++;
+    if (frame_.w > 0)
+        XtSetArg(a[n], XmNwidth, frame_.w), n++;
+    if (frame_.h > 0)
+        XtSetArg(a[n], XmNheight, frame_.h), n++;
+    XtSetValues(w, a, n);
+    setWidget(w);
+    if (!(style_ & StyleHidden)) {
+        XtManageChild(outer());
+        hidden_ = false;
+    }
+}
+
+void VControl::fire()
+{
+    if (client_ && method_)
+        client_->perform(method_, *this);
+}
+
+const char *VControl::getText() { return text_.gets(); }
+
+void VControl::putText(const char *text)
+{
+    text_.puts(text);
+    if (widget_)
+        setLabel(widget_, XmNlabelString, text);
+}
+
+VButton::VButton(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
+    : VControl(frame, parent, name, style)
+{
+    text_.puts(label ? label : getName());
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VButton::build(Widget pw)
+{
+    XmString s = xms(text_.gets());
+    Widget w = XtVaCreateWidget(getName(), xmPushButtonWidgetClass, pw, XmNlabelString, s, NULL);
+    XmStringFree(s);
+    XtAddCallback(w, XmNactivateCallback, activated, this);
+    if ((style_ & StyleDefaultButton) && XtIsSubclass(pw, xmBulletinBoardWidgetClass))
+        XtVaSetValues(pw, XmNdefaultButton, w, NULL);
+    placeAndManage(w);
+}
+
+void VButton::activated(Widget, XtPointer self, XtPointer) { static_cast<VButton *>(self)->fire(); }
+
+VTextBox::VTextBox(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
+    : VControl(frame, parent, name, style)
+{
+    text_.puts(label);
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VTextBox::build(Widget pw)
+{
+    XmString s = xms(text_.gets());
+    Widget w = XtVaCreateWidget(getName(), xmLabelWidgetClass, pw, XmNlabelString, s, XmNalignment,
+                                (style_ & StyleCenter) ? XmALIGNMENT_CENTER : XmALIGNMENT_BEGINNING, NULL);
+    XmStringFree(s);
+    placeAndManage(w);
+}
+
+VEditLine::VEditLine(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VControl(frame, parent, name, style)
+{
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VEditLine::build(Widget pw)
+{
+    Widget w = XtVaCreateWidget(getName(), xmTextFieldWidgetClass, pw, XmNvalue, text_.gets(), NULL);
+    XtAddCallback(w, XmNvalueChangedCallback, changed, this);
+    XtAddCallback(w, XmNactivateCallback, activated, this);
+    placeAndManage(w);
+}
+
+const char *VEditLine::getText()
+{
+    if (widget_) {
+        char *v = XmTextFieldGetString(widget_);
+        text_.puts(v);
+        XtFree(v);
+    }
+    return text_.gets();
+}
+
+void VEditLine::putText(const char *text)
+{
+    text_.puts(text);
+    if (widget_)
+        XmTextFieldSetString(widget_, const_cast<char *>(text_.gets()));
+}
+
+void VEditLine::changed(Widget, XtPointer self, XtPointer)
+{
+    auto *e = static_cast<VEditLine *>(self);
+    if (e->changeClient_ && e->changeMethod_)
+        e->changeClient_->perform(e->changeMethod_, *e);
+}
+
+void VEditLine::activated(Widget, XtPointer self, XtPointer) { static_cast<VEditLine *>(self)->fire(); }
+
+VCheckBox::VCheckBox(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
+    : VControl(frame, parent, name, style)
+{
+    text_.puts(label ? label : getName());
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VCheckBox::build(Widget pw)
+{
+    XmString s = xms(text_.gets());
+    Widget w = XtVaCreateWidget(getName(), xmToggleButtonWidgetClass, pw, XmNlabelString, s, XmNset,
+                                checked_ ? XmSET : XmUNSET, NULL);
+    XmStringFree(s);
+    XtAddCallback(w, XmNvalueChangedCallback, toggled, this);
+    placeAndManage(w);
+}
+
+bool VCheckBox::isChecked() const { return widget_ ? XmToggleButtonGetState(widget_) : checked_; }
+
+void VCheckBox::check(bool on)
+{
+    checked_ = on;
+    if (widget_)
+        XmToggleButtonSetState(widget_, on, False);
+}
+
+void VCheckBox::toggled(Widget, XtPointer self, XtPointer)
+{
+    auto *c = static_cast<VCheckBox *>(self);
+    c->checked_ = XmToggleButtonGetState(c->widget_);
+    c->fire();
+}
+
+// The list box.
+
+using Renditions = std::map<std::string, bool>;
+
+VListBox::VListBox(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VControl(frame, parent, name, style)
+{
+    renditions_ = new Renditions;
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+VListBox::~VListBox() { delete static_cast<Renditions *>(renditions_); }
+
+void VListBox::build(Widget pw)
+{
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNselectionPolicy, XmBROWSE_SELECT), n++;
+    XtSetArg(a[n], XmNscrollBarDisplayPolicy, XmSTATIC), n++;
+    list_ = XmCreateScrolledList(pw, const_cast<char *>(getName()), a, n);
+    XtAddCallback(list_, XmNbrowseSelectionCallback, selected, this);
+    XtAddCallback(list_, XmNdefaultActionCallback, defaulted, this);
+    XtManageChild(list_);
+    // The scrolled window is what sits at the frame.
+    Widget sw = XtParent(list_);
+    Arg b[4];
+    n = 0;
+    XtSetArg(b[n], XmNx, frame_.x), n++;
+    XtSetArg(b[n], XmNy, frame_.y), n++;
+    if (frame_.w > 0)
+        XtSetArg(b[n], XmNwidth, frame_.w), n++;
+    if (frame_.h > 0)
+        XtSetArg(b[n], XmNheight, frame_.h), n++;
+    XtSetValues(sw, b, n);
+    setWidget(list_);
+    if (!(style_ & StyleHidden)) {
+        XtManageChild(sw);
+        hidden_ = false;
+    }
+}
+
+void *VListBox::compound(const char *text, const char *colour)
+{
+    if (!colour || !*colour || !list_)
+        return xms(text);
+    auto &known = *static_cast<Renditions *>(renditions_);
+    if (!known.count(colour)) {
+        // One rendition per colour, tagged with the colour's name, added to
+        // the list's render table: lines name their colour by that tag.
+        Pixel pixel;
+        XColor c, exact;
+        Colormap cm = DefaultColormapOfScreen(XtScreen(list_));
+        pixel = XAllocNamedColor(XtDisplay(list_), cm, colour, &c, &exact) ? c.pixel
+                                                                          : BlackPixelOfScreen(XtScreen(list_));
+        XmRenderTable table = nullptr;
+        XtVaGetValues(list_, XmNrenderTable, &table, NULL);
+        XmRenderTable copy = table ? XmRenderTableCopy(table, nullptr, 0) : nullptr;
+        Arg a[4];
+        int n = 0;
+        XtSetArg(a[n], XmNrenditionForeground, pixel), n++;
+        XtSetArg(a[n], XmNfontName, "fixed"), n++;
+        XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+        XmRendition r = XmRenditionCreate(list_, const_cast<char *>(colour), a, n);
+        copy = XmRenderTableAddRenditions(copy, &r, 1, XmMERGE_REPLACE);
+        XmRenditionFree(r);
+        XtVaSetValues(list_, XmNrenderTable, copy, NULL);
+        XmRenderTableFree(copy);
+        known[colour] = true;
+    }
+    return XmStringGenerate(const_cast<char *>(text ? text : ""), nullptr, XmCHARSET_TEXT,
+                            const_cast<char *>(colour));
+}
+
+void VListBox::appendString(const char *text, const char *colour) { insertString(-1, text, colour); }
+
+void VListBox::insertString(int i, const char *text, const char *colour)
+{
+    if (!list_)
+        return;
+    XmString s = static_cast<XmString>(compound(text, colour));
+    XmListAddItemUnselected(list_, s, i < 0 ? 0 : i + 1);
+    XmStringFree(s);
+}
+
+void VListBox::deleteString(int i)
+{
+    if (list_ && i >= 0 && i < count())
+        XmListDeletePos(list_, i + 1);
+}
+
+void VListBox::clearList()
+{
+    if (list_)
+        XmListDeleteAllItems(list_);
+}
+
+int VListBox::count() const
+{
+    int n = 0;
+    if (list_)
+        XtVaGetValues(list_, XmNitemCount, &n, NULL);
+    return n;
+}
+
+VString VListBox::stringAt(int i) const
+{
+    VString out;
+    if (!list_ || i < 0 || i >= count())
+        return out;
+    XmStringTable items = nullptr;
+    XtVaGetValues(list_, XmNitems, &items, NULL);
+    char *t = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                  XmOUTPUT_ALL));
+    out.puts(t);
+    XtFree(t);
+    return out;
+}
+
+void VListBox::selectItem(int i, bool noScroll)
+{
+    if (!list_ || i < 0 || i >= count())
+        return;
+    XmListSelectPos(list_, i + 1, False);
+    if (!noScroll) {
+        int top = 0, visible = 0;
+        XtVaGetValues(list_, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, NULL);
+        if (i + 1 < top || i + 1 >= top + visible)
+            XmListSetPos(list_, i + 1);
+    }
+}
+
+int VListBox::selectedIndex() const
+{
+    int *pos = nullptr, n = 0;
+    if (!list_ || !XmListGetSelectedPos(list_, &pos, &n) || n == 0)
+        return -1;
+    int i = pos[0] - 1;
+    XtFree(reinterpret_cast<char *>(pos));
+    return i;
+}
+
+VString VListBox::selectedString() const { return stringAt(selectedIndex()); }
+
+void VListBox::hideUpdates(bool on)
+{
+    if (!list_)
+        return;
+    // Unmanaging the list stops its redraw and geometry work per line.
+    if (on && pending_++ == 0)
+        XtUnmapWidget(list_);
+    if (!on && pending_ > 0 && --pending_ == 0)
+        XtMapWidget(list_);
+}
+
+void VListBox::selected(Widget, XtPointer self, XtPointer) { static_cast<VListBox *>(self)->fire(); }
+
+void VListBox::defaulted(Widget, XtPointer self, XtPointer)
+{
+    auto *l = static_cast<VListBox *>(self);
+    if (l->client_ && l->activate_)
+        l->client_->perform(l->activate_, *l);
+}
+
+// Message boxes: the Motif names come from the window kind set last.
+
+VReport::VReport(int type, const char *title, const char *text, VWindow *parent)
+    : VDialog(VFrame(), parent), type_(type), title_(title), text_(text)
+{
+}
+
+void VReport::build(Widget parentWidget)
+{
+    Widget pw = parent_ && parent_->outer() ? parent_->outer() : parentWidget;
+    static const unsigned char types[] = {XmDIALOG_INFORMATION, XmDIALOG_WARNING, XmDIALOG_ERROR,
+                                          XmDIALOG_WORKING};
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNdialogType, types[type_ >= 0 && type_ < 4 ? type_ : 0]), n++;
+    XtSetArg(a[n], XmNautoUnmanage, False), n++;
+    XtSetArg(a[n], XmNdefaultPosition, frame_.x == 0 && frame_.y == 0), n++;
+    box_ = XmCreateMessageDialog(pw, const_cast<char *>(getName()), a, n);
+    shell_ = XtParent(box_);
+    XtVaSetValues(shell_, XmNdeleteResponse, XmDO_NOTHING, XmNtitle, title_.gets(), NULL);
+    if (frame_.x || frame_.y)
+        XtVaSetValues(shell_, XmNx, (Position)frame_.x, XmNy, (Position)frame_.y, NULL);
+    // The text goes in as it is: never a format.
+    setLabel(box_, XmNmessageString, text_.gets());
+    setLabel(XmMessageBoxGetChild(box_, XmDIALOG_OK_BUTTON), XmNlabelString,
+             views::translate("PUSHBTTN_OK_TXT", "OK"));
+    XtUnmanageChild(XmMessageBoxGetChild(box_, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box_, XmDIALOG_HELP_BUTTON));
+    Widget msg = XmMessageBoxGetChild(box_, XmDIALOG_MESSAGE_LABEL);
+    applyFontList(&msg, 1);
+    XtAddCallback(box_, XmNokCallback, pressed, this);
+    Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell_, del, [](Widget, XtPointer self, XtPointer) {
+        static_cast<VReport *>(self)->ok();
+    }, this);
+    setWidget(box_);
+}
+
+void VReport::pressed(Widget, XtPointer self, XtPointer) { static_cast<VReport *>(self)->ok(); }
+
+void VReport::message(int type, const char *title, const char *text, VWindow *parent)
+{
+    VReport r(type, title, text, parent);
+    r.modal();
+}
+
+VYesNo::VYesNo(int type, bool withCancel, int defaultAnswer, const char *text, const char *title, VWindow *parent)
+    : VDialog(VFrame(), parent), type_(type), withCancel_(withCancel), default_(defaultAnswer), title_(title),
+      text_(text)
+{
+}
+
+void VYesNo::build(Widget parentWidget)
+{
+    Widget pw = parent_ && parent_->outer() ? parent_->outer() : parentWidget;
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNautoUnmanage, False), n++;
+    XtSetArg(a[n], XmNdefaultButtonType, default_ ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON), n++;
+    box_ = XmCreateQuestionDialog(pw, const_cast<char *>(getName()), a, n);
+    shell_ = XtParent(box_);
+    XtVaSetValues(shell_, XmNdeleteResponse, XmDO_NOTHING, XmNtitle, title_.gets(), NULL);
+    setLabel(box_, XmNmessageString, text_.gets());
+    Widget yes = XmMessageBoxGetChild(box_, XmDIALOG_OK_BUTTON);
+    Widget no = XmMessageBoxGetChild(box_, XmDIALOG_CANCEL_BUTTON);
+    Widget cancel = XmMessageBoxGetChild(box_, XmDIALOG_HELP_BUTTON);
+    setLabel(yes, XmNlabelString, views::translate("PUSHBTTN_YES_TXT", "Yes"));
+    setLabel(no, XmNlabelString, views::translate("PUSHBTTN_NO_TXT", "No"));
+    setLabel(cancel, XmNlabelString, views::translate("PUSHBTTN_CANCEL_TXT", "Cancel"));
+    if (!withCancel_)
+        XtUnmanageChild(cancel);
+    Widget fonted[] = {XmMessageBoxGetChild(box_, XmDIALOG_MESSAGE_LABEL), yes, no, cancel};
+    applyFontList(fonted, 4);
+    XtAddCallback(box_, XmNokCallback, pressed, this);
+    XtAddCallback(box_, XmNcancelCallback, pressed, this);
+    XtAddCallback(box_, XmNhelpCallback, pressed, this);
+    Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell_, del, [](Widget, XtPointer self, XtPointer) {
+        auto *q = static_cast<VYesNo *>(self);
+        q->result_ = q->withCancel_ ? -1 : 0;
+        q->endModal();
+    }, this);
+    setWidget(box_);
+}
+
+void VYesNo::pressed(Widget, XtPointer self, XtPointer data)
+{
+    auto *q = static_cast<VYesNo *>(self);
+    auto *cb = static_cast<XmAnyCallbackStruct *>(data);
+    q->result_ = cb->reason == XmCR_OK ? 1 : cb->reason == XmCR_CANCEL ? 0 : -1;
+    q->endModal();
+}
+
+int VYesNo::question(const char *text, const char *title, VWindow *parent, bool withCancel)
+{
+    VYesNo q(0, withCancel, 1, text, title, parent);
+    q.realize();
+    q.modal();
+    return static_cast<int>(q.result());
+}
+
+char *VInput::dialog(const char *title, const char *prompt, const char *initial, VWindow *parent)
+{
+    Widget pw = parent && parent->outer() ? parent->outer() : notifier.topLevel();
+    if (!pw)
+        return nullptr;
+    struct Run : VDialog {
+        Widget box = nullptr;
+        char *answer = nullptr;
+    } run;
+    Arg a[2];
+    XtSetArg(a[0], XmNautoUnmanage, False);
+    Widget box = XmCreatePromptDialog(pw, motif_qrk_resource, a, 1);
+    XtVaSetValues(XtParent(box), XmNtitle, title ? title : "", XmNdeleteResponse, XmDO_NOTHING, NULL);
+    setLabel(box, XmNselectionLabelString, prompt);
+    setLabel(box, XmNtextString, initial);
+    setLabel(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNlabelString,
+             views::translate("PUSHBTTN_OK_TXT", "OK"));
+    setLabel(XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), XmNlabelString,
+             views::translate("PUSHBTTN_CANCEL_TXT", "Cancel"));
+    XtUnmanageChild(XmSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    Widget fonted[] = {XmSelectionBoxGetChild(box, XmDIALOG_TEXT),
+                       XmSelectionBoxGetChild(box, XmDIALOG_SELECTION_LABEL)};
+    applyFontList(fonted, 2);
+    auto done = [](Widget w, XtPointer self, XtPointer data) {
+        auto *r = static_cast<Run *>(self);
+        auto *cb = static_cast<XmSelectionBoxCallbackStruct *>(data);
+        if (cb->reason == XmCR_OK) {
+            char *t = XmTextFieldGetString(XmSelectionBoxGetChild(w, XmDIALOG_TEXT));
+            r->answer = new char[strlen(t) + 1];
+            strcpy(r->answer, t);
+            XtFree(t);
+        }
+        notifier.endModal(r);
+    };
+    XtAddCallback(box, XmNokCallback, done, &run);
+    XtAddCallback(box, XmNcancelCallback, done, &run);
+    run.box = box;
+    XtManageChild(box);
+    notifier.startModal(&run);
+    XtDestroyWidget(XtParent(box));
+    return run.answer;
+}

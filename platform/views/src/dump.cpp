@@ -1,0 +1,75 @@
+#include "views/vdump.h"
+#include "views/vnotifier.h"
+#include "views/vwindow.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/CoreP.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
+#include <Xm/ToggleBG.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+namespace views {
+
+static void dumpOne(Widget w, int depth, std::string &out)
+{
+    out.append(depth * 2, ' ');
+    out += XtName(w);
+    out += ' ';
+    out += XtClass(w)->core_class.class_name;
+    char geo[64];
+    snprintf(geo, sizeof geo, " %dx%d+%d+%d", w->core.width, w->core.height, w->core.x, w->core.y);
+    out += geo;
+    if (!XtIsSensitive(w))
+        out += " insensitive";
+    if (!XtIsShell(w) && !XtIsManaged(w))
+        out += " unmanaged";
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) {
+        XmString s = nullptr;
+        XtVaGetValues(w, XmNlabelString, &s, NULL);
+        if (s) {
+            char *t = static_cast<char *>(
+                XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+            out += " \"" + std::string(t ? t : "") + "\"";
+            XtFree(t);
+            XmStringFree(s);
+        }
+    }
+    if (XmIsTextField(w)) {
+        char *t = XmTextFieldGetString(w);
+        out += " text=\"" + std::string(t ? t : "") + "\"";
+        XtFree(t);
+    }
+    if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
+        out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";
+    out += '\n';
+    if (XtIsComposite(w)) {
+        CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < c->composite.num_children; i++)
+            dumpOne(c->composite.children[i], depth + 1, out);
+    }
+    for (Cardinal i = 0; XtIsWidget(w) && i < w->core.num_popups; i++)
+        dumpOne(w->core.popup_list[i], depth + 1, out);
+}
+
+std::string dumpWidgets(Widget root)
+{
+    std::string out;
+    if (root)
+        dumpOne(root, 0, out);
+    return out;
+}
+
+std::string dumpAll()
+{
+    std::string out = dumpWidgets(notifier.topLevel());
+    if (VAppView *m = notifier.mainView())
+        out += dumpWidgets(m->outer());
+    for (int i = 0; i < notifier.views().count(); i++)
+        out += dumpWidgets(static_cast<VAppView *>(notifier.views().idAt(i))->outer());
+    return out;
+}
+
+}  // namespace views

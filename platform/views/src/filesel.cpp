@@ -1,0 +1,258 @@
+#include "views/vdialog.h"
+#include "views/vhooks.h"
+
+#include <X11/IntrinsicP.h>
+#include <Xm/AtomMgr.h>
+#include <Xm/FileSB.h>
+#include <Xm/Text.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include <dirent.h>
+#include <regex.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+V_DEFINE_ABSTRACT(VFileSelect, VDialog)
+
+namespace {
+
+std::vector<std::string> listed;
+XmString *listedItems = nullptr;
+int listedCount = 0;
+
+void freeListed()
+{
+    for (int i = 0; i < listedCount; i++)
+        XmStringFree(listedItems[i]);
+    delete[] listedItems;
+    listedItems = nullptr;
+    listedCount = 0;
+    listed.clear();
+}
+
+XmString xms(const char *text) { return XmStringCreateLocalized(const_cast<char *>(text ? text : "")); }
+
+char *text(XmString s)
+{
+    char *t = nullptr;
+    if (s)
+        t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    return t;
+}
+
+void relabel(Widget w, const char *key, const char *english)
+{
+    if (!w)
+        return;
+    XmString s = xms(views::translate(key, english));
+    XtVaSetValues(w, XmNlabelString, s, NULL);
+    XmStringFree(s);
+}
+
+}  // namespace
+
+namespace views {
+
+bool isValidFile(const char *path, int kind)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return kind != 1 || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+}
+
+const std::vector<std::string> &lastFileList() { return listed; }
+
+std::string wildcardToRegex(const char *pattern)
+{
+    std::string r = "^";
+    for (const char *p = pattern ? pattern : ""; *p; p++) {
+        if (*p == '*')
+            r += ".*";
+        else if (*p == '?')
+            r += '.';
+        else if (*p == '@')
+            r += '*';
+        else
+            r += *p;
+    }
+    return r + "$";
+}
+
+}  // namespace views
+
+void findRequiredFiles(Widget w, XtPointer data, int kind)
+{
+    freeListed();
+    auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(data);
+    char *dir = text(cb ? cb->dir : nullptr);
+    char *pattern = text(cb ? cb->pattern : nullptr);
+    std::string d = dir ? dir : "";
+    if (!d.empty() && d.back() != '/')
+        d += '/';
+    regex_t re;
+    // An invalid pattern lists nothing rather than everything.
+    bool ok = regcomp(&re, views::wildcardToRegex(pattern).c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+    DIR *dp = ok ? opendir(d.c_str()) : nullptr;
+    if (dp) {
+        // The list grows as entries come, so a directory that grows while
+        // it is read cannot overrun it.
+        while (dirent *e = readdir(dp)) {
+            if (regexec(&re, e->d_name, 0, nullptr, 0) != 0)
+                continue;
+            std::string full = d + e->d_name;
+            if (views::isValidFile(full.c_str(), kind))
+                listed.insert(std::upper_bound(listed.begin(), listed.end(), full), full);
+        }
+        closedir(dp);
+    }
+    if (ok)
+        regfree(&re);
+    XtFree(dir);
+    XtFree(pattern);
+    listedCount = static_cast<int>(listed.size());
+    listedItems = new XmString[listedCount ? listedCount : 1];
+    for (int i = 0; i < listedCount; i++)
+        listedItems[i] = xms(listed[i].c_str());
+    XtVaSetValues(w, XmNfileListItemCount, listedCount, XmNfileListItems, listedCount ? listedItems : nullptr,
+                  XmNlistUpdated, True, NULL);
+}
+
+void findFiles(Widget w, XtPointer data) { findRequiredFiles(w, data, 0); }
+void findExecutables(Widget w, XtPointer data) { findRequiredFiles(w, data, 1); }
+
+VFileSelect::VFileSelect(const char *title, VWindow *parent, const char *addLabel, int kind)
+    : VDialog(VFrame(), parent), title_(title), addLabel_(addLabel), hasAdd_(addLabel != nullptr), kind_(kind)
+{
+}
+
+void VFileSelect::build(Widget parentWidget)
+{
+    Widget pw = parent_ && parent_->outer() ? parent_->outer() : parentWidget;
+    Arg a[4];
+    int n = 0;
+    XtSetArg(a[n], XmNautoUnmanage, False), n++;
+    XtSetArg(a[n], XmNfileSearchProc, kind_ == 1 ? findExecutables : findFiles), n++;
+    XtSetArg(a[n], XmNdefaultPosition, False), n++;
+    box_ = XmCreateFileSelectionDialog(pw, const_cast<char *>(getName()), a, n);
+    shell_ = XtParent(box_);
+    XtVaSetValues(shell_, XmNtitle, title_.gets(), XmNdeleteResponse, XmDO_NOTHING, NULL);
+
+    Widget ok = XmFileSelectionBoxGetChild(box_, XmDIALOG_OK_BUTTON);
+    Widget cancel = XmFileSelectionBoxGetChild(box_, XmDIALOG_CANCEL_BUTTON);
+    Widget filter = XmFileSelectionBoxGetChild(box_, XmDIALOG_APPLY_BUTTON);
+    Widget help = XmFileSelectionBoxGetChild(box_, XmDIALOG_HELP_BUTTON);
+    Widget filterLabel = XmFileSelectionBoxGetChild(box_, XmDIALOG_FILTER_LABEL);
+    Widget dirLabel = XmFileSelectionBoxGetChild(box_, XmDIALOG_DIR_LIST_LABEL);
+    Widget selLabel = XmFileSelectionBoxGetChild(box_, XmDIALOG_SELECTION_LABEL);
+    Widget listLabel = XmFileSelectionBoxGetChild(box_, XmDIALOG_LIST_LABEL);
+    relabel(ok, "PUSHBTTN_OK_TXT", "OK");
+    relabel(cancel, "PUSHBTTN_CANCEL_TXT", "Cancel");
+    relabel(filter, "LDIA_FILTER_TXT", "Filter");
+    relabel(filterLabel, "LDIA_FILTER_TXT", "Filter");
+    relabel(dirLabel, "LDIA_DIRECTORIES_TXT", "Directories");
+    relabel(selLabel, "LDIA_SELECTION_TXT", "Selection");
+    relabel(listLabel, "LDIA_FILES_TXT", "Files");
+    XmString s = xms(hasAdd_ ? addLabel_.gets() : "");
+    XtVaSetValues(help, XmNlabelString, s, NULL);
+    XmStringFree(s);
+    if (!hasAdd_) {
+        // No extra button: a blank area that does not react.
+        XtSetSensitive(help, False);
+        XtVaSetValues(help, XmNshadowThickness, 0, NULL);
+    }
+    if (void *fl = views::hooks().fontList ? views::hooks().fontList() : nullptr)
+        for (Widget w : {ok, cancel, filter, help, filterLabel, dirLabel, selLabel, listLabel})
+            XtVaSetValues(w, XmNfontList, (XmFontList)fl, NULL);
+    XtAddCallback(box_, XmNokCallback, event, this);
+    XtAddCallback(box_, XmNcancelCallback, event, this);
+    XtAddCallback(box_, XmNhelpCallback, event, this);
+    Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell_, del, [](Widget, XtPointer self, XtPointer) {
+        static_cast<VFileSelect *>(self)->cancel();
+    }, this);
+    setWidget(box_);
+}
+
+void VFileSelect::event(Widget, XtPointer self, XtPointer data) { static_cast<VFileSelect *>(self)->fileSelectEvent(data); }
+
+void VFileSelect::fileSelectEvent(XtPointer data)
+{
+    auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(data);
+    auto takeSelection = [&] {
+        char *t = text(cb->value);
+        selection_.puts(t);
+        XtFree(t);
+    };
+    switch (cb->reason) {
+    case XmCR_HELP: {
+        XmString label = nullptr;
+        XtVaGetValues(XmFileSelectionBoxGetChild(box_, XmDIALOG_HELP_BUTTON), XmNlabelString, &label, NULL);
+        char *l = text(label);
+        XmStringFree(label);
+        bool addDir = l && (strcmp(l, views::translate("ADD_DIRECTORY_TXT", "Add Directory")) == 0 ||
+                            strcmp(l, views::translate("ADD_INCLUDE_TXT", "Add Include Directory")) == 0);
+        XtFree(l);
+        if (addDir) {
+            // The help reason carries no value: read the selection field.
+            char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
+            selection_.puts(t);
+            XtFree(t);
+            if (views::hooks().addDirectory)
+                views::hooks().addDirectory(selection_);
+            return;   // the dialog stays open
+        }
+        char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
+        selection_.puts(t);
+        XtFree(t);
+        ok();
+        return;
+    }
+    case XmCR_OK:
+        takeSelection();
+        ok();
+        return;
+    case XmCR_CANCEL:
+        cancel();
+        return;
+    default:
+        return;
+    }
+}
+
+char *VFileSelect::dialog(const char *start, const char *filter, const char *title, VWindow *parent, int x,
+                          int y, const char *addLabel, int kind)
+{
+    if (!notifier.hasDisplay())
+        return nullptr;
+    VFileSelect fs(title, parent, addLabel, kind);
+    fs.realize();
+    // The start is a directory, or a path whose directory is used.
+    std::string dir = start ? start : ".";
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? "." : dir.substr(0, slash ? slash : 1);
+    }
+    XmString dm = xms(dir.c_str()), pm = xms(filter && *filter ? filter : "*");
+    XtVaSetValues(fs.box_, XmNdirectory, dm, XmNpattern, pm, NULL);
+    XmStringFree(dm);
+    XmStringFree(pm);
+    XmFileSelectionDoSearch(fs.box_, nullptr);
+    if (x >= 0 && y > 0)
+        XtVaSetValues(fs.shell_, XmNx, (Position)x, XmNy, (Position)y, NULL);
+    if (views::japanese()) {
+        XtManageChild(fs.box_);
+        Dimension h = 0;
+        XtVaGetValues(fs.shell_, XmNheight, &h, NULL);
+        XtVaSetValues(fs.shell_, XmNheight, (Dimension)(h + 20), NULL);
+    }
+    if (!fs.modal())
+        return nullptr;
+    char *out = new char[fs.selection_.size() + 1];
+    strcpy(out, fs.selection_.gets());
+    return out;
+}
