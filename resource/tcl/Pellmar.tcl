@@ -53,6 +53,30 @@ proc disassembleRange {start end} {
     return [string trim [downtcl disassemble $start $end]]
 }
 
+# The target server named by the X resource targetServer: its memory is
+# what the code view shows for target addresses.
+if {[info exists pellmarTargetServer] && $pellmarTargetServer ne ""} {
+    if {[catch {zpxToolAttach $pellmarTargetServer pellmar} err]} {
+        puts stderr "pellmar: cannot attach to $pellmarTargetServer: $err"
+        set pellmarTargetServer ""
+    }
+}
+
+# Target memory through the server's disassembly, in the form the code
+# view reads: "start end {{0xADDR <label>:<tab>text} ...}".
+proc pellmarTargetDisassemble {start end} {
+    set lines {}
+    set last $start
+    foreach row [split [string trim [zpxMemDisassemble -address $start 0 $end]] \n] {
+        lassign $row label size addr opcodes text
+        set a [expr {"0x$addr"}]
+        set where [expr {$label ne "" ? "<$label>" : "<>"}]
+        lappend lines [format "%#x %s:\t%s" $a $where $text]
+        set last [expr {$a + $size}]
+    }
+    return [list [format %#x $start] [format %#x $last] $lines]
+}
+
 # One gdb command from a button, its output in the terminal pane's status.
 proc gdbCommand {args} {
     ttySend "[join $args]\n"

@@ -526,7 +526,7 @@ CodeView::CodeView(const char *name, Widget parent, XFontStruct **fonts, Pixel *
             motifUserInterface.markInstall(k);
         installed = true;
     }
-    labelWidth = 5;
+    labelWidth = 5 * cellWidth() + 16;   // "%4d" and a mark glyph
     dropEnable("sourceDrop");
     if (ActiveObject *o = activeObject()) {
         o->dragBinding("sourceDrag");

@@ -35,6 +35,7 @@ struct PellmarResources {
     Pixel lineNumberColor, codeColor, asmColor;
     int cachedFiles;
     int debugProto;
+    String targetServer;
 };
 PellmarResources res;
 
@@ -61,6 +62,8 @@ XtResource resources[] = {
     FIELD_RES("asmColor", "Foreground", XtRPixel, asmColor, XtRString, "XtDefaultForeground"),
     FIELD_RES("cachedFiles", "CachedFiles", XtRInt, cachedFiles, XtRImmediate, 16),
     FIELD_RES("debugProto", "Debug", XtRInt, debugProto, XtRImmediate, 0),
+    // The target server whose memory the code view disassembles (Pellmar.tcl).
+    FIELD_RES("targetServer", "TargetServer", XtRString, targetServer, XtRString, ""),
 };
 
 CodeView *mainView = nullptr;
@@ -544,6 +547,7 @@ void appMain()
     for (auto &c : commands)
         ui.tclCreateCommand(c.name, c.proc, nullptr, nullptr);
     srcDisplayModeGet();
+    ui.tclSetVar("pellmarTargetServer", res.targetServer ? res.targetServer : "", TCL_GLOBAL_ONLY);
     ui.tclReadStartupFiles();
     int argc = 0;
     char **argv = nullptr;

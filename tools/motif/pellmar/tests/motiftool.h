@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <regex>
+#include <set>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -32,6 +35,30 @@ inline std::string artifact(const std::string &name)
 inline int exitCode(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// `objdump` -d -l of a program (the peer the views are checked against): for each source line of `file`, the addresses
+// of its instructions.
+inline std::map<int, std::set<uint64_t>> objdumpLines(const std::string &objdump, const std::string &program,
+                                                       const std::string &file)
+{
+    std::map<int, std::set<uint64_t>> lines;
+    FILE *p = popen((objdump + " -d -l " + program).c_str(), "r");
+    char buf[1024];
+    int current = 0;
+    std::regex where("^/.*/" + file + ":(\\d+)"), insn(R"(^\s+([0-9a-f]+):\s)");
+    std::cmatch m;
+    while (p && fgets(buf, sizeof buf, p)) {
+        if (std::regex_search(buf, m, where))
+            current = std::stoi(m[1]);
+        else if (buf[0] != ' ')
+            ;
+        else if (current && std::regex_search(buf, m, insn))
+            lines[current].insert(std::stoull(m[1], nullptr, 16));
+    }
+    if (p)
+        pclose(p);
+    return lines;
 }
 
 struct ToolRun {

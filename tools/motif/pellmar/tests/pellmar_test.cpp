@@ -259,29 +259,6 @@ TEST(Pellmar, CodeViewCachesAndTargetMemory)
 
 namespace {
 
-// objdump -d -l of a program: for each source line of `file`, the addresses
-// of its instructions.
-std::map<int, std::set<uint64_t>> objdumpLines(const std::string &program, const std::string &file)
-{
-    std::map<int, std::set<uint64_t>> lines;
-    FILE *p = popen(("objdump -d -l " + program).c_str(), "r");
-    char buf[1024];
-    int current = 0;
-    std::regex where("^/.*/" + file + ":(\\d+)"), insn(R"(^\s+([0-9a-f]+):\s)");
-    std::cmatch m;
-    while (p && fgets(buf, sizeof buf, p)) {
-        if (std::regex_search(buf, m, where))
-            current = std::stoi(m[1]);
-        else if (buf[0] != ' ')
-            ;
-        else if (current && std::regex_search(buf, m, insn))
-            lines[current].insert(std::stoull(m[1], nullptr, 16));
-    }
-    if (p)
-        pclose(p);
-    return lines;
-}
-
 bool processGone(pid_t pid)
 {
     std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
@@ -311,7 +288,7 @@ TEST(Pellmar, HostProgramSessionWithGdb)
               "}\n");
     std::string prog = dir.file("prog");
     ASSERT_EQ(system(("gcc -g -O0 -fpie -pie -o " + prog + " " + dir.file("prog.c")).c_str()), 0);
-    auto objdump = objdumpLines(prog, "prog.c");
+    auto objdump = objdumpLines("objdump", prog, "prog.c");
     ASSERT_FALSE(objdump[4].empty());
     ToolRun t(PELLMAR_PROGRAM, {prog}, {}, dir.path());
     EXPECT_EQ(t.ok("downtcl ping"), "pong\n");   // the debugger is up

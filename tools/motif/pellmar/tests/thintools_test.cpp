@@ -140,3 +140,81 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
     EXPECT_EQ(runToEnd(none), 1);
     EXPECT_TRUE(contains(none.p->log(), "ZORVAN_BASE must be set for this program to operate correctly."));
 }
+
+// The code view over target code: instructions come from the target
+// server's disassembly of the simulator's memory, source lines from the
+// debugger reading the cross-compiled program; both agree with the cross
+// objdump.
+TEST(Pellmar, TargetCodeThroughTheServer)
+{
+    TempDir dir;
+    std::string src = dir.write("tgt.c",
+                                "int counter = 5;\n"
+                                "volatile int flag = 1;\n"
+                                "int add3(int a, int b, int c)\n"
+                                "{\n"
+                                "\tint s = a + b;\n"
+                                "\treturn s + c;\n"
+                                "}\n"
+                                "int square(int x) { return x * x; }\n"
+                                "int spin(void) { int n = 0; while (flag) n++; return n; }\n");
+    std::string image = dir.file("tgt.elf");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -g -O0 -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,add3 -o " +
+                      image + " " + src).c_str()),
+              0);
+    auto objdump = objdumpLines("powerpc-linux-gnu-objdump", image, "tgt.c");
+    ASSERT_FALSE(objdump[5].empty());
+    // A registry, the simulator and a server of our own over this image.
+    brokdtest::Rig rig("kp");
+    ASSERT_TRUE(rig.startRegistry());
+    rig.sim = std::make_unique<Process>(
+        "tgtsim", std::vector<std::string>{program("tgtsim"), "-p", std::to_string(rig.udp), "-c", image});
+    rig.sim->start();
+    ASSERT_TRUE(rig.sim->waitForLine("tgtsim ready", milliseconds(20000)));
+    Process::Options so;
+    so.env = wiretest::registryEnv(rig.reg.port);
+    so.env["HOME"] = rig.dir.path();
+    so.env["ZORVAN_BASE"] = buildBase();
+    rig.server = std::make_unique<Process>(
+        "brokd", std::vector<std::string>{program("brokd"), "-p", std::to_string(rig.udp), "-n", rig.name, "-c",
+                                          image, "-Bt", "1", "-Br", "2", "localhost"},
+        so);
+    rig.server->start();
+    ASSERT_TRUE(rig.waitRegistered(true));
+
+    ToolRun t(PELLMAR_PROGRAM, {"-xrm", "*targetServer: " + rig.fullName(), image},
+              wiretest::registryEnv(rig.reg.port), dir.path());
+    EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
+    std::string add3 = t.ok("zpxCommandSend {sym add3}");
+    EXPECT_EQ(add3, "0x110000");
+    // Mode 2: target memory at an address.
+    EXPECT_EQ(t.ok("set srcDisplayMode 2; sourceContextDisplay nil 0 " + add3 + "; sourceContext"),
+              "{Target Ram} {address 0x110000}");
+    // Each instruction the server lists is one objdump lists, with the same mnemonic.
+    std::set<uint64_t> all;
+    for (auto &[line, addrs] : objdump)
+        all.insert(addrs.begin(), addrs.end());
+    std::istringstream rows(t.ok("join [lindex [disassembleRange 0x110000 0x110040] 2] \\n"));
+    int n = 0;
+    for (std::string row; std::getline(rows, row); n++) {
+        uint64_t a = std::stoull(row, nullptr, 16);
+        EXPECT_EQ(all.count(a), 1u) << row;
+    }
+    EXPECT_EQ(n, 16);
+    EXPECT_EQ(t.ok("lindex [disassembleRange 0x110000 0x110004] 2 0"), "0x110000 <add3>:\tstwu        r1, 0xffd0(r1)");
+    // Mode 1: the source with each line's instructions; the line that
+    // computes "s" sits at the instruction objdump lists first for it.
+    uint64_t first = *objdump[5].begin();
+    char want[64];
+    snprintf(want, sizeof want, "address %#llx", (unsigned long long)first);
+    EXPECT_EQ(t.ok("set srcDisplayMode 1; sourceContextDisplay " + src + " 5 " + std::to_string(first) +
+                   "; lindex [sourceContext] 1"),
+              want);
+    std::string info = t.ok("downtcl gdbFileLineInfo tgt.c");
+    std::regex range(R"(\{(\d+) (0x[0-9a-f]+) (0x[0-9a-f]+)\})");
+    int ranges = 0;
+    for (std::sregex_iterator it(info.begin(), info.end(), range), end; it != end; ++it, ranges++)
+        EXPECT_EQ(objdump[std::stoi((*it)[1])].count(std::stoull((*it)[2], nullptr, 16)), 1u) << (*it)[0];
+    EXPECT_GE(ranges, 6);
+    t.shot("pellmar-target");
+}
