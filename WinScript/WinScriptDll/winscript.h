@@ -424,8 +424,10 @@ public:
     static CWinScriptWndHelper *GetTclWndHelper(const char *name, Tcl_Interp *interp);
     CWinScriptWndHelper *GetTclWndHelper(HWND hwnd);
     static void RemoveFromTclHelpers(CWinScriptWndHelper *helper);
+    // the bars (tool bars, dialog bars) made on this window
     void AddToolbar(CWinScriptHelper *helper) { bars_.push_back(helper); }
     void RemoveToolbar(CWinScriptHelper *helper) { bars_.remove(helper); }
+    const std::list<CWinScriptHelper *> &Toolbars() const { return bars_; }
     static std::list<CWinScriptWndHelper *> m_glWndTclHelperList;
     static int InitCommandOptionsTable();
     void InitDefaultServiceTable();
@@ -498,6 +500,33 @@ public:
     int mode_ = 0, done_ = 0, max_ = 0, bySetter_ = 0;
     ProgressLayout lastLayout_ {};  // what the last paint drew (tests)
     bool lastDrewProgress_ = false;
+};
+
+// Tool bars of scripts: identifiers 49500-49999, buttons and controls
+// placed on separators, commands routed to the controls' callbacks.
+enum { TOOLBAR_ID_FIRST = 49500, TOOLBAR_ID_LAST = 49999 };
+unsigned GetUniqueToolbarID();
+void ReserveToolbarID(unsigned id);
+void UnReserveToolbarID(unsigned id);
+class CWinScriptToolBar : public CToolBar, public CWinScriptWndHelper {
+public:
+    CWinScriptToolBar();
+    ~CWinScriptToolBar() override;
+    const char *GetRuntimeClass() const override { return "CWinScriptToolBar"; }
+    void DeleteObject() override;
+    int ToolBarCreate(CWinScriptCommmadInfo &info);
+    int ToolBarShow(CWinScriptCommmadInfo &info, bool show);
+    int ToolBarImagesSizeSet(CWinScriptCommmadInfo &info);
+    int ControlCreate(const char *description) override;
+    int ControlCreate(unsigned type, CWinScriptCommmadInfo *info) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override;
+    CFrameWnd *frame_ = nullptr;
+    unsigned id_ = 0;
+    DWORD dockSides_ = 0;  // the sides the bar may dock at (0: not dockable)
+
+private:
+    void ControlCreateHelper();
 };
 
 class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper {

@@ -345,8 +345,16 @@ int tWindowServiceCallback(ClientData cd, Tcl_Interp *interp, int argc, const ch
         return TCL_OK;
     }
     case 3:  // dockWindowCreate
-    case 4:  // toolbarCreate
         return notImplemented(interp, argv);
+    case 4: {  // toolbarCreate
+        auto *bar = new CWinScriptToolBar;
+        bar->ParentHelper() = target;
+        target->AddToolbar(bar);
+        bar->RouteRequest(number, info);
+        if (!IsWindow(bar->m_hWnd))
+            delete bar;
+        return TCL_OK;
+    }
     case 5:  // controlCreate
         return target->ControlCreate(argc > 2 ? argv[2] : nullptr) ? TCL_OK : TCL_ERROR;
     default:

@@ -136,6 +136,22 @@ static void dump(HWND h, Tcl_DString *ds)
     }
     if (auto *b = dynamic_cast<CButton *>(w))
         kv("check", std::to_string(b->check_));
+    if (auto *t = dynamic_cast<CToolBar *>(w)) {  // buttons: id, separator flag, rectangle
+        std::string items;
+        for (size_t k = 0; k < t->buttons_.size(); k++) {
+            RECT r = t->GetItemRect((int)k);
+            snprintf(buf, sizeof buf, "{%d %d {%ld %ld %ld %ld}} ", t->buttons_[k].idCommand,
+                     t->buttons_[k].fsStyle & TBSTYLE_SEP ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            items += buf;
+        }
+        kv("tbitems", items);
+        snprintf(buf, sizeof buf, "%ld %ld", t->buttonSize_.cx, t->buttonSize_.cy);
+        kv("buttonsize", buf);
+        if (auto *s = dynamic_cast<CWinScriptToolBar *>(w)) {
+            snprintf(buf, sizeof buf, "0x%lx", (unsigned long)s->dockSides_);
+            kv("docksides", buf);
+        }
+    }
     if (auto *f = dynamic_cast<CFormView *>(w)) {
         snprintf(buf, sizeof buf, "%ld %ld", f->GetTotalSize().cx, f->GetTotalSize().cy);
         kv("scroll", buf);

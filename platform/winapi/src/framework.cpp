@@ -228,6 +228,41 @@ BOOL CToolBar::CreateStandard(CWnd *parent)
     return CreateEx(0, "ToolbarWindow32", "Standard", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT {0, 0, 10, 26},
                     parent, AFX_IDW_TOOLBAR);
 }
+BOOL CToolBar::Create(CWnd *parent, DWORD style, UINT id)
+{
+    barStyle_ = style & CBRS_ALIGN_ANY ? style & CBRS_ALIGN_ANY : CBRS_ALIGN_TOP;
+    return CreateEx(0, "ToolbarWindow32", "", WS_CHILD | style, RECT {0, 0, 10, Thickness()},
+                    parent, id);
+}
+void CToolBar::SetSizes(CSize button, CSize image)
+{
+    buttonSize_ = button;
+    imageSize_ = image;
+    Invalidate();
+}
+RECT CToolBar::GetItemRect(int index) const
+{
+    int x = 4;
+    for (int i = 0; i < (int)buttons_.size(); i++) {
+        const TBBUTTON &b = buttons_[(size_t)i];
+        int w = (b.fsStyle & TBSTYLE_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : buttonSize_.cx;
+        if (i == index)
+            return RECT {x, 2, x + w, 2 + buttonSize_.cy};
+        x += w + ((b.fsStyle & TBSTYLE_SEP) ? 0 : 2);
+    }
+    return RECT {0, 0, 0, 0};
+}
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int width)
+{
+    if (index < 0 || index >= (int)buttons_.size())
+        return;
+    TBBUTTON &b = buttons_[(size_t)index];
+    b.idCommand = (int)id;
+    b.fsStyle = (BYTE)style;
+    if (style & TBSTYLE_SEP)
+        b.iBitmap = width;
+    Invalidate();
+}
 void CToolBar::OnUpdateCmdUI(CFrameWnd *target)
 {
     bool changed = false;
@@ -254,19 +289,15 @@ void CToolBar::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     dc->DrawLine(0, r.bottom - 1, r.right, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
-    int x = 4;
     for (size_t i = 0; i < buttons_.size(); i++) {
-        if (buttons_[i].fsStyle & TBSTYLE_SEP) {
-            x += 8;
+        if (buttons_[i].fsStyle & TBSTYLE_SEP)
             continue;
-        }
-        RECT b {x, 2, x + 40, 24};
+        RECT b = GetItemRect((int)i);
         bool on = buttons_[i].fsState & TBSTATE_CHECKED;
         dc->FrameRect3d(b, on ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNHIGHLIGHT),
                         on ? GetSysColor(COLOR_BTNHIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
         dc->DrawText(labels_[i].c_str(), b, 1,
                      (buttons_[i].fsState & TBSTATE_ENABLED) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
-        x += 42;
     }
 }
 LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
@@ -283,19 +314,16 @@ LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
     if (msg == TB_BUTTONCOUNT)
         return (LRESULT)buttons_.size();
     if (msg == WM_LBUTTONUP) {
-        int px = (short)LOWORD(l), x = 4;
-        for (auto &b : buttons_) {
-            if (b.fsStyle & TBSTYLE_SEP) {
-                x += 8;
+        int px = (short)LOWORD(l);
+        for (size_t i = 0; i < buttons_.size(); i++) {
+            const TBBUTTON &b = buttons_[i];
+            RECT r = GetItemRect((int)i);
+            if ((b.fsStyle & TBSTYLE_SEP) || px < r.left || px >= r.right)
                 continue;
-            }
-            if (px >= x && px < x + 40) {
-                CWnd *owner = GetParent();
-                if (owner && (b.fsState & TBSTATE_ENABLED))
-                    owner->PostMessage(WM_COMMAND, b.idCommand, 0);
-                return 0;
-            }
-            x += 42;
+            CWnd *owner = GetParent();
+            if (owner && (b.fsState & TBSTATE_ENABLED))
+                owner->PostMessage(WM_COMMAND, b.idCommand, 0);
+            return 0;
         }
         return 0;
     }

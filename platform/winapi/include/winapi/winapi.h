@@ -563,7 +563,15 @@ public:
 class CToolBar : public CControlBar {
 public:
     BOOL CreateStandard(CWnd *parent);  // the compiled-in strip of the standard commands
-    int Thickness() const override { return 26; }
+    BOOL Create(CWnd *parent, DWORD style, UINT id);
+    // buttons of `button` pixels holding images of `image` pixels
+    void SetSizes(CSize button, CSize image);
+    // a button's rectangle in the bar; a separator is iBitmap pixels wide
+    // (8 when that is 0)
+    RECT GetItemRect(int index) const;
+    void SetButtonInfo(int index, UINT id, UINT style, int width);
+    int Thickness() const override { return buttonSize_.cy + 4; }
+    CSize buttonSize_ {40, 22}, imageSize_ {16, 15};
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     // brings the buttons' states up to date from the frame's command handlers
