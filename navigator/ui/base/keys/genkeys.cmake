@@ -1,0 +1,28 @@
+cmake_minimum_required(VERSION 3.20)
+# Turns the key list into the key globals: a header declaring one `char*`
+# per key (named like the key and pointing to its own name) and a source
+# defining them, with the table of (table number, key) pairs that the
+# completeness test walks. Run as: cmake -DLIST=... -DOUT=dir -P genkeys.cmake
+file(STRINGS ${LIST} lines REGEX "^[0-2] ")
+set(decl "// Generated from stringkeys.list: do not edit.\n#pragma once\n\nstruct StringKey {\n    int table;\n    const char *key;\n};\nextern const StringKey kStringKeys[];\nextern const int kStringKeyCount;\n\n")
+set(defs "// Generated from stringkeys.list: do not edit.\n#include \"navbase/stringkeys.h\"\n\n")
+set(rows "")
+set(seen "")
+set(count 0)
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^([0-2]) ([A-Z0-9_]+)$" m "${line}")
+  set(t ${CMAKE_MATCH_1})
+  set(k ${CMAKE_MATCH_2})
+  string(APPEND rows "    {${t}, \"${k}\"},\n")
+  math(EXPR count "${count} + 1")
+  if(NOT k IN_LIST seen)
+    list(APPEND seen ${k})
+    string(APPEND decl "extern char *${k};\n")
+    string(APPEND defs "char *${k} = const_cast<char *>(\"${k}\");\n")
+  endif()
+endforeach()
+string(APPEND defs "\nconst StringKey kStringKeys[] = {\n${rows}};\nconst int kStringKeyCount = ${count};\n")
+file(WRITE ${OUT}/navbase/stringkeys.h.tmp "${decl}")
+file(WRITE ${OUT}/stringkeys.cpp.tmp "${defs}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}/navbase/stringkeys.h.tmp ${OUT}/navbase/stringkeys.h)
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}/stringkeys.cpp.tmp ${OUT}/stringkeys.cpp)
