@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 using namespace parsertest;
 
@@ -101,6 +102,10 @@ TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
 
 TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
 {
+    celvane::test::TempDir faults;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(faults.path().c_str()), 0);
     collect_errors();
     std::string text;
     for (int i = 0; i < 140; ++i)
@@ -114,7 +119,9 @@ TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
     EXPECT_NE(std::find(b.calls.begin(), b.calls.end(), "impl after(void) line 2"), b.calls.end());
     EXPECT_EQ(class_depth, 0);
+    EXPECT_NE(slurp(faults.file(".ruduvozerror")).find("class depth over 127"), std::string::npos);
     error_hook = nullptr;
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace
