@@ -59,8 +59,16 @@ check "shown" [prop tb visible] 1
 toolbarCreate mainwindow -name tb2 -left -right
 check "next identifier" [prop tb2 id] 49501
 check "left and right" [prop tb2 docksides] 0x5000
+wsTest idle
+lassign [prop tb2 rect] lx ly lw lh
+check "left and right: starts on the left edge, below the top bar" "$lx $ly" "0 25"
+check "stands upright" [expr {$lh > $lw}] 1
 toolbarCreate mainwindow -name tb3 -bottom
+wsTest idle
 check "bottom only may dock at the bottom" [prop tb3 docksides] 0x8000
+check "bottom only: starts at the top, under the first" [lrange [prop tb3 rect] 0 1] "0 25"
+check "the left bar moves below both" [lindex [prop tb2 rect] 1] 51
+exec xwd -id $xid -silent | convert xwd:- [artifact toolbar-sides.png]
 windowClose tb
 wsTest idle
 check "windowexit once" $::exits 1

@@ -242,13 +242,15 @@ void CToolBar::SetSizes(CSize button, CSize image)
 }
 RECT CToolBar::GetItemRect(int index) const
 {
-    int x = 4;
+    // a bar on the left or right edge stacks its buttons downwards
+    bool vertical = barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    int at = 4;
     for (int i = 0; i < (int)buttons_.size(); i++) {
         const TBBUTTON &b = buttons_[(size_t)i];
-        int w = (b.fsStyle & TBSTYLE_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : buttonSize_.cx;
+        int len = (b.fsStyle & TBSTYLE_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : vertical ? buttonSize_.cy : buttonSize_.cx;
         if (i == index)
-            return RECT {x, 2, x + w, 2 + buttonSize_.cy};
-        x += w + ((b.fsStyle & TBSTYLE_SEP) ? 0 : 2);
+            return vertical ? RECT {2, at, 2 + buttonSize_.cx, at + len} : RECT {at, 2, at + len, 2 + buttonSize_.cy};
+        at += len + ((b.fsStyle & TBSTYLE_SEP) ? 0 : 2);
     }
     return RECT {0, 0, 0, 0};
 }
@@ -420,9 +422,12 @@ void CFrameWnd::RecalcLayout(BOOL)
         return;
     RECT cr;
     GetClientRect(&cr);
-    int top = 0, bottom = cr.bottom;
+    // top and bottom bars span the width; left and right bars fill the
+    // height between them
+    int top = 0, bottom = cr.bottom, left = 0, right = cr.right;
+    auto shown = [](CControlBar *b) { return IsWindow(b->m_hWnd) && (b->GetStyle() & WS_VISIBLE); };
     for (CControlBar *b : controlBars_) {
-        if (!IsWindow(b->m_hWnd) || !(b->GetStyle() & WS_VISIBLE))
+        if (!shown(b) || (b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
             continue;
         int t = b->Thickness();
         if (b->barStyle_ & CBRS_ALIGN_BOTTOM) {
@@ -433,8 +438,21 @@ void CFrameWnd::RecalcLayout(BOOL)
             top += t;
         }
     }
+    for (CControlBar *b : controlBars_) {
+        if (!shown(b) || !(b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
+            continue;
+        int t = b->Thickness();
+        if (b->barStyle_ & CBRS_ALIGN_LEFT) {
+            b->SetWindowPos(nullptr, left, top, t, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+            left += t;
+        } else {
+            right -= t;
+            b->SetWindowPos(nullptr, right, top, t, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (CWnd *pane = GetDlgItem(AFX_IDW_PANE_FIRST))
-        pane->SetWindowPos(nullptr, 0, top, cr.right, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+        pane->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CWnd *CFrameWnd::GetActiveView() const { return IsWindow(activeView_ ? activeView_->m_hWnd : nullptr) ? activeView_ : nullptr; }

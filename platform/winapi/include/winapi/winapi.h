@@ -570,7 +570,10 @@ public:
     // (8 when that is 0)
     RECT GetItemRect(int index) const;
     void SetButtonInfo(int index, UINT id, UINT style, int width);
-    int Thickness() const override { return buttonSize_.cy + 4; }
+    int Thickness() const override
+    {
+        return (barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT) ? buttonSize_.cx : buttonSize_.cy) + 4;
+    }
     CSize buttonSize_ {40, 22}, imageSize_ {16, 15};
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
