@@ -119,7 +119,7 @@ VDialog::~VDialog()
 void VDialog::build(Widget parentWidget)
 {
     Widget pw = parent_ && parent_->outer() ? parent_->outer() : parentWidget;
-    Arg a[4];
+    Arg a[8];
     int n = 0;
     XtSetArg(a[n], XmNdeleteResponse, XmDO_NOTHING), n++;
     XtSetArg(a[n], XmNallowShellResize, True), n++;
@@ -127,6 +127,10 @@ void VDialog::build(Widget parentWidget)
     n = 0;
     XtSetArg(a[n], XmNautoUnmanage, False), n++;
     XtSetArg(a[n], XmNdefaultPosition, False), n++;
+    // Controls sit exactly at their frames, and the dialog keeps its size.
+    XtSetArg(a[n], XmNmarginWidth, 0), n++;
+    XtSetArg(a[n], XmNmarginHeight, 0), n++;
+    XtSetArg(a[n], XmNresizePolicy, frame_.w > 0 ? XmRESIZE_NONE : XmRESIZE_ANY), n++;
     if (frame_.w > 0)
         XtSetArg(a[n], XmNwidth, frame_.w), n++;
     if (frame_.h > 0)
@@ -138,6 +142,28 @@ void VDialog::build(Widget parentWidget)
 }
 
 void VDialog::realize() { realizeTree(); }
+
+void VDialog::show(int on)
+{
+    // A dialog shell shows and hides with its managed child.
+    realize();
+    hidden_ = !on;
+    if (!widget_)
+        return;
+    if (on)
+        XtManageChild(widget_);
+    else
+        XtUnmanageChild(widget_);
+}
+
+void VDialog::fillFromArchive(const VFrame &frame, VWindow *parent)
+{
+    frame_.w = frame.w, frame_.h = frame.h;
+    if (parent && !parent_)
+        attachTo(parent);
+    if (widget_)
+        XtVaSetValues(widget_, XmNwidth, (Dimension)frame.w, XmNheight, (Dimension)frame.h, NULL);
+}
 
 void VDialog::setTitle(const char *title)
 {
@@ -211,7 +237,7 @@ VControl::VControl(const VFrame &frame, VWindow *parent, const char *name, long 
 
 void VControl::placeAndManage(Widget w)
 {
-    Arg a[4];
+    Arg a[5];
     int n = 0;
     XtSetArg(a[n], XmNx, frame_.x), n++;
     XtSetArg(a[n], XmNy, frame_.y), n++;
@@ -219,6 +245,8 @@ void VControl::placeAndManage(Widget w)
         XtSetArg(a[n], XmNwidth, frame_.w), n++;
     if (frame_.h > 0)
         XtSetArg(a[n], XmNheight, frame_.h), n++;
+    if (frame_.w > 0 && XmIsLabel(w))
+        XtSetArg(a[n], XmNrecomputeSize, False), n++;
     XtSetValues(w, a, n);
     setWidget(w);
     if (!(style_ & StyleHidden)) {
@@ -501,9 +529,9 @@ VString VListBox::selectedString() const { return stringAt(selectedIndex()); }
 
 void VListBox::hideUpdates(bool on)
 {
-    if (!list_)
+    if (!list_ || !XtIsRealized(list_))
         return;
-    // Unmanaging the list stops its redraw and geometry work per line.
+    // An unmapped list does no redraw work per line.
     if (on && pending_++ == 0)
         XtUnmapWidget(list_);
     if (!on && pending_ > 0 && --pending_ == 0)

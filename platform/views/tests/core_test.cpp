@@ -7,6 +7,8 @@
 #include "views/vhooks.h"
 #include "views/vmemory.h"
 #include "views/vnotifier.h"
+#include "views/vrsc.h"
+#include "celvane/testsupport.h"
 #include "views/vstring.h"
 #include "views/vwindow.h"
 
@@ -265,4 +267,48 @@ TEST(ViewsCore, HiddenApplicationViewsTakeTheKindNameAndRegister)
     delete main;
     EXPECT_EQ(notifier.mainView(), nullptr);
     motif_qrk_resource[0] = 0;
+}
+
+TEST(ViewsCore, ArchivesReadDialogsAndPicturesAndRefuseMalformedLines)
+{
+    celvane::test::TempDir dir;
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *error;
+    } cases[] = {
+        {"# c\ndialog D 0 0 10 10 \"T x\"\n control VButton b 1 2 3 4 style Default|Center call okPressed "
+         "text \"a \\\"b\\\"\"\nend\nbitmap P\n\"2 1 1 1\",\n\". c #000000\",\n\"..\"\nend\n",
+         true, ""},
+        {"dialog D 0 0 10\nend\n", false, ":1: dialog NAME"},
+        {"dialog D 0 0 10 x\nend\n", false, ":1: bad frame"},
+        {"control VButton b 1 2 3 4\n", false, ":1: control"},
+        {"dialog D 0 0 1 1\n control VButton b 1 2 3 4 style Bold\nend\n", false, ":2: unknown style Bold"},
+        {"dialog D 0 0 1 1\n control VButton b 1 2 3 4 call\nend\n", false, ":2: value missing after call"},
+        {"dialog D 0 0 1 1\n", false, "end missing"},
+        {"window D\n", false, ":1: unknown line window"},
+    };
+    for (auto &c : cases) {
+        VRscArchiver a(dir.write("a.vrf", c.text).c_str());
+        EXPECT_EQ(a.open(2), c.ok) << c.text;
+        EXPECT_NE(a.error().find(c.error), std::string::npos) << a.error();
+        if (!c.ok) {
+            EXPECT_EQ(a.getObject(VString("D"), nullptr, nullptr, nullptr), nullptr);
+        }
+    }
+    VRscArchiver a(dir.write("a.vrf", cases[0].text).c_str());
+    ASSERT_TRUE(a.open(2));
+    VObject *p = a.getObject(VString("P"), nullptr, &VBitMapCls, nullptr);
+    ASSERT_NE(p, nullptr);
+    int w = 0, h = 0;
+    static_cast<VBitMap *>(p)->sizeOfImage(&w, &h);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    delete p;
+    EXPECT_EQ(a.getObject(VString("Nothing"), nullptr, nullptr, nullptr), nullptr);
+    // The shipped archives read.
+    for (const char *f : {"dropdown.vrf", "prtview.vrf", "icons.vrf"}) {
+        VRscArchiver shipped((celvane::test::buildBase() + "/host/resource/" + f).c_str());
+        EXPECT_TRUE(shipped.open(2)) << f << ": " << shipped.error();
+    }
 }

@@ -21,7 +21,10 @@ public:
     // call this first).
     void realize();
     Widget outer() const override { return shell_; }
+    void show(int on = 1) override;
     void setTitle(const char *title);
+    // Takes the frame and parent of an archive entry (before its controls).
+    void fillFromArchive(const VFrame &frame, VWindow *parent);
 
     // Full-application modal run: the no-entry cursor on every window, an
     // exclusive grab, then the notifier's nested loop until endModal.

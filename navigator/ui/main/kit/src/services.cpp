@@ -12,6 +12,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -88,6 +89,31 @@ void profile_string(const char *section, const char *key, const char *def, char 
     const char *src = v ? v->c_str() : def ? def : "";
     out[0] = 0;
     strncat(out, src, size - 1);
+}
+
+bool profile_write(const char *section, const char *key, const char *value)
+{
+    readProfile();
+    profileValues[std::string(section) + "\n" + key] = value ? value : "";
+    // Rewritten whole, section by section: "\n" separates the section from
+    // the key in the map, and sections come out together because the map
+    // is sorted by section first.
+    std::string tmp = profilePath + ".new";
+    std::ofstream out(tmp);
+    std::string current;
+    bool first = true;
+    for (auto &[k, v] : profileValues) {
+        size_t nl = k.find('\n');
+        std::string sec = k.substr(0, nl);
+        if (first || sec != current) {
+            out << (first ? "" : "\n") << "[" << sec << "]\n";
+            current = sec;
+            first = false;
+        }
+        out << k.substr(nl + 1) << "=" << v << "\n";
+    }
+    out.close();
+    return out && rename(tmp.c_str(), profilePath.c_str()) == 0;
 }
 
 // Translations.

@@ -32,6 +32,9 @@ void kit_set_profile(const char *path);
 int profile_int(const char *section, const char *key, int def);
 // Copies at most size-1 bytes of the value (or the default) into out.
 void profile_string(const char *section, const char *key, const char *def, char *out, int size);
+// Sets a value and writes the profile back to its file; false when it
+// cannot be written.
+bool profile_write(const char *section, const char *key, const char *value);
 
 // Translations: the text of a key in the current language's "kit" table;
 // null when the key has none.

@@ -1,0 +1,41 @@
+// The navigator's "please wait" window: an optional picture, a message
+// followed by a row of dots that grows on every tick, and an optional
+// cancel button that calls a method of the owner. Not modal: the long work
+// calls tick(), which lets pending events (the cancel click) run.
+#pragma once
+
+#include <views/vdialog.h>
+#include <views/vrsc.h>
+
+
+class PleaseWait : public VDialog {
+    V_DECLARE_CLASS(PleaseWait)
+public:
+    PleaseWait() = default;
+    PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *title, VObject *client, method cancel,
+               const char *message = nullptr, VBitMap *bitmap = nullptr, const char *buttonLabel = nullptr);
+    ~PleaseWait() override;
+    // Advances the dots and runs pending events. The dialog may be deleted
+    // by a handler run here; tick() touches nothing of it afterwards.
+    void tick();
+    bool close() override;
+    long close_callback(VObject &);
+    long paint();
+    int dotCount() const { return dot_count; }
+    VTextBox *messageBox() const { return message_box; }
+    VButton *cancelButton() const { return cancel_button; }
+
+private:
+    static void exposed(Widget, XtPointer self, XEvent *, Boolean *);
+    int dot_count = 0;
+    VString message;
+    bool hasMessage = false;
+    VTextBox *message_box = nullptr;
+    VBitMap *bitmap = nullptr;
+    VButton *cancel_button = nullptr;
+    VObject *client = nullptr;
+    method cancel_method = nullptr;
+    int width = 0, height = 0;
+};
+
+extern VClass PleaseWaitCls;

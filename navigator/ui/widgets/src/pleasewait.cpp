@@ -1,0 +1,92 @@
+#include "navwidgets/pleasewait.h"
+
+#include <Xm/Xm.h>
+
+#include <string>
+
+V_DEFINE_CLASS(PleaseWait, VDialog)
+
+PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *title, VObject *client_,
+                       method cancel, const char *message_, VBitMap *bitmap_, const char *buttonLabel)
+    : VDialog(VFrame(x, y, w, h), parent, nullptr, StyleModalBorder)
+{
+    if (message_) {
+        message.puts(message_);
+        hasMessage = true;
+        message_box = new VTextBox(VFrame(0, 2 * ((h - 30) / 4), w, 30), this, nullptr, StyleCenter, "");
+    }
+    bitmap = bitmap_;
+    if (buttonLabel) {
+        cancel_button = new VButton(VFrame(40, 3 * ((h - 40) / 4), w - 80, 30), this, nullptr, StyleDefault,
+                                    buttonLabel);
+        cancel_button->uponClick(this, methodOf(PleaseWait, close_callback));
+    }
+    client = client_;
+    cancel_method = cancel;
+    width = w, height = h;
+    dot_count = 5;
+    realize();
+    setTitle(title);
+    if (widget_) {
+        // Light grey, the kit's colour 7.
+        XColor c{};
+        c.red = c.green = c.blue = 192 * 257;
+        Display *d = XtDisplay(widget_);
+        if (XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &c))
+            XtVaSetValues(widget_, XmNbackground, c.pixel, NULL);
+        XtAddEventHandler(widget_, ExposureMask, False, exposed, this);
+        XtManageChild(widget_);
+        hidden_ = false;
+    }
+    tick();
+}
+
+PleaseWait::~PleaseWait()
+{
+    hide();
+    if (widget_)
+        XtRemoveEventHandler(widget_, ExposureMask, False, exposed, this);
+}
+
+void PleaseWait::tick()
+{
+    dot_count = dot_count < 5 ? dot_count + 1 : 0;
+    if (hasMessage && message_box) {
+        std::string text = message.gets();
+        text.append(dot_count, '.');
+        message_box->putText(text.c_str());
+    }
+    paint();
+    if (Display *d = notifier.display()) {
+        XSync(d, False);
+        XFlush(d);
+    }
+    // A handler run here may delete this dialog: nothing of it is touched
+    // after the yield.
+    notifier.yield();
+}
+
+bool PleaseWait::close()
+{
+    hide();
+    return false;   // hidden only: the owner deletes it
+}
+
+long PleaseWait::close_callback(VObject &)
+{
+    if (client && cancel_method)
+        client->perform(cancel_method, *this);
+    return 1;
+}
+
+long PleaseWait::paint()
+{
+    if (bitmap && widget_ && XtIsRealized(widget_)) {
+        int bw = 0, bh = 0;
+        bitmap->sizeOfImage(&bw, &bh);
+        bitmap->draw(XtWindow(widget_), (width - bw) / 2, (height - bh) / 4);
+    }
+    return 1;
+}
+
+void PleaseWait::exposed(Widget, XtPointer self, XEvent *, Boolean *) { static_cast<PleaseWait *>(self)->paint(); }

@@ -1,0 +1,127 @@
+// The navigator's widgets on real windows under Xvfb: the progress dialog's
+// dots, its cancel deleting it from inside its own tick and the window
+// manager's close; the drop-down chooser typed with xdotool.
+#include "kitgui.h"
+
+#include "navwidgets/dropdown.h"
+#include "navwidgets/pleasewait.h"
+
+#include <Xm/Protocols.h>
+
+using namespace kitgui;
+
+using WidgetsGui = KitGui;
+
+namespace {
+struct Owner : VObject {
+    PleaseWait *wait = nullptr;
+    int cancels = 0;
+    long cancelled(VObject &)
+    {
+        cancels++;
+        delete wait;   // ends the dialog from inside its own click
+        wait = nullptr;
+        return 0;
+    }
+};
+}  // namespace
+
+TEST_F(WidgetsGui, ProgressDialogCountsDotsAndIsCancelledFromItsOwnTick)
+{
+    start();
+    Owner owner;
+    owner.wait = new PleaseWait(nullptr, 100, 100, 200, 200, "Busy", &owner, methodOf(Owner, cancelled),
+                                "Parsing", nullptr, "Cancel");
+    ASSERT_NE(owner.wait->messageBox(), nullptr);
+    const char *expect[] = {"Parsing", "Parsing.", "Parsing..", "Parsing...", "Parsing....", "Parsing.....",
+                            "Parsing"};
+    for (int i = 0; i < 7; i++) {
+        if (i)
+            owner.wait->tick();
+        EXPECT_STREQ(owner.wait->messageBox()->getText(), expect[i]) << i;
+    }
+    std::string dump = views::dumpWidgets(owner.wait->outer());
+    EXPECT_NE(dump.find("XmLabel 200x30+0+84"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("XmPushButton 120x30+40+120"), std::string::npos) << dump;
+    settle(200);
+    shot("pleasewait");
+
+    // The long work ticks until the cancel click, delivered inside a tick,
+    // deletes the dialog.
+    After press(300, [&] { click(owner.wait->cancelButton()->widget()); });
+    for (int i = 0; owner.wait && i < 1000; i++) {
+        owner.wait->tick();
+        usleep(10000);
+    }
+    EXPECT_EQ(owner.wait, nullptr);
+    EXPECT_EQ(owner.cancels, 1);
+    settle(100);
+
+    // The window manager's close hides the dialog and calls nothing.
+    owner.wait = new PleaseWait(nullptr, 100, 100, 200, 120, "Busy", &owner, methodOf(Owner, cancelled));
+    EXPECT_EQ(owner.wait->messageBox(), nullptr);
+    EXPECT_EQ(owner.wait->cancelButton(), nullptr);
+    settle(100);
+    Display *d = notifier.display();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = XtWindow(owner.wait->outer());
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+    settle(300);
+    EXPECT_TRUE(owner.wait->isHidden());
+    owner.wait->tick();   // still safe while hidden
+    EXPECT_EQ(owner.cancels, 1);
+    delete owner.wait;
+}
+
+TEST_F(WidgetsGui, DropDownSelectsAsTheUserTypesAndKeepsItsPlace)
+{
+    start("en", "");
+    VOrdCollect items;
+    for (const char *t : {"Alpha", "alpine", "Beta"})
+        items.add(new VString(t));
+    DropDownDialog dd(nullptr, nullptr, &items, "Choose", "Function:");
+    ASSERT_NE(dd.editLine(), nullptr);
+    ASSERT_NE(dd.listBox(), nullptr);
+    EXPECT_EQ(dd.listBox()->count(), 3);
+
+    struct Step {
+        const char *keys;
+        int selected;
+        const char *text;
+    } steps[] = {
+        {"type a", 0, "a"},         {"type l", 0, "al"},     {"type p", 0, "alp"},
+        {"type i", 1, "alpi"},      {"key BackSpace", 0, "alp"}, {"key BackSpace BackSpace", 0, "a"},
+        {"type z", 0, "az"},        // nothing matches: the selection stays
+        {"key BackSpace BackSpace", 0, ""},
+        {"type B", 2, "B"},
+    };
+    std::vector<std::string> failures;
+    After drive(400, [&] {
+        click(dd.editLine()->widget());
+        for (auto &s : steps) {
+            xdo(s.keys);
+            settle(150);
+            std::string got = dd.editLine()->getText();
+            if (got != s.text || dd.listBox()->selectedIndex() != s.selected)
+                failures.push_back(std::string(s.keys) + ": text \"" + got + "\" selected " +
+                                   std::to_string(dd.listBox()->selectedIndex()));
+        }
+        shot("dropdown");
+        xdo("key Return");
+    });
+    dd.modal();
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(dd.result(), 1);
+    char *t = dd.getText();
+    EXPECT_STREQ(t, "Beta");
+    delete[] t;
+    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    EXPECT_NE(profile.find("[DropDownDialog]"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("x=100"), std::string::npos) << profile;
+    items.freeContents();
+}

@@ -1,0 +1,68 @@
+// Resource archives (".vrf"): dialogs described as text (frame, controls
+// with class, name, frame, style, call-back name and text) and bitmaps as
+// XPM. The format is described in docs/design/views-archives.md.
+#pragma once
+
+#include "views/vwindow.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class VDialog;
+
+// A picture from XPM data; its pixmap is made on first use.
+class VBitMap : public VObject {
+    V_DECLARE_CLASS(VBitMap)
+public:
+    VBitMap() = default;
+    explicit VBitMap(std::vector<std::string> xpm);
+    ~VBitMap() override;
+    VBitMap(const VBitMap &) = delete;
+    VBitMap &operator=(const VBitMap &) = delete;
+    void sizeOfImage(int *w, int *h) const;
+    // The pixmap on the notifier's display (0 without one or on bad data).
+    Pixmap pixmap();
+    // Draws at (x, y) of a window.
+    void draw(Window w, int x, int y);
+
+private:
+    std::vector<std::string> xpm_;
+    Pixmap pixmap_ = 0, mask_ = 0;
+    int w_ = 0, h_ = 0;
+};
+
+class VRscArchiver : public VObject {
+    V_DECLARE_CLASS(VRscArchiver)
+public:
+    VRscArchiver() = default;
+    explicit VRscArchiver(const char *path) : path_(path ? path : "") {}
+    // Mode 2 reads. False when the file cannot be read or is malformed
+    // (error() says where).
+    bool open(int mode = 2);
+    void close() { entries_.clear(), open_ = false; }
+    // A dialog entry fills `into` (a VDialog) with its frame and controls,
+    // buttons bound to the named call-backs of into's class, and answers it;
+    // a bitmap entry answers a new VBitMap. Null when there is no such entry.
+    VObject *getObject(const VString &name, VObject *into, VClass *cls, VWindow *parent, int flag = 0);
+    const std::string &error() const { return error_; }
+
+private:
+    struct Control {
+        std::string cls, name, call, text;
+        VFrame frame;
+        long style = 0;
+    };
+    struct Entry {
+        bool bitmap = false;
+        VFrame frame;
+        std::string title;
+        std::vector<Control> controls;
+        std::vector<std::string> xpm;
+    };
+    std::string path_, error_;
+    std::map<std::string, Entry> entries_;
+    bool open_ = false;
+};
+
+extern VClass VBitMapCls, VRscArchiverCls;
