@@ -86,7 +86,7 @@ processCreate -sync {sh -c "echo \"two words\" > quoted"} $tmp
 set f [open [file join $tmp quoted]]; set q [string trim [read $f]]; close $f
 check "quotes group words, no shell of ours" $q "two words"
 set t0 [clock milliseconds]
-check "timed out" [failure {processCreate -sync -timeout 200 "sleep 5"}] {"sleep 5": process timed out}
+check "timed out" [failure {processCreate -sync -timeout 200 "sleep 2"}] {"sleep 2": process timed out}
 check "waited about the time-out" [expr {[clock milliseconds] - $t0 < 3000}] 1
 checkMatch "-timeout before -sync" [failure {processCreate -timeout 10 -sync true}] {Invalid arg list: should be "processCreate *}
 checkMatch "unknown option" [failure {processCreate -bogus true}] {Invalid arg list: should be "*}
