@@ -125,3 +125,48 @@ TEST_F(WidgetsGui, DropDownSelectsAsTheUserTypesAndKeepsItsPlace)
     EXPECT_NE(profile.find("x=100"), std::string::npos) << profile;
     items.freeContents();
 }
+
+#include "navwidgets/limitsbox.h"
+
+TEST_F(WidgetsGui, LimitsBoxReadsTwoBoundsOrIsCancelled)
+{
+    start();
+    struct Case {
+        const char *lo, *hi;
+        bool cancel;
+        int lower, upper;
+    } cases[] = {{"10", "20", false, 10, 20}, {"-5x", "", false, -5, 0}, {"1", "2", true, 0, 0}};
+    // The pointer near the bottom-right corner: the box still comes up whole.
+    xdo("mousemove 1275 1020");
+    for (auto &c : cases) {
+        int x = -1, y = -1, w = 0, h = 0;
+        std::string dump;
+        After drive(400, [&] {
+            auto *box = static_cast<LimitsBox *>(notifier.currentModal());
+            box->getAbs(&x, &y, &w, &h);
+            click(box->lowerEdit()->widget());
+            xdo(std::string("type -- '") + c.lo + "'");
+            click(box->upperEdit()->widget());
+            if (*c.hi)
+                xdo(std::string("type -- '") + c.hi + "'");
+            settle(100);
+            dump = views::dumpWidgets(box->outer());
+            shot("limits");
+            click(c.cancel ? box->cancelButton()->widget() : box->okButton()->widget());
+            xdo("mousemove 1275 1020");
+        });
+        set_motif_resource(105);
+        LimitsBox box(nullptr, nullptr);
+        EXPECT_EQ(box.cancelled, c.cancel ? 1 : 0);
+        if (!c.cancel) {
+            int lo = 1, hi = 1;
+            box.get_limits(&lo, &hi);
+            EXPECT_EQ(lo, c.lower);
+            EXPECT_EQ(hi, c.upper);
+        }
+        EXPECT_EQ(w, 240);
+        EXPECT_LE(x + w, 1280);
+        EXPECT_LE(y + h, 1024);
+        EXPECT_NE(dump.find("LimitsBox XmBulletinBoard 240x120"), std::string::npos) << dump;
+    }
+}

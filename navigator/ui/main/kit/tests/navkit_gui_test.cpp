@@ -417,3 +417,49 @@ TEST_F(NavkitGui, WindowServicesAndCallBacks)
     EXPECT_EQ(status, 0);
     on_crash_callback();   // nothing to unload
 }
+
+#include <views/vmenu.h>
+
+TEST_F(NavkitGui, PopupMenusAnswerTheRightButtonAfterASimulatedPress)
+{
+    start();
+    set_motif_resource(14);
+    VAppView view(VFrame(100, 100, 300, 200), StyleDefault);
+    settle(200);
+    struct Client : VObject {
+        std::string chosen;
+        int popdowns = 0;
+        long pick(VObject &o)
+        {
+            chosen = static_cast<VMenuItem &>(o).label();
+            return 0;
+        }
+        long down(VObject &)
+        {
+            popdowns++;
+            return 0;
+        }
+    } client;
+    VPopupMenu menu;
+    ASSERT_NE(menu.create(&view), nullptr);
+    EXPECT_STREQ(XtName(menu.widget()), "CascadeMenu");
+    VMenuItem::create(&menu, "Open", &client, methodOf(Client, pick));
+    VMenuItem::create(&menu, nullptr, nullptr, nullptr);
+    VMenuItem *info = VMenuItem::create(&menu, "Information", &client, methodOf(Client, pick));
+
+    notifier.popupButton = 1;   // the last press was the left button
+    simulated_popup_window = &view;
+    menu.popupAt(150, 150, &client, methodOf(Client, down));
+    simulated_popup_window = nullptr;
+    EXPECT_EQ(notifier.popupButton, 3);
+    String post = nullptr;
+    XtVaGetValues(menu.widget(), XmNmenuPost, &post, NULL);
+    settle(300);
+    shot("popup");
+    std::string dump = views::dumpWidgets(XtParent(menu.widget()));
+    EXPECT_NE(dump.find("Information XmPushButton"), std::string::npos) << dump;
+    click(info->widget());
+    settle(300);
+    EXPECT_EQ(client.chosen, "Information");
+    EXPECT_EQ(client.popdowns, 1);
+}
