@@ -480,13 +480,34 @@ int markListCmd(ClientData, Tcl_Interp *ip, int argc, const char **)
 
 }  // namespace
 
+namespace {
+
+// A new display mode changes every line of the view. This trace runs
+// before the link's own, so it takes the new value itself.
+char *modeWritten(ClientData, Tcl_Interp *ip, const char *, const char *, int)
+{
+    int v = 0;
+    const char *text = Tcl_GetVar(ip, "srcDisplayMode", TCL_GLOBAL_ONLY);
+    if (text && Tcl_GetInt(nullptr, text, &v) == TCL_OK)
+        displayMode = v;
+    if (mainView) {
+        mainView->layout();
+        mainView->redraw();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int srcDisplayModeGet()
 {
     if (!modeLinked) {
         modeLinked = true;
-        if (Tcl_LinkVar(motifUserInterface.interp(), "srcDisplayMode", reinterpret_cast<char *>(&displayMode),
-                        TCL_LINK_INT) != TCL_OK)
+        Tcl_Interp *ip = motifUserInterface.interp();
+        if (Tcl_LinkVar(ip, "srcDisplayMode", reinterpret_cast<char *>(&displayMode), TCL_LINK_INT) != TCL_OK)
             fprintf(stderr, "Couldn't link to Tcl variable srcDisplayMode.\n");
+        else
+            Tcl_TraceVar(ip, "srcDisplayMode", TCL_TRACE_WRITES | TCL_GLOBAL_ONLY, modeWritten, nullptr);
     }
     return displayMode;
 }

@@ -67,6 +67,7 @@ int main(int argc, char **argv)
     for (int fd : {r, m})
         fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
     setenv("PELLMAR_PROTO", argv[2], 1);
+    setenv("PELLMAR_LAYER", layer.c_str(), 1);
     const char *gdb = getenv("PELLMAR_GDB");
     if (!gdb || !*gdb)
         gdb = "gdb-multiarch";

@@ -12,6 +12,7 @@ import threading
 import gdb
 
 _fds = os.environ.pop("PELLMAR_PROTO", "")
+_layer_dir = os.path.dirname(os.environ.pop("PELLMAR_LAYER", ""))
 _req_fd, _msg_fd = (int(x) for x in _fds.split(","))
 # The debugged program must not inherit the two sockets.
 os.set_inheritable(_req_fd, False)
@@ -278,5 +279,28 @@ def _reader():
     # The front end is gone: so is the debugger.
     gdb.post_event(lambda: gdb.execute("quit"))
 
+
+class TargetCommand(gdb.Command):
+    """pellmar-target SERVER ENTRY: debug a task of the target that SERVER
+    serves, created at ENTRY (an address or a symbol of the program)."""
+
+    def __init__(self):
+        super().__init__("pellmar-target", gdb.COMMAND_RUNNING)
+
+    def invoke(self, arg, from_tty):
+        words = gdb.string_to_argv(arg)
+        if len(words) != 2:
+            raise gdb.GdbError("usage: pellmar-target SERVER ENTRY")
+        server, entry = words
+        if not entry.startswith("0x"):
+            entry = hex(int(gdb.parse_and_eval("&" + entry).cast(gdb.lookup_type("long"))))
+        here = _layer_dir
+        base = os.environ.get("ZORVAN_BASE") or os.path.dirname(os.path.dirname(os.path.dirname(here)))
+        shell = os.path.join(base, "host", "bin", "zpxtcl")
+        bridge = os.path.join(here, "pellmar-bridge.tcl")
+        gdb.execute("target remote | %s %s %s %s" % (shell, bridge, server, entry), from_tty)
+
+
+TargetCommand()
 
 threading.Thread(target=_reader, name="pellmar-requests", daemon=True).start()

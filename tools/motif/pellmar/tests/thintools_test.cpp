@@ -216,5 +216,23 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     for (std::sregex_iterator it(info.begin(), info.end(), range), end; it != end; ++it, ranges++)
         EXPECT_EQ(objdump[std::stoi((*it)[1])].count(std::stoull((*it)[2], nullptr, 16)), 1u) << (*it)[0];
     EXPECT_GE(ranges, 6);
+    // A task of the target under gdb, through the server: it stops at its
+    // entry, runs to a break point, steps, shows a variable and registers.
+    auto waitHere = [&](int line) {
+        std::string r;
+        for (int i = 0; i < 200 && (r = t.ok("lindex [markInfo here] 2")) != std::to_string(line); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return r;
+    };
+    t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3\\n\"");
+    EXPECT_EQ(waitHere(4), "4") << t.p->log();
+    t.ok("ttySend \"break 6\\n\"; ttySend \"continue\\n\"");
+    EXPECT_EQ(waitHere(6), "6");
+    EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "tgt.c");
+    std::string pc = t.ok("lindex [markInfo here] 3");
+    EXPECT_TRUE(contains(t.ok("downtcl gdb info registers pc"), pc)) << pc;
+    EXPECT_TRUE(contains(t.ok("downtcl gdb print s"), "$1 = ")) << t.p->log();
+    t.ok("ttySend \"step\\n\"");
+    EXPECT_EQ(waitHere(7), "7");
     t.shot("pellmar-target");
 }
