@@ -66,17 +66,7 @@ void writeRecordFd(int fd, const char *source, int line, const char *message)
     put(rec, sizeof rec, len, "\n\t");
     put(rec, sizeof rec, len, message);
     put(rec, sizeof rec, len, "\n");
-    const char *p = rec;
-    size_t left = len;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        p += n;
-        left -= size_t(n);
-    }
+    navbase::write_all(fd, rec, len);
 }
 
 void writeRecord(const char *source, int line, const char *message, bool warn)
@@ -158,4 +148,17 @@ void qrk_abort(const char *source, int line, const char *format, ...)
     do_report_fault(source, line, format, ap);
     va_end(ap);
     exit(1);
+}
+
+void navbase::write_all(int fd, const char *p, unsigned long n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        p += w;
+        n -= static_cast<unsigned long>(w);
+    }
 }

@@ -18,16 +18,7 @@ std::string fallbackDir = "/tmp";
 std::string prefix = "qrk";
 char *lastText = nullptr;
 
-void writeAll(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w <= 0)
-            return;
-        p += w;
-        n -= size_t(w);
-    }
-}
+void writeAll(int fd, const char *p, size_t n) { navbase::write_all(fd, p, n); }
 
 int openNoFollow(const char *path)
 {

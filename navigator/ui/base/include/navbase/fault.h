@@ -16,6 +16,10 @@ inline constexpr const char kFaultLog[] = ".ruduvozerror";
 using FaultCopyHook = void (*)(const char *source, int line, const char *message);
 void setFaultCopyHook(FaultCopyHook hook);
 
+// Writes all n bytes with write(2), again after a signal interrupts it;
+// safe in a signal handler.
+void write_all(int fd, const char *p, unsigned long n);
+
 }  // namespace navbase
 
 // Appends one record to the fault log: a blank line, the local time in the

@@ -1,0 +1,84 @@
+// The navigator's reactions to operating-system signals. Five groups
+// (crashes, deadpipe, interrupt, user, termination), each switched on or
+// off in the profile, are installed in two phases of start-up. Handlers do
+// only async-signal-safe work: a fault caused by the program itself writes
+// the message ring and a prepared line and ends by the signal; the
+// asynchronous signals after phase 1 are recorded and written to a
+// self-pipe, and the event loop runs their reactions through dispatch().
+#pragma once
+
+#include <csignal>
+
+class GString;
+
+namespace navbase {
+// What the program shows; unset hooks mean no error handler exists yet.
+struct SignalDialogs {
+    void (*warning)(const GString *text) = nullptr;
+    void (*internal)(const GString *text) = nullptr;
+    // The yes/no question; answers true for yes.
+    bool (*ask)(const GString *title, const GString *question) = nullptr;
+};
+void setSignalDialogs(const SignalDialogs &dialogs);
+}  // namespace navbase
+
+class SignalHandler {
+public:
+    SignalHandler(const char *program, void (*exitCallback)(), void (*crashCallback)());
+    ~SignalHandler();
+    SignalHandler(const SignalHandler &) = delete;
+    SignalHandler &operator=(const SignalHandler &) = delete;
+
+    void set_up_signal_handlers(int phase, int user, int crashes, int deadpipe, int interrupt, int termination);
+    // One handler, reset to the default action when delivered.
+    static void set_signal(int signal, void (*handler)(int));
+    void set_common_signals(void (*handler)(int));
+    void set_deadpipe_signals(void (*handler)(int));
+    void set_interrupt_signals(void (*handler)(int));
+    void set_user_signals(void (*handler)(int));
+    void set_termination_signals(void (*handler)(int));
+
+    // The reactions, run from the event loop (or directly by callers).
+    void crash_handler(int signal);
+    void deadpipe_handler(int signal);
+    void interrupt_handler(int signal);
+    void swansong_handler(const GString *text);
+    void msg_log_to_file();
+    int swansongs() const { return swansongs_; }
+    int interrupts() const { return interrupts_; }
+
+    // The event loop watches this descriptor and calls dispatch() when it
+    // is readable; dispatch runs the recorded signals' reactions in order.
+    int dispatch_fd() const { return pipe_[0]; }
+    void dispatch();
+
+    // Prepared at start-up so that handlers need not allocate.
+    void prepare_lines();
+
+private:
+    friend void signal_exit_handler(int);
+    friend void signal_fault_handler(int);
+    friend void signal_record_handler(int);
+    void write_line(int fd, const char *before, int signal, const char *after) const;
+
+    int swansongs_ = 0;
+    int interrupts_ = 0;
+    volatile sig_atomic_t in_handler_ = 0;
+    char *reserve_;
+    const char *program_;
+    void (*exit_)();
+    void (*crash_)();
+    int pipe_[2] = {-1, -1};
+    char exit_before_[512], exit_after_[256];
+    char fault_before_[1024], fault_after_[1024];
+};
+
+extern SignalHandler *signal_handler;
+
+void signal_exit_handler(int signal);
+void signal_fault_handler(int signal);
+void signal_record_handler(int signal);
+
+// The system's name and kernel major.minor ("Linux 6.1"): settings saved
+// for another release are refused, but a kernel update keeps them.
+const char *os_version_string();
