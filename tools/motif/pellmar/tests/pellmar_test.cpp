@@ -113,7 +113,7 @@ TEST(Pellmar, DialogueFraming)
         "[\"close\"]\n"
         "[\"stdin\"]\n"
         "[\"exit\"]\n";
-    auto t = pellmarWith(dir, play, {"word1", "two words"});
+    auto t = pellmarWith(dir, play, {"-xrm", "*debugProto: 1", "word1", "two words"});
     t->ok("proc protocolMessageHandler {args} {lappend ::got $args; return}");
     EXPECT_EQ(t->eval("downtcl show x"), "0 first line\n" + longLine + "\nback\\slash {brace\n");
     EXPECT_EQ(t->eval("downtcl bad"), "1 no such symbol\n");
@@ -135,6 +135,10 @@ TEST(Pellmar, DialogueFraming)
     std::string log = readFile(dir.file("standin.log"));
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(argv \["-proto", "\d+,\d+", "word1", "two words"\])")))
         << log;
+    // The protocol trace of debugProto.
+    for (std::string line : {"downtcl: show x\n", "Partial result: first line\n", "downtcl result: {first line\n",
+                             "message: stopped C:\\dir\\a.c 12\n", "downtcl: noresult go\n"})
+        EXPECT_NE(t->p->log().find(line), std::string::npos) << line;
     // Its end ends the tool.
     t->ok("ttySend bye\\n");
     t->p->wait(milliseconds(10000));
