@@ -77,8 +77,8 @@ void MotifUserInterface::build()
     n++;
     Widget pick = XmCreateScrolledList(mainForm, (char *)"tsPick", a, n);
     XtVaSetValues(XtParent(pick), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, pickLabel,
-                  XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNwidth, 240,
-                  nullptr);
+                  XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 40, nullptr);
     XtManageChild(pick);
     listBoxRegister("tsPick", pick, "targetServerSelect");
     Widget infoLabel = XtVaCreateManagedWidget("tsInfoLabel", xmLabelWidgetClass, mainForm,
