@@ -425,36 +425,70 @@ void VListBox::build(Widget pw)
     }
 }
 
+namespace {
+// The pixel of a colour name: computed from the visual's masks on a
+// true-colour screen (no round trip per colour), else allocated.
+Pixel pixelOf(Widget w, const char *colour)
+{
+    Display *d = XtDisplay(w);
+    Screen *scr = XtScreen(w);
+    Colormap cm = DefaultColormapOfScreen(scr);
+    Visual *v = DefaultVisualOfScreen(scr);
+    XColor c{};
+    if (!XParseColor(d, cm, colour, &c))
+        return BlackPixelOfScreen(scr);
+    if (v->c_class == TrueColor) {
+        auto part = [](unsigned short value, unsigned long mask) {
+            int shift = 0, bits = 0;
+            while (mask && !(mask & 1))
+                mask >>= 1, shift++;
+            while (mask & 1)
+                mask >>= 1, bits++;
+            return (static_cast<unsigned long>(value) >> (16 - bits)) << shift;
+        };
+        return part(c.red, v->red_mask) | part(c.green, v->green_mask) | part(c.blue, v->blue_mask);
+    }
+    return XAllocColor(d, cm, &c) ? c.pixel : BlackPixelOfScreen(scr);
+}
+}  // namespace
+
 void *VListBox::compound(const char *text, const char *colour)
 {
     if (!colour || !*colour || !list_)
         return xms(text);
     auto &known = *static_cast<Renditions *>(renditions_);
     if (!known.count(colour)) {
-        // One rendition per colour, tagged with the colour's name, added to
-        // the list's render table: lines name their colour by that tag.
-        Pixel pixel;
-        XColor c, exact;
-        Colormap cm = DefaultColormapOfScreen(XtScreen(list_));
-        pixel = XAllocNamedColor(XtDisplay(list_), cm, colour, &c, &exact) ? c.pixel
-                                                                          : BlackPixelOfScreen(XtScreen(list_));
-        XmRenderTable table = nullptr;
-        XtVaGetValues(list_, XmNrenderTable, &table, NULL);
-        XmRenderTable copy = table ? XmRenderTableCopy(table, nullptr, 0) : nullptr;
-        Arg a[4];
+        // One rendition per colour, tagged with the colour's name: lines
+        // name their colour by that tag. New renditions join the list's
+        // render table together, once per batch of updates.
+        Arg a[3];
         int n = 0;
-        XtSetArg(a[n], XmNrenditionForeground, pixel), n++;
+        XtSetArg(a[n], XmNrenditionForeground, pixelOf(list_, colour)), n++;
         XtSetArg(a[n], XmNfontName, "fixed"), n++;
         XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
-        XmRendition r = XmRenditionCreate(list_, const_cast<char *>(colour), a, n);
-        copy = XmRenderTableAddRenditions(copy, &r, 1, XmMERGE_REPLACE);
-        XmRenditionFree(r);
-        XtVaSetValues(list_, XmNrenderTable, copy, NULL);
-        XmRenderTableFree(copy);
+        pendingRenditions_.push_back(XmRenditionCreate(list_, const_cast<char *>(colour), a, n));
         known[colour] = true;
+        if (!pending_)
+            flushRenditions();
     }
     return XmStringGenerate(const_cast<char *>(text ? text : ""), nullptr, XmCHARSET_TEXT,
                             const_cast<char *>(colour));
+}
+
+void VListBox::flushRenditions()
+{
+    if (pendingRenditions_.empty() || !list_)
+        return;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(list_, XmNrenderTable, &table, NULL);
+    XmRenderTable copy = table ? XmRenderTableCopy(table, nullptr, 0) : nullptr;
+    copy = XmRenderTableAddRenditions(copy, pendingRenditions_.data(),
+                                      static_cast<Cardinal>(pendingRenditions_.size()), XmMERGE_REPLACE);
+    for (XmRendition r : pendingRenditions_)
+        XmRenditionFree(r);
+    pendingRenditions_.clear();
+    XtVaSetValues(list_, XmNrenderTable, copy, NULL);
+    XmRenderTableFree(copy);
 }
 
 void VListBox::appendString(const char *text, const char *colour) { insertString(-1, text, colour); }
@@ -529,13 +563,18 @@ VString VListBox::selectedString() const { return stringAt(selectedIndex()); }
 
 void VListBox::hideUpdates(bool on)
 {
-    if (!list_ || !XtIsRealized(list_))
+    if (!list_)
         return;
-    // An unmapped list does no redraw work per line.
-    if (on && pending_++ == 0)
+    // An unmapped list does no redraw work per line; colours join the
+    // render table once at the end.
+    bool mapped = XtIsRealized(list_);
+    if (on && pending_++ == 0 && mapped)
         XtUnmapWidget(list_);
-    if (!on && pending_ > 0 && --pending_ == 0)
-        XtMapWidget(list_);
+    if (!on && pending_ > 0 && --pending_ == 0) {
+        flushRenditions();
+        if (mapped)
+            XtMapWidget(list_);
+    }
 }
 
 void VListBox::selected(Widget, XtPointer self, XtPointer) { static_cast<VListBox *>(self)->fire(); }

@@ -8,6 +8,7 @@
 #include "views/vwindow.h"
 
 #include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,8 @@ protected:
 
 private:
     void *compound(const char *text, const char *colour);
+    void flushRenditions();
+    std::vector<XmRendition> pendingRenditions_;
     static void selected(Widget, XtPointer self, XtPointer);
     static void defaulted(Widget, XtPointer self, XtPointer);
     Widget list_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <views/vmemory.h>
 
+#include <map>
+
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
@@ -462,4 +464,42 @@ TEST_F(NavkitGui, PopupMenusAnswerTheRightButtonAfterASimulatedPress)
     settle(300);
     EXPECT_EQ(client.chosen, "Information");
     EXPECT_EQ(client.popdowns, 1);
+}
+
+TEST_F(NavkitGui, ListLinesShowTheirOwnColours)
+{
+    start();
+    set_motif_resource(13);
+    VDialog dialog(VFrame(50, 50, 300, 200), nullptr);
+    auto *list = new VListBox(VFrame(0, 0, 300, 200), &dialog, "lines");
+    dialog.show();
+    settle(100);
+    const char *colours[] = {"#ff0000", "#0000ff", nullptr, "#00c000"};
+    list->hideUpdates(true);
+    for (const char *c : colours)
+        list->appendString("WWWWWWWWWWWWWWWWWWWW", c);
+    list->hideUpdates(false);
+    settle(300);
+    shot("coloured-list");
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_STREQ(list->stringAt(3).gets(), "WWWWWWWWWWWWWWWWWWWW");
+
+    // Each coloured line has pixels of exactly its colour; the plain one none.
+    Display *d = notifier.display();
+    XImage *img = XGetImage(d, XtWindow(list->list()), 0, 0, list->list()->core.width,
+                            list->list()->core.height, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    std::map<unsigned long, int> rowsOf;   // colour -> first row seen
+    for (int y = 0; y < img->height; y++)
+        for (int x = 0; x < img->width; x++) {
+            unsigned long p = XGetPixel(img, x, y);
+            if (!rowsOf.count(p))
+                rowsOf[p] = y;
+        }
+    XDestroyImage(img);
+    ASSERT_TRUE(rowsOf.count(0xff0000));
+    ASSERT_TRUE(rowsOf.count(0x0000ff));
+    ASSERT_TRUE(rowsOf.count(0x00c000));
+    EXPECT_LT(rowsOf[0xff0000], rowsOf[0x0000ff]);
+    EXPECT_LT(rowsOf[0x0000ff], rowsOf[0x00c000]);
 }
