@@ -54,7 +54,8 @@ CWinScriptToolBar::CWinScriptToolBar()
     SetServiceCallback(this, "toolbarImagesSizeSet", ss_ToolBarImagesSizeSet);
 }
 
-CWinScriptToolBar::~CWinScriptToolBar()
+// ---------------------------------------------------------------- shared by the bars
+CWinScriptBarHelper::~CWinScriptBarHelper()
 {
     name_ = "";
     UnReserveToolbarID(id_);
@@ -62,44 +63,94 @@ CWinScriptToolBar::~CWinScriptToolBar()
         p->RemoveToolbar(this);
 }
 
-void CWinScriptToolBar::DeleteObject()
+bool CWinScriptBarHelper::BeginBar(CWinScriptCommmadInfo &info)
 {
-    if (IsWindow(m_hWnd))
-        DestroyWindow();
-    else
-        delete this;
-}
-
-int CWinScriptToolBar::ToolBarCreate(CWinScriptCommmadInfo &info)
-{
-    int r = WindowCreate(info);
     interp_ = info.interp;
-    DWORD style = 0x500000B8;
     int left = 0, top = 0, right = 0, bottom = 0, any = 0;
-    if (ExtractBoolValue(info, "-left", &left) && left)
-        style = 0x500014B8;
-    if (ExtractBoolValue(info, "-top", &top) && top)
-        style |= 0x2800;
-    if (ExtractBoolValue(info, "-right", &right) && right)
-        style |= 0x4100;
-    if (ExtractBoolValue(info, "-bottom", &bottom) && bottom)
-        style |= 0x8200;
-    if (ExtractBoolValue(info, "-any", &any) && any)
-        style |= 0xFF00;
-    // the frame: the named window's own, or the frame of a view
-    CWnd *owner = parentHelper_ ? parentHelper_->AssociatedCWnd() : nullptr;
-    frame_ = dynamic_cast<CFrameWnd *>(owner);
-    if (!frame_ && owner)
-        frame_ = owner->GetParentFrame();
-    id_ = GetUniqueToolbarID();
+    ExtractBoolValue(info, "-left", &left);
+    ExtractBoolValue(info, "-top", &top);
+    ExtractBoolValue(info, "-right", &right);
+    ExtractBoolValue(info, "-bottom", &bottom);
+    ExtractBoolValue(info, "-any", &any);
     if (any || (left && top && right && bottom))
         dockSides_ = CBRS_ALIGN_ANY;
     else
         dockSides_ = (left ? (DWORD)CBRS_ALIGN_LEFT : 0) | (top ? (DWORD)CBRS_ALIGN_TOP : 0) |
                      (right ? (DWORD)CBRS_ALIGN_RIGHT : 0) | (bottom ? (DWORD)CBRS_ALIGN_BOTTOM : 0);
+    // the frame: the named window's own, or the frame of a view
+    CWnd *owner = parentHelper_ ? parentHelper_->AssociatedCWnd() : nullptr;
+    frame_ = dynamic_cast<CFrameWnd *>(owner);
+    if (!frame_ && owner)
+        frame_ = owner->GetParentFrame();
+    if (frame_)
+        id_ = GetUniqueToolbarID();
+    return frame_ != nullptr;
+}
+
+void CWinScriptBarHelper::DestroyBar(CControlBar *self)
+{
+    if (IsWindow(self->m_hWnd))
+        self->DestroyWindow();
+    else
+        delete this;
+}
+
+bool CWinScriptBarHelper::BarMessage(CControlBar *self, UINT msg, WPARAM w, LPARAM)
+{
+    // "windowexit" is raised once, when the bar goes; commands pass through
+    if (msg == WM_DESTROY) {
+        TclOnClose();
+        TclOnDestroy();
+        if (frame_) {
+            auto &bars = frame_->controlBars_;
+            bars.erase(std::remove(bars.begin(), bars.end(), self), bars.end());
+        }
+        return false;  // the window's own handling follows
+    }
+    if (msg == WM_CLOSE) {
+        self->DestroyWindow();
+        if (frame_ && IsWindow(frame_->m_hWnd))
+            frame_->RecalcLayout();
+        return true;
+    }
+    if (msg == WM_TIMER) {
+        TclOnTimer((unsigned)w);
+        return true;
+    }
+    return false;
+}
+
+int CreateBarWindow(CWinScriptWndHelper *target, CWinScriptBarHelper *bar, CControlBar *wnd, unsigned command,
+                    CWinScriptCommmadInfo &info)
+{
+    bar->ParentHelper() = target;
+    target->AddToolbar(bar);
+    bar->RouteRequest(command, info);
+    if (!IsWindow(wnd->m_hWnd))
+        delete wnd;
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- tool bars
+void CWinScriptToolBar::DeleteObject() { DestroyBar(this); }
+
+int CWinScriptToolBar::ToolBarCreate(CWinScriptCommmadInfo &info)
+{
+    int r = WindowCreate(info);
+    if (!BeginBar(info))
+        return r;
+    DWORD style = 0x500000B8;
+    if (dockSides_ & CBRS_ALIGN_LEFT)
+        style = 0x500014B8;
+    if (dockSides_ & CBRS_ALIGN_TOP)
+        style |= 0x2800;
+    if (dockSides_ & CBRS_ALIGN_RIGHT)
+        style |= 0x4100;
+    if (dockSides_ & CBRS_ALIGN_BOTTOM)
+        style |= 0x8200;
     if (!dockSides_)
         style = (style & ~(CBRS_ALIGN_ANY | 0x0F00)) | CBRS_ALIGN_TOP | 0x0200;
-    if (!frame_ || !Create(frame_, style, id_))
+    if (!Create(frame_, style, id_))
         return r;
     // a bar that may dock at the top or bottom starts at the top; one that
     // may dock only left or right starts on the left
@@ -191,25 +242,8 @@ void CWinScriptToolBar::ControlCreateHelper()
 
 LRESULT CWinScriptToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
-    // "windowexit" is raised once, when the bar goes; commands pass through
-    if (msg == WM_DESTROY) {
-        TclOnClose();
-        TclOnDestroy();
-        if (frame_) {
-            auto &bars = frame_->controlBars_;
-            bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
-        }
-    }
-    if (msg == WM_CLOSE) {
-        DestroyWindow();
-        if (frame_ && IsWindow(frame_->m_hWnd))
-            frame_->RecalcLayout();
+    if (BarMessage(this, msg, w, l))
         return 0;
-    }
-    if (msg == WM_TIMER) {
-        TclOnTimer((unsigned)w);
-        return 0;
-    }
     return CToolBar::WindowProc(msg, w, l);
 }
 

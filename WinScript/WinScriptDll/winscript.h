@@ -508,10 +508,30 @@ enum { TOOLBAR_ID_FIRST = 49500, TOOLBAR_ID_LAST = 49999 };
 unsigned GetUniqueToolbarID();
 void ReserveToolbarID(unsigned id);
 void UnReserveToolbarID(unsigned id);
-class CWinScriptToolBar : public CToolBar, public CWinScriptWndHelper {
+// What tool bars and dialog bars share: their frame, identifier and
+// docking sides, their place in the parent's list of bars, and their end.
+class CWinScriptBarHelper : public CWinScriptWndHelper {
+public:
+    ~CWinScriptBarHelper() override;
+    CFrameWnd *frame_ = nullptr;
+    unsigned id_ = 0;
+    DWORD dockSides_ = 0;  // the sides the bar may dock at (0: none)
+
+protected:
+    // reads -left, -top, -right, -bottom and -any into dockSides_, finds the
+    // frame and takes an identifier; false without a frame
+    bool BeginBar(CWinScriptCommmadInfo &info);
+    // destroys the bar's window, or the object when it has none
+    void DestroyBar(CControlBar *self);
+    // messages every bar handles alike; true when handled
+    bool BarMessage(CControlBar *self, UINT msg, WPARAM w, LPARAM l);
+};
+int CreateBarWindow(CWinScriptWndHelper *target, CWinScriptBarHelper *bar, CControlBar *wnd, unsigned command,
+                    CWinScriptCommmadInfo &info);
+
+class CWinScriptToolBar : public CToolBar, public CWinScriptBarHelper {
 public:
     CWinScriptToolBar();
-    ~CWinScriptToolBar() override;
     const char *GetRuntimeClass() const override { return "CWinScriptToolBar"; }
     void DeleteObject() override;
     int ToolBarCreate(CWinScriptCommmadInfo &info);
@@ -521,12 +541,32 @@ public:
     int ControlCreate(unsigned type, CWinScriptCommmadInfo *info) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
-    CFrameWnd *frame_ = nullptr;
-    unsigned id_ = 0;
-    DWORD dockSides_ = 0;  // the sides the bar may dock at (0: not dockable)
 
 private:
     void ControlCreateHelper();
+};
+
+// Dialog bars of scripts (dockWindowCreate): a panel of controls docked on
+// an edge of its frame, with a gripper, an expand button that collapses it
+// to 16 pixels and back, and a close button that hides it; a bar that may
+// dock nowhere floats in a small frame of its own.
+class CWinScriptDialogBar : public CControlBar, public CWinScriptBarHelper {
+public:
+    CWinScriptDialogBar();
+    const char *GetRuntimeClass() const override { return "CWinScriptDialogBar"; }
+    void DeleteObject() override;
+    int DockWindowCreate(CWinScriptCommmadInfo &info);
+    int Thickness() const override;
+    int Length(int room) const override;
+    bool Vertical() const { return barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT); }
+    RECT ExpandButton() const;
+    RECT CloseButton() const;
+    void OnPaint(CDC *dc) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override;
+    CWnd *floatFrame_ = nullptr;  // the small frame of a floating bar
+    CSize docked_ {0, 0};  // the bar's size while docked and expanded
+    bool collapsed_ = false;
 };
 
 class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper {

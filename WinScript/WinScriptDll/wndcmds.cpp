@@ -344,16 +344,13 @@ int tWindowServiceCallback(ClientData cd, Tcl_Interp *interp, int argc, const ch
         dlg->RouteRequest(number, info);
         return TCL_OK;
     }
-    case 3:  // dockWindowCreate
-        return notImplemented(interp, argv);
+    case 3: {  // dockWindowCreate
+        auto *bar = new CWinScriptDialogBar;
+        return CreateBarWindow(target, bar, bar, number, info);
+    }
     case 4: {  // toolbarCreate
         auto *bar = new CWinScriptToolBar;
-        bar->ParentHelper() = target;
-        target->AddToolbar(bar);
-        bar->RouteRequest(number, info);
-        if (!IsWindow(bar->m_hWnd))
-            delete bar;
-        return TCL_OK;
+        return CreateBarWindow(target, bar, bar, number, info);
     }
     case 5:  // controlCreate
         return target->ControlCreate(argc > 2 ? argv[2] : nullptr) ? TCL_OK : TCL_ERROR;

@@ -430,24 +430,26 @@ void CFrameWnd::RecalcLayout(BOOL)
         if (!shown(b) || (b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
             continue;
         int t = b->Thickness();
+        int len = std::max(0, std::min<int>(b->Length(cr.right), cr.right));
         if (b->barStyle_ & CBRS_ALIGN_BOTTOM) {
             bottom -= t;
-            b->SetWindowPos(nullptr, 0, bottom, cr.right, t, SWP_NOZORDER | SWP_NOACTIVATE);
+            b->SetWindowPos(nullptr, 0, bottom, len, t, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            b->SetWindowPos(nullptr, 0, top, cr.right, t, SWP_NOZORDER | SWP_NOACTIVATE);
+            b->SetWindowPos(nullptr, 0, top, len, t, SWP_NOZORDER | SWP_NOACTIVATE);
             top += t;
         }
     }
     for (CControlBar *b : controlBars_) {
         if (!shown(b) || !(b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
             continue;
-        int t = b->Thickness();
+        int t = b->Thickness(), room = std::max(0, bottom - top);
+        int len = std::max(0, std::min(b->Length(room), room));
         if (b->barStyle_ & CBRS_ALIGN_LEFT) {
-            b->SetWindowPos(nullptr, left, top, t, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+            b->SetWindowPos(nullptr, left, top, t, len, SWP_NOZORDER | SWP_NOACTIVATE);
             left += t;
         } else {
             right -= t;
-            b->SetWindowPos(nullptr, right, top, t, std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
+            b->SetWindowPos(nullptr, right, top, t, len, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     if (CWnd *pane = GetDlgItem(AFX_IDW_PANE_FIRST))

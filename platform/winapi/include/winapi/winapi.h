@@ -558,6 +558,8 @@ struct CCreateContext {
 class CControlBar : public CWnd {
 public:
     virtual int Thickness() const = 0;
+    // the bar's length along its edge, given the room there
+    virtual int Length(int room) const { return room; }
     DWORD barStyle_ = CBRS_ALIGN_TOP;
 };
 class CToolBar : public CControlBar {

@@ -1,0 +1,61 @@
+# Dialog bars of scripts: docked on the edge asked for, holding controls,
+# collapsed to 16 pixels and back by the expand button, hidden by the close
+# button with their events; a bar that may dock nowhere floats at (100, 100).
+source [file join $env(WS_SCRIPTS) check.tcl]
+
+mainWindowCreate -title Docking -statusbar -w 600 -h 300
+set ::events {}
+dockWindowCreate mainwindow -name db -title Panel -w 100 -h 40 -any -dockbottom \
+    -callback {lappend ::events [windowEventGet db]}
+controlCreate db {testedit -name e -x 20 -y 5 -w 60 -h 12 -title "in the bar"}
+wsTest idle
+check "a bar" [prop db class] AfxControlBar
+check "identifier from the bars' range" [prop db id] 49500
+lassign [dialogUnitsToPixels mainwindow {100 40}] pw ph
+lassign [prop db rect] bx by bw bh
+check "its size is the requested one" "$bw $bh" "$pw $ph"
+set sb [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "msctls_statusbar32"}}]
+lassign [dict get $sb rect] sx sy
+check "docked at the bottom, above the status bar" [expr {$by + $bh}] $sy
+check "control inside" [controlTextGet db.e] "in the bar"
+set xid [wsTest xid mainwindow]
+exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-docked.png]
+
+# the expand button (left edge, second from the top) collapses the bar to 16 and back
+exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 20}] click 1
+wsTest idle; after 100; wsTest idle
+check "collapsed to 16 along its edge" [lindex [prop db rect] 2] 16
+check "keeps its height" [lindex [prop db rect] 3] $ph
+lassign [prop db rect] bx by
+exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 20}] click 1
+wsTest idle; after 100; wsTest idle
+check "expanded again" [lindex [prop db rect] 2] $pw
+
+# the close button hides the bar; windowShow brings it back
+set ::events {}
+lassign [prop db rect] bx by
+exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 7}] click 1
+wsTest idle; after 100; wsTest idle
+check "hidden by its close button" [prop db visible] 0
+windowShow db 1
+wsTest idle
+check "shown again" [prop db visible] 1
+check "events" $::events {dialogbarhide dialogbarshow}
+
+# a bar that may dock nowhere floats at (100, 100)
+dockWindowCreate mainwindow -name fl -title Floating -w 80 -h 30
+wsTest idle
+set fr ""
+foreach t [wsTest dump] {
+    if {[dict get $t text] eq "Floating" && [dict get $t class] eq "#32770"} { set fr $t }
+}
+check "a floating frame" [expr {$fr ne ""}] 1
+check "at (100, 100)" [lrange [dict get $fr rect] 0 1] "100 100"
+exec xwd -id [wsTest xid fl] -silent | convert xwd:- [artifact dockbar-floating.png]
+windowClose fl
+wsTest idle
+check "closed with its frame" [windowExists fl] 0
+windowClose db
+wsTest idle
+check "docked bar closed" [windowExists db] 0
+finish
