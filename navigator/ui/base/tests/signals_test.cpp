@@ -19,13 +19,7 @@
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string &path) { return celvane::test::readFile(path); }
 
 void say(const char *what, const GString *text)
 {

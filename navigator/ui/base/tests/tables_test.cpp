@@ -25,13 +25,7 @@ std::string narrow(const GString *g)
     return s;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string &path) { return celvane::test::readFile(path); }
 
 // The tables of the shipped English files, as the navigator starts them.
 struct Shipped {
