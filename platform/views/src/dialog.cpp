@@ -1,4 +1,5 @@
 #include "views/vdialog.h"
+#include "views/vdump.h"
 #include "views/vhooks.h"
 
 #include <X11/IntrinsicP.h>
@@ -529,8 +530,7 @@ VString VListBox::stringAt(int i) const
         return out;
     XmStringTable items = nullptr;
     XtVaGetValues(list_, XmNitems, &items, NULL);
-    char *t = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                                  XmOUTPUT_ALL));
+    char *t = views::textOf(items[i], false);
     out.puts(t);
     XtFree(t);
     return out;

@@ -13,6 +13,27 @@
 
 namespace views {
 
+char *textOf(void *xmstring, bool lineEnds)
+{
+    if (!xmstring)
+        return nullptr;
+    if (!lineEnds)
+        return static_cast<char *>(XmStringUnparse(static_cast<XmString>(xmstring), nullptr, XmCHARSET_TEXT,
+                                                   XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    static XmParseTable table = nullptr;
+    if (!table) {
+        XmString sep = XmStringSeparatorCreate();   // kept by the mapping for good
+        Arg a[3];
+        XtSetArg(a[0], XmNincludeStatus, XmINSERT);
+        XtSetArg(a[1], XmNsubstitute, sep);
+        XtSetArg(a[2], XmNpattern, "\n");
+        table = reinterpret_cast<XmParseTable>(XtMalloc(sizeof(XmParseMapping)));
+        table[0] = XmParseMappingCreate(a, 3);
+    }
+    return static_cast<char *>(XmStringUnparse(static_cast<XmString>(xmstring), nullptr, XmCHARSET_TEXT,
+                                               XmCHARSET_TEXT, table, 1, XmOUTPUT_ALL));
+}
+
 static void dumpOne(Widget w, int depth, std::string &out)
 {
     out.append(depth * 2, ' ');
@@ -30,8 +51,7 @@ static void dumpOne(Widget w, int depth, std::string &out)
         XmString s = nullptr;
         XtVaGetValues(w, XmNlabelString, &s, NULL);
         if (s) {
-            char *t = static_cast<char *>(
-                XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+            char *t = textOf(s);
             out += " \"" + std::string(t ? t : "") + "\"";
             XtFree(t);
             XmStringFree(s);

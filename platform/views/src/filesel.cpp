@@ -1,4 +1,5 @@
 #include "views/vdialog.h"
+#include "views/vdump.h"
 #include "views/vhooks.h"
 
 #include <X11/IntrinsicP.h>
@@ -37,10 +38,7 @@ XmString xms(const char *text) { return XmStringCreateLocalized(const_cast<char 
 
 char *text(XmString s)
 {
-    char *t = nullptr;
-    if (s)
-        t = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    return t;
+    return views::textOf(s);
 }
 
 void relabel(Widget w, const char *key, const char *english)

@@ -1,4 +1,5 @@
 #include "navwidgets/pleasewait.h"
+#include "navwidgets/panel.h"
 
 #include <Xm/Xm.h>
 
@@ -27,25 +28,16 @@ PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *
     dot_count = 5;
     realize();
     setTitle(title);
-    if (widget_) {
-        // Light grey, the kit's colour 7.
-        XColor c{};
-        c.red = c.green = c.blue = 192 * 257;
-        Display *d = XtDisplay(widget_);
-        if (XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &c))
-            XtVaSetValues(widget_, XmNbackground, c.pixel, NULL);
-        XtAddEventHandler(widget_, ExposureMask, False, exposed, this);
-        XtManageChild(widget_);
-        hidden_ = false;
-    }
+    navwidgets::setLightGrey(widget_);
+    navwidgets::addPainter(widget_, this, [](void *self) { return static_cast<PleaseWait *>(self)->paint(); });
+    show();
     tick();
 }
 
 PleaseWait::~PleaseWait()
 {
     hide();
-    if (widget_)
-        XtRemoveEventHandler(widget_, ExposureMask, False, exposed, this);
+    navwidgets::removePainter(widget_, this);
 }
 
 void PleaseWait::tick()
@@ -88,5 +80,3 @@ long PleaseWait::paint()
     }
     return 1;
 }
-
-void PleaseWait::exposed(Widget, XtPointer self, XEvent *, Boolean *) { static_cast<PleaseWait *>(self)->paint(); }

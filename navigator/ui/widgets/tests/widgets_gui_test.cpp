@@ -170,3 +170,50 @@ TEST_F(WidgetsGui, LimitsBoxReadsTwoBoundsOrIsCancelled)
         EXPECT_NE(dump.find("LimitsBox XmBulletinBoard 240x120"), std::string::npos) << dump;
     }
 }
+
+#include "navwidgets/about.h"
+#include "navkit/navkit.h"
+
+TEST_F(WidgetsGui, AboutBoxShowsPictureAndTextUntilOkOrClose)
+{
+    start();
+    VRscArchiver icons(fullpath_for_res("icons.vrf"));
+    ASSERT_TRUE(icons.open(2)) << icons.error();
+    std::unique_ptr<VBitMap> logo(static_cast<VBitMap *>(icons.getObject(VString("Kstrn"), nullptr, &VBitMapCls, nullptr)));
+    ASSERT_NE(logo, nullptr);
+    VString text("Ruduvoz 1.0\n100% of it");
+    for (bool byOk : {true, false}) {
+        unsigned long yellow = 0;
+        std::string dump;
+        After look(500, [&] {
+            auto *box = static_cast<QRKAbout *>(notifier.currentModal());
+            dump = views::dumpWidgets(box->outer());
+            // The picture's yellow is drawn centred, 10 pixels down.
+            XImage *img = XGetImage(notifier.display(), XtWindow(box->widget()), 175 - 8 + 3, 10 + 3, 1, 1,
+                                    AllPlanes, ZPixmap);
+            if (img) {
+                yellow = XGetPixel(img, 0, 0);
+                XDestroyImage(img);
+            }
+            shot("about");
+            if (byOk) {
+                click(box->okButton()->widget());
+            } else {
+                Display *d = notifier.display();
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = XtWindow(box->outer());
+                ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+                ev.xclient.format = 32;
+                ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+                XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+            }
+        });
+        set_motif_resource(113);
+        QRKAbout box(nullptr, 100, 100, 350, 250, "About", &text, logo.get());
+        EXPECT_TRUE(box.isHidden());
+        EXPECT_EQ(yellow, 0xffff00u);
+        EXPECT_NE(dump.find("XmLabel 350x100+0+55 \"Ruduvoz 1.0\n100% of it\""), std::string::npos) << dump;
+        EXPECT_NE(dump.find("XmPushButton 80x30+135+185 \"OK\""), std::string::npos) << dump;
+    }
+}

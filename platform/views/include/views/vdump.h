@@ -9,6 +9,11 @@
 namespace views {
 
 std::string dumpWidgets(Widget root);
+// The text of a Motif compound string, line ends as "\n"; a new XtMalloc'ed
+// string (XtFree it), or null for a null string.
+// Strings with renditions (coloured list lines) hold no line ends: ask
+// with lineEnds false for them (Motif's unparse with a table fails there).
+char *textOf(void *xmstring, bool lineEnds = true);
 // Every tree of the program: the application shell and each view's shell.
 std::string dumpAll();
 

@@ -26,7 +26,6 @@ public:
     VButton *cancelButton() const { return cancel_button; }
 
 private:
-    static void exposed(Widget, XtPointer self, XEvent *, Boolean *);
     int dot_count = 0;
     VString message;
     bool hasMessage = false;
