@@ -166,8 +166,81 @@ void CWinScriptDialogBar::OnPaint(CDC *dc)
 
 static bool inside(const RECT &r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+void CWinScriptDialogBar::FloatAt(POINT screen)
+{
+    auto *f = new CFloatFrame;
+    RECT c;
+    GetClientRect(&c);
+    if (!f->CreateEx(0, "#32770", title_.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                     RECT {screen.x, screen.y, screen.x + c.right, screen.y + c.bottom}, frame_, 0)) {
+        delete f;
+        return;
+    }
+    auto &bars = frame_->controlBars_;
+    bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
+    collapsed_ = false;
+    SetParent(f);
+    f->bar = this;
+    floatFrame_ = f;
+    RECT fr, wr;
+    f->GetClientRect(&fr);
+    f->GetWindowRect(&wr);
+    f->SetWindowPos(nullptr, screen.x, screen.y, docked_.cx + (wr.right - wr.left - fr.right),
+                    docked_.cy + (wr.bottom - wr.top - fr.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, docked_.cx, docked_.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame_->RecalcLayout();
+}
+
+void CWinScriptDialogBar::EndDrag(POINT screen, bool control)
+{
+    POINT p = screen;
+    frame_->ScreenToClient(&p);
+    RECT fc;
+    frame_->GetClientRect(&fc);
+    bool inFrame = p.x >= 0 && p.y >= 0 && p.x < fc.right && p.y < fc.bottom;
+    if (control || !inFrame || !dockSides_) {
+        FloatAt(screen);
+        return;
+    }
+    // the nearest edge that the bar may dock at
+    struct { DWORD side; long distance; } edges[] = {{CBRS_ALIGN_TOP, p.y}, {CBRS_ALIGN_BOTTOM, fc.bottom - p.y},
+                                                     {CBRS_ALIGN_LEFT, p.x}, {CBRS_ALIGN_RIGHT, fc.right - p.x}};
+    DWORD best = 0;
+    long bestDistance = 0;
+    for (auto &e : edges)
+        if ((dockSides_ & e.side) && (!best || e.distance < bestDistance)) {
+            best = e.side;
+            bestDistance = e.distance;
+        }
+    if (!best || best == barStyle_)
+        return;
+    barStyle_ = best;
+    // the moved bar goes innermost on its new edge
+    auto &bars = frame_->controlBars_;
+    bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
+    bars.push_back(this);
+    frame_->RecalcLayout();
+    Invalidate();
+}
+
 LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    if (msg == WM_LBUTTONDOWN && !floatFrame_ && frame_) {
+        int x = (short)LOWORD(l), y = (short)HIWORD(l);
+        if (!inside(ExpandButton(), x, y) && !inside(CloseButton(), x, y)) {
+            dragging_ = true;
+            SetCapture();
+            return 0;
+        }
+    }
+    if (msg == WM_LBUTTONUP && dragging_) {
+        dragging_ = false;
+        ReleaseCapture();
+        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        ClientToScreen(&p);
+        EndDrag(p, (w & MK_CONTROL) != 0);
+        return 0;
+    }
     if (msg == WM_LBUTTONUP && !floatFrame_) {
         int x = (short)LOWORD(l), y = (short)HIWORD(l);
         if (inside(ExpandButton(), x, y)) {

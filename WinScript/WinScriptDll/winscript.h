@@ -565,6 +565,12 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
     CWnd *floatFrame_ = nullptr;  // the small frame of a floating bar
+    bool dragging_ = false;
+    // A drag of the docked bar that ends with Control held or outside the
+    // frame floats it there; one that ends near an edge the bar may dock
+    // at moves it to that edge.
+    void EndDrag(POINT screen, bool control);
+    void FloatAt(POINT screen);
     CSize docked_ {0, 0};  // the bar's size while docked and expanded
     bool collapsed_ = false;
 };

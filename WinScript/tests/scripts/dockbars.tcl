@@ -42,6 +42,23 @@ wsTest idle
 check "shown again" [prop db visible] 1
 check "events" $::events {dialogbarhide dialogbarshow}
 
+# dragged by its gripper to the top edge, it docks there
+lassign [prop db rect] bx by
+exec xdotool mousemove --window $xid [expr {$bx + 30}] [expr {$by + 40}] mousedown 1 \
+    mousemove --window $xid 300 5 mouseup 1
+wsTest idle; after 100; wsTest idle
+check "docked at the top now" [lrange [prop db rect] 0 1] "0 0"
+check "same size" [lrange [prop db rect] 2 3] "$pw $ph"
+exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-top.png]
+# with Control held the drag floats it, even over an edge it may dock at
+lassign [prop db rect] bx by
+exec xdotool mousemove --window $xid [expr {$bx + 30}] [expr {$by + 40}] keydown ctrl mousedown 1 \
+    mousemove --window $xid 300 10 mouseup 1 keyup ctrl
+wsTest idle; after 100; wsTest idle
+check "floats in a frame of its own" [expr {[wsTest xid db] ne $xid}] 1
+check "its control went with it" [controlTextGet db.e] "in the bar"
+exec xwd -id [wsTest xid db] -silent | convert xwd:- [artifact dockbar-dragged-float.png]
+
 # a bar that may dock nowhere floats at (100, 100)
 dockWindowCreate mainwindow -name fl -title Floating -w 80 -h 30
 wsTest idle

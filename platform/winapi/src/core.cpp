@@ -753,6 +753,25 @@ CWnd *CWnd::SetCapture()
     return old;
 }
 CWnd *CWnd::GetCapture() { return FromHandle(isLive(captureWnd) ? captureWnd : nullptr); }
+void CWnd::ReleaseCapture() { captureWnd = nullptr; }
+CWnd *CWnd::SetParent(CWnd *parent)
+{
+    HWND w = m_hWnd;
+    if (!isLive(w) || isTop(w) || !parent || !isLive(parent->m_hWnd) || parent->m_hWnd == w)
+        return nullptr;
+    HWND old = w->parent;
+    invalidate(w);
+    if (old) {
+        auto &kids = old->children;
+        kids.erase(std::remove(kids.begin(), kids.end(), w), kids.end());
+    }
+    w->parent = parent->m_hWnd;
+    parent->m_hWnd->children.push_back(w);
+    invalidate(parent->m_hWnd);
+    if (old)
+        invalidate(old);
+    return FromHandle(old);
+}
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, TIMERPROC proc)
 {

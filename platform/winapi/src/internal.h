@@ -95,5 +95,6 @@ extern HWND activeWnd, focusWnd, captureWnd;
 extern std::deque<MSG> queue;
 UINT modifiers();
 extern UINT keyMods;
+extern UINT buttonKeys;  // MK_ flags of the button event being delivered
 bool popupActive();
 }  // namespace winapi::detail

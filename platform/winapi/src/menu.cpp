@@ -495,7 +495,9 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
         return;
     RECT cr = clientRectInTop(w);
     int cx = x - cr.left, cy = y - cr.top;
-    bool nonClient = cx < 0 || cy < 0 || cx >= cr.right - cr.left || cy >= cr.bottom - cr.top;
+    // the window holding the capture gets the button wherever it is
+    bool captured = w == captureWnd;
+    bool nonClient = !captured && (cx < 0 || cy < 0 || cx >= cr.right - cr.left || cy >= cr.bottom - cr.top);
     if (nonClient) {
         if (press && isTop(w) && menuBarClick(w, x, y - (cr.top - clientInsets(w).top)))
             return;
@@ -507,9 +509,9 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     if (button == 1) {
         if (press) {
             pressed = w;
-            SendMessage(w, WM_LBUTTONDOWN, 0, pt);
+            SendMessage(w, WM_LBUTTONDOWN, buttonKeys | MK_LBUTTON, pt);
         } else {
-            SendMessage(w, WM_LBUTTONUP, 0, pt);
+            SendMessage(w, WM_LBUTTONUP, buttonKeys, pt);
             pressed = nullptr;
         }
     } else if (button == 3) {

@@ -19,6 +19,7 @@ int screen = 0;
 static Atom wmDelete = 0, wmProtocols = 0;
 static bool triedOpen = false;
 UINT keyMods = 0;
+UINT buttonKeys = 0;
 UINT modifiers() { return keyMods; }
 }  // namespace winapi::detail
 
@@ -666,8 +667,11 @@ void handleXEvents()
             break;
         case ButtonPress:
         case ButtonRelease:
-            if (e.xbutton.button == 1 || e.xbutton.button == 3)
+            if (e.xbutton.button == 1 || e.xbutton.button == 3) {
+                buttonKeys = (e.xbutton.state & ControlMask ? (UINT)MK_CONTROL : 0) | (e.xbutton.state & ShiftMask ? (UINT)MK_SHIFT : 0);
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
+                buttonKeys = 0;
+            }
             break;
         case KeyPress:
         case KeyRelease: {

@@ -247,6 +247,7 @@ enum : int { MM_TEXT = 1 };
 enum : UINT { OF_PARSE = 0x0100 };
 
 struct MSG { HWND hwnd; UINT message; WPARAM wParam; LPARAM lParam; DWORD time; POINT pt; };
+enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8 };
 struct NMHDR { HWND hwndFrom; UINT_PTR idFrom; UINT code; };
 struct TOOLTIPTEXTA { NMHDR hdr; char *lpszText; char szText[80]; HINSTANCE hinst; UINT uFlags; LPARAM lParam; };
 struct TBBUTTON { int iBitmap; int idCommand; BYTE fsState; BYTE fsStyle; uintptr_t dwData; intptr_t iString; };
@@ -403,6 +404,8 @@ public:
     operator HWND() const { return m_hWnd; }
 
     CWnd *GetParent() const;
+    // moves a child window under another parent (kept at its client position)
+    CWnd *SetParent(CWnd *parent);
     CWnd *GetOwner() const;
     void SetOwner(CWnd *);
     CWnd *GetTopLevelParent() const;
@@ -446,6 +449,7 @@ public:
     static CWnd *GetActiveWindow();
     BOOL SetForegroundWindow() { SetActiveWindow(); return TRUE; }
     CWnd *SetCapture();
+    static void ReleaseCapture();
     static CWnd *GetCapture();
 
     UINT_PTR SetTimer(UINT_PTR id, UINT ms, TIMERPROC proc = nullptr);
