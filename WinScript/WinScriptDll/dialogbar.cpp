@@ -33,7 +33,88 @@ int ss_DockWindowCreate(CWinScriptHelper *h, CWinScriptCommmadInfo &i) { return 
 const int COLLAPSED = 16;
 }  // namespace
 
-CWinScriptDialogBar::CWinScriptDialogBar() { SetServiceCallback(this, "dockWindowCreate", ss_DockWindowCreate); }
+CWinScriptDialogBar::CWinScriptDialogBar()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        WinScriptRegisterOption("windowPropertySet", 0, "-dockstate", OPT_STRING, 0);
+        WinScriptRegisterOption("windowPropertySet", 0, "-docking", OPT_INT, 0);
+        WinScriptRegisterOption("windowPropertyGet", 0, "-dockstate", OPT_FLAG, 0);
+        WinScriptRegisterOption("windowPropertyGet", 0, "-docking", OPT_FLAG, 0);
+        WinScriptRegisterOption("windowPropertyGet", 0, "-dockalignment", OPT_FLAG, 0);
+    }
+    SetServiceCallback(this, "dockWindowCreate", ss_DockWindowCreate);
+}
+
+void CWinScriptDialogBar::DockFromFloat()
+{
+    CWnd *f = floatFrame_;
+    if (!f || !frame_)
+        return;
+    RECT wr;
+    f->GetWindowRect(&wr);
+    lastFloat_ = POINT {wr.left, wr.top};
+    static_cast<CFloatFrame *>(f)->bar = nullptr;
+    floatFrame_ = nullptr;
+    SetParent(frame_);
+    f->DestroyWindow();
+    barStyle_ = lastSide_;
+    frame_->controlBars_.push_back(this);
+    frame_->RecalcLayout();
+    Invalidate();
+}
+
+int CWinScriptDialogBar::WindowPropertySet(CWinScriptCommmadInfo &info)
+{
+    if (!CWinScriptWndHelper::WindowPropertySet(info))
+        return 0;
+    int docking = -1;
+    CString state;
+    bool gotDocking = ExtractIntValue(info, "-docking", &docking) && (docking == 0 || docking == 1);
+    bool gotState = ExtractStringValue(info, "-dockstate", &state);
+    if (gotDocking) {
+        if (docking == 0 && dockSides_) {
+            savedSides_ = dockSides_;
+            dockSides_ = 0;
+        } else if (docking == 1 && !dockSides_) {
+            dockSides_ = savedSides_ ? savedSides_ : CBRS_ALIGN_ANY;
+        }
+    }
+    if (gotState) {
+        if (state == "floating" && !floatFrame_)
+            FloatAt(lastFloat_);
+        else if (state == "docked" && floatFrame_)
+            DockFromFloat();
+    }
+    if (!gotDocking && !gotState) {
+        Tcl_AppendResult(info.interp, WRONG_USAGE_STRING, "\"windowPropertySet -docking [0|1]\"", WRONG_USAGE_STRING,
+                         "\"windowPropertySet -dockstate [0|1]\"", nullptr);
+        return 0;
+    }
+    return 1;
+}
+
+int CWinScriptDialogBar::WindowPropertyGet(CWinScriptCommmadInfo &info)
+{
+    if (!CWinScriptWndHelper::WindowPropertyGet(info))
+        return 0;
+    int f = 0;
+    const char *answer = nullptr;
+    if (ExtractBoolValue(info, "-dockstate", &f) && f)
+        answer = floatFrame_ ? "floating" : "docked";
+    else if (ExtractBoolValue(info, "-docking", &f) && f)
+        answer = dockSides_ && !floatFrame_ ? "1" : "0";
+    else if (ExtractBoolValue(info, "-dockalignment", &f) && f) {
+        if (floatFrame_)
+            return 0;
+        answer = Vertical() ? "vertical" : "horizontal";
+    }
+    if (!answer)
+        return 0;
+    Tcl_SetResult(info.interp, (char *)answer, TCL_STATIC);
+    return 1;
+}
 
 void CWinScriptDialogBar::DeleteObject() { DestroyBar(this); }
 
@@ -179,6 +260,8 @@ void CWinScriptDialogBar::FloatAt(POINT screen)
     auto &bars = frame_->controlBars_;
     bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
     collapsed_ = false;
+    lastSide_ = barStyle_;
+    lastFloat_ = screen;
     SetParent(f);
     f->bar = this;
     floatFrame_ = f;

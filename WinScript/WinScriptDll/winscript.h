@@ -571,6 +571,12 @@ public:
     // at moves it to that edge.
     void EndDrag(POINT screen, bool control);
     void FloatAt(POINT screen);
+    void DockFromFloat();
+    int WindowPropertySet(CWinScriptCommmadInfo &info) override;
+    int WindowPropertyGet(CWinScriptCommmadInfo &info) override;
+    DWORD lastSide_ = CBRS_ALIGN_TOP;  // where a floating bar docks again
+    POINT lastFloat_ {100, 100};        // where a docked bar floats again
+    DWORD savedSides_ = 0;              // the sides while docking is forbidden
     CSize docked_ {0, 0};  // the bar's size while docked and expanded
     bool collapsed_ = false;
 };

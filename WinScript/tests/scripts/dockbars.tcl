@@ -59,6 +59,28 @@ check "floats in a frame of its own" [expr {[wsTest xid db] ne $xid}] 1
 check "its control went with it" [controlTextGet db.e] "in the bar"
 exec xwd -id [wsTest xid db] -silent | convert xwd:- [artifact dockbar-dragged-float.png]
 
+# the -dockstate round trip: back to its last edge, out to its last place
+check "reads floating" [windowPropertyGet db -dockstate] floating
+check "no alignment while floating" [windowPropertyGet db -dockalignment] ""
+set floatAt [wsTest xid db]
+windowPropertySet db -dockstate docked
+wsTest idle
+check "docked again" [windowPropertyGet db -dockstate] docked
+check "at the top, where it was" [lrange [prop db rect] 0 1] "0 0"
+check "horizontal" [windowPropertyGet db -dockalignment] horizontal
+check "in the main window" [wsTest xid db] $xid
+check "docking allowed" [windowPropertyGet db -docking] 1
+windowPropertySet db -dockstate floating
+wsTest idle
+check "floating again" [windowPropertyGet db -dockstate] floating
+check "docking reads 0 while floating" [windowPropertyGet db -docking] 0
+windowPropertySet db -dockstate docked
+windowPropertySet db -docking 0
+check "docking forbidden" [windowPropertyGet db -docking] 0
+windowPropertySet db -docking 1
+check "neither -docking nor -dockstate" [windowPropertySet db] \
+    {wrong usage: should be "windowPropertySet -docking [0|1]"wrong usage: should be "windowPropertySet -dockstate [0|1]"}
+
 # a bar that may dock nowhere floats at (100, 100)
 dockWindowCreate mainwindow -name fl -title Floating -w 80 -h 30
 wsTest idle
