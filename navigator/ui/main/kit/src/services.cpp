@@ -226,10 +226,6 @@ void enable_wm_close(int enable, VWindow *window)
         added[shell] = true;
         XmAddProtocols(shell, messages, &close, 1);
         XmAddProtocolCallback(shell, messages, close, closeMessage, window);
-        XtVaSetValues(shell, XmNmwmMenu,
-                      "Restore _R f.restore\nMove _M f.move\nSize _S f.resize\nMinimize _n f.minimize\n"
-                      "Maximize _x f.maximize\nClose _C Alt<Key>F4 f.send_msg 4417\n",
-                      NULL);
     }
     if (enable)
         XmActivateProtocol(shell, messages, close);

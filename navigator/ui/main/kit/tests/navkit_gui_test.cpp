@@ -503,3 +503,73 @@ TEST_F(NavkitGui, ListLinesShowTheirOwnColours)
     EXPECT_LT(rowsOf[0xff0000], rowsOf[0x0000ff]);
     EXPECT_LT(rowsOf[0x0000ff], rowsOf[0x00c000]);
 }
+
+TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
+{
+    start();
+    Process::Options env;
+    env.env = {{"DISPLAY", display()}, {"HOME", home_.path()}};
+    std::string rc = home_.write(".mwmrc", slurp(sourcePath("navigator/ui/main/kit/tests/mwmrc")));
+    Process wm("mwm", {"/usr/bin/mwm", "-xrm", "Mwm*configFile: " + rc}, env);
+    wm.start();
+    // mwm is up once it has put its information on the root window.
+    Display *d = notifier.display();
+    Atom info = XInternAtom(d, "_MOTIF_WM_INFO", False);
+    bool up = false;
+    for (int i = 0; i < 500 && !up; i++) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char *data = nullptr;
+        up = XGetWindowProperty(d, DefaultRootWindow(d), info, 0, 2, False, AnyPropertyType, &type, &format, &n,
+                                &after, &data) == Success && n > 0;
+        if (data)
+            XFree(data);
+        usleep(10000);
+    }
+    ASSERT_TRUE(up) << wm.log();
+
+    struct Closable : VAppView {
+        using VAppView::VAppView;
+        int asked = 0;
+        bool close() override
+        {
+            asked++;
+            return false;   // kept: the test counts the requests
+        }
+    };
+    set_motif_resource(7);
+    Closable view(VFrame(200, 200, 300, 200), StyleDefault);
+    view.setTitle("Messages");
+    enable_wm_close(1, &view);
+    settle(800);
+    // The window manager's frame: a title bar and borders around the window.
+    int x, y, w, h;
+    view.getAbs(&x, &y, &w, &h);
+    EXPECT_GT(y, 200);
+    shot("mwm");
+
+    struct Case {
+        bool enabled;
+        int asked;
+    } cases[] = {{true, 1}, {false, 1}, {true, 2}};
+    // Each case: the window menu's Close, then Alt+F4.
+    for (auto c : cases) {
+        enable_wm_close(c.enabled ? 1 : 0, &view);
+        settle(200);
+        // The window menu's Close (mnemonic C) sends the message; greyed
+        // out while it is off.
+        click(view.drawingArea());
+        xdo("key shift+Escape");
+        settle(300);
+        xdo("key c");
+        settle(300);
+        xdo("key Escape");
+        settle(200);
+        EXPECT_EQ(view.asked, 2 * c.asked - (c.enabled ? 1 : 0)) << "menu, enabled " << c.enabled;
+        xdo("key alt+F4");
+        settle(300);
+        EXPECT_EQ(view.asked, 2 * c.asked) << "Alt+F4, enabled " << c.enabled;
+    }
+    wm.stop();
+}
