@@ -1,5 +1,8 @@
 // A settings file of "key = value" lines held in memory: the first "="
-// splits a line, key and value are trimmed, other lines are skipped.
+// splits a line, key and value are trimmed, other lines are skipped. A value
+// "split over N" continues on the next N lines (values of 4094 characters
+// or more are written that way). Writing replaces the file whole: a
+// temporary file beside it, synced, then renamed over it.
 #pragma once
 
 #include "navbase/dlist.h"
@@ -29,6 +32,8 @@ public:
     const char *match_next(const char *key, const char *value = nullptr);
     const char *match_rest(ConfigPair *from, const char *key, const char *value = nullptr);
     int match_value(const char *key, const char *value);
+    // The value of the i-th pair in file order, or null.
+    const char *get_value_at(int i);
     int write(const char *path, const char *filename);
     int loaded() const { return loaded_; }
 
