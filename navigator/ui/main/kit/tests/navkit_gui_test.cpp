@@ -396,14 +396,14 @@ TEST_F(NavkitGui, WindowServicesAndCallBacks)
     std::string props;
     {
         FILE *p = popen(("DISPLAY=" + display() + " xprop -id " + std::to_string(XtWindow(top.outer())) +
-                         " WM_PROTOCOLS _MOTIF_WM_MESSAGES _MOTIF_WM_MENU 2>&1").c_str(), "r");
+                         " WM_PROTOCOLS _MOTIF_WM_MESSAGES 2>&1").c_str(), "r");
         char buf[512];
         while (p && fgets(buf, sizeof buf, p))
             props += buf;
         if (p)
             pclose(p);
     }
-    EXPECT_TRUE(has(props, "4417")) << props;
+    EXPECT_TRUE(has(props, "# 0x1141")) << props;   // 4417, listed as an atom number
 
     // Console text before the main window exists goes to the fault log.
     console_message_callback("early 100% line");
