@@ -47,6 +47,78 @@ CWinScriptDialogBar::CWinScriptDialogBar()
     SetServiceCallback(this, "dockWindowCreate", ss_DockWindowCreate);
 }
 
+// ---------------------------------------------------------------- saved layout
+// One entry per bar under the section: "<edge> <floating> <x> <y> <visible>
+// <collapsed>", the edge as its alignment flag. Entries of bars the frame no
+// longer has are left alone.
+std::string CWinScriptDialogBar::StateText()
+{
+    char t[128];
+    POINT at = lastFloat_;
+    if (floatFrame_) {
+        RECT wr;
+        floatFrame_->GetWindowRect(&wr);
+        at = POINT {wr.left, wr.top};
+    }
+    bool visible = floatFrame_ || (GetStyle() & WS_VISIBLE);
+    snprintf(t, sizeof t, "%lu %d %ld %ld %d %d", (unsigned long)(floatFrame_ ? lastSide_ : barStyle_),
+             floatFrame_ ? 1 : 0, (long)at.x, (long)at.y, visible ? 1 : 0, collapsed_ ? 1 : 0);
+    return t;
+}
+void CWinScriptDialogBar::ApplyState(const char *text)
+{
+    unsigned long side;
+    int floating, visible, collapsed;
+    long x, y;
+    if (!text || sscanf(text, "%lu %d %ld %ld %d %d", &side, &floating, &x, &y, &visible, &collapsed) != 6)
+        return;
+    if (side != CBRS_ALIGN_TOP && side != CBRS_ALIGN_BOTTOM && side != CBRS_ALIGN_LEFT && side != CBRS_ALIGN_RIGHT)
+        return;
+    lastSide_ = (DWORD)side;
+    lastFloat_ = POINT {x, y};
+    if (floating && !floatFrame_) {
+        FloatAt(lastFloat_);
+    } else if (!floating) {
+        if (floatFrame_)
+            DockFromFloat();
+        barStyle_ = (DWORD)side;
+        collapsed_ = collapsed != 0;
+        frame_->ShowControlBar(this, visible != 0, FALSE);
+        frame_->RecalcLayout();
+    }
+}
+void CWinScriptDialogBar::LoadState()
+{
+    if (frame_ && IsWindow(frame_->m_hWnd))
+        frame_->SendMessage(WM_WINSCRIPT_LOADBARSTATE, (WPARAM)name_.c_str(), 0);
+}
+void CWinScriptDialogBar::SaveState()
+{
+    if (frame_ && IsWindow(frame_->m_hWnd))
+        frame_->SendMessage(WM_WINSCRIPT_SAVEBARSTATE, (WPARAM)name_.c_str(), 0);
+}
+
+void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save)
+{
+    CWinApp *app = AfxGetApp();
+    if (!app || !frame || !section || !*section)
+        return;
+    if (save)
+        app->WriteProfileInt(section, "Version", 2);
+    for (CWinScriptHelper *h : frame->Toolbars()) {
+        auto *bar = dynamic_cast<CWinScriptDialogBar *>(h);
+        if (!bar || !IsWindow(bar->m_hWnd) || bar->StringId().IsEmpty())
+            continue;
+        if (save) {
+            app->WriteProfileString(section, bar->StringId().c_str(), bar->StateText().c_str());
+        } else {
+            CString text = app->GetProfileString(section, bar->StringId().c_str(), "");
+            if (!text.IsEmpty())
+                bar->ApplyState(text.c_str());
+        }
+    }
+}
+
 void CWinScriptDialogBar::DockFromFloat()
 {
     CWnd *f = floatFrame_;
@@ -187,6 +259,8 @@ int CWinScriptDialogBar::DockWindowCreate(CWinScriptCommmadInfo &info)
     parentHwnd_ = m_hWnd;
     TclOnInitialUpdate();
     SetWindowText(title_.c_str());
+    if (persistent_)
+        LoadState();
     return r;
 }
 
@@ -345,7 +419,11 @@ LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return res;
     }
     if (msg == WM_CLOSE && floatFrame_) {
-        // a floating bar goes with its small frame
+        // a floating bar goes with its small frame, its layout saved first
+        if (persistent_) {
+            SaveState();
+            persistent_ = 0;
+        }
         CWnd *f = floatFrame_;
         floatFrame_ = nullptr;
         BarMessage(this, msg, w, l);
@@ -353,6 +431,8 @@ LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
             f->DestroyWindow();
         return 0;
     }
+    if (msg == WM_DESTROY && persistent_)
+        SaveState();
     if (BarMessage(this, msg, w, l))
         return 0;
     return CControlBar::WindowProc(msg, w, l);

@@ -126,6 +126,13 @@ static void installMenu(CFrameWnd *frame, HMENU &field, CWinScriptMenu *menu)
 static bool frameMessage(CFrameWnd *f, CWinScriptWndHelper *h, UINT msg, WPARAM w, LPARAM l, LRESULT &r)
 {
     switch (msg) {
+    case WM_WINSCRIPT_LOADBARSTATE:
+    case WM_WINSCRIPT_SAVEBARSTATE:
+        // the whole bar layout, under the profile section named by the bar that asks
+        if (w)
+            FrameBarState(h, (const char *)w, msg == WM_WINSCRIPT_SAVEBARSTATE);
+        r = 0;
+        return true;
     case WM_SIZE:
         h->TclOnSize((UINT)w, LOWORD(l), HIWORD(l));
         r = f->CFrameWnd::WindowProc(msg, w, l);

@@ -546,6 +546,11 @@ private:
     void ControlCreateHelper();
 };
 
+// Messages a bar sends its frame: load or save the frame's bar layout under
+// the profile section named by the first parameter.
+enum : UINT { WM_WINSCRIPT_LOADBARSTATE = 0x040F, WM_WINSCRIPT_SAVEBARSTATE = 0x0410 };
+void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save);
+
 // Dialog bars of scripts (dockWindowCreate): a panel of controls docked on
 // an edge of its frame, with a gripper, an expand button that collapses it
 // to 16 pixels and back, and a close button that hides it; a bar that may
@@ -577,6 +582,11 @@ public:
     DWORD lastSide_ = CBRS_ALIGN_TOP;  // where a floating bar docks again
     POINT lastFloat_ {100, 100};        // where a docked bar floats again
     DWORD savedSides_ = 0;              // the sides while docking is forbidden
+    void LoadState() override;
+    void SaveState() override;
+    // the bar's layout as one profile text, and back
+    std::string StateText();
+    void ApplyState(const char *text);
     CSize docked_ {0, 0};  // the bar's size while docked and expanded
     bool collapsed_ = false;
 };

@@ -97,4 +97,23 @@ check "closed with its frame" [windowExists fl] 0
 windowClose db
 wsTest idle
 check "docked bar closed" [windowExists db] 0
+
+# a persistent bar saves the layout when it goes and finds it again
+applicationRegistryPathSet "Celvane Tests"
+dockWindowCreate mainwindow -name keep -title Keep -w 60 -h 30 -any -persistent
+windowPropertySet keep -dockstate floating
+wsTest idle
+windowClose keep
+wsTest idle
+check "layout saved" [appRegistryEntryRead keep keep] "8192 1 100 100 1 0"
+check "layout version" [appRegistryEntryRead -int keep Version] 2
+appRegistryEntryWrite keep ghost "32768 0 0 0 1 0"
+dockWindowCreate mainwindow -name keep -title Keep -w 60 -h 30 -any -persistent
+wsTest idle
+check "restored floating" [windowPropertyGet keep -dockstate] floating
+windowPropertySet keep -dockstate docked
+windowClose keep
+wsTest idle
+check "saved docked at the top" [appRegistryEntryRead keep keep] "8192 0 100 100 1 0"
+check "a saved bar that is gone stays as it was" [appRegistryEntryRead keep ghost] "32768 0 0 0 1 0"
 finish
