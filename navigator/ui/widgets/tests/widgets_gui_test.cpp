@@ -3,10 +3,14 @@
 // manager's close; the drop-down chooser typed with xdotool.
 #include "kitgui.h"
 
+#include <Xm/List.h>
+
 #include "navwidgets/dropdown.h"
 #include "navwidgets/pleasewait.h"
 
 #include <Xm/Protocols.h>
+
+#include <set>
 
 using namespace kitgui;
 
@@ -216,4 +220,68 @@ TEST_F(WidgetsGui, AboutBoxShowsPictureAndTextUntilOkOrClose)
         EXPECT_NE(dump.find("XmLabel 350x100+0+55 \"Ruduvoz 1.0\n100% of it\""), std::string::npos) << dump;
         EXPECT_NE(dump.find("XmPushButton 80x30+135+185 \"OK\""), std::string::npos) << dump;
     }
+}
+
+#include "navwidgets/stacking.h"
+#include "navwidgets/statusbar.h"
+
+TEST_F(WidgetsGui, StatusBarCutsItsTextToTheWindow)
+{
+    start();
+    set_motif_resource(0);
+    VAppView main(VFrame(50, 50, 400, 300), StyleDefault);
+    set_motif_resource(114);
+    auto *bar = new StatusBar(VFrame(0, 270, 160, 24), &main);
+    settle(300);
+    EXPECT_EQ(bar->getText(), nullptr);   // nothing drawn before the first text
+    // Before any text the window holds only its background.
+    XImage *img = XGetImage(notifier.display(), XtWindow(bar->widget()), 0, 0, 160, 24, AllPlanes, ZPixmap);
+    std::set<unsigned long> before;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 160; x++)
+            before.insert(XGetPixel(img, x, y));
+    XDestroyImage(img);
+    EXPECT_EQ(before.size(), 1u);
+
+    bar->putText("Ready");
+    EXPECT_STREQ(bar->getText(), "Ready");
+    std::string longText = "Loading the program and all of its shared libraries, please wait";
+    bar->putText(longText.c_str());
+    std::string cut = bar->getText();
+    EXPECT_LT(cut.size(), longText.size());
+    EXPECT_GT(cut.size(), 5u);
+    EXPECT_EQ(longText.compare(0, cut.size(), cut), 0);
+    // Widening the window later still shows the cut text.
+    XtVaSetValues(bar->widget(), XmNwidth, 380, NULL);
+    settle(200);
+    EXPECT_EQ(std::string(bar->getText()), cut);
+    shot("statusbar");
+
+    // Hidden: the text is kept and drawn on the next repaint.
+    bar->hide();
+    bar->putText("Stopped");
+    EXPECT_STREQ(bar->getText(), "Stopped");
+    EXPECT_NE(views::dumpWidgets(main.outer()).find("StatusBar XmDrawingArea"), std::string::npos);
+}
+
+TEST_F(WidgetsGui, ListTopAndStackingHelpers)
+{
+    start();
+    VDialog d(VFrame(10, 10, 200, 120), nullptr, "helpers");
+    auto *list = new VListBox(VFrame(0, 0, 200, 120), &d, "l");
+    d.show();
+    settle(100);
+    set_listbox_top_to(list->list(), 3);   // empty: nothing happens
+    EXPECT_EQ(get_top_index(list->list()), 1);
+    for (int i = 0; i < 10; i++)
+        list->appendString(("item " + std::to_string(i)).c_str());
+    settle(100);
+    set_listbox_top_to(list->list(), 3);
+    EXPECT_EQ(get_top_index(list->list()), 3);
+    set_listbox_top_to(list->list(), 11);   // beyond the last: ignored
+    EXPECT_EQ(get_top_index(list->list()), 3);
+    keep_window_on_top(nullptr);
+    keep_window_on_bottom(nullptr);
+    keep_window_on_top(d.outer());
+    update_window(d.widget());
 }

@@ -1,0 +1,32 @@
+// A one-line text in a shaded panel, cut at its end to fit the window.
+#pragma once
+
+#include <views/vdraw.h>
+#include <views/vwindow.h>
+
+class StatusBar : public VWindow {
+    V_DECLARE_CLASS(StatusBar)
+public:
+    StatusBar() = default;
+    StatusBar(const VFrame &frame, VWindow *parent);
+    ~StatusBar() override;
+    void putText(const char *text);
+    // The text as stored (cut once it has been drawn too wide).
+    const char *getText() const { return hasText ? text.gets() : nullptr; }
+    long paint();
+    long drawText();
+    long eraseText() { return 1; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void exposed(Widget, XtPointer self, XtPointer);
+    VString text;
+    bool hasText = false;
+    VFont *font = nullptr;
+    bool ownFont = false;
+    Pixel background = 0, foreground = 0;
+};
+
+extern VClass StatusBarCls;
