@@ -36,6 +36,17 @@ proc readBinary {path} {
     return $data
 }
 
+# Stops the test file with a failure when a program it needs is not on PATH.
+# Setup installs every such program, so its absence is a broken machine, not
+# a reason to report the file's tests as passed.
+proc requireProgram {program} {
+    if {[auto_execok $program] eq ""} {
+        puts stderr "$program is missing: [file tail [info script]] needs it (run the setup script)"
+        file delete -force $::testRoot
+        exit 1
+    }
+}
+
 # Runs a test file's tests and exits non-zero when one failed, so that
 # ctest sees the failure.
 proc finish {} {

@@ -222,10 +222,31 @@ bool sameUnordered(const Norm &a, const Norm &b) {
 // `generated`: words made by mutation may set bits that our tables fix as
 // reserved (they print as data with us while objdump ignores those bits);
 // such words are left out rather than compared.
-void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const char *what,
-                  double maxSkipped = 0.05, bool generated = false,
-                  const std::set<uint32_t> *only = nullptr) {
-    ASSERT_FALSE(code.empty()) << what;
+// How many instructions were compared, and why the others could not be.
+struct DiffCounts {
+    int compared = 0;
+    int unlisted = 0;      // we gave no listing line, or it runs past the bytes
+    int peerGap = 0;       // objdump has no instruction at that address
+    int oursOdd = 0;       // our text does not parse as an instruction
+    int peerOdd = 0;       // objdump's text does not parse ("(bad)" and the like)
+    int dataWord = 0;      // generated word that we print as data (reserved bits set)
+    int skipped() const { return unlisted + peerGap + oursOdd + peerOdd + dataWord; }
+    std::string str() const {
+        char buf[200];
+        snprintf(buf, sizeof buf,
+                 "%d compared; not comparable: %d unlisted, %d without an objdump line, "
+                 "%d our text odd, %d objdump text odd, %d data words",
+                 compared, unlisted, peerGap, oursOdd, peerOdd, dataWord);
+        return buf;
+    }
+};
+
+DiffCounts differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const char *what,
+                        double maxSkipped = 0.05, bool generated = false,
+                        const std::set<uint32_t> *only = nullptr) {
+    DiffCounts n;
+    EXPECT_FALSE(code.empty()) << what;
+    if (code.empty()) return n;
     if (s.plugin == "disSparc") {
         // That plug-in reads the target memory itself, a word before the
         // instruction up to 44 bytes after it.
@@ -236,7 +257,7 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
     auto peerLines = objdump(code, s.arch, s.bigEndian, s.options, vma);
     std::map<uint32_t, PeerLine> byAddr;
     for (auto &p : peerLines) byAddr[p.address] = p;
-    int compared = 0, skipped = 0, failed = 0;
+    int failed = 0;
     std::string report, skippedReport;
     for (size_t off = 0; off + s.unit <= code.size();) {
         Bytes b(code.begin() + off, code.end());
@@ -249,7 +270,7 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
             continue;
         }
         if (f.size() != 3 || it == byAddr.end() || off + size > code.size()) {
-            skipped++;
+            (it == byAddr.end() && f.size() == 3 ? n.peerGap : n.unlisted)++;
             off += size;
             continue;
         }
@@ -260,7 +281,8 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
         auto a = s.ours(mn, strip(ops));
         auto b2 = s.peer(it->second.mnemonic, it->second.operands, it->second.address);
         if (!a || !b2 || (generated && data)) {
-            if (++skipped <= 10)
+            (generated && data ? n.dataWord : !a ? n.oursOdd : n.peerOdd)++;
+            if (n.skipped() <= 10)
                 skippedReport += text + "  |  " + it->second.mnemonic + " " + it->second.operands + "\n";
         } else if ((s.fixup ? s.fixup(*a, *b2), false : false) ||
                    (s.unordered ? !sameUnordered(*a, *b2) : !same(*a, *b2))) {
@@ -279,17 +301,19 @@ void differential(const DiffSetup &s, const Bytes &code, uint32_t vma, const cha
                 report += buf + text + "  |  " + it->second.mnemonic + " " + it->second.operands + "\n";
             }
         } else {
-            compared++;
+            n.compared++;
         }
         off += size;
     }
     if (getenv("DISASM_DIFF_VERBOSE"))
-        printf("%s %s: %d compared, %d not comparable\n", s.plugin.c_str(), what, compared, skipped);
+        printf("%s %s: %s\n", s.plugin.c_str(), what, n.str().c_str());
+    int skipped = n.skipped();
     EXPECT_EQ(failed, 0) << what << ": " << failed << " disagreements\n" << report;
-    EXPECT_GT(compared, 0) << what;
-    EXPECT_LE(skipped, (compared + skipped) * maxSkipped)
-        << what << ": " << skipped << " of " << compared + skipped << " not comparable, e.g.\n"
+    EXPECT_GT(n.compared, 0) << what;
+    EXPECT_LE(skipped, (n.compared + skipped) * maxSkipped)
+        << what << ": " << skipped << " of " << n.compared + skipped << " not comparable, e.g.\n"
         << skippedReport;
+    return n;
 }
 
 // Generated words: each word of real code with its register and immediate
@@ -388,7 +412,7 @@ DiffSetup ppcSetup() {
 }  // namespace
 
 TEST(DisPpcPeer, CompiledCodeAgreesWithObjdump) {
-    if (!havePeers({"powerpc-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"powerpc-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (const char *flags : {"-O2", "-O0", "-Os -mcpu=403 -msoft-float"}) {
         Bytes code = compileText("powerpc-linux-gnu-gcc", flags, kSource);
         differential(ppcSetup(), code, 0x10000, flags);
@@ -396,7 +420,7 @@ TEST(DisPpcPeer, CompiledCodeAgreesWithObjdump) {
 }
 
 TEST(DisPpcPeer, GeneratedWordsAgreeWithObjdump) {
-    if (!havePeers({"powerpc-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"powerpc-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("powerpc-linux-gnu-gcc", "-O2", kSource);
     // Registers (bits 25-11) and, for D-form words, the 16-bit field too.
     differential(ppcSetup(), mutate(code, 0x03fff800, true, 4000, 1), 0x400000, "registers",
@@ -601,7 +625,7 @@ DiffSetup armSetup() {
 }  // namespace
 
 TEST(DisArmPeer, CompiledCodeAgreesWithObjdump) {
-    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"arm-linux-gnueabi-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (const char *flags : {"-O2 -marm -march=armv4", "-O0 -marm -march=armv4",
                               "-Os -marm -march=armv4t"}) {
         Bytes code = compileText("arm-linux-gnueabi-gcc", flags, kSource);
@@ -610,7 +634,7 @@ TEST(DisArmPeer, CompiledCodeAgreesWithObjdump) {
 }
 
 TEST(DisArmPeer, GeneratedWordsAgreeWithObjdump) {
-    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"arm-linux-gnueabi-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("arm-linux-gnueabi-gcc", "-O2 -marm -march=armv4", kSource);
     differential(armSetup(), mutate(code, 0x000fffff, false, 4000, 3), 0x20000, "operands", 0.4, true);
     differential(armSetup(), mutate(code, 0x01ffffff, false, 4000, 4), 0x20000, "opcodes", 0.4, true);
@@ -677,7 +701,7 @@ DiffSetup thumbSetup() {
 }  // namespace
 
 TEST(DisThumbPeer, CompiledCodeAgreesWithObjdump) {
-    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"arm-linux-gnueabi-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (const char *flags : {"-O2 -mthumb -march=armv4t", "-O0 -mthumb -march=armv4t",
                               "-Os -mthumb -march=armv5t"}) {
         Bytes code = compileText("arm-linux-gnueabi-gcc", flags, kSource);
@@ -686,7 +710,7 @@ TEST(DisThumbPeer, CompiledCodeAgreesWithObjdump) {
 }
 
 TEST(DisThumbPeer, GeneratedHalfwordsAgreeWithObjdump) {
-    if (!havePeers({"arm-linux-gnueabi-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"arm-linux-gnueabi-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("arm-linux-gnueabi-gcc", "-O2 -mthumb -march=armv4t", kSource);
     // The low eleven bits of each halfword: the format (top five bits) stays.
     Bytes words = mutate(code, 0x07ff07ff, false, 4000, 6);
@@ -762,7 +786,7 @@ DiffSetup mipsSetup(bool big) {
 }  // namespace
 
 TEST(DisMipsPeer, CompiledCodeAgreesWithObjdumpInBothByteOrders) {
-    if (!havePeers({"mips-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"mips-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (bool big : {true, false}) {
         for (const char *flags : {"-O2", "-O0", "-Os -msoft-float"}) {
             std::string f = std::string(flags) + " -march=mips3 -mabi=32 -mno-abicalls -fno-pic -G0" +
@@ -774,7 +798,7 @@ TEST(DisMipsPeer, CompiledCodeAgreesWithObjdumpInBothByteOrders) {
 }
 
 TEST(DisMipsPeer, GeneratedWordsAgreeWithObjdump) {
-    if (!havePeers({"mips-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"mips-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("mips-linux-gnu-gcc", "-O2 -march=mips3 -mabi=32 -mno-abicalls -fno-pic -G0", kSource);
     // Registers; then the low half (immediates, shift amounts, functions).
     differential(mipsSetup(true), mutate(code, 0x03fff800, true, 4000, 7), 0x80020000, "registers", 0.3, true);
@@ -911,7 +935,7 @@ DiffSetup sparcSetup() { return setup("disSparc", "sparc", true, 0, "", 4, sparc
 }  // namespace
 
 TEST(DisSparcPeer, CompiledCodeAgreesWithObjdump) {
-    if (!havePeers({"sparc64-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"sparc64-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (const char *flags : {"-O2", "-O0", "-Os -msoft-float"}) {
         std::string f = std::string(flags) + " -m32 -mcpu=v8 -fno-pic";
         Bytes code = compileText("sparc64-linux-gnu-gcc", f, kSource);
@@ -920,7 +944,7 @@ TEST(DisSparcPeer, CompiledCodeAgreesWithObjdump) {
 }
 
 TEST(DisSparcPeer, GeneratedWordsAgreeWithObjdump) {
-    if (!havePeers({"sparc64-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"sparc64-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("sparc64-linux-gnu-gcc", "-O2 -m32 -mcpu=v8 -fno-pic", kSource);
     // The register fields; then the immediates (objdump refuses register
     // forms whose unused bits 12-5 are set, so those are left alone).
@@ -1145,7 +1169,7 @@ DiffSetup m68kSetup() {
 }  // namespace
 
 TEST(Dis68kPeer, CompiledCodeAgreesWithObjdump) {
-    if (!havePeers({"m68k-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"m68k-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     for (const char *flags : {"-O2 -m68020", "-O0 -m68000", "-Os -m68040", "-O2 -m68030 -msoft-float"}) {
         Bytes code = compileText("m68k-linux-gnu-gcc", flags, kSource);
         differential(m68kSetup(), code, 0x10000, flags, 0.1);
@@ -1157,7 +1181,7 @@ TEST(Dis68kPeer, CompiledCodeAgreesWithObjdump) {
 // random extension words, each in a slot of its own padded with NOPs so
 // that a length disagreement cannot shift the instructions after it.
 TEST(Dis68kPeer, GeneratedInstructionsAgreeWithObjdump) {
-    if (!havePeers({"m68k-linux-gnu-gcc", "objdump"})) GTEST_SKIP() << "no cross tools";
+    ASSERT_TRUE(havePeers({"m68k-linux-gnu-gcc", "objdump"})) << "a peer program is missing (run the setup script)";
     Bytes code = compileText("m68k-linux-gnu-gcc", "-O2 -m68040", kSource);
     std::vector<uint16_t> firsts;
     for (size_t off = 0; off + 2 <= code.size();) {
@@ -1183,7 +1207,7 @@ TEST(Dis68kPeer, GeneratedInstructionsAgreeWithObjdump) {
 
 // Random first words over the whole opcode space.
 TEST(Dis68kPeer, RandomInstructionsAgreeWithObjdump) {
-    if (!haveProgram("objdump")) GTEST_SKIP() << "no objdump";
+    ASSERT_TRUE(haveProgram("objdump")) << "objdump is missing (run the setup script)";
     std::mt19937 rng(12);
     Bytes gen;
     std::set<uint32_t> starts;
@@ -1198,16 +1222,43 @@ TEST(Dis68kPeer, RandomInstructionsAgreeWithObjdump) {
     differential(m68kSetup(), gen, 0x20000, "random", 0.6, true, &starts);
 }
 
-// Random words over the whole encoding space of the fixed-length CPUs
-// (words that either side shows as data are left out).
+// Random words over the whole encoding space of the fixed-length CPUs. Not
+// every instruction can be compared: each row says how many are (80000
+// random bytes from a fixed seed, so the count is exact for a given
+// objdump) and why the rest cannot be. A count below a row's figure means
+// a decoder stopped reading instructions it used to read right.
 TEST(DisAllPeer, RandomWordsAgreeWithObjdump) {
-    if (!haveProgram("objdump")) GTEST_SKIP() << "no objdump";
+    ASSERT_TRUE(haveProgram("objdump")) << "objdump is missing (run the setup script)";
     struct R {
         DiffSetup setup;
-        double maxSkipped;
+        int minCompared;
+        const char *why;   // why the other instructions are not compared
     };
-    std::vector<R> all = {{ppcSetup(), 0.8}, {armSetup(), 0.8}, {mipsSetup(true), 0.8},
-                          {mipsSetup(false), 0.8}, {sparcSetup(), 0.8}, {thumbSetup(), 0.8}};
+    std::vector<R> all = {
+        {ppcSetup(), 13042,
+         "of 20000 words, about 6500 are unassigned opcodes or forms with reserved bits set, "
+         "which both sides print as data, and about 450 are invalid forms (lmw loading its "
+         "own base register, ...) that objdump prints as data while we decode them"},
+        {armSetup(), 12943,
+         "of 20000 words, about 6500 are undefined encodings and the never (NV) condition "
+         "space, which we decode by the older rules and objdump calls undefined, and about "
+         "600 are coprocessor forms that objdump names for one coprocessor (cfldrd ...)"},
+        {mipsSetup(true), 13824,
+         "of 20000 words, about 2400 use opcodes that later revisions assigned (jalx, "
+         "special2/3) and we print as reserved, about 1700 are generic coprocessor operations "
+         "and words objdump prints as data, and about 2100 have reserved fields set that "
+         "objdump ignores and we print as data"},
+        {mipsSetup(false), 13706, "as big-endian MIPS, the same words in the other byte order"},
+        {sparcSetup(), 10166,
+         "of 20000 words, about 5100 are ones objdump, reading the 64-bit instruction set, "
+         "calls unknown (state-register writes, unused bits set) while we decode them, and "
+         "about 4700 have reserved or unused fields set and print as data with us"},
+        {thumbSetup(), 30161,
+         "of 38801 halfword instructions, about 5000 are BL halves and encodings we call "
+         "undefined that objdump reads as later 16-bit (cbz, uxth) or 32-bit instructions, "
+         "about 2300 are halves objdump took as part of a 32-bit instruction, and about 1200 "
+         "end past the random bytes or give no listing line"},
+    };
     uint32_t seed = 20;
     for (auto &r : all) {
         std::mt19937 rng(seed++);
@@ -1216,6 +1267,9 @@ TEST(DisAllPeer, RandomWordsAgreeWithObjdump) {
         if (r.setup.plugin == "disArmThumb")   // no "it" prefixes (see above)
             for (size_t i = 0; i + 1 < words.size(); i += 2)
                 if (words[i + 1] == 0xbf) words[i + 1] = 0x46, words[i] = 0xc0;
-        differential(r.setup, words, 0x100000, r.setup.plugin.c_str(), r.maxSkipped, true);
+        DiffCounts n = differential(r.setup, words, 0x100000, r.setup.plugin.c_str(), 0.8, true);
+        EXPECT_GE(n.compared, r.minCompared)
+            << r.setup.plugin << " (" << (r.setup.bigEndian ? "big" : "little") << "-endian): "
+            << n.str() << "\nnot compared because: " << r.why;
     }
 }
