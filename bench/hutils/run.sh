@@ -6,8 +6,8 @@
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 bin=$base/host/bin
-text_mb=${1:-48}
-data_mb=${2:-16}
+text_mb=${1:-8}
+data_mb=${2:-2}
 for tool in powerpc-linux-gnu-ld objcopy /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "hutils bench: $tool is missing" >&2; exit 1; }
 done
@@ -31,26 +31,31 @@ SECTIONS {
 }
 LD
 powerpc-linux-gnu-ld -T image.ld -o image.elf text.o data.o
-# One measurement: the best wall time and the peak resident size of three
-# runs, through GNU time so that only the program itself is counted.
+runs=${RUNS:-5}
+# One measurement: the best wall time, the best processor time (user +
+# system, steadier than wall time on a busy machine) and the peak resident
+# size of $runs runs, through GNU time so that only the program is counted.
 measure() {
-    local best_t="" peak=0 t m
-    for _ in 1 2 3; do
-        read -r t m < <( { /usr/bin/time -f '%e %M' "$@" > /dev/null; } 2>&1 >/dev/null | tail -1)
+    local best_t="" best_c="" peak=0 t c m
+    for _ in $(seq "$runs"); do
+        read -r t c m < <( { /usr/bin/time -f '%e %U %S %M' "$@" > /dev/null; } 2>&1 >/dev/null |
+                           tail -1 | awk '{ print $1, $2 + $3, $4 }')
         if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN{exit !(a<b)}'; then best_t=$t; fi
+        if [ -z "$best_c" ] || awk -v a="$c" -v b="$best_c" 'BEGIN{exit !(a<b)}'; then best_c=$c; fi
         [ "$m" -gt "$peak" ] && peak=$m
     done
-    echo "$best_t $peak"
+    echo "$best_t $best_c $peak"
 }
-echo "image: $text_mb MiB text + $data_mb MiB data, big-endian ELF32"
-printf '%-10s %10s %12s %10s %12s %8s %8s\n' tool "ours s" "ours KiB" "objcopy s" "objcopy KiB" "time x" "mem x"
+echo "image: $text_mb MiB text + $data_mb MiB data, big-endian ELF32 ($(stat -c %s image.elf) bytes), best of $runs"
+printf '%-10s %8s %8s %10s %8s %8s %10s %7s %7s %7s\n' tool "ours s" "cpu s" "ours KiB" \
+    "objcopy" "cpu s" "objc KiB" "time x" "cpu x" "mem x"
 row() {
-    local name=$1 ours ref
-    read -r ot om < <(eval "measure $2")
-    read -r rt rm < <(eval "measure $3")
-    awk -v n="$name" -v ot="$ot" -v om="$om" -v rt="$rt" -v rm="$rm" 'BEGIN{
-        printf "%-10s %10.2f %12d %10.2f %12d %8.2f %8.2f\n", n, ot, om, rt, rm,
-               (rt > 0 ? ot / rt : 0), (rm > 0 ? om / rm : 0) }'
+    local name=$1
+    read -r ot oc om < <(eval "measure $2")
+    read -r rt rc rm < <(eval "measure $3")
+    awk -v n="$name" -v ot="$ot" -v oc="$oc" -v om="$om" -v rt="$rt" -v rc="$rc" -v rm="$rm" 'BEGIN{
+        printf "%-10s %8.2f %8.2f %10d %8.2f %8.2f %10d %7.2f %7.2f %7.2f\n", n, ot, oc, om, rt, rc, rm,
+               (rt > 0 ? ot / rt : 0), (rc > 0 ? oc / rc : 0), (rm > 0 ? om / rm : 0) }'
 }
 row elf2srec '"$bin/elf2srec" image.elf' 'objcopy -O srec image.elf /dev/stdout'
 row elf2bin 'sh -c "exec \"$bin/elf2bin\" < image.elf"' 'objcopy -O binary image.elf /dev/stdout'

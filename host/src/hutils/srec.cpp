@@ -17,31 +17,58 @@ bool parseHex(const char* s, uint32_t* v)
     return true;
 }
 
+const char kHex[] = "0123456789ABCDEF";
+
+// Appends a byte as two hex digits.
+inline char* hex2(char* o, unsigned b)
+{
+    o[0] = kHex[(b >> 4) & 15];
+    o[1] = kHex[b & 15];
+    return o + 2;
+}
+
+// One data record of n bytes at address a, built in a line buffer and
+// handed to stdio in one call: a record is written per 16 bytes of image,
+// so formatting it piecewise through printf dominated the converters' time.
+void emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, unsigned n)
+{
+    char line[4 + 8 + 2 * 16 + 3];
+    char* o = line;
+    unsigned sum;
+    *o++ = 'S';
+    if (longMode || (a > 0xFFFF && a <= 0xFFFFFF)) {
+        *o++ = '2';
+        o = hex2(o, n + 4);
+        o = hex2(o, (a >> 16) & 0xFF);
+        sum = n + 4 + ((a >> 16) & 0xFF);
+    } else if (a <= 0xFFFF) {
+        *o++ = '1';
+        o = hex2(o, n + 3);
+        sum = n + 3;
+    } else {
+        *o++ = '3';
+        o = hex2(o, n + 5);
+        o = hex2(o, a >> 24);
+        o = hex2(o, (a >> 16) & 0xFF);
+        sum = n + 5 + (a >> 24) + ((a >> 16) & 0xFF);
+    }
+    o = hex2(o, (a >> 8) & 0xFF);
+    o = hex2(o, a & 0xFF);
+    sum += ((a >> 8) & 0xFF) + (a & 0xFF);
+    for (unsigned i = 0; i < n; i++) {
+        o = hex2(o, p[i]);
+        sum += p[i];
+    }
+    o = hex2(o, ~sum & 0xFF);
+    *o++ = '\n';
+    fwrite(line, 1, (size_t)(o - line), out);
+}
+
 void emit(SrecWriter* w)
 {
     if (w->n == 0)
         return;
-    unsigned sum;
-    uint32_t a = w->addr;
-    if (w->longMode || (a > 0xFFFF && a <= 0xFFFFFF)) {
-        fprintf(w->out, "S2%02X%06X", w->n + 4, a & 0xFFFFFF);
-        sum = w->n + 4 + ((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF);
-    } else if (a <= 0xFFFF) {
-        fprintf(w->out, "S1%02X%04X", w->n + 3, a);
-        sum = w->n + 3 + ((a >> 8) & 0xFF) + (a & 0xFF);
-    } else {
-        fprintf(w->out, "S3%02X%08X", w->n + 5, a);
-        sum = w->n + 5 + (a >> 24) + ((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF);
-    }
-    static const char hex[] = "0123456789ABCDEF";
-    char line[40];
-    for (unsigned i = 0; i < w->n; i++) {
-        line[2 * i] = hex[w->rec[i] >> 4];
-        line[2 * i + 1] = hex[w->rec[i] & 15];
-        sum += w->rec[i];
-    }
-    fwrite(line, 1, 2 * w->n, w->out);
-    fprintf(w->out, "%02X\n", ~sum & 0xFF);
+    emitRecord(w->out, w->longMode, w->addr, w->rec, w->n);
     w->addr += w->n;
     w->n = 0;
 }
@@ -119,8 +146,29 @@ void srecPut(SrecWriter* w, unsigned char byte)
 
 void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n)
 {
-    for (size_t i = 0; i < n; i++)
-        srecPut(w, p[i]);
+    // Whole records straight from the caller's bytes; only a record's
+    // leading or trailing part goes through the pending buffer.
+    while (n > 0) {
+        if (w->n == 0 && n >= w->limit) {
+            emitRecord(w->out, w->longMode, w->addr, p, w->limit);
+            w->addr += w->limit;
+            p += w->limit;
+            n -= w->limit;
+            w->limit = limitAt(w);
+            continue;
+        }
+        unsigned take = w->limit - w->n;
+        if (take > n)
+            take = (unsigned)n;
+        memcpy(w->rec + w->n, p, take);
+        w->n += take;
+        p += take;
+        n -= take;
+        if (w->n == w->limit) {
+            emit(w);
+            w->limit = limitAt(w);
+        }
+    }
 }
 
 void srecFlush(SrecWriter* w)

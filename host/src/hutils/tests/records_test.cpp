@@ -265,6 +265,22 @@ TEST(SrecWriter, ChecksumsAndBorders)
         srecPut(&w, 0xAA);
     srecFlush(&w);
     EXPECT_EQ(o2.str(), "S20AFFFFFAAAAAAAAAAAAA01\nS30901000000AAAAAAAA4D\n");
+
+    // A block that starts inside a pending record and crosses the S1/S2
+    // border: the pending byte and the block share the first record, whole
+    // records follow straight from the block, the tail waits for the flush.
+    OutStream o3;
+    srecBegin(&w, o3.f, false, 0xFFFA);
+    srecPut(&w, 0x11);
+    const unsigned char block[22] = {0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22,
+                                     0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
+    srecPutBlock(&w, block, sizeof block);
+    EXPECT_EQ(o3.str(), "S109FFFA11222222222242\n"
+                        "S21401000022222222222222222222222222222222CA\n");
+    srecFlush(&w);
+    EXPECT_EQ(o3.str(), "S109FFFA11222222222242\n"
+                        "S21401000022222222222222222222222222222222CA\n"
+                        "S20501001022C7\n");
     EXPECT_TRUE(srecFits(true, 0xFFFFF0, 16));
     EXPECT_FALSE(srecFits(true, 0xFFFFF0, 17));
     EXPECT_FALSE(srecFits(false, 0xFFFFFFF0u, 17));
