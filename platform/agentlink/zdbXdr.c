@@ -278,10 +278,10 @@ const char *zdbErrName(uint32_t code)
         "ZPX_ERR_AGENT_NO_CONNECTION", "ZPX_ERR_AGENT_CONNECTION_BUSY",
         "ZPX_ERR_AGENT_COMMUNICATION_ERROR", "ZPX_ERR_AGENT_GOPHER_SYNTAX",
     };
-    if (code >= 0x100c8 && code <= 0x100d9)
-        return agent[code - 0x100c8];
-    if (code >= 0x100dc && code <= 0x100df)
-        return link[code - 0x100dc];
+    if (code >= ZPX_ERR_AGENT_UNSUPPORTED_REQUEST && code <= ZPX_ERR_AGENT_INVALID_HW_BP)
+        return agent[code - ZPX_ERR_AGENT_UNSUPPORTED_REQUEST];
+    if (code >= ZPX_ERR_AGENT_NO_CONNECTION && code <= ZPX_ERR_AGENT_GOPHER_SYNTAX)
+        return link[code - ZPX_ERR_AGENT_NO_CONNECTION];
     return NULL;
 }
 

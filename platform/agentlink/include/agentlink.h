@@ -24,11 +24,13 @@ extern "C" {
 #endif
 
 /* Tool-exchange codes the library sets. */
-#define BKEND_ERR_CANT_OPEN_SHARED_FILE 0x10064  /* the back end's shared object cannot be opened */
-#define BKEND_ERR_CANT_BIND_FUNCTION    0x10065  /* FlagsGet or Initialize missing */
-#define BKEND_ERR_TARGET_UNKNOWN        0x1001a
-#define BKEND_ERR_INVALID_DEVICE        0x1001b
-#define BKEND_ERR_LOG_IN_USE            0x1000d
+/* the back end's shared object cannot be opened */
+#define BKEND_ERR_CANT_OPEN_SHARED_FILE ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE
+/* FlagsGet or Initialize missing */
+#define BKEND_ERR_CANT_BIND_FUNCTION    ZPX_ERR_DLL_CANT_BIND_FUNCTION
+#define BKEND_ERR_TARGET_UNKNOWN        ZPX_ERR_SVR_TARGET_UNKNOWN
+#define BKEND_ERR_INVALID_DEVICE        ZPX_ERR_SVR_INVALID_DEVICE
+#define BKEND_ERR_LOG_IN_USE            ZPX_ERR_SVR_BKEND_LOG_IN_USE
 
 /* Back-end descriptor: Initialize's second argument. The back end writes
  * name, linkType and linkSpeed and reads coreValue after rpcCoreInit. */
@@ -60,7 +62,8 @@ typedef STATUS (*BKEND_INIT_RTN)(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DE
 /* ---- back-end loading -------------------------------------------------- */
 /* Loads the back end `name` (looked up like every plug-in: see dynlkFvBind)
  * and binds <name>FlagsGet and <name>Initialize. A later call replaces the
- * loaded back end. ERROR with 0x10064 (no such object) or 0x10065 (entries
+ * loaded back end. ERROR with ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE (no such object) or
+ * ZPX_ERR_DLL_CANT_BIND_FUNCTION (entries
  * missing). */
 STATUS bkendAttach(const char *name);
 /* The loaded back end's flag table (ended by a row with a NULL long name),
@@ -70,7 +73,8 @@ FLAG_DESC *bkendFlagGet(void);
 const char *bkendNameGet(void);
 /* Calls the loaded back end's Initialize with the two descriptors (which
  * the caller owns; they are zeroed first). ERROR with the back end's code,
- * or 0x10064 when nothing is loaded. On success the RPC core is ready. */
+ * or ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE when nothing is loaded. On success the
+ * RPC core is ready. */
 STATUS bkendInitialize(const char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC *pLink);
 /* Remembers the routine that installs agent service group N; answers the
  * previous one. bkendDsaGet answers it (NULL when none). */
@@ -87,7 +91,8 @@ int bkendDsaCapable(void);
  * the file starts again from the top when it would grow beyond it. filter:
  * an extended regular expression that a line must match to be written (NULL
  * or "" = all). A NULL or empty file name does nothing and answers OK.
- * ERROR with 0x1000d when a log is already open, or errno from open/regcomp. */
+ * ERROR with ZPX_ERR_SVR_BKEND_LOG_IN_USE when a log is already open, or errno
+ * from open/regcomp. */
 #ifdef __cplusplus
 STATUS bkendLogInit(const char *fileName, int maxSize, const char *filter = NULL);
 #else
@@ -102,7 +107,7 @@ void bkendLogClose(void);
  * Fills pDesc->coreState/coreReserved/coreValue. An earlier client is
  * destroyed. Answers OK. */
 STATUS rpcCoreInit(CLIENT *client, int timeoutSec, int retry, BKEND_DESC *pDesc);
-/* Destroys the client; later calls fail with 0x100dc. */
+/* Destroys the client; later calls fail with ZPX_ERR_AGENT_NO_CONNECTION. */
 void rpcCoreEnd(void);
 /* Nonzero while the core holds a client. */
 int rpcCoreActive(void);
@@ -114,9 +119,11 @@ void rpcCoreTimeoutSet(int ms);
 /* One agent request: encode `in` with xdrIn, wait for the reply and decode it
  * into `out` with xdrOut. Answers 0, the reply's status word (every reply
  * record begins with it; xdrOut == xdr_void counts as 0), or a link code:
- * 0x100dc no client (not attached), 0x100de time-out, send, receive or
- * decode failure (the link is broken), 0x100c8 procedure unknown to the agent,
- * 0x100c9 arguments the agent could not decode or that cannot be encoded.
+ * ZPX_ERR_AGENT_NO_CONNECTION no client (not attached),
+ * ZPX_ERR_AGENT_COMMUNICATION_ERROR time-out, send, receive or decode failure
+ * (the link is broken), ZPX_ERR_AGENT_UNSUPPORTED_REQUEST procedure unknown to
+ * the agent, ZPX_ERR_AGENT_INVALID_PARAMS arguments the agent could not decode
+ * or that cannot be encoded.
  * The code is also left in the thread's error variable. Release `out` with
  * xdr_free(xdrOut, out) whatever the answer. Calls are serialised. */
 uint32_t zdbCall(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, void *out);

@@ -13,8 +13,9 @@
  *   agent never swaps memory contents. Register blocks travel likewise as
  *   raw bytes in target order.
  * - Every reply begins with a status word: 0, or an agent error code
- *   (ZDB_ERR_*, 0x100c8..0x100df). Fields behind the status are meaningful
- *   only when the status is 0, except where a record says otherwise; they
+ *   (ZDB_ERR_*, ZPX_ERR_AGENT_UNSUPPORTED_REQUEST..ZPX_ERR_AGENT_GOPHER_SYNTAX).
+ *   Fields behind the status are meaningful only when the status is 0,
+ *   except where a record says otherwise; they
  *   are always encoded so that a reply always decodes.
  * - Strings may be absent: an absent string travels as an empty one.
  * - Decoders allocate (strings, arrays, byte buffers) when the pointer in the
@@ -26,6 +27,7 @@
 #include <stdint.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
+#include "../../zpxapi/include/zpxErr.h"  /* the one table of error codes */
 
 #ifdef __cplusplus
 extern "C" {
@@ -82,30 +84,32 @@ extern "C" {
 
 /* ---- agent error codes (the status word) ------------------------------- */
 #define ZDB_OK                          0
-#define ZDB_ERR_UNSUPPORTED_REQUEST     0x100c8
-#define ZDB_ERR_INVALID_PARAMS          0x100c9
-#define ZDB_ERR_MEM_ACCESS_ERROR        0x100ca
-#define ZDB_ERR_AGENT_MODE_ERROR        0x100cb
-#define ZDB_ERR_RT_ERROR                0x100cc
-#define ZDB_ERR_INVALID_CONTEXT         0x100cd
-#define ZDB_ERR_INVALID_VIO_CHANNEL     0x100ce
-#define ZDB_ERR_INVALID_EVENT           0x100cf
-#define ZDB_ERR_INVALID_EVENTPOINT      0x100d0
-#define ZDB_ERR_GOPHER_FAULT            0x100d1
-#define ZDB_ERR_GOPHER_TRUNCATED        0x100d2
-#define ZDB_ERR_EVENTPOINT_TABLE_FULL   0x100d3
-#define ZDB_ERR_NO_AGENT_PROC           0x100d4
-#define ZDB_ERR_NO_RT_PROC              0x100d5
-#define ZDB_ERR_PROC_FAILED             0x100d6
-#define ZDB_ERR_PATTERN_NOT_FOUND       0x100d7
-#define ZDB_ERR_HW_BP_REGS_EXHAUSTED    0x100d8
-#define ZDB_ERR_INVALID_HW_BP           0x100d9
+#define ZDB_ERR_UNSUPPORTED_REQUEST     ZPX_ERR_AGENT_UNSUPPORTED_REQUEST
+#define ZDB_ERR_INVALID_PARAMS          ZPX_ERR_AGENT_INVALID_PARAMS
+#define ZDB_ERR_MEM_ACCESS_ERROR        ZPX_ERR_AGENT_MEM_ACCESS_ERROR
+#define ZDB_ERR_AGENT_MODE_ERROR        ZPX_ERR_AGENT_AGENT_MODE_ERROR
+#define ZDB_ERR_RT_ERROR                ZPX_ERR_AGENT_RT_ERROR
+#define ZDB_ERR_INVALID_CONTEXT         ZPX_ERR_AGENT_INVALID_CONTEXT
+#define ZDB_ERR_INVALID_VIO_CHANNEL     ZPX_ERR_AGENT_INVALID_VIO_CHANNEL
+#define ZDB_ERR_INVALID_EVENT           ZPX_ERR_AGENT_INVALID_EVENT
+#define ZDB_ERR_INVALID_EVENTPOINT      ZPX_ERR_AGENT_INVALID_EVENTPOINT
+#define ZDB_ERR_GOPHER_FAULT            ZPX_ERR_AGENT_GOPHER_FAULT
+#define ZDB_ERR_GOPHER_TRUNCATED        ZPX_ERR_AGENT_GOPHER_TRUNCATED
+#define ZDB_ERR_EVENTPOINT_TABLE_FULL   ZPX_ERR_AGENT_EVENTPOINT_TABLE_FULL
+#define ZDB_ERR_NO_AGENT_PROC           ZPX_ERR_AGENT_NO_AGENT_PROC
+#define ZDB_ERR_NO_RT_PROC              ZPX_ERR_AGENT_NO_RT_PROC
+#define ZDB_ERR_PROC_FAILED             ZPX_ERR_AGENT_PROC_FAILED
+#define ZDB_ERR_PATTERN_NOT_FOUND       ZPX_ERR_AGENT_PATTERN_NOT_FOUND
+#define ZDB_ERR_HW_BP_REGS_EXHAUSTED    ZPX_ERR_AGENT_HW_BP_REGS_EXHAUSTED
+#define ZDB_ERR_INVALID_HW_BP           ZPX_ERR_AGENT_INVALID_HW_BP
 /* Link codes: produced by the back-end library's RPC core, never sent by the
  * agent except ZDB_ERR_COMMUNICATION_ERROR for a reset (the link goes down). */
-#define ZDB_ERR_NO_CONNECTION           0x100dc  /* no client / not attached / can't send */
-#define ZDB_ERR_CONNECTION_BUSY         0x100dd  /* agent serves another host */
-#define ZDB_ERR_COMMUNICATION_ERROR     0x100de  /* link broken: time-out, receive or decode failure */
-#define ZDB_ERR_GOPHER_SYNTAX           0x100df
+/* no client / not attached / can't send */
+#define ZDB_ERR_NO_CONNECTION           ZPX_ERR_AGENT_NO_CONNECTION
+#define ZDB_ERR_CONNECTION_BUSY         ZPX_ERR_AGENT_CONNECTION_BUSY  /* agent serves another host */
+/* link broken: time-out, receive or decode failure */
+#define ZDB_ERR_COMMUNICATION_ERROR     ZPX_ERR_AGENT_COMMUNICATION_ERROR
+#define ZDB_ERR_GOPHER_SYNTAX           ZPX_ERR_AGENT_GOPHER_SYNTAX
 
 /* ---- limits ------------------------------------------------------------ */
 /* Largest RPC message (call or reply) on the serial line and the pipes; the

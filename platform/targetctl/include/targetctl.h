@@ -32,6 +32,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/types.h>
+#include "../../zpxapi/include/zpxErr.h"  /* the one table of error codes */
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,33 +43,33 @@ typedef uint32_t TGT_INT_T;     /* a target word */
 typedef int32_t TGT_ARG_T;      /* a target call argument */
 
 /* ---- error codes raised by the library -------------------------------- */
-#define TGT_ERR_NOT_ATTACHED          0x10001  /* ZPX_ERR_SVR_TARGET_NOT_ATTACHED */
-#define TGT_ERR_INVALID_EVENTPOINT    0x10002
-#define TGT_ERR_INVALID_FD            0x10006
-#define TGT_ERR_EINVAL                0x10007
-#define TGT_ERR_CANT_START_CONSOLE    0x10008
-#define TGT_ERR_INVALID_CONSOLE       0x10009
-#define TGT_ERR_NO_VIO_CHANNEL        0x1000c
-#define TGT_ERR_NOT_ENOUGH_MEMORY     0x10014
-#define TGT_ERR_ACCESS_DENIED         0x10015
-#define TGT_ERR_SERVICE_NOT_AVAILABLE 0x10017  /* "not yet" / not offered */
-#define TGT_ERR_INVALID_CLIENT_ID     0x10018
-#define TGT_ERR_TARGET_UNKNOWN        0x1001a
-#define TGT_ERR_INVALID_DEVICE        0x1001b
-#define TGT_ERR_SYMTBL_INVALID        0x1003c
-#define TGT_ERR_TGTMEM_NOT_ENOUGH     0x10046
-#define TGT_ERR_TGTMEM_INVALID_POOL   0x10047
-#define TGT_ERR_TGTMEM_INVALID_BLOCK  0x10048
-#define TGT_ERR_DLL_CANT_OPEN         0x10064
-#define TGT_ERR_DLL_CANT_BIND         0x10065
-#define TGT_ERR_AGENT_UNSUPPORTED     0x100c8
-#define TGT_ERR_AGENT_INVALID_PARAMS  0x100c9
-#define TGT_ERR_AGENT_MEM_ACCESS      0x100ca
-#define TGT_ERR_AGENT_INVALID_EVTPT   0x100d0
-#define TGT_ERR_AGENT_NO_CONNECTION   0x100dc
-#define TGT_ERR_AGENT_CONNECTION_BUSY 0x100dd
-#define TGT_ERR_AGENT_COMM_ERROR      0x100de  /* link broken */
-#define TGT_ERR_AGENT_GOPHER_SYNTAX   0x100df
+#define TGT_ERR_NOT_ATTACHED          ZPX_ERR_SVR_TARGET_NOT_ATTACHED
+#define TGT_ERR_INVALID_EVENTPOINT    ZPX_ERR_SVR_INVALID_EVENTPOINT
+#define TGT_ERR_INVALID_FD            ZPX_ERR_SVR_INVALID_FILE_DESCRIPTOR
+#define TGT_ERR_EINVAL                ZPX_ERR_SVR_EINVAL
+#define TGT_ERR_CANT_START_CONSOLE    ZPX_ERR_SVR_CANT_START_CONSOLE
+#define TGT_ERR_INVALID_CONSOLE       ZPX_ERR_SVR_INVALID_CONSOLE
+#define TGT_ERR_NO_VIO_CHANNEL        ZPX_ERR_SVR_NO_VIO_CHANNEL
+#define TGT_ERR_NOT_ENOUGH_MEMORY     ZPX_ERR_SVR_NOT_ENOUGH_MEMORY
+#define TGT_ERR_ACCESS_DENIED         ZPX_ERR_SVR_ACCESS_DENIED
+#define TGT_ERR_SERVICE_NOT_AVAILABLE ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE  /* "not yet" / not offered */
+#define TGT_ERR_INVALID_CLIENT_ID     ZPX_ERR_SVR_INVALID_CLIENT_ID
+#define TGT_ERR_TARGET_UNKNOWN        ZPX_ERR_SVR_TARGET_UNKNOWN
+#define TGT_ERR_INVALID_DEVICE        ZPX_ERR_SVR_INVALID_DEVICE
+#define TGT_ERR_SYMTBL_INVALID        ZPX_ERR_SYMTBL_INVALID_SYMTBL
+#define TGT_ERR_TGTMEM_NOT_ENOUGH     ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY
+#define TGT_ERR_TGTMEM_INVALID_POOL   ZPX_ERR_TGTMEM_INVALID_POOL_SIZE
+#define TGT_ERR_TGTMEM_INVALID_BLOCK  ZPX_ERR_TGTMEM_INVALID_BLOCK
+#define TGT_ERR_DLL_CANT_OPEN         ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE
+#define TGT_ERR_DLL_CANT_BIND         ZPX_ERR_DLL_CANT_BIND_FUNCTION
+#define TGT_ERR_AGENT_UNSUPPORTED     ZPX_ERR_AGENT_UNSUPPORTED_REQUEST
+#define TGT_ERR_AGENT_INVALID_PARAMS  ZPX_ERR_AGENT_INVALID_PARAMS
+#define TGT_ERR_AGENT_MEM_ACCESS      ZPX_ERR_AGENT_MEM_ACCESS_ERROR
+#define TGT_ERR_AGENT_INVALID_EVTPT   ZPX_ERR_AGENT_INVALID_EVENTPOINT
+#define TGT_ERR_AGENT_NO_CONNECTION   ZPX_ERR_AGENT_NO_CONNECTION
+#define TGT_ERR_AGENT_CONNECTION_BUSY ZPX_ERR_AGENT_CONNECTION_BUSY
+#define TGT_ERR_AGENT_COMM_ERROR      ZPX_ERR_AGENT_COMMUNICATION_ERROR  /* link broken */
+#define TGT_ERR_AGENT_GOPHER_SYNTAX   ZPX_ERR_AGENT_GOPHER_SYNTAX
 
 /* ---- target information ------------------------------------------------ */
 typedef struct tgt_mem_region {
@@ -110,11 +111,11 @@ typedef struct tgt_link_desc {
 } TGT_LINK_DESC;
 
 /* The answer of tgtInfoGet stays valid until the next attach; null when
- * unattached (error 0x10001). */
+ * unattached (error ZPX_ERR_SVR_TARGET_NOT_ATTACHED). */
 const TGT_INFO *tgtInfoGet(void);
 /* Fills desc; nonzero when unattached. */
 int tgtLinkDescGet(TGT_LINK_DESC *desc);
-/* Resets the target; answers an error code (0 done, 0x100de the link broke,
+/* Resets the target; answers an error code (0 done, ZPX_ERR_AGENT_COMMUNICATION_ERROR the link broke,
  * which a rebooting target causes). */
 int tgtReset(void);
 
@@ -147,9 +148,11 @@ int tgtMemCacheMaxGet(void);
 /* Loads the back end `bkendName` through the back-end library (already
  * loaded by the server's start-up when the name is the same) and connects
  * to the agent of `tgtName`. 0 when attached; else -1 with the code in the
- * error variable: 0x10064/0x10065 (back end not loadable), 0x1001a (target
- * name unknown), 0x1001b (device), 0x100dd (agent busy), or a link code
- * (0x100dc...) when the target does not answer yet. */
+ * error variable: ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE or
+ * ZPX_ERR_DLL_CANT_BIND_FUNCTION (back end not loadable),
+ * ZPX_ERR_SVR_TARGET_UNKNOWN (target name unknown), ZPX_ERR_SVR_INVALID_DEVICE
+ * (device), ZPX_ERR_AGENT_CONNECTION_BUSY (agent busy), or a link code
+ * (ZPX_ERR_AGENT_NO_CONNECTION...) when the target does not answer yet. */
 int tgtAttach(const char *tgtName, const char *bkendName, int timeout, int retry,
               const char *ttyDevName, int baudRate);
 /* Connects again with the parameters of the last tgtAttach. 0 when connected. */
@@ -264,7 +267,7 @@ const char *tgtRelocInitRtnNameGet(void);
 const char *tgtRelocatorNameGet(void);
 
 /* ---- target memory ------------------------------------------------------ */
-/* Read and write: 0 on success, -1 on failure (agent code 0x100ca for an
+/* Read and write: 0 on success, -1 on failure (agent code ZPX_ERR_AGENT_MEM_ACCESS_ERROR for an
  * address the target does not have). Reads and writes of any size are
  * split to the agent's transfer unit. Width reads and writes access the
  * target with 1, 2 or 4 byte accesses (0 means any). */
@@ -290,7 +293,7 @@ int tgtMemMove(TGT_ADDR_T src, TGT_ADDR_T dst, uint32_t n);
  * endAddr, numBytes, pattern): with match TRUE the first address where
  * the pattern is, with match FALSE the first where it is not, in
  * [startAddr, endAddr); a search from a higher start to a lower end runs
- * backwards over (endAddr, startAddr]. 0x100d7 (pattern not found) when
+ * backwards over (endAddr, startAddr]. ZPX_ERR_AGENT_PATTERN_NOT_FOUND (pattern not found) when
  * there is none. */
 int tgtMemScan(const void *scanDesc, TGT_ADDR_T *pAddr);
 /* The 16-bit ones'-complement checksum of the bytes (the agent's). */
@@ -357,7 +360,7 @@ int tgtContextStatusGet(const void *ctx, uint32_t *pStatus);
 /* ---- event points --------------------------------------------------------- */
 /* ZPX_MSG_EVTPT_DESC_2 in; the agent's identifier out. Error code. */
 int tgtEvtptAdd(const void *evtptDesc2, uint32_t *pAgentId);
-/* Error code; 0x100d0 when the agent no longer knows it. */
+/* Error code; ZPX_ERR_AGENT_INVALID_EVENTPOINT when the agent no longer knows it. */
 int tgtEvtptDelete(uint32_t agentId);
 
 /* The server's event-point table. */
@@ -449,7 +452,7 @@ void tsEvtToolListFree(void *chain);
 int tsEvtToolNumGet(void);
 
 /* Event patterns: POSIX extended regular expressions over event lines.
- * -1 for an unknown tool (or a pattern that does not compile: 0x10007). */
+ * -1 for an unknown tool (or a pattern that does not compile: ZPX_ERR_SVR_EINVAL). */
 int tsEvtRegister(uint32_t toolId, const char *regex);
 int tsEvtUnregisterForEvent(uint32_t toolId, const char *regex);
 
@@ -487,7 +490,7 @@ int tsEvtAsyncSet(uint32_t toolId, int sock);
  * channel. Error code; the count written out. */
 int tgtVioWrite(const void *vioCopy, uint32_t *pCount);
 /* A free channel number (channels 0..TS_VIO_CHANNELS-1; the low ones are
- * the target's standard channels and are never handed out), -1 (0x1000c)
+ * the target's standard channels and are never handed out), -1 (ZPX_ERR_SVR_NO_VIO_CHANNEL)
  * when none. */
 #define TS_VIO_CHANNELS 256
 #define TS_VIO_FIRST_FREE 3

@@ -50,7 +50,8 @@ struct AgentEvtpt {
 };
 
 // The agent as the library sees it. Every routine answers an error code
-// (0 success, 0x100c8.. agent codes, 0x100dc.. link codes). The real one
+// (0 success, ZPX_ERR_AGENT_UNSUPPORTED_REQUEST.. agent codes,
+// ZPX_ERR_AGENT_NO_CONNECTION.. link codes). The real one
 // goes through the back-end library; tests may install their own.
 class Agent {
 public:

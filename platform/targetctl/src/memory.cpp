@@ -243,14 +243,14 @@ int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat, uint32
     // agent searches; the agent does it when no host copy is involved.
     uint32_t lo = down ? end + 1 : start, hi = down ? start : (end ? end - 1 : 0);
     if (!down && end <= start)
-        return 0x100d7;
+        return ZPX_ERR_AGENT_PATTERN_NOT_FOUND;
     if (!cachedOverlap(lo, hi - lo + 1)) {
         int rc = a->memScan(match, start, end, pat, plen, found);
         if (rc != TGT_ERR_AGENT_UNSUPPORTED)
             return rc;
     }
     if ((uint64_t)hi - lo + 1 < plen)
-        return 0x100d7;
+        return ZPX_ERR_AGENT_PATTERN_NOT_FOUND;
     const uint32_t piece = 64 * 1024;
     uint64_t span = (uint64_t)hi - lo + 1;
     // Read in windows that overlap by plen-1 bytes.
@@ -288,7 +288,7 @@ int memScan(bool match, uint32_t start, uint32_t end, const uint8_t *pat, uint32
             top -= piece;
         }
     }
-    return 0x100d7;
+    return ZPX_ERR_AGENT_PATTERN_NOT_FOUND;
 }
 
 void cacheReset() {

@@ -440,7 +440,7 @@ int tgtCallByCName(uint32_t options, uint32_t *pResult, const char *name, TGT_AR
         }
     }
     if (!found)
-        return 0x1003d;     // ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND
+        return ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND;     // ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND
     return tgtDirectCall(options, pResult, addr, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
 }
 

@@ -75,7 +75,7 @@ int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &count) {
     if (!a)
         return TGT_ERR_NOT_ATTACHED;
     if (channel >= TS_VIO_CHANNELS)
-        return 0x100ce;     // invalid VIO channel
+        return ZPX_ERR_AGENT_INVALID_VIO_CHANNEL;     // invalid VIO channel
     uint32_t unit = std::max<uint32_t>(a->maxXfer(), 16);
     const uint8_t *p = (const uint8_t *)buf;
     while (count < n) {

@@ -400,10 +400,10 @@ int main(int argc, char **argv) {
         const char *host = dornGetEnv("ZORVAN_REGISTRY");
         if (!host || !*host)
             host = "localhost";
-        if (code == 0x10020 || code == 0x10138) {
+        if (code == ZPX_ERR_REGISTRY_NAME_CLASH || code == 0x10138) {
             dornLog(DORN_LOG_FATAL, "Target Server name (%s) already in use\n", fullName.c_str());
             exit(1);
-        } else if (code == 0x10136) {
+        } else if (code == ZPX_ERR_API_REGISTRY_UNREACHABLE) {
             dornLog(DORN_LOG_FATAL, "Cannot contact Zorvan Registry on host: %s\n", host);
         } else {
             dornLog(DORN_LOG_FATAL, "Error %d while contacting Zorvan Registry on host: %s\n",
@@ -446,8 +446,9 @@ int main(int argc, char **argv) {
         }
     } else {
         int code = errno;
-        if (code == 0x10065 || code == 0x10064 || code == 0x1001b || code == 0x1001a ||
-            code == 0x100dd) {
+        if (code == ZPX_ERR_DLL_CANT_BIND_FUNCTION || code == ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE ||
+            code == ZPX_ERR_SVR_INVALID_DEVICE || code == ZPX_ERR_SVR_TARGET_UNKNOWN ||
+            code == ZPX_ERR_AGENT_CONNECTION_BUSY) {
             dornLog(DORN_LOG_FATAL, "Problem during Backend initialization\n");
             brokdShutdown();
         }

@@ -81,7 +81,7 @@ int addObject(const std::string &path, const std::string &sym) {
     errno = 0;
     if (symLookup(sym.c_str(), &v) == 0)
         return 0;
-    if (errno != 0x1003d)
+    if (errno != ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND)
         return -1;
     semTake(tsZdbMutex, -1);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -276,7 +276,7 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
         if (fromTarget && !expanded.empty() && expanded[0] != '/') {
             const char *base = dornGetEnv("ZORVAN_BASE");
             if (!base) {
-                errno = 0x10016;
+                errno = ZPX_ERR_SVR_ZORVAN_BASE_NOT_SET;
                 return -1;
             }
             expanded = std::string(base) + "/" + expanded;
@@ -362,7 +362,7 @@ int tsSvcMgtInit(void) {
     }
     const char *base = dornGetEnv("ZORVAN_BASE");
     if (!base) {
-        errno = 0x10016;
+        errno = ZPX_ERR_SVR_ZORVAN_BASE_NOT_SET;
         return -1;
     }
     svcFile = std::string(base) + "/host/resource/zdb/services";
@@ -393,7 +393,7 @@ int tsZdbKnownSvcAdd(int number) {
         return -1;
     }
     if (!dsaEnable) {
-        errno = 0x1000a;
+        errno = ZPX_ERR_SVR_NO_SCALABLE_AGENT;
         semGive(tsZdbMutex);
         return -1;
     }
@@ -407,7 +407,7 @@ int tsZdbKnownSvcAdd(int number) {
 }
 
 int tsZdbSvcAdd(const ZPX_ZDB_SERVICE_DESC *) {
-    errno = 0x10017;
+    errno = ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE;
     return -1;
 }
 
@@ -416,7 +416,7 @@ int tsMemDisassembleInit(void) {
     const char *print = tgtDasmPrintRtnNameGet();
     const char *count = tgtDasmCountRtnNameGet();
     if (!name || !print || !count) {
-        errno = 0x10064;
+        errno = ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE;
         return -1;
     }
     std::string printName = print, countName = count;
@@ -425,7 +425,7 @@ int tsMemDisassembleInit(void) {
     snprintf(lib, sizeof lib, "disassembler/%s", name);
     void *handle = nullptr;
     if (dynlkFvBind(lib, table, 2, &handle) != 2) {
-        errno = 0x10064;
+        errno = ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE;
         return -1;
     }
     dsmPrintRtn = table[0].func;

@@ -87,9 +87,9 @@ extern "C" {
 
 void tsMsgErrSet(ZPX_CORE *core, uint32_t code) {
     if (code == ENOMEM)
-        code = 0x10014;
+        code = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
     else if (code == EINVAL)
-        code = 0x10007;
+        code = ZPX_ERR_SVR_EINVAL;
     core->errCode = code;
 }
 
@@ -104,7 +104,7 @@ TS_ZPX_HANDLER tsZpxHandlerGet(uint32_t number) {
 int tsZpxHandlerSet(uint32_t number, TS_ZPX_HANDLER handler) {
     tableInit();
     if (number > ZPX_PROC_MAX || !handler) {
-        errno = 0x1000b;
+        errno = ZPX_ERR_SVR_CANT_ADD_ZPX_SERVICE;
         return -1;
     }
     {
@@ -136,7 +136,7 @@ int tsZpxSvcInstall(void) { return tsZpxSvcInstallWith(tgtRpcSvcAdd); }
 
 TS_HANDLER(tsZpxNotAvailable) {
     (void)request;
-    tsMsgErrSet((ZPX_CORE *)reply, 0x10017);
+    tsMsgErrSet((ZPX_CORE *)reply, ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE);
     return reply;
 }
 

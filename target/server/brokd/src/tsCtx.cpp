@@ -99,11 +99,11 @@ TS_HANDLER(tsZpxEvtptDelete) {
     uint32_t num = in->param.value.v_uint32;
     TS_EVTPT e{};
     if (tsEvtptFind(num, &e) != 0) {
-        tsMsgErrSet(&out->zpxCore, 0x10002);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_EVENTPOINT);
         return reply;
     }
     int rc = tgtEvtptDelete(e.agentId);
-    if (rc && rc != 0x100d0) {
+    if (rc && rc != ZPX_ERR_AGENT_INVALID_EVENTPOINT) {
         tsMsgErrSet(&out->zpxCore, (uint32_t)rc);
         return reply;
     }

@@ -44,9 +44,6 @@ const char *demangleStyleGet(void) { return "gnu"; }
 
 namespace {
 
-constexpr uint32_t ERR_NOMEM = 0x10014, ERR_NOT_ATTACHED = 0x10001, ERR_MEM_ACCESS = 0x100ca,
-                   ERR_EINVAL = 0x10007, ERR_TOOL = 0x10018, ERR_LOAD_RUNNING = 0x1003a,
-                   ERR_NO_SERVICE = 0x10017;
 constexpr size_t kTextBuf = 10000;     // the plug-in's output buffer
 constexpr size_t kCountBytes = 48;     // bytes read for each instruction in count mode
 // A range listing reads its whole range at once: bound what one request
@@ -146,14 +143,14 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
                      TGT_ADDR_T endAddr, int printAddr, int printOpcodes, int hexAddr) {
     auto print = reinterpret_cast<TS_DSM_PRINT_RTN>(dsmPrintRtn);
     auto count = reinterpret_cast<TS_DSM_COUNT_RTN>(dsmCountRtn);
-    if (!print || !count) return fail(ERR_NO_SERVICE);
+    if (!print || !count) return fail(ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE);
     Chunk *head = chunkNew(dsmBufferSize), *tail = head;
-    if (!head) return fail(ERR_NOMEM);
+    if (!head) return fail(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
     TS_DSM_ADDR_PRINTER prt = hexAddr ? nullptr : tsSymbolicAddr;
     const TGT_INFO *info = tgtInfoGet();
     if (!info) {
         chunksFree(head);
-        return fail(ERR_NOT_ATTACHED);
+        return fail(ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
     }
     int byteOrderFlag = info->endian != 1234 ? 1 : 0;
 
@@ -161,7 +158,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
     uint32_t range = (!countMode && endAddr > startAddr) ? endAddr - startAddr : 0;
     if (!countMode && range > kMaxRange) {
         chunksFree(head);
-        return fail(ERR_EINVAL);
+        return fail(ZPX_ERR_SVR_EINVAL);
     }
     size_t bufSize = countMode ? kCountBytes : (size_t)range + 32;
     auto *bytes = static_cast<unsigned char *>(calloc(1, bufSize));
@@ -170,7 +167,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
         free(bytes);
         free(text);
         chunksFree(head);
-        return fail(ERR_NOMEM);
+        return fail(ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
     }
     int rc = 0;
     uint32_t code = 0;
@@ -180,7 +177,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
     if (!countMode && range > 0 && tgtMemRead(startAddr, bytes, range + 32) != 0 &&
         tgtMemRead(startAddr, bytes, range) != 0) {
         rc = -1;
-        code = ERR_MEM_ACCESS;
+        code = ZPX_ERR_AGENT_MEM_ACCESS_ERROR;
     }
     uint64_t total = 0;
     uint32_t offset = 0, listed = 0;
@@ -194,7 +191,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
             if (!label) {
                 free(symName);
                 rc = -1;
-                code = ERR_NOMEM;
+                code = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
                 break;
             }
         }
@@ -216,7 +213,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
                 free(symName);
                 free(label);
                 rc = -1;
-                code = ERR_MEM_ACCESS;
+                code = ZPX_ERR_AGENT_MEM_ACCESS_ERROR;
                 break;
             }
             inst = bytes;
@@ -229,7 +226,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
             free(symName);
             free(label);
             rc = -1;
-            code = ERR_MEM_ACCESS;
+            code = ZPX_ERR_AGENT_MEM_ACCESS_ERROR;
             break;
         }
 
@@ -258,7 +255,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
             free(symName);
             free(label);
             rc = -1;
-            code = errno ? (uint32_t)errno : ERR_MEM_ACCESS;
+            code = errno ? (uint32_t)errno : ZPX_ERR_AGENT_MEM_ACCESS_ERROR;
             break;
         }
         text[kTextBuf - 1] = '\0';
@@ -271,7 +268,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
                 free(symName);
                 free(label);
                 rc = -1;
-                code = ERR_NOMEM;
+                code = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
                 break;
             }
             tail->next = c;
@@ -291,7 +288,7 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
         char *all = static_cast<char *>(malloc(total + 1));
         if (!all) {
             rc = -1;
-            code = ERR_NOMEM;
+            code = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
         } else {
             size_t at = 0;
             for (Chunk *c = head; c; c = c->next) {
@@ -360,11 +357,11 @@ void *tsMemDisassembleReply(void *request, void *reply) {
     auto *out = static_cast<ZPX_MSG_DASM_INST_LIST *>(reply);
     TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
     if (!t) {
-        tsMsgErrSet(&out->zpxCore, ERR_TOOL);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         return reply;
     }
     if (tsObjModLoadRunning(t->id)) {
-        tsMsgErrSet(&out->zpxCore, ERR_LOAD_RUNNING);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_LOADER_LOAD_IN_PROGRESS);
         return reply;
     }
     if (!in->giveMeNext) {
@@ -395,7 +392,7 @@ void *tsMemDisassembleReply(void *request, void *reply) {
             free(p);
             free(batch);
             free(list.pInst);
-            tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
             return reply;
         }
         p->magic = kPendingMagic;
@@ -424,7 +421,7 @@ void *tsMemDisassembleReply(void *request, void *reply) {
     bool more = n < strlen(from);
     char *batch = copyOf(from, more ? n : strlen(from));
     if (!batch) {
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return reply;
     }
     out->instList.pInst = batch;

@@ -93,7 +93,7 @@ void stringResult(void *reply, const char *text) {
     r->val.value.v_pchar = strdup(text ? text : "");
     if (!r->val.value.v_pchar) {
         r->val.valueType = 0;
-        tsMsgErrSet(&r->zpxCore, 0x10014);
+        tsMsgErrSet(&r->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -111,7 +111,7 @@ TS_HANDLER(tsZpxEventGet) {
     }
     if (tsEvtGet(in->zpxCore.objId, line) != 0) {
         free(line);
-        tsMsgErrSet(&out->zpxCore, 0x10018);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         return reply;
     }
     out->eventDesc.event = line;
@@ -121,14 +121,15 @@ TS_HANDLER(tsZpxEventGet) {
 TS_HANDLER(tsZpxRegForEvent) {
     auto *in = (ZPX_MSG_EVENT_REG_DESC *)request;
     if (tsEvtRegister(in->zpxCore.objId, in->evtRegExp) == -1)
-        tsMsgErrSet(coreOf(reply), errno == 0x10007 ? 0x10007 : 0x10018);
+        tsMsgErrSet(coreOf(reply),
+                    errno == ZPX_ERR_SVR_EINVAL ? ZPX_ERR_SVR_EINVAL : ZPX_ERR_SVR_INVALID_CLIENT_ID);
     return reply;
 }
 
 TS_HANDLER(tsZpxUnregisterForEvent) {
     auto *in = (ZPX_MSG_EVENT_REG_DESC *)request;
     if (tsEvtUnregisterForEvent(in->zpxCore.objId, in->evtRegExp) == -1)
-        tsMsgErrSet(coreOf(reply), 0x10018);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_CLIENT_ID);
     return reply;
 }
 
@@ -146,7 +147,7 @@ TS_HANDLER(tsZpxEventListGet) {
     auto *out = (ZPX_MSG_EVENT_LIST *)reply;
     void *chain = nullptr;
     if (tsEvtAllEvtsGet(in->zpxCore.objId, in->param.value.v_uint32, &chain) == -1) {
-        tsMsgErrSet(&out->zpxCore, 0x10018);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         return reply;
     }
     out->pEventList = (ZPX_EVENT_NODE *)chain;
@@ -163,7 +164,7 @@ TS_HANDLER(tsZpxFuncCall) {
     auto *out = (ZPX_MSG_RESULT *)reply;
     TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
     if (!t) {
-        tsMsgErrSet(&out->zpxCore, 0x10018);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         return reply;
     }
     uint32_t callId = 0;
@@ -192,14 +193,14 @@ TS_HANDLER(tsZpxServiceAdd) {
         const char *dir = brokdSvcDirGet();
         if (!dir || !d->svcObjFile || !*d->svcObjFile || strchr(d->svcObjFile, '/') ||
             !d->svcProcName || !d->inProcName || !d->outProcName) {
-            tsMsgErrSet(&out->zpxCore, 0x10015);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         std::string path = std::string(dir) + "/" + d->svcObjFile;
         char real[PATH_MAX], realDir[PATH_MAX];
         if (!realpath(path.c_str(), real) || !realpath(dir, realDir) ||
             strncmp(real, realDir, strlen(realDir)) != 0 || real[strlen(realDir)] != '/') {
-            tsMsgErrSet(&out->zpxCore, 0x10064);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE);
             return reply;
         }
         DYNLK_FV table[3] = {{d->svcProcName, nullptr}, {d->inProcName, nullptr},
@@ -207,7 +208,7 @@ TS_HANDLER(tsZpxServiceAdd) {
         void *handle = nullptr;
         if (dynlkFvBind(real, table, 3, &handle) < 3 || !table[0].func || !table[1].func ||
             !table[2].func) {
-            tsMsgErrSet(&out->zpxCore, 0x10065);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_DLL_CANT_BIND_FUNCTION);
             return reply;
         }
         uint32_t n = svcNumber.load();
@@ -265,7 +266,7 @@ TS_HANDLER(tsZpxCommandSend) {
     std::vector<std::string> w = words(text);
     out->val.valueType = 0;
     if (w.empty()) {
-        tsMsgErrSet(&out->zpxCore, 0x10007);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
         return reply;
     }
     const std::string &cmd = w[0];
@@ -276,11 +277,11 @@ TS_HANDLER(tsZpxCommandSend) {
         else if (cmd == "zpxObjKillRestart")
             restartTargetServerSet(1);
         else
-            tsMsgErrSet(&out->zpxCore, 0x10017);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE);
     } else if (cmd == "zdbLoggingOn" || cmd == "zpxLoggingOn") {
         std::string path = w.size() > 1 ? logPath(w[1]) : "";
         if (path.empty()) {
-            tsMsgErrSet(&out->zpxCore, 0x10015);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         int size = (int)number(w, 2);
@@ -313,7 +314,7 @@ TS_HANDLER(tsZpxCommandSend) {
         long port = number(w, 2);
         if (w.size() < 3 || inet_pton(AF_INET, w[1].c_str(), &a) != 1 || port <= 0 ||
             port > 65535) {
-            tsMsgErrSet(&out->zpxCore, 0x10015);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         // Connect back only to the tool's own host: the requesting peer's
@@ -325,7 +326,7 @@ TS_HANDLER(tsZpxCommandSend) {
         if (want != peer && !(sameHost && loopback(want))) {
             dornLogWarn("Refused asynchronous notification to %s: not the requesting host\n",
                         w[1].c_str());
-            tsMsgErrSet(&out->zpxCore, 0x10015);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -337,19 +338,19 @@ TS_HANDLER(tsZpxCommandSend) {
             tsEvtAsyncSet(tool, s) != 0) {
             if (s >= 0)
                 close(s);
-            tsMsgErrSet(&out->zpxCore, 0x10015);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_ACCESS_DENIED);
         }
     } else if (beginsWith(cmd, "zpxAsyncNotifyDisable")) {
         tsEvtAsyncSet(tool, -1);
     } else if (beginsWith(cmd, "zpxObjModuleLoadCancel")) {
         TS_TOOL *t = tsEvtToolFind(tool);
         if (!t)
-            tsMsgErrSet(&out->zpxCore, 0x10018);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         else if (tsObjModLoadCancel(tool) != 0)
             tsMsgErrSet(&out->zpxCore, (uint32_t)errno);
     } else if (beginsWith(cmd, "zpxToolNumGet")) {
         if (!tsEvtToolFind(tool)) {
-            tsMsgErrSet(&out->zpxCore, 0x10018);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         } else {
             out->val.valueType = V_UINT32;
             out->val.value.v_uint32 = (uint32_t)tsEvtToolNumGet();
@@ -368,7 +369,7 @@ TS_HANDLER(tsZpxCommandSend) {
                 inet_ntop(AF_INET, &a, buf, sizeof buf);
         }
         if (!buf[0])
-            tsMsgErrSet(&out->zpxCore, 0x1001a);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_TARGET_UNKNOWN);
         else
             stringResult(reply, buf);
     } else {

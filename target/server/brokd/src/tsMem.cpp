@@ -48,7 +48,7 @@ static void *memRead(void *request, void *reply, bool width) {
         src = in->source, dst = in->destination, n = in->numBytes;
     }
     if (n > READ_MAX) {
-        tsMsgErrSet(coreOf(reply), 0x10007);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_EINVAL);
         return reply;
     }
     char *buf = (char *)malloc(n ? n : 1);
@@ -122,7 +122,7 @@ TS_HANDLER(tsZpxMemMove) {
 
 static void *allocResult(void *reply, TGT_ADDR_T a) {
     if (!a)
-        tsMsgErrSet(coreOf(reply), (uint32_t)(errno ? errno : 0x10046));
+        tsMsgErrSet(coreOf(reply), (uint32_t)(errno ? errno : ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY));
     else
         result(reply, V_TGT_ADDR, a);
     return reply;

@@ -22,10 +22,7 @@ constexpr uint32_t BATCH = 256;
 constexpr uint32_t MODULE_LIST_MAX = 1000;
 // Largest file a tool may send: a transfer allocates its whole size first.
 constexpr uint32_t TRANSFER_MAX = 256u << 20;
-constexpr uint32_t ERR_EINVAL = 0x10007, ERR_NOMEM = 0x10014, ERR_BAD_ARGS = 0x10004,
-                   ERR_TOOL = 0x10018, ERR_NO_NAME = 0x10030, ERR_RUNNING = 0x1003a,
-                   ERR_NO_MODULE = 0x10040, ERR_BAD_TABLE = 0x1006e, ERR_TGT_CHECKSUM = 0x10011,
-                   ERR_CHECKSUM = 0x10012;
+constexpr uint32_t ERR_BAD_TABLE = 0x1006e;
 constexpr uint32_t EVT_SYM_ADDED = 12, EVT_SYM_REMOVED = 13, EVT_OBJ_LOADED = 14,
                    EVT_OBJ_UNLOADED = 15;
 
@@ -76,7 +73,7 @@ Pending *pendingNew(TS_TOOL *t, int kind)
 uint32_t err()
 {
     int e = errnoGet();
-    return e != 0 ? static_cast<uint32_t>(e) : ERR_EINVAL;
+    return e != 0 ? static_cast<uint32_t>(e) : ZPX_ERR_SVR_EINVAL;
 }
 
 SYMTAB_ID tableOf(uint32_t id)
@@ -201,11 +198,11 @@ uint32_t loadReply(ZPX_MSG_LD_M_FILE_DESC *out, MODULE_ID m, const char *fileNam
     out->nSections = 3;
     out->section = static_cast<LD_M_SECTION *>(calloc(3, sizeof(LD_M_SECTION)));
     if (out->filename == nullptr || out->section == nullptr)
-        return ERR_NOMEM;
+        return ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
     for (int i = 0; i < 3; i++)
         out->section[i].addr = addr[i];
     if (tsSymUndefAdd(&out->undefSymList.pSymbol, m) != 0)
-        return ERR_NOMEM;
+        return ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
     return 0;
 }
 
@@ -284,7 +281,7 @@ void batchReply(TS_TOOL *t, ZPX_MSG_SYM_LIST *out, ZPX_SYMBOL *chain)
         p = pendingNew(t, PEND_SYMBOLS);
     if (p == nullptr) {
         tsSymListFree(&rest);
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return;
     }
     p->rest = rest;
@@ -310,7 +307,7 @@ int tsObjModLoadCancel(uint32_t toolId)
 {
     TS_TOOL *t = tsEvtToolFind(toolId);
     if (t == nullptr) {
-        errno = ERR_TOOL;
+        errno = ZPX_ERR_SVR_INVALID_CLIENT_ID;
         return -1;
     }
     Pending *p = pendingOf(t);
@@ -363,7 +360,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
     out->zpxCore.objId = in->zpxCore.objId;
     TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
     if (t == nullptr) {
-        tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
         return reply;
     }
     ZPX_LD_M_FILE_DESC &fd = in->fileDesc;
@@ -371,7 +368,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
     if (in->flags & ZPX_LOAD_PROGRESS_REPORT) {
         Pending *p = pendingOf(t);
         if (p == nullptr || p->kind != PEND_LOAD) {
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         ASYNC_LOAD_REPORT r;
@@ -383,11 +380,11 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
             out->nSections = 1;
             out->section = static_cast<LD_M_SECTION *>(calloc(1, sizeof(LD_M_SECTION)));
             if (out->section == nullptr) {
-                tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+                tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
                 return reply;
             }
             out->section[0] = {r.progress[0], r.progress[1], r.progress[2]};
-            out->loadFlag = ERR_RUNNING;
+            out->loadFlag = ZPX_ERR_LOADER_LOAD_IN_PROGRESS;
             return reply;
         }
         std::string name = p->name != nullptr ? p->name : "";
@@ -395,15 +392,15 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         p->ctx = nullptr;           // released by the report that saw the end
         pendingClear(t);
         if (r.state == ASYNC_LOAD_FAILED) {
-            tsMsgErrSet(&out->zpxCore, r.errCode != 0 ? r.errCode : ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, r.errCode != 0 ? r.errCode : ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         if (r.state != ASYNC_LOAD_DONE) {
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         if (r.module == nullptr || r.module->name[0] == '\0') {
-            tsMsgErrSet(&out->zpxCore, ERR_NO_NAME);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
             return reply;
         }
         TGT_ADDR_T addr[3] = {r.textAddr, r.dataAddr, r.bssAddr};
@@ -422,7 +419,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         if (p != nullptr && p->kind == PEND_LOAD) {
             ASYNC_LOAD_REPORT r;
             if (asyncLoadPeek(p->ctx, &r) == 0 && r.state == ASYNC_LOAD_RUNNING) {
-                tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+                tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
                 return reply;
             }
             asyncLoadReport(p->ctx, &r);
@@ -442,7 +439,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         Pending *p = pendingOf(t);
         if (in->numPacket == 1) {
             if (in->fileSize == 0 || in->fileSize > TRANSFER_MAX) {
-                tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+                tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
                 return reply;
             }
             // one transfer per tool (a new first packet ends the old one);
@@ -451,18 +448,18 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
             p = pendingNew(t, PEND_TRANSFER);
             if (p == nullptr || (p->name = strdup(name.c_str())) == nullptr) {
                 pendingClear(t);
-                tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+                tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
                 return reply;
             }
             p->size = in->fileSize;
             p->packets = (in->fileSize + PACKET_SIZE - 1) / PACKET_SIZE;
         } else if (p == nullptr || p->kind != PEND_TRANSFER || in->numPacket != p->lastPacket + 1) {
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         if (in->buffer == nullptr || in->numItems > p->size - p->pos) {
             pendingClear(t);
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         if (p->pos + in->numItems > p->cap) {
@@ -474,7 +471,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
             char *grown = static_cast<char *>(realloc(p->image, cap));
             if (grown == nullptr) {
                 pendingClear(t);
-                tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+                tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
                 return reply;
             }
             p->image = grown;
@@ -487,7 +484,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
             return reply;   // more packets to come
         if (p->pos != p->size) {
             pendingClear(t);
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         heldImage = p->image;
@@ -506,7 +503,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
     }
     Prepared prep;
     if (!prepare(name.c_str(), fd.loadFlag, fd.nSections, fd.section, image == nullptr, &prep, &e,
-                 ERR_NOMEM)) {
+                 ZPX_ERR_SVR_NOT_ENOUGH_MEMORY)) {
         free(heldImage);
         tsMsgErrSet(&out->zpxCore, e);
         return reply;
@@ -520,7 +517,7 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         free(heldImage);
         Pending *p = ctx != nullptr ? pendingNew(t, PEND_LOAD) : nullptr;
         if (ctx != nullptr && p == nullptr)
-            e = ERR_NOMEM;
+            e = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
         if (p != nullptr) {
             p->ctx = ctx;
             p->name = strdup(name.c_str());
@@ -563,7 +560,7 @@ TS_HANDLER(tsZpxObjModList)
     auto *out = static_cast<ZPX_MSG_MODULE_LIST *>(reply);
     out->modIdList = static_cast<uint32_t *>(calloc(MODULE_LIST_MAX, sizeof(uint32_t)));
     if (out->modIdList == nullptr) {
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return reply;
     }
     out->numObjMod = static_cast<uint32_t>(moduleIdListGet(out->modIdList, MODULE_LIST_MAX));
@@ -598,7 +595,7 @@ TS_HANDLER(tsZpxObjModInfoGet)
     out->nSegments = 3 + others;
     out->segment = static_cast<OBJ_SEGMENT *>(calloc(out->nSegments, sizeof(OBJ_SEGMENT)));
     if (out->moduleName == nullptr || out->format == nullptr || out->segment == nullptr) {
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return reply;
     }
     out->segment[0] = {0, info.textAddr, info.textSize, 0, 0};
@@ -623,7 +620,7 @@ TS_HANDLER(tsZpxObjModFind)
     out->moduleId = moduleIdGet(m);
     out->filename = strdup(m->name);
     if (out->filename == nullptr)
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
     return reply;
 }
 
@@ -664,11 +661,11 @@ TS_HANDLER(tsZpxObjModuleChecksum)
             return reply;
         }
         if (moduleTargetChecksumGet(m, &target) != 0) {
-            tsMsgErrSet(&out->zpxCore, ERR_TGT_CHECKSUM);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_BAD_TARGET_CHECKSUM);
             return reply;
         }
         if (host != target) {
-            tsMsgErrSet(&out->zpxCore, ERR_CHECKSUM);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_CHECKSUM_MISMATCH);
             return reply;
         }
     }
@@ -698,7 +695,7 @@ TS_HANDLER(tsZpxSymFind)
     bool byName = s.name != nullptr && s.name[0] != '\0';
     bool byValue = s.value != 0;
     if (byName == byValue) {
-        tsMsgErrSet(&out->zpxCore, ERR_BAD_ARGS);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_FIND_REQUEST);
         return reply;
     }
     SYMTAB_ID tbl = tableOf(s.symTblId);
@@ -728,7 +725,7 @@ TS_HANDLER(tsZpxSymFind)
         out->symbol.name = strdup(under.c_str());
     }
     if (out->symbol.name == nullptr) {
-        tsMsgErrSet(&out->zpxCore, ERR_NOMEM);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_NOT_ENOUGH_MEMORY);
         return reply;
     }
     out->symbol.value = value;
@@ -778,17 +775,17 @@ TS_HANDLER(tsZpxSymListGet)
     auto *out = static_cast<ZPX_MSG_SYM_LIST *>(reply);
     TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
     if (t == nullptr) {
-        tsMsgErrSet(&out->zpxCore, ERR_TOOL);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
         return reply;
     }
     if (loadRunning(t)) {
-        tsMsgErrSet(&out->zpxCore, ERR_RUNNING);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_LOADER_LOAD_IN_PROGRESS);
         return reply;
     }
     if (in->giveMeNext) {
         Pending *p = pendingOf(t);
         if (p == nullptr || p->kind != PEND_SYMBOLS) {
-            tsMsgErrSet(&out->zpxCore, ERR_EINVAL);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
             return reply;
         }
         ZPX_SYMBOL *chain = p->rest;
@@ -811,7 +808,7 @@ TS_HANDLER(tsZpxSymListGet)
         MODULE_ID m = in->byModuleName ? moduleFindByName(in->module.moduleName)
                                        : moduleIdCheck(in->module.moduleId);
         if (m == nullptr) {
-            tsMsgErrSet(&out->zpxCore, ERR_NO_MODULE);
+            tsMsgErrSet(&out->zpxCore, ZPX_ERR_SYMTBL_NO_SUCH_MODULE);
             return reply;
         }
         if (in->listUnknownSym) {

@@ -25,7 +25,7 @@ void tsSymListFree(ZPX_SYMBOL **pHead);
  * whatever the slot holds (an asynchronous load is cancelled). */
 int tsObjModLoadCancel(uint32_t toolId);
 /* Nonzero while the tool's asynchronous load runs (the disassembly and
- * symbol-list procedures refuse then with 0x1003a). */
+ * symbol-list procedures refuse then with ZPX_ERR_LOADER_LOAD_IN_PROGRESS). */
 int tsObjModLoadRunning(uint32_t toolId);
 struct ts_tool;
 void tsObjModPendingFree(struct ts_tool *tool);

@@ -100,7 +100,7 @@ TS_HANDLER(tsZpxToolDetach) {
         return reply;
     }
     if (tsToolDrop(id) != 0)
-        tsMsgErrSet(&out->zpxCore, 0x10018);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
     return reply;
 }
 
@@ -146,7 +146,7 @@ TS_HANDLER(tsZpxTsInfoGet) {
     TGT_LINK_DESC link{};
     const TGT_INFO *i = targetAttachedGet() ? tgtInfoGet() : nullptr;
     if (tgtLinkDescGet(&link) != 0 || !i) {
-        tsMsgErrSet(&out->zpxCore, 0x10001);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
         return reply;
     }
     out->tgtLink.name = const_cast<char *>(link.name);
@@ -206,7 +206,7 @@ TS_HANDLER(tsZpxTargetReset) {
     auto *out = (ZPX_MSG_RESULT *)reply;
     out->zpxCore.objId = in->zpxCore.objId;
     int rc = tgtReset();
-    if (rc == 0x100de) {
+    if (rc == ZPX_ERR_AGENT_COMMUNICATION_ERROR) {
         restartTargetServerSet(1);
         dornLogWarn("Target reboot in progress\n");
         char line[TS_EVT_LINE_MAX];
@@ -240,7 +240,8 @@ TS_HANDLER(tsZpxTargetAttach) {
     errno = 0;
     if (brokdAttach() == 0)
         return reply;
-    tsMsgErrSet(&out->zpxCore, errno == 0x100dd ? 0x100dd : 0x10001);
+    tsMsgErrSet(&out->zpxCore, errno == ZPX_ERR_AGENT_CONNECTION_BUSY ? ZPX_ERR_AGENT_CONNECTION_BUSY
+                                                                      : ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
     return reply;
 }
 
@@ -252,7 +253,7 @@ TS_HANDLER(tsZpxObjKill) {
     else if (in->request == ZPX_OBJ_KILL_RESTART)
         restartTargetServerSet(1);
     else
-        tsMsgErrSet(&out->zpxCore, 0x10007);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_EINVAL);
     return reply;
 }
 

@@ -42,7 +42,7 @@ TS_HANDLER(tsZpxOpen) {
     auto *in = (ZPX_MSG_OPEN_DESC *)request;
     uint32_t flags = in->flags;
     if (flags & 0x2 || !in->filename) {
-        tsMsgErrSet(coreOf(reply), 0x10005);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_FLAGS);
         return reply;
     }
     int fd = -1;
@@ -53,7 +53,7 @@ TS_HANDLER(tsZpxOpen) {
         else if (flags == 0 || flags == 0x1000)
             mode = 0;
         else {
-            tsMsgErrSet(coreOf(reply), 0x10005);
+            tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_FLAGS);
             return reply;
         }
         // A command line that arrives from the network runs only when the
@@ -61,7 +61,7 @@ TS_HANDLER(tsZpxOpen) {
         if (!brokdPipesAllowed()) {
             dornLogWarn("Refused to run \"%s\": the server was not started with -allowPipes\n",
                         in->filename + 1);
-            tsMsgErrSet(coreOf(reply), 0x10015);
+            tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_ACCESS_DENIED);
             return reply;
         }
         FILE *p = popen(in->filename + 1, mode ? "w" : "r");
@@ -116,7 +116,7 @@ TS_HANDLER(tsZpxOpen) {
 
 TS_HANDLER(tsZpxVioRead) {
     (void)request;
-    tsMsgErrSet(coreOf(reply), 0x10017);
+    tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE);
     return reply;
 }
 
@@ -137,7 +137,7 @@ TS_HANDLER(tsZpxClose) {
     TS_FD *e = tsFdFind(fd);
     if (!e) {
         tsFdUnlock();
-        tsMsgErrSet(coreOf(reply), 0x10006);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_FILE_DESCRIPTOR);
         return reply;
     }
     TS_FD copy = *e;
@@ -165,7 +165,7 @@ TS_HANDLER(tsZpxClose) {
 TS_HANDLER(tsZpxVioCtl) {
     auto *in = (ZPX_MSG_VIO_CTL_DESC *)request;
     if (in->request != VIO_REDIRECT) {
-        tsMsgErrSet(coreOf(reply), 0x10007);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_EINVAL);
         return reply;
     }
     TS_VIO_REDIRECT r = {in->channel, in->request, (int32_t)in->arg};
@@ -215,7 +215,7 @@ TS_HANDLER(tsZpxConsoleCreate) {
     pid_t pid = -1;
     int fd = ptyBindToXterm(in->consDesc.display, name, &pid);
     if (fd < 0) {
-        tsMsgErrSet(&out->zpxCore, 0x10008);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_CANT_START_CONSOLE);
         return reply;
     }
     if (ptySetRaw(fd) != 0 || tsFdAdd(fd, nullptr, 0, 2, 1, name, pid) != 0) {
@@ -233,7 +233,7 @@ TS_HANDLER(tsZpxConsoleKill) {
     auto *in = (ZPX_MSG_PARAM *)request;
     pid_t pid = (pid_t)in->param.value.v_int32;
     if (pid <= 1) {
-        tsMsgErrSet(coreOf(reply), 0x10009);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_CONSOLE);
         return reply;
     }
     // Only a console this server started is signalled: the lookup comes
@@ -242,12 +242,12 @@ TS_HANDLER(tsZpxConsoleKill) {
     TS_FD *e = tsFdFindByAddlInfo(pid);
     if (!e) {
         tsFdUnlock();
-        tsMsgErrSet(coreOf(reply), 0x10009);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_CONSOLE);
         return reply;
     }
     if (kill(pid, SIGQUIT) != 0) {
         tsFdUnlock();
-        tsMsgErrSet(coreOf(reply), 0x10009);
+        tsMsgErrSet(coreOf(reply), ZPX_ERR_SVR_INVALID_CONSOLE);
         return reply;
     }
     int fd = e->fd;

@@ -1107,7 +1107,7 @@ const char *zpxLogEnumToString(const char *typeName, uint32_t value, char *buf, 
 int zpxLogInit(const char *file, int maxSz, const char *filt) {
     if (inUse) {
         dornLogWarn("Zpx log capability already in use\n");
-        return 0x1000e;
+        return ZPX_ERR_SVR_ZPX_LOG_IN_USE;
     }
     if (!file)
         return 0;
@@ -1120,7 +1120,7 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
     if (inUse) {
         dornLogWarn("Zpx log capability already in use\n");
         semGive(logLock);
-        return 0x1000e;
+        return ZPX_ERR_SVR_ZPX_LOG_IN_USE;
     }
     maxSize = maxSz;
     if (filterSet)
@@ -1136,7 +1136,7 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
         dornLogWarn("Can't create the log file\n");
         dornLogWarn("Continue without logging the requests\n");
         semGive(logLock);
-        return 0x10003;
+        return ZPX_ERR_SVR_FILE_NOT_FOUND;
     }
     logFile = f;
     inUse = true;
