@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <mutex>
 #include <pthread.h>
 #include <pwd.h>
@@ -84,6 +85,15 @@ const char *userName(int uid, char *buf, size_t size)
     snprintf(buf, size, "%s", pw.pw_name);
     return buf;
 }
+
+// Requests and replies of megabytes (memory reads and writes) would, once
+// freed, stay in malloc's free lists: malloc raises its own threshold for
+// mapping blocks apart after the first such block is freed, and the top of
+// a thread's arena is never given back. A burst of large reads, or tools
+// killed in the middle of them, then kept the server's resident size near
+// the largest burst for good. Blocks from this size on get mappings of their
+// own, which go back to the system as soon as the record is freed.
+constexpr int kOwnMappingBytes = 1 << 20;
 
 void reply(SVCXPRT *transport, ZPX_XDR_RTN out, void *record)
 {
@@ -161,6 +171,7 @@ char *tgtRpcSvcKey(int pmapUsed)
 
 void tgtRpcSvcRun(int lock)
 {
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     brokdStart = time(nullptr);
     brokdAccess = brokdStart;
     brokdUser = int(dornGetUid());
