@@ -1,0 +1,486 @@
+#include "progrecords.h"
+
+#include "obuff.h"
+
+#include "navbase/fault.h"
+
+#include <cstring>
+
+namespace {
+
+const std::string &class_key(const Class *c) { return c->name; }
+bool class_same(const Class *a, const Class *b) { return a->name == b->name; }
+const std::string &member_key(const MemberVariable *m) { return m->name; }
+bool member_same(const MemberVariable *a, const MemberVariable *b) { return a->name == b->name; }
+const std::string &function_key(const Function *f) { return f->name; }
+bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments == b->arguments; }
+bool function_same_name(const Function *a, const Function *b) { return a->name == b->name; }
+
+const char kGlobalName[] = "[Global]";
+
+unsigned long position_id(const SourcePosition *p) { return p ? p->id : recordids::kNoDefinition; }
+
+}  // namespace
+
+SourceFile::SourceFile(const char *n) : id(recordids::give(this, RecordKind::SourceFile)), name(n ? n : "") {}
+SourceFile::~SourceFile() { recordids::drop(id); }
+
+SourcePosition::SourcePosition(SourceFile *f, int l)
+    : id(recordids::give(this, RecordKind::SourcePosition)), file(f), line(l)
+{
+}
+SourcePosition::~SourcePosition() { recordids::drop(id); }
+
+void SourcePosition::format(Obuff *out) const
+{
+    if (file)
+        out->store("%lx;%d;", file->id, line);
+}
+
+MemberVariable::MemberVariable(const char *n, long off, int prot)
+    : id(recordids::give(this, RecordKind::MemberVariable)), name(n ? n : ""), offset(off), protection(prot)
+{
+}
+MemberVariable::~MemberVariable() { recordids::drop(id); }
+
+Class::Class(const char *n, long sz)
+    : id(recordids::give(this, RecordKind::Class)), name(n ? n : ""), size(sz),
+      member_functions(256, function_key, name == kGlobalName ? function_same_name : function_same),
+      members(128, member_key, member_same)
+{
+    if (name == "Vizo")
+        flags |= CL_VIZO;
+}
+
+Class::~Class() { recordids::drop(id); }
+
+bool Class::add_member_variable(MemberVariable *m)
+{
+    if (!members.insert(m))
+        return false;
+    owned_members.emplace_back(m);
+    return true;
+}
+
+bool Class::add_member_function(Function *f) { return member_functions.insert(f); }
+
+MemberVariable *Class::find_member_variable(const std::string &n) const
+{
+    if (MemberVariable *m = members.seek(n))
+        return m;
+    for (const BaseClass &b : bases)
+        if (b.cls)
+            if (MemberVariable *m = b.cls->find_member_variable(n))
+                return m;
+    return nullptr;
+}
+
+Function *Class::find_member_function(const std::string &n) const
+{
+    if (Function *f = member_functions.seek(name + "::" + n))
+        return f;
+    for (const BaseClass &b : bases)
+        if (b.cls)
+            if (Function *f = b.cls->find_member_function(n))
+                return f;
+    return nullptr;
+}
+
+BaseClass *Class::find_baseclass(const std::string &n, long offset, long *out)
+{
+    for (BaseClass &b : bases) {
+        if (!b.cls)
+            continue;
+        if (b.cls->name == n) {
+            if (out)
+                *out = offset + b.offset;
+            return &b;
+        }
+        if (BaseClass *found = b.cls->find_baseclass(n, offset, out))
+            return found;
+    }
+    return nullptr;
+}
+
+void Class::set_derivation_level()
+{
+    if (derivation_level > 0 || (derivation_level == 0 && bases.empty()))
+        return;
+    derivation_level = 0;
+    for (const BaseClass &b : bases) {
+        if (!b.cls) {
+            report_fault("class", __LINE__, "bc class 0 %s %s", name.c_str(), b.name.empty() ? "NoName" : b.name.c_str());
+            continue;
+        }
+        if (b.cls->derivation_level == -1)
+            b.cls->set_derivation_level();
+        if (b.cls->derivation_level + 1 > derivation_level)
+            derivation_level = b.cls->derivation_level + 1;
+    }
+}
+
+SourcePosition *Class::format(Obuff *out) const
+{
+    out->store("%lx;%s;%lx;%d;%lx;%d;", id, name.c_str(), cluster ? cluster->id : 0UL, included() ? 1 : 0,
+               position_id(definition), anonymous);
+    return definition;
+}
+
+int Class::print_hierarchy(Obuff *out) const
+{
+    out->store("[%x;%s;%lx;%d;%d;%d;%lx;%d;", unsigned(id), name.c_str(), cluster ? cluster->id : 0UL,
+               included() ? 1 : 0, derivation_level, 0, position_id(definition), anonymous);
+    for (const BaseClass &b : bases)
+        if (b.cls)
+            out->store("%x;%u;", unsigned(b.cls->id), b.protection);
+    out->store("]");
+    return derivation_level;
+}
+
+void Class::format_data_members_RE_list(Obuff *out, const char *pattern) const
+{
+    std::unique_ptr<MRegExp> re(pattern ? new MRegExp(pattern) : nullptr);
+    members.walk([&](MemberVariable *m) {
+        if (re && !re->match(m->name.c_str()))
+            return;
+        // The type spelling of members read from source is empty.
+        out->store("%lx;%s %s;%d;%lx;", m->id, "", m->name.c_str(), m->protection, position_id(m->position));
+    });
+    out->store("0");
+}
+
+void Class::format_data_members_list(Obuff *out) const { format_data_members_RE_list(out, nullptr); }
+
+void Class::format_member_functions_RE_list(Obuff *out, const char *pattern) const
+{
+    MRegExp re(pattern ? pattern : "*");
+    member_functions.walk([&](Function *f) {
+        if (re.match(f->name.c_str()))
+            f->format(out);
+    });
+    out->store("0");
+}
+
+namespace {
+void collect_members(const Class *c, int level, int inherited, BucketTable<Function> *seen, std::vector<Function *> *out)
+{
+    c->member_functions.walk([&](Function *f) {
+        if (level > 0 && (f->flags & (FN_CONSTRUCTOR | FN_DESTRUCTOR)))
+            return;
+        if (seen->insert(f))
+            out->push_back(f);
+    });
+    if (inherited)
+        for (const BaseClass &b : c->bases)
+            if (b.cls)
+                collect_members(b.cls, level + 1, inherited, seen, out);
+}
+}  // namespace
+
+void Class::format_member_functions_list(Obuff *out, int inherited) const
+{
+    BucketTable<Function> seen(256, function_key, function_same);
+    std::vector<Function *> list;
+    collect_members(this, 0, inherited, &seen, &list);
+    for (Function *f : list)
+        f->format(out);
+    out->store("0");
+}
+
+// ---- the class table ----
+
+Classes::Classes(unsigned buckets) : tableD(buckets, class_key, class_same), ownsD(true)
+{
+    global_class = new Class(kGlobalName, 0);
+    global_class->flags |= CL_GLOBAL;
+    global_class->derivation_level = 0;
+    global_class->containment_level = 0;
+    tableD.insert(global_class);
+}
+
+Classes::Classes(int buckets, bool) : tableD(unsigned(buckets), class_key, class_same), ownsD(false) {}
+
+Classes::~Classes()
+{
+    if (ownsD)
+        tableD.walk([](Class *c) { delete c; });
+}
+
+Class *Classes::add(const char *n)
+{
+    if (Class *c = find(n ? n : ""))
+        return c;
+    Class *c = new Class(n, 0);
+    tableD.insert(c);
+    return c;
+}
+
+bool Classes::visible(const Class *c) const
+{
+    if (c->flags & CL_PLACEHOLDER)
+        return false;
+    if ((c->flags & CL_STRUCT) && !(flags & 1))
+        return false;
+    return !c->name.empty();
+}
+
+void Classes::format_excluded(Obuff *out, int mode) const
+{
+    walk([&](Class *c) {
+        if (!visible(c))
+            return;
+        bool take = mode == 1 || (mode == 2 && !c->included() && !patterns.match(c->name.c_str())) ||
+                    (mode == 3 && patterns.match(c->name.c_str()));
+        if (take)
+            c->format(out);
+    });
+    out->store("0");
+}
+
+void Classes::list_RE_matches(Obuff *out, const char *pattern) const
+{
+    MRegExp re(pattern ? pattern : "*");
+    walk([&](Class *c) {
+        if (re.match(c->name.c_str()))
+            c->format(out);
+    });
+    out->store("0");
+}
+
+void Classes::set_derivation_levels()
+{
+    walk([&](Class *c) {
+        if (!(c->flags & CL_GLOBAL))
+            c->set_derivation_level();
+    });
+    flags |= 2;
+}
+
+void Classes::print_hierarchy(Obuff *out)
+{
+    set_derivation_levels();
+    // The visibility switch is the engine table's, also for a temporary one.
+    walk([&](Class *c) {
+        if (visible(c))
+            c->print_hierarchy(out);
+    });
+}
+
+namespace {
+void collect_backward(Classes *set, Class *c)
+{
+    for (const BaseClass &b : c->bases)
+        if (b.cls && set->insert(b.cls))
+            collect_backward(set, b.cls);
+}
+
+void collect(const Classes &all, Classes *set, Class *c)
+{
+    if (!set->insert(c))
+        return;
+    all.walk([&](Class *d) {
+        if (d->derivation_level <= c->derivation_level)
+            return;
+        for (const BaseClass &b : d->bases)
+            if (b.name == c->name) {
+                collect(all, set, d);
+                break;
+            }
+    });
+    collect_backward(set, c);
+}
+}  // namespace
+
+void Classes::print_limited_hierarchy(const char *n, Obuff *out)
+{
+    Class *c = find(n ? n : "");
+    if (!c)
+        return;
+    Classes set(256, false);
+    set.flags = flags & 1;
+    collect(*this, &set, c);
+    set.print_hierarchy(out);
+}
+
+void Classes::exclude_regexp(const char *pattern)
+{
+    MRegExp *re = patterns.append(pattern);
+    walk([&](Class *c) {
+        if (c->included() && re->match(c->name.c_str()))
+            c->flags |= CL_IGNORE;
+    });
+}
+
+void Classes::include_regexp(const char *pattern)
+{
+    MRegExp *re = patterns.find(pattern);
+    if (!re) {
+        report_fault("classes", __LINE__, "mre %s not found", pattern ? pattern : "");
+        return;
+    }
+    std::unique_ptr<MRegExp> gone = patterns.take(re);
+    walk([&](Class *c) {
+        if (!c->included() && gone->match(c->name.c_str()) && !patterns.match(c->name.c_str()))
+            c->flags &= ~CL_IGNORE;
+    });
+}
+
+void Classes::limit(const std::vector<std::string> &ids, int exclude)
+{
+    for (const std::string &item : ids) {
+        Class *c = recordids::find_as<Class>(item.c_str(), RecordKind::Class);
+        if (!c) {
+            report_fault("classes", __LINE__, "Unable to translate %s", item.c_str());
+            continue;
+        }
+        if (exclude)
+            c->flags |= CL_IGNORE;
+        else
+            c->flags &= ~CL_IGNORE;
+    }
+}
+
+void Classes::ids_to_names(const std::vector<std::string> &ids, std::vector<std::string> *names) const
+{
+    for (const std::string &item : ids) {
+        Class *c = recordids::find_as<Class>(item.c_str(), RecordKind::Class);
+        if (!c) {
+            report_fault("classes", __LINE__, "Unable to translate %s", item.c_str());
+            continue;
+        }
+        names->push_back(c->name);
+    }
+}
+
+int Classes::break_regexps(const std::vector<std::string> &ids)
+{
+    std::vector<std::string> names;
+    ids_to_names(ids, &names);
+    MRegExps removed;
+    return patterns.get_broken_REs_to_remove(names, &removed);
+}
+
+bool Classes::filtered() const
+{
+    if (!patterns.empty())
+        return true;
+    bool any = false;
+    walk([&](Class *c) { any = any || !c->included(); });
+    return any;
+}
+
+void Classes::clean()
+{
+    std::vector<Class *> gone;
+    walk([&](Class *c) {
+        if (c->flags & CL_PLACEHOLDER)
+            gone.push_back(c);
+        else
+            c->flags &= ~CL_IGNORE;
+    });
+    for (Class *c : gone) {
+        tableD.remove(c);
+        delete c;
+    }
+    patterns.clear();
+}
+
+void Classes::de_ignore()
+{
+    walk([](Class *c) { c->flags &= ~CL_IGNORE; });
+}
+
+void Classes::reinitialise()
+{
+    walk([](Class *c) { memset(c->counters, 0, sizeof c->counters); });
+}
+
+namespace {
+const FdbSection kClassesSection{"#ClassesStart1", "#ClassesStart", "#ClassesREsEnd", "#ClassesEnd"};
+}
+
+void Classes::store(FILE *file) const
+{
+    store_fdb_section(file, kClassesSection, patterns, [&](auto put) {
+        walk([&](Class *c) {
+            if (!c->included() && !patterns.match(c->name.c_str()))
+                put(c->name);
+        });
+    });
+}
+
+void Classes::retrieve(FILE *file)
+{
+    retrieve_fdb_section(
+        file, kClassesSection, [&](const std::string &p) { exclude_regexp(p.c_str()); },
+        [&](const std::string &n) {
+            if (Class *c = find(n)) {
+                c->flags |= CL_IGNORE;
+            } else {
+                Class *p = new Class(n.c_str(), 0);
+                p->flags |= CL_PLACEHOLDER;
+                tableD.insert(p);
+            }
+        });
+}
+
+void retrieve_fdb_section(FILE *file, const FdbSection &s, const std::function<void(const std::string &)> &pattern,
+                          const std::function<void(const std::string &)> &name)
+{
+    std::string line;
+    bool with_patterns = false;
+    for (;;) {
+        if (!read_fdb_line(file, &line))
+            return;
+        if (line == s.start) {
+            with_patterns = true;
+            break;
+        }
+        if (line == s.old_start)
+            break;
+    }
+    if (with_patterns)
+        for (;;) {
+            if (!read_fdb_line(file, &line))
+                return;
+            if (line == s.patterns_end)
+                break;
+            pattern(line);
+        }
+    while (read_fdb_line(file, &line) && line != s.end)
+        name(line);
+}
+
+bool read_fdb_line(FILE *file, std::string *line)
+{
+    line->clear();
+    int c;
+    bool any = false;
+    while ((c = fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line->push_back(char(c));
+    }
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return any;
+}
+
+std::vector<std::string> split_items(const char *text, char separator)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (const char *p = text ? text : ""; *p; p++) {
+        if (*p == separator) {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(*p);
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}

@@ -1,0 +1,252 @@
+#include "progrecords.h"
+
+#include "obuff.h"
+
+#include "navbase/fault.h"
+
+namespace {
+const std::string &function_key(const Function *f) { return f->name; }
+bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments == b->arguments; }
+}  // namespace
+
+Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
+{
+    std::string text = given ? given : "";
+    size_t paren = text.find('(');
+    if (paren == std::string::npos) {
+        name = text;
+        arguments = "()";
+        fullD = text + "()";
+    } else {
+        name = text.substr(0, paren);
+        arguments = text.substr(paren);
+        fullD = text;
+    }
+    umD = name + arguments;
+}
+
+Function::~Function() { recordids::drop(id); }
+
+void Function::format(Obuff *out) const
+{
+    const SourcePosition *where = implementation ? implementation : declaration;
+    out->store("%lx;%s%s%s;%s;%s;%d;%d;0;0;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
+               name.c_str(), arguments.c_str(), protection, excluded() ? 0 : 1, cls ? unsigned(cls->id) : 0u,
+               where ? where->id : 0UL, implementation ? 0 : 1);
+}
+
+namespace {
+// Each function once, in the order of its first reference.
+void list_once(Obuff *out, std::vector<FunctionCallRef> &refs)
+{
+    for (FunctionCallRef &r : refs)
+        if (r.function->mark == '0') {
+            out->store("%lx;", r.function->id);
+            r.function->mark = '1';
+        }
+    for (FunctionCallRef &r : refs)
+        r.function->mark = '0';
+}
+}  // namespace
+
+void Function::list_function_calls(Obuff *out) { list_once(out, calls); }
+void Function::list_function_callers(Obuff *out) { list_once(out, callers); }
+
+void Function::add_copy(Function *other)
+{
+    Function *f = this;
+    while (f->next_copy)
+        f = f->next_copy;
+    f->next_copy = other;
+    other->flags |= FN_COPY;
+}
+
+void add_function_call(Function *caller, Function *callee, SourcePosition *where)
+{
+    caller->calls.push_back(FunctionCallRef{callee, where});
+    callee->callers.push_back(FunctionCallRef{caller, where});
+}
+
+// ---- the function table ----
+
+FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same) {}
+FlookUp::~FlookUp() = default;
+
+Function *FlookUp::add(const char *given, Class *cls)
+{
+    auto f = std::make_unique<Function>(given);
+    if (Function *old = find(f->name, f->arguments))
+        return old;
+    f->cls = cls;
+    Function *raw = f.get();
+    tableD.insert(raw);
+    ownedD.push_back(std::move(f));
+    if (cls)
+        cls->add_member_function(raw);
+    return raw;
+}
+
+Function *FlookUp::find(const std::string &n, const std::string &arguments) const
+{
+    return tableD.seek(n, [&](Function *f) { return f->arguments == arguments; });
+}
+
+void FlookUp::list(Obuff *out, const char *pattern) const
+{
+    MRegExp re(pattern ? pattern : "*");
+    walk([&](Function *f) {
+        if (re.match(f->um_name().c_str()))
+            f->format(out);
+    });
+}
+
+void FlookUp::list_RE_matches(Obuff *out, const char *pattern) const
+{
+    list(out, pattern);
+    out->store("0");
+}
+
+long FlookUp::count(const char *pattern) const
+{
+    if (!pattern)
+        return long(tableD.count());
+    MRegExp re(pattern);
+    long n = 0;
+    walk([&](Function *f) { n += re.match(f->um_name().c_str()) ? 1 : 0; });
+    return n;
+}
+
+void FlookUp::list_excluded(Obuff *out, int mode) const
+{
+    walk([&](Function *f) {
+        if (!f->excluded() || (f->flags & FN_STATINIT))
+            return;
+        bool matched = patterns.match(f->um_name().c_str()) != nullptr;
+        if ((mode == 2 && !matched) || (mode == 3 && matched))
+            f->format(out);
+    });
+    out->store("0");
+}
+
+bool FlookUp::filtered() const
+{
+    if (!patterns.empty())
+        return true;
+    bool any = false;
+    walk([&](Function *f) { any = any || f->excluded(); });
+    return any;
+}
+
+bool FlookUp::global_filtered() const
+{
+    bool any = false;
+    walk([&](Function *f) { any = any || (f->excluded() && f->cls && (f->cls->flags & CL_GLOBAL)); });
+    return any;
+}
+
+void FlookUp::exclude_ordinary(int on)
+{
+    walk([&](Function *f) {
+        if (f->flags & (FN_CONSTRUCTOR | FN_DESTRUCTOR))
+            return;
+        if (on)
+            f->flags |= FN_EXCLUDED;
+        else
+            f->flags &= ~FN_EXCLUDED;
+    });
+}
+
+// Function patterns mark the records they match, as class patterns do.
+void FlookUp::exclude_regexp(const char *pattern)
+{
+    MRegExp *re = patterns.append(pattern);
+    walk([&](Function *f) {
+        if (!f->excluded() && re->match(f->um_name().c_str()))
+            f->flags |= FN_EXCLUDED;
+    });
+}
+
+void FlookUp::include_regexp(const char *pattern)
+{
+    MRegExp *re = patterns.find(pattern);
+    if (!re) {
+        report_fault("function", __LINE__, "mre %s not found", pattern ? pattern : "");
+        return;
+    }
+    std::unique_ptr<MRegExp> gone = patterns.take(re);
+    walk([&](Function *f) {
+        const char *um = f->um_name().c_str();
+        if (f->excluded() && gone->match(um) && !patterns.match(um))
+            f->flags &= ~FN_EXCLUDED;
+    });
+}
+
+void FlookUp::limit(const std::vector<std::string> &ids, int exclude)
+{
+    for (const std::string &item : ids) {
+        Function *f = recordids::find_as<Function>(item.c_str(), RecordKind::Function);
+        if (!f) {
+            report_fault("function", __LINE__, "Unable to translate %s", item.c_str());
+            continue;
+        }
+        if (exclude)
+            f->flags |= FN_EXCLUDED;
+        else
+            f->flags &= ~FN_EXCLUDED;
+    }
+}
+
+int FlookUp::break_regexps(const std::vector<std::string> &ids)
+{
+    std::vector<std::string> names;
+    for (const std::string &item : ids) {
+        Function *f = recordids::find_as<Function>(item.c_str(), RecordKind::Function);
+        if (!f) {
+            report_fault("function", __LINE__, "Unable to translate %s", item.c_str());
+            continue;
+        }
+        names.push_back(f->um_name());
+    }
+    MRegExps removed;
+    return patterns.get_broken_REs_to_remove(names, &removed);
+}
+
+void FlookUp::clean() { patterns.clear(); }
+
+void FlookUp::de_ignore()
+{
+    walk([](Function *f) { f->flags &= ~FN_EXCLUDED; });
+}
+
+namespace {
+const FdbSection kFunctionsSection{"#FunctionsStart1", "#FunctionsStart", "#FunctionsREsEnd", "#FunctionsEnd"};
+}
+
+void FlookUp::store(FILE *file) const
+{
+    store_fdb_section(file, kFunctionsSection, patterns, [&](auto put) {
+        walk([&](Function *f) {
+            if (f->excluded() && !patterns.match(f->um_name().c_str()))
+                put(f->name);
+        });
+    });
+}
+
+// Patterns exclude at once; a name excludes every function of that name
+// (overloads share it).
+void FlookUp::retrieve(FILE *file)
+{
+    retrieve_fdb_section(
+        file, kFunctionsSection, [&](const std::string &p) { exclude_regexp(p.c_str()); },
+        [&](const std::string &n) {
+            bool found = false;
+            walk([&](Function *f) {
+                if (f->name == n) {
+                    f->flags |= FN_EXCLUDED;
+                    found = true;
+                }
+            });
+            if (!found)
+                report_fault("function", __LINE__, "no function %s", n.c_str());
+        });
+}

@@ -1,0 +1,45 @@
+// The engine's one id registry. Every record the navigator can name gets an
+// id when it is made: dense, nonzero, below 2^31 and never the "no
+// definition" value 0xffffffff, so the "%x" writers and the navigator's
+// 32-bit id form carry it whole (a 64-bit address would not fit). Ids are
+// never given twice while the engine runs; an id is dropped when its record
+// dies. Every id that comes back from the navigator is looked up together
+// with the kind the caller expects before the record is touched.
+#pragma once
+
+#include <cstdint>
+
+enum class RecordKind : uint8_t {
+    None = 0,
+    Class,
+    MemberVariable,
+    Function,
+    Module,
+    SourceFile,
+    SourcePosition,
+    Symbol,
+    Cluster,
+    Object,   // run-time model records
+    Type,
+};
+
+namespace recordids {
+
+// The value printed for "no record" in definition fields.
+inline constexpr unsigned long kNoDefinition = 0xffffffffUL;
+
+// A fresh id for `record`; 0 only when the id space is used up.
+unsigned long give(void *record, RecordKind kind);
+// The record stops being reachable by its id; the id is not given again.
+void drop(unsigned long id);
+// The record of that id when it is live and of that kind, else nullptr.
+void *find(unsigned long id, RecordKind kind);
+// The kind of a live id, None otherwise.
+RecordKind kind_of(unsigned long id);
+// Reads a hexadecimal id as the navigator sends it; 0 when it is not one.
+unsigned long parse(const char *text);
+
+template <class T> T *find_as(unsigned long id, RecordKind kind) { return static_cast<T *>(find(id, kind)); }
+template <class T> T *find_as(const char *text, RecordKind kind) { return static_cast<T *>(find(parse(text), kind)); }
+
+}  // namespace recordids

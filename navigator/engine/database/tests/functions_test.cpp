@@ -1,0 +1,173 @@
+#include "dbtest.h"
+
+#include <memory>
+
+namespace {
+
+struct Program {
+    Classes classes;
+    FlookUp functions;
+    SourceFile file{"main.cpp"};
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    SourcePosition *at(int line)
+    {
+        positions.push_back(std::make_unique<SourcePosition>(&file, line));
+        return positions.back().get();
+    }
+};
+
+std::string H(unsigned long id) { return hex_id(id); }
+
+long semicolons(const std::string &text) { return std::count(text.begin(), text.end(), ';'); }
+
+}  // namespace
+
+TEST_F(EngineDb, FunctionRecordsInTheirExactText)
+{
+    Program p;
+    Class *shape = p.classes.add("Shape");
+    Function *f = p.functions.add("f", p.classes.global_class);
+    f->implementation = p.at(3);
+    Function *area = p.functions.add("Shape::area(int)", shape);
+    area->flags |= FN_VIRTUAL;
+    area->protection = 1;
+    area->declaration = p.at(7);
+    EXPECT_EQ(f->arguments, "()");
+    EXPECT_EQ(f->full_um_name(), "f()");
+    Reply r;
+    f->format(&r);
+    area->format(&r);
+    EXPECT_EQ(r.text(), H(f->id) + "; ;f;();0;1;0;0;0;1;" + H(p.classes.global_class->id) + ";" +
+                            H(f->implementation->id) + ";0;" +   //
+                            H(area->id) + ";virtual  ;Shape::area;(int);1;1;0;0;0;1;" + H(shape->id) + ";" +
+                            H(area->declaration->id) + ";1;");
+    // The same name and arguments give the one record; overloads are two.
+    EXPECT_EQ(p.functions.add("Shape::area(int)", shape), area);
+    EXPECT_NE(p.functions.add("Shape::area(long)", shape), area);
+    Reply members;
+    shape->format_member_functions_RE_list(&members, "*area");
+    EXPECT_EQ(semicolons(members.text()), 2 * 13);
+    EXPECT_EQ(members.text().back(), '0');
+}
+
+TEST_F(EngineDb, CallsAndCallersListEachFunctionOnce)
+{
+    Program p;
+    Function *main_ = p.functions.add("main", p.classes.global_class);
+    Function *g = p.functions.add("g(int)", p.classes.global_class);
+    Function *h = p.functions.add("h", p.classes.global_class);
+    add_function_call(main_, g, p.at(2));
+    add_function_call(main_, h, p.at(3));
+    add_function_call(main_, g, p.at(4));
+    Reply calls, callers;
+    main_->list_function_calls(&calls);
+    g->list_function_callers(&callers);
+    EXPECT_EQ(calls.text(), H(g->id) + ";" + H(h->id) + ";");
+    EXPECT_EQ(callers.text(), H(main_->id) + ";");
+    EXPECT_EQ(g->mark, '0');
+    EXPECT_EQ(h->mark, '0');
+    EXPECT_EQ(g->callers.size(), 2u);
+}
+
+TEST_F(EngineDb, InheritedMemberListTakesADiamondBaseOnce)
+{
+    Program p;
+    Class *top = p.classes.add("Top"), *left = p.classes.add("Left"), *right = p.classes.add("Right"),
+          *bottom = p.classes.add("Bottom");
+    for (auto [c, b] : {std::pair{left, top}, {right, top}, {bottom, left}, {bottom, right}}) {
+        BaseClass base;
+        base.name = b->name;
+        base.cls = b;
+        c->add_baseclass(base);
+    }
+    p.functions.add("Top::run()", top);
+    Function *ctor = p.functions.add("Left::Left()", left);
+    ctor->flags |= FN_CONSTRUCTOR;
+    p.functions.add("Bottom::go()", bottom);
+    Reply own, all;
+    bottom->format_member_functions_list(&own, 0);
+    bottom->format_member_functions_list(&all, 1);
+    EXPECT_EQ(own.text().find("Top::run"), std::string::npos);
+    size_t first = all.text().find(";Top::run;");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(all.text().find(";Top::run;", first + 1), std::string::npos);
+    EXPECT_EQ(all.text().find("Left::Left"), std::string::npos);   // base constructors are not inherited
+}
+
+TEST_F(EngineDb, FunctionListingsAndCounts)
+{
+    Program p;
+    for (const char *n : {"getA()", "getB(int)", "setA(int)", "run"})
+        p.functions.add(n, p.classes.global_class);
+    EXPECT_EQ(p.functions.count(nullptr), 4);
+    EXPECT_EQ(p.functions.count("get*"), 2);
+    EXPECT_EQ(p.functions.count("getB*"), 1);
+    Reply plain, matching;
+    p.functions.list(&plain, "*A*");
+    p.functions.list_RE_matches(&matching, "*A*");
+    EXPECT_EQ(matching.text(), plain.text() + "0");
+    EXPECT_EQ(semicolons(plain.text()), 2 * 13);
+}
+
+// Function patterns and ids exclude the records they name, include takes
+// back only what no remaining pattern holds, and the section reads back.
+TEST_F(EngineDb, FunctionExclusionAppliesAndReadsBack)
+{
+    Program p;
+    Function *getA = p.functions.add("getA()", p.classes.global_class);
+    Function *getB = p.functions.add("getB(int)", p.classes.global_class);
+    Function *setA = p.functions.add("setA(int)", p.classes.global_class);
+    Function *run = p.functions.add("run", p.classes.global_class);
+    p.functions.exclude_regexp("get*");
+    p.functions.exclude_regexp("g?tA*");
+    EXPECT_TRUE(getA->excluded());
+    EXPECT_TRUE(getB->excluded());
+    EXPECT_FALSE(setA->excluded());
+    p.functions.limit({H(run->id), "nothex", H(p.classes.global_class->id)}, 1);
+    EXPECT_TRUE(run->excluded());
+    EXPECT_NE(faults().find("Unable to translate nothex"), std::string::npos);
+    EXPECT_TRUE(p.functions.global_filtered());
+
+    Reply by_one, by_pattern;
+    p.functions.list_excluded(&by_one, 2);
+    p.functions.list_excluded(&by_pattern, 3);
+    EXPECT_EQ(by_one.text(), [&] { Reply r; run->format(&r); return r.text(); }() + "0");
+    EXPECT_NE(by_pattern.text().find(";getA;"), std::string::npos);
+    EXPECT_EQ(by_pattern.text().find(";run;"), std::string::npos);
+
+    std::string first = stored([&](FILE *f) { p.functions.store(f); });
+    EXPECT_EQ(first, "#FunctionsStart1\nget*\ng?tA*\n#FunctionsREsEnd\nrun\n#FunctionsEnd\n");
+
+    p.functions.include_regexp("get*");   // getA stays under "g?tA*"
+    EXPECT_TRUE(getA->excluded());
+    EXPECT_FALSE(getB->excluded());
+    p.functions.include_regexp("nothing");
+    EXPECT_NE(faults().find("mre nothing not found"), std::string::npos);
+
+    // Cleared and read back: the same state, the same section.
+    p.functions.clean();
+    p.functions.de_ignore();
+    EXPECT_FALSE(p.functions.filtered());
+    FILE *in = open_text(first);
+    p.functions.retrieve(in);
+    fclose(in);
+    EXPECT_TRUE(getA->excluded());
+    EXPECT_TRUE(getB->excluded());
+    EXPECT_TRUE(run->excluded());
+    EXPECT_FALSE(setA->excluded());
+    EXPECT_EQ(stored([&](FILE *f) { p.functions.store(f); }), first);
+
+    // The older form has names only.
+    p.functions.clean();
+    p.functions.de_ignore();
+    in = open_text("#FunctionsStart\nsetA\n");
+    p.functions.retrieve(in);
+    fclose(in);
+    EXPECT_TRUE(setA->excluded());
+    EXPECT_FALSE(getA->excluded());
+
+    p.functions.exclude_ordinary(1);
+    EXPECT_TRUE(getB->excluded());
+    p.functions.exclude_ordinary(0);
+    EXPECT_FALSE(p.functions.filtered());
+}
