@@ -241,6 +241,16 @@ void VAppView::setTitle(const char *title)
         XtVaSetValues(shell_, XmNtitle, title, XmNiconName, title, NULL);
 }
 
+void VAppView::setAppIcon(unsigned long pixmap, const char *name)
+{
+    if (!shell_)
+        return;
+    if (pixmap)
+        XtVaSetValues(shell_, XmNiconPixmap, (Pixmap)pixmap, NULL);
+    if (name)
+        XtVaSetValues(shell_, XmNiconName, name, NULL);
+}
+
 void VAppView::wmClose(Widget, XtPointer self, XtPointer)
 {
     auto *v = static_cast<VAppView *>(self);

@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <set>
 #include <string>
 
 V_DEFINE_CLASS(DropDownDialog, VDialog)
@@ -61,16 +60,7 @@ int DropDownDialog::open_dialog()
         realize();
         return loaded;
     }
-    // Told once per path for the whole run.
-    static std::set<std::string> told;
-    if (told.insert(path).second) {
-        report_fault("dropdown", __LINE__, "cannot read the archive %s: %s", path, archive.error().c_str());
-        std::string text = std::string("Cannot access archive file ") + path;
-        if (const char *t = kit_translation("CANNOT_ACCESS_ARCHIVE_MSG"))
-            text = std::string(t) + " " + path;
-        set_motif_resource(106);
-        VReport::message(2, "", text.c_str(), parent_window);
-    }
+    cannot_access_archive(path, parent_window);
     return loaded;
 }
 

@@ -285,3 +285,96 @@ TEST_F(WidgetsGui, ListTopAndStackingHelpers)
     keep_window_on_top(d.outer());
     update_window(d.widget());
 }
+
+#include "navwidgets/icons.h"
+
+namespace {
+std::string xprop(const std::string &display, Window w)
+{
+    std::string out;
+    FILE *p = popen(("DISPLAY=" + display + " xprop -id " + std::to_string(w) + " WM_ICON_NAME WM_HINTS 2>&1").c_str(),
+                    "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p)
+        pclose(p);
+    return out;
+}
+}  // namespace
+
+TEST_F(WidgetsGui, WindowIconsShareOnePictureAndNameTheKind)
+{
+    start();
+    struct Case {
+        int kind;
+        const char *name;
+    } cases[] = {{5, "\"Messages\""}, {24, "\"Call Tree\""}, {0, "\"Ruduvoz\""}, {99, "\"Ruduvoz\""}};
+    Icons icons;   // no window manager yet: short names
+    EXPECT_FALSE(icons.motifWm());
+    std::vector<std::unique_ptr<VAppView>> views;
+    for (auto &c : cases) {
+        set_motif_resource(7);
+        views.push_back(std::make_unique<VAppView>(VFrame(10, 10, 100, 100), StyleDefault));
+        icons.setIconForView(views.back().get(), c.kind);
+        settle(50);
+        std::string props = xprop(display(), XtWindow(views.back()->outer()));
+        EXPECT_NE(props.find("WM_ICON_NAME(STRING) = " + std::string(c.name)), std::string::npos) << props;
+        EXPECT_NE(props.find("bitmap id # to use for icon"), std::string::npos) << props;
+    }
+
+    // Under a Motif window manager: the full names.
+    Process::Options env;
+    env.env = {{"DISPLAY", display()}, {"HOME", home_.path()}};
+    Process wm("mwm", {"/usr/bin/mwm"}, env);
+    wm.start();
+    bool up = false;
+    for (int i = 0; i < 500 && !(up = XmIsMotifWMRunning(notifier.topLevel())); i++) {
+        notifier.yield();
+        usleep(10000);
+    }
+    ASSERT_TRUE(up) << wm.log();
+    Icons full;
+    set_motif_resource(7);
+    VAppView view(VFrame(10, 10, 100, 100), StyleDefault);
+    full.setIconForView(&view, 5);
+    settle(100);
+    std::string props = xprop(display(), XtWindow(view.outer()));
+    EXPECT_NE(props.find("\"Ruduvoz Message View\""), std::string::npos) << props;
+    wm.stop();
+}
+
+TEST_F(WidgetsGui, AMissingIconArchiveIsToldOnceAndWindowsGoOn)
+{
+    TempDir empty;
+    mkdir((empty.path() + "/host").c_str(), 0755);
+    mkdir((empty.path() + "/host/resource").c_str(), 0755);
+    start();
+    setenv("ZORVAN_BASE", empty.path().c_str(), 1);   // the resources are looked for here now
+    int boxes = 0;
+    VTimer closer;
+    struct Closer : VObject {
+        std::function<void()> f;
+        long go(VObject &)
+        {
+            f();
+            return 0;
+        }
+    } c;
+    c.f = [&] {
+        if (auto *r = dynamic_cast<VReport *>(notifier.currentModal())) {
+            boxes++;
+            r->ok();
+        }
+    };
+    closer.uponTimeout(&c, methodOf(Closer, go));
+    closer.start(200);
+    Icons icons;
+    set_motif_resource(7);
+    VAppView a(VFrame(10, 10, 100, 100), StyleDefault), b(VFrame(10, 10, 100, 100), StyleDefault);
+    icons.setIconForView(&a, 5);
+    icons.setIconForView(&b, 6);
+    closer.stop();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_NE(faultLog().find("icons.vrf"), std::string::npos);
+}

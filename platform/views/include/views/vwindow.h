@@ -106,6 +106,9 @@ public:
     Widget container() const override { return area_; }
     Widget drawingArea() const { return area_; }
     void setTitle(const char *title);
+    // The picture (an X pixmap) and name the window manager shows for the
+    // iconified window.
+    void setAppIcon(unsigned long pixmap, const char *name);
     bool created() const { return created_; }
 
 protected:

@@ -57,9 +57,9 @@ const char *fullpath_for_res(const char *name)
     static std::string path;
     struct stat st;
     if (const char *base = getenv("ZORVAN_BASE")) {
+        // The installation named: its file, there or missing.
         path = std::string(base) + "/host/resource/" + name;
-        if (stat(path.c_str(), &st) == 0)
-            return path.c_str();
+        return path.c_str();
     }
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

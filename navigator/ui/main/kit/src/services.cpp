@@ -265,6 +265,19 @@ void change_pointer_for_popup(VWindow *window, int on)
     }
 }
 
+void cannot_access_archive(const char *path, VWindow *parent)
+{
+    static std::map<std::string, bool> told;
+    if (told[path ? path : ""])
+        return;
+    told[path ? path : ""] = true;
+    report_fault(__FILE__, __LINE__, "cannot read the archive %s", path ? path : "");
+    const char *t = kit_translation("CANNOT_ACCESS_ARCHIVE_MSG");
+    std::string text = std::string(t ? t : "Cannot access archive file") + " " + (path ? path : "");
+    set_motif_resource(106);
+    VReport::message(1, "", text.c_str(), parent);
+}
+
 // Call-backs.
 
 void console_message_callback(const char *text)

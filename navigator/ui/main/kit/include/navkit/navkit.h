@@ -15,10 +15,14 @@
 void set_motif_resource(int kind);
 const char *motif_resource_name(int kind);
 
-// The file of a run-time resource ("icons.vrf"...): under the resource
-// folder of the installation ($ZORVAN_BASE/host/resource), else the
-// program's own ../resource.
+// The file of a run-time resource ("icons.vrf"...): in the resource folder
+// of the installation that ZORVAN_BASE names ($ZORVAN_BASE/host/resource),
+// else in the program's own ../resource.
 const char *fullpath_for_res(const char *name);
+
+// Tells the user (warning box, fault log) that a resource archive cannot be
+// read: once per path for the whole run.
+void cannot_access_archive(const char *path, VWindow *parent = nullptr);
 
 // Moves a w x h box at *x, *y so that it lies wholly on the screen, window
 // manager borders included.
