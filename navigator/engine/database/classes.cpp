@@ -22,9 +22,6 @@ unsigned long position_id(const SourcePosition *p) { return p ? p->id : recordid
 
 }  // namespace
 
-SourceFile::SourceFile(const char *n) : id(recordids::give(this, RecordKind::SourceFile)), name(n ? n : "") {}
-SourceFile::~SourceFile() { recordids::drop(id); }
-
 SourcePosition::SourcePosition(SourceFile *f, int l)
     : id(recordids::give(this, RecordKind::SourcePosition)), file(f), line(l)
 {

@@ -18,14 +18,39 @@ class Obuff;
 class Class;
 class Function;
 
-// Source files and positions: only what class and function records point at.
+class Module;
+
+// One file the parser read: a module's own file or one it included.
 class SourceFile {
 public:
-    explicit SourceFile(const char *name);
+    explicit SourceFile(const char *name, Module *module = nullptr);
     ~SourceFile();
+    // Opens the file for reading directly and along the source path, in the
+    // order the priority switch gives; 1 when open.
+    int open();
+    int close();
+    int open_check();
+    // The path the file was last found under; looked up when not known.
+    const std::string &fullname();
+    // "%lx;%s;" with the full name, or the name when the file is not found.
+    void format(Obuff *out);
+    void add(Function *f) { functions.push_back(f); }
+
     unsigned long id;
+    Module *module;
     std::string name;
+    std::string search_name;
+    std::string full_name;   // kept whole, however long
+    FILE *stream = nullptr;
+    std::vector<Function *> functions;
+
+private:
+    bool open_via_source_path();
+    bool open_default();
 };
+
+// Whether the source path is searched before the recorded name is opened.
+extern int source_path_priority;
 
 class SourcePosition {
 public:
@@ -255,6 +280,71 @@ template <class F> void store_fdb_section(FILE *file, const FdbSection &s, const
 }
 void retrieve_fdb_section(FILE *file, const FdbSection &s, const std::function<void(const std::string &)> &pattern,
                           const std::function<void(const std::string &)> &name);
+
+enum ModuleFlags : uint32_t {
+    MOD_EXCLUDED = 0x2,
+    MOD_PLACEHOLDER = 0x8,
+};
+
+class Module {
+public:
+    explicit Module(const char *name);
+    ~Module();
+    void format(Obuff *out) const;
+    void format_files_matching_RE(Obuff *out, const char *pattern) const;
+    void list_functions_matching_RE(Obuff *out, const char *pattern) const;
+    bool excluded() const { return flags & MOD_EXCLUDED; }
+
+    unsigned long id;
+    std::string name;
+    uint32_t flags = 0;
+    std::vector<SourceFile *> files;   // its own file first, then those entered
+};
+
+// The module list (creation order) and the module table with the module
+// exclusion patterns.
+class MlookUp {
+public:
+    explicit MlookUp(unsigned buckets = 256);
+    ~MlookUp();
+    // A new module in the list and the table; nullptr when the name is taken.
+    Module *add(const char *name);
+    Module *find(const std::string &name) const { return tableD.seek(name); }
+    const std::vector<Module *> &modules() const { return listD; }
+
+    void list_RE_matches(Obuff *out, const char *pattern) const;
+    void list(Obuff *out, int mode) const;
+    void limit(const std::vector<std::string> &ids, int exclude);
+    void exclude_regexp(const char *pattern);
+    void include_regexp(const char *pattern);
+    int break_regexps(const std::vector<std::string> &ids);
+    bool filtered() const;
+    void clean();
+    void store(FILE *file) const;
+    void retrieve(FILE *file);
+
+    MRegExps patterns;
+
+private:
+    BucketTable<Module> tableD;
+    std::vector<Module *> listD;
+};
+
+// The table of every source file, keyed by name.
+class SFlookUp {
+public:
+    SFlookUp() : tableD(4096, key, same) {}
+    ~SFlookUp();
+    // The record of that name, made (and given to `module`) when new.
+    SourceFile *add(const char *name, Module *module);
+    SourceFile *find(const std::string &name) const { return tableD.seek(name); }
+    void list(Obuff *out, const char *pattern) const;
+
+private:
+    static const std::string &key(const SourceFile *f) { return f->name; }
+    static bool same(const SourceFile *a, const SourceFile *b) { return a->name == b->name; }
+    BucketTable<SourceFile> tableD;
+};
 
 // Reads one filter-database line into `line` without its line end; false
 // at end of file.

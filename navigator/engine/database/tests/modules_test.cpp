@@ -1,0 +1,129 @@
+#include "dbtest.h"
+
+#include "navbase/pathlist.h"
+
+#include <sys/stat.h>
+
+TEST_F(EngineDb, ModulesListExcludeAndFilterSection)
+{
+    MlookUp modules;
+    SFlookUp files;
+    Module *a = modules.add("/p/src/alib.cpp");
+    Module *b = modules.add("/p/src/blib.cpp");
+    Module *m = modules.add("/p/src/main.cpp");
+    Module *dash = modules.add("-internal");
+    EXPECT_EQ(modules.add("/p/src/main.cpp"), nullptr);
+    files.add("/p/src/main.cpp", m);
+    SourceFile *shared = files.add("/p/include/shared.h", m);
+    files.add("/p/src/alib.cpp", a);
+    EXPECT_EQ(files.add("/p/include/shared.h", a), shared);   // one record per file
+    EXPECT_EQ(m->files.front()->name, "/p/src/main.cpp");
+
+    Reply all;
+    modules.list_RE_matches(&all, "*");
+    std::string expect;
+    for (Module *x : {a, b, m, dash}) {
+        Reply one;
+        x->format(&one);
+        EXPECT_NE(all.text().find(one.text()), std::string::npos);
+        expect += one.text();
+    }
+    EXPECT_EQ(all.text().size(), expect.size() + 1);
+    EXPECT_EQ(all.text().back(), '0');
+    Reply rec;
+    a->format(&rec);
+    EXPECT_EQ(rec.text(), hex_id(a->id) + ";/p/src/alib.cpp;1;");
+
+    static int answer = 1;
+    set_broken_REs_exchange([](const char *) { return answer; });
+    modules.exclude_regexp("*lib*");
+    modules.limit({hex_id(dash->id), hex_id(m->id), "ffffffff", "0", hex_id(shared->id)}, 1);
+    EXPECT_NE(faults().find("Unable to translate ffffffff"), std::string::npos);
+    EXPECT_NE(faults().find("Unable to translate " + hex_id(shared->id)), std::string::npos);
+    Reply one_by_one, by_pattern;
+    modules.list(&one_by_one, 2);
+    modules.list(&by_pattern, 3);
+    EXPECT_EQ(one_by_one.text(), hex_id(m->id) + ";/p/src/main.cpp;0;0");   // "-" modules never
+    EXPECT_NE(by_pattern.text().find("alib"), std::string::npos);
+    EXPECT_NE(by_pattern.text().find("blib"), std::string::npos);
+
+    // Including alib by id drops the pattern; blib stays excluded, by name.
+    EXPECT_EQ(modules.break_regexps({hex_id(a->id)}), 1);
+    modules.limit({hex_id(a->id)}, 0);
+    std::string section = stored([&](FILE *f) { modules.store(f); });
+    EXPECT_EQ(section.rfind("#ModulesStart1\n#ModulesREsEnd\n", 0), 0u);
+    EXPECT_EQ(section.substr(section.size() - 12), "#ModulesEnd\n");
+    EXPECT_NE(section.find("\n/p/src/blib.cpp\n"), std::string::npos);
+    EXPECT_NE(section.find("\n/p/src/main.cpp\n"), std::string::npos);
+    EXPECT_NE(section.find("\n-internal\n"), std::string::npos);
+    EXPECT_EQ(section.find("alib"), std::string::npos);
+
+    // Round trip through clean, and a placeholder for an unknown name.
+    modules.clean();
+    EXPECT_FALSE(modules.filtered());
+    FILE *in = open_text(section);
+    modules.retrieve(in);
+    fclose(in);
+    EXPECT_EQ(stored([&](FILE *f) { modules.store(f); }), section);
+    in = open_text("#ModulesStart1\nz*\n#ModulesREsEnd\n/gone.cpp\n#ModulesEnd\n");
+    modules.retrieve(in);
+    fclose(in);
+    Module *ghost = modules.find("/gone.cpp");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->excluded());
+    modules.clean();
+    EXPECT_EQ(modules.find("/gone.cpp"), nullptr);
+    EXPECT_EQ(modules.modules().size(), 4u);
+    set_broken_REs_exchange(nullptr);
+}
+
+TEST_F(EngineDb, SourceFilesFoundDirectlyOrAlongTheSourcePath)
+{
+    // The file is recorded under a relative name; it exists only below a
+    // source-path directory, or also under the name itself.
+    mkdir(dir.file("elsewhere").c_str(), 0700);
+    mkdir(dir.file("elsewhere/src").c_str(), 0700);
+    dir.write("elsewhere/src/a.cpp", "int a;\n");
+    set_vizo_source_path(dir.file("elsewhere").c_str());
+    for (int priority : {0, 1}) {
+        source_path_priority = priority;
+        SourceFile below("src/a.cpp");
+        EXPECT_EQ(below.fullname(), "src/a.cpp") << "a fresh record reports its name";
+        EXPECT_EQ(below.open_check(), 1) << priority;
+        EXPECT_EQ(below.full_name, dir.file("elsewhere/src/a.cpp")) << priority;
+
+        SourceFile missing("src/none.cpp");
+        EXPECT_EQ(missing.open_check(), 0);
+        Reply r;
+        missing.format(&r);
+        EXPECT_EQ(r.text(), hex_id(missing.id) + ";src/none.cpp;");
+
+        SourcePosition pos(&below, 12), nowhere(nullptr, 3);
+        Reply p;
+        pos.format(&p);
+        nowhere.format(&p);
+        EXPECT_EQ(p.text(), hex_id(below.id) + ";12;");
+    }
+    mkdir(dir.file("src").c_str(), 0700);
+    dir.write("src/a.cpp", "int a;\n");
+    for (int priority : {0, 1}) {
+        source_path_priority = priority;
+        SourceFile direct("src/a.cpp");
+        EXPECT_EQ(direct.open_check(), 1);
+        EXPECT_EQ(direct.full_name.find("elsewhere"), std::string::npos) << priority;
+    }
+    // Long paths are kept whole.
+    std::string deep = dir.path();
+    while (deep.size() < 400) {
+        deep += "/dddddddddddddddddddddddddddddd";
+        mkdir(deep.c_str(), 0700);
+    }
+    std::string long_file = deep + "/long.cpp";
+    FILE *f = fopen(long_file.c_str(), "w");
+    fclose(f);
+    SourceFile whole(long_file.c_str());
+    EXPECT_EQ(whole.open_check(), 1);
+    EXPECT_EQ(whole.fullname(), long_file);
+    source_path_priority = 0;
+    set_vizo_source_path("");
+}
