@@ -352,23 +352,12 @@ TEST_F(WidgetsGui, AMissingIconArchiveIsToldOnceAndWindowsGoOn)
     start();
     setenv("ZORVAN_BASE", empty.path().c_str(), 1);   // the resources are looked for here now
     int boxes = 0;
-    VTimer closer;
-    struct Closer : VObject {
-        std::function<void()> f;
-        long go(VObject &)
-        {
-            f();
-            return 0;
-        }
-    } c;
-    c.f = [&] {
+    Every closer(200, [&] {
         if (auto *r = dynamic_cast<VReport *>(notifier.currentModal())) {
             boxes++;
             r->ok();
         }
-    };
-    closer.uponTimeout(&c, methodOf(Closer, go));
-    closer.start(200);
+    });
     Icons icons;
     set_motif_resource(7);
     VAppView a(VFrame(10, 10, 100, 100), StyleDefault), b(VFrame(10, 10, 100, 100), StyleDefault);

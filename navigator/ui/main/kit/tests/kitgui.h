@@ -42,14 +42,16 @@ inline std::string slurp(const std::string &path)
     return s.str();
 }
 
-// Runs a function from the loop after a delay (also inside modal loops).
-class After : public VObject {
+// Runs a function from the loop every `ms` milliseconds until stopped (or
+// once), also inside modal loops.
+class Every : public VObject {
 public:
-    After(int ms, std::function<void()> f) : f_(std::move(f))
+    Every(int ms, std::function<void()> f, bool once = false) : f_(std::move(f))
     {
-        t_.uponTimeout(this, methodOf(After, fire));
-        t_.start(ms, true);
+        t_.uponTimeout(this, methodOf(Every, fire));
+        t_.start(ms, once);
     }
+    void stop() { t_.stop(); }
     long fire(VObject &)
     {
         f_();
@@ -59,6 +61,11 @@ public:
 private:
     std::function<void()> f_;
     VTimer t_;
+};
+
+class After : public Every {
+public:
+    After(int ms, std::function<void()> f) : Every(ms, std::move(f), true) {}
 };
 
 class KitGui : public ::testing::Test {

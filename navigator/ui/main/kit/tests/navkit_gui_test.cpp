@@ -340,16 +340,7 @@ TEST_F(NavkitGui, MemoryExhaustionAsksAndGivesUpOnNo)
     int presses = 0;
     std::vector<int> buttons = {XmDIALOG_OK_BUTTON, XmDIALOG_CANCEL_BUTTON};   // yes, then no
     std::string dump;
-    VTimer answerer;
-    struct Answer : VObject {
-        std::function<void()> f;
-        long go(VObject &)
-        {
-            f();
-            return 0;
-        }
-    } answer;
-    answer.f = [&] {
+    Every answerer(300, [&] {
         // One press per question: the fault log has a line per question.
         std::string log = faultLog();
         int asked = 0;
@@ -362,9 +353,7 @@ TEST_F(NavkitGui, MemoryExhaustionAsksAndGivesUpOnNo)
         if (dump.empty())
             dump = views::dumpWidgets(q->outer());
         click(XmMessageBoxGetChild(q->messageBox(), buttons[presses++]));
-    };
-    answerer.uponTimeout(&answer, methodOf(Answer, go));
-    answerer.start(300);
+    });
     EXPECT_EQ(VMemory::memory(nullptr, long(1) << 46), nullptr);
     answerer.stop();
     EXPECT_EQ(presses, 2);
