@@ -562,3 +562,44 @@ TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
     }
     wm.stop();
 }
+
+#include <Xm/SelectioB.h>
+
+TEST_F(NavkitGui, InputDialogAnswersTheTypedTextOrNothing)
+{
+    start();
+    struct Case {
+        bool ok;
+        const char *expect;
+    } cases[] = {{true, "main.c:42"}, {false, nullptr}};
+    for (auto &c : cases) {
+        std::string dump;
+        After drive(400, [&] {
+            Widget box = nullptr;
+            // The prompt dialog is the newest popup of the application shell.
+            Widget top = notifier.topLevel();
+            box = XtNameToWidget(top, "*InputDialog");
+            ASSERT_NE(box, nullptr);
+            dump = views::dumpWidgets(XtParent(box));
+            click(XmSelectionBoxGetChild(box, XmDIALOG_TEXT));
+            xdo("key ctrl+a BackSpace End");
+            for (int i = 0; i < 8; i++)
+                xdo("key BackSpace");
+            xdo("type main.c:42");
+            settle(100);
+            click(XmSelectionBoxGetChild(box, c.ok ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+        });
+        set_motif_resource(116);
+        char *r = VInput::dialog("Go to", "Line:", "initial", nullptr);
+        if (c.expect) {
+            ASSERT_NE(r, nullptr);
+            EXPECT_STREQ(r, c.expect);
+        } else {
+            EXPECT_EQ(r, nullptr);
+        }
+        delete[] r;
+        EXPECT_NE(dump.find("\"Line:\""), std::string::npos) << dump;
+        EXPECT_NE(dump.find("\"OK\""), std::string::npos) << dump;
+        EXPECT_NE(dump.find("\"Cancel\""), std::string::npos) << dump;
+    }
+}
