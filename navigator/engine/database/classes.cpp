@@ -324,29 +324,17 @@ void Classes::include_regexp(const char *pattern)
 
 void Classes::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for (const std::string &item : ids) {
-        Class *c = recordids::find_as<Class>(item.c_str(), RecordKind::Class);
-        if (!c) {
-            report_fault("classes", __LINE__, "Unable to translate %s", item.c_str());
-            continue;
-        }
+    for_each_id<Class>(ids, RecordKind::Class, "classes", [&](Class *c) {
         if (exclude)
             c->flags |= CL_IGNORE;
         else
             c->flags &= ~CL_IGNORE;
-    }
+    });
 }
 
 void Classes::ids_to_names(const std::vector<std::string> &ids, std::vector<std::string> *names) const
 {
-    for (const std::string &item : ids) {
-        Class *c = recordids::find_as<Class>(item.c_str(), RecordKind::Class);
-        if (!c) {
-            report_fault("classes", __LINE__, "Unable to translate %s", item.c_str());
-            continue;
-        }
-        names->push_back(c->name);
-    }
+    for_each_id<Class>(ids, RecordKind::Class, "classes", [&](Class *c) { names->push_back(c->name); });
 }
 
 int Classes::break_regexps(const std::vector<std::string> &ids)

@@ -183,30 +183,18 @@ void FlookUp::include_regexp(const char *pattern)
 
 void FlookUp::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for (const std::string &item : ids) {
-        Function *f = recordids::find_as<Function>(item.c_str(), RecordKind::Function);
-        if (!f) {
-            report_fault("function", __LINE__, "Unable to translate %s", item.c_str());
-            continue;
-        }
+    for_each_id<Function>(ids, RecordKind::Function, "function", [&](Function *f) {
         if (exclude)
             f->flags |= FN_EXCLUDED;
         else
             f->flags &= ~FN_EXCLUDED;
-    }
+    });
 }
 
 int FlookUp::break_regexps(const std::vector<std::string> &ids)
 {
     std::vector<std::string> names;
-    for (const std::string &item : ids) {
-        Function *f = recordids::find_as<Function>(item.c_str(), RecordKind::Function);
-        if (!f) {
-            report_fault("function", __LINE__, "Unable to translate %s", item.c_str());
-            continue;
-        }
-        names.push_back(f->um_name());
-    }
+    for_each_id<Function>(ids, RecordKind::Function, "function", [&](Function *f) { names.push_back(f->um_name()); });
     MRegExps removed;
     return patterns.get_broken_REs_to_remove(names, &removed);
 }

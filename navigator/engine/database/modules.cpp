@@ -189,17 +189,12 @@ void MlookUp::list(Obuff *out, int mode) const
 
 void MlookUp::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for (const std::string &item : ids) {
-        Module *m = recordids::find_as<Module>(item.c_str(), RecordKind::Module);
-        if (!m) {
-            report_fault("modules", __LINE__, "Unable to translate %s", item.c_str());
-            continue;
-        }
+    for_each_id<Module>(ids, RecordKind::Module, "modules", [&](Module *m) {
         if (exclude)
             m->flags |= MOD_EXCLUDED;
         else
             m->flags &= ~MOD_EXCLUDED;
-    }
+    });
 }
 
 void MlookUp::exclude_regexp(const char *pattern)
@@ -228,11 +223,7 @@ void MlookUp::include_regexp(const char *pattern)
 int MlookUp::break_regexps(const std::vector<std::string> &ids)
 {
     std::vector<std::string> names;
-    for (const std::string &item : ids)
-        if (Module *m = recordids::find_as<Module>(item.c_str(), RecordKind::Module))
-            names.push_back(m->name);
-        else
-            report_fault("modules", __LINE__, "Unable to translate %s", item.c_str());
+    for_each_id<Module>(ids, RecordKind::Module, "modules", [&](Module *m) { names.push_back(m->name); });
     MRegExps removed;
     return patterns.get_broken_REs_to_remove(names, &removed);
 }

@@ -7,6 +7,8 @@
 #include "patterns.h"
 #include "table.h"
 
+#include "navbase/fault.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -345,6 +347,19 @@ private:
     static bool same(const SourceFile *a, const SourceFile *b) { return a->name == b->name; }
     BucketTable<SourceFile> tableD;
 };
+
+// Calls `apply` with the live record of each id text of that kind; any other
+// text is skipped with a fault line of `unit`.
+template <class T, class F>
+void for_each_id(const std::vector<std::string> &ids, RecordKind kind, const char *unit, F apply)
+{
+    for (const std::string &item : ids) {
+        if (T *record = recordids::find_as<T>(item.c_str(), kind))
+            apply(record);
+        else
+            report_fault(unit, __LINE__, "Unable to translate %s", item.c_str());
+    }
+}
 
 // Reads one filter-database line into `line` without its line end; false
 // at end of file.
