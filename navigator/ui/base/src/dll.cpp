@@ -77,18 +77,17 @@ void dll_free_plain(Dll_item_s *head)
     delete head;
 }
 
-// Weights per letter: spread so that names differing in one letter land in
-// different buckets.
+// Thirteen weights: letters 13 apart ("a" and "n") add the same weight.
 static const uint16_t kWeights[] = {
-    1, 3, 7, 13, 31, 61, 127, 251, 509, 1021, 2039, 4093, 8191,
+    7092, 5393, 1741, 4217, 8537, 3043, 5931, 9660, 5143, 1161, 3498, 1563, 4308,
 };
 
 unsigned AlphaHash(const char *text, unsigned size)
 {
-    unsigned sum = 0;
+    uint32_t sum = 0;
     const unsigned n = sizeof kWeights / sizeof kWeights[0];
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); p && *p; p++)
-        sum += kWeights[uint16_t(*p - 'a') % n];
+    for (const char *p = text; p && *p; p++)
+        sum += kWeights[uint16_t(static_cast<signed char>(*p) - 97) % n];
     return sum & (size - 1);
 }
 
@@ -125,36 +124,107 @@ void *Htable::seek(void *probe)
         return nullptr;
     Dll_item_s *head = buckets_[hash_(probe, size_) % size_];
     for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
-        if (match_(i->data, probe) == 0)
+        if (match_(i->data, probe) == 0) {
+            current_item_ = i;
             return current_ = i->data;
+        }
     return nullptr;
 }
 
-void Htable::remove(void *entry)
+int Htable::dup_insert(void *entry)
 {
     if (!entry || !buckets_)
-        return;
-    Dll_item_s *head = buckets_[hash_(entry, size_) % size_];
-    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
-        if (match_(i->data, entry) == 0) {
-            dll_remove(i);
-            delete i;
-            return;
-        }
+        return 1;
+    Dll_item_s *n = new Dll_item_s;
+    n->data = entry;
+    dll_append(buckets_[hash_(entry, size_) % size_], n);
+    return 0;
 }
 
-void Htable::scan(void (*operation)(void *))
+void Htable::remove_current()
 {
-    if (!buckets_ || !operation)
+    if (!current_item_)
+        return;
+    dll_remove(current_item_);
+    delete current_item_;
+    current_item_ = nullptr;
+    current_ = nullptr;
+}
+
+template <typename F>
+void Htable::walk(F f, bool mayRemove)
+{
+    if (!buckets_)
         return;
     for (unsigned b = 0; b < size_; b++) {
         Dll_item_s *head = buckets_[b];
         for (Dll_item_s *i = dll_first(head); i != head;) {
-            Dll_item_s *n = dll_next(i);   // the operation may remove the entry
-            operation(i->data);
-            i = n;
+            Dll_item_s *n = mayRemove ? dll_next(i) : nullptr;
+            if (f(i->data))
+                return;
+            i = mayRemove ? n : dll_next(i);
         }
     }
+}
+
+void Htable::scan1(void (*op)(void *, void *), void *a)
+{
+    walk([&](void *e) { op(e, a); return false; }, true);
+}
+void Htable::scan2(void (*op)(void *, void *, void *), void *a, void *b)
+{
+    walk([&](void *e) { op(e, a, b); return false; }, true);
+}
+void Htable::scan3(void (*op)(void *, void *, void *, void *), void *a, void *b, void *c)
+{
+    walk([&](void *e) { op(e, a, b, c); return false; }, true);
+}
+void Htable::inorder()
+{
+    if (visit_)
+        walk([&](void *e) { visit_(e); return false; }, false);
+}
+void *Htable::find(int (*predicate)(void *))
+{
+    void *found = nullptr;
+    walk([&](void *e) { return predicate(e) ? (found = e, true) : false; }, false);
+    return found;
+}
+void *Htable::find1(int (*predicate)(void *, void *), void *a)
+{
+    void *found = nullptr;
+    walk([&](void *e) { return predicate(e, a) ? (found = e, true) : false; }, false);
+    return found;
+}
+
+unsigned default_hash(const char *text, int size)
+{
+    uint32_t h = 0;
+    for (const char *p = text ? text : ""; *p; p++)
+        h = (h * 2) ^ uint32_t(int32_t(static_cast<signed char>(*p)));
+    return h & uint32_t(size - 1);
+}
+
+int Htable::remove(void *entry)
+{
+    if (!entry || !buckets_)
+        return 1;
+    Dll_item_s *head = buckets_[hash_(entry, size_) % size_];
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        if (match_(i->data, entry) == 0) {
+            if (i == current_item_)
+                current_item_ = nullptr;
+            dll_remove(i);
+            delete i;
+            return 0;
+        }
+    return 3;
+}
+
+void Htable::scan(void (*operation)(void *))
+{
+    if (operation)
+        walk([&](void *e) { operation(e); return false; }, true);   // the operation may remove the entry
 }
 
 void Htable::cleanup()

@@ -31,6 +31,8 @@ void dll_free_plain(Dll_item_s *head);
 // Sum of 16-bit weights of the text's characters, masked to size - 1
 // (size is a power of two).
 unsigned AlphaHash(const char *text, unsigned size);
+// h = (h * 2) XOR c over the characters, masked to size - 1.
+unsigned default_hash(const char *text, int size);
 
 class Htable {
 public:
@@ -44,10 +46,24 @@ public:
     // 1 for a null entry, 2 when a matching entry is present (nothing
     // inserted), 0 when appended to its bucket.
     int insert(void *entry);
+    // Appends without looking for a match (0; 1 for a null entry).
+    int dup_insert(void *entry);
     void *seek(void *probe);
-    void remove(void *entry);
+    // 0 when removed, 1 for a null entry, 3 when nothing matches.
+    int remove(void *entry);
+    // Removes what the last successful seek found.
+    void remove_current();
+    // Buckets in order, each oldest first. The scans may remove the entry
+    // they are given; inorder and the finds must leave the table alone.
     void scan(void (*operation)(void *));
     void scan() { scan(visit_); }
+    void scan1(void (*operation)(void *, void *), void *a);
+    void scan2(void (*operation)(void *, void *, void *), void *a, void *b);
+    void scan3(void (*operation)(void *, void *, void *, void *), void *a, void *b, void *c);
+    void inorder();
+    void *find(int (*predicate)(void *));
+    void *find1(int (*predicate)(void *, void *), void *a);
+    void do_debug() {}
     // Frees the buckets' list nodes and the bucket array, not the entries.
     void cleanup();
     void *current() const { return current_; }
@@ -60,4 +76,7 @@ private:
     Visit visit_;
     Dll_item_s **buckets_;
     void *current_ = nullptr;
+    Dll_item_s *current_item_ = nullptr;
+    template <typename F>
+    void walk(F f, bool mayRemove);
 };
