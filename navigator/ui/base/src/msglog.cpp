@@ -2,19 +2,21 @@
 
 #include "navbase/fault.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 MsgLog_if *last_msgs = nullptr;
 
 namespace {
-std::string fallbackDir = "/tmp";
+std::string fallbackDir;   // empty: TMPDIR, else /tmp
 std::string prefix = "qrk";
 char *lastText = nullptr;
 
@@ -23,6 +25,22 @@ void writeAll(int fd, const char *p, size_t n) { navbase::write_all(fd, p, n); }
 int openNoFollow(const char *path)
 {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// In the fallback directory (often shared) the file is made anew, never
+// opened where someone else may have put a file or link first; a regular
+// file of our own from an earlier write is replaced.
+int openFresh(const char *path)
+{
+    for (int attempt = 0; attempt < 2; attempt++) {
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        struct stat st;
+        if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || unlink(path) != 0)
+            return -1;
+    }
+    return -1;
 }
 }  // namespace
 
@@ -114,7 +132,7 @@ void MsgLog_if::add(const char *format, ...)
 
 void MsgLog_if::log_to_file() { ring_->log_to_file(); }
 
-void MsgLog_if::set_fallback_dir(const char *dir) { fallbackDir = dir ? dir : "/tmp"; }
+void MsgLog_if::set_fallback_dir(const char *dir) { fallbackDir = dir ? dir : ""; }
 void MsgLog_if::set_prefix(const char *p) { prefix = p ? p : "qrk"; }
 
 int MsgLog_if::open_file()
@@ -141,8 +159,13 @@ int MsgLog_if::open_file()
     int fd = openNoFollow(name);
     if (fd >= 0)
         return fd;
-    size_t fl = fallbackDir.size() < 4096 ? fallbackDir.size() : 4096;
-    memcpy(second, fallbackDir.data(), fl);
+    const char *dir = fallbackDir.c_str();
+    if (!*dir) {
+        const char *tmp = getenv("TMPDIR");
+        dir = tmp && *tmp ? tmp : "/tmp";
+    }
+    size_t fl = strlen(dir) < 4096 ? strlen(dir) : 4096;
+    memcpy(second, dir, fl);
     second[fl] = '/';
     memcpy(second + fl + 1, name, strlen(name) + 1);
     const char *m1 = "\nFailed to open file ";
@@ -152,7 +175,7 @@ int MsgLog_if::open_file()
     writeAll(2, m2, strlen(m2));
     writeAll(2, second, strlen(second));
     writeAll(2, "\n", 1);
-    fd = openNoFollow(second);
+    fd = openFresh(second);
     if (fd < 0) {
         const char *m3 = "Failed to open file ";
         writeAll(2, m3, strlen(m3));

@@ -272,7 +272,30 @@ TEST(MsgLog, FileNeverFollowsALink)
     struct stat st;
     EXPECT_EQ(stat(elsewhere.file(name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    MsgLog_if::set_fallback_dir("/tmp");
+
+    // A link put first in the fallback directory is refused there too.
+    TempDir shared;
+    ASSERT_EQ(symlink(target.c_str(), shared.file(name).c_str()), 0);
+    MsgLog_if::set_fallback_dir(shared.path().c_str());
+    EXPECT_EQ(MsgLog_if::open_file(), -1);
+    EXPECT_EQ(readFile(target), "keep");
+
+    // With no fallback set, TMPDIR is used; a second write replaces our file.
+    TempDir tmp;
+    const char *old = getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    MsgLog_if::set_fallback_dir(nullptr);
+    for (int i = 0; i < 2; i++) {
+        fd = MsgLog_if::open_file();
+        ASSERT_GE(fd, 0) << i;
+        close(fd);
+    }
+    EXPECT_EQ(stat(tmp.file(name).c_str(), &st), 0);
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(LUtable, FirstOfDuplicates)
