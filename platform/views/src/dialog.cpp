@@ -13,6 +13,9 @@
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/SelectioB.h>
+#include <Xm/Frame.h>
+#include <Xm/Separator.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -31,6 +34,9 @@ V_DEFINE_ABSTRACT(VTextBox, VControl)
 V_DEFINE_ABSTRACT(VEditLine, VControl)
 V_DEFINE_ABSTRACT(VCheckBox, VControl)
 V_DEFINE_ABSTRACT(VListBox, VControl)
+V_DEFINE_ABSTRACT(VEditBox, VEditLine)
+V_DEFINE_ABSTRACT(VRadioButton, VCheckBox)
+V_DEFINE_ABSTRACT(VShadeControl, VControl)
 V_DEFINE_ABSTRACT(VReport, VDialog)
 V_DEFINE_ABSTRACT(VYesNo, VDialog)
 V_DEFINE_ABSTRACT(VInput, VDialog)
@@ -140,6 +146,10 @@ void VDialog::build(Widget parentWidget)
     XtVaSetValues(shell_, XmNx, (Position)frame_.x, XmNy, (Position)frame_.y, NULL);
     Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(shell_, del, wmClose, this);
+    // Realized now (not shown), so that controls made later stack in the
+    // order they are made: a group box made first stays below its controls.
+    XtRealizeWidget(shell_);
+    XtRealizeWidget(widget_);
 }
 
 void VDialog::realize() { realizeTree(); }
@@ -382,6 +392,110 @@ void VCheckBox::toggled(Widget, XtPointer self, XtPointer)
     auto *c = static_cast<VCheckBox *>(self);
     c->checked_ = XmToggleButtonGetState(c->widget_);
     c->fire();
+}
+
+VEditBox::VEditBox(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VEditLine(frame, parent, name, style | StyleHidden)
+{
+    style_ = style;
+    // The edit line's own widget, if its constructor made one, is not ours.
+    if (widget_) {
+        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
+        XtDestroyWidget(widget_);
+        widget_ = nullptr;
+    }
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VEditBox::build(Widget pw)
+{
+    Widget w = XtVaCreateWidget(getName(), xmTextWidgetClass, pw, XmNeditMode, XmMULTI_LINE_EDIT, XmNvalue,
+                                text_.gets(), NULL);
+    placeAndManage(w);
+}
+
+const char *VEditBox::getText()
+{
+    if (widget_) {
+        char *v = XmTextGetString(widget_);
+        text_.puts(v);
+        XtFree(v);
+    }
+    return text_.gets();
+}
+
+void VEditBox::putText(const char *text)
+{
+    text_.puts(text);
+    if (widget_)
+        XmTextSetString(widget_, const_cast<char *>(text_.gets()));
+}
+
+VRadioButton::VRadioButton(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
+    : VCheckBox(frame, parent, name, style | StyleHidden, label)
+{
+    style_ = style;
+    if (widget_) {
+        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
+        XtDestroyWidget(widget_);
+        widget_ = nullptr;
+    }
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VRadioButton::build(Widget pw)
+{
+    XmString s = xms(text_.gets());
+    Widget w = XtVaCreateWidget(getName(), xmToggleButtonWidgetClass, pw, XmNlabelString, s, XmNindicatorType,
+                                XmONE_OF_MANY, NULL);
+    XmStringFree(s);
+    XtAddCallback(w, XmNvalueChangedCallback, toggled, this);
+    placeAndManage(w);
+}
+
+void VRadioButton::toggled(Widget w, XtPointer self, XtPointer)
+{
+    auto *r = static_cast<VRadioButton *>(self);
+    if (XmToggleButtonGetState(w) && r->getParent()) {
+        const VOrdCollect &siblings = r->getParent()->children();
+        for (int i = 0; i < siblings.count(); i++) {
+            auto *o = siblings.idAt(i);
+            if (o != r && o->isA(&VRadioButtonCls) && static_cast<VRadioButton *>(o)->group_ == r->group_)
+                static_cast<VRadioButton *>(o)->check(false);
+        }
+    }
+    r->fire();
+}
+
+VShadeControl::VShadeControl(const VFrame &frame, VWindow *parent, int shadeStyle)
+    : VControl(frame, parent, nullptr, StyleDefault), shade_(shadeStyle)
+{
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VShadeControl::build(Widget pw)
+{
+    Widget w;
+    bool across = shade_ == 0 || shade_ == 1, down = shade_ == 2 || shade_ == 3;
+    // A control too thin for a line gets a panel instead.
+    if ((across && frame_.h < 2) || (down && frame_.w < 2))
+        across = down = false;
+    if (across || down) {
+        w = XtVaCreateWidget(getName(), xmSeparatorWidgetClass, pw, XmNorientation,
+                             across ? XmHORIZONTAL : XmVERTICAL, XmNseparatorType,
+                             (shade_ & 1) ? XmSHADOW_ETCHED_OUT : XmSHADOW_ETCHED_IN, NULL);
+    } else {
+        static const unsigned char kinds[] = {XmSHADOW_ETCHED_IN, XmSHADOW_ETCHED_OUT, XmSHADOW_IN, XmSHADOW_OUT};
+        w = XtVaCreateWidget(getName(), xmFrameWidgetClass, pw, XmNshadowType, kinds[(shade_ < 4 ? 0 : shade_ - 4) & 3],
+                             NULL);
+    }
+    placeAndManage(w);
+    // A panel is a group box: it lies below the controls it frames.
+    if (!across && !down && XtIsRealized(w))
+        XLowerWindow(XtDisplay(w), XtWindow(w));
 }
 
 // The list box.

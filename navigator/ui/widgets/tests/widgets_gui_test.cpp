@@ -367,3 +367,80 @@ TEST_F(WidgetsGui, AMissingIconArchiveIsToldOnceAndWindowsGoOn)
     EXPECT_EQ(boxes, 1);
     EXPECT_NE(faultLog().find("icons.vrf"), std::string::npos);
 }
+
+#include "navwidgets/iodialog.h"
+
+namespace {
+struct Prefs : IODialog {
+    using IODialog::IODialog;
+    int applied = 0, picked = -1;
+    long apply(VObject &)
+    {
+        applied++;
+        return 0;
+    }
+    long pick(VObject &o)
+    {
+        picked = static_cast<VListBox &>(o).selectedIndex();
+        return 0;
+    }
+};
+}  // namespace
+
+TEST_F(WidgetsGui, DialogBuilderRecordsBindsAndLimitsItsControls)
+{
+    start();
+    set_motif_resource(23);
+    VString title("Source Preferences");
+    // Asked to open past the bottom-right corner: moved onto the screen.
+    auto *d = new Prefs(nullptr, 1200, 1000, 320, 260, &title);
+    VShadeControl *group = d->create_shadecontrol(VFrame(5, 5, 310, 120));
+    d->create_shadecontrol(VFrame(10, 60, 290, 4), group, 0);
+    d->create_textbox(VFrame(10, 10, 120, 24), StyleDefault, "Tab width");
+    VEditLine *tab = d->create_editline(VFrame(140, 10, 80, 28), StyleBorder);
+    VRadioButton *r1 = d->create_radiobutton(VFrame(10, 70, 100, 26), StyleDefault, "Spaces", nullptr, 1);
+    VRadioButton *r2 = d->create_radiobutton(VFrame(120, 70, 100, 26), StyleDefault, "Tabs", nullptr, 1);
+    VRadioButton *other = d->create_radiobutton(VFrame(220, 70, 90, 26), StyleDefault, "Wrap", nullptr, 2);
+    VCheckBox *numbers = d->create_checkbox(VFrame(10, 130, 200, 26), StyleDefault, "Line numbers", nullptr);
+    VListBox *fonts = d->create_listbox(VFrame(10, 160, 200, 60), StyleDefault, methodOf(Prefs, pick), nullptr);
+    VButton *apply = d->create_pushbutton(VFrame(220, 220, 90, 30), StyleDefault, "Apply", methodOf(Prefs, apply));
+    EXPECT_EQ(d->shadecontrol_count, 2);
+    EXPECT_EQ(d->shadecontrols[1], nullptr);   // inside the group box: counted, not recorded
+    for (const char *f : {"fixed", "courier", "helvetica"})
+        fonts->appendString(f);
+    d->show();
+    settle(300);
+    int x, y, w, h;
+    d->getAbs(&x, &y, &w, &h);
+    EXPECT_LE(x + w, 1280);
+    EXPECT_LE(y + h, 1024);
+
+    click(other->widget());
+    click(r1->widget());
+    click(r2->widget());   // unchecks Spaces, leaves Wrap (another group)
+    click(numbers->widget());
+    click(tab->widget());
+    xdo("type 8");
+    click(apply->widget());
+    settle(200);
+    Position fx, fy;
+    XtTranslateCoords(fonts->list(), 20, 25, &fx, &fy);   // the second line
+    xdo("mousemove " + std::to_string(fx) + " " + std::to_string(fy) + " click 1");
+    settle(200);
+    shot("iodialog");
+    EXPECT_FALSE(r1->isChecked());
+    EXPECT_TRUE(r2->isChecked());
+    EXPECT_TRUE(other->isChecked());
+    EXPECT_TRUE(numbers->isChecked());
+    EXPECT_STREQ(tab->getText(), "8");
+    EXPECT_EQ(d->applied, 1);
+    EXPECT_EQ(d->picked, 1);
+
+    // Ten of a kind at most: the eleventh is refused and recorded.
+    for (int i = 1; i < IODialog::kMax; i++)
+        EXPECT_NE(d->create_textbox(VFrame(0, 0, 1, 1), StyleHidden, nullptr), nullptr);
+    EXPECT_EQ(d->create_textbox(VFrame(0, 0, 1, 1), StyleHidden, nullptr), nullptr);
+    EXPECT_EQ(d->textbox_count, 10);
+    EXPECT_NE(faultLog().find("Too many text boxes in iodialog"), std::string::npos);
+    EXPECT_TRUE(d->quit());
+}

@@ -129,6 +129,51 @@ private:
     bool checked_ = false;
 };
 
+// A multi-line text field.
+class VEditBox : public VEditLine {
+    V_DECLARE_CLASS(VEditBox)
+public:
+    VEditBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    const char *getText() override;
+    void putText(const char *text) override;
+
+protected:
+    void build(Widget parentWidget) override;
+};
+
+// A check box that belongs to a group: checking it unchecks the buttons of
+// the same group and parent.
+class VRadioButton : public VCheckBox {
+    V_DECLARE_CLASS(VRadioButton)
+public:
+    VRadioButton(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault,
+                 const char *label = nullptr);
+    void setGroup(short group) { group_ = group; }
+    short group() const { return group_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void toggled(Widget, XtPointer self, XtPointer);
+    short group_ = 0;
+};
+
+// Drawn lines and panels: styles 0-3 a line through the middle (0, 1
+// across; 2, 3 down), 4-7 a panel over the whole control.
+class VShadeControl : public VControl {
+    V_DECLARE_CLASS(VShadeControl)
+public:
+    VShadeControl(const VFrame &frame, VWindow *parent, int shadeStyle = 4);
+    int shadeStyle() const { return shade_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    int shade_;
+};
+
 // A list of text lines (a scrolled Motif list). Per-line colours are
 // renditions of the list's render table, one per colour.
 class VListBox : public VControl {
@@ -259,5 +304,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
+extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;
