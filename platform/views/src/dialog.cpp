@@ -394,11 +394,10 @@ void VCheckBox::toggled(Widget, XtPointer self, XtPointer)
     c->fire();
 }
 
-VEditBox::VEditBox(const VFrame &frame, VWindow *parent, const char *name, long style)
-    : VEditLine(frame, parent, name, style | StyleHidden)
+void VControl::rebuild(VWindow *parent)
 {
-    style_ = style;
-    // The edit line's own widget, if its constructor made one, is not ours.
+    // The base class's constructor may have made its own widget: ours
+    // replaces it.
     if (widget_) {
         XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
         XtDestroyWidget(widget_);
@@ -406,6 +405,13 @@ VEditBox::VEditBox(const VFrame &frame, VWindow *parent, const char *name, long 
     }
     if (parent && parent->widget())
         realizeTree();
+}
+
+VEditBox::VEditBox(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VEditLine(frame, parent, name, style | StyleHidden)
+{
+    style_ = style;
+    rebuild(parent);
 }
 
 void VEditBox::build(Widget pw)
@@ -436,13 +442,7 @@ VRadioButton::VRadioButton(const VFrame &frame, VWindow *parent, const char *nam
     : VCheckBox(frame, parent, name, style | StyleHidden, label)
 {
     style_ = style;
-    if (widget_) {
-        XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
-        XtDestroyWidget(widget_);
-        widget_ = nullptr;
-    }
-    if (parent && parent->widget())
-        realizeTree();
+    rebuild(parent);
 }
 
 void VRadioButton::build(Widget pw)

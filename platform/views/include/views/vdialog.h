@@ -65,6 +65,9 @@ public:
 
 protected:
     void placeAndManage(Widget w);
+    // For subclasses of a concrete control: drops the base's widget and
+    // makes this class's.
+    void rebuild(VWindow *parent);
     void fire();
     VObject *client_ = nullptr;
     method method_ = nullptr;
