@@ -21,6 +21,56 @@ class Class;
 class Function;
 
 class Module;
+class SourcePosition;
+
+// A named group of classes the user forms; a class is in at most one.
+class Cluster {
+public:
+    explicit Cluster(const char *name);
+    ~Cluster();
+    void format(Obuff *out) const;   // "%lx;%s;%d;"
+    unsigned long id;
+    std::string name;
+    int active = 0;
+};
+
+class Classes;
+class Clusters {
+public:
+    ~Clusters();
+    Cluster *add(const char *name);   // nullptr when the name is taken
+    Cluster *find(const std::string &name) const;
+    // Every class of the cluster leaves it.
+    void remove(Cluster *cluster, Classes *classes);
+    void format(Obuff *out) const;
+    const std::vector<Cluster *> &list() const { return listD; }
+
+private:
+    std::vector<Cluster *> listD;
+};
+
+// Macro, enumeration and constant symbols.
+enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
+class Symbol {
+public:
+    Symbol(const char *name, const char *value, SymbolKind kind);
+    ~Symbol();
+    void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
+    unsigned long id;
+    std::string name, value;
+    SymbolKind kind;
+    Class *cls = nullptr;
+    SourcePosition *position = nullptr;
+};
+
+// Symbols of one file or class, one list per kind in the order found.
+struct SymbolLists {
+    std::vector<Symbol *> of[3];
+    void add(Symbol *s) { of[s->kind].push_back(s); }
+    // The records of one kind ("*" takes all), no list end; false for an
+    // unknown kind.
+    bool list(Obuff *out, int kind, const char *pattern) const;
+};
 
 // One file the parser read: a module's own file or one it included.
 class SourceFile {
@@ -45,6 +95,9 @@ public:
     std::string full_name;   // kept whole, however long
     FILE *stream = nullptr;
     std::vector<Function *> functions;
+    SymbolLists symbols;
+    // The file's symbols of one kind, no list end.
+    void list_symbols(Obuff *out, int kind, const char *pattern) const;
 
 private:
     bool open_via_source_path();
@@ -63,12 +116,6 @@ public:
     unsigned long id;
     SourceFile *file;
     int line;
-};
-
-// A cluster only as the class records name it.
-struct Cluster {
-    unsigned long id = 0;
-    std::string name;
 };
 
 struct BaseClass {
@@ -187,6 +234,9 @@ public:
     Cluster *cluster = nullptr;
     int anonymous = 0;
     std::vector<std::unique_ptr<MemberVariable>> owned_members;
+    SymbolLists symbols;
+    // The class's symbols of one kind, then "0".
+    void list_symbols(Obuff *out, int kind, const char *pattern) const;
 };
 
 class Classes {
@@ -219,6 +269,9 @@ public:
     void store(FILE *file) const;
     void retrieve(FILE *file);
     void reinitialise();
+    void set_cluster(const std::vector<std::string> &ids, Cluster *cluster, int add);
+    // "%lx;" for each class of the cluster in table order, then "0".
+    void format_cluster_classes(Obuff *out, const Cluster *cluster) const;
 
     MRegExps patterns;
     uint32_t flags = 0;   // 1 structs switch, 2 levels computed
@@ -295,6 +348,7 @@ public:
     void format(Obuff *out) const;
     void format_files_matching_RE(Obuff *out, const char *pattern) const;
     void list_functions_matching_RE(Obuff *out, const char *pattern) const;
+    void list_symbols(Obuff *out, int kind, const char *pattern) const;
     bool excluded() const { return flags & MOD_EXCLUDED; }
 
     unsigned long id;

@@ -15,6 +15,7 @@ struct Db {
     MlookUp modules;
     SFlookUp files;
     std::vector<std::unique_ptr<SourcePosition>> positions;
+    std::vector<std::unique_ptr<Symbol>> symbols;
     Module *module = nullptr;
 };
 
@@ -104,9 +105,18 @@ public:
             add_function_call(current, callee, here(line));
         return callee;
     }
-    void addConstSym(const char *, const char *, int, void *) override {}
-    void addEnumSym(const char *, const char *, int, void *) override {}
-    void addMacroSym(const char *, const char *, int, void *) override {}
+    void symbol(const char *name, const char *value, int line, void *cls, SymbolKind kind)
+    {
+        db->symbols.push_back(std::make_unique<Symbol>(name, value, kind));
+        Symbol *s = db->symbols.back().get();
+        s->position = here(line);
+        s->position->file->symbols.add(s);
+        if ((s->cls = static_cast<Class *>(cls)))
+            s->cls->symbols.add(s);
+    }
+    void addConstSym(const char *n, const char *v, int line, void *cls) override { symbol(n, v, line, cls, SYM_CONST); }
+    void addEnumSym(const char *n, const char *v, int line, void *cls) override { symbol(n, v, line, cls, SYM_ENUM); }
+    void addMacroSym(const char *n, const char *v, int line, void *cls) override { symbol(n, v, line, cls, SYM_MACRO); }
     void changeClassName(void *, const char *) override {}
     void *seekClass(const char *name) override { return db->classes.find(name); }
     int seekCurrentDataMember(const char *, const char **) override { return 0; }
@@ -137,6 +147,9 @@ public:
     int r;
 };
 class Vizo { int x; };
+class Palette { public: enum Colour { RED, GREEN }; };
+#define MAXSIDES 8
+const int limit = 3;
 class Top { };
 class Left : public Top { };
 class Right : protected Top { };
@@ -212,6 +225,18 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     Reply callers;
     helper->list_function_callers(&callers);
     EXPECT_EQ(callers.text(), hex_id(db.functions.find_name("main")->id) + ";");
+
+    // Symbols per file and per module (the module's own file first).
+    Reply colours, consts, macros;
+    db.files.find(shapes)->list_symbols(&colours, SYM_ENUM, "*");
+    EXPECT_NE(colours.text().find(";6;Colour;"), std::string::npos);
+    db.files.find(shapes)->list_symbols(&consts, SYM_CONST, "*");
+    EXPECT_NE(consts.text().find(";5;limit;"), std::string::npos);
+    db.modules.modules()[0]->list_symbols(&macros, SYM_MACRO, "*");
+    size_t guard = macros.text().find(";6;BASE_H;"), maxsides = macros.text().find(";8;MAXSIDES;");
+    EXPECT_NE(guard, std::string::npos);
+    EXPECT_NE(maxsides, std::string::npos);
+    EXPECT_LT(maxsides, guard);
 
     Reply mf;
     db.modules.modules()[1]->list_functions_matching_RE(&mf, "*");
