@@ -337,7 +337,15 @@ TEST_P(Engine, EndsAndTheirStatus)
     } cases[] = {
         {"unload before any load", false, [](FakeNavigator &n) { n.sendText("unload"); }, 0},
         {"navigator closes its sockets", true, [](FakeNavigator &n) { n.closeAll(); }, 0},
-        {"SIGTERM", true, [](FakeNavigator &n) { n.engine().signal(SIGTERM); }, 1},
+        // Outside its wait the engine ends at once, without the exit
+        // handler; give it time to reach the wait after "loaded".
+        {"SIGTERM while waiting",
+         true,
+         [](FakeNavigator &n) {
+             std::this_thread::sleep_for(milliseconds(300));
+             n.engine().signal(SIGTERM);
+         },
+         1},
         {"SIGINT is ignored, then unload",
          true,
          [](FakeNavigator &n) {

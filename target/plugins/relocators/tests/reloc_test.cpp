@@ -212,7 +212,7 @@ TEST_F(Reloc, PowerPcEveryType)
         {"EMB_RELSDA", 116, kSda2 + 8, 0, SYM_SDA2, 2, 0, 8, 0, nullptr},
         {"EMB_RELSDA in neither", 116, 0x1000, 0, 0, 2, 0, 0, kSdaErr, nullptr},
         {"unknown", 50, 0x1000, 0, 0, 4, 0x11223344, 0x11223344, kUnknown,
-         "Unsupported relocation type 50\n"},
+         "Unsupported relocation type 50 in section "},
     };
     table(bind("ppcElfSegReloc"), rows, true);
 }
