@@ -87,12 +87,11 @@ std::map<uint32_t, Evtpt> evtpts;
 uint32_t nextEvtptId = 1;
 
 // What stopped the last run (set by the Unicorn callbacks).
-enum StopKind { STOP_NONE, STOP_HOOK, STOP_BP, STOP_CHUNK };
+enum StopKind { STOP_NONE, STOP_HOOK, STOP_BP };
 StopKind stopKind = STOP_NONE;
-// SPARC chunks end at block starts (see onSparcBlock): instructions run
-// since the last chunk ended, and whether a chunk is being counted.
-uint64_t chunkInsns = 0;
-bool chunking = false;
+// The last block a SPARC ran: a slice that stops right after a delayed
+// control transfer is taken back to it (see sparcResumeFix).
+uint32_t sparcBlockAddr = 0, sparcBlockSize = 0;
 uint32_t stopHookSlot = 0;
 uint32_t stopEvtpt = 0;
 uint32_t stopAddr = 0;
@@ -475,13 +474,15 @@ void onHookCode(uc_engine *u, uint64_t address, uint32_t, void *)
     uc_emu_stop(u);
 }
 
-// A SPARC that stops between a delayed branch and its delay slot cannot be
-// resumed: the emulator starts again at pc with npc = pc + 4, and npc cannot
-// be read or set, so the branch would be lost. Its chunks therefore run
-// without an instruction count and end at the start of a block, never next
-// to a delayed control transfer (whose slot the stop could land on). Should
-// no such block come for long, the chunk ends anyway: a rare wrong branch is
-// better than a target that never answers again.
+// A SPARC that stops between a delayed control transfer and its delay slot
+// cannot be resumed there: the emulator starts again at pc with npc = pc + 4,
+// and npc can be neither read nor set, so the transfer would be lost.
+// Slices are counted in instructions, as on the other CPUs, and a slice
+// that ends on a delay slot is taken back one instruction, to the transfer
+// itself, which runs again when the task resumes: a branch or call has no
+// effect that running it twice changes. (Slices used to end from a block
+// hook instead; the emulator then left a stale pc whenever the next block
+// was reached through a chained jump, and the task started over.)
 bool sparcDelayed(uint32_t insn)
 {
     uint32_t op = insn >> 30, op2 = (insn >> 22) & 7, op3 = (insn >> 19) & 0x3f;
@@ -490,26 +491,26 @@ bool sparcDelayed(uint32_t insn)
            (op == 2 && (op3 == 0x38 || op3 == 0x39));          // jmpl, rett
 }
 
-void onSparcBlock(uc_engine *u, uint64_t address, uint32_t size, void *)
+void onSparcBlock(uc_engine *, uint64_t address, uint32_t size, void *)
 {
-    if (!chunking || stopKind != STOP_NONE)
+    sparcBlockAddr = (uint32_t)address;
+    sparcBlockSize = size;
+}
+
+// pc after a slice ran out of instructions: the instruction before it ran
+// just now when it lies in the same block (delay slots share their
+// transfer's block), and if that one is a delayed transfer, pc is its delay
+// slot and the task must resume at the transfer.
+void sparcResumeFix()
+{
+    uint32_t pc = reg(UC_SPARC_REG_PC);
+    uint32_t prev = pc - 4;
+    if (prev < sparcBlockAddr || prev >= sparcBlockAddr + sparcBlockSize)
         return;
-    if (chunkInsns < CHUNK) {
-        chunkInsns += size / 4;
-        return;
-    }
-    // The stop takes effect before this block or, once it has started,
-    // after it: neither place may be a delay slot.
-    for (uint64_t at : {address - 4, address + size - 4}) {
-        uint8_t b[4];
-        if (chunkInsns < 50 * CHUNK && uc_mem_read(u, at, b, 4) == UC_ERR_OK &&
-            sparcDelayed((uint32_t)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])) {
-            chunkInsns += size / 4;
-            return;
-        }
-    }
-    stopKind = STOP_CHUNK;
-    uc_emu_stop(u);
+    uint8_t b[4];
+    if (uc_mem_read(uc, prev, b, 4) == UC_ERR_OK &&
+        sparcDelayed((uint32_t)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]))
+        setReg(UC_SPARC_REG_PC, prev);
 }
 
 bool evtptApplies(const Evtpt &e, const Task *t)
@@ -570,23 +571,15 @@ RunResult run(uint64_t count, uint64_t &used, bool slice = false)
         stopKind = STOP_NONE;
         faultValid = false;
         uint64_t step = count - used;
-        bool byBlocks = slice && family == ZDB_FAMILY_SPARC;
-        if (byBlocks) {
-            step = 0;   // counted by onSparcBlock
-            chunkInsns = 0;
-            chunking = true;
-        } else if (slice) {
+        if (slice)
             step = std::min(step, CHUNK);
-        }
         uint32_t begin = resumeAddr();
         uc_err err = uc_emu_start(uc, begin, UNTIL, 0, step);
-        chunking = false;
         // The count of executed instructions is not reported; charge the
         // whole step unless a stop came earlier (then charge one).
-        if (byBlocks)
-            used += std::max<uint64_t>(chunkInsns, 1);
-        else
-            used += stopKind == STOP_NONE ? step : 1;
+        used += stopKind == STOP_NONE ? step : 1;
+        if (slice && err == UC_ERR_OK && stopKind == STOP_NONE && family == ZDB_FAMILY_SPARC)
+            sparcResumeFix();
         if (err != UC_ERR_OK) {
             if (!faultValid) {
                 faultAddr = reg(regPc());

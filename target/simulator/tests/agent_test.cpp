@@ -87,12 +87,16 @@ TEST(TargetCode, CrossCompiledRoutinesReturnTheRightValues)
         for (uint32_t i = 0, a = 0, b = 1; i <= rounds; i++, b += a, a = b - a)
             expected = a;
         uint32_t callId = 0;
-        ASSERT_EQ(funcCall(t.at("fib"), {rounds}, callId), 0u);
-        EXPECT_NE(callId, 0u);
+        // Twice: the second call runs code the emulator has translated
+        // and chained already, and must resume each slice where it stopped.
         Ev ev{};
-        ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
-        EXPECT_EQ(ev.callId, callId);
-        EXPECT_EQ(ev.retLo, expected);
+        for (int again = 0; again < 2; again++) {
+            ASSERT_EQ(funcCall(t.at("fib"), {rounds}, callId), 0u);
+            EXPECT_NE(callId, 0u);
+            ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
+            EXPECT_EQ(ev.callId, callId);
+            EXPECT_EQ(ev.retLo, expected);
+        }
 
         // A double result comes back as its high and low words (pi here).
         uint32_t hi = 0;
