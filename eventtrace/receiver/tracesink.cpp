@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,21 @@ int main(int argc, char **argv)
         if (terminateFlag)
             fatal("%s", TERMINATED);
         openOutput(o, n);
+        // Wait for a target with the termination signals let through only
+        // inside the wait itself: one that came just before it would
+        // otherwise leave accept() blocked for good.
+        sigset_t stops, old;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stops, &old);
+        if (terminateFlag)
+            fatal("%s", TERMINATED);
+        struct pollfd waitFor = {ls, POLLIN, 0};
+        int ready = ppoll(&waitFor, 1, nullptr, &old);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        if (ready < 0)
+            fatalErrno("accept() error");
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         int conn = accept(ls, (sockaddr *)&peer, &len);
