@@ -124,7 +124,7 @@ TEST(DornPty, ChildInheritsOnlyItsTerminal)
     int master = -1;
     pid_t pid = ptyBind(argv, &master);
     ASSERT_GT(pid, 0);
-    std::string got = readUntil(master, "done");
+    std::string got = readUntil(master, "done\r\n");
     EXPECT_EQ(got, "done\r\n");
     waitpid(pid, nullptr, 0);
     close(master);
@@ -145,7 +145,7 @@ TEST(DornPty, ChosenDescriptorsReachTheChild)
     int master = -1;
     pid_t pid = ptyBindKeep(argv, &master, keep, 1);
     ASSERT_GT(pid, 0);
-    std::string got = readUntil(master, "done");
+    std::string got = readUntil(master, "done\r\n");
     EXPECT_EQ(got, "open-" + std::to_string(p[1]) + "\r\ndone\r\n");
     char buf[8] = {};
     EXPECT_EQ(read(p[0], buf, 3), 3);
