@@ -2,31 +2,7 @@
 # Starts a registry, the simulator and a target server of its own, then
 # measures what hostile peers cost them (see hostilebench.cpp).
 set -uo pipefail
-base=${ZORVAN_BASE:?ZORVAN_BASE must name the build tree}
-bin=$base/host/bin
+name=hostilebench
+source "$(dirname "$0")/../lib/rig.sh"
 bench=$bin/hostilebench
-work=$(mktemp -d "${TMPDIR:-/tmp}/hostilebench.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# A registry port below the ephemeral range; the simulator picks its own.
-export ZORVAN_REGISTRY=127.0.0.1 ZORVAN_REGISTRY_PORT=$((20000 + RANDOM % 12000))
-wait_for() {
-    for ((i = 0; i < 200; i++)); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-    return 1
-}
-"$bin/zpxregd" -d "$work/reg" >"$work/reg.log" 2>&1 & pids+=($!)
-wait_for "$work/reg.log" "Installing ... succeeded" || { cat "$work/reg.log"; exit 1; }
-"$bin/tgtsim" -p 0 -mem 0x100000:0x800000 >"$work/sim.log" 2>&1 & pids+=($!)
-wait_for "$work/sim.log" "tgtsim ready" || { cat "$work/sim.log"; exit 1; }
-udp=$(sed -n 's/.*tgtsim ready.* udp=\([0-9]*\).*/\1/p' "$work/sim.log" | head -1)
-printf 'int x;\n' > "$work/i.c"
-powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,x -o "$work/i.elf" "$work/i.c" 2>/dev/null
-HOME=$work "$bin/brokd" -n bench -p "$udp" -c "$work/i.elf" localhost >"$work/brokd.log" 2>&1 & pids+=($!)
-brokd=${pids[2]}
-for ((i = 0; i < 100; i++)); do "$bin/tgtinfo" "bench@$(hostname)" >/dev/null 2>&1 && break; sleep 0.2; done
-"$bench" "bench@$(hostname)" "$ZORVAN_REGISTRY_PORT" "$brokd" || { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
+"$bench" "$server" "$ZORVAN_REGISTRY_PORT" "$brokd" || { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
