@@ -132,4 +132,20 @@ inline uint32_t nmSymbol(const std::string &nm, const std::string &image, const 
     return v;
 }
 
+// Evaluates a Tcl script in a tool that reads commands from its standard
+// input (keepStdinPipe); answers "code result", or "timeout". `seq` numbers
+// the exchanges so that each answer is told apart in the log.
+inline std::string evalInTool(Process &p, int &seq, const std::string &script, milliseconds timeout)
+{
+    int n = ++seq;
+    std::string open = "<<" + std::to_string(n) + ">>", close = "<</" + std::to_string(n) + ">>";
+    p.send("set __c [catch {" + script + "} __r]; puts \"" + open + "$__c $__r" + close +
+           "\"; flush stdout\n");
+    if (!p.waitForLine(close, timeout))
+        return "timeout";
+    std::string log = p.log();
+    size_t a = log.find(open) + open.size();
+    return log.substr(a, log.find(close, a) - a);
+}
+
 }  // namespace celvane::test

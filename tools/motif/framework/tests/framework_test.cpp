@@ -64,15 +64,7 @@ struct UiTool {
     // Evaluates a script in the tool; answers "code result".
     std::string eval(const std::string &script)
     {
-        int n = ++seq;
-        std::string open = "<<" + std::to_string(n) + ">>", close = "<</" + std::to_string(n) + ">>";
-        p->send("set __c [catch {" + script + "} __r]; puts \"" + open + "$__c $__r" + close +
-                "\"; flush stdout\n");
-        if (!p->waitForLine(close, milliseconds(15000)))
-            return "timeout";
-        std::string log = p->log();
-        size_t a = log.find(open) + open.size();
-        return log.substr(a, log.find(close, a) - a);
+        return celvane::test::evalInTool(*p, seq, script, milliseconds(15000));
     }
     std::string ok(const std::string &script)
     {
