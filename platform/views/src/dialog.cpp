@@ -608,13 +608,31 @@ void VListBox::flushRenditions()
 
 void VListBox::appendString(const char *text, const char *colour) { insertString(-1, text, colour); }
 
+int VListBox::lineLimit = 1 << 24;
+
 void VListBox::insertString(int i, const char *text, const char *colour)
 {
     if (!list_)
         return;
+    if (count() >= lineLimit) {
+        if (views::hooks().listBoxFull)
+            views::hooks().listBoxFull();
+        return;
+    }
     XmString s = static_cast<XmString>(compound(text, colour));
     XmListAddItemUnselected(list_, s, i < 0 ? 0 : i + 1);
     XmStringFree(s);
+}
+
+bool VListBox::recolour(int i, const char *colour)
+{
+    if (!list_ || i < 0 || i >= count())
+        return false;
+    VString text = stringAt(i);
+    XmString s = static_cast<XmString>(compound(text.gets(), colour));
+    XmListReplaceItemsPosUnselected(list_, &s, 1, i + 1);
+    XmStringFree(s);
+    return true;
 }
 
 void VListBox::deleteString(int i)

@@ -82,33 +82,55 @@ std::string wildcardToRegex(const char *pattern)
 
 }  // namespace views
 
+namespace views {
+
+std::vector<std::string> listFiles(const char *dir, const char *pattern, int kind)
+{
+    std::vector<std::string> out;
+    std::string d = dir ? dir : "";
+    if (!d.empty() && d.back() != '/')
+        d += '/';
+    const Hooks &h = hooks();
+    bool own = h.patternSetup && h.patternMatch;
+    regex_t re;
+    bool ok = true;
+    if (own)
+        h.patternSetup(pattern ? pattern : "");
+    else
+        // An invalid pattern lists nothing rather than everything.
+        ok = regcomp(&re, wildcardToRegex(pattern).c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+    DIR *dp = ok ? opendir(d.c_str()) : nullptr;
+    if (dp) {
+        // The list grows as entries come, so a directory that grows while
+        // it is read cannot overrun it.
+        while (dirent *e = readdir(dp)) {
+            bool pass = own ? h.patternMatch(e->d_name) : regexec(&re, e->d_name, 0, nullptr, 0) == 0;
+            if (!pass)
+                continue;
+            std::string full = d + e->d_name;
+            if (isValidFile(full.c_str(), kind))
+                out.insert(std::upper_bound(out.begin(), out.end(), full), full);
+        }
+        closedir(dp);
+    }
+    if (own) {
+        if (h.patternCleanup)
+            h.patternCleanup();
+    } else if (ok) {
+        regfree(&re);
+    }
+    return out;
+}
+
+}  // namespace views
+
 void findRequiredFiles(Widget w, XtPointer data, int kind)
 {
     freeListed();
     auto *cb = static_cast<XmFileSelectionBoxCallbackStruct *>(data);
     char *dir = text(cb ? cb->dir : nullptr);
     char *pattern = text(cb ? cb->pattern : nullptr);
-    std::string d = dir ? dir : "";
-    if (!d.empty() && d.back() != '/')
-        d += '/';
-    regex_t re;
-    // An invalid pattern lists nothing rather than everything.
-    bool ok = regcomp(&re, views::wildcardToRegex(pattern).c_str(), REG_EXTENDED | REG_NOSUB) == 0;
-    DIR *dp = ok ? opendir(d.c_str()) : nullptr;
-    if (dp) {
-        // The list grows as entries come, so a directory that grows while
-        // it is read cannot overrun it.
-        while (dirent *e = readdir(dp)) {
-            if (regexec(&re, e->d_name, 0, nullptr, 0) != 0)
-                continue;
-            std::string full = d + e->d_name;
-            if (views::isValidFile(full.c_str(), kind))
-                listed.insert(std::upper_bound(listed.begin(), listed.end(), full), full);
-        }
-        closedir(dp);
-    }
-    if (ok)
-        regfree(&re);
+    listed = views::listFiles(dir, pattern, kind);
     XtFree(dir);
     XtFree(pattern);
     listedCount = static_cast<int>(listed.size());

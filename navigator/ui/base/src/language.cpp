@@ -55,6 +55,8 @@ void DestroyCurrentLanguage()
     CurrentLanguage = nullptr;
 }
 
+bool vizo_for_japanese() { return CurrentLanguage && CurrentLanguage->kind() == 2; }
+
 LGString::LGString(GString *t, const char *k) : key(lstrdup(k)), text(t) {}
 LGString::LGString(const char *k) : key(lstrdup(k)), text(nullptr) {}
 LGString::~LGString()

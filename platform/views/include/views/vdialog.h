@@ -204,6 +204,12 @@ public:
     // Batch changes without redrawing each line.
     void hideUpdates(bool on);
     Widget list() const { return list_; }
+    // Gives line i the colour (a colour name, "#rrggbb"; null or empty: the
+    // list's own foreground), keeping its text. False when there is no line i.
+    bool recolour(int i, const char *colour);
+    // The most lines a list takes; a line past it is refused and the
+    // list-full hook told.
+    static int lineLimit;
 
 protected:
     void build(Widget parentWidget) override;
@@ -300,6 +306,11 @@ const std::vector<std::string> &lastFileList();
 // The anchored regular expression of a wildcard pattern: * any text, ? any
 // character, @ the repetition operator; other characters keep their meaning.
 std::string wildcardToRegex(const char *pattern);
+// The paths the file dialog lists for directory `dir` and wildcard
+// `pattern`: names passing the pattern filter (the hooks' filter when set)
+// that are valid files of `kind`, in byte order. A directory that cannot be
+// opened, or an invalid pattern, lists nothing.
+std::vector<std::string> listFiles(const char *dir, const char *pattern, int kind);
 }  // namespace views
 
 // Search procedures of the file dialog (its fileSearchProc).

@@ -33,6 +33,14 @@ struct Hooks {
     void (*keepOnScreen)(int *x, int *y, int w, int h) = nullptr;
     // The font list of the kit's dialogs (an XmFontList), or null.
     void *(*fontList)() = nullptr;
+    // The file dialog's name filter: set up with the dialog's wildcard
+    // pattern, asked for each name, released after the listing. Unset: the
+    // pattern as an anchored POSIX expression.
+    void (*patternSetup)(const char *pattern) = nullptr;
+    bool (*patternMatch)(const char *name) = nullptr;
+    void (*patternCleanup)() = nullptr;
+    // A list box refused a line because it holds as many as it can.
+    void (*listBoxFull)() = nullptr;
 };
 
 Hooks &hooks();

@@ -26,6 +26,8 @@ class Config : public Dlist {
 public:
     // Reads `filename` as given, else along `path` (";"-separated items).
     Config(const char *path, const char *filename);
+    // An empty settings list that no file has been read into.
+    Config() = default;
     ~Config() override {}
     const char *match(const char *key, const char *value = nullptr) { return match_first(key, value); }
     const char *match_first(const char *key, const char *value = nullptr);

@@ -31,6 +31,9 @@ private:
 extern Language *CurrentLanguage;
 Language *CreateCurrentLanguage(const char *code, const char *directory, int englishFiles);
 void DestroyCurrentLanguage();
+// True when the current language is Japanese: the window kit then chooses
+// Japanese fonts.
+bool vizo_for_japanese();
 
 // Largest line, key and text the readers take; longer ones are cut.
 inline constexpr int kTableLineSize = 4352;

@@ -1,6 +1,7 @@
 #include "navkit/navkit.h"
 
 #include <navbase/fault.h>
+#include <navbase/kitlink.h>
 #include <navbase/language.h>
 #include <views/vdialog.h>
 #include <views/vhooks.h>
@@ -122,8 +123,6 @@ namespace {
 GStringTable *table = nullptr;
 std::map<std::string, std::string> translated;
 }  // namespace
-
-bool vizo_for_japanese() { return CurrentLanguage && CurrentLanguage->kind() == 2; }
 
 const char *kit_translation(const char *key)
 {
@@ -379,4 +378,7 @@ void navkit_install()
             navkit_hooks().addDirectory(s.gets());
     };
     views::installNewHandler();
+    // The base library's answers: the error handler's memory question, the
+    // file filter, the label translations and the full-list report.
+    navbase_connect_kit();
 }
