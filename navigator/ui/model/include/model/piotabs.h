@@ -1,0 +1,49 @@
+// The record cache: 25 tables of cache records, one per type number, each
+// in the order its records were added. Records are freed only by the
+// clearing operations, and only when no handle is bound to them.
+#pragma once
+
+#include "model/pio.h"
+
+#include <cstdio>
+#include <vector>
+
+class ApdClasses;
+
+class PioTables {
+public:
+    PioTables();
+    // clear_all(), then the tables go; cache records still referenced are
+    // left alone (a handle may still drop its reference on them).
+    ~PioTables();
+    PioTables(const PioTables &) = delete;
+    PioTables &operator=(const PioTables &) = delete;
+
+    void add(Pio *pio, long type);
+    bool valid_type(long type);
+    Pio *find(long long id, long type);
+    long long find_class(const char *name);
+    long long find_object(const char *class_name, int instance);
+    int object_count();
+    void reset_file_fullnames();
+    void updateClasses(ApdClasses *classes);
+    void clear_all_filtering();
+
+    void clear_all();
+    void clear_transient();
+    void clear_messages();
+    void clear_replay();
+    void clear_object(long long id);
+    int clear_call(long long id);
+    int clear_return(long long id);
+    void dump(FILE *f, long type);
+
+    // Entries of one table (tests and dumps).
+    int table_count(long type) const;
+    Pio *entry(long type, int i) const;
+
+private:
+    void clear(const long *types, int n);
+    int clear_one(long type, long long id);
+    std::vector<Pio *> tables_[APD_TYPE_COUNT];
+};
