@@ -1,4 +1,5 @@
 #include "views/vdialog.h"
+#include "views/vdraw.h"
 #include "views/vdump.h"
 #include "views/vhooks.h"
 
@@ -579,7 +580,7 @@ void *VListBox::compound(const char *text, const char *colour)
         Arg a[3];
         int n = 0;
         XtSetArg(a[n], XmNrenditionForeground, pixelOf(list_, colour)), n++;
-        XtSetArg(a[n], XmNfontName, "fixed"), n++;
+        XtSetArg(a[n], XmNfontName, fontName_.empty() ? "fixed" : fontName_.gets()), n++;
         XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
         pendingRenditions_.push_back(XmRenditionCreate(list_, const_cast<char *>(colour), a, n));
         known[colour] = true;
@@ -622,6 +623,26 @@ void VListBox::insertString(int i, const char *text, const char *colour)
     XmString s = static_cast<XmString>(compound(text, colour));
     XmListAddItemUnselected(list_, s, i < 0 ? 0 : i + 1);
     XmStringFree(s);
+}
+
+bool VListBox::setFont(VFont *font)
+{
+    if (!list_ || !font || !font->load())
+        return false;
+    fontName_.puts(font->loadedName());
+    // The default rendition carries the font; colours made from now on use
+    // it too.
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNfontName, fontName_.gets()), n++;
+    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+    XmRendition r = XmRenditionCreate(list_, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
+    XmRenditionFree(r);
+    static_cast<Renditions *>(renditions_)->clear();
+    XtVaSetValues(list_, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+    return true;
 }
 
 bool VListBox::recolour(int i, const char *colour)

@@ -324,8 +324,11 @@ bool VFont::choose(const char *family, int depth)
     const char *weight = bold_ && !ja ? "bold" : "medium";
     const char *slant = italic_ ? (strcmp(family, "times") == 0 ? "i" : "o") : "r";
     char pattern[512], sized[512];
-    snprintf(pattern, sizeof pattern, "-*-%s-%s-%s-*-*-*-*-*-*-*-*-*-*", family, weight, slant);
-    snprintf(sized, sizeof sized, "-*-%s-%s-%s-*-*-*-%d-*-*-*-*-*-*", family, weight, slant, size_ * 10);
+    // A face may name its foundry too ("adobe-helvetica"): then it fills
+    // both fields of the X name.
+    const char *foundry = strchr(family, '-') ? "" : "*-";
+    snprintf(pattern, sizeof pattern, "-%s%s-%s-%s-*-*-*-*-*-*-*-*-*-*", foundry, family, weight, slant);
+    snprintf(sized, sizeof sized, "-%s%s-%s-%s-*-*-*-%d-*-*-*-*-*-*", foundry, family, weight, slant, size_ * 10);
     int count = 0;
     char **names = SavedList.GetFontList(pattern, d, &count);
     if (!names) {

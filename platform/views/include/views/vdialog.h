@@ -7,6 +7,8 @@
 #include "views/vnotifier.h"
 #include "views/vwindow.h"
 
+class VFont;
+
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 #include <string>
@@ -59,6 +61,8 @@ class VControl : public VWindow {
 public:
     VControl(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
     void uponClick(VObject *client, method m) { client_ = client, method_ = m; }
+    // Calls the click call-back as a press of the control would.
+    void clicked() { fire(); }
     // The visible text (label, field or toggle).
     virtual const char *getText();
     virtual void putText(const char *text);
@@ -210,12 +214,16 @@ public:
     // The most lines a list takes; a line past it is refused and the
     // list-full hook told.
     static int lineLimit;
+    // The list's font (the default of every line, coloured ones included);
+    // false when the font cannot be loaded. The list does not own it.
+    bool setFont(VFont *font);
 
 protected:
     void build(Widget parentWidget) override;
 
 private:
     void *compound(const char *text, const char *colour);
+    VString fontName_;
     void flushRenditions();
     std::vector<XmRendition> pendingRenditions_;
     static void selected(Widget, XtPointer self, XtPointer);

@@ -1,0 +1,180 @@
+// The navigator's one list control: the kit's list box with indented line
+// preparation, a colour per line, marker characters, searching through the
+// find dialog's questions, an owner window for pop-up menus, Enter and
+// Escape buttons and the list font from the profile. The lines live only in
+// the kit list; indices count from 0, Motif positions from 1.
+#pragma once
+
+#include <navbase/gstring.h>
+#include <navbase/regexpr.h>
+#include <views/vdialog.h>
+#include <views/vdraw.h>
+
+class QRKListBox;
+
+// The placeholder line of an empty list window (five spaces).
+extern const char BlankListBoxLine[];
+
+// What a search asks of the find dialog that started it. The dialog owns
+// the answers: whether to go on from the top, the not-found message, and
+// its case and whole-word switches.
+class ListFindDialog {
+public:
+    virtual ~ListFindDialog() = default;
+    // Non-zero: continue from the first line.
+    virtual int hit_bottom(const char *text) = 0;
+    virtual void not_found() = 0;
+    virtual int case_flag() const = 0;
+    virtual int whole_flag() const = 0;
+};
+
+// Owner windows of list boxes; the kind decides which pop-up menu the right
+// button opens.
+enum ListOwnerKind {
+    OwnerNone = 0,
+    OwnerSourceView = 1,
+    OwnerFileInfo = 2,
+    OwnerModuleInfo = 3,
+    OwnerMethodInfo = 4,
+    OwnerClassInfo = 5,
+    OwnerFilterReport = 6,
+    OwnerDataView = 7,
+    OwnerLoadInfo = 8,
+    OwnerObjectInfo = 9,
+    OwnerClusterInfo = 10,
+    OwnerProjectInfo = 11,
+    OwnerSymbolInfo = 12,
+    OwnerDataInfo = 13,
+    OwnerFindInFileInfo = 14,
+};
+
+class QRKListBox : public VListBox {
+public:
+    // x, y, width and height as fractions of the parent's size.
+    QRKListBox(float x, float y, float w, float h, VWindow *parent, int indentation = 0, int selectionMethod = 0,
+               int spare = 0);
+    // The same in pixels.
+    QRKListBox(int x, int y, int w, int h, VWindow *parent, int indentation = 0, int selectionMethod = 0,
+               int spare = 0);
+    // The class registry's factory: no parent, no frame.
+    QRKListBox();
+    ~QRKListBox() override;
+    QRKListBox(const QRKListBox &) = delete;
+    QRKListBox &operator=(const QRKListBox &) = delete;
+    VClass *iam() const override;
+    int free() override;
+    void initialise(VWindow *parent, int indentation, int selectionMethod, int spare);
+
+    // Lines. Texts are changed in place: newlines become carriage returns.
+    // A null text adds nothing.
+    int appendString(char *text, int indent = 1, const VColor *colour = nullptr);
+    int appendString(GString *text, int indent = 1, const VColor *colour = nullptr);
+    void insertString(char *text, int index, const VColor *colour = nullptr);
+    void insertString(GString *text, int index, const VColor *colour = nullptr);
+    int QRKinsertString(char *text);
+    int QRKinsertString(GString *text);
+    void replaceString(char *text, int index, const VColor *colour = nullptr);
+    void replaceString(GString *text, int index, const VColor *colour = nullptr);
+    // The prepared line (a new VString, the caller's).
+    VString *prepare_str(char *text, int indent);
+    // A view of line `index` (shared by every list box: valid until the next
+    // getline on any of them), or null.
+    virtual GString *getline(int index);
+    int getindex(const char *text);
+    int effectively_empty();
+    void set_indentation(int n) { indentation = n; }
+    void hide_updates(int on);
+    void clearselection() {}
+
+    // Colours: the line keeps its text and takes the colour's foreground.
+    void colourString(const VColor *colour, int index);
+    void colourStringNoSync(const VColor *colour, int index);
+
+    void place_marker(char marker, int index, int column, const VColor *colour);
+    void place_marker(char marker, int index) { place_marker(marker, index, 0, nullptr); }
+    void place_marker(char marker, int index, const VColor *colour) { place_marker(marker, index, 0, colour); }
+    void place_marker(char marker, int index, int column) { place_marker(marker, index, column, nullptr); }
+
+    // Selection and scrolling: positions from 1, indices from 0.
+    void set_to_top();
+    void set_to_bottom();
+    void selectPos(int position);
+    void setPos(int position);
+    int get_top_index();
+    void selectItem(int index, bool noScroll = false) override;
+    void selectIndividualItem(int index) { selectItem(index); }
+    int selected(int index);
+    int multiple_selection();
+    void set_selection_method(int method);
+
+    // Owner and keys.
+    void allow_popup_menu(VWindow *owner, int kind);
+    void set_enter_button(VButton *b) { enter_button = b; }
+    void set_escape_button(VButton *b) { escape_button = b; }
+    virtual int enterHit();
+    virtual int escapeHit();
+    virtual int resized(int, int) { return 0; }
+    // A project window with a move pending on a list: Escape ends the move
+    // before the Cancel button's click. Set by the project window.
+    static int (*projectMoving)(VWindow *owner, QRKListBox *list);
+    static void (*projectResetMove)(VWindow *owner);
+
+    // Fonts.
+    void set_font(const char *face, int size);
+    static const char *default_fontname();
+    static int default_fontsize();
+    virtual int getStringLengthInPixels(const char *text, int length);
+    virtual void scale_horiz(const char *text);
+
+    // Find.
+    void find();
+    virtual void find_string(const char *text, int caseFlag, int wholeFlag);
+    void repeat_find(const char *text, int caseFlag, int wholeFlag);
+    void repeat_find();
+    void gotofound(int index);
+    void reset_find();
+    void kill_find();
+    virtual void search(int start, const char *text, int caseFlag, int wholeFlag);
+    static void lower_case(const char *from, char *to);
+    // Opens the find dialog on a list and stores it in *holder; set by the
+    // find dialog's code. Unset: find() opens nothing.
+    static void (*openFindDialog)(QRKListBox *list, ListFindDialog **holder);
+    ListFindDialog *&findDialog() { return find_dialog; }
+
+    // Sub-strings chosen in the source view.
+    void set_single_selected_sub_string(const char *text, int n);
+    void set_double_selected_sub_string(const char *text, int n);
+    const char *single_selected_sub_string() const { return single_selected_sub_string_; }
+    const char *double_selected_sub_string() const { return double_selected_sub_string_; }
+    void delete_single_selected_sub_string();
+    void delete_double_selected_sub_string();
+
+    int popup_allowed = 0;
+    VButton *enter_button = nullptr;
+    VButton *escape_button = nullptr;
+    int owner_kind = 0;
+    int indentation = 0;
+    VWindow *owner = nullptr;
+    VFont *list_font = nullptr;
+    int widest_line = 0;
+    int selection_method = 0;
+    char *search_text = nullptr;
+    Regexpr matcher;
+    int last_found = -1;
+    ListFindDialog *find_dialog = nullptr;
+    int cell_left = 0, cell_right = 0;
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    bool motifDefaultsSet_ = false;
+    void construct(const VFrame &frame, VWindow *parent, int indentation, int selectionMethod, int spare);
+    void setMotifDefaults();
+    void colour(const VColor *colour, int index, bool sync);
+    static void key(Widget, XtPointer self, XEvent *event, Boolean *);
+    char *single_selected_sub_string_ = nullptr;
+    char *double_selected_sub_string_ = nullptr;
+};
+
+extern VClass QRKListBoxCls;

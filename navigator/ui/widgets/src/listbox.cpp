@@ -1,0 +1,657 @@
+#include "navwidgets/listbox.h"
+
+#include "navwidgets/stacking.h"
+
+#include <navbase/fault.h>
+#include <navbase/language.h>
+#include <navkit/navkit.h>
+#include <views/vnotifier.h>
+
+#include <X11/keysym.h>
+#include <Xm/List.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const char BlankListBoxLine[] = "     ";
+
+namespace {
+VObject *makeListBox() { return new QRKListBox; }
+
+// The one text getline hands out; replaced by every call on any list box.
+GString *getlineHolder = nullptr;
+
+char defaultFontName[257];
+int defaultFontSize = 0;
+
+std::string colourName(const VColor *c)
+{
+    char name[8];
+    snprintf(name, sizeof name, "#%02x%02x%02x", c->red() & 255, c->green() & 255, c->blue() & 255);
+    return name;
+}
+
+char *copyOf(const char *text, int n)
+{
+    if (n < 0)
+        n = 0;
+    char *c = new char[n + 1];
+    memcpy(c, text, n);
+    c[n] = 0;
+    return c;
+}
+
+// The narrow text of a GString with its newlines turned into carriage
+// returns in the GString itself (the caller sees the change, as with a C
+// text); new[], the caller's.
+char *narrowed(GString *g)
+{
+    for (int i = 0, n = g->gstrlen(); i < n; i++)
+        if (g->charAt(i) == '\n')
+            g->setCharAt(i, '\r');
+    return g->chstr();
+}
+}  // namespace
+
+VClass QRKListBoxCls("QRKListBox", &VListBoxCls, sizeof(QRKListBox), makeListBox);
+VClass *QRKListBox::iam() const { return &QRKListBoxCls; }
+
+int (*QRKListBox::projectMoving)(VWindow *, QRKListBox *) = nullptr;
+void (*QRKListBox::projectResetMove)(VWindow *) = nullptr;
+void (*QRKListBox::openFindDialog)(QRKListBox *, ListFindDialog **) = nullptr;
+
+namespace {
+VFrame fractionFrame(float x, float y, float w, float h, VWindow *parent)
+{
+    int pw = 0, ph = 0;
+    if (parent) {
+        int px, py;
+        parent->getAbs(&px, &py, &pw, &ph);
+    }
+    return VFrame(int(x * pw), int(y * ph), int(w * pw), int(h * ph));
+}
+}  // namespace
+
+QRKListBox::QRKListBox(float x, float y, float w, float h, VWindow *parent, int indentation_,
+                       int selectionMethod, int spare)
+    : VListBox(fractionFrame(x, y, w, h, parent), parent), matcher(".*")
+{
+    construct(frame_, parent, indentation_, selectionMethod, spare);
+}
+
+QRKListBox::QRKListBox(int x, int y, int w, int h, VWindow *parent, int indentation_, int selectionMethod,
+                       int spare)
+    : VListBox(VFrame(x, y, w, h), parent), matcher(".*")
+{
+    construct(frame_, parent, indentation_, selectionMethod, spare);
+}
+
+QRKListBox::QRKListBox() : VListBox(VFrame(), nullptr), matcher(".*") { setMotifDefaults(); }
+
+void QRKListBox::construct(const VFrame &, VWindow *parent, int indentation_, int selectionMethod, int spare)
+{
+    initialise(parent, indentation_, selectionMethod, spare);
+    setMotifDefaults();
+}
+
+void QRKListBox::build(Widget parentWidget)
+{
+    VListBox::build(parentWidget);
+    setMotifDefaults();
+}
+
+void QRKListBox::setMotifDefaults()
+{
+    // The widgets may come later than the object (a parent not yet made).
+    if (!list() || motifDefaultsSet_)
+        return;
+    motifDefaultsSet_ = true;
+    XtVaSetValues(list(), XmNhighlightThickness, 0, XmNlistSpacing, 2, NULL);
+    XtAddEventHandler(list(), KeyPressMask, False, key, this);
+}
+
+void QRKListBox::initialise(VWindow *parent, int indentation_, int selectionMethod, int)
+{
+    cell_left = cell_right = 0;
+    widest_line = 0;
+    indentation = indentation_;
+    delete[] search_text;
+    search_text = nullptr;
+    last_found = -1;
+    find_dialog = nullptr;
+    owner_kind = 0;
+    popup_allowed = 0;
+    owner = parent;
+    selection_method = selectionMethod;
+}
+
+QRKListBox::~QRKListBox()
+{
+    delete find_dialog;
+    find_dialog = nullptr;
+    delete list_font;
+    list_font = nullptr;
+    delete[] search_text;
+    delete[] single_selected_sub_string_;
+    delete[] double_selected_sub_string_;
+    if (list() && motifDefaultsSet_)
+        XtRemoveEventHandler(list(), KeyPressMask, False, key, this);
+}
+
+int QRKListBox::free()
+{
+    delete this;
+    return 1;
+}
+
+// Lines.
+
+VString *QRKListBox::prepare_str(char *text, int indent)
+{
+    for (char *p = text; *p; p++)
+        if (*p == '\n')
+            *p = '\r';
+    std::string line = text;
+    if (indent && indentation > 0)
+        line = std::string(indentation, ' ') + line;
+    auto *v = new VString(line.c_str());
+    scale_horiz(v->gets());
+    return v;
+}
+
+int QRKListBox::appendString(char *text, int indent, const VColor *colour)
+{
+    if (!text)
+        return 0;
+    VString *line = prepare_str(text, indent);
+    VListBox::appendString(line->gets());
+    delete line;
+    colourString(colour, -1);
+    set_to_bottom();
+    return 1;
+}
+
+int QRKListBox::appendString(GString *text, int indent, const VColor *colour)
+{
+    if (!text)
+        return 0;
+    char *c = narrowed(text);
+    int r = appendString(c, indent, colour);
+    delete[] c;
+    return r;
+}
+
+void QRKListBox::insertString(char *text, int index, const VColor *colour)
+{
+    if (!text)
+        return;
+    VString *line = prepare_str(text, 1);
+    VListBox::insertString(index, line->gets());
+    delete line;
+    colourString(colour, index < 0 ? -1 : index);
+}
+
+void QRKListBox::insertString(GString *text, int index, const VColor *colour)
+{
+    if (!text)
+        return;
+    char *c = narrowed(text);
+    insertString(c, index, colour);
+    delete[] c;
+}
+
+int QRKListBox::QRKinsertString(char *text)
+{
+    if (!text)
+        return 0;
+    VString *line = prepare_str(text, 1);
+    // After any equal lines: before the first line that compares greater.
+    int n = count(), at = n;
+    for (int i = 0; i < n; i++) {
+        if (strcmp(stringAt(i).gets(), line->gets()) > 0) {
+            at = i;
+            break;
+        }
+    }
+    VListBox::insertString(at, line->gets());
+    delete line;
+    return at;
+}
+
+int QRKListBox::QRKinsertString(GString *text)
+{
+    if (!text)
+        return 0;
+    char *c = narrowed(text);
+    int r = QRKinsertString(c);
+    delete[] c;
+    return r;
+}
+
+void QRKListBox::replaceString(char *text, int index, const VColor *colour)
+{
+    if (!text)
+        return;
+    deleteString(index);
+    VString *line = prepare_str(text, 1);
+    VListBox::insertString(index, line->gets());
+    delete line;
+    colourString(colour, index);
+    selectItem(index);
+    if (list())
+        update_window(list());
+}
+
+void QRKListBox::replaceString(GString *text, int index, const VColor *colour)
+{
+    if (!text)
+        return;
+    char *c = narrowed(text);
+    replaceString(c, index, colour);
+    delete[] c;
+}
+
+void QRKListBox::scale_horiz(const char *text)
+{
+    int w = getStringLengthInPixels(text, int(strlen(text))) + 10;
+    if (w > widest_line)
+        widest_line = w;
+}
+
+int QRKListBox::getStringLengthInPixels(const char *text, int length)
+{
+    if (!text || length <= 0)
+        return 0;
+    if (list_font && list_font->fontStruct())
+        return XTextWidth(list_font->fontStruct(), text, length);
+    if (!list())
+        return 0;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(list(), XmNrenderTable, &table, NULL);
+    std::string part(text, size_t(length));
+    XmString s = XmStringCreateLocalized(const_cast<char *>(part.c_str()));
+    int w = table ? XmStringWidth(table, s) : 0;
+    XmStringFree(s);
+    return w;
+}
+
+GString *QRKListBox::getline(int index)
+{
+    delete getlineHolder;
+    getlineHolder = nullptr;
+    if (index < 0 || index >= count())
+        return nullptr;
+    getlineHolder = new GString(stringAt(index).gets());
+    return getlineHolder;
+}
+
+int QRKListBox::getindex(const char *text)
+{
+    if (!text)
+        return -1;
+    for (int i = 0, n = count(); i < n; i++) {
+        GString *g = getline(i);
+        if (!g)
+            continue;
+        char *line = g->chstr();
+        int skip = std::min<int>(indentation > 0 ? indentation : 0, int(strlen(line)));
+        bool equal = strcmp(line + skip, text) == 0;
+        delete[] line;
+        if (equal)
+            return i;
+    }
+    return -1;
+}
+
+int QRKListBox::effectively_empty()
+{
+    int n = count();
+    return n == 0 || (n == 1 && strcmp(stringAt(0).gets(), BlankListBoxLine) == 0);
+}
+
+void QRKListBox::hide_updates(int on) { hideUpdates(on != 0); }
+
+// Colours.
+
+void QRKListBox::colour(const VColor *c, int index, bool sync)
+{
+    if (!c)
+        return;
+    int position = index < 0 ? count() : index + 1;
+    if (position < 1) {
+        report_fault("listbox", __LINE__, "Can't set color at indx %d", position);
+        return;
+    }
+    if (!recolour(position - 1, colourName(c).c_str()) || !sync)
+        return;
+    // Selecting and deselecting redraws the item and leaves nothing selected.
+    XmListSelectPos(list(), position, False);
+    XmListDeselectAllItems(list());
+}
+
+void QRKListBox::colourString(const VColor *c, int index) { colour(c, index, true); }
+void QRKListBox::colourStringNoSync(const VColor *c, int index) { colour(c, index, false); }
+
+// Markers.
+
+void QRKListBox::place_marker(char marker, int index, int column, const VColor *c)
+{
+    GString *g = getline(index);
+    if (!g)
+        return;
+    char *line = g->chstr();
+    if (column >= 0 && column < int(strlen(line)))
+        line[column] = marker;
+    deleteString(index);
+    VListBox::insertString(index, line);
+    delete[] line;
+    colourString(c, index);
+}
+
+// Selection and scrolling.
+
+void QRKListBox::set_to_top()
+{
+    if (list())
+        set_listbox_top_to(list(), 1);
+}
+
+void QRKListBox::set_to_bottom()
+{
+    if (list())
+        XmListSetBottomPos(list(), 0);
+}
+
+void QRKListBox::selectPos(int position)
+{
+    if (list())
+        XmListSelectPos(list(), position, False);
+}
+
+void QRKListBox::setPos(int position)
+{
+    if (!list())
+        return;
+    int visible = 0;
+    XtVaGetValues(list(), XmNvisibleItemCount, &visible, NULL);
+    int top = std::min(position, count() - visible + 1);
+    set_listbox_top_to(list(), std::max(top, 1));
+}
+
+int QRKListBox::get_top_index() { return list() ? ::get_top_index(list()) : 0; }
+
+void QRKListBox::selectItem(int index, bool noScroll)
+{
+    if (!list())
+        return;
+    if (index < 0) {
+        XmListDeselectAllItems(list());
+        return;
+    }
+    if (!noScroll)
+        setPos(index + 1);
+    selectPos(index + 1);
+}
+
+int QRKListBox::selected(int index)
+{
+    if (!list())
+        return 0;
+    XmStringTable items = nullptr, chosen = nullptr;
+    int n = 0, nChosen = 0;
+    XtVaGetValues(list(), XmNitems, &items, XmNitemCount, &n, XmNselectedItems, &chosen, XmNselectedItemCount,
+                  &nChosen, NULL);
+    if (index < 0 || index >= n)
+        return 0;
+    for (int i = 0; i < nChosen; i++)
+        if (XmStringCompare(items[index], chosen[i]))
+            return 1;
+    return 0;
+}
+
+int QRKListBox::multiple_selection()
+{
+    int n = 0;
+    if (list())
+        XtVaGetValues(list(), XmNselectedItemCount, &n, NULL);
+    return n > 1;
+}
+
+void QRKListBox::set_selection_method(int method)
+{
+    if (method < 0 || method > 3)
+        method = 0;
+    selection_method = method;
+    static const unsigned char policy[] = {0, XmMULTIPLE_SELECT, XmBROWSE_SELECT, XmEXTENDED_SELECT};
+    if (method && list())
+        XtVaSetValues(list(), XmNselectionPolicy, policy[method], NULL);
+}
+
+// Owner and keys.
+
+void QRKListBox::allow_popup_menu(VWindow *owner_, int kind)
+{
+    owner = owner_;
+    owner_kind = kind;
+    popup_allowed = 1;
+}
+
+int QRKListBox::enterHit()
+{
+    if (!enter_button)
+        return 0;
+    enter_button->clicked();
+    return 1;
+}
+
+int QRKListBox::escapeHit()
+{
+    if (!escape_button)
+        return 0;
+    if (owner_kind == OwnerProjectInfo && projectMoving && projectMoving(owner, this) && projectResetMove)
+        projectResetMove(owner);
+    escape_button->clicked();
+    return 1;
+}
+
+void QRKListBox::key(Widget, XtPointer self, XEvent *event, Boolean *)
+{
+    KeySym sym = XLookupKeysym(&event->xkey, 0);
+    auto *l = static_cast<QRKListBox *>(self);
+    if (sym == XK_Return || sym == XK_KP_Enter)
+        l->enterHit();
+    else if (sym == XK_Escape)
+        l->escapeHit();
+}
+
+// Fonts.
+
+void QRKListBox::set_font(const char *face, int size)
+{
+    char chosen[256];
+    profile_string("ListFont", "alternative", face ? face : "", chosen, sizeof chosen);
+    int bold = vizo_for_japanese() ? 0 : profile_int("ListFont", "bold", 1);
+    int points = profile_int("ListFont", "fontsize", size);
+    int pixels = pixel_point_size_equal("ListBox", 0);
+    // A new font each time: an earlier one stays with the list until the
+    // new one is in place.
+    VFont *font = new VFont(chosen, points, bold != 0, false, 0, 0, pixels);
+    setFont(font);
+    delete list_font;
+    list_font = font;
+}
+
+const char *QRKListBox::default_fontname()
+{
+    if (defaultFontName[0])
+        return defaultFontName;
+    const char *name = "fixed";
+    if (vizo_for_japanese()) {
+        name = "gothic";
+    } else if (Display *d = notifier.display()) {
+        auto any = [d](const char *pattern) {
+            int n = 0;
+            char **names = XListFonts(d, pattern, 20, &n);
+            if (names)
+                XFreeFontNames(names);
+            return n > 0;
+        };
+        if (any("*adobe-helvetica*"))
+            name = "adobe-helvetica";
+        else if (any("*times*"))
+            name = "times";
+    }
+    snprintf(defaultFontName, sizeof defaultFontName, "%s", name);
+    return defaultFontName;
+}
+
+int QRKListBox::default_fontsize()
+{
+    if (defaultFontSize)
+        return defaultFontSize;
+    const char *name = default_fontname();
+    if (strstr(name, "adobe-helvetica") || strstr(name, "fixed"))
+        defaultFontSize = 12;
+    else if (strstr(name, "gothic"))
+        defaultFontSize = 6;
+    else
+        defaultFontSize = 14;
+    return defaultFontSize;
+}
+
+// Find.
+
+void QRKListBox::find()
+{
+    set_motif_resource(109);
+    if (openFindDialog)
+        openFindDialog(this, &find_dialog);
+}
+
+void QRKListBox::find_string(const char *text, int caseFlag, int wholeFlag)
+{
+    int start = selectedIndex();
+    if (start < 0)
+        start = 0;
+    delete[] search_text;
+    search_text = text ? copyOf(text, int(strlen(text))) : nullptr;
+    search(start, search_text, caseFlag, wholeFlag);
+}
+
+void QRKListBox::repeat_find(const char *text, int caseFlag, int wholeFlag)
+{
+    delete[] search_text;
+    search_text = text ? copyOf(text, int(strlen(text))) : nullptr;
+    search(last_found, search_text, caseFlag, wholeFlag);
+}
+
+void QRKListBox::repeat_find()
+{
+    if (find_dialog)
+        search(last_found, search_text, find_dialog->case_flag(), find_dialog->whole_flag());
+}
+
+void QRKListBox::gotofound(int index)
+{
+    last_found = index;
+    if (list())
+        XmListDeselectAllItems(list());
+    selectItem(index);
+}
+
+void QRKListBox::reset_find()
+{
+    last_found = -1;
+    VListBox::selectItem(-1);
+    if (list())
+        XmListDeselectAllItems(list());
+}
+
+void QRKListBox::kill_find()
+{
+    delete find_dialog;
+    find_dialog = nullptr;
+}
+
+void QRKListBox::search(int start, const char *text, int caseFlag, int wholeFlag)
+{
+    if (!text)
+        return;
+    int origin = start < 0 ? 0 : start;
+    bool wrapped = false;
+    std::string pattern;
+    for (int index = start;;) {
+        index++;
+        GString *g = index >= 0 && index < count() ? getline(index) : nullptr;
+        if (g) {
+            // The text is a pattern of the navigator's matcher, not escaped.
+            pattern = caseFlag ? "\\o" : "\\O";
+            pattern += wholeFlag ? std::string("\\<") + text + "\\>" : std::string(text);
+            char *line = g->chstr();
+            matcher.set_pattern(pattern.c_str());
+            matcher.set_line(line, 255);
+            const char *s = nullptr, *e = nullptr;
+            bool hit = matcher.find_first(&s, &e);
+            matcher.set_line("", 255);   // the line text goes now
+            delete[] line;
+            if (hit) {
+                gotofound(index);
+                return;
+            }
+        }
+        if (index == origin && wrapped) {
+            if (find_dialog)
+                find_dialog->not_found();
+            return;
+        }
+        if (index >= count() - 1) {
+            // A second arrival at the bottom means the origin lies beyond
+            // the list: the whole list has been searched.
+            if (wrapped) {
+                if (find_dialog)
+                    find_dialog->not_found();
+                return;
+            }
+            if (!find_dialog || !find_dialog->hit_bottom(text))
+                return;
+            index = -1;
+            wrapped = true;
+        }
+    }
+}
+
+void QRKListBox::lower_case(const char *from, char *to)
+{
+    if (!from || !to)
+        return;
+    for (; *from; from++, to++)
+        *to = *from >= 'A' && *from <= 'Z' ? char(*from - 'A' + 'a') : *from;
+    *to = 0;
+}
+
+// Sub-strings.
+
+void QRKListBox::set_single_selected_sub_string(const char *text, int n)
+{
+    delete[] single_selected_sub_string_;
+    single_selected_sub_string_ = text ? copyOf(text, std::min<int>(n, int(strlen(text)))) : nullptr;
+}
+
+void QRKListBox::set_double_selected_sub_string(const char *text, int n)
+{
+    delete[] double_selected_sub_string_;
+    double_selected_sub_string_ = text ? copyOf(text, std::min<int>(n, int(strlen(text)))) : nullptr;
+}
+
+void QRKListBox::delete_single_selected_sub_string()
+{
+    delete[] single_selected_sub_string_;
+    single_selected_sub_string_ = nullptr;
+}
+
+void QRKListBox::delete_double_selected_sub_string()
+{
+    delete[] double_selected_sub_string_;
+    double_selected_sub_string_ = nullptr;
+}

@@ -1,0 +1,379 @@
+// The navigator's list box on a real window under Xvfb: line preparation,
+// sorted insertion, markers, colours read back from the screen, selection
+// methods, Enter and Escape typed with xdotool, the list font, and the
+// search loop driven by a scripted find dialog.
+#include "kitgui.h"
+
+#include "navwidgets/listbox.h"
+
+#include <Xm/List.h>
+
+#include <map>
+
+using namespace kitgui;
+
+namespace {
+
+struct Fixture : KitGui {
+    VDialog *dialog = nullptr;
+    QRKListBox *list = nullptr;
+    void open(int indentation = 0, const std::string &profile = "")
+    {
+        start("en", profile);
+        set_motif_resource(13);
+        dialog = new VDialog(VFrame(50, 50, 400, 300), nullptr);
+        list = new QRKListBox(0, 0, 400, 240, dialog, indentation, 2);
+        dialog->show();
+        settle(100);
+    }
+    void TearDown() override
+    {
+        delete dialog;
+        KitGui::TearDown();
+    }
+    void fill(std::initializer_list<const char *> lines)
+    {
+        for (const char *l : lines) {
+            std::string copy = l;
+            list->appendString(copy.data(), 0);
+        }
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); i++)
+            out.push_back(list->stringAt(i).gets());
+        return out;
+    }
+    int selectedCount()
+    {
+        int n = 0;
+        XtVaGetValues(list->list(), XmNselectedItemCount, &n, NULL);
+        return n;
+    }
+};
+
+using ListBoxGui = Fixture;
+
+TEST_F(ListBoxGui, LinesArePreparedInsertedAndMarked)
+{
+    open(4);
+    char abc[] = "abc";
+    EXPECT_EQ(list->appendString(abc, 1), 1);
+    EXPECT_EQ(list->appendString(abc, 0), 1);
+    EXPECT_EQ(list->appendString(static_cast<char *>(nullptr), 1), 0);
+    char twoLines[] = "one\ntwo";
+    list->appendString(twoLines, 1);
+    EXPECT_STREQ(twoLines, "one\rtwo");   // the caller's text changes too
+    GString wide("g\nstring");
+    list->appendString(&wide, 0);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"    abc", "abc", "    one\rtwo", "g\rstring"}));
+    EXPECT_EQ(list->getindex("abc"), 0);        // the indentation is skipped
+    EXPECT_EQ(list->getindex("one\rtwo"), 2);
+    EXPECT_EQ(list->getindex("nothing"), -1);
+    ASSERT_NE(list->getline(1), nullptr);
+    EXPECT_STREQ(list->getline(1)->text(), "abc");
+    EXPECT_EQ(list->getline(4), nullptr);
+    EXPECT_GT(list->widest_line, 10);
+    int widest = list->widest_line;
+    std::string longer(60, 'W');
+    list->appendString(longer.data(), 0);
+    EXPECT_GT(list->widest_line, widest);
+
+    // Sorted insertion counts the whole text and goes after equal lines;
+    // replacing selects the new line.
+    list->clearList();
+    list->set_indentation(0);
+    struct {
+        const char *text;
+        int at;
+    } sorted[] = {{"b", 0}, {"a", 0}, {"c", 2}, {"b", 2}, {"0", 0}};
+    for (auto s : sorted) {
+        std::string t = s.text;
+        EXPECT_EQ(list->QRKinsertString(t.data()), s.at) << s.text;
+    }
+    EXPECT_EQ(lines(), (std::vector<std::string>{"0", "a", "b", "b", "c"}));
+    char repl[] = "B";
+    list->replaceString(repl, 3, nullptr);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"0", "a", "b", "B", "c"}));
+    EXPECT_TRUE(list->selected(3));
+    EXPECT_FALSE(list->selected(2));
+
+    // A marker over a column of the line's text, without new preparation.
+    list->clearList();
+    list->set_indentation(2);
+    fill({"first", "second", "  abc"});
+    list->place_marker('x', 2, 1);
+    list->place_marker('>', 0);
+    list->place_marker('#', 9, 0);   // no such line: nothing
+    EXPECT_EQ(lines(), (std::vector<std::string>{">irst", "second", " xabc"}));
+
+    // Effectively empty: nothing, or the one placeholder line.
+    list->clearList();
+    EXPECT_TRUE(list->effectively_empty());
+    list->set_indentation(0);
+    std::string blank = BlankListBoxLine;
+    list->appendString(blank.data(), 1);
+    EXPECT_TRUE(list->effectively_empty());
+    list->appendString(blank.data(), 1);
+    EXPECT_FALSE(list->effectively_empty());
+}
+
+TEST_F(ListBoxGui, ColoursSelectionMethodsAndTheLineLimit)
+{
+    open();
+    VColor red(255, 0, 0), blue(0, 0, 255);
+    list->colourString(&red, -1);   // an empty list has no last line
+    EXPECT_NE(faultLog().find("Can't set color at indx 0"), std::string::npos) << faultLog();
+    fill({"WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW"});
+    list->selectItem(0);
+    list->colourString(&red, -1);
+    EXPECT_EQ(selectedCount(), 0);   // the redraw leaves nothing selected
+    list->selectItem(1);
+    list->colourStringNoSync(&blue, 0);
+    EXPECT_EQ(selectedCount(), 1);
+    list->colourString(&red, 7);     // past the end: nothing
+    std::string far = "WWWWWWWWWWWWWWWW";
+    list->appendString(far.data(), 0, &blue);
+    settle(300);
+    shot("qrklistbox");
+    EXPECT_EQ(lines().size(), 4u);
+
+    Display *d = notifier.display();
+    Widget w = list->list();
+    XImage *img = XGetImage(d, XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    std::map<unsigned long, int> firstRow, lastRow;
+    for (int y = 0; y < img->height; y++)
+        for (int x = 0; x < img->width; x++) {
+            unsigned long p = XGetPixel(img, x, y);
+            if (!firstRow.count(p))
+                firstRow[p] = y;
+            lastRow[p] = y;
+        }
+    XDestroyImage(img);
+    ASSERT_TRUE(firstRow.count(0xff0000) && firstRow.count(0x0000ff));
+    EXPECT_LT(firstRow[0x0000ff], firstRow[0xff0000]);   // line 0 blue, line 2 red
+    EXPECT_GT(lastRow[0x0000ff], lastRow[0xff0000]);     // line 3 blue again
+
+    // Selection methods: 1 multiple, 2 browse, 3 extended; others stored
+    // as 0 and the policy left as it was.
+    struct {
+        int method, stored;
+        unsigned char policy;
+    } methods[] = {{1, 1, XmMULTIPLE_SELECT}, {7, 0, XmMULTIPLE_SELECT}, {2, 2, XmBROWSE_SELECT},
+                   {-1, 0, XmBROWSE_SELECT}, {3, 3, XmEXTENDED_SELECT}, {0, 0, XmEXTENDED_SELECT}};
+    for (auto m : methods) {
+        list->set_selection_method(m.method);
+        unsigned char policy = 0;
+        XtVaGetValues(list->list(), XmNselectionPolicy, &policy, NULL);
+        EXPECT_EQ(list->selection_method, m.stored) << m.method;
+        EXPECT_EQ(policy, m.policy) << m.method;
+    }
+    // Equal texts are both selected when one is.
+    list->set_selection_method(1);
+    list->selectItem(-1);
+    list->selectPos(1);
+    EXPECT_TRUE(list->selected(0));
+    EXPECT_TRUE(list->selected(1));
+    EXPECT_FALSE(list->multiple_selection());
+
+    // A list that can take no more lines says so through the base library.
+    VListBox::lineLimit = 4;
+    std::string more = "more";
+    list->appendString(more.data(), 0);
+    VListBox::lineLimit = 1 << 24;
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_NE(faultLog().find("List Box Full"), std::string::npos);
+}
+
+struct Recorder : VObject {
+    std::vector<std::string> *events;
+    explicit Recorder(std::vector<std::string> *e) : events(e) {}
+    long ok(VObject &) { return events->push_back("enter"), 1; }
+    long cancel(VObject &) { return events->push_back("escape"), 1; }
+};
+std::vector<std::string> *moveEvents;
+bool movePending;
+int moving(VWindow *, QRKListBox *) { return movePending; }
+void resetMove(VWindow *) { moveEvents->push_back("reset move"), movePending = false; }
+
+TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
+{
+    open();
+    fill({"one", "two"});
+    std::vector<std::string> events;
+    Recorder r(&events);
+    auto *ok = new VButton(VFrame(10, 250, 80, 30), dialog, "OK", StyleDefault, "OK");
+    auto *cancel = new VButton(VFrame(110, 250, 80, 30), dialog, "Cancel", StyleDefault, "Cancel");
+    ok->uponClick(&r, methodOf(Recorder, ok));
+    cancel->uponClick(&r, methodOf(Recorder, cancel));
+    EXPECT_EQ(list->enterHit(), 0);   // no buttons yet
+    EXPECT_EQ(list->escapeHit(), 0);
+    list->set_enter_button(ok);
+    list->set_escape_button(cancel);
+    moveEvents = &events;
+    QRKListBox::projectMoving = moving;
+    QRKListBox::projectResetMove = resetMove;
+    list->allow_popup_menu(dialog, OwnerProjectInfo);
+    EXPECT_EQ(list->popup_allowed, 1);
+    movePending = true;
+    settle(200);
+    click(list->list());
+    settle(100);
+    XmProcessTraversal(list->list(), XmTRAVERSE_CURRENT);
+    settle(100);
+    xdo("key Return");
+    settle(200);
+    xdo("key Escape");
+    settle(200);
+    xdo("key Escape");   // no move pending any more
+    settle(200);
+    QRKListBox::projectMoving = nullptr;
+    QRKListBox::projectResetMove = nullptr;
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "reset move", "escape", "escape"}));
+}
+
+TEST_F(ListBoxGui, FontsComeFromTheProfileAndTheServer)
+{
+    open(0, "[ListFont]\nfontsize=18\n");
+    // Debian's 75 and 100 dpi fonts give the server adobe-helvetica.
+    EXPECT_STREQ(QRKListBox::default_fontname(), "adobe-helvetica");
+    EXPECT_EQ(QRKListBox::default_fontsize(), 12);
+    fill({"WWWWWWWW"});
+    int before = list->getStringLengthInPixels("WWWWWWWW", 8);
+    list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
+    ASSERT_NE(list->list_font, nullptr);
+    EXPECT_EQ(list->list_font->size(), 18);
+    EXPECT_TRUE(list->list_font->bold());
+    EXPECT_NE(std::string(list->list_font->loadedName()).find("helvetica-bold"), std::string::npos)
+        << list->list_font->loadedName();
+    EXPECT_NE(list->getStringLengthInPixels("WWWWWWWW", 8), before);
+
+    // Made by class name, as archives do.
+    VObject *made = VClass::find("QRKListBox")->make();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isA(&VListBoxCls));
+    EXPECT_EQ(made->iam(), &QRKListBoxCls);
+    EXPECT_EQ(made->free(), 1);
+}
+
+// The find dialog's side of a search: scripted answers to "continue from
+// the top?", and a record of what the search asked and found.
+struct ScriptedFind : ListFindDialog {
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    int caseOn = 0, wholeOn = 0;
+    int hit_bottom(const char *) override
+    {
+        asked.push_back("bottom");
+        if (asked.size() > 20)
+            return 0;   // a runaway search fails the case, not the run
+        if (answers.empty())
+            return 1;
+        int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    void not_found() override { asked.push_back("not found"); }
+    int case_flag() const override { return caseOn; }
+    int whole_flag() const override { return wholeOn; }
+};
+
+TEST_F(ListBoxGui, SearchesFollowTheFindDialogsAnswers)
+{
+    open();
+    struct Case {
+        const char *name;
+        std::vector<const char *> lines;
+        int selectedLine;   // for a first search; -1 none
+        int lastFound;      // for a repeated search; -2: a first search
+        const char *text;
+        int caseFlag, wholeFlag;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        int found;          // last_found afterwards
+    } cases[] = {
+        {"first search skips the first line until the wrap", {"abc", "xyz", "qqq"}, -1, -2, "abc", 0, 0, {1},
+         {"bottom"}, 0},
+        {"first search finds the next line", {"abc", "abc", "qqq"}, -1, -2, "abc", 0, 0, {}, {}, 1},
+        {"search starts after the selected line", {"abc", "xyz", "abc", "abc"}, 2, -2, "abc", 0, 0, {}, {}, 3},
+        {"empty list asks once, then not found", {}, -1, -2, "abc", 0, 0, {1}, {"bottom", "not found"}, -1},
+        {"no at the bottom ends the search", {"abc", "xyz"}, -1, -2, "abc", 0, 0, {0}, {"bottom"}, -1},
+        {"a wrap examines the origin last", {"a0", "a1", "a2", "a3"}, -1, 1, "a1", 1, 0, {1}, {"bottom"}, 1},
+        {"a wrap without a match", {"a0", "a1", "a2", "a3"}, -1, 1, "zz", 0, 0, {1}, {"bottom", "not found"}, 1},
+        {"the text is a pattern", {"xyz", "abc"}, -1, -2, "a.c", 0, 0, {}, {}, 1},
+        {"whole words", {"xyz", "abc", "ab c"}, -1, -2, "ab", 0, 1, {}, {}, 2},
+        {"whole words, no match", {"xyz", "abc"}, -1, -2, "ab", 0, 1, {0}, {"bottom"}, -1},
+        {"case ignored", {"xyz", "ABC"}, -1, -2, "abc", 0, 0, {}, {}, 1},
+        {"exact case", {"xyz", "ABC", "abc"}, -1, -2, "abc", 1, 0, {}, {}, 2},
+        {"an origin past the list ends after one round", {"a", "b", "c"}, -1, 10, "zz", 0, 0, {},
+         {"bottom", "not found"}, 10},
+    };
+    for (const Case &c : cases) {
+        list->clearList();
+        for (const char *l : c.lines) {
+            std::string t = l;
+            list->appendString(t.data(), 0);
+        }
+        list->reset_find();
+        auto *dialog = new ScriptedFind;
+        dialog->answers = c.answers;
+        dialog->caseOn = c.caseFlag, dialog->wholeOn = c.wholeFlag;
+        list->kill_find();
+        list->find_dialog = dialog;
+        if (c.lastFound == -2) {
+            if (c.selectedLine >= 0)
+                list->selectItem(c.selectedLine);
+            list->find_string(c.text, c.caseFlag, c.wholeFlag);
+        } else {
+            list->last_found = c.lastFound;
+            list->repeat_find(c.text, c.caseFlag, c.wholeFlag);
+        }
+        EXPECT_EQ(dialog->asked, c.asked) << c.name;
+        EXPECT_EQ(list->last_found, c.found) << c.name;
+        if (c.found >= 0 && c.found < list->count() && c.found != c.lastFound) {
+            EXPECT_EQ(list->selectedIndex(), c.found) << c.name;
+        }
+        EXPECT_STREQ(list->search_text, c.text) << c.name;
+    }
+
+    // The list windows' repeat: from the last hit with the dialog's switches.
+    list->clearList();
+    fill({"abc", "ABC", "abc"});
+    list->last_found = 0;
+    list->repeat_find("abc", 1, 0);
+    EXPECT_EQ(list->last_found, 2);
+    list->last_found = 0;
+    static_cast<ScriptedFind *>(list->find_dialog)->caseOn = 1;
+    list->repeat_find();
+    EXPECT_EQ(list->last_found, 2);
+    list->kill_find();
+    list->repeat_find();   // no dialog: nothing
+    EXPECT_EQ(list->last_found, 2);
+    char lowered[8];
+    QRKListBox::lower_case("AbC-Z9", lowered);
+    EXPECT_STREQ(lowered, "abc-z9");
+    QRKListBox::lower_case(nullptr, lowered);
+
+    // find() names the window kind of the find dialog and asks its opener.
+    static QRKListBox *openedOn;
+    QRKListBox::openFindDialog = [](QRKListBox *l, ListFindDialog **holder) {
+        openedOn = l;
+        *holder = new ScriptedFind;
+    };
+    list->find();
+    QRKListBox::openFindDialog = nullptr;
+    EXPECT_STREQ(motif_qrk_resource, "FindSelection");
+    EXPECT_EQ(openedOn, list);
+    EXPECT_NE(list->find_dialog, nullptr);
+
+    list->set_single_selected_sub_string("identifier", 5);
+    EXPECT_STREQ(list->single_selected_sub_string(), "ident");
+    list->set_double_selected_sub_string("x", 9);
+    EXPECT_STREQ(list->double_selected_sub_string(), "x");
+    list->delete_single_selected_sub_string();
+    EXPECT_EQ(list->single_selected_sub_string(), nullptr);
+}
+
+}  // namespace
