@@ -34,9 +34,15 @@ void SourcePosition::format(Obuff *out) const
         out->store("%lx;%d;", file->id, line);
 }
 
+unsigned Class::ninstances = 0;
+unsigned BaseClass::ninstances = 0;
+unsigned VirtualBaseClass::ninstances = 0;
+unsigned MemberVariable::ninstances = 0;
+
 MemberVariable::MemberVariable(const char *n, long off, int prot)
     : id(recordids::give(this, RecordKind::MemberVariable)), name(n ? n : ""), offset(off), protection(prot)
 {
+    ninstances++;
 }
 MemberVariable::~MemberVariable() { recordids::drop(id); }
 
@@ -47,7 +53,108 @@ Class::Class(const char *n, long sz)
 {
     if (name == "Vizo")
         flags |= CL_VIZO;
+    ninstances++;
 }
+
+Class::Class(const char *n, long sz, unsigned long type_index) : Class(n, sz)
+{
+    if (type_index) {
+        type = std::make_unique<DType>(type_index);
+        type->set_ptype(TC_CLASS);
+        type->set_classp(this);
+    }
+}
+
+BaseClass *Class::add_virtualbaseclass(const char *n)
+{
+    BaseClass b;
+    b.name = n ? n : "";
+    b.is_virtual = 1;
+    b.cls = classes ? classes->find(b.name) : nullptr;
+    if (!b.cls)
+        report_fault("class", __LINE__, "c == 0");
+    virtual_bases.push_back(std::make_unique<VirtualBaseClass>());
+    VirtualBaseClass::ninstances++;
+    virtual_bases.back()->cls = b.cls;
+    b.vbase = virtual_bases.back().get();
+    add_baseclass(b);
+    return &bases.back();
+}
+
+BaseClass *Class::find_immediate_baseclass(const std::string &n)
+{
+    for (BaseClass &b : bases)
+        if (b.cls && b.cls->name == n)
+            return &b;
+    return nullptr;
+}
+
+VirtualBaseClass *Class::find_virtual_baseclass(const std::string &n)
+{
+    for (auto &v : virtual_bases)
+        if (v->cls && v->cls->name == n)
+            return v.get();
+    return nullptr;
+}
+
+Function *Class::first_constructor() const
+{
+    Function *found = nullptr;
+    member_functions.walk([&](Function *f) {
+        if (!found && (f->flags & FN_CONSTRUCTOR))
+            found = f;
+    });
+    return found;
+}
+
+int Class::active_constructor()
+{
+    if (!(flags & (CL_NO_CONSTRUCTOR | CL_HAS_CONSTRUCTOR)))
+        flags |= first_constructor() ? CL_HAS_CONSTRUCTOR : CL_NO_CONSTRUCTOR;
+    return (flags & CL_HAS_CONSTRUCTOR) ? 1 : 0;
+}
+
+Function *Class::destructor()
+{
+    if (!destructorD)
+        member_functions.walk([&](Function *f) {
+            if (!destructorD && (f->flags & FN_DESTRUCTOR))
+                destructorD = f;
+        });
+    return destructorD;
+}
+
+Class *Class::common_baseclass(Class *other)
+{
+    if (classes)
+        classes->set_derivation_levels();
+    Class *a = this, *b = other;
+    auto up = [](Class *c) -> Class * { return c && !c->bases.empty() ? c->bases.front().cls : nullptr; };
+    while (a && b && a != b) {
+        int la = a->derivation_level, lb = b->derivation_level;
+        if (la >= lb)
+            a = up(a);
+        if (lb >= la)
+            b = up(b);
+    }
+    return a && a == b ? a : nullptr;
+}
+
+void Class::inc_objects()
+{
+    counters[0]++;
+    counters[1]++;
+    if (counters[1] > counters[2])
+        counters[2] = counters[1];
+}
+
+void Class::dec_objects()
+{
+    if (counters[1])
+        counters[1]--;
+}
+
+void Class::set_containment_level() { report_fault("class", __LINE__, "containment level called"); }
 
 Class::~Class() { recordids::drop(id); }
 
@@ -88,9 +195,13 @@ BaseClass *Class::find_baseclass(const std::string &n, long offset, long *out)
     for (BaseClass &b : bases) {
         if (!b.cls)
             continue;
+        if (b.is_virtual && !b.vbase) {
+            report_fault("class", __LINE__, "class %s vbc == 0", name.c_str());
+            continue;
+        }
         if (b.cls->name == n) {
             if (out)
-                *out = offset + b.offset;
+                *out = offset + (b.vbase ? b.vbase->offset : b.offset);
             return &b;
         }
         if (BaseClass *found = b.cls->find_baseclass(n, offset, out))
@@ -246,6 +357,8 @@ void Classes::list_RE_matches(Obuff *out, const char *pattern) const
 
 void Classes::set_derivation_levels()
 {
+    if (!lazy_reading && (flags & 2))
+        return;
     walk([&](Class *c) {
         if (!(c->flags & CL_GLOBAL))
             c->set_derivation_level();
@@ -373,6 +486,30 @@ void Classes::clean()
 void Classes::de_ignore()
 {
     walk([](Class *c) { c->flags &= ~CL_IGNORE; });
+}
+
+void Classes::set_containment_levels(int)
+{
+    // The class stack of the walk, as the per-class step would use it.
+    std::vector<Class *> stack;
+    stack.reserve(100);
+    walk([&](Class *c) {
+        if (!(c->flags & CL_GLOBAL))
+            c->set_containment_level();
+    });
+}
+
+char *Classes::print_containment(char *buffer, int)
+{
+    char *end = buffer;
+    walk([&](Class *c) {
+        if (visible(c))
+            c->print_containment(nullptr);
+    });
+    if (!buffer_is_ok(buffer, end))
+        report_fault("classes", __LINE__, "Class List Exceeded Max Size");
+    *buffer = 0;
+    return buffer;
 }
 
 void Classes::reinitialise()

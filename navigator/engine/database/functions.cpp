@@ -238,3 +238,71 @@ void FlookUp::retrieve(FILE *file)
                 report_fault("function", __LINE__, "no function %s", n.c_str());
         });
 }
+
+// ---- stop-point marks ----
+
+bool FlookUp::bps() const
+{
+    bool any = false;
+    walk([&](Function *f) { any = any || (f->flags & (FN_STOP1 | FN_STOP2)); });
+    return any;
+}
+
+void FlookUp::list_bps(Obuff *out) const
+{
+    walk([&](Function *f) {
+        if (f->flags & (FN_STOP1 | FN_STOP2))
+            f->format(out);
+    });
+    out->store("0");
+}
+
+// Functions carry no per-file stop points: the list is only its end.
+void FlookUp::list_file_bps(Obuff *out, SourceFile *) const { out->store("0"); }
+
+namespace {
+const char kStopPointsStart[] = "#FunctionSPsStart";
+const char kStopPointsEnd[] = "#FunctionSPsEnd";
+}  // namespace
+
+void FlookUp::store_stoppoints(FILE *file) const
+{
+    fprintf(file, "%s\n", kStopPointsStart);
+    walk([&](Function *f) {
+        if (f->flags & (FN_STOP1 | FN_STOP2))
+            fprintf(file, "%s;%d;%d\n", f->name.c_str(), (f->flags & FN_STOP1) ? 1 : 0, (f->flags & FN_STOP2) ? 1 : 0);
+    });
+    fprintf(file, "%s\n", kStopPointsEnd);
+}
+
+// Reads the section back when it comes next: each "name;entry;exit" line
+// marks the functions of that name; a line that does not parse is skipped
+// with a fault line. Without the section nothing is read, so the sections
+// after it stay for their own readers.
+void FlookUp::retrieve_stoppoints(FILE *file)
+{
+    std::string line;
+    long here = ftell(file);
+    if (!read_fdb_line(file, &line))
+        return;
+    if (line != kStopPointsStart) {
+        if (here >= 0)
+            fseek(file, here, SEEK_SET);
+        return;
+    }
+    while (read_fdb_line(file, &line) && line != kStopPointsEnd) {
+        size_t b = line.rfind(';'), a = b == std::string::npos || b == 0 ? std::string::npos : line.rfind(';', b - 1);
+        std::string first = a == std::string::npos ? "" : line.substr(a + 1, b - a - 1), second = b == std::string::npos ? "" : line.substr(b + 1);
+        if (a == std::string::npos || (first != "0" && first != "1") || (second != "0" && second != "1")) {
+            report_fault("function", __LINE__, "bad stop point line %s", line.c_str());
+            continue;
+        }
+        std::string n = line.substr(0, a);
+        walk([&](Function *f) {
+            if (f->name != n)
+                return;
+            f->flags &= ~(FN_STOP1 | FN_STOP2);
+            f->flags |= (first == "1" ? uint32_t(FN_STOP1) : 0u) | (second == "1" ? uint32_t(FN_STOP2) : 0u);
+        });
+    }
+}

@@ -5,7 +5,68 @@
 #include "navbase/fault.h"
 #include "navbase/pathlist.h"
 
+#include <algorithm>
+#include <cstring>
+
 int source_path_priority = 0;
+int lazy_reading = 1;
+
+bool source_name_ok(const char *n, const char *unit)
+{
+    if (n && strchr(n, ';')) {
+        report_fault(unit, __LINE__, "source path %s holds ';': skipped", n);
+        return false;
+    }
+    return true;
+}
+
+// ---- line tables ----
+
+void Lines::add(uint16_t seg, uint16_t line, uint32_t offset, const char *variable)
+{
+    SegLines *s = segment(seg);
+    if (!s) {
+        segsD.push_back(SegLines{seg, {}});
+        s = &segsD.back();
+    }
+    auto at = std::upper_bound(s->lines.begin(), s->lines.end(), offset,
+                               [](uint32_t o, const Line &l) { return o < l.offset; });
+    s->lines.insert(at, Line{line, offset, variable ? variable : ""});
+}
+
+int Lines::find(int line, unsigned short *seg, Line **entry)
+{
+    for (SegLines &s : segsD)
+        for (Line &l : s.lines)
+            if (l.line == line) {
+                if (seg)
+                    *seg = s.segment;
+                if (entry)
+                    *entry = &l;
+                return 1;
+            }
+    return 0;
+}
+
+SegLines *Lines::segment(unsigned short seg)
+{
+    for (SegLines &s : segsD)
+        if (s.segment == seg)
+            return &s;
+    return nullptr;
+}
+
+Line *Lines::lookup(unsigned short seg, uint32_t offset)
+{
+    SegLines *s = segment(seg);
+    if (!s)
+        return nullptr;
+    Line *found = nullptr;
+    for (Line &l : s->lines)
+        if (l.offset <= offset)
+            found = &l;
+    return found;
+}
 
 // ---- source files ----
 
@@ -97,6 +158,8 @@ SFlookUp::~SFlookUp()
 
 SourceFile *SFlookUp::add(const char *n, Module *m)
 {
+    if (!source_name_ok(n, "source"))
+        return nullptr;
     if (SourceFile *f = find(n ? n : ""))
         return f;
     SourceFile *f = new SourceFile(n, m);
@@ -156,7 +219,7 @@ MlookUp::~MlookUp()
 
 Module *MlookUp::add(const char *n)
 {
-    if (find(n ? n : ""))
+    if (find(n ? n : "") || !source_name_ok(n, "modules"))
         return nullptr;
     Module *m = new Module(n);
     tableD.insert(m);
@@ -274,4 +337,154 @@ void MlookUp::retrieve(FILE *file)
             else if (Module *p = add(n.c_str()))
                 p->flags |= MOD_PLACEHOLDER;
         });
+}
+
+// ---- one module's files, functions and lines ----
+
+void Module::format_files(Obuff *out) const
+{
+    for (SourceFile *f : files)
+        out->store("%lx;%s;", f->id, f->name.c_str());
+}
+
+void Module::check_loaded()
+{
+    if (lazy_reading && (flags & MOD_SYMBOLS_PENDING)) {
+        flags |= MOD_SYMBOLS_LOADED;
+        flags &= ~MOD_SYMBOLS_PENDING;
+    }
+}
+
+// Functions read from source have no code segments.
+Function *Module::find_function(unsigned short, long) const { return nullptr; }
+
+int Module::find_line(const char *file, int line_number, SourceFile **f, Line **l) const
+{
+    for (SourceFile *sf : files) {
+        if (sf->name != (file ? file : ""))
+            continue;
+        unsigned short seg;
+        if (sf->lines.find(line_number, &seg, l)) {
+            if (f)
+                *f = sf;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Module::line(unsigned short segment, uint32_t offset, SourceFile **f, Line **l) const
+{
+    for (SourceFile *sf : files)
+        if (Line *found = sf->lines.lookup(segment, offset)) {
+            if (f)
+                *f = sf;
+            if (l)
+                *l = found;
+            return 1;
+        }
+    return 0;
+}
+
+// ---- the module list ----
+
+namespace {
+GlobalsFormatter globalsD = nullptr;
+bool dashed(const Module *m) { return m->name.compare(0, 1, "-") == 0; }
+}  // namespace
+
+void set_globals_formatter(GlobalsFormatter formatter) { globalsD = formatter; }
+
+void MlookUp::format(Obuff *out, int functions_only) const
+{
+    for (Module *m : listD)
+        if (!dashed(m) && (!functions_only || !m->functions.empty()))
+            m->format(out);
+    out->store("0");
+}
+
+void MlookUp::format_files(Obuff *out)
+{
+    load_all_modules();
+    for (Module *m : listD)
+        m->format_files(out);
+}
+
+// The module-level lists hold nothing from source (functions are filed
+// under their source files), so the list is its end alone.
+char *MlookUp::format_global_functions(char *out) const
+{
+    *out++ = '0';
+    *out = 0;
+    return out;
+}
+
+void MlookUp::format_global_data_members_list(Obuff *out) const
+{
+    for (Module *m : listD)
+        m->variables.format_data_members_list(out);
+}
+
+void MlookUp::format_global_data_members_RE_list(Obuff *out, const char *) const
+{
+    format_global_data_members_list(out);
+}
+
+void MlookUp::format_globals(Obuff *out) const
+{
+    if (!globalsD)
+        return;
+    for (Module *m : listD)
+        globalsD(out, const_cast<ExtVars *>(&m->variables));
+}
+
+bool MlookUp::extvars_type_and_ptr(const char *n, DType **type, GPtr *where) const
+{
+    for (Module *m : listD)
+        if (m->variables.type_and_ptr(n, type, where))
+            return true;
+    return false;
+}
+
+Function *MlookUp::find_function(unsigned short segment, long offset) const
+{
+    for (Module *m : listD)
+        if (Function *f = m->find_function(segment, offset))
+            return f;
+    return nullptr;
+}
+
+int MlookUp::find_line(const char *file, int line_number, Module **m, SourceFile **f, Line **l) const
+{
+    for (int pass = 0; pass < 2; pass++)
+        for (Module *mod : listD) {
+            if (pass == 0 && !(mod->flags & MOD_SYMBOLS_LOADED))
+                continue;
+            if (mod->find_line(file, line_number, f, l)) {
+                if (m)
+                    *m = mod;
+                return 1;
+            }
+        }
+    return 0;
+}
+
+// Modules carry no code-segment tables from source: every module misses
+// the segment and says so.
+int MlookUp::find_line(unsigned short segment, int offset, SourceFile **f, Line **l) const
+{
+    for (Module *mod : listD) {
+        if (mod->line(segment, uint32_t(offset), f, l))
+            return 1;
+        report_fault("modules", __LINE__, "seg = 0 for %s", mod->name.c_str());
+    }
+    return 0;
+}
+
+void MlookUp::load_all_modules()
+{
+    if (!lazy_reading)
+        return;
+    for (Module *m : listD)
+        m->check_loaded();
 }

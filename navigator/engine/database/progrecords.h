@@ -6,6 +6,7 @@
 #include "ids.h"
 #include "patterns.h"
 #include "table.h"
+#include "types.h"
 
 #include "navbase/fault.h"
 
@@ -22,6 +23,7 @@ class Function;
 
 class Module;
 class SourcePosition;
+class EXEinfo;
 
 // A named group of classes the user forms; a class is in at most one.
 class Cluster {
@@ -72,6 +74,33 @@ struct SymbolLists {
     bool list(Obuff *out, int kind, const char *pattern) const;
 };
 
+// A file's line table: per code segment, the lines that hold code. Nothing
+// fills it from source, so every lookup reports not found until a run-time
+// model adds segments.
+struct Line {
+    uint16_t line;
+    uint32_t offset;
+    std::string variable;   // comes into scope at this line
+};
+struct SegLines {
+    uint16_t segment;
+    std::vector<Line> lines;   // in ascending offset
+};
+class Lines {
+public:
+    void add(uint16_t segment, uint16_t line, uint32_t offset, const char *variable = nullptr);
+    // 1 with the segment and entry of the first entry for that line, else 0.
+    int find(int line, unsigned short *segment, Line **entry);
+    SegLines *segment(unsigned short segment);
+    // The entry whose code holds the offset (the last at or below it).
+    Line *lookup(unsigned short segment, uint32_t offset);
+    int contains(unsigned short segment, uint32_t offset) { return lookup(segment, offset) != nullptr; }
+    bool empty() const { return segsD.empty(); }
+
+private:
+    std::vector<SegLines> segsD;
+};
+
 // One file the parser read: a module's own file or one it included.
 class SourceFile {
 public:
@@ -96,6 +125,7 @@ public:
     FILE *stream = nullptr;
     std::vector<Function *> functions;
     SymbolLists symbols;
+    Lines lines;
     // The file's symbols of one kind, no list end.
     void list_symbols(Obuff *out, int kind, const char *pattern) const;
 
@@ -118,12 +148,21 @@ public:
     int line;
 };
 
+struct VirtualBaseClass {
+    long offset = 0;
+    Class *cls = nullptr;
+    static unsigned ninstances;
+};
+
 struct BaseClass {
     std::string name;
     Class *cls = nullptr;
     unsigned protection = 0;   // 0 public, 1 protected, 2 private
     int is_virtual = 0;
     long offset = -1;
+    VirtualBaseClass *vbase = nullptr;
+    int non_genuine = 0;
+    static unsigned ninstances;
 };
 
 class MemberVariable {
@@ -136,6 +175,9 @@ public:
     int protection;
     std::string type_text;   // as the parser spelled it; not written
     SourcePosition *position = nullptr;
+    DType type;              // the null type for members read from source
+    static unsigned ninstances;
+    void print() const;
 };
 
 struct FunctionCallRef {
@@ -144,11 +186,16 @@ struct FunctionCallRef {
 };
 
 enum FunctionFlags : uint32_t {
+    FN_METHOD = 1,
+    FN_STATIC = 2,
     FN_CONSTRUCTOR = 4,
     FN_DESTRUCTOR = 8,
     FN_STATINIT = 32,
     FN_VIRTUAL = 64,
+    FN_EXPORTED = 16,
     FN_EXCLUDED = 0x400,
+    FN_RSP = 0x2000,
+    FN_LEAF = 0x4000000,
     FN_STOP1 = 0x8000,
     FN_STOP2 = 0x10000,
     FN_COPY = 0x10000000,
@@ -166,6 +213,8 @@ public:
     void list_function_callers(Obuff *out);
     void add_copy(Function *other);
     bool excluded() const { return flags & FN_EXCLUDED; }
+    // The dump; returns the static bit.
+    int print() const;
 
     unsigned long id;
     std::string name;        // before the first "("
@@ -194,13 +243,38 @@ enum ClassFlags : uint32_t {
     CL_STRUCT = 4,
     CL_GLOBAL = 16,
     CL_PLACEHOLDER = 128,
+    CL_NO_CONSTRUCTOR = 0x2000,
+    CL_HAS_CONSTRUCTOR = 0x4000,
 };
 
 class Class {
 public:
     Class(const char *name, long size);
+    // A nonzero type index gives the class its own descriptor of kind class.
+    Class(const char *name, long size, unsigned long type_index);
     ~Class();
-    void add_baseclass(const BaseClass &base) { bases.push_back(base); }
+    void add_baseclass(const BaseClass &base)
+    {
+        bases.push_back(base);
+        BaseClass::ninstances++;
+    }
+    // A virtual base looked up by name in the class table, with its own
+    // virtual-base entry.
+    BaseClass *add_virtualbaseclass(const char *name);
+    BaseClass *find_immediate_baseclass(const std::string &name);
+    VirtualBaseClass *find_virtual_baseclass(const std::string &name);
+    Function *first_constructor() const;
+    int active_constructor();
+    Function *destructor();
+    Class *common_baseclass(Class *other);
+    void inc_objects();
+    void dec_objects();
+    int has_excluded_mfs() const { return 0; }
+    int used_count() const { return 0; }
+    // Containment levels are not computed: each call leaves a fault line.
+    void set_containment_level();
+    void print_containment(Obuff *) const {}
+    void print() const;
     bool add_member_variable(MemberVariable *member);
     bool add_member_function(Function *function);
 
@@ -234,7 +308,11 @@ public:
     Cluster *cluster = nullptr;
     int anonymous = 0;
     std::vector<std::unique_ptr<MemberVariable>> owned_members;
+    std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
+    std::unique_ptr<DType> type;
+    Function *destructorD = nullptr;
     SymbolLists symbols;
+    static unsigned ninstances;
     // The class's symbols of one kind, then "0".
     void list_symbols(Obuff *out, int kind, const char *pattern) const;
 };
@@ -272,6 +350,16 @@ public:
     void set_cluster(const std::vector<std::string> &ids, Cluster *cluster, int add);
     // "%lx;" for each class of the cluster in table order, then "0".
     void format_cluster_classes(Obuff *out, const Cluster *cluster) const;
+    // Containment is not computed: every class but "[Global]" leaves the
+    // per-class fault line, and the listing is an empty payload.
+    void set_containment_levels(int level);
+    char *print_containment(char *buffer, int level);
+    // Dumps every class but "[Global]"; names of classes without a
+    // constructor or destructor.
+    void print() const;
+    void check_constructors() const;
+    void check_destructors() const;
+    size_t count() const { return tableD.count(); }
 
     MRegExps patterns;
     uint32_t flags = 0;   // 1 structs switch, 2 levels computed
@@ -309,6 +397,14 @@ public:
     void de_ignore();
     void store(FILE *file) const;
     void retrieve(FILE *file);
+    // Stop-point marks: listed, and written to and read from their own
+    // filter-database section ("name;entry;exit" lines).
+    bool bps() const;
+    void list_bps(Obuff *out) const;
+    void list_file_bps(Obuff *out, SourceFile *file) const;
+    void store_stoppoints(FILE *file) const;
+    void retrieve_stoppoints(FILE *file);
+    size_t count() const { return tableD.count(); }
 
     MRegExps patterns;
 
@@ -339,7 +435,12 @@ void retrieve_fdb_section(FILE *file, const FdbSection &s, const std::function<v
 enum ModuleFlags : uint32_t {
     MOD_EXCLUDED = 0x2,
     MOD_PLACEHOLDER = 0x8,
+    MOD_SYMBOLS_PENDING = 0x20,
+    MOD_SYMBOLS_LOADED = 0x40,
 };
+
+// Whether module symbols are read on demand (".monitorrc" "lazy_reading").
+extern int lazy_reading;
 
 class Module {
 public:
@@ -350,11 +451,23 @@ public:
     void list_functions_matching_RE(Obuff *out, const char *pattern) const;
     void list_symbols(Obuff *out, int kind, const char *pattern) const;
     bool excluded() const { return flags & MOD_EXCLUDED; }
+    void format_files(Obuff *out) const;
+    // Marks a pending module loaded while lazy reading is on.
+    void check_loaded();
+    // A module-level function by code segment and offset (none from source).
+    Function *find_function(unsigned short segment, long offset) const;
+    // The module's files of exactly that name asked for the line.
+    int find_line(const char *file, int line, SourceFile **f, Line **l) const;
+    // The entry holding the code offset in the module's line tables.
+    int line(unsigned short segment, uint32_t offset, SourceFile **f, Line **l) const;
 
     unsigned long id;
     std::string name;
     uint32_t flags = 0;
     std::vector<SourceFile *> files;   // its own file first, then those entered
+    std::vector<Function *> functions; // the module-level function list
+    ExtVars variables;                 // the module-level variable list
+    EXEinfo *exeinfo = nullptr;        // the description whose parse made it
 };
 
 // The module list (creation order) and the module table with the module
@@ -379,6 +492,21 @@ public:
     void store(FILE *file) const;
     void retrieve(FILE *file);
 
+    // The module list's own listings and lookups, in creation order.
+    void format(Obuff *out, int functions_only) const;
+    void format_files(Obuff *out);
+    char *format_global_functions(char *out) const;
+    void format_global_data_members_list(Obuff *out) const;
+    void format_global_data_members_RE_list(Obuff *out, const char *pattern) const;
+    // The run-time model's global-variable text of every module.
+    void format_globals(Obuff *out) const;
+    bool extvars_type_and_ptr(const char *name, DType **type, GPtr *where) const;
+    Function *find_function(unsigned short segment, long offset) const;
+    int find_line(const char *file, int line, Module **m, SourceFile **f, Line **l) const;
+    int find_line(unsigned short segment, int offset, SourceFile **f, Line **l) const;
+    void load_all_modules();
+    Module *current() const { return listD.empty() ? nullptr : listD.back(); }
+
     MRegExps patterns;
 
 private:
@@ -401,6 +529,46 @@ private:
     static bool same(const SourceFile *a, const SourceFile *b) { return a->name == b->name; }
     BucketTable<SourceFile> tableD;
 };
+
+// Writes the run-time model's global-variable text of one module's
+// variable list; installed by the run-time model.
+using GlobalsFormatter = void (*)(Obuff *out, ExtVars *vars);
+void set_globals_formatter(GlobalsFormatter formatter);
+
+// Macro, enumeration and constant symbols of the whole project by name.
+class SymLookup {
+public:
+    explicit SymLookup(unsigned buckets = 2048) : tableD(buckets, key, same) {}
+    void insert(Symbol *s) { tableD.insert(s); }
+    Symbol *find(const std::string &name) const { return tableD.seek(name); }
+    size_t count() const { return tableD.count(); }
+
+private:
+    static const std::string &key(const Symbol *s) { return s->name; }
+    static bool same(const Symbol *a, const Symbol *b) { return a == b; }
+    BucketTable<Symbol> tableD;
+};
+
+// The database's global tables, made once for the engine's life by the
+// first symbol builder (create_database_tables), sized from the engine's
+// options.
+struct TableSizes {
+    unsigned functions = 4096, modules = 256, classes = 1024, globals = 2048, consts = 2048;
+};
+extern Classes *classes;
+extern FlookUp *function_lookup;
+extern MlookUp *module_lookup;
+extern SFlookUp *source_lookup;
+extern SymLookup *enum_lookup, *macro_lookup, *const_lookup;
+extern ExtVarLookup *global_lookup;
+// Makes the tables that do not exist yet; the sizes round up to a power of two.
+void create_database_tables(const TableSizes &sizes = TableSizes());
+// The size report of the record kinds: count, record size, their product.
+void print_sizes();
+
+// A source path that holds ";" cannot travel as a reply item: such a file
+// is refused with a fault line naming it. True when the name can be kept.
+bool source_name_ok(const char *name, const char *unit);
 
 // Calls `apply` with the live record of each id text of that kind; any other
 // text is skipped with a fault line of `unit`.

@@ -4,6 +4,14 @@
 
 #include "parser.h"
 
+// The parse actions' builder interface; the symbol builder of the parser
+// library is one implementation of it, this test's table builder another.
+#if __has_include("symbuilder.h")
+using BuilderInterface = ParseBuilder;
+#else
+using BuilderInterface = SymBuilder;
+#endif
+
 #include <memory>
 #include <sys/stat.h>
 
@@ -19,7 +27,7 @@ struct Db {
     Module *module = nullptr;
 };
 
-class TableBuilder : public SymBuilder {
+class TableBuilder : public BuilderInterface {
 public:
     explicit TableBuilder(Db *db) : db(db) {}
     SourcePosition *here(int line)

@@ -1,0 +1,168 @@
+#include "progdb.h"
+
+#include "progrecords.h"
+
+#include "control.h"
+#include "engine.h"
+
+#include "navbase/fault.h"
+#include "navbase/gstring.h"
+#include "navbase/strlist.h"
+
+#ifdef KSTRN_WITH_SYMPARSER
+#include "symbuilder.h"
+#include "symparser.h"
+#define HAVE_SYMPARSER 1
+#endif
+
+#include <cstring>
+
+EXEinfos *exeinfos = nullptr;
+EXEinfo *exeinfo = nullptr;
+
+EXEinfos::EXEinfos() : macros(new StrList) {}
+EXEinfos::~EXEinfos() { delete macros; }
+
+void EXEinfos::set_macros(StrList *definitions)
+{
+    delete macros;
+    macros = definitions ? definitions : new StrList;
+}
+
+StrList *EXEinfos::macro_pairs() const
+{
+    auto *pairs = new StrList;
+    for (const char *d = macros->first_string(); d; d = macros->next_string()) {
+        const char *eq = strrchr(d, '=');
+        if (eq) {
+            pairs->add(std::string(d, size_t(eq - d)).c_str());
+            pairs->add(eq + 1);
+        } else {
+            pairs->add(d);
+            pairs->add("1");
+        }
+    }
+    return pairs;
+}
+
+int EXEinfos::read(const char *names, const char *options, int cache_size)
+{
+    names = names ? names : "";
+    std::unique_ptr<StrList> items;
+    if (names[0] == '@') {
+        FILE *f = fopen(names + 1, "r");
+        if (!f) {
+            report_fault("rdsym", __LINE__, "Unable to open %s", names + 1);
+            return 0;
+        }
+        items = std::make_unique<StrList>(f, ';', 1);
+        fclose(f);
+    } else {
+        report_fault("rdsym", __LINE__, "names not a filename - %s", names);
+        std::string copy = names;
+        items = std::make_unique<StrList>(copy.data(), ';', 1);
+    }
+    auto e = std::make_unique<EXEinfo>();
+    exeinfo = e.get();
+    if (!e->read(items.get(), options, cache_size)) {
+        // The description stays the current one but joins no list.
+        e.release();
+        return 0;
+    }
+    if (module_lookup) {
+        const auto &all = module_lookup->modules();
+        e->first_module = all.empty() ? nullptr : all.front();
+        e->last_module = module_lookup->current();
+    }
+    list.push_back(std::move(e));
+    return 1;
+}
+
+namespace {
+
+#ifdef HAVE_SYMPARSER
+// The parser's progress texts go to the navigator as information.
+void info_to_navigator(const char *text)
+{
+    GString format("%s");
+    if (control)
+        control->info(&format, text);
+}
+#endif
+
+// The engine's settings as the database and the parser take them.
+void take_settings()
+{
+    TableSizes sizes;
+    if (control) {
+        source_path_priority = (*control->options & OPT_SOURCE_PATH_PRIORITY) ? 1 : 0;
+        lazy_reading = (*control->options & OPT_LAZY) ? 1 : 0;
+        sizes.functions = unsigned(control->function_table_size);
+        sizes.modules = unsigned(control->module_table_size);
+        sizes.classes = unsigned(control->class_table_size);
+        sizes.globals = unsigned(control->global_table_size);
+        sizes.consts = unsigned(control->constant_table_size);
+#ifdef HAVE_SYMPARSER
+        SymParser::source_extensions = control->source_extensions;
+        SymParser::clinkage_extensions = control->clinkage_extensions;
+#endif
+    }
+#ifdef HAVE_SYMPARSER
+    if (!SymParser::info_sink)
+        SymParser::info_sink = info_to_navigator;
+#endif
+    create_database_tables(sizes);
+}
+
+}  // namespace
+
+EXEinfo::EXEinfo()
+{
+    take_settings();
+#ifdef HAVE_SYMPARSER
+    ProgramTables tables;
+    tables.classes = classes;
+    tables.functions = function_lookup;
+    tables.modules = module_lookup;
+    tables.sources = source_lookup;
+    parser = new SymParser(this);
+    builder = new SymBuilder(1, tables);
+#endif
+}
+
+EXEinfo::~EXEinfo()
+{
+#ifdef HAVE_SYMPARSER
+    delete parser;
+    delete builder;
+#endif
+}
+
+int EXEinfo::read(StrList *names, const char *options, int cache_size)
+{
+    const char *first = names ? names->first_string() : nullptr;
+    if (control)
+        control->info(gstable_safe_seek(MM_Reading), first ? first : "");
+    std::unique_ptr<StrList> pairs(exeinfos ? exeinfos->macro_pairs() : new StrList);
+    size_t before = module_lookup ? module_lookup->modules().size() : 0;
+    int done = 1;
+#ifdef HAVE_SYMPARSER
+    // The parser keeps the pairs for the life of the parse.
+    done = parser->parse(names, builder, pairs.get(), options ? options : "", cache_size);
+    builder->flush();
+    parser->macros = nullptr;
+#else
+    (void)options;
+    (void)cache_size;
+#endif
+    if (module_lookup) {
+        const auto &all = module_lookup->modules();
+        for (size_t i = before; i < all.size(); i++)
+            all[i]->exeinfo = this;
+    }
+    if (!done) {
+        report_fault("rdsym", __LINE__, "parser says its dead");
+        return 0;
+    }
+    return 1;
+}
