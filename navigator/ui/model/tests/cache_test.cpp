@@ -1,0 +1,314 @@
+// Handles, the record cache and the collections' common shape.
+#include "fakestore.h"
+
+#include "model/apdclass.h"
+#include "model/apdmsg.h"
+#include "model/apdobj.h"
+#include "model/apdthrd.h"
+#include "model/apddata.h"
+#include "model/apdfunc.h"
+#include "model/apdfile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ApdClass *cls(const char *name, long long id) { return new ApdClass(name, 0, 0, 1, 0, -1, id, 0); }
+
+// An object whose destruction the test can see.
+int objects_alive = 0;
+struct CountedObject : ApdObject {
+    CountedObject(long long id, Sp<ApdThread> t = Sp<ApdThread>())
+        : ApdObject(Sp<ApdClass>(), "o", 1, 1, 0, 0, Sp<ApdObject>(0, 11), Sp<ApdObject>(0, 11), nullptr, nullptr, id,
+                    11),
+          thread(t) {
+        ++objects_alive;
+    }
+    ~CountedObject() override { --objects_alive; }
+    Sp<ApdThread> thread;
+};
+
+TEST(Handles, EmptyAndUnboundConvertToFalse) {
+    FakeStore store;
+    Sp<ApdClass> empty;
+    EXPECT_EQ(empty.id(), -1);
+    EXPECT_EQ(empty.type(), -1);
+    EXPECT_FALSE(empty);
+    store.engine[{7, 15}] = [] { return cls("A", 7); };
+    Sp<ApdClass> h(7, 15);
+    EXPECT_FALSE(h);
+    EXPECT_STREQ(h->name(), "A");
+    EXPECT_TRUE(h);
+    EXPECT_EQ(store.fetches, 1);
+}
+
+TEST(Handles, BoundAndUnboundCompareUnequalUntilBothBound) {
+    FakeStore store;
+    Sp<ApdClass> bound = cached<ApdClasses>(cls("A", 5)) ;
+    Sp<ApdClass> loose(5, 15);
+    EXPECT_FALSE(bound == loose);
+    loose.set_pio();
+    EXPECT_TRUE(bound == loose);
+    EXPECT_EQ(store.fetches, 0);   // found in the cache
+}
+
+TEST(Handles, CopiesAssignmentsAndSelfAssignmentCount) {
+    FakeStore store;
+    Sp<ApdClass> a = cached<ApdClasses>(cls("A", 1));
+    Sp<ApdClass> b = cached<ApdClasses>(cls("B", 2));
+    Pio *pa = a.pio(), *pb = b.pio();
+    EXPECT_EQ(pa->reference_count(), 1);
+    {
+        Sp<ApdClass> c(a);
+        EXPECT_EQ(pa->reference_count(), 2);
+    }
+    EXPECT_EQ(pa->reference_count(), 1);
+    Sp<ApdClass> d(a);
+    d = b;
+    EXPECT_EQ(pa->reference_count(), 1);
+    EXPECT_EQ(pb->reference_count(), 2);
+    d = d;
+    EXPECT_EQ(pb->reference_count(), 2);
+    Sp<ApdClass> e;
+    e.initialise(1, 15, pa);
+    EXPECT_EQ(pa->reference_count(), 2);
+    e.update(b);   // takes b's cache record, keeps its own id
+    EXPECT_EQ(pa->reference_count(), 1);
+    EXPECT_EQ(pb->reference_count(), 3);
+    EXPECT_EQ(e.id(), 1);
+    pb->dereference();
+    pb->dereference();
+    pb->dereference();
+    pb->dereference();
+    EXPECT_EQ(pb->reference_count(), 0);   // never below 0
+    pb->reference();
+    pb->reference();
+    pb->reference();
+}
+
+TEST(Handles, UpdateIsSeenThroughEveryHandle) {
+    FakeStore store;
+    Sp<ApdClass> a = cached<ApdClasses>(cls("Old", 3));
+    Sp<ApdClass> b(3, 15);
+    b.set_pio();
+    a.pio()->update(cls("New", 3));
+    EXPECT_STREQ(a->name(), "New");
+    EXPECT_STREQ(b->name(), "New");
+    // A record replaced by one of another id is forgotten, not reached.
+    FaultLines faults;
+    a.pio()->update(cls("Other", 4));
+    a.pio()->validate_apdthing();
+    EXPECT_EQ(faults.count("Pio validation hash 3 id 4"), 1);
+    EXPECT_EQ(a.pio()->apdthing(), nullptr);
+}
+
+TEST(Handles, UnknownRecordBindsToPlaceholderOfItsOwnKindWithOneFault) {
+    FakeStore store;
+    FaultLines faults;
+    Sp<ApdClass> h(0x123456789aLL, 15);
+    EXPECT_EQ(h->name(), nullptr);   // a class with every field empty
+    EXPECT_EQ(h->id(), 0x123456789aLL);
+    EXPECT_EQ(h->no_of_children(), 0);
+    EXPECT_EQ(faults.count("No pio for apd 15 with id 123456789a"), 1);
+    Sp<ApdClass> again(0x123456789aLL, 15);
+    again->name();
+    EXPECT_EQ(faults.count("No pio for apd 15 with id 123456789a"), 1);   // found in the cache
+    EXPECT_EQ(store.fetches, 1);
+    EXPECT_TRUE(again == h);
+}
+
+TEST(Handles, EmptyHandleUsedWritesTheThreeFaultLines) {
+    FakeStore store;
+    FaultLines faults;
+    Sp<ApdFunction> empty;
+    EXPECT_EQ(empty->name(), nullptr);
+    ASSERT_EQ(faults.lines.size(), 3u);
+    EXPECT_EQ(faults.lines[0], "Type validation (-1)");
+    EXPECT_EQ(faults.lines[1], "No pio for apd -1 with id ffffffffffffffff");
+    EXPECT_EQ(faults.lines[2], "Type validation (-1)");
+    EXPECT_TRUE(empty);
+    for (long t = 0; t < APD_TYPE_COUNT; ++t)
+        EXPECT_EQ(store.table(t), 0);
+}
+
+TEST(Handles, RecordOfAnotherKindIsNeverHandedOut) {
+    FakeStore store;
+    FaultLines faults;
+    // A data record and an object-data handle share type 19.
+    Sp<ApdData> d = cached<ApdDatas>(new ApdData(1, nullptr, 9));
+    Sp<ApdObjectData> od(9, 19);
+    EXPECT_EQ(od->object().id(), -1);
+    EXPECT_TRUE(faults.has_prefix("No record of kind"));
+}
+
+TEST(Cache, FindEdgesAndFirstOfTwo) {
+    FakeStore store;
+    FaultLines faults;
+    PioTables *t = store.pio_tables();
+    EXPECT_EQ(t->find(1, 15), nullptr);
+    EXPECT_EQ(t->find(1, 25), nullptr);
+    EXPECT_EQ(t->find(1, -1), nullptr);
+    EXPECT_EQ(faults.count("Type validation (25)"), 1);
+    EXPECT_EQ(faults.count("Type validation (-1)"), 1);
+    Pio *first = new Pio(cls("First", 1));
+    new Pio(cls("Second", 1));
+    EXPECT_EQ(t->find(1, 15), first);
+    EXPECT_EQ(t->find_class("Second"), 1);
+    EXPECT_EQ(t->find_class("Third"), 0);
+    EXPECT_EQ(store.table(15), 2);
+}
+
+TEST(Cache, ClearTransientKeepsStructureAndFreesAChainInOnePass) {
+    FakeStore store;
+    objects_alive = 0;
+    Sp<ApdClass> view_class = cached<ApdClasses>(cls("Kept", 1));
+    {
+        // A call message (table 0) holds a thread (8) and an object (11),
+        // which holds nothing else: the call goes first in the pass and
+        // takes the others with it.
+        Sp<ApdThread> thread = cached<ApdThreads>(new ApdThread("t", 8, 1, 8));
+        Sp<ApdObject> obj = cached<ApdObjects>(static_cast<ApdObject *>(new CountedObject(11)));
+        ApdMessages msgs(1);
+        msgs.initialise(new ApdCallMessage(thread, 1, 0, obj, obj, Sp<ApdFunction>(), Sp<ApdReturnMessage>(), "c",
+                                           nullptr, 100),
+                        0);
+        // An object held only by a data record (19): its table (11) is
+        // visited before 19, so its count reaches 0 late in the pass.
+        Sp<ApdObject> late = cached<ApdObjects>(static_cast<ApdObject *>(new CountedObject(12)));
+        cached<ApdDatas>(static_cast<ApdData *>(new ApdObjectData(late, 0, nullptr, 19)));
+    }
+    EXPECT_EQ(objects_alive, 2);
+    store.pio_tables()->clear_transient();
+    EXPECT_EQ(objects_alive, 0);
+    for (long t : {0, 8, 11, 19})
+        EXPECT_EQ(store.table(t), 0) << t;
+    EXPECT_EQ(store.table(15), 1);
+    EXPECT_STREQ(view_class->name(), "Kept");
+    EXPECT_EQ(store.fetches, 0);
+}
+
+TEST(Cache, ReferencedRecordsStayAtEveryClearing) {
+    FakeStore store;
+    objects_alive = 0;
+    Sp<ApdObject> held = cached<ApdObjects>(static_cast<ApdObject *>(new CountedObject(5)));
+    store.pio_tables()->clear_all();
+    store.pio_tables()->clear_object(5);
+    EXPECT_EQ(objects_alive, 1);
+    EXPECT_EQ(held->id(), 5);
+    store.pio_tables()->clear_object(0);
+    Sp<ApdCallMessage> call = cached<ApdMessages>(static_cast<ApdMessage *>(new ApdCallMessage(
+                                  Sp<ApdThread>(), 0, 0, Sp<ApdObject>(), Sp<ApdObject>(), Sp<ApdFunction>(),
+                                  Sp<ApdReturnMessage>(), "x", nullptr, 40)))
+                                  .as<ApdCallMessage>();
+    EXPECT_EQ(store.pio_tables()->clear_call(40), 1);
+    EXPECT_EQ(store.table(0), 1);
+    EXPECT_EQ(store.pio_tables()->clear_call(41), 0);
+    EXPECT_EQ(store.pio_tables()->clear_call(0), 0);
+    call = Sp<ApdCallMessage>();
+    EXPECT_EQ(store.pio_tables()->clear_call(40), 1);
+    EXPECT_EQ(store.table(0), 0);
+    held = Sp<ApdObject>();
+    store.pio_tables()->clear_object(5);
+    EXPECT_EQ(objects_alive, 0);
+}
+
+TEST(Cache, ZeroCountKeepsItsRecordUntilTheNextClearing) {
+    FakeStore store;
+    { cached<ApdClasses>(cls("A", 1)); }
+    EXPECT_EQ(store.table(15), 1);
+    EXPECT_STREQ(Sp<ApdClass>(1, 15)->name(), "A");
+    store.pio_tables()->clear_transient();
+    EXPECT_EQ(store.table(15), 1);
+    store.pio_tables()->clear_all();
+    EXPECT_EQ(store.table(15), 0);
+}
+
+TEST(Cache, FindObjectAndUpdateClasses) {
+    FakeStore store;
+    Sp<ApdClass> k = cached<ApdClasses>(cls("K", 3));
+    Sp<ApdObject> o = cached<ApdObjects>(new ApdObject(Sp<ApdClass>(3, 15), "k", 2, 1, 0, 0, Sp<ApdObject>(0, 11),
+                                                       Sp<ApdObject>(0, 11), nullptr, nullptr, 30, 11));
+    EXPECT_EQ(store.pio_tables()->find_object("K", 2), 30);
+    EXPECT_EQ(store.pio_tables()->find_object("K", 1), 0);
+    EXPECT_EQ(store.pio_tables()->find_object("k", 2), 0);
+    EXPECT_EQ(store.pio_tables()->object_count(), 1);
+    // A second record of the class (a limited hierarchy) and a settings
+    // collection: both cached records take the values.
+    ApdClasses fresh(1);
+    fresh.initialise(cls("K", 3), 0, 1);
+    ApdClasses update(1);
+    update.set(Sp<ApdClass>(3, 15), 0);
+    ApdClasses settings(1);
+    settings.initialise(new ApdClass("K", 0, 0, 0, 7, -1, 3, 0), 0, 1);
+    store.pio_tables()->updateClasses(&settings);
+    EXPECT_EQ(k->included(), 0);
+    EXPECT_EQ(k->excluded_mfs(), 7);
+    EXPECT_EQ(fresh.classp(0)->included(), 0);
+    EXPECT_EQ(k->cluster_known(), 0);   // cluster number 0 leaves it
+    store.pio_tables()->clear_all_filtering();
+    EXPECT_EQ(k->included(), 1);
+    EXPECT_EQ(k->excluded_mfs(), 0);
+}
+
+TEST(Collections, CountZeroAndOutOfRange) {
+    FakeStore store;
+    FaultLines faults;
+    ApdClasses none(0);
+    none.set(Sp<ApdClass>(1, 15), 0);
+    ApdClass *refusedClass = cls("A", 1);
+    none.initialise(refusedClass, 0, 0);
+    delete refusedClass;
+    const Sp<ApdClass> &null = none.classp(0);
+    EXPECT_EQ(null.id(), -1);
+    EXPECT_EQ(null.type(), 15);
+    EXPECT_EQ(faults.count("set 0 0 0"), 1);
+    EXPECT_EQ(faults.count("init 0 0 0"), 1);
+    EXPECT_EQ(faults.count("classp 0 0"), 1);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    none.dump(f);
+    fclose(f);
+    EXPECT_STREQ(text, "Classes are ...\n\n");
+    free(text);
+    ApdFunctions two(2);
+    EXPECT_EQ(two.function(2).id(), 0);   // the function collection's null handle
+    EXPECT_EQ(two.function(-1).type(), 13);
+    EXPECT_EQ(faults.count("function 2 2"), 1);
+    EXPECT_EQ(faults.count("function -1 2"), 1);
+    ApdFiles files(1);
+    auto *refused = new ApdFile("x", 2);
+    files.initialise(refused, 1);   // neither cached nor freed: still the caller's
+    EXPECT_EQ(faults.count("init 1 1"), 1);
+    EXPECT_EQ(store.table(18), 0);
+    delete refused;
+}
+
+TEST(Collections, IndexOfAndInitialiseReplacing) {
+    FakeStore store;
+    ApdClasses list(3);
+    list.initialise(cls("A", 1), 0, 0);
+    list.initialise(cls("B", 2), 1, 0);
+    list.initialise(cls("A2", 1), 2, 0);   // same id: replaces A's record
+    EXPECT_STREQ(list.classp(0)->name(), "A2");
+    EXPECT_EQ(list.index_of(Sp<ApdClass>(1, 15)), 0);
+    EXPECT_EQ(list.index_of(Sp<ApdClass>(2, 15)), 1);
+    store.engine[{9, 15}] = [] { return cls("Z", 9); };
+    EXPECT_EQ(list.index_of(Sp<ApdClass>(9, 15)), -1);
+    EXPECT_EQ(store.fetches, 1);
+    // The very record the cache holds: nothing changes, nothing is freed.
+    ApdClass *held = list.classp(1).operator->();
+    ApdClasses again(1);
+    again.initialise(held, 0, 0);
+    EXPECT_EQ(list.classp(1).operator->(), held);
+    // Destroying a collection frees no record.
+    Sp<ApdClass> out;
+    {
+        ApdClasses tmp(1);
+        tmp.initialise(cls("T", 4), 0, 0);
+        out = tmp.classp(0);
+    }
+    EXPECT_STREQ(out->name(), "T");
+}
+
+}  // namespace
