@@ -45,23 +45,29 @@ StrList *EXEinfos::macro_pairs() const
     return pairs;
 }
 
-int EXEinfos::read(const char *names, const char *options, int cache_size)
+std::unique_ptr<StrList> EXEinfos::source_items(const char *names)
 {
     names = names ? names : "";
-    std::unique_ptr<StrList> items;
     if (names[0] == '@') {
         FILE *f = fopen(names + 1, "r");
         if (!f) {
             report_fault("rdsym", __LINE__, "Unable to open %s", names + 1);
-            return 0;
+            return nullptr;
         }
-        items = std::make_unique<StrList>(f, ';', 1);
+        auto items = std::make_unique<StrList>(f, ';', 1);
         fclose(f);
-    } else {
-        report_fault("rdsym", __LINE__, "names not a filename - %s", names);
-        std::string copy = names;
-        items = std::make_unique<StrList>(copy.data(), ';', 1);
+        return items;
     }
+    report_fault("rdsym", __LINE__, "names not a filename - %s", names);
+    std::string copy = names;
+    return std::make_unique<StrList>(copy.data(), ';', 1);
+}
+
+int EXEinfos::read(const char *names, const char *options, int cache_size)
+{
+    std::unique_ptr<StrList> items = source_items(names);
+    if (!items)
+        return 0;
     auto e = std::make_unique<EXEinfo>();
     exeinfo = e.get();
     if (!e->read(items.get(), options, cache_size)) {

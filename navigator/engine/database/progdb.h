@@ -41,6 +41,9 @@ public:
     // themselves; items end with ";". 1 on success, 0 on failure (the
     // engine then ends with status 1).
     int read(const char *names, const char *options, int cache_size);
+    // The items of a source list as `read` takes them; null (with the fault
+    // line) when an "@" file cannot be opened.
+    static std::unique_ptr<StrList> source_items(const char *names);
     // The project's definitions, NAME or NAME=VALUE; replaced whole.
     void set_macros(StrList *definitions);
     // The definitions as the parser takes them: name and value in turn.

@@ -1,0 +1,333 @@
+// Line tables, module-list lookups, source paths with ";", containment,
+// dumps, size reports, stop-point sections, class layout helpers and lists
+// too long for the reply.
+#include "dbtest.h"
+
+#include "listreply.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+TEST_F(EngineDb, LineTablesAndTheModuleLookups)
+{
+    MlookUp modules;
+    SFlookUp files;
+    Module *a = modules.add("/p/a.cpp"), *b = modules.add("/p/b.cpp");
+    SourceFile *fa = files.add("/p/a.cpp", a), *fh = files.add("/p/h.h", a), *fb = files.add("/p/b.cpp", b);
+    SourceFile *f = nullptr;
+    Line *l = nullptr;
+    Module *m = nullptr;
+    // Nothing from source fills a line table: every lookup misses.
+    EXPECT_EQ(fa->lines.find(3, nullptr, &l), 0);
+    EXPECT_EQ(modules.find_line("/p/a.cpp", 3, &m, &f, &l), 0);
+    EXPECT_EQ(modules.find_line(1, 0x40, &f, &l), 0);
+    EXPECT_NE(faults().find("seg = 0 for /p/a.cpp"), std::string::npos);
+    EXPECT_NE(faults().find("seg = 0 for /p/b.cpp"), std::string::npos);
+
+    // With entries, lines and offsets are found where they are.
+    fh->lines.add(2, 10, 0x100, "i");
+    fh->lines.add(2, 12, 0x120);
+    fb->lines.add(2, 5, 0x10);
+    unsigned short seg = 0;
+    ASSERT_EQ(fh->lines.find(12, &seg, &l), 1);
+    EXPECT_EQ(seg, 2);
+    EXPECT_EQ(l->offset, 0x120u);
+    EXPECT_EQ(fh->lines.lookup(2, 0x110)->line, 10);
+    EXPECT_EQ(fh->lines.lookup(2, 0x50), nullptr);
+    EXPECT_EQ(fh->lines.contains(3, 0x110), 0);
+    ASSERT_EQ(modules.find_line("/p/h.h", 10, &m, &f, &l), 1);
+    EXPECT_EQ(m, a);
+    EXPECT_EQ(f, fh);
+    EXPECT_EQ(l->variable, "i");
+    // Loaded modules are asked first.
+    fb->lines.add(2, 10, 0x200);
+    b->files.push_back(fh);
+    b->flags |= MOD_SYMBOLS_LOADED;
+    ASSERT_EQ(modules.find_line("/p/h.h", 10, &m, &f, &l), 1);
+    EXPECT_EQ(m, b);
+    ASSERT_EQ(modules.find_line(2, 0x14, &f, &l), 1);
+    EXPECT_EQ(f, fb);   // the offset lies below every line of a's files
+
+    // Lazy reading marks pending modules loaded; with it off nothing moves.
+    a->flags |= MOD_SYMBOLS_PENDING;
+    lazy_reading = 0;
+    modules.load_all_modules();
+    EXPECT_FALSE(a->flags & MOD_SYMBOLS_LOADED);
+    lazy_reading = 1;
+    modules.load_all_modules();
+    EXPECT_TRUE(a->flags & MOD_SYMBOLS_LOADED);
+    EXPECT_FALSE(a->flags & MOD_SYMBOLS_PENDING);
+}
+
+TEST_F(EngineDb, ModuleListListings)
+{
+    MlookUp modules;
+    SFlookUp files;
+    Module *a = modules.add("/p/a.cpp");
+    modules.add("-/p/hidden.cpp");
+    Module *c = modules.add("/p/c.cpp");
+    files.add("/p/a.cpp", a);
+    files.add("/p/c.cpp", c);
+    Function f("fn");
+    c->functions.push_back(&f);
+    Reply all, with_functions, file_list;
+    modules.format(&all, 0);
+    modules.format(&with_functions, 1);
+    EXPECT_EQ(all.text(), hex_id(a->id) + ";/p/a.cpp;1;" + hex_id(c->id) + ";/p/c.cpp;1;0");
+    EXPECT_EQ(with_functions.text(), hex_id(c->id) + ";/p/c.cpp;1;0");
+    modules.format_files(&file_list);
+    EXPECT_EQ(file_list.text(), hex_id(a->files[0]->id) + ";/p/a.cpp;" + hex_id(c->files[0]->id) + ";/p/c.cpp;");
+    char area[8];
+    EXPECT_EQ(modules.format_global_functions(area), area + 1);
+    EXPECT_STREQ(area, "0");
+    EXPECT_EQ(modules.find_function(1, 0), nullptr);
+
+    // The run-time model's global formatter is asked once per module.
+    static int calls;
+    calls = 0;
+    set_globals_formatter([](Obuff *out, ExtVars *vars) {
+        calls++;
+        out->store("[%zu]", vars->size());
+    });
+    Reply globals;
+    modules.format_globals(&globals);
+    set_globals_formatter(nullptr);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(globals.text(), "[0][0][0]");
+}
+
+TEST_F(EngineDb, SourcePathsHoldingSemicolonsAreRefused)
+{
+    MlookUp modules;
+    SFlookUp files;
+    EXPECT_EQ(modules.add("/p/odd;name.cpp"), nullptr);
+    EXPECT_EQ(files.add("/p/odd;name.h", nullptr), nullptr);
+    EXPECT_TRUE(modules.modules().empty());
+    std::string f = faults();
+    EXPECT_NE(f.find("/p/odd;name.cpp"), std::string::npos);
+    EXPECT_NE(f.find("/p/odd;name.h"), std::string::npos);
+    // Long paths are kept whole.
+    std::string longpath = "/" + std::string(600, 'd') + "/x.cpp";
+    Module *m = modules.add(longpath.c_str());
+    ASSERT_NE(m, nullptr);
+    SourceFile *sf = files.add(longpath.c_str(), m);
+    Reply r;
+    sf->format(&r);
+    EXPECT_EQ(r.text(), hex_id(sf->id) + ";" + longpath + ";");
+}
+
+TEST_F(EngineDb, ContainmentIsAnEmptyPayloadWithOneFaultPerClass)
+{
+    Classes classes;
+    classes.add("A");
+    classes.add("B");
+    classes.set_containment_levels(1);
+    char area[16] = "junk";
+    EXPECT_EQ(classes.print_containment(area, 1), area);
+    EXPECT_STREQ(area, "");
+    std::string f = faults();
+    size_t n = 0;
+    for (size_t at = f.find("containment level called"); at != std::string::npos;
+         at = f.find("containment level called", at + 1))
+        n++;
+    EXPECT_EQ(n, 2u);   // "[Global]" is not visited
+}
+
+TEST_F(EngineDb, DumpsAndSizeReports)
+{
+    Classes classes;
+    Class *base = classes.add("Base");
+    Class *c = classes.add("Derived");
+    BaseClass b;
+    b.name = "Base";
+    b.cls = base;
+    b.protection = 2;
+    c->add_baseclass(b);
+    auto *m = new MemberVariable("count", 4, 1);
+    c->add_member_variable(m);
+    FlookUp functions;
+    Function *f = functions.add("Derived::run(int)", c);
+    f->flags |= FN_VIRTUAL;
+    Function *g = functions.add("helper", classes.global_class);
+    add_function_call(f, g, nullptr);
+
+    testing::internal::CaptureStdout();
+    c->print();
+    std::string dump = testing::internal::GetCapturedStdout();
+    for (const char *piece : {"\n\tdirectory (nil)", "\nClass Derived\n{", "\n\tsize: 0 base_size ffffffffffffffff",
+                              "\n\tderivation: -1 containment -1 defining_module NoDefiningModule",
+                              "\nstruct_flag 0 vizo_flag 0 ignore_flag 0", "\nBaseClasses:\n\tBase ",
+                              " protection 2", "\n\t count 4;1;", "\nMemberFunctions:",
+                              "\n\nDerived::run(int) (Derived::run)", "v 1", "\nCalls:\nhelper ;0", "\n}"})
+        EXPECT_NE(dump.find(piece), std::string::npos) << piece << "\nin\n" << dump;
+
+    testing::internal::CaptureStdout();
+    g->print();
+    std::string gd = testing::internal::GetCapturedStdout();
+    EXPECT_NE(gd.find("\nCallers:\nDerived::run ;0"), std::string::npos) << gd;
+
+    testing::internal::CaptureStdout();
+    classes.check_constructors();
+    std::string missing = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(missing.size(), std::string("\n\tBase\n\tDerived").size());   // not "[Global]"
+    EXPECT_NE(missing.find("\n\tBase"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    print_sizes();
+    std::string sizes = testing::internal::GetCapturedStdout();
+    char expect[128];
+    snprintf(expect, sizeof expect, "\nClasses %d \tsize %d \ttotalsize %d", int(Class::ninstances),
+             int(sizeof(Class)), int(Class::ninstances * sizeof(Class)));
+    EXPECT_NE(sizes.find(expect), std::string::npos) << sizes;
+    EXPECT_GE(Class::ninstances, 3u);
+    EXPECT_NE(sizes.find("\nMemberVariables "), std::string::npos);
+}
+
+TEST_F(EngineDb, StopPointSectionRoundTrip)
+{
+    Classes classes;
+    FlookUp functions;
+    Function *f = functions.add("f", classes.global_class);
+    Function *g = functions.add("g", classes.global_class);
+    functions.add("h", classes.global_class);
+    EXPECT_FALSE(functions.bps());
+    Reply none;
+    functions.list_bps(&none);
+    EXPECT_EQ(none.text(), "0");
+    f->flags |= FN_STOP1;
+    g->flags |= FN_STOP1 | FN_STOP2;
+    EXPECT_TRUE(functions.bps());
+    Reply marked, per_file;
+    functions.list_bps(&marked);
+    EXPECT_EQ(marked.text().substr(marked.text().size() - 1), "0");
+    EXPECT_NE(marked.text().find(";f;"), std::string::npos);
+    EXPECT_EQ(marked.text().find(";h;"), std::string::npos);
+    functions.list_file_bps(&per_file, nullptr);
+    EXPECT_EQ(per_file.text(), "0");
+
+    std::string section = stored([&](FILE *file) { functions.store_stoppoints(file); });
+    // Table order is the hash order of the names.
+    EXPECT_EQ(section.substr(0, 18), "#FunctionSPsStart\n");
+    EXPECT_NE(section.find("\nf;1;0\n"), std::string::npos);
+    EXPECT_NE(section.find("\ng;1;1\n"), std::string::npos);
+    EXPECT_EQ(section.substr(section.size() - 16), "#FunctionSPsEnd\n");
+
+    f->flags &= ~(FN_STOP1 | FN_STOP2);
+    g->flags &= ~(FN_STOP1 | FN_STOP2);
+    FILE *in = open_text(section + "#Next\n");
+    functions.retrieve_stoppoints(in);
+    std::string rest;
+    ASSERT_TRUE(read_fdb_line(in, &rest));
+    EXPECT_EQ(rest, "#Next");   // the next section is left for its reader
+    fclose(in);
+    EXPECT_EQ(stored([&](FILE *file) { functions.store_stoppoints(file); }), section);
+
+    // Without the section nothing is read; a broken line is skipped.
+    in = open_text("#ClustersStart\n");
+    functions.retrieve_stoppoints(in);
+    ASSERT_TRUE(read_fdb_line(in, &rest));
+    EXPECT_EQ(rest, "#ClustersStart");
+    fclose(in);
+    in = open_text("#FunctionSPsStart\nf;7\nh;0;1\n");
+    functions.retrieve_stoppoints(in);
+    fclose(in);
+    EXPECT_NE(faults().find("bad stop point line f;7"), std::string::npos);
+    EXPECT_TRUE(functions.find("h", "()")->flags & FN_STOP2);
+}
+
+TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
+{
+    create_database_tables();
+    Class *top = classes->add("Top");
+    Class *left = classes->add("Left");
+    Class *right = classes->add("Right");
+    Class *bottom = classes->add("Bottom");
+    BaseClass lt;
+    lt.name = "Top";
+    lt.cls = top;
+    lt.offset = 4;
+    left->add_baseclass(lt);
+    BaseClass *virt = right->add_virtualbaseclass("Top");
+    ASSERT_NE(virt, nullptr);
+    EXPECT_EQ(virt->is_virtual, 1);
+    ASSERT_EQ(right->virtual_bases.size(), 1u);
+    right->virtual_bases[0]->offset = 16;
+    EXPECT_EQ(right->find_virtual_baseclass("Top"), right->virtual_bases[0].get());
+    for (Class *b : {left, right}) {
+        BaseClass link;
+        link.name = b->name;
+        link.cls = b;
+        link.offset = b == left ? 0 : 8;
+        bottom->add_baseclass(link);
+    }
+    long offset = -1;
+    EXPECT_EQ(bottom->find_baseclass("Top", 100, &offset)->cls, top);
+    EXPECT_EQ(offset, 104);   // through Left, the first base
+    EXPECT_EQ(right->find_baseclass("Top", 0, &offset)->vbase, right->virtual_bases[0].get());
+    EXPECT_EQ(offset, 16);
+    EXPECT_EQ(bottom->find_immediate_baseclass("Right")->cls, right);
+    EXPECT_EQ(bottom->find_immediate_baseclass("Top"), nullptr);
+    EXPECT_EQ(left->common_baseclass(right), top);
+    EXPECT_EQ(bottom->common_baseclass(classes->add("Alone")), nullptr);
+
+    EXPECT_EQ(right->add_virtualbaseclass("Nowhere")->cls, nullptr);
+    EXPECT_NE(faults().find("c == 0"), std::string::npos);
+
+    FlookUp functions;
+    EXPECT_EQ(left->active_constructor(), 0);
+    Function *ctor = functions.add("Left::Left()", left);
+    ctor->flags |= FN_CONSTRUCTOR;
+    EXPECT_EQ(left->active_constructor(), 0);   // the first answer is kept
+    EXPECT_EQ(left->first_constructor(), ctor);
+    EXPECT_EQ(top->destructor(), nullptr);
+
+    top->inc_objects();
+    top->inc_objects();
+    top->dec_objects();
+    top->inc_objects();
+    EXPECT_EQ(top->counters[0], 3u);
+    EXPECT_EQ(top->counters[1], 2u);
+    EXPECT_EQ(top->counters[2], 2u);
+    classes->reinitialise();
+    EXPECT_EQ(top->counters[2], 0u);
+}
+
+TEST_F(EngineDb, LongListsGoThroughTheTransferFileWhole)
+{
+    Classes classes;
+    FlookUp functions;
+    Class *big = classes.add("Big");
+    for (int i = 0; i < 4000; i++)
+        functions.add(("Big::member_" + std::to_string(i) + "(int)").c_str(), big);
+    std::vector<char> payload(100000);
+    std::string transfer = dir.file("scT");
+    long n = write_list_reply(payload.data(), payload.size(), transfer.c_str(),
+                              [&](Obuff *out) { big->format_member_functions_RE_list(out, "*"); });
+    EXPECT_EQ(std::string(payload.data()), "@" + transfer);
+    EXPECT_EQ(n, long(transfer.size() + 1));
+    std::string list = slurp(transfer);
+    EXPECT_GT(list.size(), payload.size());
+    EXPECT_EQ(list.substr(list.size() - 1), "0");
+    size_t records = 0;
+    for (size_t at = list.find(";Big::member_"); at != std::string::npos; at = list.find(";Big::member_", at + 1))
+        records++;
+    EXPECT_EQ(records, 4000u);
+
+    // A list that fits stays inline.
+    Class *small = classes.add("Small");
+    Function *one = functions.add("Small::only()", small);
+    n = write_list_reply(payload.data(), payload.size(), transfer.c_str(),
+                         [&](Obuff *out) { small->format_member_functions_RE_list(out, "*"); });
+    Reply expect;
+    one->format(&expect);
+    EXPECT_EQ(std::string(payload.data()), expect.text() + "0");
+    EXPECT_EQ(n, long(expect.text().size() + 1));
+
+    // A transfer file that cannot be written is an error, never a cut list.
+    std::string blocked = dir.file("no/such/dir/scT");
+    n = write_list_reply(payload.data(), payload.size(), blocked.c_str(),
+                         [&](Obuff *out) { big->format_member_functions_RE_list(out, "*"); });
+    EXPECT_EQ(n, -1);
+    EXPECT_STREQ(payload.data(), "");
+    EXPECT_NE(faults().find("Failed to open " + blocked), std::string::npos);
+}
