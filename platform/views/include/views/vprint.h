@@ -1,0 +1,138 @@
+// Printing: a printer is a PostScript destination, either a file or a
+// command that reads the document on its standard input (run directly, with
+// no shell between). The printer dialog chooses it; a port opened on a
+// printer collects the drawing and delivers the document when it closes; an
+// abort box lets the user drop a print under way; a rubber band lets the
+// user drag out an area of a window.
+#pragma once
+
+#include "views/vdialog.h"
+#include "views/vdraw.h"
+
+#include <string>
+#include <vector>
+
+class VRectangle : public VObject {
+    V_DECLARE_CLASS(VRectangle)
+public:
+    VRectangle() = default;
+    VRectangle(int x_, int y_, int w_, int h_) : x(x_), y(y_), w(w_), h(h_) {}
+    void set(int x_, int y_, int w_, int h_) { x = x_, y = y_, w = w_, h = h_; }
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class VPrinter : public VObject {
+    V_DECLARE_CLASS(VPrinter)
+public:
+    enum Destination { ToFile = 0, ToCommand = 1 };
+    // A new printer writes "ruduvoz.ps" in the home directory.
+    VPrinter();
+    int destination = ToFile;
+    std::string file;
+    std::string command;
+    // The page in PostScript points (A4 by default).
+    int pageWidth = 595, pageHeight = 842;
+    // The command's words: split at blanks, a double-quoted word may hold
+    // blanks. Nothing else is special (no shell reads it).
+    static std::vector<std::string> commandWords(const char *command);
+};
+
+// The printer dialog: file or command, and their texts. Answers true when
+// the user confirmed (the printer then holds the choice), false on Cancel
+// or a close, leaving the printer as it was.
+class VPrintDialog : public VDialog {
+    V_DECLARE_CLASS(VPrintDialog)
+public:
+    static bool setup(VPrinter &printer, VWindow *parent = nullptr);
+    long okPressed(VObject &);
+
+protected:
+    VPrintDialog(VPrinter &printer, VWindow *parent);
+
+private:
+    VPrinter &printer_;
+    VRadioButton *toFile_ = nullptr, *toCommand_ = nullptr;
+    VEditLine *file_ = nullptr, *command_ = nullptr;
+};
+
+// Drawing that ends up on a printer. Coordinates are window pixels from the
+// top-left corner; a pixel prints as 0.75 point, times the scale.
+class VPort : public VObject {
+    V_DECLARE_CLASS(VPort)
+public:
+    VPort() = default;
+    ~VPort() override;
+    VPort(const VPort &) = delete;
+    VPort &operator=(const VPort &) = delete;
+    // Starts a document for the printer (the port keeps a copy of it).
+    bool openOn(const VPrinter *printer);
+    bool isOpen() const { return open_; }
+    void scale(double factor);
+    void useColor(const VColor &c);
+    void moveTo(int x, int y);
+    void lineTo(int x, int y);
+    void rectangle(int x, int y, int w, int h, bool fill = false);
+    void wrtText(const char *text, int x, int y);
+    void newPage();
+    // Drops the document: close() then delivers nothing.
+    void abort() { aborted_ = true; }
+    bool aborted() const { return aborted_; }
+    // Ends the document and delivers it: the file is replaced whole, or the
+    // command runs with the document on its standard input and must end
+    // with status 0. False (and error() says why) when that fails.
+    bool close();
+    const std::string &error() const { return error_; }
+    const std::string &document() const { return ps_; }
+
+private:
+    void line(const std::string &s) { ps_ += s, ps_ += '\n'; }
+    bool deliverToFile();
+    bool deliverToCommand();
+    VPrinter printer_;
+    std::string ps_, error_;
+    bool open_ = false, aborted_ = false;
+    int pages_ = 0;
+    double scale_ = 1.0;
+};
+
+// The box shown while a print is under way: its Cancel drops the print.
+class VPrintAbort : public VDialog {
+    V_DECLARE_CLASS(VPrintAbort)
+public:
+    VPrintAbort(const char *title, const char *text, VPort *port, VWindow *parent = nullptr);
+    long cancelPressed(VObject &);
+    bool aborted() const { return aborted_; }
+    VButton *cancelButton() const { return cancel_; }
+    bool close() override;
+
+private:
+    VPort *port_;
+    VButton *cancel_ = nullptr;
+    bool aborted_ = false;
+};
+
+// An area dragged out with the pointer over a window.
+class VRubberBand : public VObject {
+    V_DECLARE_CLASS(VRubberBand)
+public:
+    using Resized = long (VObject::*)(int x, int y, int w, int h, int flag);
+    VRubberBand() = default;
+    explicit VRubberBand(VWindow *window) : window_(window) {}
+    void uponResize(VObject *client, Resized m) { client_ = client, resized_ = m; }
+    // Edges moved by the pointer: 256 right, 64 bottom (320 both).
+    enum { RightEdge = 256, BottomEdge = 64 };
+    // From (x, y) of the window, follows the pointer while its button is
+    // held (at most `limitMs` milliseconds), drawing the band and telling
+    // the client each new size. Answers 1 when an area of at least one
+    // pixel each way was chosen, else 0.
+    int resize(int x, int y, int mode, VWindow *within = nullptr, int limitMs = 30000);
+    const VFrame &frame() const { return frame_; }
+
+private:
+    VWindow *window_ = nullptr;
+    VObject *client_ = nullptr;
+    Resized resized_ = nullptr;
+    VFrame frame_;
+};
+
+extern VClass VRectangleCls, VPrinterCls, VPrintDialogCls, VPortCls, VPrintAbortCls, VRubberBandCls;

@@ -1,0 +1,413 @@
+#include "views/vprint.h"
+
+#include "views/vhooks.h"
+#include "views/vnotifier.h"
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+V_DEFINE_CLASS(VRectangle, VObject)
+V_DEFINE_CLASS(VPrinter, VObject)
+V_DEFINE_ABSTRACT(VPrintDialog, VDialog)
+V_DEFINE_CLASS(VPort, VObject)
+V_DEFINE_ABSTRACT(VPrintAbort, VDialog)
+V_DEFINE_CLASS(VRubberBand, VObject)
+
+// Printers.
+
+VPrinter::VPrinter()
+{
+    const char *home = getenv("HOME");
+    file = std::string(home && *home ? home : ".") + "/ruduvoz.ps";
+}
+
+std::vector<std::string> VPrinter::commandWords(const char *command)
+{
+    std::vector<std::string> words;
+    std::string w;
+    bool in = false, quoted = false;
+    for (const char *p = command ? command : ""; *p; p++) {
+        if (*p == '"') {
+            quoted = !quoted;
+            in = true;
+        } else if (!quoted && (*p == ' ' || *p == '\t')) {
+            if (in)
+                words.push_back(w);
+            w.clear();
+            in = false;
+        } else {
+            w += *p;
+            in = true;
+        }
+    }
+    if (in)
+        words.push_back(w);
+    return words;
+}
+
+// The printer dialog.
+
+namespace {
+constexpr int kDialogW = 360, kDialogH = 150;
+}
+
+VPrintDialog::VPrintDialog(VPrinter &printer, VWindow *parent)
+    : VDialog(VFrame(0, 0, kDialogW, kDialogH), parent, "PrintDialog", StyleCaption | StyleCloseBox),
+      printer_(printer)
+{
+    realize();
+    toFile_ = new VRadioButton(VFrame(10, 10, 110, 28), this, "ToFile", StyleDefault,
+                               views::translate("PRINT_TO_FILE_TXT", "File:"));
+    file_ = new VEditLine(VFrame(125, 8, 225, 32), this, "FileEditLine");
+    toCommand_ = new VRadioButton(VFrame(10, 50, 110, 28), this, "ToCommand", StyleDefault,
+                                  views::translate("PRINT_COMMAND_TXT", "Command:"));
+    command_ = new VEditLine(VFrame(125, 48, 225, 32), this, "CommandEditLine");
+    auto *ok = new VButton(VFrame(40, 100, 110, 34), this, "OKButton", StyleDefaultButton,
+                           views::translate("PUSHBTTN_OK_TXT", "OK"));
+    auto *cancel = new VButton(VFrame(210, 100, 110, 34), this, "CancelButton", StyleDefault,
+                               views::translate("PUSHBTTN_CANCEL_TXT", "Cancel"));
+    ok->uponClick(this, methodOf(VPrintDialog, okPressed));
+    cancel->uponClick(this, methodOf(VDialog, cancelPressed));
+    toFile_->check(printer.destination == VPrinter::ToFile);
+    toCommand_->check(printer.destination == VPrinter::ToCommand);
+    file_->putText(printer.file.c_str());
+    command_->putText(printer.command.c_str());
+    setTitle(views::translate("PRINTER_SETUP_TITLE", "Printer"));
+}
+
+long VPrintDialog::okPressed(VObject &)
+{
+    printer_.destination = toCommand_->isChecked() ? VPrinter::ToCommand : VPrinter::ToFile;
+    printer_.file = file_->getText();
+    printer_.command = command_->getText();
+    ok();
+    return 1;
+}
+
+bool VPrintDialog::setup(VPrinter &printer, VWindow *parent)
+{
+    if (!notifier.hasDisplay())
+        return false;
+    VPrintDialog d(printer, parent);
+    return d.modal() == 1;
+}
+
+// Ports: the document is PostScript built in memory.
+
+namespace {
+std::string psString(const char *text)
+{
+    std::string s = "(";
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; p++) {
+        if (*p == '(' || *p == ')' || *p == '\\') {
+            s += '\\';
+            s += char(*p);
+        } else if (*p < 32 || *p > 126) {
+            char o[8];
+            snprintf(o, sizeof o, "\\%03o", *p);
+            s += o;
+        } else {
+            s += char(*p);
+        }
+    }
+    return s + ")";
+}
+}  // namespace
+
+VPort::~VPort()
+{
+    if (open_) {
+        aborted_ = true;
+        close();
+    }
+}
+
+bool VPort::openOn(const VPrinter *printer)
+{
+    if (open_ || !printer)
+        return false;
+    printer_ = *printer;
+    ps_.clear();
+    error_.clear();
+    aborted_ = false;
+    pages_ = 0;
+    scale_ = 1.0;
+    open_ = true;
+    line("%!PS-Adobe-3.0");
+    line("%%Creator: Ruduvoz");
+    line("%%BoundingBox: 0 0 " + std::to_string(printer_.pageWidth) + " " + std::to_string(printer_.pageHeight));
+    line("%%Pages: (atend)");
+    line("%%EndComments");
+    newPage();
+    return true;
+}
+
+void VPort::newPage()
+{
+    if (!open_)
+        return;
+    if (pages_)
+        line("grestore showpage");
+    pages_++;
+    line("%%Page: " + std::to_string(pages_) + " " + std::to_string(pages_));
+    // Window pixels from the top-left corner, 0.75 point each.
+    char t[128];
+    snprintf(t, sizeof t, "gsave 0 %d translate %.4f %.4f scale 1 setlinewidth /Helvetica 12 selectfont",
+             printer_.pageHeight, 0.75 * scale_, -0.75 * scale_);
+    line(t);
+}
+
+void VPort::scale(double factor)
+{
+    if (factor <= 0)
+        return;
+    char t[64];
+    snprintf(t, sizeof t, "%.4f %.4f scale", factor / scale_, factor / scale_);
+    scale_ = factor;
+    if (open_)
+        line(t);
+}
+
+void VPort::useColor(const VColor &c)
+{
+    char t[64];
+    snprintf(t, sizeof t, "%.3f %.3f %.3f setrgbcolor", c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
+    if (open_)
+        line(t);
+}
+
+void VPort::moveTo(int x, int y)
+{
+    if (open_)
+        line(std::to_string(x) + " " + std::to_string(y) + " moveto");
+}
+
+void VPort::lineTo(int x, int y)
+{
+    if (open_)
+        line(std::to_string(x) + " " + std::to_string(y) + " lineto stroke " + std::to_string(x) + " " +
+             std::to_string(y) + " moveto");
+}
+
+void VPort::rectangle(int x, int y, int w, int h, bool fill)
+{
+    if (open_)
+        line(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
+             (fill ? " rectfill" : " rectstroke"));
+}
+
+void VPort::wrtText(const char *text, int x, int y)
+{
+    // Upright text: the page's flipped axis is flipped back for the glyphs;
+    // (x, y) is the text's top-left corner, as in a window.
+    if (open_)
+        line("gsave " + std::to_string(x) + " " + std::to_string(y + 12) + " moveto 1 -1 scale " +
+             psString(text) + " show grestore");
+}
+
+bool VPort::close()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    line("grestore showpage");
+    line("%%Trailer");
+    line("%%Pages: " + std::to_string(pages_));
+    line("%%EOF");
+    if (aborted_)
+        return true;   // dropped on purpose: nothing to deliver
+    return printer_.destination == VPrinter::ToCommand ? deliverToCommand() : deliverToFile();
+}
+
+namespace {
+bool writeAll(int fd, const std::string &s)
+{
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool VPort::deliverToFile()
+{
+    const std::string &path = printer_.file;
+    if (path.empty()) {
+        error_ = "no file to print to";
+        return false;
+    }
+    // Written beside the target and renamed over it: a failed print never
+    // leaves half a document where the old file was.
+    std::string tmp = path + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        error_ = "cannot write " + path + ": " + strerror(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, ps_) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    int err = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) != 0)
+        ok = false, err = errno;
+    if (!ok) {
+        unlink(tmp.c_str());
+        error_ = "cannot write " + path + ": " + strerror(err);
+    }
+    return ok;
+}
+
+bool VPort::deliverToCommand()
+{
+    std::vector<std::string> words = VPrinter::commandWords(printer_.command.c_str());
+    if (words.empty()) {
+        error_ = "no print command";
+        return false;
+    }
+    // The document goes through a private file, so a command that does not
+    // read its input can neither block nor break the print.
+    const char *dir = getenv("TMPDIR");
+    std::string tmp = std::string(dir && *dir ? dir : "/tmp") + "/ruduvoz-print.XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        error_ = std::string("cannot make a print file: ") + strerror(errno);
+        return false;
+    }
+    unlink(tmp.c_str());
+    if (!writeAll(fd, ps_) || lseek(fd, 0, SEEK_SET) != 0) {
+        error_ = std::string("cannot make a print file: ") + strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fd);
+    if (rc != 0) {
+        error_ = "cannot run " + words[0] + ": " + strerror(rc);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    error_ = words[0] + (WIFEXITED(status) ? " ended with status " + std::to_string(WEXITSTATUS(status))
+                                           : " ended by signal " + std::to_string(WTERMSIG(status)));
+    return false;
+}
+
+// The abort box.
+
+VPrintAbort::VPrintAbort(const char *title, const char *text, VPort *port, VWindow *parent)
+    : VDialog(VFrame(0, 0, 260, 110), parent, "PrintAbort", StyleCaption), port_(port)
+{
+    realize();
+    new VTextBox(VFrame(10, 10, 240, 30), this, "PrintText", StyleDefault, text ? text : "");
+    cancel_ = new VButton(VFrame(80, 60, 100, 34), this, "CancelButton", StyleDefault,
+                          views::translate("PUSHBTTN_CANCEL_TXT", "Cancel"));
+    cancel_->uponClick(this, methodOf(VPrintAbort, cancelPressed));
+    setTitle(title ? title : "");
+    show();
+}
+
+long VPrintAbort::cancelPressed(VObject &)
+{
+    aborted_ = true;
+    if (port_)
+        port_->abort();
+    hide();
+    return 1;
+}
+
+bool VPrintAbort::close()
+{
+    VString none;
+    cancelPressed(none);
+    return false;
+}
+
+// The rubber band.
+
+int VRubberBand::resize(int x, int y, int mode, VWindow *within, int limitMs)
+{
+    Display *d = notifier.display();
+    VWindow *on = window_ ? window_ : within;
+    Widget w = on ? on->widget() : nullptr;
+    frame_ = VFrame(x, y, 0, 0);
+    if (!d || !w || !XtIsRealized(w))
+        return 0;
+    Window win = XtWindow(w);
+    GC gc = XCreateGC(d, win, 0, nullptr);
+    XSetFunction(d, gc, GXxor);
+    XSetForeground(d, gc, WhitePixel(d, DefaultScreen(d)) ^ BlackPixel(d, DefaultScreen(d)));
+    XSetSubwindowMode(d, gc, IncludeInferiors);
+    bool grabbed = XGrabPointer(d, win, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    auto draw = [&] {
+        if (frame_.w > 0 && frame_.h > 0)
+            XDrawRectangle(d, win, gc, frame_.x, frame_.y, unsigned(frame_.w), unsigned(frame_.h));
+    };
+    auto follow = [&](int px, int py) {
+        draw();
+        if (mode & RightEdge)
+            frame_.w = std::max(0, px - x);
+        if (mode & BottomEdge)
+            frame_.h = std::max(0, py - y);
+        draw();
+        if (client_ && resized_)
+            (client_->*resized_)(frame_.x, frame_.y, frame_.w, frame_.h, 0);
+    };
+    bool released = false;
+    for (int waited = 0; !released && waited < limitMs;) {
+        // The button may already be up when the band starts.
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        if (XQueryPointer(d, win, &root, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & (Button1Mask | Button2Mask | Button3Mask))) {
+            follow(wx, wy);
+            released = true;
+            break;
+        }
+        XEvent ev;
+        while (!released && XCheckWindowEvent(d, win, ButtonReleaseMask | PointerMotionMask, &ev)) {
+            if (ev.type == MotionNotify)
+                follow(ev.xmotion.x, ev.xmotion.y);
+            else if (ev.type == ButtonRelease)
+                follow(ev.xbutton.x, ev.xbutton.y), released = true;
+        }
+        if (!released) {
+            usleep(10000);
+            waited += 10;
+        }
+    }
+    draw();   // the band goes
+    if (grabbed)
+        XUngrabPointer(d, CurrentTime);
+    XFreeGC(d, gc);
+    XFlush(d);
+    return released && frame_.w > 0 && frame_.h > 0 ? 1 : 0;
+}
