@@ -1,0 +1,126 @@
+// The interface records over the stand-in store, and the application
+// object's start-up stages headless.
+#include "fakestore.h"
+
+#include "model/apdi.h"
+#include "model/apiclass.h"
+#include "model/apifile.h"
+#include "model/apifposn.h"
+#include "model/apifunc.h"
+#include "model/apimemb.h"
+#include "model/apisymb.h"
+
+#include "navbase/errhand.h"
+#include "navbase/gtables.h"
+#include "navbase/signals.h"
+
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(InterfaceRecords, LinksAreKeptElementsAreNew) {
+    FakeStore store;
+    store.members = [](const char *, long long c, int) {
+        auto *m = new ApdMembers(Sp<ApdClass>(c, 15), 1);
+        m->initialise(new ApdMember("w", 3, 9, 2), 0);
+        return m;
+    };
+    store.symbols = [](long long, int, int kind) {
+        auto *s = new ApdSymbols(1);
+        s->initialise(new ApdSymbol(new GString(kind == 0 ? "RED" : "MAX"), kind, 0, -1, 10 + kind), 0);
+        return s;
+    };
+    ApdClasses list(1);
+    list.initialise(new ApdClass("K", 0, 0, 1, 0, -1, 1, 0), 0, 0);
+    ApiClasses classes(&list);
+    ApiClass *a = classes.classp(0), *b = classes.classp(0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->record(), b->record());
+    ApiMembers *m = a->members();
+    EXPECT_EQ(a->members(), m);
+    EXPECT_EQ(store.asks["members"], 1);
+    ApiMember *member = m->member(0);
+    EXPECT_EQ(member->protection(), 3);
+    EXPECT_STREQ(member->name(), "w");
+    delete member;
+    EXPECT_STREQ(a->enums()->symbol(0)->name(), "RED");
+    delete a->enums()->symbol(0);
+    EXPECT_EQ(a->consts(), a->consts());
+    ApdMembers *kept = a->record()->own_members("*");
+    delete a;   // the wrappers go; the class record and its list stay
+    EXPECT_EQ(b->record()->own_members("*"), kept);
+    delete b;
+
+    ApdFunctions fns(1);
+    fns.initialise(new ApdFunction(nullptr, "f", nullptr, 3, 1, 0, 0, 0, 1, 1, -1, 5, 0), 0);
+    ApiFunctions wrap(&fns);
+    ApiFunction *f = wrap.function(0);
+    EXPECT_STREQ(f->protection(), "unknown");
+    EXPECT_STREQ(f->classp()->name(), "K");
+    delete f;
+    ApiClasses none(nullptr);
+    EXPECT_EQ(none.count(), 0);
+}
+
+TEST(InterfaceRecords, AWrapperKeepsItsRecordAcrossAClearing) {
+    FakeStore store;
+    ApiFile *file;
+    {
+        ApdFiles list(1);
+        list.initialise(new ApdFile("kept.cc", 3), 0);
+        ApiFiles files(&list);
+        file = files.file(0);
+    }
+    store.pio_tables()->clear_all();
+    EXPECT_STREQ(file->name(), "kept.cc");
+    delete file;
+}
+
+int created = 0, opened = 0, registered = 0;
+
+int fire(void *data, ...) {
+    va_list ap;
+    va_start(ap, data);
+    int r = ApiProjectOpened(data, ap);
+    va_end(ap);
+    return r;
+}
+
+TEST(ProgrammingInterface, StagesInOrderAndAMissingTableStopsThem) {
+    celvane::test::TempDir dir;
+    // A language directory holding the titles and texts tables only.
+    std::string resource = std::string(MODEL_RESOURCE_DIR) + "/lang/";
+    ASSERT_EQ(mkdir(dir.file("lang").c_str(), 0700), 0);
+    for (const char *name : {"uifttls.en", "uiftxts.en"})
+        dir.write(std::string("lang/") + name, celvane::test::readFile(resource + name));
+    ApiDatabaseHooks hooks;
+    hooks.create = [](const char *, int, int, int, int) { ++created; };
+    hooks.start_monitor = [](const char *, const char *) { return 1; };
+    hooks.register_trigger = [](int trigger, int (*)(void *, va_list), void *) { registered += trigger == 18; };
+    set_api_database_hooks(hooks);
+    API api("test", (dir.path() + "/").c_str(), nullptr, nullptr);
+    EXPECT_NE(signal_handler, nullptr);
+    std::string shown;
+    static std::string *out = &shown;
+    int ok = api.ApiInitialise("test", nullptr, [](const char *, const char *text) { *out += text; },
+                               [](const char *text) { *out += text; });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(created, 0);
+    EXPECT_NE(shown.find("uifmsgs"), std::string::npos) << shown;
+    EXPECT_EQ(api.OpenProject("p", "/", nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(registered, 0);
+    EXPECT_EQ(api.OpenProject("p", "/", nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0, nullptr,
+                              [] { ++opened; }),
+              1);
+    EXPECT_EQ(registered, 1);
+    fire(&api);
+    EXPECT_EQ(opened, 1);
+    set_api_database_hooks(ApiDatabaseHooks());
+}
+
+}  // namespace
