@@ -19,13 +19,6 @@ const ApdShape kClasses = {APD_CLASS, -1, APD_CLASS, "apdclass", "classp", "Clas
 const ApdShape kBaseClasses = {APD_BASECLASS, -1, APD_BASECLASS, "apdclass", "baseclass", "Base Classes are ...\n",
                                false};
 
-// What a reference-returning operation answers when its record was
-// replaced in the cache while it waited for the engine.
-Sp<ApdFilePosn> &no_position() {
-    static Sp<ApdFilePosn> none;
-    none = Sp<ApdFilePosn>();
-    return none;
-}
 }  // namespace
 
 ApdClass::ApdClass(const char *name, long long cluster_id, int level, int included, int excluded_mfs,
@@ -99,37 +92,13 @@ ApdObjects *ApdClass::objects() {
 }
 
 Sp<ApdFilePosn> &ApdClass::file() {
-    if (!file_knownD) {
-        ApdStore *s = apd_store();
-        if (!s)
-            return fileD;
-        ApdBusy hold(this);
-        ApdFilePosn *p = s->ApdGetFile(Sp<ApdClass>(idD, APD_CLASS));
-        if (hold.orphaned())
-            return no_position();
-        if (p && !file_knownD) {
-            fileD = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
-            file_knownD = 1;
-        }
-    }
-    return fileD;
+    return apd_position(this, fileD, file_knownD,
+                        [this](ApdStore *s) { return s->ApdGetFile(Sp<ApdClass>(idD, APD_CLASS)); });
 }
 
 Sp<ApdFilePosn> &ApdClass::defn() {
-    if (!defn_knownD) {
-        ApdStore *s = apd_store();
-        if (!s)
-            return defnD;
-        ApdBusy hold(this);
-        ApdFilePosn *p = s->ApdGetDefn(Sp<ApdClass>(idD, APD_CLASS));
-        if (hold.orphaned())
-            return no_position();
-        if (p && !defn_knownD) {
-            defnD = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
-            defn_knownD = 1;
-        }
-    }
-    return defnD;
+    return apd_position(this, defnD, defn_knownD,
+                        [this](ApdStore *s) { return s->ApdGetDefn(Sp<ApdClass>(idD, APD_CLASS)); });
 }
 
 int ApdClass::no_of_children() {

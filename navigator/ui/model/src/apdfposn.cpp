@@ -68,3 +68,9 @@ int ApdFIFPosns::countFiles() {
     }
     return file_countD;
 }
+
+Sp<ApdFilePosn> &apd_no_position() {
+    static Sp<ApdFilePosn> none;
+    none = Sp<ApdFilePosn>();
+    return none;
+}

@@ -27,11 +27,6 @@ char *joined(const char *qual, const char *name) {
 int protect(ApdFunction *a, ApdFunction *b) { return b->protection() - a->protection(); }
 int by_name(ApdFunction *a, ApdFunction *b) { return apd_strcmp(a->name(), b->name()); }
 
-Sp<ApdFilePosn> &no_position() {
-    static Sp<ApdFilePosn> none;
-    none = Sp<ApdFilePosn>();
-    return none;
-}
 }  // namespace
 
 ApdFunction::ApdFunction(const char *qual, const char *name, const char *suffix, int protection, int included,
@@ -98,20 +93,8 @@ void ApdFunction::clear_caller_references() {
 }
 
 Sp<ApdFilePosn> &ApdFunction::file() {
-    if (!file_knownD) {
-        ApdStore *s = apd_store();
-        if (!s)
-            return fileD;
-        ApdBusy hold(this);
-        ApdFilePosn *p = s->ApdGetFile(Sp<ApdFunction>(idD, APD_FUNCTION));
-        if (hold.orphaned())
-            return no_position();
-        if (p && !file_knownD) {
-            fileD = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
-            file_knownD = 1;
-        }
-    }
-    return fileD;
+    return apd_position(this, fileD, file_knownD,
+                        [this](ApdStore *s) { return s->ApdGetFile(Sp<ApdFunction>(idD, APD_FUNCTION)); });
 }
 
 void ApdFunction::dump(FILE *f) {

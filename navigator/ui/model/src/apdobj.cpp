@@ -9,11 +9,6 @@
 namespace {
 const ApdShape kObjects = {APD_OBJECT, -1, APD_OBJECT, "apdobj", "object", "Objects are ...\n", false};
 
-Sp<ApdFilePosn> &no_position() {
-    static Sp<ApdFilePosn> none;
-    none = Sp<ApdFilePosn>();
-    return none;
-}
 }  // namespace
 
 ApdObject::ApdObject(Sp<ApdClass> cls, const char *name, int instance, int memory_type, int has_constructor,
@@ -86,37 +81,13 @@ int ApdObject::children_deleted_while_active(int view) {
 }
 
 Sp<ApdFilePosn> &ApdObject::wherecreated() {
-    if (!wherecreated_knownD) {
-        ApdStore *s = apd_store();
-        if (!s)
-            return wherecreatedD;
-        ApdBusy hold(this);
-        ApdFilePosn *p = s->ApdGetWhereCreated(Sp<ApdObject>(idD, APD_OBJECT));
-        if (hold.orphaned())
-            return no_position();
-        if (p && !wherecreated_knownD) {
-            wherecreatedD = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
-            wherecreated_knownD = 1;
-        }
-    }
-    return wherecreatedD;
+    return apd_position(this, wherecreatedD, wherecreated_knownD,
+                        [this](ApdStore *s) { return s->ApdGetWhereCreated(Sp<ApdObject>(idD, APD_OBJECT)); });
 }
 
 Sp<ApdFilePosn> &ApdObject::wheredeleted() {
-    if (!wheredeleted_knownD) {
-        ApdStore *s = apd_store();
-        if (!s)
-            return wheredeletedD;
-        ApdBusy hold(this);
-        ApdFilePosn *p = s->ApdGetWhereDeleted(Sp<ApdObject>(idD, APD_OBJECT));
-        if (hold.orphaned())
-            return no_position();
-        if (p && !wheredeleted_knownD) {
-            wheredeletedD = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
-            wheredeleted_knownD = 1;
-        }
-    }
-    return wheredeletedD;
+    return apd_position(this, wheredeletedD, wheredeleted_knownD,
+                        [this](ApdStore *s) { return s->ApdGetWhereDeleted(Sp<ApdObject>(idD, APD_OBJECT)); });
 }
 
 void ApdObject::dump(FILE *f) {

@@ -54,3 +54,27 @@ private:
     int file_countD = -1;
     int files_countedD = 0;
 };
+
+// What a reference-returning position operation answers when its record
+// was replaced in the cache while it waited for the engine.
+Sp<ApdFilePosn> &apd_no_position();
+
+// A position a record asks of the engine until it is known: the query
+// (ApdStore*) answers a cached position record or null.
+template <class Q>
+Sp<ApdFilePosn> &apd_position(ApdThing *self, Sp<ApdFilePosn> &field, int &known, Q query) {
+    if (known)
+        return field;
+    ApdStore *s = apd_store();
+    if (!s)
+        return field;
+    ApdBusy hold(self);
+    ApdFilePosn *p = query(s);
+    if (hold.orphaned())
+        return apd_no_position();
+    if (p && !known) {
+        field = Sp<ApdFilePosn>(p->id(), APD_FILEPOSN);
+        known = 1;
+    }
+    return field;
+}
