@@ -1,0 +1,83 @@
+// The application database's call-back lists: data-model triggers that
+// views register for (fired in registration order, optionally only for
+// the registrations whose interest text matches) and the standard
+// call-backs start-up installs (0 the yes/no question, 1 the busy cursor).
+#pragma once
+
+#include <cstdarg>
+#include <vector>
+
+// Trigger numbers: the one table every user names them by.
+enum DBTrigger : long {
+    kTrigObjectsCreated = 6,
+    kTrigReplayObjectsCreated = 7,
+    kTrigObjectsDeleted = 8,
+    kTrigReplayObjectsDeleted = 9,
+    kTrigCallMessages = 10,
+    kTrigReplayCallMessages = 11,
+    kTrigReturnMessages = 12,
+    kTrigReplayReturnMessages = 13,
+    kTrigObjectsCollected = 14,
+    kTrigHalted = 15,
+    kTrigPause = 16,
+    kTrigCompleted = 17,
+    kTrigLoaded = 18,
+    kTrigUnloaded = 19,
+    kTrigStarted = 20,
+    kTrigWizard = 27,
+    kTrigException = 28,
+    kTrigError = 29,
+    kTrigInformation = 30,
+    kTrigReplayCompleted = 31,
+    kTrigExclude = 32,
+    kTrigMessageDeleted = 33,
+    kTrigMessageDeletedInterest = 34,
+    kTrigReparent = 36,
+    kTrigReplayReparent = 37,
+    kTrigMarkObject = 38,
+    kTrigFilterLoaded = 39,
+    kTrigFilterUnloaded = 40,
+    kTrigDataMessage = 41,
+    kTrigThreadDataMessage = 42,
+    kTrigSourceLine = 43,
+    kTrigAdhocMessage = 44,
+    kTrigShowView = 46,
+    kTrigExpandQuery = 47,
+    kTrigCollectCalls = 48,
+    kTrigRedrawReferences = 50,
+};
+
+// Standard call-backs.
+enum DBStandard : long { kStdYesNo = 0, kStdBusy = 1 };
+
+// A call-back gets its registration data and the trigger's values; it
+// answers -1 to remove its own registration, anything else to stay.
+using DBCallback = int (*)(void *data, va_list args);
+
+class DBCallbacks {
+public:
+    static constexpr long kTriggers = 64;
+    static constexpr long kStandard = 2;
+
+    void Register(long trigger, DBCallback callback, void *data, const char *interest = nullptr);
+    // Removes the registration matching all three; a fault line when none does.
+    int Unregister(long trigger, DBCallback callback, void *data);
+    void FireTrigger(long trigger, ...);
+    void FireInterestsTrigger(long trigger, const char *interest, ...);
+    void vFire(long trigger, const char *interest, va_list args);
+    int registered(long trigger) const;
+    bool has(long trigger, DBCallback callback, void *data) const;
+
+    void RegisterStandard(long index, DBCallback callback, void *data);
+    long CallStandard(long index, ...);
+
+private:
+    struct Entry {
+        DBCallback callback;
+        void *data;
+        std::vector<char> interest;   // empty: every firing
+        bool removed;
+    };
+    std::vector<Entry> lists_[kTriggers];
+    std::vector<Entry> standard_[kStandard];
+};

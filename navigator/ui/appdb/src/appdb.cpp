@@ -1,0 +1,348 @@
+// The application database's side of the engine link.
+#include "appdb/appdb.h"
+
+#include <link/socket.h>
+#include <link/vizo.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdthrd.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/signals.h>
+#include <views/vcollect.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+char default_sources[] = "c;cc;cpp;";
+char default_clinkage[] = "c;";
+}  // namespace
+
+ApplicationDatabase::ApplicationDatabase(int log, unsigned delay, unsigned halt_delay)
+{
+    XData::CommunicationBufferSize = get_max_socket_buffer_size();
+    ApplBase = this;
+    set_apd_store(this);
+    vizoD = new VizoInterface(log, delay, halt_delay);
+}
+
+ApplicationDatabase::~ApplicationDatabase()
+{
+    delete vizoD;
+    if (apd_store() == this)
+        set_apd_store(nullptr);
+    if (ApplBase == this)
+        ApplBase = nullptr;
+}
+
+int ApplicationDatabase::StartMonitor(int kind, const char *program, const char *directory)
+{
+    kind_ = kind;
+    completedD = terminatedD = false;
+    return vizoD->StartMonitor("ruduvoz", program ? program : "kstrndb", nullptr, "", "", directory ? directory : "",
+                               "");
+}
+
+int ApplicationDatabase::LoadDirectories(char **entries, const ProjectSettings &s)
+{
+    char *src[] = {default_sources, nullptr};
+    char *cl[] = {default_clinkage, nullptr};
+    if (!vizoD->KS_IncludePaths(s.include_paths) || !vizoD->KS_Macros(s.macros) ||
+        !vizoD->KS_Parsing(s.build_call_tree, s.verbose, s.cache_headers, s.cache_memory, s.check_macros) ||
+        !vizoD->KS_SourceExtentions(s.source_extensions ? s.source_extensions : src) ||
+        !vizoD->KS_CLinkageExtentions(s.clinkage, s.clinkage_extensions ? s.clinkage_extensions : cl))
+        return 0;
+    return vizoD->LoadDirectories(entries);
+}
+
+int ApplicationDatabase::ApplSetConfig(ApplicationConfig *config)
+{
+    return vizoD->SetConfig(config);
+}
+
+std::string ApplicationDatabase::text_of(char *payload)
+{
+    GString *g = vizoD->GivenLengthAndString(payload);
+    std::string t = g && g->text() ? g->text() : "";
+    delete g;
+    return t;
+}
+
+void ApplicationDatabase::change_context()
+{
+    contextD = contextD == LONG_MAX || contextD >= 2147483647L ? 0 : contextD + 1;
+}
+
+void ApplicationDatabase::application_loaded()
+{
+    loadedD = true;
+    callbacks_.FireTrigger(kTrigLoaded);
+}
+
+void ApplicationDatabase::application_unloaded(GString *text)
+{
+    loadedD = false;
+    vizoD->LoadExeFailed();
+    callbacks_.FireTrigger(kTrigUnloaded, text);
+}
+
+int ApplicationDatabase::start()
+{
+    if (completedD || terminatedD) {
+        completedD = terminatedD = false;
+        return 0;
+    }
+    callbacks_.FireTrigger(kTrigStarted);
+    return 1;
+}
+
+void ApplicationDatabase::complete()
+{
+    halted_ = true;
+    completedD = true;
+    running_ = false;
+    step_kind_ = 0;
+    callbacks_.FireTrigger(kTrigCompleted);
+}
+
+void ApplicationDatabase::complete_replay()
+{
+    stop();
+    callbacks_.FireTrigger(kTrigReplayCompleted);
+}
+
+void ApplicationDatabase::errormsg(char *payload)
+{
+    stop();
+    GString *g = vizoD->GivenLengthAndString(payload);
+    last_errorD = g && g->text() ? g->text() : "";
+    callbacks_.FireTrigger(kTrigError, g);
+    delete g;
+}
+
+void ApplicationDatabase::exception(char *payload)
+{
+    stop();
+    GString *g = vizoD->GivenLengthAndString(payload);
+    callbacks_.FireTrigger(kTrigException, g);
+    delete g;
+}
+
+void ApplicationDatabase::infomsg(char *payload)
+{
+    GString *g = vizoD->GivenLengthAndString(payload);
+    last_infoD = g && g->text() ? g->text() : "";
+    callbacks_.FireTrigger(kTrigInformation, g);
+    delete g;
+}
+
+void ApplicationDatabase::swansong(char *payload)
+{
+    GString *g = vizoD->GivenLengthAndString(payload);
+    swansongD = g && g->text() ? g->text() : "";
+    if (signal_handler && g)
+        signal_handler->swansong_handler(g);
+    delete g;
+}
+
+void ApplicationDatabase::ApplGivenWizardMessage(char *payload)
+{
+    WizMessage *w = vizoD->GivenWizardMessage(payload);
+    callbacks_.FireTrigger(kTrigWizard, w);
+    delete w;
+}
+
+void ApplicationDatabase::Exclude(char *payload)
+{
+    int k = -1;
+    char *rest = vizoD->ExcludeWhat(payload, &k);
+    if (!rest && k < 0) {
+        report_fault("applbase", __LINE__, "Invalid exclude type %d", k);
+        return;
+    }
+    VContainer *ids = nullptr;
+    if (k == 0)
+        ids = vizoD->GivenFunctions(rest);
+    else if (k == 1)
+        ids = vizoD->GivenClasses(rest);
+    else if (k != 2) {
+        report_fault("applbase", __LINE__, "Invalid exclude type %d", k);
+        return;
+    }
+    callbacks_.FireTrigger(kTrigExclude, k, ids);
+    delete ids;
+}
+
+void ApplicationDatabase::stop()
+{
+    if (halted_)
+        return;
+    halted_ = true;
+    pause_pending_ = false;
+    callbacks_.FireTrigger(kTrigHalted);
+}
+
+void ApplicationDatabase::pause()
+{
+    if (!running_ || halted_ || pause_pending_)
+        return;
+    if (!replay_)
+        callbacks_.FireTrigger(kTrigPause);
+    vizoD->stop(0, replay_);
+    stop();
+}
+
+void ApplicationDatabase::clear_messages()
+{
+    ApdStore::clear_messages();
+}
+
+void ApplicationDatabase::get_total_no_of_messages()
+{
+    vizoD->message_count(0, &total_messagesD, &highest_messageD);
+}
+
+void ApplicationDatabase::clear_transient()
+{
+    ApdStore::clear_transient();
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenCreateObjects(char *payload, int replay)
+{
+    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenCallMessages(char *payload, int replay)
+{
+    return vizoD->GivenCallMessages(payload, replay ? APD_REPLAY_CALL : APD_CALL);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenReturnMessages(char *payload, int replay)
+{
+    return vizoD->GivenReturnMessages(payload, replay ? APD_REPLAY_RETURN : APD_RETURN);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenDeleteObjects(char *payload, int replay)
+{
+    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenZombieDelete(char *payload, int replay)
+{
+    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenDataMessages(char *payload)
+{
+    return vizoD->GivenDataMessages(payload);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenAdhocMessages(char *payload)
+{
+    return vizoD->GivenAdhocMessages(payload);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenReparent(char *payload, int replay)
+{
+    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenMarkedObjects(char *payload)
+{
+    return vizoD->GivenObjects(payload, APD_OBJECT);
+}
+
+long long ApplicationDatabase::ApdGivenDeleteMessage(char *payload)
+{
+    return vizoD->GivenDeleteMessage(payload);
+}
+
+VOrdCollect *ApplicationDatabase::ApdGivenSourceLine(char *payload, long long *first, long long *second)
+{
+    ApdFilePosn *p = vizoD->GivenSourceLine(payload, first, second);
+    if (!loadedD) {
+        delete p;
+        return nullptr;
+    }
+    VOrdCollect *c = new VOrdCollect;
+    if (p)
+        c->add(p);
+    return c;
+}
+
+GString *ApplicationDatabase::GivenLengthAndString(char *payload)
+{
+    return vizoD->GivenLengthAndString(payload);
+}
+
+long long ApplicationDatabase::onstack(Sp<ApdCallMessage> call)
+{
+    ApdCallMessage *m = call.operator->();
+    return m ? m->stackid() : 0;
+}
+
+int ApplicationDatabase::is_global_object_id(Sp<ApdObject> object)
+{
+    return global_objectD != 0 && object.id() == global_objectD;
+}
+
+const char *ApplicationDatabase::data_message_thread(VObject *message)
+{
+    auto *m = dynamic_cast<ApdMessage *>(message);
+    if (!m)
+        return nullptr;
+    // Named from the handle's id, so that no thread record is fetched.
+    long long id = m->thread().id();
+    if (id == 0x10101010)
+        strcpy(thread_nameD, "def");
+    else
+        tidtostr(thread_nameD, id, 16);
+    return thread_nameD;
+}
+
+void ApplicationDatabase::system_objects_created(VOrdCollect *objects)
+{
+    if (objects && objects->count() > 0)
+        if (auto *o = dynamic_cast<ApdObject *>(objects->idAt(0)))
+            global_objectD = o->id();
+}
+
+void ApplicationDatabase::system_objects_collected(VOrdCollect *) {}
+void ApplicationDatabase::system_messages(VOrdCollect *) {}
+void ApplicationDatabase::system_returns(VOrdCollect *) {}
+
+Pio *ApplicationDatabase::fetch(long long id, long type, ApdMaker make)
+{
+    ApdThing *rec = nullptr;
+    switch (type) {
+    case APD_OBJECT:
+        rec = vizoD->FetchObject(id);
+        break;
+    case APD_FUNCTION:
+        rec = vizoD->FetchFunction(id);
+        break;
+    case APD_CLASS:
+        rec = vizoD->FetchClass(id);
+        break;
+    case APD_CLUSTER:
+        rec = vizoD->FetchCluster(id);
+        break;
+    case APD_FILEPOSN:
+        rec = vizoD->FetchFilePosn(id);
+        break;
+    case APD_FILE:
+        rec = vizoD->FetchFile(id);
+        break;
+    default:
+        break;
+    }
+    if (rec)
+        return new Pio(rec);
+    return fetch_placeholder(id, type, make);
+}

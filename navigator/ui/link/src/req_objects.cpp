@@ -1,0 +1,767 @@
+// Requests on objects and references, id lists, threads, symbols, source
+// lookups, data views, messages and stacks.
+#include "link/vizo.h"
+#include "request.h"
+
+#include <appdb/appstate.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apddata.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmod.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdref.h>
+#include <model/apdsymb.h>
+#include <model/apdthrd.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <views/vcollect.h>
+#include <views/vstring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using linkreq::Payload;
+
+namespace {
+constexpr tid kDefaultThread = 0x10101010;
+
+template <class R>
+R *only_one(VOrdCollect *c, const char *what)
+{
+    R *r = nullptr;
+    if (c->count() == 1) {
+        r = dynamic_cast<R *>(c->removeAt(0));
+    } else {
+        report_fault("vizo", __LINE__, "Given %d %s", c->count(), what);
+        c->freeContents();
+    }
+    delete c;
+    return r;
+}
+
+ApdObjects *object_handles(const std::vector<tid> &ids, long type)
+{
+    if (ids.empty())
+        return nullptr;
+    ApdObjects *o = new ApdObjects(int(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        o->set(Sp<ApdObject>(ids[i], type), int(i));
+    return o;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- objects and ids
+
+VOrdCollect *VizoInterface::UnpackObjects(char *payload, long type)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long(__LINE__);
+        char *n = unpack_char(__LINE__);
+        std::string name = n ? n : "";
+        bool has_name = n != nullptr;
+        tid cls = unpack_long(__LINE__);
+        int instance = unpack_int(__LINE__);
+        int memory = unpack_int(__LINE__);
+        int constructor = unpack_int(__LINE__);
+        tid cparent = unpack_long(__LINE__);
+        unpack_int(__LINE__);
+        tid rparent = unpack_long(__LINE__);
+        unpack_int(__LINE__);
+        int state = unpack_int(__LINE__);
+        std::vector<tid> lists[2];
+        for (int l = 0; l < 2; ++l) {
+            if (l == 1) {
+                skip(']', __LINE__);
+                skip(';', __LINE__);
+            }
+            skip('[', __LINE__);
+            while (item && item[0] != ']') {
+                tid child = unpack_long(__LINE__);
+                lists[l].push_back(child);
+            }
+        }
+        ApdObjects *creation = status == 1 ? object_handles(lists[0], type) : nullptr;
+        ApdObjects *reference = status == 1 ? object_handles(lists[1], type) : nullptr;
+        if (status == 1)
+            c->add(new ApdObject(Sp<ApdClass>(cls, APD_CLASS), has_name ? name.c_str() : nullptr, instance, memory,
+                                 constructor, state, Sp<ApdObject>(cparent, type), Sp<ApdObject>(rparent, type),
+                                 creation, reference, id, type));
+        skip(']', __LINE__);
+        skip(';', __LINE__);
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VContainer *VizoInterface::UnpackIds(char *payload)
+{
+    VContainer *c = new VContainer(65);
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long(__LINE__);
+        if (status == 1) {
+            char slot[65];
+            memset(slot, ' ', sizeof slot);
+            int n = tidtostr(slot, id, 16);
+            slot[n] = 0;
+            c->add(slot);
+        }
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::UnpackReferences(char *payload, tid object, int from)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid ref = unpack_long(__LINE__);
+        tid other = unpack_long(__LINE__);
+        if (status == 1)
+            c->add(new ApdReference(Sp<ApdObject>(object, APD_OBJECT), Sp<ApdObject>(other, APD_OBJECT), from, ref));
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+ApdObject *VizoInterface::FetchObject(tid id)
+{
+    if (!request("get_object", "object_is", nullptr, Payload().id(id).s))
+        return nullptr;
+    return only_one<ApdObject>(UnpackObjects(get_buffer(), APD_OBJECT), "objects");
+}
+
+VOrdCollect *VizoInterface::FetchObjects()
+{
+    if (!request("list_objects", "object_list", nullptr, Payload().id(0).s))
+        return new VOrdCollect;
+    return UnpackObjects(get_buffer(), APD_OBJECT);
+}
+
+VOrdCollect *VizoInterface::FetchObjects(Sp<ApdClass> cls)
+{
+    tid id = cls->id();
+    if (!request("list_objects", "object_list", nullptr, Payload().id(id).s))
+        return new VOrdCollect;
+    return UnpackObjects(get_buffer(), APD_OBJECT);
+}
+
+VOrdCollect *VizoInterface::FetchReplayObjects(int first, int last)
+{
+    if (!request("replay_start", "replay_started", nullptr, Payload().num(first).num(last).s))
+        return new VOrdCollect;
+    return UnpackObjects(get_buffer(), APD_REPLAY_OBJECT);
+}
+
+VOrdCollect *VizoInterface::GivenObjects(char *payload, long type)
+{
+    return UnpackObjects(payload, type);
+}
+
+tid VizoInterface::GivenId(char *payload)
+{
+    setitem(payload);
+    status = 1;
+    tid id = unpack_long(__LINE__);
+    finished_unpack();
+    return id;
+}
+
+VContainer *VizoInterface::GivenIds(char *payload)
+{
+    return UnpackIds(payload);
+}
+
+VOrdCollect *VizoInterface::FetchReferences(Sp<ApdObject> object, int from)
+{
+    tid id = object->id();
+    if (!request(from ? "object_refs_from" : "object_refs_to", from ? "object_refs_from_are" : "object_refs_to_are",
+                 nullptr, Payload().id(id).s))
+        return new VOrdCollect;
+    return UnpackReferences(get_buffer(), id, from);
+}
+
+int VizoInterface::WhatIsReference(Sp<ApdReference> ref)
+{
+    ApdReference *r = ref.operator->();
+    if (!r || !request("what_is_ref", "ref_is", nullptr, Payload().id(r->id()).s))
+        return 0;
+    setitem(get_buffer());
+    status = 1;
+    char *o = unpack_char(__LINE__);
+    std::string object = o ? o : "";
+    char *t = unpack_char(__LINE__);
+    std::string type = t ? t : "";
+    char *m = unpack_char(__LINE__);
+    std::string member = m ? m : "";
+    GString *value = unpack_length_and_char(__LINE__);
+    finished_unpack();
+    if (status != 1) {
+        delete value;
+        return 0;
+    }
+    r->set_object(object.c_str());
+    r->set_reftype(type.c_str());
+    r->set_member(member.c_str());
+    r->set_value(value);
+    return 1;
+}
+
+// ---------------------------------------------------------------- threads, symbols, lookups
+
+VOrdCollect *VizoInterface::UnpackThreads(long type)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(get_buffer());
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long(__LINE__);
+        int included = unpack_int(__LINE__);
+        if (status == 1) {
+            char name[64];
+            if (id == kDefaultThread)
+                strcpy(name, "def");
+            else
+                tidtostr(name, id, 16);
+            ApdThread *t = new ApdThread(name, id, 0, type);
+            t->set_included(included);
+            c->add(t);
+        }
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+ApdThread *VizoInterface::FetchCurrentThread()
+{
+    if (!request("current_thread", "current_thread_is", nullptr, ""))
+        return nullptr;
+    return only_one<ApdThread>(UnpackThreads(APD_THREAD), "threads");
+}
+
+VOrdCollect *VizoInterface::FetchThreads()
+{
+    if (!request("list_threads", "threads_list", nullptr, ""))
+        return new VOrdCollect;
+    return UnpackThreads(APD_THREAD);
+}
+
+VOrdCollect *VizoInterface::FetchReplayThreads()
+{
+    if (!request("replay_list_threads", "replay_threads_list", nullptr, ""))
+        return new VOrdCollect;
+    return UnpackThreads(APD_REPLAY_THREAD);
+}
+
+VOrdCollect *VizoInterface::UnpackSymbols(int kind_of_symbol, int scope)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(get_buffer());
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long(__LINE__);
+        GString *name = unpack_length_and_char(__LINE__);
+        tid posn = unpack_long(__LINE__);
+        if (status == 1)
+            c->add(new ApdSymbol(name, kind_of_symbol, scope, posn, id));
+        else
+            delete name;
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::symbols(const char *req, tid scope, int scope_kind, int kind_of_symbol,
+                                    const char *pattern)
+{
+    std::string reply = std::string(req + 4) + "_are";   // "get_x_symbols" answers "x_symbols_are"
+    if (!request(req, reply.c_str(), nullptr, Payload().id(scope).num(kind_of_symbol).pattern(pattern).s))
+        return new VOrdCollect;
+    return UnpackSymbols(kind_of_symbol, scope_kind);
+}
+
+VOrdCollect *VizoInterface::FetchSymbols(Sp<ApdClass> scope, int k, const char *pattern)
+{
+    return symbols("get_class_symbols", scope.id(), 0, k, pattern);
+}
+
+VOrdCollect *VizoInterface::FetchSymbols(Sp<ApdModule> scope, int k, const char *pattern)
+{
+    return symbols("get_module_symbols", scope.id(), 2, k, pattern);
+}
+
+VOrdCollect *VizoInterface::FetchSymbols(Sp<ApdFile> scope, int k, const char *pattern)
+{
+    return symbols("get_file_symbols", scope.id(), 3, k, pattern);
+}
+
+char *VizoInterface::FetchFullFileName(Sp<ApdFile> file)
+{
+    if (!request("file_full_name", "file_full_name_is", nullptr, Payload().id(file->id()).s))
+        return nullptr;
+    return get_buffer();
+}
+
+int VizoInterface::FetchSourceLineHasCode(tid file, int line)
+{
+    if (!request("source_line_code", "source_line_has_code", nullptr, Payload().id(file).num(line).s))
+        return 0;
+    setitem(get_buffer());
+    status = 1;
+    int n = unpack_single_int(__LINE__);
+    finished_unpack();
+    return n;
+}
+
+tid VizoInterface::FetchFunctionSourceLine(tid file, int line)
+{
+    if (!request("sourceline_function", "sourceline_function_is", nullptr, Payload().id(file).num(line).s))
+        return 0;
+    setitem(get_buffer());
+    status = 1;
+    tid id = unpack_single_long(__LINE__);
+    finished_unpack();
+    return id;
+}
+
+ApdFilePosn *VizoInterface::FetchActiveMethod(Sp<ApdCallMessage> call)
+{
+    tid stack = ApplBase ? ApplBase->onstack(call) : 0;
+    tid callid = call->id();
+    if (!request("find_active_method", "found_method", nullptr, Payload().id(stack).s))
+        return nullptr;
+    setitem(get_buffer());
+    status = 1;
+    tid file = unpack_long(__LINE__);
+    unpack_char(__LINE__);
+    int line = unpack_int(__LINE__);
+    finished_unpack();
+    return new ApdFilePosn(callid, line, file);
+}
+
+VOrdCollect *VizoInterface::UnpackStrings(int *total)
+{
+    if (total)
+        *total = 0;
+    VOrdCollect *c = new VOrdCollect;
+    setitem(get_buffer());
+    status = 1;
+    while (item && item[0] != '0') {
+        char *t = unpack_char(__LINE__);
+        if (status == 1 && t && *t) {
+            c->add(new VString(t));
+            if (total)
+                *total += int(strlen(t));
+        }
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+char *VizoInterface::UnpackStrings(const char *separator, int *count)
+{
+    int total = 0;
+    VOrdCollect *c = UnpackStrings(&total);
+    size_t sep = separator ? strlen(separator) : 0;
+    if (count)
+        *count = c->count();
+    char *out = static_cast<char *>(malloc(size_t(total) + size_t(c->count()) * sep + 1));
+    char *p = out;
+    for (int i = 0; i < c->count(); ++i) {
+        const char *t = static_cast<VString *>(c->idAt(i))->gets();
+        size_t n = strlen(t);
+        memcpy(p, t, n);
+        p += n;
+        memcpy(p, separator ? separator : "", sep);
+        p += sep;
+    }
+    *p = 0;
+    c->freeContents();
+    delete c;
+    return out;
+}
+
+// ---------------------------------------------------------------- data views
+
+// The reply's view id, then its elements with leading numbers.
+VOrdCollect *VizoInterface::data_reply(int record_kind, void *subject, bool object)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(get_buffer());
+    status = 1;
+    tid view = unpack_long(__LINE__);
+    VOrdCollect *elements = unpack_data_elements(1, __LINE__);
+    if (object)
+        c->add(new ApdObjectData(*static_cast<Sp<ApdObject> *>(subject), record_kind, elements, view));
+    else
+        c->add(new ApdAutoData(*static_cast<Sp<ApdCallMessage> *>(subject), record_kind, elements, view));
+    return c;
+}
+
+VOrdCollect *VizoInterface::FetchEvaluatedExpression(Sp<ApdCallMessage> call, GString *expression, int report)
+{
+    tid stack = ApplBase ? ApplBase->onstack(call) : 0;
+    if (stack == 0)
+        return nullptr;
+    const char *bytes = expression ? static_cast<const char *>(expression->data()) : "";
+    int n = expression ? expression->bytes() : 0;
+    Payload p;
+    p.id(stack).counted(bytes, size_t(n)).raw(";");
+    if (!request("evaluate", "evaluated", report ? nullptr : "error", p.s, true) || client->got_alternative)
+        return nullptr;
+    return data_reply(3, &call, false);
+}
+
+VOrdCollect *VizoInterface::FetchAutoData(Sp<ApdCallMessage> call)
+{
+    tid stack = ApplBase ? ApplBase->onstack(call) : 0;
+    if (stack == 0)
+        return nullptr;
+    if (!request("list_autos", "autos_list", nullptr, Payload().id(stack).s))
+        return new VOrdCollect;
+    return data_reply(1, &call, false);
+}
+
+VOrdCollect *VizoInterface::expand(void *subject, bool object, tid id, int k, const char *name, const char *cast)
+{
+    if (!request("expand", "expanded_data", nullptr, Payload().num(k).id(id).text(name).text(cast).s))
+        return new VOrdCollect;
+    return data_reply(object ? 0 : 3, subject, object);
+}
+
+VOrdCollect *VizoInterface::FetchAutoData(Sp<ApdCallMessage> call, tid id, int k, const char *name, const char *cast)
+{
+    tid stack = ApplBase ? ApplBase->onstack(call) : 0;
+    if (stack == 0)
+        return nullptr;
+    return expand(&call, false, id, k, name, cast);
+}
+
+VOrdCollect *VizoInterface::FetchObjectData(Sp<ApdObject> object)
+{
+    if (ApplBase && ApplBase->is_global_object_id(object)) {
+        if (!request("list_globals", "globals_list", nullptr, ""))
+            return new VOrdCollect;
+        return data_reply(0, &object, true);
+    }
+    ApdObject *o = object.operator->();
+    std::string name = o && o->name() ? o->name() : "";
+    tid id = o ? o->id() : object.id();
+    if (!request("expand", "expanded_data", nullptr, Payload().num(2).id(id).text(name.c_str()).text("").s))
+        return new VOrdCollect;
+    return data_reply(0, &object, true);
+}
+
+VOrdCollect *VizoInterface::FetchObjectData(Sp<ApdObject> object, tid id, int k, const char *name, const char *cast)
+{
+    return expand(&object, true, id, k, name, cast);
+}
+
+void VizoInterface::ExpandQueryResponse(tid expansion, int first, int last)
+{
+    request("expand_query_response", "expanded_data", nullptr, Payload().id(expansion).num(first).num(last).s);
+}
+
+void VizoInterface::FreeData(tid view)
+{
+    request("free_dataview", "dataview_free", nullptr, Payload().id(view).s);
+}
+
+VOrdCollect *VizoInterface::UpdateData(tid view)
+{
+    if (!request("update_dataview", "dataview_updated", nullptr, Payload().id(view).s))
+        return nullptr;
+    setitem(get_buffer());
+    status = 1;
+    unpack_long(__LINE__);
+    return unpack_data_elements(1, __LINE__);
+}
+
+VOrdCollect *VizoInterface::UpdateData(tid view, Sp<ApdCallMessage> call)
+{
+    if (!ApplBase || ApplBase->onstack(call) == 0)
+        return nullptr;
+    return UpdateData(view);
+}
+
+tid VizoInterface::FetchDataXRef(tid view, const char *name)
+{
+    if (!request("find_data_xref", "data_xref", nullptr, Payload().id(view).text(name).s))
+        return 0;
+    setitem(get_buffer());
+    status = 1;
+    tid id = unpack_long(__LINE__);
+    finished_unpack();
+    return id;
+}
+
+GString *VizoInterface::FetchReplaceValue(int k, tid view, const char *name, GString *value)
+{
+    char *text = value ? value->chstr() : nullptr;
+    int n = value ? value->gstrlen() : 0;
+    Payload p;
+    p.num(k).id(view).text(name).counted(text ? text : "", size_t(n)).raw(";");
+    delete[] text;
+    if (!request("replace_value", "value_replaced", nullptr, p.s, true))
+        return nullptr;
+    setitem(get_buffer());
+    status = 1;
+    GString *g = unpack_length_and_char(__LINE__);
+    finished_unpack();
+    return g;
+}
+
+// ---------------------------------------------------------------- messages and stacks
+
+namespace {
+struct Types {
+    long thread, object, call, ret;
+};
+Types live_types()
+{
+    return {APD_THREAD, APD_OBJECT, APD_CALL, APD_RETURN};
+}
+Types replay_types()
+{
+    return {APD_REPLAY_THREAD, APD_REPLAY_OBJECT, APD_REPLAY_CALL, APD_REPLAY_RETURN};
+}
+}  // namespace
+
+VOrdCollect *VizoInterface::UnpackMessages(char *payload, int replay)
+{
+    Types t = replay ? replay_types() : live_types();
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        char *k = unpack_char(__LINE__);
+        std::string kindword = k ? k : "";
+        if (kindword == "msg") {
+            tid sender = unpack_long(__LINE__);
+            tid receiver = unpack_long(__LINE__);
+            tid function = unpack_long(__LINE__);
+            char *n = unpack_char(__LINE__);
+            std::string name = n ? n : "";
+            tid thread = unpack_long(__LINE__);
+            int depth = unpack_int(__LINE__);
+            tid id = unpack_long_int(__LINE__);
+            tid ret = unpack_long_int(__LINE__);
+            VOrdCollect *args = unpack_data_elements(0, __LINE__);
+            if (status == 1)
+                c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, 0, Sp<ApdObject>(sender, t.object),
+                                          Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
+                                          Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id));
+            else
+                args->freeContents(), delete args;
+        } else if (kindword == "ret") {
+            tid call = unpack_long_int(__LINE__);
+            tid thread = unpack_long(__LINE__);
+            int depth = unpack_int(__LINE__);
+            tid id = unpack_long_int(__LINE__);
+            VOrdCollect *value = unpack_data_elements(0, __LINE__);
+            if (status == 1)
+                c->add(new ApdReturnMessage(Sp<ApdThread>(thread, t.thread), depth,
+                                            Sp<ApdCallMessage>(call, t.call), value, id));
+            else
+                value->freeContents(), delete value;
+        } else if (kindword == "vizoout") {
+            tid id = unpack_long_int(__LINE__);
+            int depth = unpack_int(__LINE__);
+            tid thread = unpack_long(__LINE__);
+            GString *text = unpack_length_and_char(__LINE__);
+            if (status == 1)
+                c->add(new ApdAdhocMessage(Sp<ApdThread>(thread, t.thread), depth, text, id));
+            else
+                delete text;
+        } else {
+            tid id = unpack_long_int(__LINE__);
+            int depth = unpack_int(__LINE__);
+            tid thread = unpack_long(__LINE__);
+            VOrdCollect *elements = unpack_data_elements(1, __LINE__);
+            if (status == 1)
+                c->add(new ApdDataMessage(Sp<ApdThread>(thread, t.thread), depth, elements, id));
+            else
+                elements->freeContents(), delete elements;
+        }
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::UnpackCallMessages(char *payload, long k)
+{
+    Types t = k == APD_REPLAY_CALL ? replay_types() : live_types();
+    bool stack_lists = k != APD_CALL && k != APD_REPLAY_CALL;
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid stack = stack_lists ? unpack_long(__LINE__) : 0;
+        tid sender = unpack_long(__LINE__);
+        tid receiver = unpack_long(__LINE__);
+        tid function = unpack_long(__LINE__);
+        char *n = unpack_char(__LINE__);
+        std::string name = n ? n : "";
+        tid thread = unpack_long(__LINE__);
+        int depth = unpack_int(__LINE__);
+        tid id = unpack_long_int(__LINE__);
+        tid ret = stack_lists ? 0 : unpack_long_int(__LINE__);
+        VOrdCollect *args = unpack_data_elements(0, __LINE__);
+        if (status == 1)
+            c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, stack, Sp<ApdObject>(sender, t.object),
+                                      Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
+                                      Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id, k));
+        else
+            args->freeContents(), delete args;
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::UnpackReturnMessages(char *payload, long k)
+{
+    long call_type = k == APD_REPLAY_RETURN ? APD_REPLAY_CALL : APD_CALL;
+    long thread_type = k == APD_REPLAY_RETURN ? APD_REPLAY_THREAD : APD_THREAD;
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid call = unpack_long_int(__LINE__);
+        tid thread = unpack_long(__LINE__);
+        int depth = unpack_int(__LINE__);
+        tid id = unpack_long_int(__LINE__);
+        VOrdCollect *value = unpack_data_elements(0, __LINE__);
+        if (status == 1)
+            c->add(new ApdReturnMessage(Sp<ApdThread>(thread, thread_type), depth, Sp<ApdCallMessage>(call, call_type),
+                                        value, id, k));
+        else
+            value->freeContents(), delete value;
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::UnpackDataMessages(char *payload)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long_int(__LINE__);
+        int depth = unpack_int(__LINE__);
+        tid thread = unpack_long(__LINE__);
+        VOrdCollect *elements = unpack_data_elements(1, __LINE__);
+        if (status == 1)
+            c->add(new ApdDataMessage(Sp<ApdThread>(thread, APD_THREAD), depth, elements, id));
+        else
+            elements->freeContents(), delete elements;
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::UnpackAdhocMessages(char *payload)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        tid id = unpack_long_int(__LINE__);
+        int depth = unpack_int(__LINE__);
+        tid thread = unpack_long(__LINE__);
+        GString *text = unpack_length_and_char(__LINE__);
+        if (status == 1)
+            c->add(new ApdAdhocMessage(Sp<ApdThread>(thread, APD_THREAD), depth, text, id));
+        else
+            delete text;
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+VOrdCollect *VizoInterface::GivenCallMessages(char *payload, long k)
+{
+    return UnpackCallMessages(payload, k);
+}
+
+VOrdCollect *VizoInterface::GivenReturnMessages(char *payload, long k)
+{
+    return UnpackReturnMessages(payload, k);
+}
+
+VOrdCollect *VizoInterface::GivenDataMessages(char *payload)
+{
+    return UnpackDataMessages(payload);
+}
+
+VOrdCollect *VizoInterface::GivenAdhocMessages(char *payload)
+{
+    return UnpackAdhocMessages(payload);
+}
+
+tid VizoInterface::GivenDeleteMessage(char *payload)
+{
+    setitem(payload);
+    status = 1;
+    tid id = unpack_long_int(__LINE__);
+    finished_unpack();
+    return id;
+}
+
+ApdMessage *VizoInterface::FetchMessage(tid id, int replay)
+{
+    if (!request("get_message", "message_is", nullptr, Payload().id(id, 10).s))
+        return nullptr;
+    return only_one<ApdMessage>(UnpackMessages(get_buffer(), replay), "messages");
+}
+
+VOrdCollect *VizoInterface::FetchMessages(tid query, tid first, tid last)
+{
+    if (!request("list_messages", "message_list", nullptr, Payload().id(query).id(first, 10).id(last, 10).s))
+        return new VOrdCollect;
+    return UnpackMessages(get_buffer(), 0);
+}
+
+VOrdCollect *VizoInterface::stack(const char *req, const char *reply, Sp<ApdThread> thread, long k)
+{
+    if (!request(req, reply, nullptr, Payload().id(thread.id()).s))
+        return new VOrdCollect;
+    return UnpackCallMessages(get_buffer(), k);
+}
+
+VOrdCollect *VizoInterface::FetchFullStack(Sp<ApdThread> thread)
+{
+    return stack("list_full_stack", "full_stack", thread, APD_STACK_CALL);
+}
+
+VOrdCollect *VizoInterface::FetchFilteredStack(Sp<ApdThread> thread)
+{
+    return stack("list_stack", "stack", thread, APD_STACK_CALL);
+}
+
+VOrdCollect *VizoInterface::FetchReplayStack(Sp<ApdThread> thread)
+{
+    return stack("replay_list_stack", "replay_stack", thread, APD_REPLAY_STACK_CALL);
+}

@@ -1,0 +1,792 @@
+// Requests on modules, files, positions, functions, classes, the class
+// hierarchy, clusters, data members and source-line stop points.
+#include "link/vizo.h"
+#include "request.h"
+
+#include <appdb/appstate.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmemb.h>
+#include <model/apdmod.h>
+#include <model/apdsrc.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navbase/stringkeys.h>
+#include <views/vcollect.h>
+#include <views/vstring.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using linkreq::Payload;
+
+int VizoInterface::kind() const
+{
+    return ApplBase ? ApplBase->application_kind() : 3;
+}
+
+int VizoInterface::request(const char *name, const char *reply, const char *alternative, const std::string &payload,
+                           bool counted)
+{
+    if (!xdata->has_buffer())
+        return 0;
+    if (payload.size() + 1 > size_t(xdata->capacity() - XData::kNameField)) {
+        report_fault("vizo", __LINE__, "request %s of %zu bytes does not fit the message buffer", name,
+                     payload.size());
+        return 0;
+    }
+    char *b = get_buffer();
+    memcpy(b, payload.data(), payload.size());
+    b[payload.size()] = 0;
+    int length = counted ? int(payload.size()) : 0;
+    if (!reply)
+        return send(name, length);
+    return send(name, reply, alternative, length);
+}
+
+int VizoInterface::request_nowait(const char *name, const std::string &payload)
+{
+    return request(name, nullptr, nullptr, payload);
+}
+
+VOrdCollect *VizoInterface::read_list(int (VizoInterface::*reader)(VOrdCollect *), char *payload)
+{
+    VOrdCollect *c = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    while (item && item[0] != '0') {
+        (this->*reader)(c);
+        resetposn();
+    }
+    finished_unpack();
+    return c;
+}
+
+namespace {
+// The one record of a fetch-by-id reply; a fault naming the count otherwise.
+template <class R>
+R *only_one(VOrdCollect *c, const char *what)
+{
+    R *r = nullptr;
+    if (c->count() == 1) {
+        r = dynamic_cast<R *>(c->removeAt(0));
+    } else {
+        report_fault("vizo", __LINE__, "Given %d %s", c->count(), what);
+        c->freeContents();
+    }
+    delete c;
+    return r;
+}
+
+template <class C>
+tid id_of(void *data, int i)
+{
+    return static_cast<C *>(data)->element(i).id();
+}
+}  // namespace
+
+// Writes the ids into the transfer file and sends "@" and its path; the
+// write is reported (33 bytes a record) when the file cannot be made.
+int VizoInterface::bulk_ids(long count, tid (*id_at)(void *, int), void *data)
+{
+    const char *path = transfer_file();
+    if (!path) {
+        write_failed("", 33 * count);
+        return 0;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
+        write_failed(path, 33 * count);
+        return 0;
+    }
+    for (long i = 0; i < count; ++i) {
+        char b[64];
+        tidtostr(b, id_at(data, int(i)), 16);
+        fprintf(f, "%s;", b);
+    }
+    if (fclose(f) != 0) {
+        write_failed(path, 33 * count);
+        return 0;
+    }
+    return 1;
+}
+
+int VizoInterface::include_records(const char *what, long count, tid (*id_at)(void *, int), void *data,
+                                   int include, const char *title_key)
+{
+    std::string req = std::string(include ? "include_" : "exclude_") + what;
+    std::string reply = std::string(what) + (include ? "_included" : "_excluded");
+    if (!bulk_ids(count, id_at, data))
+        return 0;
+    if (!request(req.c_str(), reply.c_str(), "broken_REs_are", "@" + std::string(transfer_file())))
+        return 0;
+    const GString *t = GStringTables::GetGString(0, title_key);
+    GString title(t ? t->text() : title_key);
+    return DoIncludeExclude(include, reply.c_str(), &title);
+}
+
+int VizoInterface::include_pattern(const char *what, const char *pattern, int include)
+{
+    std::string req = std::string(include ? "include_" : "exclude_") + what;
+    std::string reply = std::string(what) + (include ? "_included" : "_excluded");
+    return request(req.c_str(), reply.c_str(), nullptr, Payload().raw("$").text(pattern).s);
+}
+
+// ---------------------------------------------------------------- modules
+
+int VizoInterface::read_modules(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    int included = unpack_int(__LINE__);
+    if (status == 1)
+        c->add(new ApdModule(name, included, id));
+    return status;
+}
+
+VOrdCollect *VizoInterface::FetchModules(const char *pattern)
+{
+    if (!request("list_modules", "modules_list", nullptr, Payload().pattern(pattern).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_modules, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedModules()
+{
+    if (!request("list_excluded_modules", "excluded_modules_list", nullptr, "1"))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_modules, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedModuleREs()
+{
+    if (!request("list_module_REs", "module_REs_list", nullptr, ""))
+        return new VOrdCollect;
+    int total;
+    return UnpackStrings(&total);
+}
+
+int VizoInterface::IncludeModules(ApdModules *modules, int include)
+{
+    return include_records("modules", modules ? modules->count() : 0, id_of<ApdModules>, modules, include,
+                           INCLUDING_MODULE_TITLE);
+}
+
+int VizoInterface::IncludeModulesRE(const char *pattern, int include)
+{
+    return include_pattern("modules", pattern, include);
+}
+
+// ---------------------------------------------------------------- files and positions
+
+int VizoInterface::SourceOff()
+{
+    return request("source", "source_off", nullptr, "off");
+}
+
+ApdFilePosn *VizoInterface::SourceOn(tid *first, tid *second)
+{
+    if (!request("source", "source_on", nullptr, "on"))
+        return nullptr;
+    return GivenSourceLine(get_buffer(), first, second);
+}
+
+int VizoInterface::read_files(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    if (status == 1)
+        c->add(new ApdFile(name, id));
+    return status;
+}
+
+int VizoInterface::read_full_files(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    if (status == 1)
+        c->add(new ApdFile(name, name, id));
+    return status;
+}
+
+int VizoInterface::read_fif(VOrdCollect *c)
+{
+    tid hit = unpack_long(__LINE__);
+    tid file = unpack_long(__LINE__);
+    int line = unpack_int(__LINE__);
+    GString *text = unpack_length_and_char(__LINE__);
+    if (status == 1)
+        c->add(new ApdFIFPosn(hit, file, line, text));
+    else
+        delete text;
+    return status;
+}
+
+ApdFile *VizoInterface::FetchFile(tid id)
+{
+    if (!request("get_file", "file_is", nullptr, Payload().id(id).s))
+        return nullptr;
+    return only_one<ApdFile>(read_list(&VizoInterface::read_full_files, get_buffer()), "files");
+}
+
+VOrdCollect *VizoInterface::FetchFiles(const char *pattern)
+{
+    if (!request("list_files", "files_list", nullptr, Payload().pattern(pattern).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_files, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchFiles(const char *pattern, Sp<ApdModule> module)
+{
+    if (!request("list_module_files", "module_files_list", nullptr, Payload().pattern(pattern).id(module.id()).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_files, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchGrepFiles(const char *pattern, ApdFiles *files)
+{
+    VOrdCollect *c = new VOrdCollect;
+    int n = files ? files->count() : 0;
+    const char *path = transfer_file();
+    int fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
+        write_failed(path ? path : "", 33L * n);
+        return c;
+    }
+    Payload p;
+    p.pattern(pattern);
+    for (int i = 0; i < n; ++i)
+        p.id(files->element(i).id());
+    bool written = fwrite(p.s.data(), 1, p.s.size(), f) == p.s.size();
+    if (fclose(f) != 0 || !written) {
+        write_failed(path, 33L * n);
+        return c;
+    }
+    if (!request("grep_files", "files_grepped", nullptr, "@" + std::string(path)))
+        return c;
+    delete c;
+    return read_list(&VizoInterface::read_fif, get_buffer());
+}
+
+ApdFilePosn *VizoInterface::UnpackFilePosn(char *payload, tid own_id)
+{
+    setitem(payload);
+    status = 1;
+    tid file = unpack_long(__LINE__);
+    if (kind() != 3)
+        unpack_char(__LINE__);
+    int line = unpack_int(__LINE__);
+    ApdFilePosn *p = nullptr;
+    if (status == 1)
+        p = new ApdFilePosn(own_id >= 0 ? own_id : file, line, file);
+    finished_unpack();
+    return p;
+}
+
+ApdFilePosn *VizoInterface::UnpackFilePosn(tid own_id)
+{
+    return UnpackFilePosn(get_buffer(), own_id);
+}
+
+ApdFilePosn *VizoInterface::GivenSourceLine(char *payload, tid *first, tid *second)
+{
+    setitem(payload);
+    status = 1;
+    tid file = unpack_long(__LINE__);
+    if (kind() != 3)
+        unpack_char(__LINE__);
+    int line = unpack_int(__LINE__);
+    ApdFilePosn *p = status == 1 ? new ApdFilePosn(file, line, file) : nullptr;
+    tid a = unpack_long(__LINE__);
+    tid b = unpack_long(__LINE__);
+    if (first)
+        *first = a;
+    if (second)
+        *second = b;
+    finished_unpack();
+    return p;
+}
+
+static ApdFilePosn *position_request(VizoInterface *v, const char *req, const char *reply, tid id, tid own)
+{
+    if (!v->request(req, reply, nullptr, Payload().id(id).s))
+        return nullptr;
+    return v->UnpackFilePosn(own);
+}
+
+ApdFilePosn *VizoInterface::FetchFile(Sp<ApdFunction> function)
+{
+    return position_request(this, "function_start_sourceline", "function_start_sourceline_is", function.id(),
+                            function.id());
+}
+
+ApdFilePosn *VizoInterface::FetchFile(Sp<ApdClass> cls)
+{
+    return position_request(this, "find_class_source", "class_source_is", cls.id(), -1);
+}
+
+ApdFilePosn *VizoInterface::FetchDefn(Sp<ApdClass> cls)
+{
+    return position_request(this, "find_class_defn", "found_class", cls.id(), -1);
+}
+
+ApdFilePosn *VizoInterface::FetchWhereCreated(Sp<ApdObject> object)
+{
+    return position_request(this, "created_where", "created_in", object.id(), -1);
+}
+
+ApdFilePosn *VizoInterface::FetchWhereDeleted(Sp<ApdObject> object)
+{
+    return position_request(this, "deleted_where", "deleted_in", object.id(), -1);
+}
+
+ApdFilePosn *VizoInterface::FetchFilePosn(tid id)
+{
+    return position_request(this, "get_source_position", "source_position_is", id, id);
+}
+
+// ---------------------------------------------------------------- functions
+
+int VizoInterface::read_functions(VOrdCollect *c)
+{
+    bool k3 = kind() == 3;
+    tid id = unpack_long(__LINE__);
+    char *qualifier = unpack_char(__LINE__);
+    char *name = unpack_char(__LINE__);
+    char *args = k3 ? unpack_char(__LINE__) : nullptr;
+    int protection = unpack_int(__LINE__);
+    int included = unpack_int(__LINE__);
+    int entry = unpack_int(__LINE__);
+    int exit = unpack_int(__LINE__);
+    int copy = unpack_int(__LINE__);
+    int real = unpack_int(__LINE__);
+    tid cls = unpack_long(__LINE__);
+    tid posn = k3 ? unpack_long(__LINE__) : -1;
+    int declared = k3 ? unpack_int(__LINE__) : 0;
+    if (status == 1)
+        c->add(new ApdFunction(qualifier, name, args, protection, included, entry, exit, copy, real, cls, posn, id,
+                               declared));
+    return status;
+}
+
+ApdFunction *VizoInterface::FetchFunction(tid id)
+{
+    if (!request("get_function", "function_is", nullptr, Payload().id(id).s))
+        return nullptr;
+    return only_one<ApdFunction>(read_list(&VizoInterface::read_functions, get_buffer()), "functions");
+}
+
+VOrdCollect *VizoInterface::FetchFunctions(const char *pattern)
+{
+    if (!request("list_functions", "functions_list", nullptr, Payload().pattern(pattern).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdClass> cls, int full)
+{
+    if (!request("list_member_functions", "member_functions_list", nullptr,
+                 Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdModule> module)
+{
+    if (!request("list_module_functions", "module_functions_list", nullptr,
+                 Payload().pattern(pattern).id(module.id()).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdFile> file)
+{
+    if (!request("list_file_functions", "file_functions_list", nullptr, Payload().pattern(pattern).id(file.id()).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedFunctions()
+{
+    if (!request("list_excluded_functions", "excluded_functions_list", nullptr, "1"))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedFunctionREs()
+{
+    if (!request("list_function_REs", "function_REs_list", nullptr, ""))
+        return new VOrdCollect;
+    int total;
+    return UnpackStrings(&total);
+}
+
+VOrdCollect *VizoInterface::FetchFunctionsWithBreakPoints()
+{
+    if (!request("list_function_bps", "function_bps_list", nullptr, ""))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchFunctionsWithBreakPoints(Sp<ApdFile> file)
+{
+    if (!request("list_file_function_bps", "file_function_bps_list", nullptr, Payload().id(file.id()).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_functions, get_buffer());
+}
+
+VContainer *VizoInterface::FetchFunctionCalls(const char *pattern, Sp<ApdFunction> function)
+{
+    if (!request("list_function_calls", "function_calls_list", nullptr,
+                 Payload().pattern(pattern).id(function.id()).s))
+        return new VContainer(65);
+    return UnpackIds(get_buffer());
+}
+
+VContainer *VizoInterface::FetchFunctionCallers(const char *pattern, Sp<ApdFunction> function)
+{
+    if (!request("list_function_callers", "function_callers_list", nullptr,
+                 Payload().pattern(pattern).id(function.id()).s))
+        return new VContainer(65);
+    return UnpackIds(get_buffer());
+}
+
+int VizoInterface::FetchFunctionCount(const char *pattern)
+{
+    if (!request("functions_count", "functions_count_is", nullptr, Payload().pattern(pattern).s))
+        return -1;
+    setitem(get_buffer());
+    status = 1;
+    int n = unpack_single_int(__LINE__);
+    finished_unpack();
+    return status == 1 ? n : -1;
+}
+
+VContainer *VizoInterface::GivenFunctions(char *payload)
+{
+    return UnpackIds(payload);
+}
+
+int VizoInterface::IncludeFunctions(ApdFunctions *functions, int include)
+{
+    return include_records("functions", functions ? functions->count() : 0, id_of<ApdFunctions>, functions, include,
+                           INCLUDING_FUNCTION_TITLE);
+}
+
+int VizoInterface::IncludeFunctionsRE(const char *pattern, int include)
+{
+    return include_pattern("functions", pattern, include);
+}
+
+static int function_bps(VizoInterface *v, ApdFunctions *functions, int entry, int set)
+{
+    int n = functions ? functions->count() : 0;
+    for (int i = 0; i < n; ++i)
+        if (!v->request("set_function_bp", "function_bp_set", nullptr,
+                        Payload().id(functions->element(i).id()).num(entry).num(set).s))
+            return 0;
+    return 1;
+}
+
+int VizoInterface::EntryBreakPoint(ApdFunctions *functions, int set)
+{
+    return function_bps(this, functions, 1, set);
+}
+
+int VizoInterface::ExitBreakPoint(ApdFunctions *functions, int set)
+{
+    return function_bps(this, functions, 0, set);
+}
+
+// ---------------------------------------------------------------- classes
+
+int VizoInterface::read_classes(VOrdCollect *c)
+{
+    bool k3 = kind() == 3;
+    tid id = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    tid cluster = unpack_long(__LINE__);
+    int included = unpack_int(__LINE__);
+    tid defn = k3 ? unpack_long(__LINE__) : -1;
+    int anonymous = k3 ? unpack_int(__LINE__) : 0;
+    if (status == 1)
+        c->add(new ApdClass(name, cluster, 0, included, 0, class_definition(defn), id, anonymous));
+    return status;
+}
+
+// The engine writes all ones for the pseudo-class and placeholders: no
+// definition, so that no position is ever fetched for them.
+tid VizoInterface::class_definition(tid defn)
+{
+    return defn == 0xffffffffLL || tid_lower(defn) == 0xffffffffUL || defn == 0x7fffffffLL ? -1 : defn;
+}
+
+VOrdCollect *VizoInterface::read_hierarchy(char *payload)
+{
+    VOrdCollect *result = new VOrdCollect;
+    setitem(payload);
+    status = 1;
+    if (!item || payload[0] == '0') {
+        finished_unpack();
+        return result;
+    }
+    bool k3 = kind() == 3;
+    skip('[', __LINE__);
+    while (item) {
+        tid id = unpack_long(__LINE__);
+        char *name = unpack_char(__LINE__);
+        tid cluster = unpack_long(__LINE__);
+        int included = unpack_int(__LINE__);
+        int level = unpack_int(__LINE__);
+        int excluded_mfs = unpack_int(__LINE__);
+        tid defn = k3 ? unpack_long(__LINE__) : -1;
+        int anonymous = k3 ? unpack_int(__LINE__) : 0;
+        ApdClass *current = nullptr;
+        if (status == 1) {
+            current = new ApdClass(name, cluster, level, included, excluded_mfs, class_definition(defn), id,
+                                   anonymous);
+            result->add(current);
+        }
+        resetposn();
+        VOrdCollect bases;
+        while (item && item[0] != ']') {
+            tid base = unpack_long(__LINE__);
+            int protection = unpack_int(__LINE__);
+            if (status == 1)
+                bases.add(new ApdBaseClass(protection, base));
+            resetposn();
+        }
+        skip(']', __LINE__);
+        if (current && bases.count() > 0) {
+            ApdBaseClasses *b = new ApdBaseClasses(bases.count());
+            for (int i = 0; i < bases.count(); ++i)
+                b->initialise(static_cast<ApdBaseClass *>(bases.idAt(i)), i);
+            current->set_baseclasses(b);
+            bases.reset();
+        } else {
+            bases.freeContents();
+        }
+        skip('[', __LINE__);
+        if (status != 1)
+            break;
+    }
+    finished_unpack();
+    return result;
+}
+
+VOrdCollect *VizoInterface::FetchClassHierarchy()
+{
+    if (!request("list_class_hierarchy", "class_hierarchy", nullptr, ""))
+        return new VOrdCollect;
+    return read_hierarchy(get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchClassHierarchy(const char *name)
+{
+    if (!request("list_class_lhierarchy", "class_lhierarchy", nullptr, name ? name : ""))
+        return new VOrdCollect;
+    return read_hierarchy(get_buffer());
+}
+
+ApdClass *VizoInterface::FetchClass(tid id)
+{
+    if (!request("get_class", "class_is", nullptr, Payload().id(id).s))
+        return nullptr;
+    return only_one<ApdClass>(read_list(&VizoInterface::read_classes, get_buffer()), "classes");
+}
+
+VOrdCollect *VizoInterface::FetchClasses(const char *pattern)
+{
+    if (!request("list_classes", "class_list", nullptr, Payload().pattern(pattern).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_classes, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedClasses()
+{
+    if (!request("list_excluded_classes", "excluded_classes_list", nullptr, "1"))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_classes, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchExcludedClassREs()
+{
+    if (!request("list_class_REs", "class_REs_list", nullptr, ""))
+        return new VOrdCollect;
+    int total;
+    return UnpackStrings(&total);
+}
+
+VContainer *VizoInterface::GivenClasses(char *payload)
+{
+    return UnpackIds(payload);
+}
+
+int VizoInterface::IncludeClasses(ApdClasses *classes, int include)
+{
+    return include_records("classes", classes ? classes->count() : 0, id_of<ApdClasses>, classes, include,
+                           INCLUDING_CLASS_TITLE);
+}
+
+int VizoInterface::IncludeClassesRE(const char *pattern, int include)
+{
+    return include_pattern("classes", pattern, include);
+}
+
+int VizoInterface::HasExcludedMfs(Sp<ApdClass> cls)
+{
+    if (!request("has_class_excluded_mfs", "class_has_excluded_mfs", nullptr, Payload().id(cls.id()).s))
+        return 0;
+    return get_buffer()[0] == '1' ? 1 : 0;
+}
+
+int VizoInterface::read_clusters(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    int active = unpack_int(__LINE__);
+    if (status == 1)
+        c->add(new ApdCluster(name, active, id));
+    return status;
+}
+
+ApdCluster *VizoInterface::FetchCluster(tid id)
+{
+    if (!request("get_cluster", "cluster_is", nullptr, Payload().id(id).s))
+        return nullptr;
+    return only_one<ApdCluster>(read_list(&VizoInterface::read_clusters, get_buffer()), "clusters");
+}
+
+VOrdCollect *VizoInterface::FetchClusters()
+{
+    if (!request("clusters_list", "clusters_listed", nullptr, ""))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_clusters, get_buffer());
+}
+
+VContainer *VizoInterface::FetchClasses(Sp<ApdCluster> cluster)
+{
+    if (!request("cluster_list_classes", "cluster_classes_listed", nullptr, Payload().id(cluster.id()).s))
+        return new VContainer(65);
+    return UnpackIds(get_buffer());
+}
+
+// The engine has no request for these: they answer at once.
+VOrdCollect *VizoInterface::FetchClusters(const char *)
+{
+    return new VOrdCollect;
+}
+
+VOrdCollect *VizoInterface::FetchExcludedClusters()
+{
+    return new VOrdCollect;
+}
+
+VOrdCollect *VizoInterface::FetchExcludedClusterREs()
+{
+    return new VOrdCollect;
+}
+
+int VizoInterface::IncludeClusters(VOrdCollect *, int)
+{
+    return 1;
+}
+
+int VizoInterface::read_members(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    char *decl = unpack_char(__LINE__);
+    int protection = unpack_int(__LINE__);
+    tid posn = kind() == 3 ? unpack_long(__LINE__) : -1;
+    if (status == 1)
+        c->add(new ApdMember(decl, protection, posn, id));
+    return status;
+}
+
+VOrdCollect *VizoInterface::FetchMembers(const char *pattern, Sp<ApdClass> cls, int full)
+{
+    if (!request("list_data_members", "data_members_list", nullptr,
+                 Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_members, get_buffer());
+}
+
+// ---------------------------------------------------------------- source-line stop points
+
+int VizoInterface::read_sources(VOrdCollect *c)
+{
+    tid id = unpack_long(__LINE__);
+    tid file = unpack_long(__LINE__);
+    char *name = unpack_char(__LINE__);
+    int line = unpack_int(__LINE__);
+    if (status == 1 && transfer && !item) {
+        // A bulk list cut before the condition: the stop point's defaults.
+        c->add(new ApdSource(file, name, line, id));
+        return status;
+    }
+    GString *condition = unpack_length_and_char(__LINE__);
+    int brk = unpack_int(__LINE__);
+    int log = unpack_int(__LINE__);
+    int count = unpack_int(__LINE__);
+    if (status == 1)
+        c->add(new ApdSource(file, name, line, condition, brk, log, count, nullptr, id));
+    else
+        delete condition;
+    return status;
+}
+
+VOrdCollect *VizoInterface::FetchSourceBreakPoints()
+{
+    if (!request("list_sl_bps", "sl_bps_list", nullptr, ""))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_sources, get_buffer());
+}
+
+VOrdCollect *VizoInterface::FetchSourceBreakPoints(Sp<ApdFile> file)
+{
+    if (!request("list_file_sl_bps", "sl_bps_list", nullptr, Payload().id(file.id()).s))
+        return new VOrdCollect;
+    return read_list(&VizoInterface::read_sources, get_buffer());
+}
+
+VContainer *VizoInterface::SourceBreakPoint(ApdSource *source, int on)
+{
+    if (!source)
+        return nullptr;
+    const GString *cond = source->condition();
+    const char *bytes = cond ? static_cast<const char *>(cond->data()) : "";
+    int n = cond ? cond->bytes() : 0;
+    Payload p;
+    p.id(source->fileid()).num(source->line()).num(on).counted(bytes, size_t(n));
+    p.raw(";").raw(std::to_string(source->break_flag()).c_str());
+    p.raw(";").raw(std::to_string(source->display_flag()).c_str());
+    p.raw(";").raw(std::to_string(source->break_count()).c_str()).raw(";");
+    if (!request("set_sl_bp", "sl_bp_set", nullptr, p.s, true))
+        return nullptr;
+    return UnpackIds(get_buffer());
+}
+
+VContainer *VizoInterface::SourceBreakPoint(ApdSources *sources, int on)
+{
+    VContainer *last = nullptr;
+    int n = sources ? sources->count() : 0;
+    for (int i = 0; i < n; ++i) {
+        delete last;
+        Sp<ApdSource> h = sources->element(i);
+        last = SourceBreakPoint(h.operator->(), on);
+    }
+    return last;
+}

@@ -1,0 +1,496 @@
+// The request interface's own machinery: sending, the item reader over
+// inline payloads and the transfer file.
+#include "link/vizo.h"
+
+#include <appdb/appstate.h>
+#include <model/apelemnt.h>
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navbase/signals.h>
+#include <navbase/stringkeys.h>
+#include <views/vcollect.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr const char kUnit[] = "vizo";
+}
+
+VizoInterface::VizoInterface(int log, unsigned delay, unsigned halt_delay)
+{
+    file_buffer = static_cast<char *>(malloc(size_t(capacity) + 1));
+    xdata = new XData;
+    client = new Client(xdata, log, delay, halt_delay);
+}
+
+VizoInterface::~VizoInterface()
+{
+    finished_unpack();
+    delete client;
+    delete xdata;
+    remove_run_directory();
+    free(file_buffer);
+    free(run_dir);
+}
+
+// ---------------------------------------------------------------- sending
+
+int VizoInterface::ok_to_communicate()
+{
+    if (signal_handler && signal_handler->swansongs())
+        return 0;
+    return client->lost ? 0 : 1;
+}
+
+int VizoInterface::send(const char *request, int length)
+{
+    if (!ok_to_communicate())
+        return 0;
+    xdata->puts_message(request);
+    return client->send(0, length);
+}
+
+int VizoInterface::send(const char *request, const char *reply, const char *alternative, int length)
+{
+    if (!ok_to_communicate())
+        return 0;
+    xdata->puts_message(request);
+    return client->synch_send(reply, alternative, length);
+}
+
+int VizoInterface::send_control(const char *request, const char *reply, const char *alternative)
+{
+    if (!ok_to_communicate())
+        return 0;
+    xdata->puts_message(request);
+    return client->synch_send_control(reply, alternative);
+}
+
+char *VizoInterface::get_buffer()
+{
+    return xdata->get_data();
+}
+
+void VizoInterface::set_buffer(const char *payload)
+{
+    xdata->puts_data(payload);
+}
+
+char *VizoInterface::get_message()
+{
+    return xdata->get_msg();
+}
+
+const char *VizoInterface::transfer_file()
+{
+    return client->transfer_file();
+}
+
+void VizoInterface::write_failed(const char *path, long bytes)
+{
+    report_fault(kUnit, __LINE__, "cannot write %ld bytes to %s", bytes, path ? path : "");
+    if (error_handler) {
+        const GString *key = GStringTables::GetGString(2, COMMS_WRITE_FAILED_MSG);
+        GString format(key ? key : nullptr);
+        if (!key)
+            format.gstrcpy(COMMS_WRITE_FAILED_MSG);
+        format.gstrcat(": %1#s (%2#d)");
+        error_handler->error_dialog(&format, path ? path : "", int(bytes));
+    }
+}
+
+// ---------------------------------------------------------------- reader
+
+void VizoInterface::fault(int place, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    char text[1024];
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    report_fault(kUnit, place, "%s", text);
+}
+
+void VizoInterface::open_file(char *payload)
+{
+    finished_unpack();
+    transfer = nullptr;
+    filled = item_start = at_end = 0;
+    if (!payload || payload[0] != '@')
+        return;
+    const char *agreed = client->transfer_file();
+    // Only the agreed transfer file is ever opened: a peer cannot make the
+    // navigator read another path.
+    if (!agreed || strcmp(payload + 1, agreed) != 0) {
+        fault(__LINE__, "bulk reply names %s, not the transfer file", payload + 1);
+        payload[0] = '0';
+        return;
+    }
+    int fd = open(agreed, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    transfer = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!transfer) {
+        if (fd >= 0)
+            close(fd);
+        payload[0] = '0';
+        if (error_handler) {
+            const GString *key = GStringTables::GetGString(2, COMMS_READ_FAILED_MSG);
+            GString format(key ? key : nullptr);
+            if (!key)
+                format.gstrcpy(COMMS_READ_FAILED_MSG);
+            format.gstrcat(": %1#s");
+            error_handler->error_dialog(&format, agreed);
+        }
+    }
+}
+
+void VizoInterface::read_from_file(int n)
+{
+    if (!transfer || at_end) {
+        item = nullptr;
+        return;
+    }
+    item_start = filled;
+    int c = getc(transfer);
+    bool ended = false;
+    while (c != EOF) {
+        bool stop;
+        if (n == -1)
+            stop = c == ';';
+        else if (n == 0)
+            stop = true;
+        else {
+            --n;
+            stop = false;
+        }
+        if (stop) {
+            ended = true;
+            break;
+        }
+        if (filled + 2 >= capacity) {
+            // Grow by half; the old buffer stays until the next resetposn
+            // because items handed out since then still point into it.
+            int grown = capacity + capacity / 2;
+            char *nb = static_cast<char *>(malloc(size_t(grown) + 1));
+            if (!nb) {
+                fault(__LINE__, "transfer buffer of %d bytes not available", grown);
+                item = nullptr;
+                at_end = 1;
+                return;
+            }
+            memcpy(nb, file_buffer, size_t(filled));
+            retired = new Retired{file_buffer, retired};
+            file_buffer = nb;
+            capacity = grown;
+        }
+        file_buffer[filled++] = char(c);
+        c = getc(transfer);
+    }
+    if (ended) {
+        file_buffer[filled] = char(c);
+        file_buffer[filled + 1] = 0;
+        ++filled;
+        item = file_buffer + item_start;
+    } else {
+        item = nullptr;
+        at_end = 1;
+    }
+}
+
+void VizoInterface::setitem(char *payload)
+{
+    open_file(payload);
+    if (!payload) {
+        item = nullptr;
+        return;
+    }
+    if (transfer) {
+        nextitem(nullptr, -1);
+        payload[0] = item && item[0] ? item[0] : '0';
+    } else {
+        item = payload;
+    }
+}
+
+void VizoInterface::nextitem(char *position, int count)
+{
+    if (transfer)
+        read_from_file(count);
+    else
+        item = position;
+}
+
+// The end of the inline text an item lies in.
+static const char *inline_end(Client *c, const char *p)
+{
+    if (c->extent_begin && p >= c->extent_begin && p < c->extent_end)
+        return c->extent_end;
+    return p + strlen(p) + 1;
+}
+
+void VizoInterface::skip(char separator, int place)
+{
+    if (!item)
+        return;
+    if (transfer && separator == ';') {
+        nextitem(nullptr, -1);
+        return;
+    }
+    if (item[0] == separator) {
+        if (transfer && item[1] == 0)
+            nextitem(nullptr, -1);
+        else
+            item = item + 1;
+        return;
+    }
+    fault(place, "Separator '%c' not found but got '%c'", separator, item[0]);
+    status = 0;
+}
+
+void VizoInterface::resetposn()
+{
+    while (retired) {
+        Retired *r = retired;
+        retired = r->next;
+        free(r->buf);
+        delete r;
+    }
+    if (!transfer || at_end || !item)
+        return;
+    int keep = filled - item_start;
+    memmove(file_buffer, file_buffer + item_start, size_t(keep));
+    filled = keep;
+    file_buffer[filled] = 0;
+    item = file_buffer;
+    item_start = 0;
+}
+
+void VizoInterface::finished_unpack()
+{
+    if (transfer) {
+        fclose(transfer);
+        transfer = nullptr;
+    }
+    filled = item_start = at_end = 0;
+    while (retired) {
+        Retired *r = retired;
+        retired = r->next;
+        free(r->buf);
+        delete r;
+    }
+}
+
+// The text of the current item up to its ";" (replaced by NUL); the next
+// item becomes current. Null, with the fault, when there is no ";".
+char *VizoInterface::item_text(int place, const char *missing, bool advance)
+{
+    if (!item)
+        return nullptr;
+    char *text = item;
+    const char *end = transfer ? text + strlen(text) + 1 : inline_end(client, text);
+    char *semi = static_cast<char *>(memchr(text, ';', size_t(end - text)));
+    if (!semi || (!transfer && memchr(text, 0, size_t(semi - text)))) {
+        fault(place, "%s", missing);
+        item = nullptr;
+        status = 0;
+        return nullptr;
+    }
+    *semi = 0;
+    if (advance)
+        nextitem(semi + 1, -1);
+    else
+        after_item = semi + 1;
+    return text;
+}
+
+int VizoInterface::unpack_int(int place)
+{
+    char *t = item_text(place, "Int separator not found");
+    if (!t)
+        return 0;
+    char *e;
+    long v = strtol(t, &e, 10);
+    if (*e || e == t) {
+        fault(place, "Given int %s converted to %d (error at %c)", t, int(v), *e ? *e : ' ');
+        status = 0;
+    }
+    return int(v);
+}
+
+int VizoInterface::unpack_boolean(int place)
+{
+    char copy[64] = {};
+    if (item)
+        snprintf(copy, sizeof copy, "%s", item);
+    int v = unpack_int(place);
+    if (v != 0 && v != 1) {
+        if (char *s = strchr(copy, ';'))
+            *s = 0;
+        fault(place, "Given non boolean %s converted to %d", copy, v);
+    }
+    return v;
+}
+
+int VizoInterface::unpack_char_length(int place)
+{
+    char *t = item_text(place, "Int separator not found", false);
+    if (!t)
+        return 0;
+    char *e;
+    long v = strtol(t, &e, 10);
+    if (*e || e == t) {
+        fault(place, "Given int %s converted to %d (error at %c)", t, int(v), *e ? *e : ' ');
+        status = 0;
+    }
+    // The counted characters and the ";" after them form the next item.
+    nextitem(after_item, v >= 0 ? int(v) : -1);
+    return int(v);
+}
+
+int VizoInterface::unpack_single_int(int place)
+{
+    if (!item)
+        return 0;
+    char *e;
+    long v = strtol(item, &e, 10);
+    if (*e || e == item) {
+        fault(place, "Given single int %s converted to %d (error at %c)", item, int(v), *e ? *e : ' ');
+        item = nullptr;
+        status = 0;
+    }
+    return int(v);
+}
+
+static tid read_id(VizoInterface *v, char *t, int lower_base, char **end)
+{
+    (void)v;
+    return strtotid(t, end, 16, lower_base);
+}
+
+tid VizoInterface::unpack_long(int place)
+{
+    char *t = item_text(place, "Tid separator not found");
+    if (!t)
+        return 0;
+    char copy[128];
+    snprintf(copy, sizeof copy, "%s", t);
+    char *e;
+    tid v = read_id(this, t, 16, &e);
+    if (*e || e == t) {
+        fault(place, "Given id %s converted to %llx (error at %c)", copy, static_cast<unsigned long long>(v),
+              *e ? *e : ' ');
+        status = 0;
+    }
+    return v;
+}
+
+tid VizoInterface::unpack_long_int(int place)
+{
+    char *t = item_text(place, "Tid separator not found");
+    if (!t)
+        return 0;
+    char copy[128];
+    snprintf(copy, sizeof copy, "%s", t);
+    char *e;
+    tid v = use_longids ? read_id(this, t, 10, &e) : static_cast<tid>(strtoull(t, &e, 10));
+    if (*e || e == t) {
+        fault(place, "Given id %s converted to %llx (error at %c)", copy, static_cast<unsigned long long>(v),
+              *e ? *e : ' ');
+        status = 0;
+    }
+    return v;
+}
+
+tid VizoInterface::unpack_single_long(int place)
+{
+    if (!item)
+        return 0;
+    char copy[128];
+    snprintf(copy, sizeof copy, "%s", item);
+    char *e;
+    tid v = strtotid(item, &e, 16, 16);
+    if (*e || e == item) {
+        fault(place, "Given single tid %s converted to %lld (error at %c)", copy, v, *e ? *e : ' ');
+        item = nullptr;
+        status = 0;
+    }
+    return v;
+}
+
+char *VizoInterface::unpack_char(int place)
+{
+    return item_text(place, "Char separator not found");
+}
+
+GString *VizoInterface::unpack_length_and_char(int place)
+{
+    if (!item)
+        return nullptr;
+    int len = unpack_char_length(place);
+    if (!item)
+        return nullptr;
+    if (len < 0) {
+        fault(place, "Char length not found");
+        item = nullptr;
+        status = 0;
+        return nullptr;
+    }
+    char *text = item;
+    const char *end = transfer ? file_buffer + filled + 1 : inline_end(client, text);
+    if (end - text <= len || text[len] != ';') {
+        fault(place, "Char end not found");
+        item = nullptr;
+        status = 0;
+        return nullptr;
+    }
+    GString *g = new GString;
+    g->gstrcpy(text, len);
+    text[len] = 0;
+    nextitem(text + len + 1, -1);
+    return g;
+}
+
+DataElement *VizoInterface::unpack_data_element(int leading, int place)
+{
+    if (!item || item[0] == '0')
+        return nullptr;
+    int first = leading ? unpack_int(place) : 0;
+    int second = unpack_int(place);
+    char *a = unpack_char(place);
+    char *acopy = a ? strdup(a) : nullptr;
+    char *b = unpack_char(place);
+    char *bcopy = b ? strdup(b) : nullptr;
+    GString *value = unpack_length_and_char(place);
+    DataElement *d = new DataElement(first, second, acopy, bcopy, value);
+    free(acopy);
+    free(bcopy);
+    return d;
+}
+
+VOrdCollect *VizoInterface::unpack_data_elements(int leading, int place)
+{
+    VOrdCollect *c = new VOrdCollect;
+    while (item && item[0] != '0') {
+        DataElement *d = unpack_data_element(leading, place);
+        if (d)
+            c->add(d);
+        if (!d)
+            break;
+    }
+    // Step past the list end.
+    if (item) {
+        if (transfer) {
+            nextitem(nullptr, -1);
+        } else {
+            char *semi = strchr(item, ';');
+            item = semi ? semi + 1 : nullptr;
+        }
+    }
+    return c;
+}

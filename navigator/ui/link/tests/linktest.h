@@ -1,0 +1,59 @@
+// Shared pieces of the engine-link tests: a private working directory (the
+// fault log and the message log land there), and a request interface whose
+// transfer file lives in that directory.
+#pragma once
+
+#include <appdb/appdb.h>
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+#include <link/vizo.h>
+#include <navbase/fault.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace linktest {
+
+using celvane::test::readFile;
+using celvane::test::TempDir;
+
+class InDir {
+public:
+    InDir()
+    {
+        char b[4096];
+        old_ = getcwd(b, sizeof b) ? b : "/";
+        if (chdir(dir_.path().c_str()) != 0)
+            ADD_FAILURE() << "chdir " << dir_.path();
+    }
+    ~InDir()
+    {
+        if (chdir(old_.c_str()) != 0)
+            ADD_FAILURE() << "chdir back";
+    }
+    const std::string &path() const { return dir_.path(); }
+    std::string faults() const { return readFile(dir_.file(navbase::kFaultLog)); }
+    void clearFaults() const { unlink(dir_.file(navbase::kFaultLog).c_str()); }
+    bool faulted(const std::string &text) const { return faults().find(text) != std::string::npos; }
+
+private:
+    TempDir dir_;
+    std::string old_;
+};
+
+// The bytes a request left in the message buffer (its name and payload),
+// as a request made without an engine composes them.
+inline std::string payloadOf(VizoInterface &v, size_t n = std::string::npos)
+{
+    const char *p = v.get_buffer();
+    return n == std::string::npos ? std::string(p) : std::string(p, n);
+}
+
+inline void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace linktest
