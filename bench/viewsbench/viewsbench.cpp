@@ -1,9 +1,10 @@
-// Fills the kit's list box with N lines, each in a colour of its own (up to
-// the number of colours asked), inside hideUpdates, and a bare XmList with
-// the same N plain lines, on one private Xvfb; prints both times and their
-// ratio.
+// Fills the navigator's list box (QRKListBox) and the kit's list box with N
+// lines, each in a colour of its own (up to the number of colours asked),
+// inside hide_updates, and a bare XmList with the same N plain lines, on one
+// private Xvfb; prints the times and their ratios to the bare list.
 #include "celvane/testsupport.h"
 
+#include <navwidgets/listbox.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
 
@@ -55,6 +56,26 @@ int main(int argc, char **argv)
     notifier.yield();
     double kit = since(t0);
 
+    VDialog navDialog(VFrame(420, 0, 400, 400), nullptr, "nav");
+    auto *navList = new QRKListBox(0, 0, 400, 400, &navDialog);
+    navDialog.show();
+    notifier.yield();
+    std::vector<VColor> rgb(lines);
+    for (int i = 0; i < lines; i++) {
+        unsigned v = unsigned(strtoul(colour[i].c_str() + 1, nullptr, 16));
+        rgb[i] = VColor(int(v >> 16), int((v >> 8) & 255), int(v & 255));
+    }
+    t0 = Clock::now();
+    navList->hide_updates(1);
+    for (int i = 0; i < lines; i++) {
+        std::string t = text[i];
+        navList->appendString(t.data(), 0, &rgb[i]);
+    }
+    navList->hide_updates(0);
+    XSync(notifier.display(), False);
+    notifier.yield();
+    double nav = since(t0);
+
     Widget shell = XtVaAppCreateShell("bare", "ViewsBench", topLevelShellWidgetClass, notifier.display(),
                                       XmNwidth, 400, XmNheight, 400, NULL);
     Widget list = XmCreateScrolledList(shell, const_cast<char *>("bareList"), nullptr, 0);
@@ -71,7 +92,8 @@ int main(int argc, char **argv)
     notifier.yield();
     double bare = since(t0);
 
-    printf("lines %d, colours %d: kit list box %.3f s, bare XmList %.3f s, ratio %.2f\n", lines,
-           colours, kit, bare, bare > 0 ? kit / bare : 0.0);
-    return kitList->count() == lines ? 0 : 1;
+    printf("lines %d, colours %d: QRKListBox %.3f s, kit list box %.3f s, bare XmList %.3f s; "
+           "ratios %.2f and %.2f\n",
+           lines, colours, nav, kit, bare, bare > 0 ? nav / bare : 0.0, bare > 0 ? kit / bare : 0.0);
+    return kitList->count() == lines && navList->count() == lines ? 0 : 1;
 }

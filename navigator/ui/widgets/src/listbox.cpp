@@ -165,11 +165,25 @@ int QRKListBox::appendString(char *text, int indent, const VColor *colour)
     if (!text)
         return 0;
     VString *line = prepare_str(text, indent);
-    VListBox::appendString(line->gets());
+    // Made in its colour at once: the same line as recolouring it after.
+    int before = count();
+    VListBox::appendString(line->gets(), colour ? colourName(colour).c_str() : nullptr);
     delete line;
-    colourString(colour, -1);
+    if (colour && count() > before)
+        redrawRecoloured(count());
     set_to_bottom();
     return 1;
+}
+
+void QRKListBox::redrawRecoloured(int position)
+{
+    if (hiddenUpdates_) {
+        deselectPending_ = true;
+        return;
+    }
+    // Selecting and deselecting redraws the item and leaves nothing selected.
+    XmListSelectPos(list(), position, False);
+    XmListDeselectAllItems(list());
 }
 
 int QRKListBox::appendString(GString *text, int indent, const VColor *colour)
@@ -310,7 +324,19 @@ int QRKListBox::effectively_empty()
     return n == 0 || (n == 1 && strcmp(stringAt(0).gets(), BlankListBoxLine) == 0);
 }
 
-void QRKListBox::hide_updates(int on) { hideUpdates(on != 0); }
+void QRKListBox::hide_updates(int on)
+{
+    if (on) {
+        hiddenUpdates_++;
+    } else if (hiddenUpdates_ > 0 && --hiddenUpdates_ == 0 && list()) {
+        if (deselectPending_)
+            XmListDeselectAllItems(list());
+        if (bottomPending_)
+            XmListSetBottomPos(list(), 0);
+        deselectPending_ = bottomPending_ = false;
+    }
+    hideUpdates(on != 0);
+}
 
 // Colours.
 
@@ -323,11 +349,8 @@ void QRKListBox::colour(const VColor *c, int index, bool sync)
         report_fault("listbox", __LINE__, "Can't set color at indx %d", position);
         return;
     }
-    if (!recolour(position - 1, colourName(c).c_str()) || !sync)
-        return;
-    // Selecting and deselecting redraws the item and leaves nothing selected.
-    XmListSelectPos(list(), position, False);
-    XmListDeselectAllItems(list());
+    if (recolour(position - 1, colourName(c).c_str()) && sync)
+        redrawRecoloured(position);
 }
 
 void QRKListBox::colourString(const VColor *c, int index) { colour(c, index, true); }
@@ -359,7 +382,9 @@ void QRKListBox::set_to_top()
 
 void QRKListBox::set_to_bottom()
 {
-    if (list())
+    if (hiddenUpdates_)
+        bottomPending_ = true;
+    else if (list())
         XmListSetBottomPos(list(), 0);
 }
 

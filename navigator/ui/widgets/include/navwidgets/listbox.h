@@ -169,9 +169,14 @@ protected:
 
 private:
     bool motifDefaultsSet_ = false;
+    // While updates are hidden, the redraw a recolouring asks for (select,
+    // then deselect all) and the scroll to the bottom wait for the end.
+    int hiddenUpdates_ = 0;
+    bool deselectPending_ = false, bottomPending_ = false;
     void construct(const VFrame &frame, VWindow *parent, int indentation, int selectionMethod, int spare);
     void setMotifDefaults();
     void colour(const VColor *colour, int index, bool sync);
+    void redrawRecoloured(int position);
     static void key(Widget, XtPointer self, XEvent *event, Boolean *);
     char *single_selected_sub_string_ = nullptr;
     char *double_selected_sub_string_ = nullptr;
