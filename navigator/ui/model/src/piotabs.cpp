@@ -12,6 +12,7 @@
 
 #include "navbase/fault.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -25,9 +26,23 @@ const long kReplay[] = {5, 7, 6, 9, 12};
 PioTables::PioTables() = default;
 
 PioTables::~PioTables() {
-    clear_all();
+    // Records holding records of their own table (object trees) free them
+    // one clearing later: clear until nothing more goes.
+    for (size_t before = SIZE_MAX, now = 0;; before = now) {
+        clear_all();
+        now = 0;
+        for (auto &t : tables_)
+            now += t.size();
+        if (now == 0 || now >= before)
+            break;
+    }
     // What is still referenced stays: a handle outliving the cache only
     // drops its count on it.
+    for (Pio *p : strays_)
+        if (p->reference_count() == 0) {
+            p->delete_apdthing();
+            delete p;
+        }
 }
 
 bool PioTables::valid_type(long type) {
@@ -40,6 +55,8 @@ bool PioTables::valid_type(long type) {
 void PioTables::add(Pio *pio, long type) {
     if (valid_type(type))
         tables_[type].push_back(pio);
+    else
+        strays_.push_back(pio);
 }
 
 Pio *PioTables::find(long long id, long type) {

@@ -48,8 +48,9 @@ TEST(InterfaceRecords, LinksAreKeptElementsAreNew) {
     EXPECT_EQ(member->protection(), 3);
     EXPECT_STREQ(member->name(), "w");
     delete member;
-    EXPECT_STREQ(a->enums()->symbol(0)->name(), "RED");
-    delete a->enums()->symbol(0);
+    ApiSymbol *red = a->enums()->symbol(0);
+    EXPECT_STREQ(red->name(), "RED");
+    delete red;
     EXPECT_EQ(a->consts(), a->consts());
     ApdMembers *kept = a->record()->own_members("*");
     delete a;   // the wrappers go; the class record and its list stay

@@ -96,10 +96,12 @@ TEST(Handles, UpdateIsSeenThroughEveryHandle) {
     EXPECT_STREQ(b->name(), "New");
     // A record replaced by one of another id is forgotten, not reached.
     FaultLines faults;
-    a.pio()->update(cls("Other", 4));
+    ApdClass *other = cls("Other", 4);
+    a.pio()->update(other);
     a.pio()->validate_apdthing();
     EXPECT_EQ(faults.count("Pio validation hash 3 id 4"), 1);
     EXPECT_EQ(a.pio()->apdthing(), nullptr);
+    delete other;   // forgotten, never freed by the cache
 }
 
 TEST(Handles, UnknownRecordBindsToPlaceholderOfItsOwnKindWithOneFault) {

@@ -46,4 +46,7 @@ private:
     void clear(const long *types, int n);
     int clear_one(long type, long long id);
     std::vector<Pio *> tables_[APD_TYPE_COUNT];
+    // Cache records of no valid type (the placeholder of an empty handle):
+    // in no table, freed with the cache when nothing refers to them.
+    std::vector<Pio *> strays_;
 };
