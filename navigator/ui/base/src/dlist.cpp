@@ -122,12 +122,25 @@ Darray::Darray(unsigned count, unsigned size) : count_(count), size_(size)
     }
 }
 
-Darray::~Darray() { free(block_); }
+Darray::~Darray()
+{
+    free(block_);
+    free(spare_);
+}
 
 void *Darray::access(unsigned i)
 {
-    if (i >= count_ || !block_)
-        resize(i + 1);
+    // The last index cannot be reached: one more element does not count.
+    if ((i >= count_ || !block_) && (i == ~0u || resize(i + 1) != 0 || !block_)) {
+        error_ = 1;
+        if (!spare_)
+            spare_ = static_cast<char *>(calloc(1, size_ ? size_ : 1));
+        if (!spare_ || !spare_on_failure_) {
+            report_fault("darray", __LINE__, "Out of memory, allocating %x * %x", i, size_);
+            navbase::outOfMemory();
+        }
+        return spare_;
+    }
     return block_ + size_t(i) * size_;
 }
 
@@ -138,17 +151,13 @@ int Darray::resize(unsigned n)
     size_t bytes = size_t(n) * size_;
     char *b = static_cast<char *>(realloc(block_, bytes ? bytes : 1));
     if (!b) {
-        b = static_cast<char *>(calloc(n ? n : 1, size_ ? size_ : 1));
-        if (!b) {
-            report_fault("darray", __LINE__, "Out of memory, allocating %x * %x", n, size_);
-            navbase::outOfMemory();
-        }
-        if (block_)
-            memcpy(b, block_, size_t(count_) * size_);
-        free(block_);
-    } else {
-        memset(b + size_t(count_) * size_, 0, bytes - size_t(count_) * size_);
+        error_ = 1;
+        if (spare_on_failure_)
+            return -1;   // the elements stay where they are
+        report_fault("darray", __LINE__, "Out of memory, allocating %x * %x", n, size_);
+        navbase::outOfMemory();
     }
+    memset(b + size_t(count_) * size_, 0, bytes - size_t(count_) * size_);
     block_ = b;
     count_ = n;
     error_ = 0;

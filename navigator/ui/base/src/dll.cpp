@@ -46,11 +46,137 @@ void dll_insert(Dll_item_s *head, Dll_item_s *item)
     head->next = item;
 }
 
-void dll_remove(Dll_item_s *item)
+Dll_item_s *dll_remove(Dll_item_s *item)
 {
+    Dll_item_s *before = item->prev;
     item->prev->next = item->next;
     item->next->prev = item->prev;
     item->next = item->prev = item;
+    return before;
+}
+
+Dll_item_s *dll_mkhead() { return new Dll_item_s{nullptr, nullptr, nullptr}; }
+Dll_item_s *dll_mkitem() { return new Dll_item_s{nullptr, nullptr, nullptr}; }
+Dll_item_s *dll_prev(Dll_item_s *item) { return item->prev; }
+
+Dll_item_s *dll_mk_append(Dll_item_s *position, void *data)
+{
+    Dll_item_s *i = dll_mkitem();
+    i->data = data;
+    dll_append(position, i);
+    return i;
+}
+
+Dll_item_s *dll_mk_insert(Dll_item_s *position, void *data)
+{
+    Dll_item_s *i = dll_mkitem();
+    i->data = data;
+    dll_insert(position, i);
+    return i;
+}
+
+void dll_graft(Dll_item_s *position, Dll_item_s *list)
+{
+    if (dll_empty(list))
+        return;
+    Dll_item_s *first = list->next, *last = list->prev, *after = position->next;
+    position->next = first;
+    first->prev = position;
+    last->next = after;
+    after->prev = last;
+}
+
+void dll_swaplist(Dll_item_s *head, Dll_item_s *item)
+{
+    dll_remove(item);
+    dll_append(head, item);
+}
+
+Dll_item_s *dll_element(Dll_item_s *head, int n)
+{
+    Dll_item_s *i = dll_first(head);
+    for (; i != head && n > 0; n--)
+        i = dll_next(i);
+    return n < 0 ? head : i;
+}
+
+int dll_length(Dll_item_s *head)
+{
+    int n = 0;
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        n++;
+    return n;
+}
+
+Dll_item_s *dll_search(Dll_item_s *head, void *key, int (*compare)(void *, Dll_item_s *))
+{
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        if (compare(key, i) == 0)
+            return i;
+    return head;
+}
+
+int dll_print(Dll_item_s *head, void (*fn)(Dll_item_s *, void *), void *arg)
+{
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        fn(i, arg);
+    return 0;
+}
+
+int dll_apply(Dll_item_s *head, void (*fn)(Dll_item_s *, int, void *), void *arg)
+{
+    int position = 1;
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        fn(i, position++, arg);
+    return 0;
+}
+
+int dll_data_apply(Dll_item_s *head, void (*fn)(void *, int, void *), void *arg)
+{
+    int position = 1;
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        fn(i->data, position++, arg);
+    return 0;
+}
+
+Dll_item_s *dll_transcribe(Dll_item_s *head, void *(*fn)(void *))
+{
+    Dll_item_s *out = dll_mkinit_head();
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i))
+        if (void *d = fn(i->data))
+            dll_mk_append(out, d);
+    return out;
+}
+
+Dll_item_s *dll_transcribe_g(Dll_item_s *head, Dll_item_s *(*fn)(void *))
+{
+    Dll_item_s *out = dll_mkinit_head();
+    for (Dll_item_s *i = dll_first(head); i != head; i = dll_next(i)) {
+        Dll_item_s *part = fn(i->data);
+        if (!part)
+            continue;
+        dll_graft(dll_last(out), part);
+        delete part;   // its items now belong to the new list
+    }
+    return out;
+}
+
+void dll_lfree(Dll_item_s *head)
+{
+    Dll_item_s *i = head->next;
+    while (i != head) {
+        Dll_item_s *n = i->next;
+        delete i;
+        i = n;
+    }
+}
+
+void dll_free(Dll_item_s *head)
+{
+    if (!head)
+        return;
+    dll_lfree(head);
+    delete head;
 }
 
 Dll_item_s *dll_copy(Dll_item_s *head, void *argument, void *(*adapter)(void *, void *))

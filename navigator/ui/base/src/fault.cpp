@@ -150,6 +150,14 @@ void qrk_abort(const char *source, int line, const char *format, ...)
     exit(1);
 }
 
+void no_memory_message()
+{
+    static const char text[] = "New failed allocating: Out of memory: run terminated";
+    fprintf(stderr, "\n\n%s\n\n", text);
+    report_fault("fault", __LINE__, "%s", text);
+    exit(1);
+}
+
 void navbase::write_all(int fd, const char *p, unsigned long n)
 {
     while (n > 0) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 char *sstrncpy(char *dst, const char *src, size_t n)
@@ -146,6 +147,13 @@ const char *fmember_name_function_part(const char *name)
 
 void extract(const char *text, char *before, const char *separator, char *name)
 {
+    extract(text, before, separator, name, 2048);
+}
+
+void extract(const char *text, char *before, const char *separator, char *name, size_t size)
+{
+    if (size == 0)
+        return;
     char scratch[2048];
     size_t k = 0;
     for (const char *p = text; *p && k < sizeof scratch - 1; p++)
@@ -155,14 +163,16 @@ void extract(const char *text, char *before, const char *separator, char *name)
     size_t n = strcspn(scratch, separator);
     if (n == 0)
         return;
+    n = std::min(n, size - 1);
     memcpy(before, scratch, n);
     before[n] = 0;
-    const char *rest = scratch + n;
+    const char *rest = scratch + strcspn(scratch, separator);
     for (size_t s = strlen(separator); s > 0 && *rest; s--)
         rest++;
     size_t m = strcspn(rest, "(");
     if (m == 0)
         return;
+    m = std::min(m, size - 1);
     memcpy(name, rest, m);
     name[m] = 0;
 }

@@ -30,8 +30,17 @@ public:
     Dll_item_s *current() const { return current_; }
     void set_current(Dll_item_s *item) { current_ = item; }
     // Walk: first() puts the position on the first item, next() moves on.
-    void first() { current_ = dll_first(head_); }
-    void next() { current_ = dll_next(current_); }
+    // Both answer the data of the item reached, null back at the head.
+    void *first()
+    {
+        current_ = dll_first(head_);
+        return data_value();
+    }
+    void *next()
+    {
+        current_ = dll_next(current_);
+        return data_value();
+    }
     void *data_value() const { return current_ == head_ ? nullptr : current_->data; }
     bool empty() const { return dll_empty(head_); }
     int length() const;
@@ -63,12 +72,18 @@ public:
     int resize(unsigned n);
     unsigned count() const { return count_; }
     int error() const { return error_; }
+    // The navigator's arrays: a growth that fails sets error() and access()
+    // answers a spare element (the elements kept stay as they were). Unset
+    // (the engine's arrays), a failed growth ends the run as out of memory.
+    void set_spare_on_failure(bool on) { spare_on_failure_ = on; }
 
 private:
     unsigned count_;
     unsigned size_;
     char *block_;
     int error_ = 0;
+    bool spare_on_failure_ = false;
+    char *spare_ = nullptr;
 };
 
 class Queue {

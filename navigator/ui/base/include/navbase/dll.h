@@ -21,12 +21,46 @@ void *dll_data(Dll_item_s *item);
 int set_dll_data(Dll_item_s *item, void *data);
 void dll_append(Dll_item_s *head, Dll_item_s *item);
 void dll_insert(Dll_item_s *head, Dll_item_s *item);
-void dll_remove(Dll_item_s *item);
+// Unlinks the item and answers the item that preceded it. The removed item
+// is left linked to itself, so a second removal does nothing.
+Dll_item_s *dll_remove(Dll_item_s *item);
 // A new list of plain items, one per item of `head`, holding
 // adapter(argument, data) (or the same data when no adapter is given).
 Dll_item_s *dll_copy(Dll_item_s *head, void *argument, void *(*adapter)(void *, void *));
 // Frees the plain items of a list made by dll_mkinit_head/dll_copy, head included.
 void dll_free_plain(Dll_item_s *head);
+
+// The rest of the C list operations. Items made here are plain items;
+// lists of Ditem objects are released by their Dlist instead.
+Dll_item_s *dll_mkhead();
+Dll_item_s *dll_mkitem();
+Dll_item_s *dll_prev(Dll_item_s *item);
+// An item carrying data, appended before or inserted after `position`.
+Dll_item_s *dll_mk_append(Dll_item_s *position, void *data);
+Dll_item_s *dll_mk_insert(Dll_item_s *position, void *data);
+// Moves every item of `list`, in order, to just after `position`; `list`
+// must then be initialised again or dropped.
+void dll_graft(Dll_item_s *position, Dll_item_s *list);
+// Moves the item from its ring to the end of head's list.
+void dll_swaplist(Dll_item_s *head, Dll_item_s *item);
+// The n-th item from 0; the head when there is none.
+Dll_item_s *dll_element(Dll_item_s *head, int n);
+int dll_length(Dll_item_s *head);
+// The first item for which compare(key, item) is 0; the head when none.
+Dll_item_s *dll_search(Dll_item_s *head, void *key, int (*compare)(void *key, Dll_item_s *item));
+int dll_print(Dll_item_s *head, void (*fn)(Dll_item_s *item, void *arg), void *arg);
+// Positions count from 1.
+int dll_apply(Dll_item_s *head, void (*fn)(Dll_item_s *item, int position, void *arg), void *arg);
+int dll_data_apply(Dll_item_s *head, void (*fn)(void *data, int position, void *arg), void *arg);
+// A new list of fn(data) for every item whose result is not null.
+Dll_item_s *dll_transcribe(Dll_item_s *head, void *(*fn)(void *data));
+// A new list of the items of every non-null list fn(data) answers, in order
+// (those lists' heads are released).
+Dll_item_s *dll_transcribe_g(Dll_item_s *head, Dll_item_s *(*fn)(void *data));
+// Releases every item but not the head (whose links are then stale).
+void dll_lfree(Dll_item_s *head);
+// Releases the items and the head.
+void dll_free(Dll_item_s *head);
 
 // Sum of 16-bit weights of the text's characters, masked to size - 1
 // (size is a power of two).

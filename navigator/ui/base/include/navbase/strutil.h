@@ -21,3 +21,5 @@ int next_file_item(FILE *stream, char *buffer, int size);
 int get_array_index(const char *name, int *index);
 const char *fmember_name_function_part(const char *name);
 void extract(const char *text, char *before, const char *separator, char *name);
+// The same for outputs of `size` bytes each: what does not fit is cut.
+void extract(const char *text, char *before, const char *separator, char *name, size_t size);
