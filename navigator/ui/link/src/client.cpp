@@ -91,6 +91,7 @@ void Client::createSockets(const char *dir)
     ::free(transfer_file_name);
     transfer_file_name = strdup(path);
     lost = 0;
+    swansong_seen = 0;
 }
 
 void Client::warn(const Socket *s)
@@ -165,7 +166,7 @@ int Client::send(int control, int length)
     print_to_file(name, payload, ">", length);
     Socket *s = control ? control_socket : write_socket;
     // Without a connection nothing is written and no wait may start.
-    if (!s || lost)
+    if (!s || lost || swansong_seen)
         return 0;
     int r = s->write_to_socket(xdata->buffer(), length > 0 ? length + XData::kNameField : 0);
     if (r < 0) {
@@ -228,7 +229,18 @@ void Client::wait(const char *reply, const char *alternative)
     int b = Socket::block_interrupts();
     need_to_change_property = 0;
     called_socket_io_handler = 0;
+    // A message that came in after the reply was read is not the wait's:
+    // its wake-up was just dropped with the others, so ask for a new one.
+    bool pending = wait_depth == 1 && read_socket && read_socket->readable();
+    if (pending) {
+        need_to_change_property = 1;
+        called_socket_io_handler = 1;
+    }
     Socket::unblock_interrupts(b);
+    if (pending && wake_pipe[1] >= 0) {
+        char c = 1;
+        (void)!write(wake_pipe[1], &c, 1);
+    }
     --wait_depth;
 }
 

@@ -293,6 +293,7 @@ int Client::processMessage(int number, char *payload)
         db.exception(payload);
         return 0;
     case kNSwansong:
+        swansong_seen = 1;
         db.swansong(payload);
         return 0;
     case kNExpandQuery:

@@ -101,7 +101,7 @@ int VizoInterface::bulk_ids(long count, tid (*id_at)(void *, int), void *data)
         write_failed("", 33 * count);
         return 0;
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
     if (!f) {
         if (fd >= 0)
@@ -258,7 +258,7 @@ VOrdCollect *VizoInterface::FetchGrepFiles(const char *pattern, ApdFiles *files)
     VOrdCollect *c = new VOrdCollect;
     int n = files ? files->count() : 0;
     const char *path = transfer_file();
-    int fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    int fd = path ? open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
     if (!f) {
         if (fd >= 0)

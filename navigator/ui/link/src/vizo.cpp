@@ -46,7 +46,7 @@ int VizoInterface::ok_to_communicate()
 {
     if (signal_handler && signal_handler->swansongs())
         return 0;
-    return client->lost ? 0 : 1;
+    return client->lost || client->swansong_seen ? 0 : 1;
 }
 
 int VizoInterface::send(const char *request, int length)

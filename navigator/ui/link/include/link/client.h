@@ -100,6 +100,8 @@ public:
         unknown_seen = 0, got_alternative = 0;
     // The engine went away (end of file or reset); nothing more is sent.
     int lost = 0;
+    // The engine's last message has come; nothing more is sent.
+    int swansong_seen = 0;
 
 private:
     void connection_lost(const char *why);

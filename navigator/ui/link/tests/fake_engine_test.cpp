@@ -1,0 +1,465 @@
+// The link against a scripted fake engine over real sockets: what the real
+// engine cannot be made to send (notifications before a reply, bundles,
+// terminal notifications, the expansion question, pacing, a held engine,
+// a stop deferred in a bundle, swansong, end of file, foreign paths).
+#include "fakeengine.h"
+#include "linktest.h"
+
+#include <model/apdclass.h>
+#include <model/apddata.h>
+#include <model/apdmod.h>
+#include <model/apdobj.h>
+#include <navbase/gstring.h>
+#include <views/vcollect.h>
+#include <views/vnotifier.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+using namespace linktest;
+using fakeengine::FakeEngine;
+using fakeengine::Record;
+
+namespace {
+
+// Records the triggers fired, in order.
+class Recorder {
+public:
+    void watch(DBCallbacks &cbs, std::initializer_list<long> triggers)
+    {
+        for (long t : triggers) {
+            slots_.push_back(std::make_unique<Slot>(Slot{this, t}));
+            cbs.Register(t, &Recorder::fired, slots_.back().get());
+        }
+    }
+    std::vector<long> fired_;
+    std::map<long, std::string> text_;   // the first GString argument, when the trigger carries one
+
+private:
+    struct Slot {
+        Recorder *r;
+        long trigger;
+    };
+    static int fired(void *data, va_list args)
+    {
+        Slot *s = static_cast<Slot *>(data);
+        s->r->fired_.push_back(s->trigger);
+        if (s->trigger == kTrigError || s->trigger == kTrigInformation) {
+            GString *g = va_arg(args, GString *);
+            s->r->text_[s->trigger] = g && g->text() ? g->text() : "";
+        }
+        return 0;
+    }
+    std::vector<std::unique_ptr<Slot>> slots_;
+};
+
+class WithEngine : public testing::Test {
+protected:
+    WithEngine() : db(0, 0, 2000), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid()) {}
+    template <class F>
+    void connect(F script)
+    {
+        c.createSockets(run.path().c_str());
+        e.run(script);
+        ASSERT_EQ(c.openSockets(0), 1);
+    }
+    // Runs the toolkit loop (wake-ups, timers) until `done` or 10 s.
+    template <class P>
+    bool pump(P done)
+    {
+        XtAppContext app = notifier.appContext();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            if (XtAppPending(app))
+                XtAppProcessEvent(app, XtIMAll);
+            else
+                usleep(2000);
+        }
+        return true;
+    }
+    bool saw(const std::string &name)
+    {
+        auto s = e.seen();
+        return std::find(s.begin(), s.end(), name) != s.end();
+    }
+    InDir dir;
+    TempDir run;
+    ApplicationDatabase db;
+    VizoInterface &v;
+    Client &c;
+    FakeEngine e;
+    Recorder rec;
+};
+
+const std::string kClass = "c1;Shape;0;1;e1;0;0;";
+
+TEST_F(WithEngine, NotificationsBeforeTheReplyAreDispatchedInOrder)
+{
+    rec.watch(db.callbacks(), {kTrigObjectsCreated, kTrigInformation});
+    connect([](FakeEngine &e) {
+        e.expect("get_class");
+        e.send("starting");
+        e.expect("run");
+        e.send("information", FakeEngine::lp("busy"));
+        e.expect("run");   // a pacing notification is continued at once
+        e.send("create", "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;");
+        e.expect("run");
+        e.send("class_is", kClass);
+    });
+    ApdClass *cls = v.FetchClass(0xc1);
+    e.join();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_STREQ(cls->name(), "Shape");
+    delete cls;
+    EXPECT_EQ(rec.fired_, (std::vector<long>{kTrigInformation, kTrigObjectsCreated}));
+    EXPECT_EQ(db.callbacks().registered(kTrigObjectsCreated), 1);   // the recorder only
+    EXPECT_EQ(rec.text_[kTrigInformation], "busy");
+    EXPECT_EQ(db.global_object_id(), 0xa1);   // the first object of the run
+}
+
+TEST_F(WithEngine, BundlesFireTheirTriggersAndShortOnesStopInTime)
+{
+    rec.watch(db.callbacks(), {kTrigCallMessages, kTrigReturnMessages, kTrigCollectCalls, kTrigRedrawReferences});
+    const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
+    const std::string ret = "101;2a;3;102;0;0;";
+    connect([&](FakeEngine &e) {
+        e.expect("list_modules");
+        e.sendBytes("events", FakeEngine::bundle({{"msg", msg}, {"ret", ret}}));
+        e.expect("run");
+        // Count 3, two events; then a bundle whose length lies.
+        e.sendBytes("events", FakeEngine::bundle({{"msg", msg}, {"ret", ret}}, 3));
+        e.expect("run");
+        std::string lying = FakeEngine::bundle({{"msg", msg}});
+        lying.replace(lying.find("000"), 6, "099999");
+        e.sendBytes("events", lying);
+        e.expect("run");
+        e.send("modules_list", "0;");
+    });
+    VOrdCollect *m = v.FetchModules("*");
+    e.join();
+    EXPECT_EQ(m->count(), 0);
+    delete m;
+    std::vector<long> one = {kTrigCallMessages, kTrigReturnMessages, kTrigCollectCalls, kTrigRedrawReferences};
+    std::vector<long> expected = one;
+    expected.insert(expected.end(), one.begin(), one.end());
+    expected.push_back(kTrigRedrawReferences);   // the lying bundle dispatched nothing
+    EXPECT_EQ(rec.fired_, expected);
+    std::string f = dir.faults();
+    size_t first = f.find("Event sequence incomplete");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(f.find("Event sequence incomplete", first + 1), std::string::npos);
+}
+
+TEST_F(WithEngine, TerminalNotificationsEndTheWait)
+{
+    rec.watch(db.callbacks(), {kTrigError});
+    connect([](FakeEngine &e) {
+        e.expect("get_function");
+        e.send("error", FakeEngine::lp("MM_InvalidId"));
+        // Quiet evaluation: "error" is the alternative, shown to nobody.
+        Record r = e.expect("get_class");
+        e.send("error", FakeEngine::lp("not shown"));
+    });
+    EXPECT_EQ(v.FetchFunction(0x99), nullptr);
+    EXPECT_EQ(rec.text_[kTrigError], "MM_InvalidId");
+    EXPECT_EQ(db.last_error(), "MM_InvalidId");
+    // An answer that only an alternative names ends the wait with success.
+    EXPECT_EQ(v.request("get_class", "class_is", "error", "c1;"), 1);
+    EXPECT_EQ(c.got_alternative, 1);
+    e.join();
+    EXPECT_EQ(rec.fired_.size(), 1u);
+}
+
+// The engine's expansion question: the view answering it makes a nested
+// request whose reply ends the outer wait too.
+struct Answer {
+    VizoInterface *v;
+    int first, last;
+    bool decline;
+};
+int answer_expansion(void *data, va_list args)
+{
+    Answer *a = static_cast<Answer *>(data);
+    char *payload = va_arg(args, char *);
+    tid id = a->v->GivenId(payload);
+    if (a->decline)
+        a->v->FreeData(id);
+    else
+        a->v->ExpandQueryResponse(id, a->first, a->last);
+    return 0;
+}
+
+TEST_F(WithEngine, ExpandQueryIsAnsweredByANestedRequest)
+{
+    Answer a{&v, 0, 9, false};
+    db.callbacks().Register(kTrigExpandQuery, answer_expansion, &a);
+    std::string r1, r2;
+    connect([&](FakeEngine &e) {
+        e.expect("expand");
+        e.send("expand_query", "77;0;");
+        r1 = e.expect("expand_query_response").text();
+        e.send("expanded_data", "88;1;0;int;x[0];000001;5;0;");
+        // Declined: the view is freed and the outer request fails.
+        e.expect("expand");
+        e.send("expand_query", "78;0;");
+        r2 = e.expect("free_dataview").text();
+        e.send("dataview_free", "");
+    });
+    Sp<ApdObject> obj(0x5, APD_OBJECT);
+    VOrdCollect *d = v.FetchObjectData(obj, 0x5, 2, "arr", "");
+    ASSERT_EQ(d->count(), 1);
+    ApdObjectData *od = dynamic_cast<ApdObjectData *>(d->idAt(0));
+    ASSERT_NE(od, nullptr);
+    EXPECT_EQ(od->id(), 0x88);
+    EXPECT_EQ(od->elements()->count(), 1);
+    d->freeContents();
+    delete d;
+    a.decline = true;
+    d = v.FetchObjectData(obj, 0x5, 2, "arr", "");
+    e.join();
+    EXPECT_EQ(d->count(), 0);
+    delete d;
+    EXPECT_EQ(r1, "77;0;9;");
+    EXPECT_EQ(r2, "78;");
+}
+
+TEST_F(WithEngine, StopAcceptsCompletedAndSendsTheContinuationFirst)
+{
+    rec.watch(db.callbacks(), {kTrigCompleted});
+    connect([](FakeEngine &e) {
+        // The engine may sit on a notification: the continuation goes out
+        // with the stop (on its own socket), so that it can reach the stop.
+        auto a = e.receive(), b = e.receive();
+        ASSERT_TRUE(a && b);
+        std::vector<std::string> got = {a->name + (a->control ? "@ctl" : ""), b->name + (b->control ? "@ctl" : "")};
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"run", "stop@ctl"}));
+        e.send("completed");
+    });
+    db.set_running(true);
+    EXPECT_EQ(v.stop(0, 0), 1);
+    e.join();
+    EXPECT_EQ(c.got_alternative, 1);
+    EXPECT_EQ(rec.fired_, std::vector<long>{kTrigCompleted});
+    EXPECT_TRUE(db.completed());
+}
+
+// Pacing: the order in which the fake engine sees the continuation and a
+// request made right after the notification was handled.
+TEST_F(WithEngine, PacingAtZeroAndThreeHundredMilliseconds)
+{
+    rec.watch(db.callbacks(), {kTrigCallMessages});
+    const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
+    db.set_running(true);
+    std::vector<std::string> order;
+    connect([&](FakeEngine &e) {
+        for (int round = 0; round < 2; ++round) {
+            e.send("msg", msg);
+            auto a = e.receive();
+            auto b = a && a->name == "get_class" ? (e.send("class_is", kClass), e.receive()) : e.receive();
+            if (b && b->name == "get_class")
+                e.send("class_is", kClass);
+            order.push_back((a ? a->name : "?") + "," + (b ? b->name : "?"));
+        }
+        e.send("starting");
+        order.push_back(e.expect("run").name);
+    });
+    for (unsigned delay : {0u, 300u}) {
+        c.setdelay(delay);
+        size_t before = rec.fired_.size();
+        ASSERT_TRUE(pump([&] { return rec.fired_.size() > before; }));
+        delete v.FetchClass(0xc1);
+        ASSERT_TRUE(pump([&] { return order.size() == (delay ? 2u : 1u); }));
+    }
+    c.setdelay(300);
+    EXPECT_TRUE(pump([&] { return order.size() == 3u; }));   // "starting": at once
+    e.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"run,get_class", "get_class,run", "run"}));
+    c.setdelay(9000);
+    EXPECT_EQ(c.delay, 5000u);
+}
+
+TEST_F(WithEngine, ReplayContinuesWithReplayRunAndHeldWaits)
+{
+    const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
+    bool quiet = false;
+    std::string cont;
+    connect([&](FakeEngine &e) {
+        e.send("msg", msg);
+        cont = e.expect("replay_run").name;
+        e.send("msg", msg);   // held: dispatched, not continued
+        quiet = e.quiet(300);
+        e.expect("wiz_exclude");
+        e.send("wiz_excluded");
+    });
+    db.set_replay(true);
+    rec.watch(db.callbacks(), {kTrigReplayCallMessages});
+    ASSERT_TRUE(pump([&] { return rec.fired_.size() == 1; }));
+    ASSERT_TRUE(pump([&] { return !cont.empty(); }));
+    c.held = 1;
+    ASSERT_TRUE(pump([&] { return rec.fired_.size() == 2; }));
+    usleep(350000);
+    EXPECT_EQ(v.FilterWizardExclude(0x9), 1);
+    EXPECT_EQ(c.held, 0);
+    e.join();
+    EXPECT_TRUE(quiet);
+}
+
+// A stop asked for while a bundle is being dispatched is carried out when
+// the bundle is through.
+int stop_now(void *data, va_list)
+{
+    static_cast<VizoInterface *>(data)->stop(0, 0);
+    return 0;
+}
+
+TEST_F(WithEngine, StopDeferredInABundle)
+{
+    const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
+    db.callbacks().Register(kTrigCallMessages, stop_now, &v);
+    rec.watch(db.callbacks(), {kTrigPause, kTrigHalted});
+    connect([&](FakeEngine &e) {
+        e.sendBytes("events", FakeEngine::bundle({{"msg", msg}, {"msg", msg}}));
+        Record s = e.expect("stop");
+        EXPECT_TRUE(s.control);
+        e.send("stopped");
+    });
+    db.set_running(true);
+    ASSERT_TRUE(pump([&] { return saw("stop@ctl") && rec.fired_.size() >= 2; }));
+    e.join();
+    EXPECT_EQ(rec.fired_, (std::vector<long>{kTrigPause, kTrigHalted}));
+    // Only the deferred stop went out: once, after the bundle.
+    auto s = e.seen();
+    EXPECT_EQ(std::count(s.begin(), s.end(), "stop@ctl"), 1);
+}
+
+TEST_F(WithEngine, SwansongEndsTheConversation)
+{
+    connect([](FakeEngine &e) {
+        e.expect("get_class");
+        e.send("swansong", FakeEngine::lp("out of memory"));
+    });
+    EXPECT_EQ(v.FetchClass(0xc1), nullptr);
+    e.join();
+    EXPECT_EQ(db.swansong_text(), "out of memory");
+    EXPECT_EQ(v.ok_to_communicate(), 0);
+    EXPECT_EQ(v.FetchClass(0xc1), nullptr);   // nothing more is sent
+    EXPECT_EQ(e.seen().size(), 1u);
+}
+
+TEST_F(WithEngine, EndOfFileEndsTheWaitOnce)
+{
+    connect([](FakeEngine &e) {
+        e.expect("get_class");
+        e.closeAll();
+    });
+    EXPECT_EQ(v.FetchClass(0xc1), nullptr);
+    e.join();
+    EXPECT_EQ(v.ok_to_communicate(), 0);
+    EXPECT_EQ(c.lost, 1);
+    EXPECT_EQ(v.FetchModules("*")->count(), 0);
+    std::string f = dir.faults();
+    size_t first = f.find("the engine has gone");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(f.find("the engine has gone", first + 1), std::string::npos);
+}
+
+TEST_F(WithEngine, OversizedMessagesAndForeignPathsAreRefused)
+{
+    connect([](FakeEngine &e) {
+        e.expect("list_modules");
+        e.sendBytes("modules_list", std::string(100001, 'x'));   // longer than a read
+        e.send("modules_list", "@/etc/passwd");
+        e.expect("list_modules");
+        e.send("modules_list", "a1;alpha;1;0;");
+    });
+    VOrdCollect *m = v.FetchModules("*");
+    EXPECT_EQ(m->count(), 0);
+    delete m;
+    m = v.FetchModules("*");
+    e.join();
+    ASSERT_EQ(m->count(), 1);
+    m->freeContents();
+    delete m;
+    EXPECT_TRUE(dir.faulted("refused a message of 100033 bytes"));
+    EXPECT_TRUE(dir.faulted("bulk reply names /etc/passwd, not the transfer file"));
+}
+
+// The yes/no question of a broken pattern, answered by a script.
+int scripted_answer(void *data, va_list)
+{
+    return *static_cast<int *>(data);
+}
+
+TEST_F(WithEngine, BrokenPatternsAreAskedAboutWhenIncluding)
+{
+    int answer = 1;
+    db.callbacks().RegisterStandard(kStdYesNo, scripted_answer, &answer);
+    std::vector<std::string> cont;
+    std::string ids;
+    connect([&](FakeEngine &e) {
+        for (int i = 0; i < 2; ++i) {
+            Record r = e.expect("include_classes");
+            if (r.text().size() > 1)
+                ids = celvane::test::readFile(r.text().substr(1));
+            e.send("broken_REs_are", "Sha*;0");
+            cont.push_back(e.expect("continue").text());
+            e.send("classes_included");
+        }
+        e.expect("exclude_classes");
+        e.send("broken_REs_are", "Sha*;0");   // excluding never asks
+    });
+    ApdClasses classes(2);
+    classes.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
+    classes.set(Sp<ApdClass>(0xc2, APD_CLASS), 1);
+    EXPECT_EQ(v.IncludeClasses(&classes, 1), 1) << dir.faults();
+    answer = 0;
+    EXPECT_EQ(v.IncludeClasses(&classes, 1), 0);
+    EXPECT_EQ(v.IncludeClasses(&classes, 0), 1);
+    e.join();
+    EXPECT_EQ(cont, (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(ids, "c1;c2;");
+}
+
+// The message log: a short transcript, normalised (times cut off).
+TEST_F(WithEngine, MessageLogTranscript)
+{
+    c.set_log_messages(1);
+    connect([&](FakeEngine &e) {
+        e.expect("list_modules");
+        writeFile(c.transfer_file(), "a1;alpha;1;0;");
+        e.send("modules_list", std::string("@") + c.transfer_file());
+        e.expect("get_class");
+        e.sendBytes("events", FakeEngine::bundle({{"break", ""}}));
+        e.send("error", FakeEngine::lp(std::string("x\0y", 3)));
+    });
+    VOrdCollect *m = v.FetchModules("al");
+    m->freeContents();
+    delete m;
+    EXPECT_EQ(v.FetchClass(0xc1), nullptr);
+    e.join();
+    std::string log = readFile(dir.path() + "/" + c.log_name());
+    std::string norm;
+    size_t p = 0;
+    while (p < log.size()) {
+        size_t nl = log.find('\n', p);
+        std::string line = log.substr(p, nl - p);
+        if (line.size() > 11 && line[2] == ':' && line[5] == ':')
+            line = line.substr(11);
+        norm += line + "\n";
+        p = nl == std::string::npos ? log.size() : nl + 1;
+    }
+    std::string t = c.transfer_file();
+    EXPECT_EQ(norm, "> list_modules 2;al;\n"
+                    "< modules_list @" + t + "\n"
+                    "a1;alpha;1;0;\n"
+                    "> get_class c1;\n"
+                    "< events    1.      14.break.000001;.\n"
+                    "< break .\n"
+                    "< error 000003;x.y;\n");
+}
+
+}  // namespace
