@@ -150,7 +150,7 @@ void qrk_abort(const char *source, int line, const char *format, ...)
     exit(1);
 }
 
-void no_memory_message()
+void navbase::no_memory_message()
 {
     static const char text[] = "New failed allocating: Out of memory: run terminated";
     fprintf(stderr, "\n\n%s\n\n", text);

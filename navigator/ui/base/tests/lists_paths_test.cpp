@@ -154,7 +154,7 @@ TEST(Darray, TheEnginesArraysEndTheRunWhenGrowthFails)
         Darray a(1, 4);
         a.access(UINT_MAX);
     }, testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(no_memory_message(), testing::ExitedWithCode(1), "New failed allocating: Out of memory: run terminated");
+    EXPECT_EXIT(navbase::no_memory_message(), testing::ExitedWithCode(1), "New failed allocating: Out of memory: run terminated");
     EXPECT_NE(readFile(d.dir.file(".ruduvozerror")).find("\tNew failed allocating: Out of memory: run terminated\n"),
               std::string::npos);
 }

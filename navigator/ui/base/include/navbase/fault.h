@@ -41,6 +41,9 @@ int do_sreport_fault(const char *source, int line, const char *format, va_list a
 // unrecoverable condition is a failure, and callers' parents must see it.
 [[noreturn]] void qrk_abort(const char *source, int line, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
-// Tells standard error and the fault log that memory ran out and ends the
-// process with status 1.
+namespace navbase {
+// The navigator's out-of-memory end: tells standard error and the fault log
+// that memory ran out and ends the process with status 1. (The engine has
+// its own, which tells the navigator first.)
 [[noreturn]] void no_memory_message();
+}  // namespace navbase
