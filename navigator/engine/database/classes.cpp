@@ -1,5 +1,6 @@
 #include "progrecords.h"
 
+#include "listreply.h"
 #include "obuff.h"
 
 #include "navbase/fault.h"
@@ -332,9 +333,12 @@ bool Classes::visible(const Class *c) const
     return !c->name.empty();
 }
 
-void Classes::format_excluded(Obuff *out, int mode) const
+void Classes::format_excluded(Obuff *target, int mode) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     walk([&](Class *c) {
+        batch.maybe_flush();
         if (!visible(c))
             return;
         bool take = mode == 1 || (mode == 2 && !c->included() && !patterns.match(c->name.c_str())) ||
@@ -345,10 +349,13 @@ void Classes::format_excluded(Obuff *out, int mode) const
     out->store("0");
 }
 
-void Classes::list_RE_matches(Obuff *out, const char *pattern) const
+void Classes::list_RE_matches(Obuff *target, const char *pattern) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     MRegExp re(pattern ? pattern : "*");
     walk([&](Class *c) {
+        batch.maybe_flush();
         if (re.match(c->name.c_str()))
             c->format(out);
     });
@@ -366,11 +373,14 @@ void Classes::set_derivation_levels()
     flags |= 2;
 }
 
-void Classes::print_hierarchy(Obuff *out)
+void Classes::print_hierarchy(Obuff *target)
 {
     set_derivation_levels();
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     // The visibility switch is the engine table's, also for a temporary one.
     walk([&](Class *c) {
+        batch.maybe_flush();
         if (visible(c))
             c->print_hierarchy(out);
     });

@@ -45,22 +45,32 @@ StrList *EXEinfos::macro_pairs() const
     return pairs;
 }
 
+// A list file may hold one directory a line: line breaks end items as ";"
+// does, and items are kept whole however long, so that no directory is
+// lost or cut in two.
 std::unique_ptr<StrList> EXEinfos::source_items(const char *names)
 {
     names = names ? names : "";
+    std::string text;
     if (names[0] == '@') {
         FILE *f = fopen(names + 1, "r");
         if (!f) {
             report_fault("rdsym", __LINE__, "Unable to open %s", names + 1);
             return nullptr;
         }
-        auto items = std::make_unique<StrList>(f, ';', 1);
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
         fclose(f);
-        return items;
+        for (char &c : text)
+            if (c == '\n' || c == '\r')
+                c = ';';
+    } else {
+        report_fault("rdsym", __LINE__, "names not a filename - %s", names);
+        text = names;
     }
-    report_fault("rdsym", __LINE__, "names not a filename - %s", names);
-    std::string copy = names;
-    return std::make_unique<StrList>(copy.data(), ';', 1);
+    return std::make_unique<StrList>(text.data(), ';', 1);
 }
 
 int EXEinfos::read(const char *names, const char *options, int cache_size)

@@ -1,5 +1,6 @@
 #include "progrecords.h"
 
+#include "listreply.h"
 #include "obuff.h"
 
 #include "navbase/fault.h"
@@ -91,10 +92,13 @@ Function *FlookUp::find(const std::string &n, const std::string &arguments) cons
     return tableD.seek(n, [&](Function *f) { return f->arguments == arguments; });
 }
 
-void FlookUp::list(Obuff *out, const char *pattern) const
+void FlookUp::list(Obuff *target, const char *pattern) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     MRegExp re(pattern ? pattern : "*");
     walk([&](Function *f) {
+        batch.maybe_flush();
         if (re.match(f->um_name().c_str()))
             f->format(out);
     });
@@ -116,9 +120,12 @@ long FlookUp::count(const char *pattern) const
     return n;
 }
 
-void FlookUp::list_excluded(Obuff *out, int mode) const
+void FlookUp::list_excluded(Obuff *target, int mode) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     walk([&](Function *f) {
+        batch.maybe_flush();
         if (!f->excluded() || (f->flags & FN_STATINIT))
             return;
         bool matched = patterns.match(f->um_name().c_str()) != nullptr;

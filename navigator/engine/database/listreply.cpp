@@ -3,6 +3,7 @@
 #include "navbase/fault.h"
 #include "navbase/gstring.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
@@ -10,19 +11,33 @@
 
 int Osbuff::store(const char *format, ...)
 {
+    // Formats into the spare room first; only a record longer than that is
+    // formatted a second time.
+    size_t at = textD.size();
+    size_t room = std::max<size_t>(256, std::min<size_t>(1024, textD.capacity() - at));
+    textD.resize(at + room);
     va_list ap, again;
     va_start(ap, format);
     va_copy(again, ap);
-    int n = vsnprintf(nullptr, 0, format, ap);
+    int n = vsnprintf(&textD[at], room, format, ap);
     va_end(ap);
-    if (n > 0) {
-        size_t at = textD.size();
+    if (n >= 0 && size_t(n) >= room) {
         textD.resize(at + size_t(n) + 1);
         vsnprintf(&textD[at], size_t(n) + 1, format, again);
-        textD.resize(at + size_t(n));
     }
     va_end(again);
+    textD.resize(at + size_t(n < 0 ? 0 : n));
     return n < 0 ? 0 : n;
+}
+
+void BatchedOut::flush()
+{
+    if (!batchD || batchD->text().empty())
+        return;
+    const std::string &t = batchD->text();
+    // Records never hold NUL, so one "%s" passes the piece whole.
+    targetD->store("%s", t.c_str());
+    batchD->set_position(0);
 }
 
 int Osbuff::store(const GString *format, ...)

@@ -7,6 +7,7 @@
 #include "obuff.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // An output buffer over a growing text: it never refuses a record.
@@ -26,6 +27,31 @@ public:
 private:
     std::string textD;
     size_t lpD = std::string::npos;
+};
+
+// Gathers the records of a long listing and hands them to a file-backed
+// output buffer in large pieces (one store per piece instead of one per
+// record); over a reply area it passes each record straight through, so
+// that the area's own limit applies record by record.
+class BatchedOut {
+public:
+    explicit BatchedOut(Obuff *target) : targetD(target), batchD(target->writes_to_file() ? new Osbuff : nullptr) {}
+    ~BatchedOut() { flush(); }
+    BatchedOut(const BatchedOut &) = delete;
+    BatchedOut &operator=(const BatchedOut &) = delete;
+    Obuff *out() { return batchD ? static_cast<Obuff *>(batchD.get()) : targetD; }
+    // Passes what is gathered on once it is large.
+    void maybe_flush()
+    {
+        if (batchD && batchD->text().size() >= kPiece)
+            flush();
+    }
+    void flush();
+
+private:
+    static constexpr size_t kPiece = 1 << 16;
+    Obuff *targetD;
+    std::unique_ptr<Osbuff> batchD;
 };
 
 // Writes the list with `write` and puts it into `payload` when it fits

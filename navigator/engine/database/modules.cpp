@@ -1,5 +1,6 @@
 #include "progrecords.h"
 
+#include "listreply.h"
 #include "obuff.h"
 
 #include "navbase/fault.h"
@@ -169,10 +170,13 @@ SourceFile *SFlookUp::add(const char *n, Module *m)
     return f;
 }
 
-void SFlookUp::list(Obuff *out, const char *pattern) const
+void SFlookUp::list(Obuff *target, const char *pattern) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     MRegExp re(pattern ? pattern : "*");
     tableD.walk([&](SourceFile *f) {
+        batch.maybe_flush();
         if (re.match(f->name.c_str()))
             f->format(out);
     });
@@ -227,10 +231,13 @@ Module *MlookUp::add(const char *n)
     return m;
 }
 
-void MlookUp::list_RE_matches(Obuff *out, const char *pattern) const
+void MlookUp::list_RE_matches(Obuff *target, const char *pattern) const
 {
+    BatchedOut batch(target);
+    Obuff *out = batch.out();
     MRegExp re(pattern ? pattern : "*");
     tableD.walk([&](Module *m) {
+        batch.maybe_flush();
         if (re.match(m->name.c_str()))
             m->format(out);
     });

@@ -2,13 +2,15 @@
 
 #include "navbase/regexpr.h"
 
+#include <cstring>
+
 namespace {
 BrokenREsExchange exchangeD = nullptr;
 }
 
 void set_broken_REs_exchange(BrokenREsExchange exchange) { exchangeD = exchange; }
 
-MRegExp::MRegExp(const char *text) : textD(text ? text : "")
+MRegExp::MRegExp(const char *text) : textD(text ? text : ""), allD(textD == "*")
 {
     expressionD.reserve(textD.size() * 2 + 2);
     expressionD += '^';
@@ -25,6 +27,8 @@ MRegExp::MRegExp(const char *text) : textD(text ? text : "")
 
 int MRegExp::match(const char *name) const
 {
+    if (allD && !(name && strchr(name, '\n')))
+        return 1;
     Regexpr re(expressionD.c_str(), name ? name : "", 255);
     const char *s = nullptr, *e = nullptr;
     return re.find_first(&s, &e) ? 1 : 0;

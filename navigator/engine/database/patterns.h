@@ -22,6 +22,7 @@ public:
 private:
     std::string textD;
     std::string expressionD;
+    bool allD = false;   // the pattern "*": every name
 };
 
 class MRegExps {

@@ -36,19 +36,17 @@ TEST_F(EngineDb, SourceListsSplitAtSemicolons)
     // Each load by text leaves the record that quotes the list.
     EXPECT_NE(faults().find("names not a filename - dirA;dirB;"), std::string::npos);
 
-    // An "@" list is read from its file; line breaks stay inside items.
-    std::string path = dir.write("list", "dirA;\ndirB");
+    // An "@" list is read from its file; a line break ends an item too,
+    // so a file of one directory a line lists each.
+    std::string path = dir.write("list", "dirA;\ndirB\ndirC\n");
     auto items = EXEinfos::source_items(("@" + path).c_str());
     ASSERT_NE(items, nullptr);
-    EXPECT_EQ(items_of(items.get()), (std::vector<std::string>{"dirA", "\ndirB"}));
-    // Items are cut after 1023 characters, the rest starting a new one.
+    EXPECT_EQ(items_of(items.get()), (std::vector<std::string>{"dirA", "", "dirB", "dirC"}));
+    // Items are kept whole, however long.
     std::string longname(1500, 'x');
     path = dir.write("long", longname + ";");
     items = EXEinfos::source_items(("@" + path).c_str());
-    auto got = items_of(items.get());
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].size(), 1023u);
-    EXPECT_EQ(got[1].size(), 477u);
+    EXPECT_EQ(items_of(items.get()), (std::vector<std::string>{longname}));
 
     EXPECT_EQ(EXEinfos::source_items(("@" + dir.file("missing")).c_str()), nullptr);
     EXPECT_NE(faults().find("Unable to open " + dir.file("missing")), std::string::npos);

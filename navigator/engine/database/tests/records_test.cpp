@@ -331,3 +331,53 @@ TEST_F(EngineDb, LongListsGoThroughTheTransferFileWhole)
     EXPECT_STREQ(payload.data(), "");
     EXPECT_NE(faults().find("Failed to open " + blocked), std::string::npos);
 }
+
+TEST_F(EngineDb, TransferFileListingsEqualTheInlineOnes)
+{
+    Classes classes;
+    FlookUp functions;
+    MlookUp modules;
+    SFlookUp files;
+    Class *previous = nullptr;
+    for (int i = 0; i < 3000; i++) {
+        Class *c = classes.add(("Class" + std::to_string(i)).c_str());
+        if (previous) {
+            BaseClass b;
+            b.name = previous->name;
+            b.cls = previous;
+            c->add_baseclass(b);
+        }
+        previous = c;
+        functions.add((c->name + "::run(int)").c_str(), c);
+        Module *m = modules.add(("/p/m" + std::to_string(i) + ".cpp").c_str());
+        files.add(m->name.c_str(), m);
+    }
+    classes.exclude_regexp("Class1*");
+    functions.exclude_regexp("Class2*");
+    std::string path = dir.file("scT");
+    struct Listing {
+        const char *what;
+        std::function<void(Obuff *)> write;
+    } listings[] = {
+        {"hierarchy", [&](Obuff *o) { classes.print_hierarchy(o); }},
+        {"classes", [&](Obuff *o) { classes.list_RE_matches(o, "*"); }},
+        {"excluded classes", [&](Obuff *o) { classes.format_excluded(o, 3); }},
+        {"functions", [&](Obuff *o) { functions.list_RE_matches(o, "Class?*"); }},
+        {"excluded functions", [&](Obuff *o) { functions.list_excluded(o, 3); }},
+        {"modules", [&](Obuff *o) { modules.list_RE_matches(o, "*"); }},
+        {"files", [&](Obuff *o) { files.list(o, "/p/m1*"); }},
+    };
+    for (const Listing &l : listings) {
+        SCOPED_TRACE(l.what);
+        Osbuff inline_text;
+        l.write(&inline_text);
+        {
+            Ofbuff file(path.c_str());
+            ASSERT_TRUE(file.open());
+            l.write(&file);
+        }
+        std::string written = slurp(path);
+        EXPECT_GT(written.size(), 1000u);
+        EXPECT_EQ(written, inline_text.text());
+    }
+}
