@@ -1,36 +1,44 @@
-// Dialog bars of scripts: docked panels of controls with a gripper and two
-// small buttons, or floating in a small frame of their own.
+// Dialog bars of scripts: panels of controls docked in rows along a
+// frame's edges, with a gripper and two small buttons, or floating in a
+// small frame of their own.
 #include "winscript.h"
 
 #include <algorithm>
 
 namespace {
-// The small frame that holds a floating bar: the bar fills its client area
-// and closing it closes the bar.
-class CFloatFrame : public CWnd {
-public:
-    CWinScriptDialogBar *bar = nullptr;
-    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
-    {
-        if (msg == WM_SIZE && bar && IsWindow(bar->m_hWnd)) {
-            RECT r;
-            GetClientRect(&r);
-            bar->SetWindowPos(nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if (msg == WM_CLOSE) {
-            if (bar && IsWindow(bar->m_hWnd))
-                bar->SendMessage(WM_CLOSE, 0, 0);
-            DestroyWindow();
-            return 0;
-        }
-        return CWnd::WindowProc(msg, w, l);
-    }
-    void PostNcDestroy() override { delete this; }
-};
-
 CWinScriptDialogBar *asBar(CWinScriptHelper *h) { return dynamic_cast<CWinScriptDialogBar *>(h); }
 int ss_DockWindowCreate(CWinScriptHelper *h, CWinScriptCommmadInfo &i) { return asBar(h) ? asBar(h)->DockWindowCreate(i) : 0; }
+int ss_Close(CWinScriptHelper *h, CWinScriptCommmadInfo &)
+{
+    auto *b = asBar(h);
+    if (b && b->AssertValidWindow())
+        b->PostMessage(WM_CLOSE);
+    return 1;
+}
+// windowShow 1 / windowHide 0 show the bar, the other way round hide it;
+// its docked sizes survive the platform's hiding
+int showOrHide(CWinScriptHelper *h, CWinScriptCommmadInfo &i, bool showCommand)
+{
+    auto *b = asBar(h);
+    if (!b || !b->AssertValidWindow())
+        return 0;
+    const char *v = i.ValueItem(0);
+    if (!v || (strcmp(v, "1") && strcmp(v, "0")))
+        return 1;
+    bool show = (v[0] == '1') == showCommand;
+    CSize horz = b->m_HorzDockSize, vert = b->m_VertDockSize;
+    if (b->m_pDockSite)
+        b->m_pDockSite->ShowControlBar(b, show, show);
+    else
+        b->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    b->m_HorzDockSize = horz;
+    b->m_VertDockSize = vert;
+    return 1;
+}
+int ss_Show(CWinScriptHelper *h, CWinScriptCommmadInfo &i) { return showOrHide(h, i, true); }
+int ss_Hide(CWinScriptHelper *h, CWinScriptCommmadInfo &i) { return showOrHide(h, i, false); }
 const int COLLAPSED = 16;
+bool inside(const RECT &r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 }  // namespace
 
 CWinScriptDialogBar::CWinScriptDialogBar()
@@ -44,25 +52,48 @@ CWinScriptDialogBar::CWinScriptDialogBar()
         WinScriptRegisterOption("windowPropertyGet", 0, "-docking", OPT_FLAG, 0);
         WinScriptRegisterOption("windowPropertyGet", 0, "-dockalignment", OPT_FLAG, 0);
     }
+    m_dwSizeBarFlags = SZBARF_STDMOUSECLICKS;
     SetServiceCallback(this, "dockWindowCreate", ss_DockWindowCreate);
+    SetServiceCallback(this, "windowClose", ss_Close);
+    SetServiceCallback(this, "windowShow", ss_Show);
+    SetServiceCallback(this, "windowHide", ss_Hide);
 }
+
+CWnd *CWinScriptDialogBar::FloatFrame() const { return IsFloating() ? m_pDockBar->GetParent() : nullptr; }
 
 // ---------------------------------------------------------------- saved layout
 // One entry per bar under the section: "<edge> <floating> <x> <y> <visible>
-// <collapsed>", the edge as its alignment flag. Entries of bars the frame no
-// longer has are left alone.
+// <collapsed>", the edge as its alignment flag and x, y where it floats.
+// Entries of bars the frame no longer has are left alone.
+static DWORD edgeOf(UINT dockBarId)
+{
+    for (auto &m : dwWinScriptDockBarMap)
+        if (m.id == dockBarId)
+            return m.style & CBRS_ALIGN_ANY;
+    return CBRS_ALIGN_TOP;
+}
+static UINT dockBarOf(DWORD edge)
+{
+    for (auto &m : dwWinScriptDockBarMap)
+        if (m.style & edge & CBRS_ALIGN_ANY)
+            return m.id;
+    return 0;
+}
+
 std::string CWinScriptDialogBar::StateText()
 {
     char t[128];
-    POINT at = lastFloat_;
-    if (floatFrame_) {
+    CDragDockContext *c = DragContext();
+    POINT at = c ? POINT {c->m_ptMRUFloatPos.x, c->m_ptMRUFloatPos.y} : POINT {100, 100};
+    if (CWnd *f = FloatFrame()) {
         RECT wr;
-        floatFrame_->GetWindowRect(&wr);
+        f->GetWindowRect(&wr);
         at = POINT {wr.left, wr.top};
     }
-    bool visible = floatFrame_ || (GetStyle() & WS_VISIBLE);
-    snprintf(t, sizeof t, "%lu %d %ld %ld %d %d", (unsigned long)(floatFrame_ ? lastSide_ : barStyle_),
-             floatFrame_ ? 1 : 0, (long)at.x, (long)at.y, visible ? 1 : 0, collapsed_ ? 1 : 0);
+    DWORD edge = FloatFrame() ? edgeOf(c ? c->m_uMRUDockID : 0) : barStyle_ & CBRS_ALIGN_ANY;
+    bool visible = (GetStyle() & WS_VISIBLE) != 0;
+    snprintf(t, sizeof t, "%lu %d %ld %ld %d %d", (unsigned long)edge, FloatFrame() ? 1 : 0, (long)at.x, (long)at.y,
+             visible ? 1 : 0, collapsed_ ? 1 : 0);
     return t;
 }
 void CWinScriptDialogBar::ApplyState(const char *text)
@@ -72,20 +103,21 @@ void CWinScriptDialogBar::ApplyState(const char *text)
     long x, y;
     if (!text || sscanf(text, "%lu %d %ld %ld %d %d", &side, &floating, &x, &y, &visible, &collapsed) != 6)
         return;
-    if (side != CBRS_ALIGN_TOP && side != CBRS_ALIGN_BOTTOM && side != CBRS_ALIGN_LEFT && side != CBRS_ALIGN_RIGHT)
+    UINT dockBar = dockBarOf((DWORD)side);
+    if (!dockBar || !frame_ || !(side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_BOTTOM || side == CBRS_ALIGN_LEFT ||
+                                 side == CBRS_ALIGN_RIGHT))
         return;
-    lastSide_ = (DWORD)side;
-    lastFloat_ = POINT {x, y};
-    if (floating && !floatFrame_) {
-        FloatAt(lastFloat_);
-    } else if (!floating) {
-        if (floatFrame_)
-            DockFromFloat();
-        barStyle_ = (DWORD)side;
-        collapsed_ = collapsed != 0;
+    if (CDragDockContext *c = DragContext())
+        c->m_uMRUDockID = dockBar;
+    if (floating) {
+        frame_->FloatControlBar(this, CPoint(x, y), CBRS_ALIGN_TOP);
+    } else {
+        if (CDragDockContext *c = DragContext())
+            c->m_ptMRUFloatPos = CPoint(x, y);
+        frame_->DockControlBar(this, dockBar);
         frame_->ShowControlBar(this, visible != 0, FALSE);
-        frame_->RecalcLayout();
     }
+    frame_->RecalcLayout();
 }
 void CWinScriptDialogBar::LoadState()
 {
@@ -119,24 +151,7 @@ void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save)
     }
 }
 
-void CWinScriptDialogBar::DockFromFloat()
-{
-    CWnd *f = floatFrame_;
-    if (!f || !frame_)
-        return;
-    RECT wr;
-    f->GetWindowRect(&wr);
-    lastFloat_ = POINT {wr.left, wr.top};
-    static_cast<CFloatFrame *>(f)->bar = nullptr;
-    floatFrame_ = nullptr;
-    SetParent(frame_);
-    f->DestroyWindow();
-    barStyle_ = lastSide_;
-    frame_->controlBars_.push_back(this);
-    frame_->RecalcLayout();
-    Invalidate();
-}
-
+// ---------------------------------------------------------------- properties
 int CWinScriptDialogBar::WindowPropertySet(CWinScriptCommmadInfo &info)
 {
     if (!CWinScriptWndHelper::WindowPropertySet(info))
@@ -146,18 +161,15 @@ int CWinScriptDialogBar::WindowPropertySet(CWinScriptCommmadInfo &info)
     bool gotDocking = ExtractIntValue(info, "-docking", &docking) && (docking == 0 || docking == 1);
     bool gotState = ExtractStringValue(info, "-dockstate", &state);
     if (gotDocking) {
-        if (docking == 0 && dockSides_) {
-            savedSides_ = dockSides_;
-            dockSides_ = 0;
-        } else if (docking == 1 && !dockSides_) {
-            dockSides_ = savedSides_ ? savedSides_ : CBRS_ALIGN_ANY;
-        }
+        AllowDocking(docking);
+        if (frame_)
+            frame_->RecalcLayout();
     }
-    if (gotState) {
-        if (state == "floating" && !floatFrame_)
-            FloatAt(lastFloat_);
-        else if (state == "docked" && floatFrame_)
-            DockFromFloat();
+    if (gotState && DragContext()) {
+        if (state == "docked")
+            DragContext()->DockFromFloat();
+        else if (state == "floating")
+            DragContext()->FloatFromDock();
     }
     if (!gotDocking && !gotState) {
         Tcl_AppendResult(info.interp, WRONG_USAGE_STRING, "\"windowPropertySet -docking [0|1]\"", WRONG_USAGE_STRING,
@@ -174,11 +186,11 @@ int CWinScriptDialogBar::WindowPropertyGet(CWinScriptCommmadInfo &info)
     int f = 0;
     const char *answer = nullptr;
     if (ExtractBoolValue(info, "-dockstate", &f) && f)
-        answer = floatFrame_ ? "floating" : "docked";
+        answer = IsFloating() ? "floating" : "docked";
     else if (ExtractBoolValue(info, "-docking", &f) && f)
-        answer = dockSides_ && !floatFrame_ ? "1" : "0";
+        answer = (m_dwDockStyle & CBRS_ALIGN_ANY) && m_dwSavedDockStyle ? "1" : "0";
     else if (ExtractBoolValue(info, "-dockalignment", &f) && f) {
-        if (floatFrame_)
+        if (IsFloating())
             return 0;
         answer = Vertical() ? "vertical" : "horizontal";
     }
@@ -190,90 +202,71 @@ int CWinScriptDialogBar::WindowPropertyGet(CWinScriptCommmadInfo &info)
 
 void CWinScriptDialogBar::DeleteObject() { DestroyBar(this); }
 
+// ---------------------------------------------------------------- creation
 int CWinScriptDialogBar::DockWindowCreate(CWinScriptCommmadInfo &info)
 {
     int r = WindowCreate(info);
-    int dl = 0, dt = 0, dr = 0, db = 0;
+    int dl = 0, dt = 0, dr = 0, db = 0, keep = 0;
     ExtractBoolValue(info, "-dockleft", &dl);
     ExtractBoolValue(info, "-docktop", &dt);
     ExtractBoolValue(info, "-dockright", &dr);
     ExtractBoolValue(info, "-dockbottom", &db);
+    ExtractBoolValue(info, "-nodestroyonclose", &keep);
     if (!BeginBar(info))
         return r;
-    // the requested size in dialog units; a missing size is the frame's
-    // client area divided as the bars' defaults are
-    RECT fc;
-    frame_->GetClientRect(&fc);
+    DWORD style = 0x00B8 | dockSides_;
+    UINT initial = db ? AFX_IDW_DOCKBAR_BOTTOM : dr ? AFX_IDW_DOCKBAR_RIGHT : dt ? AFX_IDW_DOCKBAR_TOP
+                 : dl ? (UINT)AFX_IDW_DOCKBAR_LEFT : 0u;
+    if (initial && !(edgeOf(initial) & dockSides_))
+        initial = 0;
+    DWORD align = dockSides_;
+    if (!align)
+        style = (style & ~(DWORD)0xFF00) | CBRS_FLOATING;
+    // the requested size, from dialog units; none: the frame's default area
     CSize want = size_;
-    if (want.cx > 0 && want.cy > 0)
-        DialogUnitsToPixels(frame_, want);
-    else
-        want = CSize(fc.right / 2, fc.bottom / 8);
-    docked_ = want;
-    // the initial edge: the one asked for, else the first side allowed
-    DWORD side = db ? (DWORD)CBRS_ALIGN_BOTTOM : dr ? (DWORD)CBRS_ALIGN_RIGHT : dt ? (DWORD)CBRS_ALIGN_TOP
-               : dl ? (DWORD)CBRS_ALIGN_LEFT : 0;
-    if (side && !(dockSides_ & side))
-        side = 0;
-    if (!side)
-        for (DWORD s : {(DWORD)CBRS_ALIGN_TOP, (DWORD)CBRS_ALIGN_BOTTOM, (DWORD)CBRS_ALIGN_LEFT, (DWORD)CBRS_ALIGN_RIGHT})
-            if (dockSides_ & s) {
-                side = s;
-                break;
-            }
-    if (side) {
-        barStyle_ = side;
-        if (!CreateEx(0, "AfxControlBar", title_.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                      RECT {0, 0, want.cx, want.cy}, frame_, id_))
-            return r;
-        frame_->controlBars_.push_back(this);
-        frame_->RecalcLayout();
-    } else {
-        // no side to dock at: the bar floats at (100, 100)
-        barStyle_ = CBRS_ALIGN_TOP;
-        auto *f = new CFloatFrame;
-        if (!f->CreateEx(0, "#32770", title_.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                         RECT {100, 100, 100 + want.cx, 100 + want.cy}, frame_, 0)) {
-            delete f;
-            return r;
-        }
-        f->bar = this;
-        floatFrame_ = f;
-        RECT fr;
-        f->GetClientRect(&fr);
-        if (!CreateEx(0, "AfxControlBar", title_.c_str(), WS_CHILD | WS_VISIBLE, RECT {0, 0, fr.right, fr.bottom}, f, id_)) {
-            f->DestroyWindow();
-            floatFrame_ = nullptr;
-            return r;
-        }
-        // the client area is the requested size
-        RECT wr;
-        f->GetWindowRect(&wr);
-        f->SetWindowPos(nullptr, 100, 100, want.cx + (wr.right - wr.left - fr.right),
-                        want.cy + (wr.bottom - wr.top - fr.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    bool sized = want.cx > 0 && want.cy > 0;
+    if (sized)
+        DialogUnitsToPixels(frame_->m_hWnd, want);
+    m_dwSizeBarFlags = keep ? 0x1C : 0x1D;
+    frame_->EnableDocking(CBRS_ALIGN_ANY);
+    RECT rect = sized ? RECT {0, 0, want.cx, want.cy} : CFrameWnd::rectDefault;
+    if (!Create(frame_, title_.c_str(), id_, style | WS_VISIBLE | WS_CLIPSIBLINGS, rect))
+        return r;
+    m_NaturalSize = sized ? want : m_FloatSize;
+    m_pDockSite = frame_;
     if (CFont *font = GetGlobalVariableFont())
         SetFont(font->m_hObject, TRUE);
     hwnd_ = m_hWnd;
     wnd_ = this;
     parentHwnd_ = m_hWnd;
+    if (sized) {
+        m_FloatSize = m_HorzDockSize = m_VertDockSize = m_HorzRestoreSize = m_VertRestoreSize = want;
+    } else {
+        m_HorzRestoreSize = m_HorzDockSize;
+        m_VertRestoreSize = m_VertDockSize;
+    }
+    if (align) {
+        EnableDocking(align);
+        frame_->DockControlBar(this, initial);
+    } else {
+        EnableDocking(0);
+        frame_->FloatControlBar(this, CPoint(100, 100), CBRS_ALIGN_TOP);
+    }
+    frame_->RecalcLayout();
+    ReserveToolbarID(id_);
     TclOnInitialUpdate();
     SetWindowText(title_.c_str());
+    if (CWnd *f = FloatFrame()) {
+        f->SetWindowText(title_.c_str());
+        if (pos_.x >= 0 && pos_.y >= 0)
+            f->SetWindowPos(nullptr, pos_.x, pos_.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (persistent_)
         LoadState();
     return r;
 }
 
-// Across its edge the bar keeps its docked size; along it, its docked
-// length, or 16 pixels while collapsed.
-int CWinScriptDialogBar::Thickness() const { return Vertical() ? docked_.cx : docked_.cy; }
-int CWinScriptDialogBar::Length(int room) const
-{
-    if (collapsed_)
-        return COLLAPSED;
-    return std::min(room, (int)(Vertical() ? docked_.cy : docked_.cx));
-}
-
+// ---------------------------------------------------------------- gripper and buttons
 // the buttons in the gripper's corner: above each other on a bar along the
 // top or bottom, side by side on a bar standing at the left or right
 RECT CWinScriptDialogBar::ExpandButton() const
@@ -291,14 +284,45 @@ RECT CWinScriptDialogBar::CloseButton() const
                       : RECT {c.left + 1, c.top + 1, c.left + 14, c.top + 14};
 }
 
+static void miniButton(CDC *dc, RECT b, char glyph, bool up, bool enabled, bool horz)
+{
+    int l = b.left + 1, t = b.top + 1, r = b.right - 1, bt = b.bottom - 1;
+    COLORREF hi = auxData.clrBtnHilite, sh = auxData.clrBtnShadow, dk = GetSysColor(COLOR_3DDKSHADOW);
+    dc->FillSolidRect(RECT {l, t, r, bt}, auxData.clrBtnFace);
+    dc->DrawLine(l, t, r, t, up ? hi : sh);
+    dc->DrawLine(l, t, l, bt, up ? hi : sh);
+    dc->DrawLine(r - 1, bt - 1, r - 1, t, up ? sh : hi);
+    dc->DrawLine(r - 1, bt - 1, l, bt - 1, up ? sh : hi);
+    dc->DrawLine(r, bt, r, t, dk);
+    dc->DrawLine(r, bt, l, bt, dk);
+    COLORREF g = enabled ? RGB(0, 0, 0) : sh;
+    if (glyph == 'x' || glyph == 'X') {
+        dc->DrawLine(l + 2, t + 3, r - 3, bt - 2, g);
+        dc->DrawLine(l + 3, t + 3, r - 2, bt - 2, g);
+        dc->DrawLine(r - 4, t + 3, l + 1, bt - 2, g);
+        dc->DrawLine(r - 3, t + 3, l + 2, bt - 2, g);
+        return;
+    }
+    for (int i = 2; i <= 5; i++) {
+        if (glyph == '>' && horz)
+            dc->DrawLine(l + i + 1, t + i, l + i + 1, bt - i, g);
+        else if (glyph == '>')
+            dc->DrawLine(l + i, t + i + 1, r - i, t + i + 1, g);
+        else if (horz)
+            dc->DrawLine(r - i - 1, t + i, r - i - 1, bt - i, g);
+        else
+            dc->DrawLine(l + i, bt - i - 1, r - i, bt - i - 1, g);
+    }
+}
+
 void CWinScriptDialogBar::OnPaint(CDC *dc)
 {
     RECT c;
     GetClientRect(&c);
-    dc->FillSolidRect(c, GetSysColor(COLOR_BTNFACE));
-    if (floatFrame_)
+    dc->FillSolidRect(c, auxData.clrBtnFace);
+    if (IsFloating() || !IsVisible())
         return;
-    COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW);
+    COLORREF hi = auxData.clrBtnHilite, sh = auxData.clrBtnShadow;
     if (Vertical()) {
         int t = c.top + 4;
         for (int k = 0; k < 4; k++)
@@ -308,134 +332,106 @@ void CWinScriptDialogBar::OnPaint(CDC *dc)
         for (int k = 0; k < 4; k++)
             dc->DrawLine(l + 2 * k, c.top + 28, l + 2 * k, c.bottom - 8, k % 2 ? sh : hi);
     }
-    bool small = c.right - c.left < 15 || c.bottom - c.top < 15;
-    auto button = [&](RECT b, const char *glyph, bool enabled) {
-        RECT in {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
-        dc->FillSolidRect(in, GetSysColor(COLOR_BTNFACE));
-        dc->FrameRect3d(in, hi, sh);
-        dc->DrawText(glyph, in, 1, enabled ? RGB(0, 0, 0) : sh);
-    };
-    button(ExpandButton(), small || collapsed_ ? ">" : "<", false);
-    button(CloseButton(), "x", true);
+    char arrow = (c.right - c.left < 15 || c.bottom - c.top < 15) ? '>' : arrow_;
+    miniButton(dc, ExpandButton(), arrow, expandUp_, expandEnabled_, !Vertical());
+    miniButton(dc, CloseButton(), 'x', closeUp_, closeEnabled_, !Vertical());
 }
 
-static bool inside(const RECT &r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-void CWinScriptDialogBar::FloatAt(POINT screen)
+// ---------------------------------------------------------------- events
+void CWinScriptDialogBar::OnSizedOrDocked(int cx, int cy, BOOL, int)
 {
-    auto *f = new CFloatFrame;
-    RECT c;
-    GetClientRect(&c);
-    if (!f->CreateEx(0, "#32770", title_.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                     RECT {screen.x, screen.y, screen.x + c.right, screen.y + c.bottom}, frame_, 0)) {
-        delete f;
-        return;
-    }
-    auto &bars = frame_->controlBars_;
-    bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
-    collapsed_ = false;
-    lastSide_ = barStyle_;
-    lastFloat_ = screen;
-    SetParent(f);
-    f->bar = this;
-    floatFrame_ = f;
-    RECT fr, wr;
-    f->GetClientRect(&fr);
-    f->GetWindowRect(&wr);
-    f->SetWindowPos(nullptr, screen.x, screen.y, docked_.cx + (wr.right - wr.left - fr.right),
-                    docked_.cy + (wr.bottom - wr.top - fr.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(nullptr, 0, 0, docked_.cx, docked_.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    frame_->RecalcLayout();
+    if ((m_dwSizeBarFlags & SZBARF_DLGAUTOSIZE) && cx && cy)
+        Invalidate();
+    PostMessage(WM_WINSCRIPT_SIZEDORDOCKED);
 }
 
-void CWinScriptDialogBar::EndDrag(POINT screen, bool control)
+void CWinScriptDialogBar::SetMRUDockRect(const RECT &r)
 {
-    POINT p = screen;
-    frame_->ScreenToClient(&p);
-    RECT fc;
-    frame_->GetClientRect(&fc);
-    bool inFrame = p.x >= 0 && p.y >= 0 && p.x < fc.right && p.y < fc.bottom;
-    if (control || !inFrame || !dockSides_) {
-        FloatAt(screen);
-        return;
-    }
-    // the nearest edge that the bar may dock at
-    struct { DWORD side; long distance; } edges[] = {{CBRS_ALIGN_TOP, p.y}, {CBRS_ALIGN_BOTTOM, fc.bottom - p.y},
-                                                     {CBRS_ALIGN_LEFT, p.x}, {CBRS_ALIGN_RIGHT, fc.right - p.x}};
-    DWORD best = 0;
-    long bestDistance = 0;
-    for (auto &e : edges)
-        if ((dockSides_ & e.side) && (!best || e.distance < bestDistance)) {
-            best = e.side;
-            bestDistance = e.distance;
-        }
-    if (!best || best == barStyle_)
-        return;
-    barStyle_ = best;
-    // the moved bar goes innermost on its new edge
-    auto &bars = frame_->controlBars_;
-    bars.erase(std::remove(bars.begin(), bars.end(), (CControlBar *)this), bars.end());
-    bars.push_back(this);
-    frame_->RecalcLayout();
-    Invalidate();
+    CSize s(r.right - r.left, r.bottom - r.top);
+    m_HorzDockSize = m_VertDockSize = m_HorzRestoreSize = m_VertRestoreSize = s;
+    RouteCallback("windowsize");
 }
 
 LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
-    if (msg == WM_LBUTTONDOWN && !floatFrame_ && frame_) {
-        int x = (short)LOWORD(l), y = (short)HIWORD(l);
-        if (!inside(ExpandButton(), x, y) && !inside(CloseButton(), x, y)) {
-            dragging_ = true;
-            SetCapture();
-            return 0;
-        }
-    }
-    if (msg == WM_LBUTTONUP && dragging_) {
-        dragging_ = false;
-        ReleaseCapture();
-        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
-        ClientToScreen(&p);
-        EndDrag(p, (w & MK_CONTROL) != 0);
-        return 0;
-    }
-    if (msg == WM_LBUTTONUP && !floatFrame_) {
-        int x = (short)LOWORD(l), y = (short)HIWORD(l);
-        if (inside(ExpandButton(), x, y)) {
-            collapsed_ = !collapsed_;
-            if (frame_)
-                frame_->RecalcLayout();
+    int x = (short)LOWORD(l), y = (short)HIWORD(l);
+    if (msg == WM_LBUTTONDOWN && !IsFloating()) {
+        if (inside(ExpandButton(), x, y) || inside(CloseButton(), x, y)) {
+            (inside(ExpandButton(), x, y) ? expandUp_ : closeUp_) = false;
             Invalidate();
             return 0;
         }
-        if (inside(CloseButton(), x, y)) {
-            if (frame_)
-                frame_->ShowControlBar(this, FALSE, FALSE);
+        // elsewhere the press drags the bar
+        if (m_pDockContext && (m_dwDockStyle & CBRS_ALIGN_ANY)) {
+            POINT p {x, y};
+            ClientToScreen(&p);
+            m_pDockContext->StartDrag(CPoint(p.x, p.y));
+        }
+        return 0;
+    }
+    if (msg == WM_LBUTTONUP && !IsFloating()) {
+        expandUp_ = closeUp_ = true;
+        Invalidate();
+        if (inside(ExpandButton(), x, y)) {
+            RECT wr;
+            GetWindowRect(&wr);
+            bool horz = !Vertical();
+            if (wr.right - wr.left >= 19 && wr.bottom - wr.top > 18) {
+                // collapse to 16 pixels along the edge
+                m_NaturalSize = horz ? m_HorzDockSize : m_VertDockSize;
+                if (horz)
+                    m_HorzDockSize.cx = m_HorzRestoreSize.cx = COLLAPSED;
+                else
+                    m_VertDockSize.cy = m_VertRestoreSize.cy = COLLAPSED;
+                arrow_ = '>';
+                collapsed_ = true;
+            } else {
+                if (horz)
+                    m_HorzDockSize.cx = m_NaturalSize.cx;
+                else
+                    m_VertDockSize.cy = m_NaturalSize.cy;
+                m_HorzRestoreSize = m_HorzDockSize;
+                m_VertRestoreSize = m_VertDockSize;
+                arrow_ = '<';
+                collapsed_ = false;
+            }
+            ShowWindow(SW_HIDE);
+            DelayShow(TRUE);
+            if (m_pDockSite)
+                m_pDockSite->RecalcLayout();
             return 0;
         }
+        if (inside(CloseButton(), x, y)) {
+            CSize horz = m_HorzDockSize, vert = m_VertDockSize;
+            if (m_pDockSite)
+                m_pDockSite->ShowControlBar(this, FALSE, FALSE);
+            m_HorzDockSize = horz;
+            m_VertDockSize = vert;
+            return 0;
+        }
+        return 0;
     }
     if (msg == WM_SHOWWINDOW) {
-        LRESULT res = CControlBar::WindowProc(msg, w, l);
+        LRESULT res = CWinScriptSizeControlBar::WindowProc(msg, w, l);
         RouteCallback(w ? "dialogbarshow" : "dialogbarhide");
         return res;
     }
-    if (msg == WM_CLOSE && floatFrame_) {
-        // a floating bar goes with its small frame, its layout saved first
-        if (persistent_) {
-            SaveState();
-            persistent_ = 0;
-        }
-        CWnd *f = floatFrame_;
-        floatFrame_ = nullptr;
-        BarMessage(this, msg, w, l);
-        if (IsWindow(f->m_hWnd))
-            f->DestroyWindow();
-        return 0;
+    if (msg == WM_WINSCRIPT_SIZEDORDOCKED) {
+        CWinScriptSizeControlBar::WindowProc(msg, w, l);
+        RouteCallback("windowdockstate");
+        RouteCallback("windowsize");
+        return TRUE;
+    }
+    if (msg == WM_CLOSE && persistent_) {
+        // the layout is saved before the bar goes
+        SaveState();
+        persistent_ = 0;
     }
     if (msg == WM_DESTROY && persistent_)
         SaveState();
     if (BarMessage(this, msg, w, l))
         return 0;
-    return CControlBar::WindowProc(msg, w, l);
+    return CWinScriptSizeControlBar::WindowProc(msg, w, l);
 }
 
 void CWinScriptDialogBar::PostNcDestroy()

@@ -214,6 +214,11 @@ static void makeToolBar(CFrameWnd *f, CToolBar &bar)
     if (!bar.CreateStandard(f))
         return;
     f->controlBars_.insert(f->controlBars_.begin(), &bar);
+    // docked at the top, and draggable to any edge or out of the frame
+    if (f->GetControlBar(AFX_IDW_DOCKBAR_TOP)) {
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        f->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    }
     f->RecalcLayout();
 }
 // keys the script's accelerators turn into commands

@@ -158,6 +158,15 @@ int CWinScriptToolBar::ToolBarCreate(CWinScriptCommmadInfo &info)
     if (CFont *font = GetGlobalVariableFont())
         SetFont(font->m_hObject, FALSE);
     frame_->controlBars_.push_back(this);
+    m_pDockSite = frame_;
+    if (dockSides_) {
+        // docked at the top dock bar when it may go to the top or bottom,
+        // else at the left; from there it can be dragged to the sides it allows
+        frame_->EnableDocking(CBRS_ALIGN_ANY);
+        EnableDocking(dockSides_);
+        frame_->DockControlBar(this, dockSides_ & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM) ? (UINT)AFX_IDW_DOCKBAR_TOP
+                                                                                       : (UINT)AFX_IDW_DOCKBAR_LEFT);
+    }
     frame_->RecalcLayout();
     hwnd_ = m_hWnd;
     wnd_ = this;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "winapi/winapi.h"
+#include "sizebars.h"
 
 #include <tcl.h>
 
@@ -552,46 +553,42 @@ enum : UINT { WM_WINSCRIPT_LOADBARSTATE = 0x040F, WM_WINSCRIPT_SAVEBARSTATE = 0x
 void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save);
 
 // Dialog bars of scripts (dockWindowCreate): a panel of controls docked on
-// an edge of its frame, with a gripper, an expand button that collapses it
-// to 16 pixels and back, and a close button that hides it; a bar that may
-// dock nowhere floats in a small frame of its own.
-class CWinScriptDialogBar : public CControlBar, public CWinScriptBarHelper {
+// an edge of its frame in rows with other bars, with a gripper to drag it
+// by, an expand button that collapses it to 16 pixels and back, and a close
+// button that hides it; a bar that may dock nowhere floats in a small frame.
+class CWinScriptDialogBar : public CWinScriptSizeControlBar, public CWinScriptBarHelper {
 public:
     CWinScriptDialogBar();
     const char *GetRuntimeClass() const override { return "CWinScriptDialogBar"; }
     void DeleteObject() override;
     int DockWindowCreate(CWinScriptCommmadInfo &info);
-    int Thickness() const override;
-    int Length(int room) const override;
     bool Vertical() const { return barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT); }
     RECT ExpandButton() const;
     RECT CloseButton() const;
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
-    CWnd *floatFrame_ = nullptr;  // the small frame of a floating bar
-    bool dragging_ = false;
-    // A drag of the docked bar that ends with Control held or outside the
-    // frame floats it there; one that ends near an edge the bar may dock
-    // at moves it to that edge.
-    void EndDrag(POINT screen, bool control);
-    void FloatAt(POINT screen);
-    void DockFromFloat();
+    void OnSizedOrDocked(int cx, int cy, BOOL floating, int flags) override;
+    void SetMRUDockRect(const RECT &r);
     int WindowPropertySet(CWinScriptCommmadInfo &info) override;
     int WindowPropertyGet(CWinScriptCommmadInfo &info) override;
-    DWORD lastSide_ = CBRS_ALIGN_TOP;  // where a floating bar docks again
-    POINT lastFloat_ {100, 100};        // where a docked bar floats again
-    DWORD savedSides_ = 0;              // the sides while docking is forbidden
     void LoadState() override;
     void SaveState() override;
     // the bar's layout as one profile text, and back
     std::string StateText();
     void ApplyState(const char *text);
-    CSize docked_ {0, 0};  // the bar's size while docked and expanded
+    CDragDockContext *DragContext() const { return static_cast<CDragDockContext *>(m_pDockContext); }
+    // the small frame of a floating bar, or null
+    CWnd *FloatFrame() const;
     bool collapsed_ = false;
+    char arrow_ = '<';
+    bool expandUp_ = true, expandEnabled_ = false, closeUp_ = true, closeEnabled_ = true;
 };
 
 class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper {
+public:
+    CDockBar *NewDockBar() override { return new CWinScriptSizeDockBar; }
+    CMiniDockFrameWnd *NewFloatingFrame() override { return new CSizableMiniDockFrameWnd; }
 public:
     CWinScriptFrame();
     ~CWinScriptFrame() override;
@@ -622,6 +619,9 @@ public:
 };
 
 class CWinScriptMDIMainFrame : public CMDIFrameWnd, public CWinScriptWndHelper {
+public:
+    CDockBar *NewDockBar() override { return new CWinScriptSizeDockBar; }
+    CMiniDockFrameWnd *NewFloatingFrame() override { return new CSizableMiniDockFrameWnd; }
 public:
     CWinScriptMDIMainFrame();
     ~CWinScriptMDIMainFrame() override;
@@ -654,6 +654,9 @@ public:
 };
 
 class CWinScriptMDIChildWnd : public CMDIChildWnd, public CWinScriptWndHelper {
+public:
+    CDockBar *NewDockBar() override { return new CWinScriptSizeDockBar; }
+    CMiniDockFrameWnd *NewFloatingFrame() override { return new CSizableMiniDockFrameWnd; }
 public:
     CWinScriptMDIChildWnd();
     ~CWinScriptMDIChildWnd() override;

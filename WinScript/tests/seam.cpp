@@ -613,6 +613,125 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         Tcl_SetResult(interp, (char *)(g_hidMgr.WriteMapToFile() ? "1" : "0"), TCL_STATIC);
         return TCL_OK;
     }
+    if (sub == "framepos") {  // target: its window rectangle in its frame's client space
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CWnd *w = CWnd::FromHandle(h);
+        CFrameWnd *f = nullptr;
+        for (CWnd *p = w->GetParent(); p && !f; p = p->GetParent())
+            f = dynamic_cast<CFrameWnd *>(p);
+        if (auto *bar = dynamic_cast<CControlBar *>(w); bar && bar->m_pDockSite)
+            f = bar->m_pDockSite;
+        RECT r;
+        w->GetWindowRect(&r);
+        if (f)
+            f->ScreenToClient(&r);
+        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "dockbar") {  // frame edge: the dock bar's rows of bar identifiers, placeholders as p<id>
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        auto *f = dynamic_cast<CFrameWnd *>(CWnd::FromHandle(h));
+        std::string edge = argv[3];
+        UINT id = edge == "top" ? AFX_IDW_DOCKBAR_TOP : edge == "bottom" ? AFX_IDW_DOCKBAR_BOTTOM
+                : edge == "left" ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_RIGHT;
+        auto *d = f ? dynamic_cast<CWinScriptSizeDockBar *>(f->GetControlBar(id)) : nullptr;
+        if (!d) {
+            Tcl_AppendResult(interp, "wsTest: no dock bar there", nullptr);
+            return TCL_ERROR;
+        }
+        Tcl_DString ds;
+        Tcl_DStringInit(&ds);
+        Tcl_DStringAppendElement(&ds, "rows");
+        Tcl_DStringStartSublist(&ds);
+        bool open = false;
+        for (size_t i = 1; i < d->m_arrBars.size(); i++) {
+            if (!open) {
+                Tcl_DStringStartSublist(&ds);
+                open = true;
+            }
+            void *v = d->m_arrBars[i];
+            if (!v) {
+                Tcl_DStringEndSublist(&ds);
+                open = false;
+                continue;
+            }
+            if ((uintptr_t)v <= 0xFFFF)
+                snprintf(buf, sizeof buf, "p%lu", (unsigned long)(uintptr_t)v);
+            else
+                snprintf(buf, sizeof buf, "%d", static_cast<CControlBar *>(v)->GetDlgCtrlID());
+            Tcl_DStringAppendElement(&ds, buf);
+        }
+        if (open)
+            Tcl_DStringEndSublist(&ds);
+        Tcl_DStringEndSublist(&ds);
+        Tcl_DStringAppendElement(&ds, "splitters");
+        Tcl_DStringStartSublist(&ds);
+        for (CSplitterRect *sp : d->m_SplitArr) {
+            snprintf(buf, sizeof buf, "%d %ld %ld %ld %ld %d", sp->m_type, sp->m_rect.left, sp->m_rect.top,
+                     sp->m_rect.right, sp->m_rect.bottom, sp->m_nPos);
+            Tcl_DStringAppendElement(&ds, buf);
+        }
+        Tcl_DStringEndSublist(&ds);
+        RECT r;
+        d->GetWindowRect(&r);
+        f->ScreenToClient(&r);
+        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        Tcl_DStringAppendElement(&ds, "rect");
+        Tcl_DStringAppendElement(&ds, buf);
+        Tcl_DStringResult(interp, &ds);
+        return TCL_OK;
+    }
+    if (sub == "barsizes") {  // a sizing bar: floating, horizontal, vertical and natural sizes
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        auto *b = dynamic_cast<CWinScriptSizeControlBar *>(CWnd::FromHandle(h));
+        if (!b) {
+            Tcl_AppendResult(interp, "wsTest: not a sizing bar", nullptr);
+            return TCL_ERROR;
+        }
+        snprintf(buf, sizeof buf, "{%ld %ld} {%ld %ld} {%ld %ld} {%ld %ld}", b->m_FloatSize.cx, b->m_FloatSize.cy,
+                 b->m_HorzDockSize.cx, b->m_HorzDockSize.cy, b->m_VertDockSize.cx, b->m_VertDockSize.cy,
+                 b->m_NaturalSize.cx, b->m_NaturalSize.cy);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "outlines") {  // the drag outlines drawn since the last call: l t r b thickness brush
+        std::string out;
+        for (auto &o : winapi::outlineDraws()) {
+            snprintf(buf, sizeof buf, "{%ld %ld %ld %ld %ld %d} ", o.rect.left, o.rect.top, o.rect.right,
+                     o.rect.bottom, o.size.cx, o.brush);
+            out += buf;
+        }
+        winapi::clearOutlineDraws();
+        Tcl_SetResult(interp, (char *)out.c_str(), TCL_VOLATILE);
+        return TCL_OK;
+    }
+    if (sub == "screenpos" || sub == "toppos") {  // target, or its top-level window: the rectangle on the screen
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        if (sub == "toppos")
+            h = winapi::topLevelOf(h);
+        RECT r;
+        CWnd::FromHandle(h)->GetWindowRect(&r);
+        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
     Tcl_AppendResult(interp, "wsTest: unknown subcommand ", argv[1], nullptr);
     return TCL_ERROR;
 }

@@ -57,3 +57,30 @@ proc frameOf {view {tree ""}} {
     }
     return ""
 }
+# pointer actions through X at screen coordinates; the events wait in the
+# display connection until settle lets the windows handle them
+proc screenOf {target dx dy} {
+    lassign [wsTest screenpos $target] x y
+    return [list [expr {$x + $dx}] [expr {$y + $dy}]]
+}
+proc settle {} {
+    wsTest idle
+    after 100
+    wsTest idle
+}
+proc xclick {x y} {
+    exec xdotool mousemove $x $y click 1
+    settle
+}
+# press at (x0, y0), move in two steps to (x1, y1), release; with ctrl the
+# Control key is held throughout
+proc xdrag {x0 y0 x1 y1 {ctrl 0}} {
+    set mx [expr {($x0 + $x1) / 2}]
+    set my [expr {($y0 + $y1) / 2}]
+    set cmd [list xdotool mousemove $x0 $y0]
+    if {$ctrl} { lappend cmd keydown ctrl }
+    lappend cmd mousedown 1 mousemove $mx $my mousemove $x1 $y1 mouseup 1
+    if {$ctrl} { lappend cmd keyup ctrl }
+    exec {*}$cmd
+    settle
+}

@@ -12,8 +12,11 @@ wsTest idle
 check "a bar" [prop db class] AfxControlBar
 check "identifier from the bars' range" [prop db id] 49500
 lassign [dialogUnitsToPixels mainwindow {100 40}] pw ph
-lassign [prop db rect] bx by bw bh
-check "its size is the requested one" "$bw $bh" "$pw $ph"
+set cw [lindex [dict get [wsTest dockbar mainwindow bottom] rect] 2]
+lassign [wsTest framepos db] bx by bw bh
+check "alone in its row it spans the row, as high as asked" "$bx $bw $bh" "0 $cw $ph"
+check "its natural size is the requested one" [lindex [wsTest barsizes db] 3] "$pw $ph"
+check "in the bottom dock bar" [dict get [wsTest dockbar mainwindow bottom] rows] {{49500}}
 set sb [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "msctls_statusbar32"}}]
 lassign [dict get $sb rect] sx sy
 check "docked at the bottom, above the status bar" [expr {$by + $bh}] $sy
@@ -22,62 +25,66 @@ set xid [wsTest xid mainwindow]
 exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-docked.png]
 
 # the expand button (left edge, second from the top) collapses the bar to 16 and back
-exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 20}] click 1
-wsTest idle; after 100; wsTest idle
-check "collapsed to 16 along its edge" [lindex [prop db rect] 2] 16
-check "keeps its height" [lindex [prop db rect] 3] $ph
-lassign [prop db rect] bx by
-exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 20}] click 1
-wsTest idle; after 100; wsTest idle
-check "expanded again" [lindex [prop db rect] 2] $pw
+xclick {*}[screenOf db 7 20]
+check "collapsed to 16 along its edge" [lindex [wsTest framepos db] 2] 16
+check "keeps its height" [lindex [wsTest framepos db] 3] $ph
+xclick {*}[screenOf db 7 20]
+check "expanded again" [lindex [wsTest framepos db] 2] $cw
 
 # the close button hides the bar; windowShow brings it back
 set ::events {}
-lassign [prop db rect] bx by
-exec xdotool mousemove --window $xid [expr {$bx + 7}] [expr {$by + 7}] click 1
-wsTest idle; after 100; wsTest idle
+xclick {*}[screenOf db 7 7]
 check "hidden by its close button" [prop db visible] 0
+windowShow db 2
+wsTest idle
+check "windowShow 2 changes nothing" [prop db visible] 0
 windowShow db 1
 wsTest idle
 check "shown again" [prop db visible] 1
-check "events" $::events {dialogbarhide dialogbarshow}
+check "events" [lsearch -all -inline -not -glob $::events window*] {dialogbarhide dialogbarshow}
+check "same size again" [lrange [wsTest framepos db] 2 3] "$cw $ph"
 
-# dragged by its gripper to the top edge, it docks there
-lassign [prop db rect] bx by
-exec xdotool mousemove --window $xid [expr {$bx + 30}] [expr {$by + 40}] mousedown 1 \
-    mousemove --window $xid 300 5 mouseup 1
-wsTest idle; after 100; wsTest idle
-check "docked at the top now" [lrange [prop db rect] 0 1] "0 0"
-check "same size" [lrange [prop db rect] 2 3] "$pw $ph"
+# dragged by its gripper to the top edge, it docks there across the whole width
+lassign [screenOf mainwindow 300 5] tx ty
+xdrag {*}[screenOf db 30 40] $tx $ty
+check "docked at the top now" [lrange [wsTest framepos db] 0 1] "0 0"
+check "in the top dock bar" [dict get [wsTest dockbar mainwindow top] rows] {{49500}}
+check "spans the width" [lindex [wsTest framepos db] 2] $cw
+check "dock events" [lrange $::events end-1 end] {windowdockstate windowsize}
 exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-top.png]
 # with Control held the drag floats it, even over an edge it may dock at
-lassign [prop db rect] bx by
-exec xdotool mousemove --window $xid [expr {$bx + 30}] [expr {$by + 40}] keydown ctrl mousedown 1 \
-    mousemove --window $xid 300 10 mouseup 1 keyup ctrl
-wsTest idle; after 100; wsTest idle
+xdrag {*}[screenOf db 30 40] $tx [expr {$ty + 120}] 1
 check "floats in a frame of its own" [expr {[wsTest xid db] ne $xid}] 1
 check "its control went with it" [controlTextGet db.e] "in the bar"
+check "the top dock bar keeps its place" [dict get [wsTest dockbar mainwindow top] rows] {{p49500}}
 exec xwd -id [wsTest xid db] -silent | convert xwd:- [artifact dockbar-dragged-float.png]
 
 # the -dockstate round trip: back to its last edge, out to its last place
 check "reads floating" [windowPropertyGet db -dockstate] floating
 check "no alignment while floating" [windowPropertyGet db -dockalignment] ""
-set floatAt [wsTest xid db]
+set floatAt [lrange [wsTest toppos db] 0 1]
 windowPropertySet db -dockstate docked
 wsTest idle
 check "docked again" [windowPropertyGet db -dockstate] docked
-check "at the top, where it was" [lrange [prop db rect] 0 1] "0 0"
+check "at the top, where it was" [lrange [wsTest framepos db] 0 1] "0 0"
 check "horizontal" [windowPropertyGet db -dockalignment] horizontal
 check "in the main window" [wsTest xid db] $xid
 check "docking allowed" [windowPropertyGet db -docking] 1
 windowPropertySet db -dockstate floating
 wsTest idle
 check "floating again" [windowPropertyGet db -dockstate] floating
-check "docking reads 0 while floating" [windowPropertyGet db -docking] 0
+check "where it floated before" [lrange [wsTest toppos db] 0 1] $floatAt
+check "docking still allowed while floating" [windowPropertyGet db -docking] 1
 windowPropertySet db -dockstate docked
 windowPropertySet db -docking 0
+wsTest idle
 check "docking forbidden" [windowPropertyGet db -docking] 0
+check "forbidding docking floats the bar" [windowPropertyGet db -dockstate] floating
 windowPropertySet db -docking 1
+check "allowed again" [windowPropertyGet db -docking] 1
+windowPropertySet db -dockstate docked
+wsTest idle
+check "docks again" [windowPropertyGet db -dockstate] docked
 check "neither -docking nor -dockstate" [windowPropertySet db] \
     {wrong usage: should be "windowPropertySet -docking [0|1]"wrong usage: should be "windowPropertySet -dockstate [0|1]"}
 
@@ -86,34 +93,39 @@ dockWindowCreate mainwindow -name fl -title Floating -w 80 -h 30
 wsTest idle
 set fr ""
 foreach t [wsTest dump] {
-    if {[dict get $t text] eq "Floating" && [dict get $t class] eq "#32770"} { set fr $t }
+    if {[dict get $t text] eq "Floating" && [dict get $t class] eq "AfxMiniFrame"} { set fr $t }
 }
 check "a floating frame" [expr {$fr ne ""}] 1
 check "at (100, 100)" [lrange [dict get $fr rect] 0 1] "100 100"
+check "that cannot dock" [windowPropertyGet fl -docking] 0
 exec xwd -id [wsTest xid fl] -silent | convert xwd:- [artifact dockbar-floating.png]
 windowClose fl
 wsTest idle
 check "closed with its frame" [windowExists fl] 0
+check "the frame went too" [llength [lsearch -all [wsTest dump] *Floating*]] 0
 windowClose db
 wsTest idle
 check "docked bar closed" [windowExists db] 0
+check "and left its dock bar" [dict get [wsTest dockbar mainwindow top] rows] {}
 
 # a persistent bar saves the layout when it goes and finds it again
 applicationRegistryPathSet "Celvane Tests"
 dockWindowCreate mainwindow -name keep -title Keep -w 60 -h 30 -any -persistent
 windowPropertySet keep -dockstate floating
 wsTest idle
+lassign [wsTest toppos keep] kx ky
 windowClose keep
 wsTest idle
-check "layout saved" [appRegistryEntryRead keep keep] "8192 1 100 100 1 0"
+check "layout saved" [appRegistryEntryRead keep keep] "8192 1 $kx $ky 1 0"
 check "layout version" [appRegistryEntryRead -int keep Version] 2
 appRegistryEntryWrite keep ghost "32768 0 0 0 1 0"
 dockWindowCreate mainwindow -name keep -title Keep -w 60 -h 30 -any -persistent
 wsTest idle
 check "restored floating" [windowPropertyGet keep -dockstate] floating
+check "where it was" [lrange [wsTest toppos keep] 0 1] "$kx $ky"
 windowPropertySet keep -dockstate docked
 windowClose keep
 wsTest idle
-check "saved docked at the top" [appRegistryEntryRead keep keep] "8192 0 100 100 1 0"
+check "saved docked at the top" [appRegistryEntryRead keep keep] "8192 0 $kx $ky 1 0"
 check "a saved bar that is gone stays as it was" [appRegistryEntryRead keep ghost] "32768 0 0 0 1 0"
 finish

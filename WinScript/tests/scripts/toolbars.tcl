@@ -59,15 +59,19 @@ check "shown" [prop tb visible] 1
 toolbarCreate mainwindow -name tb2 -left -right
 check "next identifier" [prop tb2 id] 49501
 check "left and right" [prop tb2 docksides] 0x5000
+controlCreate tb2 {testbutton -name b2 -x 0 -y 0 -w 30 -h 12 -title B}
 wsTest idle
-lassign [prop tb2 rect] lx ly lw lh
+lassign [wsTest framepos tb2] lx ly lw lh
 check "left and right: starts on the left edge, below the top bar" "$lx $ly" "0 25"
+check "in the left dock bar" [dict get [wsTest dockbar mainwindow left] rows] {{49501}}
 check "stands upright" [expr {$lh > $lw}] 1
 toolbarCreate mainwindow -name tb3 -bottom
 wsTest idle
 check "bottom only may dock at the bottom" [prop tb3 docksides] 0x8000
-check "bottom only: starts at the top, under the first" [lrange [prop tb3 rect] 0 1] "0 25"
-check "the left bar moves below both" [lindex [prop tb2 rect] 1] 51
+check "bottom only: starts in the top dock bar, outside the undockable bar" [lrange [wsTest framepos tb3] 0 1] "0 0"
+check "in the top dock bar" [dict get [wsTest dockbar mainwindow top] rows] {{49502}}
+check "the undockable bar moves below it" [lindex [prop tb rect] 1] [lindex [wsTest framepos tb3] 3]
+check "the left bar moves below both" [lindex [wsTest framepos tb2] 1] 51
 exec xwd -id $xid -silent | convert xwd:- [artifact toolbar-sides.png]
 windowClose tb
 wsTest idle

@@ -302,8 +302,35 @@ void CToolBar::OnPaint(CDC *dc)
                      (buttons_[i].fsState & TBSTATE_ENABLED) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
     }
 }
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL bHorz)
+{
+    // the buttons' run plus the margins, across the button height and borders
+    int len = 8;
+    if (!buttons_.empty()) {
+        RECT last = GetItemRect((int)buttons_.size() - 1);
+        len = (barStyle_ & CBRS_ORIENT_VERT ? last.bottom : last.right) + 4;
+    }
+    int t = (bHorz ? buttonSize_.cy : buttonSize_.cx) + 4;
+    return bHorz ? CSize(len, t) : CSize(t, len);
+}
+
 LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    if (msg == WM_LBUTTONDOWN && m_pDockContext) {
+        // a press beside the buttons drags the bar
+        int px = (short)LOWORD(l), py = (short)HIWORD(l);
+        bool onButton = false;
+        for (size_t i = 0; i < buttons_.size() && !onButton; i++) {
+            RECT r = GetItemRect((int)i);
+            onButton = px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+        }
+        if (!onButton) {
+            POINT p {px, py};
+            ClientToScreen(&p);
+            m_pDockContext->StartDrag(CPoint(p.x, p.y));
+            return 0;
+        }
+    }
     if (msg == TB_ADDBUTTONS) {
         auto *b = (const TBBUTTON *)l;
         for (UINT i = 0; b && i < w; i++) {
@@ -316,11 +343,11 @@ LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
     if (msg == TB_BUTTONCOUNT)
         return (LRESULT)buttons_.size();
     if (msg == WM_LBUTTONUP) {
-        int px = (short)LOWORD(l);
+        int px = (short)LOWORD(l), py = (short)HIWORD(l);
         for (size_t i = 0; i < buttons_.size(); i++) {
             const TBBUTTON &b = buttons_[i];
             RECT r = GetItemRect((int)i);
-            if ((b.fsStyle & TBSTYLE_SEP) || px < r.left || px >= r.right)
+            if ((b.fsStyle & TBSTYLE_SEP) || px < r.left || px >= r.right || py < r.top || py >= r.bottom)
                 continue;
             CWnd *owner = GetParent();
             if (owner && (b.fsState & TBSTATE_ENABLED))
@@ -425,10 +452,12 @@ void CFrameWnd::RecalcLayout(BOOL)
     // top and bottom bars span the width; left and right bars fill the
     // height between them
     int top = 0, bottom = cr.bottom, left = 0, right = cr.right;
-    auto shown = [](CControlBar *b) { return IsWindow(b->m_hWnd) && (b->GetStyle() & WS_VISIBLE); };
+    // bars in dock bars are laid out by their dock bar
+    auto shown = [](CControlBar *b) { return IsWindow(b->m_hWnd) && (b->GetStyle() & WS_VISIBLE) && !b->m_pDockBar; };
     for (CControlBar *b : controlBars_) {
         if (!shown(b) || (b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
             continue;
+        b->SizeParent(RECT {0, top, cr.right, bottom});
         int t = b->Thickness();
         int len = std::max(0, std::min<int>(b->Length(cr.right), cr.right));
         if (b->barStyle_ & CBRS_ALIGN_BOTTOM) {
@@ -442,6 +471,7 @@ void CFrameWnd::RecalcLayout(BOOL)
     for (CControlBar *b : controlBars_) {
         if (!shown(b) || !(b->barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)))
             continue;
+        b->SizeParent(RECT {left, top, right, bottom});
         int t = b->Thickness(), room = std::max(0, bottom - top);
         int len = std::max(0, std::min(b->Length(room), room));
         if (b->barStyle_ & CBRS_ALIGN_LEFT) {

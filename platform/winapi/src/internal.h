@@ -90,6 +90,10 @@ void paintMenuBar(HWND top, CDC &dc, const RECT &bar);
 bool menuBarClick(HWND top, int x, int y);
 void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars);
 void deliverClick(HWND top, int x, int y, int button, bool press);
+// a pointer move at top-level coordinates: WM_MOUSEMOVE to the window
+// holding the capture, else to the one under the pointer
+void deliverMotion(HWND top, int x, int y);
+void notePointerTop(HWND top);
 long long nowMs();
 extern HWND activeWnd, focusWnd, captureWnd;
 extern std::deque<MSG> queue;

@@ -525,6 +525,18 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     }
 }
 
+void deliverMotion(HWND top, int x, int y)
+{
+    if (!isLive(top) || trackingPopup)
+        return;
+    notePointerTop(top);
+    HWND w = isLive(captureWnd) ? captureWnd : hitChild(top, x, y);
+    if (!isLive(w))
+        return;
+    RECT cr = clientRectInTop(w);
+    SendMessage(w, WM_MOUSEMOVE, buttonKeys, MAKELPARAM(x - cr.left, y - cr.top));
+}
+
 void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
 {
     if (!isLive(focus))

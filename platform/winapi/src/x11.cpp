@@ -540,9 +540,11 @@ static void paintTree(HWND w, const RECT &clipIn)
             paintTree(k, dc.clip_);
 }
 
+static bool screenLocked = false;
+
 void paintDirty()
 {
-    if (!dpy)
+    if (!dpy || screenLocked)
         return;
     for (HWND t : topLevelWindows()) {
         if (!t->dirty || !t->mapped || !t->xwin)
@@ -631,6 +633,91 @@ static UINT vkOf(KeySym ks)
     }
 }
 
+// ---------------------------------------------------------------- drags
+static const std::function<bool(const MSG &)> *tracker = nullptr;
+static bool trackDone = false;
+static int trackCtrl = 0;
+static long long trackLast = 0;
+
+static void feedTracker(UINT msg, WPARAM w, int x, int y)
+{
+    if (trackDone)
+        return;
+    MSG m {nullptr, msg, w, 0, 0, {x, y}};
+    trackLast = nowMs();
+    if (!(*tracker)(m))
+        trackDone = true;
+}
+// Hands a pointer or key event to the drag in progress; true when taken.
+// A change of the Control key in the pointer's state comes first, as a key.
+static bool trackEvent(const XEvent &e)
+{
+    unsigned state;
+    int x, y;
+    switch (e.type) {
+    case MotionNotify: state = e.xmotion.state; x = e.xmotion.x_root; y = e.xmotion.y_root; break;
+    case ButtonPress: case ButtonRelease: state = e.xbutton.state; x = e.xbutton.x_root; y = e.xbutton.y_root; break;
+    case KeyPress: case KeyRelease: state = e.xkey.state; x = e.xkey.x_root; y = e.xkey.y_root; break;
+    default: return false;
+    }
+    int ctrl = (state & ControlMask) ? 1 : 0;
+    if (e.type == KeyPress || e.type == KeyRelease) {
+        KeySym ks = XLookupKeysym(const_cast<XKeyEvent *>(&e.xkey), 0);
+        UINT vk = (ks == XK_Control_L || ks == XK_Control_R) ? (UINT)VK_CONTROL : ks == XK_Escape ? (UINT)VK_ESCAPE : 0;
+        if (vk == VK_CONTROL)
+            ctrl = e.type == KeyPress;
+        else if (vk)
+            feedTracker(e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, x, y);
+    }
+    if (ctrl != trackCtrl) {
+        trackCtrl = ctrl;
+        feedTracker(ctrl ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, x, y);
+    }
+    UINT keys = (ctrl ? (UINT)MK_CONTROL : 0) | ((state & ShiftMask) ? (UINT)MK_SHIFT : 0);
+    if (e.type == MotionNotify)
+        feedTracker(WM_MOUSEMOVE, keys, x, y);
+    else if (e.type == ButtonPress && e.xbutton.button == 3)
+        feedTracker(WM_RBUTTONDOWN, keys, x, y);
+    else if (e.type == ButtonRelease && e.xbutton.button == 1)
+        feedTracker(WM_LBUTTONUP, keys, x, y);
+    return true;
+}
+
+static GC xorGc = nullptr;
+static void xorFrame(const RECT &r, SIZE s, int brush)
+{
+    long w = r.right - r.left, h = r.bottom - r.top;
+    if (s.cx <= 0 || s.cy <= 0 || w <= 0 || h <= 0)
+        return;
+    Window root = RootWindow(dpy, screen);
+    if (!xorGc) {
+        XGCValues v;
+        v.function = GXxor;
+        v.foreground = WhitePixel(dpy, screen) ^ BlackPixel(dpy, screen);
+        v.subwindow_mode = IncludeInferiors;
+        v.plane_mask = AllPlanes;
+        xorGc = XCreateGC(dpy, root, GCFunction | GCForeground | GCSubwindowMode | GCPlaneMask, &v);
+        static char bits[] = {0x01, 0x02};
+        XSetStipple(dpy, xorGc, XCreateBitmapFromData(dpy, root, bits, 2, 2));
+    }
+    XSetFillStyle(dpy, xorGc, brush == DRAG_BRUSH_HALFTONE ? FillStippled : FillSolid);
+    // the top and bottom bands, then the sides between them: no pixel twice
+    long tx = std::min<long>(s.cx, w), ty = std::min<long>(s.cy, h);
+    XFillRectangle(dpy, root, xorGc, r.left, r.top, w, ty);
+    long by = std::min(ty, h - ty);
+    if (by > 0)
+        XFillRectangle(dpy, root, xorGc, r.left, r.bottom - by, w, by);
+    long mh = h - ty - by;
+    if (mh > 0) {
+        XFillRectangle(dpy, root, xorGc, r.left, r.top + ty, tx, mh);
+        long rx = std::min(tx, w - tx);
+        if (rx > 0)
+            XFillRectangle(dpy, root, xorGc, r.right - rx, r.top + ty, rx, mh);
+    }
+}
+
+static std::vector<winapi::OutlineDraw> outlines;
+
 void handleXEvents()
 {
     while (dpy && XPending(dpy)) {
@@ -638,6 +725,8 @@ void handleXEvents()
         XNextEvent(dpy, &e);
         HWND t = byXWindow(e.xany.window);
         if (!t)
+            continue;
+        if (tracker && trackEvent(e))
             continue;
         switch (e.type) {
         case Expose:
@@ -673,6 +762,9 @@ void handleXEvents()
                 buttonKeys = 0;
             }
             break;
+        case MotionNotify:
+            deliverMotion(t, e.xmotion.x, e.xmotion.y);
+            break;
         case KeyPress:
         case KeyRelease: {
             char buf[16] = {0};
@@ -698,3 +790,73 @@ void handleXEvents()
     }
 }
 }  // namespace winapi::detail
+
+// ---------------------------------------------------------------- drag outline and loop
+void DrawDragRect(const RECT &rect, SIZE size, const RECT *last, SIZE lastSize, int brush, int lastBrush)
+{
+    if (size.cx > 0 && size.cy > 0)
+        outlines.push_back({rect, size, brush});
+    if (!dpy)
+        return;
+    if (last)
+        xorFrame(*last, lastSize, lastBrush);
+    xorFrame(rect, size, brush);
+    XFlush(dpy);
+}
+
+namespace winapi {
+const std::vector<OutlineDraw> &outlineDraws() { return outlines; }
+void clearOutlineDraws() { outlines.clear(); }
+void paintPending() { paintDirty(); }
+void lockScreenUpdates(bool lock)
+{
+    screenLocked = lock;
+    if (!lock)
+        for (HWND t : topLevelWindows())
+            t->dirty = true;
+}
+void trackInput(const std::function<bool(const MSG &)> &handler)
+{
+    if (!dpy || tracker)
+        return;
+    tracker = &handler;
+    trackDone = false;
+    trackCtrl = 0;
+    trackLast = nowMs();
+    // a drag whose pointer went quiet for two minutes is given up
+    while (!trackDone && nowMs() - trackLast < 120000)
+        pumpOnce(50);
+    tracker = nullptr;
+}
+}  // namespace winapi
+
+// ---------------------------------------------------------------- cursors
+static HCURSOR currentCursor = nullptr;
+static HWND pointerTop = nullptr;
+HCURSOR LoadCursor(HINSTANCE, int id)
+{
+    switch (id) {
+    case IDC_ARROW: case IDC_WAIT: case IDC_SIZEWE: case IDC_SIZENS:
+        return (HCURSOR)(uintptr_t)id;
+    default:
+        return nullptr;
+    }
+}
+HCURSOR GetCursor() { return currentCursor; }
+HCURSOR SetCursor(HCURSOR c)
+{
+    HCURSOR old = currentCursor;
+    currentCursor = c;
+    if (!dpy || !c || !isLive(pointerTop) || !pointerTop->xwin || c == old)
+        return old;
+    static std::map<uintptr_t, Cursor> made;
+    uintptr_t id = (uintptr_t)c;
+    unsigned shape = id == IDC_WAIT ? 150 : id == IDC_SIZEWE ? 108 : id == IDC_SIZENS ? 116 : 68;
+    if (!made.count(id))
+        made[id] = XCreateFontCursor(dpy, shape);
+    XDefineCursor(dpy, pointerTop->xwin, made[id]);
+    return old;
+}
+namespace winapi::detail {
+void notePointerTop(HWND top) { pointerTop = top; }
+}

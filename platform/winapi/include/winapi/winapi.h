@@ -144,7 +144,13 @@ enum : DWORD {
     SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_SIMPLE = 0xB,
     CBRS_ALIGN_LEFT = 0x1000, CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000,
     CBRS_ALIGN_BOTTOM = 0x8000, CBRS_ALIGN_ANY = 0xF000, CBRS_TOOLTIPS = 0x0010, CBRS_FLYBY = 0x0800,
+    CBRS_ORIENT_HORZ = 0xA000, CBRS_ORIENT_VERT = 0x5000, CBRS_FLOATING = 0x0001, CBRS_FLOAT_MULTI = 0x0040,
+    CBRS_SIZE_DYNAMIC = 0x0004, CBRS_BORDER_LEFT = 0x0100, CBRS_BORDER_TOP = 0x0200,
+    CBRS_BORDER_RIGHT = 0x0400, CBRS_BORDER_BOTTOM = 0x0800, CBRS_BORDER_ANY = 0x0F00,
 };
+// non-client hit codes
+enum : int { HTCAPTION = 2, HTSYSMENU = 3, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13,
+             HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTCLOSE = 20 };
 enum : int { GCL_HICON = -14 };
 
 // ShowWindow, SetWindowPos, GetWindow
@@ -174,6 +180,8 @@ enum : UINT {
     ID_INDICATOR_CAPS = 0xE701, ID_INDICATOR_NUM = 0xE702, ID_INDICATOR_SCRL = 0xE703,
     ID_VIEW_TOOLBAR = 0xE800, ID_VIEW_STATUS_BAR = 0xE801,
     AFX_IDW_TOOLBAR = 0xE800, AFX_IDW_STATUS_BAR = 0xE801, AFX_IDW_DOCKBAR_FLOAT = 0xE81F,
+    AFX_IDW_DOCKBAR_TOP = 0xE81B, AFX_IDW_DOCKBAR_LEFT = 0xE81C, AFX_IDW_DOCKBAR_RIGHT = 0xE81D,
+    AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
     AFX_IDW_PANE_FIRST = 0xE900, AFX_IDS_IDLEMESSAGE = 57345,
     AFX_IDW_MDICLIENT = 0xE900 + 0x10,
 };
@@ -559,12 +567,33 @@ struct CCreateContext {
     CDocTemplate *tmpl = nullptr;
 };
 
+class CDockBar;
+class CDockContext;
 class CControlBar : public CWnd {
 public:
+    ~CControlBar() override;
     virtual int Thickness() const = 0;
     // the bar's length along its edge, given the room there
     virtual int Length(int room) const { return room; }
-    DWORD barStyle_ = CBRS_ALIGN_TOP;
+    // the bar's size docked along a top or bottom edge (bHorz), along a
+    // left or right one, or floating
+    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    // the frame hands a bar that it lays out itself the room left to it
+    // before asking its thickness
+    virtual void SizeParent(const RECT &room) { (void)room; }
+    // shows or hides the bar with the frame's next layout
+    virtual void DelayShow(BOOL show);
+    // the sides the bar may be dragged to (CBRS_ALIGN_*); makes its dock context
+    void EnableDocking(DWORD style);
+    BOOL IsFloating() const;
+    BOOL IsHorzDocked() const { return (barStyle_ & CBRS_ORIENT_HORZ) != 0; }
+    BOOL IsVisible() const { return (GetStyle() & WS_VISIBLE) != 0; }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    DWORD barStyle_ = CBRS_ALIGN_TOP;  // alignment, borders and CBRS_FLOATING
+    DWORD m_dwDockStyle = 0;           // the sides it may dock at
+    CDockBar *m_pDockBar = nullptr;    // the dock bar holding it, a floating one too
+    CFrameWnd *m_pDockSite = nullptr;  // the frame it docks in
+    CDockContext *m_pDockContext = nullptr;
 };
 class CToolBar : public CControlBar {
 public:
@@ -581,6 +610,7 @@ public:
         return (barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT) ? buttonSize_.cx : buttonSize_.cy) + 4;
     }
     CSize buttonSize_ {40, 22}, imageSize_ {16, 15};
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     // brings the buttons' states up to date from the frame's command handlers
@@ -611,7 +641,24 @@ public:
     virtual void GetMessageString(UINT id, CString &text) const;
     virtual CDocument *GetActiveDocument();
     virtual BOOL OnCreateClient(CREATESTRUCT *cs, CCreateContext *ctx);
-    void EnableDocking(DWORD style) { dockStyle_ = style; }
+    // makes a dock bar for every edge of `style` that has none yet
+    void EnableDocking(DWORD style);
+    // the dock bars and floating frames a frame makes; frames of other
+    // kinds of bar make their own
+    virtual CDockBar *NewDockBar();
+    virtual class CMiniDockFrameWnd *NewFloatingFrame();
+    CControlBar *GetControlBar(UINT id) const;
+    // docks a bar into the dock bar with that identifier (0: the first
+    // that the bar may dock at), where `rect` (screen) says, else on a
+    // row of its own after the others
+    void DockControlBar(CControlBar *bar, UINT dockBarId = 0, const RECT *rect = nullptr);
+    void DockControlBar(CControlBar *bar, CDockBar *dockBar, const RECT *rect = nullptr);
+    // floats a bar in a small frame whose top-left corner is `pt` (screen)
+    virtual void FloatControlBar(CControlBar *bar, CPoint pt, DWORD style = CBRS_ALIGN_TOP);
+    // the alignment of the first dock bar of `style` that `rect` (screen)
+    // touches; 0 when none
+    DWORD CanDock(RECT rect, DWORD style, CDockBar **dockBar = nullptr) const;
+    static const RECT rectDefault;
     void ShowControlBar(CControlBar *bar, BOOL show, BOOL delay);
     void SetMessageText(const char *text);
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -840,3 +887,5 @@ std::string mapFace(const std::string &face);
 std::string lastMessageBoxText();
 UINT lastMessageBoxType();  // the type and icon flags of the last box
 }  // namespace winapi
+
+#include "winapi/docking.h"
