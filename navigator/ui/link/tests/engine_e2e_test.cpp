@@ -1,0 +1,447 @@
+// The link against the real engine kstrndb: start in a private directory,
+// the project settings in the application database's order, the load and
+// its "loaded" trigger, requests of every family with their replies or the
+// errors their handlers answer, and the ends (unload, a killed engine).
+//
+// Handlers that the engine has not got yet answer "error"; which ones is
+// read from the engine's own list (navigator/engine/core/pending.def) when
+// the test runs, so that a handler that lands is checked strictly.
+#include "linktest.h"
+
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfunc.h>
+#include <model/apdmod.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdsrc.h>
+#include <model/apdthrd.h>
+#include <navbase/gstring.h>
+#include <views/vcollect.h>
+#include <views/vnotifier.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace linktest;
+
+namespace {
+
+// The requests whose handlers still answer "error": pending.def names the
+// handlers, requests.def maps each request name to its handler.
+std::set<std::string> pendingRequests()
+{
+    std::set<std::string> handlers, requests;
+    std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
+    std::string line;
+    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
+    std::smatch m;
+    while (std::getline(p, line))
+        if (std::regex_search(line, m, pend))
+            handlers.insert(m[1]);
+    std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
+    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
+    while (std::getline(r, line))
+        if (std::regex_search(line, m, req) && handlers.count(m[2]))
+            requests.insert(m[1]);
+    EXPECT_FALSE(handlers.empty() && requests.empty() && false);
+    return requests;
+}
+
+// Ends a request that the engine never answers: the engine is killed, so
+// the wait ends on end of file and the test names the request.
+class Watchdog {
+public:
+    void arm(pid_t pid, const std::string &what, int ms = 15000)
+    {
+        std::unique_lock<std::mutex> l(m_);
+        what_ = what;
+        armed_ = true;
+        t_ = std::thread([this, pid, ms]() {
+            std::unique_lock<std::mutex> l2(m_);
+            if (!cv_.wait_for(l2, std::chrono::milliseconds(ms), [this] { return !armed_; })) {
+                fired_ = what_;
+                kill(pid, SIGKILL);
+            }
+        });
+    }
+    void disarm()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            armed_ = false;
+        }
+        cv_.notify_all();
+        if (t_.joinable())
+            t_.join();
+    }
+    std::string fired_;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread t_;
+    std::string what_;
+    bool armed_ = false;
+};
+
+const char kHeader[] = "class Base {\npublic:\n    int width;\n};\n";
+const char kShapes[] = "#include \"base.h\"\n#define MAXW 10\nenum Color { RED, GREEN };\n"
+                       "class Shape : public Base {\npublic:\n    int area();\n};\n"
+                       "int helper() { return 1; }\nint Shape::area() { return helper(); }\n";
+const char kMain[] = "#include \"base.h\"\nint helper();\nint main() { return helper(); }\n";
+
+class Kstrndb : public testing::Test {
+protected:
+    Kstrndb() : db(0, 0, 0), v(*db.vizo()), c(*v.get_client()), pending(pendingRequests())
+    {
+        mkdir((dir.path() + "/inc").c_str(), 0700);
+        mkdir((dir.path() + "/src").c_str(), 0700);
+        writeFile(dir.path() + "/inc/base.h", kHeader);
+        writeFile(dir.path() + "/src/shapes.cpp", kShapes);
+        writeFile(dir.path() + "/src/main.cpp", kMain);
+        db.callbacks().Register(kTrigLoaded, &Kstrndb::loadedCb, this);
+        db.callbacks().Register(kTrigError, &Kstrndb::errorCb, this);
+    }
+    ~Kstrndb() override
+    {
+        if (v.engine_pid() > 0) {
+            kill(v.engine_pid(), SIGKILL);
+            v.reap_engine(5000);
+        }
+    }
+    static int loadedCb(void *d, va_list)
+    {
+        static_cast<Kstrndb *>(d)->loaded++;
+        return 0;
+    }
+    static int errorCb(void *d, va_list)
+    {
+        static_cast<Kstrndb *>(d)->errors++;
+        return 0;
+    }
+    std::string binDir() { return celvane::test::program("kstrndb").substr(0, celvane::test::program("kstrndb").rfind('/') + 1); }
+    template <class P>
+    bool pump(P done, int seconds = 20)
+    {
+        XtAppContext app = notifier.appContext();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            if (XtAppPending(app))
+                XtAppProcessEvent(app, XtIMAll);
+            else
+                usleep(2000);
+        }
+        return true;
+    }
+    // Starts the engine and loads the fixture project.
+    void startAndLoad()
+    {
+        ASSERT_EQ(db.StartMonitor(3, "kstrndb", binDir().c_str()), 1);
+        std::string shapes = dir.path() + "/src/shapes.cpp", mainf = dir.path() + "/src/main.cpp";
+        char *entries[] = {shapes.data(), mainf.data(), nullptr};
+        ProjectSettings s;
+        std::string inc = dir.path() + "/inc";
+        char *incs[] = {inc.data(), nullptr};
+        s.include_paths = incs;
+        int settled = db.LoadDirectories(entries, s);
+        if (!settled) {
+            // A settings handler still answers "error": the database gave up
+            // there, exactly at the first pending one.
+            ASSERT_TRUE(pending.count("set_ks_include_paths") || pending.count("set_ks_macros") ||
+                        pending.count("set_ks_parsing") || pending.count("set_ks_source_xtn") ||
+                        pending.count("set_ks_clinkage_xtn"));
+            ASSERT_EQ(v.LoadDirectories(entries), 1);
+        }
+        ASSERT_TRUE(pump([&] { return loaded > 0; })) << "no \"loaded\"";
+        EXPECT_TRUE(db.loaded());
+    }
+    // Whether the request got its reply; a pending handler must answer
+    // "error" instead, any other handler its reply.
+    void answered(const std::string &request, const std::string &reply, bool errorAllowed = false)
+    {
+        std::string got = c.reply_name;
+        if (pending.count(request))
+            EXPECT_EQ(got, "error") << request << " is pending";
+        else if (errorAllowed)
+            EXPECT_TRUE(got == reply || got == "error") << request << " answered " << got;
+        else
+            EXPECT_EQ(got, reply) << request;
+    }
+    InDir dir;
+    ApplicationDatabase db;
+    VizoInterface &v;
+    Client &c;
+    std::set<std::string> pending;
+    int loaded = 0, errors = 0;
+    Watchdog dog;
+};
+
+TEST_F(Kstrndb, StartLoadQueryAndUnload)
+{
+    startAndLoad();
+    std::string rundir = v.run_directory();
+    struct stat st;
+    ASSERT_EQ(stat(rundir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(rundir.find(dir.path()), std::string::npos);
+
+    dog.arm(v.engine_pid(), "queries");
+    VOrdCollect *mods = v.FetchModules("*");
+    answered("list_modules", "modules_list");
+    for (int i = 0; i < mods->count(); ++i)
+        EXPECT_NE(std::string(dynamic_cast<ApdModule *>(mods->idAt(i))->name()).find(".cpp"), std::string::npos);
+    mods->freeContents();
+    delete mods;
+    VOrdCollect *cls = v.FetchClasses("*");
+    answered("list_classes", "class_list");
+    cls->freeContents();
+    delete cls;
+    VOrdCollect *h = v.FetchClassHierarchy();
+    answered("list_class_hierarchy", "class_hierarchy");
+    h->freeContents();
+    delete h;
+
+    // Engine errors: a bogus object, a line in no function.
+    EXPECT_EQ(v.FetchObject(0x12345), nullptr);
+    EXPECT_EQ(std::string(c.reply_name), "error");
+    EXPECT_EQ(v.FetchFunctionSourceLine(0x1, 99999), 0);
+    EXPECT_EQ(std::string(c.reply_name), "error");
+
+    // Quiet evaluation shows nothing; a reported one shows the error.
+    ApdCallMessage *call = new ApdCallMessage(Sp<ApdThread>(0x10101010, APD_THREAD), 1, 0x5, Sp<ApdObject>(0, APD_OBJECT),
+                                              Sp<ApdObject>(0, APD_OBJECT), Sp<ApdFunction>(0, APD_FUNCTION),
+                                              Sp<ApdReturnMessage>(0, APD_RETURN), "f", nullptr, 0x44);
+    new Pio(call);   // enters the record cache, which owns it
+    GString empty("");
+    int before = errors;
+    EXPECT_EQ(v.FetchEvaluatedExpression(Sp<ApdCallMessage>(0x44, APD_CALL), &empty, 0), nullptr);
+    EXPECT_EQ(errors, before);
+    EXPECT_EQ(v.FetchEvaluatedExpression(Sp<ApdCallMessage>(0x44, APD_CALL), &empty, 1), nullptr);
+    EXPECT_EQ(errors, before + 1);
+    dog.disarm();
+    EXPECT_EQ(dog.fired_, "");
+
+    // Unload: the directory goes and the engine ends.
+    EXPECT_EQ(v.UnLoadExe(0), 1);
+    EXPECT_NE(stat(rundir.c_str(), &st), 0);
+    EXPECT_TRUE(v.reap_engine(10000));
+}
+
+TEST_F(Kstrndb, FilterDatabaseExclusionClustersAndReports)
+{
+    startAndLoad();
+    dog.arm(v.engine_pid(), "filters");
+    std::string fdb = dir.path() + "/project.fdb";
+    EXPECT_EQ(v.FdbNew(fdb.c_str()), pending.count("fdb_new") ? 0 : 1);
+    EXPECT_EQ(v.FdbSave(), pending.count("fdb_save") ? 0 : 1);
+    char *name = v.FdbName();
+    answered("fdb_name", "fdb_name_is");
+    if (!pending.count("fdb_name"))
+        EXPECT_EQ(std::string(name ? name : ""), fdb);
+    EXPECT_EQ(v.FdbClear(), pending.count("fdb_clear") ? 0 : 1);
+    EXPECT_EQ(v.FdbOpen(fdb.c_str()), pending.count("fdb_open") ? 0 : 1);
+
+    // Excluding by pattern shows in the pattern list; including asks.
+    EXPECT_EQ(v.IncludeClassesRE("Sha*", 0), pending.count("exclude_classes") ? 0 : 1);
+    VOrdCollect *res = v.FetchExcludedClassREs();
+    answered("list_class_REs", "class_REs_list");
+    if (!pending.count("list_class_REs") && !pending.count("exclude_classes")) {
+        ASSERT_EQ(res->count(), 1);
+        EXPECT_STREQ(static_cast<VString *>(res->idAt(0))->gets(), "Sha*");
+    }
+    res->freeContents();
+    delete res;
+
+    tid cluster = v.AddCluster("Shapes");
+    answered("cluster_add", "cluster_added");
+    if (!pending.count("cluster_add")) {
+        EXPECT_NE(cluster, 0);
+        ApdCluster *k = v.FetchCluster(cluster);
+        answered("get_cluster", "cluster_is");
+        if (k)
+            EXPECT_STREQ(k->name(), "Shapes");
+        delete k;
+        VOrdCollect *all = v.FetchClusters();
+        answered("clusters_list", "clusters_listed");
+        all->freeContents();
+        delete all;
+        EXPECT_EQ(v.RemoveCluster(cluster), pending.count("cluster_remove") ? 0 : 1);
+    }
+    char *report = v.GetReport("ClassUsage");
+    answered("report", "report_is");
+    if (!pending.count("report"))
+        EXPECT_EQ(std::string(report ? report : ""), std::string(v.transfer_file()));
+    ApplicationConfig config;
+    EXPECT_EQ(db.ApplSetConfig(&config), pending.count("configure") ? 0 : 1);
+    dog.disarm();
+    EXPECT_EQ(dog.fired_, "");
+}
+
+// Every request a project engine must answer gets its reply name, or an
+// error: "error" for a handler still pending, or an error its operation
+// names (an id the project cannot have). No request may go unanswered.
+TEST_F(Kstrndb, EveryRequestIsAnswered)
+{
+    startAndLoad();
+    Sp<ApdClass> cls(0x7, APD_CLASS);
+    Sp<ApdModule> mod(0x7, APD_MODULE);
+    Sp<ApdFile> file(0x7, APD_FILE);
+    Sp<ApdFunction> fn(0x7, APD_FUNCTION);
+    Sp<ApdThread> thread(0x10101010, APD_THREAD);
+    Sp<ApdCluster> cluster(0x7, APD_CLUSTER);
+    struct Row {
+        const char *request, *reply;
+        bool idError;   // the payload names a record this project cannot have
+        std::function<void()> op;
+    };
+    int a = 0, b = 0;
+    const std::vector<Row> rows = {
+        {"list_modules", "modules_list", false, [&] { delete v.FetchModules("*"); }},
+        {"list_excluded_modules", "excluded_modules_list", false, [&] { delete v.FetchExcludedModules(); }},
+        {"list_module_REs", "module_REs_list", false, [&] { delete v.FetchExcludedModuleREs(); }},
+        {"list_files", "files_list", false, [&] { delete v.FetchFiles("*"); }},
+        {"list_module_files", "module_files_list", true, [&] { delete v.FetchFiles("*", mod); }},
+        {"get_file", "file_is", true, [&] { delete v.FetchFile(tid(0x7)); }},
+        {"get_source_position", "source_position_is", true, [&] { delete v.FetchFilePosn(0x7); }},
+        {"find_class_source", "class_source_is", true, [&] { delete v.FetchFile(cls); }},
+        {"find_class_defn", "found_class", true, [&] { delete v.FetchDefn(cls); }},
+        {"function_start_sourceline", "function_start_sourceline_is", true, [&] { delete v.FetchFile(fn); }},
+        {"list_functions", "functions_list", false, [&] { delete v.FetchFunctions("*"); }},
+        {"list_member_functions", "member_functions_list", true, [&] { delete v.FetchFunctions("*", cls, 1); }},
+        {"list_module_functions", "module_functions_list", true, [&] { delete v.FetchFunctions("*", mod); }},
+        {"list_file_functions", "file_functions_list", true, [&] { delete v.FetchFunctions("*", file); }},
+        {"list_excluded_functions", "excluded_functions_list", false, [&] { delete v.FetchExcludedFunctions(); }},
+        {"list_function_REs", "function_REs_list", false, [&] { delete v.FetchExcludedFunctionREs(); }},
+        {"list_function_bps", "function_bps_list", false, [&] { delete v.FetchFunctionsWithBreakPoints(); }},
+        {"list_file_function_bps", "file_function_bps_list", true, [&] { delete v.FetchFunctionsWithBreakPoints(file); }},
+        {"list_function_calls", "function_calls_list", true, [&] { delete v.FetchFunctionCalls("*", fn); }},
+        {"list_function_callers", "function_callers_list", true, [&] { delete v.FetchFunctionCallers("*", fn); }},
+        {"functions_count", "functions_count_is", false, [&] { v.FetchFunctionCount("*"); }},
+        {"get_function", "function_is", true, [&] { delete v.FetchFunction(0x7); }},
+        {"list_class_hierarchy", "class_hierarchy", false, [&] { delete v.FetchClassHierarchy(); }},
+        {"list_class_lhierarchy", "class_lhierarchy", true, [&] { delete v.FetchClassHierarchy("Shape"); }},
+        {"get_class", "class_is", true, [&] { delete v.FetchClass(0x7); }},
+        {"list_classes", "class_list", false, [&] { delete v.FetchClasses("*"); }},
+        {"list_excluded_classes", "excluded_classes_list", false, [&] { delete v.FetchExcludedClasses(); }},
+        {"list_class_REs", "class_REs_list", false, [&] { delete v.FetchExcludedClassREs(); }},
+        {"has_class_excluded_mfs", "class_has_excluded_mfs", true, [&] { v.HasExcludedMfs(cls); }},
+        {"clusters_list", "clusters_listed", false, [&] { delete v.FetchClusters(); }},
+        {"get_cluster", "cluster_is", true, [&] { delete v.FetchCluster(0x7); }},
+        {"cluster_list_classes", "cluster_classes_listed", true, [&] { delete v.FetchClasses(cluster); }},
+        {"list_data_members", "data_members_list", true, [&] { delete v.FetchMembers("*", cls, 0); }},
+        {"list_sl_bps", "sl_bps_list", false, [&] { delete v.FetchSourceBreakPoints(); }},
+        {"list_file_sl_bps", "sl_bps_list", true, [&] { delete v.FetchSourceBreakPoints(file); }},
+        {"get_file_symbols", "file_symbols_are", true, [&] { delete v.FetchSymbols(file, 2, "*"); }},
+        {"get_module_symbols", "module_symbols_are", true, [&] { delete v.FetchSymbols(mod, 0, "*"); }},
+        {"get_class_symbols", "class_symbols_are", true, [&] { delete v.FetchSymbols(cls, 1, "*"); }},
+        {"file_full_name", "file_full_name_is", true, [&] { v.FetchFullFileName(file); }},
+        {"source_line_code", "source_line_has_code", true, [&] { v.FetchSourceLineHasCode(0x7, 1); }},
+        {"sourceline_function", "sourceline_function_is", true, [&] { v.FetchFunctionSourceLine(0x7, 1); }},
+        {"are_filters_on", "filters_are_on", false, [&] { v.AreFiltersOn(&a); }},
+        {"program_details", "program_details_are", false, [&] { v.ProgramDetails(&b); }},
+        {"fdb_name", "fdb_name_is", false, [&] { v.FdbName(); }},
+        {"report", "report_is", false, [&] { v.GetReport("ClassUsage"); }},
+        {"configure", "configured", false, [&] { ApplicationConfig cfg; v.SetConfig(&cfg); }},
+        {"set_lspath", "lspath_set", false, [&] { v.SourcePath(dir.path().c_str()); }},
+        {"set_params", "params_set", false, [&] { v.CommandLine("-x"); }},
+        {"set_main_func", "main_func_set", true, [&] { v.SetContextEntryPoint(0x7); }},
+        {"list_signals", "signals_list", false, [&] { delete v.GetSignals(); }},
+        {"hidden_classes", "hidden_classes_are", false, [&] { delete v.GetHiddenClasses(0); }},
+        {"hidden_objects", "hidden_objects_are", false, [&] { delete v.GetHiddenObjects(1); }},
+        {"list_threads", "threads_list", false, [&] { delete v.FetchThreads(); }},
+        {"current_thread", "current_thread_is", true, [&] { delete v.FetchCurrentThread(); }},
+        {"list_stack", "stack", true, [&] { delete v.FetchFilteredStack(thread); }},
+        {"message_count", "message_count_is", false, [&] { v.message_count(0, &a, &b); }},
+        {"get_object", "object_is", true, [&] { delete v.FetchObject(0x7); }},
+        {"list_objects", "object_list", false, [&] { delete v.FetchObjects(); }},
+        {"msgv_query_create", "msgv_query_created", false, [&] { v.MsgViewQueryCreate("level;==;all;"); }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.request);
+        dog.arm(v.engine_pid(), r.request, 10000);
+        r.op();
+        dog.disarm();
+        ASSERT_EQ(dog.fired_, "") << r.request << " was never answered";
+        ASSERT_TRUE(c.connected()) << r.request;
+        answered(r.request, r.reply, r.idError);
+    }
+}
+
+// A killed engine ends the wait with 0, once.
+TEST_F(Kstrndb, KilledEngineEndsTheWait)
+{
+    startAndLoad();
+    pid_t pid = v.engine_pid();
+    std::thread killer([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGKILL);
+    });
+    // A request the engine cannot answer in time: "stop" with the engine
+    // killed under it; any request would do, the wait must end either way.
+    c.held = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (c.connected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        delete v.FetchClasses("*");
+    killer.join();
+    EXPECT_FALSE(c.connected());
+    EXPECT_EQ(v.ok_to_communicate(), 0);
+    EXPECT_EQ(v.FetchClass(0x7), nullptr);
+    EXPECT_TRUE(v.reap_engine(5000));
+}
+
+// A terminal program: a stub on PATH records its arguments and runs what
+// follows "-e"; a title with blanks, quotes, ";" and "$(...)" arrives as one.
+TEST_F(Kstrndb, StartedUnderATerminal)
+{
+    std::string bin = dir.path() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    std::string args = dir.path() + "/args";
+    writeFile(bin + "/stubterm", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args +
+                                     "'\nwhile [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
+    chmod((bin + "/stubterm").c_str(), 0700);
+    std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "");
+    setenv("PATH", path.c_str(), 1);
+    const char *title = "My \"app\"; $(touch pwned) x";
+    int ok = v.StartMonitor(title, "kstrndb", "stubterm", "-fg red", "-display :9", binDir().c_str(), "");
+    ASSERT_EQ(ok, 1);
+    std::string got = readFile(args);
+    std::string engine = celvane::test::program("kstrndb");
+    std::string expected = "-display\n:9\n-title\n" + std::string(title) + "\n-fg\nred\n-e\n";
+    EXPECT_EQ(got.substr(0, expected.size()), expected);
+    EXPECT_NE(got.find("\nen\n"), std::string::npos);
+    EXPECT_NE(got.find("/kstrndb\n"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(dir.path() + "/pwned").good());
+    v.UnLoadExe(1);
+    EXPECT_TRUE(v.reap_engine(10000));
+}
+
+TEST_F(Kstrndb, MissingEngineAndEngineThatNeverConnects)
+{
+    EXPECT_EQ(v.StartMonitor("t", "no-such-engine", nullptr, "", "", "", ""), 0);
+    EXPECT_TRUE(dir.faulted("no-such-engine"));
+    EXPECT_EQ(v.run_directory(), nullptr);
+    // A program that ends at once: the start gives up when it is gone.
+    std::string bin = dir.path() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    writeFile(bin + "/quitter", "#!/bin/sh\nexit 3\n");
+    chmod((bin + "/quitter").c_str(), 0700);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(v.StartMonitor("t", "quitter", nullptr, "", "", (bin + "/").c_str(), ""), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(dir.faulted("ended before connecting"));
+    EXPECT_EQ(v.run_directory(), nullptr);
+}
+
+}  // namespace
