@@ -238,21 +238,21 @@ TEST_F(EngineDb, StopPointSectionRoundTrip)
 TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
 {
     create_database_tables();
-    Class *top = classes->add("Top");
-    Class *left = classes->add("Left");
-    Class *right = classes->add("Right");
-    Class *bottom = classes->add("Bottom");
+    Class *top = classes->add("LayTop");
+    Class *left = classes->add("LayLeft");
+    Class *right = classes->add("LayRight");
+    Class *bottom = classes->add("LayBottom");
     BaseClass lt;
-    lt.name = "Top";
+    lt.name = "LayTop";
     lt.cls = top;
     lt.offset = 4;
     left->add_baseclass(lt);
-    BaseClass *virt = right->add_virtualbaseclass("Top");
+    BaseClass *virt = right->add_virtualbaseclass("LayTop");
     ASSERT_NE(virt, nullptr);
     EXPECT_EQ(virt->is_virtual, 1);
     ASSERT_EQ(right->virtual_bases.size(), 1u);
     right->virtual_bases[0]->offset = 16;
-    EXPECT_EQ(right->find_virtual_baseclass("Top"), right->virtual_bases[0].get());
+    EXPECT_EQ(right->find_virtual_baseclass("LayTop"), right->virtual_bases[0].get());
     for (Class *b : {left, right}) {
         BaseClass link;
         link.name = b->name;
@@ -261,21 +261,21 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
         bottom->add_baseclass(link);
     }
     long offset = -1;
-    EXPECT_EQ(bottom->find_baseclass("Top", 100, &offset)->cls, top);
+    EXPECT_EQ(bottom->find_baseclass("LayTop", 100, &offset)->cls, top);
     EXPECT_EQ(offset, 104);   // through Left, the first base
-    EXPECT_EQ(right->find_baseclass("Top", 0, &offset)->vbase, right->virtual_bases[0].get());
+    EXPECT_EQ(right->find_baseclass("LayTop", 0, &offset)->vbase, right->virtual_bases[0].get());
     EXPECT_EQ(offset, 16);
-    EXPECT_EQ(bottom->find_immediate_baseclass("Right")->cls, right);
-    EXPECT_EQ(bottom->find_immediate_baseclass("Top"), nullptr);
+    EXPECT_EQ(bottom->find_immediate_baseclass("LayRight")->cls, right);
+    EXPECT_EQ(bottom->find_immediate_baseclass("LayTop"), nullptr);
     EXPECT_EQ(left->common_baseclass(right), top);
-    EXPECT_EQ(bottom->common_baseclass(classes->add("Alone")), nullptr);
+    EXPECT_EQ(bottom->common_baseclass(classes->add("LayAlone")), nullptr);
 
-    EXPECT_EQ(right->add_virtualbaseclass("Nowhere")->cls, nullptr);
+    EXPECT_EQ(right->add_virtualbaseclass("LayNowhere")->cls, nullptr);
     EXPECT_NE(faults().find("c == 0"), std::string::npos);
 
     FlookUp functions;
     EXPECT_EQ(left->active_constructor(), 0);
-    Function *ctor = functions.add("Left::Left()", left);
+    Function *ctor = functions.add("LayLeft::LayLeft()", left);
     ctor->flags |= FN_CONSTRUCTOR;
     EXPECT_EQ(left->active_constructor(), 0);   // the first answer is kept
     EXPECT_EQ(left->first_constructor(), ctor);
