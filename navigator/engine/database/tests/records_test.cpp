@@ -381,3 +381,27 @@ TEST_F(EngineDb, TransferFileListingsEqualTheInlineOnes)
         EXPECT_EQ(written, inline_text.text());
     }
 }
+
+TEST_F(EngineDb, DerivationLevelsOnceWhenLazyReadingIsOff)
+{
+    for (int lazy : {0, 1}) {
+        SCOPED_TRACE(lazy);
+        lazy_reading = lazy;
+        Classes classes;
+        Class *a = classes.add("A");
+        Class *b = classes.add("B");
+        Reply first;
+        classes.print_hierarchy(&first);
+        EXPECT_EQ(b->derivation_level, 0);
+        BaseClass link;
+        link.name = "A";
+        link.cls = a;
+        b->add_baseclass(link);
+        Reply second;
+        classes.print_hierarchy(&second);
+        // Off: the levels of this table were computed and stay; on: a class
+        // at level 0 that now has bases is computed again.
+        EXPECT_EQ(b->derivation_level, lazy ? 1 : 0);
+    }
+    lazy_reading = 1;
+}
