@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}},
         Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}},
-        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}}),
+        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}}, Case {"dragging.tcl", {"SCRIPT"}, 0, {}}),
     [](const ::testing::TestParamInfo<Case> &i) {
         std::string n = i.param.script;
         n = n.substr(0, n.find('.'));

@@ -687,6 +687,11 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
         Tcl_DStringAppendElement(&ds, "rect");
         Tcl_DStringAppendElement(&ds, buf);
+        POINT o {0, 0};
+        d->ClientToScreen(&o);
+        snprintf(buf, sizeof buf, "%ld %ld", o.x, o.y);
+        Tcl_DStringAppendElement(&ds, "origin");  // its client area's corner on the screen
+        Tcl_DStringAppendElement(&ds, buf);
         Tcl_DStringResult(interp, &ds);
         return TCL_OK;
     }
