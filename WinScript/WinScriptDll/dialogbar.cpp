@@ -130,6 +130,73 @@ void CWinScriptDialogBar::SaveState()
         frame_->SendMessage(WM_WINSCRIPT_SAVEBARSTATE, (WPARAM)name_.c_str(), 0);
 }
 
+BOOL WinScriptWriteProfileBinary(const char *section, const char *entry, const void *data, int size)
+{
+    CWinApp *app = AfxGetApp();
+    return app && size >= 0 && app->WriteProfileBinary(section, entry, data, (UINT)size);
+}
+BOOL WinScriptGetProfileBinary(const char *section, const char *entry, void *buffer, int size)
+{
+    CWinApp *app = AfxGetApp();
+    std::string v;
+    if (!app || !buffer || size < 0 || !app->GetProfileBinary(section, entry, v))
+        return FALSE;
+    memcpy(buffer, v.data(), std::min(v.size(), (size_t)size));
+    return TRUE;
+}
+BYTE *WinScriptGetProfileBinary(const char *section, const char *entry, int *pSize)
+{
+    CWinApp *app = AfxGetApp();
+    std::string v;
+    if (!app || !app->GetProfileBinary(section, entry, v))
+        return nullptr;
+    auto *b = new BYTE[v.size() ? v.size() : 1];
+    memcpy(b, v.data(), v.size());
+    if (pSize)
+        *pSize = (int)v.size();
+    return b;
+}
+
+void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save)
+{
+    if (!frame || !section || !*section)
+        return;
+    std::vector<CControlBar *> bars = frame->controlBars_;
+    for (CControlBar *b : bars) {
+        auto *s = dynamic_cast<CWinScriptSizeControlBar *>(b);
+        if (!s || !IsWindow(s->m_hWnd))
+            continue;
+        char name[32];
+        snprintf(name, sizeof name, "BarSize_%d", s->GetDlgCtrlID());
+        int32_t rec[7];
+        if (save) {
+            int32_t v[7] = {(int32_t)s->m_FloatSize.cx, (int32_t)s->m_FloatSize.cy, (int32_t)s->m_HorzDockSize.cx,
+                            (int32_t)s->m_HorzDockSize.cy, (int32_t)s->m_VertDockSize.cx, (int32_t)s->m_VertDockSize.cy, 0};
+            WinScriptWriteProfileBinary(section, name, v, sizeof v);
+            continue;
+        }
+        int size = 0;
+        BYTE *data = WinScriptGetProfileBinary(section, name, &size);
+        if (!data)
+            continue;
+        bool whole = size == (int)sizeof rec;
+        if (whole)
+            memcpy(rec, data, sizeof rec);
+        delete[] data;
+        if (!whole)
+            continue;  // not a record of ours: the sizes stay as they are
+        s->m_FloatSize = CSize(rec[0], rec[1]);
+        s->m_HorzDockSize = s->m_HorzRestoreSize = CSize(rec[2], rec[3]);
+        s->m_VertDockSize = s->m_VertRestoreSize = CSize(rec[4], rec[5]);
+        CSize now = s->CalcFixedLayout(FALSE, s->IsHorzDocked());
+        s->SetWindowPos(nullptr, 0, 0, now.cx, now.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (s->IsFloating())
+            if (auto *f = dynamic_cast<CMiniDockFrameWnd *>(s->m_pDockBar->GetParent()))
+                f->RecalcLayout();
+    }
+    frame->RecalcLayout();
+}
+
 void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save)
 {
     CWinApp *app = AfxGetApp();
@@ -149,6 +216,7 @@ void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save)
                 bar->ApplyState(text.c_str());
         }
     }
+    SaveBarSizes(dynamic_cast<CFrameWnd *>(frame->AssociatedCWnd()), section, save);
 }
 
 // ---------------------------------------------------------------- properties

@@ -170,3 +170,14 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     int m_nContainedBarType = 0;
 };
+
+// ---------------------------------------------------------------- saved bar sizes
+// Binary profile values of the application; a null `data` deletes the value.
+BOOL WinScriptWriteProfileBinary(const char *section, const char *entry, const void *data, int size);
+// reads at most `size` bytes into the caller's buffer
+BOOL WinScriptGetProfileBinary(const char *section, const char *entry, void *buffer, int size);
+// a buffer of the value's size (the caller frees it with delete[]), or null
+BYTE *WinScriptGetProfileBinary(const char *section, const char *entry, int *pSize);
+// Saves ("BarSize_<identifier>": seven 32-bit integers, the floating,
+// horizontal and vertical sizes and 0) or restores every sizing bar's sizes.
+void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save);

@@ -197,4 +197,28 @@ set ry [expr {$oy + ($st + $sb) / 2}]
 xdrag $rx $ry $rx [expr {$ry + 2000}]
 check "no thinner than 14" [lindex [wsTest framepos c] 3] 14
 
+
+# a persistent bar keeps its sizes in the profile with its layout
+applicationRegistryPathSet "Celvane Tests"
+dockWindowCreate mainwindow -name p -title P -w 100 -h 40 -any -dockbottom -persistent
+wsTest idle
+set idp [prop p id]
+set bottom [wsTest dockbar mainwindow bottom]
+lassign [lindex [lsearch -all -inline -index 0 [dict get $bottom splitters] 2] end] type sl st sr sb
+lassign [dict get $bottom origin] ox oy
+set ry [expr {$oy + ($st + $sb) / 2}]
+xdrag [expr {$ox + 300}] $ry [expr {$ox + 300}] [expr {$ry - 20}]
+set pt [lindex [wsTest framepos p] 3]
+check "p is 20 pixels thicker" $pt [expr {$ah + 20}]
+set psizes [wsTest barsizes p]
+windowClose p
+wsTest idle
+set f [open [file join $env(HOME) .zorvan HKEY_CURRENT_USER.reg]]
+set reg [read $f]
+close $f
+check "its sizes saved as a binary value" [regexp -nocase "value barsize_$idp 3 " $reg] 1
+dockWindowCreate mainwindow -name p -title P -w 100 -h 40 -any -dockbottom -persistent
+wsTest idle
+check "made again, it has its saved thickness" [lindex [wsTest framepos p] 3] $pt
+check "and its floating and upright sizes" [lrange [wsTest barsizes p] 0 2] [lrange $psizes 0 2]
 finish

@@ -380,6 +380,15 @@ UINT CWinApp::GetProfileInt(const char *s, const char *e, int def)
     }
     return (UINT)def;
 }
+BOOL CWinApp::GetProfileBinary(const char *s, const char *e, std::string &out)
+{
+    DWORD type;
+    return profileRead(this, s, e, type, out) && type == REG_BINARY;
+}
+BOOL CWinApp::WriteProfileBinary(const char *s, const char *e, const void *data, UINT size)
+{
+    return profileWrite(this, s, e, REG_BINARY, data, size);
+}
 BOOL CWinApp::WriteProfileInt(const char *s, const char *e, int value)
 {
     uint32_t n = (uint32_t)value;

@@ -816,6 +816,9 @@ public:
     BOOL WriteProfileString(const char *section, const char *entry, const char *value);
     UINT GetProfileInt(const char *section, const char *entry, int def);
     BOOL WriteProfileInt(const char *section, const char *entry, int value);
+    // binary values; a null `data` deletes the entry
+    BOOL GetProfileBinary(const char *section, const char *entry, std::string &out);
+    BOOL WriteProfileBinary(const char *section, const char *entry, const void *data, UINT size);
     CWnd *m_pMainWnd = nullptr;
     CString m_pszAppName, m_pszRegistryKey, m_pszProfileName, m_pszHelpFilePath;
     int m_nCmdShow = SW_SHOWNORMAL;
