@@ -134,20 +134,20 @@ void API::EventLoop() { notifier.start(); }
 
 ApiFiles *API::GetFiles() {
     ApdStore *s = apd_store();
-    return new ApiFiles(s ? s->ApdGetFiles("*") : nullptr);
+    return new ApiFiles(s ? s->ApdGetFiles("*") : nullptr, true);
 }
 
 ApiClasses *API::GetClasses() {
     ApdStore *s = apd_store();
-    return new ApiClasses(s ? s->ApdGetClassHierarchy() : nullptr);
+    return new ApiClasses(s ? s->ApdGetClassHierarchy() : nullptr, true);
 }
 
 ApiModules *API::GetModules() {
     ApdStore *s = apd_store();
-    return new ApiModules(s ? s->ApdGetModules("*") : nullptr);
+    return new ApiModules(s ? s->ApdGetModules("*") : nullptr, true);
 }
 
 ApiFunctions *API::GetFunctions() {
     ApdStore *s = apd_store();
-    return new ApiFunctions(s ? s->ApdGetFunctions("*") : nullptr);
+    return new ApiFunctions(s ? s->ApdGetFunctions("*") : nullptr, true);
 }

@@ -59,11 +59,21 @@ private:
 class ApiClasses {
 public:
     explicit ApiClasses(ApdClasses *collection) : collection_(collection) {}
+    // The programming interface's lists: the wrapper is the only holder of
+    // the collection its query answered and frees it with itself.
+    ApiClasses(ApdClasses *collection, bool owned) : collection_(collection), owned_(owned) {}
+    ~ApiClasses() {
+        if (owned_)
+            delete collection_;
+    }
+    ApiClasses(const ApiClasses &) = delete;
+    ApiClasses &operator=(const ApiClasses &) = delete;
     int count() const { return collection_ ? collection_->count() : 0; }
     ApiClass *classp(int i);
 
 private:
     ApdClasses *collection_;
+    bool owned_ = false;
 };
 
 class ApiBaseClasses {

@@ -31,9 +31,19 @@ private:
 class ApiFiles {
 public:
     explicit ApiFiles(ApdFiles *collection) : collection_(collection) {}
+    // The programming interface's lists: the wrapper is the only holder of
+    // the collection its query answered and frees it with itself.
+    ApiFiles(ApdFiles *collection, bool owned) : collection_(collection), owned_(owned) {}
+    ~ApiFiles() {
+        if (owned_)
+            delete collection_;
+    }
+    ApiFiles(const ApiFiles &) = delete;
+    ApiFiles &operator=(const ApiFiles &) = delete;
     int count() const { return collection_ ? collection_->count() : 0; }
     ApiFile *file(int i);
 
 private:
     ApdFiles *collection_;
+    bool owned_ = false;
 };

@@ -32,9 +32,19 @@ private:
 class ApiFunctions {
 public:
     explicit ApiFunctions(ApdFunctions *collection) : collection_(collection) {}
+    // The programming interface's lists: the wrapper is the only holder of
+    // the collection its query answered and frees it with itself.
+    ApiFunctions(ApdFunctions *collection, bool owned) : collection_(collection), owned_(owned) {}
+    ~ApiFunctions() {
+        if (owned_)
+            delete collection_;
+    }
+    ApiFunctions(const ApiFunctions &) = delete;
+    ApiFunctions &operator=(const ApiFunctions &) = delete;
     int count() const { return collection_ ? collection_->count() : 0; }
     ApiFunction *function(int i);
 
 private:
     ApdFunctions *collection_;
+    bool owned_ = false;
 };

@@ -33,9 +33,19 @@ private:
 class ApiModules {
 public:
     explicit ApiModules(ApdModules *collection) : collection_(collection) {}
+    // The programming interface's lists: the wrapper is the only holder of
+    // the collection its query answered and frees it with itself.
+    ApiModules(ApdModules *collection, bool owned) : collection_(collection), owned_(owned) {}
+    ~ApiModules() {
+        if (owned_)
+            delete collection_;
+    }
+    ApiModules(const ApiModules &) = delete;
+    ApiModules &operator=(const ApiModules &) = delete;
     int count() const { return collection_ ? collection_->count() : 0; }
     ApiModule *module(int i);
 
 private:
     ApdModules *collection_;
+    bool owned_ = false;
 };

@@ -1,0 +1,50 @@
+# What the data model asks of the application database: its queries, the
+# clearing points, the project's start, load and unload, and the
+# programming interface's way in.
+add_library(navappdb_model STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/apdb_model.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/apdb_model_queries.cpp
+)
+target_link_libraries(navappdb_model PUBLIC navappdb)
+
+# The data model over the real engine, opened through the programming
+# interface headless.
+celvane_add_gtest(navappdb_model_e2e_test LABEL e2e
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_e2e_test.cpp
+  LIBS navappdb_model)
+target_compile_definitions(navappdb_model_e2e_test PRIVATE
+  MODEL_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resource"
+  MODEL_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_fixture")
+add_dependencies(navappdb_model_e2e_test kstrndb)
+
+# The same end-to-end test once more with the data model, the link and the
+# application database built under AddressSanitizer and UBSan.
+file(GLOB _model_sources ${CMAKE_SOURCE_DIR}/navigator/ui/model/src/*.cpp)
+set(_model_san_sources ${_model_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/apdb_model.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/apdb_model_queries.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_e2e_test.cpp)
+foreach(_t navlink navappdbcore navappdb)
+  get_target_property(_dir ${_t} SOURCE_DIR)
+  get_target_property(_srcs ${_t} SOURCES)
+  list(TRANSFORM _srcs PREPEND ${_dir}/)
+  list(APPEND _model_san_sources ${_srcs})
+endforeach()
+set(_model_san_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_executable(navappdb_model_e2e_asan_test ${_model_san_sources})
+set_target_properties(navappdb_model_e2e_asan_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
+target_link_libraries(navappdb_model_e2e_asan_test PRIVATE navxerr views navbase celvane_testsupport
+  GTest::gtest GTest::gtest_main)
+gtest_discover_tests(navappdb_model_e2e_asan_test DISCOVERY_MODE PRE_TEST TEST_PREFIX "asan."
+  PROPERTIES LABELS e2e ENVIRONMENT
+  "ZORVAN_BASE=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+target_include_directories(navappdb_model_e2e_asan_test PRIVATE
+  ${CMAKE_SOURCE_DIR}/navigator/ui/model/include
+  ${CMAKE_SOURCE_DIR}/navigator/ui/link/include
+  ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_compile_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
+target_link_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
+target_compile_definitions(navappdb_model_e2e_asan_test PRIVATE
+  MODEL_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resource"
+  MODEL_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_fixture")
+add_dependencies(navappdb_model_e2e_asan_test kstrndb)

@@ -1,0 +1,265 @@
+// The application database's queries for the data model: each asks the
+// engine link and enters the records of the reply into the record cache
+// through a new collection the caller owns. A failed guard answers null
+// without asking; a failed request an empty collection.
+#include "appdb/apdb_model.h"
+
+#include <link/vizo.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmemb.h>
+#include <model/apdmod.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdsymb.h>
+#include <model/apdthrd.h>
+#include <views/vcollect.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The record-list shape: a collection of the reply's count, record i
+// entered into slot i; the kit list goes, its records stay with the cache.
+template <class C, class R, class Make, class Enter>
+C *enter_records(VOrdCollect *list, Make make, Enter enter) {
+    if (!list)
+        return nullptr;
+    int n = list->count();
+    C *c = make(n);
+    for (int i = 0; i < n; ++i)
+        enter(c, dynamic_cast<R *>(list->idAt(i)), i);
+    delete list;
+    return c;
+}
+
+template <class C, class R>
+C *records(VOrdCollect *list) {
+    return enter_records<C, R>(list, [](int n) { return new C(n); },
+                               [](C *c, R *r, int i) { c->initialise(r, i); });
+}
+
+// The id-list shape: one unbound handle per hexadecimal id, reply order.
+template <class C, class R>
+C *ids(VContainer *list, long type) {
+    if (!list)
+        return nullptr;
+    auto *c = new C(list->count());
+    char text[80];
+    for (int i = 0; i < list->count(); ++i) {
+        memset(text, 0, sizeof text);
+        if (list->elementSize() < sizeof text)
+            list->fetch(i, text);
+        text[16] = '\0';   // at most 16 hexadecimal digits
+        c->set(Sp<R>((long long)strtoull(text, nullptr, 16), type), i);
+    }
+    delete list;
+    return c;
+}
+
+// The single-position shape: the position enters the cache.
+ApdFilePosn *position(ApdFilePosn *p) {
+    if (p) {
+        ApdFilePosns one(1);
+        one.initialise(p, 0);
+    }
+    return p;
+}
+
+template <class C>
+void sort_by_kind(C *c, int kind) {
+    if (!c)
+        return;
+    if (kind == 3)
+        c->sortbyname();
+    else
+        c->sortbyprotectionname();
+}
+
+}  // namespace
+
+ApdClasses *ModelDatabase::ApdGetClasses(const char *pattern) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClasses(pattern), [](int n) { return new ApdClasses(n); },
+                                                  [](ApdClasses *l, ApdClass *r, int i) { l->initialise(r, i, 0); });
+    if (c)
+        c->sortbyname();
+    return c;
+}
+
+ApdClasses *ModelDatabase::ApdGetClassHierarchy() {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClassHierarchy(),
+                                                  [](int n) { return new ApdClasses(n); },
+                                                  [](ApdClasses *l, ApdClass *r, int i) { l->initialise(r, i, 0); });
+    if (c) {
+        c->set_derivedclasses();
+        c->sortbyname();
+    }
+    return c;
+}
+
+ApdClasses *ModelDatabase::ApdGetClassHierarchy(const char *name) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClassHierarchy(name),
+                                                  [](int n) { return new ApdClasses(n); },
+                                                  [](ApdClasses *l, ApdClass *r, int i) { l->initialise(r, i, 1); });
+    if (c)
+        c->set_derivedclasses();
+    return c;
+}
+
+ApdClasses *ModelDatabase::ApdGetClasses(Sp<ApdCluster> cluster) {
+    if (!executable_loadedD)
+        return nullptr;
+    return ids<ApdClasses, ApdClass>(vizo()->FetchClasses(cluster), APD_CLASS);
+}
+
+ApdModules *ModelDatabase::ApdGetModules(const char *pattern) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdModules, ApdModule>(vizo()->FetchModules(pattern));
+    if (c)
+        c->sortbyname();
+    return c;
+}
+
+ApdMembers *ModelDatabase::ApdGetMembers(const char *pattern, Sp<ApdClass> cls, int inherited) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = enter_records<ApdMembers, ApdMember>(
+        vizo()->FetchMembers(pattern, cls, inherited), [&](int n) { return new ApdMembers(cls, n); },
+        [](ApdMembers *l, ApdMember *r, int i) { l->initialise(r, i); });
+    sort_by_kind(c, kind_);
+    return c;
+}
+
+ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern));
+    if (c)
+        c->sortbyname();
+    return c;
+}
+
+ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdClass> cls, int inherited) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, cls, inherited));
+    sort_by_kind(c, kind_);
+    return c;
+}
+
+ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdModule> module) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, module));
+    sort_by_kind(c, kind_);
+    return c;
+}
+
+ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdFile> file) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, file));
+    sort_by_kind(c, kind_);
+    return c;
+}
+
+// The call graph is the parser's: a source project only.
+ApdFunctions *ModelDatabase::ApdGetFunctionCalls(const char *pattern, Sp<ApdFunction> fn) {
+    if (!project_loadedD)
+        return nullptr;
+    return ids<ApdFunctions, ApdFunction>(vizo()->FetchFunctionCalls(pattern, fn), APD_FUNCTION);
+}
+
+ApdFunctions *ModelDatabase::ApdGetFunctionCallers(const char *pattern, Sp<ApdFunction> fn) {
+    if (!project_loadedD)
+        return nullptr;
+    return ids<ApdFunctions, ApdFunction>(vizo()->FetchFunctionCallers(pattern, fn), APD_FUNCTION);
+}
+
+ApdObjects *ModelDatabase::ApdGetObjects(Sp<ApdClass> cls) {
+    if (!executable_loadedD)
+        return nullptr;
+    auto *c = records<ApdObjects, ApdObject>(vizo()->FetchObjects(cls));
+    if (c)
+        c->sortbynameinstance();
+    return c;
+}
+
+ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFiles, ApdFile>(vizo()->FetchFiles(pattern));
+    if (c) {
+        c->sortbyname();
+        class_hierarchy_staleD = 1;
+    }
+    return c;
+}
+
+ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern, Sp<ApdModule> module) {
+    if (!any_loaded())
+        return nullptr;
+    auto *c = records<ApdFiles, ApdFile>(vizo()->FetchFiles(pattern, module));
+    if (c)
+        c->sortbyname();
+    return c;
+}
+
+const char *ModelDatabase::ApdGetFullFileName(Sp<ApdFile> file) {
+    if (!any_loaded())
+        return nullptr;
+    return vizo()->FetchFullFileName(file);
+}
+
+ApdFilePosn *ModelDatabase::ApdGetFile(Sp<ApdClass> cls) {
+    return any_loaded() ? position(vizo()->FetchFile(cls)) : nullptr;
+}
+
+ApdFilePosn *ModelDatabase::ApdGetFile(Sp<ApdFunction> fn) {
+    return any_loaded() ? position(vizo()->FetchFile(fn)) : nullptr;
+}
+
+ApdFilePosn *ModelDatabase::ApdGetDefn(Sp<ApdClass> cls) { return position(vizo()->FetchDefn(cls)); }
+
+ApdFilePosn *ModelDatabase::ApdGetWhereCreated(Sp<ApdObject> obj) {
+    return executable_loadedD ? position(vizo()->FetchWhereCreated(obj)) : nullptr;
+}
+
+ApdFilePosn *ModelDatabase::ApdGetWhereDeleted(Sp<ApdObject> obj) {
+    return executable_loadedD ? position(vizo()->FetchWhereDeleted(obj)) : nullptr;
+}
+
+ApdMessages *ModelDatabase::ApdGetFullStack(Sp<ApdThread> thread) {
+    return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchFullStack(thread)) : nullptr;
+}
+
+ApdMessages *ModelDatabase::ApdGetFilteredStack(Sp<ApdThread> thread) {
+    return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchFilteredStack(thread)) : nullptr;
+}
+
+ApdMessages *ModelDatabase::ApdGetReplayStack(Sp<ApdThread> thread) {
+    return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchReplayStack(thread)) : nullptr;
+}
+
+ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdClass> owner, int kind, const char *pattern) {
+    return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
+}
+
+ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdModule> owner, int kind, const char *pattern) {
+    return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
+}
+
+ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdFile> owner, int kind, const char *pattern) {
+    return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
+}

@@ -1,0 +1,204 @@
+// The data model against the real engine: the programming interface opens
+// a small C++ project on kstrndb, headless (the toolkit's application
+// context has no display), waits for the project-loaded trigger, reads
+// the model through the interface records and the records' lazy lists,
+// and closes the project so that the engine exits.
+// (GoogleTest comes before the X headers, whose macros it would trip on.)
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <appdb/apdb_model.h>
+#include <link/client.h>
+#include <link/vizo.h>
+#include <model/apdclass.h>
+#include <model/apdi.h>
+#include <model/apiclass.h>
+#include <map>
+#include <model/apifile.h>
+#include <model/apifunc.h>
+#include <model/apimod.h>
+#include <model/piotabs.h>
+#include <navbase/fault.h>
+#include <views/vnotifier.h>
+
+#include <X11/Intrinsic.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using celvane::test::readFile;
+using celvane::test::TempDir;
+
+int opened = 0;
+
+// The requests whose engine handlers still answer "error" (the engine's
+// own list of pending handlers, mapped to request names).
+std::set<std::string> pendingRequests() {
+    std::set<std::string> handlers, requests;
+    std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
+    std::string line;
+    std::smatch m;
+    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
+    while (std::getline(p, line))
+        if (std::regex_search(line, m, pend))
+            handlers.insert(m[1]);
+    std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
+    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
+    while (std::getline(r, line))
+        if (std::regex_search(line, m, req) && handlers.count(m[2]))
+            requests.insert(m[1]);
+    return requests;
+}
+
+// Runs the toolkit loop, where engine notifications arrive, until `done`
+// or the bound.
+template <class F>
+bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    auto end = std::chrono::steady_clock::now() + bound;
+    XtAppContext app = notifier.appContext();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (XtAppPending(app))
+            XtAppProcessEvent(app, XtIMAll);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
+
+class ModelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char b[4096];
+        old_ = getcwd(b, sizeof b) ? b : "/";
+        ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+        ModelDatabase::RegisterWithApi();
+        api_ = new API("model e2e", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        ASSERT_EQ(api_->ApiInitialise("model e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}), 1);
+        ASSERT_NE(ModelDatabase::instance(), nullptr);
+    }
+    void TearDown() override {
+        delete api_;
+        if (chdir(old_.c_str()) != 0)
+            ADD_FAILURE() << "chdir back";
+    }
+    std::string faults() const { return readFile(dir_.file(navbase::kFaultLog)); }
+
+    TempDir dir_;
+    std::string old_;
+    API *api_ = nullptr;
+};
+
+TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
+    std::string fixture = MODEL_FIXTURE_DIR;
+    std::string shape = fixture + "/shape.cc", mainf = fixture + "/main.cc";
+    char *entries[] = {shape.data(), mainf.data(), nullptr};
+    char *includes[] = {fixture.data(), nullptr};
+    std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
+    std::set<std::string> pending = pendingRequests();
+    bool settings_pending = false;
+    for (const char *r : {"set_ks_include_paths", "set_ks_macros", "set_ks_parsing", "set_ks_source_xtn",
+                          "set_ks_clinkage_xtn"})
+        settings_pending |= pending.count(r) > 0;
+    opened = 0;
+    ASSERT_EQ(api_->OpenProject(fixture.c_str(), engine_dir.c_str(), entries, includes, nullptr, nullptr, 1, 0, 1,
+                                nullptr, 0, 0, nullptr, [] { ++opened; }),
+              1);
+    EXPECT_EQ(api_->ProjectIsOpen(), 0);   // until the engine reports it loaded
+    ModelDatabase *db = ModelDatabase::instance();
+    EXPECT_EQ(db->last_load_result(), settings_pending ? 0 : 1);
+    if (settings_pending) {   // the settings stopped the load: ask for it alone
+        ASSERT_EQ(db->vizo()->LoadDirectories(entries), 1);
+    }
+    ASSERT_TRUE(pump([] { return opened > 0; })) << faults();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(api_->ProjectIsOpen(), 1);
+    EXPECT_EQ(db->application_name(), fixture);
+
+    // A bogus id binds to a placeholder of the handle's kind, with one
+    // fault line, and later handles find it in the cache.
+    Sp<ApdClass> bogus(0x7ffffff0LL, APD_CLASS);
+    EXPECT_EQ(bogus->name(), nullptr);
+    Sp<ApdClass> again(0x7ffffff0LL, APD_CLASS);
+    EXPECT_EQ(again->name(), nullptr);
+    std::string f = faults();
+    size_t first = f.find("No pio for apd 15 with id 7ffffff0");
+    EXPECT_NE(first, std::string::npos) << f;
+    EXPECT_EQ(f.find("No pio for apd 15 with id 7ffffff0", first + 1), std::string::npos);
+
+    // The lists: empty while the engine's handler is pending (a failed
+    // request gives an empty collection), else the fixture's.
+    ApiClasses *classes = api_->GetClasses();
+    ApiModules *modules = api_->GetModules();
+    ApiFiles *files = api_->GetFiles();
+    ApiFunctions *functions = api_->GetFunctions();
+    if (pending.count("list_class_hierarchy")) {
+        EXPECT_EQ(classes->count(), 0);
+    } else {
+        std::map<std::string, ApiClass *> byName;
+        for (int i = 0; i < classes->count(); ++i) {
+            ApiClass *c = classes->classp(i);
+            byName[c->name() ? c->name() : ""] = c;
+        }
+        ASSERT_TRUE(byName.count("Shape") && byName.count("Square"));
+        ApiBaseClasses *bases = byName["Square"]->baseclasses();
+        ASSERT_EQ(bases->count(), 1);
+        ApiBaseClass *base = bases->classp(0);
+        EXPECT_STREQ(base->classp()->name(), "Shape");
+        delete base;
+        ApiClasses *derived = byName["Shape"]->derivedclasses();
+        ASSERT_EQ(derived->count(), 1);
+        ApiClass *sq = derived->classp(0);
+        EXPECT_STREQ(sq->name(), "Square");
+        delete sq;
+        for (auto &kv : byName)
+            delete kv.second;
+    }
+    if (pending.count("list_modules")) {
+        EXPECT_EQ(modules->count(), 0);
+    }
+    if (pending.count("list_files")) {
+        EXPECT_EQ(files->count(), 0);
+    }
+    if (pending.count("list_functions")) {
+        EXPECT_EQ(functions->count(), 0);
+    }
+    delete classes;
+    delete modules;
+    delete files;
+    delete functions;
+
+    // clear_transient leaves structure records reachable.
+    db->clear_transient();
+    EXPECT_EQ(db->pio_tables()->find(0x7ffffff0LL, APD_CLASS), bogus.pio());
+
+    // Closing unloads the project; the engine exits.
+    pid_t engine = db->vizo()->engine_pid();
+    api_->CloseProject();
+    EXPECT_EQ(api_->ProjectIsOpen(), 0);
+    if (engine > 0) {
+        bool gone = pump(
+            [engine] {
+                int status;
+                pid_t r = waitpid(engine, &status, WNOHANG);
+                return r == engine || (r < 0 && errno == ECHILD) || kill(engine, 0) != 0;
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(gone) << "engine " << engine << " still running";
+    }
+}
+
+}  // namespace

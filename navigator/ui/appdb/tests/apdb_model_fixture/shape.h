@@ -1,0 +1,27 @@
+#ifndef SHAPE_H
+#define SHAPE_H
+
+enum Colour { RED, GREEN };
+const int MAX_SIDES = 8;
+#define SHAPE_VERSION 2
+
+class Shape {
+public:
+    Shape();
+    virtual ~Shape();
+    virtual int area() const;
+protected:
+    int sides;
+private:
+    Colour colour;
+};
+
+class Square : public Shape {
+public:
+    explicit Square(int side);
+    int area() const;
+private:
+    int side;
+};
+
+#endif
