@@ -7,6 +7,12 @@ add_library(navappdb_model STATIC
 )
 target_link_libraries(navappdb_model PUBLIC navappdb)
 
+# The queries over the link tests' scripted engine.
+celvane_add_gtest(navappdb_model_queries_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_queries_test.cpp
+  LIBS navappdb_model)
+target_include_directories(navappdb_model_queries_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/link/tests)
+
 # The data model over the real engine, opened through the programming
 # interface headless.
 celvane_add_gtest(navappdb_model_e2e_test LABEL e2e
