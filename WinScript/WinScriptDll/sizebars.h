@@ -181,3 +181,35 @@ BYTE *WinScriptGetProfileBinary(const char *section, const char *entry, int *pSi
 // Saves ("BarSize_<identifier>": seven 32-bit integers, the floating,
 // horizontal and vertical sizes and 0) or restores every sizing bar's sizes.
 void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save);
+
+// ---------------------------------------------------------------- docking frames
+// What the scripted frames share for their bars: tiling rows, arranging
+// floating bars, removing dynamic bars, docking a bar beside another.
+class CWinScriptDockFrame {
+public:
+    explicit CWinScriptDockFrame(CFrameWnd *frame) : m_pFrame(frame) {}
+    virtual ~CWinScriptDockFrame() { CWinScriptSizeControlBar::TidyUp(); }
+    void TileDockedBars(DWORD dockStyle = CBRS_ALIGN_ANY);
+    void GetFloatingBars(std::vector<CWnd *> &frames) const;
+    void ArrangeFloatingBars(DWORD orient);
+    void DestroyDynamicBars();
+    void DockControlBarLeftOf(CControlBar *bar, CControlBar *leftOf);
+    CFrameWnd *m_pFrame;
+};
+// Clears a bar's dock bar checksum so that its next layout refits every row.
+void ForceLayoutAdjust(CControlBar *bar);
+// Places windows inside a container's client area without overlap, the
+// largest first, each at the side of the lowest stack of bands tall enough
+// for it: from the left when orient has bit 1 or 4 (else the right), from
+// the top when it has bit 1 or 2 (else the bottom).
+void ArrangeWindowsInWindow(CWnd *container, std::vector<CWnd *> windows, DWORD orient);
+// Sorting order of windows: the larger area first.
+bool CompareWndRect(CWnd *a, CWnd *b);
+// A band of the container: its height and the width already used in it.
+struct CWndSpaceElt {
+    unsigned short height, used;
+};
+void PositionInSpcList(CWnd *wnd, std::vector<CWndSpaceElt> &spaces, DWORD orient, CWnd *container, CSize client,
+                       HDWP batch);
+// the index of p in the array from nStart up to the first empty slot, else -1
+int FindInArray(const std::vector<void *> &array, int nStart, void *p);

@@ -326,4 +326,60 @@ TEST(DockingRect, AdjustRectangleMovesTheLeastToTakeThePoint)
         EXPECT_EQ(r.bottom, c.want.bottom) << c.p.x << "," << c.p.y;
     }
 }
+TEST_F(Docking, FloatingFramesAreArrangedWithoutOverlap)
+{
+    Frame *box = makeFrame(1000, 600);
+    struct { std::vector<CSize> sizes; DWORD orient; std::vector<CPoint> want; } cases[] = {
+        // each at the left of the lowest stack of bands tall enough
+        {{{300, 200}, {200, 100}, {100, 100}}, 1, {{0, 0}, {0, 200}, {0, 300}}},
+        {{{100, 100}, {300, 200}}, 1, {{0, 200}, {0, 0}}},  // the largest goes first
+        {{{300, 200}}, 0, {{700, 400}}},                     // from the bottom right
+        {{{300, 200}, {200, 100}}, 2, {{700, 0}, {800, 200}}},
+        {{{200, 700}}, 1, {{5, 5}}},                         // taller than the client area: not moved
+    };
+    for (auto &c : cases) {
+        std::vector<CWnd *> windows;
+        for (CSize s : c.sizes) {
+            auto *w = new CWnd;
+            EXPECT_TRUE(w->CreateEx(0, "AfxFrameOrView", "", WS_POPUP, RECT {5, 5, 5 + s.cx, 5 + s.cy}, nullptr, 0));
+            windows.push_back(w);
+        }
+        ArrangeWindowsInWindow(box, windows, c.orient);
+        for (size_t i = 0; i < windows.size(); i++) {
+            RECT r;
+            windows[i]->GetWindowRect(&r);
+            EXPECT_EQ(r.left, c.want[i].x) << "orient " << c.orient << " window " << i;
+            EXPECT_EQ(r.top, c.want[i].y) << "orient " << c.orient << " window " << i;
+            windows[i]->DestroyWindow();
+            delete windows[i];
+        }
+    }
+    box->DestroyWindow();
+}
+
+TEST_F(Docking, DockFrameHelpers)
+{
+    CWinScriptDockFrame dock(frame);
+    CWinScriptSizeDockBar *d = dockBar(AFX_IDW_DOCKBAR_TOP);
+    Bar *a = sizable(200, 40), *b = sizable(300, 40);
+    frame->DockControlBar(a, AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    dock.DockControlBarLeftOf(b, a);
+    frame->RecalcLayout();
+    ASSERT_EQ(d->m_arrBars.size(), 4u);  // one row: a, then b beside it
+    EXPECT_EQ(d->m_arrBars[1], (void *)a);
+    EXPECT_EQ(d->m_arrBars[2], (void *)b);
+    EXPECT_EQ(FindInArray(d->m_arrBars, 1, b), 2);
+    EXPECT_EQ(FindInArray(d->m_arrBars, 3, b), -1);
+    d->m_CountBars = 77;
+    ForceLayoutAdjust(b);
+    EXPECT_EQ(d->m_CountBars, 0);
+    dock.TileDockedBars(CBRS_ALIGN_TOP);
+    EXPECT_LE(std::abs(d->BarLength(a) - d->BarLength(b)), 1);
+    std::vector<CWnd *> floating;
+    frame->FloatControlBar(b, CPoint(300, 300), CBRS_ALIGN_TOP);
+    dock.GetFloatingBars(floating);
+    ASSERT_EQ(floating.size(), 1u);
+    EXPECT_NE(dynamic_cast<CSizableMiniDockFrameWnd *>(floating[0]), nullptr);
+}
 }  // namespace
