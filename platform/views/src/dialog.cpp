@@ -519,6 +519,9 @@ void VListBox::build(Widget pw)
     int n = 0;
     XtSetArg(a[n], XmNselectionPolicy, XmBROWSE_SELECT), n++;
     XtSetArg(a[n], XmNscrollBarDisplayPolicy, XmSTATIC), n++;
+    // The list keeps the frame's width whatever its lines are.
+    if (frame_.w > 0)
+        XtSetArg(a[n], XmNlistSizePolicy, XmCONSTANT), n++;
     list_ = XmCreateScrolledList(pw, const_cast<char *>(getName()), a, n);
     XtAddCallback(list_, XmNbrowseSelectionCallback, selected, this);
     XtAddCallback(list_, XmNdefaultActionCallback, defaulted, this);

@@ -234,6 +234,47 @@ private:
     int pending_ = 0;
 };
 
+// A list in which any number of lines may be selected (a click toggles a
+// line).
+class VMultiListBox : public VListBox {
+    V_DECLARE_CLASS(VMultiListBox)
+public:
+    VMultiListBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    // The selected lines (0-based), in list order.
+    std::vector<int> selectedIndices() const;
+    int selectedCount() const;
+    void selectAll(bool on);
+
+protected:
+    void build(Widget parentWidget) override;
+};
+
+// A scroll bar, horizontal unless StyleVertical. Positions run from the
+// minimum to the maximum less the page.
+class VScrollBar : public VControl {
+    V_DECLARE_CLASS(VScrollBar)
+public:
+    VScrollBar(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    // Note the order: maximum, minimum, line step, page step.
+    void setValues(int max, int min, int line, int page);
+    void setPos(int position);
+    int getPos() const;
+    // client's method is called with the scroll bar on every change of the
+    // position by the user (and by setPos while notifying is on); while
+    // tracking, also during a drag of the slider.
+    void uponChange(VObject *client, method m) { client_ = client, method_ = m; }
+    void notify(bool on) { notify_ = on; }
+    void tracking(bool on) { tracking_ = on; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void changed(Widget, XtPointer self, XtPointer data);
+    bool notify_ = true, tracking_ = false;
+    int pos_ = 0, min_ = 0, max_ = 100, line_ = 1, page_ = 10;
+};
+
 // The kit's message box: types 0 information, 1 warning, 2 error, 3 working.
 class VReport : public VDialog {
     V_DECLARE_CLASS(VReport)
@@ -326,6 +367,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
-extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls;
+extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

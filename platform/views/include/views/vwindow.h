@@ -27,6 +27,7 @@ enum : long {
     StyleCenter = 1 << 7,
     StyleDefaultButton = 1 << 8,
     StyleNoAutoDefault = 1 << 9,
+    StyleVertical = 1 << 10,
 };
 
 class VWindow : public VObject {

@@ -603,3 +603,72 @@ TEST_F(NavkitGui, InputDialogAnswersTheTypedTextOrNothing)
         EXPECT_NE(dump.find("\"Cancel\""), std::string::npos) << dump;
     }
 }
+
+namespace {
+struct Changes : VObject {
+    std::vector<int> seen;
+    long changed(VObject &o) { return seen.push_back(static_cast<VScrollBar &>(o).getPos()), 0; }
+};
+}  // namespace
+
+TEST_F(NavkitGui, MultipleSelectionListsAndScrollBars)
+{
+    start();
+    set_motif_resource(13);
+    VDialog dialog(VFrame(60, 60, 320, 260), nullptr);
+    dialog.realize();
+    auto *list = new VMultiListBox(VFrame(0, 0, 320, 150), &dialog, "choices");
+    auto *across = new VScrollBar(VFrame(0, 170, 320, 20), &dialog, "across");
+    auto *down = new VScrollBar(VFrame(290, 195, 20, 60), &dialog, "down", StyleVertical);
+    for (const char *t : {"alpha", "beta", "gamma", "delta"})
+        list->appendString(t);
+    dialog.show();
+    settle(300);
+
+    // Clicks toggle lines on and off.
+    auto clickLine = [&](int position) {
+        Position x = 0, y = 0;
+        Dimension w = 0, h = 0;
+        ASSERT_TRUE(XmListPosToBounds(list->list(), position, &x, &y, &w, &h));
+        Position rx = 0, ry = 0;
+        XtTranslateCoords(list->list(), x + 5, y + h / 2, &rx, &ry);
+        xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 click 1");
+        settle(150);
+    };
+    clickLine(1);
+    clickLine(3);
+    EXPECT_EQ(list->selectedIndices(), (std::vector<int>{0, 2}));
+    clickLine(1);
+    EXPECT_EQ(list->selectedIndices(), (std::vector<int>{2}));
+    list->selectAll(true);
+    EXPECT_EQ(list->selectedCount(), 4);
+    list->selectAll(false);
+    EXPECT_EQ(list->selectedCount(), 0);
+
+    // Scroll bars: values in range, notification switched, arrows clicked.
+    Changes changes;
+    across->uponChange(&changes, methodOf(Changes, changed));
+    across->setValues(100, 0, 1, 10);
+    across->notify(false);
+    across->setPos(50);
+    EXPECT_EQ(across->getPos(), 50);
+    across->setPos(200);
+    EXPECT_EQ(across->getPos(), 90);   // the slider's page stays inside
+    EXPECT_TRUE(changes.seen.empty());
+    across->notify(true);
+    across->setPos(20);
+    EXPECT_EQ(changes.seen, std::vector<int>{20});
+    Widget bar = across->widget();
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(bar, bar->core.width - 6, bar->core.height / 2, &rx, &ry);
+    xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 click 1");
+    settle(300);
+    EXPECT_EQ(changes.seen, (std::vector<int>{20, 21}));
+    down->setValues(10, 20, 1, 5);   // maximum below minimum: made valid
+    unsigned char orientation = 0;
+    XtVaGetValues(down->widget(), XmNorientation, &orientation, NULL);
+    EXPECT_EQ(orientation, XmVERTICAL);
+    down->setPos(-4);
+    EXPECT_EQ(down->getPos(), 20);
+    shot("lists-and-scroll-bars");
+}
