@@ -54,6 +54,11 @@ public:
     void run_into();
     void run_outof();
 
+    // Handlers that answer from the run-time model (runtime/requests.cpp).
+#define RT_HANDLER(decl) void decl;
+#include "rt_requests.def"
+#undef RT_HANDLER
+
     // Handlers that the request Parts provide.
 #define PENDING(decl) void decl;
 #include "pending.def"

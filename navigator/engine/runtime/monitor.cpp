@@ -1,0 +1,64 @@
+#include "monitor.h"
+
+#include "control.h"
+#include "eventstore.h"
+#include "mdesc.h"
+#include "observers.h"
+#include "rtmodel.h"
+#include "threads.h"
+
+Mon *Tmonitor = nullptr;
+
+int monitor_processing_interrupt() { return Tmonitor ? Tmonitor->processing_interrupt : 0; }
+
+void Mon::start_run()
+{
+    delete objpages;
+    objpages = new ObjPages;
+    delete observers_index;
+    observers_index = new rtm::ObserversIndex;
+    delete observers;
+    observers = new Observers;
+    delete zobservers;
+    zobservers = new Observers;
+    global_observer = new Observer(runtime_global_class());
+    global_observer->residual->set_name("[Global]");
+    observers->add(global_observer);
+    delete threads;
+    threads = new Threads;
+    threads->set_current(DefaultThread);
+    Mdesc::step_into_flag = 0;
+    in_run = 1;
+    if (events)
+        events->start_run();
+}
+
+void Mon::end_run()
+{
+    in_run = 0;
+    if (events)
+        events->end_run();
+}
+
+void Mon::create_full_stack(Thread *thread, int, Obuff *out)
+{
+    unsigned run = control ? unsigned(control->run_count) : 0;
+    FullStack *cache = thread->full_stack;
+    if (cache && ((cache->stamp_messages == message_count && cache->stamp_run == run) || processing_exception)) {
+        FullStack temp;
+        cache->reverse(&temp);
+        temp.format_full_stack(out);
+        temp.reverse(cache);
+        return;
+    }
+    delete cache;
+    thread->full_stack = nullptr;
+    FullStack fresh;
+    fresh.fill(thread, 1);
+    fresh.format_full_stack(out);
+    auto *kept = new FullStack;
+    fresh.reverse(kept);
+    kept->stamp_messages = message_count;
+    kept->stamp_run = run;
+    thread->full_stack = kept;
+}
