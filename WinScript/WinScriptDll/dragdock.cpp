@@ -220,3 +220,17 @@ LRESULT CSizableMiniDockFrameWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     return CMiniDockFrameWnd::WindowProc(msg, w, l);
 }
+
+void CSizableMiniDockFrameWnd::OnSizedByUser(CSize client)
+{
+    auto *bar = dynamic_cast<CWinScriptSizeControlBar *>(m_wndDockBar.GetDockedControlBar(1));
+    if ((m_wndDockBar.barStyle_ & CBRS_FLOAT_MULTI) || !bar || !bar->IsVisible())
+        return;
+    // the dock bar's borders and the bar's own border bits
+    DWORD st = bar->barStyle_;
+    bar->m_FloatSize = CSize(client.cx + (st & CBRS_BORDER_LEFT ? auxData.cxBorder2 : 0) +
+                                 (st & CBRS_BORDER_RIGHT ? auxData.cxBorder2 : 0),
+                             client.cy + (st & CBRS_BORDER_TOP ? auxData.cyBorder2 : 0) +
+                                 (st & CBRS_BORDER_BOTTOM ? auxData.cyBorder2 : 0));
+    bar->SetWindowPos(nullptr, 0, 0, bar->m_FloatSize.cx, bar->m_FloatSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

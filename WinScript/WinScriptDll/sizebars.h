@@ -168,6 +168,8 @@ public:
     // 0 not known yet, 1 an ordinary bar, 2 a sizing bar
     int GetContainedBarType();
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // a sizing bar floats at the frame's new client size
+    void OnSizedByUser(CSize client) override;
     int m_nContainedBarType = 0;
 };
 

@@ -107,6 +107,12 @@ lassign [wsTest toppos a] fx fy fw fh
 lassign [lindex $outs end] ol ot
 check "where the outline was" "$fx $fy" "$ol $ot"
 exec xwd -id [wsTest xid a] -silent | convert xwd:- [artifact drag-floating.png]
+# its bottom-right corner dragged out makes the frame and the bar's floating size larger
+set fsize [lindex [wsTest barsizes a] 0]
+xdrag [expr {$fx + $fw - 1}] [expr {$fy + $fh - 1}] [expr {$fx + $fw + 39}] [expr {$fy + $fh + 29}]
+check "the floating size grew" [lindex [wsTest barsizes a] 0] [list [expr {[lindex $fsize 0] + 40}] [expr {[lindex $fsize 1] + 30}]]
+check "so did the frame" [wsTest toppos a] [list $fx $fy [expr {$fw + 40}] [expr {$fh + 30}]]
+lassign [wsTest toppos a] fx fy fw fh
 
 # its caption dragged onto the left edge docks it there, upright
 lassign [screenOf mainwindow 5 250] lx ly

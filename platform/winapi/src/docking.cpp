@@ -541,6 +541,29 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
         int hit = HitTest(p);
         if (hit == HTCLOSE) {
             PostMessage(WM_CLOSE);
+        } else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+            // a sizing edge: the frame's outline follows the pointer
+            static const int handles[] = {CRectTracker::hitLeft, CRectTracker::hitRight, CRectTracker::hitTop,
+                                          CRectTracker::hitTopLeft, CRectTracker::hitTopRight,
+                                          CRectTracker::hitBottom, CRectTracker::hitBottomLeft,
+                                          CRectTracker::hitBottomRight};
+            RECT wr;
+            GetWindowRect(&wr);
+            ScreenToClient(&wr);
+            CRectTracker t(wr, 0);
+            POINT c = p;
+            ScreenToClient(&c);
+            if (t.TrackHandle(handles[hit - HTLEFT], this, CPoint(c.x, c.y), nullptr)) {
+                RECT n = t.m_rect;
+                long cw = (n.right - n.left) - miniInsets.left - miniInsets.right;
+                long ch = (n.bottom - n.top) - miniInsets.top - miniInsets.bottom;
+                if (cw > 0 && ch > 0 && memcmp(&n, &wr, sizeof n)) {
+                    ClientToScreen(&n);
+                    SetWindowPos(nullptr, n.left, n.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    OnSizedByUser(CSize(cw, ch));
+                    RecalcLayout();
+                }
+            }
         } else if (hit == HTCAPTION) {
             // dragging the caption drags the bar: over an edge it docks again
             CControlBar *first = m_wndDockBar.GetDockedControlBar(1);

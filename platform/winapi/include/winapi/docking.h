@@ -113,6 +113,9 @@ public:
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
+    // the user dragged a sizing edge: the new client size; bars of a fixed
+    // size keep theirs
+    virtual void OnSizedByUser(CSize client) { (void)client; }
     CDockBar m_wndDockBar {TRUE};
     CFrameWnd *dockSite_ = nullptr;
 };
