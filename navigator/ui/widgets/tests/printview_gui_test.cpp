@@ -192,17 +192,7 @@ TEST_F(PrintGui, ReturnEscapeAndCloseEndTheDialog)
     EXPECT_EQ(pv->scale, 250);
 
     // The window manager's close is a cancel: nothing is printed.
-    onPrintView = [&](PrintView *v) {
-        Display *d = notifier.display();
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = XtWindow(v->outer());
-        ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
-    };
+    onPrintView = [&](PrintView *v) { wmClose(v->outer()); };
     pv.reset(makeView());
     EXPECT_EQ(pv->print_requested, 0);
     settle(200);

@@ -66,15 +66,7 @@ TEST_F(WidgetsGui, ProgressDialogCountsDotsAndIsCancelledFromItsOwnTick)
     EXPECT_EQ(owner.wait->messageBox(), nullptr);
     EXPECT_EQ(owner.wait->cancelButton(), nullptr);
     settle(100);
-    Display *d = notifier.display();
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = XtWindow(owner.wait->outer());
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+    wmClose(owner.wait->outer());
     settle(300);
     EXPECT_TRUE(owner.wait->isHidden());
     owner.wait->tick();   // still safe while hidden
@@ -203,14 +195,7 @@ TEST_F(WidgetsGui, AboutBoxShowsPictureAndTextUntilOkOrClose)
             if (byOk) {
                 click(box->okButton()->widget());
             } else {
-                Display *d = notifier.display();
-                XEvent ev{};
-                ev.xclient.type = ClientMessage;
-                ev.xclient.window = XtWindow(box->outer());
-                ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-                ev.xclient.format = 32;
-                ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-                XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+                wmClose(box->outer());
             }
         });
         set_motif_resource(113);

@@ -144,6 +144,19 @@ protected:
         EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
     }
     std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
+    // What the window manager sends when the user closes a window.
+    static void wmClose(Widget shell)
+    {
+        Display *d = notifier.display();
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = XtWindow(shell);
+        ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+    }
 
     TempDir home_;
     std::unique_ptr<Xvfb> x_;
