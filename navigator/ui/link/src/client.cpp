@@ -106,6 +106,9 @@ int Client::openSockets(pid_t peer, bool (*keep_waiting)(void *), void *data)
 {
     if (!read_socket)
         return 0;
+    // The pipe exists before the engine can write: a notification sent the
+    // moment it is connected must find somewhere to leave its wake-up.
+    make_wake_pipe();
     if (read_socket->open_socket_for_read(CommunicationBufferSize, peer, keep_waiting, data) != 0) {
         warn(read_socket);
         return 0;
@@ -115,7 +118,6 @@ int Client::openSockets(pid_t peer, bool (*keep_waiting)(void *), void *data)
             warn(s);
             return 0;
         }
-    make_wake_pipe();
     if (!app_)
         app_ = notifier.appContext();
     if (!top_)
@@ -126,6 +128,7 @@ int Client::openSockets(pid_t peer, bool (*keep_waiting)(void *), void *data)
         XtAddEventHandler(top_, PropertyChangeMask, True, vizo_at_socket, this);
         handler_added_ = true;
     }
+    rearm_if_pending();
     return 1;
 }
 
@@ -229,19 +232,26 @@ void Client::wait(const char *reply, const char *alternative)
     int b = Socket::block_interrupts();
     need_to_change_property = 0;
     called_socket_io_handler = 0;
+    Socket::unblock_interrupts(b);
     // A message that came in after the reply was read is not the wait's:
     // its wake-up was just dropped with the others, so ask for a new one.
-    bool pending = wait_depth == 1 && read_socket && read_socket->readable();
-    if (pending) {
-        need_to_change_property = 1;
-        called_socket_io_handler = 1;
-    }
+    if (wait_depth == 1)
+        rearm_if_pending();
+    --wait_depth;
+}
+
+void Client::rearm_if_pending()
+{
+    if (!read_socket || !read_socket->readable())
+        return;
+    int b = Socket::block_interrupts();
+    need_to_change_property = 1;
+    called_socket_io_handler = 1;
     Socket::unblock_interrupts(b);
-    if (pending && wake_pipe[1] >= 0) {
+    if (wake_pipe[1] >= 0) {
         char c = 1;
         (void)!write(wake_pipe[1], &c, 1);
     }
-    --wait_depth;
 }
 
 void Client::connection_lost(const char *why)

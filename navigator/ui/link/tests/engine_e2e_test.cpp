@@ -100,19 +100,19 @@ const char kShapes[] = "#include \"base.h\"\n#define MAXW 10\nenum Color { RED, 
                        "int helper() { return 1; }\nint Shape::area() { return helper(); }\n";
 const char kMain[] = "#include \"base.h\"\nint helper();\nint main() { return helper(); }\n";
 
-class Kstrndb : public testing::Test {
+class LinkKstrndb : public testing::Test {
 protected:
-    Kstrndb() : db(0, 0, 0), v(*db.vizo()), c(*v.get_client()), pending(pendingRequests())
+    LinkKstrndb() : db(0, 0, 0), v(*db.vizo()), c(*v.get_client()), pending(pendingRequests())
     {
         mkdir((dir.path() + "/inc").c_str(), 0700);
         mkdir((dir.path() + "/src").c_str(), 0700);
         writeFile(dir.path() + "/inc/base.h", kHeader);
         writeFile(dir.path() + "/src/shapes.cpp", kShapes);
         writeFile(dir.path() + "/src/main.cpp", kMain);
-        db.callbacks().Register(kTrigLoaded, &Kstrndb::loadedCb, this);
-        db.callbacks().Register(kTrigError, &Kstrndb::errorCb, this);
+        db.callbacks().Register(kTrigLoaded, &LinkKstrndb::loadedCb, this);
+        db.callbacks().Register(kTrigError, &LinkKstrndb::errorCb, this);
     }
-    ~Kstrndb() override
+    ~LinkKstrndb() override
     {
         if (v.engine_pid() > 0) {
             kill(v.engine_pid(), SIGKILL);
@@ -121,12 +121,12 @@ protected:
     }
     static int loadedCb(void *d, va_list)
     {
-        static_cast<Kstrndb *>(d)->loaded++;
+        static_cast<LinkKstrndb *>(d)->loaded++;
         return 0;
     }
     static int errorCb(void *d, va_list)
     {
-        static_cast<Kstrndb *>(d)->errors++;
+        static_cast<LinkKstrndb *>(d)->errors++;
         return 0;
     }
     std::string binDir() { return celvane::test::program("kstrndb").substr(0, celvane::test::program("kstrndb").rfind('/') + 1); }
@@ -188,7 +188,7 @@ protected:
     Watchdog dog;
 };
 
-TEST_F(Kstrndb, StartLoadQueryAndUnload)
+TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
 {
     startAndLoad();
     std::string rundir = v.run_directory();
@@ -239,7 +239,7 @@ TEST_F(Kstrndb, StartLoadQueryAndUnload)
     EXPECT_TRUE(v.reap_engine(10000));
 }
 
-TEST_F(Kstrndb, FilterDatabaseExclusionClustersAndReports)
+TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
 {
     startAndLoad();
     dog.arm(v.engine_pid(), "filters");
@@ -292,7 +292,7 @@ TEST_F(Kstrndb, FilterDatabaseExclusionClustersAndReports)
 // Every request a project engine must answer gets its reply name, or an
 // error: "error" for a handler still pending, or an error its operation
 // names (an id the project cannot have). No request may go unanswered.
-TEST_F(Kstrndb, EveryRequestIsAnswered)
+TEST_F(LinkKstrndb, EveryRequestIsAnswered)
 {
     startAndLoad();
     Sp<ApdClass> cls(0x7, APD_CLASS);
@@ -380,7 +380,7 @@ TEST_F(Kstrndb, EveryRequestIsAnswered)
 }
 
 // A killed engine ends the wait with 0, once.
-TEST_F(Kstrndb, KilledEngineEndsTheWait)
+TEST_F(LinkKstrndb, KilledEngineEndsTheWait)
 {
     startAndLoad();
     pid_t pid = v.engine_pid();
@@ -403,7 +403,7 @@ TEST_F(Kstrndb, KilledEngineEndsTheWait)
 
 // A terminal program: a stub on PATH records its arguments and runs what
 // follows "-e"; a title with blanks, quotes, ";" and "$(...)" arrives as one.
-TEST_F(Kstrndb, StartedUnderATerminal)
+TEST_F(LinkKstrndb, StartedUnderATerminal)
 {
     std::string bin = dir.path() + "/bin";
     mkdir(bin.c_str(), 0700);
@@ -427,7 +427,7 @@ TEST_F(Kstrndb, StartedUnderATerminal)
     EXPECT_TRUE(v.reap_engine(10000));
 }
 
-TEST_F(Kstrndb, MissingEngineAndEngineThatNeverConnects)
+TEST_F(LinkKstrndb, MissingEngineAndEngineThatNeverConnects)
 {
     EXPECT_EQ(v.StartMonitor("t", "no-such-engine", nullptr, "", "", "", ""), 0);
     EXPECT_TRUE(dir.faulted("no-such-engine"));

@@ -54,9 +54,9 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
 };
 
-class WithEngine : public testing::Test {
+class LinkFakeEngine : public testing::Test {
 protected:
-    WithEngine() : db(0, 0, 2000), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid()) {}
+    LinkFakeEngine() : db(0, 0, 2000), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid()) {}
     template <class F>
     void connect(F script)
     {
@@ -96,7 +96,7 @@ protected:
 
 const std::string kClass = "c1;Shape;0;1;e1;0;0;";
 
-TEST_F(WithEngine, NotificationsBeforeTheReplyAreDispatchedInOrder)
+TEST_F(LinkFakeEngine, NotificationsBeforeTheReplyAreDispatchedInOrder)
 {
     rec.watch(db.callbacks(), {kTrigObjectsCreated, kTrigInformation});
     connect([](FakeEngine &e) {
@@ -120,7 +120,7 @@ TEST_F(WithEngine, NotificationsBeforeTheReplyAreDispatchedInOrder)
     EXPECT_EQ(db.global_object_id(), 0xa1);   // the first object of the run
 }
 
-TEST_F(WithEngine, BundlesFireTheirTriggersAndShortOnesStopInTime)
+TEST_F(LinkFakeEngine, BundlesFireTheirTriggersAndShortOnesStopInTime)
 {
     rec.watch(db.callbacks(), {kTrigCallMessages, kTrigReturnMessages, kTrigCollectCalls, kTrigRedrawReferences});
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
@@ -153,7 +153,7 @@ TEST_F(WithEngine, BundlesFireTheirTriggersAndShortOnesStopInTime)
     EXPECT_NE(f.find("Event sequence incomplete", first + 1), std::string::npos);
 }
 
-TEST_F(WithEngine, TerminalNotificationsEndTheWait)
+TEST_F(LinkFakeEngine, TerminalNotificationsEndTheWait)
 {
     rec.watch(db.callbacks(), {kTrigError});
     connect([](FakeEngine &e) {
@@ -192,7 +192,7 @@ int answer_expansion(void *data, va_list args)
     return 0;
 }
 
-TEST_F(WithEngine, ExpandQueryIsAnsweredByANestedRequest)
+TEST_F(LinkFakeEngine, ExpandQueryIsAnsweredByANestedRequest)
 {
     Answer a{&v, 0, 9, false};
     db.callbacks().Register(kTrigExpandQuery, answer_expansion, &a);
@@ -226,7 +226,7 @@ TEST_F(WithEngine, ExpandQueryIsAnsweredByANestedRequest)
     EXPECT_EQ(r2, "78;");
 }
 
-TEST_F(WithEngine, StopAcceptsCompletedAndSendsTheContinuationFirst)
+TEST_F(LinkFakeEngine, StopAcceptsCompletedAndSendsTheContinuationFirst)
 {
     rec.watch(db.callbacks(), {kTrigCompleted});
     connect([](FakeEngine &e) {
@@ -249,7 +249,7 @@ TEST_F(WithEngine, StopAcceptsCompletedAndSendsTheContinuationFirst)
 
 // Pacing: the order in which the fake engine sees the continuation and a
 // request made right after the notification was handled.
-TEST_F(WithEngine, PacingAtZeroAndThreeHundredMilliseconds)
+TEST_F(LinkFakeEngine, PacingAtZeroAndThreeHundredMilliseconds)
 {
     rec.watch(db.callbacks(), {kTrigCallMessages});
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
@@ -282,7 +282,7 @@ TEST_F(WithEngine, PacingAtZeroAndThreeHundredMilliseconds)
     EXPECT_EQ(c.delay, 5000u);
 }
 
-TEST_F(WithEngine, ReplayContinuesWithReplayRunAndHeldWaits)
+TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
 {
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
     bool quiet = false;
@@ -316,7 +316,7 @@ int stop_now(void *data, va_list)
     return 0;
 }
 
-TEST_F(WithEngine, StopDeferredInABundle)
+TEST_F(LinkFakeEngine, StopDeferredInABundle)
 {
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
     db.callbacks().Register(kTrigCallMessages, stop_now, &v);
@@ -336,7 +336,7 @@ TEST_F(WithEngine, StopDeferredInABundle)
     EXPECT_EQ(std::count(s.begin(), s.end(), "stop@ctl"), 1);
 }
 
-TEST_F(WithEngine, SwansongEndsTheConversation)
+TEST_F(LinkFakeEngine, SwansongEndsTheConversation)
 {
     connect([](FakeEngine &e) {
         e.expect("get_class");
@@ -350,7 +350,7 @@ TEST_F(WithEngine, SwansongEndsTheConversation)
     EXPECT_EQ(e.seen().size(), 1u);
 }
 
-TEST_F(WithEngine, EndOfFileEndsTheWaitOnce)
+TEST_F(LinkFakeEngine, EndOfFileEndsTheWaitOnce)
 {
     connect([](FakeEngine &e) {
         e.expect("get_class");
@@ -360,14 +360,16 @@ TEST_F(WithEngine, EndOfFileEndsTheWaitOnce)
     e.join();
     EXPECT_EQ(v.ok_to_communicate(), 0);
     EXPECT_EQ(c.lost, 1);
-    EXPECT_EQ(v.FetchModules("*")->count(), 0);
+    VOrdCollect *after = v.FetchModules("*");
+    EXPECT_EQ(after->count(), 0);
+    delete after;
     std::string f = dir.faults();
     size_t first = f.find("the engine has gone");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(f.find("the engine has gone", first + 1), std::string::npos);
 }
 
-TEST_F(WithEngine, OversizedMessagesAndForeignPathsAreRefused)
+TEST_F(LinkFakeEngine, OversizedMessagesAndForeignPathsAreRefused)
 {
     connect([](FakeEngine &e) {
         e.expect("list_modules");
@@ -394,7 +396,7 @@ int scripted_answer(void *data, va_list)
     return *static_cast<int *>(data);
 }
 
-TEST_F(WithEngine, BrokenPatternsAreAskedAboutWhenIncluding)
+TEST_F(LinkFakeEngine, BrokenPatternsAreAskedAboutWhenIncluding)
 {
     int answer = 1;
     db.callbacks().RegisterStandard(kStdYesNo, scripted_answer, &answer);
@@ -425,7 +427,7 @@ TEST_F(WithEngine, BrokenPatternsAreAskedAboutWhenIncluding)
 }
 
 // The message log: a short transcript, normalised (times cut off).
-TEST_F(WithEngine, MessageLogTranscript)
+TEST_F(LinkFakeEngine, MessageLogTranscript)
 {
     c.set_log_messages(1);
     connect([&](FakeEngine &e) {

@@ -6,6 +6,7 @@
 
 #include <appdb/settings.h>
 #include <model/apdclass.h>
+#include <model/apdstore.h>
 #include <model/apdclust.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
@@ -27,10 +28,18 @@ using namespace linktest;
 
 namespace {
 
-class Reader : public testing::Test {
+class LinkReader : public testing::Test {
 protected:
-    Reader() : v(0, 0, 2000) { v.get_client()->createSockets(dir.path().c_str()); }
-    ~Reader() override { use_longids = 0; }
+    LinkReader() : v(0, 0, 2000)
+    {
+        set_apd_store(&store);
+        v.get_client()->createSockets(dir.path().c_str());
+    }
+    ~LinkReader() override
+    {
+        use_longids = 0;
+        set_apd_store(nullptr);
+    }
     // A writable copy of an inline payload (readers write NULs into it).
     char *inl(const std::string &s)
     {
@@ -55,11 +64,12 @@ protected:
         delete c;
     }
     InDir dir;
+    ApdStore store;   // the record cache that base-class lists enter
     VizoInterface v;
     std::vector<char> buf;
 };
 
-TEST_F(Reader, IdFormsInBothModes)
+TEST_F(LinkReader, IdFormsInBothModes)
 {
     struct Case {
         int longids;
@@ -97,7 +107,7 @@ TEST_F(Reader, IdFormsInBothModes)
     EXPECT_TRUE(dir.faulted("Given id 12g4 converted to 12 (error at g)"));
 }
 
-TEST_F(Reader, ItemsAndTheirFaults)
+TEST_F(LinkReader, ItemsAndTheirFaults)
 {
     v.setitem(inl("42;-7;x;000003;a;b;000000;;9"));
     v.status = 1;
@@ -140,7 +150,7 @@ TEST_F(Reader, ItemsAndTheirFaults)
     EXPECT_TRUE(dir.faulted("Separator '[' not found but got 'x'"));
 }
 
-TEST_F(Reader, TransferFileGrowsAndKeepsEarlierItems)
+TEST_F(LinkReader, TransferFileGrowsAndKeepsEarlierItems)
 {
     std::string big(12000, 'q');
     char *p = bulk("first;second;" + big + ";0;");
@@ -178,7 +188,7 @@ TEST_F(Reader, TransferFileGrowsAndKeepsEarlierItems)
     EXPECT_FALSE(dir.faulted("Separator"));
 }
 
-TEST_F(Reader, OnlyTheAgreedTransferFileIsOpened)
+TEST_F(LinkReader, OnlyTheAgreedTransferFileIsOpened)
 {
     std::string foreign = dir.path() + "/elsewhere";
     writeFile(foreign, "1;secret;1;0;");
@@ -189,7 +199,7 @@ TEST_F(Reader, OnlyTheAgreedTransferFileIsOpened)
     EXPECT_TRUE(dir.faulted("bulk reply names " + foreign + ", not the transfer file"));
 }
 
-TEST_F(Reader, ModulesFilesAndPositions)
+TEST_F(LinkReader, ModulesFilesAndPositions)
 {
     // The third module's included flag is not a number: two modules and
     // one fault line, in the file as inline.
@@ -238,7 +248,7 @@ TEST_F(Reader, ModulesFilesAndPositions)
     drop(hits);
 }
 
-TEST_F(Reader, FunctionsClassesHierarchyMembersClusters)
+TEST_F(LinkReader, FunctionsClassesHierarchyMembersClusters)
 {
     VOrdCollect *f = list(&VizoInterface::read_functions, inl("f1;Shape;area;();0;1;0;1;0;1;c1;e1;0;0;"));
     ASSERT_EQ(f->count(), 1);
@@ -287,7 +297,7 @@ TEST_F(Reader, FunctionsClassesHierarchyMembersClusters)
     drop(cl);
 }
 
-TEST_F(Reader, StopPointsObjectsIdsThreadsSymbols)
+TEST_F(LinkReader, StopPointsObjectsIdsThreadsSymbols)
 {
     VOrdCollect *s = list(&VizoInterface::read_sources, inl("b1;f1;a.cpp;12;000012;x>1;y==\"ab;\";1;0;3;0;"));
     ASSERT_EQ(s->count(), 1);
@@ -347,7 +357,7 @@ TEST_F(Reader, StopPointsObjectsIdsThreadsSymbols)
     free(joined);
 }
 
-TEST_F(Reader, MessagesOfEveryKind)
+TEST_F(LinkReader, MessagesOfEveryKind)
 {
     const std::string call = "5a;6b;f1;draw;2a;3;101;102;0;";
     VOrdCollect *m = v.UnpackMessages(inl("msg;" + call + "ret;101;2a;3;102;0;vizoout;103;1;2a;000002;hi;"
@@ -380,7 +390,7 @@ TEST_F(Reader, MessagesOfEveryKind)
     EXPECT_EQ(v.GivenDeleteMessage(inl("77;")), 77);
 }
 
-TEST_F(Reader, SignalsHiddenItemsWizardClusters)
+TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
 {
     ApplicationSignals *s = v.UnpackSignals(inl("3;SIGINT;1;1;0;SIGSEGV;1;0;x;SIGHUP;0;0;1;0;"));
     ASSERT_NE(s, nullptr);
@@ -416,7 +426,7 @@ TEST_F(Reader, SignalsHiddenItemsWizardClusters)
 }
 
 // Payloads as the requests compose them, against hand-written bytes.
-TEST_F(Reader, RequestPayloads)
+TEST_F(LinkReader, RequestPayloads)
 {
     // A stop point whose 12-byte condition holds ";": counted, sent whole.
     GString *cond = new GString("x>1;y==\"ab;\"");
@@ -460,9 +470,9 @@ TEST_F(Reader, RequestPayloads)
     char *xs[] = {const_cast<char *>("c"), const_cast<char *>("cc"), nullptr};
     v.KS_CLinkageExtentions(0, xs);
     EXPECT_EQ(payloadOf(v), ";");
-    v.FetchModules("a;b");
+    delete v.FetchModules("a;b");
     EXPECT_EQ(payloadOf(v), "3;a;b;");
-    v.FetchSymbols(Sp<ApdFile>(0x12, APD_FILE), 2, "*");
+    delete v.FetchSymbols(Sp<ApdFile>(0x12, APD_FILE), 2, "*");
     EXPECT_EQ(payloadOf(v), "12;2;1;*;");
     EXPECT_EQ(v.MsgViewQueryCreate("level;==;all;"), 0);
     EXPECT_EQ(payloadOf(v), "level;==;all;;");

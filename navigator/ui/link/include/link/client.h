@@ -105,6 +105,8 @@ public:
 
 private:
     void connection_lost(const char *why);
+    // Asks for a wake-up when a message waits that no wake-up will report.
+    void rearm_if_pending();
     void warn(const Socket *s);
     Widget top_ = nullptr;
     XtAppContext app_ = nullptr;
