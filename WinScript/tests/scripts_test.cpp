@@ -17,6 +17,7 @@ struct Case {
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::string> output;  // texts the run must print
+    int timeoutMs = 30000;
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.script; }
@@ -45,7 +46,7 @@ TEST_P(Scripts, RunsUnderXvfb)
              {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR}};
     Process p("winscripttest", argv, o);
     p.start();
-    int st = p.wait(milliseconds(30000));
+    int st = p.wait(milliseconds(c.timeoutMs));
     ASSERT_NE(st, -1) << "the script did not end:\n" << p.log();
     ASSERT_TRUE(WIFEXITED(st)) << p.log();
     EXPECT_EQ(WEXITSTATUS(st), c.exitCode) << p.log();
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}},
         Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}},
-        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}}, Case {"dragging.tcl", {"SCRIPT"}, 0, {}}),
+        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}}, Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000}),
     [](const ::testing::TestParamInfo<Case> &i) {
         std::string n = i.param.script;
         n = n.substr(0, n.find('.'));

@@ -55,11 +55,15 @@ file delete $done
 settle
 exec xwd -root -silent | convert xwd:- $before
 lassign [screenOf a 30 8] px py
-set script "xdotool mousemove $px $py mousedown 1 mousemove [expr {$px + 5}] [expr {$py - 5}];\
-    sleep 0.5; xwd -root -silent | convert xwd:- $during; xdotool click 3; sleep 0.2; xdotool mouseup 1;\
-    touch $done"
+# (the press alone starts the drag and draws the outline; the pointer
+# script waits until the screen shows it, bounded, then cancels)
+set script "xdotool mousemove $px $py mousedown 1;\
+    for i in \$(seq 100); do xwd -root -silent | convert xwd:- $during;\
+    n=\$(compare -metric AE $before $during null: 2>&1); \[ \"\$n\" != 0 \] && break; sleep 0.05; done;\
+    xdotool click 3; sleep 0.2; xdotool mouseup 1; touch $done"
 exec sh -c $script &
-for {set i 0} {$i < 300 && ![file exists $done]} {incr i} {
+set until [expr {[clock milliseconds] + 20000}]
+while {[clock milliseconds] < $until && ![file exists $done]} {
     wsTest idle
     after 20
 }
@@ -119,6 +123,12 @@ lassign [screenOf mainwindow 5 250] lx ly
 xdrag [expr {$fx + 20}] [expr {$fy + 10}] $lx $ly
 check "docked again" [windowPropertyGet a -dockstate] docked
 check "standing at the left" [windowPropertyGet a -dockalignment] vertical
+# its expand button (top right when upright) collapses it to 16 pixels high, and back
+set lh [lindex [wsTest framepos a] 3]
+xclick {*}[screenOf a [expr {[lindex [wsTest framepos a] 2] - 22}] 7]
+check "collapsed to 16 high" [lindex [wsTest framepos a] 3] 16
+xclick {*}[screenOf a [expr {[lindex [wsTest framepos a] 2] - 22}] 7]
+check "its height back" [lindex [wsTest framepos a] 3] $lh
 check "in the left dock bar" [rowsOf left] $ida
 check "in the main window" [wsTest xid a] [wsTest xid mainwindow]
 check "the floating frame went" [llength [lsearch -all -regexp [wsTest dump] {AfxMiniFrame}]] 0
