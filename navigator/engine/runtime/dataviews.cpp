@@ -81,6 +81,10 @@ Auto *Autos::find(const char *name)
     return nullptr;
 }
 
+namespace {
+bool findGlobal(const char *name, rtm::DType *keep, rtm::DType **type, rtm::GPtr *place);
+}  // namespace
+
 // Expansions.
 namespace {
 const char kExpand[] = "expand";
@@ -98,7 +102,6 @@ Expansion::Expansion(int k, void *src, const char *n, const char *p) : kind(k), 
     index_in_path = path.find('[') != std::string::npos;
     flags = expansionFlags();
     flags |= FL_CONTENTS;
-    bool found = false;
     switch (kind) {
     case 2: {
         auto *o = static_cast<Observer *>(source);
@@ -130,8 +133,7 @@ Expansion::Expansion(int k, void *src, const char *n, const char *p) : kind(k), 
         static_cast<DataView *>(source)->type_and_ptr(name.c_str(), &item_type, &item);
         break;
     case 5:
-        found = rtm::extvars_type_and_ptr(name.c_str(), &item_type, &item);
-        (void)found;
+        findGlobal(name.c_str(), &found_, &item_type, &item);
         break;
     case 6:
         item.set_rm_ptr(strtoul(name.c_str(), nullptr, 16));
@@ -438,7 +440,60 @@ int AutosList::replace_value(const char *n, const char *value, char *reply, size
     return replace_with(&a->type, a->get_value_ptr(mdesc->bp_ptr, mdesc->sp_ptr), value, reply, room);
 }
 
-// Global variables.
+// Global variables: the model's own lists and the program database's
+// modules, whose variables are written in the model's terms.
+namespace {
+rtm::DType fromDatabase(DType &d)
+{
+    rtm::DType t(d.index());
+    if (d.index()) {
+        t.known(d.ptype(), d.dspec(), d.size());
+        t.set_classp(d.classp());
+        t.bits(d.startbit(), d.numberbits());
+    }
+    return t;
+}
+
+rtm::GPtr fromDatabase(GPtr &p)
+{
+    rtm::GPtr r;
+    if (p.kind == 1)
+        r.set_pm_ptr(p.pm_ptr());
+    else
+        r.set_rm_ptr(p.rm_ptr());
+    return r;
+}
+
+void formatModuleGlobals(Obuff *out, ExtVars *vars)
+{
+    std::vector<std::unique_ptr<rtm::ExtVar>> kept;
+    rtm::ExtVars list;
+    for (const auto &v : vars->items()) {
+        auto kind = rtm::ExtVar::VarKind(v->kind());
+        long value = kind == rtm::ExtVar::Const ? static_cast<Const *>(v.get())->value : 0;
+        kept.push_back(std::make_unique<rtm::ExtVar>(v->name.c_str(), kind, v->address(), fromDatabase(v->type), value));
+        list.push_back(kept.back().get());
+    }
+    if (message_loutdef)
+        message_loutdef->format_globals(out, &list);
+}
+
+// The first external variable of that name, the model's before the modules'.
+bool findGlobal(const char *name, rtm::DType *keep, rtm::DType **type, rtm::GPtr *place)
+{
+    if (rtm::extvars_type_and_ptr(name, type, place))
+        return true;
+    DType *dt = nullptr;
+    GPtr gp;
+    if (!module_lookup || !module_lookup->extvars_type_and_ptr(name, &dt, &gp) || !dt)
+        return false;
+    *keep = fromDatabase(*dt);
+    *type = keep;
+    *place = fromDatabase(gp);
+    return true;
+}
+}  // namespace
+
 GlobalsList::GlobalsList(Obuff *out) { format(out); }
 
 void GlobalsList::format(Obuff *out)
@@ -454,6 +509,10 @@ void GlobalsList::items_format(Obuff *out)
     for (rtm::ExtVars *vars : rtm::module_extvars())
         if (message_loutdef)
             message_loutdef->format_globals(out, vars);
+    if (module_lookup) {
+        set_globals_formatter(formatModuleGlobals);
+        module_lookup->format_globals(out);
+    }
     out->store("0");
 }
 
@@ -461,7 +520,7 @@ void GlobalsList::print() { printf("\nGlobalsList - print?"); }
 
 void GlobalsList::type_and_ptr(const char *n, rtm::DType **type, rtm::GPtr *ptr)
 {
-    if (!rtm::extvars_type_and_ptr(n, type, ptr))
+    if (!findGlobal(n, &found_, type, ptr))
         *type = nullptr;
 }
 

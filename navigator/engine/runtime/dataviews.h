@@ -33,6 +33,7 @@ public:
     std::unique_ptr<GString> error;
 
 protected:
+    rtm::DType found_;   // a type taken over from the program database
     int replace_with(rtm::DType *type, rtm::GPtr place, const char *value, char *reply, size_t room);
 };
 

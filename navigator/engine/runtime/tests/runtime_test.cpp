@@ -912,6 +912,32 @@ TEST_F(Model, ExpansionsOfArraysAndRanges)
     rtm::module_extvars().clear();
 }
 
+// The program database's module variables in the globals list and as
+// the items of an expansion of a global.
+TEST_F(Model, GlobalsOfTheModules)
+{
+    module_lookup = new MlookUp;
+    Module *m = module_lookup->add("shapes");
+    m->variables.add(new Global("total", 0x2000));
+    m->variables.add(new Static("noaddress", 0));   // left out: no address
+    m->variables.add(new Const("limit", 42));
+    m->variables.add(new Global("@hidden", 0x3000));   // left out: "@"
+    char area[512];
+    Opbuff out(area, sizeof area, 20);
+    auto *g = new GlobalsList(&out);
+    EXPECT_EQ(std::string(area), hex(g->id()) + ";1;1;Globals;*[Global];000001;@;" +
+                                     "1;1;;total;000001;0;1;1;const ;limit;000001;0;0");
+    // "total" is found; having no type it expands no further.
+    auto *e = new Expansion(5, nullptr, "total", "");
+    ASSERT_NE(e->error, nullptr);
+    EXPECT_NE(std::string(e->error->text()).find("MM_CannotExpandAnyFurther"), std::string::npos);
+    auto *missing = new Expansion(5, nullptr, "nothing", "");
+    EXPECT_NE(std::string(missing->error->text()).find("MM_UnableToExpandDataItem"), std::string::npos);
+    dataviews->free_all();
+    delete module_lookup;
+    module_lookup = nullptr;
+}
+
 // The handlers on a started run, in process.
 TEST_F(Model, HandlersAnswerFromTheStartedRun)
 {
