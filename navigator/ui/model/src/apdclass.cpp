@@ -202,15 +202,15 @@ void ApdClass::dump(FILE *f) {
     list(derivedclassesD, "\tderivedclassesD = 0\n");
     list(baseclassesD, "\tbaseclassesD = 0\n");
     if (file_knownD)
-        fileD->dump(f);
+        fileD.peek()->dump(f);
     else
         fputs("\tfileD = 0\n", f);
     if (defn_knownD)
-        defnD->dump(f);
+        defnD.peek()->dump(f);
     else
         fputs("\tdefnD = 0\n", f);
     if (cluster_knownD)
-        clusterD->dump(f);
+        clusterD.peek()->dump(f);
     else
         fputs("\tclusterD = 0\n", f);
     fputs("\n", f);
@@ -226,7 +226,7 @@ ApdBaseClass *ApdBaseClass::copy() { return new ApdBaseClass(protectionD, idD); 
 void ApdBaseClass::dump(FILE *f) {
     fputs("Base Class:\n", f);
     apd_dump_id(f, "idD", idD);
-    apd_dump_text(f, "nameD", classD->name());
+    apd_dump_text(f, "nameD", classD.peek()->name());
     fprintf(f, "\tprotectionD = %d\n", protectionD);
 }
 

@@ -88,7 +88,7 @@ ApdObjectData::~ApdObjectData() = default;
 void ApdObjectData::dump(FILE *f) {
     fputs("Object Data:\n", f);
     dump_fields(f);
-    objectD->dump(f);
+    objectD.peek()->dump(f);
 }
 
 ApdAutoData::ApdAutoData(Sp<ApdCallMessage> call, int kind, VOrdCollect *elements, long long id)
@@ -99,7 +99,7 @@ ApdAutoData::~ApdAutoData() = default;
 void ApdAutoData::dump(FILE *f) {
     fputs("Auto Data:\n", f);
     dump_fields(f);
-    callD->dump(f);
+    callD.peek()->dump(f);
 }
 
 ApdDatas::ApdDatas(int n) : ApdCollection(n, &kDatas) {}

@@ -108,7 +108,7 @@ void ApdFunction::dump(FILE *f) {
     fprintf(f, "\tstop_on_exitD = %d\n", stop_on_exitD);
     fprintf(f, "\tcopyD = %d\n", copyD);
     fprintf(f, "\trealD = %d\n", realD);
-    classD->dump(f);
+    classD.peek()->dump(f);
     fputs("\n", f);
 }
 

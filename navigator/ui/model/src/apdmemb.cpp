@@ -40,7 +40,7 @@ ApdMembers::ApdMembers(ApdMembers *other)
 void ApdMembers::initialise(ApdMember *rec, int i) { seat(rec, i, APD_MEMBER, false); }
 
 void ApdMembers::dump_title(FILE *f) {
-    const char *name = classD->name();
+    const char *name = classD.peek()->name();
     fprintf(f, "Members for %s are ...\n", name ? name : "(null)");
 }
 

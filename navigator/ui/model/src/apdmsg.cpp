@@ -94,7 +94,7 @@ void ApdReturnMessage::dump(FILE *f) {
     } else {
         fputs("\treturn_valueD = 0\n", f);
     }
-    callD->dump(f);
+    callD.peek()->dump(f);
 }
 
 ApdDataMessage::ApdDataMessage(Sp<ApdThread> thread, int depth, VOrdCollect *elements, long long id)

@@ -101,11 +101,11 @@ void ApdObject::dump(FILE *f) {
     apd_dump_id(f, "creation_parentD", creation_parentD.id());
     apd_dump_id(f, "reference_parentD", reference_parentD.id());
     if (wherecreated_knownD)
-        wherecreatedD->dump(f);
+        wherecreatedD.peek()->dump(f);
     else
         fputs("\twherecreatedD = 0\n", f);
     if (wheredeleted_knownD)
-        wheredeletedD->dump(f);
+        wheredeletedD.peek()->dump(f);
     else
         fputs("\twheredeletedD = 0\n", f);
     if (creation_childrenD) {

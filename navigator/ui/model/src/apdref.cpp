@@ -42,8 +42,8 @@ void ApdReference::set_value(GString *value) {
 void ApdReference::dump(FILE *f) {
     fputs("Reference:\n", f);
     apd_dump_id(f, "idD", idD);
-    subjectD->dump(f);
-    otherD->dump(f);
+    subjectD.peek()->dump(f);
+    otherD.peek()->dump(f);
     fprintf(f, "\tfromD = %d\n", fromD);
     apd_dump_text(f, "objectD", objectD);
     apd_dump_text(f, "memberD", memberD);

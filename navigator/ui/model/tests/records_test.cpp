@@ -615,3 +615,22 @@ TEST(SymbolRecords, PositionsAndReplyOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassRecords, DumpingLeavesNoCycleTheClearingCannotFree) {
+    FakeStore store;
+    store.members = [](const char *, long long c, int) { return members_of(c, 1); };
+    {
+        Sp<ApdClass> k = cached<ApdClasses>(cls("K", 1));
+        k->own_members("*");   // the list names its class by handle
+        FILE *null = fopen("/dev/null", "w");
+        k->dump(null);
+        fclose(null);
+    }
+    store.pio_tables()->clear_all();
+    EXPECT_EQ(store.table(15), 0);
+    EXPECT_EQ(store.table(20), 0);
+}
+
+}  // namespace

@@ -234,6 +234,14 @@ public:
     long long id() const { return idD; }
     long type() const { return typeD; }
     Pio *pio() const { return pioD; }
+    // The record through a bound copy, leaving this handle as it was: a
+    // dump that reads a record's own handle this way adds no reference
+    // from record to record, so it cannot make a cycle the cache's
+    // clearings would never free.
+    T *peek() const {
+        Sp c(*this);
+        return c.operator->();
+    }
     // The same record seen through a handle of another kind.
     template <class U>
     Sp<U> as() const {
