@@ -157,7 +157,7 @@ void VizoInterface::read_from_file(int n)
         return;
     }
     item_start = filled;
-    int c = getc(transfer);
+    int c = getc_unlocked(transfer);
     bool ended = false;
     while (c != EOF) {
         bool stop;
@@ -190,7 +190,7 @@ void VizoInterface::read_from_file(int n)
             capacity = grown;
         }
         file_buffer[filled++] = char(c);
-        c = getc(transfer);
+        c = getc_unlocked(transfer);
     }
     if (ended) {
         file_buffer[filled] = char(c);
