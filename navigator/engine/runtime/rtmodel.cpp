@@ -34,7 +34,10 @@ void runtime_reset_for_next_cycle()
     dataviews = new DataViews;
     delete threads;
     threads = nullptr;
-    messages = nullptr;
+    // Between runs the current stack is an empty one of its own: the run
+    // requests read its top (none) without a thread list.
+    static Message_stack idle;
+    messages = &idle;
     delete observers;
     observers = nullptr;
     delete zobservers;

@@ -211,6 +211,39 @@ TEST_P(Runtime, DataBrowserWithNoRun)
     run({"update_dataview", "{g2};", "error", errorPayload("MM_InvalidDataViewId"), ""});
 }
 
+// A new run cycle discards the data views: their ids name nothing after
+// it, and the run requests that read the current stack find it empty.
+TEST_P(Runtime, NextCycleDropsViewsAndKeepsAnEmptyStack)
+{
+    nav->load("prog");
+    std::string g = run({"list_globals", "", "globals_list", "", ""});
+    remember("g", g);
+    nav->release("continue");
+    nav->expect("starting");
+    nav->release();
+    EXPECT_EQ(nav->expect("information").lpText(), "MM_Loading");
+    nav->release();
+    EXPECT_EQ(nav->expect("information").lpText(), "MM_FailedToLoad");
+    nav->release();
+    nav->expect("completed");
+    run({"update_dataview", "{g};", "dataview_updated", "", ""});
+    nav->release();
+    EXPECT_EQ(nav->expect("information").lpText(), "MM_Continuing");
+    nav->release();
+    nav->expect("starting");
+    run({"update_dataview", "{g};", "error", errorPayload("MM_InvalidDataViewId"), "data view {g} not known"});
+    run({"message_count", "0;", "message_count_is", text("0;0;0"), ""});
+    // "run_into" releases the wait after reading the top of the stack.
+    ASSERT_TRUE(nav->sendText("run_into"));
+    EXPECT_EQ(nav->expect("information").lpText(), "MM_Reloading");
+    nav->release();
+    nav->expect("information");
+    nav->release();
+    nav->expect("completed");
+    ASSERT_TRUE(nav->sendText("unload"));
+    EXPECT_TRUE(exitedWith(nav->waitExit(), 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Runtime, testing::Values("kstrndb", "kstrndb_asan"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param; });
 

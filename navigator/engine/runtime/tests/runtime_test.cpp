@@ -108,6 +108,18 @@ std::string found(ProgramEvent *e, int pane, int returns = 0)
     return area;
 }
 
+TEST_F(Model, NextCycleLeavesAnEmptyCurrentStack)
+{
+    runtime_reset_for_next_cycle();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->value(0), nullptr);
+    EXPECT_EQ(threads, nullptr);
+    EXPECT_EQ(observers, nullptr);
+    // The run requests of the controller read the top of that stack.
+    control->run_into();
+    Tmonitor->start_run();
+}
+
 TEST_F(Model, StartRunMakesGlobalObjectThreadAndStore)
 {
     ASSERT_NE(global_observer, nullptr);
