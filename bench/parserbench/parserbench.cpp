@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CountingBuilder : public SymBuilder {
+class CountingBuilder : public ParseBuilder {
 public:
     long n = 0;
     void *addClassDecl(const char *, int, int) override { return reinterpret_cast<void *>(++n); }

@@ -39,6 +39,7 @@ struct ClassDefn {
 std::vector<ClassDefn> class_stack;
 int class_overflow = 0;        // classes opened past the deepest kept level
 void *last_anonymous = nullptr;  // an unnamed class a typedef may name
+int anonymous_count = 0;          // the number of the next "[Anonymous%d]" class, per run
 int last_anonymous_depth = -1;
 std::vector<std::string> template_names;
 std::string function_class;    // class of the function whose body is read
@@ -207,9 +208,10 @@ void pa_class_add_head()
     if (!c)
         return;
     c->anonymous = c->name.empty();
+    if (c->anonymous)
+        c->name = pa_cat("[Anonymous%d]", anonymous_count++);
     if (symbuilder)
-        c->handle = symbuilder->addClassDecl(c->anonymous ? "" : c->name.c_str(), c->line ? c->line : line_count,
-                                             c->anonymous);
+        c->handle = symbuilder->addClassDecl(c->name.c_str(), c->line ? c->line : line_count, c->anonymous);
     if (c->anonymous) {
         last_anonymous = c->handle;
         last_anonymous_depth = curly_depth - 1;
@@ -301,6 +303,9 @@ void pa_function_start(const char *text, int line)
             symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line, 0);
         } else {
             function_class.clear();
+            // A file of C linkage names its functions without argument types.
+            if (parser_flags & SYMP_CLINKAGE)
+                full = head + "()";
             symbuilder->addFunctionImpl(full.c_str(), line, 0);
         }
     }
@@ -310,6 +315,8 @@ void pa_function_start(const char *text, int line)
 void pa_function_end()
 {
     in_function = 0;
+    if (symbuilder)
+        symbuilder->endFunction();
     local_classvars.clear();
 }
 
@@ -323,7 +330,9 @@ void pa_declaration(DeclList *list, const char *type)
         DeclInfo *d = list->decl;
         if (!d)
             continue;
-        if (d->is_function)
+        if (d->is_function && (parser_flags & SYMP_CLINKAGE))
+            symbuilder->addFunctionDecl(pa_cat("%s()", d->name), d->line, 0, type);
+        else if (d->is_function)
             symbuilder->addFunctionDecl(d->text, d->line, 0, type);
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
@@ -377,14 +386,16 @@ void pa_template_leave()
     pa.in_template = 0;
     for (const std::string &t : template_names)
         if (PSymbol *s = psymbols().find(t.c_str()))
-            if (s->kind() == PSYM_TYPEDEF)
+            if (s->kind() == PSYM_CLASS && s->file.empty())
                 psymbols().remove(s);
     template_names.clear();
 }
 
+// Template parameters are temporary type names of the class kind, entered
+// for the template's extent only.
 void pa_template_param(const char *name)
 {
-    if (name && *name && psymbols().add_type(name, PSYM_TYPEDEF))
+    if (name && *name && psymbols().add_type(name, PSYM_CLASS))
         template_names.emplace_back(name);
 }
 
@@ -424,6 +435,8 @@ DeclInfo *pa_declarator(const char *name)
         if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
             symbuilder->changeClassName(last_anonymous, name);
             last_anonymous = nullptr;
+            // The renamed class leaves its number to the next unnamed one.
+            --anonymous_count;
         }
     }
     return d;
@@ -666,3 +679,5 @@ void pa_expression_statement(ENode *e)
     if (expr_trace && e)
         expr_trace(e->shape);
 }
+
+void pa_new_run() { anonymous_count = 0; }

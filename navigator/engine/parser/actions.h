@@ -94,3 +94,5 @@ void pa_expression_statement(ENode *e);
 
 // Parse-level reset before each top file: no open class, no open typedef.
 void pa_reset();
+// A new parse run: unnamed classes are numbered from 0 again.
+void pa_new_run();

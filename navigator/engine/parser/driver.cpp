@@ -9,7 +9,17 @@
 #include "sspace.h"
 #include "symtab.h"
 
+#include "symparser.h"
+
+#include <navbase/fault.h>
+#include <navbase/pathlist.h>
+#include <navbase/strlist.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <memory>
 #include <string>
 
@@ -19,8 +29,9 @@ int parser_flags_from_letters(const char *letters)
         char letter;
         int flag;
     } table[] = {
-        {'d', SYMP_DEBUG},   {'c', SYMP_SYNTAX_CHECK}, {'f', SYMP_FULL_DIAGNOSTICS}, {'s', SYMP_STOP_ON_FIRST_ERROR},
-        {'v', SYMP_VERBOSE}, {'m', SYMP_MACRO_CHECK},  {'F', SYMP_FILE_CACHE},       {'l', SYMP_CLINKAGE},
+        {'d', SYMP_DEBUG},   {'v', SYMP_VERBOSE},          {'s', SYMP_STOP_ON_FIRST_ERROR}, {'c', SYMP_NO_CALL_REFERENCING},
+        {'C', SYMP_FILE_CACHING}, {'M', SYMP_MACRO_CHECKING}, {'f', SYMP_FULL},             {'S', SYMP_SDIAGNOSTIC},
+        {'T', SYMP_TDIAGNOSTIC}, {'I', SYMP_INCLUDER},     {'X', SYMP_SYNTAX_CHECKING},
     };
     int flags = 0;
     for (const char *p = letters ? letters : ""; *p; ++p)
@@ -30,10 +41,50 @@ int parser_flags_from_letters(const char *letters)
     return flags;
 }
 
-static bool is_c_file(const char *path)
+namespace {
+
+// The extension of a path: the text after its last ".", or null.
+const char *extension(const char *path)
 {
+    const char *slash = strrchr(path, '/');
     const char *dot = strrchr(path, '.');
-    return dot && (!strcmp(dot, ".c") || !strcmp(dot, ".h"));
+    return dot && (!slash || dot > slash) ? dot + 1 : nullptr;
+}
+
+int running_total_count = 0;
+int total_lines_count = 0;
+
+std::unique_ptr<PSymbols> globclassvars, classvars;
+
+}  // namespace
+
+const char *default_directory = "";
+static std::string default_directory_text;
+
+int lineno() { return line_count; }
+void set_lineno(int line) { line_count = line; }
+void total_lines_init() { total_lines_count = 0; }
+void total_lines_add(int n)
+{
+    total_lines_count += n;
+    running_total_count += n;
+}
+int total_lines() { return total_lines_count; }
+int running_total() { return running_total_count; }
+
+void file_type_initialisation(const char *path)
+{
+    const char *ext = extension(path);
+    if (!ext)
+        return;
+    static const char *const cplusplus[] = {"cpp", "CPP", "cc", "CC", "cxx", "C", "CXX"};
+    cplusplusmodule = 0;
+    for (const char *e : cplusplus)
+        if (!strcmp(ext, e))
+            cplusplusmodule = 1;
+    if (cplusplusmodule)
+        pp_predefine("__cplusplus", "1");
+    pp_predefine("__STDC__", "1");
 }
 
 void pp_reset()
@@ -44,40 +95,144 @@ void pp_reset()
     in_elif = 0;
 }
 
-static bool begin_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
+void PPinit()
+{
+    working_space().reset();
+    globclassvars = std::make_unique<PSymbols>();
+}
+
+void PPreset()
+{
+    if (parser_flags & SYMP_SDIAGNOSTIC)
+        printf("\n\n******** Symbols: %d ******\n\n", psymbols().count());
+    psymbols().clear();
+    globclassvars.reset();
+    classvars.reset();
+}
+
+void PPclose()
+{
+    psymbols().clear();
+    symcache_clear();
+    globclassvars.reset();
+    classvars.reset();
+}
+
+// Class variables are class-kind symbols whose value is the class's name.
+struct PClassVar : PSymbol {
+    PClassVar(const char *n, const char *c) : PSymbol(n), class_name(c) {}
+    int kind() const override { return PSYM_CLASSVAR; }
+    PSymbol *clone() const override { return new PClassVar(*this); }
+    std::string class_name;
+};
+
+void ClassVars_create() {}
+void ClassVars_add(const char *name, const char *class_name)
+{
+    if (!classvars)
+        classvars = std::make_unique<PSymbols>();
+    classvars->add(new PClassVar(name, class_name));
+}
+PSymbol *ClassVars_find(const char *name) { return classvars ? classvars->find(name) : nullptr; }
+void ClassVars_delete() { classvars.reset(); }
+void GlobClassVars_add(const char *name, const char *class_name)
+{
+    if (!globclassvars)
+        globclassvars = std::make_unique<PSymbols>();
+    globclassvars->add(new PClassVar(name, class_name));
+}
+PSymbol *GlobClassVars_find(const char *name) { return globclassvars ? globclassvars->find(name) : nullptr; }
+const char *classvar_class(const PSymbol *symbol)
+{
+    auto *v = dynamic_cast<const PClassVar *>(symbol);
+    return v ? v->class_name.c_str() : nullptr;
+}
+
+std::string include_search(const std::string &name);
+
+// The common set-up of a top file: clean scanner and preprocessor state,
+// the file on the input stack as the builder's module, the predefined and
+// project macros (pairs of name and value).
+static bool begin_file(const char *path, const char *directory, ParseBuilder *builder, int flags, int cplusplus,
+                       const std::vector<std::pair<std::string, std::string>> &macros)
 {
     include_reset();
     pp_reset();
     pa_reset();
-    working_space().reset();
+    PPinit();
+    symcache_set_resolver(include_search);
+    default_directory_text = directory ? directory : "";
+    default_directory = default_directory_text.c_str();
     symbuilder = builder;
-    parser_flags = setup.flags;
+    parser_flags = flags;
     curly_depth = 0;
     error_curly_depth = 0;
-    cplusplusmodule = setup.cplusplus >= 0 ? setup.cplusplus : !is_c_file(path);
-    include_set_paths(setup.include_dirs);
-
-    // Predefined names are not recorded as the file's macros.
-    symbuilder = nullptr;
-    if (strrchr(path, '.'))
-        pp_define_text("__STDC__", "1");
-    if (cplusplusmodule)
-        pp_define_text("__cplusplus", "1");
-    for (const std::string &m : setup.macros) {
-        size_t eq = m.find('=');
-        std::string name = m.substr(0, eq);
-        std::string value = eq == std::string::npos ? std::string() : m.substr(eq + 1);
-        pp_define_text(name.c_str(), value.c_str());
-    }
-    symbuilder = builder;
-
+    FILE *probe = fopen(path, "r");
+    if (!probe)
+        return false;
+    fclose(probe);
+    void *source = builder ? builder->addModule(path, default_directory) : nullptr;
     if (!input_push_file(path))
         return false;
+    input_set_top(symcache_top(), source);
+    if (parser_flags & SYMP_TDIAGNOSTIC) {
+        time_t now = time(nullptr);
+        printf("\nSTARTING @ %s", ctime(&now));
+    }
+    if (cplusplus >= 0) {
+        cplusplusmodule = cplusplus;
+        pp_predefine("__cplusplus", "1");
+        pp_predefine("__STDC__", "1");
+    } else {
+        cplusplusmodule = 0;
+        file_type_initialisation(path);
+    }
+    line_count = 1;
+    total_lines_init();
+    for (const auto &[name, value] : macros)
+        pp_predefine(name.c_str(), value.c_str());
     lex_init(path);
     return true;
 }
 
-int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
+// After a top file: the times and sizes asked for, and every input closed.
+static void end_file(const char *path, ParseBuilder *builder)
+{
+    // The top file's own lines count once its input closes.
+    if (input_depth() > 0)
+        total_lines_add(line_count);
+    if (parser_flags & SYMP_TDIAGNOSTIC) {
+        time_t now = time(nullptr);
+        printf("\nFILE: %s lines %d total %d time %s", path, total_lines(), running_total(), ctime(&now));
+    }
+    if (parser_flags & SYMP_SDIAGNOSTIC)
+        printf("\n++++++++ SSpace Max: %d ++++++\n", working_space().high_water());
+    include_reset();
+    if (builder)
+        builder->flush();
+}
+
+static std::vector<std::pair<std::string, std::string>> macro_pairs(const std::vector<std::string> &items)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string &m : items) {
+        size_t eq = m.rfind('=');
+        if (eq == std::string::npos)
+            pairs.emplace_back(m, "1");
+        else
+            pairs.emplace_back(m.substr(0, eq), m.substr(eq + 1));
+    }
+    return pairs;
+}
+
+static std::string directory_of(const char *path)
+{
+    std::string p = path;
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+}
+
+int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
 {
     // The include index over the source directories, with the top file's
     // own directory laid over it while the file is parsed.
@@ -94,13 +249,21 @@ int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
     struct Unset {
         ~Unset() { includer = nullptr; }
     } unset;
+    // As the driver does, the top file's directory is searched first.
+    std::string dir = directory_of(path);
+    std::vector<std::string> search = setup.include_dirs;
+    if (!index)
+        search.insert(search.begin(), dir);
+    include_set_paths(search);
+    pa_new_run();
     symcache_begin_top(path);
-    if (!begin_file(path, builder, setup)) {
+    if (!begin_file(path, dir.c_str(), builder, setup.flags, setup.cplusplus, macro_pairs(setup.macros))) {
+        include_reset();
         symcache_end_top(setup.cache_limit);
         return -1;
     }
     int r = fullparse();
-    include_reset();
+    end_file(path, builder);
     symcache_end_top(setup.cache_limit);
     symbuilder = nullptr;
     return r;
@@ -108,14 +271,190 @@ int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup)
 
 long scan_file(const char *path, const ParseSetup &setup)
 {
+    include_set_paths(setup.include_dirs);
     symcache_begin_top(path);
     long tokens = -1;
-    if (begin_file(path, nullptr, setup)) {
+    std::string dir = directory_of(path);
+    if (begin_file(path, dir.c_str(), nullptr, setup.flags, setup.cplusplus, macro_pairs(setup.macros))) {
         tokens = 0;
         while (fulllex() > 0)
             ++tokens;
-        include_reset();
     }
+    include_reset();
     symcache_end_top(setup.cache_limit);
     return tokens;
+}
+
+/* ---- the parse driver ---- */
+
+SymParser *symparser = nullptr;
+const StrList *SymParser::source_extensions = nullptr;
+const StrList *SymParser::clinkage_extensions = nullptr;
+ParseInfoSink SymParser::info_sink = nullptr;
+
+namespace {
+// Progress texts of the cache and the include handling go the same way as
+// the driver's own while a load runs.
+void to_sink(const char *text)
+{
+    if (SymParser::info_sink)
+        SymParser::info_sink(text);
+}
+
+bool list_has(const StrList *list, const char *item)
+{
+    if (!list)
+        return false;
+    for (Dll_item_s *i = dll_first(list->head()); i != list->head(); i = dll_next(i))
+        if (i->data && !strcmp(static_cast<const char *>(i->data), item))
+            return true;
+    return false;
+}
+}  // namespace
+
+SymParser::SymParser(void *prog) : program(prog) { info_buffer[0] = 0; }
+SymParser::~SymParser()
+{
+    if (symparser == this)
+        symparser = nullptr;
+}
+
+void SymParser::set_clinkage(int on)
+{
+    if (on)
+        flags |= SYMP_CLINKAGE;
+    else
+        flags &= ~SYMP_CLINKAGE;
+}
+
+void SymParser::info(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(info_buffer, sizeof info_buffer, format, ap);
+    va_end(ap);
+    if (n >= int(sizeof info_buffer))
+        report_fault(__FILE__, __LINE__, "progress text of %d characters cut at %d", n, int(sizeof info_buffer) - 1);
+    // Sent as formatted: a percent sign in a file name is not read again.
+    to_sink(info_buffer);
+}
+
+int SymParser::file_to_be_processed(const char *name)
+{
+    if (!name || !strcmp(name, ".") || !strcmp(name, ".."))
+        return 0;
+    const char *dot = strrchr(name, '.');
+    if (!dot)
+        return 0;
+    const char *ext = dot + 1;
+    set_clinkage(list_has(clinkage_extensions, ext));
+    return list_has(source_extensions, ext) ? 1 : 0;
+}
+
+void SymParser::process_dir(const char *directory)
+{
+    DIR *d = opendir(directory);
+    if (!d)
+        return;
+    // The directory's own headers are found first while its files are parsed.
+    StrItem *front = nullptr;
+    if (includer) {
+        includer->add_override_dir(directory);
+    } else {
+        if (!vizo_source_path())
+            set_vizo_source_path("");
+        front = new StrItem(directory);
+        vizo_source_path()->insert(front);
+    }
+    while (struct dirent *e = readdir(d)) {
+        if (!file_to_be_processed(e->d_name))
+            continue;
+        std::string path = std::string(directory) + "/" + e->d_name;
+        info(" parsing %s", path.c_str());
+        quarnskim(directory, path.c_str(), this);
+    }
+    if (includer) {
+        includer->remove_override_dir();
+    } else if (front) {
+        dll_remove(front);
+        delete front;
+    }
+    closedir(d);
+}
+
+int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const char *options, int limit)
+{
+    flags = parser_flags_from_letters(options);
+    builder = b;
+    macros = m;
+    cache_limit = limit;
+    if (b && verbose())
+        b->set_verbose(1);
+    symparser = this;
+    InfoHook old_hook = info_hook;
+    info_hook = to_sink;
+    running_total_count = 0;
+    pa_new_run();
+    include_set_paths({});
+    std::unique_ptr<Includer> index;
+    if (includer_on()) {
+        index = std::make_unique<Includer>();
+        std::vector<std::string> dirs;
+        if (StrList *sp = vizo_source_path())
+            for (Dll_item_s *i = dll_first(sp->head()); i != sp->head(); i = dll_next(i))
+                if (i->data)
+                    dirs.emplace_back(static_cast<const char *>(i->data));
+        index->process_path(dirs);
+        includer = index.get();
+    }
+    for (Dll_item_s *i = directories ? dll_first(directories->head()) : nullptr; i && i != directories->head();
+         i = dll_next(i))
+        if (i->data && *static_cast<const char *>(i->data))
+            process_dir(static_cast<const char *>(i->data));
+    includer = nullptr;
+    quarnclose();
+    info_hook = old_hook;
+    return 1;
+}
+
+int quarnskim(const char *directory, const char *path, SymParser *parser)
+{
+    symparser = parser;
+    symbuilder = parser->builder;
+    int r = doparse(directory, path);
+    PPreset();
+    return r;
+}
+
+void quarnclose() { PPclose(); }
+
+int doparse(const char *directory, const char *path)
+{
+    SymParser *p = symparser;
+    symcache_begin_top(path);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (p && p->macros) {
+        const char *name = nullptr;
+        for (Dll_item_s *i = dll_first(p->macros->head()); i != p->macros->head(); i = dll_next(i)) {
+            const char *item = static_cast<const char *>(i->data);
+            if (!name) {
+                name = item ? item : "";
+            } else {
+                pairs.emplace_back(name, item ? item : "");
+                name = nullptr;
+            }
+        }
+    }
+    int flags = p ? p->flags : 0;
+    if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, pairs)) {
+        if (p)
+            p->info("failed to open %s", path);
+        include_reset();
+        symcache_end_top(p ? p->cache_limit : 0);
+        return 0;
+    }
+    fullparse();
+    end_file(path, p ? p->builder : nullptr);
+    symcache_end_top(p ? p->cache_limit : 0);
+    return 0;
 }

@@ -8,11 +8,21 @@
 
 class SSpace;
 
-// What the parse actions tell about a source file. Handles are opaque to the
-// parser: whatever the builder returns for a class is handed back to it.
-class SymBuilder {
+// What the parser tells about the sources it reads: the builder interface
+// of the parse actions and of the driver. Handles are opaque to the parser:
+// whatever the builder returns for a class, source or function is handed
+// back to it. The symbol builder that fills the program database
+// (`SymBuilder`, symbuilder.h) is one implementation; tests record the calls.
+class ParseBuilder {
 public:
-    virtual ~SymBuilder() = default;
+    virtual ~ParseBuilder() = default;
+    // A top file starts: its source record, or null when the module had been
+    // read already.
+    virtual void *addModule(const char *, const char *) { return this; }
+    // An include (or a replayed header) becomes the current source.
+    virtual void *setSource(const char *, int, int, const char *) { return this; }
+    // An include ended: the includer's source is current again.
+    virtual void resumeSource(void *) {}
     virtual void *addClassDecl(const char *name, int line, int anonymous) = 0;
     virtual void addClassBase(void *cls, const char *base_name, int protection) = 0;
     virtual void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) = 0;
@@ -35,18 +45,30 @@ public:
     virtual const char *FunctionRetClass(void *function) = 0;
     // Whether calls and class variables are recorded at all.
     virtual bool callRefs() const { return true; }
+    // The top file ended: records held back (anonymous classes) go in.
+    virtual void flush() {}
+    // Fault records of refused duplicates (the driver's verbose option).
+    virtual void set_verbose(int) {}
+    // A function body ended: calls after it belong to no function until the
+    // next definition.
+    virtual void endFunction() {}
 };
 
-// Parser option flags (letters of the engine's parsing option text).
+// Parser option flags: each is set by its letter in the option text of the
+// load; the C-linkage flag is set per file by the driver's file selection.
 enum ParserFlags {
-    SYMP_DEBUG = 0x01,                 // d
-    SYMP_SYNTAX_CHECK = 0x02,          // c: errors printed on standard error
-    SYMP_FULL_DIAGNOSTICS = 0x04,      // f: errors logged as faults
-    SYMP_STOP_ON_FIRST_ERROR = 0x08,   // s
-    SYMP_VERBOSE = 0x10,               // v
-    SYMP_MACRO_CHECK = 0x20,           // m
-    SYMP_FILE_CACHE = 0x40,            // F
-    SYMP_CLINKAGE = 0x80,              // l
+    SYMP_DEBUG = 0x01,                // d
+    SYMP_VERBOSE = 0x02,              // v: progress texts of includes and the cache, builder faults
+    SYMP_STOP_ON_FIRST_ERROR = 0x04,  // s
+    SYMP_NO_CALL_REFERENCING = 0x08,  // c
+    SYMP_FILE_CACHING = 0x10,         // C: the symbol cache survives from one top file to the next
+    SYMP_MACRO_CHECKING = 0x20,       // M
+    SYMP_FULL = 0x40,                 // f: "already processed", "reinserting", errors as faults
+    SYMP_SDIAGNOSTIC = 0x80,          // S: sizes on standard output
+    SYMP_TDIAGNOSTIC = 0x100,         // T: times on standard output
+    SYMP_INCLUDER = 0x200,            // I: includes found through the include index
+    SYMP_SYNTAX_CHECKING = 0x400,     // X: errors printed on standard error
+    SYMP_CLINKAGE = 0x800,            // (no letter) the file has C linkage
 };
 int parser_flags_from_letters(const char *letters);
 
@@ -60,7 +82,7 @@ extern int typedef_depth;
 extern int in_function;
 extern int class_depth;
 extern int parser_flags;
-extern SymBuilder *symbuilder;
+extern ParseBuilder *symbuilder;
 
 int fulllex();
 int fullparse();
@@ -88,6 +110,10 @@ bool input_push_file(const char *path);  // false when it cannot be opened
 bool input_push_text(const char *name, const std::string &text);
 int input_depth();
 const char *input_current_file();  // innermost named input, or nullptr
+// The cache record and the builder's source of the innermost file input.
+void input_set_top(void *cache, void *source);
+void *input_current_cache();
+void *input_current_source();
 
 // Include search and the per-parse record of headers already read.
 void include_set_paths(const std::vector<std::string> &dirs);
@@ -105,7 +131,7 @@ struct ParseSetup {
     // Directories whose files make the include index (none: no index).
     std::vector<std::string> source_dirs;
 };
-int parse_file(const char *path, SymBuilder *builder, const ParseSetup &setup);
+int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup);
 // The same set-up, then only the scanner (with its preprocessor) to the end;
 // the number of tokens, or -1 when the file cannot be opened.
 long scan_file(const char *path, const ParseSetup &setup);
@@ -123,3 +149,6 @@ void pp_define_text(const char *name, const char *body);  // as NAME=VALUE
 // Called with the shape of every expression statement (for diagnostics).
 using ExprTrace = void (*)(const char *shape);
 extern ExprTrace expr_trace;
+
+// The builder that fills the program database.
+#include "symbuilder.h"

@@ -19,7 +19,7 @@ int in_elif = 0;
 void ifdef_index_push(int value)
 {
     if (ifdef_index + 1 >= kIfdefSlots) {
-        if (parser_flags & SYMP_SYNTAX_CHECK) {
+        if (parser_flags & SYMP_SYNTAX_CHECKING) {
             report_error("ifdef index too big");
             exit(1);
         }
@@ -295,6 +295,19 @@ void pp_define_text(const char *name, const char *body)
     PPD_finish(0);
 }
 
+bool pp_predefine(const char *name, const char *body)
+{
+    // The first definition of a name stays: a project macro cannot replace
+    // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
+    if (psymbols().find(name))
+        return false;
+    ParseBuilder *builder = symbuilder;
+    symbuilder = nullptr;
+    pp_define_text(name, body);
+    symbuilder = builder;
+    return true;
+}
+
 void pp_undef(const char *text)
 {
     std::string name = directive_name(text, "#undef");
@@ -357,6 +370,10 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
         out += texts[i];
         joined = false;
     }
+    // A body ending in a parameter is followed by an empty slot, which
+    // gives one more separator.
+    if (n > 0 && d->parts.back().arg)
+        out += ' ';
     if (out.size() >= size_t(kMaxExpansion)) {
         report_fault(__FILE__, __LINE__, "expansion of %s cut at %d characters", d->name.c_str(),
                      kMaxExpansion - 1);

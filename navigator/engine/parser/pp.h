@@ -44,5 +44,7 @@ void PPDParts_add_concat();
 // Finishes the definition and enters it in the symbol table and the builder.
 void PPD_finish(int line);
 void pp_undef(const char *text);
+// Defines NAME as BODY unless the name is known already; false then.
+bool pp_predefine(const char *name, const char *body);
 // Builds the expansion of d with the given arguments (already split).
 std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args);

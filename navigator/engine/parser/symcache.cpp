@@ -1,6 +1,9 @@
 #include "symcache.h"
 
 #include "parser.h"
+#include "symparser.h"
+
+#include <navbase/fault.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,9 +30,10 @@ std::map<std::string, std::unique_ptr<PSymFile>> records;
 std::list<PSymFile *> use_list;  // most recently used first
 std::string top_path;
 
-PSymFile *find(const std::string &path)
+// Records are keyed by the name the #include gave (a top file by its path).
+PSymFile *find(const std::string &name)
 {
-    auto it = records.find(path);
+    auto it = records.find(name);
     return it == records.end() ? nullptr : it->second.get();
 }
 
@@ -39,13 +43,13 @@ void touch(PSymFile *r)
     use_list.push_front(r);
 }
 
-PSymFile *add(const std::string &path)
+PSymFile *add(const std::string &name)
 {
     auto r = std::make_unique<PSymFile>();
-    r->path = path;
+    r->name = name;
     r->use_count = 1;
     PSymFile *p = r.get();
-    records[path] = std::move(r);
+    records[name] = std::move(r);
     touch(p);
     return p;
 }
@@ -53,18 +57,28 @@ PSymFile *add(const std::string &path)
 void drop(PSymFile *r)
 {
     use_list.remove(r);
-    records.erase(r->path);
+    records.erase(r->name);
 }
 
-bool open_for_reading(PSymFile *r, const std::string &name)
+IncludeResolver resolver = nullptr;
+
+// Finds the file of a record (the include search) and starts reading it:
+// the builder gets the new source, the input stack a record for it.
+bool open_for_reading(PSymFile *r)
 {
-    if (!input_push_file(r->path.c_str())) {
-        parser_info("failed to open %s", name.c_str());
+    std::string path = r->path;
+    if (path.empty() && resolver)
+        path = resolver(r->name);
+    if (path.empty() || !input_push_file(path.c_str())) {
+        parser_info("failed to open %s", r->name.c_str());
         return false;
     }
+    r->path = path;
     r->opened = true;
     if (parser_flags & SYMP_VERBOSE)
-        parser_info("   parsing include %s", r->path.c_str());
+        parser_info("   parsing include %s", path.c_str());
+    void *source = symbuilder ? symbuilder->setSource(path.c_str(), 0, 0, default_directory) : nullptr;
+    input_set_top(r, source);
     return true;
 }
 
@@ -74,24 +88,27 @@ bool open_for_reading(PSymFile *r, const std::string &name)
 void replay(PSymFile *r, std::vector<PSymFile *> &to_read)
 {
     if (!r->opened || r->use_count > 0) {
-        if (r->opened && (parser_flags & SYMP_FULL_DIAGNOSTICS))
-            parser_info("   already processed %s", r->path.c_str());
+        if (r->opened && (parser_flags & SYMP_FULL))
+            parser_info("   already processed %s", r->name.c_str());
         r->use_count++;
         return;
     }
-    if (parser_flags & SYMP_MACRO_CHECK) {
+    if (parser_flags & SYMP_MACRO_CHECKING) {
         std::string m = r->changed();
         if (!m.empty()) {
             if (parser_flags & SYMP_VERBOSE)
-                parser_info("    macro [%s] changed in %s, reparsing", m.c_str(), r->path.c_str());
+                parser_info("    macro [%s] changed in %s, reparsing", m.c_str(), r->name.c_str());
             r->reinitialise();
             to_read.push_back(r);
             return;
         }
     }
     touch(r);
-    if (parser_flags & SYMP_FULL_DIAGNOSTICS)
-        parser_info("   reinserting %s", r->path.c_str());
+    // The module lists the header; nothing new is recorded from it.
+    if (symbuilder)
+        symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
+    if (parser_flags & SYMP_FULL)
+        parser_info("   reinserting %s", r->name.c_str());
     r->use_count++;
     for (const auto &s : r->symbols)
         psymbols().add(s->clone());
@@ -108,7 +125,7 @@ void replay(PSymFile *r, std::vector<PSymFile *> &to_read)
 
 long PSymFile::size() const
 {
-    long n = 64 + long(path.size());
+    long n = 64 + long(name.size()) + long(path.size());
     for (const auto &s : symbols)
         n += s->size() + long(s->name.size()) + 1;
     for (const std::string &i : includes)
@@ -133,17 +150,17 @@ void PSymFile::reinitialise()
     use_count = 1;
 }
 
-PSymFile *symcache_current()
-{
-    const char *f = input_current_file();
-    return f ? find(f) : nullptr;
-}
+PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
+
+void symcache_set_resolver(IncludeResolver r) { resolver = r; }
+
+PSymFile *symcache_top() { return find(top_path); }
 
 bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
     if (r) {
-        sym->file = r->path;
+        sym->file = r->name;
         r->symbols.emplace_back(sym->clone());
     }
     return psymbols().add(sym);
@@ -151,10 +168,10 @@ bool PSymbols_add(PSymbol *sym)
 
 void symcache_macro_test(const char *name, const PSymbol *macro)
 {
-    if (!(parser_flags & SYMP_MACRO_CHECK))
+    if (!(parser_flags & SYMP_MACRO_CHECKING))
         return;
     PSymFile *r = symcache_current();
-    if (!r || (macro && macro->file == r->path))
+    if (!r || (macro && macro->file == r->name))
         return;  // a macro of the file's own is not a dependency
     r->macro_tests.emplace(name, macro != nullptr);
 }
@@ -165,21 +182,23 @@ void symcache_begin_top(const char *path)
     if (PSymFile *old = find(path))
         drop(old);
     PSymFile *r = add(path);
+    r->path = path;
     r->top = true;
     r->opened = true;
 }
 
-void symcache_include(const std::string &path, const std::string &name)
+void symcache_include(const std::string &name)
 {
     PSymFile *cur = symcache_current();
-    PSymFile *r = find(path);
+    PSymFile *r = find(name);
     if (cur && !cur->stored)
-        cur->includes.push_back(path);
+        cur->includes.push_back(name);
     std::vector<PSymFile *> to_read;
+    bool replayed = false;
     if (r) {
-        if (!r->opened || r->use_count > 0 || !(parser_flags & SYMP_FILE_CACHE) || !r->stored) {
+        if (!r->opened || r->use_count > 0 || !(parser_flags & SYMP_FILE_CACHING) || !r->stored) {
             if (r->opened && r->use_count > 0) {
-                if (parser_flags & SYMP_FULL_DIAGNOSTICS)
+                if (parser_flags & SYMP_FULL)
                     parser_info("   already processed %s", name.c_str());
                 r->use_count++;
                 return;
@@ -190,42 +209,60 @@ void symcache_include(const std::string &path, const std::string &name)
             to_read.push_back(r);
         } else {
             replay(r, to_read);
+            replayed = true;
         }
     } else {
-        to_read.push_back(add(path));
+        to_read.push_back(add(name));
     }
     // The stack reads its top first: push in reverse so files are read in
     // the order their includes were met.
+    int opened = 0;
     for (auto it = to_read.rbegin(); it != to_read.rend(); ++it)
-        open_for_reading(*it, (*it)->path == path ? name : (*it)->path);
+        opened += open_for_reading(*it);
+    // A replay that reads nothing gives the includer its source back at once;
+    // otherwise the end of the last file read does.
+    if (replayed && !opened && symbuilder)
+        if (void *source = input_current_source())
+            symbuilder->resumeSource(source);
 }
 
 void symcache_end_top(long limit)
 {
-    if (!(parser_flags & SYMP_FILE_CACHE)) {
+    bool sdiag = parser_flags & SYMP_SDIAGNOSTIC;
+    if (!(parser_flags & SYMP_FILE_CACHING)) {
         symcache_clear();
         return;
     }
-    long total = 0;
+    long total = 0, used = 0;
     PSymFile *top = nullptr;
-    for (auto &[path, r] : records) {
-        total += r->size();
+    for (auto &[name, r] : records) {
         if (r->top)
             top = r.get();
         else {
             r->stored = true;
             r->use_count = 0;
         }
+        if (sdiag)
+            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), int(r->symbols.size()), r->size(),
+                   r->size());
+        total += r->size();
+        used += r->size();
     }
+    if (sdiag)
+        printf("\n---------- Files %d: Total size %ld Used %ld -------\n", int(records.size()), total, used);
     if (top)
         drop(top);
+    else
+        report_fault("cnames1", 429, "No module file found");
     if (total > limit) {
         long bytes = total - limit + limit / 5, removed = 0;
         parser_info("    cache size exceeded!");
         while (!use_list.empty() && removed < bytes) {
             PSymFile *last = use_list.back();
             if (parser_flags & SYMP_VERBOSE)
-                parser_info("    cache size exceeded, removing %s from cache", last->path.c_str());
+                parser_info("    cache size exceeded, removing %s from cache", last->name.c_str());
+            if (sdiag)
+                printf("\n~~~~~~ Pruning %s : %ld (%ld,%ld) ~~~~~~", last->name.c_str(), last->size(), limit, bytes);
             removed += last->size();
             drop(last);
         }

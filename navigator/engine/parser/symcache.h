@@ -12,7 +12,8 @@
 #include <vector>
 
 struct PSymFile {
-    std::string path;
+    std::string name;  // as the #include gave it; a top file's path
+    std::string path;  // where the file was found and opened
     std::vector<std::unique_ptr<PSymbol>> symbols;  // copies, in definition order
     std::vector<std::string> includes;              // paths, in #include order
     std::map<std::string, bool> macro_tests;        // name -> defined when tested
@@ -34,9 +35,15 @@ void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void symcache_begin_top(const char *path);
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
-// Handles one resolved #include: replays, skips or opens it for reading.
-void symcache_include(const std::string &path, const std::string &name);
+// Handles one #include by the name it gives: replays, skips or finds and
+// opens it for reading.
+void symcache_include(const std::string &name);
+// The include search: the path under which a name opens, or "".
+using IncludeResolver = std::string (*)(const std::string &name);
+void symcache_set_resolver(IncludeResolver resolver);
 void symcache_macro_test(const char *name, const PSymbol *macro);
 // The record of the innermost file being read (null for macro texts only).
 PSymFile *symcache_current();
+// The record of the top file being parsed.
+PSymFile *symcache_top();
 int symcache_records();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <set>
 
 using namespace parsertest;
@@ -60,15 +61,16 @@ protected:
 
 TEST_F(CxxParseCache, HeadersAreReplayedForLaterTopFiles)
 {
-    setup.flags = parser_flags_from_letters("Ff");
+    setup.flags = parser_flags_from_letters("Cf");
     RecordingBuilder b1, b2;
     EXPECT_EQ(parse("one.cpp", b1), 0);
     EXPECT_EQ(count(b1, "class Base"), 1);
     infos.clear();
     EXPECT_EQ(parse("two.cpp", b2), 0);
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
-    EXPECT_TRUE(said("   reinserting " + dir.path() + "/inc/common.h"));
-    EXPECT_TRUE(said("   reinserting " + dir.path() + "/inc/deep.h"));
+    // Records go by the name the #include gave.
+    EXPECT_TRUE(said("   reinserting common.h"));
+    EXPECT_TRUE(said("   reinserting deep.h"));
     EXPECT_TRUE(said("   already processed common.h"));
     EXPECT_EQ(count(b2, "class Base"), 0) << "the header was read again";
     EXPECT_EQ(count(b2, "impl g(void) line 4"), 1);
@@ -83,7 +85,7 @@ TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
     EXPECT_EQ(count(b2, "class Base"), 1);
     EXPECT_TRUE(said("   already processed common.h"));
-    EXPECT_FALSE(said("   reinserting " + dir.path() + "/inc/common.h"));
+    EXPECT_FALSE(said("   reinserting common.h"));
     EXPECT_EQ(symcache_records(), 0);
 }
 
@@ -91,16 +93,16 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
 {
     write("a.cpp", "#include <feature.h>\nint a;\n");
     write("b.cpp", "#include <feature.h>\nT x;\n");
-    setup.flags = parser_flags_from_letters("Fmv");
+    setup.flags = parser_flags_from_letters("CMv");
     RecordingBuilder b1, b2;
     EXPECT_EQ(parse("a.cpp", b1), 0);
     setup.macros = {"FOO"};
     EXPECT_EQ(parse("b.cpp", b2), 0);
-    EXPECT_TRUE(said("    macro [FOO] changed in " + dir.path() + "/inc/feature.h, reparsing"));
+    EXPECT_TRUE(said("    macro [FOO] changed in feature.h, reparsing"));
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
     // Without macro checking the stale replay leaves T unknown.
     symcache_clear();
-    setup.flags = parser_flags_from_letters("F");
+    setup.flags = parser_flags_from_letters("C");
     setup.macros = {};
     RecordingBuilder b3, b4;
     EXPECT_EQ(parse("a.cpp", b3), 0);
@@ -111,7 +113,7 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
 
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
 {
-    setup.flags = parser_flags_from_letters("Fv");
+    setup.flags = parser_flags_from_letters("Cv");
     setup.cache_limit = 0;
     RecordingBuilder b1, b2;
     EXPECT_EQ(parse("one.cpp", b1), 0);
@@ -120,7 +122,7 @@ TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
     std::set<std::string> removed;
     for (const std::string &i : infos)
         if (i.rfind("    cache size exceeded, removing ", 0) == 0)
-            removed.insert(i.substr(i.rfind('/') + 1));
+            removed.insert(i.substr(strlen("    cache size exceeded, removing ")));
     EXPECT_EQ(removed, (std::set<std::string>{"common.h from cache", "deep.h from cache"}));
     EXPECT_EQ(parse("two.cpp", b2), 0);
     EXPECT_EQ(count(b2, "class Base"), 1) << "a pruned header is read again";

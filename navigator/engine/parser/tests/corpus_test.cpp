@@ -19,20 +19,6 @@ namespace {
 const std::string kCorpus = CORPUS_DIR;
 const char *const kFiles[] = {"shapes.cpp", "queue.c", "linkage.cpp"};
 
-std::string run(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << cmd;
-    return out;
-}
-
 RecordingBuilder parse_corpus_file(const std::string &name)
 {
     RecordingBuilder b;
@@ -77,21 +63,6 @@ struct Entry {
         return std::tie(what, scope, name, line, bases) < std::tie(o.what, o.scope, o.name, o.line, o.bases);
     }
 };
-
-std::string field(const std::string &json, const std::string &key)
-{
-    std::string k = "\"" + key + "\": ";
-    size_t p = json.find(k);
-    if (p == std::string::npos)
-        return "";
-    p += k.size();
-    if (json[p] == '"') {
-        size_t e = json.find('"', p + 1);
-        return json.substr(p + 1, e - p - 1);
-    }
-    size_t e = json.find_first_of(",}", p);
-    return json.substr(p, e - p);
-}
 
 std::string sorted_list(std::string s)
 {
@@ -159,7 +130,7 @@ std::set<Entry> from_parser(const RecordingBuilder &b, const std::string &file)
         };
         if (op == "class") {
             ss >> name;
-            if (name == "line")
+            if (name == "line" || name.rfind("[Anonymous", 0) == 0)
                 continue;  // unnamed
             lines[name] = line;
             bases[name];

@@ -61,7 +61,7 @@ std::vector<Token> lex_text(const std::string &text, const std::string &ext, con
     return out;
 }
 
-int parse_text(const std::string &text, const std::string &ext, SymBuilder *builder, const ParseSetup &setup)
+int parse_text(const std::string &text, const std::string &ext, ParseBuilder *builder, const ParseSetup &setup)
 {
     celvane::test::TempDir dir;
     std::string path = save(dir, text, ext);
@@ -112,6 +112,35 @@ const char *token_name(int code)
     default:
         return "?";
     }
+}
+
+std::string run(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << cmd;
+    return out;
+}
+
+std::string field(const std::string &json, const std::string &key)
+{
+    std::string k = "\"" + key + "\": ";
+    size_t p = json.find(k);
+    if (p == std::string::npos)
+        return "";
+    p += k.size();
+    if (json[p] == '"') {
+        size_t e = json.find('"', p + 1);
+        return json.substr(p + 1, e - p - 1);
+    }
+    size_t e = json.find_first_of(",}", p);
+    return json.substr(p, e - p);
 }
 
 }  // namespace parsertest

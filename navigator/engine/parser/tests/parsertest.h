@@ -5,17 +5,21 @@
 #include "symtab.h"
 
 #include <celvane/testsupport.h>
+#include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace parsertest {
 
-class RecordingBuilder : public SymBuilder {
+class RecordingBuilder : public ParseBuilder {
 public:
     std::vector<std::string> calls;
     std::vector<std::string> call_files;  // base name of the file being read at each call
@@ -108,7 +112,7 @@ struct Token {
 // Scans a text saved as a file named by ext (".c" or ".cpp").
 std::vector<Token> lex_text(const std::string &text, const std::string &ext, const ParseSetup &setup = {});
 // Parses a text saved in a file named "t" + ext; returns fullparse's result.
-int parse_text(const std::string &text, const std::string &ext, SymBuilder *builder, const ParseSetup &setup = {});
+int parse_text(const std::string &text, const std::string &ext, ParseBuilder *builder, const ParseSetup &setup = {});
 const char *token_name(int code);
 // Scans one text with the scanner's state as it stands (no reset) and gives
 // the first token.
@@ -116,5 +120,32 @@ int fulllex_text_for_test(const std::string &text);
 // Contents of a file, and a file written under a directory (made as needed).
 std::string slurp(const std::string &path);
 std::string write_at(const celvane::test::TempDir &dir, const std::string &rel, const std::string &text);
+// The standard output of a shell command, which must succeed.
+std::string run(const std::string &cmd);
+// A top-level field of one line of ctags' JSON output ("" when absent).
+std::string field(const std::string &json, const std::string &key);
+
+// Runs a test in a private working directory, where the engine's fault log
+// ".ruduvozerror" is written.
+class FaultDir {
+public:
+    FaultDir()
+    {
+        char buf[4096];
+        old_ = getcwd(buf, sizeof buf) ? buf : ".";
+        EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+    }
+    ~FaultDir() { EXPECT_EQ(chdir(old_.c_str()), 0); }
+    std::string log() const
+    {
+        std::ifstream f(dir_.file(".ruduvozerror"));
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+private:
+    celvane::test::TempDir dir_;
+    std::string old_;
+};
 
 }  // namespace parsertest

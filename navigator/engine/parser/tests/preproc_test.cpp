@@ -164,7 +164,33 @@ const BranchCase expansion_cases[] = {
     {"#define L a \\\n b\nL\n", "a b"},
     {"#define U 1\n#undef U\nU\n", "U"},
     {"#define CALL(f) f(f)\nCALL(g)\n", "g LPAREN g RPAREN"},
+    // A function-like name ending an expansion takes its arguments from
+    // the input after the expansion, across lines too.
+    {"#define F(x) x+1\n#define G F\nG(2)\n", "INTEGER_CONSTANT PLUS INTEGER_CONSTANT"},
+    {"#define F(x) -x\n#define G a F\nG\n(q) z\n", "a MINUS q z"},
+    {"#define F(x) x\n#define G F\nG z\n", "F z"},
 };
+
+TEST(CxxParsePreproc, ExpansionTextsKeepTheSeparatorAfterAParameter)
+{
+    // The texts as the scanner gets them: parts joined by one blank, none
+    // across "##", and one after a body that ends in a parameter.
+    lex_text("#define J(a, b) a ## b\n#define I(a) (b)a\n#define K 1 2\n", ".c");
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *text;
+    } cases[] = {
+        {"J", {"x ", " y"}, "xy "},
+        {"I", {"q"}, "(b) q "},
+        {"K", {}, "1 2"},
+    };
+    for (const auto &c : cases) {
+        PPDefine *d = pp_macro_find(c.name);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(PPD_expand(d, c.args), c.text) << c.name;
+    }
+}
 
 TEST(CxxParsePreproc, MacroExpansionTexts)
 {
@@ -187,26 +213,6 @@ TEST(CxxParsePreproc, ArgumentListsPastTheLimitStayUnexpanded)
     EXPECT_EQ(t2[0].value, arg2);
 }
 
-class FaultDir {
-public:
-    FaultDir()
-    {
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : ".";
-        EXPECT_EQ(chdir(dir_.path().c_str()), 0);
-    }
-    ~FaultDir() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-    std::string log() const
-    {
-        std::ifstream f(dir_.file(".ruduvozerror"));
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-private:
-    celvane::test::TempDir dir_;
-    std::string old_;
-};
 
 TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
 {
@@ -250,7 +256,7 @@ TEST(CxxParsePreprocDeath, TooDeepConditionalsWithSyntaxCheckingExitWithFailure)
     for (int i = 0; i < 300; ++i)
         text += "#if 1\n";
     ParseSetup setup;
-    setup.flags = SYMP_SYNTAX_CHECK;
+    setup.flags = SYMP_SYNTAX_CHECKING;
     EXPECT_EXIT(lex_text(text, ".c", setup), testing::ExitedWithCode(1), "ifdef index too big");
 }
 

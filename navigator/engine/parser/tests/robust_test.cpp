@@ -25,7 +25,11 @@ bool has(const RecordingBuilder &b, const std::string &call)
 TEST(CxxParseRobust, OptionLettersGiveFlags)
 {
     EXPECT_EQ(parser_flags_from_letters("s"), SYMP_STOP_ON_FIRST_ERROR);
-    EXPECT_EQ(parser_flags_from_letters("cfv"), SYMP_SYNTAX_CHECK | SYMP_FULL_DIAGNOSTICS | SYMP_VERBOSE);
+    EXPECT_EQ(parser_flags_from_letters("Xfv"), SYMP_SYNTAX_CHECKING | SYMP_FULL | SYMP_VERBOSE);
+    // Every letter of the load's option text, and "D", which sets nothing.
+    EXPECT_EQ(parser_flags_from_letters("dvscCMfSTIX"), 0x7ff);
+    EXPECT_EQ(parser_flags_from_letters("D"), 0);
+    EXPECT_EQ(parser_flags_from_letters("vDTCM"), SYMP_VERBOSE | SYMP_TDIAGNOSTIC | SYMP_FILE_CACHING | SYMP_MACRO_CHECKING);
     EXPECT_EQ(parser_flags_from_letters("xyz"), 0);
 }
 
@@ -76,7 +80,10 @@ TEST(CxxParseRobust, EveryTopFileStartsAtDepthZeroWithNoOpenClass)
     errors().messages.clear();
     EXPECT_EQ(parse_file(good.c_str(), &b2, {}), 0);
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
-    EXPECT_TRUE(has(b2, "rename  T"));
+    // The unnamed struct is declared as "[Anonymous0]", then named by the
+    // typedef.
+    EXPECT_TRUE(has(b2, "class [Anonymous0] line 1 anonymous"));
+    EXPECT_TRUE(has(b2, "rename [Anonymous0] T"));
     EXPECT_TRUE(has(b2, "impl f(void) line 3"));
     EXPECT_EQ(curly_depth, 0);
     error_hook = nullptr;
@@ -108,6 +115,23 @@ TEST(CxxParseRobust, IncludesAreFoundReadOnceAndClosedAtTheirEnd)
     EXPECT_TRUE(has(b, "class Sys line 1"));
     EXPECT_TRUE(has(b, "impl g(void) line 11"));
     error_hook = nullptr;
+}
+
+TEST(CxxParseRobust, QuotedIncludesSearchThePathNotTheIncludersDirectory)
+{
+    // "y.h" beside the including header is not looked at: both forms of
+    // include go along the same path, where inc/y.h stands first.
+    celvane::test::TempDir dir;
+    write_at(dir, "inc/a/x.h", "#include \"y.h\"\n");
+    write_at(dir, "inc/a/y.h", "class Beside { int b; };\n");
+    write_at(dir, "inc/y.h", "class OnPath { int p; };\n");
+    std::string top = write_at(dir, "src/top.cpp", "#include <a/x.h>\nint v;\n");
+    RecordingBuilder b;
+    ParseSetup setup;
+    setup.include_dirs = {dir.path() + "/inc"};
+    EXPECT_EQ(parse_file(top.c_str(), &b, setup), 0);
+    EXPECT_TRUE(has(b, "class OnPath line 1"));
+    EXPECT_FALSE(has(b, "class Beside line 1"));
 }
 
 TEST(CxxParseRobust, CutAndSplicedCorpusFilesParseToTheEnd)

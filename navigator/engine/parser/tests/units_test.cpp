@@ -125,3 +125,23 @@ TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
 }
 
 }  // namespace
+
+TEST(CxxParseUnits, TemplateParametersAreClassNamesForTheTemplateOnly)
+{
+    // The kind the scanner sees while a member of the template is read.
+    struct KindProbe : RecordingBuilder {
+        int kind = -2;
+        void addDataMemberDecl(void *c, const char *type, const char *name, int prot, int line) override
+        {
+            if (!strcmp(name, "item"))
+                kind = psymbols().kind_of("T");
+            RecordingBuilder::addDataMemberDecl(c, type, name, prot, line);
+        }
+    } b;
+    collect_errors();
+    EXPECT_EQ(parse_text("template <class T> class Box { public: T item; T *next; };\nint T;\n", ".cpp", &b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_EQ(b.kind, PSYM_CLASS);
+    EXPECT_EQ(psymbols().kind_of("T"), -1) << "the name outlives its template";
+    error_hook = nullptr;
+}

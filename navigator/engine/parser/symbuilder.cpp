@@ -1,0 +1,543 @@
+#include "symbuilder.h"
+
+#include "progrecords.h"
+#include "sspace.h"
+
+#include "navbase/fault.h"
+
+#include <cstring>
+
+namespace {
+// Fault records of the builder carry this source name and the line of the
+// check, so the fault log reads the same whatever the build.
+const char kSource[] = "symbuild";
+}  // namespace
+
+SymBuilder::SymBuilder(int refs, const ProgramTables &tables)
+    : call_references(refs), tables_(tables), space_(std::make_unique<SSpace>(2097152, 10000))
+{
+}
+
+SymBuilder::~SymBuilder() = default;
+
+void SymBuilder::ensure_tables()
+{
+    if (!tables_.classes) {
+        own_classes_ = std::make_unique<Classes>(tables_.class_buckets);
+        tables_.classes = own_classes_.get();
+    }
+    if (!tables_.functions) {
+        own_functions_ = std::make_unique<FlookUp>(tables_.function_buckets);
+        tables_.functions = own_functions_.get();
+    }
+    if (!tables_.modules) {
+        own_modules_ = std::make_unique<MlookUp>(tables_.module_buckets);
+        tables_.modules = own_modules_.get();
+    }
+    if (!tables_.sources) {
+        own_sources_ = std::make_unique<SFlookUp>();
+        tables_.sources = own_sources_.get();
+    }
+}
+
+Classes *SymBuilder::classes()
+{
+    ensure_tables();
+    return tables_.classes;
+}
+FlookUp *SymBuilder::functions()
+{
+    ensure_tables();
+    return tables_.functions;
+}
+MlookUp *SymBuilder::modules()
+{
+    ensure_tables();
+    return tables_.modules;
+}
+SFlookUp *SymBuilder::sources()
+{
+    ensure_tables();
+    return tables_.sources;
+}
+
+int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(source) ? 1 : 0; }
+
+std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
+{
+    std::vector<Symbol *> out;
+    if (kind < 0 || kind > 2)
+        return out;
+    auto range = lookup_[kind].equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        out.push_back(it->second);
+    return out;
+}
+
+std::string SymBuilder::absolute(const char *path, const char *directory) const
+{
+    std::string p = path ? path : "";
+    if (!p.empty() && p[0] == '/')
+        return p;
+    std::string dir = directory && *directory ? directory : top_directory_;
+    return dir + "/" + p;
+}
+
+SourcePosition *SymBuilder::here(int line)
+{
+    positions_.push_back(std::make_unique<SourcePosition>(current_source, line));
+    return positions_.back().get();
+}
+
+Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }
+
+std::string SymBuilder::cat_class_and_func(const char *class_name, const char *name) const
+{
+    return std::string(space_->bundle("%s::%s", class_name ? class_name : "", name ? name : ""));
+}
+
+Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
+
+Function *SymBuilder::find_func_by_name(const char *full_name)
+{
+    // The argument text starts at the first "(" outside template brackets.
+    std::string text = full_name ? full_name : "";
+    int angle = 0;
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<')
+            ++angle;
+        else if (text[i] == '>' && angle > 0)
+            --angle;
+        else if (text[i] == '(' && angle == 0) {
+            cut = i;
+            break;
+        }
+    }
+    std::string args = cut == std::string::npos ? std::string("()") : text.substr(cut);
+    std::string name = cut == std::string::npos ? text : text.substr(0, cut);
+    return functions()->find(name, args);
+}
+
+Function *SymBuilder::createFunction(const char *full_name, const char *return_type)
+{
+    // The database's record splits the name at its first "(" and gives a
+    // name without one the argument text "()".
+    unentered_.push_back(std::make_unique<Function>(full_name ? full_name : ""));
+    Function *f = unentered_.back().get();
+    if (return_type)
+        f->return_type = return_type;
+    return f;
+}
+
+// Enters a function made by createFunction in the function lookup, which
+// owns it from then on.
+Function *SymBuilder::enter(Function *f)
+{
+    for (auto it = unentered_.begin(); it != unentered_.end(); ++it) {
+        if (it->get() != f)
+            continue;
+        it->release();
+        unentered_.erase(it);
+        break;
+    }
+    std::string given = f->full_um_name();
+    std::string ret = f->return_type;
+    Function *entered = functions()->add(given.c_str(), nullptr);
+    if (entered != f) {
+        // The lookup makes its own record; the text and positions move there.
+        entered->return_type = ret;
+        entered->declaration = f->declaration;
+        entered->implementation = f->implementation;
+        delete f;
+    }
+    return entered;
+}
+
+void *SymBuilder::addModule(const char *path, const char *directory)
+{
+    flush();
+    ensure_tables();
+    top_directory_ = directory ? directory : "";
+    std::string abs = absolute(path, directory);
+    Module *m = tables_.modules->add(abs.c_str());
+    if (!m) {
+        if (verbose)
+            report_fault(kSource, 247, "Processed module %s again", abs.c_str());
+        current_module = nullptr;
+        return nullptr;
+    }
+    SourceFile *f = tables_.sources->find(abs);
+    if (!f)
+        f = tables_.sources->add(abs.c_str(), nullptr);
+    f->module = m;
+    m->files.insert(m->files.begin(), f);
+    seen_again_.erase(f);
+    current_module = m;
+    current_source = f;
+    known = 0;
+    current_function = nullptr;
+    return f;
+}
+
+void *SymBuilder::setSource(const char *path, int, int, const char *directory)
+{
+    ensure_tables();
+    std::string abs = absolute(path, directory);
+    SourceFile *f = tables_.sources->find(abs);
+    if (f) {
+        seen_again_.insert(f);
+        known = 1;
+    } else {
+        f = tables_.sources->add(abs.c_str(), nullptr);
+        f->module = current_module;
+        known = 0;
+    }
+    if (current_module && abs != current_module->name) {
+        current_module->files.push_back(f);
+    } else if (current_module) {
+        if (verbose)
+            report_fault(kSource, 307, "set source called by parser incorrectly");
+        known = 0;
+    }
+    current_source = f;
+    return f;
+}
+
+void SymBuilder::resumeSource(void *source)
+{
+    auto *f = static_cast<SourceFile *>(source);
+    current_source = f;
+    if (!seen_again_.count(f))
+        known = 0;
+}
+
+void *SymBuilder::addClassDecl(const char *name, int line, int anonymous)
+{
+    if (known)
+        return nullptr;
+    Class *c = find_class_by_name(name);
+    if (!c) {
+        if (anonymous) {
+            // Held back until a typedef names it or the file ends, so the
+            // name the typedef gives is the one the table keys it by.
+            anonymous_.push_back(std::make_unique<Class>(name, 0));
+            c = anonymous_.back().get();
+        } else {
+            c = classes()->add(name);
+        }
+        c->anonymous = anonymous;
+    } else if (c->definition) {
+        if (verbose)
+            report_fault(kSource, 348, "class %s already found", name);
+        return nullptr;
+    }
+    c->definition = here(line);
+    current_class = c;
+    return c;
+}
+
+void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
+{
+    Class *c = record(cls);
+    if (known || !c || !base_name)
+        return;
+    Class *base = find_class_by_name(base_name);
+    if (!base)
+        return;
+    if (c->name == base_name || c->find_baseclass(base_name, 0, nullptr)) {
+        if (verbose)
+            report_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);
+        return;
+    }
+    BaseClass b;
+    b.name = base_name;
+    b.protection = unsigned(protection);
+    b.cls = base;
+    c->add_baseclass(b);
+}
+
+void SymBuilder::addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line)
+{
+    Class *c = record(cls);
+    if (known || !c)
+        return;
+    auto *m = new MemberVariable(name, 0, protection);
+    m->position = here(line);
+    if (type)
+        m->type_text = type;
+    if (!c->add_member_variable(m))
+        delete m;
+}
+
+void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protection, int is_virtual, int line, int,
+                                       const char *return_type)
+{
+    Class *c = record(cls);
+    if (known || !c)
+        return;
+    std::string full = cat_class_and_func(c->name.c_str(), name);
+    Function *f = find_func_by_name(full.c_str());
+    if (!f) {
+        f = createFunction(full.c_str(), return_type);
+        f->declaration = here(line);
+        f = enter(f);
+    } else if (f->cls) {
+        if (verbose)
+            report_fault(kSource, 458, "defn of function %s found again", full.c_str());
+        return;
+    }
+    f->protection = protection;
+    if (is_virtual & 0xff)
+        f->flags |= FN_VIRTUAL;
+    else
+        f->flags &= ~uint32_t(FN_VIRTUAL);
+    f->cls = c;
+    c->add_member_function(f);
+}
+
+void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int protection, int, int line, int,
+                                          const char *return_type)
+{
+    Class *c = record(cls);
+    if (!c || known || !current_module) {
+        // Calls in the body belong to no recorded function.
+        current_function = nullptr;
+        return nullptr;
+    }
+    std::string full = cat_class_and_func(c->name.c_str(), name);
+    Function *f = find_func_by_name(full.c_str());
+    if (!f)
+        f = enter(createFunction(full.c_str(), return_type));
+    if (!f->cls) {
+        c->add_member_function(f);
+        f->cls = c;
+    }
+    f->module = current_module;
+    current_source->add(f);
+    f->implementation = f->declaration = here(line);
+    f->protection = protection;
+    f->flags |= kFunctionDefined;
+    current_function = f;
+    return f;
+}
+
+void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
+{
+    std::string full = cat_class_and_func(class_name, name);
+    if (known) {
+        // A definition read again: calls in it still belong to it.
+        current_function = find_func_by_name(full.c_str());
+        return nullptr;
+    }
+    if (!current_module) {
+        if (verbose)
+            report_fault(kSource, 565, "No current module");
+        current_function = nullptr;
+        return nullptr;
+    }
+    Class *c = find_class_by_name(class_name);
+    if (!c) {
+        current_function = nullptr;
+        return nullptr;
+    }
+    Function *f = find_func_by_name(full.c_str());
+    if (!f)
+        f = enter(createFunction(full.c_str(), nullptr));
+    if (!f->cls) {
+        c->add_member_function(f);
+        f->cls = c;
+    }
+    f->module = current_module;
+    current_source->add(f);
+    f->implementation = here(line);
+    f->flags |= kFunctionDefined;
+    current_function = f;
+    return f;
+}
+
+void *SymBuilder::addFunctionImpl(const char *name, int line, int)
+{
+    if (known) {
+        current_function = find_func_by_name(name);
+        return nullptr;
+    }
+    if (!current_module) {
+        current_function = nullptr;
+        return nullptr;
+    }
+    Function *f = find_func_by_name(name);
+    if (f && f->module) {
+        // Defined here already, as the first record or as one of its copies.
+        for (Function *c = f; c; c = c->next_copy) {
+            if (c->module == current_module) {
+                current_function = c;
+                return nullptr;
+            }
+        }
+        // Another module defines a function of the same signature: this one
+        // is a copy, linked to the first and not entered in the lookup.
+        Function *copy = createFunction(name, f->return_type.c_str());
+        f->add_copy(copy);
+        f = copy;
+    } else if (!f) {
+        f = enter(createFunction(name, nullptr));
+    }
+    f->module = current_module;
+    current_source->add(f);
+    Class *global = classes()->global_class;
+    global->add_member_function(f);
+    f->cls = global;
+    f->implementation = here(line);
+    f->flags |= kFunctionDefined;
+    current_function = f;
+    return f;
+}
+
+void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *return_type)
+{
+    if (known)
+        return;
+    Function *f = find_func_by_name(name);
+    if (!f) {
+        f = createFunction(name, return_type);
+        f->declaration = here(line);
+        f = enter(f);
+    }
+    Class *global = classes()->global_class;
+    f->cls = global;
+    global->add_member_function(f);
+}
+
+void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *)
+{
+    if (!call_references || !name)
+        return nullptr;
+    if (!current_function) {
+        if (verbose)
+            report_fault(kSource, 711, "curr_func == 0 in addCallRef");
+        return nullptr;
+    }
+    Function *callee = nullptr;
+    if (class_name) {
+        Class *c = find_class_by_name(class_name);
+        if (!c) {
+            if (verbose)
+                report_fault(kSource, 733, "Unable to find class %s when add call ref", class_name);
+            return nullptr;
+        }
+        callee = c->find_member_function(name);
+    } else {
+        Class *own = current_function->cls;
+        if (own && own != classes()->global_class)
+            callee = own->find_member_function(name);
+        if (!callee)
+            callee = functions()->find_name(name);   // whatever its arguments
+    }
+    if (!callee)
+        return nullptr;
+    add_function_call(current_function, callee, here(line));
+    return callee;
+}
+
+void SymBuilder::symbol(const char *name, const char *value, int line, void *cls, int kind)
+{
+    if (known)
+        return;
+    symbols_.push_back(std::make_unique<Symbol>(name, value, SymbolKind(kind)));
+    Symbol *s = symbols_.back().get();
+    s->position = here(line);
+    if (Class *c = record(cls); c && kind != SYM_MACRO) {
+        s->cls = c;
+        c->symbols.add(s);
+    }
+    lookup_[kind].emplace(s->name, s);
+    if (current_source)
+        current_source->symbols.add(s);
+}
+
+void SymBuilder::addConstSym(const char *name, const char *value, int line, void *cls)
+{
+    symbol(name, value, line, cls, SYM_CONST);
+}
+void SymBuilder::addEnumSym(const char *name, const char *value, int line, void *cls)
+{
+    symbol(name, value, line, cls, SYM_ENUM);
+}
+void SymBuilder::addMacroSym(const char *name, const char *value, int line, void *cls)
+{
+    symbol(name, value, line, cls, SYM_MACRO);
+}
+
+void SymBuilder::changeClassName(void *cls, const char *new_name)
+{
+    Class *c = record(cls);
+    if (!c || !new_name)
+        return;
+    for (auto it = anonymous_.begin(); it != anonymous_.end(); ++it) {
+        if (it->get() != c)
+            continue;
+        std::unique_ptr<Class> held = std::move(*it);
+        anonymous_.erase(it);
+        if (classes()->find(new_name)) {
+            // The class already in the table stays the one recorded.
+            discarded_.push_back(std::move(held));
+            return;
+        }
+        held->name = new_name;
+        if (classes()->insert(held.get()))
+            held.release();
+        else
+            discarded_.push_back(std::move(held));
+        return;
+    }
+    // A class in the table keeps the name it was entered under: renaming it
+    // there would leave it in the wrong bucket.
+    report_fault(kSource, __LINE__, "class %s not renamed to %s", c->name.c_str(), new_name);
+}
+
+void SymBuilder::flush()
+{
+    for (auto &c : anonymous_) {
+        if (classes()->insert(c.get()))
+            c.release();
+        else
+            discarded_.push_back(std::move(c));
+    }
+    anonymous_.clear();
+}
+
+void *SymBuilder::seekClass(const char *name)
+{
+    if (!call_references || !name)
+        return nullptr;
+    return find_class_by_name(name);
+}
+
+int SymBuilder::seekCurrentDataMember(const char *name, const char **type)
+{
+    if (!call_references)
+        return 0;
+    if (!current_function) {
+        if (verbose)
+            report_fault(kSource, 907, "curr_func == 0 in seekCurrentDataMember");
+        return 0;
+    }
+    if (!current_function->cls) {
+        if (verbose)
+            report_fault(kSource, 925, "current_functionD->classp == 0");
+        return 0;
+    }
+    MemberVariable *m = current_function->cls->find_member_variable(name ? name : "");
+    if (!m)
+        return 0;
+    if (type)
+        *type = m->type_text.c_str();
+    return 1;
+}
+
+const char *SymBuilder::FunctionRetClass(void *function)
+{
+    auto *f = static_cast<Function *>(function);
+    return f && !f->return_type.empty() ? f->return_type.c_str() : nullptr;
+}

@@ -1,0 +1,131 @@
+// The symbol builder: turns what the parser recognises into records of the
+// program database (modules, source files, classes with bases and members,
+// functions with their positions and call references, enumerators,
+// constants and macros). A header that several modules include is recorded
+// once: a source met before is passed through without recording its
+// declarations again.
+#pragma once
+
+#include "parser.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class Classes;
+class Class;
+class FlookUp;
+class Function;
+class MlookUp;
+class Module;
+class SFlookUp;
+class SourceFile;
+class SourcePosition;
+class SSpace;
+class Symbol;
+
+// The database tables the builder writes. A table left null is made by the
+// builder (with the given size) and owned by it; tables handed in stay the
+// caller's and are shared with it.
+struct ProgramTables {
+    Classes *classes = nullptr;
+    FlookUp *functions = nullptr;
+    MlookUp *modules = nullptr;
+    SFlookUp *sources = nullptr;
+    unsigned class_buckets = 1024;
+    unsigned function_buckets = 4096;
+    unsigned module_buckets = 256;
+};
+
+// Flag of a function whose body was seen.
+constexpr unsigned kFunctionDefined = 0x800000;
+
+class SymBuilder : public ParseBuilder {
+public:
+    explicit SymBuilder(int call_references = 1, const ProgramTables &tables = {});
+    ~SymBuilder() override;
+    SymBuilder(const SymBuilder &) = delete;
+    SymBuilder &operator=(const SymBuilder &) = delete;
+
+    void *addModule(const char *path, const char *directory) override;
+    void *setSource(const char *path, int, int, const char *directory) override;
+    void resumeSource(void *source) override;
+    void *addClassDecl(const char *name, int line, int anonymous) override;
+    void addClassBase(void *cls, const char *base_name, int protection) override;
+    void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) override;
+    void addFunctionMemberDecl(void *cls, const char *name, int protection, int is_virtual, int line, int number,
+                               const char *return_type) override;
+    void *addInlineFunctionMember(void *cls, const char *name, int protection, int is_virtual, int line, int number,
+                                  const char *return_type) override;
+    void *addFunctionMemberImpl(const char *class_name, const char *name, int line, int number) override;
+    void *addFunctionImpl(const char *name, int line, int number) override;
+    void addFunctionDecl(const char *name, int line, int number, const char *return_type) override;
+    void *addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments) override;
+    void addConstSym(const char *name, const char *value, int line, void *cls) override;
+    void addEnumSym(const char *name, const char *value, int line, void *cls) override;
+    void addMacroSym(const char *name, const char *value, int line, void *cls) override;
+    void changeClassName(void *cls, const char *new_name) override;
+    void *seekClass(const char *name) override;
+    int seekCurrentDataMember(const char *name, const char **type) override;
+    const char *FunctionRetClass(void *function) override;
+    bool callRefs() const override { return call_references != 0; }
+    void set_verbose(int on) override { verbose = on; }
+    // Calls outside a body (a constructor's member initialisers, file-scope
+    // initialisers) are not given to the function defined before them.
+    void endFunction() override { current_function = nullptr; }
+
+    // Enters the anonymous classes that no typedef renamed; called at the
+    // end of every top file and of the parse.
+    void flush() override;
+
+    // The tables written (made here when none were handed in).
+    Classes *classes();
+    FlookUp *functions();
+    MlookUp *modules();
+    SFlookUp *sources();
+    // The seen-again mark of a source file: 1 once a second module met it.
+    int seen_again(SourceFile *source) const;
+    // Symbols of one kind (0 enumerators, 1 constants, 2 macros) by name.
+    std::vector<Symbol *> symbols_named(int kind, const std::string &name) const;
+
+    int call_references;
+    int known = 0;
+    int verbose = 0;
+    Module *current_module = nullptr;
+    SourceFile *current_source = nullptr;
+    Class *current_class = nullptr;
+    Function *current_function = nullptr;
+
+    // Internal operations, reachable for tests.
+    std::string cat_class_and_func(const char *class_name, const char *name) const;
+    Class *find_class_by_name(const char *name);
+    Function *find_func_by_name(const char *full_name);
+    // A function that is not yet entered anywhere (owned by the builder
+    // until it is entered).
+    Function *createFunction(const char *full_name, const char *return_type);
+
+private:
+    void ensure_tables();
+    std::string absolute(const char *path, const char *directory) const;
+    SourcePosition *here(int line);
+    Function *enter(Function *f);
+    void symbol(const char *name, const char *value, int line, void *cls, int kind);
+    Class *record(void *cls);
+
+    ProgramTables tables_;
+    std::unique_ptr<Classes> own_classes_;
+    std::unique_ptr<FlookUp> own_functions_;
+    std::unique_ptr<MlookUp> own_modules_;
+    std::unique_ptr<SFlookUp> own_sources_;
+    std::unique_ptr<SSpace> space_;
+    std::string top_directory_;
+    std::vector<std::unique_ptr<SourcePosition>> positions_;
+    std::vector<std::unique_ptr<Symbol>> symbols_;
+    std::unordered_multimap<std::string, Symbol *> lookup_[3];
+    std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
+    std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
+    std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
+    std::unordered_set<SourceFile *> seen_again_;
+};

@@ -1,0 +1,427 @@
+// The symbol builder and the parse driver over small projects: what lands
+// in the program database (modules, shared headers once, copies of a
+// function across modules, call targets, constructor and destructor calls,
+// symbols), the driver's file selection, option letters, predefined macros
+// and progress texts, and a golden table of the database over the parser's
+// corpus.
+#include "parsertest.h"
+#include "symparser.h"
+
+#include "progrecords.h"
+
+#include "navbase/pathlist.h"
+#include "navbase/strlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace parsertest;
+
+namespace {
+
+std::vector<std::string> *infos = nullptr;
+void to_infos(const char *text)
+{
+    if (infos)
+        infos->push_back(text);
+}
+
+std::string base(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+std::string where(const SourcePosition *p)
+{
+    return p && p->file ? base(p->file->name) + ":" + std::to_string(p->line) : "-";
+}
+
+// One load: the engine's extension lists, the driver and its builder.
+class Load {
+public:
+    explicit Load(const char *sources = "cpp;cc;c;", const char *clinkage = "c;", int call_refs = 1)
+        : src_(text(sources)), clink_(text(clinkage)), source_list(src_.data(), ';'), clinkage_list(clink_.data(), ';'),
+          builder(call_refs)
+    {
+        SymParser::source_extensions = &source_list;
+        SymParser::clinkage_extensions = &clinkage_list;
+        SymParser::info_sink = to_infos;
+        infos = &texts;
+        set_vizo_source_path("");
+    }
+    ~Load()
+    {
+        SymParser::source_extensions = nullptr;
+        SymParser::clinkage_extensions = nullptr;
+        SymParser::info_sink = nullptr;
+        infos = nullptr;
+    }
+    int run(const std::vector<std::string> &dirs, const char *options = "",
+            const std::vector<std::string> &macro_pairs = {})
+    {
+        StrList d, m;
+        for (const std::string &s : dirs)
+            d.add(s.c_str());
+        for (const std::string &s : macro_pairs)
+            m.add(s.c_str());
+        int r = parser.parse(&d, &builder, &m, options, 1 << 20);
+        builder.flush();
+        return r;
+    }
+    bool said(const std::string &t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
+    Function *fn(const std::string &name, const std::string &args) { return builder.functions()->find(name, args); }
+    Class *cls(const std::string &name) { return builder.classes()->find(name); }
+
+private:
+    static std::string text(const char *t) { return t; }
+    std::string src_, clink_;
+
+public:
+    StrList source_list, clinkage_list;
+    SymBuilder builder;
+    SymParser parser;
+    std::vector<std::string> texts;
+};
+
+// Calls of one function as "callee@line".
+std::vector<std::string> calls(const Function *f)
+{
+    std::vector<std::string> out;
+    for (const FunctionCallRef &r : f->calls)
+        out.push_back(r.function->full_um_name() + "@" + std::to_string(r.position->line));
+    return out;
+}
+
+class SymBuild : public testing::Test {
+protected:
+    std::string put(const std::string &rel, const std::string &text) { return write_at(dir, rel, text); }
+    std::string at(const std::string &rel) const { return dir.path() + "/" + rel; }
+    celvane::test::TempDir dir;
+};
+
+const char kShared[] = "#ifndef SHARED_H\n#define SHARED_H\n"
+                       "#define LIMIT 8\n"
+                       "class Base { public: virtual void g(); int level; };\n"
+                       "class Holder : public Base { public: void g(); void h(); Holder(); ~Holder(); };\n"
+                       "enum Mode { OFF, ON = 3 };\n"
+                       "void g();\n"
+                       "#endif\n";
+
+TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
+{
+    put("p/shared.h", kShared);
+    put("p/one.cpp", "#include \"shared.h\"\nvoid f() { }\nvoid g() { }\n"
+                     "void Holder::h() { g(); }\nvoid Holder::g() { }\n");
+    put("p/two.cpp", "#include \"shared.h\"\nconst int size = LIMIT;\nvoid f() { }\nvoid f() { }\n"
+                     "void use() { Holder k; f(); }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+
+    // Both modules, each listing its own file first and the header after.
+    const auto &mods = load.builder.modules()->modules();
+    ASSERT_EQ(mods.size(), 2u);
+    for (Module *m : mods) {
+        ASSERT_EQ(m->files.size(), 2u) << m->name;
+        EXPECT_EQ(m->files[0]->name, m->name);
+        EXPECT_EQ(m->files[1]->name, at("p/shared.h"));
+    }
+    SourceFile *header = load.builder.sources()->find(at("p/shared.h"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(load.builder.seen_again(header), 1);
+
+    // The header's classes and members once, at their header lines.
+    Class *holder = load.cls("Holder");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(where(holder->definition), "shared.h:5");
+    ASSERT_EQ(holder->bases.size(), 1u);
+    EXPECT_EQ(holder->bases[0].cls, load.cls("Base"));
+    ASSERT_NE(load.cls("Base")->find_member_variable("level"), nullptr);
+    EXPECT_EQ(where(load.cls("Base")->find_member_variable("level")->position), "shared.h:4");
+    EXPECT_EQ(load.builder.symbols_named(SYM_MACRO, "LIMIT").size(), 1u);
+    // An enumeration records its tag, not its enumerators.
+    EXPECT_EQ(load.builder.symbols_named(SYM_ENUM, "Mode").size(), 1u);
+    EXPECT_EQ(load.builder.symbols_named(SYM_ENUM, "ON").size(), 0u);
+    EXPECT_EQ(header->symbols.of[SYM_ENUM].size(), 1u);
+    ASSERT_EQ(load.builder.symbols_named(SYM_CONST, "size").size(), 1u);
+    EXPECT_EQ(where(load.builder.symbols_named(SYM_CONST, "size")[0]->position), "two.cpp:2");
+
+    // f() of the second module is a copy of the first's; its second
+    // definition in one module records nothing.
+    Function *f = load.fn("f", "()");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->next_copy, nullptr);
+    EXPECT_TRUE(f->next_copy->flags & FN_COPY);
+    EXPECT_EQ(f->next_copy->next_copy, nullptr);
+    EXPECT_NE(f->module, f->next_copy->module);
+    EXPECT_TRUE(f->flags & kFunctionDefined);
+
+    // g() inside Holder::h goes to Holder::g, not to the global g().
+    Function *h = load.fn("Holder::h", "()");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(calls(h), std::vector<std::string>{"Holder::g()@4"});
+    Function *hg = load.fn("Holder::g", "()");
+    ASSERT_EQ(hg->callers.size(), 1u);
+    EXPECT_EQ(hg->callers[0].function, h);
+    EXPECT_EQ(where(hg->declaration), "shared.h:5");
+    EXPECT_EQ(where(hg->implementation), "one.cpp:5");
+    EXPECT_EQ(hg->cls, holder);
+
+    // A local object: its constructor and destructor are called; f() in
+    // the second module resolves to the recorded f().
+    Function *use = load.fn("use", "()");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(calls(use), (std::vector<std::string>{"Holder::Holder()@5", "Holder::~Holder()@5", "f()@5"}));
+    EXPECT_EQ(use->cls, load.builder.classes()->global_class);
+}
+
+TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
+{
+    put("q/a.h", "class Twice { int a; };\n");
+    put("q/b.h", "class Twice { int b; };\n");
+    put("q/m.cpp", "class Later;\nclass Derived : public Later { };\n#include \"a.h\"\n#include \"b.h\"\n"
+                   "class Decl { public: void f(int x); };\nvoid Decl::f(int x) { }\nclass Later { };\n");
+    for (const char *options : {"", "v"}) {
+        FaultDir faults;
+        Load load;
+        load.run({at("q")}, options);
+        Class *twice = load.cls("Twice");
+        ASSERT_NE(twice, nullptr);
+        EXPECT_EQ(where(twice->definition), "a.h:1");
+        EXPECT_NE(twice->find_member_variable("a"), nullptr);
+        // A base named before it is declared gives no base link.
+        ASSERT_NE(load.cls("Derived"), nullptr);
+        EXPECT_TRUE(load.cls("Derived")->bases.empty());
+        EXPECT_NE(load.cls("Later"), nullptr);
+        // Declared in the class and defined outside: one function, both
+        // positions, defined.
+        Function *f = load.fn("Decl::f", "(int x)");
+        ASSERT_NE(f, nullptr) << options;
+        EXPECT_EQ(where(f->declaration), "m.cpp:5");
+        EXPECT_EQ(where(f->implementation), "m.cpp:6");
+        EXPECT_TRUE(f->flags & kFunctionDefined);
+        bool logged = faults.log().find("class Twice already found") != std::string::npos;
+        EXPECT_EQ(logged, *options == 'v') << faults.log();
+    }
+}
+
+TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
+{
+    put("r/m.cpp", "class C { public: int d; void g(); void h(); };\nvoid C::g() { }\nvoid C::h() { g(); }\n");
+    Load load("cpp;", "", 0);
+    load.run({at("r")});
+    Function *h = load.fn("C::h", "()");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->calls.empty());
+    EXPECT_EQ(load.builder.seekClass("C"), nullptr);
+    const char *type = nullptr;
+    EXPECT_EQ(load.builder.seekCurrentDataMember("d", &type), 0);
+
+    SymBuilder on(1);
+    Function *made = on.createFunction("f", nullptr);
+    EXPECT_EQ(made->full_um_name(), "f()");
+    EXPECT_EQ(made->arguments, "()");
+    EXPECT_EQ(on.find_func_by_name("vec<int(*)(int)>::at(int)"), nullptr);
+}
+
+TEST_F(SymBuild, AnonymousClassesTakeTheirTypedefName)
+{
+    put("s/m.c", "typedef struct { int x; } Point;\nstruct { int y; } loose;\n"
+                 "typedef struct { int z; } Base;\n");
+    put("s/n.c", "struct Base { int w; };\n");
+    Load load("c;", "c;");
+    load.run({at("s")});
+    Class *point = load.cls("Point");
+    ASSERT_NE(point, nullptr);
+    EXPECT_NE(point->find_member_variable("x"), nullptr);
+    EXPECT_EQ(point->anonymous, 1);
+    // One that no typedef names goes in under its anonymous name.
+    int anonymous = 0;
+    load.builder.classes()->walk([&](Class *c) { anonymous += c->name.rfind("[Anonymous", 0) == 0; });
+    EXPECT_EQ(anonymous, 1);
+}
+
+TEST_F(SymBuild, FileSelectionLinkageAndPredefinedMacros)
+{
+    // Which file kinds see which predefined macros: each file says so
+    // through the functions it defines.
+    const char body[] = "#ifdef __cplusplus\nint cplusplus_%s(int a) { return a; }\n#endif\n"
+                        "#if __STDC__ == 1\nint stdc_%s(int a) { return a; }\n#endif\n"
+                        "#if FOO == 1\nint foo_%s(int a) { return a; }\n#endif\n";
+    auto file = [&](const char *tag) {
+        char buf[512];
+        snprintf(buf, sizeof buf, body, tag, tag, tag);
+        return std::string(buf);
+    };
+    put("d/a.cc", file("a"));
+    put("d/b.c", file("b"));
+    put("d/notes.txt", "not C\n");
+    put("d/x.CC", file("x"));
+    put("d/y.Cc", file("y"));
+    put("d/Makefile", "all:\n");
+    Load load("cc;c;Cc;", "c;");
+    ASSERT_EQ(load.run({at("d"), at("missing"), at("d/notes.txt")}, "", {"FOO", "1", "__STDC__", "0"}), 1);
+
+    std::set<std::string> parsed;
+    for (const std::string &t : load.texts)
+        if (t.rfind(" parsing ", 0) == 0)
+            parsed.insert(t.substr(9));
+    EXPECT_EQ(parsed, (std::set<std::string>{at("d/a.cc"), at("d/b.c"), at("d/y.Cc")}));
+    EXPECT_EQ(load.texts.size(), 3u) << "a missing directory or a plain file sends nothing";
+
+    std::set<std::string> names;
+    load.builder.functions()->walk([&](Function *f) { names.insert(f->full_um_name()); });
+    EXPECT_EQ(names, (std::set<std::string>{"cplusplus_a(int a)", "stdc_a(int a)", "foo_a(int a)", "stdc_b()", "foo_b()",
+                                            "stdc_y(int a)", "foo_y(int a)"}));
+}
+
+TEST_F(SymBuild, OptionLettersAndDiagnostics)
+{
+    put("o/h.h", "class H { int h; };\n");
+    put("o/a.cpp", "#include \"h.h\"\nint a;\n");
+    put("o/b.cpp", "#include \"h.h\"\nint b;\n");
+    Load load;
+    testing::internal::CaptureStdout();
+    load.run({at("o")}, "vCfSTD");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(load.parser.verbose() && load.parser.file_caching() && load.parser.full() &&
+                load.parser.sdiagnostic() && load.parser.tdiagnostic());
+    EXPECT_FALSE(load.parser.macro_checking() || load.parser.debug() || load.parser.includer_on());
+    EXPECT_TRUE(load.builder.verbose);
+    // The verbose include text, then the cache replaying the header.
+    EXPECT_TRUE(load.said("   parsing include " + at("o/h.h")));
+    EXPECT_TRUE(load.said("   reinserting h.h"));
+    for (const char *diag : {"\nSTARTING @ ", "\nFILE: ", "++++++++ SSpace Max: ", "******** Symbols: ",
+                             "####### h.h : 1 : ", "---------- Files "})
+        EXPECT_NE(out.find(diag), std::string::npos) << diag << " in\n" << out;
+    // Two top files: the running total of the second FILE line adds its
+    // lines to the first's.
+    int lines[2] = {0, 0}, totals[2] = {0, 0};
+    size_t at_file = 0;
+    for (int i = 0; i < 2; ++i) {
+        at_file = out.find("\nFILE: ", at_file + 1);
+        ASSERT_NE(at_file, std::string::npos) << out;
+        size_t l = out.find(" lines ", at_file);
+        ASSERT_EQ(sscanf(out.c_str() + l, " lines %d total %d", &lines[i], &totals[i]), 2) << out;
+    }
+    EXPECT_GT(lines[0], 2) << "the header's lines count with its includer";
+    EXPECT_EQ(totals[0], lines[0]);
+    EXPECT_EQ(totals[1], totals[0] + lines[1]);
+}
+
+TEST_F(SymBuild, ProgressTextsAreSentUnchanged)
+{
+    put("pc%d/m.cpp", "int m;\n");
+    Load load;
+    load.run({at("pc%d")});
+    EXPECT_TRUE(load.said(" parsing " + at("pc%d/m.cpp")));
+}
+
+// The database as a table: every module, class and function of a load
+// with positions, bases, flags and calls, sorted by name.
+std::string table(SymBuilder &b)
+{
+    std::vector<std::string> rows;
+    for (Module *m : b.modules()->modules()) {
+        std::string r = "module " + base(m->name) + ":";
+        for (SourceFile *f : m->files)
+            r += " " + base(f->name);
+        rows.push_back(r);
+    }
+    b.classes()->walk([&](Class *c) {
+        if (c == b.classes()->global_class)
+            return;
+        std::string r = "class " + c->name + " " + where(c->definition);
+        for (const BaseClass &base_class : c->bases)
+            r += " : " + base_class.name + "/" + std::to_string(base_class.protection);
+        rows.push_back(r);
+    });
+    b.functions()->walk([&](Function *f) {
+        std::string r = "function " + f->full_um_name() + " in " + (f->cls ? f->cls->name : "-") + " decl " +
+                        where(f->declaration) + " def " + where(f->implementation);
+        if (f->flags & FN_VIRTUAL)
+            r += " virtual";
+        for (const std::string &c : calls(f))
+            r += " -> " + c;
+        rows.push_back(r);
+    });
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string &r : rows)
+        out += r + "\n";
+    return out;
+}
+
+TEST_F(SymBuild, CorpusTableMatchesItsGolden)
+{
+    for (const char *name : {"shapes.cpp", "shapes.h", "queue.c", "linkage.cpp"})
+        put(std::string("corpus/") + name, slurp(std::string(CORPUS_DIR) + "/" + name));
+    Load load("cpp;c;", "c;");
+    load.run({at("corpus")});
+    std::string got = table(load.builder);
+    std::string golden = std::string(CORPUS_DIR) + "/database.table";
+    if (getenv("CELVANE_REGOLD")) {
+        std::ofstream(golden) << got;
+        return;
+    }
+    EXPECT_EQ(got, slurp(golden));
+}
+
+TEST_F(SymBuild, ClassesAndMembersAgreeWithCtags)
+{
+    // Classes (file, line, bases) and data members (class, access, line) of
+    // the corpus as the database holds them after a load, against
+    // universal-ctags on the same tree. Unnamed structs are left out on both
+    // sides: ctags invents names, the database takes the typedef's name.
+    for (const char *name : {"shapes.cpp", "shapes.h", "queue.c", "linkage.cpp"})
+        put(std::string("corpus/") + name, slurp(std::string(CORPUS_DIR) + "/" + name));
+    Load load("cpp;c;", "c;");
+    load.run({at("corpus")});
+    static const char *const access[] = {"public", "protected", "private"};
+    std::set<std::string> db;
+    load.builder.classes()->walk([&](Class *c) {
+        if (c == load.builder.classes()->global_class || c->anonymous)
+            return;
+        std::vector<std::string> bases;
+        for (const BaseClass &b : c->bases)
+            bases.push_back(b.name);
+        std::sort(bases.begin(), bases.end());
+        std::string row = "class " + c->name + " " + where(c->definition);
+        for (const std::string &b : bases)
+            row += " " + b;
+        db.insert(row);
+        c->members.walk([&](MemberVariable *m) {
+            db.insert("member " + c->name + "::" + m->name + " " + access[m->protection % 3] + " " + where(m->position));
+        });
+    });
+    std::set<std::string> peer;
+    std::string json = run("ctags -R --output-format=json --languages=C,C++ --language-force=C++ "
+                           "--fields=+neKSia -o - " + at("corpus"));
+    std::stringstream ss(json);
+    std::string line;
+    while (std::getline(ss, line)) {
+        std::string kind = field(line, "kind"), name = field(line, "name"), scope = field(line, "scope");
+        std::string at_line = base(field(line, "path")) + ":" + field(line, "line");
+        if (name.rfind("__anon", 0) == 0 || scope.find("__anon") != std::string::npos)
+            continue;
+        if (kind == "class" || kind == "struct" || kind == "union") {
+            std::string inherits = field(line, "inherits"), row = "class " + name + " " + at_line;
+            std::vector<std::string> bases;
+            std::stringstream bs(inherits);
+            for (std::string b; std::getline(bs, b, ',');)
+                bases.push_back(b);
+            std::sort(bases.begin(), bases.end());
+            for (const std::string &b : bases)
+                row += " " + b;
+            peer.insert(row);
+        } else if (kind == "member" && !field(line, "access").empty()) {
+            // A static member's definition outside its class ("int
+            // Shape::count = 0;") is a second ctags entry without access; the
+            // database keeps the member once, where its class declares it.
+            peer.insert("member " + scope + "::" + name + " " + field(line, "access") + " " + at_line);
+        }
+    }
+    EXPECT_EQ(db, peer);
+}
+
+}  // namespace
