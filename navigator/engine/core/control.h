@@ -54,6 +54,15 @@ public:
     void run_into();
     void run_outof();
 
+    // Parser settings (parsersettings.cpp).
+    void set_include_paths();
+    void set_macros();
+    void set_parsing();
+    void set_source_xtn();
+    void set_clinkage_xtn();
+    void set_include_xtn();
+    void set_ignored_files();
+
     // Handlers that answer from the run-time model (runtime/requests.cpp).
 #define RT_HANDLER(decl) void decl;
 #include "rt_requests.def"

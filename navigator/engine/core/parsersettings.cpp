@@ -1,0 +1,142 @@
+// The parser-settings requests: where includes are searched, the project
+// macros, the parse options, and which extensions are source files and
+// which of them hold C. Each stores what it is given and answers at once;
+// the load reads the settings when it runs the parse.
+#include "parsersettings.h"
+
+#include "control.h"
+#include "engine.h"
+#include "replytable.h"
+#include "sparse.h"
+
+#include "progdb.h"
+
+#include "navbase/pathlist.h"
+#include "navbase/strlist.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIncludePathsSet = reply_number("ks_include_paths_set");
+constexpr int kMacrosSet = reply_number("ks_macros_set");
+constexpr int kParsingSet = reply_number("ks_parsing_set");
+constexpr int kSourceXtnSet = reply_number("ks_source_xtn_set");
+constexpr int kClinkageXtnSet = reply_number("ks_clinkage_xtn_set");
+constexpr int kIncludeXtnSet = reply_number("ks_include_xtn_set");
+constexpr int kIgnoredFilesSet = reply_number("ks_ignored_files_set");
+
+// The items of a ";"-ended text: the text after the last ";" is no item.
+std::vector<std::string> ended_items(const char *text)
+{
+    std::vector<std::string> items;
+    const char *p = text;
+    while (const char *semi = strchr(p, ';')) {
+        items.emplace_back(p, semi);
+        p = semi + 1;
+    }
+    return items;
+}
+
+}  // namespace
+
+StrList *extension_list(const char *payload)
+{
+    auto *list = new StrList;
+    for (const std::string &item : ended_items(payload)) {
+        size_t skip = item.find_first_not_of(".*");
+        list->add(skip == std::string::npos ? "" : item.c_str() + skip);
+    }
+    return list;
+}
+
+void Control::set_include_paths()
+{
+    const char *payload = xdp->request;
+    StrList *paths;
+    if (payload[0] == '@') {
+        FILE *f = fopen(payload + 1, "r");
+        if (!f) {
+            // The source path stays as it was.
+            error(gstable_safe_seek(MM_TransmissionError));
+            return;
+        }
+        paths = new StrList(f, ';');
+        fclose(f);
+    } else {
+        std::string copy = payload;
+        paths = new StrList(copy.data(), ';');
+    }
+    set_vizo_source_path_from_list(paths);
+    delete paths;
+    xdp->code = kIncludePathsSet;
+}
+
+void Control::set_macros()
+{
+    auto *list = new StrList;
+    std::string copy = xdp->request;
+    if (!copy.empty()) {
+        Sparse sp(copy.data());
+        sp.tokens(";", Token{XLISTT, list});
+    }
+    if (exeinfos) {
+        delete exeinfos->macros;
+        exeinfos->macros = list;
+    } else {
+        delete list;
+    }
+    xdp->code = kMacrosSet;
+}
+
+void Control::set_parsing()
+{
+    // Fields are tested by their first character; a bit once set stays.
+    std::vector<std::string> f = ended_items(xdp->request);
+    const char *rest = strrchr(xdp->request, ';');
+    if (rest && rest[1])
+        f.emplace_back(rest + 1);   // a last field without its ";" still counts
+    else if (!rest && xdp->request[0])
+        f.emplace_back(xdp->request);
+    auto first = [&](size_t i) { return i < f.size() && !f[i].empty() ? f[i][0] : '\0'; };
+    if (first(0) == '1')
+        *settings |= SET_CALL_REFERENCES;
+    if (first(1) == '1')
+        *settings |= SET_LETTER_V;
+    else if (first(1) == '2')
+        *settings |= SET_LETTER_D;
+    if (first(2) == '1') {
+        *settings |= SET_LETTER_C;
+        if (f.size() > 3) {
+            // Megabytes, bounded so the byte count stays an int.
+            unsigned long mb = strtoul(f[3].c_str(), nullptr, 10);
+            global_parse_cache_size = mb >= unsigned(INT_MAX) / 1048576u ? INT_MAX : int(mb * 1048576u);
+        }
+        if (first(4) == '1')
+            *settings |= SET_LETTER_M;
+    }
+    xdp->code = kParsingSet;
+}
+
+void Control::set_source_xtn()
+{
+    delete source_extensions;
+    source_extensions = extension_list(xdp->request);
+    xdp->code = kSourceXtnSet;
+}
+
+void Control::set_clinkage_xtn()
+{
+    delete clinkage_extensions;
+    clinkage_extensions = extension_list(xdp->request);
+    xdp->code = kClinkageXtnSet;
+}
+
+void Control::set_include_xtn() { xdp->code = kIncludeXtnSet; }
+
+void Control::set_ignored_files() { xdp->code = kIgnoredFilesSet; }
