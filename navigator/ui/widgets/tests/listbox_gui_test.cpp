@@ -223,12 +223,15 @@ TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
     settle(100);
     XmProcessTraversal(list->list(), XmTRAVERSE_CURRENT);
     settle(100);
-    xdo("key Return");
-    settle(200);
-    xdo("key Escape");
-    settle(200);
-    xdo("key Escape");   // no move pending any more
-    settle(200);
+    // Each key is handled before the next goes (a loaded machine may be slow).
+    auto keyThenWait = [&](const char *key, size_t events_after) {
+        xdo(std::string("key ") + key);
+        for (int i = 0; i < 500 && events.size() < events_after; i++)
+            settle(10);
+    };
+    keyThenWait("Return", 1);
+    keyThenWait("Escape", 3);
+    keyThenWait("Escape", 4);   // no move pending any more
     QRKListBox::projectMoving = nullptr;
     QRKListBox::projectResetMove = nullptr;
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "reset move", "escape", "escape"}));

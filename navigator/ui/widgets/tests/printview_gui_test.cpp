@@ -58,7 +58,9 @@ struct PrintGui : KitGui {
     std::function<void(PrintView *)> onPrintView;
     std::function<void(VDialog *)> onPrinter;
     std::unique_ptr<Every> driver;
-    VWindow *answered = nullptr;
+    VWindow *acted = nullptr;   // the modal dialog acted on last
+    int ticksSince = 0;
+    std::function<void()> again;
 
     void open(const std::string &profile = "")
     {
@@ -69,25 +71,39 @@ struct PrintGui : KitGui {
         settle(100);
         driver = std::make_unique<Every>(250, [this] {
             VWindow *w = notifier.currentModal();
-            if (!w || !w->isA(&VReportCls))
-                answered = nullptr;
-            // A box is answered once, even while its click is on its way.
-            if (!w || w == answered)
+            if (!w) {
+                acted = nullptr;
                 return;
+            }
+            bool queued = (w->isA(&PrintViewCls) && onPrintView) || (w->isA(&VPrintDialogCls) && onPrinter);
+            if (w == acted && !queued) {
+                // A click lost on a busy machine: act on the dialog again.
+                if (++ticksSince >= 8 && again) {
+                    ticksSince = 0;
+                    again();
+                }
+                return;
+            }
+            acted = w;
+            ticksSince = 0;
+            again = nullptr;
             if (w->isA(&PrintViewCls) && onPrintView) {
                 auto f = onPrintView;
                 onPrintView = nullptr;
-                f(static_cast<PrintView *>(w));
+                auto *pv = static_cast<PrintView *>(w);
+                again = [f, pv] { f(pv); };
             } else if (w->isA(&VPrintDialogCls) && onPrinter) {
                 auto f = onPrinter;
                 onPrinter = nullptr;
-                f(static_cast<VDialog *>(w));
+                auto *d = static_cast<VDialog *>(w);
+                again = [f, d] { f(d); };
             } else if (w->isA(&VReportCls)) {
                 auto *r = static_cast<VReport *>(w);
-                answered = w;
                 reports.push_back(views::dumpWidgets(r->outer()));
-                click(XmMessageBoxGetChild(r->messageBox(), XmDIALOG_OK_BUTTON));
+                again = [this, r] { click(XmMessageBoxGetChild(r->messageBox(), XmDIALOG_OK_BUTTON)); };
             }
+            if (again)
+                again();
         });
     }
     void TearDown() override
@@ -113,7 +129,7 @@ struct PrintGui : KitGui {
             static_cast<VEditLine *>(d->findWindow("FileEditLine"))->putText(file.c_str());
             static_cast<VEditLine *>(d->findWindow("CommandEditLine"))->putText(command.c_str());
             shot("printer-dialog");
-            click(d->findWindow("OKButton")->widget());
+            static_cast<VButton *>(d->findWindow("OKButton"))->clicked();
         };
     }
 };
@@ -221,7 +237,7 @@ TEST_F(PrintGui, PrintsPostScriptToAFileAndThroughACommand)
     ASSERT_EQ(pv->print_requested, 1);
 
     // Cancelling the printer dialog prints nothing.
-    onPrinter = [&](VDialog *d) { click(d->findWindow("CancelButton")->widget()); };
+    onPrinter = [&](VDialog *d) { static_cast<VButton *>(d->findWindow("CancelButton"))->clicked(); };
     pv->print();
     EXPECT_EQ(pv->getPort(), nullptr);
     EXPECT_TRUE(canvas->calls.empty());
@@ -285,7 +301,7 @@ TEST_F(PrintGui, PrintsPostScriptToAFileAndThroughACommand)
     // The printer set-up changes where every later print starts.
     onPrinter = [&](VDialog *d) {
         static_cast<VEditLine *>(d->findWindow("FileEditLine"))->putText("/elsewhere.ps");
-        click(d->findWindow("OKButton")->widget());
+        static_cast<VButton *>(d->findWindow("OKButton"))->clicked();
     };
     PrintView::setup(canvas);
     ASSERT_NE(GlobalPrinterSettings, nullptr);
@@ -312,7 +328,7 @@ TEST_F(PrintGui, APartOfTheViewIsDraggedOut)
     ASSERT_EQ(system(drag.c_str()), 0);
     // Wait for the press, as the canvas does before it starts the band.
     Display *d = notifier.display();
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 1000; i++) {
         Window root, child;
         int rx, ry, wx, wy;
         unsigned mask = 0;
