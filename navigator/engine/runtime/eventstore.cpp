@@ -562,10 +562,45 @@ void ProgramEvents::start_run()
         ProgramEvent::active = 0;
         if (!log_file)
             ProgramEvent::fp = stdout;
+        read_log_options();
     }
     state = 2;
     if (wizrules)
         wizrules->initialise();
+}
+
+// The log mode's options file: each key present with the value given
+// changes one setting; values are compared exactly.
+void ProgramEvents::read_log_options(const char *path)
+{
+    Config c(nullptr, path);
+    Loutdef *m = message_loutdef;
+    if (m && c.match_value("DenseFormat", "on"))
+        m->dense = 1;
+    if (m && c.match_value("Arguments", "off"))
+        m->show_arguments = 0;
+    if (m) {
+        if (c.match_value("StringExpand", "off"))
+            m->flags.word &= ~unsigned(FL_ADDRESS_AND_STRING | FL_STRINGS);
+        else
+            m->flags |= FL_ADDRESS_AND_STRING | FL_STRINGS;
+        if (c.match_value("HiddenArguments", "on"))
+            m->flags.word &= ~unsigned(FL_HIDDEN_ARGS);
+        else
+            m->flags |= FL_HIDDEN_ARGS;
+        if (const char *indent = c.match("Indent"))
+            m->indent = atoi(indent);
+    }
+    if (c.match_value("Warnings", "off"))
+        ProgramEvent::warnings = 0;
+    if (c.match_value("Information", "off"))
+        ProgramEvent::information = 0;
+    if (c.match_value("Errors", "off"))
+        ProgramEvent::errors = 0;
+    if (c.match_value("OnlyLogObjects", "on"))
+        ProgramEvent::only_objects = 1;
+    if (Tmonitor && c.match_value("ArgValidation", "on"))
+        Tmonitor->flags |= MON_VALIDATE_POINTERS;
 }
 
 void ProgramEvents::end_run()

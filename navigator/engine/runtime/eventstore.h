@@ -150,6 +150,7 @@ public:
     void format_replay_stack(Obuff *out, unsigned long thread);
     void replay_terminate() {}
     void replay_end();
+    void read_log_options(const char *path = ".vizolog.ini");
 
     // The message views' operations.
     MsgVQuery *add_query(StrList *criterion);

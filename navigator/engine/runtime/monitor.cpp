@@ -1,6 +1,7 @@
 #include "monitor.h"
 
 #include "control.h"
+#include "engine.h"
 #include "eventstore.h"
 #include "mdesc.h"
 #include "observers.h"
@@ -27,6 +28,9 @@ void Mon::start_run()
     delete threads;
     threads = new Threads;
     threads->set_current(DefaultThread);
+    // The navigator is told of "[Global]" once, before the run's events.
+    if (Mdesc *base = messages->value(0); base && xdp && xdp->out)
+        base->send_as_global_message();
     Mdesc::step_into_flag = 0;
     in_run = 1;
     if (events)

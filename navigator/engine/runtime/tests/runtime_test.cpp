@@ -950,6 +950,32 @@ TEST_F(Model, GlobalsOfTheModules)
     module_lookup = nullptr;
 }
 
+TEST_F(Model, LogModeOptionsAndTheRunLog)
+{
+    dir.write("vizolog.ini", "DenseFormat = on\nArguments = off\nStringExpand = off\nWarnings = off\n"
+                             "Indent = 2\nOnlyLogObjects = yes\nArgValidation = on\n");
+    events->read_log_options((dir.path() + "/vizolog.ini").c_str());
+    EXPECT_EQ(message_loutdef->dense, 1);
+    EXPECT_EQ(message_loutdef->show_arguments, 0);
+    EXPECT_FALSE(message_loutdef->flags.has(FL_STRINGS));
+    EXPECT_TRUE(message_loutdef->flags.has(FL_HIDDEN_ARGS));
+    EXPECT_EQ(message_loutdef->indent, 2);
+    EXPECT_EQ(ProgramEvent::warnings, 0);
+    EXPECT_EQ(ProgramEvent::only_objects, 0);   // only "on" switches it
+    EXPECT_TRUE(Tmonitor->flags & MON_VALIDATE_POINTERS);
+    ProgramEvent::warnings = 1;
+    Tmonitor->flags &= ~unsigned(MON_VALIDATE_POINTERS);
+    // The log file gets each event's line, and the run's end mark.
+    std::string log = dir.path() + "/run.log";
+    ProgramEvent::fp = fopen(log.c_str(), "w");
+    events->log_file = ProgramEvent::fp;
+    OutputEvent::create(0, verbatim(), "50%s");
+    endStep();
+    events->end_run();
+    EXPECT_EQ(celvane::test::readFile(log), "\n  0 Output: 50%s\n[EndOfRun]");
+    EXPECT_EQ(ProgramEvent::fp, nullptr);
+}
+
 // The handlers on a started run, in process.
 TEST_F(Model, HandlersAnswerFromTheStartedRun)
 {
