@@ -129,4 +129,22 @@ TEST_F(ModelQueries, ARecordsLazyListAsksOncePerPattern) {
     delete modules;
 }
 
+TEST_F(ModelQueries, UnloadAsksTheEngineOnlyForALoadedOrAbortedProject) {
+    connect([](FakeEngine &) {});
+    e.join();
+    db.set_application_kind(3);
+    // Nothing loaded: 1 and nothing sent (the sockets stay open, as the
+    // next step shows).
+    EXPECT_EQ(db.UnLoadDirectories(), 1);
+    EXPECT_EQ(db.application_kind(), 0);
+    // An aborted load still unloads: sent, and the link closes.
+    db.set_abort_requested(1);
+    EXPECT_EQ(db.UnLoadDirectories(), 1);
+    EXPECT_FALSE(db.vizo()->get_client()->connected());
+    // Asked again with nothing left to send on: the request fails.
+    db.set_abort_requested(1);
+    EXPECT_EQ(db.UnLoadDirectories(), 0);
+    EXPECT_EQ(db.project_loaded(), 0);
+}
+
 }  // namespace
