@@ -4,6 +4,7 @@
 // exhaustion and the small window services.
 #include "kitgui.h"
 
+#include <views/vbars.h>
 #include <views/vmemory.h>
 
 #include <map>
@@ -671,4 +672,63 @@ TEST_F(NavkitGui, MultipleSelectionListsAndScrollBars)
     down->setPos(-4);
     EXPECT_EQ(down->getPos(), 20);
     shot("lists-and-scroll-bars");
+}
+
+TEST_F(NavkitGui, ToolBarsPlacePictureButtonsAndShowBalloonHelp)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(40, 40, 400, 200), StyleDefault);
+    view.show();
+    auto *bar = new VToolBar(VFrame(0, 0, 400, 40), &view);
+    std::vector<std::string> square = {"16 16 2 1", "  c #c0c0c0", "x c #ff0000"};
+    for (int i = 0; i < 16; i++)
+        square.push_back(i < 4 || i > 11 ? std::string(16, ' ') : "    xxxxxxxx    ");
+    VBitMap picture(square);
+    auto *first = new VIconButton(VFrame(0, 0, 30, 30), bar, "first");
+    auto *second = new VIconButton(VFrame(0, 0, 30, 30), bar, "second");
+    first->setIcon(&picture);
+    second->setIcon(&picture);
+    second->setBevelThickness(4);
+    bar->setAutoPlace(1, 2);
+    VControlHelp help(&view, 100);
+    help.add(first, "Open the class list");
+    settle(300);
+
+    // Placed left to right, two pixels apart, centred in the bar.
+    EXPECT_EQ(first->widget()->core.x, 2);
+    EXPECT_EQ(second->widget()->core.x, 2 + 30 + 2);
+    EXPECT_EQ(first->widget()->core.y, 5);
+    Dimension bevel = 0;
+    unsigned char type = 0;
+    XtVaGetValues(second->widget(), XmNshadowThickness, &bevel, XmNlabelType, &type, NULL);
+    EXPECT_EQ(bevel, 4);
+    EXPECT_EQ(type, XmPIXMAP);
+
+    // The picture is on the screen: red pixels inside the first button.
+    XImage *img = XGetImage(notifier.display(), XtWindow(first->widget()), 0, 0, 30, 30, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    int red = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 30; x++)
+            red += XGetPixel(img, x, y) == 0xff0000;
+    XDestroyImage(img);
+    EXPECT_GE(red, 60);
+
+    // Resting the pointer on the button brings the balloon up.
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(first->widget(), 15, 15, &rx, &ry);
+    xdo("mousemove " + std::to_string(rx - 40) + " " + std::to_string(ry + 60));
+    settle(100);
+    // The toolkit writes the text into its balloon when it posts it.
+    EXPECT_EQ(views::dumpAll().find("Open the class list"), std::string::npos);
+    xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry));
+    std::string tip;
+    for (int i = 0; i < 200 && tip.find("Open the class list") == std::string::npos; i++) {
+        settle(30);
+        tip = views::dumpAll();
+    }
+    shot("tool-bar");
+    EXPECT_NE(tip.find("TipLabel XmLabel"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("Open the class list"), std::string::npos) << tip;
 }

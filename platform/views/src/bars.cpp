@@ -1,0 +1,130 @@
+#include "views/vbars.h"
+
+#include "views/vnotifier.h"
+
+#include <X11/IntrinsicP.h>
+#include <Xm/BulletinB.h>
+#include <Xm/PushB.h>
+
+V_DEFINE_ABSTRACT(VIconButton, VButton)
+V_DEFINE_ABSTRACT(VToolBar, VWindow)
+V_DEFINE_CLASS(VControlHelp, VObject)
+
+// Picture buttons.
+
+VIconButton::VIconButton(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VButton(frame, parent, name, style)
+{
+    // The base made a text button already when the parent had widgets.
+    if (widget_)
+        apply();
+}
+
+void VIconButton::build(Widget parentWidget)
+{
+    VButton::build(parentWidget);
+    apply();
+}
+
+void VIconButton::setIcon(VBitMap *icon)
+{
+    icon_ = icon;
+    apply();
+}
+
+void VIconButton::setShift(int pixels)
+{
+    shift_ = pixels < 0 ? 0 : pixels;
+    apply();
+}
+
+void VIconButton::setBevelThickness(int pixels)
+{
+    bevel_ = pixels < 0 ? 0 : pixels;
+    apply();
+}
+
+void VIconButton::apply()
+{
+    if (!widget_)
+        return;
+    Pixmap p = icon_ ? icon_->pixmap() : 0;
+    XtVaSetValues(widget_, XmNshadowThickness, (Dimension)bevel_, XmNmarginWidth, (Dimension)shift_,
+                  XmNmarginHeight, (Dimension)shift_, XmNlabelType, p ? XmPIXMAP : XmSTRING, NULL);
+    if (p)
+        XtVaSetValues(widget_, XmNlabelPixmap, p, NULL);
+}
+
+// Tool bars.
+
+VToolBar::VToolBar(const VFrame &frame, VWindow *parent, long style) : VWindow(frame, parent, style)
+{
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VToolBar::build(Widget pw)
+{
+    Arg a[8];
+    int n = 0;
+    XtSetArg(a[n], XmNx, frame_.x), n++;
+    XtSetArg(a[n], XmNy, frame_.y), n++;
+    XtSetArg(a[n], XmNwidth, frame_.w > 0 ? frame_.w : 1), n++;
+    XtSetArg(a[n], XmNheight, frame_.h > 0 ? frame_.h : 1), n++;
+    XtSetArg(a[n], XmNmarginWidth, 0), n++;
+    XtSetArg(a[n], XmNmarginHeight, 0), n++;
+    XtSetArg(a[n], XmNresizePolicy, XmRESIZE_NONE), n++;
+    XtSetArg(a[n], XmNshadowThickness, 1), n++;
+    Widget w = XmCreateBulletinBoard(pw, const_cast<char *>(getName()), a, n);
+    setWidget(w);
+    XtManageChild(w);
+    hidden_ = false;
+}
+
+void VToolBar::setAutoPlace(int on, int gap)
+{
+    auto_ = on != 0;
+    gap_ = gap < 0 ? 0 : gap;
+    place();
+}
+
+void VToolBar::place()
+{
+    if (!auto_)
+        return;
+    int x = gap_;
+    for (int i = 0; i < children_.count(); i++) {
+        auto *c = static_cast<VWindow *>(children_.idAt(i));
+        int cx, cy, w, h;
+        c->getAbs(&cx, &cy, &w, &h);
+        if (Widget cw = c->outer()) {
+            w = cw->core.width, h = cw->core.height;
+        }
+        int y = frame_.h > h ? (frame_.h - h) / 2 : 0;
+        c->move(x, y, w, h);
+        x += w + gap_;
+    }
+}
+
+// Balloon help: the toolkit's tool tips on the top window's shell.
+
+VControlHelp::VControlHelp(VWindow *parent, int delayMs) : parent_(parent), delay_(delayMs) { enable(true); }
+
+void VControlHelp::enable(bool on)
+{
+    Widget shell = parent_ ? parent_->outer() : nullptr;
+    while (shell && !XtIsVendorShell(shell))
+        shell = XtParent(shell);
+    if (shell)
+        XtVaSetValues(shell, XmNtoolTipEnable, on ? True : False, XmNtoolTipPostDelay, delay_, NULL);
+}
+
+void VControlHelp::add(VWindow *control, const char *text)
+{
+    Widget w = control ? control->widget() : nullptr;
+    if (!w)
+        return;
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text ? text : ""));
+    XtVaSetValues(w, XmNtoolTipString, s, NULL);
+    XmStringFree(s);
+}
