@@ -391,7 +391,14 @@ bool ObjectRefs::include(rtm::ObserversIndex::Entry *e)
 // The page index.
 ObjPages *ObjPages::searching_ = nullptr;
 
-ObjPages::ObjPages() : table_(matches_exactly, Buckets, hash, visit) {}
+// The table's match is the exact one, or the address match while a lookup
+// is under way: a lookup then reads the one bucket of its page.
+int ObjPages::matches(void *entry, void *probe)
+{
+    return searching_ ? matches_address(entry, probe) : matches_exactly(entry, probe);
+}
+
+ObjPages::ObjPages() : table_(matches, Buckets, hash, visit) {}
 
 ObjPages::~ObjPages()
 {
@@ -473,22 +480,10 @@ Observer *ObjPages::lookup(uintptr_t a, int deepest)
     key_address_ = a;
     searching_ = this;
     Entry key{nullptr, a / PageSize};
-    Entry *found = nullptr;
-    // Walk the page's bucket with the address match.
-    table_.scan1(
-        [](void *e, void *k) {
-            auto *key = static_cast<Entry *>(k);
-            auto *entry = static_cast<Entry *>(e);
-            if (entry->page % Buckets != key->page % Buckets || key->observer)
-                return;
-            if (matches_address(e, nullptr) == 0)
-                key->observer = entry->observer;
-        },
-        &key);
+    auto *found = static_cast<Entry *>(table_.seek(&key));
     searching_ = nullptr;
-    found = best_;
-    if (deepest == 0)
-        return key.observer;
+    if (deepest)
+        found = best_;
     return found ? found->observer : nullptr;
 }
 

@@ -175,6 +175,7 @@ private:
     int deepest_ = 0;
     Entry *best_ = nullptr;
     uintptr_t key_address_ = 0;
+    static int matches(void *entry, void *probe);
     static int matches_exactly(void *a, void *b);
     static int matches_address(void *a, void *b);
     static unsigned hash(void *e, unsigned size);
