@@ -2,6 +2,7 @@
 
 #include "views/vhooks.h"
 #include "views/vnotifier.h"
+#include "views/vrsc.h"
 
 #include <X11/Xlib.h>
 
@@ -21,6 +22,8 @@ V_DEFINE_CLASS(VRectangle, VObject)
 V_DEFINE_CLASS(VPrinter, VObject)
 V_DEFINE_ABSTRACT(VPrintDialog, VDialog)
 V_DEFINE_CLASS(VPort, VObject)
+V_DEFINE_CLASS(VPen, VObject)
+V_DEFINE_CLASS(VBrush, VObject)
 V_DEFINE_ABSTRACT(VPrintAbort, VDialog)
 V_DEFINE_CLASS(VRubberBand, VObject)
 
@@ -179,41 +182,125 @@ void VPort::scale(double factor)
         line(t);
 }
 
-void VPort::useColor(const VColor &c)
+bool VPort::openOn(VWindow *window)
 {
+    Display *d = notifier.display();
+    if (open_ || !window || !d)
+        return false;
+    auto *view = dynamic_cast<VAppView *>(window);
+    Widget w = view && view->drawingArea() ? view->drawingArea() : window->widget();
+    if (!w || !XtIsRealized(w))
+        return false;
+    window_ = XtWindow(w);
+    gc_ = XCreateGC(d, window_, 0, nullptr);
+    open_ = true;
+    aborted_ = false;
+    error_.clear();
+    ps_.clear();
+    return true;
+}
+
+void VPort::foreground(const VColor &c)
+{
+    if (window_) {
+        VColor copy = c;
+        copy.realize();
+        XSetForeground(notifier.display(), static_cast<GC>(gc_), copy.pixel());
+        return;
+    }
     char t[64];
     snprintf(t, sizeof t, "%.3f %.3f %.3f setrgbcolor", c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
-    if (open_)
-        line(t);
+    line(t);
 }
+
+void VPort::useColor(const VColor &c)
+{
+    if (open_)
+        foreground(c);
+}
+
+void VPort::usePen(const VPen *pen)
+{
+    pen_ = pen;
+    if (!open_ || !pen)
+        return;
+    if (window_)
+        XSetLineAttributes(notifier.display(), static_cast<GC>(gc_), unsigned(pen->width), LineSolid, CapButt,
+                           JoinMiter);
+    else
+        line(std::to_string(pen->width) + " setlinewidth");
+}
+
+void VPort::useBrush(const VBrush *brush) { brush_ = brush; }
 
 void VPort::moveTo(int x, int y)
 {
+    penX_ = x, penY_ = y;
     if (open_)
         line(std::to_string(x) + " " + std::to_string(y) + " moveto");
 }
 
 void VPort::lineTo(int x, int y)
 {
-    if (open_)
-        line(std::to_string(x) + " " + std::to_string(y) + " lineto stroke " + std::to_string(x) + " " +
-             std::to_string(y) + " moveto");
+    if (!open_)
+        return;
+    if (pen_)
+        foreground(pen_->color);
+    if (window_)
+        XDrawLine(notifier.display(), window_, static_cast<GC>(gc_), penX_, penY_, x, y);
+    line(std::to_string(x) + " " + std::to_string(y) + " lineto stroke " + std::to_string(x) + " " +
+         std::to_string(y) + " moveto");
+    penX_ = x, penY_ = y;
 }
 
 void VPort::rectangle(int x, int y, int w, int h, bool fill)
 {
-    if (open_)
-        line(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
-             (fill ? " rectfill" : " rectstroke"));
+    if (!open_ || w <= 0 || h <= 0)
+        return;
+    Display *d = notifier.display();
+    std::string at = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+    // Filled with the brush and framed with the pen when they are set;
+    // otherwise filled or framed in the colour last used.
+    if (fill || brush_) {
+        if (brush_)
+            foreground(brush_->color);
+        if (window_)
+            XFillRectangle(d, window_, static_cast<GC>(gc_), x, y, unsigned(w), unsigned(h));
+        line(at + " rectfill");
+    }
+    if (!fill || pen_) {
+        if (pen_)
+            foreground(pen_->color);
+        if (window_)
+            XDrawRectangle(d, window_, static_cast<GC>(gc_), x, y, unsigned(w - 1), unsigned(h - 1));
+        line(at + " rectstroke");
+    }
 }
 
 void VPort::wrtText(const char *text, int x, int y)
 {
+    if (!open_)
+        return;
+    if (window_) {
+        Display *d = notifier.display();
+        XFontStruct *f = XQueryFont(d, XGContextFromGC(static_cast<GC>(gc_)));
+        int ascent = f ? f->ascent : 10;
+        if (f)
+            XFreeFontInfo(nullptr, f, 0);
+        std::string t = text ? text : "";
+        XDrawString(d, window_, static_cast<GC>(gc_), x, y + ascent, t.c_str(), int(t.size()));
+        return;
+    }
     // Upright text: the page's flipped axis is flipped back for the glyphs;
     // (x, y) is the text's top-left corner, as in a window.
-    if (open_)
-        line("gsave " + std::to_string(x) + " " + std::to_string(y + 12) + " moveto 1 -1 scale " +
-             psString(text) + " show grestore");
+    line("gsave " + std::to_string(x) + " " + std::to_string(y + 12) + " moveto 1 -1 scale " + psString(text) +
+         " show grestore");
+}
+
+void VPort::drawBitMap(VBitMap *bitmap, int x, int y)
+{
+    if (open_ && window_ && bitmap)
+        bitmap->draw(window_, x, y);
 }
 
 bool VPort::close()
@@ -221,6 +308,13 @@ bool VPort::close()
     if (!open_)
         return false;
     open_ = false;
+    if (window_) {
+        XFreeGC(notifier.display(), static_cast<GC>(gc_));
+        XFlush(notifier.display());
+        gc_ = nullptr;
+        window_ = 0;
+        return true;
+    }
     line("grestore showpage");
     line("%%Trailer");
     line("%%Pages: " + std::to_string(pages_));

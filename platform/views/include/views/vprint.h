@@ -55,8 +55,29 @@ private:
     VEditLine *file_ = nullptr, *command_ = nullptr;
 };
 
-// Drawing that ends up on a printer. Coordinates are window pixels from the
-// top-left corner; a pixel prints as 0.75 point, times the scale.
+// A pen draws lines and frames; a brush fills.
+class VPen : public VObject {
+    V_DECLARE_CLASS(VPen)
+public:
+    VPen() = default;
+    explicit VPen(const VColor &c, int width = 1) : color(c), width(width < 1 ? 1 : width) {}
+    VColor color;
+    int width = 1;
+};
+
+class VBrush : public VObject {
+    V_DECLARE_CLASS(VBrush)
+public:
+    VBrush() = default;
+    explicit VBrush(const VColor &c) : color(c) {}
+    VColor color;
+};
+
+class VBitMap;
+
+// Drawing on a window, or onto a printer. Coordinates are window pixels
+// from the top-left corner; on a printer a pixel prints as 0.75 point,
+// times the scale.
 class VPort : public VObject {
     V_DECLARE_CLASS(VPort)
 public:
@@ -66,7 +87,18 @@ public:
     VPort &operator=(const VPort &) = delete;
     // Starts a document for the printer (the port keeps a copy of it).
     bool openOn(const VPrinter *printer);
+    // Draws on a window (an application view's drawing area); false when
+    // the window has no widgets on a display.
+    bool openOn(VWindow *window);
     bool isOpen() const { return open_; }
+    bool onWindow() const { return window_ != 0; }
+    // Pens frame and draw lines, brushes fill (null: the colour last used).
+    void usePen(const VPen *pen);
+    void useBrush(const VBrush *brush);
+    const VPen *currentPen() const { return pen_; }
+    const VBrush *currentBrush() const { return brush_; }
+    // A picture at (x, y) of a window (printers leave pictures out).
+    void drawBitMap(VBitMap *bitmap, int x, int y);
     void scale(double factor);
     void useColor(const VColor &c);
     void moveTo(int x, int y);
@@ -85,7 +117,17 @@ public:
     const std::string &document() const { return ps_; }
 
 private:
-    void line(const std::string &s) { ps_ += s, ps_ += '\n'; }
+    void line(const std::string &s)
+    {
+        if (!window_)
+            ps_ += s, ps_ += '\n';
+    }
+    void foreground(const VColor &c);
+    unsigned long window_ = 0;   // the X window drawn on, or 0 for a printer
+    void *gc_ = nullptr;
+    int penX_ = 0, penY_ = 0;
+    const VPen *pen_ = nullptr;
+    const VBrush *brush_ = nullptr;
     bool deliverToFile();
     bool deliverToCommand();
     VPrinter printer_;
@@ -135,4 +177,5 @@ private:
     VFrame frame_;
 };
 
+extern VClass VPenCls, VBrushCls;
 extern VClass VRectangleCls, VPrinterCls, VPrintDialogCls, VPortCls, VPrintAbortCls, VRubberBandCls;

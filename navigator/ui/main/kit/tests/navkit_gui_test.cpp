@@ -5,6 +5,7 @@
 #include "kitgui.h"
 
 #include <views/vbars.h>
+#include <views/vprint.h>
 #include <views/vmemory.h>
 
 #include <map>
@@ -731,4 +732,71 @@ TEST_F(NavkitGui, ToolBarsPlacePictureButtonsAndShowBalloonHelp)
     shot("tool-bar");
     EXPECT_NE(tip.find("TipLabel XmLabel"), std::string::npos) << tip;
     EXPECT_NE(tip.find("Open the class list"), std::string::npos) << tip;
+}
+
+TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(40, 40, 300, 200), StyleDefault);
+    view.show();
+    settle(300);
+    VPen red(VColor(255, 0, 0), 3);
+    VBrush blue(VColor(0, 0, 255));
+    std::vector<std::string> xpm = {"4 4 1 1", "x c #00ff00", "xxxx", "xxxx", "xxxx", "xxxx"};
+    VBitMap green(xpm);
+    auto draw = [&](VPort &port) {
+        port.usePen(&red);
+        port.useBrush(&blue);
+        port.rectangle(20, 20, 100, 60);
+        port.useBrush(nullptr);
+        port.moveTo(150, 20);
+        port.lineTo(150, 120);
+        port.useColor(VColor(0, 0, 0));
+        port.usePen(nullptr);
+        port.wrtText("text", 20, 130);
+        port.drawBitMap(&green, 200, 150);
+    };
+    VPort port;
+    ASSERT_TRUE(port.openOn(&view));
+    EXPECT_TRUE(port.onWindow());
+    draw(port);
+    EXPECT_TRUE(port.close());
+    settle(100);
+    shot("port");
+
+    XImage *img = XGetImage(notifier.display(), XtWindow(view.drawingArea()), 0, 0, 300, 200, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    struct {
+        int x, y;
+        unsigned long pixel;
+    } probes[] = {{60, 50, 0x0000ff},  {20, 20, 0xff0000},  {21, 50, 0xff0000}, {119, 79, 0xff0000},
+                  {150, 70, 0xff0000}, {201, 151, 0x00ff00}, {10, 10, 0xc0c0c0}};
+    unsigned long background = XGetPixel(img, 10, 10);
+    for (auto p : probes) {
+        unsigned long want = p.pixel == 0xc0c0c0 ? background : p.pixel;
+        EXPECT_EQ(XGetPixel(img, p.x, p.y), want) << p.x << "," << p.y;
+    }
+    int dark = 0;
+    for (int y = 130; y < 145; y++)
+        for (int x = 20; x < 50; x++)
+            dark += XGetPixel(img, x, y) == 0;
+    XDestroyImage(img);
+    EXPECT_GT(dark, 10);   // the text
+
+    // The same drawing on a printer: pen width, brush fill, pen frame.
+    VPrinter printer;
+    TempDir out;
+    printer.file = out.path() + "/port.ps";
+    VPort paper;
+    ASSERT_TRUE(paper.openOn(&printer));
+    EXPECT_FALSE(paper.onWindow());
+    draw(paper);
+    const std::string &ps = paper.document();
+    EXPECT_NE(ps.find("3 setlinewidth\n0.000 0.000 1.000 setrgbcolor\n20 20 100 60 rectfill\n"
+                      "1.000 0.000 0.000 setrgbcolor\n20 20 100 60 rectstroke\n"),
+              std::string::npos)
+        << ps;
+    EXPECT_TRUE(paper.close()) << paper.error();
+    EXPECT_EQ(slurp(printer.file).rfind("%!PS-Adobe-3.0", 0), 0u);
 }
