@@ -108,9 +108,11 @@ bool CWinScriptBarHelper::BarMessage(CControlBar *self, UINT msg, WPARAM w, LPAR
         return false;  // the window's own handling follows
     }
     if (msg == WM_CLOSE) {
+        // the bar object goes with its window: nothing of it is used after
+        CFrameWnd *frame = frame_;
         self->DestroyWindow();
-        if (frame_ && IsWindow(frame_->m_hWnd))
-            frame_->RecalcLayout();
+        if (frame && IsWindow(frame->m_hWnd))
+            frame->RecalcLayout();
         return true;
     }
     if (msg == WM_TIMER) {

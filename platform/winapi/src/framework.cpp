@@ -860,10 +860,15 @@ void CMDIChildWnd::OnClose() { CFrameWnd::OnClose(); }
 void CMDIChildWnd::PostNcDestroy()
 {
     CMDIFrameWnd *f = mdiFrame_;
+    // the client forgets a child that goes, so that nothing reads it after
+    if (f && IsWindow(f->m_hWnd))
+        if (auto *c = dynamic_cast<MDIClientWnd *>(CWnd::FromHandle(f->m_hWndMDIClient)); c && c->active == this)
+            c->active = nullptr;
+    const CWnd *self = this;  // its window record still names it until the layer drops it
     delete this;
     if (f && IsWindow(f->m_hWnd) && !f->MDIGetActive()) {
         for (HWND k : f->m_hWndMDIClient->children)
-            if (IsWindow(k) && (k->style & WS_VISIBLE)) {
+            if (k->obj != self && IsWindow(k) && (k->style & WS_VISIBLE)) {
                 f->MDIActivate(CWnd::FromHandle(k));
                 break;
             }
