@@ -2,10 +2,13 @@
 #include <algorithm>
 
 #include <Xm/List.h>
+#include <Xm/ComboBox.h>
 #include <Xm/ScrollBar.h>
+#include <Xm/TextF.h>
 
 V_DEFINE_ABSTRACT(VMultiListBox, VListBox)
 V_DEFINE_ABSTRACT(VScrollBar, VControl)
+V_DEFINE_ABSTRACT(VComboBox, VControl)
 
 // Multiple-selection lists.
 
@@ -121,3 +124,86 @@ void VScrollBar::changed(Widget, XtPointer self, XtPointer data)
     s->pos_ = cb->value;
     s->fire();
 }
+
+// Combo boxes.
+
+VComboBox::VComboBox(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VControl(frame, parent, name, style)
+{
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VComboBox::build(Widget pw)
+{
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNcomboBoxType, XmDROP_DOWN_COMBO_BOX), n++;
+    Widget w = XmCreateComboBox(pw, const_cast<char *>(getName()), a, n);
+    XtAddCallback(w, XmNselectionCallback, chosen, this);
+    placeAndManage(w);
+}
+
+Widget VComboBox::textField() const
+{
+    Widget t = nullptr;
+    if (widget_)
+        XtVaGetValues(widget_, XmNtextField, &t, NULL);
+    return t;
+}
+
+void VComboBox::addItem(const char *text)
+{
+    if (!widget_)
+        return;
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text ? text : ""));
+    XmComboBoxAddItem(widget_, s, 0, False);
+    XmStringFree(s);
+}
+
+void VComboBox::clearItems()
+{
+    Widget list = nullptr;
+    if (widget_)
+        XtVaGetValues(widget_, XmNlist, &list, NULL);
+    if (list)
+        XmListDeleteAllItems(list);
+}
+
+int VComboBox::count() const
+{
+    int n = 0;
+    if (widget_)
+        XtVaGetValues(widget_, XmNitemCount, &n, NULL);
+    return n;
+}
+
+const char *VComboBox::getText()
+{
+    Widget t = textField();
+    if (!t)
+        return cached_.gets();
+    char *v = XmTextFieldGetString(t);
+    cached_.puts(v);
+    XtFree(v);
+    return cached_.gets();
+}
+
+void VComboBox::putText(const char *text)
+{
+    cached_.puts(text);
+    if (Widget t = textField())
+        XmTextFieldSetString(t, const_cast<char *>(text ? text : ""));
+}
+
+void VComboBox::selectItem(int i)
+{
+    if (!widget_ || i < 0 || i >= count())
+        return;
+    XmStringTable items = nullptr;
+    XtVaGetValues(widget_, XmNitems, &items, NULL);
+    XmComboBoxSelectItem(widget_, items[i]);
+    fire();
+}
+
+void VComboBox::chosen(Widget, XtPointer self, XtPointer) { static_cast<VComboBox *>(self)->fire(); }

@@ -275,6 +275,30 @@ private:
     int pos_ = 0, min_ = 0, max_ = 100, line_ = 1, page_ = 10;
 };
 
+// A text field with a drop-down list of choices; the text may also be typed.
+class VComboBox : public VControl {
+    V_DECLARE_CLASS(VComboBox)
+public:
+    VComboBox(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    void addItem(const char *text);
+    void clearItems();
+    int count() const;
+    const char *getText() override;
+    void putText(const char *text) override;
+    // Chooses item i as a user would (the change call-back runs).
+    void selectItem(int i);
+    // client's method on every choice from the list.
+    void uponChange(VObject *client, method m) { client_ = client, method_ = m; }
+    Widget textField() const;
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void chosen(Widget, XtPointer self, XtPointer);
+    VString cached_;
+};
+
 // The kit's message box: types 0 information, 1 warning, 2 error, 3 working.
 class VReport : public VDialog {
     V_DECLARE_CLASS(VReport)
@@ -367,6 +391,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
-extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls;
+extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

@@ -800,3 +800,38 @@ TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
     EXPECT_TRUE(paper.close()) << paper.error();
     EXPECT_EQ(slurp(printer.file).rfind("%!PS-Adobe-3.0", 0), 0u);
 }
+
+namespace {
+struct Choices : VObject {
+    std::vector<std::string> seen;
+    long chosen(VObject &o) { return seen.push_back(static_cast<VComboBox &>(o).getText()), 0; }
+};
+}  // namespace
+
+TEST_F(NavkitGui, ComboBoxesOfferChoicesAndTakeTypedText)
+{
+    start();
+    set_motif_resource(13);
+    VDialog dialog(VFrame(60, 60, 300, 120), nullptr);
+    dialog.realize();
+    auto *combo = new VComboBox(VFrame(10, 10, 200, 34), &dialog, "expression");
+    for (const char *t : {"one", "two", "three"})
+        combo->addItem(t);
+    Choices choices;
+    combo->uponChange(&choices, methodOf(Choices, chosen));
+    dialog.show();
+    settle(300);
+    EXPECT_EQ(combo->count(), 3);
+    combo->selectItem(1);
+    combo->selectItem(9);   // no such item: nothing
+    EXPECT_EQ(choices.seen, std::vector<std::string>{"two"});
+    combo->putText("");
+    click(combo->textField());
+    xdo("type -- 'a->b'");
+    for (int i = 0; i < 100 && std::string(combo->getText()) != "a->b"; i++)
+        settle(20);
+    EXPECT_STREQ(combo->getText(), "a->b");
+    shot("combo-box");
+    combo->clearItems();
+    EXPECT_EQ(combo->count(), 0);
+}
