@@ -99,10 +99,22 @@ check "a floating frame" [expr {$fr ne ""}] 1
 check "at (100, 100)" [lrange [dict get $fr rect] 0 1] "100 100"
 check "that cannot dock" [windowPropertyGet fl -docking] 0
 exec xwd -id [wsTest xid fl] -silent | convert xwd:- [artifact dockbar-floating.png]
-windowClose fl
-wsTest idle
+# the x of its caption closes a bar made to go with its frame ...
+lassign [wsTest toppos fl] fx fy fw fh
+xclick [expr {$fx + $fw - 10}] [expr {$fy + 10}]
 check "closed with its frame" [windowExists fl] 0
 check "the frame went too" [llength [lsearch -all [wsTest dump] *Floating*]] 0
+# ... and only hides one made with -nodestroyonclose
+dockWindowCreate mainwindow -name nd -title Kept -w 80 -h 30 -nodestroyonclose
+wsTest idle
+lassign [wsTest toppos nd] fx fy fw fh
+xclick [expr {$fx + $fw - 10}] [expr {$fy + 10}]
+check "hidden, not closed" "[windowExists nd] [prop nd visible]" "1 0"
+windowShow nd 1
+wsTest idle
+check "shown again in its frame" [lrange [wsTest toppos nd] 0 1] "$fx $fy"
+windowClose nd
+wsTest idle
 windowClose db
 wsTest idle
 check "docked bar closed" [windowExists db] 0
