@@ -10,7 +10,9 @@
 #include "sparse.h"
 
 #include "progdb.h"
+#include "symparser.h"
 
+#include "navbase/gstring.h"
 #include "navbase/pathlist.h"
 #include "navbase/strlist.h"
 
@@ -30,6 +32,17 @@ constexpr int kSourceXtnSet = reply_number("ks_source_xtn_set");
 constexpr int kClinkageXtnSet = reply_number("ks_clinkage_xtn_set");
 constexpr int kIncludeXtnSet = reply_number("ks_include_xtn_set");
 constexpr int kIgnoredFilesSet = reply_number("ks_ignored_files_set");
+
+// The parser's progress texts go to the navigator as information, each
+// exactly as formatted (a "%" in a path is not read again).
+void info_to_navigator(const char *text)
+{
+    static GString format("%1#s");
+    if (control)
+        control->info(&format, text);
+}
+// Installed before any load can run.
+[[maybe_unused]] const bool kSinkInstalled = (SymParser::info_sink = info_to_navigator, true);
 
 // The items of a ";"-ended text: the text after the last ";" is no item.
 std::vector<std::string> ended_items(const char *text)
@@ -85,12 +98,10 @@ void Control::set_macros()
         Sparse sp(copy.data());
         sp.tokens(";", Token{XLISTT, list});
     }
-    if (exeinfos) {
-        delete exeinfos->macros;
-        exeinfos->macros = list;
-    } else {
+    if (exeinfos)
+        exeinfos->set_macros(list);
+    else
         delete list;
-    }
     xdp->code = kMacrosSet;
 }
 
@@ -106,6 +117,8 @@ void Control::set_parsing()
     auto first = [&](size_t i) { return i < f.size() && !f[i].empty() ? f[i][0] : '\0'; };
     if (first(0) == '1')
         *settings |= SET_CALL_REFERENCES;
+    // The builder made at the load takes the setting as it then stands.
+    SymParser::call_references = (*settings & SET_CALL_REFERENCES) ? 1 : 0;
     if (first(1) == '1')
         *settings |= SET_LETTER_V;
     else if (first(1) == '2')

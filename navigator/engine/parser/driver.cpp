@@ -291,6 +291,7 @@ SymParser *symparser = nullptr;
 const StrList *SymParser::source_extensions = nullptr;
 const StrList *SymParser::clinkage_extensions = nullptr;
 ParseInfoSink SymParser::info_sink = nullptr;
+int SymParser::call_references = -1;
 
 namespace {
 // Progress texts of the cache and the include handling go the same way as
@@ -390,6 +391,8 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     cache_limit = limit;
     if (b && verbose())
         b->set_verbose(1);
+    if (b && call_references >= 0)
+        b->set_call_references(call_references);
     symparser = this;
     InfoHook old_hook = info_hook;
     info_hook = to_sink;

@@ -52,6 +52,8 @@ public:
     // A function body ended: calls after it belong to no function until the
     // next definition.
     virtual void endFunction() {}
+    // Whether call references are recorded (the engine's parse setting).
+    virtual void set_call_references(int) {}
 };
 
 // Parser option flags: each is set by its letter in the option text of the

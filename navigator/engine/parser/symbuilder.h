@@ -72,6 +72,7 @@ public:
     const char *FunctionRetClass(void *function) override;
     bool callRefs() const override { return call_references != 0; }
     void set_verbose(int on) override { verbose = on; }
+    void set_call_references(int on) override { call_references = on; }
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
     void endFunction() override { current_function = nullptr; }

@@ -58,6 +58,9 @@ public:
     static const StrList *source_extensions;
     static const StrList *clinkage_extensions;
     static ParseInfoSink info_sink;
+    // The engine's call-reference setting, handed to the builder when a
+    // parse starts (-1: none given, the builder keeps its own).
+    static int call_references;
 };
 
 // The running driver, for the grammar's actions and the scanner.

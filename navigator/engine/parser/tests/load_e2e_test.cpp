@@ -1,0 +1,153 @@
+// A real load through kstrndb and the scripted navigator: the parser
+// settings, "load" of a two-module project, every progress text released in
+// turn, and "loaded"; the builder's refusals reach the engine's fault log.
+#include "fakeNavigator.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+using namespace fakenav;
+
+namespace {
+
+class Load : public testing::TestWithParam<std::string> {
+protected:
+    FakeNavigator::Options opts()
+    {
+        FakeNavigator::Options o;
+        o.program = GetParam();
+        return o;
+    }
+    // Sends a settings request and answers its reply's name.
+    static std::string set(FakeNavigator &nav, const std::string &name, const std::string &payload)
+    {
+        EXPECT_TRUE(nav.sendText(name, payload));
+        auto r = nav.receive();
+        return r ? r->name : "<nothing>";
+    }
+    // After "load": every information text, each released, up to "loaded".
+    static std::vector<std::string> progress(FakeNavigator &nav)
+    {
+        std::vector<std::string> texts;
+        for (;;) {
+            auto r = nav.receive();
+            if (!r) {
+                ADD_FAILURE() << "no \"loaded\" after " << texts.size() << " texts";
+                return texts;
+            }
+            if (r->name == "loaded")
+                return texts;
+            EXPECT_EQ(r->name, "information");
+            texts.push_back(r->lpText());
+            EXPECT_TRUE(nav.release());
+        }
+    }
+};
+
+TEST_P(Load, SettingsThenATwoModuleProjectIsParsed)
+{
+    TempDir proj;
+    std::string src = proj.file("src"), inc = proj.file("inc");
+    mkdir(src.c_str(), 0700);
+    mkdir(inc.c_str(), 0700);
+    proj.write("inc/shared.h", "#ifndef SHARED_H\n#define SHARED_H\nstruct Shared { int s; };\n#endif\n");
+    // Declares Shared again, and Level only when the project macro LEVEL is 2:
+    // the builder refuses both and, with parse messages on, says so.
+    proj.write("inc/twice.h", "struct Shared { int t; };\n#if LEVEL == 2 && defined(DEBUG)\n"
+                              "struct Level { int l; };\n#endif\n");
+    proj.write("src/a.cpp", "#include \"shared.h\"\n#include \"twice.h\"\nstruct Level { int m; };\n"
+                            "int a(int x) { return x; }\n");
+    proj.write("src/b.c", "#include \"shared.h\"\nint b(int y) { return y; }\n");
+    proj.write("src/notes.txt", "not a source\n");
+
+    FakeNavigator nav(opts());
+    ASSERT_TRUE(nav.start());
+    EXPECT_EQ(set(nav, "set_ks_include_paths", inc + ";"), "ks_include_paths_set");
+    // A paths file that cannot be opened: an error, the path stays.
+    ASSERT_TRUE(nav.sendText("set_ks_include_paths", "@" + proj.file("absent")));
+    EXPECT_EQ(nav.expect("error").lpText(), "MM_TransmissionError");
+    EXPECT_EQ(set(nav, "set_ks_macros", "DEBUG;LEVEL=2;"), "ks_macros_set");
+    EXPECT_EQ(set(nav, "set_ks_parsing", "1;1;0;0;0;"), "ks_parsing_set");
+    EXPECT_EQ(set(nav, "set_ks_source_xtn", "*.cpp;.c;"), "ks_source_xtn_set");
+    EXPECT_EQ(set(nav, "set_ks_clinkage_xtn", "*.c;"), "ks_clinkage_xtn_set");
+    EXPECT_EQ(set(nav, "set_ks_include_xtn", "*.h;"), "ks_include_xtn_set");
+    EXPECT_EQ(set(nav, "set_ks_ignored_files", "anything;"), "ks_ignored_files_set");
+
+    ASSERT_TRUE(nav.sendText("load", src + ";"));
+    std::vector<std::string> texts = progress(nav);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "MM_Reading " + src);
+    // Directory order decides which module comes first.
+    std::multiset<std::string> got(texts.begin() + 1, texts.end());
+    std::multiset<std::string> want = {" parsing " + src + "/a.cpp", " parsing " + src + "/b.c",
+                                       "   parsing include " + inc + "/shared.h",
+                                       "   parsing include " + inc + "/shared.h",
+                                       "   parsing include " + inc + "/twice.h"};
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+    std::string faults = nav.faultLog();
+    EXPECT_NE(faults.find("class Shared already found"), std::string::npos) << faults;
+    EXPECT_NE(faults.find("class Level already found"), std::string::npos) << faults;
+}
+
+TEST_P(Load, WithoutSourceExtensionsNothingIsParsed)
+{
+    TempDir proj;
+    mkdir(proj.file("src").c_str(), 0700);
+    proj.write("src/a.cpp", "int a;\n");
+    FakeNavigator nav(opts());
+    ASSERT_TRUE(nav.start());
+    ASSERT_TRUE(nav.sendText("load", proj.file("src") + ";"));
+    EXPECT_EQ(progress(nav), std::vector<std::string>{"MM_Reading " + proj.file("src")});
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+TEST_P(Load, CachingAccumulatedOptionsAndAnUnendedExtension)
+{
+    // "0;1;1;4;1;" asks for parse messages, caching (4 MB) and macro
+    // checking; a later "0;0;0;0;0;" takes nothing back. The second module
+    // then replays the header instead of reading it. "*.c" has no ";" after
+    // it, so it is no extension and b.c stays unparsed.
+    TempDir proj;
+    std::string src = proj.file("src");
+    mkdir(src.c_str(), 0700);
+    proj.write("src/shared.h", "struct Shared { int s; };\n");
+    proj.write("src/a.cpp", "#include \"shared.h\"\nint a;\n");
+    proj.write("src/b.cpp", "#include \"shared.h\"\nShared b;\n");
+    proj.write("src/c.c", "int c;\n");
+    FakeNavigator nav(opts());
+    ASSERT_TRUE(nav.start());
+    EXPECT_EQ(set(nav, "set_ks_parsing", "0;1;1;4;1;"), "ks_parsing_set");
+    EXPECT_EQ(set(nav, "set_ks_parsing", "0;0;0;0;0;"), "ks_parsing_set");
+    EXPECT_EQ(set(nav, "set_ks_source_xtn", "*.cpp;*.c"), "ks_source_xtn_set");
+    ASSERT_TRUE(nav.sendText("load", src + ";"));
+    std::vector<std::string> texts = progress(nav);
+    std::multiset<std::string> got(texts.begin() + 1, texts.end());
+    EXPECT_EQ(got, (std::multiset<std::string>{" parsing " + src + "/a.cpp", " parsing " + src + "/b.cpp",
+                                               "   parsing include " + src + "/shared.h"}));
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
+{
+    TempDir proj;
+    std::string src = proj.file("src%1#s%d");
+    mkdir(src.c_str(), 0700);
+    proj.write("src%1#s%d/a.cpp", "int a;\n");
+    FakeNavigator nav(opts());
+    ASSERT_TRUE(nav.start());
+    EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
+    ASSERT_TRUE(nav.sendText("load", src + ";"));
+    EXPECT_EQ(progress(nav), (std::vector<std::string>{"MM_Reading " + src, " parsing " + src + "/a.cpp"}));
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Load, testing::Values("kstrndb", "kstrndb_asan"),
+                         [](const auto &info) { return info.param; });
+
+}  // namespace
