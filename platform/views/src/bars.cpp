@@ -59,8 +59,7 @@ void VIconButton::apply()
 
 VToolBar::VToolBar(const VFrame &frame, VWindow *parent, long style) : VWindow(frame, parent, style)
 {
-    if (parent && parent->widget())
-        realizeTree();
+    realizeIfParentMade();
 }
 
 void VToolBar::build(Widget pw)

@@ -58,8 +58,7 @@ void VMultiListBox::selectAll(bool on)
 VScrollBar::VScrollBar(const VFrame &frame, VWindow *parent, const char *name, long style)
     : VControl(frame, parent, name, style)
 {
-    if (parent && parent->widget())
-        realizeTree();
+    realizeIfParentMade();
 }
 
 void VScrollBar::build(Widget pw)
@@ -130,8 +129,7 @@ void VScrollBar::changed(Widget, XtPointer self, XtPointer data)
 VComboBox::VComboBox(const VFrame &frame, VWindow *parent, const char *name, long style)
     : VControl(frame, parent, name, style)
 {
-    if (parent && parent->widget())
-        realizeTree();
+    realizeIfParentMade();
 }
 
 void VComboBox::build(Widget pw)

@@ -52,6 +52,13 @@ public:
     virtual Widget container() const { return widget_; }
     // Makes the widgets of this window and of every child not yet made.
     void realizeTree();
+    // For constructors of controls: the widgets now when the parent has
+    // its own already (else they come with the parent's).
+    void realizeIfParentMade()
+    {
+        if (parent_ && parent_->widget())
+            realizeTree();
+    }
 
     virtual void show(int on = 1);
     void hide() { show(0); }

@@ -607,9 +607,13 @@ TEST_F(NavkitGui, InputDialogAnswersTheTypedTextOrNothing)
 }
 
 namespace {
-struct Changes : VObject {
-    std::vector<int> seen;
-    long changed(VObject &o) { return seen.push_back(static_cast<VScrollBar &>(o).getPos()), 0; }
+// Records what a control's call-back saw, read from the control.
+template <typename Control, typename Value>
+struct Seen : VObject {
+    explicit Seen(std::function<Value(Control &)> r) : read(std::move(r)) {}
+    std::vector<Value> seen;
+    std::function<Value(Control &)> read;
+    long changed(VObject &o) { return seen.push_back(read(static_cast<Control &>(o))), 0; }
 };
 }  // namespace
 
@@ -648,7 +652,8 @@ TEST_F(NavkitGui, MultipleSelectionListsAndScrollBars)
     EXPECT_EQ(list->selectedCount(), 0);
 
     // Scroll bars: values in range, notification switched, arrows clicked.
-    Changes changes;
+    using Changes = Seen<VScrollBar, int>;
+    Changes changes([](VScrollBar &b) { return b.getPos(); });
     across->uponChange(&changes, methodOf(Changes, changed));
     across->setValues(100, 0, 1, 10);
     across->notify(false);
@@ -801,13 +806,6 @@ TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
     EXPECT_EQ(slurp(printer.file).rfind("%!PS-Adobe-3.0", 0), 0u);
 }
 
-namespace {
-struct Choices : VObject {
-    std::vector<std::string> seen;
-    long chosen(VObject &o) { return seen.push_back(static_cast<VComboBox &>(o).getText()), 0; }
-};
-}  // namespace
-
 TEST_F(NavkitGui, ComboBoxesOfferChoicesAndTakeTypedText)
 {
     start();
@@ -817,8 +815,9 @@ TEST_F(NavkitGui, ComboBoxesOfferChoicesAndTakeTypedText)
     auto *combo = new VComboBox(VFrame(10, 10, 200, 34), &dialog, "expression");
     for (const char *t : {"one", "two", "three"})
         combo->addItem(t);
-    Choices choices;
-    combo->uponChange(&choices, methodOf(Choices, chosen));
+    using Choices = Seen<VComboBox, std::string>;
+    Choices choices([](VComboBox &c) { return std::string(c.getText()); });
+    combo->uponChange(&choices, methodOf(Choices, changed));
     dialog.show();
     settle(300);
     EXPECT_EQ(combo->count(), 3);
