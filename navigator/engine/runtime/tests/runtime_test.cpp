@@ -287,6 +287,65 @@ TEST_F(Model, EventMessagePartsAndTheAnimationSwitch)
     EXPECT_EQ(xdp->event_count, 0);
 }
 
+// The object events' parts go out only for objects the navigator knows,
+// and each string kind's log line carries its level name.
+TEST_F(Model, ObjectEventPartsAndLogLines)
+{
+    auto names = [&](auto make) {
+        xdata_app_init_eventM(xdp);
+        make();
+        events->current_set->process(messages->value(0), events);
+        events->start_set(nullptr);
+        std::string n;
+        for (char *p = xdp->payload + 14; p < xdp->event_cursor;) {
+            n += std::string(p) + " ";
+            p += strlen(p) + 1;
+            p += 7 + atoi(p);
+        }
+        return n;
+    };
+    Class c("Cell", 4);
+    Observer o(nullptr, 0x8000, &c), q(nullptr, 0x9000, &c);
+    EXPECT_EQ(names([&] { CreateEvent::create(&o); }), "");
+    EXPECT_EQ(names([&] { DeleteEvent::create(&o); }), "");
+    EXPECT_EQ(names([&] { ZombieDeleteEvent::create(&o); }), "");
+    EXPECT_EQ(names([&] { ReparentEvent::create(global_observer, &q, &o); }), "");
+    o.residual->flags |= RO_NOTIFIED;
+    q.residual->flags |= RO_NOTIFIED;
+    // A deletion goes out only for an object whose record was written.
+    EXPECT_EQ(names([&] { DeleteEvent::create(&q); }), "");
+    EXPECT_EQ(names([&] { CreateEvent::create(&o); }), "create ");
+    EXPECT_TRUE(o.residual->flags & RO_FORMATTED);
+    EXPECT_EQ(names([&] { DeleteEvent::create(&o); }), "delete ");
+    EXPECT_EQ(names([&] { ZombieDeleteEvent::create(&o); }), "zombie_delete ");
+    EXPECT_EQ(names([&] { ReparentEvent::create(global_observer, &q, &o); }), "reparent ");
+    EXPECT_EQ(names([&] { MarkObjectEvent::create(&o); }), "mark_object ");
+    EXPECT_EQ(std::string(xdp->payload + 14 + 12 + 7), "Cell;" + std::to_string(o.residual->instance) + ";");
+    std::string log = dir.path() + "/levels.log";
+    ProgramEvent::fp = fopen(log.c_str(), "w");
+    struct L {
+        void (*make)();
+        const char *line;
+    };
+    const L lines[] = {
+        {[] { InfoEvent::create(0, Model::verbatim(), "i%d"); }, "\n  0 Information: i%d"},
+        {[] { WarnEvent::create(0, Model::verbatim(), "w;"); }, "\n  0 Warning: w;"},
+        {[] { ErrorEvent::create(0, Model::verbatim(), "e"); }, "\n  0 Error: e"},
+        {[] { DWCEvent::create(0, Model::verbatim(), "c"); }, "\n  0 DeletedWithChildren: c"},
+        {[] { ExceptionEvent::create(0, Model::verbatim(), "x"); }, "\n  0 Exception: x"},
+        {[] { VizoOutEvent::create("v"); }, "\n  0 Adhoc: v"},
+    };
+    std::string all;
+    for (const L &l : lines) {
+        l.make();
+        endStep();
+        all += l.line;
+    }
+    fclose(ProgramEvent::fp);
+    ProgramEvent::fp = nullptr;
+    EXPECT_EQ(celvane::test::readFile(log), all);
+}
+
 TEST_F(Model, StoreNumbersLimitsAndRemoves)
 {
     events->limit_messages(100);
