@@ -437,6 +437,8 @@ LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     }
+    if (msg == WM_LBUTTONDBLCLK && (inside(ExpandButton(), x, y) || inside(CloseButton(), x, y)))
+        return 0;  // quick clicks on the small buttons are clicks, not a double click on the bar
     if (msg == WM_LBUTTONUP && !IsFloating()) {
         expandUp_ = closeUp_ = true;
         Invalidate();

@@ -154,7 +154,11 @@ void CDragDockContext::EndDrag()
     }
 }
 
-void CDragDockContext::ToggleDocking() { CDockContext::ToggleDocking(); }
+void CDragDockContext::ToggleDocking()
+{
+    CDockContext::ToggleDocking();
+    m_pBar->PostMessage(WM_WINSCRIPT_SIZEDORDOCKED);
+}
 
 void CDragDockContext::DockFromFloat()
 {

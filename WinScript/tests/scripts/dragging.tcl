@@ -237,4 +237,14 @@ dockWindowCreate mainwindow -name p -title P -w 100 -h 40 -any -dockbottom -pers
 wsTest idle
 check "made again, it has its saved thickness" [lindex [wsTest framepos p] 3] $pt
 check "and its floating and upright sizes" [lrange [wsTest barsizes p] 0 2] [lrange $psizes 0 2]
+
+# a double click on the gripper floats the bar; one on its caption docks it again
+exec xdotool mousemove {*}[screenOf p 30 40] click --repeat 2 --delay 80 1
+settle
+check "double click floats it" [windowPropertyGet p -dockstate] floating
+lassign [wsTest toppos p] fx fy
+exec xdotool mousemove [expr {$fx + 20}] [expr {$fy + 10}] click --repeat 2 --delay 80 1
+settle
+check "double click on the caption docks it" [windowPropertyGet p -dockstate] docked
+check "back at the bottom" [expr {[lsearch [join [rowsOf bottom]] $idp] >= 0}] 1
 finish

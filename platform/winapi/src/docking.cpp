@@ -81,6 +81,11 @@ LRESULT CControlBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
             bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
         }
     }
+    // a double click on a docked bar floats it, and docks it again
+    if (msg == WM_LBUTTONDBLCLK && m_pDockContext && !IsFloating() && (m_dwDockStyle & CBRS_ALIGN_ANY)) {
+        m_pDockContext->ToggleDocking();
+        return 0;
+    }
     LRESULT r = CWnd::WindowProc(msg, w, l);
     // a floating frame shows and hides with its bars
     if (msg == WM_SHOWWINDOW && IsFloating())
@@ -276,7 +281,8 @@ void CDockBar::PlaceBar(HDWP batch, CControlBar *k, CPoint &pen, int &thick, int
         pen.y += s.cy - overlap;
         thick = std::max<int>(thick, s.cx);
     }
-    if (k->m_pDockContext) {
+    // where it last docked (a floating frame's dock bar is no dock position)
+    if (k->m_pDockContext && !m_bFloating) {
         k->m_pDockContext->m_rectMRUDockPos = CRect(r);
         k->m_pDockContext->m_uMRUDockID = (UINT)GetDlgCtrlID();
     }
@@ -570,6 +576,14 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
             if (first && first->m_pDockContext)
                 first->m_pDockContext->StartDrag(CPoint(p.x, p.y));
         }
+        return 0;
+    }
+    if (msg == WM_NCLBUTTONDBLCLK) {
+        // a double click on the caption docks the bar where it last was
+        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        CControlBar *first = m_wndDockBar.GetDockedControlBar(1);
+        if (HitTest(p) == HTCAPTION && first && first->m_pDockContext && (first->m_dwDockStyle & CBRS_ALIGN_ANY))
+            first->m_pDockContext->ToggleDocking();
         return 0;
     }
     if (msg == WM_CLOSE) {

@@ -498,11 +498,28 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     // the window holding the capture gets the button wherever it is
     bool captured = w == captureWnd;
     bool nonClient = !captured && (cx < 0 || cy < 0 || cx >= cr.right - cr.left || cy >= cr.bottom - cr.top);
+    // a second press on the same spot of the same window soon after the
+    // first is also a double click, sent once the press has been handled
+    static HWND lastPress = nullptr;
+    static POINT lastPressAt {0, 0};
+    static long long lastPressMs = 0;
+    bool dbl = false;
+    if (press && button == 1) {
+        long long now = nowMs();
+        dbl = w == lastPress && now - lastPressMs <= 500 && std::abs(scr.x - lastPressAt.x) <= 4 &&
+              std::abs(scr.y - lastPressAt.y) <= 4;
+        lastPress = dbl ? nullptr : w;
+        lastPressAt = scr;
+        lastPressMs = now;
+    }
     if (nonClient) {
         if (press && isTop(w) && menuBarClick(w, x, y - (cr.top - clientInsets(w).top)))
             return;
-        if (press && button == 1)
+        if (press && button == 1) {
             SendMessage(w, WM_NCLBUTTONDOWN, 0, MAKELPARAM(scr.x, scr.y));
+            if (dbl && isLive(w))
+                SendMessage(w, WM_NCLBUTTONDBLCLK, 0, MAKELPARAM(scr.x, scr.y));
+        }
         return;
     }
     LPARAM pt = MAKELPARAM(cx, cy);
@@ -510,6 +527,8 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
         if (press) {
             pressed = w;
             SendMessage(w, WM_LBUTTONDOWN, buttonKeys | MK_LBUTTON, pt);
+            if (dbl && isLive(w))
+                SendMessage(w, WM_LBUTTONDBLCLK, buttonKeys | MK_LBUTTON, pt);
         } else {
             SendMessage(w, WM_LBUTTONUP, buttonKeys, pt);
             pressed = nullptr;

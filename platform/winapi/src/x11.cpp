@@ -720,7 +720,8 @@ static std::vector<winapi::OutlineDraw> outlines;
 
 void handleXEvents()
 {
-    while (dpy && XPending(dpy)) {
+    // once a drag has ended, what follows waits for the loop that ran it to return
+    while (dpy && XPending(dpy) && !(tracker && trackDone)) {
         XEvent e;
         XNextEvent(dpy, &e);
         HWND t = byXWindow(e.xany.window);
