@@ -9,11 +9,8 @@
 #include "navbase/gstring.h"
 #include "navbase/strlist.h"
 
-#ifdef KSTRN_WITH_SYMPARSER
 #include "symbuilder.h"
 #include "symparser.h"
-#define HAVE_SYMPARSER 1
-#endif
 
 #include <cstring>
 
@@ -96,7 +93,6 @@ int EXEinfos::read(const char *names, const char *options, int cache_size)
 
 namespace {
 
-#ifdef HAVE_SYMPARSER
 // The parser's progress texts go to the navigator as information.
 void info_to_navigator(const char *text)
 {
@@ -104,7 +100,6 @@ void info_to_navigator(const char *text)
     if (control)
         control->info(&format, text);
 }
-#endif
 
 // The engine's settings as the database and the parser take them.
 void take_settings()
@@ -118,15 +113,11 @@ void take_settings()
         sizes.classes = unsigned(control->class_table_size);
         sizes.globals = unsigned(control->global_table_size);
         sizes.consts = unsigned(control->constant_table_size);
-#ifdef HAVE_SYMPARSER
         SymParser::source_extensions = control->source_extensions;
         SymParser::clinkage_extensions = control->clinkage_extensions;
-#endif
     }
-#ifdef HAVE_SYMPARSER
     if (!SymParser::info_sink)
         SymParser::info_sink = info_to_navigator;
-#endif
     create_database_tables(sizes);
 }
 
@@ -135,7 +126,6 @@ void take_settings()
 EXEinfo::EXEinfo()
 {
     take_settings();
-#ifdef HAVE_SYMPARSER
     ProgramTables tables;
     tables.classes = classes;
     tables.functions = function_lookup;
@@ -143,15 +133,12 @@ EXEinfo::EXEinfo()
     tables.sources = source_lookup;
     parser = new SymParser(this);
     builder = new SymBuilder(1, tables);
-#endif
 }
 
 EXEinfo::~EXEinfo()
 {
-#ifdef HAVE_SYMPARSER
     delete parser;
     delete builder;
-#endif
 }
 
 int EXEinfo::read(StrList *names, const char *options, int cache_size)
@@ -161,16 +148,10 @@ int EXEinfo::read(StrList *names, const char *options, int cache_size)
         control->info(gstable_safe_seek(MM_Reading), first ? first : "");
     std::unique_ptr<StrList> pairs(exeinfos ? exeinfos->macro_pairs() : new StrList);
     size_t before = module_lookup ? module_lookup->modules().size() : 0;
-    int done = 1;
-#ifdef HAVE_SYMPARSER
     // The parser keeps the pairs for the life of the parse.
-    done = parser->parse(names, builder, pairs.get(), options ? options : "", cache_size);
+    int done = parser->parse(names, builder, pairs.get(), options ? options : "", cache_size);
     builder->flush();
     parser->macros = nullptr;
-#else
-    (void)options;
-    (void)cache_size;
-#endif
     if (module_lookup) {
         const auto &all = module_lookup->modules();
         for (size_t i = before; i < all.size(); i++)

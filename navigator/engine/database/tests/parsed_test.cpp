@@ -4,14 +4,6 @@
 
 #include "parser.h"
 
-// The parse actions' builder interface; the symbol builder of the parser
-// library is one implementation of it, this test's table builder another.
-#if __has_include("symbuilder.h")
-using BuilderInterface = ParseBuilder;
-#else
-using BuilderInterface = SymBuilder;
-#endif
-
 #include <memory>
 #include <sys/stat.h>
 
@@ -27,7 +19,9 @@ struct Db {
     Module *module = nullptr;
 };
 
-class TableBuilder : public BuilderInterface {
+// The parse actions' builder interface: the parser library's symbol
+// builder is one implementation of it, this thin table builder another.
+class TableBuilder : public ParseBuilder {
 public:
     explicit TableBuilder(Db *db) : db(db) {}
     SourcePosition *here(int line)

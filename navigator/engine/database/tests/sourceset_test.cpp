@@ -2,8 +2,6 @@
 // symbol builder, as the engine's load does, and reading the tables back.
 #include "dbtest.h"
 
-#ifdef KSTRN_WITH_SYMPARSER
-
 #include "progdb.h"
 
 #include "symparser.h"
@@ -193,5 +191,3 @@ TEST_F(EngineDb, AnEmptySourceListParsesNothing)
     EXPECT_EQ(module_lookup->modules().size(), before);
     EXPECT_NE(faults().find("names not a filename - ;"), std::string::npos);
 }
-
-#endif
