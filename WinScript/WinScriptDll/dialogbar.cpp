@@ -162,6 +162,7 @@ void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save)
     if (!frame || !section || !*section)
         return;
     std::vector<CControlBar *> bars = frame->controlBars_;
+    std::vector<CWinScriptSizeControlBar *> inMDI;
     for (CControlBar *b : bars) {
         auto *s = dynamic_cast<CWinScriptSizeControlBar *>(b);
         if (!s || !IsWindow(s->m_hWnd))
@@ -171,7 +172,8 @@ void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save)
         int32_t rec[7];
         if (save) {
             int32_t v[7] = {(int32_t)s->m_FloatSize.cx, (int32_t)s->m_FloatSize.cy, (int32_t)s->m_HorzDockSize.cx,
-                            (int32_t)s->m_HorzDockSize.cy, (int32_t)s->m_VertDockSize.cx, (int32_t)s->m_VertDockSize.cy, 0};
+                            (int32_t)s->m_HorzDockSize.cy, (int32_t)s->m_VertDockSize.cx, (int32_t)s->m_VertDockSize.cy,
+                            MDIFloatFrameOf(s) ? 1 : 0};
             WinScriptWriteProfileBinary(section, name, v, sizeof v);
             continue;
         }
@@ -190,11 +192,18 @@ void SaveBarSizes(CFrameWnd *frame, const char *section, BOOL save)
         s->m_VertDockSize = s->m_VertRestoreSize = CSize(rec[4], rec[5]);
         CSize now = s->CalcFixedLayout(FALSE, s->IsHorzDocked());
         s->SetWindowPos(nullptr, 0, 0, now.cx, now.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (s->IsFloating())
+        if (s->IsFloating() && rec[6])
+            inMDI.push_back(s);
+        else if (s->IsFloating())
             if (auto *f = dynamic_cast<CMiniDockFrameWnd *>(s->m_pDockBar->GetParent()))
                 f->RecalcLayout();
     }
     frame->RecalcLayout();
+    // bars that floated inside the MDI client go back there
+    if (auto *mdi = dynamic_cast<CWinScriptMDIMainFrame *>(frame))
+        for (CWinScriptSizeControlBar *s : inMDI)
+            if (IsWindow(s->m_hWnd) && s->m_pDockContext)
+                mdi->FloatControlBarInMDIChild(s, s->m_pDockContext->m_ptMRUFloatPos, CBRS_ALIGN_TOP);
 }
 
 void FrameBarState(CWinScriptWndHelper *frame, const char *section, bool save)
@@ -256,7 +265,7 @@ int CWinScriptDialogBar::WindowPropertyGet(CWinScriptCommmadInfo &info)
     if (ExtractBoolValue(info, "-dockstate", &f) && f)
         answer = IsFloating() ? "floating" : "docked";
     else if (ExtractBoolValue(info, "-docking", &f) && f)
-        answer = (m_dwDockStyle & CBRS_ALIGN_ANY) && m_dwSavedDockStyle ? "1" : "0";
+        answer = (m_dwDockStyle & CBRS_ALIGN_ANY) && m_dwSavedDockStyle && !MDIFloatFrameOf(this) ? "1" : "0";
     else if (ExtractBoolValue(info, "-dockalignment", &f) && f) {
         if (IsFloating())
             return 0;

@@ -1,6 +1,6 @@
 // Docking frames: tiling and arranging the bars of a frame, docking a bar
 // beside another, and placing floating frames without overlap.
-#include "sizebars.h"
+#include "winscript.h"
 
 #include <algorithm>
 
@@ -142,4 +142,67 @@ void ArrangeWindowsInWindow(CWnd *container, std::vector<CWnd *> windows, DWORD 
     for (CWnd *w : windows)
         PositionInSpcList(w, spaces, orient, container, CSize(c.right - c.left, c.bottom - c.top), batch);
     EndDeferWindowPos(batch);
+}
+
+// ---------------------------------------------------------------- floating inside the MDI client
+CWnd *CWinScriptMDIMainFrame::FloatControlBarInMDIChild(CControlBar *bar, CPoint point, DWORD style)
+{
+    CWnd *client = CWnd::FromHandle(m_hWndMDIClient);
+    if (!client || !bar || !IsWindow(bar->m_hWnd))
+        return nullptr;
+    POINT p {point.x, point.y};
+    client->ScreenToClient(&p);
+    RECT c;
+    client->GetClientRect(&c);
+    p.x = std::max(std::min(p.x, c.right - 32), c.left);
+    p.y = std::max(std::min(p.y, c.bottom - 20), c.top);
+    if (CWinScriptFloatWnd *f = MDIFloatFrameOf(bar))
+        if (f->m_wndDockBar.GetDockedCount() == 1 && (style & f->m_wndDockBar.barStyle_ & CBRS_ALIGN_ANY)) {
+            f->SetWindowPos(nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return f;
+        }
+    auto *f = new CWinScriptFloatWnd;
+    if (!f->CreateIn(client, this, style)) {
+        delete f;
+        return nullptr;
+    }
+    f->SetWindowPos(nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (bar->m_pDockBar)
+        bar->m_pDockBar->RemoveControlBar(bar, -1, !bar->IsFloating());
+    f->m_wndDockBar.DockControlBar(bar);
+    bar->m_pDockSite = this;
+    f->RecalcLayout();
+    RecalcLayout();
+    return f;
+}
+
+CWnd *CWinScriptMDIMainFrame::UnFloatInMDIChild(CControlBar *bar, CPoint, DWORD style)
+{
+    CWinScriptFloatWnd *old = MDIFloatFrameOf(bar);
+    if (!old)
+        return nullptr;
+    RECT wr;
+    old->GetWindowRect(&wr);
+    CMiniDockFrameWnd *f = NewFloatingFrame();
+    if (!f->Create(this, style)) {
+        delete f;
+        return nullptr;
+    }
+    f->SetWindowPos(nullptr, wr.left, wr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    f->m_wndDockBar.DockControlBar(bar);
+    f->RecalcLayout();
+    return f;
+}
+
+void WinScriptToggleMDIFloat(CControlBar *bar)
+{
+    auto *main = dynamic_cast<CWinScriptMDIMainFrame *>(AfxGetMainWnd());
+    if (!main || !bar || !bar->m_pDockContext)
+        return;
+    CPoint at = bar->m_pDockContext->m_ptMRUFloatPos;
+    if (MDIFloatFrameOf(bar))
+        main->UnFloatInMDIChild(bar, at, CBRS_ALIGN_TOP);
+    else
+        main->FloatControlBarInMDIChild(bar, at, CBRS_ALIGN_TOP);
+    bar->SendMessage(WM_WINSCRIPT_SIZEDORDOCKED);
 }

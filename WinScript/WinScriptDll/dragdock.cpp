@@ -24,6 +24,8 @@ static CSize floatSize(CControlBar *bar)
 
 void CDragDockContext::StartDrag(CPoint pt)
 {
+    if (MDIFloatFrameOf(m_pBar))
+        return;  // floating inside the MDI client: not dragged
     m_pDockSite = m_pBar->m_pDockSite;
     if (!m_pDockSite || !IsWindow(m_pBar->m_hWnd))
         return;
@@ -156,6 +158,8 @@ void CDragDockContext::EndDrag()
 
 void CDragDockContext::ToggleDocking()
 {
+    if (MDIFloatFrameOf(m_pBar))
+        return;
     CDockContext::ToggleDocking();
     m_pBar->PostMessage(WM_WINSCRIPT_SIZEDORDOCKED);
 }
@@ -237,4 +241,41 @@ void CSizableMiniDockFrameWnd::OnSizedByUser(CSize client)
                              client.cy + (st & CBRS_BORDER_TOP ? auxData.cyBorder2 : 0) +
                                  (st & CBRS_BORDER_BOTTOM ? auxData.cyBorder2 : 0));
     bar->SetWindowPos(nullptr, 0, 0, bar->m_FloatSize.cx, bar->m_FloatSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------- floating inside the MDI client
+CWinScriptFloatWnd *MDIFloatFrameOf(CControlBar *bar)
+{
+    return bar && bar->IsFloating() ? dynamic_cast<CWinScriptFloatWnd *>(bar->m_pDockBar->GetParent()) : nullptr;
+}
+
+BOOL CWinScriptFloatWnd::CreateIn(CWnd *mdiClient, CFrameWnd *dockSite, DWORD barStyle)
+{
+    m_bInCreate = true;
+    dockSite_ = dockSite;
+    BOOL ok = CreateEx(0, "AfxFloatWnd", "", WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                       RECT {0, 0, 40, 40}, mdiClient, 0) &&
+              m_wndDockBar.Create(this, (barStyle & CBRS_ORIENT_VERT ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) |
+                                            (barStyle & CBRS_FLOAT_MULTI) | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                  AFX_IDW_DOCKBAR_FLOAT);
+    m_bInCreate = false;
+    return ok;
+}
+
+LRESULT CWinScriptFloatWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK) {
+        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        if (HitTest(p) == HTCLOSE)
+            PostMessage(WM_CLOSE);
+        return 0;  // no drag, no toggle from here
+    }
+    if (msg == WM_CLOSE) {
+        auto *bar = dynamic_cast<CWinScriptSizeControlBar *>(m_wndDockBar.GetDockedControlBar(1));
+        if ((m_wndDockBar.barStyle_ & CBRS_FLOAT_MULTI) || !bar || !(bar->m_dwSizeBarFlags & SZBARF_DESTROY_ON_CLOSE))
+            return CMiniDockFrameWnd::WindowProc(msg, w, l);  // hides the bars
+        bar->SendMessage(WM_CLOSE);
+        return 0;
+    }
+    return CMiniDockFrameWnd::WindowProc(msg, w, l);
 }

@@ -175,6 +175,10 @@ LRESULT CWinScriptSizeControlBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
             AllowDocking(!(m_dwDockStyle & CBRS_ALIGN_ANY));
             return 0;
         }
+        if (LOWORD(w) == ID_WINSCRIPT_MDIFLOAT) {
+            WinScriptToggleMDIFloat(this);
+            return 0;
+        }
         if (LOWORD(w) == ID_WINSCRIPT_HIDEBAR) {
             if (m_pDockSite)
                 m_pDockSite->ShowControlBar(this, FALSE, FALSE);

@@ -163,6 +163,17 @@ public:
     CPoint m_ptStart;
 };
 
+// A frame inside the MDI client area that carries one floating bar, as
+// the MDI children do; the bar is not dragged from there.
+class CWinScriptFloatWnd : public CMiniDockFrameWnd {
+public:
+    BOOL CreateIn(CWnd *mdiClient, CFrameWnd *dockSite, DWORD barStyle);
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    bool m_bInCreate = false;
+};
+// the frame a bar floats in when it is a CWinScriptFloatWnd, else null
+CWinScriptFloatWnd *MDIFloatFrameOf(CControlBar *bar);
+
 class CSizableMiniDockFrameWnd : public CMiniDockFrameWnd {
 public:
     // 0 not known yet, 1 an ordinary bar, 2 a sizing bar
@@ -215,3 +226,6 @@ void PositionInSpcList(CWnd *wnd, std::vector<CWndSpaceElt> &spaces, DWORD orien
                        HDWP batch);
 // the index of p in the array from nStart up to the first empty slot, else -1
 int FindInArray(const std::vector<void *> &array, int nStart, void *p);
+// The bar's float-as-MDI-child command: through the application's MDI main
+// frame, into a frame inside the MDI client, or out of it again.
+void WinScriptToggleMDIFloat(CControlBar *bar);

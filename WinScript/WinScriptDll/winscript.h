@@ -627,6 +627,10 @@ public:
     ~CWinScriptMDIMainFrame() override;
     void DeleteObject() override {}
     int MainWindowCreate(CWinScriptCommmadInfo &info);
+    // a bar floating in a frame inside the MDI client area (point: screen),
+    // and back in a small frame of its own at that frame's place
+    CWnd *FloatControlBarInMDIChild(CControlBar *bar, CPoint point, DWORD style);
+    CWnd *UnFloatInMDIChild(CControlBar *bar, CPoint point, DWORD style);
     void SetWindowSize(int cx, int cy, int pixels) override;
     CSize GetWindowSize(int pixels) override;
     void SetWindowPosition(int x, int y, int pixels) override;

@@ -329,6 +329,16 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         winapi::runUntilIdle();
         return TCL_OK;
     }
+    if (sub == "send") {  // target id: a command sent to the window itself
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        ::SendMessage(h, WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
+        winapi::runUntilIdle();
+        return TCL_OK;
+    }
     if (sub == "maximize" || sub == "restore") {  // the frame of a child window, as its caption buttons do
         if (!need(3))
             return TCL_ERROR;

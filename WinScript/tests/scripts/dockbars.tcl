@@ -85,6 +85,21 @@ check "allowed again" [windowPropertyGet db -docking] 1
 windowPropertySet db -dockstate docked
 wsTest idle
 check "docks again" [windowPropertyGet db -dockstate] docked
+# its float-as-MDI-child command puts it in a frame inside the main window's
+# client area, where it cannot be docked or dragged, and takes it out again
+wsTest send db 50003
+check "floats inside the main window" "[windowPropertyGet db -dockstate] [wsTest xid db]" "floating $xid"
+check "docking reads 0 there" [windowPropertyGet db -docking] 0
+set inside [wsTest framepos db]
+xdrag {*}[screenOf db 30 20] {*}[screenOf mainwindow 300 5]
+check "a drag does not move it" [wsTest framepos db] $inside
+exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-mdi-float.png]
+wsTest send db 50003
+check "out in a frame of its own" [expr {[wsTest xid db] ne $xid}] 1
+check "docking allowed again" [windowPropertyGet db -docking] 1
+windowPropertySet db -dockstate docked
+wsTest idle
+check "and docked" [windowPropertyGet db -dockstate] docked
 check "neither -docking nor -dockstate" [windowPropertySet db] \
     {wrong usage: should be "windowPropertySet -docking [0|1]"wrong usage: should be "windowPropertySet -dockstate [0|1]"}
 
@@ -140,4 +155,12 @@ windowClose keep
 wsTest idle
 check "saved docked at the top" [appRegistryEntryRead keep keep] "8192 0 $kx $ky 1 0"
 check "a saved bar that is gone stays as it was" [appRegistryEntryRead keep ghost] "32768 0 0 0 1 0"
+# one that floated inside the main window's client area goes back there
+dockWindowCreate mainwindow -name inmdi -title InMDI -w 60 -h 30 -any -persistent
+wsTest send inmdi 50003
+windowClose inmdi
+wsTest idle
+dockWindowCreate mainwindow -name inmdi -title InMDI -w 60 -h 30 -any -persistent
+wsTest idle
+check "restored inside the main window" "[windowPropertyGet inmdi -dockstate] [wsTest xid inmdi]" "floating $xid"
 finish

@@ -486,6 +486,8 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL)
     m_wndDockBar.SetWindowPos(nullptr, 0, 0, c.cx, c.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT wr;
     GetWindowRect(&wr);
+    if ((GetStyle() & WS_CHILD) && GetParent())  // a frame inside another window keeps its place there
+        GetParent()->ScreenToClient(&wr);
     RECT nr {0, 0, c.cx, c.cy};
     CalcWindowRect(&nr);
     SetWindowPos(nullptr, wr.left, wr.top, nr.right - nr.left, nr.bottom - nr.top, SWP_NOZORDER | SWP_NOACTIVATE);
