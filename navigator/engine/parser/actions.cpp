@@ -1,4 +1,5 @@
 #include "actions.h"
+#include "symparser.h"
 
 #include "parser.h"
 #include "sspace.h"
@@ -43,8 +44,6 @@ int anonymous_count = 0;          // the number of the next "[Anonymous%d]" clas
 int last_anonymous_depth = -1;
 std::vector<std::string> template_names;
 std::string function_class;    // class of the function whose body is read
-std::map<std::string, std::string> local_classvars;
-std::map<std::string, std::string> global_classvars;
 
 bool contains_word(const char *text, const char *word)
 {
@@ -141,8 +140,7 @@ void pa_reset()
     last_anonymous_depth = -1;
     template_names.clear();
     function_class.clear();
-    local_classvars.clear();
-    global_classvars.clear();
+    ClassVars_delete();
 }
 
 void pa_top_end()
@@ -154,7 +152,7 @@ void pa_top_end()
     if (keep)
         held = static_cast<const char *>(fulllval);
     working_space().reset();
-    local_classvars.clear();
+    ClassVars_delete();
     if (keep)
         fulllval = working_space().copy(held.c_str());
     isa_typedef = 0;
@@ -317,7 +315,7 @@ void pa_function_end()
     in_function = 0;
     if (symbuilder)
         symbuilder->endFunction();
-    local_classvars.clear();
+    ClassVars_delete();
 }
 
 void pa_declaration(DeclList *list, const char *type)
@@ -337,7 +335,7 @@ void pa_declaration(DeclList *list, const char *type)
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
         else if (cls && first && symbuilder->callRefs())
-            global_classvars[d->name] = cls;
+            GlobClassVars_add(d->name, cls);
         first = false;
     }
 }
@@ -351,7 +349,7 @@ void pa_local_declaration(DeclList *list, const char *type)
         DeclInfo *d = list->decl;
         if (!d)
             continue;
-        local_classvars[d->name] = cls;
+        ClassVars_add(d->name, cls);
         if (!d->is_pointer) {
             symbuilder->addFunctionCallRef(pa_cat("%s::%s", cls, cls), nullptr, line_count, "");
             symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
@@ -415,7 +413,7 @@ char *pa_param(const char *type, const char *declarator)
             else if (!name.empty())
                 break;
         if (!name.empty())
-            local_classvars[name] = cls;
+            ClassVars_add(name.c_str(), cls);
     }
     return pa_cat("%s %s", type, declarator);
 }
@@ -509,12 +507,10 @@ const char *ENode::classname() const
     case EN_VAR: {
         if (!name)
             return nullptr;
-        auto l = local_classvars.find(name);
-        if (l != local_classvars.end())
-            return l->second.c_str();
-        auto g = global_classvars.find(name);
-        if (g != global_classvars.end())
-            return g->second.c_str();
+        if (PSymbol *v = ClassVars_find(name))
+            return classvar_class(v);
+        if (PSymbol *v = GlobClassVars_find(name))
+            return classvar_class(v);
         const char *type = nullptr;
         if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
             return type;
@@ -664,10 +660,10 @@ char *pa_new_expr(const char *type, const char *init)
 char *pa_delete_expr(ENode *operand)
 {
     if (symbuilder && symbuilder->callRefs() && operand->kind == EN_VAR && operand->name) {
-        auto l = local_classvars.find(operand->name);
+        PSymbol *v = ClassVars_find(operand->name);
         const char *type = nullptr;
-        if (l != local_classvars.end())
-            symbuilder->addFunctionCallRef(pa_cat("~%s", l->second.c_str()), l->second.c_str(), line_count, "");
+        if (const char *cls = v ? classvar_class(v) : nullptr)
+            symbuilder->addFunctionCallRef(pa_cat("~%s", cls), cls, line_count, "");
         else if (symbuilder->seekCurrentDataMember(operand->name, &type) && type)
             symbuilder->addFunctionCallRef(pa_cat("~%s", type), type, line_count, "");
     }

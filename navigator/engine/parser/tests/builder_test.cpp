@@ -309,6 +309,21 @@ TEST_F(SymBuild, OptionLettersAndDiagnostics)
     EXPECT_EQ(totals[1], totals[0] + lines[1]);
 }
 
+TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
+{
+    // "sub/y.h" is indexed from the source path's lib/sub; without the index
+    // the path search looks for lib/sub/sub/y.h and fails.
+    put("i/lib/sub/y.h", "class FromSub { int s; };\n");
+    put("i/src/m.cpp", "#include <sub/y.h>\nint m;\n");
+    for (const char *options : {"I", ""}) {
+        Load load;
+        set_vizo_source_path((at("i/lib/sub") + ";").c_str());
+        load.run({at("i/src")}, options);
+        EXPECT_EQ(load.cls("FromSub") != nullptr, *options == 'I') << options;
+        EXPECT_EQ(load.said("failed to open sub/y.h"), *options != 'I') << options;
+    }
+}
+
 TEST_F(SymBuild, ProgressTextsAreSentUnchanged)
 {
     put("pc%d/m.cpp", "int m;\n");
