@@ -426,6 +426,31 @@ TEST_F(LinkFakeEngine, BrokenPatternsAreAskedAboutWhenIncluding)
     EXPECT_EQ(ids, "c1;c2;");
 }
 
+// Only the engine may connect: a peer that is not the expected process is
+// refused, and the start gives up when told to stop waiting.
+TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
+{
+    c.createSockets(run.path().c_str());
+    e.run([](FakeEngine &) {});
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    auto keep = [](void *d) { return std::chrono::steady_clock::now() < *static_cast<decltype(until) *>(d); };
+    EXPECT_EQ(c.openSockets(getppid(), keep, &until), 0);
+    EXPECT_TRUE(dir.faulted("is not the engine"));
+    c.closeSockets();
+    // Release the fake engine, which waits for connections on its sockets.
+    for (const char *n : {"/scW", "/scC"}) {
+        std::string path = run.path() + n + std::to_string(getpid());
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        for (int i = 0; i < 500 && ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0; ++i)
+            usleep(10000);
+        close(fd);
+    }
+    e.join();
+}
+
 // The message log: a short transcript, normalised (times cut off).
 TEST_F(LinkFakeEngine, MessageLogTranscript)
 {
