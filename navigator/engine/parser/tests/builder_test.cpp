@@ -7,6 +7,7 @@
 #include "parsertest.h"
 #include "symparser.h"
 
+#include "parsersettings.h"
 #include "progrecords.h"
 
 #include "navbase/pathlist.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -321,6 +323,27 @@ TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
         load.run({at("i/src")}, options);
         EXPECT_EQ(load.cls("FromSub") != nullptr, *options == 'I') << options;
         EXPECT_EQ(load.said("failed to open sub/y.h"), *options != 'I') << options;
+    }
+}
+
+TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
+{
+    // Only ";"-ended items count; leading "." and "*" go.
+    struct {
+        const char *payload;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"*.cc;*.C;cpp;", {"cc", "C", "cpp"}},
+        {"*.cc;*.C", {"cc"}},
+        {"*.*;.h;", {"", "h"}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<StrList> list(extension_list(c.payload));
+        std::vector<std::string> got;
+        for (const char *i = list->first_string(); i; i = list->next_string())
+            got.emplace_back(i);
+        EXPECT_EQ(got, c.items) << c.payload;
     }
 }
 
