@@ -263,26 +263,16 @@ const char *zdbProcName(uint32_t proc)
 
 const char *zdbErrName(uint32_t code)
 {
-    static const char *const agent[] = {
-        "ZPX_ERR_AGENT_UNSUPPORTED_REQUEST", "ZPX_ERR_AGENT_INVALID_PARAMS",
-        "ZPX_ERR_AGENT_MEM_ACCESS_ERROR", "ZPX_ERR_AGENT_AGENT_MODE_ERROR",
-        "ZPX_ERR_AGENT_RT_ERROR", "ZPX_ERR_AGENT_INVALID_CONTEXT",
-        "ZPX_ERR_AGENT_INVALID_VIO_CHANNEL", "ZPX_ERR_AGENT_INVALID_EVENT",
-        "ZPX_ERR_AGENT_INVALID_EVENTPOINT", "ZPX_ERR_AGENT_GOPHER_FAULT",
-        "ZPX_ERR_AGENT_GOPHER_TRUNCATED", "ZPX_ERR_AGENT_EVENTPOINT_TABLE_FULL",
-        "ZPX_ERR_AGENT_NO_AGENT_PROC", "ZPX_ERR_AGENT_NO_RT_PROC",
-        "ZPX_ERR_AGENT_PROC_FAILED", "ZPX_ERR_AGENT_PATTERN_NOT_FOUND",
-        "ZPX_ERR_AGENT_HW_BP_REGS_EXHAUSTED", "ZPX_ERR_AGENT_INVALID_HW_BP",
-    };
-    static const char *const link[] = {
-        "ZPX_ERR_AGENT_NO_CONNECTION", "ZPX_ERR_AGENT_CONNECTION_BUSY",
-        "ZPX_ERR_AGENT_COMMUNICATION_ERROR", "ZPX_ERR_AGENT_GOPHER_SYNTAX",
-    };
-    if (code >= ZPX_ERR_AGENT_UNSUPPORTED_REQUEST && code <= ZPX_ERR_AGENT_INVALID_HW_BP)
-        return agent[code - ZPX_ERR_AGENT_UNSUPPORTED_REQUEST];
-    if (code >= ZPX_ERR_AGENT_NO_CONNECTION && code <= ZPX_ERR_AGENT_GOPHER_SYNTAX)
-        return link[code - ZPX_ERR_AGENT_NO_CONNECTION];
-    return NULL;
+    /* The agent and link family of the one code table. */
+    if (code < ZPX_ERR_AGENT_UNSUPPORTED_REQUEST || code > ZPX_ERR_AGENT_GOPHER_SYNTAX)
+        return NULL;
+    switch (code) {
+#define ZDB_ERR_NAME_CASE(name, value, listed) case value: return (listed) ? #name : NULL;
+    ZPX_ERR_TABLE(ZDB_ERR_NAME_CASE)
+#undef ZDB_ERR_NAME_CASE
+    default:
+        return NULL;
+    }
 }
 
 uint32_t zdbChecksum(const uint8_t *bytes, uint32_t numBytes)

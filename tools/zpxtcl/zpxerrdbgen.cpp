@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     fprintf(fp, "# Names of the tool-exchange error codes, read by the Tcl bindings.\n"
                 "# Generated from the client library's error map; do not edit.\n");
     for (int i = 0; i < zpxErrNameTableSize; i++)
-        if (zpxErrNameTable[i].code >= 0x10000)
+        if (zpxErrNameTable[i].code >= ZPX_ERR_BASE && zpxErrNameTable[i].name != nullptr)
             fprintf(fp, "set zpxError(0x%x) %s\n", zpxErrNameTable[i].code, zpxErrNameTable[i].name);
     if (fclose(fp) != 0) {
         perror(argv[1]);

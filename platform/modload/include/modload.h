@@ -51,12 +51,12 @@ typedef unsigned char SYM_TYPE;     /* symbol type byte, see SYM_* */
 /* ---- error codes (tool-exchange numbering) ----------------------------- */
 #include <zpxErr.h>
 /* The file is not in the loader's format or not for the target's byte order
- * (a code the error-name table leaves unnamed). */
-#define MODLOAD_ERR_BAD_FORMAT                     0x1002e
+ * (a code the error-name map leaves unnamed). */
+#define MODLOAD_ERR_BAD_FORMAT                     ZPX_ERR_LOADER_BAD_FORMAT
 /* Out of host memory (the tool-exchange code for ENOMEM). */
-#define MODLOAD_ERR_NO_MEMORY                      0x10014
+#define MODLOAD_ERR_NO_MEMORY                      ZPX_ERR_SVR_NOT_ENOUGH_MEMORY
 /* A module identifier, table or context that is not ours. */
-#define MODLOAD_ERR_INVALID_ARGUMENT               0x10007
+#define MODLOAD_ERR_INVALID_ARGUMENT               ZPX_ERR_SVR_EINVAL
 
 /* ---- symbol tables ----------------------------------------------------- */
 #define SYMTBL_MAGIC 0x12345678u

@@ -660,94 +660,128 @@ typedef struct {
 /* Tool identifier shared by launcher-type tools. */
 #define ZPX_LAUNCHER_TOOL_ID 0x1000
 
-/* ---- procedure numbers ------------------------------------------------- */
-#define ZPX_TOOL_ATTACH               1
-#define ZPX_TOOL_DETACH               2
-#define ZPX_TS_INFO_GET               3
-#define ZPX_TARGET_RESET              4
-#define ZPX_TS_LOCK                   5
-#define ZPX_TS_UNLOCK                 6
-#define ZPX_TARGET_ATTACH             7
-#define ZPX_CONTEXT_CREATE            10
-#define ZPX_CONTEXT_KILL              11
-#define ZPX_CONTEXT_SUSPEND           12
-#define ZPX_CONTEXT_CONT              13
-#define ZPX_CONTEXT_RESUME            14
-#define ZPX_CONTEXT_STEP              15
-#define ZPX_CONTEXT_STATUS_GET        16
-#define ZPX_EVENTPOINT_ADD_V1         20
-#define ZPX_EVENTPOINT_DELETE         21
-#define ZPX_EVENTPOINT_LIST           22
-#define ZPX_EVENTPOINT_ADD            23
-#define ZPX_EVENTPOINT_LIST_GET       24
-#define ZPX_MEM_CHECKSUM              30
-#define ZPX_MEM_READ                  31
-#define ZPX_MEM_WRITE                 32
-#define ZPX_MEM_SET                   33
-#define ZPX_MEM_SCAN                  34
-#define ZPX_MEM_MOVE                  35
-#define ZPX_MEM_ALLOC                 36
-#define ZPX_MEM_FREE                  37
-#define ZPX_MEM_INFO_GET              38
-#define ZPX_MEM_ALIGN                 39
-#define ZPX_MEM_REALLOC               40
-#define ZPX_MEM_ADD_TO_POOL           41
-#define ZPX_MEM_DISASSEMBLE           42
-#define ZPX_CACHE_TEXT_UPDATE         43
-#define ZPX_MEM_WIDTH_READ            44
-#define ZPX_MEM_WIDTH_WRITE           45
-#define ZPX_REGS_GET                  50
-#define ZPX_REGS_SET                  51
-#define ZPX_OPEN                      60
-#define ZPX_VIO_READ                  61
-#define ZPX_VIO_WRITE                 62
-#define ZPX_CLOSE                     63
-#define ZPX_VIO_CTL                   64
-#define ZPX_VIO_FILE_LIST             65
-#define ZPX_VIO_CHAN_GET              66
-#define ZPX_VIO_CHAN_RELEASE          67
-#define ZPX_OBJ_MODULE_LOAD_V1        70
-#define ZPX_OBJ_MODULE_UNLOAD_V1      71
-#define ZPX_OBJ_MODULE_LIST           72
-#define ZPX_OBJ_MODULE_INFO_GET       73
-#define ZPX_OBJ_MODULE_FIND           74
-#define ZPX_OBJ_MODULE_UNDEF_SYM_ADD  75
-#define ZPX_OBJ_MODULE_CHECKSUM       76
-#define ZPX_OBJ_MODULE_LOAD           77
-#define ZPX_OBJ_MODULE_UNLOAD         78
-#define ZPX_SYM_TBL_CREATE            80   /* named only, not served */
-#define ZPX_SYM_TBL_DELETE            81
-#define ZPX_SYM_TBL_LIST_GET          82
-#define ZPX_SYM_LIST_GET              83
-#define ZPX_SYM_TBL_INFO_GET          84
-#define ZPX_SYM_FIND                  85
-#define ZPX_SYM_ADD                   86
-#define ZPX_SYM_REMOVE                87
-#define ZPX_EVENT_GET                 100
-#define ZPX_REGISTER_FOR_EVENT        101
-#define ZPX_UNREGISTER_FOR_EVENT      102
-#define ZPX_EVENT_ADD                 103
-#define ZPX_EVENT_LIST_GET            104
-#define ZPX_GOPHER_EVAL               110
-#define ZPX_FUNC_CALL                 111
-#define ZPX_SERVICE_ADD               112
-#define ZPX_ZPX_SERVICE_LIST          113  /* named only, not served */
-#define ZPX_ZDB_SERVICE_LIST          114  /* named only, not served */
-#define ZPX_CONSOLE_CREATE            115
-#define ZPX_CONSOLE_KILL              116
-#define ZPX_AGENT_MODE_SET            117
-#define ZPX_AGENT_MODE_GET            118
-#define ZPX_DIRECT_CALL               119
-#define ZPX_OBJ_KILL                  120
-#define ZPX_OBJ_RESTART               121  /* named only, not served */
-#define ZPX_COMMAND_SEND              122
+/* ---- procedures ---------------------------------------------------------
+ * ZPX_PROC_TABLE is the one table of the procedures a target server serves:
+ *   X(number, identifier, name logged, request record, reply record, handler)
+ * The identifiers below, the client library's procedure table (records and
+ * their XDR routines: xdr_<record>), the server's handler table (the
+ * handler column names the target server's routine), the request log and
+ * the Tcl bindings all derive from it: a new procedure is one row here and
+ * its handler. ZPX_MEM_WRITE and ZPX_MEM_WIDTH_WRITE decode their requests
+ * with the allocating routines (MEM_COPY_ALLOC, MEM_WIDTH_COPY_ALLOC).
+ */
+#define ZPX_PROC_TABLE(X) \
+    X(1, ZPX_TOOL_ATTACH, "ZPX_TOOL_ATTACH", ZPX_MSG_TOOL_DESC, ZPX_MSG_TOOL_DESC, tsZpxToolAttach) \
+    X(2, ZPX_TOOL_DETACH, "ZPX_TOOL_DETACH", ZPX_MSG_TOOL_ID, ZPX_MSG_RESULT, tsZpxToolDetach) \
+    X(3, ZPX_TS_INFO_GET, "ZPX_TS_INFO_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_TS_INFO, tsZpxTsInfoGet) \
+    X(4, ZPX_TARGET_RESET, "ZPX_TARGET_RESET", ZPX_MSG_TOOL_ID, ZPX_MSG_RESULT, tsZpxTargetReset) \
+    X(5, ZPX_TS_LOCK, "ZPX_TS_LOCK", ZPX_MSG_TS_LOCK, ZPX_MSG_RESULT, tsZpxTsLock) \
+    X(6, ZPX_TS_UNLOCK, "ZPX_TS_UNLOCK", ZPX_MSG_TS_UNLOCK, ZPX_MSG_RESULT, tsZpxTsUnlock) \
+    X(7, ZPX_TARGET_ATTACH, "ZPX_TARGET_ATTACH", ZPX_MSG_TOOL_ID, ZPX_MSG_RESULT, tsZpxTargetAttach) \
+    X(10, ZPX_CONTEXT_CREATE, "ZPX_CONTEXT_CREATE", ZPX_MSG_CONTEXT_DESC, ZPX_MSG_CONTEXT, tsZpxCtxCreate) \
+    X(11, ZPX_CONTEXT_KILL, "ZPX_CONTEXT_KILL", ZPX_MSG_CONTEXT, ZPX_MSG_RESULT, tsZpxCtxKill) \
+    X(12, ZPX_CONTEXT_SUSPEND, "ZPX_CONTEXT_SUSPEND", ZPX_MSG_CONTEXT, ZPX_MSG_RESULT, tsZpxCtxSuspend) \
+    X(13, ZPX_CONTEXT_CONT, "ZPX_CONTEXT_CONT", ZPX_MSG_CONTEXT, ZPX_MSG_RESULT, tsZpxCtxCont) \
+    X(14, ZPX_CONTEXT_RESUME, "ZPX_CONTEXT_RESUME", ZPX_MSG_CONTEXT, ZPX_MSG_RESULT, tsZpxCtxResume) \
+    X(15, ZPX_CONTEXT_STEP, "ZPX_CONTEXT_STEP", ZPX_MSG_CONTEXT_STEP_DESC, ZPX_MSG_RESULT, tsZpxCtxStep) \
+    X(16, ZPX_CONTEXT_STATUS_GET, "ZPX_CONTEXT_STATUS_GET", ZPX_MSG_CONTEXT, ZPX_MSG_RESULT, tsZpxCtxStatusGet) \
+    X(20, ZPX_EVENTPOINT_ADD_V1, "ZPX_EVENTPOINT_ADD (V1)", ZPX_MSG_EVTPT_DESC, ZPX_MSG_RESULT, tsZpxEvtptAdd) \
+    X(21, ZPX_EVENTPOINT_DELETE, "ZPX_EVENTPOINT_DELETE", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxEvtptDelete) \
+    X(22, ZPX_EVENTPOINT_LIST, "ZPX_EVENTPOINT_LIST", ZPX_MSG_TOOL_ID, ZPX_MSG_EVTPT_LIST, tsZpxEvtptList) \
+    X(23, ZPX_EVENTPOINT_ADD, "ZPX_EVENTPOINT_ADD", ZPX_MSG_EVTPT_DESC_2, ZPX_MSG_RESULT, tsZpxEvtptAdd_2) \
+    X(24, ZPX_EVENTPOINT_LIST_GET, "ZPX_EVENTPOINT_LIST_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_EVTPT_LIST_2, tsZpxEvtptListGet) \
+    X(30, ZPX_MEM_CHECKSUM, "ZPX_MEM_CHECKSUM", ZPX_MSG_MEM_SET_DESC, ZPX_MSG_RESULT, tsZpxMemChecksum) \
+    X(31, ZPX_MEM_READ, "ZPX_MEM_READ", ZPX_MSG_MEM_READ_DESC, ZPX_MSG_MEM_COPY_DESC, tsZpxMemRead) \
+    X(32, ZPX_MEM_WRITE, "ZPX_MEM_WRITE", MEM_COPY_ALLOC, ZPX_MSG_RESULT, tsZpxMemWrite) \
+    X(33, ZPX_MEM_SET, "ZPX_MEM_SET", ZPX_MSG_MEM_SET_DESC, ZPX_MSG_RESULT, tsZpxMemSet) \
+    X(34, ZPX_MEM_SCAN, "ZPX_MEM_SCAN", ZPX_MSG_MEM_SCAN_DESC, ZPX_MSG_RESULT, tsZpxMemScan) \
+    X(35, ZPX_MEM_MOVE, "ZPX_MEM_MOVE", ZPX_MSG_MEM_MOVE_DESC, ZPX_MSG_RESULT, tsZpxMemMove) \
+    X(36, ZPX_MEM_ALLOC, "ZPX_MEM_ALLOC", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxMemAlloc) \
+    X(37, ZPX_MEM_FREE, "ZPX_MEM_FREE", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxMemFree) \
+    X(38, ZPX_MEM_INFO_GET, "ZPX_MEM_INFO_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_MEM_INFO, tsZpxMemInfoGet) \
+    X(39, ZPX_MEM_ALIGN, "ZPX_MEM_ALIGN", ZPX_MSG_MEM_BLOCK_DESC, ZPX_MSG_RESULT, tsZpxMemAlign) \
+    X(40, ZPX_MEM_REALLOC, "ZPX_MEM_REALLOC", ZPX_MSG_MEM_BLOCK_DESC, ZPX_MSG_RESULT, tsZpxMemRealloc) \
+    X(41, ZPX_MEM_ADD_TO_POOL, "ZPX_MEM_ADD_TO_POOL", ZPX_MSG_MEM_BLOCK_DESC, ZPX_MSG_RESULT, tsZpxMemAddToPool) \
+    X(42, ZPX_MEM_DISASSEMBLE, "ZPX_MEM_DISASSEMBLE", ZPX_MSG_DASM_DESC, ZPX_MSG_DASM_INST_LIST, tsZpxMemDisassemble) \
+    X(43, ZPX_CACHE_TEXT_UPDATE, "ZPX_CACHE_TEXT_UPDATE", ZPX_MSG_MEM_BLOCK_DESC, ZPX_MSG_RESULT, tsZpxCacheTextUpdate) \
+    X(44, ZPX_MEM_WIDTH_READ, "ZPX_MEM_WIDTH_READ", ZPX_MSG_MEM_WIDTH_READ_DESC, ZPX_MSG_MEM_WIDTH_COPY_DESC, tsZpxMemWidthRead) \
+    X(45, ZPX_MEM_WIDTH_WRITE, "ZPX_MEM_WIDTH_WRITE", MEM_WIDTH_COPY_ALLOC, ZPX_MSG_RESULT, tsZpxMemWidthWrite) \
+    X(50, ZPX_REGS_GET, "ZPX_REGS_GET", ZPX_MSG_REG_READ, ZPX_MSG_MEM_XFER_DESC, tsZpxRegsGet) \
+    X(51, ZPX_REGS_SET, "ZPX_REGS_SET", ZPX_MSG_REG_WRITE, ZPX_MSG_RESULT, tsZpxRegsSet) \
+    X(60, ZPX_OPEN, "ZPX_OPEN", ZPX_MSG_OPEN_DESC, ZPX_MSG_RESULT, tsZpxOpen) \
+    X(61, ZPX_VIO_READ, "ZPX_VIO_READ", ZPX_MSG_VIO_COPY_DESC, ZPX_MSG_VIO_COPY_DESC, tsZpxVioRead) \
+    X(62, ZPX_VIO_WRITE, "ZPX_VIO_WRITE", ZPX_MSG_VIO_COPY_DESC, ZPX_MSG_RESULT, tsZpxVioWrite) \
+    X(63, ZPX_CLOSE, "ZPX_CLOSE", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxClose) \
+    X(64, ZPX_VIO_CTL, "ZPX_VIO_CTL", ZPX_MSG_VIO_CTL_DESC, ZPX_MSG_RESULT, tsZpxVioCtl) \
+    X(65, ZPX_VIO_FILE_LIST, "ZPX_VIO_FILE_LIST", ZPX_MSG_TOOL_ID, ZPX_MSG_VIO_FILE_LIST, tsZpxVioFileList) \
+    X(66, ZPX_VIO_CHAN_GET, "ZPX_VIO_CHAN_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_RESULT, tsZpxVioChanGet) \
+    X(67, ZPX_VIO_CHAN_RELEASE, "ZPX_VIO_CHAN_RELEASE", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxVioChanRelease) \
+    X(70, ZPX_OBJ_MODULE_LOAD_V1, "ZPX_OBJ_MODULE_LOAD (V1)", ZPX_MSG_LD_M_FILE_DESC, ZPX_MSG_LD_M_FILE_DESC, tsZpxObjModLoad) \
+    X(71, ZPX_OBJ_MODULE_UNLOAD_V1, "ZPX_OBJ_MODULE_UNLOAD (V1)", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxObjModUnLoad) \
+    X(72, ZPX_OBJ_MODULE_LIST, "ZPX_OBJ_MODULE_LIST", ZPX_MSG_TOOL_ID, ZPX_MSG_MODULE_LIST, tsZpxObjModList) \
+    X(73, ZPX_OBJ_MODULE_INFO_GET, "ZPX_OBJ_MODULE_INFO_GET", ZPX_MSG_MOD_NAME_OR_ID, ZPX_MSG_MODULE_INFO, tsZpxObjModInfoGet) \
+    X(74, ZPX_OBJ_MODULE_FIND, "ZPX_OBJ_MODULE_FIND", ZPX_MSG_MOD_NAME_OR_ID, ZPX_MSG_MOD_NAME_OR_ID, tsZpxObjModFind) \
+    X(75, ZPX_OBJ_MODULE_UNDEF_SYM_ADD, "ZPX_OBJ_MODULE_UNDEF_SYM_ADD", ZPX_MSG_SYMBOL_DESC, ZPX_MSG_RESULT, tsZpxObjModUndefSymAdd) \
+    X(76, ZPX_OBJ_MODULE_CHECKSUM, "ZPX_OBJ_MODULE_CHECKSUM", ZPX_MSG_MOD_NAME_OR_ID, ZPX_MSG_RESULT, tsZpxObjModuleChecksum) \
+    X(77, ZPX_OBJ_MODULE_LOAD, "ZPX_OBJ_MODULE_LOAD", ZPX_MSG_FILE_LOAD_DESC, ZPX_MSG_LD_M_FILE_DESC, tsZpxObjModuleLoad_2) \
+    X(78, ZPX_OBJ_MODULE_UNLOAD, "ZPX_OBJ_MODULE_UNLOAD", ZPX_MSG_MOD_NAME_OR_ID, ZPX_MSG_RESULT, tsZpxObjModUnload_2) \
+    X(83, ZPX_SYM_LIST_GET, "ZPX_SYM_LIST_GET", ZPX_MSG_SYM_MATCH_DESC, ZPX_MSG_SYM_LIST, tsZpxSymListGet) \
+    X(84, ZPX_SYM_TBL_INFO_GET, "ZPX_SYM_TBL_INFO_GET", ZPX_MSG_PARAM, ZPX_MSG_SYM_TBL_INFO, tsZpxSymTblInfoGet) \
+    X(85, ZPX_SYM_FIND, "ZPX_SYM_FIND", ZPX_MSG_SYMBOL_DESC, ZPX_MSG_SYMBOL_DESC, tsZpxSymFind) \
+    X(86, ZPX_SYM_ADD, "ZPX_SYM_ADD", ZPX_MSG_SYMBOL_DESC, ZPX_MSG_RESULT, tsZpxSymAdd) \
+    X(87, ZPX_SYM_REMOVE, "ZPX_SYM_REMOVE", ZPX_MSG_SYMBOL_DESC, ZPX_MSG_RESULT, tsZpxSymRemove) \
+    X(100, ZPX_EVENT_GET, "ZPX_EVENT_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_EVENT_DESC, tsZpxEventGet) \
+    X(101, ZPX_REGISTER_FOR_EVENT, "ZPX_REGISTER_FOR_EVENT", ZPX_MSG_EVENT_REG_DESC, ZPX_MSG_RESULT, tsZpxRegForEvent) \
+    X(102, ZPX_UNREGISTER_FOR_EVENT, "ZPX_UNREGISTER_FOR_EVENT", ZPX_MSG_EVENT_REG_DESC, ZPX_MSG_RESULT, tsZpxUnregisterForEvent) \
+    X(103, ZPX_EVENT_ADD, "ZPX_EVENT_ADD", ZPX_MSG_EVENT_DESC, ZPX_MSG_RESULT, tsZpxEventAdd) \
+    X(104, ZPX_EVENT_LIST_GET, "ZPX_EVENT_LIST_GET", ZPX_MSG_PARAM, ZPX_MSG_EVENT_LIST, tsZpxEventListGet) \
+    X(110, ZPX_GOPHER_EVAL, "ZPX_GOPHER_EVAL", ZPX_MSG_PARAM, ZPX_MSG_GOPHER_TAPE, tsZpxGopherEval) \
+    X(111, ZPX_FUNC_CALL, "ZPX_FUNC_CALL", ZPX_MSG_CONTEXT_DESC, ZPX_MSG_RESULT, tsZpxFuncCall) \
+    X(112, ZPX_SERVICE_ADD, "ZPX_SERVICE_ADD", ZPX_MSG_SERVICE_DESC, ZPX_MSG_RESULT, tsZpxServiceAdd) \
+    X(115, ZPX_CONSOLE_CREATE, "ZPX_CONSOLE_CREATE", ZPX_MSG_CONSOLE_DESC, ZPX_MSG_CONSOLE_DESC, tsZpxConsoleCreate) \
+    X(116, ZPX_CONSOLE_KILL, "ZPX_CONSOLE_KILL", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxConsoleKill) \
+    X(117, ZPX_AGENT_MODE_SET, "ZPX_AGENT_MODE_SET", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxAgentModeSet) \
+    X(118, ZPX_AGENT_MODE_GET, "ZPX_AGENT_MODE_GET", ZPX_MSG_TOOL_ID, ZPX_MSG_RESULT, tsZpxAgentModeGet) \
+    X(119, ZPX_DIRECT_CALL, "ZPX_DIRECT_CALL", ZPX_MSG_CONTEXT_DESC, ZPX_MSG_RESULT, tsZpxDirectCall) \
+    X(120, ZPX_OBJ_KILL, "ZPX_OBJ_KILL", ZPX_MSG_KILL_DESC, ZPX_MSG_RESULT, tsZpxObjKill) \
+    X(122, ZPX_COMMAND_SEND, "ZPX_COMMAND_SEND", ZPX_MSG_PARAM, ZPX_MSG_RESULT, tsZpxCommandSend)
+
+/* Procedures that have a number and a name but no server serves. */
+#define ZPX_PROC_NAMED_ONLY(X) \
+    X(80, ZPX_SYM_TBL_CREATE) \
+    X(81, ZPX_SYM_TBL_DELETE) \
+    X(82, ZPX_SYM_TBL_LIST_GET) \
+    X(113, ZPX_ZPX_SERVICE_LIST) \
+    X(114, ZPX_ZDB_SERVICE_LIST) \
+    X(121, ZPX_OBJ_RESTART)
+
+/* The registry's procedures (served by zpxregd, not by target servers). */
+#define ZPX_REGISTRY_PROC_TABLE(X) \
+    X(201, ZPX_REGISTER, "ZPX_REGISTER", ZPX_MSG_SVR_DESC, ZPX_MSG_SVR_DESC) \
+    X(202, ZPX_UNREGISTER, "ZPX_UNREGISTER", ZPX_MSG_PARAM, ZPX_MSG_RESULT) \
+    X(203, ZPX_INFO_GET, "ZPX_INFO_GET", ZPX_MSG_PARAM, ZPX_MSG_SVR_DESC) \
+    X(204, ZPX_INFO_Q_GET, "ZPX_INFO_Q_GET", ZPX_MSG_ZPXREGD_PATTERN, ZPX_MSG_SVR_DESC_Q)
+
+#ifdef __cplusplus
+#define ZPX_PROC_CONST_ROW(number, id, ...) inline constexpr int id = number;
+#define ZPX_PROC_CONST_NAMED(number, id) inline constexpr int id = number;
+ZPX_PROC_TABLE(ZPX_PROC_CONST_ROW)
+ZPX_PROC_NAMED_ONLY(ZPX_PROC_CONST_NAMED)
+ZPX_REGISTRY_PROC_TABLE(ZPX_PROC_CONST_ROW)
+#else
+#define ZPX_PROC_CONST_ROW(number, id, ...) id = number,
+#define ZPX_PROC_CONST_NAMED(number, id) id = number,
+enum {
+    ZPX_PROC_TABLE(ZPX_PROC_CONST_ROW)
+    ZPX_PROC_NAMED_ONLY(ZPX_PROC_CONST_NAMED)
+    ZPX_REGISTRY_PROC_TABLE(ZPX_PROC_CONST_ROW)
+};
+#endif
+#undef ZPX_PROC_CONST_ROW
+#undef ZPX_PROC_CONST_NAMED
+
 /* procedures added at run time by ZPX_SERVICE_ADD start here */
 #define ZPX_USER_SVC_FIRST            301
-/* registry procedures */
-#define ZPX_REGISTER                  201
-#define ZPX_UNREGISTER                202
-#define ZPX_INFO_GET                  203
-#define ZPX_INFO_Q_GET                204
 
 /* highest procedure number a server table holds */
 #define ZPX_PROC_MAX                  500
@@ -796,12 +830,14 @@ typedef struct zpx_err_name {
     uint32_t code;
     const char *name;
 } ZPX_ERR_NAME;
-/* The whole map (RPC status codes 1..17, then the tool-exchange codes, in
- * ascending order) and its row count. */
+/* The whole map (RPC status codes 1..17, then the tool-exchange codes of
+ * ZPX_ERR_TABLE, in ascending order; unlisted codes with a NULL name) and its
+ * row count. */
 extern const ZPX_ERR_NAME zpxErrNameTable[];
 extern const int zpxErrNameTableSize;
 /* The name of an error code ("ZPX_ERR_SVR_ACCESS_DENIED"), or NULL when the
- * code has no row (operating-system numbers, 0x1006e ...). */
+ * code has no row (operating-system numbers) or a row kept out of the map
+ * (ZPX_ERR_SYMTBL_INFO_NO_VALID_TABLE ...: see zpxErr.h). */
 const char *zpxErrName(uint32_t code);
 
 /* ---- XDR routines ------------------------------------------------------ */

@@ -85,6 +85,21 @@ const char *zpxLogEnumToString(const char *typeName, uint32_t value, char *buf, 
 /* ---- handlers ------------------------------------------------------------- */
 #define TS_HANDLER(name) void *name(void *request, void *reply)
 TS_HANDLER(tsZpxToolAttach);
+/* the module and symbol procedures (tsObjMod.cpp) */
+TS_HANDLER(tsZpxObjModLoad);
+TS_HANDLER(tsZpxObjModUnLoad);
+TS_HANDLER(tsZpxObjModList);
+TS_HANDLER(tsZpxObjModInfoGet);
+TS_HANDLER(tsZpxObjModFind);
+TS_HANDLER(tsZpxObjModUndefSymAdd);
+TS_HANDLER(tsZpxObjModuleChecksum);
+TS_HANDLER(tsZpxObjModuleLoad_2);
+TS_HANDLER(tsZpxObjModUnload_2);
+TS_HANDLER(tsZpxSymListGet);
+TS_HANDLER(tsZpxSymTblInfoGet);
+TS_HANDLER(tsZpxSymFind);
+TS_HANDLER(tsZpxSymAdd);
+TS_HANDLER(tsZpxSymRemove);
 TS_HANDLER(tsZpxToolDetach);
 TS_HANDLER(tsZpxTsInfoGet);
 TS_HANDLER(tsZpxTargetReset);

@@ -15,39 +15,10 @@ struct Row {
     TS_ZPX_HANDLER handler;
 };
 
-const Row rows[] = {
-    {ZPX_TOOL_ATTACH, tsZpxToolAttach}, {ZPX_TOOL_DETACH, tsZpxToolDetach},
-    {ZPX_TS_INFO_GET, tsZpxTsInfoGet}, {ZPX_TARGET_RESET, tsZpxTargetReset},
-    {ZPX_TS_LOCK, tsZpxTsLock}, {ZPX_TS_UNLOCK, tsZpxTsUnlock},
-    {ZPX_TARGET_ATTACH, tsZpxTargetAttach},
-    {ZPX_CONTEXT_CREATE, tsZpxCtxCreate}, {ZPX_CONTEXT_KILL, tsZpxCtxKill},
-    {ZPX_CONTEXT_SUSPEND, tsZpxCtxSuspend}, {ZPX_CONTEXT_CONT, tsZpxCtxCont},
-    {ZPX_CONTEXT_RESUME, tsZpxCtxResume}, {ZPX_CONTEXT_STEP, tsZpxCtxStep},
-    {ZPX_CONTEXT_STATUS_GET, tsZpxCtxStatusGet},
-    {20, tsZpxEvtptAdd}, {21, tsZpxEvtptDelete}, {22, tsZpxEvtptList},
-    {23, tsZpxEvtptAdd_2}, {24, tsZpxEvtptListGet},
-    {ZPX_MEM_CHECKSUM, tsZpxMemChecksum}, {ZPX_MEM_READ, tsZpxMemRead},
-    {ZPX_MEM_WRITE, tsZpxMemWrite}, {ZPX_MEM_SET, tsZpxMemSet}, {ZPX_MEM_SCAN, tsZpxMemScan},
-    {ZPX_MEM_MOVE, tsZpxMemMove}, {ZPX_MEM_ALLOC, tsZpxMemAlloc}, {ZPX_MEM_FREE, tsZpxMemFree},
-    {ZPX_MEM_INFO_GET, tsZpxMemInfoGet}, {ZPX_MEM_ALIGN, tsZpxMemAlign},
-    {ZPX_MEM_REALLOC, tsZpxMemRealloc}, {ZPX_MEM_ADD_TO_POOL, tsZpxMemAddToPool},
-    {ZPX_MEM_DISASSEMBLE, tsZpxMemDisassemble}, {43, tsZpxCacheTextUpdate},
-    {44, tsZpxMemWidthRead}, {45, tsZpxMemWidthWrite},
-    {50, tsZpxRegsGet}, {51, tsZpxRegsSet},
-    {60, tsZpxOpen}, {61, tsZpxVioRead}, {62, tsZpxVioWrite}, {63, tsZpxClose},
-    {64, tsZpxVioCtl}, {65, tsZpxVioFileList}, {66, tsZpxVioChanGet}, {67, tsZpxVioChanRelease},
-    {70, tsZpxNotAvailable}, {71, tsZpxNotAvailable}, {72, tsZpxNotAvailable},
-    {73, tsZpxNotAvailable}, {74, tsZpxNotAvailable}, {75, tsZpxNotAvailable},
-    {76, tsZpxNotAvailable}, {77, tsZpxNotAvailable}, {78, tsZpxNotAvailable},
-    {83, tsZpxNotAvailable}, {84, tsZpxNotAvailable}, {85, tsZpxNotAvailable},
-    {86, tsZpxNotAvailable}, {87, tsZpxNotAvailable},
-    {100, tsZpxEventGet}, {101, tsZpxRegForEvent}, {102, tsZpxUnregisterForEvent},
-    {103, tsZpxEventAdd}, {104, tsZpxEventListGet},
-    {110, tsZpxGopherEval}, {111, tsZpxFuncCall}, {112, tsZpxServiceAdd},
-    {115, tsZpxConsoleCreate}, {116, tsZpxConsoleKill},
-    {117, tsZpxAgentModeSet}, {118, tsZpxAgentModeGet}, {119, tsZpxDirectCall},
-    {120, tsZpxObjKill}, {122, tsZpxCommandSend},
-};
+// Every served procedure's handler, from the one procedure table.
+#define TS_HANDLER_ROW(number, id, name, in, out, handler) {id, handler},
+const Row rows[] = {ZPX_PROC_TABLE(TS_HANDLER_ROW)};
+#undef TS_HANDLER_ROW
 
 std::mutex tableMutex;
 TS_ZPX_HANDLER handlers[ZPX_PROC_MAX + 1];

@@ -22,7 +22,6 @@ constexpr uint32_t BATCH = 256;
 constexpr uint32_t MODULE_LIST_MAX = 1000;
 // Largest file a tool may send: a transfer allocates its whole size first.
 constexpr uint32_t TRANSFER_MAX = 256u << 20;
-constexpr uint32_t ERR_BAD_TABLE = 0x1006e;
 constexpr uint32_t EVT_SYM_ADDED = 12, EVT_SYM_REMOVED = 13, EVT_OBJ_LOADED = 14,
                    EVT_OBJ_UNLOADED = 15;
 
@@ -678,7 +677,7 @@ TS_HANDLER(tsZpxSymTblInfoGet)
     auto *out = static_cast<ZPX_MSG_SYM_TBL_INFO *>(reply);
     SYMTAB_ID tbl = tableOf(in->param.value.v_uint32);
     if (tbl == nullptr || tbl->magic != SYMTBL_MAGIC) {
-        tsMsgErrSet(&out->zpxCore, ERR_BAD_TABLE);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SYMTBL_INFO_NO_VALID_TABLE);
         return reply;
     }
     out->symTblId = in->param.value.v_uint32;
@@ -836,28 +835,3 @@ TS_HANDLER(tsZpxSymListGet)
 
 }  // extern "C"
 
-namespace {
-
-// Puts the procedures into the server's table when the server starts.
-struct Install {
-    Install()
-    {
-        const struct {
-            uint32_t number;
-            TS_ZPX_HANDLER handler;
-        } rows[] = {
-            {ZPX_OBJ_MODULE_LOAD_V1, tsZpxObjModLoad}, {ZPX_OBJ_MODULE_UNLOAD_V1, tsZpxObjModUnLoad},
-            {ZPX_OBJ_MODULE_LIST, tsZpxObjModList}, {ZPX_OBJ_MODULE_INFO_GET, tsZpxObjModInfoGet},
-            {ZPX_OBJ_MODULE_FIND, tsZpxObjModFind},
-            {ZPX_OBJ_MODULE_UNDEF_SYM_ADD, tsZpxObjModUndefSymAdd},
-            {ZPX_OBJ_MODULE_CHECKSUM, tsZpxObjModuleChecksum},
-            {ZPX_OBJ_MODULE_LOAD, tsZpxObjModuleLoad_2}, {ZPX_OBJ_MODULE_UNLOAD, tsZpxObjModUnload_2},
-            {ZPX_SYM_LIST_GET, tsZpxSymListGet}, {ZPX_SYM_TBL_INFO_GET, tsZpxSymTblInfoGet},
-            {ZPX_SYM_FIND, tsZpxSymFind}, {ZPX_SYM_ADD, tsZpxSymAdd}, {ZPX_SYM_REMOVE, tsZpxSymRemove},
-        };
-        for (auto &r : rows)
-            tsZpxHandlerSet(r.number, r.handler);
-    }
-} install;
-
-}  // namespace

@@ -333,11 +333,11 @@ void pSymbolDesc(const ZPX_MSG_SYMBOL_DESC *m) {
     leave();
 }
 
-// Module and symbol records (procedures 70 to 87).
+// Module and symbol records.
 bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
     switch (proc) {
-    case 70: case 77:
-        if (req && proc == 77) {
+    case ZPX_OBJ_MODULE_LOAD_V1: case ZPX_OBJ_MODULE_LOAD:
+        if (req && proc == ZPX_OBJ_MODULE_LOAD) {
             auto *m = (const ZPX_MSG_FILE_LOAD_DESC *)rec;
             title("ZPX_MSG_FILE_LOAD_DESC");
             enter();
@@ -370,10 +370,10 @@ bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         return true;
-    case 71: case 84:
+    case ZPX_OBJ_MODULE_UNLOAD_V1: case ZPX_SYM_TBL_INFO_GET:
         if (req) {
             pResult(rec);
-        } else if (proc == 71) {
+        } else if (proc == ZPX_OBJ_MODULE_UNLOAD_V1) {
             pResult(rec);
         } else {
             auto *m = (const ZPX_MSG_SYM_TBL_INFO *)rec;
@@ -386,7 +386,7 @@ bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         return true;
-    case 72:
+    case ZPX_OBJ_MODULE_LIST:
         if (req) {
             pToolId(rec);
         } else {
@@ -400,7 +400,7 @@ bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         return true;
-    case 73:
+    case ZPX_OBJ_MODULE_INFO_GET:
         if (req) {
             pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
         } else {
@@ -425,25 +425,25 @@ bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         return true;
-    case 74:
+    case ZPX_OBJ_MODULE_FIND:
         pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
         return true;
-    case 76: case 78:
+    case ZPX_OBJ_MODULE_CHECKSUM: case ZPX_OBJ_MODULE_UNLOAD:
         if (req)
             pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
         else
             pResult(rec);
         return true;
-    case 75: case 86: case 87:
+    case ZPX_OBJ_MODULE_UNDEF_SYM_ADD: case ZPX_SYM_ADD: case ZPX_SYM_REMOVE:
         if (req)
             pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
         else
             pResult(rec);
         return true;
-    case 85:
+    case ZPX_SYM_FIND:
         pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
         return true;
-    case 83:
+    case ZPX_SYM_LIST_GET:
         if (req) {
             auto *m = (const ZPX_MSG_SYM_MATCH_DESC *)rec;
             title("ZPX_MSG_SYM_MATCH_DESC");
@@ -484,7 +484,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         return;
     }
     switch (proc) {
-    case 1: {
+    case ZPX_TOOL_ATTACH: {
         auto *m = (const ZPX_MSG_TOOL_DESC *)rec;
         title("ZPX_MSG_TOOL_DESC");
         enter();
@@ -493,19 +493,19 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
         leave();
         break;
     }
-    case 2: case 4: case 6: case 7: case 11: case 12: case 13: case 14: case 16:
-    case 20: case 21: case 23: case 30: case 32: case 33: case 34: case 35: case 36: case 37:
-    case 39: case 40: case 41: case 43: case 45: case 51: case 60: case 61: case 62: case 63:
-    case 64: case 66: case 67: case 101: case 102: case 103: case 104: case 110: case 111:
-    case 112: case 116: case 117: case 118: case 119: case 120: case 122:
+    case ZPX_TOOL_DETACH: case ZPX_TARGET_RESET: case ZPX_TS_UNLOCK: case ZPX_TARGET_ATTACH: case ZPX_CONTEXT_KILL: case ZPX_CONTEXT_SUSPEND: case ZPX_CONTEXT_CONT: case ZPX_CONTEXT_RESUME: case ZPX_CONTEXT_STATUS_GET:
+    case ZPX_EVENTPOINT_ADD_V1: case ZPX_EVENTPOINT_DELETE: case ZPX_EVENTPOINT_ADD: case ZPX_MEM_CHECKSUM: case ZPX_MEM_WRITE: case ZPX_MEM_SET: case ZPX_MEM_SCAN: case ZPX_MEM_MOVE: case ZPX_MEM_ALLOC: case ZPX_MEM_FREE:
+    case ZPX_MEM_ALIGN: case ZPX_MEM_REALLOC: case ZPX_MEM_ADD_TO_POOL: case ZPX_CACHE_TEXT_UPDATE: case ZPX_MEM_WIDTH_WRITE: case ZPX_REGS_SET: case ZPX_OPEN: case ZPX_VIO_READ: case ZPX_VIO_WRITE: case ZPX_CLOSE:
+    case ZPX_VIO_CTL: case ZPX_VIO_CHAN_GET: case ZPX_VIO_CHAN_RELEASE: case ZPX_REGISTER_FOR_EVENT: case ZPX_UNREGISTER_FOR_EVENT: case ZPX_EVENT_ADD: case ZPX_EVENT_LIST_GET: case ZPX_GOPHER_EVAL: case ZPX_FUNC_CALL:
+    case ZPX_SERVICE_ADD: case ZPX_CONSOLE_KILL: case ZPX_AGENT_MODE_SET: case ZPX_AGENT_MODE_GET: case ZPX_DIRECT_CALL: case ZPX_OBJ_KILL: case ZPX_COMMAND_SEND:
         if (!req)
             pResult(rec);
         else
             switch (proc) {
-            case 2: case 4: case 7: case 118:
+            case ZPX_TOOL_DETACH: case ZPX_TARGET_RESET: case ZPX_TARGET_ATTACH: case ZPX_AGENT_MODE_GET:
                 pToolId(rec);
                 break;
-            case 6: {
+            case ZPX_TS_UNLOCK: {
                 auto *m = (const ZPX_MSG_TS_UNLOCK *)rec;
                 title("ZPX_MSG_TS_UNLOCK");
                 enter();
@@ -514,7 +514,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 11: case 12: case 13: case 14: case 16: {
+            case ZPX_CONTEXT_KILL: case ZPX_CONTEXT_SUSPEND: case ZPX_CONTEXT_CONT: case ZPX_CONTEXT_RESUME: case ZPX_CONTEXT_STATUS_GET: {
                 auto *m = (const ZPX_MSG_CONTEXT *)rec;
                 title("ZPX_MSG_CONTEXT");
                 enter();
@@ -524,7 +524,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 20: {
+            case ZPX_EVENTPOINT_ADD_V1: {
                 auto *m = (const ZPX_MSG_EVTPT_DESC *)rec;
                 title("ZPX_MSG_EVTPT_DESC");
                 enter();
@@ -533,7 +533,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 23: {
+            case ZPX_EVENTPOINT_ADD: {
                 auto *m = (const ZPX_MSG_EVTPT_DESC_2 *)rec;
                 title("ZPX_MSG_EVTPT_DESC_2");
                 enter();
@@ -542,7 +542,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 30: case 33: {
+            case ZPX_MEM_CHECKSUM: case ZPX_MEM_SET: {
                 auto *m = (const ZPX_MSG_MEM_SET_DESC *)rec;
                 title("ZPX_MSG_MEM_SET_DESC");
                 enter();
@@ -554,20 +554,20 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 32: case 45: {
+            case ZPX_MEM_WRITE: case ZPX_MEM_WIDTH_WRITE: {
                 auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
-                title(proc == 32 ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
+                title(proc == ZPX_MEM_WRITE ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
                 enter();
                 pCore(m->zpxCore);
                 out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
                 fHex("destination", m->destination);
                 fLong("numBytes", m->numBytes);
-                if (proc == 45)
+                if (proc == ZPX_MEM_WIDTH_WRITE)
                     fInt("width", m->width);
                 leave();
                 break;
             }
-            case 34: {
+            case ZPX_MEM_SCAN: {
                 auto *m = (const ZPX_MSG_MEM_SCAN_DESC *)rec;
                 title("ZPX_MSG_MEM_SCAN_DESC");
                 enter();
@@ -588,7 +588,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 35: {
+            case ZPX_MEM_MOVE: {
                 auto *m = (const ZPX_MSG_MEM_MOVE_DESC *)rec;
                 title("ZPX_MSG_MEM_MOVE_DESC");
                 enter();
@@ -599,7 +599,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 39: case 40: case 41: case 43: {
+            case ZPX_MEM_ALIGN: case ZPX_MEM_REALLOC: case ZPX_MEM_ADD_TO_POOL: case ZPX_CACHE_TEXT_UPDATE: {
                 auto *m = (const ZPX_MSG_MEM_BLOCK_DESC *)rec;
                 title("ZPX_MSG_MEM_BLOCK_DESC");
                 enter();
@@ -609,7 +609,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 51: {
+            case ZPX_REGS_SET: {
                 auto *m = (const ZPX_MSG_REG_WRITE *)rec;
                 title("ZPX_MSG_REG_WRITE");
                 enter();
@@ -620,7 +620,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 60: {
+            case ZPX_OPEN: {
                 auto *m = (const ZPX_MSG_OPEN_DESC *)rec;
                 title("ZPX_MSG_OPEN_DESC");
                 enter();
@@ -632,7 +632,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 61: case 62: {
+            case ZPX_VIO_READ: case ZPX_VIO_WRITE: {
                 auto *m = (const ZPX_MSG_VIO_COPY_DESC *)rec;
                 title("ZPX_MSG_VIO_COPY_DESC");
                 enter();
@@ -643,7 +643,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 64: {
+            case ZPX_VIO_CTL: {
                 auto *m = (const ZPX_MSG_VIO_CTL_DESC *)rec;
                 title("ZPX_MSG_VIO_CTL_DESC");
                 enter();
@@ -654,10 +654,10 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 66:
+            case ZPX_VIO_CHAN_GET:
                 pToolId(rec);
                 break;
-            case 101: case 102: {
+            case ZPX_REGISTER_FOR_EVENT: case ZPX_UNREGISTER_FOR_EVENT: {
                 auto *m = (const ZPX_MSG_EVENT_REG_DESC *)rec;
                 title("ZPX_MSG_EVENT_REG_DESC");
                 enter();
@@ -666,7 +666,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 103: {
+            case ZPX_EVENT_ADD: {
                 auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
                 title("ZPX_MSG_EVENT_DESC");
                 enter();
@@ -676,17 +676,17 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 104:
+            case ZPX_EVENT_LIST_GET:
                 pResult(rec, true);
                 break;
-            case 111: case 119: {
+            case ZPX_FUNC_CALL: case ZPX_DIRECT_CALL: {
                 title("ZPX_MSG_CONTEXT_DESC");
                 enter();
                 pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
                 leave();
                 break;
             }
-            case 112: {
+            case ZPX_SERVICE_ADD: {
                 auto *m = (const ZPX_MSG_SERVICE_DESC *)rec;
                 title("ZPX_MSG_SERVICE_DESC");
                 enter();
@@ -712,7 +712,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
                 break;
             }
-            case 120: {
+            case ZPX_OBJ_KILL: {
                 auto *m = (const ZPX_MSG_KILL_DESC *)rec;
                 title("ZPX_MSG_KILL_DESC");
                 enter();
@@ -727,7 +727,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 break;
             }
         break;
-    case 3:
+    case ZPX_TS_INFO_GET:
         if (req) {
             pToolId(rec);
         } else {
@@ -783,7 +783,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 5:
+    case ZPX_TS_LOCK:
         if (req) {
             auto *m = (const ZPX_MSG_TS_LOCK *)rec;
             title("ZPX_MSG_TS_LOCK");
@@ -795,7 +795,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             pResult(rec);
         }
         break;
-    case 10:
+    case ZPX_CONTEXT_CREATE:
         if (req) {
             title("ZPX_MSG_CONTEXT_DESC");
             enter();
@@ -811,7 +811,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 15:
+    case ZPX_CONTEXT_STEP:
         if (req) {
             auto *m = (const ZPX_MSG_CONTEXT_STEP_DESC *)rec;
             title("ZPX_MSG_CONTEXT_STEP_DESC");
@@ -825,10 +825,10 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             pResult(rec);
         }
         break;
-    case 22: case 24: case 38: case 65:
+    case ZPX_EVENTPOINT_LIST: case ZPX_EVENTPOINT_LIST_GET: case ZPX_MEM_INFO_GET: case ZPX_VIO_FILE_LIST:
         if (req) {
             pToolId(rec);
-        } else if (proc == 22) {
+        } else if (proc == ZPX_EVENTPOINT_LIST) {
             auto *m = (const ZPX_MSG_EVTPT_LIST *)rec;
             title("ZPX_MSG_EVTPT_LIST");
             enter();
@@ -841,7 +841,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
             }
             leave();
-        } else if (proc == 24) {
+        } else if (proc == ZPX_EVENTPOINT_LIST_GET) {
             auto *m = (const ZPX_MSG_EVTPT_LIST_2 *)rec;
             title("ZPX_MSG_EVTPT_LIST_2");
             enter();
@@ -856,7 +856,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
                 leave();
             }
             leave();
-        } else if (proc == 38) {
+        } else if (proc == ZPX_MEM_INFO_GET) {
             auto *m = (const ZPX_MSG_MEM_INFO *)rec;
             title("ZPX_MSG_MEM_INFO");
             enter();
@@ -893,32 +893,32 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 31: case 44:
+    case ZPX_MEM_READ: case ZPX_MEM_WIDTH_READ:
         if (req) {
             auto *m = (const ZPX_MSG_MEM_WIDTH_READ_DESC *)rec;
-            title(proc == 31 ? "ZPX_MSG_MEM_READ_DESC" : "ZPX_MSG_MEM_WIDTH_READ_DESC");
+            title(proc == ZPX_MEM_READ ? "ZPX_MSG_MEM_READ_DESC" : "ZPX_MSG_MEM_WIDTH_READ_DESC");
             enter();
             pCore(m->zpxCore);
             fHex("source", m->source);
             fHex("destination", m->destination);
             fLong("numBytes", m->numBytes);
-            if (proc == 44)
+            if (proc == ZPX_MEM_WIDTH_READ)
                 fInt("width", m->width);
             leave();
         } else {
             auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
-            title(proc == 31 ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
+            title(proc == ZPX_MEM_READ ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
             enter();
             pCore(m->zpxCore);
             out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
             fHex("destination", m->destination);
             fLong("numBytes", m->numBytes);
-            if (proc == 44)
+            if (proc == ZPX_MEM_WIDTH_READ)
                 fInt("width", m->width);
             leave();
         }
         break;
-    case 42:
+    case ZPX_MEM_DISASSEMBLE:
         if (req) {
             auto *m = (const ZPX_MSG_DASM_DESC *)rec;
             title("ZPX_MSG_DASM_DESC");
@@ -952,7 +952,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 50:
+    case ZPX_REGS_GET:
         if (req) {
             auto *m = (const ZPX_MSG_REG_READ *)rec;
             title("ZPX_MSG_REG_READ");
@@ -976,7 +976,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 100:
+    case ZPX_EVENT_GET:
         if (req) {
             pToolId(rec);
         } else {
@@ -989,7 +989,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
             leave();
         }
         break;
-    case 115: {
+    case ZPX_CONSOLE_CREATE: {
         auto *m = (const ZPX_MSG_CONSOLE_DESC *)rec;
         title("ZPX_MSG_CONSOLE_DESC");
         enter();
@@ -1011,7 +1011,7 @@ void printRecord(uint32_t proc, const void *rec, bool req) {
 // Replies printed for 104 and 110 (request printers are the generic ones).
 void printSpecialReply(uint32_t proc, const void *rec) {
     enter();
-    if (proc == 104) {
+    if (proc == ZPX_EVENT_LIST_GET) {
         auto *m = (const ZPX_MSG_EVENT_LIST *)rec;
         title("ZPX_MSG_EVENT_LIST");
         enter();
@@ -1024,7 +1024,7 @@ void printSpecialReply(uint32_t proc, const void *rec) {
             leave();
         }
         leave();
-    } else if (proc == 110) {
+    } else if (proc == ZPX_GOPHER_EVAL) {
         auto *m = (const ZPX_MSG_GOPHER_TAPE *)rec;
         title("ZPX_MSG_GOPHER_TAPE");
         enter();
@@ -1041,10 +1041,17 @@ void printSpecialReply(uint32_t proc, const void *rec) {
 }
 
 bool hasPrinter(uint32_t proc) {
-    if ((proc >= 80 && proc <= 82) || proc == 113 || proc == 114 || proc == 121 || proc == 203 ||
-        proc == 204)
+    // Procedures with a number but no records, and the registry's queries.
+    switch (proc) {
+#define ZPX_LOG_NO_PRINTER(number, id) case id:
+    ZPX_PROC_NAMED_ONLY(ZPX_LOG_NO_PRINTER)
+#undef ZPX_LOG_NO_PRINTER
+    case ZPX_INFO_GET:
+    case ZPX_INFO_Q_GET:
         return false;
-    return strcmp(zpxProcName(proc), "NOT_FOUND") != 0;
+    default:
+        return strcmp(zpxProcName(proc), "NOT_FOUND") != 0;
+    }
 }
 
 const char *nowText(char *buf) {
@@ -1176,14 +1183,14 @@ void zpxLog(uint32_t proc, const void *record, int isRequest, uint32_t errCode,
         return;
     }
     // The launcher's own traffic stays out of the log.
-    if (proc == 1) {
+    if (proc == ZPX_TOOL_ATTACH) {
         auto *m = (const ZPX_MSG_TOOL_DESC *)record;
         if ((isRequest && m->toolDesc.toolName && !strcmp(m->toolDesc.toolName, "-launcher")) ||
             (!isRequest && m->toolDesc.id == ZPX_LAUNCHER_TOOL_ID)) {
             semGive(logLock);
             return;
         }
-    } else if ((proc == 2 || proc == 3) &&
+    } else if ((proc == ZPX_TOOL_DETACH || proc == ZPX_TS_INFO_GET) &&
                ((const ZPX_CORE *)record)->objId == ZPX_LAUNCHER_TOOL_ID) {
         semGive(logLock);
         return;
@@ -1206,7 +1213,7 @@ void zpxLog(uint32_t proc, const void *record, int isRequest, uint32_t errCode,
     } else if (errCode == 0) {
         out("    Out\tstatus\t\tOk\n");
         if (hasPrinter(proc)) {
-            if (proc == 104 || proc == 110)
+            if (proc == ZPX_EVENT_LIST_GET || proc == ZPX_GOPHER_EVAL)
                 printSpecialReply(proc, record);
             else
                 printRecord(proc, record, false);

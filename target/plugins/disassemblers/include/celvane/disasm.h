@@ -9,6 +9,8 @@
 #ifndef CELVANE_DISASM_H
 #define CELVANE_DISASM_H
 
+#include <zpxErr.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,7 +41,7 @@ typedef int (*DIS_INST_SIZE_GET)(const unsigned char *instBytes, int byteOrderFl
 
 /* Error code left in the thread's error variable when the SPARC plug-in
  * cannot read target memory. */
-#define DIS_ERR_MEM_ACCESS 0x100ca
+#define DIS_ERR_MEM_ACCESS ZPX_ERR_AGENT_MEM_ACCESS_ERROR
 
 #ifdef __cplusplus
 }
