@@ -11,6 +11,7 @@
 #include <mutex>
 #include <regex.h>
 #include <string>
+#include <arpa/inet.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -32,6 +33,50 @@ int gTimeoutMs = 3000;
 uint32_t gLinkId = 0;
 uint32_t gMtu = ZDB_MTU_SERIAL;
 int gCoreTag;   // what coreState points at: proof that the core filled the descriptor
+struct timeval gLastTimeout = {-1, 0};   // the total time-out last set on gClient
+
+// ---- the agent's pending-event state -------------------------------------
+// Every reply of our agents carries, in its verifier (AUTH_NONE with a
+// 4-byte body), the number of events queued when it was encoded. The core
+// reads it through the client's authenticator and keeps the last one, so
+// that the event poll after a request costs no round trip while nothing is
+// pending. A reply without it (another agent) leaves the state unknown.
+AUTH gPendingAuth;
+__auth::auth_ops gPendingOps;
+bool gVerfSeen = false;
+uint32_t gVerfPending = 0;
+bool gPendingKnown = false;      // the last call's reply told its state
+uint32_t gPending = 0;
+struct timespec gLastReplyAt = {0, 0};
+
+int pendingValidate(AUTH *, struct opaque_auth *verf)
+{
+    if (verf != nullptr && verf->oa_flavor == AUTH_NONE && verf->oa_length == 4 &&
+        verf->oa_base != nullptr) {
+        uint32_t word;
+        memcpy(&word, verf->oa_base, 4);
+        gVerfPending = ntohl(word);
+        gVerfSeen = true;
+    }
+    return TRUE;   // any verifier is accepted, as with AUTH_NONE
+}
+
+void pendingDestroy(AUTH *) {}   // static: outlives every client
+
+// Puts the core's authenticator on `client` (the client's own AUTH_NONE is
+// shared and needs no release).
+void pendingAuthInstall(CLIENT *client)
+{
+    if (gPendingAuth.ah_ops == nullptr) {
+        AUTH *none = authnone_create();
+        gPendingAuth = *none;
+        gPendingOps = *none->ah_ops;
+        gPendingOps.ah_validate = pendingValidate;
+        gPendingOps.ah_destroy = pendingDestroy;
+        gPendingAuth.ah_ops = &gPendingOps;
+    }
+    client->cl_auth = &gPendingAuth;
+}
 
 // ---- trace log -----------------------------------------------------------
 std::mutex gLogMutex;
@@ -251,6 +296,10 @@ STATUS rpcCoreInit(CLIENT *client, int timeoutSec, int retry, BKEND_DESC *pDesc)
     if (gClient != nullptr && gClient != client)
         clnt_destroy(gClient);
     gClient = client;
+    if (gClient != nullptr)
+        pendingAuthInstall(gClient);
+    gLastTimeout = {-1, 0};
+    gPendingKnown = false;
     if (timeoutSec < 1)
         timeoutSec = 1;
     if (retry < 1)
@@ -306,13 +355,22 @@ uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut
         timeoutMs = gTimeoutMs;
     struct timeval total = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     // The total time-out is set on the client (control request 1), which
-    // then ignores the argument of clnt_call; set it for every call so that
-    // a call with its own time-out does not leak it to the next.
-    clnt_control(gClient, CLSET_TIMEOUT, (char *)&total);
+    // then ignores the argument of clnt_call; set it whenever it differs
+    // from the last call's, so that a call with its own time-out does not
+    // leak it to the next (a control costs the client two signal-mask calls).
+    if (total.tv_sec != gLastTimeout.tv_sec || total.tv_usec != gLastTimeout.tv_usec) {
+        clnt_control(gClient, CLSET_TIMEOUT, (char *)&total);
+        gLastTimeout = total;
+    }
     struct timeval t0, t1;
     gettimeofday(&t0, nullptr);
+    gVerfSeen = false;
     enum clnt_stat st = clnt_call(gClient, proc, xdrIn, (caddr_t)in, xdrOut, (caddr_t)out, total);
     gettimeofday(&t1, nullptr);
+    gPendingKnown = st == RPC_SUCCESS && gVerfSeen;
+    gPending = gVerfPending;
+    if (gPendingKnown)
+        clock_gettime(CLOCK_MONOTONIC, &gLastReplyAt);
     long ms = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_usec - t0.tv_usec) / 1000;
     uint32_t code = mapRpcStatus(st);
     if (st == RPC_SUCCESS) {
@@ -330,6 +388,18 @@ uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut
     }
     errnoSet((int)code);
     return code;
+}
+
+int zdbEventsMayBePending(int idleMs)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+    if (gClient == nullptr || !gPendingKnown || gPending > 0)
+        return 1;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long ms = (now.tv_sec - gLastReplyAt.tv_sec) * 1000 +
+              (now.tv_nsec - gLastReplyAt.tv_nsec) / 1000000;
+    return ms >= idleMs ? 1 : 0;
 }
 
 uint32_t zdbCall(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, void *out)

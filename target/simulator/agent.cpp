@@ -1,6 +1,7 @@
 // The agent: decodes RPC calls of the target-agent program, runs them on
 // the machine and encodes the replies, keeping the replies of recent calls
 // so that a resent call is answered again without being run twice.
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 #include <rpc/rpc.h>
@@ -516,7 +517,13 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
     m.rm_xid = xid;
     m.rm_direction = REPLY;
     m.rm_reply.rp_stat = MSG_ACCEPTED;
-    m.acpted_rply.ar_verf = _null_auth;
+    // The pending-event state: AUTH_NONE with a 4-byte body, the number of
+    // events queued now, so that the host asks for events only when there
+    // are some (a resent reply from the cache carries the count of its time).
+    uint32_t pending = htonl((uint32_t)eventCount());
+    m.acpted_rply.ar_verf.oa_flavor = AUTH_NONE;
+    m.acpted_rply.ar_verf.oa_base = (caddr_t)&pending;
+    m.acpted_rply.ar_verf.oa_length = sizeof pending;
     m.acpted_rply.ar_stat = stat;
     if (stat == SUCCESS) {
         m.acpted_rply.ar_results.where = (caddr_t)resp;

@@ -130,6 +130,12 @@ uint32_t zdbCall(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, voi
 /* Same with an explicit total time-out (ms), e.g. for long direct calls. */
 uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut, void *out,
                       int timeoutMs);
+/* Whether the agent may have events queued: 0 only when the last reply
+ * (of any call) came less than idleMs ago and said that none were queued
+ * then (the pending-event state our agents put in every reply's verifier:
+ * docs/design/agent-protocol.md); 1 otherwise, also when the agent does not
+ * say. The event poll that follows every request asks the agent only on 1. */
+int zdbEventsMayBePending(int idleMs);
 
 /* Connects (ZDB_CONNECT) and keeps the agent's mtu for the transfers below.
  * `info` may be NULL; else it is filled (release with xdr_free(xdr_ZDB_TGT_INFO, info)). */

@@ -166,8 +166,16 @@ int targetAttachedGet(void);
 int tgtBkEndMgtInit(void);
 /* Takes every event the agent holds and hands each as an event line to the
  * tools (tsEvtPutAll). Calls that race are serialised; 0, or -1 when the
- * link failed. */
+ * link failed. The agent is asked only when its last reply said it held
+ * events, did not say, or is older than TGT_EVENT_IDLE_MS: after a request
+ * whose reply said "none" the poll costs no round trip. */
 int tgtBkEndEventGet(void);
+/* How old the agent's last word on its events may be before a poll asks it
+ * again. With the server's timer polling every TGT_EVENT_POLL_MS, an event
+ * raised while no request crosses the link reaches the tools within
+ * TGT_EVENT_POLL_MS + TGT_EVENT_IDLE_MS. */
+#define TGT_EVENT_IDLE_MS 50
+#define TGT_EVENT_POLL_MS 200
 
 void killTargetServerSet(int kill);
 int killTargetServerGet(void);

@@ -92,6 +92,9 @@ public:
     virtual int reset() = 0;
     // Takes the next pending event; 0 with `more` false when none.
     virtual int eventGet(AgentEvent &ev, bool &got) = 0;
+    // False only when the agent's last reply, no older than idleMs, said
+    // that it held no events: the poll after a request can then skip asking.
+    virtual bool eventsMayBePending(int idleMs) { (void)idleMs; return true; }
     virtual int command(const std::string &text, std::string &reply) = 0;
     // Answers a target task's file-system request (ZDB_TSFS_REPLY).
     virtual int tsfsReply(uint32_t reqId, uint32_t result, const void *data, uint32_t n) {

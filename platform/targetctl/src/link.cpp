@@ -226,6 +226,9 @@ public:
     int reset() override {
         return status(ZDB_TGT_RESET, xdrVoid(), nullptr);
     }
+    bool eventsMayBePending(int idleMs) override {
+        return !pending_.empty() || zdbEventsMayBePending(idleMs) != 0;
+    }
     int eventGet(AgentEvent &ev, bool &got) override {
         got = false;
         if (pending_.empty()) {

@@ -662,6 +662,12 @@ int tgtBkEndEventGet(void) {
             got.back().type = ZPX_EVENT_USER;
             got.back().text = "TARGET_LINK_UP";
         }
+        // The agent says in every reply whether it holds events: the poll
+        // after a request asks only when it does, or when it has said
+        // nothing for TGT_EVENT_IDLE_MS (an event raised while no request
+        // crosses the link), so the server's timer still finds it.
+        if (round == 0 && !a->eventsMayBePending(TGT_EVENT_IDLE_MS))
+            break;
         bool served = false;
         for (int i = 0; i < 4096; i++) {
             AgentEvent ev;

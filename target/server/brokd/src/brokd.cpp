@@ -151,7 +151,7 @@ void targetAttachHandler(void *) {
 // their notification sockets hear of breakpoints without asking.
 void eventPoller(void *) {
     for (;;) {
-        usleep(200 * 1000);
+        usleep(TGT_EVENT_POLL_MS * 1000);
         if (killTargetServerGet() || restartTargetServerGet())
             return;
         if (targetAttachedGet())
@@ -400,7 +400,7 @@ int main(int argc, char **argv) {
         const char *host = dornGetEnv("ZORVAN_REGISTRY");
         if (!host || !*host)
             host = "localhost";
-        if (code == ZPX_ERR_REGISTRY_NAME_CLASH || code == 0x10138) {
+        if (code == ZPX_ERR_REGISTRY_NAME_CLASH || code == ZPX_ERR_API_SERVER_NAME_IN_USE) {
             dornLog(DORN_LOG_FATAL, "Target Server name (%s) already in use\n", fullName.c_str());
             exit(1);
         } else if (code == ZPX_ERR_API_REGISTRY_UNREACHABLE) {
