@@ -1,0 +1,311 @@
+// readbench: memory reads through the target server, beside what the same
+// reads cost elsewhere in one run:
+//  - the two-hop floor: a bare TCP echo whose server relays every message to
+//    a bare UDP echo and back (tool -> server -> agent, with no work done);
+//  - gdbserver on loopback, holding a small host program, driven by a
+//    minimal remote-protocol client ('m' packets, no acknowledgements).
+// Small reads (4 and 256 bytes) are counted per second, one at a time;
+// bulk reads in MiB/s.
+//   readbench serverName gdbserverPort inferiorAddress [seconds]
+#include <zpxapi.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+const uint32_t TARGET_ADDR = 0x200000;
+const uint32_t BULK = 4u << 20;   // the simulator's RAM is 8 MiB in the rig
+
+[[noreturn]] void die(const char *what)
+{
+    fprintf(stderr, "readbench: %s\n", what);
+    exit(1);
+}
+
+bool readAll(int fd, void *p, size_t n)
+{
+    auto *c = static_cast<char *>(p);
+    while (n) {
+        ssize_t r = read(fd, c, n);
+        if (r <= 0)
+            return false;
+        c += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *p, size_t n)
+{
+    auto *c = static_cast<const char *>(p);
+    while (n) {
+        ssize_t r = write(fd, c, n);
+        if (r <= 0)
+            return false;
+        c += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+int tcpConnect(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, (sockaddr *)&a, sizeof a) != 0)
+        die("cannot connect on loopback");
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// Runs `once` repeatedly for `seconds`; answers calls per second.
+template <typename F>
+double perSecond(double seconds, F once)
+{
+    long n = 0;
+    auto t0 = Clock::now();
+    do {
+        for (int i = 0; i < 64; i++, n++)
+            if (!once())
+                die("a read failed");
+    } while (since(t0) < seconds);
+    return double(n) / since(t0);
+}
+
+// ---- the two-hop floor -----------------------------------------------------
+// A child process: a UDP echo, and a TCP server that passes each message of
+// `size` bytes to it and writes the answer back. Answers the TCP port.
+int floorStart(pid_t &child)
+{
+    int lsn = socket(AF_INET, SOCK_STREAM, 0);
+    int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(lsn, (sockaddr *)&a, sizeof a) || listen(lsn, 4) || bind(udp, (sockaddr *)&a, sizeof a))
+        die("cannot start the echo servers");
+    getsockname(lsn, (sockaddr *)&a, &len);
+    int tcpPort = ntohs(a.sin_port);
+    sockaddr_in u{};
+    len = sizeof u;
+    getsockname(udp, (sockaddr *)&u, &len);
+    child = fork();
+    if (child == 0)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);   // gone with the benchmark, whatever ends it
+    if (child != 0) {
+        close(lsn);
+        close(udp);
+        return tcpPort;
+    }
+    std::thread([udp] {
+        char buf[65536];
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = recvfrom(udp, buf, sizeof buf, 0, (sockaddr *)&from, &fl);
+            if (n >= 0)
+                sendto(udp, buf, size_t(n), 0, (sockaddr *)&from, fl);
+        }
+    }).detach();
+    int out = socket(AF_INET, SOCK_DGRAM, 0);
+    if (connect(out, (sockaddr *)&u, sizeof u) != 0)
+        _exit(1);
+    for (;;) {
+        int c = accept(lsn, nullptr, nullptr);
+        if (c < 0)
+            continue;
+        int one = 1;
+        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        uint32_t size;
+        std::vector<char> buf;
+        while (readAll(c, &size, 4)) {
+            buf.resize(size);
+            if (!readAll(c, buf.data(), size) || send(out, buf.data(), size, 0) < 0 ||
+                recv(out, buf.data(), size, 0) != ssize_t(size) || !writeAll(c, buf.data(), size))
+                break;
+        }
+        close(c);
+    }
+}
+
+// ---- a minimal gdb remote-protocol client ----------------------------------
+struct Gdb {
+    int fd = -1;
+    std::string in;
+    size_t packetSize = 4096;
+
+    void send(const std::string &body)
+    {
+        unsigned sum = 0;
+        for (unsigned char c : body)
+            sum += c;
+        char tail[4];
+        snprintf(tail, sizeof tail, "#%02x", sum & 0xff);
+        std::string pkt = "$" + body + tail;
+        if (!writeAll(fd, pkt.data(), pkt.size()))
+            die("gdbserver closed the connection");
+    }
+    // The next packet's body (acknowledgements skipped).
+    std::string recv()
+    {
+        for (;;) {
+            size_t start = in.find('$');
+            size_t hash = start == std::string::npos ? std::string::npos : in.find('#', start);
+            if (hash != std::string::npos && in.size() >= hash + 3) {
+                // Runs come compressed: "c*N" is c and N - 29 more of it.
+                std::string body;
+                for (size_t i = start + 1; i < hash; i++) {
+                    if (in[i] == '*' && !body.empty() && i + 1 < hash) {
+                        body.append(size_t(in[i + 1] - 29), body.back());
+                        i++;
+                    } else {
+                        body += in[i];
+                    }
+                }
+                in.erase(0, hash + 3);
+                return body;
+            }
+            char buf[65536];
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0)
+                die("gdbserver closed the connection");
+            in.append(buf, size_t(n));
+        }
+    }
+    std::string ask(const std::string &body)
+    {
+        send(body);
+        return recv();
+    }
+    void open(int port)
+    {
+        fd = tcpConnect(port);
+        std::string feat = ask("qSupported");
+        size_t at = feat.find("PacketSize=");
+        if (at != std::string::npos)
+            packetSize = strtoul(feat.c_str() + at + 11, nullptr, 16);
+        if (!writeAll(fd, "+", 1) || ask("QStartNoAckMode") != "OK")
+            die("gdbserver refused no-ack mode");
+        // The stop reply makes the stopped thread the current one, which
+        // memory reads go through.
+        if (ask("?").empty())
+            die("gdbserver has no stopped thread");
+    }
+    // Reads n bytes at addr in packets of the largest size gdbserver takes.
+    bool readMem(uint64_t addr, uint32_t n, std::vector<uint8_t> &out)
+    {
+        out.resize(n);
+        uint32_t chunk = uint32_t((packetSize - 32) / 2);
+        for (uint32_t done = 0; done < n;) {
+            uint32_t k = std::min(chunk, n - done);
+            char req[64];
+            snprintf(req, sizeof req, "m%llx,%x", (unsigned long long)(addr + done), k);
+            std::string hex = ask(req);
+            if (hex.size() != 2 * size_t(k)) {
+                fprintf(stderr, "readbench: gdbserver answered \"%.40s\" to %s\n", hex.c_str(), req);
+                return false;
+            }
+            for (uint32_t i = 0; i < k; i++)
+                out[done + i] = uint8_t(strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+            done += k;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: readbench serverName gdbserverPort inferiorAddress [seconds]\n");
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    const char *server = argv[1];
+    int gdbPort = atoi(argv[2]);
+    uint64_t inferiorAddr = strtoull(argv[3], nullptr, 16);
+    double seconds = argc > 4 ? atof(argv[4]) : 2.0;
+
+    pid_t floorPid;
+    int floorPort = floorStart(floorPid);   // before anything the child could inherit
+    HZPX h = nullptr;
+    if (zpxInitialize(&h) != 0 || zpxToolAttach(h, server, "readbench") != 0)
+        die("cannot attach to the target server");
+    int floorFd = tcpConnect(floorPort);
+    Gdb gdb;
+    gdb.open(gdbPort);
+
+    std::vector<uint8_t> buf(BULK), back;
+    printf("%-12s %12s %12s %12s %10s %10s\n", "reads/s", "brokd", "two-hop", "gdbserver",
+           "floor/brk", "brk/gdb");
+    for (uint32_t size : {4u, 256u}) {
+        double viaServer = perSecond(seconds, [&] {
+            if (zpxMemRead(h, TARGET_ADDR, buf.data(), size) == 0)
+                return true;
+            fprintf(stderr, "readbench: server read: %s\n", zpxErrMsgGet(h));
+            return false;
+        });
+        std::vector<char> msg(4 + size, 'x');
+        memcpy(msg.data(), &size, 4);
+        double floorRate = perSecond(seconds, [&] {
+            if (writeAll(floorFd, msg.data(), 4 + size) && readAll(floorFd, msg.data() + 4, size))
+                return true;
+            fprintf(stderr, "readbench: the echo servers stopped answering\n");
+            return false;
+        });
+        double viaGdb = perSecond(seconds, [&] { return gdb.readMem(inferiorAddr, size, back); });
+        // floor/brk: how far a read is from the two-hop floor's latency
+        // (1.00 = the same); brk/gdb: reads per second against gdbserver's.
+        printf("%-12s %12.0f %12.0f %12.0f %10.2f %10.2f\n",
+               (std::to_string(size) + " bytes").c_str(), viaServer, floorRate, viaGdb,
+               floorRate / viaServer, viaServer / viaGdb);
+        printf("  latency us %10.1f %12.1f %12.1f\n", 1e6 / viaServer, 1e6 / floorRate,
+               1e6 / viaGdb);
+    }
+    // Bulk: 4 MiB at a time.
+    int rounds = 4;
+    auto t0 = Clock::now();
+    for (int r = 0; r < rounds; r++)
+        if (zpxMemRead(h, TARGET_ADDR, buf.data(), BULK) != 0)
+            die("a bulk read through the server failed");
+    double svBulk = rounds * double(BULK) / (1 << 20) / since(t0);
+    t0 = Clock::now();
+    if (!gdb.readMem(inferiorAddr, BULK, back))
+        die("a bulk read from gdbserver failed");
+    double gdbBulk = double(BULK) / (1 << 20) / since(t0);
+    printf("%-12s %12.1f %12s %12.1f %10s %10.2f\n", "4 MiB MiB/s", svBulk, "-", gdbBulk, "-",
+           svBulk / gdbBulk);
+
+    gdb.send("k");
+    close(gdb.fd);
+    close(floorFd);
+    kill(floorPid, SIGKILL);
+    waitpid(floorPid, nullptr, 0);
+    zpxToolDetach(h);
+    zpxTerminate(h);
+    return 0;
+}
