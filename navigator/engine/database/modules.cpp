@@ -148,6 +148,8 @@ const std::string &SourceFile::fullname()
 
 void SourceFile::format(Obuff *out)
 {
+    if (!listable())
+        return;
     const std::string &full = fullname();
     out->store("%lx;%s;", id, full.empty() ? name.c_str() : full.c_str());
 }
@@ -159,10 +161,11 @@ SFlookUp::~SFlookUp()
 
 SourceFile *SFlookUp::add(const char *n, Module *m)
 {
-    if (!source_name_ok(n, "source"))
-        return nullptr;
     if (SourceFile *f = find(n ? n : ""))
         return f;
+    // A name holding ";" cannot travel as an item: the record is kept, so
+    // that what the parse hangs on it stays sound, but it is never written.
+    source_name_ok(n, "source");
     SourceFile *f = new SourceFile(n, m);
     tableD.insert(f);
     if (m)
@@ -193,7 +196,7 @@ void Module::format_files_matching_RE(Obuff *out, const char *pattern) const
 {
     MRegExp re(pattern ? pattern : "*");
     for (SourceFile *f : files)
-        if (re.match(f->name.c_str()))
+        if (f->listable() && re.match(f->name.c_str()))
             out->store("%lx;%s;", f->id, f->name.c_str());
 }
 
@@ -351,7 +354,8 @@ void MlookUp::retrieve(FILE *file)
 void Module::format_files(Obuff *out) const
 {
     for (SourceFile *f : files)
-        out->store("%lx;%s;", f->id, f->name.c_str());
+        if (f->listable())
+            out->store("%lx;%s;", f->id, f->name.c_str());
 }
 
 void Module::check_loaded()

@@ -116,6 +116,8 @@ public:
     // "%lx;%s;" with the full name, or the name when the file is not found.
     void format(Obuff *out);
     void add(Function *f) { functions.push_back(f); }
+    // False for a name holding ";", which no reply can carry.
+    bool listable() const { return name.find(';') == std::string::npos; }
 
     unsigned long id;
     Module *module;
@@ -519,7 +521,8 @@ class SFlookUp {
 public:
     SFlookUp() : tableD(4096, key, same) {}
     ~SFlookUp();
-    // The record of that name, made (and given to `module`) when new.
+    // The record of that name, made (and given to `module`) when new; a
+    // name holding ";" is recorded with a fault line and never written.
     SourceFile *add(const char *name, Module *module);
     SourceFile *find(const std::string &name) const { return tableD.seek(name); }
     void list(Obuff *out, const char *pattern) const;

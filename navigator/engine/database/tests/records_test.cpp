@@ -100,12 +100,29 @@ TEST_F(EngineDb, SourcePathsHoldingSemicolonsAreRefused)
 {
     MlookUp modules;
     SFlookUp files;
+    // A module of such a name is not made; an included file is kept for
+    // the parse but never written, neither alone nor in a listing.
     EXPECT_EQ(modules.add("/p/odd;name.cpp"), nullptr);
-    EXPECT_EQ(files.add("/p/odd;name.h", nullptr), nullptr);
     EXPECT_TRUE(modules.modules().empty());
+    Module *ok = modules.add("/p/ok.cpp");
+    files.add("/p/ok.cpp", ok);
+    SourceFile *odd = files.add("/p/odd;name.h", ok);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(files.add("/p/odd;name.h", ok), odd);
+    Reply alone, listing, module_files, all_files;
+    odd->format(&alone);
+    EXPECT_EQ(alone.text(), "");
+    files.list(&listing, "*");
+    EXPECT_EQ(listing.text(), hex_id(ok->files[0]->id) + ";/p/ok.cpp;");
+    ok->format_files_matching_RE(&module_files, "*");
+    EXPECT_EQ(module_files.text(), listing.text());
+    ok->format_files(&all_files);
+    EXPECT_EQ(all_files.text(), listing.text());
     std::string f = faults();
     EXPECT_NE(f.find("/p/odd;name.cpp"), std::string::npos);
-    EXPECT_NE(f.find("/p/odd;name.h"), std::string::npos);
+    size_t header_fault = f.find("/p/odd;name.h");
+    EXPECT_NE(header_fault, std::string::npos);
+    EXPECT_EQ(f.find("/p/odd;name.h", header_fault + 1), std::string::npos);   // once
     // Long paths are kept whole.
     std::string longpath = "/" + std::string(600, 'd') + "/x.cpp";
     Module *m = modules.add(longpath.c_str());
