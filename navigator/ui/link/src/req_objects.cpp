@@ -25,24 +25,12 @@
 #include <cstring>
 #include <vector>
 
+using linkreq::only_one;
 using linkreq::Payload;
 
 namespace {
 constexpr tid kDefaultThread = 0x10101010;
 
-template <class R>
-R *only_one(VOrdCollect *c, const char *what)
-{
-    R *r = nullptr;
-    if (c->count() == 1) {
-        r = dynamic_cast<R *>(c->removeAt(0));
-    } else {
-        report_fault("vizo", __LINE__, "Given %d %s", c->count(), what);
-        c->freeContents();
-    }
-    delete c;
-    return r;
-}
 
 ApdObjects *object_handles(const std::vector<tid> &ids, long type)
 {
@@ -582,23 +570,11 @@ VOrdCollect *VizoInterface::UnpackMessages(char *payload, int replay)
             else
                 value->freeContents(), delete value;
         } else if (kindword == "vizoout") {
-            tid id = unpack_long_int(__LINE__);
-            int depth = unpack_int(__LINE__);
-            tid thread = unpack_long(__LINE__);
-            GString *text = unpack_length_and_char(__LINE__);
-            if (status == 1)
-                c->add(new ApdAdhocMessage(Sp<ApdThread>(thread, t.thread), depth, text, id));
-            else
-                delete text;
+            if (VObject *r = read_adhoc_record(__LINE__, t.thread))
+                c->add(r);
         } else {
-            tid id = unpack_long_int(__LINE__);
-            int depth = unpack_int(__LINE__);
-            tid thread = unpack_long(__LINE__);
-            VOrdCollect *elements = unpack_data_elements(1, __LINE__);
-            if (status == 1)
-                c->add(new ApdDataMessage(Sp<ApdThread>(thread, t.thread), depth, elements, id));
-            else
-                elements->freeContents(), delete elements;
+            if (VObject *r = read_data_record(__LINE__, t.thread))
+                c->add(r);
         }
         resetposn();
     }
@@ -661,20 +637,41 @@ VOrdCollect *VizoInterface::UnpackReturnMessages(char *payload, long k)
     return c;
 }
 
+// A data message: id, depth, thread, elements with leading numbers.
+VObject *VizoInterface::read_data_record(int place, long thread_type)
+{
+    tid id = unpack_long_int(place);
+    int depth = unpack_int(place);
+    tid thread = unpack_long(place);
+    VOrdCollect *elements = unpack_data_elements(1, place);
+    if (status == 1)
+        return new ApdDataMessage(Sp<ApdThread>(thread, thread_type), depth, elements, id);
+    elements->freeContents();
+    delete elements;
+    return nullptr;
+}
+
+// A free-text message: id, depth, thread, counted text.
+VObject *VizoInterface::read_adhoc_record(int place, long thread_type)
+{
+    tid id = unpack_long_int(place);
+    int depth = unpack_int(place);
+    tid thread = unpack_long(place);
+    GString *text = unpack_length_and_char(place);
+    if (status == 1)
+        return new ApdAdhocMessage(Sp<ApdThread>(thread, thread_type), depth, text, id);
+    delete text;
+    return nullptr;
+}
+
 VOrdCollect *VizoInterface::UnpackDataMessages(char *payload)
 {
     VOrdCollect *c = new VOrdCollect;
     setitem(payload);
     status = 1;
     while (item && item[0] != '0') {
-        tid id = unpack_long_int(__LINE__);
-        int depth = unpack_int(__LINE__);
-        tid thread = unpack_long(__LINE__);
-        VOrdCollect *elements = unpack_data_elements(1, __LINE__);
-        if (status == 1)
-            c->add(new ApdDataMessage(Sp<ApdThread>(thread, APD_THREAD), depth, elements, id));
-        else
-            elements->freeContents(), delete elements;
+        if (VObject *r = read_data_record(__LINE__, APD_THREAD))
+            c->add(r);
         resetposn();
     }
     finished_unpack();
@@ -687,14 +684,8 @@ VOrdCollect *VizoInterface::UnpackAdhocMessages(char *payload)
     setitem(payload);
     status = 1;
     while (item && item[0] != '0') {
-        tid id = unpack_long_int(__LINE__);
-        int depth = unpack_int(__LINE__);
-        tid thread = unpack_long(__LINE__);
-        GString *text = unpack_length_and_char(__LINE__);
-        if (status == 1)
-            c->add(new ApdAdhocMessage(Sp<ApdThread>(thread, APD_THREAD), depth, text, id));
-        else
-            delete text;
+        if (VObject *r = read_adhoc_record(__LINE__, APD_THREAD))
+            c->add(r);
         resetposn();
     }
     finished_unpack();

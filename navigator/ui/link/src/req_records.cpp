@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using linkreq::only_one;
 using linkreq::Payload;
 
 int VizoInterface::kind() const
@@ -69,21 +70,15 @@ VOrdCollect *VizoInterface::read_list(int (VizoInterface::*reader)(VOrdCollect *
     return c;
 }
 
-namespace {
-// The one record of a fetch-by-id reply; a fault naming the count otherwise.
-template <class R>
-R *only_one(VOrdCollect *c, const char *what)
+VOrdCollect *VizoInterface::list_request(const char *name, const char *reply, const std::string &payload,
+                                         int (VizoInterface::*reader)(VOrdCollect *))
 {
-    R *r = nullptr;
-    if (c->count() == 1) {
-        r = dynamic_cast<R *>(c->removeAt(0));
-    } else {
-        report_fault("vizo", __LINE__, "Given %d %s", c->count(), what);
-        c->freeContents();
-    }
-    delete c;
-    return r;
+    if (!request(name, reply, nullptr, payload))
+        return new VOrdCollect;
+    return read_list(reader, get_buffer());
 }
+
+namespace {
 
 template <class C>
 tid id_of(void *data, int i)
@@ -156,16 +151,12 @@ int VizoInterface::read_modules(VOrdCollect *c)
 
 VOrdCollect *VizoInterface::FetchModules(const char *pattern)
 {
-    if (!request("list_modules", "modules_list", nullptr, Payload().pattern(pattern).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_modules, get_buffer());
+    return list_request("list_modules", "modules_list", Payload().pattern(pattern).s, &VizoInterface::read_modules);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedModules()
 {
-    if (!request("list_excluded_modules", "excluded_modules_list", nullptr, "1"))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_modules, get_buffer());
+    return list_request("list_excluded_modules", "excluded_modules_list", "1", &VizoInterface::read_modules);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedModuleREs()
@@ -241,16 +232,12 @@ ApdFile *VizoInterface::FetchFile(tid id)
 
 VOrdCollect *VizoInterface::FetchFiles(const char *pattern)
 {
-    if (!request("list_files", "files_list", nullptr, Payload().pattern(pattern).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_files, get_buffer());
+    return list_request("list_files", "files_list", Payload().pattern(pattern).s, &VizoInterface::read_files);
 }
 
 VOrdCollect *VizoInterface::FetchFiles(const char *pattern, Sp<ApdModule> module)
 {
-    if (!request("list_module_files", "module_files_list", nullptr, Payload().pattern(pattern).id(module.id()).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_files, get_buffer());
+    return list_request("list_module_files", "module_files_list", Payload().pattern(pattern).id(module.id()).s, &VizoInterface::read_files);
 }
 
 VOrdCollect *VizoInterface::FetchGrepFiles(const char *pattern, ApdFiles *files)
@@ -391,39 +378,27 @@ ApdFunction *VizoInterface::FetchFunction(tid id)
 
 VOrdCollect *VizoInterface::FetchFunctions(const char *pattern)
 {
-    if (!request("list_functions", "functions_list", nullptr, Payload().pattern(pattern).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_functions", "functions_list", Payload().pattern(pattern).s, &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdClass> cls, int full)
 {
-    if (!request("list_member_functions", "member_functions_list", nullptr,
-                 Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_member_functions", "member_functions_list", Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s, &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdModule> module)
 {
-    if (!request("list_module_functions", "module_functions_list", nullptr,
-                 Payload().pattern(pattern).id(module.id()).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_module_functions", "module_functions_list", Payload().pattern(pattern).id(module.id()).s, &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchFunctions(const char *pattern, Sp<ApdFile> file)
 {
-    if (!request("list_file_functions", "file_functions_list", nullptr, Payload().pattern(pattern).id(file.id()).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_file_functions", "file_functions_list", Payload().pattern(pattern).id(file.id()).s, &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedFunctions()
 {
-    if (!request("list_excluded_functions", "excluded_functions_list", nullptr, "1"))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_excluded_functions", "excluded_functions_list", "1", &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedFunctionREs()
@@ -436,16 +411,12 @@ VOrdCollect *VizoInterface::FetchExcludedFunctionREs()
 
 VOrdCollect *VizoInterface::FetchFunctionsWithBreakPoints()
 {
-    if (!request("list_function_bps", "function_bps_list", nullptr, ""))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_function_bps", "function_bps_list", "", &VizoInterface::read_functions);
 }
 
 VOrdCollect *VizoInterface::FetchFunctionsWithBreakPoints(Sp<ApdFile> file)
 {
-    if (!request("list_file_function_bps", "file_function_bps_list", nullptr, Payload().id(file.id()).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_functions, get_buffer());
+    return list_request("list_file_function_bps", "file_function_bps_list", Payload().id(file.id()).s, &VizoInterface::read_functions);
 }
 
 VContainer *VizoInterface::FetchFunctionCalls(const char *pattern, Sp<ApdFunction> function)
@@ -610,16 +581,12 @@ ApdClass *VizoInterface::FetchClass(tid id)
 
 VOrdCollect *VizoInterface::FetchClasses(const char *pattern)
 {
-    if (!request("list_classes", "class_list", nullptr, Payload().pattern(pattern).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_classes, get_buffer());
+    return list_request("list_classes", "class_list", Payload().pattern(pattern).s, &VizoInterface::read_classes);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedClasses()
 {
-    if (!request("list_excluded_classes", "excluded_classes_list", nullptr, "1"))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_classes, get_buffer());
+    return list_request("list_excluded_classes", "excluded_classes_list", "1", &VizoInterface::read_classes);
 }
 
 VOrdCollect *VizoInterface::FetchExcludedClassREs()
@@ -672,9 +639,7 @@ ApdCluster *VizoInterface::FetchCluster(tid id)
 
 VOrdCollect *VizoInterface::FetchClusters()
 {
-    if (!request("clusters_list", "clusters_listed", nullptr, ""))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_clusters, get_buffer());
+    return list_request("clusters_list", "clusters_listed", "", &VizoInterface::read_clusters);
 }
 
 VContainer *VizoInterface::FetchClasses(Sp<ApdCluster> cluster)
@@ -718,10 +683,7 @@ int VizoInterface::read_members(VOrdCollect *c)
 
 VOrdCollect *VizoInterface::FetchMembers(const char *pattern, Sp<ApdClass> cls, int full)
 {
-    if (!request("list_data_members", "data_members_list", nullptr,
-                 Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_members, get_buffer());
+    return list_request("list_data_members", "data_members_list", Payload().pattern(pattern).id(cls.id()).num(full ? 1 : 0).s, &VizoInterface::read_members);
 }
 
 // ---------------------------------------------------------------- source-line stop points
@@ -750,16 +712,12 @@ int VizoInterface::read_sources(VOrdCollect *c)
 
 VOrdCollect *VizoInterface::FetchSourceBreakPoints()
 {
-    if (!request("list_sl_bps", "sl_bps_list", nullptr, ""))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_sources, get_buffer());
+    return list_request("list_sl_bps", "sl_bps_list", "", &VizoInterface::read_sources);
 }
 
 VOrdCollect *VizoInterface::FetchSourceBreakPoints(Sp<ApdFile> file)
 {
-    if (!request("list_file_sl_bps", "sl_bps_list", nullptr, Payload().id(file.id()).s))
-        return new VOrdCollect;
-    return read_list(&VizoInterface::read_sources, get_buffer());
+    return list_request("list_file_sl_bps", "sl_bps_list", Payload().id(file.id()).s, &VizoInterface::read_sources);
 }
 
 VContainer *VizoInterface::SourceBreakPoint(ApdSource *source, int on)

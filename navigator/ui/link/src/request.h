@@ -4,6 +4,9 @@
 
 #include "link/tid.h"
 
+#include <navbase/fault.h>
+#include <views/vcollect.h>
+
 #include <string>
 
 namespace linkreq {
@@ -59,5 +62,21 @@ struct Payload {
         return *this;
     }
 };
+
+// The one record of a fetch-by-id reply; the fault "Given %d <what>" and
+// null otherwise. The collection goes in both cases, the record does not.
+template <class R>
+R *only_one(VOrdCollect *c, const char *what)
+{
+    R *r = nullptr;
+    if (c->count() == 1) {
+        r = dynamic_cast<R *>(c->removeAt(0));
+    } else {
+        report_fault("vizo", __LINE__, "Given %d %s", c->count(), what);
+        c->freeContents();
+    }
+    delete c;
+    return r;
+}
 
 }  // namespace linkreq

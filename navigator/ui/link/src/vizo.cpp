@@ -367,44 +367,32 @@ int VizoInterface::unpack_single_int(int place)
     return int(v);
 }
 
-static tid read_id(VizoInterface *v, char *t, int lower_base, char **end)
+// An id item; the lower half (the whole id without long ids) in the base given.
+tid VizoInterface::unpack_id(int place, int lower_base)
 {
-    (void)v;
-    return strtotid(t, end, 16, lower_base);
+    char *t = item_text(place, "Tid separator not found");
+    if (!t)
+        return 0;
+    char copy[128];
+    snprintf(copy, sizeof copy, "%s", t);
+    char *e;
+    tid v = use_longids ? strtotid(t, &e, 16, lower_base) : static_cast<tid>(strtoull(t, &e, lower_base));
+    if (*e || e == t) {
+        fault(place, "Given id %s converted to %llx (error at %c)", copy, static_cast<unsigned long long>(v),
+              *e ? *e : ' ');
+        status = 0;
+    }
+    return v;
 }
 
 tid VizoInterface::unpack_long(int place)
 {
-    char *t = item_text(place, "Tid separator not found");
-    if (!t)
-        return 0;
-    char copy[128];
-    snprintf(copy, sizeof copy, "%s", t);
-    char *e;
-    tid v = read_id(this, t, 16, &e);
-    if (*e || e == t) {
-        fault(place, "Given id %s converted to %llx (error at %c)", copy, static_cast<unsigned long long>(v),
-              *e ? *e : ' ');
-        status = 0;
-    }
-    return v;
+    return unpack_id(place, 16);
 }
 
 tid VizoInterface::unpack_long_int(int place)
 {
-    char *t = item_text(place, "Tid separator not found");
-    if (!t)
-        return 0;
-    char copy[128];
-    snprintf(copy, sizeof copy, "%s", t);
-    char *e;
-    tid v = use_longids ? read_id(this, t, 10, &e) : static_cast<tid>(strtoull(t, &e, 10));
-    if (*e || e == t) {
-        fault(place, "Given id %s converted to %llx (error at %c)", copy, static_cast<unsigned long long>(v),
-              *e ? *e : ' ');
-        status = 0;
-    }
-    return v;
+    return unpack_id(place, 10);
 }
 
 tid VizoInterface::unpack_single_long(int place)

@@ -11,6 +11,7 @@
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <model/apdfile.h>
+#include <model/apdfposn.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
@@ -27,7 +28,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -43,18 +43,41 @@ std::set<std::string> pendingRequests()
     std::set<std::string> handlers, requests;
     std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
     std::string line;
-    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
-    std::smatch m;
+    // PENDING(handler(...))
     while (std::getline(p, line))
-        if (std::regex_search(line, m, pend))
-            handlers.insert(m[1]);
+        if (line.rfind("PENDING(", 0) == 0) {
+            size_t end = line.find('(', 8);
+            if (end != std::string::npos)
+                handlers.insert(line.substr(8, end - 8));
+        }
+    // REQUEST("name", number, group, handler(...))
     std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
-    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
-    while (std::getline(r, line))
-        if (std::regex_search(line, m, req) && handlers.count(m[2]))
-            requests.insert(m[1]);
-    EXPECT_FALSE(handlers.empty() && requests.empty() && false);
+    while (std::getline(r, line)) {
+        if (line.rfind("REQUEST(\"", 0) != 0)
+            continue;
+        size_t q = line.find('"', 9);
+        size_t comma = line.rfind(',');
+        size_t paren = line.find('(', comma == std::string::npos ? 0 : comma);
+        if (q == std::string::npos || comma == std::string::npos || paren == std::string::npos)
+            continue;
+        size_t h = line.find_first_not_of(' ', comma + 1);
+        if (handlers.count(line.substr(h, paren - h)))
+            requests.insert(line.substr(9, q - 9));
+    }
     return requests;
+}
+
+// What a request returned, released with everything it holds.
+void drop(VOrdCollect *c)
+{
+    if (c)
+        c->freeContents();
+    delete c;
+}
+template <class T>
+void drop(T *p)
+{
+    delete p;
 }
 
 // Ends a request that the engine never answers: the engine is killed, so
@@ -248,8 +271,9 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
     EXPECT_EQ(v.FdbSave(), pending.count("fdb_save") ? 0 : 1);
     char *name = v.FdbName();
     answered("fdb_name", "fdb_name_is");
-    if (!pending.count("fdb_name"))
+    if (!pending.count("fdb_name")) {
         EXPECT_EQ(std::string(name ? name : ""), fdb);
+    }
     EXPECT_EQ(v.FdbClear(), pending.count("fdb_clear") ? 0 : 1);
     EXPECT_EQ(v.FdbOpen(fdb.c_str()), pending.count("fdb_open") ? 0 : 1);
 
@@ -270,8 +294,9 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
         EXPECT_NE(cluster, 0);
         ApdCluster *k = v.FetchCluster(cluster);
         answered("get_cluster", "cluster_is");
-        if (k)
+        if (k) {
             EXPECT_STREQ(k->name(), "Shapes");
+        }
         delete k;
         VOrdCollect *all = v.FetchClusters();
         answered("clusters_list", "clusters_listed");
@@ -281,8 +306,9 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
     }
     char *report = v.GetReport("ClassUsage");
     answered("report", "report_is");
-    if (!pending.count("report"))
+    if (!pending.count("report")) {
         EXPECT_EQ(std::string(report ? report : ""), std::string(v.transfer_file()));
+    }
     ApplicationConfig config;
     EXPECT_EQ(db.ApplSetConfig(&config), pending.count("configure") ? 0 : 1);
     dog.disarm();
@@ -308,44 +334,44 @@ TEST_F(LinkKstrndb, EveryRequestIsAnswered)
     };
     int a = 0, b = 0;
     const std::vector<Row> rows = {
-        {"list_modules", "modules_list", false, [&] { delete v.FetchModules("*"); }},
-        {"list_excluded_modules", "excluded_modules_list", false, [&] { delete v.FetchExcludedModules(); }},
-        {"list_module_REs", "module_REs_list", false, [&] { delete v.FetchExcludedModuleREs(); }},
-        {"list_files", "files_list", false, [&] { delete v.FetchFiles("*"); }},
-        {"list_module_files", "module_files_list", true, [&] { delete v.FetchFiles("*", mod); }},
-        {"get_file", "file_is", true, [&] { delete v.FetchFile(tid(0x7)); }},
-        {"get_source_position", "source_position_is", true, [&] { delete v.FetchFilePosn(0x7); }},
-        {"find_class_source", "class_source_is", true, [&] { delete v.FetchFile(cls); }},
-        {"find_class_defn", "found_class", true, [&] { delete v.FetchDefn(cls); }},
-        {"function_start_sourceline", "function_start_sourceline_is", true, [&] { delete v.FetchFile(fn); }},
-        {"list_functions", "functions_list", false, [&] { delete v.FetchFunctions("*"); }},
-        {"list_member_functions", "member_functions_list", true, [&] { delete v.FetchFunctions("*", cls, 1); }},
-        {"list_module_functions", "module_functions_list", true, [&] { delete v.FetchFunctions("*", mod); }},
-        {"list_file_functions", "file_functions_list", true, [&] { delete v.FetchFunctions("*", file); }},
-        {"list_excluded_functions", "excluded_functions_list", false, [&] { delete v.FetchExcludedFunctions(); }},
-        {"list_function_REs", "function_REs_list", false, [&] { delete v.FetchExcludedFunctionREs(); }},
-        {"list_function_bps", "function_bps_list", false, [&] { delete v.FetchFunctionsWithBreakPoints(); }},
-        {"list_file_function_bps", "file_function_bps_list", true, [&] { delete v.FetchFunctionsWithBreakPoints(file); }},
-        {"list_function_calls", "function_calls_list", true, [&] { delete v.FetchFunctionCalls("*", fn); }},
-        {"list_function_callers", "function_callers_list", true, [&] { delete v.FetchFunctionCallers("*", fn); }},
+        {"list_modules", "modules_list", false, [&] { drop(v.FetchModules("*")); }},
+        {"list_excluded_modules", "excluded_modules_list", false, [&] { drop(v.FetchExcludedModules()); }},
+        {"list_module_REs", "module_REs_list", false, [&] { drop(v.FetchExcludedModuleREs()); }},
+        {"list_files", "files_list", false, [&] { drop(v.FetchFiles("*")); }},
+        {"list_module_files", "module_files_list", true, [&] { drop(v.FetchFiles("*", mod)); }},
+        {"get_file", "file_is", true, [&] { drop(v.FetchFile(tid(0x7))); }},
+        {"get_source_position", "source_position_is", true, [&] { drop(v.FetchFilePosn(0x7)); }},
+        {"find_class_source", "class_source_is", true, [&] { drop(v.FetchFile(cls)); }},
+        {"find_class_defn", "found_class", true, [&] { drop(v.FetchDefn(cls)); }},
+        {"function_start_sourceline", "function_start_sourceline_is", true, [&] { drop(v.FetchFile(fn)); }},
+        {"list_functions", "functions_list", false, [&] { drop(v.FetchFunctions("*")); }},
+        {"list_member_functions", "member_functions_list", true, [&] { drop(v.FetchFunctions("*", cls, 1)); }},
+        {"list_module_functions", "module_functions_list", true, [&] { drop(v.FetchFunctions("*", mod)); }},
+        {"list_file_functions", "file_functions_list", true, [&] { drop(v.FetchFunctions("*", file)); }},
+        {"list_excluded_functions", "excluded_functions_list", false, [&] { drop(v.FetchExcludedFunctions()); }},
+        {"list_function_REs", "function_REs_list", false, [&] { drop(v.FetchExcludedFunctionREs()); }},
+        {"list_function_bps", "function_bps_list", false, [&] { drop(v.FetchFunctionsWithBreakPoints()); }},
+        {"list_file_function_bps", "file_function_bps_list", true, [&] { drop(v.FetchFunctionsWithBreakPoints(file)); }},
+        {"list_function_calls", "function_calls_list", true, [&] { drop(v.FetchFunctionCalls("*", fn)); }},
+        {"list_function_callers", "function_callers_list", true, [&] { drop(v.FetchFunctionCallers("*", fn)); }},
         {"functions_count", "functions_count_is", false, [&] { v.FetchFunctionCount("*"); }},
-        {"get_function", "function_is", true, [&] { delete v.FetchFunction(0x7); }},
-        {"list_class_hierarchy", "class_hierarchy", false, [&] { delete v.FetchClassHierarchy(); }},
-        {"list_class_lhierarchy", "class_lhierarchy", true, [&] { delete v.FetchClassHierarchy("Shape"); }},
-        {"get_class", "class_is", true, [&] { delete v.FetchClass(0x7); }},
-        {"list_classes", "class_list", false, [&] { delete v.FetchClasses("*"); }},
-        {"list_excluded_classes", "excluded_classes_list", false, [&] { delete v.FetchExcludedClasses(); }},
-        {"list_class_REs", "class_REs_list", false, [&] { delete v.FetchExcludedClassREs(); }},
+        {"get_function", "function_is", true, [&] { drop(v.FetchFunction(0x7)); }},
+        {"list_class_hierarchy", "class_hierarchy", false, [&] { drop(v.FetchClassHierarchy()); }},
+        {"list_class_lhierarchy", "class_lhierarchy", true, [&] { drop(v.FetchClassHierarchy("Shape")); }},
+        {"get_class", "class_is", true, [&] { drop(v.FetchClass(0x7)); }},
+        {"list_classes", "class_list", false, [&] { drop(v.FetchClasses("*")); }},
+        {"list_excluded_classes", "excluded_classes_list", false, [&] { drop(v.FetchExcludedClasses()); }},
+        {"list_class_REs", "class_REs_list", false, [&] { drop(v.FetchExcludedClassREs()); }},
         {"has_class_excluded_mfs", "class_has_excluded_mfs", true, [&] { v.HasExcludedMfs(cls); }},
-        {"clusters_list", "clusters_listed", false, [&] { delete v.FetchClusters(); }},
-        {"get_cluster", "cluster_is", true, [&] { delete v.FetchCluster(0x7); }},
-        {"cluster_list_classes", "cluster_classes_listed", true, [&] { delete v.FetchClasses(cluster); }},
-        {"list_data_members", "data_members_list", true, [&] { delete v.FetchMembers("*", cls, 0); }},
-        {"list_sl_bps", "sl_bps_list", false, [&] { delete v.FetchSourceBreakPoints(); }},
-        {"list_file_sl_bps", "sl_bps_list", true, [&] { delete v.FetchSourceBreakPoints(file); }},
-        {"get_file_symbols", "file_symbols_are", true, [&] { delete v.FetchSymbols(file, 2, "*"); }},
-        {"get_module_symbols", "module_symbols_are", true, [&] { delete v.FetchSymbols(mod, 0, "*"); }},
-        {"get_class_symbols", "class_symbols_are", true, [&] { delete v.FetchSymbols(cls, 1, "*"); }},
+        {"clusters_list", "clusters_listed", false, [&] { drop(v.FetchClusters()); }},
+        {"get_cluster", "cluster_is", true, [&] { drop(v.FetchCluster(0x7)); }},
+        {"cluster_list_classes", "cluster_classes_listed", true, [&] { drop(v.FetchClasses(cluster)); }},
+        {"list_data_members", "data_members_list", true, [&] { drop(v.FetchMembers("*", cls, 0)); }},
+        {"list_sl_bps", "sl_bps_list", false, [&] { drop(v.FetchSourceBreakPoints()); }},
+        {"list_file_sl_bps", "sl_bps_list", true, [&] { drop(v.FetchSourceBreakPoints(file)); }},
+        {"get_file_symbols", "file_symbols_are", true, [&] { drop(v.FetchSymbols(file, 2, "*")); }},
+        {"get_module_symbols", "module_symbols_are", true, [&] { drop(v.FetchSymbols(mod, 0, "*")); }},
+        {"get_class_symbols", "class_symbols_are", true, [&] { drop(v.FetchSymbols(cls, 1, "*")); }},
         {"file_full_name", "file_full_name_is", true, [&] { v.FetchFullFileName(file); }},
         {"source_line_code", "source_line_has_code", true, [&] { v.FetchSourceLineHasCode(0x7, 1); }},
         {"sourceline_function", "sourceline_function_is", true, [&] { v.FetchFunctionSourceLine(0x7, 1); }},
@@ -357,15 +383,15 @@ TEST_F(LinkKstrndb, EveryRequestIsAnswered)
         {"set_lspath", "lspath_set", false, [&] { v.SourcePath(dir.path().c_str()); }},
         {"set_params", "params_set", false, [&] { v.CommandLine("-x"); }},
         {"set_main_func", "main_func_set", true, [&] { v.SetContextEntryPoint(0x7); }},
-        {"list_signals", "signals_list", false, [&] { delete v.GetSignals(); }},
-        {"hidden_classes", "hidden_classes_are", false, [&] { delete v.GetHiddenClasses(0); }},
-        {"hidden_objects", "hidden_objects_are", false, [&] { delete v.GetHiddenObjects(1); }},
-        {"list_threads", "threads_list", false, [&] { delete v.FetchThreads(); }},
-        {"current_thread", "current_thread_is", true, [&] { delete v.FetchCurrentThread(); }},
-        {"list_stack", "stack", true, [&] { delete v.FetchFilteredStack(thread); }},
+        {"list_signals", "signals_list", false, [&] { drop(v.GetSignals()); }},
+        {"hidden_classes", "hidden_classes_are", false, [&] { drop(v.GetHiddenClasses(0)); }},
+        {"hidden_objects", "hidden_objects_are", false, [&] { drop(v.GetHiddenObjects(1)); }},
+        {"list_threads", "threads_list", false, [&] { drop(v.FetchThreads()); }},
+        {"current_thread", "current_thread_is", true, [&] { drop(v.FetchCurrentThread()); }},
+        {"list_stack", "stack", true, [&] { drop(v.FetchFilteredStack(thread)); }},
         {"message_count", "message_count_is", false, [&] { v.message_count(0, &a, &b); }},
-        {"get_object", "object_is", true, [&] { delete v.FetchObject(0x7); }},
-        {"list_objects", "object_list", false, [&] { delete v.FetchObjects(); }},
+        {"get_object", "object_is", true, [&] { drop(v.FetchObject(0x7)); }},
+        {"list_objects", "object_list", false, [&] { drop(v.FetchObjects()); }},
         {"msgv_query_create", "msgv_query_created", false, [&] { v.MsgViewQueryCreate("level;==;all;"); }},
     };
     for (const Row &r : rows) {
@@ -393,7 +419,7 @@ TEST_F(LinkKstrndb, KilledEngineEndsTheWait)
     c.held = 0;
     auto start = std::chrono::steady_clock::now();
     while (c.connected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-        delete v.FetchClasses("*");
+        drop(v.FetchClasses("*"));
     killer.join();
     EXPECT_FALSE(c.connected());
     EXPECT_EQ(v.ok_to_communicate(), 0);

@@ -13,6 +13,7 @@
 
 class GString;
 class VContainer;
+class VObject;
 class VOrdCollect;
 class VString;
 template <class T>
@@ -342,6 +343,9 @@ public:
     int request(const char *name, const char *reply, const char *alternative, const std::string &payload,
                 bool counted = false);
     int request_nowait(const char *name, const std::string &payload);
+    // A list request: its records, or a new empty collection when it fails.
+    VOrdCollect *list_request(const char *name, const char *reply, const std::string &payload,
+                              int (VizoInterface::*reader)(VOrdCollect *));
 
 private:
     // Reader internals.
@@ -349,6 +353,9 @@ private:
     void read_from_file(int count);
     void fault(int place, const char *format, ...) __attribute__((format(printf, 3, 4)));
     char *item_text(int place, const char *missing, bool advance = true);
+    tid unpack_id(int place, int lower_base);
+    VObject *read_data_record(int place, long thread_type);
+    VObject *read_adhoc_record(int place, long thread_type);
     char *after_item = nullptr;
     // Request helpers shared by the families.
     int kind() const;
