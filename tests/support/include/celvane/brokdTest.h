@@ -65,14 +65,24 @@ struct Rig {
     std::string fullName() const { return name + "@" + hostName(); }
 
     bool startRegistry() { return reg.start(); }
+    // The free port is only free when asked: another test running at the
+    // same time may bind it first, so a simulator that finds it taken is
+    // started again on a new one (the server is started after, with `udp`).
     bool startSim(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> argv = {program("tgtsim"), "-p", std::to_string(udp), "-c",
-                                         targetImage()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        sim = std::make_unique<Process>("tgtsim", argv);
-        sim->start();
-        return sim->waitForLine("tgtsim ready", milliseconds(20000));
+        for (int attempt = 0; attempt < 5; attempt++) {
+            std::vector<std::string> argv = {program("tgtsim"), "-p", std::to_string(udp), "-c",
+                                             targetImage()};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            sim = std::make_unique<Process>("tgtsim", argv);
+            sim->start();
+            if (sim->waitForLine("tgtsim ready", milliseconds(20000)))
+                return true;
+            if (sim->log().find("Address already in use") == std::string::npos)
+                return false;
+            udp = freeUdpPort();
+        }
+        return false;
     }
     std::unique_ptr<Process> makeServer(std::vector<std::string> extra = {})
     {
