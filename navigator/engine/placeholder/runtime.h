@@ -1,19 +1,16 @@
 // Interim stand-ins for the parts of the run-time model that are not built
-// yet (hidden items, clusters of the monitor, stop-point sets, the
-// disassembler); the run-time model itself is in runtime/.
+// yet (clusters of the monitor, stop-point sets, the disassembler); the
+// run-time model itself is in runtime/.
 #pragma once
 
+#include "hidden.h"
 #include "rtmodel.h"
+#include "srcstops.h"
 
-struct HiddenObjects {};
-struct HiddenClasses {};
 struct ClusterList {};
 struct MWDis {};
 struct BPset {};
-struct SourceBreakPoints {};
 
-extern HiddenObjects *hidden_objects;
-extern HiddenClasses *hidden_classes;
 extern ClusterList *clusters;
 extern MWDis *mwdis;
 extern BPset *bpset;

@@ -1,5 +1,7 @@
 #include "monitor.h"
 
+#include <cstring>
+
 #include "control.h"
 #include "engine.h"
 #include "eventstore.h"
@@ -65,4 +67,66 @@ void Mon::create_full_stack(Thread *thread, int, Obuff *out)
     kept->stamp_messages = message_count;
     kept->stamp_run = run;
     thread->full_stack = kept;
+}
+
+// ---- filter sets ----
+
+#include "filters.h"
+#include "stoppoints.h"
+
+namespace {
+BreakPoint *current_breakpoint = nullptr;
+}
+
+Mon::~Mon()
+{
+    delete active;
+    delete pending;
+}
+
+bool Mon::install_filter(const char *path)
+{
+    auto *set = new Filterset(path);
+    delete pending;
+    pending = nullptr;
+    if (!set->ok()) {
+        delete set;
+        return false;
+    }
+    pending = set;
+    flags |= MON_FILTER_CHANGE;
+    return true;
+}
+
+const char *Mon::unload_filter()
+{
+    if (active) {
+        flags |= MON_FILTER_CHANGE;
+        return active->name();
+    }
+    if (pending) {
+        flags &= ~unsigned(MON_FILTER_CHANGE);
+        return pending->name();
+    }
+    memset(xdp->payload, 0, 4096);
+    control->error(rt_text(MM_NoFilterInstalled));
+    return nullptr;
+}
+
+void Mon::check_filter_change()
+{
+    if (!(flags & MON_FILTER_CHANGE))
+        return;
+    delete active;
+    active = pending;
+    pending = nullptr;
+    flags &= ~unsigned(MON_FILTER_CHANGE);
+}
+
+BreakPoint *Mon::static_breakpoint() { return current_breakpoint; }
+
+int Mon::check_new_bp(void *address, int kind)
+{
+    BreakPoint *bp = current_breakpoint;
+    return bp && bp->kind == 18 && kind == 18 && bp->addr == address ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 // and end of a run.
 #pragma once
 
+class Filterset;
+class BreakPoint;
 class Mdesc;
 class Thread;
 class Obuff;
@@ -12,6 +14,7 @@ struct Line;
 enum : unsigned {
     MON_VALIDATE_POINTERS = 0x4,
     MON_SOURCE_MODE = 0x8,
+    MON_FILTER_CHANGE = 0x20,
     MON_SUPPRESS_NEXT = 0x800,
 };
 
@@ -28,7 +31,26 @@ public:
     void setup_handlers() {}
     int set_source_mode_on(SourceFile **, Line **, GString *) { return 1; }
     void set_source_mode_off() {}
-    void check_filter_change() {}
+    Mon() = default;
+    Mon(const Mon &) = delete;
+    Mon &operator=(const Mon &) = delete;
+    ~Mon();
+    // The filter set in force and the one waiting to take its place at the
+    // next filter-change check; both owned.
+    Filterset *active = nullptr;
+    Filterset *pending = nullptr;
+    // Builds the set of the file at `path` as the waiting set; false (and
+    // the error reply already made) when the file does not open.
+    bool install_filter(const char *path);
+    // The name of the set being unloaded, or nullptr after the error reply
+    // for no set at all. The returned text lives as long as the set.
+    const char *unload_filter();
+    // The waiting set replaces the one in force when a change is pending.
+    void check_filter_change();
+    // The current stop point of the run (none here: no program runs).
+    static BreakPoint *static_breakpoint();
+    // 0 only for the initial function stop point at that address.
+    static int check_new_bp(void *address, int kind);
     // Builds the run's observers, page and address indexes, "[Global]" and
     // the thread list, then starts the run record.
     void start_run();

@@ -18,6 +18,7 @@ enum class RtKind : uint8_t {
     CallEvent,
     WizRule,
     ObjectRef,
+    SourceStop,
 };
 
 class RtRecord {

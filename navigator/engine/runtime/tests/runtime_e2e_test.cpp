@@ -4,6 +4,7 @@
 // error replies and the fault log included. Each test also runs against the
 // engine built with AddressSanitizer and UBSan.
 #include "fakeNavigator.h"
+#include "replytext.h"
 
 #include <fstream>
 #include <regex>
@@ -21,15 +22,8 @@ const char *const kModelKeys[] = {
     "MM_FunctionNotOnStack\tMM_FunctionNotOnStack",
 };
 
-// A text reply: the text and its NUL.
-std::string text(const std::string &t) { return t + std::string(1, '\0'); }
-// An error reply's payload: the length-prefixed text and one spare byte.
-std::string errorPayload(const std::string &t)
-{
-    char prefix[16];
-    snprintf(prefix, sizeof prefix, "%06d;", int(t.size()));
-    return prefix + t + ";" + std::string(1, '\0');
-}
+using rtreply::errorPayload;
+using rtreply::text;
 
 struct Step {
     std::string request, payload;

@@ -1,0 +1,332 @@
+// The monitor's filter sets, the filter wizard's rules over a window of
+// calls made in the test, the hidden items' and the source stop points'
+// filter-database sections, driven directly as a run-time source would.
+#include "engine.h"
+#include "filters.h"
+#include "hidden.h"
+#include "obuff.h"
+#include "progrecords.h"
+#include "rtmodel.h"
+#include "srcstops.h"
+
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using celvane::test::TempDir;
+
+unsigned &monitor_exclusions();
+
+namespace {
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A controller and a started run, as the engine has them once connected.
+struct Mon_ : testing::Test {
+    TempDir dir;
+    std::string transfer;
+    void SetUp() override
+    {
+        xdp = new Xdata;
+        control = new Control(0);
+        transfer = dir.path() + "/xfer";
+        VizoTransferFile = transfer.c_str();
+        ProgramEvent::active = 1;
+        Tmonitor->start_run();
+    }
+    void TearDown() override
+    {
+        runtime_reset_for_next_cycle();
+        delete events;
+        events = new ProgramEvents;
+        delete control;
+        control = nullptr;
+        delete xdp;
+        xdp = nullptr;
+    }
+    std::string errorText() const
+    {
+        std::string p(xdp->payload, xdp->payload_length);
+        return p.size() > 9 ? p.substr(7, p.size() - 9) : p;
+    }
+};
+using MonitorModel = Mon_;
+
+TEST_F(MonitorModel, FilterSetsWaitTakeEffectAndUnload)
+{
+    dir.write("a.flt", "x\n");
+    dir.write("b.flt", "y\n");
+    std::string a = dir.path() + "/a.flt", b = dir.path() + "/b.flt";
+    Mon m;
+    EXPECT_EQ(m.unload_filter(), nullptr);
+    EXPECT_EQ(xdp->code, R_ERROR);
+    ASSERT_TRUE(m.install_filter(a.c_str()));
+    EXPECT_TRUE(m.flags & MON_FILTER_CHANGE);
+    EXPECT_EQ(m.active, nullptr);
+    m.check_filter_change();
+    ASSERT_NE(m.active, nullptr);
+    EXPECT_STREQ(m.active->name(), a.c_str());
+    EXPECT_FALSE(m.flags & MON_FILTER_CHANGE);
+    // With A in force, B waits; unloading names A and B follows.
+    ASSERT_TRUE(m.install_filter(b.c_str()));
+    EXPECT_STREQ(m.unload_filter(), a.c_str());
+    m.check_filter_change();
+    EXPECT_STREQ(m.active->name(), b.c_str());
+    EXPECT_EQ(m.pending, nullptr);
+    // A file that does not open leaves the waiting slot empty.
+    EXPECT_FALSE(m.install_filter((dir.path() + "/none").c_str()));
+    EXPECT_EQ(m.pending, nullptr);
+    EXPECT_EQ(xdp->code, R_ERROR);
+    std::string huge(5000, 'z');
+    Filterset big(huge.c_str());
+    EXPECT_FALSE(big.ok());
+    EXPECT_EQ(strlen(big.name()), 0u);
+    EXPECT_EQ(Mon::check_new_bp(nullptr, 18), 1);
+}
+
+struct Calls {
+    Function global{"main()"};
+    Function drawA{"A::draw()"};
+    Function drawB{"B::draw()"};
+    Function ctor{"A::A()"};
+    Class a{"A", 8};
+    Observer object{nullptr, 0x3000, &a};
+    Calls()
+    {
+        global.cls = runtime_global_class();
+        drawA.cls = &a;
+        drawB.cls = &a;
+        ctor.cls = &a;
+        ctor.flags |= FN_CONSTRUCTOR;
+    }
+};
+
+TEST_F(MonitorModel, EachWizardRuleFiresOverItsWindow)
+{
+    Calls c;
+    struct Case {
+        const char *kind;
+        std::vector<int> args;
+        std::vector<Function *> calls;
+        int firesAt;   // index of the first call that fires, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"m_from_n", {3, 10}, {&c.drawA, &c.drawA, &c.drawA}, 2},
+        {"m_from_n", {3, 10}, {&c.drawA, &c.drawB, &c.drawA, &c.drawB}, -1},
+        // Only two calls held: a window of 10 scans two.
+        {"m_from_n", {2, 10}, {&c.global, &c.global}, 1},
+        {"m_gfs_from_n", {1, 10}, {&c.drawA, &c.global}, 1},
+        {"m_fs_from_n_cls", {2, 10}, {&c.drawA, &c.drawB}, 1},
+        {"m_fs_from_n_cls", {1, 10}, {&c.global, &c.ctor}, 1},
+        {"m_members_from_n", {2, 10}, {&c.ctor, &c.global, &c.drawA, &c.ctor, &c.drawB}, 4},
+        {"m_members_from_n", {0, 10}, {&c.global}, 0},
+        {"m_vfs_from_n", {1, 10}, {&c.drawA, &c.drawA}, -1},
+    };
+    for (const Case &k : cases) {
+        WizRules rules;
+        rules.initialise();
+        monitor_exclusions() = 0;
+        WizRule *r = rules.define(k.kind, 1, 0, "%1#d of %2#d", "", k.args);
+        ASSERT_NE(r, nullptr) << k.kind;
+        int fired = -1;
+        for (size_t i = 0; i < k.calls.size() && fired < 0; i++) {
+            rules.evaluate(k.calls[i], &c.object);
+            if (r->event)
+                fired = int(i);
+        }
+        EXPECT_EQ(fired, k.firesAt) << k.kind << " " << k.args[0];
+    }
+    // Objects of a class: more than n made, not n.
+    WizRules rules;
+    rules.initialise();
+    WizRule *r = rules.define("m_insts_of_class_x", 1, 0, "t", "", {5});
+    c.a.counters[0] = 5;
+    rules.evaluate(&c.drawA, &c.object);
+    EXPECT_EQ(r->event, nullptr);
+    c.a.counters[0] = 6;
+    rules.evaluate(&c.drawA, &c.object);
+    ASSERT_NE(r->event, nullptr);
+    EXPECT_EQ(r->exclude_kind(), 1);
+    EXPECT_EQ(r->exclude_id(), c.a.id);
+    monitor_exclusions() = 0;
+}
+
+TEST_F(MonitorModel, WizardDefinitionsTextsExclusionsAndReport)
+{
+    Calls c;
+    WizRules rules;
+    rules.initialise();
+    EXPECT_EQ(rules.define("m_from_n_insts_of_class_x", 1, 0, "t", "", {1}), nullptr);
+    EXPECT_EQ(rules.define("nonsense", 1, 0, "t", "", {1}), nullptr);
+    WizRule *r = rules.define("m_from_n", 1, 0, "%1#d or more out of last %2#d", "", {3});
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->text(), "3 or more out of last 0");
+    EXPECT_EQ(r->arg(4), 0);
+    EXPECT_EQ(rules.define("m_from_n", 1, 0, "%1#d or more out of last %2#d", "", {2, 10}), r);
+    EXPECT_EQ(rules.rules.size(), 1u);
+    EXPECT_STREQ(r->text(), "2 or more out of last 10");
+    EXPECT_EQ(rules.by_handle(r->id()), r);
+    EXPECT_EQ(rules.by_handle(r->id() + 100000), nullptr);
+    // A rule of A's own, not in the table, is no handle of the table's.
+    WizRule other("x", "y");
+    EXPECT_EQ(rules.by_handle(other.id()), nullptr);
+
+    // Automatic exclusion of every firing rule: one action, no message.
+    size_t before = wizactions().actions.size();
+    rules.auto_exclude_all = 1;
+    rules.evaluate(&c.drawA, &c.object);
+    rules.evaluate(&c.drawA, &c.object);
+    ASSERT_NE(r->event, nullptr);
+    EXPECT_EQ(r->event->completed, 1);
+    ASSERT_EQ(wizactions().actions.size(), before + 1);
+    rules.cancellation(r);
+    EXPECT_EQ(wizactions().actions.size(), before + 1);
+    EXPECT_EQ(r->event->text, "Cancelled");
+
+    static char area[8192];
+    area[0] = 0;
+    Opbuff out(area, sizeof area, 100);
+    wizactions().format(&out);
+    std::string report = area;
+    std::string description = wizactions().actions.back().description;
+    EXPECT_NE(report.find("\nm_from_n : " + description + " matched \"2 or more out of last 10\"\n" + description +
+                          " was excluded"),
+              std::string::npos)
+        << report;
+}
+
+TEST(HiddenItems, KeysKeepTheirPartsApartAndSectionsRoundTrip)
+{
+    TempDir dir;
+    HiddenClasses classes;
+    EXPECT_TRUE(classes.add(new HiddenClass("ab", "c")));
+    EXPECT_TRUE(classes.add(new HiddenClass("a", "bc")));
+    EXPECT_FALSE(classes.add(new HiddenClass("a", "bc")));
+    HiddenObjects objects;
+    EXPECT_TRUE(objects.add(new HiddenObject("v", "A", "o1", 1, 23)));
+    EXPECT_TRUE(objects.add(new HiddenObject("v", "A", "o2", 12, 3)));
+    EXPECT_FALSE(objects.add(new HiddenObject("v", "A", "o3", 12, 3)));
+    HiddenObject probe("v", "A", "x", 12, 3);
+    EXPECT_TRUE(objects.remove(&probe));
+    EXPECT_EQ(objects.format("v"), "A;o1;1;23;");
+
+    std::string path = dir.path() + "/h.fdb";
+    FILE *f = fopen(path.c_str(), "w");
+    classes.store(f);
+    objects.store(f);
+    fclose(f);
+    std::string saved = readAll(path);
+    EXPECT_NE(saved.find("#HiddenClassesStart\n"), std::string::npos);
+    EXPECT_NE(saved.find("ab;c;\n"), std::string::npos);
+    EXPECT_NE(saved.find("#HiddenObjectsStart\nv;A;o1;1;23;\n#HiddenObjectsEnd\n"), std::string::npos);
+
+    // Read back through the engine's own sets, with lines of the wrong
+    // shape passed over.
+    hidden_classes = new HiddenClasses;
+    hidden_objects = new HiddenObjects;
+    std::string edited = saved;
+    edited.insert(edited.find("#HiddenClassesEnd"), "onlyone\nx;y;z;\n");
+    dir.write("e.fdb", edited);
+    f = fopen((dir.path() + "/e.fdb").c_str(), "r");
+    hidden_classes->retrieve(f);
+    hidden_objects->retrieve(f);
+    fclose(f);
+    EXPECT_EQ(hidden_classes->size(), 2u);
+    EXPECT_EQ(hidden_classes->format("ab"), "c;");
+    EXPECT_EQ(hidden_objects->format("v"), "A;o1;1;23;");
+    // A file without the start marker gives nothing.
+    dir.write("n.fdb", "#SourceStopStart\n#SourceStopEnd\n");
+    hidden_classes->clean();
+    f = fopen((dir.path() + "/n.fdb").c_str(), "r");
+    hidden_classes->retrieve(f);
+    fclose(f);
+    EXPECT_EQ(hidden_classes->size(), 0u);
+    delete hidden_classes;
+    delete hidden_objects;
+    hidden_classes = nullptr;
+    hidden_objects = nullptr;
+}
+
+TEST_F(MonitorModel, SourceStopPointsListStoreAndReadBack)
+{
+    MlookUp *saved = module_lookup;
+    module_lookup = new MlookUp;
+    Module *m = module_lookup->add("m");
+    ASSERT_NE(m, nullptr);
+    auto *sf = new SourceFile("f.c", m);
+    m->files.push_back(sf);
+    SourceBreakPoints list;
+    SourceBreakPoint *first = list.add(m, sf, 42, "a;b", 1, 0, 2);
+    SourceBreakPoint *second = list.add(m, sf, 50, nullptr, 0, 1, 0);   // count 0 becomes 1
+    char head[64];
+    snprintf(head, sizeof head, "%lx;%lx;", second->id(), sf->id);
+    std::string one = std::string(head) + "f.c;50;000000;;0;1;1;";
+    snprintf(head, sizeof head, "%lx;%lx;", first->id(), sf->id);
+    std::string two = std::string(head) + "f.c;42;000003;a;b;1;0;2;";
+    EXPECT_EQ(list.list(), one + two + "0");
+    EXPECT_EQ(list.list(sf), one + two + "0");
+    SourceFile other("g.c", m);
+    EXPECT_EQ(list.list(&other), "0");
+
+    // A planted copy keeps its own action.
+    BreakPoint planted(BP_LINE);
+    planted.action = new BreakAction(*first->action);
+    first->breakpoint = &planted;
+    list.edit(m, sf, 42, "new", 1, 1, 4);
+    EXPECT_EQ(planted.action->message, "new");
+    EXPECT_NE(planted.action, first->action);
+    first->reinitialize();
+    list.edit(m, sf, 42, "a;b", 1, 0, 2);
+
+    std::string path = dir.path() + "/s.fdb";
+    FILE *f = fopen(path.c_str(), "w");
+    list.store(f);
+    fclose(f);
+    EXPECT_EQ(readAll(path), "#SourceStopStart\nm;f.c;50;0;0;0;1;1;\nm;f.c;42;3;a;b;1;0;2;\n#SourceStopEnd\n");
+
+    // Read back: reversed, whole messages; short forms take the default
+    // action; lines naming nothing, cut short or counting past their end
+    // are passed over.
+    std::string edited = readAll(path);
+    edited.insert(edited.find("#SourceStopEnd"), std::string("f.c;7;\nm;f.c;8;\nm;nofile.c;9;\nm;f.c;10;99;ab;1;0;1;\n") +
+                                                     "m;f.c;11;2;ab\nm;f.c;12;2;ab;1;\nonly\nm;f.c;13;0;0;1;1;3;\n" +
+                                                     std::string(3000, 'x') + "\n");
+    dir.write("e.fdb", edited);
+    SourceBreakPoints back;
+    f = fopen((dir.path() + "/e.fdb").c_str(), "r");
+    back.retrieve(f);
+    fclose(f);
+    ASSERT_EQ(back.entries().size(), 5u);
+    EXPECT_EQ(back.entries()[0]->line_number, 13);
+    EXPECT_EQ(back.entries()[0]->action->count, 3);
+    EXPECT_EQ(back.entries()[0]->action->logged, 1);
+    EXPECT_EQ(back.entries()[1]->line_number, 8);
+    EXPECT_EQ(back.entries()[2]->line_number, 7);
+    EXPECT_EQ(back.entries()[2]->action->count, 1);
+    EXPECT_EQ(back.entries()[3]->action->message, "a;b");
+    EXPECT_EQ(back.entries()[3]->action->enabled, 1);
+    EXPECT_EQ(back.entries()[4]->line_number, 50);
+    EXPECT_FALSE(back.entries()[4]->action->has_message());
+    EXPECT_EQ(back.entries()[4]->action->enabled, 0);
+
+    // Removing the newest of two at one line leaves the older.
+    list.add(m, sf, 42, "dup", 1, 0, 1);
+    ASSERT_TRUE(list.extract(sf, 42));
+    EXPECT_EQ(list.find("f.c", 42), first);
+    EXPECT_FALSE(list.extract(sf, 99));
+    EXPECT_EQ(xdp->code, R_ERROR);
+    list.clean();
+    back.clean();
+    delete module_lookup;
+    module_lookup = saved;
+    delete sf;
+}
+
+}  // namespace
