@@ -173,7 +173,11 @@ int Client::send(int control, int length)
         return 0;
     int r = s->write_to_socket(xdata->buffer(), length > 0 ? length + XData::kNameField : 0);
     if (r < 0) {
-        warn(s);
+        // A peer that has gone away: the same end as an end of file on read.
+        if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)
+            connection_lost(s->error_text());
+        else
+            warn(s);
         return 0;
     }
     return r > 0;

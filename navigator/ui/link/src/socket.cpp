@@ -244,6 +244,7 @@ int Socket::read_from_socket(char *buf, int len)
         fail("%s failed to read (%s)", err);
         if (last_msgs)
             last_msgs->add("%s sock_ret == -1 && errno != EINTR", kSide);
+        errno = err;
         return -1;
     }
     if (n > len) {
@@ -284,9 +285,11 @@ int Socket::write_to_socket(const char *buf, int len)
         w = send(fd_, buf, n, MSG_NOSIGNAL);
     while (w < 0 && errno == EINTR);
     if (w < 0) {
-        fail("%s failed to write (%s)", errno);
+        int err = errno;
+        fail("%s failed to write (%s)", err);
         if (last_msgs)
             last_msgs->add("%s sock write failed", kSide);
+        errno = err;   // the caller tells a gone peer from other failures
         return -1;
     }
     if (last_msgs)
