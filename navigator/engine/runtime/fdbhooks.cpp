@@ -24,6 +24,7 @@ unsigned &monitor_exclusions()
 #endif
 
 namespace {
+#ifdef KSTRN_HAVE_FDB_HOOKS
 HiddenClasses &classSet()
 {
     if (!hidden_classes)
@@ -36,6 +37,7 @@ HiddenObjects &objectSet()
         hidden_objects = new HiddenObjects;
     return *hidden_objects;
 }
+#endif
 
 struct Install {
     Install()

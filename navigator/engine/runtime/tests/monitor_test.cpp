@@ -7,6 +7,7 @@
 #include "obuff.h"
 #include "progrecords.h"
 #include "rtmodel.h"
+#include "selftests.h"
 #include "srcstops.h"
 
 #include <celvane/testsupport.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using celvane::test::TempDir;
 
@@ -327,6 +329,66 @@ TEST_F(MonitorModel, SourceStopPointsListStoreAndReadBack)
     delete module_lookup;
     module_lookup = saved;
     delete sf;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorModel, SelfTestTemplatesExpandFeedAndLog)
+{
+    Function f("Shape::~Shape()");
+    Class c("Shape", 16);
+    Observer obj(nullptr, 0x2000, &c);
+    obj.residual->set_name("sq");
+    auto *m = new Mdesc(&obj, &f, nullptr, nullptr, 0x100, 0x104, 0x7000, 0x6ff0);
+    std::string cwd = dir.path();
+    char back[4096];
+    ASSERT_NE(getcwd(back, sizeof back), nullptr);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    SelfTests tests("bin/prog");
+    EXPECT_EQ(tests.log_name, "selftest.bin_prog");
+    EXPECT_EQ(readAll(cwd + "/selftest.bin_prog"), "");
+
+    ASSERT_TRUE(tests.create(m, "list_objects"));
+    ASSERT_TRUE(tests.create(m, "get_class,%T.C;%d 100%"));
+    char hex[32];
+    snprintf(hex, sizeof hex, "%lx", c.id);
+    ASSERT_EQ(tests.tests.size(), 2u);
+    EXPECT_EQ(tests.tests[1].text, std::string("get_class,") + hex + ";%d 100%");
+    // Any flag on a variable that does not change with the iteration: once.
+    ASSERT_TRUE(tests.create(m, "get_object,%T==*;%T.N"));
+    ASSERT_EQ(tests.tests.size(), 3u);
+    snprintf(hex, sizeof hex, "%lx", obj.residual->id());
+    EXPECT_EQ(tests.tests[2].text, std::string("get_object,") + hex + ";sq");
+    // No data view: a listed variable yields nothing.
+    ASSERT_TRUE(tests.create(m, "free_dataview,%DV==*;"));
+    EXPECT_EQ(tests.tests.size(), 3u);
+
+    // Refused: eleven variables, a name past its field, a text past 203 bytes.
+    EXPECT_FALSE(tests.create(m, "x,%F%F%F%F%F%F%F%F%F%F%F"));
+    EXPECT_FALSE(tests.create(m, ("x,%" + std::string(300, 'A')).c_str()));
+    EXPECT_FALSE(tests.create(m, ("x," + std::string(210, 'a')).c_str()));
+    // A name outside the table yields no test.
+    tests.create(m, "x,%NOPE");
+    EXPECT_EQ(tests.tests.size(), 3u);
+
+    // Fed in order, then "run"; each becomes the pending request.
+    EXPECT_EQ(tests.format_next(), "list_objects");
+    EXPECT_EQ(xdp->code, 4220);
+    EXPECT_EQ(tests.format_next(), tests.tests[1].text);
+    EXPECT_EQ(std::string(xdp->request), tests.tests[1].text.substr(10));
+    tests.log_failure("000010;It is not possible;");
+    EXPECT_EQ(readAll(cwd + "/selftest.bin_prog"), "");
+    tests.log_failure("000005;nope!;");
+    std::string logged = readAll(cwd + "/selftest.bin_prog");
+    EXPECT_NE(logged.find("\t Failure on test get_class,"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("[func = Shape::~Shape()]\n000005;nope!;"), std::string::npos) << logged;
+    EXPECT_EQ(tests.format_next(), tests.tests[2].text);
+    EXPECT_EQ(tests.format_next(), "run");
+    EXPECT_EQ(xdp->code, 48);
+    EXPECT_EQ(tests.active, 0);
+    EXPECT_EQ(chdir(back), 0);
 }
 
 }  // namespace
