@@ -68,6 +68,11 @@ public:
 #include "rt_requests.def"
 #undef RT_HANDLER
 
+    // Handlers that answer from the program database.
+#define DB_HANDLER(decl) void decl;
+#include "db_requests.def"
+#undef DB_HANDLER
+
     // Handlers that the request Parts provide.
 #define PENDING(decl) void decl;
 #include "pending.def"

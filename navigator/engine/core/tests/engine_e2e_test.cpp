@@ -124,10 +124,10 @@ TEST_P(Engine, NamesTheEngineAnswersItselfBeforeLoad)
     r = nav.expect("error");
     EXPECT_EQ(r.lpText(), "MM_InternalError");
     EXPECT_NE(nav.faultLog().find("message [no_such_request] not matched"), std::string::npos);
-    // A request whose handler has not set a reply: "error" with the internal text.
-    ASSERT_TRUE(nav.sendText("get_class", "1;"));
+    // A request whose handler sets no reply: "error" with the internal text.
+    ASSERT_TRUE(nav.sendText("find_class", "1;"));
     EXPECT_EQ(nav.expect("error").lpText(), "MM_InternalError");
-    EXPECT_NE(nav.faultLog().find("Unexpected status == 4062"), std::string::npos);
+    EXPECT_NE(nav.faultLog().find("Unexpected status == 4070"), std::string::npos);
     // Requests answered from the controller.
     ASSERT_TRUE(nav.sendText("set_params", "-x 1"));
     EXPECT_EQ(nav.expect("params_set").size, 33u);

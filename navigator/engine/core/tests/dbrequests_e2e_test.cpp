@@ -1,0 +1,453 @@
+// Requests answered from the program database, end to end: a real kstrndb
+// loads a small C and C++ project through the scripted navigator, then each
+// request's reply name and form is checked, with peers where one exists:
+// universal-ctags for the classes, GNU cflow for calls and callers,
+// grep -n -F for find in files. Each test also runs against the
+// AddressSanitizer/UBSan build.
+#include "fakeNavigator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace fakenav;
+
+namespace {
+
+std::vector<std::string> fields(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ';') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+// Records of `width` fields up to the list end "0".
+std::vector<std::vector<std::string>> records(const std::string &text, size_t width)
+{
+    std::vector<std::string> f = fields(text);
+    std::vector<std::vector<std::string>> out;
+    size_t i = 0;
+    while (i + width <= f.size()) {
+        out.emplace_back(f.begin() + long(i), f.begin() + long(i + width));
+        i += width;
+    }
+    EXPECT_EQ(i + 1, f.size()) << "list not ended by one \"0\": " << text;
+    if (i < f.size()) {
+        EXPECT_EQ(f[i], "0") << text;
+    }
+    return out;
+}
+
+std::string lp(const std::string &s) { return std::to_string(s.size()) + ";" + s + ";"; }
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+class DbRequests : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        src = proj.file("src");
+        mkdir(src.c_str(), 0700);
+        proj.write("src/calls.c", "int leaf(int x)\n{\n    return x + 1;\n}\n\n"
+                                  "int middle(int y)\n{\n    return leaf(y) + leaf(y) + leaf(2);\n}\n\n"
+                                  "int top(void)\n{\n    return middle(1) + leaf(3);\n}\n");
+        proj.write("src/shapes.cpp", "class Shape {\npublic:\n    int x;\n    int area();\nprotected:\n    int y;\n};\n\n"
+                                     "class Square : public Shape {\npublic:\n    int side;\n};\n\n"
+                                     "class Point {\npublic:\n    int px;\nprivate:\n    int secret;\n};\n\n"
+                                     "int Shape::area() { return x * y; }\n"
+                                     "// a line with a;semicolon and leaf in it\n");
+        FakeNavigator::Options o;
+        o.program = GetParam();
+        nav = std::make_unique<FakeNavigator>(o);
+        ASSERT_TRUE(nav->start());
+        ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "cpp;c;"));
+        nav->expect("ks_source_xtn_set");
+        // Call references on: the calls and callers lists need them.
+        ASSERT_TRUE(nav->sendText("set_ks_parsing", "1;0;0;0;0;"));
+        nav->expect("ks_parsing_set");
+        ASSERT_TRUE(nav->sendText("set_ks_clinkage_xtn", "c;"));
+        nav->expect("ks_clinkage_xtn_set");
+        ASSERT_TRUE(nav->sendText("load", src + ";"));
+        for (;;) {
+            auto r = nav->receive();
+            ASSERT_TRUE(r.has_value());
+            if (r->name == "loaded")
+                break;
+            ASSERT_EQ(r->name, "information");
+            nav->release();
+        }
+    }
+    void TearDown() override
+    {
+        if (!nav)
+            return;
+        nav->sendText("unload");
+        EXPECT_EQ(nav->waitExit(), 0);
+        std::string faults = nav->faultLog();
+        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
+    }
+
+    Record ask(const std::string &name, const std::string &payload, const std::string &reply)
+    {
+        EXPECT_TRUE(nav->sendText(name, payload));
+        Record r = nav->expect(reply);
+        return r;
+    }
+    // A reply's list: the payload, or the transfer file it names.
+    std::string listOf(const Record &r)
+    {
+        std::string p(r.payload.c_str());
+        if (!p.empty() && p[0] == '@')
+            return readFile(p.substr(1));
+        return p;
+    }
+    std::map<std::string, std::string> classIds()
+    {
+        std::map<std::string, std::string> ids;
+        // Every class through the excluded list of the pattern "*", which
+        // is then dropped again.
+        ask("exclude_classes", "$*;", "classes_excluded");
+        for (auto &rec : records(listOf(ask("list_excluded_classes", "0;", "excluded_classes_list")), 6))
+            ids[rec[1]] = rec[0];
+        ask("include_classes", "$*;", "classes_included");
+        return ids;
+    }
+    std::map<std::string, std::string> functionIds()
+    {
+        std::map<std::string, std::string> ids;
+        for (auto &rec : records(listOf(ask("list_functions_matching_RE", lp("*"), "functions_matching_RE_list")), 13))
+            ids[rec[2]] = rec[0];
+        return ids;
+    }
+
+    TempDir proj;
+    std::string src;
+    std::unique_ptr<FakeNavigator> nav;
+};
+
+TEST_P(DbRequests, ReplyNamesAndForms)
+{
+    auto cls = classIds();
+    ASSERT_TRUE(cls.count("Shape") && cls.count("Square") && cls.count("Point") && cls.count("[Global]"));
+    // The two names of the module pair write the same list.
+    std::string modules = listOf(ask("list_modules", lp("*"), "modules_list"));
+    EXPECT_EQ(listOf(ask("list_modules_matching_RE", lp("*"), "modules_list")), modules);
+
+    struct Case {
+        std::string request, payload, reply, payloadIs;
+    };
+    std::string shape = cls["Shape"], global = cls["[Global]"];
+    const Case cases[] = {
+        {"list_class_REs", "", "class_REs_list", "0"},
+        {"list_function_REs", "", "function_REs_list", "0"},
+        {"list_module_REs", "", "module_REs_list", "0"},
+        {"get_class", "0;", "error", ""},
+        {"get_class", "7fffffff;", "error", ""},
+        {"get_function", shape + ";", "error", ""},   // a class id is not a function
+        {"find_class_defn", global + ";", "error", ""},
+        {"find_class", "", "error", ""},
+        {"function_source", "", "error", ""},
+        {"find_class_source", "", "error", ""},
+        {"find_active_method", "", "error", ""},
+        {"set_function_bp", "", "error", ""},
+        {"get_function_symbols", "0;0;1;*;", "error", ""},
+        {"list_class_contain", "", "class_hierarchy", ""},
+        {"list_function_calls", lp("*") + "0;", "function_calls_list", "0"},
+        {"functions_count", lp("nothing"), "functions_count_is", "0"},
+        {"clusters_list", "", "clusters_listed", "0"},
+        {"fdb_name", "", "fdb_name_is", "0"},
+        {"list_function_bps", "", "function_bps_list", "0"},
+        {"has_class_excluded_mfs", shape + ";", "class_has_excluded_mfs", "0"},
+        {"configure", "[ShowStructs,on,RefLevel]", "configured", ""},
+        {"exclude_ord_functions", "", "error", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request);
+        Record r = ask(c.request, c.payload, c.reply);
+        if (c.reply != "error") {
+            EXPECT_EQ(std::string(r.payload.c_str()), c.payloadIs);
+        }
+    }
+    Record got = ask("get_class", shape + ";", "class_is");
+    ASSERT_GE(fields(got.payload.c_str()).size(), 2u);
+    EXPECT_EQ(fields(got.payload.c_str())[1], "Shape");
+    EXPECT_EQ(std::string(got.payload.c_str()).back(), '0');
+    Record defn = ask("find_class_defn", shape + ";", "found_class");
+    auto d = fields(defn.payload.c_str());
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[2], "1");
+    Record file = ask("get_file", d[0] + ";", "file_is");
+    EXPECT_NE(std::string(file.payload.c_str()).find("shapes.cpp"), std::string::npos);
+    EXPECT_EQ(std::string(ask("file_full_name", d[0] + ";", "file_full_name_is").payload.c_str()), src + "/shapes.cpp");
+    EXPECT_EQ(std::string(ask("source_line_code", d[0] + ";1;", "source_line_has_code").payload.c_str()), "0");
+    ask("sourceline_function", d[0] + ";1;", "error");
+    EXPECT_EQ(std::string(ask("functions_count", lp("*"), "functions_count_is").payload.c_str()),
+              std::to_string(functionIds().size()));
+    std::string members = listOf(ask("list_data_members", lp("*") + shape + ";0;", "data_members_list"));
+    EXPECT_NE(members.find("x"), std::string::npos);
+    ask("list_member_functions", lp("*") + shape + ";0;", "member_functions_list");
+    ask("set_lspath", src + ";", "lspath_set");
+}
+
+// Class names, bases and members against universal-ctags over the same file.
+TEST_P(DbRequests, ClassesAgreeWithCtags)
+{
+    std::string tags = run("ctags --language-force=C++ --kinds-C++=cm --fields=+a -x --_xformat='%K %N %s %a' " +
+                           src + "/shapes.cpp");
+    std::set<std::string> ctagsClasses;
+    // Class -> member -> access as the class's member records write it.
+    std::map<std::string, std::map<std::string, std::string>> ctagsMembers;
+    const std::map<std::string, std::string> access = {{"public", "0"}, {"protected", "1"}, {"private", "2"}};
+    std::istringstream in(tags);
+    std::string kind, name, scope, acc;
+    while (in >> kind >> name >> scope) {
+        if (kind == "class")
+            ctagsClasses.insert(name);
+        else if (kind == "member" && in >> acc)
+            ctagsMembers[scope][name] = access.at(acc);
+    }
+    ASSERT_EQ(ctagsClasses, (std::set<std::string>{"Point", "Shape", "Square"})) << tags;
+    auto cls = classIds();
+    std::set<std::string> ours;
+    for (auto &[n, id] : cls)
+        if (n != "[Global]")
+            ours.insert(n);
+    EXPECT_EQ(ours, ctagsClasses);
+    ASSERT_EQ(ctagsMembers.size(), 3u) << tags;
+    for (auto &[c, want] : ctagsMembers) {
+        SCOPED_TRACE(c);
+        // Records: id; name;access;position;
+        std::map<std::string, std::string> ours;
+        for (auto &rec : records(listOf(ask("list_data_members", lp("*") + cls[c] + ";0;", "data_members_list")), 4))
+            ours[rec[1].substr(rec[1].find_first_not_of(' '))] = rec[2];
+        EXPECT_EQ(ours, want);
+    }
+}
+
+// Calls and callers of the C functions against GNU cflow (direct and reverse).
+TEST_P(DbRequests, CallsAndCallersAgreeWithCflow)
+{
+    auto fn = functionIds();
+    std::map<std::string, std::string> byId;
+    for (auto &[n, id] : fn)
+        byId[id] = n;
+    // cflow's trees two levels deep: each function at the left edge with
+    // the functions under it (the reverse trees list every function).
+    auto peer = [&](const std::string &options, const std::string &root) {
+        std::map<std::string, std::set<std::string>> trees;
+        std::istringstream in(
+            run("cflow " + options + " --main=" + root + " --depth=2 --omit-arguments " + src + "/calls.c"));
+        std::string line, top;
+        while (std::getline(in, line)) {
+            size_t a = line.find_first_not_of(' ');
+            std::string name = line.substr(a, line.find_first_of("( :", a) - a);
+            if (a == 0)
+                trees[top = name];
+            else
+                trees[top].insert(name);
+        }
+        return trees[root];
+    };
+    ASSERT_EQ(peer("", "middle"), std::set<std::string>{"leaf"});
+    ASSERT_EQ(peer("--reverse", "leaf"), (std::set<std::string>{"middle", "top"}));
+    for (const char *f : {"leaf", "middle", "top"}) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(fn.count(f));
+        auto ourList = [&](const std::string &request, const std::string &reply) {
+            std::set<std::string> names;
+            auto ids = fields(ask(request, lp("*") + fn[f] + ";", reply).payload.c_str());
+            EXPECT_EQ(ids.back(), "0");
+            ids.pop_back();
+            for (auto &id : ids)
+                names.insert(byId[id]);
+            EXPECT_EQ(names.size(), ids.size()) << "a function listed twice";
+            return names;
+        };
+        EXPECT_EQ(ourList("list_function_calls", "function_calls_list"), peer("", f));
+        EXPECT_EQ(ourList("list_function_callers", "function_callers_list"), peer("--reverse", f));
+        if (f == std::string("middle")) {
+            // Three calls of leaf, listed once, and the same again.
+            std::string first = ask("list_function_calls", lp("*") + fn[f] + ";", "function_calls_list").payload.c_str();
+            EXPECT_EQ(first, fn["leaf"] + ";0");
+            EXPECT_EQ(std::string(ask("list_function_calls", lp("*") + fn[f] + ";", "function_calls_list").payload.c_str()), first);
+        }
+    }
+}
+
+// grep_files against grep -n -F: line numbers and texts.
+TEST_P(DbRequests, GrepFilesAgreesWithGrep)
+{
+    std::string shape = classIds()["Shape"];
+    auto d = fields(ask("find_class_defn", shape + ";", "found_class").payload.c_str());
+    std::string file = d[0];
+    for (const std::string &word : std::vector<std::string>{"leaf", "a;semicolon", "int", "absent", "Shape::area"}) {
+        SCOPED_TRACE(word);
+        std::string list = listOf(ask("grep_files", std::to_string(word.size()) + ";" + word + ";" + file + ";", "files_grepped"));
+        // Records: id;file;line;length;text;
+        std::vector<std::string> ours;
+        size_t at = 0;
+        while (list.compare(at, std::string::npos, "0") != 0) {
+            auto f = fields(list.substr(at, 200));
+            ASSERT_GE(f.size(), 4u) << list;
+            EXPECT_EQ(f[1], file);
+            size_t head = f[0].size() + f[1].size() + f[2].size() + f[3].size() + 4;
+            size_t len = std::stoul(f[3]);
+            ours.push_back(f[2] + ":" + list.substr(at + head, len));
+            at += head + len + 1;
+            ASSERT_LT(at, list.size() + 1);
+        }
+        std::string peer = run("grep -n -F -e '" + word + "' " + src + "/shapes.cpp");
+        std::vector<std::string> want;
+        std::istringstream in(peer);
+        std::string line;
+        while (std::getline(in, line))
+            want.push_back(line);
+        EXPECT_EQ(ours, want);
+    }
+    // A file given twice is searched twice; a stale id is skipped.
+    std::string twice = listOf(ask("grep_files", "4;side;" + file + ";" + file + ";7ffffff0;", "files_grepped"));
+    size_t count = 0;
+    for (size_t at = twice.find("int side;"); at != std::string::npos; at = twice.find("int side;", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << twice;
+    ask("grep_files", "9;short;", "error");
+}
+
+// "$pattern" exclusion and inclusion, and the broken-pattern question.
+TEST_P(DbRequests, PatternsAndTheBrokenPatternQuestion)
+{
+    auto cls = classIds();
+    ask("exclude_classes", "$S*;" + cls["Point"] + ";", "classes_excluded");
+    EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "S*;0");
+    std::string excluded = listOf(ask("list_excluded_classes", "0;", "excluded_classes_list"));
+    EXPECT_EQ(records(excluded, 6).size(), 2u) << excluded;
+    // The ids after a "$" item are not read; Point is then excluded alone.
+    EXPECT_EQ(listOf(ask("list_excluded_classes", "1;", "excluded_classes_list")), "0");
+    ask("exclude_classes", cls["Point"] + ";", "classes_excluded");
+    std::string alone = listOf(ask("list_excluded_classes", "1;", "excluded_classes_list"));
+    ASSERT_EQ(records(alone, 6).size(), 1u) << alone;
+    EXPECT_EQ(records(alone, 6)[0][1], "Point");
+    // Including Square asks whether "S*" may go: "0" keeps it.
+    ASSERT_TRUE(nav->sendText("include_classes", cls["Square"] + ";"));
+    Record q = nav->expect("broken_REs_are");
+    EXPECT_EQ(std::string(q.payload.c_str()), "S*;0");
+    ASSERT_TRUE(nav->sendText("continue", "0"));
+    nav->expect("classes_included");
+    EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "S*;0");
+    // "1" lets it go.
+    ASSERT_TRUE(nav->sendText("include_classes", cls["Shape"] + ";"));
+    nav->expect("broken_REs_are");
+    ASSERT_TRUE(nav->sendText("continue", "1"));
+    nav->expect("classes_included");
+    EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "0");
+    // "$" inclusion drops the pattern.
+    ask("exclude_functions", "$le*;", "functions_excluded");
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "le*;0");
+    ask("include_functions", "$le*;", "functions_included");
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "0");
+    ask("exclude_modules", "@" + proj.file("absent"), "error");
+}
+
+TEST_P(DbRequests, FilterDatabaseSaveOpenAndFailures)
+{
+    std::string empty = proj.file("empty.fdb");
+    ask("fdb_save", "", "fdb_saved");   // no path: nothing written
+    ask("fdb_save_as", empty, "fdb_saved_as");
+    EXPECT_EQ(readFile(empty), "#ModulesStart1\n#ModulesREsEnd\n#ModulesEnd\n#ClassesStart1\n#ClassesREsEnd\n"
+                               "#ClassesEnd\n#FunctionsStart1\n#FunctionsREsEnd\n#FunctionsEnd\n#FunctionSPsStart\n"
+                               "#FunctionSPsEnd\n#SourceStopStart\n#SourceStopEnd\n#HiddenClassesStart\n"
+                               "#HiddenClassesEnd\n#HiddenObjectsStart\n#HiddenObjectsEnd\n");
+    EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), empty);
+
+    auto fn = functionIds();
+    ask("exclude_functions", "$mid*;", "functions_excluded");
+    ask("exclude_classes", "$Po*;", "classes_excluded");
+    std::string saved = proj.file("state.fdb");
+    ask("fdb_save_as", saved, "fdb_saved_as");
+    std::string first = readFile(saved);
+    EXPECT_NE(first.find("#FunctionsStart1\nmid*\n#FunctionsREsEnd"), std::string::npos) << first;
+    std::string excluded = listOf(ask("list_excluded_functions", "0;", "excluded_functions_list"));
+    ask("fdb_clear", "", "fdb_cleared");
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "0");
+    EXPECT_EQ(listOf(ask("list_excluded_functions", "0;", "excluded_functions_list")), "0");
+    ask("fdb_open", saved, "fdb_opened");
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "mid*;0");
+    EXPECT_EQ(listOf(ask("list_excluded_functions", "0;", "excluded_functions_list")), excluded);
+    ask("fdb_save", "", "fdb_saved");
+    EXPECT_EQ(readFile(saved), first);
+
+    // A file that cannot be opened leaves the state as it was.
+    ask("fdb_open", proj.file("absent.fdb"), "fdb_opened");
+    EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "Po*;0");
+    // A save that cannot write is an error naming the path; nothing is left.
+    std::string bad = proj.file("no/such/dir/x.fdb");
+    Record e = ask("fdb_save_as", bad, "error");
+    EXPECT_NE(e.lpText().find(bad), std::string::npos) << e.lpText();
+    ask("fdb_close", "", "fdb_closed");
+    EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), "0");
+    EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "0");
+}
+
+TEST_P(DbRequests, ClustersAndReports)
+{
+    auto cls = classIds();
+    std::string a = ask("cluster_add", "A;", "cluster_added").payload.c_str();
+    std::string b = ask("cluster_add", "B;", "cluster_added").payload.c_str();
+    ask("cluster_add", "A;", "error");
+    ask("cluster_add_classes", a + ";" + cls["Shape"] + ";0;", "cluster_classes_added");
+    EXPECT_EQ(std::string(ask("cluster_list_classes", a + ";", "cluster_classes_listed").payload.c_str()),
+              cls["Shape"] + ";0");
+    // Into B moves it; leaving A afterwards keeps it in B.
+    ask("cluster_add_classes", b + ";" + cls["Shape"] + ";", "cluster_classes_added");
+    ask("cluster_remove_classes", a + ";" + cls["Shape"] + ";", "cluster_classes_removed");
+    EXPECT_EQ(std::string(ask("cluster_list_classes", a + ";", "cluster_classes_listed").payload.c_str()), "0");
+    EXPECT_EQ(std::string(ask("cluster_list_classes", b + ";", "cluster_classes_listed").payload.c_str()),
+              cls["Shape"] + ";0");
+    ask("cluster_set_active", b + ";1;", "cluster_active_set");
+    EXPECT_EQ(std::string(ask("get_cluster", b + ";", "cluster_is").payload.c_str()), b + ";B;1;0");
+    ask("get_cluster", cls["Shape"] + ";", "error");   // not a cluster
+    ask("cluster_remove", a + ";", "cluster_removed");
+    EXPECT_EQ(std::string(ask("clusters_list", "", "clusters_listed").payload.c_str()), b + ";B;1;0");
+    ask("cluster_remove", a + ";", "error");   // gone
+
+    Record r = ask("report", "ClassUsage;", "report_is");
+    std::string path(r.payload.c_str());
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path[0], '@');
+    std::string usage = readFile(path);
+    EXPECT_LT(usage.find("Used classes: ("), usage.find("Unused classes: (")) << usage;
+    r = ask("report", "FunctionUsage;", "report_is");
+    EXPECT_EQ(readFile(r.payload.c_str()), "");
+    ask("report", "classusage;", "report_is");
+    EXPECT_NE(nav->faultLog().find("report classusage unexpected"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DbRequests, testing::Values("kstrndb", "kstrndb_asan"),
+                         [](const auto &info) { return info.param; });
+
+}  // namespace
