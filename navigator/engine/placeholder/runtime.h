@@ -1,5 +1,5 @@
 // Interim stand-ins for the parts of the run-time model that are not built
-// yet (clusters of the monitor, stop-point sets, the disassembler); the
+// yet (clusters of the monitor, the disassembler); the
 // run-time model itself is in runtime/.
 #pragma once
 
@@ -9,9 +9,7 @@
 
 struct ClusterList {};
 struct MWDis {};
-struct BPset {};
 
 extern ClusterList *clusters;
 extern MWDis *mwdis;
-extern BPset *bpset;
 extern SourceBreakPoints *source_breakpoints;

@@ -10,6 +10,8 @@
 #include "rtmodel.h"
 #include "threads.h"
 
+#include "navbase/fault.h"
+
 Mon *Tmonitor = nullptr;
 
 int monitor_processing_interrupt() { return Tmonitor ? Tmonitor->processing_interrupt : 0; }
@@ -129,4 +131,39 @@ int Mon::check_new_bp(void *address, int kind)
 {
     BreakPoint *bp = current_breakpoint;
     return bp && bp->kind == 18 && kind == 18 && bp->addr == address ? 0 : 1;
+}
+
+// ---- stop points by address ----
+
+namespace {
+Function *bp_function = nullptr;
+}
+
+int mmonitor_determine_bp(unsigned short cs, unsigned long ip)
+{
+    BreakPoint *bp = bpset ? bpset->find(reinterpret_cast<void *>(uintptr_t(ip))) : nullptr;
+    if (!bp) {
+        report_fault("monitor", __LINE__, "Failed to find breakpoint at cs:ip %04x:%04x", unsigned(cs), unsigned(ip));
+        current_breakpoint = nullptr;
+        return 0;
+    }
+    current_breakpoint = bp;
+    bp_function = bp->func;
+    return 1;
+}
+
+int mmonitor_bp_at_fstart() { return current_breakpoint && current_breakpoint->kind == BP_FUNCTION_START ? 1 : 0; }
+Function *mmonitor_function() { return bp_function; }
+unsigned long mmonitor_current_old_byte() { return current_breakpoint ? current_breakpoint->oldthing : 0; }
+
+void mmonitor_set_breakpoint_active(int on)
+{
+    if (!current_breakpoint) {
+        report_fault("monitor", __LINE__, "breakpoint == 0");
+        return;
+    }
+    if (on)
+        current_breakpoint->flags |= BPF_ACTIVE;
+    else
+        current_breakpoint->flags &= ~unsigned(BPF_ACTIVE);
 }

@@ -59,4 +59,13 @@ public:
 };
 
 extern Mon *Tmonitor;
+
+class Function;
+// The stop point of a trap by its address: 1 when found (it becomes the
+// current stop point), else 0 with a fault line.
+int mmonitor_determine_bp(unsigned short cs, unsigned long ip);
+int mmonitor_bp_at_fstart();
+Function *mmonitor_function();
+unsigned long mmonitor_current_old_byte();
+void mmonitor_set_breakpoint_active(int on);
 int monitor_processing_interrupt();

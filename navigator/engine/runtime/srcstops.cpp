@@ -61,23 +61,6 @@ bool resolve(const std::string *module, const std::string &file, int number, Mod
 const char *nameOf(const Module *m) { return m ? m->name.c_str() : ""; }
 }  // namespace
 
-BreakAction::BreakAction(int enabled, int count, int logged, const char *message)
-{
-    edit(message, enabled, logged, count);
-}
-
-void BreakAction::edit(const char *text, int on, int log, int n)
-{
-    enabled = on ? 1 : 0;
-    logged = log ? 1 : 0;
-    if (n < 1) {
-        report_fault(kSource, __LINE__, "Invalid breakpoint fire count %d", n);
-        n = 1;
-    }
-    count = n;
-    message = text ? text : "";
-}
-
 SourceBreakPoint::SourceBreakPoint(Module *m, SourceFile *sf, int number, Line *l, BreakAction *a)
     : RtRecord(RtKind::SourceStop), sourcefile(sf), module(m), line(l), line_number(number), action(a)
 {

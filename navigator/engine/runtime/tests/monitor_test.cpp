@@ -392,3 +392,95 @@ TEST_F(MonitorModel, SelfTestTemplatesExpandFeedAndLog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonitorModel, StopPointsByAddressKindsAndActions)
+{
+    BPset set(64);
+    BPset *saved = bpset;
+    bpset = &set;
+    Function f("f()");
+    auto *start = new BreakPoint(&f, BP_FUNCTION_START, reinterpret_cast<void *>(0x100));
+    EXPECT_EQ(set.insert(start), 0);
+    BreakPoint other(&f, BP_FUNCTION_RETURN, reinterpret_cast<void *>(0x100));
+    EXPECT_EQ(set.insert(&other), 2);
+    EXPECT_EQ(set.insert(nullptr), 1);
+    EXPECT_EQ(set.size(), 1u);
+    EXPECT_EQ(set.find_start_bp(&f), start);
+
+    // Found by address, it becomes the monitor's current stop point.
+    EXPECT_EQ(mmonitor_determine_bp(0, 0x100), 1);
+    EXPECT_EQ(mmonitor_bp_at_fstart(), 1);
+    EXPECT_EQ(mmonitor_function(), &f);
+    EXPECT_EQ(mmonitor_determine_bp(0x10, 0x104), 0);
+    mmonitor_set_breakpoint_active(1);
+
+    // Planting goes to the process interface: one fault line, nothing else.
+    start->set();
+
+    // A return stop point at a line stop point's address merges into it.
+    Line line{12, 0x200, ""};
+    SourceFile sf("f.c");
+    auto *atLine = new BreakPoint(nullptr, &sf, &line);
+    ASSERT_EQ(set.insert(atLine), 0);
+    atLine->firecount = 1;
+    (new BreakPoint(&f, BP_FUNCTION_RETURNED, reinterpret_cast<void *>(0x200)))->set_return();
+    EXPECT_EQ(atLine->kind, BP_FUNCTION_RETURNED_LINE);
+    EXPECT_EQ(atLine->firecount, 2);
+    EXPECT_EQ(set.size(), 2u);
+    // A line stop point with an action stays planted as a line stop point.
+    atLine->action = new BreakAction(1, 3, 0, nullptr);
+    atLine->remove();
+    EXPECT_EQ(atLine->kind, BP_LINE);
+    EXPECT_EQ(set.find(reinterpret_cast<void *>(0x200)), atLine);
+
+    // The copy owns a copy of the action.
+    BreakPoint copy(*atLine);
+    ASSERT_NE(copy.action, nullptr);
+    EXPECT_NE(copy.action, atLine->action);
+
+    // Every third pass fires; a disabled action still counts.
+    BreakAction &a = *atLine->action;
+    a.enabled = 0;
+    for (int i = 0; i < 4; i++)
+        a.process(atLine);
+    EXPECT_EQ(a.hits, 4);
+    a.enabled = 1;
+    a.process(atLine);
+    a.process(atLine);
+    EXPECT_EQ(a.hits, 6);
+    BreakAction().process(nullptr);
+
+    // Memory-write roles come and go.
+    set.add_mem_write_bp(&f, reinterpret_cast<int *>(0x100), new MemWriteInfo);
+    EXPECT_EQ(start->kind, BP_FUNCTION_START_MEM_WRITE);
+    start->remove_mem_write();
+    EXPECT_EQ(start->kind, BP_FUNCTION_START);
+    EXPECT_EQ(start->memwrite, nullptr);
+
+    struct Named {
+        int kind;
+        const char *name;
+    };
+    for (Named n : {Named{6, "???_6"}, Named{9, "???_9"}, Named{13, "???_d"}, Named{22, "???_16"},
+                    Named{5, "BP_FUNCTION_LINE"}, Named{21, "BP_DYNAMIC_SOURCE_STEP"}}) {
+        BreakPoint k(n.kind);
+        EXPECT_STREQ(breakp_desc_string(&k), n.name);
+    }
+
+    // An active stop point waits for its removal; removing all is done once.
+    start->flags |= BPF_ACTIVE;
+    start->remove1();
+    EXPECT_TRUE(start->flags & BPF_REMOVE_PENDING);
+    start->flags = 0;
+    atLine->reset_sl();
+    EXPECT_EQ(set.find(reinterpret_cast<void *>(0x200)), nullptr);
+    set.remove_all();
+    EXPECT_EQ(set.size(), 0u);
+    set.remove_all();
+    mmonitor_determine_bp(0, 0);
+    bpset = saved;
+}
+
+}  // namespace
