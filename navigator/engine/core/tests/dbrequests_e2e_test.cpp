@@ -447,6 +447,54 @@ TEST_P(DbRequests, ClustersAndReports)
     EXPECT_NE(nav->faultLog().find("report classusage unexpected"), std::string::npos);
 }
 
+// A member list longer than the reply area goes whole through the transfer
+// file, ended by its "0"; the report of a project without classes.
+TEST_P(DbRequests, LongListsAndAnEmptyProject)
+{
+    std::string big = "class Big {\npublic:\n";
+    for (int i = 0; i < 4000; ++i)
+        big += "    int member_function_number_" + std::to_string(i) + "(int);\n";
+    big += "};\n";
+    TempDir other;
+    mkdir(other.file("src").c_str(), 0700);
+    other.write("src/big.cpp", big);
+    FakeNavigator::Options o;
+    o.program = GetParam();
+    FakeNavigator n(o);
+    ASSERT_TRUE(n.start());
+    ASSERT_TRUE(n.sendText("set_ks_source_xtn", "cpp;"));
+    n.expect("ks_source_xtn_set");
+    ASSERT_TRUE(n.sendText("load", other.file("src") + ";"));
+    for (auto r = n.receive(); r && r->name != "loaded"; r = n.receive())
+        n.release();
+    ASSERT_TRUE(n.sendText("exclude_classes", "$Big;"));
+    n.expect("classes_excluded");
+    ASSERT_TRUE(n.sendText("list_excluded_classes", "0;"));
+    auto rec = records(listOf(n.expect("excluded_classes_list")), 6);
+    ASSERT_EQ(rec.size(), 1u);
+    ASSERT_TRUE(n.sendText("list_member_functions", lp("*") + rec[0][0] + ";0;"));
+    Record r = n.expect("member_functions_list");
+    ASSERT_EQ(r.payload[0], '@') << r.payload.substr(0, 80);
+    EXPECT_EQ(records(listOf(r), 13).size(), 4000u);
+    ASSERT_TRUE(n.sendText("unload"));
+    EXPECT_EQ(n.waitExit(), 0);
+
+    // No classes at all: 0 % used, 100 % unused.
+    TempDir none;
+    mkdir(none.file("src").c_str(), 0700);
+    FakeNavigator e(o);
+    ASSERT_TRUE(e.start());
+    ASSERT_TRUE(e.sendText("load", none.file("src") + ";"));
+    for (auto x = e.receive(); x && x->name != "loaded"; x = e.receive())
+        e.release();
+    ASSERT_TRUE(e.sendText("report", "ClassUsage;"));
+    std::string usage = readFile(e.expect("report_is").payload.c_str());
+    EXPECT_EQ(usage.rfind("Used classes: (0 %)\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("\n\nUnused classes: (100 %)\n"), std::string::npos) << usage;
+    ASSERT_TRUE(e.sendText("unload"));
+    EXPECT_EQ(e.waitExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, DbRequests, testing::Values("kstrndb", "kstrndb_asan"),
                          [](const auto &info) { return info.param; });
 
