@@ -8,6 +8,7 @@
 #include "progrecords.h"
 #include "rtmodel.h"
 #include "selftests.h"
+#include "sourcestep.h"
 #include "srcstops.h"
 
 #include <celvane/testsupport.h>
@@ -480,6 +481,46 @@ TEST_F(MonitorModel, StopPointsByAddressKindsAndActions)
     EXPECT_EQ(set.size(), 0u);
     set.remove_all();
     mmonitor_determine_bp(0, 0);
+    bpset = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorModel, SourceStepsPlantAndRemoveTheirStopPoints)
+{
+    BPset set(64);
+    BPset *saved = bpset;
+    bpset = &set;
+    {
+        SourceStep step(nullptr);
+        // The decoder answers 0 everywhere: the scan ends at once.
+        step.scan_for_jumps(0x1000, 0x2000);
+        EXPECT_EQ(step.count(), 0);
+        EXPECT_EQ(step.first(), nullptr);
+        step.anticipate_jump(0x300);
+        step.anticipate_jump(0x300);   // refused by the set, still the step's
+        step.insert_dynamic_bp(0x400);
+        ASSERT_EQ(step.count(), 3);
+        EXPECT_EQ(set.size(), 2u);
+        BreakPoint *one = step.first();
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->kind, BP_SOURCE_STEP);
+        BreakPoint *two = step.next();
+        BreakPoint *three = step.next();
+        ASSERT_NE(three, nullptr);
+        EXPECT_EQ(three->kind, BP_DYNAMIC_SOURCE_STEP);
+        EXPECT_EQ(step.next(), nullptr);
+        EXPECT_EQ(step.cursor, 3);
+        step.remove(two);
+        step.remove(nullptr);
+        EXPECT_EQ(set.size(), 2u);
+        step.remove(one);
+        EXPECT_EQ(set.size(), 1u);
+    }
+    // The step's end removed the rest.
+    EXPECT_EQ(set.size(), 0u);
     bpset = saved;
 }
 
