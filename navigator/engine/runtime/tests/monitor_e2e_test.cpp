@@ -189,6 +189,99 @@ TEST_P(Monitor, SourceStopPointsNeedAKnownFile)
     });
 }
 
+// A loaded project: source stop points on its file, hidden items, and the
+// filter database that keeps them, saved and read back.
+TEST_P(Monitor, FilterDatabaseKeepsStopPointsAndHiddenItems)
+{
+    std::string src = proj.file("src");
+    mkdir(src.c_str(), 0700);
+    proj.write("src/shapes.cpp", "class Shape {\npublic:\n    int area();\n    int x;\n};\n\n"
+                                 "int Shape::area() { return x; }\n");
+    ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "cpp;"));
+    nav->expect("ks_source_xtn_set");
+    ASSERT_TRUE(nav->sendText("load", src + ";"));
+    for (;;) {
+        auto r = nav->receive();
+        ASSERT_TRUE(r.has_value());
+        if (r->name == "loaded")
+            break;
+        ASSERT_EQ(r->name, "information");
+        nav->release();
+    }
+    // The file's id from the file list ("id;name;...0").
+    Record files = run({"list_files", "*", "files_list", "", ""});
+    std::string listed = !files.payload.empty() && files.payload[0] == '@' ? nav->transfer() : files.payload;
+    size_t at = listed.find("shapes.cpp");
+    ASSERT_NE(at, std::string::npos) << listed;
+    size_t nameStart = listed.rfind(';', at);
+    ASSERT_NE(nameStart, std::string::npos);
+    size_t idStart = nameStart == 0 ? std::string::npos : listed.rfind(';', nameStart - 1);
+    idStart = idStart == std::string::npos ? 0 : idStart + 1;
+    std::string file = listed.substr(idStart, nameStart - idStart);
+    ASSERT_FALSE(file.empty());
+
+    Record a = run({"set_sl_bp", file + ";10;1;000003;a;b;1;0;2;", "sl_bp_set", "", ""});
+    std::string idA = a.payload.substr(0, a.payload.find(';'));
+    EXPECT_EQ(a.payload, text(idA + ";0"));
+    Record b = run({"set_sl_bp", file + ";20;1;000000;;1;1;0;", "sl_bp_set", "", "Invalid breakpoint fire count 0"});
+    std::string idB = b.payload.substr(0, b.payload.find(';'));
+    // The newest first; the file's name as the program database keeps it.
+    std::string l = run({"list_sl_bps", "", "sl_bps_list", "", ""}).payload;
+    ASSERT_EQ(l.rfind(idB + ";" + file + ";", 0), 0u) << l;
+    size_t name = idB.size() + file.size() + 2;
+    std::string fileName = l.substr(name, l.find(';', name) - name);
+    EXPECT_EQ(l, text(idB + ";" + file + ";" + fileName + ";20;000000;;1;1;1;" + idA + ";" + file + ";" + fileName +
+                      ";10;000003;a;b;1;0;2;0"));
+    run({"list_file_sl_bps", file + ";", "sl_bps_list", l, ""});
+    run({"are_filters_on", "", "filters_are_on", text("1"), ""});
+
+    // Editing with a count below 1, and editing a line without a stop
+    // point: the information notice, then the reply.
+    ASSERT_TRUE(nav->sendText("set_sl_bp", file + ";10;2;000001;z;0;0;0;"));
+    EXPECT_EQ(nav->expect("information").lpText(), "MM_InvalidRepetitionCount");
+    nav->release();
+    EXPECT_EQ(nav->expect("sl_bp_set").payload, text(idA + ";0"));
+    ASSERT_TRUE(nav->sendText("set_sl_bp", file + ";30;2;000000;;1;0;1;"));
+    EXPECT_EQ(nav->expect("information").lpText().rfind("MM_AttemptToEditNonexistentBreakpoint", 0), 0u);
+    nav->release();
+    EXPECT_EQ(nav->expect("sl_bp_set").payload, text("0;0"));
+    runAll({
+        {"set_sl_bp", file + ";10;5;000000;;1;0;1;", "sl_bp_set", text("0;0"), "Invalid on/off/edit switch"},
+        {"set_sl_bp", file + ";99;0;000000;;1;0;1;", "error", errorPayload("MM_UnableToFindBreakpoint " + fileName),
+         ""},
+        {"hide_classes", "v;Shape;", "classes_hidden", text(""), ""},
+        {"hide_objects", "v;Shape;s1;3;0;", "objects_hidden", text(""), ""},
+    });
+
+    std::string fdb = proj.file("state.fdb");
+    run({"fdb_save_as", fdb, "fdb_saved_as", "", ""});
+    std::string saved = readFile(fdb);
+    size_t sections = saved.find("#SourceStopStart\n");
+    ASSERT_NE(sections, std::string::npos) << saved;
+    std::string module = saved.substr(sections + 17, saved.find(';', sections + 17) - sections - 17);
+    EXPECT_EQ(saved.substr(sections), "#SourceStopStart\n" + module + ";" + fileName + ";20;0;0;1;1;1;\n" + module + ";" +
+                                          fileName + ";10;1;z;0;0;1;\n#SourceStopEnd\n#HiddenClassesStart\nv;Shape;\n"
+                                          "#HiddenClassesEnd\n#HiddenObjectsStart\nv;Shape;s1;3;0;\n#HiddenObjectsEnd\n");
+    run({"fdb_clear", "", "fdb_cleared", "", ""});
+    runAll({
+        {"list_sl_bps", "", "sl_bps_list", text("0"), ""},
+        {"hidden_classes", "v", "hidden_classes_are", text(""), ""},
+        {"hidden_objects", "v", "hidden_objects_are", text(""), ""},
+    });
+    run({"fdb_open", fdb, "fdb_opened", "", ""});
+    // Read back in reverse order, with new ids.
+    l = run({"list_sl_bps", "", "sl_bps_list", "", ""}).payload;
+    size_t ten = l.find(";10;000001;z;0;0;1;"), twenty = l.find(";20;000000;;1;1;1;");
+    EXPECT_TRUE(ten != std::string::npos && twenty != std::string::npos && ten < twenty) << l;
+    runAll({
+        {"hidden_classes", "v", "hidden_classes_are", text("Shape;"), ""},
+        {"hidden_objects", "v", "hidden_objects_are", text("Shape;s1;3;0;"), ""},
+    });
+    // No exclusion taken through the wizard: its usage report is empty.
+    run({"report", "WizUsage;", "report_is", text(nav->transferPath()), ""});
+    EXPECT_EQ(nav->transfer(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Monitor, testing::Values("kstrndb", "kstrndb_asan"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param; });
 
