@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -170,7 +171,14 @@ void Control::fdb_open()
     send_flag = 1;
     std::string path = payloadText();
     setPath(path);
+    // Only a regular file counts as opened: a directory or a pipe named by
+    // mistake must not empty the filter state.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
     FILE *file = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (!file) {
         if (fd >= 0)

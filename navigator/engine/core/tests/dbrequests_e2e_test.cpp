@@ -403,6 +403,7 @@ TEST_P(DbRequests, FilterDatabaseSaveOpenAndFailures)
 
     // A file that cannot be opened leaves the state as it was.
     ask("fdb_open", proj.file("absent.fdb"), "fdb_opened");
+    ask("fdb_open", proj.path(), "fdb_opened");   // a directory
     EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "Po*;0");
     // A save that cannot write is an error naming the path; nothing is left.
     std::string bad = proj.file("no/such/dir/x.fdb");
