@@ -22,9 +22,10 @@ navbase::FaultCopyHook copyHook = nullptr;
 // on a file just made.
 int openLog()
 {
-    int fd = open(navbase::kFaultLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const char *name = navbase::faultLogName();
+    int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        fd = open(navbase::kFaultLog, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0)
             lseek(fd, 0, SEEK_END);
     }
@@ -76,7 +77,7 @@ void writeRecord(const char *source, int line, const char *message, bool warn)
     int fd = openLog();
     if (fd < 0) {
         if (warn) {
-            printf("\nWarning: cannot write to '%s' (permission denied)\n", navbase::kFaultLog);
+            printf("\nWarning: cannot write to '%s' (permission denied)\n", navbase::faultLogName());
             fflush(stdout);
         }
         return;
@@ -86,6 +87,10 @@ void writeRecord(const char *source, int line, const char *message, bool warn)
 }
 
 }  // namespace
+
+int Ruduvoz = 1;
+
+const char *navbase::faultLogName() { return Ruduvoz ? kFaultLog : kFaultLogVizo; }
 
 void navbase::setFaultCopyHook(FaultCopyHook hook) { copyHook = hook; }
 

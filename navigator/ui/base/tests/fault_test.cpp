@@ -64,3 +64,26 @@ TEST(ReportFault, AbortEndsWithStatusOne)
 }
 
 }  // namespace
+
+namespace {
+
+// The log's name follows the edition flag: faults recorded before the flag
+// is set go to the older edition's name, and nothing reaches the other file.
+TEST(ReportFault, EditionFlagNamesTheLog)
+{
+    InDir d;
+    int saved = Ruduvoz;
+    Ruduvoz = 0;
+    report_fault("early", 1, "before the edition is known");
+    Ruduvoz = 1;
+    report_fault("late", 2, "after");
+    Ruduvoz = saved;
+    std::string vizo = readFile(d.dir.file(".vizoerror"));
+    std::string ruduvoz = readFile(d.dir.file(".ruduvozerror"));
+    EXPECT_NE(vizo.find("\tearly\t1\n\tbefore the edition is known\n"), std::string::npos) << vizo;
+    EXPECT_EQ(vizo.find("late"), std::string::npos);
+    EXPECT_NE(ruduvoz.find("\tlate\t2\n\tafter\n"), std::string::npos) << ruduvoz;
+    EXPECT_EQ(ruduvoz.find("early"), std::string::npos);
+}
+
+}  // namespace

@@ -10,6 +10,11 @@ namespace navbase {
 
 // Name of the fault log, relative to the current working directory.
 inline constexpr const char kFaultLog[] = ".ruduvozerror";
+// The log's name while the edition flag is 0 (the older edition's name).
+inline constexpr const char kFaultLogVizo[] = ".vizoerror";
+// The name faults go to now: kFaultLog under the Ruduvoz edition flag,
+// kFaultLogVizo while the flag is 0.
+const char *faultLogName();
 
 // Called with every record written (source, line, message), before it is
 // written: the navigator copies its faults to its engine-link log this way.
@@ -21,6 +26,11 @@ void setFaultCopyHook(FaultCopyHook hook);
 void write_all(int fd, const char *p, unsigned long n);
 
 }  // namespace navbase
+
+// Edition flag: 1 in the Ruduvoz edition. Start-up would set it before
+// anything else runs; every program of this build is that edition, so it
+// starts at 1 and only code that clears it logs under the older name.
+extern int Ruduvoz;
 
 // Appends one record to the fault log: a blank line, the local time in the
 // ctime() form, a tab, the source name, a tab and the line, then the
