@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "events.h"
+#include "exclusions.h"
 #include "observers.h"
 #include "progrecords.h"
 #include "rtmodel.h"
@@ -36,9 +37,6 @@ const KindWord kKinds[] = {
     {"m_members_from_n", WizKind::MembersFromN, true},
 };
 
-// The member-function exclusion bit of the monitor's event exclusions.
-constexpr unsigned kExcludeMembers = 0x4;
-
 bool isGlobal(const Function *f) { return f && f->cls == runtime_global_class(); }
 
 // The member part of an unmangled name: after the first "::" outside
@@ -58,7 +56,6 @@ std::string memberPart(const std::string &name)
 }
 }  // namespace
 
-unsigned &monitor_exclusions();
 
 WizRule::WizRule(WizKind k, const char *n) : RtRecord(RtKind::WizRule), name(n), kind(k), numeric_(true) {}
 
@@ -159,7 +156,7 @@ bool WizRule::evaluate(WizRules *rules)
         break;
     }
     case WizKind::MembersFromN: {
-        if (monitor_exclusions() & kExcludeMembers)
+        if (monitor_exclusions() & EX_MEMBERS)
             return false;
         int last = window();
         for (int i = 0; i < last && count < n; i++) {
@@ -188,7 +185,7 @@ void WizRule::exclusion()
             classOf(subject_object)->flags |= 1;
         break;
     case WizKind::MembersFromN:
-        monitor_exclusions() |= kExcludeMembers;
+        monitor_exclusions() |= EX_MEMBERS;
         break;
     default:
         break;

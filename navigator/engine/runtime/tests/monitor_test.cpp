@@ -7,6 +7,7 @@
 #include "obuff.h"
 #include "progrecords.h"
 #include "rtmodel.h"
+#include "exclusions.h"
 #include "selftests.h"
 #include "sourcestep.h"
 #include "srcstops.h"
@@ -522,6 +523,45 @@ TEST_F(MonitorModel, SourceStepsPlantAndRemoveTheirStopPoints)
     // The step's end removed the rest.
     EXPECT_EQ(set.size(), 0u);
     bpset = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorModel, ExclusionsOverAMessage)
+{
+    Function ctor("A::A()"), member("A::f()"), global("g()");
+    ctor.flags = FN_METHOD | FN_CONSTRUCTOR;
+    member.flags = FN_METHOD;
+    Class c("A", 8);
+    Observer obj(nullptr, 0x5000, &c);
+    obj.residual->creation_type = 4;
+    struct Case {
+        unsigned bits;
+        Function *f;
+        int included;
+    };
+    const Case cases[] = {
+        {0, &ctor, 1},
+        {EX_MEMBERS, &ctor, 1},
+        {EX_MEMBERS | EX_CONSTRUCTORS, &ctor, 0},
+        {EX_MEMBERS, &member, 0},
+        {EX_GLOBALS, &global, 0},
+        {EX_GLOBALS, &member, 1},
+        {EX_AGGREGATE, &member, 0},
+        {EX_HEAP | EX_BASE, &member, 1},
+    };
+    for (const Case &k : cases) {
+        monitor_exclusions() = k.bits;
+        // The message stack owns its descriptors.
+        auto *m = new Mdesc(&obj, k.f, nullptr, nullptr, 0x100, 0x104, 0x7000, 0x6ff0);
+        MessageAction a;
+        a.include = 1;
+        Exclusions::process(m, &a);
+        EXPECT_EQ(a.include, k.included) << k.bits << " " << k.f->um_name();
+    }
+    monitor_exclusions() = 0;
 }
 
 }  // namespace
