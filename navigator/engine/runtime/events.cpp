@@ -795,11 +795,20 @@ WizardEvent *WizardEvent::create(int code, WizRule *rule, const GString *text)
     auto *e = new WizardEvent;
     e->fill(code, text && text->text() ? text->text() : "");
     e->rule = rule;
+    // The rule and its latest offer know each other until either goes.
+    if (rule)
+        rule->event = e;
     e->completed = 0;
     ProgramEvent::break_event_occurred = 1;
     ProgramEvent::wizard_event_occurred = 1;
     e->process();
     return e;
+}
+
+WizardEvent::~WizardEvent()
+{
+    if (rule && rule->event == this)
+        rule->event = nullptr;
 }
 
 void WizardEvent::complete_defn(int how)

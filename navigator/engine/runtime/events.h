@@ -277,6 +277,8 @@ public:
 class WizardEvent : public StringEvent {
 public:
     static WizardEvent *create(int code, WizRule *rule, const GString *text);
+    // The rule forgets an offer the store has let go.
+    ~WizardEvent() override;
     void complete_defn(int how);
     int type() const override { return EV_WIZARD; }
     const char *level_name() const override { return "Wizard"; }

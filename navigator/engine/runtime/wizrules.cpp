@@ -59,6 +59,12 @@ std::string memberPart(const std::string &name)
 
 WizRule::WizRule(WizKind k, const char *n) : RtRecord(RtKind::WizRule), name(n), kind(k), numeric_(true) {}
 
+WizRule::~WizRule()
+{
+    if (event && event->rule == this)
+        event->rule = nullptr;
+}
+
 void WizRule::define(int act, int autox, const char *t, const char *s, const std::vector<int> &a)
 {
     active = act;

@@ -26,6 +26,7 @@ public:
     // A rule of A's record kind whose text fills string values.
     WizRule(const char *name, const char *format) : RtRecord(RtKind::WizRule), name(name), format_(format) {}
     WizRule(WizKind kind, const char *name);
+    ~WizRule() override;
     // The description: the template with the arguments filled in (ten
     // integer slots, 0 beyond the count), made once per definition.
     const char *text();

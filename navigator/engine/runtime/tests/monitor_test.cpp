@@ -200,6 +200,20 @@ TEST_F(MonitorModel, WizardDefinitionsTextsExclusionsAndReport)
     wizactions().format(&out);
     std::string report = area;
     std::string description = wizactions().actions.back().description;
+    // An offer the store lets go is forgotten by its rule.
+    WizRule *second = rules.define("m_gfs_from_n", 1, 0, "t", "", {1, 10});
+    auto *offer = new WizardEvent;
+    offer->rule = second;
+    second->event = offer;
+    delete offer;
+    EXPECT_EQ(second->event, nullptr);
+    auto *gone = new WizRule(WizKind::FromN, "gone");
+    offer = new WizardEvent;
+    offer->rule = gone;
+    gone->event = offer;
+    delete gone;
+    EXPECT_EQ(offer->rule, nullptr);
+    delete offer;
     EXPECT_NE(report.find("\nm_from_n : " + description + " matched \"2 or more out of last 10\"\n" + description +
                           " was excluded"),
               std::string::npos)
