@@ -260,7 +260,11 @@ int VizoInterface::LoadDirectories(char **entries)
     char *p = get_buffer();
     *p = 0;
     std::string payload;
-    if (entries)
+    // An "@" and a file naming the directories goes alone and unchanged:
+    // the engine opens everything after the "@" as the file's path.
+    if (entries && entries[0] && entries[0][0] == '@' && !entries[1])
+        payload = entries[0];
+    else if (entries)
         for (char **e = entries; *e; ++e)
             payload += std::string(*e) + ";";
     if (payload.empty())

@@ -172,8 +172,12 @@ protected:
     void startAndLoad()
     {
         ASSERT_EQ(db.StartMonitor(3, "kstrndb", binDir().c_str()), 1);
-        std::string shapes = dir.path() + "/src/shapes.cpp", mainf = dir.path() + "/src/main.cpp";
-        char *entries[] = {shapes.data(), mainf.data(), nullptr};
+        // The project's source directory, named by an "@" and a list file
+        // as the engine loads it.
+        std::string list = dir.path() + "/project.dirs";
+        writeFile(list, dir.path() + "/src\n");
+        std::string named = "@" + list;
+        char *entries[] = {named.data(), nullptr};
         ProjectSettings s;
         std::string inc = dir.path() + "/inc";
         char *incs[] = {inc.data(), nullptr};
@@ -223,18 +227,17 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
     dog.arm(v.engine_pid(), "queries");
     VOrdCollect *mods = v.FetchModules("*");
     answered("list_modules", "modules_list");
+    EXPECT_GT(mods->count(), 0);
     for (int i = 0; i < mods->count(); ++i)
         EXPECT_NE(std::string(dynamic_cast<ApdModule *>(mods->idAt(i))->name()).find(".cpp"), std::string::npos);
     mods->freeContents();
     delete mods;
     VOrdCollect *cls = v.FetchClasses("*");
     answered("list_classes", "class_list");
-    cls->freeContents();
-    delete cls;
+    drop(cls);
     VOrdCollect *h = v.FetchClassHierarchy();
     answered("list_class_hierarchy", "class_hierarchy");
-    h->freeContents();
-    delete h;
+    drop(h);
 
     // Engine errors: a bogus object, a line in no function.
     EXPECT_EQ(v.FetchObject(0x12345), nullptr);
