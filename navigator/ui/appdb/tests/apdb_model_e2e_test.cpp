@@ -103,9 +103,12 @@ protected:
 };
 
 TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
+    // The engine loads source directories, named by an "@" and a file that
+    // lists them one a line: the project is the fixture directory.
     std::string fixture = MODEL_FIXTURE_DIR;
-    std::string shape = fixture + "/shape.cc", mainf = fixture + "/main.cc";
-    char *entries[] = {shape.data(), mainf.data(), nullptr};
+    std::string list = dir_.write("project.dirs", fixture + "\n");
+    std::string named = "@" + list;
+    char *entries[] = {named.data(), nullptr};
     char *includes[] = {fixture.data(), nullptr};
     std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
     std::set<std::string> pending = pendingRequests();
