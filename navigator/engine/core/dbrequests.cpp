@@ -210,15 +210,16 @@ const char *patternField()
 
 // ---- lists ----
 
-#if KSTRN_CLASS_LISTS
+// "list_classes" and "list_classes_matching_RE" write the same list under
+// their own reply names.
 void Control::list_classes_matching_RE()
 {
     ensure_tables();
-    int reply = xdp->code == 4200 ? reply_number("class_list") : reply_number("classes_matching_RE_list");
+    int reply = xdp->code == vizo_message_code("list_classes") ? reply_number("class_list")
+                                                                : reply_number("classes_matching_RE_list");
     const char *pattern = patternField();
     bulk(reply, [&](Obuff *out) { classes->list_RE_matches(out, pattern); });
 }
-#endif
 
 void Control::list_excluded_classes()
 {
@@ -442,15 +443,12 @@ void Control::has_class_excluded_mfs()
 
 // ---- class queries ----
 
-#if KSTRN_CLASS_LISTS
 void Control::list_class_hierarchy_matching_RE()
 {
     ensure_tables();
     bulk(reply_number("class_hierarchy"), [&](Obuff *out) { classes->print_hierarchy(out); });
 }
-#endif
 
-#if KSTRN_CLASS_LISTS
 void Control::class_limited_hierarchy()
 {
     ensure_tables();
@@ -458,7 +456,6 @@ void Control::class_limited_hierarchy()
     name.resize(strlen(name.c_str()));
     bulk(reply_number("class_lhierarchy"), [&](Obuff *out) { classes->print_limited_hierarchy(name.c_str(), out); });
 }
-#endif
 
 // Containment levels are not computed from source: the text is empty.
 void Control::class_contain()

@@ -214,6 +214,91 @@ TEST_P(DbRequests, ReplyNamesAndForms)
     ask("set_lspath", src + ";", "lspath_set");
 }
 
+// The hierarchy's records: "[" id;name;cluster;included;level;excluded
+// member functions;definition;anonymous; then id;protection per base "]".
+struct HierarchyRecord {
+    std::vector<std::string> head;
+    std::vector<std::pair<std::string, std::string>> bases;
+};
+// Read field by field: a name may hold brackets ("[Global]").
+std::map<std::string, HierarchyRecord> hierarchy(const std::string &text)
+{
+    std::map<std::string, HierarchyRecord> out;
+    size_t at = 0;
+    auto field = [&](std::string *f) {
+        size_t semi = text.find(';', at);
+        if (semi == std::string::npos)
+            return false;
+        *f = text.substr(at, semi - at);
+        at = semi + 1;
+        return true;
+    };
+    while (at < text.size()) {
+        EXPECT_EQ(text[at], '[') << text;
+        if (text[at++] != '[')
+            break;
+        HierarchyRecord r;
+        std::string f;
+        while (r.head.size() < 8 && field(&f))
+            r.head.push_back(f);
+        EXPECT_EQ(r.head.size(), 8u) << text;
+        std::string id, protection;
+        while (at < text.size() && text[at] != ']' && field(&id) && field(&protection))
+            r.bases.emplace_back(id, protection);
+        EXPECT_EQ(at < text.size() ? text[at] : '\0', ']') << text;
+        if (r.head.size() != 8 || at >= text.size())
+            break;
+        ++at;
+        out[r.head[1]] = r;
+    }
+    return out;
+}
+
+// The class list under both request names, by pattern, and the class
+// hierarchy whole and limited to one class's relatives.
+TEST_P(DbRequests, ClassListsAndHierarchy)
+{
+    auto cls = classIds();
+    std::map<std::string, std::string> listed;
+    for (auto &rec : records(listOf(ask("list_classes", lp("*"), "class_list")), 6))
+        listed[rec[1]] = rec[0];
+    EXPECT_EQ(listed, cls);
+    std::set<std::string> matching;
+    for (auto &rec : records(listOf(ask("list_classes_matching_RE", lp("S*"), "classes_matching_RE_list")), 6))
+        matching.insert(rec[1]);
+    EXPECT_EQ(matching, (std::set<std::string>{"Shape", "Square"}));
+    EXPECT_EQ(listOf(ask("list_classes", lp("Nothing*"), "class_list")), "0");
+
+    // Shape and Point have no base; Square derives publicly from Shape,
+    // one level below it.
+    auto all = hierarchy(listOf(ask("list_class_hierarchy", "", "class_hierarchy")));
+    for (const char *n : {"Shape", "Square", "Point"}) {
+        ASSERT_TRUE(all.count(n)) << n;
+        EXPECT_EQ(all[n].head[0], cls[n]) << n;
+    }
+    EXPECT_TRUE(all["Shape"].bases.empty());
+    EXPECT_TRUE(all["Point"].bases.empty());
+    ASSERT_EQ(all["Square"].bases.size(), 1u);
+    EXPECT_EQ(all["Square"].bases[0].first, cls["Shape"]);
+    EXPECT_EQ(all["Square"].bases[0].second, "0");   // public
+    EXPECT_EQ(all["Shape"].head[4], "0");
+    EXPECT_EQ(all["Square"].head[4], "1");
+
+    // Limited to Shape: Shape and what derives from it, not Point.
+    auto shape = hierarchy(listOf(ask("list_class_lhierarchy", "Shape", "class_lhierarchy")));
+    std::set<std::string> names;
+    for (auto &[n, r] : shape)
+        names.insert(n);
+    EXPECT_EQ(names, (std::set<std::string>{"Shape", "Square"}));
+    // From Square: its base comes along.
+    names.clear();
+    for (auto &[n, r] : hierarchy(listOf(ask("list_class_lhierarchy", "Square", "class_lhierarchy"))))
+        names.insert(n);
+    EXPECT_EQ(names, (std::set<std::string>{"Shape", "Square"}));
+    // An unknown class: an empty hierarchy.
+    EXPECT_EQ(listOf(ask("list_class_lhierarchy", "NoSuchClass", "class_lhierarchy")), "");
+}
+
 // Class names, bases and members against universal-ctags over the same file.
 TEST_P(DbRequests, ClassesAgreeWithCtags)
 {

@@ -142,34 +142,42 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     EXPECT_NE(first, std::string::npos) << f;
     EXPECT_EQ(f.find("No pio for apd 15 with id 7ffffff0", first + 1), std::string::npos);
 
-    // The lists: empty while the engine's handler is pending (a failed
-    // request gives an empty collection), else the fixture's.
+    // The lists: the fixture's class hierarchy (the engine answers it
+    // whole); the other lists are empty while their handler is pending
+    // (a failed request gives an empty collection).
     ApiClasses *classes = api_->GetClasses();
     ApiModules *modules = api_->GetModules();
     ApiFiles *files = api_->GetFiles();
     ApiFunctions *functions = api_->GetFunctions();
-    if (pending.count("list_class_hierarchy")) {
-        EXPECT_EQ(classes->count(), 0);
-    } else {
-        std::map<std::string, ApiClass *> byName;
-        for (int i = 0; i < classes->count(); ++i) {
-            ApiClass *c = classes->classp(i);
-            byName[c->name() ? c->name() : ""] = c;
-        }
-        ASSERT_TRUE(byName.count("Shape") && byName.count("Square"));
-        ApiBaseClasses *bases = byName["Square"]->baseclasses();
-        ASSERT_EQ(bases->count(), 1);
-        ApiBaseClass *base = bases->classp(0);
-        EXPECT_STREQ(base->classp()->name(), "Shape");
-        delete base;
-        ApiClasses *derived = byName["Shape"]->derivedclasses();
-        ASSERT_EQ(derived->count(), 1);
-        ApiClass *sq = derived->classp(0);
-        EXPECT_STREQ(sq->name(), "Square");
-        delete sq;
-        for (auto &kv : byName)
-            delete kv.second;
+    std::map<std::string, ApiClass *> byName;
+    for (int i = 0; i < classes->count(); ++i) {
+        ApiClass *c = classes->classp(i);
+        byName[c->name() ? c->name() : ""] = c;
     }
+    std::set<std::string> names;
+    for (auto &kv : byName)
+        if (kv.first != "[Global]")
+            names.insert(kv.first);
+    EXPECT_EQ(names, (std::set<std::string>{"Shape", "Square"}));
+    ASSERT_TRUE(byName.count("Shape") && byName.count("Square"));
+    EXPECT_EQ(byName["Shape"]->record()->level(), 0);
+    EXPECT_EQ(byName["Square"]->record()->level(), 1);
+    // Square's one base is Shape; Shape has none.
+    ApiBaseClasses *bases = byName["Square"]->baseclasses();
+    ASSERT_EQ(bases->count(), 1);
+    ApiBaseClass *base = bases->classp(0);
+    EXPECT_STREQ(base->classp()->name(), "Shape");
+    delete base;
+    EXPECT_EQ(byName["Shape"]->baseclasses()->count(), 0);
+    // Shape's one derived class is Square; Square has none.
+    ApiClasses *derived = byName["Shape"]->derivedclasses();
+    ASSERT_EQ(derived->count(), 1);
+    ApiClass *sq = derived->classp(0);
+    EXPECT_STREQ(sq->name(), "Square");
+    delete sq;
+    EXPECT_EQ(byName["Square"]->derivedclasses()->count(), 0);
+    for (auto &kv : byName)
+        delete kv.second;
     if (pending.count("list_modules")) {
         EXPECT_EQ(modules->count(), 0);
     }

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -234,9 +235,24 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
     delete mods;
     VOrdCollect *cls = v.FetchClasses("*");
     answered("list_classes", "class_list");
+    std::set<std::string> names;
+    for (int i = 0; i < cls->count(); ++i)
+        names.insert(dynamic_cast<ApdClass *>(cls->idAt(i))->name());
+    EXPECT_TRUE(names.count("Shape") && names.count("Base")) << names.size();
     drop(cls);
+    // Shape's one base is Base, by Base's id.
     VOrdCollect *h = v.FetchClassHierarchy();
     answered("list_class_hierarchy", "class_hierarchy");
+    std::map<std::string, ApdClass *> byName;
+    for (int i = 0; i < h->count(); ++i) {
+        auto *k = dynamic_cast<ApdClass *>(h->idAt(i));
+        byName[k->name()] = k;
+    }
+    ASSERT_TRUE(byName.count("Shape") && byName.count("Base"));
+    ASSERT_NE(byName["Shape"]->baseclasses(), nullptr);
+    ASSERT_EQ(byName["Shape"]->baseclasses()->count(), 1);
+    EXPECT_EQ(byName["Shape"]->baseclasses()->baseclass(0)->classp().id(), byName["Base"]->id());
+    EXPECT_EQ(byName["Base"]->baseclasses(), nullptr);
     drop(h);
 
     // Engine errors: a bogus object, a line in no function.
