@@ -63,6 +63,12 @@ public:
     void set_include_xtn();
     void set_ignored_files();
 
+    // Signal settings and program details (signalrequests.cpp).
+    void signals_set();
+    void signals_list();
+    void signals_initialise();
+    void list_program_details();
+
     // Handlers that answer from the run-time model (runtime/requests.cpp).
 #define RT_HANDLER(decl) void decl;
 #include "rt_requests.def"

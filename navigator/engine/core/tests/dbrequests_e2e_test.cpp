@@ -185,6 +185,14 @@ TEST_P(DbRequests, ReplyNamesAndForms)
         {"has_class_excluded_mfs", shape + ";", "class_has_excluded_mfs", "0"},
         {"configure", "[ShowStructs,on,RefLevel]", "configured", ""},
         {"exclude_ord_functions", "", "error", ""},
+        // Signal groups are read, never past the payload, and not kept.
+        {"set_signals", "", "signals_set", ""},
+        {"set_signals", "2;1,0,1,15;0,0,0,", "signals_set", ""},
+        {"set_signals", "2;1,0", "signals_set", ""},
+        {"set_signals", "2;1,0,1,15", "error", ""},
+        {"list_signals", "", "signals_list", ""},
+        {"initialise_signals", "", "signals_initialised", ""},
+        {"program_details", "", "program_details_are", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request);
@@ -212,6 +220,7 @@ TEST_P(DbRequests, ReplyNamesAndForms)
     EXPECT_NE(members.find("x"), std::string::npos);
     ask("list_member_functions", lp("*") + shape + ";0;", "member_functions_list");
     ask("set_lspath", src + ";", "lspath_set");
+    EXPECT_NE(nav->faultLog().find("\n\tptr == 0 str 15\n"), std::string::npos) << nav->faultLog();
 }
 
 // The hierarchy's records: "[" id;name;cluster;included;level;excluded
