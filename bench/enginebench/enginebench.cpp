@@ -6,6 +6,8 @@
 // of the same size as the engine's answer, measured in the same run.
 //
 //   enginebench <kstrndb> <resource dir ending in "/"> [seconds per case]
+#include "../lib/enginewire.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,34 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string record(const std::string &name, const std::string &payload)
-{
-    std::string r(32, '\0');
-    memcpy(r.data(), name.data(), name.size());
-    return r + payload + std::string(1, '\0');
-}
-
-sockaddr_un address(const std::string &p)
-{
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
-    return a;
-}
-
-int connectRetry(const std::string &p)
-{
-    for (int i = 0; i < 1000; i++) {
-        int s = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un a = address(p);
-        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
-            return s;
-        close(s);
-        usleep(10000);
-    }
-    return -1;
-}
+using enginewire::record;
 
 // Sends the request and waits for one record, for `seconds`; answers the
 // round trips per second and the size of the answer.
@@ -107,36 +82,10 @@ int main(int argc, char **argv)
         return 2;
     }
     double seconds = argc > 3 ? atof(argv[3]) : 3;
-    char tmpl[] = "/tmp/enginebench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        perror("mkdtemp");
+    enginewire::Engine engine;
+    if (!engine.start(argv[1], argv[2]))
         return 1;
-    }
-    std::string run = tmpl;
-    std::string out = run + "/o", in = run + "/i", ctl = run + "/c", xfer = run + "/x";
-    int ls = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un a = address(out);
-    if (bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(ls, 5) != 0) {
-        perror("listen");
-        return 1;
-    }
-    std::string pid = std::to_string(getpid());
-    pid_t engine = fork();
-    if (engine == 0) {
-        if (chdir(run.c_str()) != 0)
-            _exit(127);
-        execl(argv[1], argv[1], out.c_str(), in.c_str(), ctl.c_str(), xfer.c_str(), pid.c_str(), argv[2], "en",
-              (char *)nullptr);
-        _exit(127);
-    }
-    int o = accept(ls, nullptr, nullptr);
-    int i = connectRetry(in);
-    int c = connectRetry(ctl);
-    if (o < 0 || i < 0 || c < 0) {
-        fprintf(stderr, "enginebench: cannot connect to the engine\n");
-        kill(engine, SIGKILL);
-        return 1;
-    }
+    int i = engine.i, o = engine.o;
     struct Case {
         const char *name;
         std::string req;
@@ -158,13 +107,6 @@ int main(int argc, char **argv)
         }
         printf("%-22s %14.0f %14.0f %8.2f\n", k.name, e, r, e / r);
     }
-    send(i, record("unload", "").data(), 33, 0);
-    int st;
-    waitpid(engine, &st, 0);
-    unlink(out.c_str());
-    unlink(in.c_str());
-    unlink(ctl.c_str());
-    unlink((run + "/.ruduvozerror").c_str());
-    rmdir(run.c_str());
+    engine.stop();
     return status;
 }
