@@ -5,6 +5,7 @@
 
 #include "sparse.h"
 
+#include "ids.h"
 #include "progdb.h"
 #include "runtime.h"
 
@@ -342,7 +343,9 @@ void Control::set_main_func()
     unsigned long id = 0;
     Sparse sp(xdp->request);
     sp.tokens(";", Token{XPT, &id});
-    if (id) {
+    // Only a live function's id is kept: an id of another kind, or one
+    // whose record is gone, is treated as no id at all.
+    if (id && recordids::find(id, RecordKind::Function)) {
         if (exeinfo)
             exeinfo->main_function = id;
     } else {

@@ -136,6 +136,10 @@ TEST_P(Engine, NamesTheEngineAnswersItselfBeforeLoad)
     ASSERT_TRUE(nav.sendText("set_main_func", "0;"));
     EXPECT_EQ(nav.expect("main_func_set").payload, std::string("0\0", 2));
     EXPECT_NE(nav.faultLog().find("Unable to translate 0;"), std::string::npos);
+    // An id that names no function is no id.
+    ASSERT_TRUE(nav.sendText("set_main_func", "7ffffff0;"));
+    EXPECT_EQ(nav.expect("main_func_set").payload, std::string("0\0", 2));
+    EXPECT_NE(nav.faultLog().find("Unable to translate 7ffffff0;"), std::string::npos);
     // A release before any load is refused, and the engine waits on.
     ASSERT_TRUE(nav.sendText("continue"));
     nav.expect("error");
