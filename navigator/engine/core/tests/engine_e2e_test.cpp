@@ -269,6 +269,14 @@ TEST_P(Engine, StopIsAnsweredAtOnce)
     nav.load();
     ASSERT_TRUE(nav.sendControl("stop"));
     nav.expect("stopped");
+    // No run is going on, so the stop is not kept for a later replay: the
+    // replay runs to its end.
+    ASSERT_TRUE(nav.sendText("replay_start", "1;10;"));
+    nav.expect("replay_started");
+    ASSERT_TRUE(nav.sendText("replay_run"));
+    nav.expect("replay_completed");
+    ASSERT_TRUE(nav.sendText("replay_terminate"));
+    nav.expect("replay_terminated");
     // Anything else on the control socket is logged and dropped.
     ASSERT_TRUE(nav.sendControl("fdb_set"));
     EXPECT_TRUE(nav.quiet());
