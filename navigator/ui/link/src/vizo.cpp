@@ -416,31 +416,41 @@ char *VizoInterface::unpack_char(int place)
     return item_text(place, "Char separator not found");
 }
 
-GString *VizoInterface::unpack_length_and_char(int place)
+bool VizoInterface::unpack_counted_text(int place, std::string &text)
 {
+    text.clear();
     if (!item)
-        return nullptr;
+        return false;
     int len = unpack_char_length(place);
     if (!item)
-        return nullptr;
+        return false;
     if (len < 0) {
         fault(place, "Char length not found");
         item = nullptr;
         status = 0;
-        return nullptr;
+        return false;
     }
-    char *text = item;
-    const char *end = transfer ? file_buffer + filled + 1 : inline_end(client, text);
-    if (end - text <= len || text[len] != ';') {
+    char *start = item;
+    const char *end = transfer ? file_buffer + filled + 1 : inline_end(client, start);
+    if (end - start <= len || start[len] != ';') {
         fault(place, "Char end not found");
         item = nullptr;
         status = 0;
-        return nullptr;
+        return false;
     }
+    text.assign(start, size_t(len));
+    start[len] = 0;
+    nextitem(start + len + 1, -1);
+    return true;
+}
+
+GString *VizoInterface::unpack_length_and_char(int place)
+{
+    std::string text;
+    if (!unpack_counted_text(place, text))
+        return nullptr;
     GString *g = new GString;
-    g->gstrcpy(text, len);
-    text[len] = 0;
-    nextitem(text + len + 1, -1);
+    g->gstrcpy(text.data(), int(text.size()));
     return g;
 }
 

@@ -37,6 +37,7 @@ protected:
     }
     ~LinkReader() override
     {
+        forget_received();
         use_longids = 0;
         set_apd_store(nullptr);
     }
@@ -47,6 +48,16 @@ protected:
         buf.push_back(0);
         return buf.data();
     }
+    // A payload as a message just read from the engine arrives: its extent
+    // (NULs included) bounds the reader, as the client sets it on each read.
+    char *received(const std::string &s)
+    {
+        char *p = inl(s);
+        v.get_client()->extent_begin = p;
+        v.get_client()->extent_end = p + s.size();
+        return p;
+    }
+    void forget_received() { v.get_client()->extent_begin = v.get_client()->extent_end = nullptr; }
     char *bulk(const std::string &contents)
     {
         writeFile(v.transfer_file(), contents);
@@ -148,6 +159,60 @@ TEST_F(LinkReader, ItemsAndTheirFaults)
     EXPECT_EQ(v.status, 0);
     EXPECT_STREQ(v.getitem(), "x;");
     EXPECT_TRUE(dir.faulted("Separator '[' not found but got 'x'"));
+}
+
+TEST_F(LinkReader, CountedTextsKeepEveryByte)
+{
+    using namespace std::string_literals;
+    // Each text goes out as "%06d;" of its length, the bytes, ";", then an
+    // integer that must still read after it.
+    const std::string rows[] = {
+        "a;b"s, "a\0b"s, "\0"s, ";"s, ";\0;"s, "\0\0;;\0"s, "end\0"s, ""s, std::string(300, '\0') + ";",
+    };
+    struct Way {
+        const char *name;
+        bool bulk;
+    } ways[] = {{"inline", false}, {"transfer file", true}};
+    for (const Way &w : ways)
+        for (const std::string &row : rows) {
+            char count[16];
+            snprintf(count, sizeof count, "%06d;", int(row.size()));
+            std::string payload = count + row + ";7;0;";
+            SCOPED_TRACE(std::string(w.name) + " row of " + std::to_string(row.size()) + " bytes");
+
+            // The length-keeping form hands over all the bytes.
+            v.setitem(w.bulk ? bulk(payload) : received(payload));
+            v.status = 1;
+            std::string text = "stale";
+            EXPECT_TRUE(v.unpack_counted_text(1, text));
+            EXPECT_EQ(text, row);
+            EXPECT_EQ(v.unpack_int(2), 7);
+            EXPECT_EQ(v.status, 1);
+            v.finished_unpack();
+
+            // The GString form ends its text at the first NUL, and the
+            // items after it still read.
+            v.setitem(w.bulk ? bulk(payload) : received(payload));
+            v.status = 1;
+            GString *g = v.unpack_length_and_char(3);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(std::string(g->text()), row.substr(0, row.find('\0')));
+            delete g;
+            EXPECT_EQ(v.unpack_int(4), 7);
+            EXPECT_EQ(v.status, 1);
+            v.finished_unpack();
+        }
+
+    // A NUL-holding text longer than the message is refused, never read past.
+    v.setitem(received("000009;a\0b;"s));
+    v.status = 1;
+    std::string text = "stale";
+    EXPECT_FALSE(v.unpack_counted_text(5, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.getitem(), nullptr);
+    EXPECT_TRUE(dir.faulted("Char end not found"));
+    forget_received();
 }
 
 TEST_F(LinkReader, TransferFileGrowsAndKeepsEarlierItems)

@@ -97,6 +97,10 @@ public:
     tid unpack_single_long(int place);
     char *unpack_char(int place);
     GString *unpack_length_and_char(int place);
+    // A counted text with every one of its bytes (";" and NUL among them):
+    // true with the bytes in `text`, false (text emptied) on the faults of
+    // unpack_length_and_char. That one's GString ends at the first NUL.
+    bool unpack_counted_text(int place, std::string &text);
     DataElement *unpack_data_element(int leading, int place);
     VOrdCollect *unpack_data_elements(int leading, int place);
     int status = 1;
