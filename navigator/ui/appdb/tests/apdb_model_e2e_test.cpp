@@ -16,7 +16,10 @@
 #include <map>
 #include <model/apifile.h>
 #include <model/apifunc.h>
+#include <model/apimemb.h>
 #include <model/apimod.h>
+#include <model/apifposn.h>
+#include <model/apisymb.h>
 #include <model/piotabs.h>
 #include <navbase/fault.h>
 #include <views/vnotifier.h>
@@ -78,6 +81,59 @@ bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
 }
 
 std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
+
+std::string text(const char *s) { return s ? s : ""; }
+
+// "file:line" of a declaration position, the file by its full name.
+std::string where(ApiFilePosn *p) {
+    if (!p)
+        return "-";
+    ApiFile *f = p->file();
+    return (f ? text(f->fullname()) : std::string("?")) + ":" + std::to_string(p->line());
+}
+
+// The qualified names of a function list.
+std::set<std::string> functionNames(ApiFunctions *list) {
+    std::set<std::string> out;
+    for (int i = 0; list && i < list->count(); ++i) {
+        ApiFunction *f = list->function(i);
+        out.insert(text(f->name()));
+        delete f;
+    }
+    return out;
+}
+
+// One line per function: qualified name, protection, position, the
+// functions it calls and those that call it.
+std::string describe(ApiFunction *f) {
+    std::string s = text(f->name()) + " " + text(f->protection()) + " " + where(f->defn()) + " calls{";
+    for (auto &n : functionNames(f->calls()))
+        s += n + ",";
+    s += "} callers{";
+    for (auto &n : functionNames(f->callers()))
+        s += n + ",";
+    return s + "}";
+}
+
+std::set<std::string> describeAll(ApiFunctions *list) {
+    std::set<std::string> out;
+    for (int i = 0; list && i < list->count(); ++i) {
+        ApiFunction *f = list->function(i);
+        out.insert(describe(f));
+        delete f;
+    }
+    return out;
+}
+
+std::set<std::string> symbolNames(ApiSymbols *list) {
+    std::set<std::string> out;
+    for (int i = 0; list && i < list->count(); ++i) {
+        ApiSymbol *sym = list->symbol(i);
+        out.insert(text(sym->name()) + " " + where(sym->defn()));
+        delete sym;
+    }
+    return out;
+}
 
 class ModelEndToEnd : public ::testing::Test {
 protected:
@@ -176,6 +232,109 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     EXPECT_STREQ(sq->name(), "Square");
     delete sq;
     EXPECT_EQ(byName["Square"]->derivedclasses()->count(), 0);
+    // The walk over the fixture's sources: members with their protections
+    // and declaration positions, member functions with their positions,
+    // calls and callers.
+    auto members = [](ApiClass *c) {
+        std::set<std::string> out;
+        ApiMembers *list = c->members();
+        for (int i = 0; list && i < list->count(); ++i) {
+            ApiMember *m = list->member(i);
+            std::string n = text(m->name());   // "<specifiers> <name>", specifiers empty here
+            n.erase(0, n.find_first_not_of(' '));
+            out.insert(n + " " + std::to_string(m->protection()) + " " + where(m->defn()));
+            delete m;
+        }
+        return out;
+    };
+    // Positions name the file by its full name through the engine's source
+    // path: the fixture's directory and the file.
+    auto at = [&fixture](const char *file, int line) { return fixture + "/" + file + ":" + std::to_string(line); };
+    EXPECT_EQ(where(byName["Shape"]->defn()), at("shape.h", 8));
+    EXPECT_EQ(where(byName["Square"]->defn()), at("shape.h", 19));
+    // Protections as the engine numbers them: 0 public, 1 protected,
+    // 2 private.
+    EXPECT_EQ(members(byName["Shape"]),
+              (std::set<std::string>{"colour 2 " + at("shape.h", 16), "sides 1 " + at("shape.h", 14)}));
+    EXPECT_EQ(members(byName["Square"]), (std::set<std::string>{"side 2 " + at("shape.h", 24)}));
+    // A function is found at its definition; the constructor of Square is
+    // called by main, the virtual area through a base reference by total.
+    const std::string area = "virtual   Shape::area()";
+    EXPECT_EQ(describeAll(byName["Shape"]->functions()),
+              (std::set<std::string>{
+                  "Shape::Shape() public " + at("shape.cc", 3) + " calls{} callers{}",
+                  area + " public " + at("shape.cc", 5) + " calls{} callers{total(const Shape &s),}",
+                  "virtual   Shape::~Shape() public " + at("shape.cc", 4) + " calls{} callers{}",
+              }));
+    EXPECT_EQ(describeAll(byName["Square"]->functions()),
+              (std::set<std::string>{
+                  "Square::Square(int s) public " + at("shape.cc", 7) + " calls{} callers{main(),}",
+                  "Square::area() public " + at("shape.cc", 8) + " calls{} callers{}",
+              }));
+    // The whole function list: the class members and the free functions
+    // of main.cc with their calls both ways.
+    std::set<std::string> all = describeAll(functions);
+    EXPECT_EQ(all.size(), 7u);
+    EXPECT_TRUE(all.count("main() public " + at("main.cc", 5) +
+                          " calls{Square::Square(int s),total(const Shape &s),} callers{}"));
+    EXPECT_TRUE(all.count("total(const Shape &s) public " + at("main.cc", 3) + " calls{" + area +
+                          ",} callers{main(),}"));
+
+    // Modules: one per source file, holding it and the header it includes;
+    // the file to open for a module is its source file.
+    std::map<std::string, std::set<std::string>> moduleFiles, moduleFunctions;
+    std::map<std::string, std::string> firstSource;
+    for (int i = 0; i < modules->count(); ++i) {
+        ApiModule *m = modules->module(i);
+        std::string name = text(m->name());
+        ApiFiles *mf = m->files();
+        for (int j = 0; mf && j < mf->count(); ++j) {
+            ApiFile *f = mf->file(j);
+            EXPECT_EQ(text(f->fullname()), text(f->name()));
+            moduleFiles[name].insert(text(f->fullname()));
+            delete f;
+        }
+        Sp<ApdFile> &first = m->record()->file("*");
+        firstSource[name] = first ? text(first->fullname()) : "none";
+        EXPECT_EQ(m->record()->source_found(), 1) << name;
+        moduleFunctions[name] = functionNames(m->functions());
+        delete m;
+    }
+    const std::string mainCc = fixture + "/main.cc", shapeCc = fixture + "/shape.cc", shapeH = fixture + "/shape.h";
+    EXPECT_EQ(moduleFiles, (std::map<std::string, std::set<std::string>>{{mainCc, {mainCc, shapeH}},
+                                                                           {shapeCc, {shapeCc, shapeH}}}));
+    EXPECT_EQ(firstSource, (std::map<std::string, std::string>{{mainCc, mainCc}, {shapeCc, shapeCc}}));
+    EXPECT_EQ(moduleFunctions[mainCc], (std::set<std::string>{"main()", "total(const Shape &s)"}));
+    EXPECT_EQ(moduleFunctions[shapeCc],
+              (std::set<std::string>{"Shape::Shape()", "Square::Square(int s)", "Square::area()", area,
+                                     "virtual   Shape::~Shape()"}));
+    // The project's files by their full names.
+    // The project's files by their full names, each with the functions
+    // defined and the enums, consts and macros declared in it.
+    std::map<std::string, std::set<std::string>> fileThings;
+    for (int i = 0; i < files->count(); ++i) {
+        ApiFile *f = files->file(i);
+        std::set<std::string> &things = fileThings[text(f->fullname())];
+        for (auto &e : symbolNames(f->enums()))
+            things.insert("enum " + e);
+        for (auto &e : symbolNames(f->consts()))
+            things.insert("const " + e);
+        for (auto &e : symbolNames(f->macros()))
+            things.insert("macro " + e);
+        for (auto &e : functionNames(f->functions()))
+            things.insert("function " + e);
+        delete f;
+    }
+    EXPECT_EQ(fileThings, (std::map<std::string, std::set<std::string>>{
+                              {mainCc, {"function main()", "function total(const Shape &s)"}},
+                              {shapeCc,
+                               {"function Shape::Shape()", "function Square::Square(int s)",
+                                "function Square::area()", "function " + area, "function virtual   Shape::~Shape()"}},
+                              {shapeH,
+                               {"enum Colour " + at("shape.h", 4), "const MAX_SIDES " + at("shape.h", 5),
+                                "macro SHAPE_H " + at("shape.h", 2), "macro SHAPE_VERSION " + at("shape.h", 6)}},
+                          }));
+
     for (auto &kv : byName)
         delete kv.second;
     if (pending.count("list_modules")) {

@@ -18,7 +18,7 @@ private:
 
 class Square : public Shape {
 public:
-    explicit Square(int side);
+    explicit Square(int s);   // the parameter named as in the definition
     int area() const;
 private:
     int side;

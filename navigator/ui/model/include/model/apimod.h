@@ -19,6 +19,7 @@ public:
     ApiSymbols *enums();
     ApiSymbols *consts();
     ApiSymbols *macros();
+    ApdModule *record() { return record_.operator->(); }
 
 private:
     ApiSymbols *symbols(ApiSymbols *&slot, int kind);
