@@ -381,6 +381,8 @@ public:
     bool insert(Function *f) { return tableD.insert(f); }
     Function *find(const std::string &name, const std::string &arguments) const;
     Function *find_name(const std::string &name) const { return tableD.seek(name); }
+    // The first record of that name that `match` accepts.
+    template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }
     template <class F> void walk(F visit) const { tableD.walk(visit); }
 
     void list(Obuff *out, const char *pattern) const;

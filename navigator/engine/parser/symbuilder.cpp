@@ -1,5 +1,9 @@
 #include "symbuilder.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "progrecords.h"
 #include "sspace.h"
 
@@ -98,6 +102,77 @@ std::string SymBuilder::cat_class_and_func(const char *class_name, const char *n
 
 Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
 
+namespace {
+
+bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The argument text with parameter names and default values left out and
+// the spacing made even: "(const Foo &f, int n = 2)" gives "(const Foo &,int)".
+// A parameter's last word goes when another word or a "*" or "&" comes
+// before it and it is no type keyword; anything with brackets in it (a
+// function pointer, an array) is kept as written.
+std::string argument_types(const std::string &args)
+{
+    static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
+                                             "double", "void", "bool", "const", "volatile", "wchar_t"};
+    std::string inner = args.size() >= 2 && args.front() == '(' && args.back() == ')' ? args.substr(1, args.size() - 2)
+                                                                                       : args;
+    std::string out = "(";
+    int depth = 0;
+    std::string param;
+    auto finish = [&]() {
+        std::vector<std::string> tokens;
+        bool bracketed = false;
+        for (size_t i = 0; i < param.size();) {
+            char c = param[i];
+            if (isspace(static_cast<unsigned char>(c))) {
+                ++i;
+            } else if (is_word_char(c)) {
+                size_t j = i;
+                while (j < param.size() && is_word_char(param[j]))
+                    ++j;
+                tokens.push_back(param.substr(i, j - i));
+                i = j;
+            } else if (c == ':' && i + 1 < param.size() && param[i + 1] == ':') {
+                tokens.push_back("::");
+                i += 2;
+            } else {
+                bracketed = bracketed || c == '(' || c == '[';
+                tokens.push_back(std::string(1, c));
+                ++i;
+            }
+        }
+        auto eq = std::find(tokens.begin(), tokens.end(), "=");
+        tokens.erase(eq, tokens.end());
+        if (!bracketed && tokens.size() > 1 && is_word_char(tokens.back()[0]) &&
+            !isdigit(static_cast<unsigned char>(tokens.back()[0])) && tokens[tokens.size() - 2] != "::" &&
+            std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens.back()) == std::end(kTypeWords))
+            tokens.pop_back();
+        std::string joined;
+        for (const std::string &t : tokens)
+            joined += (joined.empty() || !is_word_char(t[0]) || !is_word_char(joined.back()) ? "" : " ") + t;
+        if (out.size() > 1)
+            out += ",";
+        out += joined;
+        param.clear();
+    };
+    for (char c : inner) {
+        if (c == '(' || c == '<' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == '>' || c == ']') && depth > 0)
+            --depth;
+        if (c == ',' && depth == 0)
+            finish();
+        else
+            param += c;
+    }
+    if (!param.empty() || out.size() > 1)
+        finish();
+    return out + ")";
+}
+
+}  // namespace
+
 Function *SymBuilder::find_func_by_name(const char *full_name)
 {
     // The argument text starts at the first "(" outside template brackets.
@@ -116,7 +191,12 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     }
     std::string args = cut == std::string::npos ? std::string("()") : text.substr(cut);
     std::string name = cut == std::string::npos ? text : text.substr(0, cut);
-    return functions()->find(name, args);
+    if (Function *f = functions()->find(name, args))
+        return f;
+    // A declaration and its definition may name their parameters apart
+    // ("(int side)" and "(int s)"): they are one function all the same.
+    std::string types = argument_types(args);
+    return functions()->find_if(name, [&](Function *f) { return argument_types(f->arguments) == types; });
 }
 
 Function *SymBuilder::createFunction(const char *full_name, const char *return_type)

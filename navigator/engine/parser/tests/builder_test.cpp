@@ -207,6 +207,53 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
     }
 }
 
+// A declaration and its definition naming their parameters apart, or
+// only one of them naming them, are one function; other types are not.
+TEST_F(SymBuild, ParameterNamesDoNotSplitAFunction)
+{
+    put("pn/d.h", "class D { public:\n"
+                  "  D(int side);\n"
+                  "  void put(const char *text, unsigned long n = 2);\n"
+                  "  void take(int);\n"
+                  "  void ref(D copy, D &d);\n"
+                  "  void other(long a);\n"
+                  "};\n");
+    put("pn/d.cpp", "#include \"d.h\"\n"
+                    "D::D(int s) { }\n"
+                    "void D::put(const char* t, unsigned long count) { }\n"
+                    "void D::take(int x) { }\n"
+                    "void D::ref(D, D& other) { }\n"
+                    "void D::other(int a) { }\n"
+                    "void use() { D k(1); k.put(\"a\", 1); }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("pn")}), 1);
+    struct Case {
+        const char *name, *declared;
+        bool joined;
+    } cases[] = {
+        {"D::D", "(int side)", true},
+        {"D::put", "(const char *text,unsigned long n)", true},   // the parser drops the default
+        {"D::take", "(int)", true},
+        {"D::ref", "(D copy,D &d)", true},
+        {"D::other", "(long a)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Function *f = load.fn(c.name, c.declared);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(where(f->declaration), std::string("d.h:") + std::to_string(&c - cases + 2));
+        if (c.joined)
+            EXPECT_EQ(where(f->implementation), std::string("d.cpp:") + std::to_string(&c - cases + 2));
+        else
+            EXPECT_EQ(f->implementation, nullptr);
+    }
+    // The call reaches the one record that holds the definition.
+    Function *use = load.fn("use", "()");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(calls(use),
+              (std::vector<std::string>{"D::D(int side)@7", "D::put(const char *text,unsigned long n)@7"}));
+}
+
 TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
 {
     put("r/m.cpp", "class C { public: int d; void g(); void h(); };\nvoid C::g() { }\nvoid C::h() { g(); }\n");
