@@ -189,6 +189,19 @@ template <class T> T *recordOf(unsigned long id, RecordKind kind, const char *wh
     return static_cast<T *>(lookup(id, int(kind), key, what));
 }
 
+// One record named by the request's id, written inline as its reply.
+template <class T> void answerRecord(RecordKind kind, const char *what, int reply)
+{
+    ensure_tables();
+    T *record = recordOf<T>(idField(), kind, what);
+    if (!record)
+        return;
+    inline_list(reply, [&](Obuff *out) {
+        record->format(out);
+        out->store("0");
+    });
+}
+
 // A pattern (length-prefixed) then an id; a missing pattern is "*".
 void patternAndId(const char **pattern, unsigned long *id)
 {
@@ -467,41 +480,11 @@ void Control::class_contain()
     inline_list(reply_number("class_hierarchy"), [&](Obuff *out) { out->store("%s", area.data()); });
 }
 
-void Control::get_class()
-{
-    ensure_tables();
-    Class *c = recordOf<Class>(idField(), RecordKind::Class, "class");
-    if (!c)
-        return;
-    inline_list(reply_number("class_is"), [&](Obuff *out) {
-        c->format(out);
-        out->store("0");
-    });
-}
+void Control::get_class() { answerRecord<Class>(RecordKind::Class, "class", reply_number("class_is")); }
 
-void Control::get_file()
-{
-    ensure_tables();
-    SourceFile *f = recordOf<SourceFile>(idField(), RecordKind::SourceFile, "source file");
-    if (!f)
-        return;
-    inline_list(reply_number("file_is"), [&](Obuff *out) {
-        f->format(out);
-        out->store("0");
-    });
-}
+void Control::get_file() { answerRecord<SourceFile>(RecordKind::SourceFile, "source file", reply_number("file_is")); }
 
-void Control::get_function()
-{
-    ensure_tables();
-    Function *fn = recordOf<Function>(idField(), RecordKind::Function, "function");
-    if (!fn)
-        return;
-    inline_list(reply_number("function_is"), [&](Obuff *out) {
-        fn->format(out);
-        out->store("0");
-    });
-}
+void Control::get_function() { answerRecord<Function>(RecordKind::Function, "function", reply_number("function_is")); }
 
 // A class without a definition position (declared only, or a placeholder
 // from the filter database) has no first line to show.
@@ -667,17 +650,7 @@ void Control::list_module_symbols()
     });
 }
 
-void Control::list_source_position()
-{
-    ensure_tables();
-    SourcePosition *p = recordOf<SourcePosition>(idField(), RecordKind::SourcePosition, "source position");
-    if (!p)
-        return;
-    inline_list(reply_number("source_position_is"), [&](Obuff *out) {
-        p->format(out);
-        out->store("0");
-    });
-}
+void Control::list_source_position() { answerRecord<SourcePosition>(RecordKind::SourcePosition, "source position", reply_number("source_position_is")); }
 
 // ---- source lines ----
 
