@@ -27,6 +27,8 @@ public:
     ~ApdFIFPosn() override;
     void dump(FILE *f) override;
     const char *strFound() const;
+    // The whole line found, NUL bytes included when the engine sent them.
+    const GString *found() const { return strFoundD; }
 
 private:
     GString *strFoundD;
