@@ -45,6 +45,7 @@ enum DBTrigger : long {
     kTrigExpandQuery = 47,
     kTrigCollectCalls = 48,
     kTrigRedrawReferences = 50,
+    kTrigThreadAdded = 51,
 };
 
 // Standard call-backs.
