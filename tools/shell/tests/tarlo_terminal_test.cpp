@@ -262,15 +262,19 @@ TEST_F(TarloTerminal, TargetOutputAtThePromptAndInputToTheTarget)
     ASSERT_TRUE(t.attach(rig.fullName(), "io"));
     s->mark();
     ASSERT_EQ(t.command("vio 1 hello from the target"), 0u);
-    ASSERT_TRUE(s->waitFor("hello from the target")) << s->sinceMark();
-    // shInputToVio: a line typed now goes to channel 6 of the target.
+    ASSERT_TRUE(s->waitFor("hello from the target", milliseconds(20000))) << s->sinceMark();
+    // shInputToVio: the line typed next goes to channel 6 of the target.
+    // Both lines go in one write: the command reads the second line with
+    // a wait of one poll period per key, and a loaded machine can delay
+    // the test's second write past that.
     s->mark();
-    s->send("?shInputToVio 6\r");
-    ASSERT_TRUE(s->waitFor("?shInputToVio 6\r\n")) << s->sinceMark();
-    s->send("typed for the target\r");
-    ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
+    s->send("?shInputToVio 6\rtyped for the target\r");
+    ASSERT_TRUE(s->waitForAfter("?shInputToVio 6\r\n", "-> ", milliseconds(20000)))
+        << s->sinceMark();
     std::string queued;
-    for (int i = 0; i < 50 && queued.find("typed for the target") == std::string::npos; i++) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (queued.find("typed for the target") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
         t.command("vioin 6", &queued);
         std::this_thread::sleep_for(milliseconds(50));
     }
