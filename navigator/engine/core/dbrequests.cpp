@@ -519,7 +519,9 @@ void Control::list_function_symbols() {}
 
 // ---- references ----
 
-void Control::list_function_calls()
+// Calls and callers answer alike: the function named by id (none gives an
+// empty list), one side of its call graph, a closing "0".
+static void function_references(int reply, void (Function::*lister)(Obuff *))
 {
     ensure_tables();
     const char *pattern;
@@ -528,27 +530,21 @@ void Control::list_function_calls()
     Function *fn = nullptr;
     if (id && !(fn = recordOf<Function>(id, RecordKind::Function, "function")))
         return;
-    inline_list(reply_number("function_calls_list"), [&](Obuff *out) {
+    inline_list(reply, [&](Obuff *out) {
         if (fn)
-            fn->list_function_calls(out);
+            (fn->*lister)(out);
         out->store("0");
     });
 }
 
+void Control::list_function_calls()
+{
+    function_references(reply_number("function_calls_list"), &Function::list_function_calls);
+}
+
 void Control::list_function_callers()
 {
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    Function *fn = nullptr;
-    if (id && !(fn = recordOf<Function>(id, RecordKind::Function, "function")))
-        return;
-    inline_list(reply_number("function_callers_list"), [&](Obuff *out) {
-        if (fn)
-            fn->list_function_callers(out);
-        out->store("0");
-    });
+    function_references(reply_number("function_callers_list"), &Function::list_function_callers);
 }
 
 // Without a pattern every function counts.
