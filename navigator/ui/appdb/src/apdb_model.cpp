@@ -8,9 +8,17 @@
 #include <model/apdobj.h>
 #include <model/piotabs.h>
 
+#include <link/tid.h>
+#include <navbase/fault.h>
+
+#include <cstdint>
+#include <cstring>
+
 namespace {
 ModelDatabase *the_database = nullptr;
-}
+// The engine's id of the program's default thread.
+constexpr long long kDefaultThread = 0x10101010;
+}  // namespace
 
 ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, int delay_on_halt, int)
     : ApplicationDatabase(message_logging, unsigned(delay), unsigned(delay_on_halt)), titleD(title ? title : "QRK") {}
@@ -123,6 +131,8 @@ ApdClasses *ModelDatabase::class_hierarchy() {
 }
 
 void ModelDatabase::clear_all() {
+    empty_thread_settings();
+    empty_message_cache();
     class_hierarchy_staleD = 1;
     delete objectsD;
     objectsD = nullptr;
@@ -135,7 +145,146 @@ void ModelDatabase::clear_all() {
 }
 
 void ModelDatabase::clear_transient() {
+    empty_thread_settings();
+    empty_message_cache();
     delete objectsD;
     objectsD = nullptr;
     ApplicationDatabase::clear_transient();
+}
+
+// ---- single records, the message cache and the thread settings ----
+
+ApplicationThread::ApplicationThread(Sp<ApdThread> thread, int number)
+    : threadD(thread), numberD(std::to_string(number)) {}
+
+Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
+    switch (type) {
+    case APD_CALL:
+    case APD_RETURN:
+    case APD_DATA_MESSAGE:
+    case APD_ADHOC: {
+        // Messages are numbered from 1: a negative id is never asked.
+        ApdMessage *rec = id >= 0 ? vizo()->FetchMessage(id, 0) : nullptr;
+        if (!rec)
+            break;
+        Pio *pio = find(id, type);
+        if (pio)
+            pio->update(rec);
+        else
+            pio = new Pio(rec);
+        add_message(Sp<ApdMessage>(id, type, pio), 0);
+        return pio;
+    }
+    case APD_REPLAY_CALL:
+    case APD_REPLAY_RETURN:
+        if (ApdMessage *rec = vizo()->FetchMessage(id, 1))
+            return new Pio(rec);
+        break;
+    case APD_THREAD: {
+        // Made here: the engine names its default thread by a fixed id.
+        char name[64];
+        if (id == kDefaultThread)
+            strcpy(name, "def");
+        else
+            tidtostr(name, id, 16);
+        Pio *pio = new Pio(new ApdThread(name, id, 1, APD_THREAD));
+        add_thread(Sp<ApdThread>(id, APD_THREAD, pio));
+        return pio;
+    }
+    case APD_OBJECT:
+    case APD_REPLAY_OBJECT: {
+        ApdObject *rec = vizo()->FetchObject(id);
+        if (!rec)
+            break;
+        Pio *pio = new Pio(rec);
+        if (!rec->deleted()) {
+            // The handle holds the record across the triggers' callbacks.
+            Sp<ApdObject> h(id, type, pio);
+            AddToParentsChildren(h);
+            ApdObjects *one = new ApdObjects(1);
+            one->set(h, 0);
+            callbacks().FireTrigger(replaying() ? kTrigReplayObjectsCreated : kTrigObjectsCreated, one);
+            delete one;
+        }
+        return pio;
+    }
+    default:
+        return ApplicationDatabase::fetch(id, type, make);
+    }
+    return fetch_placeholder(id, type, make);
+}
+
+void ModelDatabase::add_message(Sp<ApdMessage> message, int with_thread) {
+    long long slot = message.id() - 1;
+    if (slot < 0 || slot > INT32_MAX) {
+        report_fault("applbase", __LINE__, "add message %d", int(slot));
+        return;
+    }
+    size_t s = size_t(slot);
+    if (s >= messagesD.size())
+        messagesD.resize(s + 1001);   // every new slot unbound
+    messagesD[s] = message;
+    if (with_thread)
+        add_thread(message->thread());
+}
+
+Sp<ApdMessage> ModelDatabase::message_slot(int slot) const {
+    return slot >= 0 && size_t(slot) < messagesD.size() ? messagesD[size_t(slot)] : Sp<ApdMessage>();
+}
+
+void ModelDatabase::add_thread(Sp<ApdThread> thread) {
+    if (ApplicationThread *known = find_thread(thread.id())) {
+        known->thread().update(thread);
+        return;
+    }
+    auto *t = new ApplicationThread(thread, thread_countD++);
+    threadsD.push_back(t);
+    callbacks().FireTrigger(kTrigThreadAdded, t);
+}
+
+ApplicationThread *ModelDatabase::threadAt(int i) const {
+    return i >= 0 && size_t(i) < threadsD.size() ? threadsD[size_t(i)] : nullptr;
+}
+
+ApplicationThread *ModelDatabase::find_thread(long long id) const {
+    for (ApplicationThread *t : threadsD)
+        if (t->thread().id() == id)
+            return t;
+    return nullptr;
+}
+
+void ModelDatabase::AddToParentsChildren(Sp<ApdObject> object) {
+    for (int view = 0; view < 2; ++view) {
+        Sp<ApdObject> parent = object->parent(view);
+        if (parent.id() != 0)
+            parent->add_child(object, view);
+    }
+}
+
+void ModelDatabase::empty_message_cache() {
+    for (Sp<ApdMessage> &slot : messagesD)
+        slot = Sp<ApdMessage>();
+}
+
+void ModelDatabase::empty_thread_settings() {
+    // Taken out first: a thread record the clearing frees may reach the
+    // list through the database.
+    std::vector<ApplicationThread *> gone;
+    gone.swap(threadsD);
+    for (ApplicationThread *t : gone)
+        delete t;
+    thread_countD = 0;
+}
+
+void ModelDatabase::clear_messages() {
+    empty_message_cache();
+    ApplicationDatabase::clear_messages();
+}
+
+void ModelDatabase::clear_call_and_return(long long call_id, long long return_id) {
+    PioTables *t = pio_tables();
+    if (t->clear_call(call_id) && call_id >= 1 && size_t(call_id - 1) < messagesD.size())
+        messagesD[size_t(call_id - 1)] = Sp<ApdMessage>();
+    if (t->clear_return(return_id) && return_id >= 1 && size_t(return_id - 1) < messagesD.size())
+        messagesD[size_t(return_id - 1)] = Sp<ApdMessage>();
 }

@@ -11,6 +11,10 @@
 #include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdmod.h>
+#include <model/apdsymb.h>
 #include <model/apdi.h>
 #include <model/apiclass.h>
 #include <map>
@@ -28,6 +32,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -135,6 +140,31 @@ std::set<std::string> symbolNames(ApiSymbols *list) {
     return out;
 }
 
+
+// Every field of a symbol list: "<kind>:<name> for=<for_type>
+// type=<symbol_type> at <file:line>", one per symbol, with the list's
+// kind checked against each record's.
+std::set<std::string> symbolRecords(ApdSymbols *list) {
+    std::set<std::string> out;
+    for (int i = 0; list && i < list->count(); ++i) {
+        Sp<ApdSymbol> &h = list->symbol(i);
+        EXPECT_TRUE(h) << "slot " << i << " bound by its query";
+        EXPECT_EQ(h.type(), APD_SYMBOL);
+        ApdSymbol *sym = h.operator->();
+        EXPECT_EQ(sym->id(), h.id());
+        std::string pos = "-";
+        if (sym->file_known()) {
+            Sp<ApdFilePosn> p = *sym->file();
+            EXPECT_FALSE(p) << "a position is named by id until used";
+            pos = text(p->file()->fullname()) + ":" + std::to_string(p->line());
+        }
+        out.insert(text(sym->name_text()) + " for=" + std::to_string(sym->for_type()) +
+                   " type=" + std::to_string(sym->symbol_type()) + " at " + pos);
+    }
+    delete list;
+    return out;
+}
+
 class ModelEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,39 +183,53 @@ protected:
     }
     std::string faults() const { return readFile(dir_.file(navbase::kFaultLog)); }
 
+    // Opens the fixture project through the programming interface and
+    // waits for the engine's project-loaded trigger.
+    void openFixture() {
+        // The engine loads source directories, named by an "@" and a file
+        // that lists them one a line: the project is the fixture directory.
+        fixture_ = MODEL_FIXTURE_DIR;
+        std::string list = dir_.write("project.dirs", fixture_ + "\n");
+        std::string named = "@" + list;
+        char *entries[] = {named.data(), nullptr};
+        char *includes[] = {fixture_.data(), nullptr};
+        std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
+        pending_ = pendingRequests();
+        bool settings_pending = false;
+        for (const char *r : {"set_ks_include_paths", "set_ks_macros", "set_ks_parsing", "set_ks_source_xtn",
+                              "set_ks_clinkage_xtn"})
+            settings_pending |= pending_.count(r) > 0;
+        opened = 0;
+        ASSERT_EQ(api_->OpenProject(fixture_.c_str(), engine_dir.c_str(), entries, includes, nullptr, nullptr, 1, 0,
+                                    1, nullptr, 0, 0, nullptr, [] { ++opened; }),
+                  1);
+        EXPECT_EQ(api_->ProjectIsOpen(), 0);   // until the engine reports it loaded
+        db_ = ModelDatabase::instance();
+        EXPECT_EQ(db_->last_load_result(), settings_pending ? 0 : 1);
+        if (settings_pending) {   // the settings stopped the load: ask for it alone
+            ASSERT_EQ(db_->vizo()->LoadDirectories(entries), 1);
+        }
+        ASSERT_TRUE(pump([] { return opened > 0; })) << faults();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(api_->ProjectIsOpen(), 1);
+        EXPECT_EQ(db_->application_name(), fixture_);
+    }
+    // "<fixture>/<file>:<line>".
+    std::string at(const char *file, int line) const { return fixture_ + "/" + file + ":" + std::to_string(line); }
+
+    std::string fixture_;
+    std::set<std::string> pending_;
+    ModelDatabase *db_ = nullptr;
     TempDir dir_;
     std::string old_;
     API *api_ = nullptr;
 };
 
 TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
-    // The engine loads source directories, named by an "@" and a file that
-    // lists them one a line: the project is the fixture directory.
-    std::string fixture = MODEL_FIXTURE_DIR;
-    std::string list = dir_.write("project.dirs", fixture + "\n");
-    std::string named = "@" + list;
-    char *entries[] = {named.data(), nullptr};
-    char *includes[] = {fixture.data(), nullptr};
-    std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
-    std::set<std::string> pending = pendingRequests();
-    bool settings_pending = false;
-    for (const char *r : {"set_ks_include_paths", "set_ks_macros", "set_ks_parsing", "set_ks_source_xtn",
-                          "set_ks_clinkage_xtn"})
-        settings_pending |= pending.count(r) > 0;
-    opened = 0;
-    ASSERT_EQ(api_->OpenProject(fixture.c_str(), engine_dir.c_str(), entries, includes, nullptr, nullptr, 1, 0, 1,
-                                nullptr, 0, 0, nullptr, [] { ++opened; }),
-              1);
-    EXPECT_EQ(api_->ProjectIsOpen(), 0);   // until the engine reports it loaded
-    ModelDatabase *db = ModelDatabase::instance();
-    EXPECT_EQ(db->last_load_result(), settings_pending ? 0 : 1);
-    if (settings_pending) {   // the settings stopped the load: ask for it alone
-        ASSERT_EQ(db->vizo()->LoadDirectories(entries), 1);
-    }
-    ASSERT_TRUE(pump([] { return opened > 0; })) << faults();
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(api_->ProjectIsOpen(), 1);
-    EXPECT_EQ(db->application_name(), fixture);
+    ASSERT_NO_FATAL_FAILURE(openFixture());
+    const std::string &fixture = fixture_;
+    std::set<std::string> &pending = pending_;
+    ModelDatabase *db = db_;
 
     // A bogus id binds to a placeholder of the handle's kind, with one
     // fault line, and later handles find it in the cache.
@@ -214,7 +258,7 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     for (auto &kv : byName)
         if (kv.first != "[Global]")
             names.insert(kv.first);
-    EXPECT_EQ(names, (std::set<std::string>{"Shape", "Square"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Palette", "Shape", "Square"}));
     ASSERT_TRUE(byName.count("Shape") && byName.count("Square"));
     EXPECT_EQ(byName["Shape"]->record()->level(), 0);
     EXPECT_EQ(byName["Square"]->record()->level(), 1);
@@ -249,7 +293,7 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     };
     // Positions name the file by its full name through the engine's source
     // path: the fixture's directory and the file.
-    auto at = [&fixture](const char *file, int line) { return fixture + "/" + file + ":" + std::to_string(line); };
+    auto at = [this](const char *file, int line) { return this->at(file, line); };
     EXPECT_EQ(where(byName["Shape"]->defn()), at("shape.h", 8));
     EXPECT_EQ(where(byName["Square"]->defn()), at("shape.h", 19));
     // Protections as the engine numbers them: 0 public, 1 protected,
@@ -329,10 +373,13 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
                               {mainCc, {"function main()", "function total(const Shape &s)"}},
                               {shapeCc,
                                {"function Shape::Shape()", "function Square::Square(int s)",
-                                "function Square::area()", "function " + area, "function virtual   Shape::~Shape()"}},
+                                "function Square::area()", "function " + area, "function virtual   Shape::~Shape()",
+                                "enum Finish " + at("shape.cc", 11), "const COATS " + at("shape.cc", 12),
+                                "macro SHAPE_CC_BUILD " + at("shape.cc", 13)}},
                               {shapeH,
-                               {"enum Colour " + at("shape.h", 4), "const MAX_SIDES " + at("shape.h", 5),
-                                "macro SHAPE_H " + at("shape.h", 2), "macro SHAPE_VERSION " + at("shape.h", 6)}},
+                               {"enum Colour " + at("shape.h", 4), "enum Tone " + at("shape.h", 30),
+                                "const MAX_SIDES " + at("shape.h", 5), "macro SHAPE_H " + at("shape.h", 2),
+                                "macro SHAPE_VERSION " + at("shape.h", 6)}},
                           }));
 
     for (auto &kv : byName)
@@ -371,4 +418,96 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     }
 }
 
+// The enumerations, constants and macros a class and a module declare,
+// record by record, through the model's queries and through the
+// interface records.
+TEST_F(ModelEndToEnd, ClassAndModuleSymbolsFieldByField) {
+    ASSERT_NO_FATAL_FAILURE(openFixture());
+    const char *kinds[] = {"enum", "const", "macro"};
+    auto sym = [this](const char *name, int for_type, int kind, const char *file, int line) {
+        return std::string(name) + " for=" + std::to_string(for_type) + " type=" + std::to_string(kind) + " at " +
+               at(file, line);
+    };
+
+    // Modules (for_type 2): the symbols of every file the module holds,
+    // its own source file's and the header's.
+    std::map<std::string, std::set<std::string>> header = {
+        {"enum", {sym("Colour", 2, 0, "shape.h", 4), sym("Tone", 2, 0, "shape.h", 30)}},
+        {"const", {sym("MAX_SIDES", 2, 1, "shape.h", 5)}},
+        {"macro", {sym("SHAPE_H", 2, 2, "shape.h", 2), sym("SHAPE_VERSION", 2, 2, "shape.h", 6)}},
+    };
+    std::map<std::string, std::set<std::string>> own = header;
+    own["enum"].insert(sym("Finish", 2, 0, "shape.cc", 11));
+    own["const"].insert(sym("COATS", 2, 1, "shape.cc", 12));
+    own["macro"].insert(sym("SHAPE_CC_BUILD", 2, 2, "shape.cc", 13));
+    std::map<std::string, std::map<std::string, std::set<std::string>>> want = {
+        {fixture_ + "/main.cc", header}, {fixture_ + "/shape.cc", own}};
+    std::map<std::string, std::map<std::string, std::set<std::string>>> got, viaApi;
+    ApiModules *modules = api_->GetModules();
+    ASSERT_EQ(modules->count(), 2) << faults();
+    for (int i = 0; i < modules->count(); ++i) {
+        ApiModule *m = modules->module(i);
+        std::string name = text(m->name());
+        Sp<ApdModule> h(m->record()->id(), APD_MODULE);
+        for (int kind = 0; kind < 3; ++kind)
+            got[name][kinds[kind]] = symbolRecords(db_->ApdGetSymbols(h, kind, "*"));
+        for (auto &[kind, list] : std::map<std::string, ApiSymbols *>{
+                 {"enum", m->enums()}, {"const", m->consts()}, {"macro", m->macros()}})
+            for (auto &n : symbolNames(list))
+                viaApi[name][kind].insert(n);
+        delete m;
+    }
+    EXPECT_EQ(got, want);
+    // The interface records give the same names at the same positions.
+    for (auto &[module, lists] : want)
+        for (auto &[kind, records] : lists) {
+            std::set<std::string> names;
+            for (auto &r : records)
+                names.insert(r.substr(0, r.find(' ')) + " " + r.substr(r.find(" at ") + 4));
+            EXPECT_EQ(viaApi[module][kind], names) << module << " " << kind;
+        }
+    // A pattern narrows the module's list to the matching names.
+    Sp<ApdModule> shapeModule;
+    ApdModules *all = db_->ApdGetModules("*");
+    for (int i = 0; i < all->count(); ++i)
+        if (text(all->module(i)->name()) == fixture_ + "/shape.cc")
+            shapeModule = all->module(i);
+    delete all;
+    EXPECT_EQ(symbolRecords(db_->ApdGetSymbols(shapeModule, 0, "Fin*")),
+              (std::set<std::string>{sym("Finish", 2, 0, "shape.cc", 11)}));
+
+    // Classes (for_type 0): Shape and Square declare none of their own;
+    // whatever the engine files under Palette lies in Palette's body and
+    // is of the kind asked.
+    ApiClasses *classes = api_->GetClasses();
+    std::set<std::string> seen;
+    for (int i = 0; i < classes->count(); ++i) {
+        ApiClass *c = classes->classp(i);
+        std::string name = text(c->name());
+        seen.insert(name);
+        Sp<ApdClass> h(c->record()->id(), APD_CLASS);
+        ApiSymbols *viaClass[] = {c->enums(), c->consts(), c->macros()};
+        for (int kind = 0; kind < 3; ++kind) {
+            ApdSymbols *list = db_->ApdGetSymbols(h, kind, "*");
+            ASSERT_NE(list, nullptr) << name << " " << kinds[kind];
+            EXPECT_EQ(viaClass[kind]->count(), list->count()) << name << " " << kinds[kind];
+            for (int j = 0; j < list->count(); ++j) {
+                ApdSymbol *r = list->symbol(j).operator->();
+                EXPECT_EQ(r->for_type(), 0);
+                EXPECT_EQ(r->symbol_type(), kind);
+                ASSERT_EQ(r->file_known(), 1);
+                Sp<ApdFilePosn> p = *r->file();
+                EXPECT_EQ(text(p->file()->fullname()), fixture_ + "/shape.h");
+                EXPECT_TRUE(name == "Palette" && p->line() >= 28 && p->line() <= 33)
+                    << name << " " << text(r->name_text()) << " line " << p->line();
+            }
+            delete list;
+        }
+        delete c;
+    }
+    delete classes;
+    EXPECT_TRUE(seen.count("Palette") && seen.count("Shape") && seen.count("Square"));
+    delete modules;
+    api_->CloseProject();
+}
 }  // namespace

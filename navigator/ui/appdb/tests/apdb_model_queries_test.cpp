@@ -12,6 +12,11 @@
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdthrd.h>
+#include <model/apelemnt.h>
+#include <navbase/gstring.h>
 #include <model/piotabs.h>
 #include <views/vnotifier.h>
 
@@ -145,6 +150,232 @@ TEST_F(ModelQueries, UnloadAsksTheEngineOnlyForALoadedOrAbortedProject) {
     db.set_abort_requested(1);
     EXPECT_EQ(db.UnLoadDirectories(), 0);
     EXPECT_EQ(db.project_loaded(), 0);
+}
+
+// Counts the firings of one trigger and keeps what they passed.
+struct Fired {
+    std::vector<long long> ids;   // objects: the one object's id
+    std::vector<ApplicationThread *> threads;
+    static int objects(void *data, va_list args) {
+        auto *objs = va_arg(args, ApdObjects *);
+        auto *f = static_cast<Fired *>(data);
+        EXPECT_EQ(objs->count(), 1);
+        f->ids.push_back(objs->object(0).id());
+        EXPECT_TRUE(objs->object(0)) << "seated on the fetched record";
+        return 0;
+    }
+    static int thread(void *data, va_list args) {
+        static_cast<Fired *>(data)->threads.push_back(va_arg(args, ApplicationThread *));
+        return 0;
+    }
+};
+
+std::string value(GString *g) { return g ? std::string(g->text()) : "<none>"; }
+
+TEST_F(ModelQueries, SingleMessagesFetchedInFullEnterTheMessageCache) {
+    connect([](FakeEngine &e) {
+        // 101: a call with one parameter; 102: its return with a value.
+        EXPECT_NE(e.expect("get_message").text().find("101"), std::string::npos);
+        e.send("message_is", "msg;5a;6b;f1;draw;2a;3;101;102;1;int;n;000002;42;0;0;");
+        e.expect("get_message");
+        e.send("message_is", "ret;101;2a;3;102;1;int;r;000002;84;0;0;");
+        e.expect("get_message");
+        e.send("message_is", "expanded_data;104;2;2a;1;0;long;x;000001;5;0;0;");
+        e.expect("get_message");
+        e.send("message_is", "vizoout;103;1;2a;000005;hello;0;");
+        e.expect("get_message");   // unknown to the engine
+        e.send("error", FakeEngine::lp("MM_InvalidMessageId"));
+        e.expect("get_message");   // a replay call
+        e.send("message_is", "msg;5a;6b;f1;draw;2a;4;7;8;0;0;");
+    });
+    Fired threads;
+    db.callbacks().Register(kTrigThreadAdded, &Fired::thread, &threads);
+
+    Sp<ApdCallMessage> call(101, APD_CALL);
+    ASSERT_STREQ(call->name(), "draw");
+    EXPECT_EQ(call->id(), 101);
+    EXPECT_EQ(call->thing_type(), APD_CALL);
+    EXPECT_EQ(call->kind(), 0);
+    EXPECT_EQ(call->depth(), 3);
+    EXPECT_EQ(call->stackid(), 0);
+    EXPECT_EQ(call->thread().id(), 0x2a);
+    EXPECT_EQ(call->thread().type(), APD_THREAD);
+    EXPECT_EQ(call->sender().id(), 0x5a);
+    EXPECT_EQ(call->receiver().id(), 0x6b);
+    EXPECT_EQ(call->receiver().type(), APD_OBJECT);
+    EXPECT_EQ(call->function().id(), 0xf1);
+    EXPECT_EQ(call->function().type(), APD_FUNCTION);
+    EXPECT_EQ(call->ret().id(), 102);
+    EXPECT_EQ(call->ret().type(), APD_RETURN);
+    EXPECT_FALSE(call->ret()) << "the return is asked for only when followed";
+    ASSERT_NE(call->parameters(), nullptr);
+    ASSERT_EQ(call->parameters()->count(), 1);
+    auto *param = static_cast<DataElement *>(call->parameters()->idAt(0));
+    EXPECT_EQ(param->kind(), 1);
+    EXPECT_STREQ(param->type_name(), "int");
+    EXPECT_STREQ(param->name(), "n");
+    EXPECT_EQ(value(param->value()), "42");
+    // Message 101 lives in slot 100 of the message cache, on the same
+    // cache record; its thread is not added by a single fetch.
+    EXPECT_EQ(db.message_slot(100).pio(), call.pio());
+    EXPECT_EQ(db.message_slot(100).type(), APD_CALL);
+    EXPECT_EQ(db.no_of_threads(), 0);
+
+    // Following the call's return handle fetches the return.
+    Sp<ApdReturnMessage> ret = call->ret();
+    EXPECT_EQ(ret->call().id(), 101);
+    EXPECT_EQ(ret->call().type(), APD_CALL);
+    EXPECT_EQ(ret->depth(), 3);
+    EXPECT_EQ(ret->kind(), 2);
+    ASSERT_NE(ret->return_value(), nullptr);
+    ASSERT_EQ(ret->return_value()->count(), 1);
+    EXPECT_EQ(value(static_cast<DataElement *>(ret->return_value()->idAt(0))->value()), "84");
+    EXPECT_EQ(db.message_slot(101).pio(), ret.pio());
+
+    Sp<ApdDataMessage> data(104, APD_DATA_MESSAGE);
+    ASSERT_NE(data->elements(), nullptr);
+    EXPECT_EQ(data->depth(), 2);
+    ASSERT_EQ(data->elements()->count(), 1);
+    auto *el = static_cast<DataElement *>(data->elements()->idAt(0));
+    EXPECT_EQ(el->level(), 1);
+    EXPECT_STREQ(el->type_name(), "long");
+    EXPECT_STREQ(el->name(), "x");
+    EXPECT_EQ(value(el->value()), "5");
+
+    Sp<ApdAdhocMessage> adhoc(103, APD_ADHOC);
+    EXPECT_EQ(value(adhoc->information()), "hello");
+    EXPECT_EQ(adhoc->kind(), 4);
+    EXPECT_EQ(adhoc->thread().id(), 0x2a);
+    EXPECT_EQ(db.message_slot(102).pio(), adhoc.pio());
+
+    // Unknown to the engine: a call placeholder, one fault line, no slot.
+    Sp<ApdCallMessage> unknown(200, APD_CALL);
+    EXPECT_EQ(unknown->name(), nullptr);
+    EXPECT_EQ(unknown->id(), 200);
+    EXPECT_TRUE(dir.faulted("No pio for apd 0 with id c8"));
+    EXPECT_FALSE(db.message_slot(199));
+    // A negative id is never asked for.
+    Sp<ApdCallMessage> negative(-5, APD_CALL);
+    EXPECT_EQ(negative->name(), nullptr);
+    EXPECT_TRUE(dir.faulted("No pio for apd 0 with id fffffffffffffffb"));
+
+    // A replay call: asked as a replay message, its handles of the replay
+    // kinds, and no message-cache slot.
+    Sp<ApdCallMessage> replay(7, APD_REPLAY_CALL);
+    EXPECT_STREQ(replay->name(), "draw");
+    EXPECT_EQ(replay->thread().type(), APD_REPLAY_THREAD);
+    EXPECT_EQ(replay->sender().type(), APD_REPLAY_OBJECT);
+    EXPECT_EQ(replay->ret().type(), APD_REPLAY_RETURN);
+    EXPECT_FALSE(db.message_slot(6));
+    e.join();
+    EXPECT_EQ(e.seen().size(), 6u);
+
+    // A message whose slot lies past the first 1001 grows the cache.
+    db.add_message(Sp<ApdMessage>(5000, APD_CALL, call.pio()), 0);
+    EXPECT_EQ(db.message_slots(), 6000);
+    EXPECT_EQ(db.message_slot(4999).pio(), call.pio());
+    EXPECT_FALSE(db.message_slot(1500));
+    // Clearing the messages empties every slot.
+    db.clear_messages();
+    EXPECT_FALSE(db.message_slot(100));
+    EXPECT_FALSE(db.message_slot(4999));
+    EXPECT_TRUE(threads.threads.empty());
+    db.callbacks().Unregister(kTrigThreadAdded, &Fired::thread, &threads);
+}
+
+TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
+    connect([](FakeEngine &e) {
+        // a2 is created by a1, which the engine gives when a2 is linked
+        // into its parent's creation tree.
+        e.expect("get_object");
+        e.send("object_is", "a2;t;c1;2;3;1;a1;1;0;1;0;[a3;a4;];[];0;");
+        e.expect("get_object");
+        e.send("object_is", "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;");
+        // a deleted object: cached, linked nowhere, announced to no one.
+        e.expect("get_object");
+        e.send("object_is", "a7;z;c1;1;0;1;a1;1;0;1;1;[];[];0;");
+        // during a replay: trigger 7.
+        e.expect("get_object");
+        e.send("object_is", "b1;q;c1;1;0;1;0;1;0;1;0;[];[];0;");
+        e.expect("get_object");
+        e.send("error", FakeEngine::lp("MM_InvalidMessageId"));
+    });
+    Fired created, replayed, threads;
+    db.callbacks().Register(kTrigObjectsCreated, &Fired::objects, &created);
+    db.callbacks().Register(kTrigReplayObjectsCreated, &Fired::objects, &replayed);
+    db.callbacks().Register(kTrigThreadAdded, &Fired::thread, &threads);
+
+    // Threads: no engine request; the default thread is "def"; each new
+    // thread gets the next number and fires trigger 51 once.
+    Sp<ApdThread> def(0x10101010, APD_THREAD);
+    EXPECT_STREQ(def->name(), "def");
+    EXPECT_EQ(def->value(), 1);
+    EXPECT_EQ(def->included(), 1);
+    Sp<ApdThread> other(0x2a, APD_THREAD);
+    EXPECT_STREQ(other->name(), "2a");
+    Sp<ApdThread> again(0x2a, APD_THREAD);
+    EXPECT_STREQ(again->name(), "2a");   // found in the cache
+    EXPECT_EQ(again.pio(), other.pio());
+    ASSERT_EQ(threads.threads.size(), 2u);
+    EXPECT_EQ(threads.threads[0], db.threadAt(0));
+    EXPECT_EQ(db.threadAt(0)->number(), "0");
+    EXPECT_EQ(db.threadAt(0)->thread().pio(), def.pio());
+    EXPECT_EQ(db.threadAt(1)->number(), "1");
+    EXPECT_EQ(db.find_thread(0x2a), db.threadAt(1));
+    EXPECT_EQ(db.no_of_threads(), 2);
+
+    Sp<ApdObject> a2(0xa2, APD_OBJECT);
+    ASSERT_STREQ(a2->name(), "t");
+    EXPECT_EQ(a2->instance(), 2);
+    EXPECT_EQ(a2->memory_type(), 3);
+    EXPECT_EQ(a2->has_constructor(), 1);
+    EXPECT_EQ(a2->state(), 0);
+    EXPECT_EQ(a2->classp().id(), 0xc1);
+    EXPECT_EQ(a2->classp().type(), APD_CLASS);
+    EXPECT_EQ(a2->parent(0).id(), 0xa1);
+    EXPECT_EQ(a2->parent(1).id(), 0);
+    ASSERT_NE(a2->children(0), nullptr);
+    EXPECT_EQ(a2->children(0)->object(0).id(), 0xa3);
+    EXPECT_EQ(a2->children(0)->object(1).id(), 0xa4);
+    EXPECT_EQ(a2->children(1), nullptr);
+    // The parent was fetched while a2 was linked in, and holds a2.
+    Sp<ApdObject> a1(0xa1, APD_OBJECT);
+    EXPECT_TRUE(a1->name() && std::string(a1->name()) == "s");
+    ASSERT_NE(a1->children(0), nullptr);
+    ASSERT_EQ(a1->children(0)->count(), 1);
+    EXPECT_EQ(a1->children(0)->object(0).id(), 0xa2);
+    EXPECT_EQ(created.ids, (std::vector<long long>{0xa1, 0xa2}));
+
+    Sp<ApdObject> a7(0xa7, APD_OBJECT);
+    EXPECT_STREQ(a7->name(), "z");
+    EXPECT_EQ(a7->deleted(), 1);
+    EXPECT_EQ(a1->children(0)->count(), 1);
+    EXPECT_EQ(created.ids.size(), 2u);
+
+    db.set_replay(true);
+    Sp<ApdObject> b1(0xb1, APD_REPLAY_OBJECT);
+    EXPECT_STREQ(b1->name(), "q");
+    EXPECT_EQ(replayed.ids, (std::vector<long long>{0xb1}));
+    EXPECT_EQ(created.ids.size(), 2u);
+    db.set_replay(false);
+
+    Sp<ApdObject> gone(0xee, APD_OBJECT);
+    EXPECT_EQ(gone->name(), nullptr);
+    EXPECT_TRUE(dir.faulted("No pio for apd 11 with id ee"));
+    EXPECT_EQ(created.ids.size(), 2u);
+    e.join();
+    EXPECT_EQ(e.seen().size(), 5u);
+
+    // A clearing of the run's records drops the thread settings; the next
+    // thread is numbered 0 again.
+    db.clear_transient();
+    EXPECT_EQ(db.no_of_threads(), 0);
+    Sp<ApdThread> next(0x3b, APD_THREAD);
+    EXPECT_STREQ(next->name(), "3b");
+    EXPECT_EQ(db.threadAt(0)->number(), "0");
+    db.callbacks().Unregister(kTrigObjectsCreated, &Fired::objects, &created);
+    db.callbacks().Unregister(kTrigReplayObjectsCreated, &Fired::objects, &replayed);
+    db.callbacks().Unregister(kTrigThreadAdded, &Fired::thread, &threads);
 }
 
 }  // namespace

@@ -6,10 +6,32 @@
 
 #include "appdb/appdb.h"
 
+#include <model/apdmsg.h>
+#include <model/apdthrd.h>
+
 #include <string>
+#include <vector>
 
 class ApdClasses;
+class ApdObject;
 class ApdObjects;
+
+// The display settings of one thread of the program: its handle, its
+// number as decimal text (the order in which threads became known, which
+// picks its colour) and its colour name (empty until a view sets one).
+class ApplicationThread {
+public:
+    ApplicationThread(Sp<ApdThread> thread, int number);
+    Sp<ApdThread> &thread() { return threadD; }
+    const std::string &number() const { return numberD; }
+    const std::string &colour() const { return colourD; }
+    void set_colour(const char *name) { colourD = name ? name : ""; }
+
+private:
+    Sp<ApdThread> threadD;
+    std::string numberD;
+    std::string colourD;
+};
 
 class ModelDatabase : public ApplicationDatabase {
 public:
@@ -46,6 +68,29 @@ public:
     // The class hierarchy kept between requests (fetched again when stale).
     ApdClasses *class_hierarchy();
 
+    // Single records from the engine by id and type, for the handles that
+    // bind on first use: messages, threads and objects here, the program's
+    // structure records in the base. Always a cache record (a placeholder
+    // of the handle's kind with a fault line when the engine has none).
+    Pio *fetch(long long id, long type, ApdMaker make) override;
+
+    // The message cache: message n in slot n - 1, slots without a message
+    // hold an unbound handle (id -1, type -1). Starts with 1001 slots and
+    // grows by 1000 beyond the slot needed.
+    void add_message(Sp<ApdMessage> message, int with_thread);
+    // A copy of the handle in a slot (an unbound one outside the slots).
+    Sp<ApdMessage> message_slot(int slot) const;
+    int message_slots() const { return int(messagesD.size()); }
+
+    // The thread settings, in the order threads became known.
+    void add_thread(Sp<ApdThread> thread);
+    int no_of_threads() const { return int(threadsD.size()); }
+    ApplicationThread *threadAt(int i) const;
+    ApplicationThread *find_thread(long long id) const;
+    // Links an object into the child lists of its creation and reference
+    // parents (a parent id of 0 means none).
+    void AddToParentsChildren(Sp<ApdObject> object);
+
     // Reports from the engine.
     void application_loaded() override;
     void application_unloaded(GString *text) override;
@@ -53,6 +98,8 @@ public:
     // Clearing points.
     void clear_all() override;
     void clear_transient() override;
+    void clear_messages() override;
+    void clear_call_and_return(long long call_id, long long return_id) override;
 
     // Queries (null: no application; empty: the engine failed).
     ApdClasses *ApdGetClasses(const char *pattern);
@@ -85,6 +132,8 @@ public:
 
 private:
     bool any_loaded() const { return project_loadedD || executable_loadedD; }
+    void empty_message_cache();
+    void empty_thread_settings();
     std::string titleD;
     std::string application_nameD;
     int project_loadedD = 0;
@@ -94,4 +143,7 @@ private:
     int class_hierarchy_staleD = 1;
     ApdClasses *class_hierarchyD = nullptr;
     ApdObjects *objectsD = nullptr;
+    std::vector<Sp<ApdMessage>> messagesD = std::vector<Sp<ApdMessage>>(1001);
+    std::vector<ApplicationThread *> threadsD;
+    int thread_countD = 0;
 };

@@ -24,4 +24,12 @@ private:
     int side;
 };
 
+// A class with its own enumeration and constants.
+class Palette {
+public:
+    enum Tone { LIGHT, DARK };
+    static const int SLOTS = 3;
+    Tone tone;
+};
+
 #endif
