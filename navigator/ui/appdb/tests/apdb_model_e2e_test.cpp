@@ -11,6 +11,15 @@
 #include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apddata.h>
+#include <model/apdfunc.h>
+#include <model/apdmemb.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <model/apdref.h>
+#include <model/apdsrc.h>
+#include <model/apdthrd.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdmod.h>
@@ -88,6 +97,12 @@ bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
 std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
 
 std::string text(const char *s) { return s ? s : ""; }
+
+std::string hex(long long id) {
+    char b[32];
+    snprintf(b, sizeof b, "%llx", (unsigned long long)id);
+    return b;
+}
 
 // "file:line" of a declaration position, the file by its full name.
 std::string where(ApiFilePosn *p) {
@@ -510,4 +525,119 @@ TEST_F(ModelEndToEnd, ClassAndModuleSymbolsFieldByField) {
     delete modules;
     api_->CloseProject();
 }
+// Handles made from a bare id and type, with nothing cached: the first use
+// fetches the record from the engine, later handles find it; a handle of
+// another kind reaches an empty record of its own kind; an id the engine
+// does not know gives a placeholder of the handle's kind and one fault
+// line, never a crash.
+TEST_F(ModelEndToEnd, HandlesFromIdsAloneBindByFetch) {
+    ASSERT_NO_FATAL_FAILURE(openFixture());
+    // What the lists say, by id; then nothing is left cached.
+    std::map<std::string, long long> classId, functionId, fileId;
+    long long shapeDefn = 0, squareDefn = 0;
+    {
+        ApdClasses *classes = db_->ApdGetClasses("*");
+        for (int i = 0; i < classes->count(); ++i) {
+            classId[text(classes->classp(i)->name())] = classes->classp(i).id();
+            if (text(classes->classp(i)->name()) == "Shape")
+                shapeDefn = classes->classp(i)->defn().id();
+            if (text(classes->classp(i)->name()) == "Square")
+                squareDefn = classes->classp(i)->defn().id();
+        }
+        delete classes;
+        ApdFunctions *functions = db_->ApdGetFunctions("*");
+        for (int i = 0; i < functions->count(); ++i)
+            functionId[text(functions->function(i)->name())] = functions->function(i).id();
+        delete functions;
+        ApdFiles *files = db_->ApdGetFiles("*");
+        for (int i = 0; i < files->count(); ++i)
+            fileId[text(files->file(i)->name())] = files->file(i).id();
+        delete files;
+    }
+    ASSERT_TRUE(classId.count("Square") && functionId.count("main()") && fileId.count(fixture_ + "/main.cc"))
+        << faults();
+    ASSERT_NE(shapeDefn, 0);
+    db_->clear_all();
+    PioTables *t = db_->pio_tables();
+    for (long type : {APD_CLASS, APD_FUNCTION, APD_FILE, APD_FILEPOSN})
+        ASSERT_EQ(t->table_count(type), 0) << type;
+
+    // Each kind the engine gives one by one: bound on first use, the same
+    // record as the list's, one cache record for any number of handles.
+    Sp<ApdClass> square(classId["Square"], APD_CLASS);
+    EXPECT_FALSE(square);
+    EXPECT_STREQ(square->name(), "Square");
+    EXPECT_TRUE(square);
+    EXPECT_EQ(square->defn().id(), squareDefn);
+    Sp<ApdFunction> mainFn(functionId["main()"], APD_FUNCTION);
+    EXPECT_STREQ(mainFn->name(), "main()");
+    Sp<ApdFile> mainCc(fileId[fixture_ + "/main.cc"], APD_FILE);
+    EXPECT_STREQ(mainCc->name(), (fixture_ + "/main.cc").c_str());
+    Sp<ApdFilePosn> defn(shapeDefn, APD_FILEPOSN);
+    EXPECT_EQ(defn->line(), 8);
+    EXPECT_EQ(text(defn->file()->fullname()), fixture_ + "/shape.h");
+    for (long type : {APD_CLASS, APD_FUNCTION, APD_FILEPOSN})
+        EXPECT_EQ(t->table_count(type), 1) << type;
+    Sp<ApdClass> again(classId["Square"], APD_CLASS);
+    EXPECT_STREQ(again->name(), "Square");
+    EXPECT_EQ(again.pio(), square.pio());
+    EXPECT_EQ(square.pio()->reference_count(), 2);
+    EXPECT_EQ(t->table_count(APD_CLASS), 1);
+    // A bound and an unbound handle of one record differ until both are
+    // bound.
+    Sp<ApdClass> third(classId["Square"], APD_CLASS);
+    EXPECT_FALSE(third == square);
+    third.set_pio();
+    EXPECT_TRUE(third == square);
+
+    // A function handle over the class's id and type reaches the class's
+    // cache record, which holds no function: it reads an empty function
+    // and the fault says so.
+    Sp<ApdFunction> wrongKind(classId["Square"], APD_CLASS);
+    EXPECT_EQ(wrongKind->name(), nullptr);
+    EXPECT_EQ(wrongKind.pio(), square.pio());
+    EXPECT_NE(faults().find("No record of kind ApdFunction for apd 15 with id " + hex(classId["Square"])),
+              std::string::npos)
+        << faults();
+    EXPECT_STREQ(square->name(), "Square");   // the class itself unharmed
+
+    // Ids nobody knows, of every kind a handle may have: the engine is
+    // asked for those it fetches one by one (and answers an error, no
+    // program running), the others are not asked; each gives a record of
+    // the handle's own kind with that id and type, and one fault line.
+    const long long bogus = 0x7ffff123;
+    auto check = [&](auto h, long type) {
+        auto *r = h.operator->();
+        EXPECT_EQ(r->id(), bogus) << type;
+        EXPECT_EQ(r->thing_type(), type) << type;
+        decltype(h) second(bogus, type);
+        EXPECT_EQ(second.operator->(), r) << type;
+        std::string f = faults(), line = "No pio for apd " + std::to_string(type) + " with id 7ffff123";
+        size_t first = f.find(line);
+        EXPECT_NE(first, std::string::npos) << line;
+        EXPECT_EQ(f.find(line, first + 1), std::string::npos) << line;
+    };
+    check(Sp<ApdCallMessage>(bogus, APD_CALL), APD_CALL);
+    check(Sp<ApdReturnMessage>(bogus, APD_RETURN), APD_RETURN);
+    check(Sp<ApdObject>(bogus, APD_OBJECT), APD_OBJECT);
+    check(Sp<ApdReference>(bogus, APD_REFERENCE), APD_REFERENCE);
+    check(Sp<ApdFunction>(bogus, APD_FUNCTION), APD_FUNCTION);
+    check(Sp<ApdBaseClass>(bogus, APD_BASECLASS), APD_BASECLASS);
+    check(Sp<ApdClass>(bogus, APD_CLASS), APD_CLASS);
+    check(Sp<ApdCluster>(bogus, APD_CLUSTER), APD_CLUSTER);
+    check(Sp<ApdFilePosn>(bogus, APD_FILEPOSN), APD_FILEPOSN);
+    check(Sp<ApdFile>(bogus, APD_FILE), APD_FILE);
+    check(Sp<ApdData>(bogus, APD_DATA), APD_DATA);
+    check(Sp<ApdMember>(bogus, APD_MEMBER), APD_MEMBER);
+    check(Sp<ApdModule>(bogus, APD_MODULE), APD_MODULE);
+    check(Sp<ApdSource>(bogus, APD_SOURCE), APD_SOURCE);
+    check(Sp<ApdSymbol>(bogus, APD_SYMBOL), APD_SYMBOL);
+    // A thread is made here, named by its id, with no fault.
+    Sp<ApdThread> thread(bogus, APD_THREAD);
+    EXPECT_STREQ(thread->name(), "7ffff123");
+    EXPECT_EQ(faults().find("No pio for apd 8 "), std::string::npos);
+    EXPECT_EQ(db_->no_of_threads(), 1);
+    api_->CloseProject();
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "navbase/fault.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 
 ApdThing::~ApdThing() = default;
 
@@ -83,8 +85,12 @@ Pio *apd_fetch(long long id, long type, ApdMaker make) {
 }
 
 void apd_kind_fault(long long id, long type, const char *want) {
-    report_fault("pio", __LINE__, "No record of kind %s for apd %ld with id %llx", want, type,
-                 (unsigned long long)id);
+    // The kind by its class name as written, not the compiler's encoding.
+    int status = -1;
+    char *name = abi::__cxa_demangle(want, nullptr, nullptr, &status);
+    report_fault("pio", __LINE__, "No record of kind %s for apd %ld with id %llx", status == 0 && name ? name : want,
+                 type, (unsigned long long)id);
+    free(name);
 }
 
 void apd_dump_id(FILE *f, const char *field, long long id) {
