@@ -73,14 +73,6 @@ void DataViews::print()
         static_cast<DataView *>(static_cast<Ditem *>(i))->print();
 }
 
-Auto *Autos::find(const char *name)
-{
-    for (Auto &a : list)
-        if (a.name == name)
-            return &a;
-    return nullptr;
-}
-
 namespace {
 bool findGlobal(const char *name, rtm::DType *keep, rtm::DType **type, rtm::GPtr *place);
 }  // namespace
@@ -398,7 +390,8 @@ int AutosList::create(Mdesc *m)
 
 const char *AutosList::element_name(int i)
 {
-    return i >= 0 && size_t(i) < autos->list.size() ? autos->list[size_t(i)].name.c_str() : nullptr;
+    Auto *a = i >= 0 ? autos->find(i + 1) : nullptr;
+    return a ? a->name : nullptr;
 }
 
 void AutosList::format(Obuff *out) { out->store("%lx;", id()); }
@@ -425,7 +418,7 @@ void AutosList::type_and_ptr(const char *n, rtm::DType **type, rtm::GPtr *ptr)
         ptr->set_rm_ptr(0);
         return;
     }
-    *type = &a->type;
+    *type = a->type;
     *ptr = frame_matches ? a->get_param_value_ptr(mdesc->bp_ptr, mdesc->sp_ptr)
                          : a->get_value_ptr(mdesc->bp_ptr, mdesc->sp_ptr);
 }
@@ -437,7 +430,7 @@ int AutosList::replace_value(const char *n, const char *value, char *reply, size
         set_error(MM_UnableToFind, n);
         return 0;
     }
-    return replace_with(&a->type, a->get_value_ptr(mdesc->bp_ptr, mdesc->sp_ptr), value, reply, room);
+    return replace_with(a->type, a->get_value_ptr(mdesc->bp_ptr, mdesc->sp_ptr), value, reply, room);
 }
 
 // Global variables: the model's own lists and the program database's

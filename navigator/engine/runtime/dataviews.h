@@ -5,6 +5,7 @@
 
 #include "loutdef.h"
 #include "rtrecord.h"
+#include "autos.h"
 #include "rttypes.h"
 
 #include "navbase/dlist.h"
@@ -48,18 +49,6 @@ public:
     int count() const { return length(); }
 };
 
-// Automatic variables of a call (none are collected in this system).
-struct Auto {
-    std::string name;
-    rtm::DType type;
-    int hidden = 0;
-    rtm::GPtr get_param_value_ptr(uintptr_t, uintptr_t) const { return rtm::GPtr(); }
-    rtm::GPtr get_value_ptr(uintptr_t, uintptr_t) const { return rtm::GPtr(); }
-};
-struct Autos {
-    std::vector<Auto> list;
-    Auto *find(const char *name);
-};
 
 class Expansion : public DataView {
 public:

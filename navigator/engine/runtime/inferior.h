@@ -69,6 +69,8 @@ public:
     void write_string(uintptr_t, const char *) {}
 
     unsigned long value_word = 0;
+    // The monitor's exception hook, stored when a program is loaded.
+    static void (*interruptX_rtn)(void *address, int code);
 };
 
 class NullInferior : public Inferior {

@@ -1,5 +1,6 @@
 #include "mdesc.h"
 
+#include "deletion.h"
 #include "engine.h"
 #include "events.h"
 #include "inferior.h"
@@ -55,7 +56,12 @@ Mdesc::Mdesc(Observer *obs, Function *f, BreakPoint *bp, void *a_, uintptr_t add
     previous_fp = Inferior::previous_fp(bp_);
     stack_depth = messages ? messages->depth() : 0;
     Mdesc *top = messages ? messages->value(0) : nullptr;
-    if (!top || top->target == global_observer) {
+    if (top && !top->target && top->gone_target) {
+        // Called from the code of an object that has been freed.
+        WarnEvent::create(0, rt_text(MM_FunctionCalledAfterObjectDestroyed), f ? f->um_name().c_str() : "",
+                          top->function ? top->function->um_name().c_str() : "", top->gone_target->name);
+        source = global_observer;
+    } else if (!top || !top->target || top->target == global_observer) {
         source = global_observer;
     } else {
         Observer *found = observers_index ? observers_index->lookup(top->target->object(), nullptr) : nullptr;
@@ -71,7 +77,13 @@ Mdesc::Mdesc(Observer *obs, Function *f, BreakPoint *bp, void *a_, uintptr_t add
         messages->push(this);
 }
 
-Mdesc::~Mdesc() {}
+Mdesc::~Mdesc() { release_scope(this); }
+
+void Mdesc::add_parameter_reference(const rtm::ObserversIndex::Entry *e)
+{
+    if (e)
+        parameter_refs.emplace_back(e->address, e->cls);
+}
 
 int Mdesc::set_source_mode_on(SourceFile **, Line **, GString *) { return 1; }
 

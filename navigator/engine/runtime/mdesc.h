@@ -5,8 +5,13 @@
 #include "rttypes.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class Class;
 class Observer;
+class ResidualObserver;
+class AutoObservers;
 class Function;
 class BreakPoint;
 class CallEvent;
@@ -35,9 +40,14 @@ public:
     uintptr_t abs_address() const { return 0; }
     void print();
 
-    void *parameter_refs = nullptr;
+    // Objects that pointer parameters of the call carried: (address, class).
+    std::vector<std::pair<uintptr_t, Class *>> parameter_refs;
+    void add_parameter_reference(const rtm::ObserversIndex::Entry *e);
     Observer *source = nullptr;
     Observer *target = nullptr;
+    // The record of a target freed while this frame still ran on it: the
+    // frame keeps no pointer to the freed observer.
+    ResidualObserver *gone_target = nullptr;
     uintptr_t object = 0;
     uintptr_t bp_ptr = 0;
     uintptr_t sp_ptr = 0;
@@ -50,7 +60,8 @@ public:
     int source_mode = 0;
     rtm::GPtr pointer;
     void *outfiltersets = nullptr;
-    void *scope = nullptr;
+    // The frame's automatic objects and temporaries; ended with the frame.
+    AutoObservers *scope = nullptr;
     CallEvent *recorded_call = nullptr;
     unsigned long thread = 0;
     int stack_depth = 0;

@@ -18,13 +18,16 @@ int monitor_processing_interrupt() { return Tmonitor ? Tmonitor->processing_inte
 
 void Mon::start_run()
 {
+    // The observers go before the indexes that their entries live in.
+    delete observers;
+    observers = nullptr;
+    delete zobservers;
+    zobservers = nullptr;
     delete objpages;
     objpages = new ObjPages;
     delete observers_index;
     observers_index = new rtm::ObserversIndex;
-    delete observers;
     observers = new Observers;
-    delete zobservers;
     zobservers = new Observers;
     global_observer = new Observer(runtime_global_class());
     global_observer->residual->set_name("[Global]");

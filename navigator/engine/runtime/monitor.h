@@ -4,12 +4,24 @@
 
 class Filterset;
 class BreakPoint;
+class FullStack;
+class Function;
 class Mdesc;
 class Thread;
 class Obuff;
 class SourceFile;
 class GString;
 struct Line;
+
+// One exception of the traced program: the current thread's full stack,
+// its first frame with a function, the process interface's value word and
+// the exception's code.
+struct ExceptionDesc {
+    FullStack *stack = nullptr;
+    Function *function = nullptr;
+    unsigned long value = 0;
+    int code = 0;
+};
 
 enum : unsigned {
     MON_VALIDATE_POINTERS = 0x4,
@@ -28,7 +40,8 @@ public:
     Mdesc *current = nullptr;
     Mdesc *unwinding = nullptr;
     int state_word = 0;
-    void setup_handlers() {}
+    // Gives the process interface the monitor's exception hook.
+    void setup_handlers();
     int set_source_mode_on(SourceFile **, Line **, GString *) { return 1; }
     void set_source_mode_off() {}
     Mon() = default;
@@ -56,6 +69,12 @@ public:
     void start_run();
     void end_run();
     void create_full_stack(Thread *thread, int, Obuff *out);
+    // An exception at `address`: the current thread's full stack is taken
+    // and kept as its cached one while both processing flags are up.
+    void process_exception(void *address, int code);
+    void initialise_exception(ExceptionDesc *d);
+    void format_exception(ExceptionDesc *) {}
+    void complete_exception();
 };
 
 extern Mon *Tmonitor;
@@ -69,3 +88,9 @@ Function *mmonitor_function();
 unsigned long mmonitor_current_old_byte();
 void mmonitor_set_breakpoint_active(int on);
 int monitor_processing_interrupt();
+// The process interface's exception hooks: the exception on the monitor,
+// the second after making `thread` current.
+void X_monitor(void *address, int code);
+void win32X_monitor(void *address, int code, unsigned long thread);
+// The address passed with the last exception.
+void *monitor_current_frame();

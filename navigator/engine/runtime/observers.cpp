@@ -1,5 +1,7 @@
 #include "observers.h"
 
+#include "activerefs.h"
+#include "deletion.h"
 #include "mdesc.h"
 #include "obuff.h"
 #include "progrecords.h"
@@ -100,11 +102,22 @@ Observer::Observer(Class *c) { create(nullptr, c, 0); }
 
 Observer::~Observer()
 {
-    if (residual)
-        residual->observer = nullptr;
+    if (!(residual->flags & RO_DESTROYED))
+        report_fault("observer", __LINE__, "obs %s directly deleted", residual->name ? residual->name : "");
+    // Nothing that outlives the observer may still point at it.
+    observer_forget(this);
+    delete references_from_list;
+    delete references_to_list;
+    residual->observer = nullptr;
     for (auto *e : object_index)
         if (e && observers_index)
             observers_index->remove(e);
+}
+
+void Observer::delete_item()
+{
+    residual->flags |= RO_DESTROYED;
+    delete this;
 }
 
 void Observer::create(Function *f, Class *c, uintptr_t object)
@@ -114,6 +127,8 @@ void Observer::create(Function *f, Class *c, uintptr_t object)
     residual->name = nullptr;
     residual->object = object;
     residual->cls = c;
+    references_from_list = new ActiveReferencesFrom;
+    references_to_list = new ActiveReferencesTo;
     creator = f;
     scope = nullptr;
     // The class's own count of objects made in this run.
@@ -202,6 +217,13 @@ Observer *Observer::first_known_ancestor()
     if (residual->flags & RO_NOTIFIED)
         return this;
     return creation_parent ? creation_parent->first_known_ancestor() : nullptr;
+}
+
+Observer *Observer::first_known_rancestor()
+{
+    if (residual->flags & RO_NOTIFIED)
+        return this;
+    return reference_parent ? reference_parent->first_known_rancestor() : nullptr;
 }
 
 Observer *Observer::real_object()

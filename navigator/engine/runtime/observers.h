@@ -18,6 +18,14 @@ class Function;
 class Obuff;
 class Observer;
 class ReplayObservers;
+class AutoObservers;
+class ActiveReferencesFrom;
+class ActiveReferencesTo;
+class Mdesc;
+class SourceFile;
+class GString;
+struct DataMDesc;
+struct Line;
 
 enum : unsigned {
     RO_CLASS_DISPLAY = 0x001,
@@ -62,7 +70,8 @@ public:
     Observer(Function *f, uintptr_t object, Class *c);
     explicit Observer(Class *c);
     ~Observer() override;
-    void delete_item() override { delete this; }
+    // The owning list lets go of the observer (the next run begins).
+    void delete_item() override;
 
     uintptr_t object() const { return residual->object; }
     bool contains(uintptr_t a) const;
@@ -83,7 +92,36 @@ public:
     void format_children(Obuff *b);
     void list_format(Obuff *b) { residual->list_format(b); }
     void format(Obuff *b) { residual->format(b); }
-    void references_from(class ObjectRefs *) {}
+    // The references this object holds through its pointer members.
+    void references_from(class ObjectRefs *refs);
+    // The references this object holds to the target.
+    void references_to(Observer *target, class ObjectRefs *refs);
+    Observer *first_known_rancestor();
+
+    // Deletion: always destroy1() then destroy2(). The observer is freed at
+    // once, or kept as a zombie until its last child has gone.
+    void destroy1();
+    void destroy2();
+    void zombie_destroy1();
+    void zombie_destroy2();
+    void zombie_delete_check();
+    // The frame at that depth of the current stack (0 the top), or m, owns
+    // this automatic object or temporary.
+    void set_scope(int depth);
+    void set_scope(Mdesc *m);
+
+    // Reference parents and active references.
+    bool process_possible_reference_change(uintptr_t address, uintptr_t value);
+    void process_reference_change(const DataMDesc &d, uintptr_t value);
+    void set_new_parent();
+    bool graphically_ok_to_parent(Observer *child);
+    void reparent_to(Observer *p);
+    // False (and a fault line) when p is the object itself.
+    bool set_reference_parent(Observer *p);
+
+    // The source line of a code position; false with the reason in `why`.
+    bool find_call_posn(uint16_t segment, uintptr_t address, const char *label, SourceFile **file, Line **line,
+                        GString *why);
 
     ResidualObserver *residual;
     Function *creator = nullptr;
@@ -97,8 +135,10 @@ public:
     std::vector<Observer *> creation_children;
     std::vector<Observer *> reference_children;
     std::vector<rtm::ObserversIndex::Entry *> object_index;
-    void *scope = nullptr;
+    AutoObservers *scope = nullptr;
     Observer *reference_parent = nullptr;
+    ActiveReferencesFrom *references_from_list = nullptr;
+    ActiveReferencesTo *references_to_list = nullptr;
     int curr_children = 0;
     int ref_children = 0;
 
@@ -114,7 +154,8 @@ public:
     void copy_for_replay(ReplayObservers *r);
     void print_list(Obuff *b, const char *class_name);
     void add(Observer *o) { insert(o); }
-    void references_to(Observer *, class ObjectRefs *) {}
+    // The references every other live object holds to the target.
+    void references_to(Observer *target, class ObjectRefs *refs);
 };
 
 // One reference to an object, held in a member variable of another.

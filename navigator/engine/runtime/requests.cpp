@@ -456,39 +456,6 @@ void Control::get_object()
 }
 
 namespace {
-// Where an object was made or destroyed: the code position's source line.
-// The program's modules keep no line tables, so no position is found.
-bool findCallPosn(Observer *o, const char *label)
-{
-    ResidualObserver *r = o->residual;
-    switch (r->creation_type) {
-    case 0:
-        if (isGlobalClass(r->cls))
-            fail(MM_NotApplicableToGlobal, "[Global]");
-        else
-            fail(MM_NotApplicableToTemporaries);
-        return false;
-    case 1:
-    case 2:
-    case 3:
-        fail(MM_PointNotFound, label);
-        return false;
-    case 4:
-        fail(MM_NotAvailableForAggregates);
-        return false;
-    case 5:
-        fail(MM_NotApplicableToTemporaries);
-        return false;
-    case 6:
-        fail(MM_NotAvailableForBases);
-        return false;
-    default:
-        report_fault("observer", __LINE__, "object type %d", r->creation_type);
-        fail(MM_InternalError);
-        return false;
-    }
-}
-
 ResidualObserver *objectOf(unsigned long id, const char *zeroKey)
 {
     if (!id) {
@@ -503,6 +470,15 @@ ResidualObserver *objectOf(unsigned long id, const char *zeroKey)
 }
 }  // namespace
 
+namespace {
+// "%lx;%s;%d;0": the source file and line of a code position.
+void answerPosition(SourceFile *f, Line *l, const char *name)
+{
+    xdata_build_app_message(xdp, "%lx;%s;%d;0", f->id, f->fullname().c_str(), int(l->line));
+    answer(name);
+}
+}  // namespace
+
 void Control::created_where()
 {
     ResidualObserver *r = objectOf(hexField(), MM_ObjectDoesNotExist);
@@ -513,8 +489,13 @@ void Control::created_where()
         fail(MM_ObjectNoLongerExists);
         return;
     }
-    if (findCallPosn(o, "creation"))
-        answer("created_in");
+    SourceFile *f = nullptr;
+    Line *l = nullptr;
+    GString why;
+    if (o->find_call_posn(o->creation_segment, o->creation_address, "creation", &f, &l, &why))
+        answerPosition(f, l, "created_in");
+    else
+        failText(&why);
 }
 
 void Control::deleted_where()
@@ -530,8 +511,19 @@ void Control::deleted_where()
         fail(MM_ObjectNotFound);
         return;
     }
-    if (findCallPosn(o, "deletion"))
-        answer("deleted_in");
+    if (!(r->flags & RO_ZOMBIE)) {
+        GString notDeleted;
+        notDeleted.gsprintf(rt_text(MM_ObjectNotDeleted), r->name);
+        xdata_add_error(xdp, &notDeleted);
+    }
+    SourceFile *f = nullptr;
+    Line *l = nullptr;
+    GString why;
+    if (o->find_call_posn(o->deletion_segment, o->deletion_address, "deletion", &f, &l, &why) ||
+        o->find_call_posn(o->deletion2_segment, o->deletion2_address, "deletion", &f, &l, &why))
+        answerPosition(f, l, "deleted_in");
+    else
+        failText(&why);
 }
 
 namespace {

@@ -277,10 +277,16 @@ void ObserversIndex::remove(Entry *e)
 
 Observer *ObserversIndex::lookup(uintptr_t address, Class *cls) const
 {
+    Entry *e = lookup_oi(address, cls);
+    return e ? e->observer : nullptr;
+}
+
+ObserversIndex::Entry *ObserversIndex::lookup_oi(uintptr_t address, Class *cls) const
+{
     auto range = map_.equal_range(address);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->cls == cls)
-            return it->second->observer;
+            return it->second;
     return nullptr;
 }
 

@@ -150,6 +150,8 @@ public:
     Entry *add(uintptr_t address, Class *cls, Observer *o);
     void remove(Entry *e);
     Observer *lookup(uintptr_t address, Class *cls) const;
+    // The first entry of that address and class, or null.
+    Entry *lookup_oi(uintptr_t address, Class *cls) const;
     ~ObserversIndex();
 
 private:

@@ -252,6 +252,22 @@ void WizRule::activate()
     event = WizardEvent::create(0, this, &offer);
 }
 
+void CallRecords::forget(const Observer *o)
+{
+    for (CallRecord &c : calls_)
+        if (c.object == o)
+            c.object = nullptr;
+}
+
+void WizRules::forget(const Observer *o)
+{
+    if (window)
+        window->forget(o);
+    for (WizRule *r : rules)
+        if (r->subject_object == o)
+            r->subject_object = nullptr;
+}
+
 void CallRecords::add(Function *f, Observer *o)
 {
     calls_.push_front({f, o});

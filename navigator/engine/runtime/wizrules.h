@@ -77,6 +77,8 @@ class CallRecords {
 public:
     explicit CallRecords(int capacity = 30) : capacity(capacity) {}
     void add(Function *f, Observer *o);
+    // A deleted object: its calls stay in the window with no object.
+    void forget(const Observer *o);
     const CallRecord &operator[](int i) const { return calls_[size_t(i)]; }
     int held() const { return int(calls_.size()); }
     int capacity;
@@ -103,6 +105,8 @@ public:
     void exclusion(WizRule *rule, int quiet);
     void cancellation(WizRule *rule);
     void define_all();
+    // An object is freed: no call of the window and no rule keeps it.
+    void forget(const Observer *o);
     // The flag the options file sets ("filter_wizard").
     int enabled = 1;
     int on = 0;
