@@ -5,8 +5,10 @@
 #include <X11/IntrinsicP.h>
 #include <Xm/BulletinB.h>
 #include <Xm/PushB.h>
+#include <Xm/ToggleB.h>
 
 V_DEFINE_ABSTRACT(VIconButton, VButton)
+V_DEFINE_ABSTRACT(VBitMapButton, VButton)
 V_DEFINE_ABSTRACT(VToolBar, VWindow)
 V_DEFINE_CLASS(VControlHelp, VObject)
 
@@ -53,6 +55,82 @@ void VIconButton::apply()
                   XmNmarginHeight, (Dimension)shift_, XmNlabelType, p ? XmPIXMAP : XmSTRING, NULL);
     if (p)
         XtVaSetValues(widget_, XmNlabelPixmap, p, NULL);
+}
+
+// Bitmap buttons.
+
+namespace {
+VFrame pictureFrame(VRatio x, VRatio y, VBitMaps *maps, int margin)
+{
+    int w = 0, h = 0;
+    if (maps)
+        maps->sizeOfImage(&w, &h);
+    VFrame f(x, y, VRatio(w + 2 * margin), VRatio(h + 2 * margin));
+    return f;
+}
+}  // namespace
+
+VBitMapButton::VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style,
+                             int margin, int)
+    : VButton(pictureFrame(x, y, bitmaps, margin < 0 ? 0 : margin), parent, nullptr, style, ""),
+      bitmaps_(bitmaps), kind_(kind == TwoState ? TwoState : Push), margin_(margin < 0 ? 0 : margin)
+{
+    // The base made a push button already when the parent had widgets; a
+    // two-state button is a toggle.
+    rebuild(parent);
+}
+
+void VBitMapButton::build(Widget pw)
+{
+    if (kind_ == Push) {
+        VButton::build(pw);
+        apply();
+        return;
+    }
+    Widget w = XtVaCreateWidget(getName(), xmToggleButtonWidgetClass, pw, XmNindicatorOn, False,
+                                XmNfillOnSelect, False, NULL);
+    XtAddCallback(w, XmNvalueChangedCallback, changed, this);
+    placeAndManage(w);
+    apply();
+}
+
+void VBitMapButton::apply()
+{
+    if (!widget_)
+        return;
+    VBitMap *first = bitmaps_ ? bitmaps_->at(0) : nullptr;
+    VBitMap *second = bitmaps_ ? bitmaps_->at(1) : nullptr;
+    Pixmap p0 = first ? first->pixmap() : 0, p1 = second ? second->pixmap() : 0;
+    Dimension shadow = Dimension(margin_ < 2 ? margin_ : 2);
+    XtVaSetValues(widget_, XmNshadowThickness, shadow, XmNhighlightThickness, (Dimension)0, XmNmarginWidth,
+                  (Dimension)(margin_ - shadow), XmNmarginHeight, (Dimension)(margin_ - shadow),
+                  XmNlabelType, p0 ? XmPIXMAP : XmSTRING, NULL);
+    if (!p0)
+        return;
+    XtVaSetValues(widget_, XmNlabelPixmap, p0, NULL);
+    if (kind_ == TwoState) {
+        XtVaSetValues(widget_, XmNselectPixmap, p1 ? p1 : p0, NULL);
+        XmToggleButtonSetState(widget_, sequence_ == 1, False);
+    }
+}
+
+void VBitMapButton::setStartSequence(int sequence)
+{
+    if (kind_ != TwoState)
+        return;
+    sequence_ = sequence ? 1 : 0;
+    if (widget_)
+        XmToggleButtonSetState(widget_, sequence_ == 1, False);
+}
+
+void VBitMapButton::toggle() { setStartSequence(!sequence_); }
+
+void VBitMapButton::changed(Widget w, XtPointer self, XtPointer)
+{
+    auto *b = static_cast<VBitMapButton *>(self);
+    // The state is the program's: the click only reports.
+    XmToggleButtonSetState(w, b->sequence_ == 1, False);
+    b->clicked();
 }
 
 // Tool bars.

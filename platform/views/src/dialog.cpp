@@ -261,10 +261,18 @@ void VControl::placeAndManage(Widget w)
         XtSetArg(a[n], XmNrecomputeSize, False), n++;
     XtSetValues(w, a, n);
     setWidget(w);
+    if (!enabled_)
+        XtSetSensitive(w, False);
     if (!(style_ & StyleHidden)) {
         XtManageChild(outer());
         hidden_ = false;
     }
+}
+
+void VControl::enable(bool on)
+{
+    enabled_ = on;
+    setSensitive(on);
 }
 
 void VControl::fire()

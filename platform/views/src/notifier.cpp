@@ -6,6 +6,10 @@
 #include <Xm/Xm.h>
 
 VNotifier notifier;
+
+namespace {
+XtEventDispatchProc defaultPress = nullptr, defaultRelease = nullptr;
+}
 int noticedAppViewCreation = 0;
 
 V_DEFINE_CLASS(VTimer, VObject)
@@ -44,7 +48,114 @@ bool VNotifier::openDisplay(int *argc, char **argv, const char *appClass, const 
     XtSetArg(a[1], XmNheight, 1);
     XtSetValues(topLevel_, a, 2);
     XtRealizeWidget(topLevel_);
+    defaultPress = XtSetEventDispatcher(display_, ButtonPress, dispatchPointer);
+    defaultRelease = XtSetEventDispatcher(display_, ButtonRelease, dispatchPointer);
     return true;
+}
+
+Boolean VNotifier::dispatchPointer(XEvent *ev)
+{
+    // Dropped while the program is busy; counted, so tests can see it.
+    if (!notifier.mousePressing_) {
+        if (ev->type == ButtonPress)
+            notifier.dropped_++;
+        return True;
+    }
+    // Otherwise Xt's own dispatching (grabs, insensitive widgets...).
+    XtEventDispatchProc def = ev->type == ButtonPress ? defaultPress : defaultRelease;
+    return def ? def(ev) : False;
+}
+
+Window VNotifier::topWindowOf(VWindow *w) const
+{
+    Widget s = w ? w->outer() : nullptr;
+    while (s && !XtIsShell(s))
+        s = XtParent(s);
+    return s && XtIsRealized(s) ? XtWindow(s) : 0;
+}
+
+Cursor VNotifier::xCursor(int shape)
+{
+    // Glyphs of the standard cursor font.
+    static const struct {
+        int shape;
+        unsigned glyph;
+    } glyphs[] = {{CursorArea, 34 /* crosshair */}, {CursorBusy, 150 /* watch */},
+                  {CursorNoEntry, 24 /* circle */}, {CursorPopup, 10 /* bogosity */},
+                  {CursorMove, 52 /* fleur */}};
+    if (!display_ || shape <= 0 || shape >= 32)
+        return None;
+    if (!cursors_[shape]) {
+        unsigned glyph = 68;   // the left pointer for shapes without their own
+        for (auto &g : glyphs)
+            if (g.shape == shape)
+                glyph = g.glyph;
+        cursors_[shape] = XCreateFontCursor(display_, glyph);
+    }
+    return cursors_[shape];
+}
+
+void VNotifier::setCursorFor(VWindow *w, int shape)
+{
+    Window win = topWindowOf(w);
+    if (!win)
+        return;
+    restoreCursorFor(w);
+    if (shape == CursorNormal)
+        return;
+    XDefineCursor(display_, win, xCursor(shape));
+    shaped_.push_back(Shaped{win, shape});
+    XFlush(display_);
+}
+
+void VNotifier::restoreCursorFor(VWindow *w)
+{
+    Window win = topWindowOf(w);
+    for (size_t i = 0; i < shaped_.size(); i++) {
+        if (shaped_[i].window != win)
+            continue;
+        XUndefineCursor(display_, win);
+        shaped_.erase(shaped_.begin() + long(i));
+        XFlush(display_);
+        return;
+    }
+}
+
+int VNotifier::cursorOf(VWindow *w) const
+{
+    Window win = topWindowOf(w);
+    for (const Shaped &s : shaped_)
+        if (s.window == win)
+            return s.shape;
+    return CursorNormal;
+}
+
+void VNotifier::setCursorForAll(int shape)
+{
+    if (main_)
+        setCursorFor(main_, shape);
+    for (int i = 0; i < views_.count(); i++)
+        setCursorFor(static_cast<VWindow *>(views_.idAt(i)), shape);
+}
+
+void VNotifier::restoreCursor()
+{
+    if (main_)
+        restoreCursorFor(main_);
+    for (int i = 0; i < views_.count(); i++)
+        restoreCursorFor(static_cast<VWindow *>(views_.idAt(i)));
+}
+
+void VNotifier::beginWait()
+{
+    if (waits_++ == 0)
+        setCursorForAll(CursorBusy);
+}
+
+void VNotifier::endWait()
+{
+    if (waits_ > 0 && --waits_ == 0)
+        restoreCursor();
 }
 
 void VNotifier::dispatchOne()

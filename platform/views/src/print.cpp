@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@ V_DEFINE_ABSTRACT(VPrintDialog, VDialog)
 V_DEFINE_CLASS(VPort, VObject)
 V_DEFINE_CLASS(VPen, VObject)
 V_DEFINE_CLASS(VBrush, VObject)
+V_DEFINE_CLASS(VPointArray, VObject)
 V_DEFINE_ABSTRACT(VPrintAbort, VDialog)
 V_DEFINE_CLASS(VRubberBand, VObject)
 
@@ -222,13 +224,33 @@ void VPort::useColor(const VColor &c)
 void VPort::usePen(const VPen *pen)
 {
     pen_ = pen;
-    if (!open_ || !pen)
+    if (open_ && pen)
+        applyPen(pen);
+}
+
+void VPort::applyPen(const VPen *pen)
+{
+    // Dashes of 4 on 4 pixels, dots of 1 on 2, scaled with the width.
+    int on = pen->type == VPen::Dashed ? 4 * pen->width : pen->width;
+    int off = pen->type == VPen::Dashed ? 4 * pen->width : 2 * pen->width;
+    if (window_) {
+        Display *d = notifier.display();
+        GC gc = static_cast<GC>(gc_);
+        if (pen->type == VPen::Solid) {
+            XSetLineAttributes(d, gc, unsigned(pen->width), LineSolid, CapButt, JoinMiter);
+        } else {
+            char dashes[2] = {char(on > 127 ? 127 : on), char(off > 127 ? 127 : off)};
+            XSetLineAttributes(d, gc, unsigned(pen->width), LineOnOffDash, CapButt, JoinMiter);
+            XSetDashes(d, gc, 0, dashes, 2);
+        }
         return;
-    if (window_)
-        XSetLineAttributes(notifier.display(), static_cast<GC>(gc_), unsigned(pen->width), LineSolid, CapButt,
-                           JoinMiter);
-    else
-        line(std::to_string(pen->width) + " setlinewidth");
+    }
+    line(std::to_string(pen->width) + " setlinewidth");
+    if (pen->type != VPen::Solid)
+        line("[" + std::to_string(on) + " " + std::to_string(off) + "] 0 setdash");
+    else if (dashed_)
+        line("[] 0 setdash");
+    dashed_ = pen->type != VPen::Solid;
 }
 
 void VPort::useBrush(const VBrush *brush) { brush_ = brush; }
@@ -277,23 +299,160 @@ void VPort::rectangle(int x, int y, int w, int h, bool fill)
     }
 }
 
+void VPort::polygon(const VPointArray &points)
+{
+    int n = points.count();
+    if (!open_ || n < 2)
+        return;
+    std::vector<XPoint> xp;
+    for (int i = 0; i < n; i++)
+        xp.push_back(XPoint{short(points.at(i).x), short(points.at(i).y)});
+    // The outline is closed even when the caller did not repeat the start.
+    if (xp.front().x != xp.back().x || xp.front().y != xp.back().y)
+        xp.push_back(xp.front());
+    std::string path;
+    for (size_t i = 0; i < xp.size(); i++)
+        path += std::to_string(xp[i].x) + " " + std::to_string(xp[i].y) + (i ? " lineto " : " moveto ");
+    path += "closepath";
+    Display *d = notifier.display();
+    if (brush_) {
+        foreground(brush_->color);
+        if (window_)
+            XFillPolygon(d, window_, static_cast<GC>(gc_), xp.data(), int(xp.size()), Complex, CoordModeOrigin);
+        line("newpath " + path + " fill");
+    }
+    if (pen_ || !brush_) {
+        if (pen_)
+            foreground(pen_->color);
+        if (window_)
+            XDrawLines(d, window_, static_cast<GC>(gc_), xp.data(), int(xp.size()), CoordModeOrigin);
+        line("newpath " + path + " stroke");
+    }
+}
+
+void VPort::eraseRect(int x, int y, int w, int h, const VBrush *brush)
+{
+    const VBrush *kept = brush_;
+    const VPen *keptPen = pen_;
+    brush_ = brush, pen_ = nullptr;
+    if (brush)
+        rectangle(x, y, w, h, true);
+    brush_ = kept, pen_ = keptPen;
+    if (keptPen)
+        foreground(keptPen->color);
+}
+
+void VPort::useFont(VFont *font)
+{
+    font_ = font;
+    if (!open_ || !font)
+        return;
+    if (window_) {
+        if (XFontStruct *f = font->fontStruct())
+            XSetFont(notifier.display(), static_cast<GC>(gc_), f->fid);
+        return;
+    }
+    // On paper the face is Helvetica (Times for "Times..."), at the size in
+    // points, bold and oblique as the font asks.
+    std::string face = strncasecmp(font->face(), "times", 5) == 0 ? "Times" : "Helvetica";
+    const char *style = font->bold() ? (font->italic() ? (face == "Times" ? "-BoldItalic" : "-BoldOblique") : "-Bold")
+                                     : (font->italic() ? (face == "Times" ? "-Italic" : "-Oblique") : "");
+    if (face == "Times" && !*style)
+        style = "-Roman";
+    line("/" + face + style + " " + std::to_string(font->size() > 0 ? font->size() : 12) + " selectfont");
+}
+
+void *VPort::fontSet()
+{
+    if (font_)
+        return font_->fontSet();
+    // The display's default: the font a window port draws with unless told.
+    Display *d = notifier.display();
+    return d ? VFont::createFontSet(d, "fixed") : nullptr;
+}
+
+void VPort::textExtents(const char *text, int n, int *width, int *height, bool ink)
+{
+    *width = *height = 0;
+    XFontSet set = static_cast<XFontSet>(fontSet());
+    if (!set || !text)
+        return;
+    int len = n < 0 ? int(strlen(text)) : n;
+    XRectangle inkBox{}, logical{};
+    XmbTextExtents(set, text, len, &inkBox, &logical);
+    const XRectangle &r = ink ? inkBox : logical;
+    *width = r.width, *height = r.height;
+}
+
+int VPort::textWidth(const char *text)
+{
+    int w, h;
+    textExtents(text, -1, &w, &h);
+    return w;
+}
+
+int VPort::textHeight(const char *text)
+{
+    int w, h;
+    textExtents(text, -1, &w, &h);
+    return h;
+}
+
+void VPort::maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH)
+{
+    *logicalW = *logicalH = *inkW = *inkH = 0;
+    XFontSet set = static_cast<XFontSet>(fontSet());
+    if (!set)
+        return;
+    XFontSetExtents *e = XExtentsOfFontSet(set);
+    *logicalW = e->max_logical_extent.width, *logicalH = e->max_logical_extent.height;
+    *inkW = e->max_ink_extent.width, *inkH = e->max_ink_extent.height;
+}
+
+int VPort::lineSpacing()
+{
+    int lw, lh, iw, ih;
+    maxExtents(&lw, &lh, &iw, &ih);
+    return lh;
+}
+
+double VPort::aspectRatio() const
+{
+    Display *d = notifier.display();
+    if (!d)
+        return 1.0;
+    int s = DefaultScreen(d);
+    // Millimetres per pixel down over millimetres per pixel across.
+    double across = double(DisplayWidthMM(d, s)) / DisplayWidth(d, s);
+    double down = double(DisplayHeightMM(d, s)) / DisplayHeight(d, s);
+    return across > 0 ? down / across : 1.0;
+}
+
 void VPort::wrtText(const char *text, int x, int y)
 {
     if (!open_)
         return;
+    std::string t = text ? text : "";
     if (window_) {
         Display *d = notifier.display();
+        if (XFontSet set = font_ ? static_cast<XFontSet>(fontSet()) : nullptr) {
+            // The top of the tallest character at y.
+            XFontSetExtents *e = XExtentsOfFontSet(set);
+            XmbDrawString(d, window_, set, static_cast<GC>(gc_), x, y - e->max_logical_extent.y, t.c_str(),
+                          int(t.size()));
+            return;
+        }
         XFontStruct *f = XQueryFont(d, XGContextFromGC(static_cast<GC>(gc_)));
         int ascent = f ? f->ascent : 10;
         if (f)
             XFreeFontInfo(nullptr, f, 0);
-        std::string t = text ? text : "";
         XDrawString(d, window_, static_cast<GC>(gc_), x, y + ascent, t.c_str(), int(t.size()));
         return;
     }
     // Upright text: the page's flipped axis is flipped back for the glyphs;
     // (x, y) is the text's top-left corner, as in a window.
-    line("gsave " + std::to_string(x) + " " + std::to_string(y + 12) + " moveto 1 -1 scale " + psString(text) +
+    int size = font_ && font_->size() > 0 ? font_->size() : 12;
+    line("gsave " + std::to_string(x) + " " + std::to_string(y + size) + " moveto 1 -1 scale " + psString(text) +
          " show grestore");
 }
 

@@ -10,6 +10,27 @@
 
 V_DEFINE_CLASS(VBitMap, VObject)
 V_DEFINE_CLASS(VRscArchiver, VObject)
+V_DEFINE_CLASS(VBitMaps, VObject)
+
+VBitMaps::~VBitMaps()
+{
+    for (VBitMap *p : pictures_)
+        delete p;
+}
+
+VBitMap *VBitMaps::at(int i) const
+{
+    if (pictures_.empty())
+        return nullptr;
+    return i >= 0 && i < count() ? pictures_[size_t(i)] : pictures_.front();
+}
+
+void VBitMaps::sizeOfImage(int *w, int *h) const
+{
+    *w = *h = 0;
+    if (VBitMap *p = at(0))
+        p->sizeOfImage(w, h);
+}
 
 VBitMap::VBitMap(std::vector<std::string> xpm) : xpm_(std::move(xpm))
 {
@@ -154,9 +175,12 @@ bool VRscArchiver::open(int mode)
                 cur = nullptr;
                 continue;
             }
+            // Each C array starts a picture of the entry's sequence.
+            if (line.find("static char") != std::string::npos || cur->pictures.empty())
+                cur->pictures.emplace_back();
             size_t a = line.find('"'), b = line.rfind('"');
             if (a != std::string::npos && b > a)
-                cur->xpm.push_back(line.substr(a + 1, b - a - 1));
+                cur->pictures.back().push_back(line.substr(a + 1, b - a - 1));
             continue;
         }
         std::vector<std::string> w = words(line);
@@ -215,14 +239,24 @@ bool VRscArchiver::open(int mode)
     return true;
 }
 
-VObject *VRscArchiver::getObject(const VString &name, VObject *into, VClass *, VWindow *parent, int)
+VObject *VRscArchiver::getObject(const VString &name, VObject *into, VClass *cls, VWindow *parent, int)
 {
     auto it = entries_.find(name.gets());
     if (!open_ || it == entries_.end())
         return nullptr;
     const Entry &e = it->second;
-    if (e.bitmap)
-        return new VBitMap(e.xpm);
+    if (e.bitmap) {
+        std::vector<std::vector<std::string>> pictures;
+        for (auto &p : e.pictures)
+            if (!p.empty())
+                pictures.push_back(p);
+        if (cls == &VBitMapCls)
+            return new VBitMap(pictures.empty() ? std::vector<std::string>() : pictures.front());
+        auto *maps = new VBitMaps;
+        for (auto &p : pictures)
+            maps->add(new VBitMap(p));
+        return maps;
+    }
     auto *d = dynamic_cast<VDialog *>(into);
     if (!d)
         return nullptr;

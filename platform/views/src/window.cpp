@@ -1,15 +1,19 @@
 #include "views/vwindow.h"
 #include "views/vhooks.h"
+#include "views/vmenu.h"
 #include "views/vnotifier.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
+#include <Xm/BulletinB.h>
 #include <Xm/DrawingA.h>
 #include <Xm/MainW.h>
 #include <Xm/Protocols.h>
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 #include <Xm/AtomMgr.h>
 #include <cstring>
+#include <vector>
 
 V_DEFINE_CLASS(VWindow, VObject)
 
@@ -73,6 +77,7 @@ void VWindow::destroyed(Widget, XtPointer self, XtPointer)
 
 void VWindow::create()
 {
+    resolveFrame();
     if (notifier.hasDisplay() && !widget_)
         build(parentWidget());
     if (!(style_ & StyleHidden))
@@ -85,8 +90,13 @@ void VWindow::realizeTree()
 {
     if (!notifier.hasDisplay())
         return;
-    if (!widget_)
+    if (!widget_) {
+        resolveFrame();
         build(parentWidget());
+        for (auto &a : attach_)
+            if (a.type != AttachNone)
+                watchParentSize();
+    }
     for (int i = 0; i < children_.count(); i++)
         static_cast<VWindow *>(children_.idAt(i))->realizeTree();
 }
@@ -167,6 +177,147 @@ VWindow *VWindow::findWindow(const char *name, VClass *cls) const
 
 void VWindow::deleteLater() { notifier.deferDelete(this); }
 
+void VWindow::clientSize(int *w, int *h) const
+{
+    Widget c = container();
+    if (c && XtIsRealized(c)) {
+        *w = c->core.width, *h = c->core.height;
+        return;
+    }
+    *w = frame_.w, *h = frame_.h;
+}
+
+VFrame VWindow::placedFrame() const
+{
+    int pw = 0, ph = 0;
+    if (parent_) {
+        parent_->clientSize(&pw, &ph);
+    } else {
+        notifier.getScreenSize(&pw, &ph);
+    }
+    return frame_.resolve(pw, ph);
+}
+
+void VWindow::resolveFrame()
+{
+    if (!frame_.isRatio())
+        return;
+    VFrame r = placedFrame();
+    frame_.x = r.x, frame_.y = r.y, frame_.w = r.w, frame_.h = r.h;
+    watchParentSize();
+}
+
+void VWindow::watchParentSize()
+{
+    Widget c = parent_ ? parent_->container() : nullptr;
+    if (!c || parent_->watching_)
+        return;
+    parent_->watching_ = true;
+    // The parent leaves its children where the kit puts them.
+    if (XtIsSubclass(c, xmDrawingAreaWidgetClass) || XtIsSubclass(c, xmBulletinBoardWidgetClass))
+        XtVaSetValues(c, XmNresizePolicy, XmRESIZE_NONE, NULL);
+    XtAddEventHandler(c, StructureNotifyMask, False, containerResized, parent_);
+}
+
+void VWindow::containerResized(Widget, XtPointer self, XEvent *ev, Boolean *)
+{
+    if (ev->type != ConfigureNotify)
+        return;
+    auto *w = static_cast<VWindow *>(self);
+    if (ev->xconfigure.width != w->laidW_ || ev->xconfigure.height != w->laidH_)
+        w->frameChildren(ev->xconfigure.width, ev->xconfigure.height, 0);
+}
+
+void VWindow::attachWin(int side, VWindow *target, int type, int offset)
+{
+    if (side < AttachLeft || side > AttachBottom)
+        return;
+    // Only siblings can be attached to; anything else is the parent's border.
+    if (type == AttachWindow && (!target || target == this || target->parent_ != parent_))
+        type = AttachFrame, target = nullptr;
+    attach_[side] = Attachment{type, type == AttachWindow ? target : nullptr, offset};
+    if (type != AttachNone)
+        watchParentSize();
+}
+
+void VWindow::frameChildren(int w, int h, int)
+{
+    int cw, ch;
+    clientSize(&cw, &ch);
+    if (w < 0)
+        w = cw;
+    if (h < 0)
+        h = ch;
+    laidW_ = w, laidH_ = h;
+    // Children placed first may be the targets of later ones; a few passes
+    // settle chains written in any order.
+    int n = children_.count();
+    std::vector<VFrame> placed(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        auto *c = static_cast<VWindow *>(children_.idAt(i));
+        placed[size_t(i)] = c->frame_.resolve(w, h);
+    }
+    auto indexOf = [&](VWindow *t) {
+        for (int i = 0; i < n; i++)
+            if (children_.idAt(i) == t)
+                return i;
+        return -1;
+    };
+    for (int pass = 0; pass < 4; pass++) {
+        bool changed = false;
+        for (int i = 0; i < n; i++) {
+            auto *c = static_cast<VWindow *>(children_.idAt(i));
+            VFrame f = placed[size_t(i)];
+            int lo[2] = {f.x, f.y}, size[2] = {f.w, f.h};
+            int extent[2] = {w, h};
+            for (int axis = 0; axis < 2; axis++) {
+                const Attachment &a = c->attach_[axis * 2], &b = c->attach_[axis * 2 + 1];
+                auto edgeOf = [&](const Attachment &at, bool nearSide) {
+                    if (at.type == AttachFrame)
+                        return nearSide ? at.offset : extent[axis] - at.offset;
+                    int t = indexOf(at.target);
+                    const VFrame &tf = placed[size_t(t < 0 ? i : t)];
+                    int tlo = axis ? tf.y : tf.x, tsize = axis ? tf.h : tf.w;
+                    return nearSide ? tlo + tsize + at.offset : tlo - at.offset;
+                };
+                bool hasLo = a.type != AttachNone, hasHi = b.type != AttachNone;
+                if (hasLo)
+                    lo[axis] = edgeOf(a, true);
+                if (hasHi) {
+                    int hi = edgeOf(b, false);
+                    if (hasLo)
+                        size[axis] = hi - lo[axis];
+                    else
+                        lo[axis] = hi - size[axis];
+                }
+                if (size[axis] < 1)
+                    size[axis] = 1;
+            }
+            VFrame g(lo[0], lo[1], size[0], size[1]);
+            if (g.x != f.x || g.y != f.y || g.w != f.w || g.h != f.h)
+                placed[size_t(i)] = g, changed = true;
+        }
+        if (!changed)
+            break;
+    }
+    for (int i = 0; i < n; i++) {
+        auto *c = static_cast<VWindow *>(children_.idAt(i));
+        const VFrame &g = placed[size_t(i)];
+        bool laidOut = c->frame_.isRatio();
+        for (auto &a : c->attach_)
+            laidOut = laidOut || a.type != AttachNone;
+        if (!laidOut)
+            continue;
+        // The ratios stay: the next resize starts from them again.
+        VFrame keep = c->frame_;
+        c->move(g.x, g.y, g.w, g.h);
+        if (keep.isRatio()) {
+            keep.x = g.x, keep.y = g.y, keep.w = g.w, keep.h = g.h;
+            c->frame_ = keep;
+        }
+    }
+}
+
 VAppView::VAppView(bool createNow)
 {
     if (createNow)
@@ -226,7 +377,11 @@ void VAppView::build(Widget)
     XtSetArg(a[n], XmNdeleteResponse, XmDO_NOTHING), n++;
     shell_ = XtAppCreateShell(nm, "Ruduvoz", topLevelShellWidgetClass, notifier.display(), a, n);
     Widget mw = XmCreateMainWindow(shell_, const_cast<char *>(nm), nullptr, 0);
-    area_ = XmCreateDrawingArea(mw, const_cast<char *>(nm), nullptr, 0);
+    // Children sit exactly at their frames: no margins.
+    Arg m[2];
+    XtSetArg(m[0], XmNmarginWidth, 0);
+    XtSetArg(m[1], XmNmarginHeight, 0);
+    area_ = XmCreateDrawingArea(mw, const_cast<char *>(nm), m, 2);
     XtManageChild(area_);
     XtManageChild(mw);
     setWidget(mw);
@@ -234,6 +389,21 @@ void VAppView::build(Widget)
     XmAddWMProtocolCallback(shell_, del, wmClose, this);
 }
 
+
+void VAppView::addPopup(VPopupMenu *menu)
+{
+    if (!menu || menus_.indexOfSame(menu) >= 0)
+        return;
+    menus_.add(menu);
+    if (!widget_)
+        return;
+    if (!menuBar_) {
+        menuBar_ = XmCreateMenuBar(widget_, const_cast<char *>("menubar"), nullptr, 0);
+        XtManageChild(menuBar_);
+        XtVaSetValues(widget_, XmNmenuBar, menuBar_, NULL);
+    }
+    menu->buildPulldown(menuBar_);
+}
 
 void VAppView::setTitle(const char *title)
 {

@@ -1,4 +1,5 @@
 #include "navwidgets/printview.h"
+#include "navwidgets/eggtimer.h"
 
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -256,7 +257,9 @@ void PrintView::print_paint()
     if (!port || !print_method || !client)
         return;
     VRectangle r(area_x, area_y, area_width, area_height);
+    eggtimer.beginWait();
     (client->*print_method)(*this, r);
+    eggtimer.endWait();
 }
 
 void PrintView::setup(VWindow *parent)

@@ -27,6 +27,39 @@ private:
     int shift_ = 1, bevel_ = 2;
 };
 
+// A button showing pictures: kind 4 a push button, kind 8 a two-state
+// button whose start sequence (0 or 1) picks the picture shown and whether
+// it looks pressed. Only the program changes the sequence: a click calls
+// the click call-back and leaves the state to it. Placed at (x, y), pixels
+// or ratios of the parent, sized by its picture and margin.
+class VBitMapButton : public VButton {
+    V_DECLARE_CLASS(VBitMapButton)
+public:
+    enum Kind { Push = 4, TwoState = 8 };
+    VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style = StyleDefault,
+                  int margin = 4, int flags = 0);
+    int kind() const { return kind_; }
+    // Shows sequence 0 or 1 (two-state buttons; others ignore it).
+    void setStartSequence(int sequence);
+    int startSequence() const { return sequence_; }
+    // Flips a two-state button's sequence.
+    virtual void toggle();
+    // The button's prompt: a text its owner shows while the pointer is on it.
+    VString &prompt() { return prompt_; }
+    VBitMaps *bitmaps() const { return bitmaps_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void changed(Widget, XtPointer self, XtPointer);
+    void apply();
+    VBitMaps *bitmaps_;
+    int kind_, margin_;
+    int sequence_ = 0;
+    VString prompt_;
+};
+
 // A row of controls. With automatic placing on, each control added (made
 // with the bar as parent) goes to the right of the one before, `gap` pixels
 // apart, from the bar's left edge and vertically centred.
@@ -62,4 +95,4 @@ private:
     int delay_ = 500;
 };
 
-extern VClass VIconButtonCls, VToolBarCls, VControlHelpCls;
+extern VClass VIconButtonCls, VBitMapButtonCls, VToolBarCls, VControlHelpCls;

@@ -63,6 +63,9 @@ public:
     void uponClick(VObject *client, method m) { client_ = client, method_ = m; }
     // Calls the click call-back as a press of the control would.
     void clicked() { fire(); }
+    // A disabled control is greyed and takes no input.
+    void enable(bool on);
+    bool isEnabled() const { return enabled_; }
     // The visible text (label, field or toggle).
     virtual const char *getText();
     virtual void putText(const char *text);
@@ -76,6 +79,7 @@ protected:
     VObject *client_ = nullptr;
     method method_ = nullptr;
     VString text_;
+    bool enabled_ = true;
 };
 
 class VButton : public VControl {
@@ -208,6 +212,8 @@ public:
     // Batch changes without redrawing each line.
     void hideUpdates(bool on);
     Widget list() const { return list_; }
+    // The scrolled window around the list: what sits at the frame.
+    Widget outer() const override { return widget_ ? XtParent(widget_) : nullptr; }
     // Gives line i the colour (a colour name, "#rrggbb"; null or empty: the
     // list's own foreground), keeping its text. False when there is no line i.
     bool recolour(int i, const char *colour);

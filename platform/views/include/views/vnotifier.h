@@ -7,6 +7,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 class VWindow;
 class VAppView;
 
@@ -48,6 +50,33 @@ public:
     void noteAppViewDeletion(VAppView *v);
 
     void getScreenSize(int *w, int *h) const;
+
+    // Cursor shapes: 0 normal, 1 area choice, 5 busy (the watch), 18 no
+    // entry, 19 the pop-up pointer, 20 move. A window's cursor covers the
+    // whole top-level window it lies in.
+    enum : int { CursorNormal = 0, CursorArea = 1, CursorBusy = 5, CursorNoEntry = 18, CursorPopup = 19,
+                       CursorMove = 20 };
+    void setCursorFor(VWindow *w, int shape);
+    void restoreCursorFor(VWindow *w);
+    // Every application view.
+    void setCursorForAll(int shape);
+    void restoreCursor();
+    // The shape last set on the window's top-level window (0 when none).
+    int cursorOf(VWindow *w) const;
+    // The X cursor of a shape (None for 0), made once.
+    Cursor xCursor(int shape);
+
+    // While off, mouse presses and releases on the program's windows are
+    // dropped, so no button or list reacts.
+    void mousePressing(bool on) { mousePressing_ = on; }
+    bool mousePressingOn() const { return mousePressing_; }
+    // Busy periods of the program: nested; the first shows the busy cursor
+    // on every application view, the last takes it away.
+    void beginWait();
+    void endWait();
+    int waitDepth() const { return waits_; }
+    // Mouse presses dropped while pressing was off.
+    int droppedPresses() const { return dropped_; }
     // The button that posts pop-up menus (3 = right).
     int popupButton = 3;
     // Set by the dialog layer: places a window about to run modally, and
@@ -64,6 +93,17 @@ private:
     VOrdCollect deferred_;
     VOrdCollect views_;
     VAppView *main_ = nullptr;
+    bool mousePressing_ = true;
+    int waits_ = 0;
+    int dropped_ = 0;
+    struct Shaped {
+        Window window;
+        int shape;
+    };
+    std::vector<Shaped> shaped_;
+    Cursor cursors_[32] = {};
+    static Boolean dispatchPointer(XEvent *ev);
+    Window topWindowOf(VWindow *w) const;
 };
 
 extern VNotifier notifier;

@@ -59,10 +59,16 @@ private:
 class VPen : public VObject {
     V_DECLARE_CLASS(VPen)
 public:
+    enum LineType { Solid = 0, Dashed = 1, Dotted = 2 };
     VPen() = default;
-    explicit VPen(const VColor &c, int width = 1) : color(c), width(width < 1 ? 1 : width) {}
+    explicit VPen(const VColor &c, int width = 1, int type = Solid)
+        : color(c), width(width < 1 ? 1 : width), type(type)
+    {
+    }
+    void lineWidth(int w) { width = w < 1 ? 1 : w; }
     VColor color;
     int width = 1;
+    int type = Solid;
 };
 
 class VBrush : public VObject {
@@ -74,6 +80,29 @@ public:
 };
 
 class VBitMap;
+
+// The corners of a polygon, in order.
+class VPointArray : public VObject {
+    V_DECLARE_CLASS(VPointArray)
+public:
+    struct Point {
+        int x, y;
+    };
+    VPointArray() = default;
+    explicit VPointArray(int capacity) { points_.reserve(capacity > 0 ? size_t(capacity) : 0); }
+    void add(int x, int y) { points_.push_back(Point{x, y}); }
+    int count() const { return int(points_.size()); }
+    const Point &at(int i) const { return points_[size_t(i)]; }
+    void set(int i, int x, int y)
+    {
+        if (i >= 0 && i < count())
+            points_[size_t(i)] = Point{x, y};
+    }
+    void clear() { points_.clear(); }
+
+private:
+    std::vector<Point> points_;
+};
 
 // Drawing on a window, or onto a printer. Coordinates are window pixels
 // from the top-left corner; on a printer a pixel prints as 0.75 point,
@@ -104,7 +133,31 @@ public:
     void moveTo(int x, int y);
     void lineTo(int x, int y);
     void rectangle(int x, int y, int w, int h, bool fill = false);
+    // A polygon filled with the brush and outlined with the pen, closed
+    // whether or not the last point repeats the first. Without a brush it
+    // is only outlined, without a pen only filled.
+    void polygon(const VPointArray &points);
+    // Fills the rectangle with the brush (the port's brush stays as it was).
+    void eraseRect(int x, int y, int w, int h, const VBrush *brush);
+    // Text with (x, y) its top-left corner, in the port's font.
     void wrtText(const char *text, int x, int y);
+
+    // Fonts: text is written and measured in the font in use (not owned;
+    // null goes back to the display's default font).
+    void useFont(VFont *font);
+    VFont *currentFont() const { return font_; }
+    // The extents of the first n bytes of text (n < 0: all of it) in the
+    // font in use: the logical box, or the ink box when `ink`. 0 x 0 when
+    // the port has no font set to measure with.
+    void textExtents(const char *text, int n, int *width, int *height, bool ink = false);
+    int textWidth(const char *text);
+    int textHeight(const char *text);
+    // The largest logical and ink boxes of any character of the font.
+    void maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH);
+    // The distance between two text lines, and the screen's pixel aspect
+    // ratio (height of a pixel over its width).
+    int lineSpacing();
+    double aspectRatio() const;
     void newPage();
     // Drops the document: close() then delivers nothing.
     void abort() { aborted_ = true; }
@@ -128,6 +181,10 @@ private:
     int penX_ = 0, penY_ = 0;
     const VPen *pen_ = nullptr;
     const VBrush *brush_ = nullptr;
+    VFont *font_ = nullptr;
+    bool dashed_ = false;
+    void *fontSet();
+    void applyPen(const VPen *pen);
     bool deliverToFile();
     bool deliverToCommand();
     VPrinter printer_;
@@ -177,5 +234,5 @@ private:
     VFrame frame_;
 };
 
-extern VClass VPenCls, VBrushCls;
+extern VClass VPenCls, VBrushCls, VPointArrayCls;
 extern VClass VRectangleCls, VPrinterCls, VPrintDialogCls, VPortCls, VPrintAbortCls, VRubberBandCls;

@@ -32,6 +32,27 @@ private:
     int w_ = 0, h_ = 0;
 };
 
+// The pictures of a bitmap button, in order: the first shows the button's
+// start sequence 0, the second sequence 1 (the pressed state of a
+// two-state button). Owns its pictures.
+class VBitMaps : public VObject {
+    V_DECLARE_CLASS(VBitMaps)
+public:
+    VBitMaps() = default;
+    ~VBitMaps() override;
+    VBitMaps(const VBitMaps &) = delete;
+    VBitMaps &operator=(const VBitMaps &) = delete;
+    void add(VBitMap *picture) { pictures_.push_back(picture); }
+    int count() const { return int(pictures_.size()); }
+    // Picture i, or the first when there is no i (null when empty).
+    VBitMap *at(int i) const;
+    // The size of the first picture.
+    void sizeOfImage(int *w, int *h) const;
+
+private:
+    std::vector<VBitMap *> pictures_;
+};
+
 class VRscArchiver : public VObject {
     V_DECLARE_CLASS(VRscArchiver)
 public:
@@ -42,8 +63,10 @@ public:
     bool open(int mode = 2);
     void close() { entries_.clear(), open_ = false; }
     // A dialog entry fills `into` (a VDialog) with its frame and controls,
-    // buttons bound to the named call-backs of into's class, and answers it;
-    // a bitmap entry answers a new VBitMap. Null when there is no such entry.
+    // buttons bound to the named call-backs of into's class, and answers it.
+    // A bitmap entry answers a new VBitMap of its first picture when `cls`
+    // is VBitMapCls, else a new VBitMaps of all its pictures. Null when
+    // there is no such entry.
     VObject *getObject(const VString &name, VObject *into, VClass *cls, VWindow *parent, int flag = 0);
     const std::string &error() const { return error_; }
 
@@ -58,11 +81,11 @@ private:
         VFrame frame;
         std::string title;
         std::vector<Control> controls;
-        std::vector<std::string> xpm;
+        std::vector<std::vector<std::string>> pictures;
     };
     std::string path_, error_;
     std::map<std::string, Entry> entries_;
     bool open_ = false;
 };
 
-extern VClass VBitMapCls, VRscArchiverCls;
+extern VClass VBitMapCls, VBitMapsCls, VRscArchiverCls;

@@ -8,11 +8,77 @@
 
 #include <X11/Intrinsic.h>
 
+#include <concepts>
+
+class VPopupMenu;
+
+// One coordinate of a frame: whole numbers are pixels, fractions (a float
+// or double, 0.5 is half) are parts of the parent's client area, kept to
+// 1/10000.
+struct VRatio {
+    VRatio(std::integral auto pixels) : pixels(int(pixels)) {}
+    VRatio(std::floating_point auto part) : tenThousandths(int(part * 10000 + (part < 0 ? -0.5 : 0.5))), ratio(true) {}
+    // Pixels of this coordinate in a parent `extent` pixels long.
+    int resolve(int extent) const
+    {
+        return ratio ? int((long long)tenThousandths * extent / 10000) : pixels;
+    }
+    int pixels = 0;
+    int tenThousandths = 0;
+    bool ratio = false;
+};
+
+// A window's place in its parent: corner and size. Each coordinate may be
+// pixels or a ratio of the parent's client area; a window framed by ratios
+// keeps those ratios when its parent is resized.
 struct VFrame {
     int x = 0, y = 0, w = 0, h = 0;
     VFrame() = default;
-    VFrame(int x_, int y_, int w_, int h_) : x(x_), y(y_), w(w_), h(h_) {}
+    VFrame(std::integral auto x_, std::integral auto y_, std::integral auto w_, std::integral auto h_)
+        : x(int(x_)), y(int(y_)), w(int(w_)), h(int(h_))
+    {
+    }
+    // Any coordinate a fraction: a ratio frame (so (0.2, 0, 0.8, 0.995)
+    // never becomes pixels by accident).
+    VFrame(VRatio x_, VRatio y_, VRatio w_, VRatio h_) : x(x_.pixels), y(y_.pixels), w(w_.pixels), h(h_.pixels)
+    {
+        VRatio r[4] = {x_, y_, w_, h_};
+        for (int i = 0; i < 4; i++)
+            if (r[i].ratio)
+                ratioMask |= 1 << i, parts[i] = r[i].tenThousandths;
+    }
+    // All four coordinates as ratios (also whole ones: (0, 0, 1, 1) is the
+    // whole parent).
+    static VFrame ratios(double x, double y, double w, double h)
+    {
+        VFrame f;
+        double v[4] = {x, y, w, h};
+        for (int i = 0; i < 4; i++)
+            f.parts[i] = int(v[i] * 10000 + 0.5);
+        f.ratioMask = 15;
+        return f;
+    }
+    bool isRatio() const { return ratioMask != 0; }
+    // The frame in pixels inside a parent of w x h.
+    VFrame resolve(int parentW, int parentH) const
+    {
+        VFrame f(x, y, w, h);
+        int *out[4] = {&f.x, &f.y, &f.w, &f.h};
+        int ext[4] = {parentW, parentH, parentW, parentH};
+        for (int i = 0; i < 4; i++)
+            if (ratioMask & (1 << i))
+                *out[i] = int((long long)parts[i] * ext[i] / 10000);
+        return f;
+    }
+    int ratioMask = 0;   // bit i: coordinate i (x, y, w, h) is parts[i]
+    int parts[4] = {0, 0, 0, 0};
 };
+
+// Attachments: a side of a window kept at a distance from its parent's
+// border (AttachFrame) or from the facing side of a sibling (AttachWindow).
+// A window attached on two opposite sides stretches between them.
+enum VAttachSide { AttachLeft = 0, AttachRight = 1, AttachTop = 2, AttachBottom = 3 };
+enum VAttachType { AttachNone = 0, AttachFrame = 1, AttachWindow = 2 };
 
 // Window styles, bits that may be combined.
 enum : long {
@@ -64,6 +130,18 @@ public:
     void hide() { show(0); }
     bool isHidden() const;
     void move(int x, int y, int w = -1, int h = -1);
+    // Keeps `side` `offset` pixels from the parent's border (AttachFrame,
+    // target null) or from the facing side of sibling `target`
+    // (AttachWindow: right of its right side for AttachLeft...). AttachNone
+    // drops the side's attachment. Takes effect at the parent's next
+    // frameChildren, and whenever the parent's size changes.
+    void attachWin(int side, VWindow *target, int type, int offset = 0);
+    void attachWin(int side, int type, int offset = 0) { attachWin(side, nullptr, type, offset); }
+    // Lays the children out again: ratio frames against the client area
+    // of w x h (-1: the current size), then attachments.
+    void frameChildren(int w = -1, int h = -1, int flag = 0);
+    // The client area's size: where children go.
+    void clientSize(int *w, int *h) const;
     // Position and size on the screen (the frame when there is no display).
     void getAbs(int *x, int *y, int *w, int *h) const;
     void setSensitive(bool on);
@@ -91,6 +169,22 @@ protected:
     Widget widget_ = nullptr;
     bool hidden_ = true;
     static void destroyed(Widget, XtPointer self, XtPointer);
+    // The frame in pixels now (ratio frames against the parent's client area).
+    VFrame placedFrame() const;
+    // Brings the pixel fields of a ratio frame up to date.
+    void resolveFrame();
+    // The parent lays this window out again when its size changes.
+    void watchParentSize();
+    struct Attachment {
+        int type = AttachNone;
+        VWindow *target = nullptr;
+        int offset = 0;
+    } attach_[4];
+
+private:
+    static void containerResized(Widget, XtPointer self, XEvent *ev, Boolean *);
+    bool watching_ = false;
+    int laidW_ = -1, laidH_ = -1;
 };
 
 // A top-level application window: a shell holding a main window with a
@@ -118,6 +212,12 @@ public:
     // iconified window.
     void setAppIcon(unsigned long pixmap, const char *name);
     bool created() const { return created_; }
+    // Adds a menu to the view's menu bar (made with the first), after
+    // those added before. The menu must outlive the view's widgets or be
+    // deleted before them.
+    void addPopup(VPopupMenu *menu);
+    Widget menuBar() const { return menuBar_; }
+    const VOrdCollect &menus() const { return menus_; }
 
 protected:
     void build(Widget parentWidget) override;
@@ -127,6 +227,8 @@ private:
     static void wmClose(Widget, XtPointer self, XtPointer);
     Widget shell_ = nullptr;
     Widget area_ = nullptr;
+    Widget menuBar_ = nullptr;
+    VOrdCollect menus_;
     bool created_ = false;
 };
 

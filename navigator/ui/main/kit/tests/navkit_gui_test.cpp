@@ -450,7 +450,7 @@ TEST_F(NavkitGui, PopupMenusAnswerTheRightButtonAfterASimulatedPress)
     settle(300);
     shot("popup");
     std::string dump = views::dumpWidgets(XtParent(menu.widget()));
-    EXPECT_NE(dump.find("Information XmPushButton"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Information XmToggleButton"), std::string::npos) << dump;
     click(info->widget());
     settle(300);
     EXPECT_EQ(client.chosen, "Information");

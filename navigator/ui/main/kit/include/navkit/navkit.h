@@ -85,6 +85,11 @@ struct NavkitHooks {
     void (*addDirectory)(const char *path) = nullptr;
     void (*setCursor)(int shape) = nullptr;
     void (*exitProcess)(int status) = nullptr;   // unset: exit()
+    // The display manager's cursor on every window it keeps, and its
+    // restore (the busy cursor's first and last step); unset while there
+    // is no display manager.
+    void (*setDisplayCursor)(int shape) = nullptr;
+    void (*resetDisplayCursor)(int shape) = nullptr;
 };
 NavkitHooks &navkit_hooks();
 

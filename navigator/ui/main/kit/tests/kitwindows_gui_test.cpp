@@ -1,0 +1,424 @@
+// The kit's window parts that the navigator's later windows build on, on
+// real windows under Xvfb: polygons and text measured in a port's font,
+// frames by ratio and attachments that follow a resize, the main window's
+// menu bar with accelerators and program-set states, and bitmap buttons of
+// one or two states read from an archive.
+#include "kitgui.h"
+
+#include <views/vbars.h>
+#include <views/vmenu.h>
+#include <views/vprint.h>
+#include <views/vrsc.h>
+
+#include <Xm/ToggleB.h>
+
+using namespace kitgui;
+
+namespace {
+
+unsigned long pixelAt(Widget w, int x, int y)
+{
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img)
+        return ~0ul;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return p;
+}
+
+// Pixels of `colour` in the w x h box at (x, y) of a widget's window.
+int countPixels(Widget wid, int x, int y, int w, int h, unsigned long colour)
+{
+    XImage *img = XGetImage(notifier.display(), XtWindow(wid), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!img)
+        return -1;
+    int n = 0;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            n += XGetPixel(img, i, j) == colour;
+    XDestroyImage(img);
+    return n;
+}
+
+std::string geometry(VWindow *w)
+{
+    Widget o = w->outer();
+    return std::to_string(o->core.x) + "," + std::to_string(o->core.y) + " " + std::to_string(o->core.width) + "x" +
+           std::to_string(o->core.height);
+}
+
+Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+struct KitWindows : KitGui {
+    // Resizes a top-level window as the user would, and waits for its
+    // drawing area to follow.
+    void resizeTo(VAppView &view, int w, int h)
+    {
+        Window shell = XtWindow(shellOf(view.outer()));
+        ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " " + std::to_string(w) + " " + std::to_string(h)), 0);
+        for (int i = 0; i < 200 && view.drawingArea()->core.width != w; i++)
+            settle(20);
+        settle(100);
+    }
+};
+
+struct Chooser : VObject {
+    std::vector<std::string> chosen;
+    long pick(VObject &o)
+    {
+        chosen.push_back(static_cast<VMenuItem &>(o).label());
+        return 1;
+    }
+    int clicks = 0;
+    long click(VObject &)
+    {
+        clicks++;
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(40, 40, 320, 220), StyleDefault);
+    view.show();
+    settle(300);
+    Widget area = view.drawingArea();
+    unsigned long background = pixelAt(area, 5, 5);
+
+    VPen red(VColor(255, 0, 0));
+    VBrush blue(VColor(0, 0, 255));
+    VPort port;
+    ASSERT_TRUE(port.openOn(&view));
+    port.usePen(&red);
+    port.useBrush(&blue);
+    // A box with 45-degree corners, closed by repeating its start.
+    int x = 20, y = 20, w = 100, h = 40, c = h / 4 + 1;
+    VPointArray box(9);
+    int corners[][2] = {{x + c, y}, {x + w - c, y}, {x + w, y + c}, {x + w, y + h - c}, {x + w - c, y + h},
+                        {x + c, y + h}, {x, y + h - c}, {x, y + c}, {x + c, y}};
+    for (auto &p : corners)
+        box.add(p[0], p[1]);
+    port.polygon(box);
+    // A triangle given open: its outline still closes.
+    VPointArray tri;
+    tri.add(160, 20), tri.add(260, 20), tri.add(160, 80);
+    port.useBrush(nullptr);
+    port.polygon(tri);
+    // Text in the port's font.
+    VFont helv("Helv", 14, true);
+    port.useFont(&helv);
+    EXPECT_EQ(port.currentFont(), &helv);
+    port.useColor(VColor(0, 0, 0));
+    port.usePen(nullptr);
+    port.wrtText("WWWW", 20, 120);
+    int textW = port.textWidth("WWWW"), textH = port.textHeight("WWWW");
+    port.close();
+    settle(100);
+    shot("port-polygons-and-text");
+
+    EXPECT_EQ(pixelAt(area, x + w / 2, y + h / 2), 0x0000ffu) << "filled with the brush";
+    EXPECT_EQ(pixelAt(area, x + w / 2, y), 0xff0000u) << "outlined with the pen";
+    EXPECT_EQ(pixelAt(area, x + 1, y + 1), background) << "the cut corner stays empty";
+    EXPECT_EQ(pixelAt(area, 160, 50), 0xff0000u) << "the closing side of the open triangle";
+    EXPECT_EQ(pixelAt(area, 180, 30), background) << "no brush: outline only";
+    // The text lies in its measured box, not past it.
+    ASSERT_GT(textW, 20);
+    ASSERT_GT(textH, 8);
+    EXPECT_GT(countPixels(area, 20, 120, textW, textH, 0), 20);
+    EXPECT_EQ(countPixels(area, 20 + textW + 2, 120, 30, textH, 0), 0);
+    EXPECT_EQ(countPixels(area, 20, 120 + textH + 1, textW, 10, 0), 0);
+
+    // Measures: proportional and fixed faces, prefixes, ink and logical boxes.
+    VPort measure;
+    ASSERT_TRUE(measure.openOn(&view));
+    measure.useFont(&helv);
+    EXPECT_GT(measure.textWidth("WWWW"), measure.textWidth("iiii"));
+    int pw, ph;
+    measure.textExtents("WWWW", 2, &pw, &ph);
+    EXPECT_EQ(2 * pw, textW);
+    int inkW, inkH, logW, logH;
+    measure.textExtents("-", -1, &inkW, &inkH, true);
+    measure.textExtents("-", -1, &logW, &logH);
+    EXPECT_LT(inkH, logH);
+    int mlw, mlh, miw, mih;
+    measure.maxExtents(&mlw, &mlh, &miw, &mih);
+    EXPECT_EQ(measure.lineSpacing(), mlh);
+    EXPECT_EQ(measure.textHeight("Xgph"), mlh);
+    EXPECT_GT(measure.aspectRatio(), 0.5);
+    EXPECT_LT(measure.aspectRatio(), 2.0);
+    VFont courier("Courier", 12);
+    measure.useFont(&courier);
+    EXPECT_EQ(measure.textWidth("iiii"), measure.textWidth("WWWW"));
+    EXPECT_EQ(measure.textWidth("XX"), 2 * measure.textWidth("X"));
+    measure.useFont(nullptr);
+    EXPECT_GT(measure.textWidth("abc"), 0) << "the display's default font measures too";
+    measure.close();
+
+    // On paper: the same calls in PostScript, the font by face and size.
+    VPrinter printer;
+    VPort paper;
+    ASSERT_TRUE(paper.openOn(&printer));
+    VPen dashed(VColor(0, 0, 0), 2, VPen::Dashed);
+    paper.usePen(&dashed);
+    paper.useBrush(&blue);
+    paper.polygon(tri);
+    paper.useFont(&helv);
+    paper.wrtText("x", 10, 10);
+    paper.usePen(&red);
+    std::string ps = paper.document();
+    EXPECT_NE(ps.find("2 setlinewidth\n[8 8] 0 setdash\n"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("newpath 160 20 moveto 260 20 lineto 160 80 lineto 160 20 lineto closepath fill"),
+              std::string::npos)
+        << ps;
+    EXPECT_NE(ps.find("closepath stroke"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("/Helvetica-Bold 14 selectfont"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("1 setlinewidth\n[] 0 setdash\n"), std::string::npos) << "a solid pen after a dashed one";
+    paper.abort();
+    paper.close();
+}
+
+TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(30, 30, 400, 300), StyleDefault);
+    view.show();
+    settle(300);
+    // A header over the whole width and a quarter of the height, by ratios.
+    auto *header = new VTextBox(VFrame(0, 0, 1.0, 0.25), &view, "header", StyleDefault, "Header");
+    // A list of fixed width on the left under the header, down to the bottom.
+    auto *list = new VListBox(VFrame(0, 0, 100, 10), &view, "list");
+    list->attachWin(AttachTop, header, AttachWindow, 5);
+    list->attachWin(AttachLeft, AttachFrame, 5);
+    list->attachWin(AttachBottom, AttachFrame, 5);
+    // A field filling the rest: from the list to the right border.
+    auto *field = new VEditLine(VFrame(0, 0, 10, 30), &view, "field");
+    field->attachWin(AttachLeft, list, AttachWindow, 10);
+    field->attachWin(AttachRight, AttachFrame, 5);
+    field->attachWin(AttachTop, header, AttachWindow, 5);
+    // A button kept in the bottom-right corner at its own size.
+    auto *button = new VButton(VFrame(0, 0, 80, 25), &view, "corner", StyleDefault, "OK");
+    button->attachWin(AttachRight, AttachFrame, 5);
+    button->attachWin(AttachBottom, AttachFrame, 5);
+    // A window that is not a sibling cannot be a target: the border is.
+    auto *other = new VAppView(VFrame(500, 30, 100, 100), StyleHidden);
+    auto *stray = new VButton(VFrame(0, 0, 40, 20), &view, "stray", StyleDefault, "S");
+    stray->attachWin(AttachLeft, other, AttachWindow, 7);
+    view.frameChildren(-1, -1, 0);
+    settle(200);
+
+    struct Expect {
+        VWindow *w;
+        std::string at400x300, at600x400;
+    } table[] = {
+        {header, "0,0 400x75", "0,0 600x100"},
+        {list, "5,80 100x215", "5,105 100x290"},
+        {field, "115,80 280x30", "115,105 480x30"},
+        {button, "315,270 80x25", "515,370 80x25"},
+        {stray, "7,0 40x20", "7,0 40x20"},
+    };
+    for (auto &e : table)
+        EXPECT_EQ(geometry(e.w), e.at400x300) << e.w->getName();
+    shot("attachments-400x300");
+
+    // The user makes the window larger: ratios and attachments follow.
+    resizeTo(view, 600, 400);
+    for (auto &e : table)
+        EXPECT_EQ(geometry(e.w), e.at600x400) << e.w->getName();
+    shot("attachments-600x400");
+
+    // Without a display the frames resolve against the parent's frame.
+    VFrame ratio = VFrame::ratios(0.2, 0, 0.8, 0.995);
+    VFrame px = ratio.resolve(1000, 200);
+    EXPECT_EQ(std::to_string(px.x) + "," + std::to_string(px.y) + " " + std::to_string(px.w) + "x" +
+                  std::to_string(px.h),
+              "200,0 800x199");
+    VFrame mixed(10, 0.5, 0.25, 20);
+    px = mixed.resolve(400, 100);
+    EXPECT_EQ(px.x, 10);
+    EXPECT_EQ(px.y, 50);
+    EXPECT_EQ(px.w, 100);
+    EXPECT_EQ(px.h, 20);
+    delete other;
+}
+
+TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(50, 50, 360, 200), StyleDefault);
+    Chooser c;
+    VPopupMenu file("&File"), display("&Display"), recent("&Recent");
+    VMenuItem *open = file.addItem("&Open...\tCtrl+O", &c, methodOf(Chooser, pick));
+    file.addCascade(&recent);
+    recent.addItem("one.prj", &c, methodOf(Chooser, pick));
+    VMenuItem *hidden = file.addItem("Make", &c, methodOf(Chooser, pick), false);
+    file.addSeparator();
+    VMenuItem *quit = file.addItem("E&xit\tCtrl+Q", &c, methodOf(Chooser, pick));
+    VMenuItem *classes = display.addItem("&Class list\tShift+Ctrl+L", &c, methodOf(Chooser, pick));
+    VMenuItem *files = display.addItem("&File list", &c, methodOf(Chooser, pick));
+    view.addPopup(&file);
+    view.addPopup(&display);
+    view.addPopup(&file);   // once only
+    // Items made after the menu is in the bar appear too.
+    VMenuItem *late = display.addItem("&Module list", &c, methodOf(Chooser, pick));
+    view.show();
+    settle(300);
+
+    EXPECT_EQ(std::string(open->label()), "Open...");
+    EXPECT_EQ(open->mnemonic(), 'O');
+    EXPECT_EQ(std::string(open->acceleratorText()), "Ctrl+O");
+    EXPECT_EQ(std::string(classes->accelerator()), "Shift Ctrl<Key>l");
+    std::string dump = views::dumpWidgets(view.outer());
+    EXPECT_NE(dump.find("menubar XmRowColumn"), std::string::npos) << dump;
+    size_t f = dump.find("\"File\""), d = dump.find("\"Display\"");
+    ASSERT_NE(f, std::string::npos) << dump;
+    ASSERT_NE(d, std::string::npos) << dump;
+    EXPECT_LT(f, d) << "menus in the order added";
+    EXPECT_EQ(dump.find("\"File\"", f + 1), std::string::npos) << "a menu added twice shows once";
+    EXPECT_EQ(hidden->widget(), nullptr) << "an item not shown has no widget";
+    EXPECT_NE(late->widget(), nullptr);
+
+    // Accelerators reach the items through the window.
+    Position rx, ry;
+    XtTranslateCoords(view.drawingArea(), 100, 100, &rx, &ry);
+    xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry));
+    settle(100);
+    auto key = [&](const std::string &k) {
+        xdo("key " + k);
+        settle(200);
+    };
+    key("ctrl+o");
+    key("ctrl+shift+l");
+    EXPECT_EQ(c.chosen, (std::vector<std::string>{"Open...", "Class list"}));
+    // A disabled item answers neither its accelerator nor a call.
+    open->enable(false);
+    key("ctrl+o");
+    open->activate();
+    EXPECT_EQ(c.chosen.size(), 2u);
+    EXPECT_FALSE(open->enabled());
+    open->enable(true);
+    key("ctrl+o");
+    EXPECT_EQ(c.chosen.size(), 3u);
+
+    // Check marks are the program's: choosing an item does not flip it.
+    files->check(true);
+    // Labels change with their states: an appended text and back.
+    files->setLabel("&File list (open)");
+    display.enableAll(false);
+    late->enable(true);
+    file.enable(false);
+    settle(100);
+    dump = views::dumpWidgets(view.outer());
+    dump += views::dumpWidgets(XtParent(display.widget()));
+    EXPECT_NE(dump.find("\"File list (open)\" [x]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("insensitive \"Class list\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("XmCascadeButton") , std::string::npos) << dump;
+    EXPECT_NE(dump.find("insensitive \"File\""), std::string::npos) << "a disabled menu greys its title";
+    EXPECT_TRUE(files->checked());
+    EXPECT_FALSE(quit->enabled() && classes->enabled());
+    key("ctrl+q");   // Exit is enabled, but its menu is not
+    EXPECT_EQ(c.chosen.size(), 3u);
+    file.enable(true);
+
+    // The user opens the Display menu and picks the checked item.
+    display.enableAll(true);
+    click(display.cascadeButton());
+    settle(300);
+    shot("menu-bar-pulldown");
+    click(files->widget());
+    settle(200);
+    ASSERT_EQ(c.chosen.size(), 4u);
+    EXPECT_EQ(c.chosen.back(), "File list (open)");
+    EXPECT_TRUE(files->checked());
+    EXPECT_EQ(XmToggleButtonGetState(files->widget()), True);
+
+    // Written accelerators and what X reads.
+    struct {
+        const char *written, *x;
+    } accels[] = {{"Ctrl+O", "Ctrl<Key>o"}, {"Shift+Ctrl+F5", "Shift Ctrl<Key>F5"}, {"Alt+x", "Mod1<Key>x"},
+                  {"Ctrl++", "Ctrl<Key>plus"}, {"Del", "<Key>Delete"}, {"F3", "<Key>F3"},
+                  {"Hyper+A", ""}, {"Ctrl+", ""}, {"Ctrl+Nothing", ""}, {"", ""}};
+    for (auto &a : accels)
+        EXPECT_STREQ(VMenuItem::xAccelerator(a.written).gets(), a.x) << a.written;
+}
+
+TEST_F(KitWindows, BitmapButtonsShowTheirSequenceAndLeaveItToTheProgram)
+{
+    start();
+    set_motif_resource(0);
+    // Pictures as the archives ship them: a two-picture and a one-picture entry.
+    auto picture = [](const char *name, const char *colour) {
+        std::string s = std::string("static char *") + name + "[] = {\n\"16 16 1 1\",\n\"x c " + colour + "\",\n";
+        for (int i = 0; i < 16; i++)
+            s += "\"xxxxxxxxxxxxxxxx\",\n";
+        return s + "};\n";
+    };
+    std::string text = "bitmap Two\n" + picture("off", "#ff0000") + picture("on", "#00ff00") + "end\n" +
+                       "bitmap One\n" + picture("one", "#0000ff") + "end\n";
+    VRscArchiver archive(home_.write("buttons.vrf", text).c_str());
+    ASSERT_TRUE(archive.open(2)) << archive.error();
+    std::unique_ptr<VBitMaps> two(static_cast<VBitMaps *>(archive.getObject(VString("Two"), nullptr, nullptr, nullptr, 1)));
+    std::unique_ptr<VBitMaps> one(static_cast<VBitMaps *>(archive.getObject(VString("One"), nullptr, nullptr, nullptr, 1)));
+    ASSERT_TRUE(two && one);
+    EXPECT_TRUE(two->isA(&VBitMapsCls));
+    EXPECT_EQ(two->count(), 2);
+    EXPECT_EQ(one->count(), 1);
+    std::unique_ptr<VBitMap> first(
+        static_cast<VBitMap *>(archive.getObject(VString("Two"), nullptr, &VBitMapCls, nullptr)));
+    ASSERT_TRUE(first && first->isA(&VBitMapCls));
+
+    VAppView view(VFrame(60, 60, 300, 120), StyleDefault);
+    view.show();
+    auto *bar = new VToolBar(VFrame(0, 0, 300, 40), &view);
+    Chooser c;
+    auto *toggle = new VBitMapButton(5, 3, two.get(), VBitMapButton::TwoState, bar, StyleNoAutoDefault, 4, 0);
+    auto *push = new VBitMapButton(0.5, 3, one.get(), VBitMapButton::Push, bar, StyleNoAutoDefault, 4, 0);
+    toggle->uponClick(&c, methodOf(Chooser, click));
+    push->uponClick(&c, methodOf(Chooser, click));
+    toggle->prompt().puts("Show parameters");
+    settle(300);
+
+    EXPECT_EQ(geometry(toggle), "5,3 24x24") << "the picture and its margin";
+    EXPECT_EQ(geometry(push), "150,3 24x24") << "placed at half the bar";
+    EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0xff0000u) << "sequence 0";
+    EXPECT_EQ(pixelAt(push->widget(), 12, 12), 0x0000ffu);
+    toggle->setStartSequence(1);
+    settle(100);
+    EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0x00ff00u) << "sequence 1";
+
+    // A click reports; the state stays where the program put it.
+    click(toggle->widget());
+    settle(200);
+    EXPECT_EQ(c.clicks, 1);
+    EXPECT_EQ(toggle->startSequence(), 1);
+    EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0x00ff00u);
+    shot("bitmap-buttons");
+    toggle->toggle();
+    settle(100);
+    EXPECT_EQ(toggle->startSequence(), 0);
+    EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0xff0000u);
+
+    // A push button has one state; a disabled one takes no click.
+    push->toggle();
+    push->setStartSequence(1);
+    EXPECT_EQ(push->startSequence(), 0);
+    click(push->widget());
+    settle(200);
+    EXPECT_EQ(c.clicks, 2);
+    push->enable(false);
+    click(push->widget());
+    settle(200);
+    EXPECT_EQ(c.clicks, 2) << views::dumpWidgets(bar->widget());
+    EXPECT_FALSE(XtIsSensitive(push->widget()));
+    EXPECT_STREQ(toggle->prompt().gets(), "Show parameters");
+}
