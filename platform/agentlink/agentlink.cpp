@@ -138,6 +138,27 @@ uint32_t mapRpcStatus(enum clnt_stat st)
     }
 }
 
+// A ZDB_BYTES_REPLY decoded straight into the caller's buffer: the bytes of
+// a memory read go from the client's receive buffer to their place in one
+// copy, with nothing allocated per transfer. A reply carrying more than
+// `room` bytes fails to decode (the link is then in doubt).
+struct BytesInto {
+    uint32_t status;   // first, as in every reply record
+    uint8_t *dest;
+    uint32_t room;
+    uint32_t got;
+};
+
+bool_t xdrBytesInto(XDR *x, BytesInto *r)
+{
+    if (x->x_op == XDR_FREE)
+        return TRUE;   // nothing was allocated
+    if (x->x_op != XDR_DECODE || !xdr_u_int(x, &r->status) || !xdr_u_int(x, &r->got) ||
+        r->got > r->room)
+        return FALSE;
+    return r->got == 0 || xdr_opaque(x, (char *)r->dest, r->got);
+}
+
 std::string baseName(const char *name)
 {
     std::string s = name;
@@ -444,15 +465,11 @@ uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width)
     while (done < numBytes) {
         uint32_t n = numBytes - done < chunk ? numBytes - done : chunk;
         ZDB_MEM_READ_ARGS args = {addr + done, n, width};
-        ZDB_BYTES_REPLY reply;
-        memset(&reply, 0, sizeof reply);
+        BytesInto reply = {0, out + done, n, 0};
         uint32_t code = zdbCall(ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &args,
-                                (xdrproc_t)xdr_ZDB_BYTES_REPLY, &reply);
-        if (code == 0 && reply.numBytes != n)
+                                (xdrproc_t)xdrBytesInto, &reply);
+        if (code == 0 && reply.got != n)
             code = ZDB_ERR_COMMUNICATION_ERROR;
-        if (code == 0)
-            memcpy(out + done, reply.data, n);
-        xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&reply);
         if (code != 0) {
             errnoSet((int)code);
             return code;

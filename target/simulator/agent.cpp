@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <rpc/rpc.h>
 #include <sstream>
 
@@ -253,11 +254,14 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
             r->status = ZDB_ERR_INVALID_PARAMS;
             break;
         }
-        std::vector<uint8_t> buf(a->numBytes);
-        r->status = memRead(a->addr, buf.data(), a->numBytes);
+        // read straight into the reply's buffer (released with the reply)
+        r->data = (uint8_t *)malloc(a->numBytes ? a->numBytes : 1);
+        r->status = memRead(a->addr, r->data, a->numBytes);
         if (r->status == 0) {
             r->numBytes = a->numBytes;
-            r->data = dupBytes(buf.data(), buf.size());
+        } else {
+            free(r->data);
+            r->data = nullptr;
         }
         break;
     }
@@ -509,9 +513,13 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
 bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp, uint32_t mtu,
                  std::vector<uint8_t> &out)
 {
-    out.assign(mtu, 0);
+    // Encoded in a scratch area of the largest message, then copied at its
+    // own length: a short reply costs no clearing of a whole mtu.
+    thread_local std::unique_ptr<char[]> scratch(new char[ZDB_MTU_UDP]);
+    if (mtu > ZDB_MTU_UDP)
+        mtu = ZDB_MTU_UDP;
     XDR x;
-    xdrmem_create(&x, (char *)out.data(), mtu, XDR_ENCODE);
+    xdrmem_create(&x, scratch.get(), mtu, XDR_ENCODE);
     struct rpc_msg m;
     memset(&m, 0, sizeof m);
     m.rm_xid = xid;
@@ -534,7 +542,7 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
     }
     bool ok = xdr_replymsg(&x, &m);
     if (ok)
-        out.resize(XDR_GETPOS(&x));
+        out.assign(scratch.get(), scratch.get() + XDR_GETPOS(&x));
     XDR_DESTROY(&x);
     return ok;
 }

@@ -115,7 +115,7 @@ extern "C" {
 /* Largest RPC message (call or reply) on the serial line and the pipes; the
  * agent reports the limit of the transport it was asked on as `mtu`. */
 #define ZDB_MTU_SERIAL        1500
-#define ZDB_MTU_UDP           8192
+#define ZDB_MTU_UDP           65000
 /* Bytes of a call or reply that are not payload (RPC headers, AUTH_NONE,
  * status and length words). Payload per request = (mtu - overhead) & ~7. */
 #define ZDB_XFER_OVERHEAD     96

@@ -31,6 +31,16 @@ HEXCHANGE registryExchange();
 // the record's head: 0, or the code (the exchange's, or the one the reply
 // carries), recorded in the handle; a refused reply is released already.
 uint32_t request(HZPX h, uint32_t procedure, void *in, void *out);
+// The same with a reply decoder of the caller's (NULL: the table's).
+uint32_t requestWith(HZPX h, uint32_t procedure, void *in, ZPX_XDR_RTN xdrOut, void *out);
+// A ZPX_MEM_READ reply decoded straight into the caller's buffer: `rec.source`
+// names it and `room` its size; a reply with more bytes fails to decode.
+// Nothing is allocated, so nothing needs releasing.
+struct MemReadInto {
+    ZPX_MSG_MEM_COPY_DESC rec;   // first: the core heads the reply
+    uint32_t room;
+};
+bool_t xdrMemReadInto(XDR *x, MemReadInto *p);
 // Closes the handle's notification socket, when it has one.
 void notifyClose(HZPX h);
 

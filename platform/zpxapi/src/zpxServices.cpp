@@ -17,6 +17,11 @@ namespace zpxi {
 
 uint32_t request(HZPX h, uint32_t proc, void *in, void *out)
 {
+    return requestWith(h, proc, in, nullptr, out);
+}
+
+uint32_t requestWith(HZPX h, uint32_t proc, void *in, ZPX_XDR_RTN xdrOut, void *out)
+{
     if (h == nullptr) {
         errno = ZPX_ERR_API_INVALID_HANDLE;
         return ZPX_ERR_API_INVALID_HANDLE;
@@ -25,9 +30,16 @@ uint32_t request(HZPX h, uint32_t proc, void *in, void *out)
         setErr(h, ZPX_ERR_API_NOT_CONNECTED);
         return ZPX_ERR_API_NOT_CONNECTED;
     }
+    const ZPX_PROC_DESC *d = zpxProcDescGet(proc);
+    if (d == nullptr) {
+        setErr(h, ZPX_ERR_EXCHANGE_REQUEST_UNSUPPORTED);
+        return ZPX_ERR_EXCHANGE_REQUEST_UNSUPPORTED;
+    }
+    if (xdrOut == nullptr)
+        xdrOut = d->xdrOut;
     *static_cast<ZPX_CORE *>(in) = h->core;
     uint32_t err = 0;
-    if (zpxExchange(h->ex, proc, in, out) != 0) {
+    if (zpxExchangeRaw(h->ex, proc, d->xdrIn, in, xdrOut, out) != 0) {
         err = zpxExchangeErrGet(h->ex);
         if (err == 0)
             err = ZPX_ERR_EXCHANGE;
@@ -35,7 +47,7 @@ uint32_t request(HZPX h, uint32_t proc, void *in, void *out)
         err = static_cast<ZPX_CORE *>(out)->errCode;
     }
     if (err != 0) {
-        zpxExchangeFree(h->ex, proc, out);
+        xdr_free(reinterpret_cast<xdrproc_t>(xdrOut), static_cast<char *>(out));
         memset(out, 0, sizeof(ZPX_CORE));
         setErr(h, err);
     }

@@ -179,17 +179,19 @@ int zpxTargetAttach(HZPX h)
 
 int zpxMemRead(HZPX h, TGT_ADDR_T source, void *buffer, uint32_t numBytes)
 {
+    if (buffer == nullptr && numBytes > 0) {
+        setErr(h, ZPX_ERR_API_INVALID_ARG);
+        return -1;
+    }
     ZPX_MSG_MEM_READ_DESC in{};
-    ZPX_MSG_MEM_COPY_DESC out{};
+    MemReadInto out{};
     in.source = source;
     in.numBytes = numBytes;
-    if (request(h, ZPX_MEM_READ, &in, &out) != 0)
+    out.rec.source = static_cast<char *>(buffer);
+    out.room = numBytes;
+    if (requestWith(h, ZPX_MEM_READ, &in, reinterpret_cast<ZPX_XDR_RTN>(xdrMemReadInto), &out) != 0)
         return -1;
-    bool whole = out.source != nullptr && out.numBytes == numBytes;
-    if (whole)
-        memcpy(buffer, out.source, numBytes);
-    zpxExchangeFree(h->ex, ZPX_MEM_READ, &out);
-    if (!whole) {
+    if (out.rec.numBytes != numBytes) {
         setErr(h, ZPX_ERR_EXCHANGE);
         return -1;
     }

@@ -6,6 +6,7 @@
 // pointers travel as a presence flag and the value; chains as a sequence of
 // (TRUE, node) pairs ended by FALSE.  Decoders allocate with calloc/malloc,
 // so everything a decoded record points to is released with free().
+#include "zpxInternal.h"
 #include "zpxMsg.h"
 
 #include <cstdlib>
@@ -727,3 +728,17 @@ bool_t xdr_ZPX_MSG_SVR_DESC_Q(XDR *x, ZPX_MSG_SVR_DESC_Q *p)
 }
 
 }  // extern "C"
+
+// The layout of ZPX_MSG_MEM_COPY_DESC (core, count, bytes, destination), the
+// bytes landing in the caller's buffer instead of a decoded one.
+bool_t zpxi::xdrMemReadInto(XDR *x, MemReadInto *p)
+{
+    if (x->x_op == XDR_FREE)
+        return TRUE;
+    ZPX_MSG_MEM_COPY_DESC &r = p->rec;
+    uint32_t n = 0;
+    if (x->x_op != XDR_DECODE || !xdr_ZPX_CORE(x, &r.zpxCore) || !u32(x, &n) || n > p->room)
+        return FALSE;
+    r.numBytes = n;
+    return (n == 0 || xdr_opaque(x, r.source, n)) && u32(x, &r.destination);
+}

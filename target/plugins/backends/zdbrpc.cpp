@@ -15,6 +15,10 @@ int zdbRpcTimeout = 1;
 int zdbRpcRetry = 3;
 int zdbRpcPort = 0x4321;
 
+// The client's buffers take the largest message an agent may send on UDP
+// (its mtu says how much of that it uses), with room for the RPC header.
+const u_int kMsgSize = ZDB_MTU_UDP + 512;
+
 FLAG_DESC zdbrpcFlags[] = {
     {"-Btimeout", "-Bt", flagInt, &zdbRpcTimeout,
      "-Bt[imeout] value\tZDB RPC Backend request timeout (default 1sec.)."},
@@ -57,7 +61,7 @@ EXPORT STATUS zdbrpcInitialize(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC
         // through the RPC options: the client's socket follows the same
         // port rules as the server's listener
         int sock = RPC_ANYSOCK;
-        client = rpcClntUdpBufCreate(&addr, ZDB_PROG, ZDB_VERS, wait, &sock, UDPMSGSIZE, UDPMSGSIZE);
+        client = rpcClntUdpBufCreate(&addr, ZDB_PROG, ZDB_VERS, wait, &sock, kMsgSize, kMsgSize);
     }
     if (client == nullptr) {
         dornLogErr("%s", clnt_spcreateerror("zdbrpc backend client create"));
