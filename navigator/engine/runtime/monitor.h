@@ -60,6 +60,9 @@ public:
     const char *unload_filter();
     // The waiting set replaces the one in force when a change is pending.
     void check_filter_change();
+    // Applies the set in force to the start of one call, then switches
+    // sets when a change is pending.
+    void process_filters(Mdesc *call, struct MessageAction *action);
     // The current stop point of the run (none here: no program runs).
     static BreakPoint *static_breakpoint();
     // 0 only for the initial function stop point at that address.
