@@ -6,6 +6,7 @@
 // nothing.
 #include "kitgui.h"
 
+#include "navwidgets/eggtimer.h"
 #include "navwidgets/printview.h"
 
 #include <views/vprint.h>
@@ -25,6 +26,7 @@ struct Canvas : VAppView {
     long printArea(VObject &dialog, VRectangle &r)
     {
         auto &pv = static_cast<PrintView &>(dialog);
+        busy.push_back({eggtimer.count(), notifier.mousePressingOn(), notifier.cursorOf(this)});
         calls.push_back("print " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) +
                         "x" + std::to_string(r.h) + " scale " + std::to_string(pv.scale) + " cut " +
                         std::to_string(pv.cut_marks));
@@ -48,6 +50,13 @@ struct Canvas : VAppView {
         return 1;
     }
     bool abortDuringPrint = false;
+    // While drawing: the busy count, whether presses counted, the cursor.
+    struct Busy {
+        int count;
+        bool presses;
+        int cursor;
+    };
+    std::vector<Busy> busy;
 };
 
 struct PrintGui : KitGui {
@@ -248,6 +257,15 @@ TEST_F(PrintGui, PrintsPostScriptToAFileAndThroughACommand)
     pv->print();
     ASSERT_EQ(canvas->calls.size(), 1u);
     EXPECT_EQ(canvas->calls[0], "print 0,0 1x1 scale 100 cut 1");
+    // The drawing ran in a busy period: the watch on the canvas, presses
+    // dropped; both over with the print.
+    ASSERT_EQ(canvas->busy.size(), 1u);
+    EXPECT_EQ(canvas->busy[0].count, 1);
+    EXPECT_FALSE(canvas->busy[0].presses);
+    EXPECT_EQ(canvas->busy[0].cursor, VNotifier::CursorBusy);
+    EXPECT_EQ(eggtimer.count(), 0);
+    EXPECT_TRUE(notifier.mousePressingOn());
+    EXPECT_EQ(notifier.cursorOf(canvas), VNotifier::CursorNormal);
     std::string ps = slurp(file);
     EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps;
     EXPECT_NE(ps.find("(Hello \\(world\\) \\\\ done) show"), std::string::npos) << ps;
