@@ -244,7 +244,7 @@ void Filter::process_in(Filterset *set, Mdesc *call, MessageAction *action)
     matches++;
     in_actions->execute(set, call, action);
     if (out_actions && call) {
-        auto *outs = static_cast<OutFilterset *>(call->outfiltersets);
+        OutFilterset *outs = call->outfiltersets;
         if (!outs) {
             outs = new OutFilterset;
             outs->owner = set;
@@ -470,7 +470,7 @@ void drop_outfiltersets(const Filterset *owner)
             return;
         for (int i = 0; i < stack->depth(); i++) {
             Mdesc *m = stack->value(i);
-            auto *outs = m ? static_cast<OutFilterset *>(m->outfiltersets) : nullptr;
+            OutFilterset *outs = m ? m->outfiltersets : nullptr;
             if (outs && outs->owner == owner) {
                 delete outs;
                 m->outfiltersets = nullptr;

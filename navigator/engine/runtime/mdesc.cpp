@@ -3,6 +3,7 @@
 #include "deletion.h"
 #include "engine.h"
 #include "events.h"
+#include "filters.h"
 #include "inferior.h"
 #include "rtmodel.h"
 #include "loutdef.h"
@@ -77,7 +78,11 @@ Mdesc::Mdesc(Observer *obs, Function *f, BreakPoint *bp, void *a_, uintptr_t add
         messages->push(this);
 }
 
-Mdesc::~Mdesc() { release_scope(this); }
+Mdesc::~Mdesc()
+{
+    delete outfiltersets;
+    release_scope(this);
+}
 
 void Mdesc::add_parameter_reference(const rtm::ObserversIndex::Entry *e)
 {
@@ -210,8 +215,10 @@ void Message_stack::reverse(Message_stack *other)
 
 void Message_stack::delete_outfiltersets()
 {
-    for (int i = 0; i < depth(); i++)
+    for (int i = 0; i < depth(); i++) {
+        delete value(i)->outfiltersets;
         value(i)->outfiltersets = nullptr;
+    }
 }
 
 void Message_stack::set_source_mode_off()

@@ -12,6 +12,7 @@ class Class;
 class Observer;
 class ResidualObserver;
 class AutoObservers;
+class OutFilterset;
 class Function;
 class BreakPoint;
 class CallEvent;
@@ -59,7 +60,8 @@ public:
     int logged = 0;
     int source_mode = 0;
     rtm::GPtr pointer;
-    void *outfiltersets = nullptr;
+    // The filters whose out-actions run at the call's return; owned.
+    OutFilterset *outfiltersets = nullptr;
     // The frame's automatic objects and temporaries; ended with the frame.
     AutoObservers *scope = nullptr;
     CallEvent *recorded_call = nullptr;

@@ -583,7 +583,7 @@ TEST_F(Filters, FilterSetActivationActionsAndReports)
     // draw() returns: watch was satisfied by it, so its out-actions run
     // though it is no longer active; reports read "return" and "<-".
     set.add_active("spare");
-    auto *outs = static_cast<OutFilterset *>(w.call.outfiltersets);
+    OutFilterset *outs = w.call.outfiltersets;
     MessageAction back{1, 0};
     outs->process(&set, &w.call, &back);
     EXPECT_EQ(recorded(), (V{"showview:stack", "info:spare|added|return|B|<-|D|D::draw()"}));
@@ -596,6 +596,17 @@ TEST_F(Filters, FilterSetActivationActionsAndReports)
     set.post_process();
     EXPECT_EQ(recorded(), (V{"info:no inactive spare", "info:no active watch"}));
     EXPECT_EQ(names(set.active()), (V{"later", "spare"}));
+
+    // A set that goes takes the out-filter sets it made off the stack, and
+    // only those.
+    {
+        Filterset scoped(path.c_str(), {filterOn("ret", nullptr, {}, {new Action(ACT_LOG)})}, {});
+        MessageAction v{1, 0};
+        scoped.process(&w.outer, &v);
+        ASSERT_NE(w.outer.outfiltersets, nullptr);
+    }
+    EXPECT_EQ(w.outer.outfiltersets, nullptr);
+    EXPECT_NE(w.call.outfiltersets, nullptr);
 
     // Through the monitor: the set in force, then a waiting change.
     Mon m;
