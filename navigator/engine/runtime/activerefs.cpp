@@ -376,3 +376,11 @@ void AutoObjectRefs::check_reparent(rtm::ObserversIndex::Entry *e)
             t->reparent_to(r);
     }
 }
+
+bool monitor_memory_write(uintptr_t address, uintptr_t value)
+{
+    Observer *o = objpages ? objpages->lookup(address, 1) : nullptr;
+    if (!o && observers)
+        o = observers->object_which_contains(address);
+    return o && o->process_possible_reference_change(address, value);
+}

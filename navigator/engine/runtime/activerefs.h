@@ -38,6 +38,12 @@ void forget_member_types();
 // The class a pointer (or reference) type points at, or null.
 Class *class_pointed_to(rtm::DType *t);
 
+// The traced program wrote `value` into the word at `address`: when the
+// word is a pointer member of an observed object (the deepest that holds
+// it), the object's references follow. Whether the write concerns
+// references.
+bool monitor_memory_write(uintptr_t address, uintptr_t value);
+
 // Switches of the controller's settings word that steer reference parents.
 enum : unsigned {
     REF_MAINTAIN_FIRST_VALID = 0x1,   // options file "maintain_first_valid_ref"

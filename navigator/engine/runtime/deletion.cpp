@@ -280,13 +280,39 @@ void observer_forget(Observer *o)
         o->scope->remove(o);
         o->scope = nullptr;
     }
+    // A thread's stack holds every live frame; its cached full stack only
+    // borrows frames, which may be gone, so it is not read here.
     if (threads)
-        threads->each([o](Thread *t) {
-            forgetInStack(t->stack, o);
-            forgetInStack(t->full_stack, o);
-        });
+        threads->each([o](Thread *t) { forgetInStack(t->stack, o); });
     if (wizrules)
         wizrules->forget(o);
+}
+
+// ---- the run-time source's deletion event ----
+
+bool monitor_object_deleted(uintptr_t address, Class *c, uint16_t segment, uintptr_t call_address)
+{
+    Observer *o = nullptr;
+    if (observers_index) {
+        o = observers_index->lookup(address, c);
+        if (!o)
+            o = observers_index->lookup(address, nullptr);
+    }
+    if (!o) {
+        report_fault("observer", __LINE__, "deleted object %p not observed", reinterpret_cast<void *>(address));
+        return false;
+    }
+    o = o->real_object();
+    if (o->deletion_address == 0) {
+        o->deletion_segment = segment;
+        o->deletion_address = call_address;
+    } else {
+        o->deletion2_segment = segment;
+        o->deletion2_address = call_address;
+    }
+    o->destroy1();
+    o->destroy2();
+    return true;
 }
 
 // ---- where an object was made and deleted ----

@@ -5,8 +5,10 @@
 // which deletes them when the frame ends.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+class Class;
 class Mdesc;
 class Observer;
 
@@ -47,3 +49,8 @@ void release_scope(Mdesc *m);
 // An observer is being freed: its scope, every frame that ran on it and the
 // wizard's window of calls forget it, so nothing keeps a freed pointer.
 void observer_forget(Observer *o);
+// The traced program deleted the object at `address` (of class c, or found
+// by its address alone) in the call at that code position: the position is
+// kept for "deleted_where" and the object is deleted. False, with a fault
+// line, when no observed object lies there.
+bool monitor_object_deleted(uintptr_t address, Class *c, uint16_t segment, uintptr_t call_address);

@@ -393,6 +393,28 @@ TEST_F(Refs, MembersPartsAddressesAndCycles)
     EXPECT_EQ(refFrom.substr(refFrom.size() - (hex(a->residual->id()).size() + 2)), hex(a->residual->id()) + ";0");
 }
 
+// What a run-time source reports: a written word and a deleted object.
+TEST_F(Refs, WritesAndDeletionsFromTheProgram)
+{
+    objpages->add(w);
+    EXPECT_TRUE(monitor_memory_write(0x10000, 0x20000));   // W's "next" now points at A
+    EXPECT_EQ(a->reference_parent, w);
+    EXPECT_FALSE(monitor_memory_write(0x10000 + 28, 0x20000));   // an int of W
+    EXPECT_FALSE(monitor_memory_write(0x80000, 0x20000));        // no object there
+    ResidualObserver *ra = a->residual;
+    EXPECT_TRUE(monitor_object_deleted(0x20000, &node, 2, 0x404));
+    EXPECT_EQ(ra->observer, nullptr);
+    EXPECT_EQ(w->references_from_list->count, 0);
+    EXPECT_FALSE(monitor_object_deleted(0x20000, &node, 2, 0x404));   // gone: no longer found
+    // The deletion position is kept while the object is a zombie.
+    Observer *kid = make(&part, 0x50000, 1, w);
+    EXPECT_TRUE(monitor_object_deleted(0x10000, nullptr, 3, 0x808));
+    EXPECT_EQ(w->deletion_segment, 3);
+    EXPECT_EQ(w->deletion_address, 0x808u);
+    EXPECT_TRUE(zobservers->valid_observer(w));
+    destroy(kid);
+}
+
 TEST_F(Refs, DeletingTheReferrerHandsObjectsBack)
 {
     struct Case {
