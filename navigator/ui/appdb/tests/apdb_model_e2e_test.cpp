@@ -640,4 +640,35 @@ TEST_F(ModelEndToEnd, HandlesFromIdsAloneBindByFetch) {
     api_->CloseProject();
 }
 
+// A call and its return as the engine reports them, entered in the message
+// cache and bound to each other: clearing the messages frees both (the
+// run under AddressSanitizer reports any record left behind as a leak).
+TEST_F(ModelEndToEnd, ACallAndItsReturnBoundToEachOtherAreFreedByTheClearing) {
+    ModelDatabase *db = ModelDatabase::instance();
+    PioTables *t = db->pio_tables();
+    for (int round = 0; round < 2; ++round) {
+        auto *call = new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 1, 0, Sp<ApdObject>(0x5a, APD_OBJECT),
+                                        Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
+                                        Sp<ApdReturnMessage>(12, APD_RETURN), "draw", nullptr, 11);
+        auto *ret = new ApdReturnMessage(Sp<ApdThread>(0x2a, APD_THREAD), 1, Sp<ApdCallMessage>(11, APD_CALL),
+                                         nullptr, 12);
+        Pio *cp = new Pio(call), *rp = new Pio(ret);
+        db->add_message(Sp<ApdMessage>(11, APD_CALL, cp), 0);
+        db->add_message(Sp<ApdMessage>(12, APD_RETURN, rp), 0);
+        // Each leads to the other, binding both handles.
+        EXPECT_STREQ(call->ret()->call()->name(), "draw");
+        EXPECT_EQ(call->ret().pio(), rp);
+        EXPECT_EQ(ret->call().pio(), cp);
+        EXPECT_EQ(cp->reference_count(), 2);   // the message cache and the return
+        EXPECT_EQ(rp->reference_count(), 2);
+        if (round == 0)
+            db->clear_messages();
+        else
+            db->clear_transient();
+        EXPECT_EQ(t->table_count(APD_CALL), 0);
+        EXPECT_EQ(t->table_count(APD_RETURN), 0);
+        EXPECT_FALSE(db->message_slot(10));
+    }
+}
+
 }  // namespace

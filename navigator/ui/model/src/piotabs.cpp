@@ -6,12 +6,14 @@
 #include "model/apdfile.h"
 #include "model/apdfunc.h"
 #include "model/apdmod.h"
+#include "model/apdmsg.h"
 #include "model/apdobj.h"
 #include "model/apdsrc.h"
 #include "model/apdthrd.h"
 
 #include "navbase/fault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -151,6 +153,7 @@ void PioTables::clear_all_filtering() {
 // together with any record they still hold (its count reached 0 after its
 // table was visited in the first pass).
 void PioTables::clear(const long *types, int n) {
+    release_message_pairs(types, n);
     for (int t = 0; t < n; ++t) {
         auto &table = tables_[types[t]];
         for (size_t i = table.size(); i-- > 0;)
@@ -168,6 +171,32 @@ void PioTables::clear(const long *types, int n) {
             table.erase(table.begin() + long(i));
             p->delete_apdthing();
             delete p;
+        }
+    }
+}
+
+// A call bound to its return and the return bound back to the call hold
+// one reference on each other. When those are the only references left,
+// nothing outside reaches the pair, yet neither count can reach 0: the
+// call lets go of its return (the handle keeps the return's id and type,
+// unbound), so this clearing frees the return and, through its handle,
+// the call. Only pairs whose two tables are both being cleared.
+void PioTables::release_message_pairs(const long *types, int n) {
+    auto clearing = [types, n](long type) { return std::find(types, types + n, type) != types + n; };
+    for (long call_type : {long(APD_CALL), long(APD_REPLAY_CALL)}) {
+        if (!clearing(call_type))
+            continue;
+        for (Pio *p : tables_[call_type]) {
+            auto *call = dynamic_cast<ApdCallMessage *>(p->apdthing());
+            if (!call || p->reference_count() != 1)
+                continue;
+            Pio *rp = call->ret().pio();
+            if (!rp || rp == p || rp->reference_count() != 1)
+                continue;
+            auto *ret = dynamic_cast<ApdReturnMessage *>(rp->apdthing());
+            if (!ret || ret->call().pio() != p || !clearing(ret->thing_type()))
+                continue;
+            call->set_return(Sp<ApdReturnMessage>(call->ret().id(), call->ret().type()));
         }
     }
 }

@@ -313,4 +313,99 @@ TEST(Collections, IndexOfAndInitialiseReplacing) {
     EXPECT_STREQ(out->name(), "T");
 }
 
+// A call and its return whose handles are bound to each other.
+int messages_alive = 0;
+struct CountedCall : ApdCallMessage {
+    CountedCall(long long id, long long ret, long type, long ret_type)
+        : ApdCallMessage(Sp<ApdThread>(), 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), Sp<ApdFunction>(),
+                         Sp<ApdReturnMessage>(ret, ret_type), "f", nullptr, id, type) {
+        ++messages_alive;
+    }
+    ~CountedCall() override { --messages_alive; }
+};
+struct CountedReturn : ApdReturnMessage {
+    CountedReturn(long long id, long long call, long type, long call_type)
+        : ApdReturnMessage(Sp<ApdThread>(), 1, Sp<ApdCallMessage>(call, call_type), nullptr, id, type) {
+        ++messages_alive;
+    }
+    ~CountedReturn() override { --messages_alive; }
+};
+struct Pair {
+    Sp<ApdCallMessage> call;
+    Pio *call_pio, *ret_pio;
+    Pair(long call_type, long ret_type) {
+        auto *c = new CountedCall(1, 2, call_type, ret_type);
+        auto *r = new CountedReturn(2, 1, ret_type, call_type);
+        call_pio = new Pio(c);
+        ret_pio = new Pio(r);
+        c->ret().set_pio();
+        r->call().set_pio();
+    }
+};
+
+TEST(Cache, ACallAndItsReturnHeldOnlyByEachOtherGoAtTheClearing) {
+    struct Case {
+        const char *name;
+        long call_type, ret_type;
+        void (PioTables::*clearing)();
+        bool frees;
+    } cases[] = {
+        {"messages", APD_CALL, APD_RETURN, &PioTables::clear_messages, true},
+        {"transient", APD_CALL, APD_RETURN, &PioTables::clear_transient, true},
+        {"all", APD_CALL, APD_RETURN, &PioTables::clear_all, true},
+        {"replay", APD_REPLAY_CALL, APD_REPLAY_RETURN, &PioTables::clear_replay, true},
+        // A live pair outlives the replay's clearing, still paired.
+        {"replay keeps live", APD_CALL, APD_RETURN, &PioTables::clear_replay, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStore store;
+        PioTables *t = store.pio_tables();
+        messages_alive = 0;
+        Pair pair(c.call_type, c.ret_type);
+        ASSERT_EQ(pair.call_pio->reference_count(), 1);
+        ASSERT_EQ(pair.ret_pio->reference_count(), 1);
+        (t->*c.clearing)();
+        if (c.frees) {
+            EXPECT_EQ(messages_alive, 0);
+            EXPECT_EQ(t->table_count(c.call_type), 0);
+            EXPECT_EQ(t->table_count(c.ret_type), 0);
+        } else {
+            EXPECT_EQ(messages_alive, 2);
+            EXPECT_EQ(t->find(1, c.call_type), pair.call_pio);
+            Sp<ApdCallMessage> call(1, c.call_type);
+            EXPECT_EQ(call->ret().pio(), pair.ret_pio);
+        }
+    }
+}
+
+TEST(Cache, APairAViewStillHoldsStaysWholeUntilTheViewLetsGo) {
+    FakeStore store;
+    PioTables *t = store.pio_tables();
+    messages_alive = 0;
+    Pair pair(APD_CALL, APD_RETURN);
+    {
+        Sp<ApdCallMessage> view(1, APD_CALL);
+        view.set_pio();
+        store.clear_messages();
+        EXPECT_EQ(messages_alive, 2);
+        // The call still leads to its return, and back.
+        EXPECT_EQ(view->ret().pio(), pair.ret_pio);
+        EXPECT_EQ(view->ret()->call().pio(), pair.call_pio);
+        EXPECT_EQ(view->ret()->depth(), 1);
+    }
+    // The same with the view holding the return.
+    {
+        Sp<ApdReturnMessage> view(2, APD_RETURN);
+        view.set_pio();
+        store.clear_transient();
+        EXPECT_EQ(messages_alive, 2);
+        EXPECT_EQ(view->call()->ret().pio(), pair.ret_pio);
+    }
+    store.clear_messages();
+    EXPECT_EQ(messages_alive, 0);
+    EXPECT_EQ(t->table_count(APD_CALL), 0);
+    EXPECT_EQ(t->table_count(APD_RETURN), 0);
+}
+
 }  // namespace
