@@ -153,6 +153,17 @@ VColor VColor::fromPixel(unsigned long pixel)
     return c;
 }
 
+VColor VColor::predefined(int n)
+{
+    static const unsigned char rgb[17][3] = {
+        {0, 0, 0},       {0, 0, 127},     {0, 127, 0},   {0, 127, 127},   {127, 0, 0},     {127, 0, 127},
+        {127, 127, 0},   {192, 192, 192}, {127, 127, 127}, {224, 224, 224}, {0, 0, 255},     {0, 255, 0},
+        {0, 255, 255},   {255, 0, 0},     {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+    if (n < 0 || n > 16)
+        n = 0;
+    return VColor(rgb[n][0], rgb[n][1], rgb[n][2]);
+}
+
 bool VColor::realize()
 {
     Display *d = notifier.display();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <fcntl.h>
@@ -184,6 +185,15 @@ void VPort::scale(double factor)
         line(t);
 }
 
+bool VPort::openOn(VDisplay *display)
+{
+    if (auto *printer = dynamic_cast<VPrinter *>(display))
+        return openOn(static_cast<const VPrinter *>(printer));
+    return openOn(dynamic_cast<VWindow *>(display));
+}
+
+Display *VPort::xDisplay() const { return window_ ? notifier.display() : nullptr; }
+
 bool VPort::openOn(VWindow *window)
 {
     Display *d = notifier.display();
@@ -284,11 +294,12 @@ void VPort::rectangle(int x, int y, int w, int h, bool fill)
     // Filled with the brush and framed with the pen when they are set;
     // otherwise filled or framed in the colour last used.
     if (fill || brush_) {
-        if (brush_)
-            foreground(brush_->color);
+        fillWithBrush(brush_);
         if (window_)
             XFillRectangle(d, window_, static_cast<GC>(gc_), x, y, unsigned(w), unsigned(h));
         line(at + " rectfill");
+        if (window_)
+            XSetFillStyle(d, static_cast<GC>(gc_), FillSolid);
     }
     if (!fill || pen_) {
         if (pen_)
@@ -316,9 +327,11 @@ void VPort::polygon(const VPointArray &points)
     path += "closepath";
     Display *d = notifier.display();
     if (brush_) {
-        foreground(brush_->color);
-        if (window_)
+        fillWithBrush(brush_);
+        if (window_) {
             XFillPolygon(d, window_, static_cast<GC>(gc_), xp.data(), int(xp.size()), Complex, CoordModeOrigin);
+            XSetFillStyle(d, static_cast<GC>(gc_), FillSolid);
+        }
         line("newpath " + path + " fill");
     }
     if (pen_ || !brush_) {
@@ -328,6 +341,96 @@ void VPort::polygon(const VPointArray &points)
             XDrawLines(d, window_, static_cast<GC>(gc_), xp.data(), int(xp.size()), CoordModeOrigin);
         line("newpath " + path + " stroke");
     }
+}
+
+void VPort::fillWithBrush(const VBrush *brush)
+{
+    if (!brush)
+        return;
+    if (brush->pattern != VBrush::HalfTone || !window_) {
+        // Paper gets the half-tone's mean colour.
+        if (brush->pattern == VBrush::HalfTone)
+            foreground(VColor((brush->color.red() + brush->background.red()) / 2,
+                              (brush->color.green() + brush->background.green()) / 2,
+                              (brush->color.blue() + brush->background.blue()) / 2));
+        else
+            foreground(brush->color);
+        return;
+    }
+    Display *d = notifier.display();
+    GC gc = static_cast<GC>(gc_);
+    static Pixmap stipple = 0;
+    if (!stipple) {
+        static const char grey[] = {0x01, 0x02};
+        stipple = XCreateBitmapFromData(d, DefaultRootWindow(d), grey, 2, 2);
+    }
+    VColor fg = brush->color, bg = brush->background;
+    fg.realize(), bg.realize();
+    XSetForeground(d, gc, fg.pixel());
+    XSetBackground(d, gc, bg.pixel());
+    XSetStipple(d, gc, stipple);
+    XSetFillStyle(d, gc, FillOpaqueStippled);
+}
+
+void VPort::eraseRegion(int x, int y, int w, int h)
+{
+    if (!open_ || w <= 0 || h <= 0)
+        return;
+    if (window_) {
+        XClearArea(notifier.display(), window_, x, y, unsigned(w), unsigned(h), False);
+        return;
+    }
+    line("gsave 1 1 1 setrgbcolor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " rectfill grestore");
+}
+
+void VPort::invertRegion(int x, int y, int w, int h)
+{
+    if (!open_ || !window_ || w <= 0 || h <= 0)
+        return;
+    Display *d = notifier.display();
+    GC gc = static_cast<GC>(gc_);
+    XGCValues saved;
+    XGetGCValues(d, gc, GCFunction | GCPlaneMask, &saved);
+    XSetFunction(d, gc, GXinvert);
+    XSetPlaneMask(d, gc, AllPlanes);
+    XFillRectangle(d, window_, gc, x, y, unsigned(w), unsigned(h));
+    XSetFunction(d, gc, saved.function);
+    XSetPlaneMask(d, gc, saved.plane_mask);
+}
+
+void VPort::panel(int x, int y, int w, int h, int type, int bevel)
+{
+    if (!open_ || w <= 0 || h <= 0)
+        return;
+    if (bevel < 0)
+        bevel = 0;
+    if (bevel * 2 > w || bevel * 2 > h)
+        bevel = std::min(w, h) / 2;
+    VColor face = brush_ ? brush_->color : VColor::predefined(7);
+    VColor light = VColor::predefined(16), dark = VColor::predefined(8);
+    if (type == 2)
+        std::swap(light, dark);
+    Display *d = notifier.display();
+    auto fill = [&](const VColor &c, std::vector<XPoint> pts) {
+        foreground(c);
+        if (window_) {
+            XFillPolygon(d, window_, static_cast<GC>(gc_), pts.data(), int(pts.size()), Nonconvex, CoordModeOrigin);
+            return;
+        }
+        std::string path;
+        for (size_t i = 0; i < pts.size(); i++)
+            path += std::to_string(pts[i].x) + " " + std::to_string(pts[i].y) + (i ? " lineto " : " moveto ");
+        line("newpath " + path + "closepath fill");
+    };
+    auto P = [](int px, int py) { return XPoint{short(px), short(py)}; };
+    int r = x + w, b = y + h;
+    fill(face, {P(x, y), P(r, y), P(r, b), P(x, b)});
+    if (bevel == 0)
+        return;
+    // The top and left edges in the light colour, bottom and right dark.
+    fill(light, {P(x, y), P(r, y), P(r - bevel, y + bevel), P(x + bevel, y + bevel), P(x + bevel, b - bevel), P(x, b)});
+    fill(dark, {P(r, b), P(x, b), P(x + bevel, b - bevel), P(r - bevel, b - bevel), P(r - bevel, y + bevel), P(r, y)});
 }
 
 void VPort::eraseRect(int x, int y, int w, int h, const VBrush *brush)
@@ -435,6 +538,17 @@ void VPort::wrtText(const char *text, int x, int y)
     std::string t = text ? text : "";
     if (window_) {
         Display *d = notifier.display();
+        if (bkColor_) {
+            int w, h;
+            textExtents(t.c_str(), -1, &w, &h);
+            VColor bg = brush_ ? brush_->background : VColor::predefined(16);
+            bg.realize();
+            XGCValues saved;
+            XGetGCValues(d, static_cast<GC>(gc_), GCForeground, &saved);
+            XSetForeground(d, static_cast<GC>(gc_), bg.pixel());
+            XFillRectangle(d, window_, static_cast<GC>(gc_), x, y, unsigned(w), unsigned(h));
+            XSetForeground(d, static_cast<GC>(gc_), saved.foreground);
+        }
         if (XFontSet set = font_ ? static_cast<XFontSet>(fontSet()) : nullptr) {
             // The top of the tallest character at y.
             XFontSetExtents *e = XExtentsOfFontSet(set);

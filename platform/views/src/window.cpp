@@ -15,7 +15,8 @@
 #include <cstring>
 #include <vector>
 
-V_DEFINE_CLASS(VWindow, VObject)
+V_DEFINE_ABSTRACT(VDisplay, VObject)
+V_DEFINE_CLASS(VWindow, VDisplay)
 
 static VObject *VAppView_make() { return new VAppView(true); }
 VClass VAppViewCls("VAppView", &VWindowCls, sizeof(VAppView), VAppView_make);

@@ -1,5 +1,6 @@
 #include "navwidgets/printview.h"
 #include "navwidgets/eggtimer.h"
+#include "navwidgets/qrkport.h"
 
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -237,8 +238,8 @@ void PrintView::print()
     if (!VPrintDialog::setup(printer, parent_window))
         return;
     delete port;
-    port = new VPort;
-    port->openOn(&printer);
+    port = new QRKPort(&printer, 0);
+    port->open();
     delete abort_box;
     abort_box = new VPrintAbort(text(0, PRINTER_ABORT_TITLE, "Printing").c_str(),
                                 text(1, PRINTING_VIEW_TXT, "Printing view").c_str(), port, parent_window);

@@ -86,6 +86,11 @@ public:
     VColor() = default;
     VColor(int r, int g, int b) : red_(r), green_(g), blue_(b) {}
     static VColor fromPixel(unsigned long pixel);
+    // The kit's numbered colours: 0 black, 1 dark blue, 2 dark green,
+    // 3 dark cyan, 4 dark red, 5 dark magenta, 6 olive, 7 grey (192),
+    // 8 dark grey (127), 9 light grey (224), 10 blue, 11 green, 12 cyan,
+    // 13 red, 14 magenta, 15 yellow, 16 white. Black for other numbers.
+    static VColor predefined(int n);
     // Gets the shared cell (through the cache); false when not realised.
     bool realize();
     unsigned long pixel() const { return pixel_; }

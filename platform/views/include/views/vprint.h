@@ -21,7 +21,7 @@ public:
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-class VPrinter : public VObject {
+class VPrinter : public VDisplay {
     V_DECLARE_CLASS(VPrinter)
 public:
     enum Destination { ToFile = 0, ToCommand = 1 };
@@ -71,12 +71,18 @@ public:
     int type = Solid;
 };
 
+// Fill patterns: 2 solid in the colour; 4 a half-tone of the colour over
+// the background colour (the monochrome screens' grey).
 class VBrush : public VObject {
     V_DECLARE_CLASS(VBrush)
 public:
+    enum Pattern { Solid = 2, HalfTone = 4 };
     VBrush() = default;
     explicit VBrush(const VColor &c) : color(c) {}
+    VBrush(int pattern, const VColor &fg, const VColor &bg) : color(fg), background(bg), pattern(pattern) {}
     VColor color;
+    VColor background{255, 255, 255};
+    int pattern = Solid;
 };
 
 class VBitMap;
@@ -111,6 +117,9 @@ class VPort : public VObject {
     V_DECLARE_CLASS(VPort)
 public:
     VPort() = default;
+    // A port kept for one display (a window or a printer): open() opens it
+    // there, as often as needed.
+    explicit VPort(VDisplay *display) : display_(display) {}
     ~VPort() override;
     VPort(const VPort &) = delete;
     VPort &operator=(const VPort &) = delete;
@@ -119,6 +128,11 @@ public:
     // Draws on a window (an application view's drawing area); false when
     // the window has no widgets on a display.
     bool openOn(VWindow *window);
+    // Either of the two, by what the display is.
+    bool openOn(VDisplay *display);
+    // On the port's own display (false without one).
+    virtual bool open() { return openOn(display_); }
+    VDisplay *display() const { return display_; }
     bool isOpen() const { return open_; }
     bool onWindow() const { return window_ != 0; }
     // Pens frame and draw lines, brushes fill (null: the colour last used).
@@ -139,8 +153,23 @@ public:
     void polygon(const VPointArray &points);
     // Fills the rectangle with the brush (the port's brush stays as it was).
     void eraseRect(int x, int y, int w, int h, const VBrush *brush);
-    // Text with (x, y) its top-left corner, in the port's font.
+    // Text with (x, y) its top-left corner, in the port's font; with the
+    // background colour on, its box is first filled with the brush's
+    // background colour.
     void wrtText(const char *text, int x, int y);
+    void enableBkColor(bool on) { bkColor_ = on; }
+    // Back to the window's own background (printers: white).
+    void eraseRegion(int x, int y, int w, int h);
+    // Inverts every pixel of the rectangle (a window's selection mark;
+    // printers leave it out).
+    void invertRegion(int x, int y, int w, int h);
+    // A bevelled panel: type 1 raised, 2 sunken, `bevel` pixels of edge
+    // over a face in the brush's colour (the kit's grey without one).
+    void panel(int x, int y, int w, int h, int type, int bevel);
+    // For direct Xlib drawing while the port is open on a window.
+    Display *xDisplay() const;
+    unsigned long xWindow() const { return window_; }
+    GC xGC() const { return static_cast<GC>(gc_); }
 
     // Fonts: text is written and measured in the font in use (not owned;
     // null goes back to the display's default font).
@@ -165,7 +194,7 @@ public:
     // Ends the document and delivers it: the file is replaced whole, or the
     // command runs with the document on its standard input and must end
     // with status 0. False (and error() says why) when that fails.
-    bool close();
+    virtual bool close();
     const std::string &error() const { return error_; }
     const std::string &document() const { return ps_; }
 
@@ -182,7 +211,9 @@ private:
     const VPen *pen_ = nullptr;
     const VBrush *brush_ = nullptr;
     VFont *font_ = nullptr;
-    bool dashed_ = false;
+    VDisplay *display_ = nullptr;
+    bool dashed_ = false, bkColor_ = false;
+    void fillWithBrush(const VBrush *brush);
     void *fontSet();
     void applyPen(const VPen *pen);
     bool deliverToFile();

@@ -96,7 +96,12 @@ enum : long {
     StyleVertical = 1 << 10,
 };
 
-class VWindow : public VObject {
+// Something a port draws on: a window or a printer.
+class VDisplay : public VObject {
+    V_DECLARE_CLASS(VDisplay)
+};
+
+class VWindow : public VDisplay {
     V_DECLARE_CLASS(VWindow)
 public:
     VWindow();
@@ -232,4 +237,4 @@ private:
     bool created_ = false;
 };
 
-extern VClass VWindowCls, VAppViewCls;
+extern VClass VDisplayCls, VWindowCls, VAppViewCls;

@@ -186,6 +186,80 @@ TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
     paper.close();
 }
 
+TEST_F(KitWindows, PortsEraseInvertBevelAndHalfToneOnWindows)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(40, 40, 300, 200), StyleDefault);
+    view.show();
+    settle(300);
+    Widget area = view.drawingArea();
+    unsigned long background = pixelAt(area, 5, 5);
+    VPort port(&view);
+    EXPECT_EQ(port.display(), &view);
+    ASSERT_TRUE(port.open());
+    EXPECT_NE(port.xDisplay(), nullptr);
+    // A half-tone brush: every other pixel of each colour.
+    VBrush halftone(VBrush::HalfTone, VColor::predefined(0), VColor::predefined(16));
+    port.useBrush(&halftone);
+    port.rectangle(10, 10, 40, 40, true);
+    // Inverting solid blue gives yellow; erasing gives the window back.
+    VBrush blue(VColor::predefined(10));
+    port.useBrush(&blue);
+    port.rectangle(60, 10, 40, 40, true);
+    port.invertRegion(60, 10, 20, 40);
+    port.rectangle(110, 10, 40, 40, true);
+    port.eraseRegion(110, 10, 20, 20);
+    // Raised and sunken panels on the kit's grey.
+    VBrush grey(VColor::predefined(7));
+    port.useBrush(&grey);
+    port.panel(10, 70, 60, 40, 1, 3);
+    port.panel(80, 70, 60, 40, 2, 3);
+    // Text on its own background.
+    VBrush onYellow(VBrush::Solid, VColor::predefined(0), VColor::predefined(15));
+    port.useBrush(&onYellow);
+    port.enableBkColor(true);
+    port.useColor(VColor::predefined(0));
+    port.wrtText("i", 160, 70);
+    int tw = port.textWidth("i"), th = port.textHeight("i");
+    // Raw Xlib through the port's own window and GC.
+    XSetForeground(port.xDisplay(), port.xGC(), 0x00ff00);
+    XDrawPoint(port.xDisplay(), port.xWindow(), port.xGC(), 200, 150);
+    port.close();
+    settle(100);
+    shot("port-panels");
+
+    EXPECT_EQ(countPixels(area, 10, 10, 40, 40, 0x000000), 800);
+    EXPECT_EQ(countPixels(area, 10, 10, 40, 40, 0xffffff), 800);
+    EXPECT_EQ(pixelAt(area, 65, 20), 0xffff00u);
+    EXPECT_EQ(pixelAt(area, 90, 20), 0x0000ffu);
+    EXPECT_EQ(pixelAt(area, 112, 12), background);
+    EXPECT_EQ(pixelAt(area, 140, 40), 0x0000ffu);
+    struct {
+        int x, y;
+        unsigned long colour;
+        const char *what;
+    } panels[] = {{11, 90, 0xffffff, "raised: light left edge"}, {68, 90, 0x7f7f7f, "raised: dark right edge"},
+                  {40, 90, 0xc0c0c0, "face"},                    {81, 90, 0x7f7f7f, "sunken: dark left edge"},
+                  {138, 90, 0xffffff, "sunken: light right edge"}, {40, 71, 0xffffff, "raised: light top"},
+                  {40, 108, 0x7f7f7f, "raised: dark bottom"}};
+    for (auto &p : panels)
+        EXPECT_EQ(pixelAt(area, p.x, p.y), p.colour) << p.what;
+    ASSERT_GT(tw * th, 0);
+    EXPECT_GT(countPixels(area, 160, 70, tw, th, 0xffff00), 0) << "the text box's background";
+    EXPECT_EQ(pixelAt(area, 200, 150), 0x00ff00u);
+
+    // The numbered colours.
+    struct {
+        int n, r, g, b;
+    } colours[] = {{1, 0, 0, 127}, {2, 0, 127, 0}, {7, 192, 192, 192}, {10, 0, 0, 255},
+                   {13, 255, 0, 0}, {16, 255, 255, 255}, {99, 0, 0, 0}, {-1, 0, 0, 0}};
+    for (auto &c : colours) {
+        VColor v = VColor::predefined(c.n);
+        EXPECT_EQ(v.red() * 65536 + v.green() * 256 + v.blue(), c.r * 65536 + c.g * 256 + c.b) << c.n;
+    }
+}
+
 TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
 {
     start();

@@ -9,6 +9,8 @@
 #include <views/vdialog.h>
 #include <views/vprint.h>
 
+#include "navwidgets/qrkport.h"
+
 class PrintView : public VDialog {
     V_DECLARE_CLASS(PrintView)
 public:
@@ -37,7 +39,7 @@ public:
     // The window manager's Close counts as cancel.
     bool close() override;
 
-    VPort *getPort() const { return port; }
+    QRKPort *getPort() const { return port; }
     VPrintAbort *abortBox() const { return abort_box; }
     VCheckBox *completeViewBox() const { return complete_view_box; }
     VCheckBox *cutMarksBox() const { return cut_marks_box; }
@@ -57,7 +59,7 @@ private:
     PrintMethod print_method = nullptr;
     AreaMethod area_method = nullptr;
     VWindow *parent_window = nullptr;
-    VPort *port = nullptr;
+    QRKPort *port = nullptr;
     VPrintAbort *abort_box = nullptr;
     VRubberBand *rubber_band = nullptr;
     VRectangle *area = nullptr;
