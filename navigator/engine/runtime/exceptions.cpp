@@ -1,7 +1,8 @@
-// Exceptions of the traced program reach the monitor through the process
-// interface's exception hooks: the current thread's full stack is taken,
-// turned the right way round and kept as the thread's cached stack, so the
-// navigator's full-stack request shows where the exception happened.
+// The monitor's hooks in the process interface: thread interrupts and
+// ad-hoc transits make their thread current; exceptions take the current
+// thread's full stack, turned the right way round, and keep it as the
+// thread's cached stack, so the navigator's full-stack request shows where
+// the exception happened.
 #include "monitor.h"
 
 #include "control.h"
@@ -11,9 +12,23 @@
 
 #include "navbase/fault.h"
 
+#include <cstdio>
+
 namespace {
 void *current_frame = nullptr;
+unsigned long monitor_count = 0;
+char interrupt_text[32] = "";
+
+bool makeCurrent(unsigned long thread)
+{
+    if (!threads) {
+        report_fault("monitor", __LINE__, "thread %lx with no thread list", thread);
+        return false;
+    }
+    threads->set_current(thread);
+    return true;
 }
+}  // namespace
 
 void *monitor_current_frame() { return current_frame; }
 
@@ -68,14 +83,37 @@ void X_monitor(void *address, int code)
 
 void win32X_monitor(void *address, int code, unsigned long thread)
 {
-    if (!threads) {
-        report_fault("monitor", __LINE__, "exception on thread %lx with no thread list", thread);
-        return;
-    }
-    threads->set_current(thread);
-    X_monitor(address, code);
+    if (makeCurrent(thread))
+        X_monitor(address, code);
 }
 
+// ---- the process interface's hooks ----
+
+void (*Inferior::interrupt_rtn)(Frame *, unsigned long) = nullptr;
+void (*Inferior::ad_hoc_transit)(void (*)(void *), Frame *, unsigned long) = nullptr;
 void (*Inferior::interruptX_rtn)(void *, int) = nullptr;
 
-void Mon::setup_handlers() { Inferior::interruptX_rtn = X_monitor; }
+void Mon::setup_handlers()
+{
+    Inferior::interrupt_rtn = thread_monitor;
+    Inferior::ad_hoc_transit = ::ad_hoc_transit;
+    Inferior::interruptX_rtn = X_monitor;
+}
+
+
+unsigned long mmonitor_count() { return monitor_count; }
+const char *monitor_interrupt_text() { return interrupt_text; }
+
+void thread_monitor(Frame *, unsigned long thread)
+{
+    snprintf(interrupt_text, sizeof interrupt_text, "T%lx", monitor_count);
+    monitor_count++;
+    makeCurrent(thread);
+    // The interrupt itself carries nothing the model records.
+}
+
+void ad_hoc_transit(void (*fn)(void *), Frame *frame, unsigned long thread)
+{
+    if (makeCurrent(thread) && fn)
+        fn(frame);
+}

@@ -69,7 +69,10 @@ public:
     void write_string(uintptr_t, const char *) {}
 
     unsigned long value_word = 0;
-    // The monitor's exception hook, stored when a program is loaded.
+    // The monitor's hooks, stored when a program is loaded: a thread's
+    // interrupt, an ad-hoc transit on a thread, and an exception.
+    static void (*interrupt_rtn)(Frame *frame, unsigned long thread);
+    static void (*ad_hoc_transit)(void (*fn)(void *), Frame *frame, unsigned long thread);
     static void (*interruptX_rtn)(void *address, int code);
 };
 

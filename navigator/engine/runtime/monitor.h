@@ -40,7 +40,7 @@ public:
     Mdesc *current = nullptr;
     Mdesc *unwinding = nullptr;
     int state_word = 0;
-    // Gives the process interface the monitor's exception hook.
+    // Gives the process interface the monitor's three hooks.
     void setup_handlers();
     int set_source_mode_on(SourceFile **, Line **, GString *) { return 1; }
     void set_source_mode_off() {}
@@ -97,3 +97,10 @@ void X_monitor(void *address, int code);
 void win32X_monitor(void *address, int code, unsigned long thread);
 // The address passed with the last exception.
 void *monitor_current_frame();
+// The thread-interrupt and ad-hoc transit hooks: each makes `thread` the
+// current thread; the interrupt is counted and its text "T<count>" kept.
+struct Frame;
+void thread_monitor(Frame *frame, unsigned long thread);
+void ad_hoc_transit(void (*fn)(void *), Frame *frame, unsigned long thread);
+unsigned long mmonitor_count();
+const char *monitor_interrupt_text();

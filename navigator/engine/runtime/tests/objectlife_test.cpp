@@ -628,6 +628,17 @@ TEST_F(Life, AnExceptionKeepsTheThreadsFullStack)
     EXPECT_NE(threads->current()->full_stack, nullptr);
     EXPECT_EQ(monitor_current_frame(), &d);
     EXPECT_EQ(Tmonitor->processing_exception, 0);
+    // A thread interrupt is counted and makes its thread current; an
+    // ad-hoc transit runs its routine on its thread.
+    unsigned long before = mmonitor_count();
+    Inferior::interrupt_rtn(nullptr, 0x88);
+    EXPECT_EQ(mmonitor_count(), before + 1);
+    EXPECT_EQ(monitor_interrupt_text(), "T" + hex(before));
+    EXPECT_EQ(threads->current()->id(), 0x88u);
+    static unsigned long ranOn;
+    ranOn = 0;
+    Inferior::ad_hoc_transit([](void *) { ranOn = threads->current()->id(); }, nullptr, DefaultThread);
+    EXPECT_EQ(ranOn, DefaultThread);
     delete inferior;
     inferior = saved;
 }
