@@ -4,6 +4,7 @@
 // values written out by hand.
 #include "clif.h"
 #include "conditions.h"
+#include "gptr.h"
 #include "engine.h"
 #include "filters.h"
 #include "progrecords.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,74 @@ TEST_F(Filters, ComparisonsOverQualifierChains)
             EXPECT_TRUE(faulted(k.fault)) << k.what << ": no fault line '" << k.fault << "'";
         }
     }
+}
+
+// The inspected program's memory as words at addresses.
+struct Memory : ProcessReader {
+    std::map<uint32_t, uint32_t> words;
+    bool read(uint32_t a, void *into, size_t n) override
+    {
+        auto it = words.find(a);
+        if (it == words.end())
+            return false;
+        uint32_t v = it->second;
+        memcpy(into, &v, std::min(n, sizeof v));
+        return true;
+    }
+    bool read_string(uint32_t, std::string *) override { return false; }
+};
+
+TEST_F(Filters, MemberValuesReadThroughTheProcess)
+{
+    World w;
+    Class word{"word", 4}, half{"half", 2};
+    auto member = [](Class *in, const char *name, long offset, Class *type) {
+        auto *m = new MemberVariable(name, offset, 0);
+        m->type = DType(7);
+        m->type.set_classp(type);
+        in->add_member_variable(m);
+    };
+    member(&w.d, "count", 8, &word);
+    member(&w.d, "flags", 12, &half);
+    member(&w.d, "blob", 16, nullptr);   // a type of no known size
+    Memory mem;
+    mem.words[0x3008] = 42;
+    mem.words[0x300c] = 0x12345;   // a 2-byte member reads 0x2345
+    ProcessReader *was = process_reader();
+    set_process_reader(&mem);
+    struct Case {
+        const char *member;
+        char op;
+        int value, holds;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"count", '=', 42, 1, "integer value 2a"},
+        {"count", '>', 41, 1, nullptr},
+        {"count", '<', 42, 0, nullptr},
+        {"flags", '=', 0x2345, 1, nullptr},
+        {"blob", '=', 0, 1, "size == 0"},
+        {"absent", '=', 0, 0, "class D"},
+    };
+    for (const Case &k : cases) {
+        faults.clear();
+        std::unique_ptr<LeafNode> n;
+        Robject *l = expr(QO_TO, {RQ_MEMBER}, k.member);
+        if (k.op == '=')
+            n = std::make_unique<EqualsNode>(l, num(k.value));
+        else if (k.op == '>')
+            n = std::make_unique<GreaterThNode>(l, num(k.value));
+        else
+            n = std::make_unique<LessThNode>(l, num(k.value));
+        EXPECT_EQ(n->satisfied(nullptr, &w.call), k.holds) << k.member << k.op << k.value;
+        if (k.fault) {
+            EXPECT_TRUE(faulted(k.fault)) << k.member << ": no fault line '" << k.fault << "'";
+        }
+    }
+    // The source object (class B) has no such member: the derivation fails.
+    EqualsNode fromSide(expr(QO_FROM, {RQ_MEMBER}, "count"), num(42));
+    EXPECT_EQ(fromSide.satisfied(nullptr, &w.call), 0);
+    set_process_reader(was);
 }
 
 // Nodes that count how often they are asked.
