@@ -31,17 +31,13 @@ GString::GString(int n)
 GString::GString(const char *text) { allocate(text ? text : "", int(strlen(text ? text : "")) + 1); }
 GString::GString(const wchar_t *text) { allocate(text ? text : L"", int(wcslen(text ? text : L"")) + 1); }
 
-GString::GString(const GString &other)
-{
-    if (other.wide_ == 1)
-        allocate(other.w_, other.gstrlen() + 1);
-    else
-        allocate(other.n_ ? other.n_ : "", other.gstrlen() + 1);
-}
+GString::GString(const GString &other) { copy_from(other); }
 
 GString::GString(const GString *other) : GString(other ? *other : GString("")) {}
 
 GString::GString(int, int) { initialise(); }
+
+GString::GString(const char *bytes, size_t length) : GString() { gstrcpy_counted(bytes, int(length)); }
 
 GString::~GString() { free(); }
 
@@ -50,11 +46,25 @@ GString &GString::operator=(const GString &other)
     if (this == &other)
         return *this;
     free();
+    copy_from(other);
+    return *this;
+}
+
+void GString::copy_from(const GString &other)
+{
     if (other.wide_ == 1)
         allocate(other.w_, other.gstrlen() + 1);
     else
         allocate(other.n_ ? other.n_ : "", other.gstrlen() + 1);
-    return *this;
+    if (other.length_ < 0)
+        return;
+    // A counted text: every character, the NUL ones too.
+    int n = other.length_;
+    if (wide_ == 1)
+        wmemcpy(w_, other.w_, size_t(n));
+    else
+        memcpy(n_, other.n_, size_t(n));
+    length_ = n;
 }
 
 void GString::initialise()
@@ -63,12 +73,14 @@ void GString::initialise()
     w_ = nullptr;
     wide_ = -1;
     capacity_ = 0;
+    length_ = -1;
 }
 
 void GString::allocate(const char *source, int capacity)
 {
     wide_ = 0;
     capacity_ = capacity;
+    length_ = -1;
     n_ = nullptr;
     w_ = nullptr;
     if (capacity <= 0)
@@ -86,6 +98,7 @@ void GString::allocate(const wchar_t *source, int capacity)
 {
     wide_ = 1;
     capacity_ = capacity;
+    length_ = -1;
     n_ = nullptr;
     w_ = nullptr;
     if (capacity <= 0)
@@ -101,13 +114,25 @@ void GString::allocate(const wchar_t *source, int capacity)
 
 void GString::re_allocate(int capacity)
 {
+    // A counted text keeps what fits of it, past its NUL bytes.
+    int keep = length_ >= 0 && capacity > 0 ? (length_ < capacity - 1 ? length_ : capacity - 1) : -1;
     if (wide_ == 1) {
         wchar_t *old = w_;
         allocate(old, capacity);
+        if (keep >= 0) {
+            wmemcpy(w_, old, size_t(keep));
+            w_[keep] = 0;
+            length_ = keep;
+        }
         delete[] old;
     } else {
         char *old = n_;
         allocate(old, capacity);
+        if (keep >= 0) {
+            memcpy(n_, old, size_t(keep));
+            n_[keep] = 0;
+            length_ = keep;
+        }
         delete[] old;
     }
 }
@@ -119,6 +144,7 @@ void GString::free()
     n_ = nullptr;
     w_ = nullptr;
     capacity_ = 0;
+    length_ = -1;
 }
 
 void GString::ensure(int length)
@@ -171,6 +197,8 @@ char *GString::chstr() const
 
 int GString::gstrlen() const
 {
+    if (length_ >= 0)
+        return length_;
     if (wide_ == 1)
         return w_ ? int(wcslen(w_)) : 0;
     return n_ ? int(strlen(n_)) : 0;
@@ -194,6 +222,8 @@ void GString::strip_off(int i)
         wmemmove(w_, w_ + i, size_t(n - i) + 1);
     else if (n_)
         memmove(n_, n_ + i, size_t(n - i) + 1);
+    if (length_ >= 0)
+        length_ = n - i;
 }
 
 const void *GString::gstrcpy(const char *s, int n)
@@ -201,6 +231,7 @@ const void *GString::gstrcpy(const char *s, int n)
     if (!s)
         return data();
     int len = n < 0 ? int(strlen(s)) : int(strnlen(s, size_t(n)));
+    length_ = -1;
     ensure(len);
     if (wide_ == 1) {
         for (int i = 0; i < len; i++)
@@ -218,6 +249,7 @@ const void *GString::gstrcpy(const wchar_t *s, int n)
     if (!s)
         return data();
     int len = n < 0 ? int(wcslen(s)) : int(wcsnlen(s, size_t(n)));
+    length_ = -1;
     ensure(len);
     if (wide_ == 1) {
         wmemmove(w_, s, size_t(len));
@@ -239,10 +271,46 @@ const void *GString::gstrcpy_untyped(const void *s, int n)
     return gstrcpy(static_cast<const char *>(s), n);
 }
 
+const void *GString::gstrcpy_counted(const char *bytes, int length)
+{
+    if (!bytes || length < 0)
+        length = 0;
+    length_ = -1;
+    ensure(length);
+    for (int i = 0; i < length; i++)
+        setCharAt(i, wide_ == 1 ? int(static_cast<signed char>(bytes[i])) : bytes[i]);
+    setCharAt(length, 0);
+    length_ = length;
+    return data();
+}
+
+// Appends `add` characters of `from` (which may be this string), keeping
+// them counted when either side is.
+void GString::append_chars(const GString &from, int add, bool counted)
+{
+    int len = gstrlen();
+    ensure(len + add);
+    for (int i = 0; i < add; i++)
+        setCharAt(len + i, from.get(i));
+    setCharAt(len + add, 0);
+    if (counted || length_ >= 0)
+        length_ = len + add;
+}
+
 const void *GString::gstrcpy(const GString *other, int n)
 {
     if (!other)
         return nullptr;
+    if (other->length_ >= 0 && n < 0) {
+        if (other != this) {
+            length_ = -1;
+            ensure(0);
+            setCharAt(0, 0);
+            length_ = 0;
+            append_chars(*other, other->length_, true);
+        }
+        return data();
+    }
     if (other->wide_ == 1)
         return gstrcpy(other->w_, n);
     return gstrcpy(other->n_ ? other->n_ : "", n);
@@ -257,6 +325,8 @@ const void *GString::gstrcat(const char *s)
     for (int i = 0; i < add; i++)
         setCharAt(len + i, wide_ == 1 ? int(static_cast<signed char>(s[i])) : s[i]);
     setCharAt(len + add, 0);
+    if (length_ >= 0)
+        length_ = len + add;
     return data();
 }
 
@@ -269,6 +339,8 @@ const void *GString::gstrcat(const wchar_t *s)
     for (int i = 0; i < add; i++)
         setCharAt(len + i, wide_ == 1 ? int(s[i]) : int(s[i] & 0xff));
     setCharAt(len + add, 0);
+    if (length_ >= 0)
+        length_ = len + add;
     return data();
 }
 
@@ -276,6 +348,10 @@ const void *GString::gstrcat(const GString *other)
 {
     if (!other)
         return data();
+    if (other->length_ >= 0) {
+        append_chars(*other, other->length_, true);
+        return data();
+    }
     if (other->wide_ == 1)
         return gstrcat(other->w_);
     return gstrcat(other->n_ ? other->n_ : "");
@@ -388,6 +464,7 @@ int GString::vgsprintf(const GString *format, va_list ap)
         all += p;
     if (wide_ == -1)
         wide_ = languageWide() ? 1 : 0;
+    length_ = -1;
     ensure(int(all.size()));
     for (size_t i = 0; i < all.size(); i++)
         setCharAt(int(i), wide_ == 1 ? int(all[i]) : int(all[i] & 0xff));

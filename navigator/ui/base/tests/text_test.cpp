@@ -76,6 +76,77 @@ TEST(GString, CompareCopyStrip)
     EXPECT_EQ(endian_convert32(0x12345678u), 0x78563412u);
 }
 
+// Every character of a counted text, read through data() and bytes().
+std::string whole(const GString &g)
+{
+    std::string s;
+    for (int i = 0; i < g.gstrlen(); i++)
+        s.push_back(char(g.charAt(i) & 0xff));
+    return s;
+}
+
+TEST(GString, CountedTextKeepsNulBytes)
+{
+    const std::string bytes("a;b\0c\0;d", 8);
+    GString g(bytes.data(), bytes.size());
+    EXPECT_TRUE(g.is_counted());
+    EXPECT_EQ(g.gstrlen(), 8);
+    EXPECT_EQ(std::string(static_cast<const char *>(g.data()), size_t(g.bytes())), bytes);
+    EXPECT_STREQ(g.text(), "a;b");   // as a C string it ends at the first NUL
+    char *c = g.chstr();
+    EXPECT_EQ(std::string(c, 8), bytes);
+    delete[] c;
+
+    // Copies, assignment, copying from it and appending keep every byte.
+    GString copy(g), viaPtr(&g), assigned("x"), copied("something longer"), appended("<");
+    assigned = g;
+    copied.gstrcpy(&g);
+    appended.gstrcat(&g);
+    appended.gstrcat(">");
+    EXPECT_EQ(whole(copy), bytes);
+    EXPECT_EQ(whole(viaPtr), bytes);
+    EXPECT_EQ(whole(assigned), bytes);
+    EXPECT_EQ(whole(copied), bytes);
+    EXPECT_EQ(whole(appended), "<" + bytes + ">");
+    EXPECT_EQ(g.gstrcmp(&copy), 0);
+    GString shorter(bytes.data(), 4);
+    EXPECT_NE(g.gstrcmp(&shorter), 0);
+
+    // Growing keeps what is past a NUL; strip_off counts what is left.
+    GString grown(bytes.data(), bytes.size());
+    grown.gstrcat(std::string(100, 'z').c_str());
+    EXPECT_EQ(whole(grown), bytes + std::string(100, 'z'));
+    GString stripped(bytes.data(), bytes.size());
+    stripped.strip_off(2);
+    EXPECT_EQ(whole(stripped), bytes.substr(2));
+
+    // A wide string takes the same characters.
+    GString wide(L"");
+    wide.gstrcpy_counted(bytes.data(), int(bytes.size()));
+    EXPECT_TRUE(wide.is_wide());
+    EXPECT_EQ(whole(wide), bytes);
+    EXPECT_EQ(wide.bytes(), 32);
+
+    // Writing a plain text makes it NUL-ended again, as a plain string is.
+    GString plain(bytes.data(), bytes.size());
+    plain.gstrcpy("plain\0ignored");
+    EXPECT_FALSE(plain.is_counted());
+    EXPECT_EQ(plain.gstrlen(), 5);
+    GString formatted(bytes.data(), bytes.size()), format("%1#s!");
+    formatted.gsprintf(&format, "f");
+    EXPECT_EQ(text(formatted), "f!");
+    EXPECT_FALSE(formatted.is_counted());
+    GString fromPlain("p");
+    fromPlain.gstrcpy(&plain);
+    EXPECT_FALSE(fromPlain.is_counted());
+
+    // No bytes at all, and a null pointer, are the empty counted text.
+    GString empty(nullptr, 0);
+    EXPECT_TRUE(empty.is_counted());
+    EXPECT_EQ(empty.gstrlen(), 0);
+    EXPECT_STREQ(empty.text(), "");
+}
+
 TEST(GString, GetLineEscapes)
 {
     TempDir d;

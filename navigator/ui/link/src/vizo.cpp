@@ -449,9 +449,7 @@ GString *VizoInterface::unpack_length_and_char(int place)
     std::string text;
     if (!unpack_counted_text(place, text))
         return nullptr;
-    GString *g = new GString;
-    g->gstrcpy(text.data(), int(text.size()));
-    return g;
+    return new GString(text.data(), text.size());
 }
 
 DataElement *VizoInterface::unpack_data_element(int leading, int place)

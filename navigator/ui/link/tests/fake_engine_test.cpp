@@ -7,8 +7,15 @@
 
 #include <model/apdclass.h>
 #include <model/apddata.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
 #include <model/apdmod.h>
+#include <model/apdmsg.h>
 #include <model/apdobj.h>
+#include <model/apdref.h>
+#include <model/apdsrc.h>
+#include <model/apdsymb.h>
+#include <model/apelemnt.h>
 #include <navbase/gstring.h>
 #include <views/vcollect.h>
 #include <views/vnotifier.h>
@@ -487,6 +494,169 @@ TEST_F(LinkFakeEngine, MessageLogTranscript)
                     "< events    1.      14.break.000001;.\n"
                     "< break .\n"
                     "< error 000003;x.y;\n");
+}
+
+// Every byte of a text as the record holds it.
+std::string whole(const GString *g)
+{
+    return g ? std::string(static_cast<const char *>(g->data()), size_t(g->bytes())) : "<none>";
+}
+
+// Counted texts holding ";" and NUL bytes reach each kind of record whole,
+// inline and through the transfer file; the texts the navigator sends back
+// (a stop point's condition, a replaced value) go out whole as well.
+TEST_F(LinkFakeEngine, CountedTextsReachEveryRecordWhole)
+{
+    using namespace std::string_literals;
+    const std::string T = "semi;\0nul;;\0end"s;
+    const std::string L = FakeEngine::lp(T);
+
+    // What the notifications' triggers carried, copied while they fire.
+    std::map<std::string, std::string> got;
+    auto hook = [&](long trigger, int (*fn)(void *, va_list)) { db.callbacks().Register(trigger, fn, &got); };
+    using Got = std::map<std::string, std::string>;
+    hook(kTrigInformation, [](void *d, va_list a) {
+        (*static_cast<Got *>(d))["information"] = whole(va_arg(a, GString *));
+        return 0;
+    });
+    hook(kTrigAdhocMessage, [](void *d, va_list a) {
+        auto *m = dynamic_cast<ApdAdhocMessage *>(va_arg(a, VObject *));
+        (*static_cast<Got *>(d))["vizoout"] = m ? whole(m->information()) : "<none>";
+        return 0;
+    });
+    hook(kTrigDataMessage, [](void *d, va_list a) {
+        auto *m = dynamic_cast<ApdDataMessage *>(va_arg(a, VObject *));
+        auto *el = m && m->elements() ? dynamic_cast<DataElement *>(m->elements()->idAt(0)) : nullptr;
+        (*static_cast<Got *>(d))["expanded_data"] = el ? whole(el->value()) : "<none>";
+        return 0;
+    });
+    hook(kTrigWizard, [](void *d, va_list a) {
+        WizMessage *w = va_arg(a, WizMessage *);
+        (*static_cast<Got *>(d))["wizard"] =
+            w ? whole(w->nameD) + "|" + whole(w->firstD) + "|" + whole(w->secondD) : "<none>";
+        return 0;
+    });
+
+    struct Notice {
+        const char *name;
+        std::string payload;
+        std::string want;
+    };
+    const std::vector<Notice> notices = {
+        {"information", L, T},
+        {"vizoout", "103;1;2a;" + L + "0", T},
+        {"expanded_data", "104;0;2a;1;0;int;x;" + L + "0;0;", T},
+        {"wizard", "9a;" + L + L + L, T + "|" + T + "|" + T},   // holds the engine: no "run" after it
+    };
+    std::vector<std::string> sentCondition, sentValue;
+    connect([&](FakeEngine &e) {
+        const std::string transfer = c.transfer_file();   // made with the sockets
+        for (bool bulk : {false, true}) {
+            auto reply = [&](const std::string &name, const std::string &payload) {
+                if (bulk) {
+                    writeFile(transfer, payload);
+                    e.send(name, "@" + transfer);
+                } else {
+                    e.sendBytes(name, payload + '\0');
+                }
+            };
+            e.expect("get_file_symbols");
+            reply("file_symbols_are", "51;" + L + "e1;0;");
+            e.expect("update_dataview");
+            reply("dataview_updated", "77;1;3;int;x;" + L + "0;");
+            e.expect("grep_files");
+            reply("files_grepped", "a7;12;7;" + L + "0;");
+            e.expect("list_sl_bps");
+            reply("sl_bps_list", "b1;12;a.cpp;12;" + L + "1;0;3;0;");
+            sentCondition.push_back(e.expect("set_sl_bp").payload);
+            e.send("sl_bp_set", "b1;0;");
+            e.expect("what_is_ref");
+            reply("ref_is", "obj;Cls;next;" + L);
+            sentValue.push_back(e.expect("replace_value").payload);
+            reply("value_replaced", L);
+            for (const Notice &n : notices) {
+                e.expect("list_modules");
+                reply(n.name, n.payload);
+                if (std::string(n.name) != "wizard")
+                    e.expect("run");
+                e.send("modules_list", "0;");
+            }
+        }
+    });
+
+    ApdReference *ref = new ApdReference(Sp<ApdObject>(0xa1, APD_OBJECT), Sp<ApdObject>(0xa2, APD_OBJECT), 1, 0x66);
+    new Pio(ref);   // enters the record cache, which owns it
+    for (const char *way : {"inline", "transfer file"}) {
+        SCOPED_TRACE(way);
+        VOrdCollect *sy = v.FetchSymbols(Sp<ApdFile>(0x12, APD_FILE), 2, "*");
+        ASSERT_EQ(sy->count(), 1);
+        auto *symbol = dynamic_cast<ApdSymbol *>(sy->idAt(0));
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(whole(symbol->name()), T) << "symbol name";
+        sy->freeContents();
+        delete sy;
+
+        VOrdCollect *els = v.UpdateData(0x77);
+        ASSERT_NE(els, nullptr);
+        ASSERT_EQ(els->count(), 1);
+        auto *el = dynamic_cast<DataElement *>(els->idAt(0));
+        ASSERT_NE(el, nullptr);
+        EXPECT_EQ(whole(el->value()), T) << "data element value";
+        DataElement *copy = el->copy();
+        EXPECT_EQ(whole(copy->value()), T) << "copied data element";
+        delete copy;
+        apd_free_elements(els);
+
+        ApdFiles files(1);
+        files.set(Sp<ApdFile>(0x12, APD_FILE), 0);
+        VOrdCollect *hits = v.FetchGrepFiles("nul", &files);
+        ASSERT_EQ(hits->count(), 1) << dir.faults();
+        auto *hit = dynamic_cast<ApdFIFPosn *>(hits->idAt(0));
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(whole(hit->found()), T) << "find-in-files hit";
+        hits->freeContents();
+        delete hits;
+
+        VOrdCollect *stops = v.FetchSourceBreakPoints();
+        ASSERT_EQ(stops->count(), 1);
+        auto *stop = dynamic_cast<ApdSource *>(stops->idAt(0));
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(whole(stop->condition()), T) << "stop-point condition";
+        delete v.SourceBreakPoint(stop, 1);   // sent back as it was read
+        stops->freeContents();
+        delete stops;
+
+        EXPECT_EQ(v.WhatIsReference(Sp<ApdReference>(0x66, APD_REFERENCE)), 1);
+        EXPECT_EQ(whole(ref->value()), T) << "reference value";
+        EXPECT_STREQ(ref->member(), "next");
+
+        GString value(T.data(), T.size());
+        GString *replaced = v.FetchReplaceValue(1, 0x77, "x", &value);
+        EXPECT_EQ(whole(replaced), T) << "replaced value";
+        delete replaced;
+
+        for (const Notice &n : notices) {
+            got.erase(n.name);
+            VOrdCollect *m = v.FetchModules("*");
+            delete m;
+            EXPECT_EQ(got[n.name], n.want) << n.name;
+        }
+        EXPECT_EQ(c.held, 1);   // the wizard's message holds the engine
+        c.held = 0;
+    }
+    e.join();
+
+    // Both ways, the navigator's own payloads carry the text whole. The
+    // bytes are written out by hand: file 12 (hex), line 12, on.
+    const std::string cond = "12;12;1;000015;semi;\0nul;;\0end;1;0;3;"s;
+    const std::string val = "1;77;x;000015;semi;\0nul;;\0end;"s;
+    ASSERT_EQ(sentCondition.size(), 2u);
+    ASSERT_EQ(sentValue.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sentCondition[i].substr(0, cond.size()), cond);
+        EXPECT_EQ(sentValue[i].substr(0, val.size()), val);
+    }
+    EXPECT_EQ(dir.faults(), "");
 }
 
 }  // namespace

@@ -190,12 +190,13 @@ TEST_F(LinkReader, CountedTextsKeepEveryByte)
             EXPECT_EQ(v.status, 1);
             v.finished_unpack();
 
-            // The GString form ends its text at the first NUL, and the
-            // items after it still read.
+            // The GString form keeps every byte as well (its C string
+            // ends at the first NUL), and the items after it still read.
             v.setitem(w.bulk ? bulk(payload) : received(payload));
             v.status = 1;
             GString *g = v.unpack_length_and_char(3);
             ASSERT_NE(g, nullptr);
+            EXPECT_EQ(std::string(static_cast<const char *>(g->data()), size_t(g->bytes())), row);
             EXPECT_EQ(std::string(g->text()), row.substr(0, row.find('\0')));
             delete g;
             EXPECT_EQ(v.unpack_int(4), 7);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -19,6 +20,9 @@ public:
     GString(const GString &other);
     GString(const GString *other);
     GString(int, int);   // no text and no width yet
+    // A counted text: exactly `length` characters, NUL among them if the
+    // peer sent one. See gstrcpy_counted.
+    GString(const char *bytes, std::size_t length);
     ~GString();
     GString &operator=(const GString &other);
 
@@ -50,6 +54,12 @@ public:
     const void *gstrcpy(const wchar_t *s, int n = -1);
     const void *gstrcpy_untyped(const void *s, int n = -1);
     const void *gstrcpy(const GString *other, int n = -1);
+    // Keeps all `length` characters, NUL bytes included: gstrlen(), bytes()
+    // and data() cover them all, text() still reads as a C string up to the
+    // first NUL. Copies, assignments, appends and strip_off keep the count;
+    // any other way of writing the string makes it NUL-ended again.
+    const void *gstrcpy_counted(const char *bytes, int length);
+    bool is_counted() const { return length_ >= 0; }
     const void *gstrcat(const char *s);
     const void *gstrcat(const wchar_t *s);
     const void *gstrcat(const GString *other);
@@ -76,6 +86,9 @@ private:
     int capacity_ = 0;
     char *n_ = nullptr;
     wchar_t *w_ = nullptr;
+    int length_ = -1;   // the counted length, -1 for a NUL-ended text
+    void copy_from(const GString &other);
+    void append_chars(const GString &from, int add, bool counted);
     void ensure(int length);   // room for length characters and the terminator
     int get(int i) const { return wide_ == 1 ? int(w_[i]) : int(n_[i]); }
 };

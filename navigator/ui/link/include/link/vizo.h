@@ -96,11 +96,13 @@ public:
     tid unpack_long_int(int place);
     tid unpack_single_long(int place);
     char *unpack_char(int place);
-    GString *unpack_length_and_char(int place);
     // A counted text with every one of its bytes (";" and NUL among them):
-    // true with the bytes in `text`, false (text emptied) on the faults of
-    // unpack_length_and_char. That one's GString ends at the first NUL.
+    // true with the bytes in `text`, false (text emptied) when the length
+    // is missing or the text runs past what was received.
     bool unpack_counted_text(int place, std::string &text);
+    // The same text as a counted GString (every byte kept), which the
+    // records that show it take over; null on the faults above.
+    GString *unpack_length_and_char(int place);
     DataElement *unpack_data_element(int leading, int place);
     VOrdCollect *unpack_data_elements(int leading, int place);
     int status = 1;
