@@ -16,8 +16,6 @@
 
 namespace {
 ModelDatabase *the_database = nullptr;
-// The engine's id of the program's default thread.
-constexpr long long kDefaultThread = 0x10101010;
 }  // namespace
 
 ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, int delay_on_halt, int)
@@ -183,7 +181,7 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
     case APD_THREAD: {
         // Made here: the engine names its default thread by a fixed id.
         char name[64];
-        if (id == kDefaultThread)
+        if (id == kApdDefaultThread)
             strcpy(name, "def");
         else
             tidtostr(name, id, 16);

@@ -5,6 +5,10 @@
 
 class ApdMessages;
 
+// The engine's id of the program's default thread, which the navigator
+// names "def".
+constexpr long long kApdDefaultThread = 0x10101010;
+
 class ApdThread : public ApdThing {
 public:
     ApdThread(const char *name, long long id, int value, long type);
