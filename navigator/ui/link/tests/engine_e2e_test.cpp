@@ -13,15 +13,18 @@
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
+#include <model/apdmemb.h>
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
 #include <model/apdsrc.h>
+#include <model/apdsymb.h>
 #include <model/apdthrd.h>
 #include <navbase/gstring.h>
 #include <views/vcollect.h>
 #include <views/vnotifier.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -85,6 +88,7 @@ void drop(T *p)
 // the wait ends on end of file and the test names the request.
 class Watchdog {
 public:
+    ~Watchdog() { disarm(); }   // a failed assertion leaves no thread running
     void arm(pid_t pid, const std::string &what, int ms = 15000)
     {
         std::unique_lock<std::mutex> l(m_);
@@ -120,7 +124,8 @@ private:
 
 const char kHeader[] = "class Base {\npublic:\n    int width;\n};\n";
 const char kShapes[] = "#include \"base.h\"\n#define MAXW 10\nenum Color { RED, GREEN };\n"
-                       "class Shape : public Base {\npublic:\n    int area();\n};\n"
+                       "const int LIMIT = 5;\n"
+                       "class Shape : public Base {\npublic:\n    enum Kind { ROUND };\n    int area();\n};\n"
                        "int helper() { return 1; }\nint Shape::area() { return helper(); }\n";
 const char kMain[] = "#include \"base.h\"\nint helper();\nint main() { return helper(); }\n";
 
@@ -332,6 +337,207 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
     EXPECT_EQ(db.ApplSetConfig(&config), pending.count("configure") ? 0 : 1);
     dog.disarm();
     EXPECT_EQ(dog.fired_, "");
+}
+
+// The names of a list's records, in order.
+template <class R>
+std::vector<std::string> namesOf(VOrdCollect *c)
+{
+    std::vector<std::string> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        if (auto *r = dynamic_cast<R *>(c->idAt(i)))
+            out.push_back(r->name());
+    return out;
+}
+template <class R>
+std::map<std::string, tid> idsOf(VOrdCollect *c)
+{
+    std::map<std::string, tid> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        if (auto *r = dynamic_cast<R *>(c->idAt(i)))
+            out[r->name()] = r->id();
+    return out;
+}
+// The ids of an id list, in order.
+std::vector<tid> idsOf(VContainer *c)
+{
+    std::vector<tid> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        out.push_back(strtotid(static_cast<char *>(c->at(i)), nullptr, 16, 16));
+    return out;
+}
+std::vector<std::string> symbolNames(VOrdCollect *c, int kind, int scope)
+{
+    std::vector<std::string> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        if (auto *s = dynamic_cast<ApdSymbol *>(c->idAt(i))) {
+            EXPECT_EQ(s->symbol_type(), kind);
+            EXPECT_EQ(s->for_type(), scope);
+            out.push_back(std::string(static_cast<const char *>(s->name()->data()), size_t(s->name()->bytes())));
+        }
+    std::sort(out.begin(), out.end());
+    drop(c);
+    return out;
+}
+// The broken-pattern question, answered by the script and counted.
+struct Asked {
+    int answer = 0, times = 0;
+};
+int scriptedAnswer(void *data, va_list)
+{
+    auto *a = static_cast<Asked *>(data);
+    a->times++;
+    return a->answer;
+}
+
+// The fixture project's records with their contents: classes, members and
+// functions by name and again by id, calls and callers, symbols of each
+// kind in each scope, find in files through the transfer file, and
+// exclusion and inclusion by pattern and by id with the broken-pattern
+// question answered no and yes.
+TEST_F(LinkKstrndb, ProjectRecordsAndExclusions)
+{
+    startAndLoad();
+    dog.arm(v.engine_pid(), "records", 30000);
+
+    VOrdCollect *all = v.FetchClasses("*");
+    std::map<std::string, tid> cls = idsOf<ApdClass>(all);
+    drop(all);
+    ASSERT_TRUE(cls.count("Shape") && cls.count("Base"));
+    ApdClass *shape = v.FetchClass(cls["Shape"]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(shape->name(), "Shape");
+    delete shape;
+    VOrdCollect *members = v.FetchMembers("*", Sp<ApdClass>(cls["Base"], APD_CLASS), 0);
+    // A member's declaration: its type (not known for members read from
+    // source), a blank and its name.
+    EXPECT_EQ(namesOf<ApdMember>(members), (std::vector<std::string>{" width"}));
+    drop(members);
+
+    all = v.FetchFunctions("*");
+    std::map<std::string, tid> fn = idsOf<ApdFunction>(all);
+    drop(all);
+    // Functions are named with their class and argument list.
+    ASSERT_EQ(fn.size(), 3u);
+    ASSERT_TRUE(fn.count("helper()") && fn.count("Shape::area()") && fn.count("main()"));
+    fn["helper"] = fn["helper()"];
+    fn["area"] = fn["Shape::area()"];
+    fn["main"] = fn["main()"];
+    ApdFunction *helper = v.FetchFunction(fn["helper"]);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_STREQ(helper->name(), "helper()");
+    delete helper;
+    // Calls and callers, each once.
+    VContainer *ids = v.FetchFunctionCalls("*", Sp<ApdFunction>(fn["area"], APD_FUNCTION));
+    EXPECT_EQ(idsOf(ids), (std::vector<tid>{fn["helper"]}));
+    delete ids;
+    ids = v.FetchFunctionCallers("*", Sp<ApdFunction>(fn["helper"], APD_FUNCTION));
+    std::vector<tid> callers = idsOf(ids);
+    delete ids;
+    std::sort(callers.begin(), callers.end());
+    std::vector<tid> want = {fn["area"], fn["main"]};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(callers, want);
+
+    // Symbols: enumerations (0), constants (1) and macros (2) of a file,
+    // its module and a class.
+    all = v.FetchFiles("*");
+    std::map<std::string, tid> files = idsOf<ApdFile>(all);
+    drop(all);
+    all = v.FetchModules("*");
+    std::map<std::string, tid> mods = idsOf<ApdModule>(all);
+    drop(all);
+    tid shapesFile = 0, shapesModule = 0;
+    for (auto &[n, id] : files)
+        if (n.find("shapes.cpp") != std::string::npos)
+            shapesFile = id;
+    for (auto &[n, id] : mods)
+        if (n.find("shapes.cpp") != std::string::npos)
+            shapesModule = id;
+    ASSERT_NE(shapesFile, 0);
+    ASSERT_NE(shapesModule, 0);
+    Sp<ApdFile> file(shapesFile, APD_FILE);
+    Sp<ApdModule> mod(shapesModule, APD_MODULE);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(symbolNames(v.FetchSymbols(file, 0, "*"), 0, 3), (Names{"Color", "Kind"}));
+    EXPECT_EQ(symbolNames(v.FetchSymbols(file, 1, "*"), 1, 3), (Names{"LIMIT"}));
+    EXPECT_EQ(symbolNames(v.FetchSymbols(file, 2, "*"), 2, 3), (Names{"MAXW"}));
+    EXPECT_EQ(symbolNames(v.FetchSymbols(mod, 0, "C*"), 0, 2), (Names{"Color"}));
+    EXPECT_EQ(symbolNames(v.FetchSymbols(mod, 2, "*"), 2, 2), (Names{"MAXW"}));
+    // A class's own symbols come as a list of their own (scope 0).
+    EXPECT_EQ(symbolNames(v.FetchSymbols(Sp<ApdClass>(cls["Shape"], APD_CLASS), 0, "*"), 0, 0), Names{});
+    answered("get_class_symbols", "class_symbols_are");
+
+    // Find in files: the file ids go out and the hits come back through
+    // the transfer file, each with its whole line.
+    ApdFiles fileSet(int(files.size()));
+    int i = 0;
+    for (auto &[n, id] : files)
+        fileSet.set(Sp<ApdFile>(id, APD_FILE), i++);
+    VOrdCollect *hits = v.FetchGrepFiles("helper", &fileSet);
+    std::set<std::string> lines;
+    for (int k = 0; k < hits->count(); ++k)
+        if (auto *h = dynamic_cast<ApdFIFPosn *>(hits->idAt(k)))
+            lines.insert(std::to_string(h->line()) + ":" + h->strFound());
+    drop(hits);
+    EXPECT_EQ(lines, (std::set<std::string>{"2:int helper();", "3:int main() { return helper(); }",
+                                            "10:int helper() { return 1; }",
+                                            "11:int Shape::area() { return helper(); }"}));
+
+    // Exclusion by pattern, then inclusion of a class it covers by id: the
+    // navigator is asked whether the pattern may go.
+    Asked ask;
+    db.callbacks().RegisterStandard(kStdYesNo, scriptedAnswer, &ask);
+    auto patterns = [&] {
+        VOrdCollect *r = v.FetchExcludedClassREs();
+        std::vector<std::string> out;
+        for (int k = 0; k < r->count(); ++k)
+            out.push_back(static_cast<VString *>(r->idAt(k))->gets());
+        drop(r);
+        return out;
+    };
+    // The classes excluded one by one (not by a pattern).
+    auto excluded = [&] {
+        VOrdCollect *r = v.FetchExcludedClasses();
+        std::vector<std::string> out = namesOf<ApdClass>(r);
+        drop(r);
+        return out;
+    };
+    auto included = [&](const char *name) {
+        ApdClass *k = v.FetchClass(cls[name]);
+        int in = k ? k->included() : -1;
+        delete k;
+        return in;
+    };
+    EXPECT_EQ(v.IncludeClassesRE("Sha*", 0), 1);
+    EXPECT_EQ(patterns(), (Names{"Sha*"}));
+    EXPECT_EQ(excluded(), Names{});   // that list holds classes excluded by id
+    ApdClasses one(1);
+    one.set(Sp<ApdClass>(cls["Shape"], APD_CLASS), 0);
+    EXPECT_EQ(v.IncludeClasses(&one, 1), 0);   // answered no: all stays
+    EXPECT_EQ(ask.times, 1);
+    EXPECT_EQ(patterns(), (Names{"Sha*"}));
+    ask.answer = 1;
+    EXPECT_EQ(v.IncludeClasses(&one, 1), 1);   // answered yes: the pattern goes
+    EXPECT_EQ(ask.times, 2);
+    EXPECT_EQ(patterns(), Names{});
+    // By id, and by a pattern.
+    ApdClasses base(1);
+    base.set(Sp<ApdClass>(cls["Base"], APD_CLASS), 0);
+    EXPECT_EQ(v.IncludeClasses(&base, 0), 1);
+    EXPECT_EQ(excluded(), (Names{"Base"}));
+    EXPECT_EQ(included("Base"), 0);
+    EXPECT_EQ(v.IncludeClasses(&base, 1), 1);   // no pattern covers it: not asked
+    EXPECT_EQ(excluded(), Names{});
+    EXPECT_EQ(included("Base"), 1);
+    EXPECT_EQ(v.IncludeClassesRE("B*", 0), 1);
+    EXPECT_EQ(patterns(), (Names{"B*"}));
+    EXPECT_EQ(v.IncludeClassesRE("B*", 1), 1);
+    EXPECT_EQ(patterns(), Names{});
+    EXPECT_EQ(ask.times, 2);   // asked only when an id was covered by a pattern
+    dog.disarm();
+    EXPECT_EQ(dog.fired_, "");
+    EXPECT_TRUE(c.connected());
 }
 
 // Every request a project engine must answer gets its reply name, or an
