@@ -504,6 +504,11 @@ typedef struct {
 } ZPX_MSG_SYM_MATCH_DESC;
 
 typedef struct { ZPX_CORE zpxCore; uint32_t symTblId; uint32_t symNum; BOOL32 sameNameOk; } ZPX_MSG_SYM_TBL_INFO;
+/* The request of ZPX_EVENT_LIST_GET: a ZPX_MSG_PARAM whose UINT32 is the
+ * number of events wanted, ZPX_ALL_EVENTS for every queued one. A record of
+ * its own name so that the request log can say so. */
+#define ZPX_ALL_EVENTS 0xFFFFFFFFu
+typedef ZPX_MSG_PARAM ZPX_MSG_EVENT_COUNT;
 typedef struct { ZPX_CORE zpxCore; ZPX_EVENT_DESC eventDesc; } ZPX_MSG_EVENT_DESC;
 typedef struct { ZPX_CORE zpxCore; ZPX_EVENT_NODE *pEventList; } ZPX_MSG_EVENT_LIST;
 typedef struct { ZPX_CORE zpxCore; char *evtRegExp; } ZPX_MSG_EVENT_REG_DESC;
@@ -734,7 +739,7 @@ typedef struct {
     X(101, ZPX_REGISTER_FOR_EVENT, "ZPX_REGISTER_FOR_EVENT", ZPX_MSG_EVENT_REG_DESC, ZPX_MSG_RESULT, tsZpxRegForEvent) \
     X(102, ZPX_UNREGISTER_FOR_EVENT, "ZPX_UNREGISTER_FOR_EVENT", ZPX_MSG_EVENT_REG_DESC, ZPX_MSG_RESULT, tsZpxUnregisterForEvent) \
     X(103, ZPX_EVENT_ADD, "ZPX_EVENT_ADD", ZPX_MSG_EVENT_DESC, ZPX_MSG_RESULT, tsZpxEventAdd) \
-    X(104, ZPX_EVENT_LIST_GET, "ZPX_EVENT_LIST_GET", ZPX_MSG_PARAM, ZPX_MSG_EVENT_LIST, tsZpxEventListGet) \
+    X(104, ZPX_EVENT_LIST_GET, "ZPX_EVENT_LIST_GET", ZPX_MSG_EVENT_COUNT, ZPX_MSG_EVENT_LIST, tsZpxEventListGet) \
     X(110, ZPX_GOPHER_EVAL, "ZPX_GOPHER_EVAL", ZPX_MSG_PARAM, ZPX_MSG_GOPHER_TAPE, tsZpxGopherEval) \
     X(111, ZPX_FUNC_CALL, "ZPX_FUNC_CALL", ZPX_MSG_CONTEXT_DESC, ZPX_MSG_RESULT, tsZpxFuncCall) \
     X(112, ZPX_SERVICE_ADD, "ZPX_SERVICE_ADD", ZPX_MSG_SERVICE_DESC, ZPX_MSG_RESULT, tsZpxServiceAdd) \
@@ -913,6 +918,7 @@ bool_t xdr_ZPX_MSG_SYM_MATCH_DESC(XDR *, ZPX_MSG_SYM_MATCH_DESC *);
 bool_t xdr_ZPX_MSG_SYM_TBL_INFO(XDR *, ZPX_MSG_SYM_TBL_INFO *);
 bool_t xdr_ZPX_MSG_EVENT_DESC(XDR *, ZPX_MSG_EVENT_DESC *);
 bool_t xdr_ZPX_MSG_EVENT_LIST(XDR *, ZPX_MSG_EVENT_LIST *);
+bool_t xdr_ZPX_MSG_EVENT_COUNT(XDR *, ZPX_MSG_EVENT_COUNT *);   /* as ZPX_MSG_PARAM */
 bool_t xdr_ZPX_MSG_EVENT_REG_DESC(XDR *, ZPX_MSG_EVENT_REG_DESC *);
 bool_t xdr_ZPX_MSG_GOPHER_TAPE(XDR *, ZPX_MSG_GOPHER_TAPE *);
 bool_t xdr_ZPX_MSG_SERVICE_DESC(XDR *, ZPX_MSG_SERVICE_DESC *);

@@ -504,6 +504,7 @@ bool_t xdr_ZPX_MSG_TOOL_DESC(XDR *x, ZPX_MSG_TOOL_DESC *p)
 }
 bool_t xdr_ZPX_MSG_RESULT(XDR *x, ZPX_MSG_RESULT *p) { return CORE && xdr_ZPX_VALUE(x, &p->val); }
 bool_t xdr_ZPX_MSG_PARAM(XDR *x, ZPX_MSG_PARAM *p) { return CORE && xdr_ZPX_VALUE(x, &p->param); }
+bool_t xdr_ZPX_MSG_EVENT_COUNT(XDR *x, ZPX_MSG_EVENT_COUNT *p) { return xdr_ZPX_MSG_PARAM(x, p); }
 
 bool_t xdr_ZPX_MSG_TS_INFO(XDR *x, ZPX_MSG_TS_INFO *p)
 {

@@ -178,7 +178,7 @@ void pValue(const ZPX_VALUE &v) {
 void pResult(const void *r, bool isEventListParam = false) {
     auto *m = (const ZPX_MSG_RESULT *)r;
     pCore(m->zpxCore);
-    if (isEventListParam && m->val.value.v_uint32 == 0xffffffffu) {
+    if (isEventListParam && m->val.value.v_uint32 == ZPX_ALL_EVENTS) {
         title("ZPX_VALUE");
         enter();
         fStr("valueType", "UINT32");
@@ -333,725 +333,538 @@ void pSymbolDesc(const ZPX_MSG_SYMBOL_DESC *m) {
     leave();
 }
 
-// Module and symbol records.
-bool printModuleRecord(uint32_t proc, const void *rec, bool req) {
-    switch (proc) {
-    case ZPX_OBJ_MODULE_LOAD_V1: case ZPX_OBJ_MODULE_LOAD:
-        if (req && proc == ZPX_OBJ_MODULE_LOAD) {
-            auto *m = (const ZPX_MSG_FILE_LOAD_DESC *)rec;
-            title("ZPX_MSG_FILE_LOAD_DESC");
-            enter();
-            pCore(m->zpxCore);
-            title("ZPX_LD_M_FILE_DESC");
-            enter();
-            pLdFile(m->fileDesc.filename, m->fileDesc.loadFlag, m->fileDesc.moduleId,
-                    m->fileDesc.nSections, m->fileDesc.section, m->fileDesc.undefSymList);
-            leave();
-            out("\t%sbuffer\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->buffer);
-            {
-                const char *fl = m->flags == 2 ? "ZPX_LOAD_ASYNCHRONOULSY"
-                                 : m->flags == 4 ? "ZPX_LOAD_PROGRESS_REPORT" : nullptr;
-                if (fl)
-                    fStr("flags", fl);
-                else
-                    fHex("flags", m->flags);
-            }
-            fLong("numItems", m->numItems);
-            fLong("fileSize", m->fileSize);
-            fLong("numPacket", m->numPacket);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_LD_M_FILE_DESC *)rec;
-            title("ZPX_MSG_LD_M_FILE_DESC");
-            enter();
-            pCore(m->zpxCore);
-            pLdFile(m->filename, m->loadFlag, m->moduleId, m->nSections, m->section,
-                    m->undefSymList);
-            leave();
-        }
-        return true;
-    case ZPX_OBJ_MODULE_UNLOAD_V1: case ZPX_SYM_TBL_INFO_GET:
-        if (req) {
-            pResult(rec);
-        } else if (proc == ZPX_OBJ_MODULE_UNLOAD_V1) {
-            pResult(rec);
-        } else {
-            auto *m = (const ZPX_MSG_SYM_TBL_INFO *)rec;
-            title("ZPX_MSG_SYM_TBL_INFO");
-            enter();
-            pCore(m->zpxCore);
-            fHex("symTblId", m->symTblId);
-            fLong("symNum", m->symNum);
-            fEnum("sameNameOk", "BOOL", m->sameNameOk);
-            leave();
-        }
-        return true;
-    case ZPX_OBJ_MODULE_LIST:
-        if (req) {
-            pToolId(rec);
-        } else {
-            auto *m = (const ZPX_MSG_MODULE_LIST *)rec;
-            title("ZPX_MSG_MODULE_LIST");
-            enter();
-            pCore(m->zpxCore);
-            fLong("numObjMod", m->numObjMod);
-            for (uint32_t i = 0; m->modIdList && i < m->numObjMod; i++)
-                fHex("modIdList", m->modIdList[i]);
-            leave();
-        }
-        return true;
-    case ZPX_OBJ_MODULE_INFO_GET:
-        if (req) {
-            pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
-        } else {
-            auto *m = (const ZPX_MSG_MODULE_INFO *)rec;
-            title("ZPX_MSG_MODULE_INFO");
-            enter();
-            pCore(m->zpxCore);
-            fHex("moduleId", m->moduleId);
-            fStr("moduleName", m->moduleName);
-            fStr("format", m->format);
-            fInt("group", (int)m->group);
-            fFlags("loadFlag", "LOAD_FLAG", m->loadFlag);
-            fLong("nSegments", m->nSegments);
-            for (uint32_t i = 0; m->segment && i < m->nSegments; i++) {
-                titleIdx("OBJ_SEGMENT", (int)i);
-                enter();
-                fHex("flags", m->segment[i].flags);
-                fHex("addr", m->segment[i].addr);
-                fLong("length", m->segment[i].length);
-                leave();
-            }
-            leave();
-        }
-        return true;
-    case ZPX_OBJ_MODULE_FIND:
-        pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
-        return true;
-    case ZPX_OBJ_MODULE_CHECKSUM: case ZPX_OBJ_MODULE_UNLOAD:
-        if (req)
-            pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec);
-        else
-            pResult(rec);
-        return true;
-    case ZPX_OBJ_MODULE_UNDEF_SYM_ADD: case ZPX_SYM_ADD: case ZPX_SYM_REMOVE:
-        if (req)
-            pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
-        else
-            pResult(rec);
-        return true;
-    case ZPX_SYM_FIND:
-        pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec);
-        return true;
-    case ZPX_SYM_LIST_GET:
-        if (req) {
-            auto *m = (const ZPX_MSG_SYM_MATCH_DESC *)rec;
-            title("ZPX_MSG_SYM_MATCH_DESC");
-            enter();
-            pCore(m->zpxCore);
-            fHex("symTblId", m->symTblId);
-            fEnum("matchString", "BOOL", m->matchString);
-            fHex("adrs", m->adrs);
-            fStr("stringToMatch", m->stringToMatch);
-            fEnum("byModuleName", "BOOL", m->byModuleName);
-            if (m->byModuleName)
-                fStr("moduleName", m->module.moduleName);
-            else
-                fHex("moduleId", m->module.moduleId);
-            fEnum("listUnknownSym", "BOOL", m->listUnknownSym);
-            fEnum("giveMeNext", "BOOL", m->giveMeNext);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_SYM_LIST *)rec;
-            title("ZPX_MSG_SYM_LIST");
-            enter();
-            pCore(m->zpxCore);
-            pSymList(m->symList);
-            fEnum("moreToCome", "BOOL", m->moreToCome);
-            leave();
-        }
-        return true;
-    default:
-        return false;
-    }
-}
+// ---- one printer per record ----------------------------------------------
+// Named print_<record> after the request and reply records of the procedure
+// table, so that the log's rows below come from that table: a procedure
+// added there is logged by name with its records and no edit here, unless
+// it brings a record of a new kind (then its printer is missing and the
+// build says so).
 
-// Prints the record of a procedure; `req` picks the request or the reply.
-void printRecord(uint32_t proc, const void *rec, bool req) {
-    enter();
-    if (printModuleRecord(proc, rec, req)) {
-        leave();
-        return;
-    }
-    switch (proc) {
-    case ZPX_TOOL_ATTACH: {
-        auto *m = (const ZPX_MSG_TOOL_DESC *)rec;
-        title("ZPX_MSG_TOOL_DESC");
-        enter();
-        pCore(m->zpxCore);
-        pToolDesc(m->toolDesc);
-        leave();
-        break;
-    }
-    case ZPX_TOOL_DETACH: case ZPX_TARGET_RESET: case ZPX_TS_UNLOCK: case ZPX_TARGET_ATTACH: case ZPX_CONTEXT_KILL: case ZPX_CONTEXT_SUSPEND: case ZPX_CONTEXT_CONT: case ZPX_CONTEXT_RESUME: case ZPX_CONTEXT_STATUS_GET:
-    case ZPX_EVENTPOINT_ADD_V1: case ZPX_EVENTPOINT_DELETE: case ZPX_EVENTPOINT_ADD: case ZPX_MEM_CHECKSUM: case ZPX_MEM_WRITE: case ZPX_MEM_SET: case ZPX_MEM_SCAN: case ZPX_MEM_MOVE: case ZPX_MEM_ALLOC: case ZPX_MEM_FREE:
-    case ZPX_MEM_ALIGN: case ZPX_MEM_REALLOC: case ZPX_MEM_ADD_TO_POOL: case ZPX_CACHE_TEXT_UPDATE: case ZPX_MEM_WIDTH_WRITE: case ZPX_REGS_SET: case ZPX_OPEN: case ZPX_VIO_READ: case ZPX_VIO_WRITE: case ZPX_CLOSE:
-    case ZPX_VIO_CTL: case ZPX_VIO_CHAN_GET: case ZPX_VIO_CHAN_RELEASE: case ZPX_REGISTER_FOR_EVENT: case ZPX_UNREGISTER_FOR_EVENT: case ZPX_EVENT_ADD: case ZPX_EVENT_LIST_GET: case ZPX_GOPHER_EVAL: case ZPX_FUNC_CALL:
-    case ZPX_SERVICE_ADD: case ZPX_CONSOLE_KILL: case ZPX_AGENT_MODE_SET: case ZPX_AGENT_MODE_GET: case ZPX_DIRECT_CALL: case ZPX_OBJ_KILL: case ZPX_COMMAND_SEND:
-        if (!req)
-            pResult(rec);
-        else
-            switch (proc) {
-            case ZPX_TOOL_DETACH: case ZPX_TARGET_RESET: case ZPX_TARGET_ATTACH: case ZPX_AGENT_MODE_GET:
-                pToolId(rec);
-                break;
-            case ZPX_TS_UNLOCK: {
-                auto *m = (const ZPX_MSG_TS_UNLOCK *)rec;
-                title("ZPX_MSG_TS_UNLOCK");
-                enter();
-                pCore(m->zpxCore);
-                fEnum("force", "BOOL", m->force);
-                leave();
-                break;
-            }
-            case ZPX_CONTEXT_KILL: case ZPX_CONTEXT_SUSPEND: case ZPX_CONTEXT_CONT: case ZPX_CONTEXT_RESUME: case ZPX_CONTEXT_STATUS_GET: {
-                auto *m = (const ZPX_MSG_CONTEXT *)rec;
-                title("ZPX_MSG_CONTEXT");
-                enter();
-                pCore(m->zpxCore);
-                fEnum("contextType", "CONTEXT_TYPE", m->contextType);
-                fHex("contextId", m->contextId);
-                leave();
-                break;
-            }
-            case ZPX_EVENTPOINT_ADD_V1: {
-                auto *m = (const ZPX_MSG_EVTPT_DESC *)rec;
-                title("ZPX_MSG_EVTPT_DESC");
-                enter();
-                pCore(m->zpxCore);
-                pEvtpt(m->evtpt);
-                leave();
-                break;
-            }
-            case ZPX_EVENTPOINT_ADD: {
-                auto *m = (const ZPX_MSG_EVTPT_DESC_2 *)rec;
-                title("ZPX_MSG_EVTPT_DESC_2");
-                enter();
-                pCore(m->zpxCore);
-                pEvtpt2(m->evtpt);
-                leave();
-                break;
-            }
-            case ZPX_MEM_CHECKSUM: case ZPX_MEM_SET: {
-                auto *m = (const ZPX_MSG_MEM_SET_DESC *)rec;
-                title("ZPX_MSG_MEM_SET_DESC");
-                enter();
-                pCore(m->zpxCore);
-                out("\t%svalue\t\t%u\n", indent.c_str(), m->value);
-                fInt("width", m->width);
-                fHex("startAddr", m->startAddr);
-                fLong("numItems", m->numItems);
-                leave();
-                break;
-            }
-            case ZPX_MEM_WRITE: case ZPX_MEM_WIDTH_WRITE: {
-                auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
-                title(proc == ZPX_MEM_WRITE ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
-                enter();
-                pCore(m->zpxCore);
-                out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
-                fHex("destination", m->destination);
-                fLong("numBytes", m->numBytes);
-                if (proc == ZPX_MEM_WIDTH_WRITE)
-                    fInt("width", m->width);
-                leave();
-                break;
-            }
-            case ZPX_MEM_SCAN: {
-                auto *m = (const ZPX_MSG_MEM_SCAN_DESC *)rec;
-                title("ZPX_MSG_MEM_SCAN_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fEnum("match", "BOOL", m->match);
-                fHex("startAddr", m->startAddr);
-                fHex("endAddr", m->endAddr);
-                fLong("numBytes", m->numBytes);
-                // The pattern prints as the number its text spells.
-                unsigned long v = 0;
-                if (m->pattern) {
-                    char tmp[64];
-                    snprintf(tmp, sizeof tmp, "%.*s", (int)std::min<uint32_t>(m->numBytes, 63),
-                             m->pattern);
-                    v = strtoul(tmp, nullptr, 0);
-                }
-                out("\t%spattern\t\t0x%lX\n", indent.c_str(), v);
-                leave();
-                break;
-            }
-            case ZPX_MEM_MOVE: {
-                auto *m = (const ZPX_MSG_MEM_MOVE_DESC *)rec;
-                title("ZPX_MSG_MEM_MOVE_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fHex("source", m->source);
-                fHex("destination", m->destination);
-                fLong("numBytes", m->numBytes);
-                leave();
-                break;
-            }
-            case ZPX_MEM_ALIGN: case ZPX_MEM_REALLOC: case ZPX_MEM_ADD_TO_POOL: case ZPX_CACHE_TEXT_UPDATE: {
-                auto *m = (const ZPX_MSG_MEM_BLOCK_DESC *)rec;
-                title("ZPX_MSG_MEM_BLOCK_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fHex("startAddr", m->startAddr);
-                fLong("numBytes", m->numBytes);
-                leave();
-                break;
-            }
-            case ZPX_REGS_SET: {
-                auto *m = (const ZPX_MSG_REG_WRITE *)rec;
-                title("ZPX_MSG_REG_WRITE");
-                enter();
-                pCore(m->zpxCore);
-                fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
-                pContext(m->context);
-                pMemXfer(m->memXfer);
-                leave();
-                break;
-            }
-            case ZPX_OPEN: {
-                auto *m = (const ZPX_MSG_OPEN_DESC *)rec;
-                title("ZPX_MSG_OPEN_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fStr("filename", m->filename);
-                fEnum("flags", "OPEN_FLAG", m->flags);
-                fHex("mode", m->mode);
-                fHex("channel", m->channel);
-                leave();
-                break;
-            }
-            case ZPX_VIO_READ: case ZPX_VIO_WRITE: {
-                auto *m = (const ZPX_MSG_VIO_COPY_DESC *)rec;
-                title("ZPX_MSG_VIO_COPY_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fLong("channel", m->channel);
-                fLong("maxBytes", m->maxBytes);
-                out("\t%sbaseAddr\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->baseAddr);
-                leave();
-                break;
-            }
-            case ZPX_VIO_CTL: {
-                auto *m = (const ZPX_MSG_VIO_CTL_DESC *)rec;
-                title("ZPX_MSG_VIO_CTL_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fLong("channel", m->channel);
-                fEnum("request", "VIO_CTL", m->request);
-                fHex("arg", m->arg);
-                leave();
-                break;
-            }
-            case ZPX_VIO_CHAN_GET:
-                pToolId(rec);
-                break;
-            case ZPX_REGISTER_FOR_EVENT: case ZPX_UNREGISTER_FOR_EVENT: {
-                auto *m = (const ZPX_MSG_EVENT_REG_DESC *)rec;
-                title("ZPX_MSG_EVENT_REG_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fStr("evtRegExp", m->evtRegExp);
-                leave();
-                break;
-            }
-            case ZPX_EVENT_ADD: {
-                auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
-                title("ZPX_MSG_EVENT_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fStr("event", m->eventDesc.event);
-                fLong("addlDataLen", m->eventDesc.addlDataLen);
-                leave();
-                break;
-            }
-            case ZPX_EVENT_LIST_GET:
-                pResult(rec, true);
-                break;
-            case ZPX_FUNC_CALL: case ZPX_DIRECT_CALL: {
-                title("ZPX_MSG_CONTEXT_DESC");
-                enter();
-                pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
-                leave();
-                break;
-            }
-            case ZPX_SERVICE_ADD: {
-                auto *m = (const ZPX_MSG_SERVICE_DESC *)rec;
-                title("ZPX_MSG_SERVICE_DESC");
-                enter();
-                pCore(m->zpxCore);
-                if (m->pZpxSvcDesc) {
-                    title("ZPX_ZPX_SERVICE_DESC");
-                    enter();
-                    fStr("svcObjFile", m->pZpxSvcDesc->svcObjFile);
-                    fStr("svcProcName", m->pZpxSvcDesc->svcProcName);
-                    fStr("inProcName", m->pZpxSvcDesc->inProcName);
-                    fStr("outProcName", m->pZpxSvcDesc->outProcName);
-                    leave();
-                }
-                if (m->pZdbSvcDesc) {
-                    title("ZPX_ZDB_SERVICE_DESC");
-                    enter();
-                    fLong("rpcNum", m->pZdbSvcDesc->rpcNum);
-                    fStr("name", m->pZdbSvcDesc->name);
-                    fStr("svcObjFile", m->pZdbSvcDesc->svcObjFile);
-                    fStr("initRtnName", m->pZdbSvcDesc->initRtnName);
-                    leave();
-                }
-                leave();
-                break;
-            }
-            case ZPX_OBJ_KILL: {
-                auto *m = (const ZPX_MSG_KILL_DESC *)rec;
-                title("ZPX_MSG_KILL_DESC");
-                enter();
-                pCore(m->zpxCore);
-                fEnum("request", "OBJ_KILL", m->request);
-                pValue(m->arg);
-                leave();
-                break;
-            }
-            default:   // ZPX_MSG_PARAM
-                pResult(rec);
-                break;
-            }
-        break;
-    case ZPX_TS_INFO_GET:
-        if (req) {
-            pToolId(rec);
-        } else {
-            auto *m = (const ZPX_MSG_TS_INFO *)rec;
-            title("ZPX_MSG_TS_INFO");
-            enter();
-            pCore(m->zpxCore);
-            title("ZPX_TGT_LINK_DESC");
-            enter();
-            fStr("name", m->tgtLink.name);
-            fLong("type", m->tgtLink.type);
-            fLong("speed", m->tgtLink.speed);
-            leave();
-            title("ZPX_TGT_INFO");
-            enter();
-            const ZPX_AGENT_INFO &a = m->tgtInfo.agentInfo;
-            const ZPX_RT_INFO &r = m->tgtInfo.rtInfo;
-            fStr("agentVersion", a.agentVersion);
-            fLong("mtu", a.mtu);
-            fEnum("mode", "AGENT_MODE", a.mode);
-            fEnum("rtType", "RT_TYPE", r.rtType);
-            fStr("rtVersion", r.rtVersion);
-            fLong("cpuType", r.cpuType);
-            fEnum("hasFpp", "BOOL", r.hasFpp);
-            fEnum("hasWriteProtect", "BOOL", r.hasWriteProtect);
-            fLong("pageSize", r.pageSize);
-            fLong("endian", r.endian);
-            fStr("bspName", r.bspName);
-            fStr("bootline", r.bootline);
-            fHex("memBase", r.memBase);
-            fLong("memSize", r.memSize);
-            fLong("numRegions", r.numRegions);
-            if (r.numRegions && r.memRegion) {
-                title("ZPX_MEM_REGION");
-                enter();
-                fHex("baseAddr", r.memRegion[0].baseAddr);
-                fLong("size", r.memRegion[0].size);
-                fHex("attribute", r.memRegion[0].attribute);
-                leave();
-            } else {
-                fStr("memRegion", nullptr);
-            }
-            fHex("hostPoolBase", r.hostPoolBase);
-            fLong("hostPoolSize", r.hostPoolSize);
-            leave();
-            for (const ZPX_TOOL_DESC *t = m->toolList; t; t = t->next)
-                pToolDesc(*t);
-            fStr("version", m->version);
-            fStr("userName", m->userName);
-            fStr("startTime", m->startTime);
-            fStr("accessTime", m->accessTime);
-            fStr("lockMsg", m->lockMsg);
-            leave();
-        }
-        break;
-    case ZPX_TS_LOCK:
-        if (req) {
-            auto *m = (const ZPX_MSG_TS_LOCK *)rec;
-            title("ZPX_MSG_TS_LOCK");
-            enter();
-            pCore(m->zpxCore);
-            fLong("lockType", m->lockType);
-            leave();
-        } else {
-            pResult(rec);
-        }
-        break;
-    case ZPX_CONTEXT_CREATE:
-        if (req) {
-            title("ZPX_MSG_CONTEXT_DESC");
-            enter();
-            pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_CONTEXT *)rec;
-            title("ZPX_MSG_CONTEXT");
-            enter();
-            pCore(m->zpxCore);
-            fEnum("contextType", "CONTEXT_TYPE", m->contextType);
-            fHex("contextId", m->contextId);
-            leave();
-        }
-        break;
-    case ZPX_CONTEXT_STEP:
-        if (req) {
-            auto *m = (const ZPX_MSG_CONTEXT_STEP_DESC *)rec;
-            title("ZPX_MSG_CONTEXT_STEP_DESC");
-            enter();
-            pCore(m->zpxCore);
-            pContext(m->context);
-            fHex("startAddr", m->startAddr);
-            fHex("endAddr", m->endAddr);
-            leave();
-        } else {
-            pResult(rec);
-        }
-        break;
-    case ZPX_EVENTPOINT_LIST: case ZPX_EVENTPOINT_LIST_GET: case ZPX_MEM_INFO_GET: case ZPX_VIO_FILE_LIST:
-        if (req) {
-            pToolId(rec);
-        } else if (proc == ZPX_EVENTPOINT_LIST) {
-            auto *m = (const ZPX_MSG_EVTPT_LIST *)rec;
-            title("ZPX_MSG_EVTPT_LIST");
-            enter();
-            pCore(m->zpxCore);
-            fLong("nEvtpt", m->nEvtpt);
-            for (uint32_t i = 0; m->pEvtpt && i < m->nEvtpt; i++) {
-                titleIdx("ZPX_EVTPT", (int)i);
-                enter();
-                pEvtpt(m->pEvtpt[i]);
-                leave();
-            }
-            leave();
-        } else if (proc == ZPX_EVENTPOINT_LIST_GET) {
-            auto *m = (const ZPX_MSG_EVTPT_LIST_2 *)rec;
-            title("ZPX_MSG_EVTPT_LIST_2");
-            enter();
-            pCore(m->zpxCore);
-            fLong("nEvtpt", m->nEvtpt);
-            for (uint32_t i = 0; m->pEvtptInfo && i < m->nEvtpt; i++) {
-                titleIdx("ZPX_EVTPT_2", (int)i);
-                enter();
-                pEvtpt2(m->pEvtptInfo[i].evtpt);
-                fHex("toolId", m->pEvtptInfo[i].toolId);
-                fLong("evtptNum", m->pEvtptInfo[i].evtptNum);
-                leave();
-            }
-            leave();
-        } else if (proc == ZPX_MEM_INFO_GET) {
-            auto *m = (const ZPX_MSG_MEM_INFO *)rec;
-            title("ZPX_MSG_MEM_INFO");
-            enter();
-            pCore(m->zpxCore);
-            fLong("curBytesFree", m->curBytesFree);
-            fLong("curBytesAllocated", m->curBytesAllocated);
-            fLong("cumBytesAllocated", m->cumBytesAllocated);
-            fLong("curBlocksFree", m->curBlocksFree);
-            fLong("curBlocksAlloc", m->curBlocksAlloc);
-            fLong("cumBlocksAlloc", m->cumBlocksAlloc);
-            fLong("avgFreeBlockSize", m->avgFreeBlockSize);
-            fLong("avgAllocBlockSize", m->avgAllocBlockSize);
-            fLong("cumAvgAllocBlockSize", m->cumAvgAllocBlockSize);
-            fLong("biggestBlockSize", m->biggestBlockSize);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_VIO_FILE_LIST *)rec;
-            title("ZPX_MSG_VIO_FILE_LIST");
-            enter();
-            pCore(m->zpxCore);
-            for (const ZPX_VIO_FILE_DESC *f = m->pVioFileList; f; f = f->next) {
-                title("ZPX_VIO_FILE_DESC");
-                enter();
-                fStr("name", f->name);
-                fLong("fd", f->fd);
-                fLong("channel", f->channel);
-                fHex("fp", f->fp);
-                fLong("type", f->type);
-                fLong("mode", f->mode);
-                fLong("status", f->status);
-                fHex("addlInfo", f->addlInfo);
-                leave();
-            }
-            leave();
-        }
-        break;
-    case ZPX_MEM_READ: case ZPX_MEM_WIDTH_READ:
-        if (req) {
-            auto *m = (const ZPX_MSG_MEM_WIDTH_READ_DESC *)rec;
-            title(proc == ZPX_MEM_READ ? "ZPX_MSG_MEM_READ_DESC" : "ZPX_MSG_MEM_WIDTH_READ_DESC");
-            enter();
-            pCore(m->zpxCore);
-            fHex("source", m->source);
-            fHex("destination", m->destination);
-            fLong("numBytes", m->numBytes);
-            if (proc == ZPX_MEM_WIDTH_READ)
-                fInt("width", m->width);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec;
-            title(proc == ZPX_MEM_READ ? "ZPX_MSG_MEM_COPY_DESC" : "ZPX_MSG_MEM_WIDTH_COPY_DESC");
-            enter();
-            pCore(m->zpxCore);
-            out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
-            fHex("destination", m->destination);
-            fLong("numBytes", m->numBytes);
-            if (proc == ZPX_MEM_WIDTH_READ)
-                fInt("width", m->width);
-            leave();
-        }
-        break;
-    case ZPX_MEM_DISASSEMBLE:
-        if (req) {
-            auto *m = (const ZPX_MSG_DASM_DESC *)rec;
-            title("ZPX_MSG_DASM_DESC");
-            enter();
-            pCore(m->zpxCore);
-            fHex("startAddr", m->startAddr);
-            fHex("endAddr", m->endAddr);
-            fLong("nInst", m->nInst);
-            fEnum("printAddr", "BOOL", m->printAddr);
-            fEnum("printOpcodes", "BOOL", m->printOpcodes);
-            fEnum("giveMeNext", "BOOL", m->giveMeNext);
-            fEnum("hexAddr", "BOOL", m->hexAddr);
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_DASM_INST_LIST *)rec;
-            title("ZPX_MSG_DASM_INST_LIST");
-            enter();
-            pCore(m->zpxCore);
-            if (m->instList.pInst) {
-                const char *p = m->instList.pInst;
-                while (*p) {
-                    const char *nl = strchr(p, '\n');
-                    size_t l = nl ? (size_t)(nl - p) : strlen(p);
-                    out("\t%spInst\t\t%.*s\n", indent.c_str(), (int)l, p);
-                    p += l + (nl ? 1 : 0);
-                }
-            }
-            fHex("nextInst", m->instList.nextInst);
-            fLong("listSize", m->instList.listSize);
-            fEnum("moreToCome", "BOOL", m->moreToCome);
-            leave();
-        }
-        break;
-    case ZPX_REGS_GET:
-        if (req) {
-            auto *m = (const ZPX_MSG_REG_READ *)rec;
-            title("ZPX_MSG_REG_READ");
-            enter();
-            pCore(m->zpxCore);
-            fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
-            pContext(m->context);
-            title("ZPX_MEM_REGION");
-            enter();
-            fHex("baseAddr", m->memRegion.baseAddr);
-            fLong("size", m->memRegion.size);
-            fHex("attribute", m->memRegion.attribute);
-            leave();
-            leave();
-        } else {
-            auto *m = (const ZPX_MSG_MEM_XFER_DESC *)rec;
-            title("ZPX_MSG_MEM_XFER_DESC");
-            enter();
-            pCore(m->zpxCore);
-            pMemXfer(m->memXfer);
-            leave();
-        }
-        break;
-    case ZPX_EVENT_GET:
-        if (req) {
-            pToolId(rec);
-        } else {
-            auto *m = (const ZPX_MSG_EVENT_DESC *)rec;
-            title("ZPX_MSG_EVENT_DESC");
-            enter();
-            pCore(m->zpxCore);
-            fStr("event", m->eventDesc.event);
-            fLong("addlDataLen", m->eventDesc.addlDataLen);
-            leave();
-        }
-        break;
-    case ZPX_CONSOLE_CREATE: {
-        auto *m = (const ZPX_MSG_CONSOLE_DESC *)rec;
-        title("ZPX_MSG_CONSOLE_DESC");
-        enter();
-        pCore(m->zpxCore);
-        fLong("fdIn", m->consDesc.fdIn);
-        fLong("fdOut", m->consDesc.fdOut);
-        fLong("pid", m->consDesc.pid);
-        fStr("name", m->consDesc.name);
-        fStr("display", m->consDesc.display);
-        leave();
-        break;
-    }
-    default:
-        break;
-    }
+// A record's title, then its core one level in; `m` is the record.
+#define RECORD_BEGIN(name) \
+    title(#name);          \
+    enter();               \
+    auto *m = (const name *)rec; \
+    pCore(m->zpxCore)
+
+void print_ZPX_MSG_RESULT(const void *rec) { pResult(rec); }
+void print_ZPX_MSG_PARAM(const void *rec) { pResult(rec); }
+void print_ZPX_MSG_EVENT_COUNT(const void *rec) { pResult(rec, true); }
+void print_ZPX_MSG_TOOL_ID(const void *rec) { pToolId(rec); }
+
+void print_ZPX_MSG_TOOL_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_TOOL_DESC);
+    pToolDesc(m->toolDesc);
     leave();
 }
 
-// Replies printed for 104 and 110 (request printers are the generic ones).
-void printSpecialReply(uint32_t proc, const void *rec) {
+void print_ZPX_MSG_TS_INFO(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_TS_INFO);
+    title("ZPX_TGT_LINK_DESC");
     enter();
-    if (proc == ZPX_EVENT_LIST_GET) {
-        auto *m = (const ZPX_MSG_EVENT_LIST *)rec;
-        title("ZPX_MSG_EVENT_LIST");
+    fStr("name", m->tgtLink.name);
+    fLong("type", m->tgtLink.type);
+    fLong("speed", m->tgtLink.speed);
+    leave();
+    title("ZPX_TGT_INFO");
+    enter();
+    const ZPX_AGENT_INFO &a = m->tgtInfo.agentInfo;
+    const ZPX_RT_INFO &r = m->tgtInfo.rtInfo;
+    fStr("agentVersion", a.agentVersion);
+    fLong("mtu", a.mtu);
+    fEnum("mode", "AGENT_MODE", a.mode);
+    fEnum("rtType", "RT_TYPE", r.rtType);
+    fStr("rtVersion", r.rtVersion);
+    fLong("cpuType", r.cpuType);
+    fEnum("hasFpp", "BOOL", r.hasFpp);
+    fEnum("hasWriteProtect", "BOOL", r.hasWriteProtect);
+    fLong("pageSize", r.pageSize);
+    fLong("endian", r.endian);
+    fStr("bspName", r.bspName);
+    fStr("bootline", r.bootline);
+    fHex("memBase", r.memBase);
+    fLong("memSize", r.memSize);
+    fLong("numRegions", r.numRegions);
+    if (r.numRegions && r.memRegion) {
+        title("ZPX_MEM_REGION");
         enter();
-        pCore(m->zpxCore);
-        for (const ZPX_EVENT_NODE *n = m->pEventList; n; n = n->pNext) {
-            title("ZPX_EVENT_NODE");
-            enter();
-            fStr("event", n->event.event);
-            fLong("addlDataLen", n->event.addlDataLen);
-            leave();
-        }
+        fHex("baseAddr", r.memRegion[0].baseAddr);
+        fLong("size", r.memRegion[0].size);
+        fHex("attribute", r.memRegion[0].attribute);
         leave();
-    } else if (proc == ZPX_GOPHER_EVAL) {
-        auto *m = (const ZPX_MSG_GOPHER_TAPE *)rec;
-        title("ZPX_MSG_GOPHER_TAPE");
+    } else {
+        fStr("memRegion", nullptr);
+    }
+    fHex("hostPoolBase", r.hostPoolBase);
+    fLong("hostPoolSize", r.hostPoolSize);
+    leave();
+    for (const ZPX_TOOL_DESC *t = m->toolList; t; t = t->next)
+        pToolDesc(*t);
+    fStr("version", m->version);
+    fStr("userName", m->userName);
+    fStr("startTime", m->startTime);
+    fStr("accessTime", m->accessTime);
+    fStr("lockMsg", m->lockMsg);
+    leave();
+}
+
+void print_ZPX_MSG_TS_LOCK(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_TS_LOCK);
+    fLong("lockType", m->lockType);
+    leave();
+}
+
+void print_ZPX_MSG_TS_UNLOCK(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_TS_UNLOCK);
+    fEnum("force", "BOOL", m->force);
+    leave();
+}
+
+void print_ZPX_MSG_CONTEXT(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_CONTEXT);
+    fEnum("contextType", "CONTEXT_TYPE", m->contextType);
+    fHex("contextId", m->contextId);
+    leave();
+}
+
+void print_ZPX_MSG_CONTEXT_DESC(const void *rec) {
+    title("ZPX_MSG_CONTEXT_DESC");
+    enter();
+    pContextDesc((const ZPX_MSG_CONTEXT_DESC *)rec);
+    leave();
+}
+
+void print_ZPX_MSG_CONTEXT_STEP_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_CONTEXT_STEP_DESC);
+    pContext(m->context);
+    fHex("startAddr", m->startAddr);
+    fHex("endAddr", m->endAddr);
+    leave();
+}
+
+void print_ZPX_MSG_EVTPT_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVTPT_DESC);
+    pEvtpt(m->evtpt);
+    leave();
+}
+
+void print_ZPX_MSG_EVTPT_DESC_2(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVTPT_DESC_2);
+    pEvtpt2(m->evtpt);
+    leave();
+}
+
+void print_ZPX_MSG_EVTPT_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVTPT_LIST);
+    fLong("nEvtpt", m->nEvtpt);
+    for (uint32_t i = 0; m->pEvtpt && i < m->nEvtpt; i++) {
+        titleIdx("ZPX_EVTPT", (int)i);
         enter();
-        pCore(m->zpxCore);
-        fLong("len", m->tape.len);
-        out("\t%sdata\t\t<", indent.c_str());
-        int n = m->tape.len < 20 ? m->tape.len : 20;
-        for (int i = 0; m->tape.data && i < n; i++)
-            out("%0x ", (unsigned char)m->tape.data[i]);
-        out("%s\n", m->tape.len >= 20 ? "...>" : ">");
+        pEvtpt(m->pEvtpt[i]);
         leave();
     }
     leave();
 }
 
-bool hasPrinter(uint32_t proc) {
-    // Procedures with a number but no records, and the registry's queries.
-    switch (proc) {
-#define ZPX_LOG_NO_PRINTER(number, id) case id:
-    ZPX_PROC_NAMED_ONLY(ZPX_LOG_NO_PRINTER)
-#undef ZPX_LOG_NO_PRINTER
-    case ZPX_INFO_GET:
-    case ZPX_INFO_Q_GET:
-        return false;
-    default:
-        return strcmp(zpxProcName(proc), "NOT_FOUND") != 0;
+void print_ZPX_MSG_EVTPT_LIST_2(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVTPT_LIST_2);
+    fLong("nEvtpt", m->nEvtpt);
+    for (uint32_t i = 0; m->pEvtptInfo && i < m->nEvtpt; i++) {
+        titleIdx("ZPX_EVTPT_2", (int)i);
+        enter();
+        pEvtpt2(m->pEvtptInfo[i].evtpt);
+        fHex("toolId", m->pEvtptInfo[i].toolId);
+        fLong("evtptNum", m->pEvtptInfo[i].evtptNum);
+        leave();
     }
+    leave();
+}
+
+void print_ZPX_MSG_MEM_SET_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_SET_DESC);
+    out("\t%svalue\t\t%u\n", indent.c_str(), m->value);
+    fInt("width", m->width);
+    fHex("startAddr", m->startAddr);
+    fLong("numItems", m->numItems);
+    leave();
+}
+
+// The read requests: the width form adds its width.
+void pMemRead(const char *name, const ZPX_MSG_MEM_WIDTH_READ_DESC *m, bool width) {
+    title(name);
+    enter();
+    pCore(m->zpxCore);
+    fHex("source", m->source);
+    fHex("destination", m->destination);
+    fLong("numBytes", m->numBytes);
+    if (width)
+        fInt("width", m->width);
+    leave();
+}
+void print_ZPX_MSG_MEM_READ_DESC(const void *rec) {
+    pMemRead("ZPX_MSG_MEM_READ_DESC", (const ZPX_MSG_MEM_WIDTH_READ_DESC *)rec, false);
+}
+void print_ZPX_MSG_MEM_WIDTH_READ_DESC(const void *rec) {
+    pMemRead("ZPX_MSG_MEM_WIDTH_READ_DESC", (const ZPX_MSG_MEM_WIDTH_READ_DESC *)rec, true);
+}
+
+// The records that carry bytes (read replies, write requests): the
+// buffer's address, never its bytes.
+void pMemCopy(const char *name, const ZPX_MSG_MEM_WIDTH_COPY_DESC *m, bool width) {
+    title(name);
+    enter();
+    pCore(m->zpxCore);
+    out("\t%ssource\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->source);
+    fHex("destination", m->destination);
+    fLong("numBytes", m->numBytes);
+    if (width)
+        fInt("width", m->width);
+    leave();
+}
+void print_ZPX_MSG_MEM_COPY_DESC(const void *rec) {
+    pMemCopy("ZPX_MSG_MEM_COPY_DESC", (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec, false);
+}
+void print_ZPX_MSG_MEM_WIDTH_COPY_DESC(const void *rec) {
+    pMemCopy("ZPX_MSG_MEM_WIDTH_COPY_DESC", (const ZPX_MSG_MEM_WIDTH_COPY_DESC *)rec, true);
+}
+// The allocating decoders' records print as the records they decode.
+void print_MEM_COPY_ALLOC(const void *rec) { print_ZPX_MSG_MEM_COPY_DESC(rec); }
+void print_MEM_WIDTH_COPY_ALLOC(const void *rec) { print_ZPX_MSG_MEM_WIDTH_COPY_DESC(rec); }
+
+void print_ZPX_MSG_MEM_SCAN_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_SCAN_DESC);
+    fEnum("match", "BOOL", m->match);
+    fHex("startAddr", m->startAddr);
+    fHex("endAddr", m->endAddr);
+    fLong("numBytes", m->numBytes);
+    // The pattern prints as the number its text spells.
+    unsigned long v = 0;
+    if (m->pattern) {
+        char tmp[64];
+        snprintf(tmp, sizeof tmp, "%.*s", (int)std::min<uint32_t>(m->numBytes, 63), m->pattern);
+        v = strtoul(tmp, nullptr, 0);
+    }
+    out("\t%spattern\t\t0x%lX\n", indent.c_str(), v);
+    leave();
+}
+
+void print_ZPX_MSG_MEM_MOVE_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_MOVE_DESC);
+    fHex("source", m->source);
+    fHex("destination", m->destination);
+    fLong("numBytes", m->numBytes);
+    leave();
+}
+
+void print_ZPX_MSG_MEM_BLOCK_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_BLOCK_DESC);
+    fHex("startAddr", m->startAddr);
+    fLong("numBytes", m->numBytes);
+    leave();
+}
+
+void print_ZPX_MSG_MEM_INFO(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_INFO);
+    fLong("curBytesFree", m->curBytesFree);
+    fLong("curBytesAllocated", m->curBytesAllocated);
+    fLong("cumBytesAllocated", m->cumBytesAllocated);
+    fLong("curBlocksFree", m->curBlocksFree);
+    fLong("curBlocksAlloc", m->curBlocksAlloc);
+    fLong("cumBlocksAlloc", m->cumBlocksAlloc);
+    fLong("avgFreeBlockSize", m->avgFreeBlockSize);
+    fLong("avgAllocBlockSize", m->avgAllocBlockSize);
+    fLong("cumAvgAllocBlockSize", m->cumAvgAllocBlockSize);
+    fLong("biggestBlockSize", m->biggestBlockSize);
+    leave();
+}
+
+void print_ZPX_MSG_MEM_XFER_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MEM_XFER_DESC);
+    pMemXfer(m->memXfer);
+    leave();
+}
+
+void print_ZPX_MSG_REG_READ(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_REG_READ);
+    fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
+    pContext(m->context);
+    title("ZPX_MEM_REGION");
+    enter();
+    fHex("baseAddr", m->memRegion.baseAddr);
+    fLong("size", m->memRegion.size);
+    fHex("attribute", m->memRegion.attribute);
+    leave();
+    leave();
+}
+
+void print_ZPX_MSG_REG_WRITE(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_REG_WRITE);
+    fEnum("regSetType", "REG_SET_TYPE", m->regSetType);
+    pContext(m->context);
+    pMemXfer(m->memXfer);
+    leave();
+}
+
+void print_ZPX_MSG_OPEN_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_OPEN_DESC);
+    fStr("filename", m->filename);
+    fEnum("flags", "OPEN_FLAG", m->flags);
+    fHex("mode", m->mode);
+    fHex("channel", m->channel);
+    leave();
+}
+
+void print_ZPX_MSG_VIO_COPY_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_VIO_COPY_DESC);
+    fLong("channel", m->channel);
+    fLong("maxBytes", m->maxBytes);
+    out("\t%sbaseAddr\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->baseAddr);
+    leave();
+}
+
+void print_ZPX_MSG_VIO_CTL_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_VIO_CTL_DESC);
+    fLong("channel", m->channel);
+    fEnum("request", "VIO_CTL", m->request);
+    fHex("arg", m->arg);
+    leave();
+}
+
+void print_ZPX_MSG_VIO_FILE_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_VIO_FILE_LIST);
+    for (const ZPX_VIO_FILE_DESC *f = m->pVioFileList; f; f = f->next) {
+        title("ZPX_VIO_FILE_DESC");
+        enter();
+        fStr("name", f->name);
+        fLong("fd", f->fd);
+        fLong("channel", f->channel);
+        fHex("fp", f->fp);
+        fLong("type", f->type);
+        fLong("mode", f->mode);
+        fLong("status", f->status);
+        fHex("addlInfo", f->addlInfo);
+        leave();
+    }
+    leave();
+}
+
+void print_ZPX_MSG_LD_M_FILE_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_LD_M_FILE_DESC);
+    pLdFile(m->filename, m->loadFlag, m->moduleId, m->nSections, m->section, m->undefSymList);
+    leave();
+}
+
+void print_ZPX_MSG_FILE_LOAD_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_FILE_LOAD_DESC);
+    title("ZPX_LD_M_FILE_DESC");
+    enter();
+    pLdFile(m->fileDesc.filename, m->fileDesc.loadFlag, m->fileDesc.moduleId,
+            m->fileDesc.nSections, m->fileDesc.section, m->fileDesc.undefSymList);
+    leave();
+    out("\t%sbuffer\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->buffer);
+    const char *fl = m->flags == ZPX_LOAD_ASYNCHRONOULSY    ? "ZPX_LOAD_ASYNCHRONOULSY"
+                     : m->flags == ZPX_LOAD_PROGRESS_REPORT ? "ZPX_LOAD_PROGRESS_REPORT"
+                                                            : nullptr;
+    if (fl)
+        fStr("flags", fl);
+    else
+        fHex("flags", m->flags);
+    fLong("numItems", m->numItems);
+    fLong("fileSize", m->fileSize);
+    fLong("numPacket", m->numPacket);
+    leave();
+}
+
+void print_ZPX_MSG_MODULE_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MODULE_LIST);
+    fLong("numObjMod", m->numObjMod);
+    for (uint32_t i = 0; m->modIdList && i < m->numObjMod; i++)
+        fHex("modIdList", m->modIdList[i]);
+    leave();
+}
+
+void print_ZPX_MSG_MODULE_INFO(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_MODULE_INFO);
+    fHex("moduleId", m->moduleId);
+    fStr("moduleName", m->moduleName);
+    fStr("format", m->format);
+    fInt("group", (int)m->group);
+    fFlags("loadFlag", "LOAD_FLAG", m->loadFlag);
+    fLong("nSegments", m->nSegments);
+    for (uint32_t i = 0; m->segment && i < m->nSegments; i++) {
+        titleIdx("OBJ_SEGMENT", (int)i);
+        enter();
+        fHex("flags", m->segment[i].flags);
+        fHex("addr", m->segment[i].addr);
+        fLong("length", m->segment[i].length);
+        leave();
+    }
+    leave();
+}
+
+void print_ZPX_MSG_MOD_NAME_OR_ID(const void *rec) { pModNameOrId((const ZPX_MSG_MOD_NAME_OR_ID *)rec); }
+void print_ZPX_MSG_SYMBOL_DESC(const void *rec) { pSymbolDesc((const ZPX_MSG_SYMBOL_DESC *)rec); }
+
+void print_ZPX_MSG_SYM_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_SYM_LIST);
+    pSymList(m->symList);
+    fEnum("moreToCome", "BOOL", m->moreToCome);
+    leave();
+}
+
+void print_ZPX_MSG_SYM_MATCH_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_SYM_MATCH_DESC);
+    fHex("symTblId", m->symTblId);
+    fEnum("matchString", "BOOL", m->matchString);
+    fHex("adrs", m->adrs);
+    fStr("stringToMatch", m->stringToMatch);
+    fEnum("byModuleName", "BOOL", m->byModuleName);
+    if (m->byModuleName)
+        fStr("moduleName", m->module.moduleName);
+    else
+        fHex("moduleId", m->module.moduleId);
+    fEnum("listUnknownSym", "BOOL", m->listUnknownSym);
+    fEnum("giveMeNext", "BOOL", m->giveMeNext);
+    leave();
+}
+
+void print_ZPX_MSG_SYM_TBL_INFO(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_SYM_TBL_INFO);
+    fHex("symTblId", m->symTblId);
+    fLong("symNum", m->symNum);
+    fEnum("sameNameOk", "BOOL", m->sameNameOk);
+    leave();
+}
+
+void print_ZPX_MSG_EVENT_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVENT_DESC);
+    fStr("event", m->eventDesc.event);
+    fLong("addlDataLen", m->eventDesc.addlDataLen);
+    leave();
+}
+
+void print_ZPX_MSG_EVENT_REG_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVENT_REG_DESC);
+    fStr("evtRegExp", m->evtRegExp);
+    leave();
+}
+
+void print_ZPX_MSG_EVENT_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_EVENT_LIST);
+    for (const ZPX_EVENT_NODE *n = m->pEventList; n; n = n->pNext) {
+        title("ZPX_EVENT_NODE");
+        enter();
+        fStr("event", n->event.event);
+        fLong("addlDataLen", n->event.addlDataLen);
+        leave();
+    }
+    leave();
+}
+
+void print_ZPX_MSG_GOPHER_TAPE(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_GOPHER_TAPE);
+    fLong("len", m->tape.len);
+    out("\t%sdata\t\t<", indent.c_str());
+    int n = m->tape.len < 20 ? m->tape.len : 20;
+    for (int i = 0; m->tape.data && i < n; i++)
+        out("%0x ", (unsigned char)m->tape.data[i]);
+    out("%s\n", m->tape.len >= 20 ? "...>" : ">");
+    leave();
+}
+
+void print_ZPX_MSG_SERVICE_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_SERVICE_DESC);
+    if (m->pZpxSvcDesc) {
+        title("ZPX_ZPX_SERVICE_DESC");
+        enter();
+        fStr("svcObjFile", m->pZpxSvcDesc->svcObjFile);
+        fStr("svcProcName", m->pZpxSvcDesc->svcProcName);
+        fStr("inProcName", m->pZpxSvcDesc->inProcName);
+        fStr("outProcName", m->pZpxSvcDesc->outProcName);
+        leave();
+    }
+    if (m->pZdbSvcDesc) {
+        title("ZPX_ZDB_SERVICE_DESC");
+        enter();
+        fLong("rpcNum", m->pZdbSvcDesc->rpcNum);
+        fStr("name", m->pZdbSvcDesc->name);
+        fStr("svcObjFile", m->pZdbSvcDesc->svcObjFile);
+        fStr("initRtnName", m->pZdbSvcDesc->initRtnName);
+        leave();
+    }
+    leave();
+}
+
+void print_ZPX_MSG_CONSOLE_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_CONSOLE_DESC);
+    fLong("fdIn", m->consDesc.fdIn);
+    fLong("fdOut", m->consDesc.fdOut);
+    fLong("pid", m->consDesc.pid);
+    fStr("name", m->consDesc.name);
+    fStr("display", m->consDesc.display);
+    leave();
+}
+
+void print_ZPX_MSG_KILL_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_KILL_DESC);
+    fEnum("request", "OBJ_KILL", m->request);
+    pValue(m->arg);
+    leave();
+}
+
+void print_ZPX_MSG_DASM_DESC(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_DASM_DESC);
+    fHex("startAddr", m->startAddr);
+    fHex("endAddr", m->endAddr);
+    fLong("nInst", m->nInst);
+    fEnum("printAddr", "BOOL", m->printAddr);
+    fEnum("printOpcodes", "BOOL", m->printOpcodes);
+    fEnum("giveMeNext", "BOOL", m->giveMeNext);
+    fEnum("hexAddr", "BOOL", m->hexAddr);
+    leave();
+}
+
+void print_ZPX_MSG_DASM_INST_LIST(const void *rec) {
+    RECORD_BEGIN(ZPX_MSG_DASM_INST_LIST);
+    if (m->instList.pInst) {
+        const char *p = m->instList.pInst;
+        while (*p) {
+            const char *nl = strchr(p, '\n');
+            size_t l = nl ? (size_t)(nl - p) : strlen(p);
+            out("\t%spInst\t\t%.*s\n", indent.c_str(), (int)l, p);
+            p += l + (nl ? 1 : 0);
+        }
+    }
+    fHex("nextInst", m->instList.nextInst);
+    fLong("listSize", m->instList.listSize);
+    fEnum("moreToCome", "BOOL", m->moreToCome);
+    leave();
+}
+
+#undef RECORD_BEGIN
+
+// The log's row of each procedure the server serves, from the one table.
+using RecordPrinter = void (*)(const void *);
+struct LogRow {
+    uint32_t number;
+    RecordPrinter request, reply;
+};
+#define ZPX_LOG_ROW(number, id, name, in, out, handler) {number, print_##in, print_##out},
+const LogRow logRows[] = {ZPX_PROC_TABLE(ZPX_LOG_ROW)};
+#undef ZPX_LOG_ROW
+
+const LogRow *logRow(uint32_t proc) {
+    for (const LogRow &r : logRows)
+        if (r.number == proc)
+            return &r;
+    return nullptr;
+}
+
+// Prints one record of a procedure one level in.
+void printRecord(RecordPrinter p, const void *rec) {
+    enter();
+    p(rec);
+    leave();
 }
 
 const char *nowText(char *buf) {
@@ -1204,20 +1017,17 @@ void zpxLog(uint32_t proc, const void *record, int isRequest, uint32_t errCode,
     }
     char buf[64];
     indent.clear();
+    const LogRow *row = logRow(proc);
     if (isRequest) {
         out("\n\n%d\t%lu    %-35s    %s", (int)seqNum++, thread, name, nowText(buf));
-        if (hasPrinter(proc)) {
+        if (row) {
             out("    In\n");
-            printRecord(proc, record, true);
+            printRecord(row->request, record);
         }
     } else if (errCode == 0) {
         out("    Out\tstatus\t\tOk\n");
-        if (hasPrinter(proc)) {
-            if (proc == ZPX_EVENT_LIST_GET || proc == ZPX_GOPHER_EVAL)
-                printSpecialReply(proc, record);
-            else
-                printRecord(proc, record, false);
-        }
+        if (row)
+            printRecord(row->reply, record);
     } else {
         char e[128];
         out("    Out\tError\t\t%s\n", zpxLogEnumToString("ERROR_TYPE", errCode, e, sizeof e));
