@@ -451,6 +451,18 @@ TEST_F(Filters, ValueSetBuffersAndComparisons)
         EXPECT_EQ(names, expected);
     }
 
+    // A base list that leads back to its own class ends the walk.
+    Class loop{"Loop", 4};
+    BaseClass self;
+    self.name = "Loop";
+    self.cls = &loop;
+    loop.add_baseclass(self);
+    a.start_new_set(QS_CLASS);
+    a.add(reinterpret_cast<uintptr_t>(&loop));
+    a.end_new_set();
+    ASSERT_EQ(a.baseclass(), 1);
+    EXPECT_GT(a.size(), 0);
+
     // Kinds an operation does not serve.
     faults.clear();
     a.atomic(4);
@@ -487,7 +499,9 @@ TEST_F(Filters, PreviousNeedsTwoCallsBelow)
         Mdesc *m;
         Mdesc *gives;
     };
-    const Case cases[] = {{&top, &w.call}, {&w.call, &w.outer}, {&w.outer, nullptr}, {&w.base, nullptr}};
+    Mdesc elsewhere;   // on no stack: it has no caller to give
+    const Case cases[] = {
+        {&top, &w.call}, {&w.call, &w.outer}, {&w.outer, nullptr}, {&w.base, nullptr}, {&elsewhere, nullptr}};
     for (const Case &k : cases) {
         QSet s;
         s.set_context(k.m, nullptr);
