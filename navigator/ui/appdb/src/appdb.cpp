@@ -22,6 +22,17 @@
 namespace {
 char default_sources[] = "c;cc;cpp;";
 char default_clinkage[] = "c;";
+
+// Every byte of a counted text from the engine, NUL bytes included.
+std::string whole_text(const GString *g)
+{
+    if (!g)
+        return "";
+    char *c = g->chstr();
+    std::string t(c, size_t(g->gstrlen()));
+    delete[] c;
+    return t;
+}
 }  // namespace
 
 ApplicationDatabase::ApplicationDatabase(int log, unsigned delay, unsigned halt_delay)
@@ -69,7 +80,7 @@ int ApplicationDatabase::ApplSetConfig(ApplicationConfig *config)
 std::string ApplicationDatabase::text_of(char *payload)
 {
     GString *g = vizoD->GivenLengthAndString(payload);
-    std::string t = g && g->text() ? g->text() : "";
+    std::string t = whole_text(g);
     delete g;
     return t;
 }
@@ -121,7 +132,7 @@ void ApplicationDatabase::errormsg(char *payload)
 {
     stop();
     GString *g = vizoD->GivenLengthAndString(payload);
-    last_errorD = g && g->text() ? g->text() : "";
+    last_errorD = whole_text(g);
     callbacks_.FireTrigger(kTrigError, g);
     delete g;
 }
@@ -137,7 +148,7 @@ void ApplicationDatabase::exception(char *payload)
 void ApplicationDatabase::infomsg(char *payload)
 {
     GString *g = vizoD->GivenLengthAndString(payload);
-    last_infoD = g && g->text() ? g->text() : "";
+    last_infoD = whole_text(g);
     callbacks_.FireTrigger(kTrigInformation, g);
     delete g;
 }
@@ -145,7 +156,7 @@ void ApplicationDatabase::infomsg(char *payload)
 void ApplicationDatabase::swansong(char *payload)
 {
     GString *g = vizoD->GivenLengthAndString(payload);
-    swansongD = g && g->text() ? g->text() : "";
+    swansongD = whole_text(g);
     if (signal_handler && g)
         signal_handler->swansong_handler(g);
     delete g;

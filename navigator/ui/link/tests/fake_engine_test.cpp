@@ -641,6 +641,7 @@ TEST_F(LinkFakeEngine, CountedTextsReachEveryRecordWhole)
             delete m;
             EXPECT_EQ(got[n.name], n.want) << n.name;
         }
+        EXPECT_EQ(db.last_information(), T);
         EXPECT_EQ(c.held, 1);   // the wizard's message holds the engine
         c.held = 0;
     }
