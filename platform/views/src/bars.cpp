@@ -4,11 +4,13 @@
 
 #include <X11/IntrinsicP.h>
 #include <Xm/BulletinB.h>
+#include <Xm/DrawingA.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
 V_DEFINE_ABSTRACT(VIconButton, VButton)
 V_DEFINE_ABSTRACT(VBitMapButton, VButton)
+V_DEFINE_ABSTRACT(VSash, VControl)
 V_DEFINE_ABSTRACT(VToolBar, VWindow)
 V_DEFINE_CLASS(VControlHelp, VObject)
 
@@ -131,6 +133,79 @@ void VBitMapButton::changed(Widget w, XtPointer self, XtPointer)
     // The state is the program's: the click only reports.
     XmToggleButtonSetState(w, b->sequence_ == 1, False);
     b->clicked();
+}
+
+// Sashes.
+
+VSash::VSash(const VFrame &frame, VWindow *parent, const char *name, int sashStyle)
+    : VControl(frame, parent, name, StyleDefault), sashStyle_(sashStyle == Flat ? Flat : Upright)
+{
+    realizeIfParentMade();
+}
+
+void VSash::build(Widget pw)
+{
+    Widget w = XtVaCreateWidget(getName(), xmDrawingAreaWidgetClass, pw, XmNmarginWidth, 0, XmNmarginHeight, 0,
+                                XmNshadowThickness, (Dimension)1, NULL);
+    XtAddEventHandler(w, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, False, pointer, this);
+    placeAndManage(w);
+    XtRealizeWidget(w);
+    // The double arrow of the way it moves.
+    Cursor c = XCreateFontCursor(XtDisplay(w), sashStyle_ == Upright ? 108 /* sb_h_double_arrow */
+                                                                      : 116 /* sb_v_double_arrow */);
+    XDefineCursor(XtDisplay(w), XtWindow(w), c);
+}
+
+void VSash::moveTo(int pos)
+{
+    int pw = 0, ph = 0;
+    if (parent_)
+        parent_->clientSize(&pw, &ph);
+    int extent = sashStyle_ == Upright ? pw : ph;
+    int size = sashStyle_ == Upright ? frame_.w : frame_.h;
+    if (pos > extent - size - minimum_)
+        pos = extent - size - minimum_;
+    if (pos < minimum_)
+        pos = minimum_;
+    int &at = sashStyle_ == Upright ? frame_.x : frame_.y;
+    at = pos;
+    // A ratio frame keeps the new share of the parent (rounded up, so that
+    // it gives this very position back).
+    int bit = sashStyle_ == Upright ? 0 : 1;
+    if ((frame_.ratioMask & (1 << bit)) && extent > 0)
+        frame_.parts[bit] = int(((long long)pos * 10000 + extent - 1) / extent);
+    if (parent_)
+        parent_->frameChildren(-1, -1, 0);
+    if (Widget o = outer())
+        XtVaSetValues(o, XmNx, (Position)frame_.x, XmNy, (Position)frame_.y, NULL);
+    fire();
+}
+
+void VSash::pointer(Widget w, XtPointer self, XEvent *ev, Boolean *)
+{
+    auto *s = static_cast<VSash *>(self);
+    bool upright = s->sashStyle_ == Upright;
+    switch (ev->type) {
+    case ButtonPress:
+        if (ev->xbutton.button == Button1)
+            s->grab_ = upright ? ev->xbutton.x : ev->xbutton.y;
+        break;
+    case MotionNotify:
+        if (s->grab_ >= 0) {
+            // The sash follows the pointer; the panes follow on release.
+            int along = upright ? ev->xmotion.x : ev->xmotion.y;
+            Position x = w->core.x, y = w->core.y;
+            (upright ? x : y) += Position(along - s->grab_);
+            XtMoveWidget(w, x, y);
+        }
+        break;
+    case ButtonRelease:
+        if (s->grab_ >= 0) {
+            s->grab_ = -1;
+            s->moveTo(upright ? w->core.x : w->core.y);
+        }
+        break;
+    }
 }
 
 // Tool bars.

@@ -60,6 +60,36 @@ private:
     VString prompt_;
 };
 
+// A bar the user drags to share space between the windows on its two
+// sides: sash style 2 stands upright and moves across, style 1 lies flat
+// and moves up and down. The neighbours are attached to it; after a drag
+// the parent lays its children out again. A sash framed by a ratio keeps
+// the ratio it was dragged to when the parent is resized.
+class VSash : public VControl {
+    V_DECLARE_CLASS(VSash)
+public:
+    enum { Flat = 1, Upright = 2 };
+    VSash(const VFrame &frame, VWindow *parent, const char *name = nullptr, int sashStyle = Upright);
+    int sashStyle() const { return sashStyle_; }
+    // Nearest the sash comes to its parent's edges while dragged.
+    void setMinimum(int pixels) { minimum_ = pixels < 0 ? 0 : pixels; }
+    // Moves the sash to `position` (x for an upright sash, y for a flat
+    // one), kept inside the parent, and lays the parent out; the client's
+    // method hears of it as of a drag.
+    void moveTo(int position);
+    int position() const { return sashStyle_ == Upright ? frame_.x : frame_.y; }
+    void uponMove(VObject *client, method m) { client_ = client, method_ = m; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    static void pointer(Widget, XtPointer self, XEvent *ev, Boolean *);
+    int sashStyle_;
+    int minimum_ = 10;
+    int grab_ = -1;   // pointer offset inside the sash while dragging
+};
+
 // A row of controls. With automatic placing on, each control added (made
 // with the bar as parent) goes to the right of the one before, `gap` pixels
 // apart, from the bar's left edge and vertically centred.
@@ -95,4 +125,4 @@ private:
     int delay_ = 500;
 };
 
-extern VClass VIconButtonCls, VBitMapButtonCls, VToolBarCls, VControlHelpCls;
+extern VClass VIconButtonCls, VBitMapButtonCls, VSashCls, VToolBarCls, VControlHelpCls;

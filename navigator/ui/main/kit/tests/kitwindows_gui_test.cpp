@@ -55,6 +55,16 @@ Widget shellOf(Widget w)
 }
 
 struct KitWindows : KitGui {
+    // The kit started and a view of w x h on the screen to draw on.
+    std::unique_ptr<VAppView> canvas(int w, int h)
+    {
+        start();
+        set_motif_resource(0);
+        auto view = std::make_unique<VAppView>(VFrame(40, 40, w, h), StyleDefault);
+        view->show();
+        settle(300);
+        return view;
+    }
     // Resizes a top-level window as the user would, and waits for its
     // drawing area to follow.
     void resizeTo(VAppView &view, int w, int h)
@@ -86,11 +96,8 @@ struct Chooser : VObject {
 
 TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
 {
-    start();
-    set_motif_resource(0);
-    VAppView view(VFrame(40, 40, 320, 220), StyleDefault);
-    view.show();
-    settle(300);
+    std::unique_ptr<VAppView> shown = canvas(320, 220);
+    VAppView &view = *shown;
     Widget area = view.drawingArea();
     unsigned long background = pixelAt(area, 5, 5);
 
@@ -188,11 +195,8 @@ TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
 
 TEST_F(KitWindows, PortsEraseInvertBevelAndHalfToneOnWindows)
 {
-    start();
-    set_motif_resource(0);
-    VAppView view(VFrame(40, 40, 300, 200), StyleDefault);
-    view.show();
-    settle(300);
+    std::unique_ptr<VAppView> shown = canvas(300, 200);
+    VAppView &view = *shown;
     Widget area = view.drawingArea();
     unsigned long background = pixelAt(area, 5, 5);
     VPort port(&view);
@@ -323,6 +327,62 @@ TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
     EXPECT_EQ(px.w, 100);
     EXPECT_EQ(px.h, 20);
     delete other;
+}
+
+TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
+{
+    start();
+    set_motif_resource(0);
+    VAppView view(VFrame(30, 30, 600, 300), StyleDefault);
+    view.show();
+    settle(300);
+    // Two panes side by side with an upright sash at a fifth of the width.
+    auto *sash = new VSash(VFrame(0.2, 0, 3, 1.0), &view, "Sash", VSash::Upright);
+    auto *left = new VListBox(VFrame(0, 0, 10, 10), &view, "left");
+    auto *right = new VListBox(VFrame(0, 0, 10, 10), &view, "right");
+    left->attachWin(AttachLeft, AttachFrame, 0);
+    left->attachWin(AttachTop, AttachFrame, 0);
+    left->attachWin(AttachBottom, AttachFrame, 0);
+    left->attachWin(AttachRight, sash, AttachWindow, 0);
+    right->attachWin(AttachLeft, sash, AttachWindow, 0);
+    right->attachWin(AttachRight, AttachFrame, 0);
+    right->attachWin(AttachTop, AttachFrame, 0);
+    right->attachWin(AttachBottom, AttachFrame, 0);
+    Chooser c;
+    sash->uponMove(&c, methodOf(Chooser, click));
+    view.frameChildren(-1, -1, 0);
+    settle(200);
+    EXPECT_EQ(geometry(sash), "120,0 3x300");
+    EXPECT_EQ(geometry(left), "0,0 120x300");
+    EXPECT_EQ(geometry(right), "123,0 477x300");
+
+    // The user drags the sash 100 pixels to the right.
+    Position sx, sy;
+    XtTranslateCoords(sash->widget(), 1, 150, &sx, &sy);
+    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
+    settle(100);
+    xdo("mousedown 1");
+    settle(50);
+    for (int step = 1; step <= 4; step++) {
+        xdo("mousemove " + std::to_string(sx + 25 * step) + " " + std::to_string(sy));
+        settle(50);
+    }
+    xdo("mouseup 1");
+    settle(300);
+    shot("sash-dragged");
+    EXPECT_EQ(c.clicks, 1);
+    EXPECT_EQ(sash->position(), 220);
+    EXPECT_EQ(geometry(left), "0,0 220x300");
+    EXPECT_EQ(geometry(right), "223,0 377x300");
+
+    // The share stays when the window grows; a move past the edge stops short.
+    resizeTo(view, 900, 300);
+    EXPECT_EQ(geometry(sash), "330,0 3x300");
+    EXPECT_EQ(geometry(left), "0,0 330x300");
+    sash->moveTo(5000);
+    EXPECT_EQ(sash->position(), 900 - 3 - 10);
+    EXPECT_EQ(geometry(right), "890,0 10x300");
+    EXPECT_EQ(c.clicks, 2);
 }
 
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
