@@ -415,6 +415,29 @@ TEST_F(Refs, WritesAndDeletionsFromTheProgram)
     destroy(kid);
 }
 
+// A check over the objects an object's members refer to: an object without
+// a reference parent that the checked one really refers to moves under it.
+TEST_F(Refs, ReparentCheckOverReferredObjects)
+{
+    w->process_possible_reference_change(0x10000, 0x20000);   // W -> A
+    ASSERT_EQ(a->reference_parent, w);
+    a->set_reference_parent(nullptr);
+    b->set_reference_parent(nullptr);
+    AutoObjectRefs check;
+    check.add(0x20000, &node);
+    check.add(0x30000, &node);   // B: W holds no reference to it
+    check.add(0x90000, &node);   // nothing there
+    check.check_reparent(observers_index->lookup_oi(0x10000, &node));
+    EXPECT_EQ(a->reference_parent, w);
+    EXPECT_EQ(b->reference_parent, nullptr);
+    EXPECT_EQ(recorded<ReparentEvent>().back()->object, a->residual);
+    // One that already has a reference parent stays where it is.
+    a->set_reference_parent(global_observer);
+    check.check_reparent(observers_index->lookup_oi(0x10000, &node));
+    EXPECT_EQ(a->reference_parent, global_observer);
+    b->set_reference_parent(global_observer);
+}
+
 TEST_F(Refs, DeletingTheReferrerHandsObjectsBack)
 {
     struct Case {
@@ -562,6 +585,32 @@ TEST_F(Life, AutomaticRecordsOfAFunction)
     EXPECT_EQ(vb.find(1)->name, std::string("v"));
     delete classes;
     classes = savedClasses;
+}
+
+TEST_F(Life, AutomaticRecordsWrittenByGroup)
+{
+    rtm::DType in(41);
+    in.known(rtm::T_INT, "int", 4);
+    Autos list;
+    for (const char *n : {"p", "q"}) {
+        auto *a = new Auto;
+        a->name = n;
+        a->type = &in;
+        a->frame_offset = 8;
+        list.add(a);
+    }
+    list.find("q")->group = 0;
+    char scratch[4096], area[1024];
+    Loutdef ld(scratch);
+    for (int group : {1, 0}) {
+        SCOPED_TRACE(group);
+        area[0] = 0;
+        Opbuff out(area, sizeof area, 100);
+        list.format(&ld, group, 0x1000, 0, 1, &out);
+        std::string written = area;
+        EXPECT_EQ(written.find(";int;p;") != std::string::npos, group == 1) << written;
+        EXPECT_EQ(written.find(";int;q;") != std::string::npos, group == 0) << written;
+    }
 }
 
 TEST_F(Life, PointerParametersAndUnknownPointers)
