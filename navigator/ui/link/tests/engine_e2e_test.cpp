@@ -223,7 +223,28 @@ protected:
 
 TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
 {
+    c.set_log_messages(1);
     startAndLoad();
+    // The project settings went out in the application database's order,
+    // each answered, then the load.
+    {
+        std::string log = readFile(dir.path() + "/" + c.log_name());
+        std::vector<std::string> sent;
+        size_t p = 0;
+        while ((p = log.find(" > ", p)) != std::string::npos) {
+            p += 3;
+            std::string name = log.substr(p, log.find_first_of(" \n", p) - p);
+            if (name.rfind("set_ks_", 0) == 0 || name == "load")
+                sent.push_back(name);
+        }
+        EXPECT_EQ(sent, (std::vector<std::string>{"set_ks_include_paths", "set_ks_macros", "set_ks_parsing",
+                                                  "set_ks_source_xtn", "set_ks_clinkage_xtn", "load"}));
+        for (const char *reply : {"ks_include_paths_set", "ks_macros_set", "ks_parsing_set", "ks_source_xtn_set",
+                                  "ks_clinkage_xtn_set"})
+            EXPECT_NE(log.find(std::string(" < ") + reply), std::string::npos) << reply;
+        EXPECT_NE(log.find("> set_ks_include_paths " + dir.path() + "/inc;"), std::string::npos);
+        c.set_log_messages(0);
+    }
     std::string rundir = v.run_directory();
     struct stat st;
     ASSERT_EQ(stat(rundir.c_str(), &st), 0);
