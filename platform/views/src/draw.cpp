@@ -324,6 +324,68 @@ int VFont::width(const char *text)
     return XTextWidth(font_, text, static_cast<int>(strlen(text)));
 }
 
+void VFont::setPointSize(int size)
+{
+    if (size == size_)
+        return;
+    size_ = size;
+    if (font_ && notifier.display())
+        XFreeFont(notifier.display(), font_);
+    // Sets stay in the shared cache; this font only forgets its own.
+    font_ = nullptr, set_ = nullptr, tried_ = false;
+    loaded_.puts("");
+}
+
+void VFont::setExtents(XFontSet set, const char *text, int n, int *width, int *height, bool ink)
+{
+    *width = *height = 0;
+    if (!set || !text)
+        return;
+    XRectangle inkBox{}, logical{};
+    XmbTextExtents(set, text, n < 0 ? int(strlen(text)) : n, &inkBox, &logical);
+    const XRectangle &r = ink ? inkBox : logical;
+    *width = r.width, *height = r.height;
+}
+
+void VFont::setMaxExtents(XFontSet set, int *logicalW, int *logicalH, int *inkW, int *inkH)
+{
+    *logicalW = *logicalH = *inkW = *inkH = 0;
+    if (set) {
+        XFontSetExtents *e = XExtentsOfFontSet(set);
+        *logicalW = e->max_logical_extent.width, *logicalH = e->max_logical_extent.height;
+        *inkW = e->max_ink_extent.width, *inkH = e->max_ink_extent.height;
+    }
+}
+
+void VFont::textExtents(const char *text, int n, int *width, int *height, bool ink)
+{
+    setExtents(fontSet(), text, n, width, height, ink);
+}
+
+void VFont::maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH)
+{
+    setMaxExtents(fontSet(), logicalW, logicalH, inkW, inkH);
+}
+
+int VFont::height()
+{
+    int lw, lh, iw, ih;
+    maxExtents(&lw, &lh, &iw, &ih);
+    return lh;
+}
+
+int VFont::averageWidth()
+{
+    // The printable ASCII characters, measured together.
+    static std::string all;
+    if (all.empty())
+        for (char c = ' '; c < 127; c++)
+            all += c;
+    int w, h;
+    textExtents(all.c_str(), -1, &w, &h);
+    return w / int(all.size());
+}
+
 bool VFont::_loadCurrentFont() { return choose(xFamily(face_.gets()), 0); }
 
 bool VFont::choose(const char *family, int depth)

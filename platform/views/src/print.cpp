@@ -476,15 +476,7 @@ void *VPort::fontSet()
 
 void VPort::textExtents(const char *text, int n, int *width, int *height, bool ink)
 {
-    *width = *height = 0;
-    XFontSet set = static_cast<XFontSet>(fontSet());
-    if (!set || !text)
-        return;
-    int len = n < 0 ? int(strlen(text)) : n;
-    XRectangle inkBox{}, logical{};
-    XmbTextExtents(set, text, len, &inkBox, &logical);
-    const XRectangle &r = ink ? inkBox : logical;
-    *width = r.width, *height = r.height;
+    VFont::setExtents(static_cast<XFontSet>(fontSet()), text, n, width, height, ink);
 }
 
 int VPort::textWidth(const char *text)
@@ -503,13 +495,7 @@ int VPort::textHeight(const char *text)
 
 void VPort::maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH)
 {
-    *logicalW = *logicalH = *inkW = *inkH = 0;
-    XFontSet set = static_cast<XFontSet>(fontSet());
-    if (!set)
-        return;
-    XFontSetExtents *e = XExtentsOfFontSet(set);
-    *logicalW = e->max_logical_extent.width, *logicalH = e->max_logical_extent.height;
-    *inkW = e->max_ink_extent.width, *inkH = e->max_ink_extent.height;
+    VFont::setMaxExtents(static_cast<XFontSet>(fontSet()), logicalW, logicalH, inkW, inkH);
 }
 
 int VPort::lineSpacing()

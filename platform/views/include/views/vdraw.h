@@ -126,6 +126,19 @@ public:
     // The font set of the loaded name (through the cache), or null.
     XFontSet fontSet();
     int width(const char *text);
+    // A new size in points: the font is chosen again on next use.
+    void setPointSize(int size);
+    // Measures in the font's set: the logical box of the first n bytes of
+    // text (n < 0: all), the tallest logical and ink boxes of the font, the
+    // line height (the tallest logical box) and the average character
+    // width. Zero when nothing could be loaded.
+    void textExtents(const char *text, int n, int *width, int *height, bool ink = false);
+    void maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH);
+    int height();
+    int averageWidth();
+    // The same measures in any font set (null: all zero).
+    static void setExtents(XFontSet set, const char *text, int n, int *width, int *height, bool ink);
+    static void setMaxExtents(XFontSet set, int *logicalW, int *logicalH, int *inkW, int *inkH);
 
     // A font set by name, through the cache; a set lacking charsets is freed
     // and retried with a loosened name.

@@ -169,6 +169,20 @@ TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
     measure.useFont(nullptr);
     EXPECT_GT(measure.textWidth("abc"), 0) << "the display's default font measures too";
     measure.close();
+    // The font measures itself as the port does; a new size is a new font.
+    int fw, fh;
+    helv.textExtents("WWWW", -1, &fw, &fh);
+    EXPECT_EQ(fw, textW);
+    EXPECT_EQ(fh, textH);
+    EXPECT_EQ(helv.height(), mlh);
+    int average = helv.averageWidth();
+    EXPECT_GT(average, measure.textWidth("i") / 4);
+    EXPECT_LT(average, textW / 4 + 1);
+    VFont resized("Helv", 14, true);
+    std::string before = (resized.load(), resized.loadedName());
+    resized.setPointSize(24);
+    EXPECT_GT(resized.height(), mlh);
+    EXPECT_NE(resized.loadedName(), before);
 
     // On paper: the same calls in PostScript, the font by face and size.
     VPrinter printer;
