@@ -162,12 +162,16 @@ public:
 class ObjectRef : public Ditem, public RtRecord {
 public:
     ObjectRef(Observer *referrer, rtm::ObserversIndex::Entry *target)
-        : RtRecord(RtKind::ObjectRef), referrer(referrer), target(target) {}
+        : RtRecord(RtKind::ObjectRef), referrer(referrer), target(target),
+          referrer_record(referrer ? referrer->residual : nullptr) {}
     void delete_item() override { delete this; }
     virtual size_t format_to(char *p, size_t room);
     virtual size_t format_from(char *p, size_t room);
     Observer *referrer;
     rtm::ObserversIndex::Entry *target;
+    // The referrer's record, which outlives it: a reference asked about
+    // after its object has gone still names it.
+    ResidualObserver *referrer_record;
 };
 
 class MvObjectRef : public ObjectRef {

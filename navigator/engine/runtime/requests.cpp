@@ -539,7 +539,13 @@ void objectRefs(bool to)
         fail(MM_ObjectNoLongerExists);
         return;
     }
-    ObjectRefs refs;
+    // The latest list stays until the next one, so that "what_is_ref" can
+    // name the references just listed; an older list's ids name nothing.
+    // (Kept by a plain pointer: it lives until the engine ends.)
+    static ObjectRefs *latest = nullptr;
+    delete latest;
+    latest = new ObjectRefs;
+    ObjectRefs &refs = *latest;
     if (to)
         observers->references_to(o, &refs);
     else
@@ -567,7 +573,7 @@ void Control::what_is_ref()
         return;
     }
     Opbuff out(xdp->payload);
-    out.store("%s;", ref->referrer ? ref->referrer->residual->name : "");
+    out.store("%s;", ref->referrer_record && ref->referrer_record->name ? ref->referrer_record->name : "");
     counted("ref_is", out);
 }
 

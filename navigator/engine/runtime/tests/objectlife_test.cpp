@@ -391,6 +391,19 @@ TEST_F(Refs, MembersPartsAddressesAndCycles)
     EXPECT_EQ(refTo.substr(refTo.size() - (hex(w->residual->id()).size() + 2)), hex(w->residual->id()) + ";0");
     std::string refFrom = call(&Control::object_refs_from, hex(w->residual->id()) + ";").second;
     EXPECT_EQ(refFrom.substr(refFrom.size() - (hex(a->residual->id()).size() + 2)), hex(a->residual->id()) + ";0");
+    // The reference just listed can be asked about, also once its holder
+    // has gone; a list asked for later replaces it.
+    std::string ref = refFrom.substr(0, refFrom.find(';'));
+    w->residual->set_name("writer");
+    EXPECT_EQ(call(&Control::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
+    ResidualObserver *rw = w->residual;
+    setting(REF_MOVE_ON_DELETE, true);   // A leaves W's children: W is freed at once
+    destroy(w);
+    EXPECT_EQ(rw->observer, nullptr);
+    EXPECT_EQ(a->reference_parent, global_observer);
+    EXPECT_EQ(call(&Control::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
+    EXPECT_EQ(call(&Control::object_refs_to, hex(a->residual->id()) + ";").second, "0");
+    EXPECT_EQ(call(&Control::what_is_ref, ref + ";").first, "error");
 }
 
 // What a run-time source reports: a written word and a deleted object.
