@@ -7,6 +7,8 @@
  */
 #include "zpxenum.h"
 
+#include <zpxMsg.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -28,78 +30,85 @@ struct EnumDesc {
     int nRows;
 };
 
+// Every value is the protocol's own, taken by its name from the headers.
+// ROW gives a value the protocol's identifier as its full name; TCL_ROW
+// keeps the full name the bindings have always printed where it differs.
+#define ROW(id, longName, shortName) {id, #id, longName, shortName}
+#define TCL_ROW(id, full, longName, shortName) {id, full, longName, shortName}
 const EnumRow actionRows[] = {
-    {1, "ACTION_CALL", "CALL", "call"},
-    {2, "ACTION_NOTIFY", "NOTIFY", "notify"},
-    {4, "ACTION_STOP", "STOP", "stop"},
-    {8, "ACTION_STOP_ALL", "STOP_ALL", "stopall"},
+    TCL_ROW(ZPX_ACTION_CALL, "ACTION_CALL", "CALL", "call"),
+    TCL_ROW(ZPX_ACTION_NOTIFY, "ACTION_NOTIFY", "NOTIFY", "notify"),
+    TCL_ROW(ZPX_ACTION_STOP, "ACTION_STOP", "STOP", "stop"),
+    ROW(ACTION_STOP_ALL, "STOP_ALL", "stopall"),
 };
 const EnumRow contextRows[] = {
-    {0, "CONTEXT_SYSTEM", "SYSTEM", "system"},   {1, "CONTEXT_GROUP", "GROUP", "group"},
-    {2, "CONTEXT_ANY", "ANY", "any"},            {3, "CONTEXT_TASK", "TASK", "task"},
-    {4, "CONTEXT_ANY_TASK", "ANY_TASK", "anytask"}, {5, "CONTEXT_ISR", "ISR", "isr"},
-    {6, "CONTEXT_ISR_ANY", "ISR_ANY", "israny"},
+    ROW(CONTEXT_SYSTEM, "SYSTEM", "system"),   ROW(CONTEXT_GROUP, "GROUP", "group"),
+    ROW(CONTEXT_ANY, "ANY", "any"),            ROW(CONTEXT_TASK, "TASK", "task"),
+    ROW(CONTEXT_ANY_TASK, "ANY_TASK", "anytask"), ROW(CONTEXT_ISR, "ISR", "isr"),
+    ROW(CONTEXT_ISR_ANY, "ISR_ANY", "israny"),
 };
 const EnumRow eventRows[] = {
-    {1, "ZPX_EVENT_CTX_START", "CTX_START", "cstart"},
-    {2, "ZPX_EVENT_CTX_EXIT", "CTX_EXIT", "cexit"},
-    {3, "ZPX_EVENT_TEXT_ACCESS", "TEXT_ACCESS", "tacc"},
-    {7, "ZPX_EVENT_HW_BP", "HW_BP", "hwbp"},
+    ROW(ZPX_EVENT_CTX_START, "CTX_START", "cstart"),
+    ROW(ZPX_EVENT_CTX_EXIT, "CTX_EXIT", "cexit"),
+    ROW(ZPX_EVENT_TEXT_ACCESS, "TEXT_ACCESS", "tacc"),
+    ROW(ZPX_EVENT_HW_BP, "HW_BP", "hwbp"),
 };
 const EnumRow regSetRows[] = {
-    {0, "REG_SET_IU", "IU", "iu"},    {1, "REG_SET_FPU", "FPU", "fpu"},
-    {2, "REG_SET_MMU", "MMU", "mmu"}, {3, "REG_SET_CU", "CU", "cu"},
-    {4, "REG_SET_TPU", "TPU", "tpu"},
+    ROW(REG_SET_IU, "IU", "iu"),    ROW(REG_SET_FPU, "FPU", "fpu"),
+    ROW(REG_SET_MMU, "MMU", "mmu"), ROW(REG_SET_CU, "CU", "cu"),
+    ROW(REG_SET_TPU, "TPU", "tpu"),
 };
 /* Order matters when printing: LOAD_ALL_SYMBOLS is matched before its bits. */
 const EnumRow loadRows[] = {
-    {0x6, "LOAD_ALL_SYMBOLS", "ALL_SYMBOLS", "all"},
-    {0x1, "LOAD_NO_SYMBOLS", "NO_SYMBOLS", "none"},
-    {0x2, "LOAD_LOCAL_SYMBOLS", "LOCAL_SYMBOLS", "local"},
-    {0x4, "LOAD_GLOBAL_SYMBOLS", "GLOBAL_SYMBOLS", "global"},
-    {0x10, "LOAD_HIDDEN_MODULE", "HIDDEN_MODULE", "hidden"},
-    {0x20, "LOAD_FULLY_LINKED", "FULLY_LINKED", "full"},
-    {0x40, "LOAD_NO_DOWNLOAD", "NO_DOWNLOAD", "nodownload"},
-    {0x60, "LOAD_CORE_FILE", "CORE_FILE", "core"},
-    {0x100, "LOAD_COMMON_MATCH_NONE", "COMMON_MATCH_NONE", "comnone"},
-    {0x200, "LOAD_COMMON_MATCH_USER", "COMMON_MATCH_USER", "comuser"},
-    {0x400, "LOAD_COMMON_MATCH_ALL", "COMMON_MATCH_ALL", "comall"},
-    {0x1000, "LOAD_BAL_OPTIM", "LOAD_BAL_OPTIM", "balopt"},
-    {0x10000, "LOAD_FILE_OUTPUT", "FILE_OUTPUT", "file"},
-    {0x100000, "LOAD_CPLUS_XTOR_AUTO", "CPLUS_XTOR_AUTO", "xtorauto"},
-    {0x200000, "LOAD_CPLUS_XTOR_MANUAL", "CPLUS_XTOR_MANUAL", "xtormanual"},
+    ROW(LOAD_ALL_SYMBOLS, "ALL_SYMBOLS", "all"),
+    ROW(LOAD_NO_SYMBOLS, "NO_SYMBOLS", "none"),
+    ROW(LOAD_LOCAL_SYMBOLS, "LOCAL_SYMBOLS", "local"),
+    ROW(LOAD_GLOBAL_SYMBOLS, "GLOBAL_SYMBOLS", "global"),
+    ROW(LOAD_HIDDEN_MODULE, "HIDDEN_MODULE", "hidden"),
+    ROW(LOAD_FULLY_LINKED, "FULLY_LINKED", "full"),
+    ROW(LOAD_NO_DOWNLOAD, "NO_DOWNLOAD", "nodownload"),
+    ROW(LOAD_CORE_FILE, "CORE_FILE", "core"),
+    ROW(LOAD_COMMON_MATCH_NONE, "COMMON_MATCH_NONE", "comnone"),
+    ROW(LOAD_COMMON_MATCH_USER, "COMMON_MATCH_USER", "comuser"),
+    ROW(LOAD_COMMON_MATCH_ALL, "COMMON_MATCH_ALL", "comall"),
+    ROW(LOAD_BAL_OPTIM, "LOAD_BAL_OPTIM", "balopt"),
+    ROW(LOAD_FILE_OUTPUT, "FILE_OUTPUT", "file"),
+    ROW(LOAD_CPLUS_XTOR_AUTO, "CPLUS_XTOR_AUTO", "xtorauto"),
+    ROW(LOAD_CPLUS_XTOR_MANUAL, "CPLUS_XTOR_MANUAL", "xtormanual"),
 };
 const EnumRow vioCtlRows[] = {
-    {1, "ZPX_CTL_VIO_REDIRECT", "REDIRECT", "redir"},
+    TCL_ROW(VIO_REDIRECT, "ZPX_CTL_VIO_REDIRECT", "REDIRECT", "redir"),
 };
 const EnumRow agentModeRows[] = {
-    {1, "AGENT_MODE_TASK", "TASK", "task"},
-    {2, "AGENT_MODE_EXTERN", "EXTERN", "ext"},
+    ROW(AGENT_MODE_TASK, "TASK", "task"),
+    ROW(AGENT_MODE_EXTERN, "EXTERN", "ext"),
 };
 const EnumRow taskOptionRows[] = {
-    {0x1, "PV_SUPERVISOR_MODE", "SUPERVISOR", "super"},
-    {0x2, "PV_UNBREAKABLE", "UNBREAKABLE", "unbrk"},
-    {0x4, "PV_DEALLOC_STACK", "DEALLOC_STACK", "dealloc"},
-    {0x8, "PV_FP_TASK", "FP_TASK", "fp"},
-    {0x10, "PV_STDIO", "STDIO", "stdio"},
-    {0x20, "PV_ADA_DEBUG", "ADA_DEBUG", "ada"},
-    {0x40, "PV_FORTRAN", "FORTRAN", "for"},
-    {0x80, "PV_PRIVATE_ENV", "PRIVATE_ENV", "penv"},
-    {0x100, "PV_NO_STACK_FILL", "NO_STACK_FILL", "nsf"},
+    ROW(PV_SUPERVISOR_MODE, "SUPERVISOR", "super"),
+    ROW(PV_UNBREAKABLE, "UNBREAKABLE", "unbrk"),
+    ROW(PV_DEALLOC_STACK, "DEALLOC_STACK", "dealloc"),
+    ROW(PV_FP_TASK, "FP_TASK", "fp"),
+    ROW(PV_STDIO, "STDIO", "stdio"),
+    ROW(PV_ADA_DEBUG, "ADA_DEBUG", "ada"),
+    ROW(PV_FORTRAN, "FORTRAN", "for"),
+    ROW(PV_PRIVATE_ENV, "PRIVATE_ENV", "penv"),
+    ROW(PV_NO_STACK_FILL, "NO_STACK_FILL", "nsf"),
 };
 const EnumRow killRows[] = {
-    {1, "ZPX_OBJ_KILL_DESTROY", "DESTROY", "destroy"},
-    {2, "ZPX_OBJ_KILL_RESTART", "RESTART", "restart"},
+    ROW(ZPX_OBJ_KILL_DESTROY, "DESTROY", "destroy"),
+    ROW(ZPX_OBJ_KILL_RESTART, "RESTART", "restart"),
 };
 const EnumRow openRows[] = {
-    {0x1000, "ZPX_O_RDONLY", "O_RDONLY", "rdonly"},
-    {0x1001, "ZPX_O_WRONLY", "O_WRONLY", "wronly"},
-    {0x1400, "ZPX_O_CREAT", "O_CREAT", "create"},
+    ROW(ZPX_O_RDONLY, "O_RDONLY", "rdonly"),
+    ROW(ZPX_O_WRONLY, "O_WRONLY", "wronly"),
+    ROW(ZPX_O_CREAT, "O_CREAT", "create"),
 };
 const EnumRow ctxStatusRows[] = {
-    {0, "CONTEXT_RUNNING", "RUNNING", "run"},
-    {1, "CONTEXT_SUSPENDED", "SUSPENDED", "suspend"},
+    ROW(CONTEXT_RUNNING, "RUNNING", "run"),
+    ROW(CONTEXT_SUSPENDED, "SUSPENDED", "suspend"),
 };
+#undef ROW
+#undef TCL_ROW
 
 #define ENUM(t, mask, rows) {t, mask, rows, static_cast<int>(sizeof rows / sizeof rows[0])}
 const EnumDesc enumTable[] = {

@@ -5,6 +5,7 @@
 
 #include <dorn.h>
 #include <zpxMsg.h>
+#include <zpxapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,17 +60,9 @@ void *symTbl = nullptr;
 namespace tgt {
 
 std::string eventTypeName(uint32_t type) {
-    static const char *names[] = {"NONE", "CTX_START", "CTX_EXIT", "TEXT_ACCESS", "DATA_ACCESS",
-                                  "EXCEPTION", "VIO_WRITE", "HW_BP", "CALL_RET", "USER",
-                                  "UNKNOWN", "TGT_RESET", "SYM_ADDED", "SYM_REMOVED",
-                                  "OBJ_LOADED", "OBJ_UNLOADED", "TOOL_ATTACH", "TOOL_DETACH",
-                                  "TOOL_MSG", "TS_KILLED", "EVTPT_ADDED", "EVTPT_DELETED"};
-    // The client library's names: "ZPX_EVENT_" and the type's own name.
-    if (type < sizeof names / sizeof names[0])
-        return std::string("ZPX_EVENT_") + names[type];
-    if (type == 0x100)
-        return "ZPX_EVENT_OTHER";
-    return "ZPX_EVENT_UNKNOWN";
+    // The client library's names; a type without one is unknown.
+    const char *name = type == ZPX_EVENT_INVALID ? nullptr : zpxEventToStrType(type);
+    return name ? name : "ZPX_EVENT_UNKNOWN";
 }
 
 const char SERVICE_GROUP_WANTED[] = "SERVICE_GROUP_WANTED ";

@@ -26,43 +26,25 @@ struct EnumType {
     int n;
 };
 
-const EnumRow actionRows[] = {{1, "ZPX_ACTION_CALL"}, {2, "ZPX_ACTION_NOTIFY"},
-                              {4, "ZPX_ACTION_STOP"}, {8, "ACTION_STOP_ALL"}};
-const EnumRow returnRows[] = {{0, "ZPX_CALL_RET_INT"}, {1, "ZPX_CALL_RET_DBL"}};
-const EnumRow contextRows[] = {{0, "CONTEXT_SYSTEM"}, {1, "CONTEXT_GROUP"}, {2, "CONTEXT_ANY"},
-                               {3, "CONTEXT_TASK"}, {4, "CONTEXT_ANY_TASK"}, {5, "CONTEXT_ISR"},
-                               {6, "CONTEXT_ISR_ANY"}};
-const EnumRow eventRows[] = {
-    {0, "ZPX_EVENT_NONE"}, {1, "ZPX_EVENT_CTX_START"}, {2, "ZPX_EVENT_CTX_EXIT"},
-    {3, "ZPX_EVENT_TEXT_ACCESS"}, {4, "ZPX_EVENT_DATA_ACCESS"}, {5, "ZPX_EVENT_EXCEPTION"},
-    {6, "ZPX_EVENT_VIO_WRITE"}, {7, "ZPX_EVENT_HW_BP"}, {8, "ZPX_EVENT_CALL_RET"},
-    {9, "ZPX_EVENT_USER"}, {10, "ZPX_EVENT_UNKNOWN"}, {11, "ZPX_EVENT_TGT_RESET"},
-    {12, "ZPX_EVENT_SYM_ADDED"}, {13, "ZPX_EVENT_SYM_REMOVED"}, {14, "ZPX_EVENT_OBJ_LOADED"},
-    {15, "ZPX_EVENT_OBJ_UNLOADED"}, {16, "ZPX_EVENT_TOOL_ATTACH"}, {17, "ZPX_EVENT_TOOL_DETACH"},
-    {18, "ZPX_EVENT_TOOL_MSG"}, {19, "ZPX_EVENT_TS_KILLED"}, {20, "ZPX_EVENT_EVTPT_ADDED"},
-    {21, "ZPX_EVENT_EVTPT_DELETED"}, {0x100, "ZPX_EVENT_OTHER"}, {0xFFFFFFFF, "ZPX_EVENT_INVALID"}};
-const EnumRow modeRows[] = {{1, "AGENT_MODE_TASK"}, {2, "AGENT_MODE_EXTERN"}};
-const EnumRow regRows[] = {{0, "REG_SET_IU"}, {1, "REG_SET_FPU"}, {2, "REG_SET_MMU"},
-                           {3, "REG_SET_CU"}, {4, "REG_SET_TPU"}, {5, "REG_SET_SYS"}};
-const EnumRow rtRows[] = {{0, "ZPX_RT_NULL"}, {1, "ZPX_RT_ROVUZI"}};
-const EnumRow ioctlRows[] = {{0, "ZPX_TSFS_IOCTL_FIOSEEK"}, {1, "ZPX_TSFS_IOCTL_FIOWHERE"},
-                             {2, "ZPX_TSFS_IOCTL_FIONREAD"}, {3, "ZPX_TSFS_IOCTL_FIOFSTATGET"},
-                             {4, "ZPX_TSFS_IOCTL_FIOREADDIR"}};
-const EnumRow opcodeRows[] = {{0, "ZPX_TSFS_OPEN"}, {1, "ZPX_TSFS_READ"}, {2, "ZPX_TSFS_WRITE"},
-                              {3, "ZPX_TSFS_CLOSE"}, {4, "ZPX_TSFS_IOCTL"}, {5, "ZPX_TSFS_DELETE"}};
-const EnumRow vioRows[] = {{1, "VIO_REDIRECT"}};
-const EnumRow killRows[] = {{1, "ZPX_OBJ_KILL_DESTROY"}, {2, "ZPX_OBJ_KILL_RESTART"}};
-const EnumRow openRows[] = {{0x1000, "ZPX_O_RDONLY"}, {0x1001, "ZPX_O_WRONLY"}, {0x1400, "ZPX_O_CREAT"}};
-const EnumRow loadRows[] = {
-    {0x1, "LOAD_NO_SYMBOLS"}, {0x2, "LOAD_LOCAL_SYMBOLS"}, {0x4, "LOAD_GLOBAL_SYMBOLS"},
-    {0x6, "LOAD_ALL_SYMBOLS"}, {0x10, "LOAD_HIDDEN_MODULE"}, {0x20, "LOAD_FULLY_LINKED"},
-    {0x40, "LOAD_NO_DOWNLOAD"}, {0x100, "LOAD_COMMON_MATCH_NONE"}, {0x200, "LOAD_COMMON_MATCH_USER"},
-    {0x400, "LOAD_COMMON_MATCH_ALL"}, {0x1000, "LOAD_BAL_OPTIM"}, {0x10000, "LOAD_FILE_OUTPUT"},
-    {0x100000, "LOAD_CPLUS_XTOR_AUTO"}, {0x200000, "LOAD_CPLUS_XTOR_MANUAL"}};
-const EnumRow taskRows[] = {{0x1, "PV_SUPERVISOR_MODE"}, {0x2, "PV_UNBREAKABLE"},
-                            {0x4, "PV_DEALLOC_STACK"}, {0x8, "PV_FP_TASK"}, {0x10, "PV_STDIO"},
-                            {0x20, "PV_ADA_DEBUG"}, {0x40, "PV_FORTRAN"}, {0x80, "PV_PRIVATE_ENV"},
-                            {0x100, "PV_NO_STACK_FILL"}};
+// Every protocol enumeration's names come from its one list in the headers.
+#define NAME_ROW(id) {id, #id},
+const EnumRow actionRows[] = {ZPX_ACTION_TYPE_NAMES(NAME_ROW)};
+const EnumRow returnRows[] = {ZPX_CALL_RET_NAMES(NAME_ROW)};
+const EnumRow contextRows[] = {ZPX_CONTEXT_TYPE_NAMES(NAME_ROW)};
+const EnumRow eventRows[] = {ZPX_EVENT_TYPE_NAMES(NAME_ROW)};
+const EnumRow modeRows[] = {ZPX_AGENT_MODE_NAMES(NAME_ROW)};
+const EnumRow regRows[] = {ZPX_REG_SET_NAMES(NAME_ROW)};
+const EnumRow rtRows[] = {ZPX_RT_TYPE_NAMES(NAME_ROW)};
+const EnumRow ioctlRows[] = {ZPX_TSFS_IOCTL_NAMES(NAME_ROW)};
+const EnumRow opcodeRows[] = {ZPX_TSFS_OPCODE_NAMES(NAME_ROW)};
+const EnumRow vioRows[] = {ZPX_VIO_CTL_NAMES(NAME_ROW)};
+const EnumRow killRows[] = {ZPX_OBJ_KILL_NAMES(NAME_ROW)};
+const EnumRow openRows[] = {ZPX_OPEN_FLAG_NAMES(NAME_ROW)};
+const EnumRow loadRows[] = {ZPX_LOAD_FLAG_NAMES(NAME_ROW)};
+const EnumRow taskRows[] = {ZPX_TASK_OPTION_NAMES(NAME_ROW)};
+const EnumRow fileLoadRows[] = {ZPX_FILE_LOAD_FLAG_NAMES(NAME_ROW)};
+#undef NAME_ROW
+// The log's own words for booleans and standard streams.
 const EnumRow boolRows[] = {{1, "TRUE"}, {0, "FALSE"}};
 const EnumRow redirRows[] = {{0, "stdin"}, {1, "stdout"}, {2, "stderr"}};
 
@@ -146,17 +128,23 @@ void pCore(const ZPX_CORE &c) {
 }
 
 void pValue(const ZPX_VALUE &v) {
-    static const char *labels[] = {"INT8", "INT16", "INT32", "UINT8", "UINT16", "UINT32",
-                                   "double", "BOOL32", "char *", "void *", "TGT_ADDR_T",
-                                   "V_TGT_ARG"};
+    const char *label = nullptr;
+    switch (v.valueType) {
+#define VALUE_LABEL(id, text) \
+    case id:                  \
+        label = text;         \
+        break;
+        ZPX_VALUE_TYPE_NAMES(VALUE_LABEL)
+#undef VALUE_LABEL
+    }
     title("ZPX_VALUE");
     enter();
-    if (v.valueType > 11) {
+    if (label == nullptr) {
         out("\t%svalueType\t\t(unknown: %d)\n", indent.c_str(), (int)v.valueType);
         leave();
         return;
     }
-    fStr("valueType", labels[v.valueType]);
+    fStr("valueType", label);
     switch (v.valueType) {
     case V_INT8: fInt("value", v.value.v_int8); break;
     case V_INT16: fInt("value", v.value.v_int16); break;
@@ -662,9 +650,10 @@ void print_ZPX_MSG_FILE_LOAD_DESC(const void *rec) {
             m->fileDesc.nSections, m->fileDesc.section, m->fileDesc.undefSymList);
     leave();
     out("\t%sbuffer\t\t%#lx\n", indent.c_str(), (unsigned long)(uintptr_t)m->buffer);
-    const char *fl = m->flags == ZPX_LOAD_ASYNCHRONOULSY    ? "ZPX_LOAD_ASYNCHRONOULSY"
-                     : m->flags == ZPX_LOAD_PROGRESS_REPORT ? "ZPX_LOAD_PROGRESS_REPORT"
-                                                            : nullptr;
+    const char *fl = nullptr;
+    for (const EnumRow &r : fileLoadRows)
+        if (r.value == m->flags)
+            fl = r.name;
     if (fl)
         fStr("flags", fl);
     else
