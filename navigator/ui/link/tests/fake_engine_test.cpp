@@ -23,12 +23,19 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <sys/stat.h>
 
 using namespace linktest;
 using fakeengine::FakeEngine;
 using fakeengine::Record;
 
 namespace {
+
+// Every byte of a text as the record holds it.
+std::string whole(const GString *g)
+{
+    return g ? std::string(static_cast<const char *>(g->data()), size_t(g->bytes())) : "<none>";
+}
 
 // Records the triggers fired, in order.
 class Recorder {
@@ -357,6 +364,34 @@ TEST_F(LinkFakeEngine, SwansongEndsTheConversation)
     EXPECT_EQ(e.seen().size(), 1u);
 }
 
+// A failed load ends the wait and the connection: the sockets go, the
+// unloaded trigger carries the engine's whole reason, nothing more is sent.
+TEST_F(LinkFakeEngine, FailedLoadClosesTheConnection)
+{
+    using namespace std::string_literals;
+    const std::string reason = "no;\0such file"s;
+    std::string got = "<not fired>";
+    db.callbacks().Register(kTrigUnloaded, [](void *d, va_list a) {
+        *static_cast<std::string *>(d) = whole(va_arg(a, GString *));
+        return 0;
+    }, &got);
+    connect([&](FakeEngine &e) {
+        e.expect("list_modules");
+        e.send("loaded_failed", FakeEngine::lp(reason));
+    });
+    VOrdCollect *m = v.FetchModules("*");
+    EXPECT_EQ(m->count(), 0);
+    delete m;
+    e.join();
+    EXPECT_EQ(got, reason);
+    EXPECT_FALSE(db.loaded());
+    EXPECT_FALSE(c.connected());
+    struct stat st;
+    EXPECT_NE(stat((run.path() + "/scR" + std::to_string(getpid())).c_str(), &st), 0);
+    delete v.FetchModules("*");   // nothing more is sent
+    EXPECT_EQ(e.seen().size(), 1u);
+}
+
 TEST_F(LinkFakeEngine, EndOfFileEndsTheWaitOnce)
 {
     connect([](FakeEngine &e) {
@@ -494,12 +529,6 @@ TEST_F(LinkFakeEngine, MessageLogTranscript)
                     "< events    1.      14.break.000001;.\n"
                     "< break .\n"
                     "< error 000003;x.y;\n");
-}
-
-// Every byte of a text as the record holds it.
-std::string whole(const GString *g)
-{
-    return g ? std::string(static_cast<const char *>(g->data()), size_t(g->bytes())) : "<none>";
 }
 
 // Counted texts holding ";" and NUL bytes reach each kind of record whole,
