@@ -382,9 +382,6 @@ int main(int argc, char **argv) {
         zpxLog(n, rec, isReq, err, th);
     };
     hooks.shutdown = brokdShutdown;
-    hooks.toolListFree = [](ZPX_TOOL_DESC *l) { tsEvtToolListFree(l); };
-    hooks.fdListFree = [](ZPX_VIO_FILE_DESC *l) { tsFdListFree(l); };
-    hooks.evtListFree = [](ZPX_EVENT_NODE *l) { tsEvtListFree(l); };
     hooks.connClosed = tsToolsOfConnDrop;
     tgtRpcHooksSet(&hooks);
     char *key = tgtRpcSvcKey(pmapUsed);

@@ -9,10 +9,16 @@
 #include <zpxMsg.h>
 #include <zpxapi.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include <tsRpc.h>
+
+// A reply is released with xdr_free of its record's routine once it is
+// sent: everything it points to is the handler's own allocation. A copy of
+// a text (NULL stays NULL) for the reply to own.
+inline char *dupText(const char *s) { return s ? strdup(s) : nullptr; }
 
 // What the procedures need to know of the engine's users and times.
 struct TsUsers {

@@ -51,9 +51,13 @@ extern "C" {
 TS_HANDLER(tsZpxToolAttach) {
     auto *in = (ZPX_MSG_TOOL_DESC *)request;
     auto *out = (ZPX_MSG_TOOL_DESC *)reply;
+    // The reply carries the request's strings: they move to it (the reply
+    // is released with xdr_free once sent, the request without them).
     out->toolDesc = in->toolDesc;
     out->toolDesc.next = nullptr;
-    if (in->toolDesc.toolName && in->toolDesc.toolName[0] == '-') {
+    in->toolDesc.toolName = in->toolDesc.toolArgv = nullptr;
+    in->toolDesc.toolVersion = in->toolDesc.userName = nullptr;
+    if (out->toolDesc.toolName && out->toolDesc.toolName[0] == '-') {
         out->toolDesc.id = TS_LAUNCHER_ID;
         return reply;
     }
@@ -65,7 +69,7 @@ TS_HANDLER(tsZpxToolAttach) {
     // the tool belongs to the connection and the user that attached it
     t->connId = tgtRpcConnIdGet();
     t->uid = tgtRpcCallerUidGet();
-    const ZPX_TOOL_DESC &d = in->toolDesc;
+    const ZPX_TOOL_DESC &d = out->toolDesc;
     if ((d.toolName && !(t->toolName = strdup(d.toolName))) ||
         (d.toolArgv && !(t->toolArgv = strdup(d.toolArgv))) ||
         (d.toolVersion && !(t->toolVersion = strdup(d.toolVersion))) ||
@@ -141,7 +145,7 @@ void tsToolsOfConnDrop(uint32_t connId) {
 TS_HANDLER(tsZpxTsInfoGet) {
     auto *in = (ZPX_MSG_TOOL_ID *)request;
     auto *out = (ZPX_MSG_TS_INFO *)reply;
-    static thread_local char startBuf[80], accessBuf[80], userBuf[256];
+    char startBuf[80], accessBuf[80], userBuf[256];
     out->zpxCore.objId = in->zpxCore.objId;
     TGT_LINK_DESC link{};
     const TGT_INFO *i = targetAttachedGet() ? tgtInfoGet() : nullptr;
@@ -149,28 +153,32 @@ TS_HANDLER(tsZpxTsInfoGet) {
         tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
         return reply;
     }
-    out->tgtLink.name = const_cast<char *>(link.name);
+    out->tgtLink.name = dupText(link.name);
     out->tgtLink.type = link.type;
     out->tgtLink.speed = link.speed;
     ZPX_AGENT_INFO &ai = out->tgtInfo.agentInfo;
     ZPX_RT_INFO &ri = out->tgtInfo.rtInfo;
-    ai.agentVersion = i->agentVersion;
+    ai.agentVersion = dupText(i->agentVersion);
     ai.mtu = i->mtu;
     ai.mode = i->mode;
     ri.rtType = i->rtType;
-    ri.rtVersion = i->rtVersion;
+    ri.rtVersion = dupText(i->rtVersion);
     ri.cpuType = i->cpuType;
     ri.hasFpp = i->hasFpp;
     ri.hasWriteProtect = i->hasWriteProtect;
     ri.pageSize = i->pageSize;
     ri.endian = i->endian;
-    ri.bspName = i->bspName;
-    ri.bootline = brokdCoreFileParamGet() ? const_cast<char *>(brokdCoreFileParamGet())
-                                          : i->bootline;
+    ri.bspName = dupText(i->bspName);
+    ri.bootline = dupText(brokdCoreFileParamGet() ? brokdCoreFileParamGet() : i->bootline);
     ri.memBase = i->memBase;
     ri.memSize = i->memSize;
     ri.numRegions = i->numRegions;
-    ri.memRegion = (ZPX_MEM_REGION *)i->memRegion;   // same three words
+    ri.memRegion = nullptr;
+    if (i->numRegions && i->memRegion &&
+        (ri.memRegion = (ZPX_MEM_REGION *)calloc(i->numRegions, sizeof(ZPX_MEM_REGION))))
+        memcpy(ri.memRegion, i->memRegion, i->numRegions * sizeof(ZPX_MEM_REGION));   // same three words
+    else
+        ri.numRegions = 0;
     ri.hostPoolBase = i->hostPoolBase;
     ri.hostPoolSize = i->hostPoolSize;
     void *chain = nullptr;
@@ -179,12 +187,12 @@ TS_HANDLER(tsZpxTsInfoGet) {
         return reply;
     }
     out->toolList = (ZPX_TOOL_DESC *)chain;
-    out->version = const_cast<char *>(dornVersionString);
+    out->version = dupText(dornVersionString);
     TsUsers u = tsUsersGet();
     snprintf(userBuf, sizeof userBuf, "%s", userNameOf(u.lockHolder).c_str());
-    out->userName = userBuf;
-    out->startTime = const_cast<char *>(timeText(u.start, startBuf));
-    out->accessTime = const_cast<char *>(timeText(u.access, accessBuf));
+    out->userName = dupText(userBuf);
+    out->startTime = dupText(timeText(u.start, startBuf));
+    out->accessTime = dupText(timeText(u.access, accessBuf));
     const char *msg;
     // The caller of this very request (the engine's visitor word is the
     // last one any connection saw).
@@ -197,7 +205,7 @@ TS_HANDLER(tsZpxTsInfoGet) {
         msg = "reserved";
     else
         msg = "locked";
-    out->lockMsg = const_cast<char *>(msg);
+    out->lockMsg = dupText(msg);
     return reply;
 }
 

@@ -204,9 +204,7 @@ TS_HANDLER(tsZpxVioChanRelease) {
 TS_HANDLER(tsZpxConsoleCreate) {
     auto *in = (ZPX_MSG_CONSOLE_DESC *)request;
     auto *out = (ZPX_MSG_CONSOLE_DESC *)reply;
-    // The generated name lives until this thread serves its next request,
-    // which is after the reply has gone.
-    static thread_local char nameBuf[64];
+    char nameBuf[64];
     const char *name = in->consDesc.name;
     if (!name) {
         snprintf(nameBuf, sizeof nameBuf, "target console%d", ++consoleCounter);
@@ -224,8 +222,8 @@ TS_HANDLER(tsZpxConsoleCreate) {
     }
     out->consDesc.fdIn = out->consDesc.fdOut = (uint32_t)fd;
     out->consDesc.pid = (uint32_t)pid;
-    out->consDesc.name = const_cast<char *>(name);
-    out->consDesc.display = in->consDesc.display;
+    out->consDesc.name = dupText(name);
+    out->consDesc.display = dupText(in->consDesc.display);
     return reply;
 }
 

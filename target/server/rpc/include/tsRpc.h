@@ -63,12 +63,6 @@ typedef struct ts_rpc_hooks {
     /* Ends the server after a kill (runs its clean-up); should not return.
      * NULL: dornShutdown(0). */
     void (*shutdown)(void);
-    /* Releases of reply parts owned by other libraries. NULL: free() of
-     * the chain and of the strings in it. */
-    void (*toolListFree)(ZPX_TOOL_DESC *list);
-    void (*fdListFree)(ZPX_VIO_FILE_DESC *list);
-    void (*evtListFree)(ZPX_EVENT_NODE *list);
-    void (*symFree)(ZPX_SYMBOL *symbol);   /* the symbol's strings only */
     /* A tool connection closed (its number, see tgtRpcConnIdGet), on the
      * connection's thread after its last call. NULL: nothing. */
     void (*connClosed)(uint32_t connId);
@@ -99,6 +93,9 @@ void tgtRpcSvcDispatch(struct svc_req *request, SVCXPRT *transport);
 void tgtRpcClientsServe(SVCXPRT *transport);
 int tgtRpcSvcAuthenticate(struct svc_req *request, SVCXPRT *transport);
 int tgtRpcAttachCheck(struct svc_req *request, SVCXPRT *transport);
+/* Releases what a reply points to once it is sent: xdr_free of the
+ * procedure's reply routine (a handler puts only memory it allocated with
+ * malloc there, and never the request's). 1 done, 0 nothing to release. */
 int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN xdrOut, void *reply);
 /* The requesting user takes the lock; seconds nonzero: it ends by itself
  * after that many seconds, unless it was taken again or cleared meanwhile. */

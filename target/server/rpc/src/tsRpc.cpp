@@ -101,17 +101,6 @@ void reply(SVCXPRT *transport, ZPX_XDR_RTN out, void *record)
         dornLogWarn("Couldn't reply to RPC call\n");
 }
 
-template <typename T>
-void chainFree(T *head, T *T::*link, void (*fields)(T *))
-{
-    while (head) {
-        T *next = head->*link;
-        fields(head);
-        free(head);
-        head = next;
-    }
-}
-
 }  // namespace
 
 extern "C" {
@@ -326,113 +315,15 @@ int tgtRpcAttachCheck(struct svc_req *rq, SVCXPRT *)
     }
 }
 
-int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN, void *reply)
+int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN xdrOut, void *reply)
 {
-    switch (number) {
-    case ZPX_TS_INFO_GET: {
-        auto *r = static_cast<ZPX_MSG_TS_INFO *>(reply);
-        if (hooks.toolListFree)
-            hooks.toolListFree(r->toolList);
-        else
-            chainFree<ZPX_TOOL_DESC>(r->toolList, &ZPX_TOOL_DESC::next, [](ZPX_TOOL_DESC *t) {
-                free(t->toolName);
-                free(t->toolArgv);
-                free(t->toolVersion);
-                free(t->userName);
-            });
-        r->toolList = nullptr;
-        break;
-    }
-    case ZPX_EVENTPOINT_LIST:
-        free(static_cast<ZPX_MSG_EVTPT_LIST *>(reply)->pEvtpt);
-        break;
-    case ZPX_EVENTPOINT_LIST_GET:
-        free(static_cast<ZPX_MSG_EVTPT_LIST_2 *>(reply)->pEvtptInfo);
-        break;
-    case ZPX_MEM_READ:
-        free(static_cast<ZPX_MSG_MEM_COPY_DESC *>(reply)->source);
-        break;
-    case ZPX_MEM_WIDTH_READ:
-        free(static_cast<ZPX_MSG_MEM_WIDTH_COPY_DESC *>(reply)->source);
-        break;
-    case ZPX_MEM_DISASSEMBLE:
-        free(static_cast<ZPX_MSG_DASM_INST_LIST *>(reply)->instList.pInst);
-        break;
-    case ZPX_REGS_GET:
-        free(static_cast<ZPX_MSG_MEM_XFER_DESC *>(reply)->memXfer.source);
-        break;
-    case ZPX_VIO_FILE_LIST: {
-        auto *r = static_cast<ZPX_MSG_VIO_FILE_LIST *>(reply);
-        if (hooks.fdListFree)
-            hooks.fdListFree(r->pVioFileList);
-        else
-            chainFree<ZPX_VIO_FILE_DESC>(r->pVioFileList, &ZPX_VIO_FILE_DESC::next,
-                                         [](ZPX_VIO_FILE_DESC *f) { free(f->name); });
-        break;
-    }
-    case ZPX_OBJ_MODULE_LOAD_V1:
-    case ZPX_OBJ_MODULE_LOAD: {
-        auto *r = static_cast<ZPX_MSG_LD_M_FILE_DESC *>(reply);
-        free(r->filename);
-        free(r->section);
-        zpxSymListFree(&r->undefSymList);
-        break;
-    }
-    case ZPX_OBJ_MODULE_LIST:
-        free(static_cast<ZPX_MSG_MODULE_LIST *>(reply)->modIdList);
-        break;
-    case ZPX_OBJ_MODULE_INFO_GET: {
-        auto *r = static_cast<ZPX_MSG_MODULE_INFO *>(reply);
-        free(r->moduleName);
-        free(r->format);
-        free(r->segment);
-        break;
-    }
-    case ZPX_OBJ_MODULE_FIND:
-        free(static_cast<ZPX_MSG_MOD_NAME_OR_ID *>(reply)->filename);
-        break;
-    case ZPX_SYM_LIST_GET:
-        zpxSymListFree(&static_cast<ZPX_MSG_SYM_LIST *>(reply)->symList);
-        break;
-    case ZPX_SYM_FIND: {
-        ZPX_SYMBOL *s = &static_cast<ZPX_MSG_SYMBOL_DESC *>(reply)->symbol;
-        if (hooks.symFree) {
-            hooks.symFree(s);
-        } else {
-            free(s->name);
-            free(s->moduleName);
-        }
-        break;
-    }
-    case ZPX_EVENT_GET: {
-        auto *r = static_cast<ZPX_MSG_EVENT_DESC *>(reply);
-        free(r->eventDesc.event);
-        free(r->eventDesc.addlData);
-        break;
-    }
-    case ZPX_EVENT_LIST_GET: {
-        auto *r = static_cast<ZPX_MSG_EVENT_LIST *>(reply);
-        if (hooks.evtListFree)
-            hooks.evtListFree(r->pEventList);
-        else
-            chainFree<ZPX_EVENT_NODE>(r->pEventList, &ZPX_EVENT_NODE::pNext, [](ZPX_EVENT_NODE *n) {
-                free(n->event.event);
-                free(n->event.addlData);
-            });
-        break;
-    }
-    case ZPX_GOPHER_EVAL:
-        free(static_cast<ZPX_MSG_GOPHER_TAPE *>(reply)->tape.data);
-        break;
-    case ZPX_COMMAND_SEND: {
-        auto *r = static_cast<ZPX_MSG_RESULT *>(reply);
-        if (r->val.valueType == V_PCHAR)
-            free(r->val.value.v_pchar);
-        break;
-    }
-    default:
-        break;
-    }
+    // Everything a reply points to is its handler's own allocation, so the
+    // reply's routine releases it as it would a decoded record, whatever the
+    // procedure (those added at run time too).
+    (void)number;
+    if (xdrOut == nullptr || reply == nullptr)
+        return 0;
+    xdr_free(reinterpret_cast<xdrproc_t>(xdrOut), static_cast<char *>(reply));
     return 1;
 }
 

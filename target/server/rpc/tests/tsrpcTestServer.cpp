@@ -30,7 +30,7 @@ void *toolAttach(void *in, void *out)
     auto *rq = static_cast<ZPX_MSG_TOOL_DESC *>(in);
     auto *rp = static_cast<ZPX_MSG_TOOL_DESC *>(out);
     rp->toolDesc.id = nextTool++;
-    rp->toolDesc.toolName = rq->toolDesc.toolName;   // sent before the request is freed
+    rp->toolDesc.toolName = rq->toolDesc.toolName ? strdup(rq->toolDesc.toolName) : nullptr;   // the reply's own
     return rp;
 }
 
@@ -43,8 +43,7 @@ void *toolDetach(void *, void *out)
 void *tsInfoGet(void *, void *out)
 {
     auto *rp = static_cast<ZPX_MSG_TS_INFO *>(out);
-    static char version[] = "test server";
-    rp->version = version;
+    rp->version = strdup("test server");   // released with the reply
     rp->pReserved = uint32_t(tgtRpcConnCount());   // connection threads alive
     // a tool list the engine's release must free
     auto *t = static_cast<ZPX_TOOL_DESC *>(calloc(1, sizeof(ZPX_TOOL_DESC)));
