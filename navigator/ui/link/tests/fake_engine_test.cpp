@@ -364,6 +364,101 @@ TEST_F(LinkFakeEngine, SwansongEndsTheConversation)
     EXPECT_EQ(e.seen().size(), 1u);
 }
 
+// Each notification that comes before a reply fires its triggers in order,
+// and is followed by a "run" only when its verdict lets the engine go on
+// (no run is going on, so a verdict of 1 always sends it).
+TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
+{
+    // Trigger numbers fired; the busy cursor shows as 1001 (on), 1000 (off).
+    struct Log {
+        std::vector<long> fired;
+    } log;
+    struct Slot {
+        Log *log;
+        long trigger;
+    };
+    std::vector<std::unique_ptr<Slot>> slots;
+    auto record = [](void *d, va_list) {
+        auto *s = static_cast<Slot *>(d);
+        s->log->fired.push_back(s->trigger);
+        return 0;
+    };
+    for (long t = 0; t < DBCallbacks::kTriggers; ++t) {
+        if (t == kTrigMessageDeletedInterest)
+            continue;
+        slots.push_back(std::make_unique<Slot>(Slot{&log, t}));
+        db.callbacks().Register(t, record, slots.back().get());
+    }
+    // Deleted-message interests: only the one naming the id's upper half
+    // in hexadecimal (without long ids, the whole id: 77 is "4d").
+    slots.push_back(std::make_unique<Slot>(Slot{&log, kTrigMessageDeletedInterest}));
+    db.callbacks().Register(kTrigMessageDeletedInterest, record, slots.back().get(), "4d");
+    slots.push_back(std::make_unique<Slot>(Slot{&log, -kTrigMessageDeletedInterest}));
+    db.callbacks().Register(kTrigMessageDeletedInterest, record, slots.back().get(), "ff");
+    db.callbacks().RegisterStandard(kStdBusy, [](void *d, va_list a) {
+        static_cast<Log *>(d)->fired.push_back(1000 + va_arg(a, int));
+        return 0;
+    }, &log);
+
+    const std::string object = "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;";
+    struct Row {
+        const char *name;
+        std::string payload;
+        std::vector<long> triggers;
+        bool run;
+    };
+    const std::vector<Row> rows = {
+        {"create", object, {kTrigObjectsCreated}, true},
+        {"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;", {kTrigCallMessages}, true},
+        {"ret", "101;2a;3;102;0;0;", {kTrigReturnMessages, kTrigCollectCalls}, true},
+        {"delete", object, {kTrigObjectsDeleted, kTrigObjectsCollected}, true},
+        {"zombie_delete", object, {kTrigObjectsDeleted, kTrigObjectsCollected}, true},
+        {"msg_delete", "77;", {kTrigMessageDeletedInterest, kTrigMessageDeleted}, true},
+        {"filter_loaded", "a.flt", {kTrigFilterLoaded}, false},
+        {"filter_unloaded", "a.flt", {kTrigFilterUnloaded}, false},
+        {"expanded_data", "104;0;2a;1;0;int;x;000001;5;0;0;", {kTrigDataMessage, kTrigThreadDataMessage}, true},
+        {"autos_list", "104;0;2a;1;0;int;x;000001;5;0;0;", {kTrigDataMessage, kTrigThreadDataMessage}, true},
+        {"showview", "v1", {kTrigShowView}, true},
+        {"hideview", "v1", {kTrigShowView}, true},
+        {"loaded", "", {kTrigLoaded}, false},
+        {"newstate", "", {}, false},
+        {"start_reformatting", "", {1001}, true},
+        {"end_reformatting", "", {1000}, true},
+        {"information", FakeEngine::lp("note"), {kTrigInformation}, true},
+        {"vizoout", "103;1;2a;" + FakeEngine::lp("hi") + "0", {kTrigAdhocMessage}, true},
+        {"sourceline", "f1;30;aa;bb;", {kTrigSourceLine}, true},
+        {"reparent", object, {kTrigReparent}, true},
+        {"mark_object", object, {kTrigMarkObject}, true},
+        {"exclude", "1;c1;c2;0;", {kTrigExclude}, true},
+        {"wizard", "9a;" + FakeEngine::lp("r") + FakeEngine::lp("a") + FakeEngine::lp("b"), {kTrigWizard}, false},
+        {"no_such_notice", "", {}, false},
+        {"break", "", {kTrigHalted}, false},   // the application stops
+    };
+    std::vector<std::string> ranAfter;
+    connect([&](FakeEngine &e) {
+        for (const Row &r : rows) {
+            e.expect("list_modules");
+            e.sendBytes(r.name, r.payload + '\0');
+            if (r.run)
+                e.expect("run");
+            else if (!e.quiet(300))
+                ranAfter.push_back(r.name);
+            e.send("modules_list", "0;");
+        }
+    });
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        log.fired.clear();
+        delete v.FetchModules("*");
+        EXPECT_EQ(log.fired, r.triggers);
+        c.held = 0;   // the wizard's message holds the engine
+    }
+    e.join();
+    EXPECT_EQ(ranAfter, std::vector<std::string>{});
+    EXPECT_TRUE(db.loaded());
+    EXPECT_TRUE(dir.faulted("Got NewState Running"));
+}
+
 // A failed load ends the wait and the connection: the sockets go, the
 // unloaded trigger carries the engine's whole reason, nothing more is sent.
 TEST_F(LinkFakeEngine, FailedLoadClosesTheConnection)
