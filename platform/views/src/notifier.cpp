@@ -1,6 +1,9 @@
 #include "views/vnotifier.h"
 #include "views/vhooks.h"
 #include "views/vwindow.h"
+#include "views/vprint.h"
+
+#include <algorithm>
 
 #include <X11/Shell.h>
 #include <Xm/Xm.h>
@@ -144,6 +147,54 @@ void VNotifier::restoreCursor()
         restoreCursorFor(main_);
     for (int i = 0; i < views_.count(); i++)
         restoreCursorFor(static_cast<VWindow *>(views_.idAt(i)));
+}
+
+bool VNotifier::keyStatus(int key) const
+{
+    if (!display_)
+        return false;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    switch (key) {
+    case KeyShift: return mask & ShiftMask;
+    case KeyControl: return mask & ControlMask;
+    case KeyAlt: return mask & Mod1Mask;
+    default: return false;
+    }
+}
+
+void VNotifier::getCursorPos(int *x, int *y) const
+{
+    *x = *y = 0;
+    if (!display_)
+        return;
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+void VNotifier::noteExposed(int x, int y, int w, int h)
+{
+    if (w < 0) {
+        exposed_[2] = -1, exposed_[0] = 0;
+        return;
+    }
+    if (exposed_[2] < exposed_[0]) {
+        exposed_[0] = x, exposed_[1] = y, exposed_[2] = x + w, exposed_[3] = y + h;
+        return;
+    }
+    exposed_[0] = std::min(exposed_[0], x), exposed_[1] = std::min(exposed_[1], y);
+    exposed_[2] = std::max(exposed_[2], x + w), exposed_[3] = std::max(exposed_[3], y + h);
+}
+
+VRectangle *VNotifier::exposedRect() const
+{
+    if (exposed_[2] < exposed_[0])
+        return nullptr;
+    return new VRectangle(exposed_[0], exposed_[1], exposed_[2] - exposed_[0], exposed_[3] - exposed_[1]);
 }
 
 void VNotifier::beginWait()

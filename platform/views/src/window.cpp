@@ -12,6 +12,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 #include <Xm/AtomMgr.h>
+#include <X11/keysym.h>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -78,26 +80,153 @@ void VWindow::destroyed(Widget, XtPointer self, XtPointer)
 
 void VWindow::create()
 {
-    resolveFrame();
     if (notifier.hasDisplay() && !widget_)
-        build(parentWidget());
+        buildWidgets();
+    else
+        resolveFrame();
     if (!(style_ & StyleHidden))
         show(1);
 }
 
 void VWindow::build(Widget) {}
 
+void VWindow::buildWidgets()
+{
+    resolveFrame();
+    build(parentWidget());
+    for (auto &a : attach_)
+        if (a.type != AttachNone)
+            watchParentSize();
+    Widget w = eventWidget();
+    if (!w)
+        return;
+    EventMask mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    if (isA(&VAppViewCls))
+        mask |= KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    XtAddEventHandler(w, mask, False, windowEvent, this);
+}
+
+void VWindow::windowEvent(Widget w, XtPointer self, XEvent *ev, Boolean *)
+{
+    auto *win = static_cast<VWindow *>(self);
+    // Each branch calls one handler last: it may delete the window.
+    switch (ev->type) {
+    case ButtonPress: {
+        const XButtonEvent &b = ev->xbutton;
+        if (b.button == Button3) {
+            win->rmouseDn(b.x, b.y);
+        } else if (b.button == Button1) {
+            Time multi = XtGetMultiClickTime(XtDisplay(w));
+            bool dbl = b.time - win->lastPress_ <= multi && abs(b.x - win->lastX_) <= 4 && abs(b.y - win->lastY_) <= 4;
+            win->lastPress_ = dbl ? 0 : b.time;
+            win->lastX_ = b.x, win->lastY_ = b.y;
+            if (dbl)
+                win->mouseDbl(b.x, b.y);
+            else
+                win->mouseDn(b.x, b.y);
+        }
+        break;
+    }
+    case ButtonRelease:
+        if (ev->xbutton.button == Button1)
+            win->mouseUp(ev->xbutton.x, ev->xbutton.y);
+        break;
+    case MotionNotify: {
+        unsigned st = ev->xmotion.state;
+        int buttons = (st & Button1Mask ? 1 : 0) | (st & Button2Mask ? 2 : 0) | (st & Button3Mask ? 4 : 0);
+        if (buttons || notifier.mouseTrackingOn())
+            win->mouseMv(ev->xmotion.x, ev->xmotion.y, buttons);
+        break;
+    }
+    case EnterNotify:
+        win->mouseEnter(int(ev->xcrossing.state));
+        break;
+    case LeaveNotify:
+        win->mouseExit(int(ev->xcrossing.state));
+        break;
+    case Expose: {
+        // The parts of one exposure arrive together: one paint for all.
+        const XExposeEvent &e = ev->xexpose;
+        notifier.noteExposed(e.x, e.y, e.width, e.height);
+        if (e.count == 0) {
+            win->paint();
+            notifier.noteExposed(0, 0, -1, -1);
+        }
+        break;
+    }
+    case ConfigureNotify:
+        win->resized(ev->xconfigure.width, ev->xconfigure.height);
+        break;
+    case FocusIn:
+        win->givenFocus();
+        break;
+    case KeyPress: {
+        KeySym k = XLookupKeysym(&ev->xkey, 0);
+        switch (k) {
+        case XK_Left: win->leftHit(); break;
+        case XK_Right: win->rightHit(); break;
+        case XK_Up: win->upHit(); break;
+        case XK_Down: win->downHit(); break;
+        case XK_Prior: win->priorHit(); break;
+        case XK_Next: win->nextHit(); break;
+        case XK_Home: win->homeHit(); break;
+        case XK_End: win->endHit(); break;
+        case XK_Return: case XK_KP_Enter: win->enterHit(); break;
+        case XK_Escape: win->escapeHit(); break;
+        default: break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VWindow::update()
+{
+    Widget w = eventWidget();
+    if (!w || !XtIsRealized(w))
+        return;
+    Display *d = XtDisplay(w);
+    XClearArea(d, XtWindow(w), 0, 0, 0, 0, True);
+    // The exposure is handled before update returns.
+    XSync(d, False);
+    XEvent ev;
+    while (XCheckWindowEvent(d, XtWindow(w), ExposureMask, &ev))
+        XtDispatchEvent(&ev);
+}
+
+void VWindow::erase()
+{
+    Widget w = eventWidget();
+    if (w && XtIsRealized(w))
+        XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, False);
+}
+
+bool VWindow::takeFocus()
+{
+    Widget w = eventWidget();
+    if (!w || !XtIsRealized(w))
+        return false;
+    XtVaSetValues(w, XmNtraversalOn, True, NULL);
+    return XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+}
+
+void VWindow::bringToTop()
+{
+    Widget s = outer();
+    while (s && !XtIsShell(s))
+        s = XtParent(s);
+    if (s && XtIsRealized(s))
+        XRaiseWindow(XtDisplay(s), XtWindow(s));
+}
+
 void VWindow::realizeTree()
 {
     if (!notifier.hasDisplay())
         return;
-    if (!widget_) {
-        resolveFrame();
-        build(parentWidget());
-        for (auto &a : attach_)
-            if (a.type != AttachNone)
-                watchParentSize();
-    }
+    if (!widget_)
+        buildWidgets();
     for (int i = 0; i < children_.count(); i++)
         static_cast<VWindow *>(children_.idAt(i))->realizeTree();
 }

@@ -20,7 +20,7 @@ QRKAbout::QRKAbout(VWindow *parent, int x, int y, int w, int h, const char *titl
     realize();
     setTitle(title);
     navwidgets::setLightGrey(widget_);
-    navwidgets::addPainter(widget_, this, [](void *self) { return static_cast<QRKAbout *>(self)->paint(); });
+    navwidgets::addPainter(widget_, this, [](void *self) -> long { return static_cast<QRKAbout *>(self)->paint(); });
     modal();
 }
 
@@ -43,7 +43,7 @@ bool QRKAbout::close()
     return false;   // the caller deletes the box
 }
 
-long QRKAbout::paint()
+int QRKAbout::paint()
 {
     if (bitmap && widget_ && XtIsRealized(widget_)) {
         int bw = 0, bh = 0;

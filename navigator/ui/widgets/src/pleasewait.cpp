@@ -29,7 +29,7 @@ PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *
     realize();
     setTitle(title);
     navwidgets::setLightGrey(widget_);
-    navwidgets::addPainter(widget_, this, [](void *self) { return static_cast<PleaseWait *>(self)->paint(); });
+    navwidgets::addPainter(widget_, this, [](void *self) -> long { return static_cast<PleaseWait *>(self)->paint(); });
     show();
     tick();
 }
@@ -71,7 +71,7 @@ long PleaseWait::close_callback(VObject &)
     return 1;
 }
 
-long PleaseWait::paint()
+int PleaseWait::paint()
 {
     if (bitmap && widget_ && XtIsRealized(widget_)) {
         int bw = 0, bh = 0;

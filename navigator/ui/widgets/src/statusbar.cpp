@@ -48,7 +48,7 @@ void StatusBar::putText(const char *t)
         drawText();
 }
 
-long StatusBar::paint() { return hasText ? drawText() : eraseText(); }
+int StatusBar::paint() { return hasText ? drawText() : eraseText(); }
 
 long StatusBar::drawText()
 {

@@ -11,6 +11,7 @@
 
 class VWindow;
 class VAppView;
+class VRectangle;
 
 class VNotifier {
 public:
@@ -75,6 +76,19 @@ public:
     void beginWait();
     void endWait();
     int waitDepth() const { return waits_; }
+    // Moves of the pointer with no button held reach mouseMv only while
+    // tracking is on.
+    void mouseTracking(bool on) { tracking_ = on; }
+    bool mouseTrackingOn() const { return tracking_; }
+    // Whether a modifier key is down now: KeyShift, KeyControl, KeyAlt.
+    enum : int { KeyShift = 2017, KeyControl = 2019, KeyAlt = 2025 };
+    bool keyStatus(int key) const;
+    // The pointer on the screen.
+    void getCursorPos(int *x, int *y) const;
+    // During paint: a new copy of the area to draw (the caller deletes it);
+    // null outside paint.
+    VRectangle *exposedRect() const;
+    void noteExposed(int x, int y, int w, int h);
     // Mouse presses dropped while pressing was off.
     int droppedPresses() const { return dropped_; }
     // The button that posts pop-up menus (3 = right).
@@ -94,6 +108,8 @@ private:
     VOrdCollect views_;
     VAppView *main_ = nullptr;
     bool mousePressing_ = true;
+    bool tracking_ = false;
+    int exposed_[4] = {0, 0, -1, -1};   // x, y, right, bottom; empty when right < x
     int waits_ = 0;
     int dropped_ = 0;
     struct Shaped {

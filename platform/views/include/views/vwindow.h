@@ -154,6 +154,46 @@ public:
     VWindow *findWindow(const char *name, VClass *cls = nullptr) const;
     // Asked by the window manager's Close: true lets the window go.
     virtual bool close() { return true; }
+
+    // Events, for subclasses to answer (1: handled). Positions are pixels
+    // of the window; `buttons` has 1 for the left, 2 the middle and 4 the
+    // right button held. A handler may delete its window (deleteLater).
+    // Mouse events reach every window; paint, resized, givenFocus and the
+    // keys reach application views.
+    virtual int mouseDn(int, int) { return 0; }
+    virtual int mouseUp(int, int) { return 0; }
+    virtual int mouseDbl(int, int) { return 0; }
+    virtual int rmouseDn(int, int) { return 0; }
+    // Moves with a button held, or any move while the notifier tracks.
+    virtual int mouseMv(int, int, int) { return 0; }
+    virtual int mouseEnter(int) { return 0; }
+    virtual int mouseExit(int) { return 0; }
+    // Part of the window is to be drawn again: the notifier's
+    // exposedRect() says which.
+    virtual int paint() { return 0; }
+    virtual int resized(int, int) { return 0; }
+    virtual int givenFocus() { return 0; }
+    virtual int leftHit() { return 0; }
+    virtual int rightHit() { return 0; }
+    virtual int upHit() { return 0; }
+    virtual int downHit() { return 0; }
+    virtual int priorHit() { return 0; }
+    virtual int nextHit() { return 0; }
+    virtual int homeHit() { return 0; }
+    virtual int endHit() { return 0; }
+    virtual int enterHit() { return 0; }
+    virtual int escapeHit() { return 0; }
+    // The widget whose events are the window's.
+    virtual Widget eventWidget() const { return widget_; }
+    // Draws the whole window again now (paint runs before this returns).
+    void update();
+    // Back to the background colour, without painting.
+    void erase();
+    // Above every other window on the screen.
+    void bringToTop();
+    // The keyboard focus: to this window (an application view's drawing
+    // area takes the keys its key handlers hear); false when it cannot.
+    bool takeFocus();
     // Deletes the window at the next turn of the event loop.
     void deleteLater();
 
@@ -178,6 +218,8 @@ protected:
     VFrame placedFrame() const;
     // Brings the pixel fields of a ratio frame up to date.
     void resolveFrame();
+    // Makes the widgets and starts hearing their events.
+    void buildWidgets();
     // The parent lays this window out again when its size changes.
     void watchParentSize();
     struct Attachment {
@@ -188,6 +230,9 @@ protected:
 
 private:
     static void containerResized(Widget, XtPointer self, XEvent *ev, Boolean *);
+    static void windowEvent(Widget, XtPointer self, XEvent *ev, Boolean *);
+    Time lastPress_ = 0;
+    int lastX_ = -100, lastY_ = -100;
     bool watching_ = false;
     int laidW_ = -1, laidH_ = -1;
 };
@@ -212,6 +257,7 @@ public:
     Widget outer() const override { return shell_; }
     Widget container() const override { return area_; }
     Widget drawingArea() const { return area_; }
+    Widget eventWidget() const override { return area_; }
     void setTitle(const char *title);
     // The picture (an X pixmap) and name the window manager shows for the
     // iconified window.

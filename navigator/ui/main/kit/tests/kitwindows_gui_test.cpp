@@ -12,6 +12,8 @@
 
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
+
 using namespace kitgui;
 
 namespace {
@@ -397,6 +399,176 @@ TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
     EXPECT_EQ(sash->position(), 900 - 3 - 10);
     EXPECT_EQ(geometry(right), "890,0 10x300");
     EXPECT_EQ(c.clicks, 2);
+}
+
+namespace {
+
+// A canvas that writes down every event it hears.
+struct Recorder : VAppView {
+    explicit Recorder(const VFrame &f) : VAppView(f, StyleDefault) {}
+    std::vector<std::string> ev;
+    int moves = 0;
+    void note(const std::string &what, int x, int y) { ev.push_back(what + " " + std::to_string(x) + "," + std::to_string(y)); }
+    int mouseDn(int x, int y) override { return note("dn", x, y), 1; }
+    int mouseUp(int x, int y) override { return note("up", x, y), 1; }
+    int mouseDbl(int x, int y) override { return note("dbl", x, y), 1; }
+    int rmouseDn(int x, int y) override { return note("rdn", x, y), 1; }
+    int mouseMv(int x, int y, int buttons) override
+    {
+        moves++;
+        lastMove = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(buttons);
+        return 1;
+    }
+    int paint() override
+    {
+        std::unique_ptr<VRectangle> r(notifier.exposedRect());
+        if (r)
+            ev.push_back("paint " + std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->w) +
+                         "x" + std::to_string(r->h));
+        return 1;
+    }
+    int resized(int w, int h) override { return note("resized", w, h), 1; }
+    int leftHit() override { return ev.push_back("left"), 1; }
+    int rightHit() override { return ev.push_back("right"), 1; }
+    int upHit() override { return ev.push_back("up"), 1; }
+    int downHit() override { return ev.push_back("down"), 1; }
+    int priorHit() override { return ev.push_back("prior"), 1; }
+    int nextHit() override { return ev.push_back("next"), 1; }
+    int homeHit() override { return ev.push_back("home"), 1; }
+    int endHit() override { return ev.push_back("end"), 1; }
+    int enterHit() override { return ev.push_back("enter"), 1; }
+    int escapeHit() override { return ev.push_back("escape"), 1; }
+    std::string lastMove;
+};
+
+struct HoverButton : VButton {
+    HoverButton(VWindow *parent) : VButton(VFrame(200, 20, 80, 30), parent, "hover", StyleDefault, "Hover") {}
+    int enters = 0, exits = 0;
+    int mouseEnter(int) override { return ++enters, 0; }
+    int mouseExit(int) override { return ++exits, 0; }
+};
+
+// Deletes itself from its own press handler.
+struct SelfDeleting : VAppView {
+    explicit SelfDeleting(bool *gone) : VAppView(VFrame(500, 300, 100, 80), StyleDefault), gone_(gone) {}
+    ~SelfDeleting() override { *gone_ = true; }
+    int mouseDn(int, int) override
+    {
+        deleteLater();
+        return 1;
+    }
+    bool *gone_;
+};
+
+}  // namespace
+
+TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
+{
+    start();
+    set_motif_resource(0);
+    Recorder view(VFrame(60, 60, 300, 200));
+    view.show();
+    Recorder controls(VFrame(400, 60, 300, 100));
+    auto *hover = new HoverButton(&controls);
+    controls.show();
+    settle(400);
+    Widget area = view.drawingArea();
+    auto at = [&](int x, int y) {
+        Position rx, ry;
+        XtTranslateCoords(area, Position(x), Position(y), &rx, &ry);
+        return std::to_string(rx) + " " + std::to_string(ry);
+    };
+    view.ev.clear();
+
+    // A click, a double click, a right click, a drag.
+    xdo("mousemove " + at(50, 40) + " sleep 0.05 click 1");
+    settle(400);
+    xdo("mousemove " + at(60, 50) + " sleep 0.05 click --repeat 2 --delay 40 1");
+    settle(400);
+    xdo("mousemove " + at(70, 60) + " sleep 0.05 click 3");
+    settle(200);
+    int before = view.moves;
+    xdo("mousemove " + at(80, 80) + " sleep 0.4 mousemove " + at(90, 90) + " sleep 0.05");
+    settle(200);
+    EXPECT_EQ(view.moves, before) << "no moves without a button, unless tracking";
+    xdo("mousedown 1 sleep 0.05 mousemove " + at(120, 110) + " sleep 0.05 mouseup 1");
+    settle(200);
+    EXPECT_EQ(view.lastMove, "120,110 1");
+    notifier.mouseTracking(true);
+    xdo("mousemove " + at(130, 120));
+    settle(200);
+    notifier.mouseTracking(false);
+    EXPECT_EQ(view.lastMove, "130,120 0");
+    std::vector<std::string> pointer = {"dn 50,40", "up 50,40", "dn 60,50", "up 60,50", "dbl 60,50", "up 60,50",
+                                        "rdn 70,60", "dn 90,90", "up 120,110"};
+    EXPECT_EQ(view.ev, pointer);
+
+    // Keys where the view holds the keyboard focus.
+    EXPECT_TRUE(view.takeFocus());
+    view.ev.clear();
+    xdo("key Left Right Up Down Prior Next Home End Return Escape a");
+    settle(300);
+    EXPECT_EQ(view.ev, (std::vector<std::string>{"left", "right", "up", "down", "prior", "next", "home", "end",
+                                                 "enter", "escape"}));
+    // Modifiers and the pointer as the notifier reads them.
+    xdo("keydown shift");
+    settle(50);
+    EXPECT_TRUE(notifier.keyStatus(VNotifier::KeyShift));
+    EXPECT_FALSE(notifier.keyStatus(VNotifier::KeyControl));
+    xdo("keyup shift");
+    settle(50);
+    EXPECT_FALSE(notifier.keyStatus(VNotifier::KeyShift));
+    int px, py;
+    notifier.getCursorPos(&px, &py);
+    EXPECT_EQ(std::to_string(px) + " " + std::to_string(py), at(130, 120));
+
+    // Entering and leaving a control.
+    Position bx, by;
+    XtTranslateCoords(hover->widget(), 10, 10, &bx, &by);
+    xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " sleep 0.1 mousemove " +
+        std::to_string(bx) + " " + std::to_string(by + 60));
+    settle(200);
+    EXPECT_EQ(hover->enters, 1);
+    EXPECT_EQ(hover->exits, 1);
+
+    // Drawing again on request, and after a resize.
+    view.ev.clear();
+    view.update();
+    ASSERT_FALSE(view.ev.empty());
+    EXPECT_EQ(view.ev.front(), "paint 0,0 300x200");
+    view.ev.clear();
+    resizeTo(view, 400, 250);
+    EXPECT_NE(std::find(view.ev.begin(), view.ev.end(), "resized 400,250"), view.ev.end());
+    EXPECT_EQ(notifier.exposedRect(), nullptr) << "outside paint";
+
+    // Stacking: the window brought to the top is the last child of the root.
+    Recorder below(VFrame(100, 100, 100, 100));
+    below.show();
+    settle(200);
+    auto topmost = [&]() {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        XQueryTree(notifier.display(), DefaultRootWindow(notifier.display()), &root, &parent, &kids, &n);
+        Window last = n ? kids[n - 1] : 0;
+        XFree(kids);
+        return last;
+    };
+    EXPECT_EQ(topmost(), XtWindow(shellOf(below.outer())));
+    view.bringToTop();
+    settle(100);
+    EXPECT_EQ(topmost(), XtWindow(shellOf(view.outer())));
+
+    // A window may delete itself from its own handler.
+    bool gone = false;
+    auto *self = new SelfDeleting(&gone);
+    self->show();
+    settle(300);
+    Position sx, sy;
+    XtTranslateCoords(self->drawingArea(), 20, 20, &sx, &sy);
+    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.05 click 1");
+    for (int i = 0; i < 100 && !gone; i++)
+        settle(20);
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)

@@ -14,7 +14,7 @@ public:
     ~QRKAbout() override;
     long OKclick(VObject &);
     bool close() override;
-    long paint();
+    int paint() override;
     VTextBox *textBox() const { return text_box; }
     VButton *okButton() const { return ok_button; }
 

@@ -111,9 +111,9 @@ public:
     void allow_popup_menu(VWindow *owner, int kind);
     void set_enter_button(VButton *b) { enter_button = b; }
     void set_escape_button(VButton *b) { escape_button = b; }
-    virtual int enterHit();
-    virtual int escapeHit();
-    virtual int resized(int, int) { return 0; }
+    int enterHit() override;
+    int escapeHit() override;
+    int resized(int, int) override { return 0; }
     // A project window with a move pending on a list: Escape ends the move
     // before the Cancel button's click. Set by the project window.
     static int (*projectMoving)(VWindow *owner, QRKListBox *list);

@@ -20,7 +20,7 @@ public:
     void tick();
     bool close() override;
     long close_callback(VObject &);
-    long paint();
+    int paint() override;
     int dotCount() const { return dot_count; }
     VTextBox *messageBox() const { return message_box; }
     VButton *cancelButton() const { return cancel_button; }

@@ -29,8 +29,8 @@ public:
     static void setup(VWindow *parent);
     long okPressed(VObject &);
     long cancelPressed(VObject &);
-    int enterHit();
-    int escapeHit();
+    int enterHit() override;
+    int escapeHit() override;
     long rubber_band_resized(int x, int y, int width, int height, int flag);
     void getsettings();
     void savesettings();

@@ -13,7 +13,7 @@ public:
     void putText(const char *text);
     // The text as stored (cut once it has been drawn too wide).
     const char *getText() const { return hasText ? text.gets() : nullptr; }
-    long paint();
+    int paint() override;
     long drawText();
     long eraseText() { return 1; }
 
