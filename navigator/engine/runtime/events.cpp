@@ -582,7 +582,7 @@ void LineEvent::create(SourceFile *file, Line *line, Observer *o)
     auto *e = new LineEvent;
     e->file = file;
     e->line = line;
-    e->observer = o;
+    e->observer = o ? o->residual : nullptr;
     e->process();
 }
 
@@ -594,7 +594,7 @@ void LineEvent::active_format()
         memcpy(&n, line, sizeof n);
     part("sourceline", [&](Obuff *o) {
         o->store("%lx;%s;%d;%lx;%lx;0", file ? file->id : 0UL, file ? file->fullname().c_str() : "", int(n),
-                 observer ? observer->residual->id() : 0UL, thread);
+                 rt_id(observer), thread);
     });
 }
 

@@ -198,7 +198,8 @@ public:
     void active_format() override;
     SourceFile *file = nullptr;
     Line *line = nullptr;
-    Observer *observer = nullptr;
+    // The object's record: the object may be freed before the event is sent.
+    ResidualObserver *observer = nullptr;
 };
 
 // The three data displays share their stored text.

@@ -238,6 +238,23 @@ TEST_F(Life, ObjectsDeletedWhileTheirCodeRuns)
     EXPECT_EQ(recorded<ZombieDeleteEvent>().size(), 1u);
 }
 
+// Events of a step are sent when the step ends: an object freed within the
+// step is named by its record.
+TEST_F(Life, AStepsEventsOutliveAnObjectFreedInIt)
+{
+    Class c("Walker", 8);
+    Observer *o = make(&c, 0x7000, 1);
+    std::string id = hex(o->residual->id());
+    xdata_app_init_eventM(xdp);
+    LineEvent::create(nullptr, nullptr, o);
+    destroy(o);
+    events->current_set->process(messages->value(0), events);
+    events->start_set(nullptr);
+    std::string sent(xdp->payload, size_t(xdp->event_cursor - xdp->payload));
+    EXPECT_NE(sent.find(std::string("sourceline") + '\0'), std::string::npos);
+    EXPECT_NE(sent.find("0;;0;" + id + ";"), std::string::npos);
+}
+
 TEST_F(Life, AFrameEndDeletesItsAutomaticObjectsAndTemporaries)
 {
     Class c("Val", 8);
