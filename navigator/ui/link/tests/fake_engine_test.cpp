@@ -364,9 +364,10 @@ TEST_F(LinkFakeEngine, SwansongEndsTheConversation)
     EXPECT_EQ(e.seen().size(), 1u);
 }
 
-// Each notification that comes before a reply fires its triggers in order,
-// and is followed by a "run" only when its verdict lets the engine go on
-// (no run is going on, so a verdict of 1 always sends it).
+// Each notification that comes before a reply fires its triggers in order
+// (the replay's own triggers during a replay), and is followed by a "run"
+// ("replay_run") only when its verdict lets the engine go on (no run is
+// going on, so a verdict of 1 always sends it).
 TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
 {
     // Trigger numbers fired; the busy cursor shows as 1001 (on), 1000 (off).
@@ -406,6 +407,7 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
         std::string payload;
         std::vector<long> triggers;
         bool run;
+        bool replay = false;   // a replay goes on with "replay_run"
     };
     const std::vector<Row> rows = {
         {"create", object, {kTrigObjectsCreated}, true},
@@ -432,6 +434,13 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
         {"exclude", "1;c1;c2;0;", {kTrigExclude}, true},
         {"wizard", "9a;" + FakeEngine::lp("r") + FakeEngine::lp("a") + FakeEngine::lp("b"), {kTrigWizard}, false},
         {"no_such_notice", "", {}, false},
+        {"create", object, {kTrigReplayObjectsCreated}, true, true},
+        {"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;", {kTrigReplayCallMessages}, true, true},
+        {"ret", "101;2a;3;102;0;0;", {kTrigReplayReturnMessages, kTrigCollectCalls}, true, true},
+        {"delete", object, {kTrigReplayObjectsDeleted, kTrigObjectsCollected}, true, true},
+        {"reparent", object, {kTrigReplayReparent}, true, true},
+        {"expanded_data", "104;0;2a;1;0;int;x;000001;5;0;0;", {}, true, true},
+        {"vizoout", "103;1;2a;" + FakeEngine::lp("hi") + "0", {}, true, true},
         {"break", "", {kTrigHalted}, false},   // the application stops
     };
     std::vector<std::string> ranAfter;
@@ -440,14 +449,15 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
             e.expect("list_modules");
             e.sendBytes(r.name, r.payload + '\0');
             if (r.run)
-                e.expect("run");
+                e.expect(r.replay ? "replay_run" : "run");
             else if (!e.quiet(300))
                 ranAfter.push_back(r.name);
             e.send("modules_list", "0;");
         }
     });
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (r.replay ? " in a replay" : ""));
+        db.set_replay(r.replay);
         log.fired.clear();
         delete v.FetchModules("*");
         EXPECT_EQ(log.fired, r.triggers);
