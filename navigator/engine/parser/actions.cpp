@@ -277,6 +277,11 @@ void pa_member_declarators(DeclList *list, const char *type)
         if (d->is_function)
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
                                               contains_word(type, "virtual") || d->pure, d->line, 0, type);
+        else if (contains_word(type, "const") && !d->is_pointer)
+            // A constant member belongs to its class's constants, not to
+            // its data members. A pointer to const data is a member like
+            // any other: it would otherwise vanish from the class.
+            symbuilder->addConstSym(d->name, "", d->line, c->handle);
         else
             symbuilder->addDataMemberDecl(c->handle, type, d->name, c->access, d->line);
     }
@@ -373,8 +378,11 @@ void pa_enum_tag(const char *name, int record)
 {
     if (name && *name)
         PSymbols_add(new PTypeSymbol(name, PSYM_ENUM));
-    if (record && symbuilder)
-        symbuilder->addEnumSym(name, "", line_count, nullptr);
+    if (record && symbuilder) {
+        // An enumeration inside a class body is the class's.
+        ClassDefn *c = top_class();
+        symbuilder->addEnumSym(name, "", line_count, c ? c->handle : nullptr);
+    }
 }
 
 void pa_template_enter() { pa.in_template = 1; }

@@ -393,7 +393,8 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
                                 "macro SHAPE_CC_BUILD " + at("shape.cc", 13)}},
                               {shapeH,
                                {"enum Colour " + at("shape.h", 4), "enum Tone " + at("shape.h", 30),
-                                "const MAX_SIDES " + at("shape.h", 5), "macro SHAPE_H " + at("shape.h", 2),
+                                "const MAX_SIDES " + at("shape.h", 5), "const SLOTS " + at("shape.h", 31),
+                                "macro SHAPE_H " + at("shape.h", 2),
                                 "macro SHAPE_VERSION " + at("shape.h", 6)}},
                           }));
 
@@ -448,7 +449,7 @@ TEST_F(ModelEndToEnd, ClassAndModuleSymbolsFieldByField) {
     // its own source file's and the header's.
     std::map<std::string, std::set<std::string>> header = {
         {"enum", {sym("Colour", 2, 0, "shape.h", 4), sym("Tone", 2, 0, "shape.h", 30)}},
-        {"const", {sym("MAX_SIDES", 2, 1, "shape.h", 5)}},
+        {"const", {sym("MAX_SIDES", 2, 1, "shape.h", 5), sym("SLOTS", 2, 1, "shape.h", 31)}},
         {"macro", {sym("SHAPE_H", 2, 2, "shape.h", 2), sym("SHAPE_VERSION", 2, 2, "shape.h", 6)}},
     };
     std::map<std::string, std::set<std::string>> own = header;
@@ -491,37 +492,33 @@ TEST_F(ModelEndToEnd, ClassAndModuleSymbolsFieldByField) {
     EXPECT_EQ(symbolRecords(db_->ApdGetSymbols(shapeModule, 0, "Fin*")),
               (std::set<std::string>{sym("Finish", 2, 0, "shape.cc", 11)}));
 
-    // Classes (for_type 0): Shape and Square declare none of their own;
-    // whatever the engine files under Palette lies in Palette's body and
-    // is of the kind asked.
+    // Classes (for_type 0): Shape, Square and the file-scope pseudo-class
+    // hold none; Palette's enumeration and constant member are Palette's.
     ApiClasses *classes = api_->GetClasses();
-    std::set<std::string> seen;
+    std::map<std::string, std::map<std::string, std::set<std::string>>> perClass;
     for (int i = 0; i < classes->count(); ++i) {
         ApiClass *c = classes->classp(i);
         std::string name = text(c->name());
-        seen.insert(name);
         Sp<ApdClass> h(c->record()->id(), APD_CLASS);
         ApiSymbols *viaClass[] = {c->enums(), c->consts(), c->macros()};
         for (int kind = 0; kind < 3; ++kind) {
             ApdSymbols *list = db_->ApdGetSymbols(h, kind, "*");
             ASSERT_NE(list, nullptr) << name << " " << kinds[kind];
             EXPECT_EQ(viaClass[kind]->count(), list->count()) << name << " " << kinds[kind];
-            for (int j = 0; j < list->count(); ++j) {
-                ApdSymbol *r = list->symbol(j).operator->();
-                EXPECT_EQ(r->for_type(), 0);
-                EXPECT_EQ(r->symbol_type(), kind);
-                ASSERT_EQ(r->file_known(), 1);
-                Sp<ApdFilePosn> p = *r->file();
-                EXPECT_EQ(text(p->file()->fullname()), fixture_ + "/shape.h");
-                EXPECT_TRUE(name == "Palette" && p->line() >= 28 && p->line() <= 33)
-                    << name << " " << text(r->name_text()) << " line " << p->line();
-            }
-            delete list;
+            perClass[name][kinds[kind]] = symbolRecords(list);
         }
         delete c;
     }
     delete classes;
-    EXPECT_TRUE(seen.count("Palette") && seen.count("Shape") && seen.count("Square"));
+    std::map<std::string, std::set<std::string>> none = {{"enum", {}}, {"const", {}}, {"macro", {}}};
+    EXPECT_EQ(perClass, (std::map<std::string, std::map<std::string, std::set<std::string>>>{
+                            {"Shape", none},
+                            {"Square", none},
+                            {"[Global]", none},
+                            {"Palette",
+                             {{"enum", {sym("Tone", 0, 0, "shape.h", 30)}},
+                              {"const", {sym("SLOTS", 0, 1, "shape.h", 31)}},
+                              {"macro", {}}}}}));
     delete modules;
     api_->CloseProject();
 }
