@@ -199,8 +199,8 @@ bool VPort::openOn(VWindow *window)
     Display *d = notifier.display();
     if (open_ || !window || !d)
         return false;
-    auto *view = dynamic_cast<VAppView *>(window);
-    Widget w = view && view->drawingArea() ? view->drawingArea() : window->widget();
+    // Application views and views draw on their drawing areas.
+    Widget w = window->eventWidget();
     if (!w || !XtIsRealized(w))
         return false;
     window_ = XtWindow(w);

@@ -10,10 +10,13 @@
 #include <Xm/MainW.h>
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
 #include <Xm/Xm.h>
 #include <Xm/AtomMgr.h>
 #include <X11/keysym.h>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -101,7 +104,7 @@ void VWindow::buildWidgets()
     if (!w)
         return;
     EventMask mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-    if (isA(&VAppViewCls))
+    if (isA(&VAppViewCls) || isA(&VViewCls))
         mask |= KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
     XtAddEventHandler(w, mask, False, windowEvent, this);
 }
@@ -519,6 +522,78 @@ void VAppView::build(Widget)
     XmAddWMProtocolCallback(shell_, del, wmClose, this);
 }
 
+
+V_DEFINE_CLASS(VView, VWindow)
+
+VView::VView(const VFrame &frame, VWindow *parent, long style) { create(frame, parent, style); }
+
+void VView::create(const VFrame &frame, VWindow *parent, long style)
+{
+    if (widget_)
+        return;
+    frame_ = frame;
+    style_ = style;
+    if (parent && !parent_)
+        attachTo(parent);
+    setName(*getName() ? getName() : motif_qrk_resource);
+    if (parent && parent->widget())
+        realizeTree();
+}
+
+void VView::build(Widget pw)
+{
+    const char *nm = *getName() ? getName() : motif_qrk_resource;
+    scrolled_ = XtVaCreateWidget(nm, xmScrolledWindowWidgetClass, pw, XmNscrollingPolicy, XmAUTOMATIC,
+                                 XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNx, (Position)frame_.x, XmNy,
+                                 (Position)frame_.y, XmNwidth, (Dimension)(frame_.w > 0 ? frame_.w : 1), XmNheight,
+                                 (Dimension)(frame_.h > 0 ? frame_.h : 1), NULL);
+    area_ = XtVaCreateManagedWidget(nm, xmDrawingAreaWidgetClass, scrolled_, XmNmarginWidth, 0, XmNmarginHeight, 0,
+                                    XmNresizePolicy, XmRESIZE_NONE, XmNwidth,
+                                    (Dimension)(frame_.w > 0 ? frame_.w : 1), XmNheight,
+                                    (Dimension)(frame_.h > 0 ? frame_.h : 1), NULL);
+    setWidget(area_);
+    if (!(style_ & StyleHidden)) {
+        XtManageChild(scrolled_);
+        hidden_ = false;
+    }
+}
+
+void VView::setDrawingSize(int w, int h)
+{
+    if (!area_)
+        return;
+    Dimension vw = 0, vh = 0;
+    Widget clip = nullptr;
+    XtVaGetValues(scrolled_, XmNclipWindow, &clip, NULL);
+    if (clip)
+        XtVaGetValues(clip, XmNwidth, &vw, XmNheight, &vh, NULL);
+    XtVaSetValues(area_, XmNwidth, (Dimension)std::max(w, int(vw)), XmNheight, (Dimension)std::max(h, int(vh)), NULL);
+}
+
+void VView::scrollTo(int x, int y)
+{
+    if (!scrolled_)
+        return;
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(scrolled_, XmNhorizontalScrollBar, &bars[0], XmNverticalScrollBar, &bars[1], NULL);
+    int want[2] = {x, y};
+    for (int i = 0; i < 2; i++) {
+        if (!bars[i])
+            continue;
+        int value, slider, inc, page, min = 0, max = 0;
+        XmScrollBarGetValues(bars[i], &value, &slider, &inc, &page);
+        XtVaGetValues(bars[i], XmNminimum, &min, XmNmaximum, &max, NULL);
+        int v = std::clamp(want[i], min, std::max(min, max - slider));
+        // Notifying moves the drawing area as a drag would.
+        XmScrollBarSetValues(bars[i], v, slider, inc, page, True);
+    }
+}
+
+void VView::scrollPosition(int *x, int *y) const
+{
+    *x = area_ ? -area_->core.x : 0;
+    *y = area_ ? -area_->core.y : 0;
+}
 
 void VAppView::addPopup(VPopupMenu *menu)
 {

@@ -283,4 +283,38 @@ private:
     bool created_ = false;
 };
 
-extern VClass VDisplayCls, VWindowCls, VAppViewCls;
+// A child view with its own drawing area of any size inside a scrolled
+// window: the user scrolls with its scroll bars (shown when the drawing is
+// larger than the view). Events, paint and ports go to the drawing area,
+// in drawing coordinates.
+class VView : public VWindow {
+    V_DECLARE_CLASS(VView)
+public:
+    VView() = default;
+    VView(const VFrame &frame, VWindow *parent, long style = StyleDefault);
+    // Makes the widgets now (for views made with the default constructor
+    // and then given a frame and parent).
+    void create(const VFrame &frame, VWindow *parent, long style = StyleDefault);
+    // While the widgets live (the drawing area is the window's widget).
+    Widget outer() const override { return widget_ ? scrolled_ : nullptr; }
+    Widget container() const override { return widget_; }
+    Widget eventWidget() const override { return widget_; }
+    Widget drawingArea() const { return widget_; }
+    // The drawing's size (at least the view's).
+    void setDrawingSize(int w, int h);
+    // Scrolls so that the drawing's (x, y) is at the view's top-left.
+    void scrollTo(int x, int y);
+    // The drawing's point at the view's top-left.
+    void scrollPosition(int *x, int *y) const;
+    void setTitle(const char *title) { title_.puts(title); }
+    const char *title() const { return title_.gets(); }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    Widget scrolled_ = nullptr, area_ = nullptr;
+    VString title_;
+};
+
+extern VClass VDisplayCls, VWindowCls, VAppViewCls, VViewCls;

@@ -571,6 +571,77 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     EXPECT_TRUE(gone);
 }
 
+namespace {
+// A large drawing: a red square near its far corner, drawn on every paint.
+struct Drawing : VView {
+    Drawing(VWindow *parent) : VView(VFrame(0, 0, 1.0, 1.0), parent) {}
+    int paints = 0;
+    int paint() override
+    {
+        paints++;
+        VPort port(this);
+        if (port.open()) {
+            VBrush red(VColor(255, 0, 0));
+            port.useBrush(&red);
+            port.rectangle(1000, 800, 50, 50, true);
+            port.close();
+        }
+        return 1;
+    }
+};
+
+unsigned long screenPixel(Widget w, int x, int y)
+{
+    Position rx, ry;
+    XtTranslateCoords(w, Position(x), Position(y), &rx, &ry);
+    Display *d = notifier.display();
+    XImage *img = XGetImage(d, DefaultRootWindow(d), rx, ry, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+}  // namespace
+
+TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
+{
+    start();
+    set_motif_resource(0);
+    VAppView top(VFrame(20, 20, 400, 300), StyleDefault);
+    top.show();
+    settle(300);
+    set_motif_resource(30);
+    auto *view = new Drawing(&top);
+    EXPECT_STREQ(view->getName(), motif_resource_name(30)) << "named after the window kind";
+    view->setTitle("Classes");
+    EXPECT_STREQ(view->title(), "Classes");
+    view->setDrawingSize(1200, 900);
+    settle(300);
+    EXPECT_EQ(geometry(view), "0,0 400x300");
+    EXPECT_EQ(view->drawingArea()->core.width, 1200);
+    EXPECT_NE(screenPixel(view->drawingArea(), 1010, 810), 0xff0000u) << "out of sight";
+    int before = view->paints;
+
+    view->scrollTo(900, 700);
+    settle(300);
+    int x, y;
+    view->scrollPosition(&x, &y);
+    EXPECT_GT(x, 700);
+    EXPECT_GT(y, 500);
+    EXPECT_GT(view->paints, before) << "what came into sight was painted";
+    EXPECT_EQ(screenPixel(view->drawingArea(), 1010, 810), 0xff0000u);
+    shot("view-scrolled");
+
+    // The view follows its parent, by its ratio frame.
+    resizeTo(top, 500, 350);
+    EXPECT_EQ(geometry(view), "0,0 500x350");
+    view->scrollTo(0, 0);
+    settle(100);
+    view->scrollPosition(&x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
 {
     start();
