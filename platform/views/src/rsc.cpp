@@ -1,7 +1,9 @@
 #include "views/vrsc.h"
 #include "views/vdialog.h"
 #include "views/vnotifier.h"
+#include "views/vdraw.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/xpm.h>
 
 #include <cstring>
@@ -39,7 +41,9 @@ VBitMap::VBitMap(std::vector<std::string> xpm) : xpm_(std::move(xpm))
         sscanf(xpm_[0].c_str(), "%d %d", &w_, &h_);
 }
 
-VBitMap::~VBitMap()
+VBitMap::~VBitMap() { clean(); }
+
+void VBitMap::clean()
 {
     if (Display *d = notifier.display()) {
         if (pixmap_)
@@ -47,6 +51,99 @@ VBitMap::~VBitMap()
         if (mask_)
             XFreePixmap(d, mask_);
     }
+    pixmap_ = mask_ = 0;
+}
+
+namespace {
+Pixmap newPixmap(Display *d, int w, int h)
+{
+    return XCreatePixmap(d, DefaultRootWindow(d), unsigned(w > 0 ? w : 1), unsigned(h > 0 ? h : 1),
+                         unsigned(DefaultDepth(d, DefaultScreen(d))));
+}
+
+// A picture of the depth of the screen from a one-bit pixmap.
+Pixmap twoColour(Display *d, Pixmap bits, int w, int h, VColor fg, VColor bg)
+{
+    fg.realize(), bg.realize();
+    Pixmap p = newPixmap(d, w, h);
+    GC gc = XCreateGC(d, p, 0, nullptr);
+    XSetForeground(d, gc, fg.pixel());
+    XSetBackground(d, gc, bg.pixel());
+    XCopyPlane(d, bits, p, gc, 0, 0, unsigned(w), unsigned(h), 0, 0, 1);
+    XFreeGC(d, gc);
+    return p;
+}
+}  // namespace
+
+VBitMap::VBitMap(int w, int h) : w_(w), h_(h)
+{
+    Display *d = notifier.display();
+    if (!d)
+        return;
+    pixmap_ = newPixmap(d, w, h);
+    GC gc = XCreateGC(d, pixmap_, 0, nullptr);
+    XSetForeground(d, gc, WhitePixel(d, DefaultScreen(d)));
+    XFillRectangle(d, pixmap_, gc, 0, 0, unsigned(w), unsigned(h));
+    XFreeGC(d, gc);
+}
+
+VBitMap::VBitMap(const char *bits, int w, int h, const VColor &fg, const VColor &bg) : w_(w), h_(h)
+{
+    Display *d = notifier.display();
+    if (!d || !bits)
+        return;
+    Pixmap b = XCreateBitmapFromData(d, DefaultRootWindow(d), bits, unsigned(w), unsigned(h));
+    pixmap_ = twoColour(d, b, w, h, fg, bg);
+    XFreePixmap(d, b);
+}
+
+bool VBitMap::load(const char *path, const VColor &fg, const VColor &bg)
+{
+    Display *d = notifier.display();
+    if (!d || !path)
+        return false;
+    unsigned w = 0, h = 0;
+    int hx, hy;
+    Pixmap b = 0;
+    if (XReadBitmapFile(d, DefaultRootWindow(d), path, &w, &h, &b, &hx, &hy) != BitmapSuccess)
+        return false;
+    clean();
+    xpm_.clear();
+    w_ = int(w), h_ = int(h);
+    pixmap_ = twoColour(d, b, w_, h_, fg, bg);
+    XFreePixmap(d, b);
+    return true;
+}
+
+bool VBitMap::copy(VBitMap &from, int x, int y, bool andWith)
+{
+    Display *d = notifier.display();
+    Pixmap src = from.pixmap(), dst = pixmap();
+    if (!d || !src || !dst)
+        return false;
+    GC gc = XCreateGC(d, dst, 0, nullptr);
+    XSetFunction(d, gc, andWith ? GXand : GXcopy);
+    XCopyArea(d, src, dst, gc, 0, 0, unsigned(from.w_), unsigned(from.h_), x, y);
+    XFreeGC(d, gc);
+    return true;
+}
+
+bool VBitMap::capture(VWindow *window)
+{
+    Display *d = notifier.display();
+    Widget w = window ? window->eventWidget() : nullptr;
+    if (!d || !w || !XtIsRealized(w))
+        return false;
+    clean();
+    xpm_.clear();
+    w_ = w->core.width, h_ = w->core.height;
+    pixmap_ = newPixmap(d, w_, h_);
+    GC gc = XCreateGC(d, pixmap_, 0, nullptr);
+    // Children's windows included, as the screen shows them.
+    XSetSubwindowMode(d, gc, IncludeInferiors);
+    XCopyArea(d, XtWindow(w), pixmap_, gc, 0, 0, unsigned(w_), unsigned(h_), 0, 0);
+    XFreeGC(d, gc);
+    return true;
 }
 
 void VBitMap::sizeOfImage(int *w, int *h) const { *w = w_, *h = h_; }

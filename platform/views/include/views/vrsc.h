@@ -5,6 +5,8 @@
 
 #include "views/vwindow.h"
 
+class VColor;
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,14 +19,29 @@ class VBitMap : public VObject {
 public:
     VBitMap() = default;
     explicit VBitMap(std::vector<std::string> xpm);
+    // A new picture of w x h, all white.
+    VBitMap(int w, int h);
+    // A two-colour picture from X bitmap bits (rows padded to bytes, least
+    // significant bit leftmost): set bits in fg, clear ones in bg.
+    VBitMap(const char *bits, int w, int h, const VColor &fg, const VColor &bg);
     ~VBitMap() override;
     VBitMap(const VBitMap &) = delete;
     VBitMap &operator=(const VBitMap &) = delete;
+    // Reads an X bitmap file as a two-colour picture; false (and the
+    // picture unchanged) when the file is not one.
+    bool load(const char *path, const VColor &fg, const VColor &bg);
+    // Frees the picture's server resources (it is empty afterwards).
+    void clean();
     void sizeOfImage(int *w, int *h) const;
     // The pixmap on the notifier's display (0 without one or on bad data).
     Pixmap pixmap();
     // Draws at (x, y) of a window.
     void draw(Window w, int x, int y);
+    // Copies `from` into this picture with its top-left at (x, y); with
+    // `andWith` each pixel is the bitwise AND of the two.
+    bool copy(VBitMap &from, int x = 0, int y = 0, bool andWith = false);
+    // The picture becomes what the window shows now (its size too).
+    bool capture(VWindow *window);
 
 private:
     std::vector<std::string> xpm_;

@@ -642,6 +642,75 @@ TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
     EXPECT_EQ(y, 0);
 }
 
+namespace {
+unsigned long drawablePixel(Drawable dr, int x, int y)
+{
+    XImage *img = XGetImage(notifier.display(), dr, x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+}  // namespace
+
+TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
+{
+    std::unique_ptr<VAppView> shown = canvas(200, 120);
+    VAppView &view = *shown;
+    // An X bitmap file: the top eight rows set.
+    std::string xbm = "#define t_width 16\n#define t_height 16\nstatic unsigned char t_bits[] = {\n";
+    for (int row = 0; row < 16; row++)
+        xbm += row < 8 ? "0xff, 0xff, " : "0x00, 0x00, ";
+    xbm += "};\n";
+    VBitMap file;
+    EXPECT_FALSE(file.load(home_.write("not.xbm", "hello\n").c_str(), VColor(255, 0, 0), VColor(255, 255, 255)));
+    ASSERT_TRUE(file.load(home_.write("top.xbm", xbm).c_str(), VColor(255, 0, 0), VColor(255, 255, 255)));
+    int w, h;
+    file.sizeOfImage(&w, &h);
+    EXPECT_EQ(w * 100 + h, 1616);
+    EXPECT_EQ(drawablePixel(file.pixmap(), 5, 2), 0xff0000u);
+    EXPECT_EQ(drawablePixel(file.pixmap(), 5, 12), 0xffffffu);
+    // The same from bits, in other colours.
+    std::string bits;
+    for (int row = 0; row < 16; row++)
+        bits += row < 8 ? std::string("\xff\xff") : std::string("\x00\x00", 2);
+    VBitMap fromBits(bits.data(), 16, 16, VColor(0, 0, 255), VColor(0, 0, 0));
+    EXPECT_EQ(drawablePixel(fromBits.pixmap(), 3, 3), 0x0000ffu);
+    EXPECT_EQ(drawablePixel(fromBits.pixmap(), 3, 13), 0x000000u);
+
+    // A new white picture; a copy at (4, 4); an AND over it.
+    VBitMap blank(32, 32);
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 0, 0), 0xffffffu);
+    ASSERT_TRUE(blank.copy(file, 4, 4));
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 6, 6), 0xff0000u);
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 6, 16), 0xffffffu);
+    ASSERT_TRUE(blank.copy(fromBits, 4, 4, true));
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 6, 6), 0x000000u) << "red AND blue";
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 6, 16), 0x000000u) << "white AND black";
+    EXPECT_EQ(drawablePixel(blank.pixmap(), 30, 30), 0xffffffu) << "outside the copy";
+
+    // What a window shows, captured and drawn back elsewhere.
+    VPort port(&view);
+    ASSERT_TRUE(port.open());
+    VBrush green(VColor(0, 255, 0));
+    port.useBrush(&green);
+    port.rectangle(10, 10, 30, 30, true);
+    port.close();
+    settle(100);
+    VBitMap captured;
+    ASSERT_TRUE(captured.capture(&view));
+    captured.sizeOfImage(&w, &h);
+    EXPECT_EQ(w * 1000 + h, 200 * 1000 + 120);
+    EXPECT_EQ(drawablePixel(captured.pixmap(), 20, 20), 0x00ff00u);
+    ASSERT_TRUE(port.open());
+    port.drawBitMap(&file, 100, 50);
+    port.close();
+    settle(100);
+    EXPECT_EQ(pixelAt(view.drawingArea(), 105, 52), 0xff0000u);
+    captured.clean();
+    EXPECT_EQ(captured.pixmap(), 0u);
+}
+
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
 {
     start();
