@@ -515,11 +515,11 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
 {
     // Encoded in a scratch area of the largest message, then copied at its
     // own length: a short reply costs no clearing of a whole mtu.
-    thread_local std::unique_ptr<char[]> scratch(new char[ZDB_MTU_UDP]);
+    thread_local std::unique_ptr<uint8_t[]> scratch(new uint8_t[ZDB_MTU_UDP]);
     if (mtu > ZDB_MTU_UDP)
         mtu = ZDB_MTU_UDP;
     XDR x;
-    xdrmem_create(&x, scratch.get(), mtu, XDR_ENCODE);
+    xdrmem_create(&x, (char *)scratch.get(), mtu, XDR_ENCODE);
     struct rpc_msg m;
     memset(&m, 0, sizeof m);
     m.rm_xid = xid;
