@@ -2,6 +2,7 @@
 // arrays, chains, unions and optional parts; truncated and hostile input;
 // the procedure table, the error names and keys.
 #include "zpxapi.h"
+#include "zpxInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -463,4 +464,39 @@ TEST(ZpxXdr, RecordsMatchHandWrittenBytes)
     EXPECT_EQ(listBack.pVioFileList->channel, 5u);
     EXPECT_EQ(listBack.pVioFileList->next, nullptr);
     release(xdr_ZPX_MSG_VIO_FILE_LIST, &listBack);
+}
+
+// A memory-read reply decoded straight into the caller's buffer: the bytes
+// land in place, and a reply with more bytes than asked for fails to decode
+// without writing past the room it was given.
+TEST(ZpxXdr, MemoryReadReplyDecodesIntoTheCallersBuffer)
+{
+    // core {1, 0, 2}, count 5, "ABCDE" padded, destination 0x55
+    std::vector<char> reply = Bytes().w(1).w(0).w(2).w(5).text("ABCDE", 5).w(0x55).b;
+    char area[16];
+    zpxi::MemReadInto into{};
+    auto readInto = [&](size_t length, char *at, uint32_t room) {
+        into = {};
+        into.rec.source = at;
+        into.room = room;
+        XDR x;
+        xdrmem_create(&x, reply.data(), u_int(length), XDR_DECODE);
+        bool ok = zpxi::xdrMemReadInto(&x, &into);
+        xdr_destroy(&x);
+        return ok;
+    };
+    memset(area, '.', sizeof area);
+    ASSERT_TRUE(readInto(reply.size(), area + 4, 5));
+    EXPECT_EQ(std::string(area, sizeof area), "....ABCDE.......");
+    EXPECT_EQ(into.rec.numBytes, 5u);
+    EXPECT_EQ(into.rec.destination, 0x55u);
+    EXPECT_EQ(into.rec.zpxCore.objId, 1u);
+    release(zpxi::xdrMemReadInto, &into);   // nothing allocated, nothing freed
+
+    memset(area, '.', sizeof area);
+    EXPECT_FALSE(readInto(reply.size(), area + 4, 4));
+    EXPECT_EQ(std::string(area, sizeof area), "................");
+    // a reply cut short (in its bytes, or before its destination) fails
+    for (size_t cut : {size_t(18), size_t(24)})
+        EXPECT_FALSE(readInto(cut, area, 5)) << cut;
 }
