@@ -1,5 +1,7 @@
 #include "views/vcollect.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 V_DEFINE_CLASS(VOrdCollect, VObject)
@@ -126,4 +128,35 @@ bool VContainer::fetch(int i, void *into) const
     if (p)
         memcpy(into, p, size_);
     return p != nullptr;
+}
+
+V_DEFINE_CLASS(VStack, VObject)
+V_DEFINE_CLASS(VObjArray, VObject)
+
+VObjArray::VObjArray(int capacity) : capacity_(capacity > 0 ? capacity : 1)
+{
+    values_ = new long[size_t(capacity_)]();
+}
+
+VObjArray::~VObjArray() { delete[] values_; }
+
+void VObjArray::atPut(int i, long value)
+{
+    if (i < 0)
+        return;
+    if (i >= capacity_) {
+        int cap = capacity_;
+        while (cap <= i)
+            cap *= 2;
+        long *grown = new long[size_t(cap)]();
+        std::copy(values_, values_ + count_, grown);
+        delete[] values_;
+        values_ = grown, capacity_ = cap;
+    }
+    // Slots between the old end and i read 0.
+    for (int j = count_; j < i; j++)
+        values_[j] = 0;
+    values_[i] = value;
+    if (i >= count_)
+        count_ = i + 1;
 }

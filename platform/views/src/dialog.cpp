@@ -31,6 +31,7 @@ static VObject *VDialog_make() { return new VDialog; }
 VClass VDialogCls("VDialog", &VWindowCls, sizeof(VDialog), VDialog_make);
 VClass *VDialog::iam() const { return &VDialogCls; }
 V_DEFINE_ABSTRACT(VButton, VControl)
+V_DEFINE_ABSTRACT(VPushButton, VButton)
 V_DEFINE_ABSTRACT(VTextBox, VControl)
 V_DEFINE_ABSTRACT(VEditLine, VControl)
 V_DEFINE_ABSTRACT(VCheckBox, VControl)
@@ -310,6 +311,58 @@ void VButton::build(Widget pw)
 }
 
 void VButton::activated(Widget, XtPointer self, XtPointer) { static_cast<VButton *>(self)->fire(); }
+
+VPushButton::VPushButton(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
+    : VButton(frame, parent, name, style, label)
+{
+    if (widget_)
+        apply();
+}
+
+void VPushButton::build(Widget pw)
+{
+    VButton::build(pw);
+    apply();
+}
+
+void VPushButton::apply()
+{
+    if (!widget_)
+        return;
+    // Room for the default frame is kept either way, so the label does not
+    // jump when the default moves.
+    XtVaSetValues(widget_, XmNdefaultButtonShadowThickness, (Dimension)1, XmNshowAsDefault,
+                  (Dimension)(default_ ? 1 : 0), NULL);
+    // Pressed in: the shadows' colours swapped.
+    Pixel top = 0, bottom = 0;
+    XmGetColors(XtScreen(widget_), widget_->core.colormap, widget_->core.background_pixel, nullptr, &top, &bottom,
+                nullptr);
+    XtVaSetValues(widget_, XmNtopShadowColor, hilite_ ? bottom : top, XmNbottomShadowColor, hilite_ ? top : bottom,
+                  NULL);
+    // The default frame grows the button: it keeps its own frame.
+    if (frame_.w > 0 && frame_.h > 0)
+        XtVaSetValues(widget_, XmNwidth, (Dimension)frame_.w, XmNheight, (Dimension)frame_.h, NULL);
+}
+
+void VPushButton::setDefault(bool on)
+{
+    default_ = on;
+    apply();
+    if (auto *d = dynamic_cast<VDialog *>(parent_); d && on)
+        d->setDefButton(this);
+}
+
+void VPushButton::hilite(bool on)
+{
+    hilite_ = on;
+    apply();
+}
+
+void VDialog::setDefButton(VButton *button)
+{
+    if (widget_)
+        XtVaSetValues(widget_, XmNdefaultButton, button ? button->widget() : nullptr, NULL);
+}
 
 VTextBox::VTextBox(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)
     : VControl(frame, parent, name, style)

@@ -4,6 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 V_DEFINE_CLASS(VString, VObject)
 
@@ -127,4 +134,58 @@ void VString::putw(const wchar_t *wide)
     buf[out] = 0;
     puts(buf);
     delete[] buf;
+}
+
+V_DEFINE_CLASS(VPathString, VString)
+V_DEFINE_CLASS(VFile, VObject)
+
+VPathString &VPathString::asCurrent()
+{
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size()) && errno == ERANGE)
+        buf.resize(buf.size() * 2);
+    puts(buf[0] ? buf.data() : "");
+    return *this;
+}
+
+bool VPathString::setCurrent() const { return !empty() && chdir(gets()) == 0; }
+
+bool VFile::exists() const
+{
+    struct stat st;
+    return stat(path_.gets(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool VFile::read(VString &into) const
+{
+    std::ifstream in(path_.gets(), std::ios::binary);
+    if (!in || !exists())
+        return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    into.puts(all.str().c_str());
+    return true;
+}
+
+bool VFile::write(const char *text) const
+{
+    std::string tmp = std::string(path_.gets()) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    size_t len = text ? strlen(text) : 0, done = 0;
+    while (done < len) {
+        ssize_t n = ::write(fd, text + done, len - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    bool ok = done == len && fchmod(fd, 0644) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path_.gets()) == 0)
+        return true;
+    unlink(tmp.c_str());
+    return false;
 }

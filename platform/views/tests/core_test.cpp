@@ -134,6 +134,66 @@ TEST(ViewsCore, SetsIterateInInsertionOrderWithoutDuplicates)
     set.freeContents();
 }
 
+TEST(ViewsCore, StacksAndIndexArraysAnswerEmptyForMissingElements)
+{
+    VStack stack;
+    EXPECT_EQ(stack.pop(), nullptr) << "an empty stack pops nothing";
+    VString a("a"), b("b"), c("c");
+    stack.push(&a), stack.push(&b), stack.push(&c);
+    EXPECT_EQ(stack.top(), &c);
+    EXPECT_EQ(stack.at(0), &a);
+    EXPECT_EQ(stack.at(3), nullptr);
+    EXPECT_EQ(stack.removeAt(1), &b);
+    EXPECT_EQ(stack.pop(), &c);
+    EXPECT_EQ(stack.pop(), &a);
+    EXPECT_EQ(stack.count(), 0);
+
+    VObjArray levels(2);
+    EXPECT_EQ(levels.at(5), 0) << "a read past the end";
+    levels.atPut(0, 7);
+    levels.atPut(1, 8);
+    levels.atPut(2, 9);   // at the end: grows by one
+    EXPECT_EQ(levels.count(), 3);
+    levels.atPut(40, -1L);   // far past it: the gap reads 0
+    EXPECT_EQ(levels.count(), 41);
+    EXPECT_EQ(levels.at(2), 9);
+    EXPECT_EQ(levels.at(20), 0);
+    EXPECT_EQ(levels.at(40), -1);
+    levels.atPut(-1, 5);
+    EXPECT_EQ(levels.count(), 41) << "negative indexes are ignored";
+    VObjArray menus;
+    menus.atPut(3, &a);
+    EXPECT_EQ(menus.idAt(3), &a);
+    EXPECT_EQ(menus.idAt(2), nullptr);
+}
+
+TEST(ViewsCore, PathsAndFilesKeepTheWorkingDirectoryAndWholeTexts)
+{
+    celvane::test::TempDir dir;
+    VPathString was;
+    was.asCurrent();
+    ASSERT_FALSE(was.empty());
+    VPathString there(dir.path().c_str());
+    ASSERT_TRUE(there.setCurrent());
+    VPathString now;
+    EXPECT_STREQ(now.asCurrent().gets(), dir.path().c_str());
+    EXPECT_FALSE(VPathString((dir.path() + "/missing").c_str()).setCurrent());
+    EXPECT_FALSE(VPathString("").setCurrent());
+    EXPECT_TRUE(was.setCurrent());
+
+    VFile file((dir.path() + "/filters.flt").c_str());
+    EXPECT_FALSE(file.exists());
+    VString text("kept");
+    EXPECT_FALSE(file.read(text));
+    EXPECT_STREQ(text.gets(), "kept") << "a failed read keeps the text";
+    ASSERT_TRUE(file.write("line 1\nline 2\n"));
+    EXPECT_TRUE(file.exists());
+    ASSERT_TRUE(file.read(text));
+    EXPECT_STREQ(text.gets(), "line 1\nline 2\n");
+    EXPECT_FALSE(VFile(dir.path().c_str()).read(text)) << "a directory is not a file";
+    EXPECT_FALSE(VFile((dir.path() + "/no/such/dir/f").c_str()).write("x"));
+}
+
 TEST(ViewsCore, ContainersHoldFixedSizeTextsByValue)
 {
     VContainer ids;

@@ -78,4 +78,46 @@ private:
     int capacity_;
 };
 
-extern VClass VOrdCollectCls, VSetCls, VContainerCls;
+// Last in, first out. pop() and at() answer null when there is no such
+// element.
+class VStack : public VObject {
+    V_DECLARE_CLASS(VStack)
+public:
+    VStack() = default;
+    int count() const { return items_.count(); }
+    void push(VObject *o) { items_.add(o); }
+    VObject *pop() { return items_.removeAt(items_.count() - 1); }
+    VObject *top() const { return items_.idAt(items_.count() - 1); }
+    // Element i from the bottom (0 the first pushed).
+    VObject *at(int i) const { return items_.idAt(i); }
+    VObject *removeAt(int i) { return items_.removeAt(i); }
+    void reset() { items_.reset(); }
+    void freeContents() { items_.freeContents(); }
+
+private:
+    VOrdCollect items_;
+};
+
+// A growing array by index of numbers or objects: a read past the end
+// answers 0 (null), a write anywhere grows the array to hold it.
+class VObjArray : public VObject {
+    V_DECLARE_CLASS(VObjArray)
+public:
+    explicit VObjArray(int capacity = 10);
+    ~VObjArray() override;
+    VObjArray(const VObjArray &) = delete;
+    VObjArray &operator=(const VObjArray &) = delete;
+    int count() const { return count_; }
+    long at(int i) const { return i >= 0 && i < count_ ? values_[i] : 0; }
+    void atPut(int i, long value);
+    void atPut(int i, int value) { atPut(i, long(value)); }
+    VObject *idAt(int i) const { return reinterpret_cast<VObject *>(at(i)); }
+    void atPut(int i, VObject *o) { atPut(i, reinterpret_cast<long>(o)); }
+    void reset() { count_ = 0; }
+
+private:
+    long *values_ = nullptr;
+    int count_ = 0, capacity_ = 0;
+};
+
+extern VClass VOrdCollectCls, VSetCls, VContainerCls, VStackCls, VObjArrayCls;

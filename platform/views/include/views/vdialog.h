@@ -8,6 +8,7 @@
 #include "views/vwindow.h"
 
 class VFont;
+class VButton;
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
@@ -28,6 +29,9 @@ public:
     void setTitle(const char *title);
     // Takes the frame and parent of an archive entry (before its controls).
     void fillFromArchive(const VFrame &frame, VWindow *parent);
+
+    // The button Return presses (null: none).
+    void setDefButton(VButton *button);
 
     // Full-application modal run: the no-entry cursor on every window, an
     // exclusive grab, then the notifier's nested loop until endModal.
@@ -93,6 +97,29 @@ protected:
 
 private:
     static void activated(Widget, XtPointer self, XtPointer);
+};
+
+// A push button that may be shown as its dialog's default button and be
+// highlighted (drawn pressed in) by the program.
+class VPushButton : public VButton {
+    V_DECLARE_CLASS(VPushButton)
+public:
+    VPushButton(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault,
+                const char *label = nullptr);
+    // Shows the default button's frame (and, in a dialog, makes Return
+    // press it).
+    void setDefault(bool on);
+    bool isDefault() const { return default_; }
+    // Drawn pressed in while on.
+    void hilite(bool on);
+    bool hilited() const { return hilite_; }
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    void apply();
+    bool default_ = false, hilite_ = false;
 };
 
 class VTextBox : public VControl {
@@ -397,6 +424,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
-extern VClass VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
+extern VClass VPushButtonCls, VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

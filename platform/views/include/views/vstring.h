@@ -44,4 +44,35 @@ private:
     mutable wchar_t *wide_ = nullptr;
 };
 
-extern VClass VStringCls;
+// A path, and the process's working directory.
+class VPathString : public VString {
+    V_DECLARE_CLASS(VPathString)
+public:
+    VPathString() = default;
+    VPathString(const char *path) : VString(path) {}
+    // Takes the working directory as its text.
+    VPathString &asCurrent();
+    // Makes its text the working directory; false (errno set) when it
+    // cannot be.
+    bool setCurrent() const;
+};
+
+// A file read or written whole.
+class VFile : public VObject {
+    V_DECLARE_CLASS(VFile)
+public:
+    VFile() = default;
+    explicit VFile(const char *path) : path_(path) {}
+    const char *path() const { return path_.gets(); }
+    bool exists() const;
+    // The whole file into `into`; false when it cannot be read (into
+    // keeps what it held).
+    bool read(VString &into) const;
+    // Replaces the file with `text` (written beside it and renamed over).
+    bool write(const char *text) const;
+
+private:
+    VString path_;
+};
+
+extern VClass VStringCls, VPathStringCls, VFileCls;

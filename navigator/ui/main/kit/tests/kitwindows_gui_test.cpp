@@ -711,6 +711,52 @@ TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
     EXPECT_EQ(captured.pixmap(), 0u);
 }
 
+TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
+{
+    start();
+    set_motif_resource(0);
+    VDialog dialog(VFrame(100, 100, 300, 120), nullptr, "buttons", StyleCaption);
+    dialog.realize();
+    Chooser c;
+    // Frames as fractions of the dialog.
+    auto *ok = new VPushButton(VFrame(0.02, 0.6, 0.45, 0.3), &dialog, "OKButton", StyleDefault, "OK");
+    auto *other = new VPushButton(VFrame(0.52, 0.6, 0.45, 0.3), &dialog, "Other", StyleDefault, "Other");
+    ok->uponClick(&c, methodOf(Chooser, click));
+    ok->setDefault(true);
+    dialog.show();
+    settle(300);
+    EXPECT_EQ(geometry(ok), "6,72 135x36");
+    Widget def = nullptr;
+    Dimension shown = 0;
+    XtVaGetValues(dialog.widget(), XmNdefaultButton, &def, NULL);
+    XtVaGetValues(ok->widget(), XmNshowAsDefault, &shown, NULL);
+    EXPECT_EQ(def, ok->widget());
+    EXPECT_GT(shown, 0);
+    EXPECT_TRUE(ok->isDefault());
+    // Return in the dialog presses the default button.
+    Position x, y;
+    XtTranslateCoords(dialog.widget(), 150, 20, &x, &y);
+    xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    settle(100);
+    xdo("key Return");
+    settle(300);
+    EXPECT_EQ(c.clicks, 1);
+
+    // Hilited: the shadows swap, drawn pressed in; and back.
+    Pixel top0, bottom0, top1, bottom1;
+    XtVaGetValues(other->widget(), XmNtopShadowColor, &top0, XmNbottomShadowColor, &bottom0, NULL);
+    other->hilite(true);
+    XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, XmNbottomShadowColor, &bottom1, NULL);
+    EXPECT_TRUE(other->hilited());
+    EXPECT_EQ(top1, bottom0);
+    EXPECT_EQ(bottom1, top0);
+    settle(100);
+    shot("push-buttons");
+    other->hilite(false);
+    XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, NULL);
+    EXPECT_EQ(top1, top0);
+}
+
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
 {
     start();
