@@ -21,6 +21,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -32,6 +33,7 @@ VClass VDialogCls("VDialog", &VWindowCls, sizeof(VDialog), VDialog_make);
 VClass *VDialog::iam() const { return &VDialogCls; }
 V_DEFINE_ABSTRACT(VButton, VControl)
 V_DEFINE_ABSTRACT(VPushButton, VButton)
+V_DEFINE_ABSTRACT(VTextEditor, VEditBox)
 V_DEFINE_ABSTRACT(VTextBox, VControl)
 V_DEFINE_ABSTRACT(VEditLine, VControl)
 V_DEFINE_ABSTRACT(VCheckBox, VControl)
@@ -391,9 +393,30 @@ VEditLine::VEditLine(const VFrame &frame, VWindow *parent, const char *name, lon
 void VEditLine::build(Widget pw)
 {
     Widget w = XtVaCreateWidget(getName(), xmTextFieldWidgetClass, pw, XmNvalue, text_.gets(), NULL);
-    XtAddCallback(w, XmNvalueChangedCallback, changed, this);
-    XtAddCallback(w, XmNactivateCallback, activated, this);
+    listen(w, true);
     placeAndManage(w);
+}
+
+void VEditLine::listen(Widget w, bool activate)
+{
+    XtAddCallback(w, XmNvalueChangedCallback, valueChanged, this);
+    if (activate)
+        XtAddCallback(w, XmNactivateCallback, activated, this);
+}
+
+void VEditLine::setReadOnly(bool on)
+{
+    if (widget_)
+        XtVaSetValues(widget_, XmNeditable, !on, XmNcursorPositionVisible, !on, NULL);
+}
+
+void VEditLine::selectRange(int from, int to)
+{
+    if (!widget_)
+        return;
+    int len = sizeOfText();
+    from = std::clamp(from, 0, len), to = std::clamp(to, from, len);
+    XmTextSetSelection(widget_, from, to, CurrentTime);
 }
 
 const char *VEditLine::getText()
@@ -409,13 +432,20 @@ const char *VEditLine::getText()
 void VEditLine::putText(const char *text)
 {
     text_.puts(text);
+    changed_ = false;
+    putting_ = true;
     if (widget_)
         XmTextFieldSetString(widget_, const_cast<char *>(text_.gets()));
+    putting_ = false;
 }
 
-void VEditLine::changed(Widget, XtPointer self, XtPointer)
+void VEditLine::valueChanged(Widget, XtPointer self, XtPointer)
 {
     auto *e = static_cast<VEditLine *>(self);
+    // The program's own putText is not a change.
+    if (e->putting_)
+        return;
+    e->changed_ = true;
     if (e->changeClient_ && e->changeMethod_)
         e->changeClient_->perform(e->changeMethod_, *e);
 }
@@ -480,7 +510,49 @@ void VEditBox::build(Widget pw)
 {
     Widget w = XtVaCreateWidget(getName(), xmTextWidgetClass, pw, XmNeditMode, XmMULTI_LINE_EDIT, XmNvalue,
                                 text_.gets(), NULL);
+    listen(w, false);
     placeAndManage(w);
+}
+
+VTextEditor::VTextEditor(const VFrame &frame, VWindow *parent, const char *name, long style)
+    : VEditBox(frame, parent, name, style | StyleHidden)
+{
+    style_ = style;
+    rebuild(parent);
+}
+
+void VTextEditor::build(Widget pw)
+{
+    Arg a[3];
+    int n = 0;
+    XtSetArg(a[n], XmNeditMode, XmMULTI_LINE_EDIT), n++;
+    XtSetArg(a[n], XmNscrollHorizontal, True), n++;
+    XtSetArg(a[n], XmNscrollVertical, True), n++;
+    Widget w = XmCreateScrolledText(pw, const_cast<char *>(getName()), a, n);
+    XmTextSetString(w, const_cast<char *>(text_.gets()));
+    listen(w, false);
+    XtManageChild(w);
+    // The scrolled window sits at the frame.
+    XtVaSetValues(XtParent(w), XmNx, (Position)frame_.x, XmNy, (Position)frame_.y, NULL);
+    if (frame_.w > 0 && frame_.h > 0)
+        XtVaSetValues(XtParent(w), XmNwidth, (Dimension)frame_.w, XmNheight, (Dimension)frame_.h, NULL);
+    setWidget(w);
+    if (!(style_ & StyleHidden)) {
+        XtManageChild(XtParent(w));
+        hidden_ = false;
+    }
+}
+
+void VTextEditor::selectAll()
+{
+    if (widget_)
+        XmTextSetSelection(widget_, 0, XmTextGetLastPosition(widget_), CurrentTime);
+}
+
+void VTextEditor::deleteSelection()
+{
+    if (widget_)
+        XmTextRemove(widget_);
 }
 
 const char *VEditBox::getText()
@@ -496,8 +568,11 @@ const char *VEditBox::getText()
 void VEditBox::putText(const char *text)
 {
     text_.puts(text);
+    setChanged(false);
+    putting_ = true;
     if (widget_)
         XmTextSetString(widget_, const_cast<char *>(text_.gets()));
+    putting_ = false;
 }
 
 VRadioButton::VRadioButton(const VFrame &frame, VWindow *parent, const char *name, long style, const char *label)

@@ -12,6 +12,7 @@ class VButton;
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,15 +141,26 @@ public:
     void putText(const char *text) override;
     // Called (client, method) on every change of the text.
     void uponChange(VObject *client, method m) { changeClient_ = client, changeMethod_ = m; }
+    // Whether the user changed the text since it was last put or reset.
+    bool changed() const { return changed_; }
+    void setChanged(bool on) { changed_ = on; }
+    int sizeOfText() { return int(strlen(getText())); }
+    void setReadOnly(bool on);
+    // Selects characters [from, to) (to past the end: to the end).
+    void selectRange(int from, int to);
 
 protected:
     void build(Widget parentWidget) override;
+    // For subclasses' widgets: the change and Return call-backs.
+    void listen(Widget w, bool activate);
+    bool putting_ = false;
 
 private:
-    static void changed(Widget, XtPointer self, XtPointer);
+    static void valueChanged(Widget, XtPointer self, XtPointer);
     static void activated(Widget, XtPointer self, XtPointer);
     VObject *changeClient_ = nullptr;
     method changeMethod_ = nullptr;
+    bool changed_ = false;
 };
 
 class VCheckBox : public VControl {
@@ -210,6 +222,21 @@ protected:
 
 private:
     int shade_;
+};
+
+// A multi-line text with both scroll bars.
+class VTextEditor : public VEditBox {
+    V_DECLARE_CLASS(VTextEditor)
+public:
+    VTextEditor(const VFrame &frame, VWindow *parent, const char *name = nullptr, long style = StyleDefault);
+    // The scrolled window around the text: what sits at the frame.
+    Widget outer() const override { return widget_ ? XtParent(widget_) : nullptr; }
+    void selectAll();
+    // Deletes the selected text (a user's change).
+    void deleteSelection();
+
+protected:
+    void build(Widget parentWidget) override;
 };
 
 // A list of text lines (a scrolled Motif list). Per-line colours are
@@ -424,6 +451,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
-extern VClass VPushButtonCls, VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
+extern VClass VPushButtonCls, VTextEditorCls, VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

@@ -10,6 +10,7 @@
 #include <views/vprint.h>
 #include <views/vrsc.h>
 
+#include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
@@ -755,6 +756,59 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     other->hilite(false);
     XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, NULL);
     EXPECT_EQ(top1, top0);
+}
+
+TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
+{
+    start();
+    set_motif_resource(0);
+    VDialog dialog(VFrame(100, 100, 360, 260), nullptr, "texts", StyleCaption);
+    dialog.realize();
+    auto *line = new VEditLine(VFrame(10, 10, 200, 30), &dialog, "expression", StyleBorder | StyleHorizontal);
+    auto *editor = new VTextEditor(VFrame(10, 60, 340, 190), &dialog, "filters");
+    Chooser c;
+    line->uponChange(&c, methodOf(Chooser, click));
+    dialog.show();
+    line->putText("text");
+    std::string many;
+    for (int i = 0; i < 40; i++)
+        many += "a long line of the filter file, number " + std::to_string(i) + ", wider than the editor\n";
+    editor->putText(many.c_str());
+    settle(300);
+    EXPECT_FALSE(line->changed()) << "the program's text is no change";
+    EXPECT_FALSE(editor->changed());
+    EXPECT_EQ(c.clicks, 0);
+    EXPECT_EQ(line->sizeOfText(), 4);
+
+    // The user types: a change, told at once.
+    click(line->widget());
+    xdo("key End type --delay 20 'ab'");
+    settle(200);
+    EXPECT_STREQ(line->getText(), "textab");
+    EXPECT_TRUE(line->changed());
+    EXPECT_EQ(c.clicks, 2);
+    line->setChanged(false);
+    // Read-only: typing changes nothing.
+    line->setReadOnly(true);
+    xdo("type --delay 20 'zz'");
+    settle(200);
+    EXPECT_STREQ(line->getText(), "textab");
+    EXPECT_FALSE(line->changed());
+    line->selectRange(2, 512);
+    char *sel = XmTextGetSelection(line->widget());
+    EXPECT_STREQ(sel ? sel : "", "xtab");
+    XtFree(sel);
+
+    // The editor scrolls both ways and deletes what is selected.
+    std::string dump = views::dumpWidgets(dialog.widget());
+    EXPECT_NE(dump.find("filtersSW XmScrolledWindow 340x190+10+60"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("HorScrollBar XmScrollBar"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("VertScrollBar XmScrollBar"), std::string::npos) << dump;
+    shot("text-editor");
+    editor->selectAll();
+    editor->deleteSelection();
+    EXPECT_STREQ(editor->getText(), "");
+    EXPECT_TRUE(editor->changed());
 }
 
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
