@@ -16,13 +16,14 @@ using namespace motiftest;
 namespace {
 
 // Messages reach the tool between the lines it reads, so conditions on
-// them are polled from here.
+// them are polled from here. A condition that cannot be evaluated yet (a
+// variable the first message makes) counts as not met.
 std::string waitFor(ToolRun &t, const std::string &condition)
 {
     std::string r;
-    for (int i = 0; i < 200 && (r = t.ok("expr {" + condition + "}")) != "1"; i++)
+    for (int i = 0; i < 200 && (r = t.eval("expr {" + condition + "}")) != "0 1"; i++)
         std::this_thread::sleep_for(milliseconds(50));
-    return r;
+    return r.size() >= 2 ? r.substr(2) : r;
 }
 
 std::string standIn() { return std::string(TEST_SOURCE_DIR) + "/standin-debugger.py"; }
