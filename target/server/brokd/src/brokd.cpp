@@ -156,6 +156,7 @@ void eventPoller(void *) {
             return;
         if (targetAttachedGet())
             tgtBkEndEventGet();
+        tgtRpcIdleTrim();   // memory of large replies back once idle
     }
 }
 

@@ -387,3 +387,58 @@ TEST_F(Hostile, EmptyRegisterSetReadsAsNoBytes)
     EXPECT_EQ(out.memXfer.numBytes, 0u);
     t.release(ZPX_REGS_GET, out);
 }
+
+namespace {
+
+TEST_F(Hostile, MemoryOfLargeRepliesGoesBackOnceTheServerIsIdle)
+{
+    ASSERT_TRUE(rig.up());
+    pid_t pid = rig.server->pid();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "reader"));
+    std::string key = zpxServerKeyGet(t.h);
+    long before = procKb(pid, "VmRSS");
+    // Four tools reading 3 MiB at once, then tools that give up in the
+    // middle of such reads and go away (their connections close while the
+    // server is still answering).
+    const uint32_t size = 3u << 20;
+    std::vector<std::future<bool>> readers;
+    for (int i = 0; i < 4; i++)
+        readers.push_back(std::async(std::launch::async, [&] {
+            Tool r;
+            std::string b;
+            bool ok = r.attach(rig.fullName(), "bulk");
+            for (int k = 0; ok && k < 3; k++)
+                ok = r.read(0x100000, size, b) == 0 && b.size() == size;
+            return ok;
+        }));
+    for (int i = 0; i < 4; i++) {
+        ForeignClient c(key, (int)getuid());
+        ASSERT_NE(c.clnt, nullptr);
+        ZPX_MSG_MEM_READ_DESC in{};
+        in.source = 0x100000;
+        in.numBytes = size;
+        ZPX_MSG_MEM_COPY_DESC out{};
+        struct timeval soon = {0, 1000};
+        clnt_call(c.clnt, ZPX_MEM_READ, (xdrproc_t)xdr_ZPX_MSG_MEM_READ_DESC, (char *)&in,
+                  (xdrproc_t)xdr_ZPX_MSG_MEM_COPY_DESC, (char *)&out, soon);
+        xdr_free((xdrproc_t)xdr_ZPX_MSG_MEM_COPY_DESC, (char *)&out);
+    }
+    for (auto &r : readers)
+        EXPECT_TRUE(r.get());
+    long peak = procKb(pid, "VmRSS");
+    // Once no request has come for a second, the server's timer gives the
+    // memory back: within a few of its ticks the resident size is near
+    // where it was before the reads.
+    long now = peak;
+    for (int i = 0; i < 50 && now > before + 4 * 1024; i++) {
+        std::this_thread::sleep_for(milliseconds(100));
+        now = procKb(pid, "VmRSS");
+    }
+    EXPECT_LE(now, before + 4 * 1024) << "KiB before " << before << ", at the peak " << peak;
+    // and the server still serves
+    std::string b;
+    EXPECT_EQ(t.read(0x100000, 4, b), 0u);
+}
+
+}  // namespace

@@ -97,6 +97,10 @@ int tgtRpcAttachCheck(struct svc_req *request, SVCXPRT *transport);
  * procedure's reply routine (a handler puts only memory it allocated with
  * malloc there, and never the request's). 1 done, 0 nothing to release. */
 int tgtRpcFreeResult(uint32_t number, ZPX_XDR_RTN xdrOut, void *reply);
+/* Gives the memory malloc keeps after large requests and replies back to
+ * the system once no call has been served for a second and some were since
+ * the last time; call it from one timer thread. 1 when it trimmed. */
+int tgtRpcIdleTrim(void);
 /* The requesting user takes the lock; seconds nonzero: it ends by itself
  * after that many seconds, unless it was taken again or cleared meanwhile. */
 int tgtRpcSvcLock(int seconds);

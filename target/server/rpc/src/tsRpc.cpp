@@ -86,14 +86,39 @@ const char *userName(int uid, char *buf, size_t size)
     return buf;
 }
 
-// Requests and replies of megabytes (memory reads and writes) would, once
-// freed, stay in malloc's free lists: malloc raises its own threshold for
-// mapping blocks apart after the first such block is freed, and the top of
-// a thread's arena is never given back. A burst of large reads, or tools
-// killed in the middle of them, then kept the server's resident size near
-// the largest burst for good. Blocks from this size on get mappings of their
-// own, which go back to the system as soon as the record is freed.
-constexpr int kOwnMappingBytes = 1 << 20;
+// Requests and replies of megabytes (memory reads and writes) come from
+// malloc's arenas, so that a burst of large reads reuses the same memory:
+// a block mapped apart for every record costs the zeroing and the page
+// faults of fresh memory on each read, which made large reads several times
+// slower. What the arenas keep is given back once the server has been idle
+// for kIdleTrimMs (tgtRpcIdleTrim, from the server's timer), so a burst of
+// large reads, or tools killed in the middle of them, do not keep the
+// server's resident size near the burst's for good. Blocks above the largest
+// record a read answers still get mappings of their own.
+constexpr int kOwnMappingBytes = 32 << 20;
+constexpr long kIdleTrimMs = 1000;
+std::atomic<int> callsInFlight{0};
+std::atomic<unsigned long> callsDone{0};
+std::atomic<long> lastCallEndMs{0};
+unsigned long callsAtLastTrim = 0;   // the trimming thread's own
+
+long monotonicMs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Counts a call in flight for the idle trim.
+struct CallInFlight {
+    CallInFlight() { callsInFlight++; }
+    ~CallInFlight()
+    {
+        lastCallEndMs = monotonicMs();
+        callsDone++;
+        callsInFlight--;
+    }
+};
 
 void reply(SVCXPRT *transport, ZPX_XDR_RTN out, void *record)
 {
@@ -161,6 +186,10 @@ char *tgtRpcSvcKey(int pmapUsed)
 void tgtRpcSvcRun(int lock)
 {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kOwnMappingBytes);   // no trim on every free: tgtRpcIdleTrim
+    // One arena for every connection thread: the idle trim can give back
+    // only what the main arena holds (a thread arena's top stays).
+    mallopt(M_ARENA_MAX, 1);
     brokdStart = time(nullptr);
     brokdAccess = brokdStart;
     brokdUser = int(dornGetUid());
@@ -338,6 +367,7 @@ void tgtRpcSvcDispatch(struct svc_req *rq, SVCXPRT *transport)
             dornLogWarn("Couldn't reply to RPC call\n");
         return;
     }
+    CallInFlight counted;
     MsgArea request{}, replyArea{};
     TGT_RPC_SVC *svc = tgtRpcSvcGet(number);
     if (svc == nullptr) {
@@ -396,6 +426,16 @@ void tgtRpcSvcDispatch(struct svc_req *rq, SVCXPRT *transport)
     }
     if (hooks.eventPoll)
         hooks.eventPoll();
+}
+
+int tgtRpcIdleTrim(void)
+{
+    unsigned long done = callsDone;
+    if (callsInFlight > 0 || done == callsAtLastTrim || monotonicMs() - lastCallEndMs < kIdleTrimMs)
+        return 0;
+    callsAtLastTrim = done;
+    malloc_trim(0);
+    return 1;
 }
 
 int tgtRpcSvcLock(int seconds)
