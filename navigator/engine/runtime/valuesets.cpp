@@ -350,6 +350,31 @@ int QSet::memory()
     return 1;
 }
 
+namespace {
+// The member of that name in the class or its bases, and its offset from
+// the start of an object of the class: an inherited member lies at its
+// offset within the base plus the base's position in the object. A base
+// at no known position (virtual, or a layout the parse did not learn)
+// adds nothing.
+MemberVariable *member_at(const Class *c, const std::string &name, long *offset, int depth = 0)
+{
+    if (!c || depth > 64)
+        return nullptr;
+    if (MemberVariable *m = c->members.seek(name)) {
+        *offset = m->offset;
+        return m;
+    }
+    for (const BaseClass &b : c->bases) {
+        long within = 0;
+        if (MemberVariable *m = member_at(b.cls, name, &within, depth + 1)) {
+            *offset = within + (!b.is_virtual && b.offset > 0 ? b.offset : 0);
+            return m;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
 int QSet::member(const char *member_name)
 {
     if (!check_type(kSource, __LINE__, QS_OBJECT))
@@ -373,13 +398,14 @@ int QSet::member(const char *member_name)
     for (int i = 0; i < size(); i++) {
         Observer *o = object_of(element(i));
         // The member is found again in each object's own class.
-        MemberVariable *m = o && o->residual->cls ? o->residual->cls->find_member_variable(member_name) : nullptr;
+        long offset = 0;
+        MemberVariable *m = o ? member_at(o->residual->cls, member_name, &offset) : nullptr;
         if (!m)
             return 0;
         report_fault(kSource, __LINE__, "obs %p", static_cast<void *>(o));
         report_fault(kSource, __LINE__, "obs->object %p", reinterpret_cast<void *>(o->object()));
         GPtr at;
-        at.set_rm_ptr(uint32_t(o->object() + uintptr_t(m->offset)));
+        at.set_rm_ptr(uint32_t(o->object() + uintptr_t(offset)));
         report_fault(kSource, __LINE__, "gptr rm ptr %p", reinterpret_cast<void *>(uintptr_t(at.rm_ptr())));
         if (is_text) {
             std::string value;

@@ -334,6 +334,34 @@ TEST_F(Filters, MemberValuesReadThroughTheProcess)
     set_process_reader(was);
 }
 
+// A member D inherits from B lies at B's position in D plus its own offset
+// within B; a base at no known position adds nothing.
+TEST_F(Filters, InheritedMembersAreReadAtTheirBasesPosition)
+{
+    World w;
+    Class word{"word", 4};
+    auto *m = new MemberVariable("level", 4, 0);
+    m->type = DType(7);
+    m->type.set_classp(&word);
+    w.b.add_member_variable(m);
+    Memory mem;
+    mem.words[0x3004] = 7;    // where an unplaced base would put it
+    mem.words[0x300c] = 99;   // B placed at 8 in D: 8 + 4
+    ProcessReader *was = process_reader();
+    set_process_reader(&mem);
+    auto holds = [&](int value) {
+        EqualsNode n(expr(QO_TO, {RQ_MEMBER}, "level"), num(value));
+        return n.satisfied(nullptr, &w.call);
+    };
+    EXPECT_EQ(holds(7), 1);
+    for (BaseClass &b : w.d.bases)
+        if (b.cls == &w.b)
+            b.offset = 8;
+    EXPECT_EQ(holds(99), 1);
+    EXPECT_EQ(holds(7), 0);
+    set_process_reader(was);
+}
+
 // Nodes that count how often they are asked.
 struct Counting : QueryNode {
     int answer, *asked;
