@@ -469,6 +469,84 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
     EXPECT_TRUE(dir.faulted("Got NewState Running"));
 }
 
+// Run control: animation sent only when it changes, the run names of each
+// kind live and in replay, a held engine that is sent nothing, stop and
+// terminate with their replies, the message count, the limit and the dump.
+TEST_F(LinkFakeEngine, RunControlRequests)
+{
+    std::vector<std::string> got;   // name, and the payload after "="
+    connect([&](FakeEngine &e) {
+        auto name = [](const Record &r) { return r.name + (r.control ? "@ctl" : "") + "=" + r.text(); };
+        auto take = [&](const char *reply = nullptr, const std::string &payload = "") {
+            auto r = e.receive();
+            if (!r)
+                return;
+            got.push_back(name(*r));
+            if (reply)
+                e.send(reply, payload);
+        };
+        take("animation_set");
+        take("animation_set");
+        take("message_count_is", "7;9;");   // the database's total, on animating
+        for (int i = 0; i < 8; ++i)          // the runs, sent without a wait
+            take();
+        take("messages_limited");
+        take("replay_completed");
+        // A stop after the engine went on by itself comes with a
+        // continuation, on the other socket: either may arrive first.
+        auto a = e.receive(), b = e.receive();
+        if (a && b) {
+            std::vector<std::string> two = {name(*a), name(*b)};
+            std::sort(two.begin(), two.end());
+            got.insert(got.end(), two.begin(), two.end());
+            e.send("completed");
+        }
+        take("completed");
+        take("replay_terminated");
+        take("message_count_is", "12;40;");
+        take();
+        got.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    v.configure_animation(0, 0);
+    v.configure_animation(0, 0);   // unchanged: nothing is sent
+    v.configure_animation(1, 1);
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_NE(v.go(k, 1, 0, 0), 0) << k;
+    EXPECT_EQ(v.run(0, 5), 0);   // no such kind: nothing sent
+    EXPECT_TRUE(dir.faulted("invalid run message 5"));
+    EXPECT_NE(v.run(1, 0), 0);
+    EXPECT_NE(v.run(1, 1), 0);
+    db.set_application_kind(1);
+    EXPECT_NE(v.run(0, 1), 0);
+    db.set_application_kind(3);
+    c.held = 1;
+    EXPECT_EQ(v.go(0, 1, 0, 0), 1);   // held: nothing is sent
+    EXPECT_EQ(v.stop(0, 0), 1);
+    c.held = 0;
+    EXPECT_NE(v.LimitMessages(50), 0);
+    EXPECT_EQ(v.stop(0, 1), 1);
+    EXPECT_EQ(c.got_alternative, 1);
+    EXPECT_EQ(v.stop(0, 0), 1);
+    EXPECT_EQ(c.got_alternative, 1);
+    c.held = 1;
+    EXPECT_NE(v.terminate(0), 0);
+    EXPECT_EQ(c.held, 0);
+    EXPECT_NE(v.terminate(1), 0);
+    int count = -1, highest = -1;
+    EXPECT_EQ(v.message_count(0x1f, &count, &highest), 1);
+    EXPECT_EQ(count, 12);
+    EXPECT_EQ(highest, 40);
+    EXPECT_NE(v.MonitorDump(), 0);
+    v.setdelay(10000);
+    EXPECT_EQ(v.delay(), 5000u);
+    e.join();
+    EXPECT_EQ(got, (std::vector<std::string>{"animation=0;", "animation=1;", "message_count=0;", "run=", "run=",
+                                             "step=", "run_into=", "run_outof=", "replay_run=", "replay_run=",
+                                             "msg_step=", "limit_messages=50;", "stop@ctl=", "run=", "stop@ctl=",
+                                             "terminate=", "replay_terminate=", "message_count=1f;", "dump=",
+                                             "quiet"}));
+}
+
 // A failed load ends the wait and the connection: the sockets go, the
 // unloaded trigger carries the engine's whole reason, nothing more is sent.
 TEST_F(LinkFakeEngine, FailedLoadClosesTheConnection)
