@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -68,7 +69,14 @@ public:
         memcpy(r.data(), name.data(), std::min<size_t>(name.size(), 31));
         return r + payload;
     }
-    bool sendRaw(const std::string &bytes) { return ::send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    bool sendRaw(const std::string &bytes)
+    {
+        ssize_t n;
+        do
+            n = ::send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n == ssize_t(bytes.size());
+    }
     // A text payload with its NUL.
     bool send(const std::string &name, const std::string &text = "") { return sendRaw(record(name, text + '\0')); }
     // A payload of exactly these bytes.
@@ -102,11 +110,14 @@ public:
     std::optional<Record> receive(int ms = 10000)
     {
         pollfd p[2] = {{inFd_, POLLIN, 0}, {ctlFd_, POLLIN, 0}};
-        if (poll(p, 2, ms) <= 0)
+        if (waitFor(p, ms) <= 0)
             return std::nullopt;
         int fd = (p[1].revents & POLLIN) ? ctlFd_ : inFd_;
         std::string buf(200000, '\0');
-        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        ssize_t n;
+        do
+            n = recv(fd, buf.data(), buf.size(), 0);
+        while (n < 0 && errno == EINTR);
         if (n <= 0)
             return std::nullopt;
         Record r;
@@ -129,7 +140,7 @@ public:
     bool quiet(int ms = 200)
     {
         pollfd p[2] = {{inFd_, POLLIN, 0}, {ctlFd_, POLLIN, 0}};
-        return poll(p, 2, ms) == 0;
+        return waitFor(p, ms) == 0;
     }
     std::vector<std::string> seen()
     {
@@ -146,6 +157,26 @@ public:
     }
 
 private:
+    // poll() over the two sockets for up to ms, carried on across signals:
+    // the navigator's I/O signal may be delivered to this thread.
+    static int waitFor(pollfd *p, int ms)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            int r = poll(p, 2, int(std::max<long long>(0, left.count())));
+            if (r >= 0 || errno != EINTR)
+                return r;
+        }
+    }
+    static int acceptOn(int listener)
+    {
+        int fd;
+        do
+            fd = accept(listener, nullptr, nullptr);
+        while (fd < 0 && errno == EINTR);
+        return fd;
+    }
     static int listenOn(const std::string &path)
     {
         int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
@@ -171,9 +202,9 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         inL_ = listenOn(in_);
-        inFd_ = accept(inL_, nullptr, nullptr);
+        inFd_ = acceptOn(inL_);
         ctlL_ = listenOn(ctl_);
-        ctlFd_ = accept(ctlL_, nullptr, nullptr);
+        ctlFd_ = acceptOn(ctlL_);
         return outFd_ >= 0 && inFd_ >= 0 && ctlFd_ >= 0;
     }
 

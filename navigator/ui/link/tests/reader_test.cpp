@@ -23,6 +23,7 @@
 #include <views/vcollect.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace linktest;
 
@@ -489,6 +490,59 @@ TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
     char *rest = v.ExcludeWhat(inl("1;c1;c2;0;"), &kind);
     EXPECT_EQ(kind, 1);
     EXPECT_STREQ(rest, "c1;c2;0;");
+}
+
+// Loading a program, the modules it ignores and the signal settings:
+// payloads against hand-written bytes; and a transfer file that cannot be
+// made stops a search over files before anything is sent.
+TEST_F(LinkReader, LoadIgnoreSignalsAndAFailedTransferFile)
+{
+    EXPECT_EQ(v.LoadExe("prog", nullptr, "1234", nullptr), 0);   // no engine: failure value
+    EXPECT_STREQ(v.get_message(), "load_attach");
+    EXPECT_EQ(payloadOf(v), "prog;1234");
+    VOrdCollect args;
+    args.add(new VString("-a"));
+    args.add(new VString("b c"));
+    v.LoadExe("prog", nullptr, nullptr, &args);
+    EXPECT_STREQ(v.get_message(), "load");
+    EXPECT_EQ(payloadOf(v), "prog -a b c ");
+    v.LoadExe("prog", "core.1", nullptr, nullptr);
+    EXPECT_STREQ(v.get_message(), "load_core");
+    EXPECT_EQ(payloadOf(v), "core.1 prog ");
+
+    // Library modules ("lib@module") are ignored by their own request.
+    VOrdCollect mods;
+    mods.add(new VString("libc@printf.o"));
+    EXPECT_EQ(v.IgnoreExeModules("prog", &mods), 1);
+    EXPECT_STREQ(v.get_message(), "load_core");   // nothing composed
+    mods.add(new VString("main.o"));
+    EXPECT_EQ(v.IgnoreExeModules("prog", &mods), 0);
+    EXPECT_STREQ(v.get_message(), "ignore_modules");
+    EXPECT_EQ(payloadOf(v), "prog;main.o;");
+    args.freeContents();
+    mods.freeContents();
+
+    ApplicationSignals none(0);
+    v.SetSignals(&none);
+    EXPECT_STREQ(v.get_message(), "set_signals");
+    EXPECT_EQ(payloadOf(v), "");
+
+    // The transfer file's path is taken by a directory: 10 files' ids
+    // (33 bytes each) cannot be written, nothing is sent.
+    std::string path = v.transfer_file();
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ApdFiles files(10);
+    for (int i = 0; i < 10; ++i)
+        files.set(Sp<ApdFile>(0x10 + i, APD_FILE), i);
+    v.set_buffer("untouched");
+    VOrdCollect *hits = v.FetchGrepFiles("x", &files);
+    ASSERT_NE(hits, nullptr);
+    EXPECT_EQ(hits->count(), 0);
+    delete hits;
+    EXPECT_TRUE(dir.faulted("cannot write 330 bytes to " + path)) << dir.faults();
+    EXPECT_STREQ(v.get_message(), "set_signals");   // no request composed
+    EXPECT_EQ(payloadOf(v), "untouched");
+    rmdir(path.c_str());
 }
 
 // Payloads as the requests compose them, against hand-written bytes.
