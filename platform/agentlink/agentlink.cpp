@@ -14,6 +14,9 @@
 #include <arpa/inet.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
+#include <sys/socket.h>
+#include <poll.h>
 
 namespace {
 
@@ -157,6 +160,177 @@ bool_t xdrBytesInto(XDR *x, BytesInto *r)
         r->got > r->room)
         return FALSE;
     return r->got == 0 || xdr_opaque(x, (char *)r->dest, r->got);
+}
+
+// ---- memory reads with several transfers in flight -----------------------
+// On a datagram link a read of many transfers keeps up to kWindow calls in
+// flight instead of one: the agent answers the next call while this side
+// takes in the last reply, so a large read no longer waits a full round
+// trip per transfer. The calls are the client's own kind (its xids, its
+// credentials), so the agent's reply cache answers a resent one as it would
+// the client's; calls without a reply within the client's retry interval
+// are sent again, and the read fails as a call would when no reply came for
+// the whole time-out.
+constexpr uint32_t kWindow = 8;
+
+struct Datagram {
+    int fd = -1;
+    struct sockaddr_storage peer;
+    socklen_t peerLen = 0;
+    int retryMs = 1000;
+};
+
+// The client's socket and agent address when the link is a datagram one.
+bool datagramLink(Datagram &d)
+{
+    int fd = -1, type = 0;
+    socklen_t tl = sizeof type;
+    if (!clnt_control(gClient, CLGET_FD, (char *)&fd) || fd < 0 ||
+        getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tl) != 0 || type != SOCK_DGRAM)
+        return false;
+    memset(&d.peer, 0, sizeof d.peer);
+    if (!clnt_control(gClient, CLGET_SERVER_ADDR, (char *)&d.peer) || d.peer.ss_family != AF_INET)
+        return false;
+    d.peerLen = sizeof(struct sockaddr_in);
+    struct timeval rt;
+    if (clnt_control(gClient, CLGET_RETRY_TIMEOUT, (char *)&rt))
+        d.retryMs = (int)(rt.tv_sec * 1000 + rt.tv_usec / 1000);
+    if (d.retryMs <= 0)
+        d.retryMs = 1000;
+    // room for the replies of a whole window (the system may grant less: a
+    // reply it drops is asked for again, never taken wrong)
+    int want = (int)(kWindow * (ZDB_MTU_UDP + 1024));
+    (void)setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
+    d.fd = fd;
+    return true;
+}
+
+bool sendReadCall(const Datagram &d, uint32_t xid, uint32_t addr, uint32_t n, uint32_t width)
+{
+    char buf[256];
+    XDR x;
+    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    struct rpc_msg m;
+    memset(&m, 0, sizeof m);
+    m.rm_xid = xid;
+    m.rm_direction = CALL;
+    m.rm_call.cb_rpcvers = RPC_MSG_VERSION;
+    m.rm_call.cb_prog = ZDB_PROG;
+    m.rm_call.cb_vers = ZDB_VERS;
+    m.rm_call.cb_proc = ZDB_MEM_READ;
+    m.rm_call.cb_cred = gClient->cl_auth->ah_cred;
+    m.rm_call.cb_verf = gClient->cl_auth->ah_verf;
+    ZDB_MEM_READ_ARGS args = {addr, n, width};
+    bool ok = xdr_callmsg(&x, &m) && xdr_ZDB_MEM_READ_ARGS(&x, &args);
+    u_int len = XDR_GETPOS(&x);
+    XDR_DESTROY(&x);
+    return ok && sendto(d.fd, buf, len, 0, (struct sockaddr *)&d.peer, d.peerLen) == (ssize_t)len;
+}
+
+long sinceMs(const struct timespec &t)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - t.tv_sec) * 1000 + (now.tv_nsec - t.tv_nsec) / 1000000;
+}
+
+// Reads numBytes at addr in transfers of `chunk`, several in flight; 0 or
+// the code of the first failure.
+uint32_t windowedRead(const Datagram &d, uint32_t addr, uint8_t *out, uint32_t numBytes,
+                      uint32_t width, uint32_t chunk)
+{
+    uint32_t count = (numBytes + chunk - 1) / chunk;
+    uint32_t last = 0;
+    (void)clnt_control(gClient, CLGET_XID, (char *)&last);
+    uint32_t base = last + 1;   // the transfers' xids: base .. base + count - 1
+    auto sizeOf = [&](uint32_t i) { return i + 1 < count ? chunk : numBytes - i * chunk; };
+    std::vector<char> done(count, 0);
+    std::vector<char> rbuf(ZDB_MTU_UDP + 1024);
+    uint32_t sent = 0, received = 0, code = 0;
+    struct timespec start, progress, lastSend;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    progress = lastSend = start;
+    while (code == 0 && received < count) {
+        while (code == 0 && sent < count && sent < received + kWindow) {
+            if (sendReadCall(d, base + sent, addr + sent * chunk, sizeOf(sent), width))
+                sent++;
+            else
+                code = ZDB_ERR_COMMUNICATION_ERROR;
+            clock_gettime(CLOCK_MONOTONIC, &lastSend);
+        }
+        if (code != 0)
+            break;
+        struct pollfd p = {d.fd, POLLIN, 0};
+        long wait = d.retryMs - sinceMs(lastSend);
+        int r = poll(&p, 1, wait > 0 ? (int)wait : 0);
+        if (r < 0 && errno != EINTR) {
+            code = ZDB_ERR_COMMUNICATION_ERROR;
+            break;
+        }
+        if (r <= 0) {
+            if (sinceMs(progress) >= gTimeoutMs) {
+                code = ZDB_ERR_COMMUNICATION_ERROR;
+                break;
+            }
+            // nothing within the retry interval: the calls in flight again
+            for (uint32_t i = received; i < sent && code == 0; i++)
+                if (!done[i] && !sendReadCall(d, base + i, addr + i * chunk, sizeOf(i), width))
+                    code = ZDB_ERR_COMMUNICATION_ERROR;
+            clock_gettime(CLOCK_MONOTONIC, &lastSend);
+            continue;
+        }
+        ssize_t k = recv(d.fd, rbuf.data(), rbuf.size(), 0);
+        if (k < 4)
+            continue;
+        uint32_t xid;
+        memcpy(&xid, rbuf.data(), 4);
+        uint32_t i = ntohl(xid) - base;
+        if (i >= sent || done[i])
+            continue;   // a reply of another call, or one answered already
+        BytesInto into = {0, out + i * chunk, sizeOf(i), 0};
+        char verf[MAX_AUTH_BYTES];
+        struct rpc_msg m;
+        memset(&m, 0, sizeof m);
+        m.acpted_rply.ar_verf.oa_base = verf;
+        m.acpted_rply.ar_results.where = (caddr_t)&into;
+        m.acpted_rply.ar_results.proc = (xdrproc_t)xdrBytesInto;
+        XDR x;
+        xdrmem_create(&x, rbuf.data(), (u_int)k, XDR_DECODE);
+        bool ok = xdr_replymsg(&x, &m);
+        XDR_DESTROY(&x);
+        if (!ok || m.rm_direction != REPLY)
+            continue;   // nothing we can read: as if lost
+        if (m.rm_reply.rp_stat != MSG_ACCEPTED || m.acpted_rply.ar_stat != SUCCESS) {
+            code = m.rm_reply.rp_stat == MSG_ACCEPTED && m.acpted_rply.ar_stat == PROC_UNAVAIL
+                       ? ZDB_ERR_UNSUPPORTED_REQUEST
+                       : ZDB_ERR_COMMUNICATION_ERROR;
+            break;
+        }
+        gVerfSeen = false;
+        pendingValidate(nullptr, &m.acpted_rply.ar_verf);
+        gPendingKnown = gVerfSeen;
+        gPending = gVerfPending;
+        if (gPendingKnown)
+            clock_gettime(CLOCK_MONOTONIC, &gLastReplyAt);
+        if (into.status != 0)
+            code = into.status;
+        else if (into.got != sizeOf(i))
+            code = ZDB_ERR_COMMUNICATION_ERROR;
+        done[i] = 1;
+        while (received < sent && done[received])
+            received++;
+        clock_gettime(CLOCK_MONOTONIC, &progress);
+    }
+    // the client's next call follows the xids used here
+    uint32_t next = base + count;
+    (void)clnt_control(gClient, CLSET_XID, (char *)&next);
+    if (code == 0)
+        logLine("%-22s ok %u transfers %ldms\n", zdbProcName(ZDB_MEM_READ), (unsigned)count,
+                sinceMs(start));
+    else
+        logLine("%-22s status %#x after %u of %u transfers %ldms\n", zdbProcName(ZDB_MEM_READ),
+                (unsigned)code, (unsigned)received, (unsigned)count, sinceMs(start));
+    return code;
 }
 
 std::string baseName(const char *name)
@@ -461,6 +635,15 @@ uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width)
 {
     uint8_t *out = (uint8_t *)buf;
     uint32_t chunk = zdbXferMax();
+    if (numBytes > chunk) {
+        std::lock_guard<std::recursive_mutex> lock(gCallMutex);
+        Datagram d;
+        if (gClient != nullptr && datagramLink(d)) {
+            uint32_t code = windowedRead(d, addr, out, numBytes, width, chunk);
+            errnoSet((int)code);
+            return code;
+        }
+    }
     uint32_t done = 0;
     while (done < numBytes) {
         uint32_t n = numBytes - done < chunk ? numBytes - done : chunk;

@@ -528,10 +528,14 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
     // The pending-event state: AUTH_NONE with a 4-byte body, the number of
     // events queued now, so that the host asks for events only when there
     // are some (a resent reply from the cache carries the count of its time).
+    // Error replies carry an empty verifier: an RPC client that rejects a
+    // reply never releases the verifier body it decoded.
     uint32_t pending = htonl((uint32_t)eventCount());
     m.acpted_rply.ar_verf.oa_flavor = AUTH_NONE;
-    m.acpted_rply.ar_verf.oa_base = (caddr_t)&pending;
-    m.acpted_rply.ar_verf.oa_length = sizeof pending;
+    if (stat == SUCCESS) {
+        m.acpted_rply.ar_verf.oa_base = (caddr_t)&pending;
+        m.acpted_rply.ar_verf.oa_length = sizeof pending;
+    }
     m.acpted_rply.ar_stat = stat;
     if (stat == SUCCESS) {
         m.acpted_rply.ar_results.where = (caddr_t)resp;

@@ -61,6 +61,9 @@ public:
     virtual int info(TGT_INFO &info) = 0;     // strings are malloc'd
     virtual int linkDesc(TGT_LINK_DESC &desc) = 0;
     virtual uint32_t maxXfer() = 0;           // largest payload of one transfer
+    // Largest read one memRead takes: an agent whose link splits reads
+    // itself (and may keep several transfers in flight) takes any size.
+    virtual uint32_t maxRead() { return maxXfer(); }
     virtual int memRead(uint32_t addr, void *buf, uint32_t n, int width) = 0;
     virtual int memWrite(uint32_t addr, const void *buf, uint32_t n, int width) = 0;
     virtual int memFill(uint32_t addr, uint32_t n, uint8_t value) { (void)addr; (void)n; (void)value; return TGT_ERR_AGENT_UNSUPPORTED; }

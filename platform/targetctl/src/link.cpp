@@ -78,6 +78,7 @@ public:
         return 0;
     }
     uint32_t maxXfer() override { return zdbXferMax(); }
+    uint32_t maxRead() override { return UINT32_MAX; }   // zdbMemRead splits
 
     int memRead(uint32_t addr, void *buf, uint32_t n, int width) override {
         return (int)zdbMemRead(addr, buf, n, (uint32_t)width);

@@ -25,7 +25,7 @@ int rawRead(uint32_t addr, uint8_t *buf, uint32_t n, int width) {
     Agent *a = agent();
     if (!a)
         return TGT_ERR_NOT_ATTACHED;
-    uint32_t unit = std::max<uint32_t>(a->maxXfer(), 4);
+    uint32_t unit = std::max<uint32_t>(a->maxRead(), 4);
     while (n) {
         uint32_t k = std::min(n, unit);
         int rc = a->memRead(addr, buf, k, width);

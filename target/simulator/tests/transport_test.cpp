@@ -2,6 +2,13 @@
 // target information, memory across transports, resends, broken links and
 // the framing and pipe rules of the serial and pipe links.
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include <thread>
+#include <set>
+#include <map>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <dlfcn.h>
@@ -140,7 +147,9 @@ public:
             XDR x;
             xdrmem_create(&x, buf, (u_int)n, XDR_DECODE);
             struct rpc_msg m{};
+            char verf[MAX_AUTH_BYTES];   // the agent's pending-event word lands here
             m.acpted_rply.ar_verf = _null_auth;
+            m.acpted_rply.ar_verf.oa_base = verf;
             m.acpted_rply.ar_results.where = (caddr_t)res;
             m.acpted_rply.ar_results.proc = xres;
             if (!xdr_replymsg(&x, &m))
@@ -576,6 +585,114 @@ TEST(Backends, TransfersFollowASmallerAgentMtu)
         EXPECT_EQ(back, data);
         rpcCoreEnd();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A UDP relay between the back end and the simulator that loses some of the
+// agent's replies (the first reply of every `dropEvery`-th call, once) and
+// counts how many calls were in flight at once.
+class LossyRelay {
+public:
+    LossyRelay(int simPort, uint32_t dropEvery) : dropEvery_(dropEvery)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd_, (struct sockaddr *)&a, sizeof a) != 0 ||
+            getsockname(fd_, (struct sockaddr *)&a, &len) != 0)
+            ADD_FAILURE() << "relay socket";
+        port_ = ntohs(a.sin_port);
+        sim_ = a;
+        sim_.sin_port = htons((uint16_t)simPort);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LossyRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    int port() const { return port_; }
+    int maxInFlight() const { return maxInFlight_; }
+    int dropped() const { return dropped_; }
+
+private:
+    void run()
+    {
+        std::vector<char> buf(70000);
+        std::map<uint32_t, int> open;   // xid -> calls not yet answered
+        std::set<uint32_t> seen, lost;
+        while (!stop_) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            struct sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = recvfrom(fd_, buf.data(), buf.size(), 0, (struct sockaddr *)&from, &fl);
+            if (n < 8)
+                continue;
+            uint32_t xid, dir;
+            memcpy(&xid, buf.data(), 4);
+            memcpy(&dir, buf.data() + 4, 4);
+            if (ntohl(dir) == CALL) {
+                client_ = from;
+                if (seen.insert(xid).second && seen.size() % dropEvery_ == 0)
+                    lost.insert(xid);
+                open[xid]++;
+                int inFlight = 0;
+                for (auto &o : open)
+                    inFlight += o.second > 0;
+                maxInFlight_ = std::max(maxInFlight_.load(), inFlight);
+                sendto(fd_, buf.data(), (size_t)n, 0, (struct sockaddr *)&sim_, sizeof sim_);
+            } else {
+                open.erase(xid);
+                if (lost.erase(xid)) {
+                    dropped_++;
+                    continue;
+                }
+                sendto(fd_, buf.data(), (size_t)n, 0, (struct sockaddr *)&client_, sizeof client_);
+            }
+        }
+    }
+    uint32_t dropEvery_;
+    int fd_ = -1, port_ = 0;
+    struct sockaddr_in sim_{}, client_{};
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> maxInFlight_{0}, dropped_{0};
+};
+
+TEST(Backends, LargeUdpReadsKeepTransfersInFlightAndSurviveLostReplies)
+{
+    Sim sim(SimOptions{});
+    LossyRelay relay(sim.udpPort(), 13);
+    ASSERT_EQ(attach("zdbrpc", {"-p", std::to_string(relay.port()), "-Bt", "1", "-Br", "3"}).status, OK);
+    ASSERT_EQ(connect(), 0u);
+    ASSERT_EQ(zdbXferMax(), ZDB_XFER_MAX(ZDB_MTU_UDP));
+    // 1 MiB: 17 transfers, the 13th call's reply lost once
+    const uint32_t size = 1u << 20, addr = 0x200000;
+    std::vector<uint8_t> data(size), back(size, 0);
+    for (size_t i = 0; i < size; i++)
+        data[i] = (uint8_t)((i * 2654435761u) >> 13);
+    ASSERT_EQ(zdbMemWrite(addr, data.data(), size, 0), 0u);
+    ASSERT_EQ(zdbMemRead(addr, back.data(), size, 0), 0u);
+    EXPECT_TRUE(back == data) << "the bytes read differ from those written";
+    EXPECT_GE(relay.dropped(), 1);
+    EXPECT_GT(relay.maxInFlight(), 1) << "one transfer at a time";
+    // The calls after it take new transaction ids: a small read of other
+    // bytes is answered for itself, never from the agent's cache of the
+    // large read's transfers.
+    for (uint32_t at : {addr + 8u, addr + 70000u, addr + size - 4}) {
+        uint8_t word[4] = {};
+        ASSERT_EQ(zdbMemRead(at, word, 4, 0), 0u);
+        EXPECT_EQ(memcmp(word, &data[at - addr], 4), 0) << std::hex << at;
+    }
+    rpcCoreEnd();
 }
 
 }  // namespace
