@@ -651,6 +651,34 @@ TEST_F(LinkFakeEngine, BrokenPatternsAreAskedAboutWhenIncluding)
     EXPECT_EQ(ids, "c1;c2;");
 }
 
+// The question names the patterns that would go: one pattern and several
+// are asked with texts of their own.
+TEST_F(LinkFakeEngine, TheBrokenPatternQuestionNamesThePatterns)
+{
+    std::vector<std::string> asked;
+    db.callbacks().RegisterStandard(kStdYesNo, [](void *d, va_list a) {
+        va_arg(a, GString *);   // the title
+        GString *question = va_arg(a, GString *);
+        static_cast<std::vector<std::string> *>(d)->push_back(whole(question));
+        return 1;
+    }, &asked);
+    connect([&](FakeEngine &e) {
+        for (const char *patterns : {"Sha*;0", "Sha*;B*;0"}) {
+            e.expect("include_classes");
+            e.send("broken_REs_are", patterns);
+            e.expect("continue");
+            e.send("classes_included");
+        }
+    });
+    ApdClasses classes(1);
+    classes.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
+    EXPECT_EQ(v.IncludeClasses(&classes, 1), 1);
+    EXPECT_EQ(v.IncludeClasses(&classes, 1), 1);
+    e.join();
+    EXPECT_EQ(asked, (std::vector<std::string>{"CONTINUE_WITH_INCLUDE_RE_MSG\nSha*\n",
+                                               "CONTINUE_WITH_INCLUDE_RES_MSG\nSha*\nB*\n"}));
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
