@@ -9,6 +9,7 @@
 #include <model/apddata.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
+#include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
@@ -677,6 +678,47 @@ TEST_F(LinkFakeEngine, TheBrokenPatternQuestionNamesThePatterns)
     e.join();
     EXPECT_EQ(asked, (std::vector<std::string>{"CONTINUE_WITH_INCLUDE_RE_MSG\nSha*\n",
                                                "CONTINUE_WITH_INCLUDE_RES_MSG\nSha*\nB*\n"}));
+}
+
+// Stop points over a collection: function stop points end at the first
+// refused request; source-line stop points go on to the last and answer
+// its result.
+TEST_F(LinkFakeEngine, StopPointsOverACollection)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        auto take = [&](const char *reply, const std::string &payload) {
+            auto r = e.receive();
+            if (!r)
+                return;
+            sent.push_back(r->name + "=" + r->text());
+            e.send(reply, payload);
+        };
+        take("function_bp_set", "");
+        take("error", FakeEngine::lp("MM_InvalidId"));
+        take("sl_bp_set", "b1;0;");
+        take("error", FakeEngine::lp("MM_InvalidId"));
+        take("sl_bp_set", "b3;0;");
+        sent.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    ApdFunctions fns(3);
+    for (int i = 0; i < 3; ++i)
+        fns.set(Sp<ApdFunction>(0xf1 + i, APD_FUNCTION), i);
+    EXPECT_EQ(v.EntryBreakPoint(&fns, 1), 0);
+    ApdSources stops(3);
+    for (int i = 0; i < 3; ++i) {
+        new Pio(new ApdSource(0x12, "a.cpp", 10 + i, nullptr, 1, 0, 1, nullptr, 0xb1 + i));   // the cache owns it
+        stops.set(Sp<ApdSource>(0xb1 + i, APD_SOURCE), i);
+    }
+    VContainer *ids = v.SourceBreakPoint(&stops, 1);
+    ASSERT_NE(ids, nullptr);
+    ASSERT_EQ(ids->count(), 1);
+    EXPECT_STREQ(static_cast<char *>(ids->at(0)), "b3");
+    delete ids;
+    e.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"set_function_bp=f1;1;1;", "set_function_bp=f2;1;1;",
+                                              "set_sl_bp=12;10;1;000000;;1;0;1;", "set_sl_bp=12;11;1;000000;;1;0;1;",
+                                              "set_sl_bp=12;12;1;000000;;1;0;1;", "quiet"}));
 }
 
 // Only the engine may connect: a peer that is not the expected process is
