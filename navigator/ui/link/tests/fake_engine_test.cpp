@@ -721,6 +721,59 @@ TEST_F(LinkFakeEngine, StopPointsOverACollection)
                                               "set_sl_bp=12;12;1;000000;;1;0;1;", "quiet"}));
 }
 
+// References of an object, to it and from it, with object handles of the
+// live kind even in a replay; a description whose counted value runs past
+// its message leaves the reference as it was.
+TEST_F(LinkFakeEngine, ReferencesAndTheirDescriptions)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        auto take = [&](const char *reply, const std::string &payload) {
+            auto r = e.receive();
+            if (!r)
+                return;
+            sent.push_back(r->name + "=" + r->text());
+            e.send(reply, payload);
+        };
+        take("object_refs_to_are", "e1;a2;e2;a3;0;");
+        take("object_refs_from_are", "e3;a4;0;");
+        take("ref_is", "o1;Cls;next;000009;abc;");
+    });
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "shape", 1, 0, 1, 0, Sp<ApdObject>(0, APD_OBJECT),
+                          Sp<ApdObject>(0, APD_OBJECT), nullptr, nullptr, 0xa1, APD_OBJECT));   // the cache owns it
+    db.set_replay(true);
+    VOrdCollect *to = v.FetchReferences(Sp<ApdObject>(0xa1, APD_OBJECT), 0);
+    VOrdCollect *from = v.FetchReferences(Sp<ApdObject>(0xa1, APD_OBJECT), 1);
+    db.set_replay(false);
+    ASSERT_EQ(to->count(), 2);
+    ASSERT_EQ(from->count(), 1);
+    for (VOrdCollect *c : {to, from})
+        for (int i = 0; i < c->count(); ++i) {
+            auto *r = dynamic_cast<ApdReference *>(c->idAt(i));
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->from(), c == from ? 1 : 0);
+            EXPECT_EQ(r->subject().id(), 0xa1);
+            EXPECT_EQ(r->subject().type(), APD_OBJECT);
+            EXPECT_EQ(r->other().type(), APD_OBJECT);
+        }
+    EXPECT_EQ(dynamic_cast<ApdReference *>(to->idAt(1))->other().id(), 0xa3);
+    EXPECT_EQ(dynamic_cast<ApdReference *>(to->idAt(1))->id(), 0xe2);
+    EXPECT_EQ(dynamic_cast<ApdReference *>(from->idAt(0))->id(), 0xe3);
+    ApdReference *ref = new ApdReference(Sp<ApdObject>(0xa1, APD_OBJECT), Sp<ApdObject>(0xa2, APD_OBJECT), 0, 0x61);
+    ref->set_member("before");
+    new Pio(ref);
+    EXPECT_EQ(v.WhatIsReference(Sp<ApdReference>(0x61, APD_REFERENCE)), 0);
+    EXPECT_STREQ(ref->member(), "before");
+    EXPECT_EQ(ref->value(), nullptr);
+    EXPECT_TRUE(dir.faulted("Char end not found"));
+    to->freeContents();
+    from->freeContents();
+    delete to;
+    delete from;
+    e.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"object_refs_to=a1;", "object_refs_from=a1;", "what_is_ref=61;"}));
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
