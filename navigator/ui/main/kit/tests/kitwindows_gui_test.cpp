@@ -19,15 +19,16 @@ using namespace kitgui;
 
 namespace {
 
-unsigned long pixelAt(Widget w, int x, int y)
+unsigned long drawablePixel(Drawable dr, int x, int y)
 {
-    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img)
-        return ~0ul;
-    unsigned long p = XGetPixel(img, 0, 0);
-    XDestroyImage(img);
+    XImage *img = XGetImage(notifier.display(), dr, x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
+    if (img)
+        XDestroyImage(img);
     return p;
 }
+
+unsigned long pixelAt(Widget w, int x, int y) { return drawablePixel(XtWindow(w), x, y); }
 
 // Pixels of `colour` in the w x h box at (x, y) of a widget's window.
 int countPixels(Widget wid, int x, int y, int w, int h, unsigned long colour)
@@ -595,12 +596,7 @@ unsigned long screenPixel(Widget w, int x, int y)
 {
     Position rx, ry;
     XtTranslateCoords(w, Position(x), Position(y), &rx, &ry);
-    Display *d = notifier.display();
-    XImage *img = XGetImage(d, DefaultRootWindow(d), rx, ry, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
-    if (img)
-        XDestroyImage(img);
-    return p;
+    return drawablePixel(DefaultRootWindow(notifier.display()), rx, ry);
 }
 }  // namespace
 
@@ -642,17 +638,6 @@ TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
-
-namespace {
-unsigned long drawablePixel(Drawable dr, int x, int y)
-{
-    XImage *img = XGetImage(notifier.display(), dr, x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
-    if (img)
-        XDestroyImage(img);
-    return p;
-}
-}  // namespace
 
 TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
 {
