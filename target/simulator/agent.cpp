@@ -621,7 +621,9 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
     if (decoded)
         xdr_free(def->xargs, (char *)argp);
     xdr_free(def->xres, (char *)resp);
-    if (ok) {
+    // A memory read changes nothing, so a resent one is simply run again;
+    // its reply, the largest there is, stays out of the cache.
+    if (ok && proc != ZDB_MEM_READ) {
         auto &q = cache[t];
         q.push_back({peer, xid, proc, reply});
         if (q.size() > CACHE_SIZE)
