@@ -774,6 +774,66 @@ TEST_F(LinkFakeEngine, ReferencesAndTheirDescriptions)
     EXPECT_EQ(sent, (std::vector<std::string>{"object_refs_to=a1;", "object_refs_from=a1;", "what_is_ref=61;"}));
 }
 
+// Data views: the application's global object lists the globals and is
+// never expanded; an expansion without a cast ends with two ";"; a call
+// on no stack has no automatics and sends nothing, one on a stack asks
+// for its stack's.
+TEST_F(LinkFakeEngine, DataViewRequests)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        // The run's first object is the application's global object.
+        e.expect("get_class");
+        e.send("starting");
+        e.expect("run");
+        e.send("create", "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;");
+        e.expect("run");
+        e.send("class_is", kClass);
+        auto take = [&](const char *reply, const std::string &payload) {
+            auto r = e.receive();
+            if (!r)
+                return;
+            sent.push_back(r->name + "=" + r->text());
+            e.send(reply, payload);
+        };
+        take("globals_list", "90;1;0;int;g;000001;5;0;");
+        take("expanded_data", "91;1;0;int;x;000001;6;0;");
+        take("autos_list", "92;1;0;int;i;000001;7;0;");
+        sent.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    delete v.FetchClass(0xc1);
+    ASSERT_EQ(db.global_object_id(), 0xa1);
+    auto valueOf = [](VOrdCollect *c) {
+        std::string out = "<none>";
+        if (c && c->count() == 1)
+            if (auto *d = dynamic_cast<ApdObjectData *>(c->idAt(0)))
+                if (d->elements() && d->elements()->count() == 1)
+                    out = whole(dynamic_cast<DataElement *>(d->elements()->idAt(0))->value());
+        return out;
+    };
+    VOrdCollect *g = v.FetchObjectData(Sp<ApdObject>(0xa1, APD_OBJECT));
+    EXPECT_EQ(valueOf(g), "5");
+    VOrdCollect *x = v.FetchObjectData(Sp<ApdObject>(0x5, APD_OBJECT), 0x5, 2, "arr", nullptr);
+    EXPECT_EQ(valueOf(x), "6");
+    for (VOrdCollect *c : {g, x}) {
+        c->freeContents();
+        delete c;
+    }
+    // Two calls in the cache, which owns them: one on no stack, one on 5e.
+    for (long long stack : {0LL, 0x5eLL})
+        new Pio(new ApdCallMessage(Sp<ApdThread>(0x10101010, APD_THREAD), 1, stack, Sp<ApdObject>(0, APD_OBJECT),
+                                   Sp<ApdObject>(0, APD_OBJECT), Sp<ApdFunction>(0, APD_FUNCTION),
+                                   Sp<ApdReturnMessage>(0, APD_RETURN), "f", nullptr, 0x44 + stack));
+    EXPECT_EQ(v.FetchAutoData(Sp<ApdCallMessage>(0x44, APD_CALL)), nullptr);
+    VOrdCollect *autos = v.FetchAutoData(Sp<ApdCallMessage>(0x44 + 0x5e, APD_CALL));
+    ASSERT_NE(autos, nullptr);
+    EXPECT_EQ(autos->count(), 1);
+    autos->freeContents();
+    delete autos;
+    e.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"list_globals=", "expand=2;5;arr;;", "list_autos=5e;", "quiet"}));
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
