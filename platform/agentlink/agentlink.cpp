@@ -260,6 +260,11 @@ uint32_t windowedRead(const Datagram &d, uint32_t addr, uint8_t *out, uint32_t n
         }
         if (code != 0)
             break;
+        // no reply of ours for the whole time-out, whatever else came
+        if (sinceMs(progress) >= gTimeoutMs) {
+            code = ZDB_ERR_COMMUNICATION_ERROR;
+            break;
+        }
         struct pollfd p = {d.fd, POLLIN, 0};
         long wait = d.retryMs - sinceMs(lastSend);
         int r = poll(&p, 1, wait > 0 ? (int)wait : 0);
@@ -267,12 +272,8 @@ uint32_t windowedRead(const Datagram &d, uint32_t addr, uint8_t *out, uint32_t n
             code = ZDB_ERR_COMMUNICATION_ERROR;
             break;
         }
-        if (r <= 0) {
-            if (sinceMs(progress) >= gTimeoutMs) {
-                code = ZDB_ERR_COMMUNICATION_ERROR;
-                break;
-            }
-            // nothing within the retry interval: the calls in flight again
+        if (r <= 0 || sinceMs(lastSend) >= d.retryMs) {
+            // nothing of ours within the retry interval: the calls in flight again
             for (uint32_t i = received; i < sent && code == 0; i++)
                 if (!done[i] && !sendReadCall(d, base + i, addr + i * chunk, sizeOf(i), width))
                     code = ZDB_ERR_COMMUNICATION_ERROR;
