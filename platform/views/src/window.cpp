@@ -8,6 +8,7 @@
 #include <Xm/BulletinB.h>
 #include <Xm/DrawingA.h>
 #include <Xm/MainW.h>
+#include <Xm/MwmUtil.h>
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrollBar.h>
@@ -520,6 +521,61 @@ void VAppView::build(Widget)
     setWidget(mw);
     Atom del = XmInternAtom(notifier.display(), const_cast<char *>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(shell_, del, wmClose, this);
+    applyStyle();
+}
+
+void VAppView::applyStyle()
+{
+    if (!shell_)
+        return;
+    const long asked = StyleSizable | StyleMaximize | StyleMinimize | StyleCaption | StyleCloseBox;
+    if (style_ & asked) {
+        // The window manager's functions and decorations, from the styles.
+        int functions = MWM_FUNC_MOVE, decorations = MWM_DECOR_BORDER;
+        if (style_ & StyleSizable)
+            functions |= MWM_FUNC_RESIZE, decorations |= MWM_DECOR_RESIZEH;
+        if (style_ & StyleMaximize)
+            functions |= MWM_FUNC_MAXIMIZE, decorations |= MWM_DECOR_MAXIMIZE;
+        if (style_ & StyleMinimize)
+            functions |= MWM_FUNC_MINIMIZE, decorations |= MWM_DECOR_MINIMIZE;
+        if (style_ & StyleCaption)
+            decorations |= MWM_DECOR_TITLE;
+        if (style_ & StyleCloseBox)
+            functions |= MWM_FUNC_CLOSE, decorations |= MWM_DECOR_MENU;
+        XtVaSetValues(shell_, XmNmwmFunctions, functions, XmNmwmDecorations, decorations, NULL);
+    }
+    if (style_ & StyleMinimized)
+        XtVaSetValues(shell_, XmNiconic, True, XmNinitialState, IconicState, NULL);
+}
+
+void VAppView::addStyle(long style)
+{
+    style_ |= style;
+    applyStyle();
+}
+
+bool VAppView::isIconic() const
+{
+    if (!shell_)
+        return false;
+    Display *d = XtDisplay(shell_);
+    if (XtIsRealized(shell_)) {
+        Atom wmState = XInternAtom(d, "WM_STATE", False), type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char *data = nullptr;
+        bool known = XGetWindowProperty(d, XtWindow(shell_), wmState, 0, 2, False, wmState, &type, &format, &n, &after,
+                                        &data) == Success &&
+                     n > 0 && data;
+        long state = known ? reinterpret_cast<long *>(data)[0] : 0;
+        if (data)
+            XFree(data);
+        if (known)
+            return state == IconicState;
+    }
+    Boolean iconic = False;
+    XtVaGetValues(shell_, XmNiconic, &iconic, NULL);
+    return iconic;
 }
 
 

@@ -94,6 +94,14 @@ enum : long {
     StyleDefaultButton = 1 << 8,
     StyleNoAutoDefault = 1 << 9,
     StyleVertical = 1 << 10,
+    // Application views: what the window manager offers (a view with none
+    // of these and no caption or close box gets the window manager's
+    // defaults), and a start as an icon.
+    StyleSizable = 1 << 11,
+    StyleMaximize = 1 << 12,
+    StyleMinimize = 1 << 13,
+    StyleAutoScroll = 1 << 14,
+    StyleMinimized = 1 << 15,
 };
 
 // Something a port draws on: a window or a printer.
@@ -268,6 +276,11 @@ public:
     // deleted before them.
     void addPopup(VPopupMenu *menu);
     Widget menuBar() const { return menuBar_; }
+    // Adds styles after creation: StyleMinimized makes it an icon now.
+    void addStyle(long style);
+    // Whether the window is an icon (as the window manager says, else as
+    // the program asked).
+    bool isIconic() const;
     const VOrdCollect &menus() const { return menus_; }
 
 protected:
@@ -276,6 +289,7 @@ protected:
 
 private:
     static void wmClose(Widget, XtPointer self, XtPointer);
+    void applyStyle();
     Widget shell_ = nullptr;
     Widget area_ = nullptr;
     Widget menuBar_ = nullptr;

@@ -10,6 +10,7 @@
 #include <views/vprint.h>
 #include <views/vrsc.h>
 
+#include <Xm/MwmUtil.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
@@ -794,6 +795,65 @@ TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
     editor->deleteSelection();
     EXPECT_STREQ(editor->getText(), "");
     EXPECT_TRUE(editor->changed());
+}
+
+TEST_F(KitWindows, ViewStylesAskTheWindowManagerForFunctionsAndIconicStarts)
+{
+    start();
+    std::unique_ptr<Process> wm = startMwm();
+    ASSERT_FALSE(HasFailure());
+    set_motif_resource(0);
+    VAppView sizable(VFrame(50, 50, 300, 200), StyleCaption | StyleCloseBox | StyleSizable);
+    VAppView fixed(VFrame(400, 50, 300, 200), StyleCaption);
+    VAppView icon(VFrame(50, 400, 300, 200), StyleCaption | StyleMinimize | StyleMinimized);
+    VAppView plain(VFrame(400, 400, 300, 200), StyleDefault);
+    VAppView later(VFrame(750, 50, 200, 150), StyleCaption | StyleMinimize);
+    settle(800);
+
+    // The hints on each shell: flags, functions, decorations.
+    auto hints = [&](VAppView &v) {
+        Display *d = notifier.display();
+        Atom a = XInternAtom(d, "_MOTIF_WM_HINTS", False), type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char *data = nullptr;
+        std::vector<long> h;
+        if (XGetWindowProperty(d, XtWindow(shellOf(v.outer())), a, 0, 5, False, a, &type, &format, &n, &after,
+                               &data) == Success &&
+            data)
+            h.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + n);
+        if (data)
+            XFree(data);
+        return h;
+    };
+    std::vector<long> s = hints(sizable), f = hints(fixed);
+    ASSERT_GE(s.size(), 3u);
+    ASSERT_GE(f.size(), 3u);
+    EXPECT_TRUE(s[1] & MWM_FUNC_RESIZE);
+    EXPECT_TRUE(s[1] & MWM_FUNC_CLOSE);
+    EXPECT_FALSE(s[1] & MWM_FUNC_MAXIMIZE);
+    EXPECT_TRUE(s[2] & MWM_DECOR_TITLE);
+    EXPECT_FALSE(f[1] & (MWM_FUNC_RESIZE | MWM_FUNC_CLOSE));
+    EXPECT_TRUE(f[2] & MWM_DECOR_TITLE);
+    EXPECT_FALSE(f[2] & MWM_DECOR_MENU);
+    std::vector<long> p = hints(plain);
+    EXPECT_TRUE(p.empty() || (p[0] & (MWM_HINTS_FUNCTIONS | MWM_HINTS_DECORATIONS)) == 0)
+        << "no styles: the window manager's defaults";
+
+    // An iconic start, and an icon made later.
+    auto waitIconic = [&](VAppView &v) {
+        for (int i = 0; i < 100 && !v.isIconic(); i++)
+            settle(20);
+        return v.isIconic();
+    };
+    EXPECT_TRUE(waitIconic(icon));
+    EXPECT_FALSE(sizable.isIconic());
+    shot("styles-under-mwm");
+    EXPECT_FALSE(later.isIconic());
+    later.addStyle(StyleMinimized);
+    EXPECT_TRUE(waitIconic(later)) << "a window the manager may minimise becomes an icon";
+    EXPECT_FALSE(fixed.isIconic());
+    wm->stop();
 }
 
 TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)

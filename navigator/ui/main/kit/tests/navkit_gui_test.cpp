@@ -498,27 +498,8 @@ TEST_F(NavkitGui, ListLinesShowTheirOwnColours)
 TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
 {
     start();
-    Process::Options env;
-    env.env = {{"DISPLAY", display()}, {"HOME", home_.path()}};
-    std::string rc = home_.write(".mwmrc", slurp(sourcePath("navigator/ui/main/kit/tests/mwmrc")));
-    Process wm("mwm", {"/usr/bin/mwm", "-xrm", "Mwm*configFile: " + rc}, env);
-    wm.start();
-    // mwm is up once it has put its information on the root window.
-    Display *d = notifier.display();
-    Atom info = XInternAtom(d, "_MOTIF_WM_INFO", False);
-    bool up = false;
-    for (int i = 0; i < 500 && !up; i++) {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char *data = nullptr;
-        up = XGetWindowProperty(d, DefaultRootWindow(d), info, 0, 2, False, AnyPropertyType, &type, &format, &n,
-                                &after, &data) == Success && n > 0;
-        if (data)
-            XFree(data);
-        usleep(10000);
-    }
-    ASSERT_TRUE(up) << wm.log();
+    std::unique_ptr<Process> wm = startMwm();
+    ASSERT_FALSE(HasFailure());
 
     struct Closable : VAppView {
         using VAppView::VAppView;
@@ -562,7 +543,7 @@ TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
         settle(300);
         EXPECT_EQ(view.asked, 2 * c.asked) << "Alt+F4, enabled " << c.enabled;
     }
-    wm.stop();
+    wm->stop();
 }
 
 #include <Xm/SelectioB.h>
