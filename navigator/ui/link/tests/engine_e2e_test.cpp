@@ -305,6 +305,18 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
     EXPECT_EQ(v.UnLoadExe(0), 1);
     EXPECT_NE(stat(rundir.c_str(), &st), 0);
     EXPECT_TRUE(v.reap_engine(10000));
+
+    // A new engine after the unload: a new private directory and message
+    // buffer, and requests are answered again.
+    ASSERT_EQ(db.StartMonitor(3, "kstrndb", binDir().c_str()), 1);
+    ASSERT_NE(v.run_directory(), nullptr);
+    EXPECT_NE(std::string(v.run_directory()), rundir);
+    dog.arm(v.engine_pid(), "after a restart");
+    VOrdCollect *again = v.FetchModules("*");
+    answered("list_modules", "modules_list");
+    drop(again);
+    dog.disarm();
+    EXPECT_EQ(dog.fired_, "");
 }
 
 TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
