@@ -834,6 +834,59 @@ TEST_F(LinkFakeEngine, DataViewRequests)
     EXPECT_EQ(sent, (std::vector<std::string>{"list_globals=", "expand=2;5;arr;;", "list_autos=5e;", "quiet"}));
 }
 
+// Steps in a live run: a message step halts at its first message and
+// sends nothing; a shown source step halts at the bundle that reaches a
+// source line and goes on through bundles that do not; a message step goes
+// on through a bundle that holds only a source line.
+TEST_F(LinkFakeEngine, StepsEndAtTheirFirstEvent)
+{
+    rec.watch(db.callbacks(), {kTrigHalted, kTrigCallMessages, kTrigSourceLine, kTrigRedrawReferences});
+    const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
+    const std::string line = "f1;30;aa;bb;";
+    struct Row {
+        const char *what;
+        int step;
+        bool shown;
+        std::string name, payload;
+        bool run;
+        std::vector<long> triggers;
+    };
+    const std::vector<Row> rows = {
+        {"message step, a message", 1, false, "msg", msg, false, {kTrigCallMessages, kTrigHalted}},
+        {"source step, a source line", 2, true, "events", FakeEngine::bundle({{"sourceline", line}}), false,
+         {kTrigSourceLine, kTrigRedrawReferences, kTrigHalted}},
+        {"source step, no source line", 2, true, "events", FakeEngine::bundle({{"msg", msg}}), true,
+         {kTrigCallMessages, kTrigRedrawReferences}},
+        {"message step, only a source line", 1, false, "events", FakeEngine::bundle({{"sourceline", line}}), true,
+         {kTrigSourceLine, kTrigRedrawReferences}},
+    };
+    std::vector<std::string> ranAfter;
+    connect([&](FakeEngine &e) {
+        for (const Row &r : rows) {
+            e.expect("list_modules");
+            e.sendBytes(r.name, r.name == "events" ? r.payload : r.payload + '\0');
+            if (r.run)
+                e.expect("run");
+            else if (!e.quiet(300))
+                ranAfter.push_back(r.what);
+            e.send("modules_list", "0;");
+        }
+    });
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        db.set_running(true);
+        db.set_halted(false);
+        db.set_step_kind(r.step);
+        db.set_source_display(r.shown);
+        rec.fired_.clear();
+        delete v.FetchModules("*");
+        EXPECT_EQ(rec.fired_, r.triggers);
+        EXPECT_EQ(db.halted(), !r.run);
+    }
+    e.join();
+    EXPECT_EQ(ranAfter, std::vector<std::string>{});
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
