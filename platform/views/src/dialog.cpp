@@ -28,8 +28,9 @@
 
 V_DEFINE_ABSTRACT(VControl, VWindow)
 
+V_DEFINE_ABSTRACT(VPopupWindow, VWindow)
 static VObject *VDialog_make() { return new VDialog; }
-VClass VDialogCls("VDialog", &VWindowCls, sizeof(VDialog), VDialog_make);
+VClass VDialogCls("VDialog", &VPopupWindowCls, sizeof(VDialog), VDialog_make);
 VClass *VDialog::iam() const { return &VDialogCls; }
 V_DEFINE_ABSTRACT(VButton, VControl)
 V_DEFINE_ABSTRACT(VPushButton, VButton)
@@ -106,8 +107,27 @@ struct NotifierSetup {
 
 }  // namespace
 
+void VPopupWindow::setTitle(const char *title)
+{
+    Widget s = outer();
+    while (s && !XtIsShell(s))
+        s = XtParent(s);
+    if (s)
+        XtVaSetValues(s, XmNtitle, title ? title : "", NULL);
+}
+
+void VPopupWindow::getRel(int *x, int *y, int *w, int *h) const
+{
+    getAbs(x, y, w, h);
+    if (!parent_)
+        return;
+    int px, py, pw, ph;
+    parent_->getAbs(&px, &py, &pw, &ph);
+    *x -= px, *y -= py;
+}
+
 VDialog::VDialog(const VFrame &frame, VWindow *parent, const char *name, long style)
-    : VWindow(frame, parent, style)
+    : VPopupWindow(frame, parent, style)
 {
     if (name)
         setName(name);

@@ -16,7 +16,20 @@ class VButton;
 #include <string>
 #include <vector>
 
-class VDialog : public VWindow {
+// A window of its own on the screen above its parent (a dialog, a box).
+class VPopupWindow : public VWindow {
+    V_DECLARE_CLASS(VPopupWindow)
+public:
+    VPopupWindow() = default;
+    VPopupWindow(const VFrame &frame, VWindow *parent, long style) : VWindow(frame, parent, style) {}
+    // The title the window manager shows.
+    virtual void setTitle(const char *title);
+    // Position and size from the parent window's top-left corner (from the
+    // screen's without a parent).
+    void getRel(int *x, int *y, int *w, int *h) const;
+};
+
+class VDialog : public VPopupWindow {
     V_DECLARE_CLASS(VDialog)
 public:
     VDialog() = default;
@@ -27,7 +40,7 @@ public:
     void realize();
     Widget outer() const override { return shell_; }
     void show(int on = 1) override;
-    void setTitle(const char *title);
+    void setTitle(const char *title) override;
     // Takes the frame and parent of an archive entry (before its controls).
     void fillFromArchive(const VFrame &frame, VWindow *parent);
 
@@ -451,6 +464,6 @@ void findFiles(Widget w, XtPointer data);
 void findExecutables(Widget w, XtPointer data);
 void findRequiredFiles(Widget w, XtPointer data, int kind);
 
-extern VClass VPushButtonCls, VTextEditorCls, VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
+extern VClass VPopupWindowCls, VPushButtonCls, VTextEditorCls, VEditBoxCls, VRadioButtonCls, VShadeControlCls, VMultiListBoxCls, VScrollBarCls, VComboBoxCls;
 extern VClass VDialogCls, VControlCls, VButtonCls, VTextBoxCls, VEditLineCls, VCheckBoxCls, VListBoxCls,
     VReportCls, VYesNoCls, VInputCls, VFileSelectCls;

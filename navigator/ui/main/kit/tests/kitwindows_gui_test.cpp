@@ -742,6 +742,29 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     other->hilite(false);
     XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, NULL);
     EXPECT_EQ(top1, top0);
+
+    // A pop-up window's title, and its place relative to its parent.
+    VPopupWindow &popup = dialog;
+    popup.setTitle("Buttons");
+    settle(100);
+    char *name = nullptr;
+    XFetchName(notifier.display(), XtWindow(dialog.outer()), &name);
+    EXPECT_STREQ(name ? name : "", "Buttons");
+    XFree(name);
+    VAppView owner(VFrame(200, 300, 300, 200), StyleDefault);
+    VDialog child(VFrame(0, 0, 120, 60), &owner, "child", StyleDefault);
+    child.show();
+    child.move(260, 380, 120, 60);
+    settle(300);
+    int rx, ry, rw, rh, ax, ay, aw, ah;
+    child.getRel(&rx, &ry, &rw, &rh);
+    child.getAbs(&ax, &ay, &aw, &ah);
+    EXPECT_EQ(ax * 10000 + ay, 260 * 10000 + 380);
+    EXPECT_EQ(rx * 10000 + ry, 60 * 10000 + 80) << "from the owner's corner at 200, 300";
+    EXPECT_EQ(rw * 1000 + rh, 120 * 1000 + 60);
+    dialog.getRel(&rx, &ry, &rw, &rh);
+    dialog.getAbs(&ax, &ay, &aw, &ah);
+    EXPECT_EQ(rx * 10000 + ry, ax * 10000 + ay) << "without a parent: from the screen";
 }
 
 TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
