@@ -887,6 +887,42 @@ TEST_F(LinkFakeEngine, StepsEndAtTheirFirstEvent)
     EXPECT_EQ(ranAfter, std::vector<std::string>{});
 }
 
+// A stop while the continuation of a notification waits out its delay: the
+// delay is cancelled and the continuation goes out with the stop. A halt
+// delay of 0 halts at once; a longer one waits on its timer.
+TEST_F(LinkFakeEngine, StopCancelsADelayedContinuation)
+{
+    rec.watch(db.callbacks(), {kTrigCallMessages, kTrigHalted});
+    std::vector<std::string> got;
+    connect([&](FakeEngine &e) {
+        e.send("msg", "5a;6b;f1;draw;2a;3;101;102;0;0;");
+        auto a = e.receive(), b = e.receive();
+        if (a && b) {
+            got = {a->name + (a->control ? "@ctl" : ""), b->name + (b->control ? "@ctl" : "")};
+            std::sort(got.begin(), got.end());
+        }
+        e.send("stopped");
+        got.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    db.set_running(true);
+    c.setdelay(5000);
+    ASSERT_TRUE(pump([&] { return !rec.fired_.empty(); }));
+    EXPECT_TRUE(c.send_timer->running());   // the continuation waits
+    c.halt_delay = 0;
+    EXPECT_EQ(v.stop(1, 0), 1);
+    EXPECT_FALSE(c.send_timer->running());
+    EXPECT_TRUE(db.halted());   // halted at once
+    e.join();
+    EXPECT_EQ(got, (std::vector<std::string>{"run", "stop@ctl", "quiet"}));
+    // A halt delay waits on its own timer.
+    db.set_halted(false);
+    c.halt_delay = 2000;
+    c.delay_halt();
+    EXPECT_TRUE(c.halt_timer->running());
+    EXPECT_FALSE(db.halted());
+    c.halt_timer->stop();
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
