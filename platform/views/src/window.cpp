@@ -207,6 +207,16 @@ void VWindow::erase()
         XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, False);
 }
 
+void VWindow::getInfo(VWinInfo &info) const
+{
+    info.outer = outer();
+    info.widget = widget_;
+    info.cls = iam();
+    info.frame = frame_;
+    info.style = style_;
+    info.hidden = hidden_;
+}
+
 bool VWindow::takeFocus()
 {
     Widget w = eventWidget();

@@ -104,6 +104,18 @@ enum : long {
     StyleMinimized = 1 << 15,
 };
 
+class VWindow;
+
+// What a window tells of itself (getInfo).
+struct VWinInfo {
+    Widget outer = nullptr;     // the widget that sits at the frame
+    Widget widget = nullptr;    // the window's own widget
+    const VClass *cls = nullptr;
+    VFrame frame;
+    long style = 0;
+    bool hidden = true;
+};
+
 // Something a port draws on: a window or a printer.
 class VDisplay : public VObject {
     V_DECLARE_CLASS(VDisplay)
@@ -199,6 +211,9 @@ public:
     void erase();
     // Above every other window on the screen.
     void bringToTop();
+    // Fills the record with the window's widgets, class, frame, style and
+    // state; windows built around another widget report it as outer.
+    virtual void getInfo(VWinInfo &info) const;
     // The keyboard focus: to this window (an application view's drawing
     // area takes the keys its key handlers hear); false when it cannot.
     bool takeFocus();

@@ -373,6 +373,14 @@ TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
     settle(200);
     EXPECT_EQ(geometry(sash), "120,0 3x300");
     EXPECT_EQ(geometry(left), "0,0 120x300");
+    // What a list tells of itself: the scrolled window sits at the frame.
+    VWinInfo info;
+    left->getInfo(info);
+    EXPECT_EQ(info.outer, XtParent(left->list()));
+    EXPECT_EQ(info.widget, left->list());
+    EXPECT_EQ(info.cls, &VListBoxCls);
+    EXPECT_EQ(info.frame.w, 120);
+    EXPECT_FALSE(info.hidden);
     EXPECT_EQ(geometry(right), "123,0 477x300");
 
     // The user drags the sash 100 pixels to the right.
