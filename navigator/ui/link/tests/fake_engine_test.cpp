@@ -923,6 +923,39 @@ TEST_F(LinkFakeEngine, StopCancelsADelayedContinuation)
     c.halt_timer->stop();
 }
 
+// Replies that carry one value: the filter database's name or none,
+// filters on and off, a new cluster's id (a stray ";" after it is a
+// fault), hidden classes when there are none, a message's index in a query.
+TEST_F(LinkFakeEngine, SingleValueReplies)
+{
+    connect([&](FakeEngine &e) {
+        const std::pair<const char *, const char *> replies[] = {
+            {"fdb_name_is", "/p/x.fdb"}, {"fdb_name_is", "0"}, {"filters_are_on", "1"}, {"filters_are_on", "0"},
+            {"cluster_added", "b7"},     {"cluster_added", "b7;"}, {"hidden_classes_are", "0;"},
+            {"query_index_is", "12;"},
+        };
+        for (auto &[reply, payload] : replies) {
+            e.receive();
+            e.send(reply, payload);
+        }
+    });
+    char *name = v.FdbName();
+    EXPECT_STREQ(name ? name : "<none>", "/p/x.fdb");
+    EXPECT_EQ(v.FdbName(), nullptr);
+    int on = -1;
+    EXPECT_EQ(v.AreFiltersOn(&on), 1);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(v.AreFiltersOn(&on), 1);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(v.AddCluster("Shapes"), 0xb7);
+    EXPECT_EQ(v.AddCluster("Shapes"), 0);
+    EXPECT_TRUE(dir.faulted("Given id b7; converted to b7 (error at ;)")) << dir.faults();
+    EXPECT_EQ(v.GetHiddenClasses(0), nullptr);
+    EXPECT_EQ(v.GetQueryIndex(0, 0x3), 0);   // no message: nothing is asked
+    EXPECT_EQ(v.GetQueryIndex(77, 0x3), 12);
+    e.join();
+}
+
 // Only the engine may connect: a peer that is not the expected process is
 // refused, and the start gives up when told to stop waiting.
 TEST_F(LinkFakeEngine, AForeignPeerIsRefused)
