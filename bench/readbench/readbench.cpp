@@ -286,17 +286,24 @@ int main(int argc, char **argv)
         printf("  latency us %10.1f %12.1f %12.1f\n", 1e6 / viaServer, 1e6 / floorRate,
                1e6 / viaGdb);
     }
-    // Bulk: 4 MiB at a time.
-    int rounds = 4;
+    // Bulk: 4 MiB at a time. Each side first reads once untimed, so the
+    // figures are of steady reads, not of the first touch of fresh pages
+    // in either server.
+    int rounds = 4, gdbRounds = 2;
+    if (zpxMemRead(h, TARGET_ADDR, buf.data(), BULK) != 0)
+        die("a bulk read through the server failed");
+    if (!gdb.readMem(inferiorAddr, BULK, back))
+        die("a bulk read from gdbserver failed");
     auto t0 = Clock::now();
     for (int r = 0; r < rounds; r++)
         if (zpxMemRead(h, TARGET_ADDR, buf.data(), BULK) != 0)
             die("a bulk read through the server failed");
     double svBulk = rounds * double(BULK) / (1 << 20) / since(t0);
     t0 = Clock::now();
-    if (!gdb.readMem(inferiorAddr, BULK, back))
-        die("a bulk read from gdbserver failed");
-    double gdbBulk = double(BULK) / (1 << 20) / since(t0);
+    for (int r = 0; r < gdbRounds; r++)
+        if (!gdb.readMem(inferiorAddr, BULK, back))
+            die("a bulk read from gdbserver failed");
+    double gdbBulk = gdbRounds * double(BULK) / (1 << 20) / since(t0);
     printf("%-12s %12.1f %12s %12.1f %10s %10.2f\n", "4 MiB MiB/s", svBulk, "-", gdbBulk, "-",
            svBulk / gdbBulk);
 
