@@ -477,15 +477,7 @@ TEST_F(LinkFakeEngine, RunControlRequests)
 {
     std::vector<std::string> got;   // name, and the payload after "="
     connect([&](FakeEngine &e) {
-        auto name = [](const Record &r) { return r.name + (r.control ? "@ctl" : "") + "=" + r.text(); };
-        auto take = [&](const char *reply = nullptr, const std::string &payload = "") {
-            auto r = e.receive();
-            if (!r)
-                return;
-            got.push_back(name(*r));
-            if (reply)
-                e.send(reply, payload);
-        };
+        auto take = [&](const char *reply = nullptr, const std::string &payload = "") { e.answerNext(got, reply, payload); };
         take("animation_set");
         take("animation_set");
         take("message_count_is", "7;9;");   // the database's total, on animating
@@ -497,7 +489,7 @@ TEST_F(LinkFakeEngine, RunControlRequests)
         // continuation, on the other socket: either may arrive first.
         auto a = e.receive(), b = e.receive();
         if (a && b) {
-            std::vector<std::string> two = {name(*a), name(*b)};
+            std::vector<std::string> two = {FakeEngine::describe(*a), FakeEngine::describe(*b)};
             std::sort(two.begin(), two.end());
             got.insert(got.end(), two.begin(), two.end());
             e.send("completed");
@@ -687,13 +679,7 @@ TEST_F(LinkFakeEngine, StopPointsOverACollection)
 {
     std::vector<std::string> sent;
     connect([&](FakeEngine &e) {
-        auto take = [&](const char *reply, const std::string &payload) {
-            auto r = e.receive();
-            if (!r)
-                return;
-            sent.push_back(r->name + "=" + r->text());
-            e.send(reply, payload);
-        };
+        auto take = [&](const char *reply, const std::string &payload) { e.answerNext(sent, reply, payload); };
         take("function_bp_set", "");
         take("error", FakeEngine::lp("MM_InvalidId"));
         take("sl_bp_set", "b1;0;");
@@ -728,13 +714,7 @@ TEST_F(LinkFakeEngine, ReferencesAndTheirDescriptions)
 {
     std::vector<std::string> sent;
     connect([&](FakeEngine &e) {
-        auto take = [&](const char *reply, const std::string &payload) {
-            auto r = e.receive();
-            if (!r)
-                return;
-            sent.push_back(r->name + "=" + r->text());
-            e.send(reply, payload);
-        };
+        auto take = [&](const char *reply, const std::string &payload) { e.answerNext(sent, reply, payload); };
         take("object_refs_to_are", "e1;a2;e2;a3;0;");
         take("object_refs_from_are", "e3;a4;0;");
         take("ref_is", "o1;Cls;next;000009;abc;");
@@ -789,13 +769,7 @@ TEST_F(LinkFakeEngine, DataViewRequests)
         e.send("create", "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;");
         e.expect("run");
         e.send("class_is", kClass);
-        auto take = [&](const char *reply, const std::string &payload) {
-            auto r = e.receive();
-            if (!r)
-                return;
-            sent.push_back(r->name + "=" + r->text());
-            e.send(reply, payload);
-        };
+        auto take = [&](const char *reply, const std::string &payload) { e.answerNext(sent, reply, payload); };
         take("globals_list", "90;1;0;int;g;000001;5;0;");
         take("expanded_data", "91;1;0;int;x;000001;6;0;");
         take("autos_list", "92;1;0;int;i;000001;7;0;");

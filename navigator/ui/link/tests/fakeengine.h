@@ -137,6 +137,20 @@ public:
         EXPECT_EQ(r->name, name);
         return *r;
     }
+    // A record as the tests note it: its name ("@ctl" added when it came on
+    // the control socket), "=" and its text.
+    static std::string describe(const Record &r) { return r.name + (r.control ? "@ctl" : "") + "=" + r.text(); }
+    // Takes the next record, notes it in `log`, and answers it with `reply`
+    // when one is given.
+    void answerNext(std::vector<std::string> &log, const char *reply = nullptr, const std::string &payload = "")
+    {
+        auto r = receive();
+        if (!r)
+            return;
+        log.push_back(describe(*r));
+        if (reply)
+            send(reply, payload);
+    }
     bool quiet(int ms = 200)
     {
         pollfd p[2] = {{inFd_, POLLIN, 0}, {ctlFd_, POLLIN, 0}};
