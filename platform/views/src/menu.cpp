@@ -307,6 +307,14 @@ void VPopupMenu::enable(bool on)
         XtSetSensitive(menu_, on);
 }
 
+void VPopupMenu::hilite(bool on)
+{
+    if (cascade_) {
+        XmCascadeButtonHighlight(cascade_, on);
+        XFlush(XtDisplay(cascade_));
+    }
+}
+
 void VPopupMenu::enableAll(bool on)
 {
     for (int i = 0; i < items_.count(); i++)

@@ -149,6 +149,13 @@ void VNotifier::restoreCursor()
         restoreCursorFor(static_cast<VWindow *>(views_.idAt(i)));
 }
 
+bool VNotifier::isScreenMonochrome() const
+{
+    if (pretend_ >= 0)
+        return pretend_ == 1;
+    return display_ && DefaultDepth(display_, DefaultScreen(display_)) == 1;
+}
+
 bool VNotifier::keyStatus(int key) const
 {
     if (!display_)

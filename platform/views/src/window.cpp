@@ -1,6 +1,7 @@
 #include "views/vwindow.h"
 #include "views/vhooks.h"
 #include "views/vmenu.h"
+#include "views/vprint.h"
 #include "views/vnotifier.h"
 
 #include <X11/IntrinsicP.h>
@@ -205,6 +206,28 @@ void VWindow::erase()
     Widget w = eventWidget();
     if (w && XtIsRealized(w))
         XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, False);
+}
+
+void VWindow::setBackground(const VBrush *brush, int children)
+{
+    if (!brush)
+        return;
+    VColor c = brush->color;
+    if (!c.realize())
+        return;
+    for (Widget w : {widget_, eventWidget()})
+        if (w)
+            XmChangeColor(w, c.pixel());
+    if (!children)
+        return;
+    for (int i = 0; i < children_.count(); i++)
+        static_cast<VWindow *>(children_.idAt(i))->setBackground(brush, children);
+}
+
+void VWindow::nextFocus()
+{
+    if (widget_ && XtIsRealized(widget_))
+        XmProcessTraversal(widget_, XmTRAVERSE_NEXT_TAB_GROUP);
 }
 
 void VWindow::getInfo(VWinInfo &info) const

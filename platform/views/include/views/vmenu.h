@@ -88,6 +88,8 @@ public:
     bool isEnabled() const { return enabled_; }
     // Every item.
     void enableAll(bool on);
+    // Shows a menu-bar menu's title as chosen (a tour points at it).
+    void hilite(bool on);
     // Posts the menu at screen position (x, y); pop-down calls client's method.
     void popupAt(int x, int y, VObject *client = nullptr, method popdown = nullptr);
     Widget widget() const { return menu_; }

@@ -51,6 +51,11 @@ public:
     void noteAppViewDeletion(VAppView *v);
 
     void getScreenSize(int *w, int *h) const;
+    // A screen of one bit per pixel; pretendMonochrome(1) or (0) makes the
+    // program treat the screen as such or as colour whatever it is, -1
+    // asks the screen again.
+    bool isScreenMonochrome() const;
+    void pretendMonochrome(int mode) { pretend_ = mode < 0 ? -1 : mode != 0; }
 
     // Cursor shapes: 0 normal, 1 area choice, 5 busy (the watch), 18 no
     // entry, 19 the pop-up pointer, 20 move. A window's cursor covers the
@@ -109,6 +114,7 @@ private:
     VAppView *main_ = nullptr;
     bool mousePressing_ = true;
     bool tracking_ = false;
+    int pretend_ = -1;
     int exposed_[4] = {0, 0, -1, -1};   // x, y, right, bottom; empty when right < x
     int waits_ = 0;
     int dropped_ = 0;

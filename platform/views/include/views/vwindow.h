@@ -11,6 +11,7 @@
 #include <concepts>
 
 class VPopupMenu;
+class VBrush;
 
 // One coordinate of a frame: whole numbers are pixels, fractions (a float
 // or double, 0.5 is half) are parts of the parent's client area, kept to
@@ -211,6 +212,11 @@ public:
     void erase();
     // Above every other window on the screen.
     void bringToTop();
+    // The window's background in the brush's colour (its controls' too
+    // when `children` is set); shadows follow the colour.
+    void setBackground(const VBrush *brush, int children = 0);
+    // The keyboard focus to the next group of controls.
+    void nextFocus();
     // Fills the record with the window's widgets, class, frame, style and
     // state; windows built around another widget report it as outer.
     virtual void getInfo(VWinInfo &info) const;

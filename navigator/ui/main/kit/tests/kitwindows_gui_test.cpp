@@ -533,6 +533,13 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     notifier.getCursorPos(&px, &py);
     EXPECT_EQ(std::to_string(px) + " " + std::to_string(py), at(130, 120));
 
+    // The screen is colour unless the program pretends otherwise.
+    EXPECT_FALSE(notifier.isScreenMonochrome());
+    notifier.pretendMonochrome(1);
+    EXPECT_TRUE(notifier.isScreenMonochrome());
+    notifier.pretendMonochrome(-1);
+    EXPECT_FALSE(notifier.isScreenMonochrome());
+
     // Entering and leaving a control.
     Position bx, by;
     XtTranslateCoords(hover->widget(), 10, 10, &bx, &by);
@@ -751,6 +758,15 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, NULL);
     EXPECT_EQ(top1, top0);
 
+    // A green dialog: its own background and its controls'.
+    VBrush green(VColor(0, 128, 0));
+    dialog.setBackground(&green, 1);
+    settle(200);
+    EXPECT_EQ(pixelAt(dialog.widget(), 150, 20), 0x008000u);
+    Pixel bg = 0;
+    XtVaGetValues(other->widget(), XmNbackground, &bg, NULL);
+    EXPECT_EQ(bg, 0x008000u);
+
     // A pop-up window's title, and its place relative to its parent.
     VPopupWindow &popup = dialog;
     popup.setTitle("Buttons");
@@ -805,8 +821,13 @@ TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
     EXPECT_TRUE(line->changed());
     EXPECT_EQ(c.clicks, 2);
     line->setChanged(false);
+    EXPECT_EQ(XmGetFocusWidget(dialog.widget()), line->widget());
+    line->nextFocus();
+    settle(100);
+    EXPECT_NE(XmGetFocusWidget(dialog.widget()), line->widget()) << "the focus moved on";
     // Read-only: typing changes nothing.
     line->setReadOnly(true);
+    click(line->widget());
     xdo("type --delay 20 'zz'");
     settle(200);
     EXPECT_STREQ(line->getText(), "textab");
@@ -965,6 +986,23 @@ TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
     key("ctrl+q");   // Exit is enabled, but its menu is not
     EXPECT_EQ(c.chosen.size(), 3u);
     file.enable(true);
+
+    // A menu title shown as chosen by the program, and back.
+    auto image = [&](Widget w) {
+        XImage *img = XGetImage(notifier.display(), XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes,
+                                ZPixmap);
+        std::string bytes(img->data, size_t(img->bytes_per_line) * img->height);
+        XDestroyImage(img);
+        return bytes;
+    };
+    settle(100);
+    std::string plainTitle = image(file.cascadeButton());
+    file.hilite(true);
+    settle(100);
+    EXPECT_NE(image(file.cascadeButton()), plainTitle);
+    file.hilite(false);
+    settle(100);
+    EXPECT_EQ(image(file.cascadeButton()), plainTitle);
 
     // The user opens the Display menu and picks the checked item.
     display.enableAll(true);
