@@ -497,12 +497,11 @@ TEST_F(LinkKstrndb, ProjectRecordsAndExclusions)
     EXPECT_EQ(symbolNames(v.FetchSymbols(file, 2, "*"), 2, 3), (Names{"MAXW"}));
     EXPECT_EQ(symbolNames(v.FetchSymbols(mod, 0, "C*"), 0, 2), (Names{"Color"}));
     EXPECT_EQ(symbolNames(v.FetchSymbols(mod, 2, "*"), 2, 2), (Names{"MAXW"}));
-    // A class's own symbols come as a list of their own (scope 0); which
-    // nested declarations the parser files under the class is the
-    // program database's concern, tested there.
+    // A class's own symbols come as a list of their own (scope 0): the
+    // enumeration declared in Shape's body.
     Names ofClass = symbolNames(v.FetchSymbols(Sp<ApdClass>(cls["Shape"], APD_CLASS), 0, "*"), 0, 0);
     answered("get_class_symbols", "class_symbols_are");
-    EXPECT_LE(ofClass.size(), 1u);
+    EXPECT_EQ(ofClass, (Names{"Kind"}));
 
     // Find in files: the file ids go out and the hits come back through
     // the transfer file, each with its whole line.
