@@ -181,10 +181,7 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
     case APD_THREAD: {
         // Made here: the engine names its default thread by a fixed id.
         char name[64];
-        if (id == kApdDefaultThread)
-            strcpy(name, "def");
-        else
-            tidtostr(name, id, 16);
+        thread_name(name, id);
         Pio *pio = new Pio(new ApdThread(name, id, 1, APD_THREAD));
         add_thread(Sp<ApdThread>(id, APD_THREAD, pio));
         return pio;

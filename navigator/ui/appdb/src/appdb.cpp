@@ -309,11 +309,7 @@ const char *ApplicationDatabase::data_message_thread(VObject *message)
     if (!m)
         return nullptr;
     // Named from the handle's id, so that no thread record is fetched.
-    long long id = m->thread().id();
-    if (id == 0x10101010)
-        strcpy(thread_nameD, "def");
-    else
-        tidtostr(thread_nameD, id, 16);
+    thread_name(thread_nameD, m->thread().id());
     return thread_nameD;
 }
 

@@ -29,8 +29,6 @@ using linkreq::only_one;
 using linkreq::Payload;
 
 namespace {
-constexpr tid kDefaultThread = 0x10101010;
-
 
 ApdObjects *object_handles(const std::vector<tid> &ids, long type)
 {
@@ -221,10 +219,7 @@ VOrdCollect *VizoInterface::UnpackThreads(long type)
         int included = unpack_int(__LINE__);
         if (status == 1) {
             char name[64];
-            if (id == kDefaultThread)
-                strcpy(name, "def");
-            else
-                tidtostr(name, id, 16);
+            thread_name(name, id);
             ApdThread *t = new ApdThread(name, id, 0, type);
             t->set_included(included);
             c->add(t);

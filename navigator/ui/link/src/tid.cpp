@@ -1,6 +1,8 @@
 // Ids in payload text.
 #include "link/tid.h"
 
+#include "model/apdthrd.h"
+
 #include <navbase/fault.h>
 
 #include <cstdarg>
@@ -28,6 +30,13 @@ int tidtostr(char *buffer, tid id, int base)
         return base == 16 ? sprintf(buffer, "%lx%c%lx", tid_upper(id), ':', tid_lower(id))
                           : sprintf(buffer, "%lx%c%ld", tid_upper(id), ':', tid_lower(id));
     return base == 16 ? sprintf(buffer, "%lx", tid_lower(id)) : sprintf(buffer, "%ld", tid_lower(id));
+}
+
+int thread_name(char *buffer, tid id)
+{
+    if (id == kApdDefaultThread)
+        return sprintf(buffer, "def");
+    return tidtostr(buffer, id, 16);
 }
 
 tid strtotid(char *text, char **end, int upper_base, int lower_base)
