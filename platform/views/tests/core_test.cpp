@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -131,6 +132,46 @@ TEST(ViewsCore, SetsIterateInInsertionOrderWithoutDuplicates)
     delete set.remove(&probe);
     EXPECT_EQ(set.count(), 3);
     EXPECT_STREQ(static_cast<VString *>(set.idAt(2))->gets(), "omega");
+    set.freeContents();
+}
+
+// The layouts' look-ahead: after each element the walk scans the rest of
+// the set for a marked one, then resumes exactly where it was.
+TEST(ViewsCore, SetIteratorsLookAheadAndResumeWhereTheyWere)
+{
+    VSet set;
+    for (const char *t : {"a", "r1", "b", "c", "r2", "d"})
+        set.add(new VString(t));
+    VSetIterator walk(set);
+    std::string order, found;
+    while (VObject *o = walk.next()) {
+        order += static_cast<VString *>(o)->gets();
+        order += " ";
+        int saved = walk.position();
+        VObject *ahead = nullptr;
+        while (VObject *n = walk.next())
+            if (static_cast<VString *>(n)->gets()[0] == 'r') {
+                ahead = n;
+                break;
+            }
+        walk.setPosition(saved);
+        found += ahead ? static_cast<VString *>(ahead)->gets() : "-";
+        found += " ";
+    }
+    EXPECT_EQ(order, "a r1 b c r2 d ");
+    EXPECT_EQ(found, "r1 r2 r2 r2 - - ");
+    EXPECT_TRUE(walk.atEnd());
+    EXPECT_EQ(walk.next(), nullptr);
+
+    // Removing the element just returned keeps the following one next.
+    walk.reset();
+    walk.next();
+    VObject *b = walk.next();   // r1
+    delete set.remove(b);
+    walk.removedCurrent();
+    EXPECT_STREQ(static_cast<VString *>(walk.next())->gets(), "b");
+    walk.setPosition(-4);
+    EXPECT_EQ(walk.position(), 0);
     set.freeContents();
 }
 

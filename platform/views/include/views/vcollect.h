@@ -53,6 +53,32 @@ private:
     VOrdCollect items_;
 };
 
+// Walks a set in insertion order. Its position can be remembered and put
+// back, so a walk may look ahead through the rest of the set and then go on
+// from where it was. Elements removed behind the position are not seen
+// again; removing the element just returned keeps the next one next.
+class VSetIterator {
+public:
+    explicit VSetIterator(const VSet &set) : set_(&set) {}
+    // The next element, or null at the end.
+    VObject *next() { return pos_ < set_->count() ? set_->idAt(pos_++) : nullptr; }
+    bool atEnd() const { return pos_ >= set_->count(); }
+    // How many elements have been passed.
+    int position() const { return pos_; }
+    void setPosition(int pos) { pos_ = pos < 0 ? 0 : pos; }
+    void reset() { pos_ = 0; }
+    // The element removed was the one just returned: step back over it.
+    void removedCurrent()
+    {
+        if (pos_ > 0)
+            pos_--;
+    }
+
+private:
+    const VSet *set_;
+    int pos_ = 0;
+};
+
 // Fixed-size elements stored by value (the navigator keeps 65-byte id texts).
 class VContainer : public VObject {
     V_DECLARE_CLASS(VContainer)
