@@ -3,6 +3,7 @@
 #include "views/vmenu.h"
 #include "views/vprint.h"
 #include "views/vnotifier.h"
+#include "views/vstyle.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -583,7 +584,7 @@ void VAppView::applyStyle()
 
 void VAppView::addStyle(long style)
 {
-    style_ |= style;
+    style_ = VExclusiveStyle::combine(style_, style);
     applyStyle();
 }
 

@@ -10,6 +10,7 @@
 #include "views/vrsc.h"
 #include "celvane/testsupport.h"
 #include "views/vstring.h"
+#include "views/vstyle.h"
 #include "views/vwindow.h"
 
 #include <clocale>
@@ -173,6 +174,47 @@ TEST(ViewsCore, SetIteratorsLookAheadAndResumeWhereTheyWere)
     walk.setPosition(-4);
     EXPECT_EQ(walk.position(), 0);
     set.freeContents();
+}
+
+// Style groups: with a group exclusive, a member put into a style drives
+// the group's other members out; otherwise styles only add up.
+TEST(ViewsCore, ExclusiveStyleGroupsReplaceTheirOtherMembers)
+{
+    const auto &groups = VExclusiveStyle::groups();
+    ASSERT_EQ(groups.size(), 25u);
+    EXPECT_EQ(groups.front(), &vStyleCloseBoxSet);
+    EXPECT_EQ(groups.back(), &vStyleButtonShiftSet);
+    long seen = 0;
+    for (const VExclusiveStyle *g : groups) {
+        EXPECT_EQ(seen & g->members(), 0) << g->name() << " shares bits with an earlier group";
+        seen |= g->members();
+    }
+
+    struct Case {
+        bool exclusive;
+        long style, add, expect;
+    } cases[] = {
+        {false, StyleBorder, StyleModalBorder, StyleBorder | StyleModalBorder},
+        {true, StyleBorder, StyleModalBorder, StyleModalBorder},
+        {true, StyleModalBorder | StyleCaption, StyleBorder, StyleBorder | StyleCaption},
+        {true, StyleBorder | StyleCaption, StyleCloseBox, StyleBorder | StyleCaption | StyleCloseBox},
+        {true, StyleBorder, StyleBorder | StyleModalBorder, StyleBorder | StyleModalBorder},
+        {true, StyleHorizontal, StyleVertical, StyleHorizontal | StyleVertical},
+        {true, StyleBorder | StyleMinimized, StyleDefault, StyleBorder | StyleMinimized},
+    };
+    for (const Case &c : cases) {
+        for (VExclusiveStyle *g : groups)
+            g->setExclusive(c.exclusive);
+        EXPECT_EQ(VExclusiveStyle::combine(c.style, c.add), c.expect)
+            << std::hex << c.style << " + " << c.add << (c.exclusive ? " exclusive" : " adding");
+        VAppView view(false);
+        view.addStyle(c.style);
+        view.addStyle(c.add);
+        EXPECT_EQ(view.style(), c.expect) << "a view's added styles go through the groups";
+    }
+    for (VExclusiveStyle *g : groups)
+        g->setExclusive(false);
+    EXPECT_FALSE(vStyleBorderSet.isExclusive());
 }
 
 TEST(ViewsCore, StacksAndIndexArraysAnswerEmptyForMissingElements)
