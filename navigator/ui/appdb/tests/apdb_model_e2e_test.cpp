@@ -668,4 +668,45 @@ TEST_F(ModelEndToEnd, ACallAndItsReturnBoundToEachOtherAreFreedByTheClearing) {
     }
 }
 
+// An object tree entered in the cache with its links bound both ways (a
+// parent's child lists hold the children, each child's parent handles
+// hold the parent): the clearing of the run's records frees all of it
+// (the run under AddressSanitizer reports any record left behind as a
+// leak), while a tree a view still holds stays whole until it lets go.
+TEST_F(ModelEndToEnd, AnObjectTreeBoundBothWaysIsFreedByTheClearing) {
+    ModelDatabase *db = ModelDatabase::instance();
+    PioTables *t = db->pio_tables();
+    auto grow = [](long type) {
+        // 0x71 made 0x72, which made 0x73; 0x71 refers to 0x73.
+        const long long ids[][3] = {{0x71, 0, 0}, {0x72, 0x71, 0}, {0x73, 0x72, 0x71}};
+        for (auto &o : ids)
+            new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "part", int(o[0]), 1, 1, 0,
+                                  Sp<ApdObject>(o[1], type), Sp<ApdObject>(o[2], type), nullptr, nullptr, o[0], type));
+        for (auto &o : ids)
+            for (int view = 0; view < 2; ++view) {
+                Sp<ApdObject> child(o[0], type);
+                child.set_pio();
+                Sp<ApdObject> &parent = child->parent(view);
+                if (parent.id() != 0)
+                    parent->add_child(child, view);
+            }
+    };
+    for (long type : {long(APD_OBJECT), long(APD_REPLAY_OBJECT)}) {
+        grow(type);
+        {
+            Sp<ApdObject> leaf(0x73, type);
+            leaf.set_pio();
+            EXPECT_EQ(leaf->parent(0)->parent(0)->children(1)->object(0).pio(), leaf.pio());
+            db->clear_transient();
+            EXPECT_EQ(t->table_count(type), 3);
+            EXPECT_EQ(leaf->parent(1)->children(0)->object(0)->children(0)->object(0).pio(), leaf.pio());
+        }
+        db->clear_transient();
+        EXPECT_EQ(t->table_count(type), 0);
+    }
+    // Left in the cache for the take-down's clearing.
+    grow(APD_OBJECT);
+    EXPECT_EQ(t->table_count(APD_OBJECT), 3);
+}
+
 }  // namespace

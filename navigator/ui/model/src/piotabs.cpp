@@ -13,9 +13,10 @@
 
 #include "navbase/fault.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 // Messages come before references, threads and objects, so that records
@@ -153,13 +154,15 @@ void PioTables::clear_all_filtering() {
 // together with any record they still hold (its count reached 0 after its
 // table was visited in the first pass).
 void PioTables::clear(const long *types, int n) {
-    release_message_pairs(types, n);
+    release_cycles(types, n);
     for (int t = 0; t < n; ++t) {
         auto &table = tables_[types[t]];
         for (size_t i = table.size(); i-- > 0;)
             if (i < table.size() && table[i]->reference_count() == 0)
                 table[i]->delete_apdthing();
     }
+    // A group held until now by a record the first pass freed is free too.
+    release_cycles(types, n);
     for (int t = 0; t < n; ++t) {
         auto &table = tables_[types[t]];
         for (size_t i = table.size(); i-- > 0;) {
@@ -175,30 +178,96 @@ void PioTables::clear(const long *types, int n) {
     }
 }
 
-// A call bound to its return and the return bound back to the call hold
-// one reference on each other. When those are the only references left,
-// nothing outside reaches the pair, yet neither count can reach 0: the
-// call lets go of its return (the handle keeps the return's id and type,
-// unbound), so this clearing frees the return and, through its handle,
-// the call. Only pairs whose two tables are both being cleared.
-void PioTables::release_message_pairs(const long *types, int n) {
-    auto clearing = [types, n](long type) { return std::find(types, types + n, type) != types + n; };
-    for (long call_type : {long(APD_CALL), long(APD_REPLAY_CALL)}) {
-        if (!clearing(call_type))
-            continue;
-        for (Pio *p : tables_[call_type]) {
-            auto *call = dynamic_cast<ApdCallMessage *>(p->apdthing());
-            if (!call || p->reference_count() != 1)
-                continue;
-            Pio *rp = call->ret().pio();
-            if (!rp || rp == p || rp->reference_count() != 1)
-                continue;
-            auto *ret = dynamic_cast<ApdReturnMessage *>(rp->apdthing());
-            if (!ret || ret->call().pio() != p || !clearing(ret->thing_type()))
-                continue;
-            call->set_return(Sp<ApdReturnMessage>(call->ret().id(), call->ret().type()));
+namespace {
+// One handle a record holds on another record, and how to let go of it
+// (the handle keeps its id and type, unbound).
+struct Hold {
+    Pio *target;
+    std::function<void()> let_go;
+};
+
+template <class T>
+void add_hold(std::vector<Hold> &out, Sp<T> &h) {
+    if (h.pio())
+        out.push_back({h.pio(), [&h] { h = Sp<T>(h.id(), h.type()); }});
+}
+
+// The handles by which records can hold each other in a cycle: a call and
+// its return bound to each other, and an object tree, where a parent's
+// child lists hold the children and a child's bound parent handles hold
+// the parent.
+std::vector<Hold> holds_of(ApdThing *r) {
+    std::vector<Hold> out;
+    if (auto *o = dynamic_cast<ApdObject *>(r)) {
+        for (int view = 0; view < 2; ++view) {
+            add_hold(out, o->parent(view));
+            if (ApdObjects *c = o->children(view))
+                for (int i = 0; i < c->count(); ++i)
+                    add_hold(out, c->object(i));
         }
+    } else if (auto *call = dynamic_cast<ApdCallMessage *>(r)) {
+        add_hold(out, call->ret());
+    } else if (auto *ret = dynamic_cast<ApdReturnMessage *>(r)) {
+        add_hold(out, ret->call());
     }
+    return out;
+}
+}  // namespace
+
+// Records that hold each other keep each other's count above 0 though
+// nothing outside reaches them, so no clearing would free them. Among the
+// records of the tables being cleared, those whose every reference comes
+// from another of them, and which no record referenced from elsewhere
+// leads to, are such a group: they let go of each other here, so this
+// clearing frees them all. Anything a handle outside the group still holds
+// (a view, a record of a table not being cleared, a record busy across an
+// engine wait) keeps its whole group, untouched.
+void PioTables::release_cycles(const long *types, int n) {
+    std::vector<Pio *> pios;
+    std::vector<std::vector<Hold>> holds;
+    std::unordered_map<Pio *, size_t> index;
+    for (int t = 0; t < n; ++t)
+        for (Pio *p : tables_[types[t]]) {
+            ApdThing *r = p->apdthing();
+            if (!r || r->busy() || r->orphaned() || p->reference_count() == 0 || index.count(p))
+                continue;
+            std::vector<Hold> h = holds_of(r);
+            if (h.empty())
+                continue;
+            index[p] = pios.size();
+            pios.push_back(p);
+            holds.push_back(std::move(h));
+        }
+    // What is left of each count once the group's own holds are taken off
+    // comes from outside.
+    std::vector<long> outside(pios.size());
+    for (size_t i = 0; i < pios.size(); ++i)
+        outside[i] = pios[i]->reference_count();
+    for (auto &hs : holds)
+        for (Hold &h : hs)
+            if (auto it = index.find(h.target); it != index.end())
+                --outside[it->second];
+    std::vector<char> reached(pios.size(), 0);
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < pios.size(); ++i)
+        if (outside[i] != 0) {
+            reached[i] = 1;
+            todo.push_back(i);
+        }
+    while (!todo.empty()) {
+        size_t i = todo.back();
+        todo.pop_back();
+        for (Hold &h : holds[i])
+            if (auto it = index.find(h.target); it != index.end() && !reached[it->second]) {
+                reached[it->second] = 1;
+                todo.push_back(it->second);
+            }
+    }
+    for (size_t i = 0; i < pios.size(); ++i)
+        if (!reached[i])
+            for (Hold &h : holds[i])
+                if (index.count(h.target))
+                    h.let_go();
 }
 
 void PioTables::clear_all() {

@@ -408,4 +408,108 @@ TEST(Cache, APairAViewStillHoldsStaysWholeUntilTheViewLetsGo) {
     EXPECT_EQ(t->table_count(APD_RETURN), 0);
 }
 
+// An object tree bound both ways: 1 is the creation parent of 2, 2 of 3,
+// and 1 the reference parent of 3. Each parent's child lists hold its
+// children and each child's parent handles are bound, holding the parent.
+struct TreeObject : ApdObject {
+    TreeObject(long long id, long long creator, long long referrer, long type)
+        : ApdObject(Sp<ApdClass>(), "o", int(id), 1, 0, 0, Sp<ApdObject>(creator, type),
+                    Sp<ApdObject>(referrer, type), nullptr, nullptr, id, type) {
+        ++objects_alive;
+    }
+    ~TreeObject() override { --objects_alive; }
+};
+struct Tree {
+    TreeObject *rec[3];
+    Pio *pio[3];
+    explicit Tree(long type) {
+        rec[0] = new TreeObject(1, 0, 0, type);
+        rec[1] = new TreeObject(2, 1, 0, type);
+        rec[2] = new TreeObject(3, 2, 1, type);
+        for (int i = 0; i < 3; ++i)
+            pio[i] = new Pio(rec[i]);
+        for (int i = 1; i < 3; ++i)
+            for (int view = 0; view < 2; ++view) {
+                Sp<ApdObject> &parent = rec[i]->parent(view);
+                if (parent.id() != 0)
+                    parent->add_child(Sp<ApdObject>(i + 1, type, pio[i]), view);
+            }
+    }
+};
+
+TEST(Cache, AnObjectTreeHeldOnlyByItselfGoesAtTheClearing) {
+    struct Case {
+        const char *name;
+        long type;
+        void (PioTables::*clearing)();
+        bool frees;
+    } cases[] = {
+        {"transient", APD_OBJECT, &PioTables::clear_transient, true},
+        {"all", APD_OBJECT, &PioTables::clear_all, true},
+        {"replay", APD_REPLAY_OBJECT, &PioTables::clear_replay, true},
+        {"replay transient", APD_REPLAY_OBJECT, &PioTables::clear_transient, true},
+        // The objects' table is not being cleared: the tree stays whole.
+        {"replay keeps live", APD_OBJECT, &PioTables::clear_replay, false},
+        {"messages", APD_OBJECT, &PioTables::clear_messages, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStore store;
+        PioTables *t = store.pio_tables();
+        objects_alive = 0;
+        Tree tree(c.type);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(tree.pio[i]->reference_count(), 2) << i;
+        (t->*c.clearing)();
+        if (c.frees) {
+            EXPECT_EQ(objects_alive, 0);
+            EXPECT_EQ(t->table_count(c.type), 0);
+        } else {
+            EXPECT_EQ(objects_alive, 3);
+            EXPECT_EQ(t->table_count(c.type), 3);
+            EXPECT_EQ(tree.rec[2]->parent(0)->parent(0).pio(), tree.pio[0]);
+            EXPECT_EQ(tree.rec[0]->children(1)->object(0).pio(), tree.pio[2]);
+        }
+        EXPECT_EQ(store.fetches, 0);
+    }
+}
+
+TEST(Cache, AnObjectTreeAnythingOutsideHoldsStaysWhole) {
+    FakeStore store;
+    PioTables *t = store.pio_tables();
+    objects_alive = 0;
+    Tree tree(APD_REPLAY_OBJECT);
+    // A view holding a leaf keeps the whole tree, every link in place.
+    {
+        Sp<ApdObject> view(3, APD_REPLAY_OBJECT);
+        view.set_pio();
+        t->clear_transient();
+        EXPECT_EQ(objects_alive, 3);
+        EXPECT_EQ(view->parent(0)->parent(0).pio(), tree.pio[0]);
+        EXPECT_EQ(view->parent(1)->children(0)->object(0).pio(), tree.pio[1]);
+        EXPECT_EQ(tree.pio[0]->reference_count(), 2);
+    }
+    // So does a record busy across an engine wait.
+    {
+        ApdBusy hold(tree.rec[1]);
+        t->clear_all();
+        EXPECT_EQ(objects_alive, 3);
+        EXPECT_EQ(tree.rec[1]->children(0)->object(0).pio(), tree.pio[2]);
+    }
+    // And a record of a table the clearing leaves alone (a data record).
+    {
+        Sp<ApdObject> root(1, APD_REPLAY_OBJECT);
+        root.set_pio();
+        cached<ApdDatas>(static_cast<ApdData *>(new ApdObjectData(root, 0, nullptr, 19)));
+    }
+    t->clear_replay();
+    EXPECT_EQ(objects_alive, 3);
+    EXPECT_EQ(t->table_count(APD_REPLAY_OBJECT), 3);
+    // Once the data record goes, the tree goes with it.
+    t->clear_transient();
+    EXPECT_EQ(objects_alive, 0);
+    EXPECT_EQ(t->table_count(APD_REPLAY_OBJECT), 0);
+    EXPECT_EQ(t->table_count(19), 0);
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ public:
 
 private:
     void clear(const long *types, int n);
-    void release_message_pairs(const long *types, int n);
+    void release_cycles(const long *types, int n);
     int clear_one(long type, long long id);
     std::vector<Pio *> tables_[APD_TYPE_COUNT];
     // Cache records of no valid type (the placeholder of an empty handle):
