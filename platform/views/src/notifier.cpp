@@ -4,6 +4,7 @@
 #include "views/vprint.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <X11/Shell.h>
 #include <Xm/Xm.h>
@@ -12,6 +13,52 @@ VNotifier notifier;
 
 namespace {
 XtEventDispatchProc defaultPress = nullptr, defaultRelease = nullptr;
+// The dispatchers the trace stands in front of, by event number.
+XtEventDispatchProc untraced[LASTEvent] = {};
+
+const char *const kEventNames[LASTEvent] = {
+    nullptr,          nullptr,          "KeyPress",         "KeyRelease",       "ButtonPress",
+    "ButtonRelease",  "MotionNotify",   "EnterNotify",      "LeaveNotify",      "FocusIn",
+    "FocusOut",       "KeymapNotify",   "Expose",           "GraphicsExpose",   "NoExpose",
+    "VisibilityNotify", "CreateNotify", "DestroyNotify",    "UnmapNotify",      "MapNotify",
+    "MapRequest",     "ReparentNotify", "ConfigureNotify",  "ConfigureRequest", "GravityNotify",
+    "ResizeRequest",  "CirculateNotify", "CirculateRequest", "PropertyNotify",  "SelectionClear",
+    "SelectionRequest", "SelectionNotify", "ColormapNotify", "ClientMessage",   "MappingNotify",
+    "GenericEvent",
+};
+}  // namespace
+
+const char *VNotifier::eventName(int type)
+{
+    return type >= 0 && type < LASTEvent && kEventNames[type] ? kEventNames[type] : "Unknown";
+}
+
+void VNotifier::traceEvents(bool on)
+{
+    if (on == trace_)
+        return;
+    trace_ = on;
+    if (!display_)
+        return;   // openDisplay puts the trace in
+    if (on) {
+        installTrace();
+        return;
+    }
+    for (int t = KeyPress; t < LASTEvent; t++)
+        XtSetEventDispatcher(display_, t, untraced[t]);
+}
+
+void VNotifier::installTrace()
+{
+    for (int t = KeyPress; t < LASTEvent; t++)
+        untraced[t] = XtSetEventDispatcher(display_, t, dispatchTraced);
+}
+
+Boolean VNotifier::dispatchTraced(XEvent *ev)
+{
+    fprintf(stderr, "%s %d 0x%lx\n", eventName(ev->type), ev->type, (unsigned long)ev->xany.window);
+    XtEventDispatchProc next = ev->type >= 0 && ev->type < LASTEvent ? untraced[ev->type] : nullptr;
+    return next ? next(ev) : False;
 }
 int noticedAppViewCreation = 0;
 
@@ -53,6 +100,8 @@ bool VNotifier::openDisplay(int *argc, char **argv, const char *appClass, const 
     XtRealizeWidget(topLevel_);
     defaultPress = XtSetEventDispatcher(display_, ButtonPress, dispatchPointer);
     defaultRelease = XtSetEventDispatcher(display_, ButtonRelease, dispatchPointer);
+    if (trace_)
+        installTrace();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "views/vprint.h"
 #include "views/vnotifier.h"
 #include "views/vstyle.h"
+#include "views/vrsc.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -528,6 +529,7 @@ VAppView::~VAppView()
     if (shell_ && !(shell_)->core.being_destroyed)
         XtDestroyWidget(shell_);
     shell_ = nullptr;
+    delete iconPicture_;
 }
 
 void VAppView::build(Widget)
@@ -714,6 +716,23 @@ void VAppView::setAppIcon(unsigned long pixmap, const char *name)
         XtVaSetValues(shell_, XmNiconPixmap, (Pixmap)pixmap, NULL);
     if (name)
         XtVaSetValues(shell_, XmNiconName, name, NULL);
+}
+
+void VAppView::setAppIcon(VIcon &icon, const char *name)
+{
+    VBitMap *copy = nullptr;
+    if (shell_ && icon.pixmap()) {
+        int w, h;
+        icon.sizeOfImage(&w, &h);
+        copy = new VBitMap(w, h);
+        copy->copy(*icon.bitmap());
+    }
+    setAppIcon(copy ? copy->pixmap() : 0, name);
+    if (copy) {
+        // The window manager now reads the new picture; the old one can go.
+        delete iconPicture_;
+        iconPicture_ = copy;
+    }
 }
 
 void VAppView::wmClose(Widget, XtPointer self, XtPointer)

@@ -39,8 +39,6 @@ Icons::~Icons()
 {
     close_file();
     delete archiver;
-    for (VBitMap *b : pictures_)
-        delete b;
 }
 
 int Icons::open_file()
@@ -68,12 +66,11 @@ void Icons::setIconForView(VAppView *view, int kind)
         return;
     auto *picture = static_cast<VBitMap *>(archiver->getObject(VString("Kstrn"), nullptr, &VBitMapCls, nullptr));
     if (picture && picture->pixmap()) {
+        VIcon icon(picture);
         VString *name = icon_name(kind);
-        view->setAppIcon(picture->pixmap(), name->gets());
+        view->setAppIcon(icon, name->gets());
         delete name;
-        pictures_.push_back(picture);
-    } else {
-        delete picture;
     }
+    delete picture;
     close_file();
 }

@@ -96,6 +96,13 @@ public:
     void noteExposed(int x, int y, int w, int h);
     // Mouse presses dropped while pressing was off.
     int droppedPresses() const { return dropped_; }
+    // The event trace ("-Xevents"): while on, every X event the loop
+    // dispatches writes one line on standard error: the event's name, its
+    // number and its window in hexadecimal ("ButtonPress 4 0x1a00007").
+    void traceEvents(bool on);
+    bool tracingEvents() const { return trace_; }
+    // The name of an X event number ("Unknown" past the core events).
+    static const char *eventName(int type);
     // The button that posts pop-up menus (3 = right).
     int popupButton = 3;
     // Set by the dialog layer: places a window about to run modally, and
@@ -124,7 +131,10 @@ private:
     };
     std::vector<Shaped> shaped_;
     Cursor cursors_[32] = {};
+    bool trace_ = false;
     static Boolean dispatchPointer(XEvent *ev);
+    static Boolean dispatchTraced(XEvent *ev);
+    void installTrace();
     Window topWindowOf(VWindow *w) const;
 };
 

@@ -49,6 +49,38 @@ private:
     int w_ = 0, h_ = 0;
 };
 
+// An icon: a picture for a window manager or an icon button. Made from a
+// bitmap (copied: the bitmap may go), or from a name and a colour: the X
+// bitmap file of that name (a path, or a name looked up with and without
+// ".xbm" along the icon search path) drawn in the colour on light grey.
+// A name that finds no file gives a plain square of the colour, so a row
+// of coloured buttons still shows which is which.
+class VIcon : public VObject {
+    V_DECLARE_CLASS(VIcon)
+public:
+    VIcon() = default;
+    explicit VIcon(VBitMap *bitmap);
+    VIcon(const char *name, const VColor &colour);
+    ~VIcon() override;
+    VIcon(const VIcon &) = delete;
+    VIcon &operator=(const VIcon &) = delete;
+    // The picture (null without a display or for an empty icon).
+    VBitMap *bitmap() const { return picture_; }
+    Pixmap pixmap();
+    void sizeOfImage(int *w, int *h) const;
+    // The file a named icon was read from (empty when none was found).
+    const char *file() const { return file_.c_str(); }
+    // Directories searched for named icons, separated by ':'; the default
+    // is the working directory, then the X bitmaps that come with the
+    // system.
+    static void setSearchPath(const char *dirs);
+    static std::string findFile(const char *name);
+
+private:
+    VBitMap *picture_ = nullptr;
+    std::string file_;
+};
+
 // The pictures of a bitmap button, in order: the first shows the button's
 // start sequence 0, the second sequence 1 (the pressed state of a
 // two-state button). Owns its pictures.
@@ -105,4 +137,4 @@ private:
     bool open_ = false;
 };
 
-extern VClass VBitMapCls, VBitMapsCls, VRscArchiverCls;
+extern VClass VIconCls, VBitMapCls, VBitMapsCls, VRscArchiverCls;

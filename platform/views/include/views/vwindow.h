@@ -12,6 +12,8 @@
 
 class VPopupMenu;
 class VBrush;
+class VBitMap;
+class VIcon;
 
 // One coordinate of a frame: whole numbers are pixels, fractions (a float
 // or double, 0.5 is half) are parts of the parent's client area, kept to
@@ -291,6 +293,9 @@ public:
     // The picture (an X pixmap) and name the window manager shows for the
     // iconified window.
     void setAppIcon(unsigned long pixmap, const char *name);
+    // The same from a kit icon: the view keeps a copy of its picture, so the
+    // icon may go at once. An icon without a picture sets the name only.
+    void setAppIcon(VIcon &icon, const char *name);
     bool created() const { return created_; }
     // Adds a menu to the view's menu bar (made with the first), after
     // those added before. The menu must outlive the view's widgets or be
@@ -315,6 +320,7 @@ private:
     Widget area_ = nullptr;
     Widget menuBar_ = nullptr;
     VOrdCollect menus_;
+    VBitMap *iconPicture_ = nullptr;   // what the window manager shows now
     bool created_ = false;
 };
 

@@ -23,7 +23,6 @@ private:
     VRscArchiver *archiver;
     bool motif_wm = false;
     bool open_ = false;
-    std::vector<VBitMap *> pictures_;   // kept while their windows show them
 };
 
 extern Icons *view_icons;
