@@ -19,6 +19,14 @@ bool valid(long trigger)
     report_fault("dbcallbacks", __LINE__, "trigger %ld is out of range", trigger);
     return false;
 }
+
+bool validStandard(long index)
+{
+    if (index >= 0 && index < DBCallbacks::kStandard)
+        return true;
+    report_fault("dbcallbacks", __LINE__, "standard callback %ld is out of range", index);
+    return false;
+}
 }  // namespace
 
 void DBCallbacks::Register(long trigger, DBCallback callback, void *data, const char *interest)
@@ -103,19 +111,29 @@ void DBCallbacks::FireInterestsTrigger(long trigger, const char *interest, ...)
 
 void DBCallbacks::RegisterStandard(long index, DBCallback callback, void *data)
 {
-    if (index < 0 || index >= kStandard) {
-        report_fault("dbcallbacks", __LINE__, "standard callback %ld is out of range", index);
+    if (!validStandard(index))
         return;
-    }
     standard_[index].push_back(Entry{callback, data, {}, false});
+}
+
+int DBCallbacks::UnregisterStandard(long index, DBCallback callback, void *data)
+{
+    if (!validStandard(index))
+        return 0;
+    auto &l = standard_[index];
+    for (auto it = l.begin(); it != l.end(); ++it)
+        if (it->callback == callback && it->data == data) {
+            l.erase(it);
+            return 1;
+        }
+    report_fault("dbcallbacks", __LINE__, "UnregisterStandard failed to find match in cblist %ld", index);
+    return 0;
 }
 
 long DBCallbacks::CallStandard(long index, ...)
 {
-    if (index < 0 || index >= kStandard) {
-        report_fault("dbcallbacks", __LINE__, "standard callback %ld is out of range", index);
+    if (!validStandard(index))
         return 0;
-    }
     if (standard_[index].empty()) {
         report_fault("dbcallbacks", __LINE__, "CallStandard failed to find match in cblist %ld", index);
         return 0;

@@ -46,10 +46,6 @@ void EggTimer::reset()
 int eggtimer_callback(void *, va_list args)
 {
     int begin = va_arg(args, int);
-    // After unregisterCallback the registration may still be listed by the
-    // database: it then does nothing.
-    if (!eggtimer.callbackRegistered())
-        return 1;
     if (begin)
         eggtimer.beginWait();
     else
@@ -65,4 +61,12 @@ void EggTimer::registerCallback()
     registered_ = 1;
 }
 
-void EggTimer::unregisterCallback() { registered_ = 0; }
+void EggTimer::unregisterCallback()
+{
+    if (!registered_)
+        return;
+    // The database may be gone already at the very end of the program.
+    if (ApplBase)
+        ApplBase->callbacks().UnregisterStandard(kStdBusy, eggtimer_callback, nullptr);
+    registered_ = 0;
+}

@@ -107,10 +107,27 @@ TEST_F(EggTimerGui, TheEngineDeclaresTheNavigatorBusyThroughStandardCallbackOne)
         EXPECT_EQ(db.callbacks().CallStandard(kStdBusy, 0), 1);
         EXPECT_EQ(eggtimer.count(), 0);
         EXPECT_TRUE(notifier.mousePressingOn());
-        // Once unregistered, the engine's notifications change nothing.
+        // Once unregistered, the database holds no busy call-back: the
+        // engine's notifications change nothing and are told as faults.
+        eggtimer.registerCallback();   // registered once only
         eggtimer.unregisterCallback();
         EXPECT_FALSE(eggtimer.callbackRegistered());
-        EXPECT_EQ(db.callbacks().CallStandard(kStdBusy, 1), 1);
+        EXPECT_EQ(db.callbacks().CallStandard(kStdBusy, 1), 0);
         EXPECT_EQ(eggtimer.count(), 0);
+        EXPECT_TRUE(notifier.mousePressingOn());
+        EXPECT_NE(faultLog().find("CallStandard failed to find match in cblist 1"), std::string::npos)
+            << faultLog();
+        EXPECT_EQ(db.callbacks().UnregisterStandard(kStdBusy, eggtimer_callback, nullptr), 0);
+        EXPECT_NE(faultLog().find("UnregisterStandard failed to find match in cblist 1"), std::string::npos);
+        // A later registration answers again.
+        eggtimer.registerCallback();
+        EXPECT_EQ(db.callbacks().CallStandard(kStdBusy, 1), 1);
+        EXPECT_EQ(eggtimer.count(), 1);
+        EXPECT_EQ(db.callbacks().CallStandard(kStdBusy, 0), 1);
+        eggtimer.unregisterCallback();
     }
+    // The database gone first: unregistering still ends cleanly.
+    eggtimer.registerCallback();
+    EXPECT_FALSE(eggtimer.callbackRegistered());
+    eggtimer.unregisterCallback();
 }

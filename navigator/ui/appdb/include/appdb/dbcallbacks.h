@@ -70,6 +70,9 @@ public:
     bool has(long trigger, DBCallback callback, void *data) const;
 
     void RegisterStandard(long index, DBCallback callback, void *data);
+    // Removes the standard registration matching both; a fault line when
+    // none does. The next one registered (if any) answers from then on.
+    int UnregisterStandard(long index, DBCallback callback, void *data);
     long CallStandard(long index, ...);
 
 private:
