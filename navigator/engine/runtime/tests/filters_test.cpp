@@ -10,6 +10,7 @@
 #include "progrecords.h"
 #include "rtmodel.h"
 #include "showexpr.h"
+#include "startedrun.h"
 #include "valuesets.h"
 
 #include "navbase/fault.h"
@@ -41,16 +42,11 @@ bool faulted(const std::string &text)
 
 // A controller, a started run and a message table whose texts show their
 // arguments in order.
-struct Filters : testing::Test {
-    TempDir dir;
-    std::string transfer;
+struct Filters : rttest::StartedRun {
     Language *lang = nullptr;
     void SetUp() override
     {
-        xdp = new Xdata;
-        control = new Control(0);
-        transfer = dir.path() + "/xfer";
-        VizoTransferFile = transfer.c_str();
+        makeController();
         mkdir((dir.path() + "/lang").c_str(), 0700);
         dir.write("lang/monitor.en",
                   "MM_FilterAddRemoveMessage\t%1#s|%2#s|%3#s|%4#s|%5#s|%6#s|%7#s\n"
@@ -59,24 +55,18 @@ struct Filters : testing::Test {
                   "MM_FailedToOpen\tcannot open %1#s\n");
         lang = new Language("en", (dir.path() + "/lang").c_str(), 1);
         gstable = new GStringTable("monitor", lang, 64);
-        ProgramEvent::active = 1;
-        Tmonitor->start_run();
+        startRun();
         faults.clear();
         navbase::setFaultCopyHook(keepFault);
     }
     void TearDown() override
     {
         navbase::setFaultCopyHook(nullptr);
-        runtime_reset_for_next_cycle();
-        delete events;
-        events = new ProgramEvents;
+        endRun();
         delete gstable;
         gstable = nullptr;
         delete lang;
-        delete control;
-        control = nullptr;
-        delete xdp;
-        xdp = nullptr;
+        dropController();
     }
     std::string file(const char *name)
     {

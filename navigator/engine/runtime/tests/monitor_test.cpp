@@ -11,6 +11,7 @@
 #include "selftests.h"
 #include "sourcestep.h"
 #include "srcstops.h"
+#include "startedrun.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -33,28 +34,7 @@ std::string readAll(const std::string &path)
 }
 
 // A controller and a started run, as the engine has them once connected.
-struct Mon_ : testing::Test {
-    TempDir dir;
-    std::string transfer;
-    void SetUp() override
-    {
-        xdp = new Xdata;
-        control = new Control(0);
-        transfer = dir.path() + "/xfer";
-        VizoTransferFile = transfer.c_str();
-        ProgramEvent::active = 1;
-        Tmonitor->start_run();
-    }
-    void TearDown() override
-    {
-        runtime_reset_for_next_cycle();
-        delete events;
-        events = new ProgramEvents;
-        delete control;
-        control = nullptr;
-        delete xdp;
-        xdp = nullptr;
-    }
+struct Mon_ : rttest::StartedRun {
     std::string errorText() const
     {
         std::string p(xdp->payload, xdp->payload_length);

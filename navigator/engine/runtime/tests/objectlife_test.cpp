@@ -9,6 +9,7 @@
 #include "obuff.h"
 #include "progrecords.h"
 #include "rtmodel.h"
+#include "startedrun.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -21,39 +22,23 @@ using celvane::test::TempDir;
 
 namespace {
 
-std::string hex(unsigned long v)
-{
-    char t[32];
-    snprintf(t, sizeof t, "%lx", v);
-    return t;
-}
+using rttest::hex;
 
-struct Life : testing::Test {
-    TempDir dir;
-    std::string transfer;
+struct Life : rttest::StartedRun {
     Function ctor{"Make()"};
     void SetUp() override
     {
-        xdp = new Xdata;
-        control = new Control(0);
-        transfer = dir.path() + "/xfer";
-        VizoTransferFile = transfer.c_str();
-        ProgramEvent::active = 1;
+        makeController();
         ProgramEvent::warnings = 1;
-        Tmonitor->start_run();
+        startRun();
         global_observer->residual->flags |= RO_NOTIFIED;
         ctor.flags |= FN_CONSTRUCTOR;
     }
     void TearDown() override
     {
-        runtime_reset_for_next_cycle();
-        delete events;
-        events = new ProgramEvents;
+        endRun();
         forget_member_types();
-        delete control;
-        control = nullptr;
-        delete xdp;
-        xdp = nullptr;
+        dropController();
     }
     // An object of that kind, notified; made by `parent`'s code when given,
     // else a global one.

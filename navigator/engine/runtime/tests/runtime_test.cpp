@@ -6,6 +6,7 @@
 #include "obuff.h"
 #include "progrecords.h"
 #include "rtmodel.h"
+#include "startedrun.h"
 
 #include "navbase/strlist.h"
 
@@ -20,42 +21,26 @@ using celvane::test::TempDir;
 
 namespace {
 
-std::string hex(unsigned long v)
-{
-    char t[32];
-    snprintf(t, sizeof t, "%lx", v);
-    return t;
-}
+using rttest::hex;
 
 // A controller, a reply record and the two output definitions, as the
 // engine has them once it is connected, and a started run.
-struct Model : testing::Test {
-    TempDir dir;
-    std::string transfer;
+struct Model : rttest::StartedRun {
     void SetUp() override
     {
-        xdp = new Xdata;
-        control = new Control(0);
+        makeController();
         message_loutdef = new Loutdef(xdp->payload);
         expand_loutdef = new Loutdef(xdp->payload);
         expand_loutdef->flags |= 0x9C;
-        transfer = dir.path() + "/xfer";
-        VizoTransferFile = transfer.c_str();
-        ProgramEvent::active = 1;
-        Tmonitor->start_run();
+        startRun();
     }
     void TearDown() override
     {
-        runtime_reset_for_next_cycle();
-        delete events;
-        events = new ProgramEvents;
+        endRun();
         delete message_loutdef;
         delete expand_loutdef;
         message_loutdef = expand_loutdef = nullptr;
-        delete control;
-        control = nullptr;
-        delete xdp;
-        xdp = nullptr;
+        dropController();
     }
     // Ends the step: every event of it gets its thread and depth.
     void endStep()
