@@ -242,6 +242,9 @@ uint32_t resumeAddr()
 
 uint32_t hookAddr(int slot) { return HOOK_BASE + (uint32_t)slot * HOOK_SLOT; }
 
+// The PowerPC machine-state bit that lets floating-point instructions run.
+constexpr uint32_t kPpcMsrFp = 0x2000;
+
 // Sets up the CPU to call entry(args) on a stack whose top is `top`,
 // returning into the taskExit host routine.
 bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
@@ -257,6 +260,9 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
         ok = wr32(sp, 0) && wr32(sp + 4, 0) && wr32(sp + 8, args[8]) && wr32(sp + 12, args[9]);
         setReg(UC_PPC_REG_1, sp);
         setReg(UC_PPC_REG_LR, ret);
+        // Floating point on, as for an RTOS task made for it: routines
+        // built for hard float use it without enabling it themselves.
+        setReg(UC_PPC_REG_MSR, reg(UC_PPC_REG_MSR) | kPpcMsrFp);
         {
             uint32_t v;
             if (symbolFind("_SDA_BASE_", v)) setReg(UC_PPC_REG_13, v);

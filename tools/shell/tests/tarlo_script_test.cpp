@@ -143,6 +143,87 @@ TEST_F(TarloScript, LoadsModulesAndMakesTargetSymbols)
     EXPECT_EQ(be32(bytes), 7u);
 }
 
+// Routines the cross compiler builds for hard float, loaded and called
+// through tarlo: each starts with floating point enabled, as does a task
+// spawned from tarlo, without enabling it itself. Every result needs
+// float or double arithmetic done right.
+TEST_F(TarloScript, HardFloatRoutinesRunInCallsAndTasks)
+{
+    std::string c = rig.dir.write(
+        "fp.c",
+        "int fpDiv(int a, int b) { return (int)(((float)a / (float)b) * 1000.0f); }\n"
+        "int dpDiv(int a, int b) { return (int)(((double)a / b) * 1e9); }\n"
+        "int fpMulAdd(int a, int b, int c) { float x = a * 0.5f; return (int)(x * b + c * 0.25f); }\n"
+        "int dpSqrt(int a) { double x = a, g = a; for (int i = 0; i < 40; i++) g = 0.5 * (g + x / g);"
+        " return (int)(g * 1e6); }\n"
+        "int dpTrunc(int a) { double d = a; return (int)(d * 1.5 - 0.25); }\n"
+        "int dpCmp(int a, int b) { double x = a / 10.0, y = b / 10.0; return x < y ? 10 : x > y ? 20 : 30; }\n"
+        "int fpToDouble(int a) { float f = a / 3.0f; double d = f; return (int)((d - a / 3.0) * 1e12); }\n"
+        "int fpTaskResult;\n"
+        "void fpTask(int a, int b) { fpTaskResult = (int)((double)a / b * 1e6); }\n");
+    std::string obj = rig.dir.file("fp.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -mhard-float -fno-pic -msdata=none -G0 "
+                      "-fno-asynchronous-unwind-tables -c " + c + " -o " + obj).c_str()),
+              0);
+    // The routines really use the floating-point unit.
+    std::string dis = rig.dir.file("fp.dis");
+    ASSERT_EQ(system(("powerpc-linux-gnu-objdump -d " + obj + " > " + dis).c_str()), 0);
+    for (const char *insn : {"fdivs", "fdiv ", "fmuls", "fctiwz", "fcmpu"})
+        EXPECT_NE(readFile(dis).find(insn), std::string::npos) << insn;
+
+    // The results as the host's own floating point computes them.
+    auto fpDiv = [](int a, int b) { return (int)(((float)a / (float)b) * 1000.0f); };
+    auto dpDiv = [](int a, int b) { return (int)(((double)a / b) * 1e9); };
+    auto dpSqrt = [](int a) {
+        double x = a, g = a;
+        for (int i = 0; i < 40; i++)
+            g = 0.5 * (g + x / g);
+        return (int)(g * 1e6);
+    };
+    auto fpToDouble = [](int a) {
+        volatile float f = a / 3.0f;   // kept a float, not widened
+        double d = f;
+        return (int)((d - a / 3.0) * 1e12);
+    };
+    struct Row {
+        const char *call;
+        int value;
+    } rows[] = {
+        {"fpDiv 1, 3", fpDiv(1, 3)},
+        {"fpDiv -22, 7", fpDiv(-22, 7)},
+        {"dpDiv 2, 3", dpDiv(2, 3)},
+        {"fpMulAdd 7, 3, 10", 13},
+        {"dpSqrt 2", dpSqrt(2)},
+        {"dpTrunc -7", -10},
+        {"dpCmp 3, 4", 10},
+        {"dpCmp 4, 3", 20},
+        {"dpCmp 4, 4", 30},
+        // float's rounding of 10/3 seen in double
+        {"fpToDouble 10", fpToDouble(10)},
+    };
+    auto shown = [](int v) {
+        char b[64];
+        snprintf(b, sizeof b, "value = %d = %#x", v, (unsigned)v);
+        return std::string(b);
+    };
+    std::string script = "ld < " + obj + "\n";
+    for (const Row &r : rows)
+        script += std::string(r.call) + "\n";
+    // A task: created from Tcl, its result read once it has run.
+    script += "?zpxContextCreate task tFp 100 FP_TASK 0 0x1000 [lindex [zpxSymFind -name fpTask] 1] 0 0 7 3\n"
+              "?for {set i 0} {$i < 500 && [shParse fpTaskResult] == 0} {incr i} {msleep 20}\n"
+              "fpTaskResult\n";
+    std::string out = rig.runScript(script);
+    for (const Row &r : rows)
+        EXPECT_NE(out.find(std::string(r.call) + "\n" + shown(r.value)), std::string::npos)
+            << r.call << "\n" << out;
+    size_t task = out.find("\nfpTaskResult\nfpTaskResult = 0x");
+    ASSERT_NE(task, std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find(": ", task) + 2, out.find('\n', out.find(": ", task)) - out.find(": ", task) - 2),
+              shown((int)(7.0 / 3 * 1e6)))
+        << out;
+}
+
 TEST_F(TarloScript, ShellCommandsAndHostStrings)
 {
     std::string c = rig.dir.write("mod.c", "int modThrice(int x) { return 3 * x; }\n");
