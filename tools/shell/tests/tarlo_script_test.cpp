@@ -102,14 +102,17 @@ TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
     EXPECT_NE(readFile(rig.dir.file("nested.out")).find("in-the-nested-script"), std::string::npos);
     EXPECT_NE(out.find("after-the-nested-scripts\n"), std::string::npos) << out;
 
+    std::string missing = rig.dir.file("no-such-input");
+    std::string notADir = rig.dir.write("plain-file", "x");
     struct Row {
         std::string line;
-        const char *says;
+        std::string says;
     } rows[] = {
         {"1 > " + rig.dir.file("a") + " > " + rig.dir.file("b"), "ambiguous output redirect.\n"},
         {"< " + rig.dir.file("a") + " < " + rig.dir.file("b"), "ambiguous input redirect.\n"},
-        {"< /nonexistent/file", "can't open input '/nonexistent/file'\n  errno = 0x2\n"},
-        {"1 > /nonexistent/dir/out", "can't create output '/nonexistent/dir/out'\n"},
+        {"< " + missing, "can't open input '" + missing + "'\n  errno = 0x2\n"},
+        // A regular file used as a folder: no machine can have that path.
+        {"1 > " + notADir + "/out", "can't create output '" + notADir + "/out'\n"},
         {"< " + self, "input redirections nested too deeply.\n"},
     };
     for (const Row &r : rows) {
