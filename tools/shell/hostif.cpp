@@ -49,7 +49,8 @@ bool cellSizeOk(int size)
 
 void zpxError()
 {
-    printf("ZPX Error 0x%x (%s)\n", zpxErrGet(sh.conn), zpxErrMsgGet(sh.conn));
+    if (!serverLostCheck())
+        printf("ZPX Error 0x%x (%s)\n", zpxErrGet(sh.conn), zpxErrMsgGet(sh.conn));
 }
 
 void readCell(void *dst, uint32_t addr, int size)
@@ -109,7 +110,7 @@ int lookup(const char *proc, const char *name, ShValue *rec, unsigned char *symT
     Tcl_DecrRefCount(cmd);
     stringsToTarget = true;
     if (rc != TCL_OK)
-        return -1;
+        return serverLostCheck() ? SH_LOOKUP_FAILED : -1;
     int n = 0;
     const char **el = nullptr;
     if (Tcl_SplitList(nullptr, Tcl_GetStringResult(sh.interp), &n, &el) != TCL_OK)
@@ -204,7 +205,8 @@ bool funcCall(const char *kind, uint32_t addr, const uint32_t *a)
     snprintf(cmd, sizeof cmd, "shFuncCall %s %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x", kind,
              addr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     if (tclEvalTclMode(cmd) != TCL_OK) {
-        printf("%s\n", Tcl_GetStringResult(sh.interp));
+        if (!serverLostCheck())
+            printf("%s\n", Tcl_GetStringResult(sh.interp));
         return false;
     }
     return true;
@@ -265,6 +267,33 @@ int targetLittle() { return sh.targetLittle > 0 ? 1 : 0; }
 int doubleEven() { return sh.cpuType >= 21 && sh.cpuType <= 24 ? 1 : 0; }
 
 }  // namespace
+
+bool serverLostCheck()
+{
+    switch (zpxErrGet(sh.conn)) {
+    case ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT:
+    case ZPX_ERR_EXCHANGE_NO_TRANSPORT:
+    case ZPX_ERR_API_TOOL_DISCONNECTED:
+    case ZPX_ERR_API_NOT_CONNECTED:
+        break;
+    default:
+        return false;
+    }
+    if (!sh.serverLost) {
+        sh.serverLost = true;
+        sh.lostToldThisLine = true;
+        printf("The connection to the target server %s is lost (the server has ended).\n"
+               "Start the server again, then type ?shRestart to attach to it again\n"
+               "(or exit and start tarlo again).\n",
+               sh.serverName.c_str());
+    } else if (!sh.lostToldThisLine) {
+        sh.lostToldThisLine = true;
+        printf("no connection to the target server %s (?shRestart attaches again)\n", sh.serverName.c_str());
+    }
+    return true;
+}
+
+void serverLostNewLine() { sh.lostToldThisLine = false; }
 
 void hostInterfaceInit(int printResults)
 {

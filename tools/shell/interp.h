@@ -54,6 +54,11 @@ typedef struct sh_value {
 
 #define SH_CALL_ARGS 10   /* argument words a call passes */
 
+/* A symbol lookup that could not be made (the host has said why, e.g. that
+ * its target is unreachable): the line fails without calling the name
+ * undefined.  Other failures (-1) mean that no such symbol exists. */
+#define SH_LOOKUP_FAILED (-2)
+
 /* The host interface: fifteen operations, called by position. */
 typedef struct host_interface {
     void (*zpx_read_cell)(void *dst, uint32_t addr, int size);

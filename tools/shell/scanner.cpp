@@ -343,17 +343,22 @@ int name(ShValue *val)
         }
     ShValue rec{};
     unsigned char symType = 0;
-    if (host.sym_find_c_name && host.sym_find_c_name(text, &rec, &symType) == 0) {
-        *val = rec;
-        return (symType & 0x0e) == 4 ? T_FUNC : T_VAR;
-    }
-    if (host.sym_find_extra && host.sym_find_extra(text, &rec, &symType) == 0) {
-        *val = rec;
-        return (symType & 4) ? T_FUNC : T_VAR;
-    }
-    if (host.sym_find_other_name && host.sym_find_other_name(text, &rec, &symType) == 0) {
-        *val = rec;
-        return (symType & 0x1e) == 4 ? T_FUNC : T_VAR;
+    // Each lookup in turn; one that could not be made ends the line.
+    struct {
+        int (*find)(const char *, ShValue *, unsigned char *);
+        unsigned char funcMask;
+    } const lookups[] = {{host.sym_find_c_name, 0x0e}, {host.sym_find_extra, 0}, {host.sym_find_other_name, 0x1e}};
+    for (const auto &l : lookups) {
+        int r = l.find ? l.find(text, &rec, &symType) : -1;
+        if (r == 0) {
+            *val = rec;
+            bool func = l.funcMask ? (symType & l.funcMask) == 4 : (symType & 4) != 0;
+            return func ? T_FUNC : T_VAR;
+        }
+        if (r == SH_LOOKUP_FAILED) {
+            ls.semanticError = true;
+            return T_LEXERR;
+        }
     }
     const char *copy = poolCopy(text, n);
     val->kind = SH_K_RVALUE;

@@ -41,6 +41,9 @@ struct Shell {
     volatile sig_atomic_t loadBreak = 0;
     volatile sig_atomic_t inLoad = 0;
     volatile sig_atomic_t startSignal = 0;   // a signal that came while attaching
+    std::string serverName;        // as given on the command line
+    bool serverLost = false;       // a request found the server's connection gone
+    bool lostToldThisLine = false; // the current line has said so already
 };
 extern Shell sh;
 
@@ -62,6 +65,13 @@ void preFilter(char *line, size_t size);
 void signalsRunningInstall();
 
 // ---- host interface (hostif.cpp) ----
+// True when the last request failed because the connection to the target
+// server is gone; says so (in full the first time, then one short line for
+// each line that needs the server), so that no failure is shown as
+// something else, such as an undefined symbol.
+bool serverLostCheck();
+// A new line begins: it may say once more that the server is gone.
+void serverLostNewLine();
 void hostInterfaceInit(int printResults);
 // The host string of the current line at that address, or null.
 const char *hostStringGet(uint32_t addr);

@@ -368,6 +368,7 @@ void preFilter(char *line, size_t size)
 int lineHandler(const char *line, int inFd, int outFd)
 {
     int status = 0;
+    serverLostNewLine();
     if (strcmp(line, "?") == 0) {
         sh.tclMode = !sh.tclMode;
         prompt_set(sh.tclMode ? "tcl> " : c_prompt_get());
@@ -499,6 +500,7 @@ int main(int argc, char **argv)
         sigaction(s, &sa, nullptr);
 
     // 6, 7. the server, then the target
+    sh.serverName = server;
     attachServer(server);
     attachTarget();
 

@@ -59,6 +59,11 @@ void writeCell(uint32_t a, const void *src, int size)
 }
 int findC(const char *name, ShValue *rec, unsigned char *type)
 {
+    // A lookup the host cannot make (its target is unreachable): it says why.
+    if (strcmp(name, "gone") == 0) {
+        printf("host: target unreachable\n");
+        return SH_LOOKUP_FAILED;
+    }
     auto it = syms.find(name);
     if (it == syms.end())
         return -1;
@@ -243,6 +248,11 @@ TEST(Interp, OperatorsPrecedenceAndWrapping)
         {"1; 2; 3", "value = 1 = 0x1\nvalue = 2 = 0x2\nvalue = 3 = 0x3\n", 3},
         {"1; q; 3", "value = 1 = 0x1\nundefined symbol: q\n", -1},
         {"zz + 1", "undefined symbol: zz\n", -1},
+        // A lookup that could not be made is not an undefined symbol, and
+        // no later lookup of the line is tried.
+        {"gone + 1", "host: target unreachable\n", -1},
+        {"1; gone; 3", "value = 1 = 0x1\nhost: target unreachable\n", -1},
+        {"x + gone + gone", "host: target unreachable\n", -1},
         {"a, b", "a = 0x1100: value = 67305985 = 0x4030201\nsyntax error\n", -1},
     });
 }
@@ -266,6 +276,7 @@ TEST(Interp, PlacesAssignmentsAndNewSymbols)
         {"y = 7", "new symbol \"y\" added to symbol table.\ny = 0x8000: value = 7 = 0x7\n", 7},
         {"z = 2.5", "new symbol \"z\" added to symbol table.\nz = 0x8000: value = 2.5\n", 0},
         {"y + 1 = 2", "undefined symbol: y\n", -1},
+        {"gone = 7", "host: target unreachable\n", -1},   // no new symbol made
     });
     // What memory holds after the assignments that matter.
     resetTarget();

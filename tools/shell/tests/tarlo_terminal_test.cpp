@@ -123,6 +123,85 @@ TEST_F(TarloTerminal, HistoryAcrossRunsViKeysSearchAndG)
     s->send("exit\r");
 }
 
+// The line editor's u (back to the line as it was before the last change or
+// move in the history; u again undoes the undo) and ~ (toggle the case under
+// the cursor and step right), checked by what the edited line does when it
+// runs.
+TEST_F(TarloTerminal, UndoAndCaseToggleKeys)
+{
+    auto s = shell();
+    struct Row {
+        const char *name;
+        std::string keys;
+        const char *says;
+    } rows[] = {
+        {"~ toggles and steps right", std::string("COUNTER") + ESC + "0~~~~~~~", "value = 5 = 0x5"},
+        {"~ toggles one character", std::string("counter") + ESC + "0~", "undefined symbol: Counter"},
+        {"u undoes ~", std::string("counter") + ESC + "0~u", "value = 5 = 0x5"},
+        {"u again undoes the undo", std::string("counter") + ESC + "0~uu", "undefined symbol: Counter"},
+        {"u undoes x", std::string("add3 1, 2, 3") + ESC + "xu", "value = 6 = 0x6"},
+        {"u undoes a move in the history", std::string("counted") + ESC + "ku", "value = 1 = 0x1"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        s->mark();
+        s->send(r.keys + "\r");
+        ASSERT_TRUE(s->waitFor(r.says)) << s->sinceMark();
+        ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
+    }
+    s->send("exit\r");
+    EXPECT_EQ(s->wait(), 0);
+}
+
+// When the target server ends under the shell, the first line that needs
+// it says once that the connection is lost and how to attach again; later
+// lines say it in one short line, never "undefined symbol"; the prompt
+// stays, and ?shRestart attaches to the server started again.
+TEST_F(TarloTerminal, LostServerIsToldOnceAndShRestartAttachesAgain)
+{
+    auto s = shell({"-p", "100"});
+    EXPECT_NE(line(*s, "counter").find("value = 5 = 0x5"), std::string::npos);
+    rig.server->stop(SIGKILL);
+    const std::string lost = "The connection to the target server " + rig.fullName() + " is lost";
+    std::string got = line(*s, "counter");
+    EXPECT_NE(got.find(lost), std::string::npos) << got;
+    EXPECT_NE(got.find("type ?shRestart to attach to it again"), std::string::npos) << got;
+    EXPECT_EQ(got.find("undefined symbol"), std::string::npos) << got;
+    struct Row {
+        const char *line;
+        const char *says;
+    } rows[] = {
+        {"add3 1, 2, 3", "no connection to the target server"},
+        {"counted + counter", "no connection to the target server"},
+        {"*0x110000", "no connection to the target server"},
+        {"1 + 2", "value = 3 = 0x3"},   // what needs no server still works
+    };
+    for (const Row &r : rows) {
+        got = line(*s, r.line);
+        EXPECT_NE(got.find(r.says), std::string::npos) << r.line << "\n" << got;
+        EXPECT_EQ(got.find(lost), std::string::npos) << r.line << "\n" << got;
+        EXPECT_EQ(got.find("undefined symbol"), std::string::npos) << r.line << "\n" << got;
+        EXPECT_EQ(got.find("ZPX Error"), std::string::npos) << r.line << "\n" << got;
+        // One short line for the whole line, however many names it has.
+        size_t first = got.find("no connection");
+        if (first != std::string::npos) {
+            EXPECT_EQ(got.find("no connection", first + 1), std::string::npos) << got;
+        }
+    }
+    // Polls at the prompt add nothing.
+    s->mark();
+    s->drain(milliseconds(600));
+    EXPECT_EQ(s->sinceMark(), "");
+    // The server again; ?shRestart attaches to it.
+    ASSERT_TRUE(rig.startServer());
+    s->mark();
+    s->send("?shRestart\r");
+    ASSERT_TRUE(s->waitForAfter("?shRestart\r\n", "-> ", milliseconds(30000))) << s->sinceMark();
+    EXPECT_NE(line(*s, "counter").find("value = 5 = 0x5"), std::string::npos);
+    s->send("exit\r");
+    EXPECT_EQ(s->wait(), 0);
+}
+
 TEST_F(TarloTerminal, CompletionColumnsAndSynopsis)
 {
     auto s = shell({}, 40);
