@@ -1057,4 +1057,204 @@ TEST(ZorizozaPipe, WritersCannotStallOrSpinTheEditor)
     EXPECT_NE(readFile(e.work.file(".ruduvozerror")).find("incomplete request of 14 bytes dropped"), std::string::npos);
 }
 
+// Waits until the editor says its text is saved.
+void waitSaved(Editor &e)
+{
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+}
+
+// Names in `dir` that a save left behind ("tv" temporaries).
+std::string temporaries(Editor &e, const std::string &dir)
+{
+    std::string ls = e.run("ls -a " + dir);
+    std::string left;
+    std::istringstream in(ls);
+    std::string name;
+    while (std::getline(in, name))
+        if (name.compare(0, 2, "tv") == 0)
+            left += name + " ";
+    return left;
+}
+
+// A save through a symbolic link writes the linked file and keeps every
+// link of the chain, with the linked file's mode.
+TEST(ZorizozaWindow, SaveThroughALinkWritesTheLinkedFile)
+{
+    struct Case {
+        const char *name;
+        // Links from the work folder: name -> what it holds ("REAL": the
+        // real file's absolute path). The editor opens the first.
+        std::vector<std::pair<std::string, std::string>> links;
+    } cases[] = {
+        {"relative link into another folder", {{"ln.c", "real/t.c"}}},
+        {"absolute link", {{"ln.c", "REAL"}}},
+        {"chain of two links", {{"ln.c", "mid.c"}, {"mid.c", "real/t.c"}}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string realDir = e.work.file("real");
+        ASSERT_EQ(mkdir(realDir.c_str(), 0755), 0);
+        std::string real = e.work.write("real/t.c", "int t;\n");
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        for (auto &l : c.links)
+            ASSERT_EQ(symlink((l.second == "REAL" ? real : l.second).c_str(), e.work.file(l.first).c_str()), 0);
+        std::string link = e.work.file(c.links[0].first);
+        e.start({link});
+        e.focus();
+        e.type("x");
+        e.keys("ctrl+s");
+        waitSaved(e);
+        EXPECT_EQ(readFile(real), "xint t;\n");
+        for (auto &l : c.links) {
+            struct stat st;
+            ASSERT_EQ(lstat(e.work.file(l.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << l.first << " is no longer a link";
+            char to[4096] = "";
+            ASSERT_GT(readlink(e.work.file(l.first).c_str(), to, sizeof to - 1), 0);
+            EXPECT_EQ(std::string(to), l.second == "REAL" ? real : l.second);
+        }
+        struct stat st;
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(temporaries(e, e.work.path()) + temporaries(e, realDir), "");
+    }
+}
+
+// Sets a file's modification time to `sec` seconds after the epoch.
+void setMtime(const std::string &f, time_t sec)
+{
+    struct timespec t[2] = {{sec, 0}, {sec, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
+}
+
+// A file that another program changed after the editor read or wrote it is
+// not overwritten without asking: Cancel keeps it, Overwrite replaces it.
+// The editor's own saves do not ask.
+TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
+{
+    struct Change {
+        const char *name;
+        // Changes the file `f` in the folder `dir` behind the editor's back.
+        void (*apply)(const std::string &f, const std::string &dir);
+        const char *onDisk;   // what the file holds afterwards
+    } changes[] = {
+        {"rewritten in place",
+         [](const std::string &f, const std::string &) {
+             std::ofstream(f, std::ios::trunc) << "int other;\n";
+             setMtime(f, 1000000000);
+         },
+         "int other;\n"},
+        // Same size and time: only its identity tells.
+        {"replaced by a rename",
+         [](const std::string &f, const std::string &dir) {
+             struct stat st;
+             ASSERT_EQ(stat(f.c_str(), &st), 0);
+             std::string tmp = dir + "/other.tmp";
+             std::string same = readFile(f);
+             same[0] = 'Z';
+             std::ofstream(tmp, std::ios::trunc) << same;
+             struct timespec t[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, tmp.c_str(), t, 0), 0);
+             ASSERT_EQ(rename(tmp.c_str(), f.c_str()), 0);
+         },
+         nullptr},
+    };
+    for (auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string f = e.work.write("f.c", "int f;\n");
+        e.start({f});
+        e.focus();
+        e.type("a");
+        e.keys("ctrl+s");   // the editor's own save: no question
+        waitSaved(e);
+        EXPECT_EQ(readFile(f), "aint f;\n");
+        c.apply(f, e.work.path());
+        std::string disk = c.onDisk ? c.onDisk : readFile(f);
+        e.focus();
+        e.type("b");
+        e.keys("ctrl+s");
+        Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
+        EXPECT_NE(d.at("changed_warning_popup/changed_warning")["MSG"].find(f + " was changed on disk"),
+                  std::string::npos)
+            << d.at("changed_warning_popup/changed_warning")["MSG"];
+        EXPECT_EQ(d.state["saved"], "0");
+        EXPECT_EQ(readFile(f), disk);
+        e.screenshot("changed-warning");
+        e.click("changed_warning/Cancel");
+        d = e.until([](const Dump &d) { return !d.shown("changed_warning_popup"); }, "warning closed");
+        EXPECT_EQ(d.state["saved"], "0");
+        EXPECT_EQ(readFile(f), disk);
+        e.focus();
+        e.keys("ctrl+s");
+        e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "asked again");
+        e.click("changed_warning/OK");   // Overwrite
+        waitSaved(e);
+        EXPECT_EQ(readFile(f), "abint f;\n");
+        // Saved once more: the file is the editor's own again.
+        e.focus();
+        e.type("c");
+        e.keys("ctrl+s");
+        waitSaved(e);
+        EXPECT_EQ(readFile(f), "abcint f;\n");
+        EXPECT_EQ(temporaries(e, e.work.path()), "");
+    }
+}
+
+// SIGHUP (the session ends) and the Exit of the SIGTERM and SIGINT dialogs
+// write modified text to a recovery file beside the file, never over an
+// earlier one, say so on standard error and remove the pipe; the file
+// itself stays as it was.
+TEST(ZorizozaWindow, EndingSignalsKeepUnsavedTextInARecoveryFile)
+{
+    struct Case {
+        const char *name;
+        int sig;
+        const char *dialog;     // the dialog whose Exit ends it, or none
+        bool edit;              // whether the text is modified
+        bool earlierRecovery;   // whether f.c.recovered exists already
+        const char *recovery;   // the file that must hold the text, or none
+    } cases[] = {
+        {"hang-up with unsaved text", SIGHUP, nullptr, true, false, "f.c.recovered"},
+        {"hang-up keeps an earlier recovery", SIGHUP, nullptr, true, true, "f.c.recovered.1"},
+        {"hang-up with nothing unsaved", SIGHUP, nullptr, false, false, nullptr},
+        {"termination", SIGTERM, "sigterm_dialog", true, false, "f.c.recovered"},
+        {"interrupt", SIGINT, "sigint_dialog", true, false, "f.c.recovered"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string f = e.work.write("f.c", "int f;\n");
+        if (c.earlierRecovery)
+            e.work.write("f.c.recovered", "earlier\n");
+        e.start({f});
+        if (c.edit) {
+            e.focus();
+            e.type("unsaved");
+            e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+        }
+        e.p->signal(c.sig);
+        if (c.dialog) {
+            e.until([&](const Dump &d) { return d.shown(std::string(c.dialog) + "_popup"); }, c.dialog);
+            e.click(std::string(c.dialog) + "/OK");
+        }
+        EXPECT_EQ(e.exitStatus(), 1);
+        EXPECT_NE(access(e.pipe().c_str(), F_OK), 0) << "the pipe is left behind";
+        EXPECT_EQ(readFile(f), "int f;\n");
+        std::string log = readFile(e.p->logPath());
+        if (c.recovery) {
+            std::string r = e.work.file(c.recovery);
+            EXPECT_EQ(readFile(r), "unsavedint f;\n");
+            EXPECT_NE(log.find("unsaved text of " + f + " written to " + r + "\n"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("unsaved text"), std::string::npos) << log;
+            EXPECT_NE(access(e.work.file("f.c.recovered").c_str(), F_OK), 0);
+        }
+        if (c.earlierRecovery) {
+            EXPECT_EQ(readFile(e.work.file("f.c.recovered")), "earlier\n");
+        }
+    }
+}
+
 }  // namespace

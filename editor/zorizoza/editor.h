@@ -9,6 +9,7 @@
 #include <Xm/Xm.h>
 #include <optional>
 #include <string>
+#include <ctime>
 #include <sys/types.h>
 
 namespace rivuv {
@@ -24,7 +25,7 @@ enum DialogCode {
     kOpenDialog = 300, kOpenWarning = 301, kNewWarning = 302, kCloseWarning = 303,
     kExitWarning = 304, kNewDialog = 305, kSaveAsDialog = 306, kGoToDialog = 309,
     kExistsDialog = 311, kModeDialog = 312, kExistsAsDialog = 313, kSaveWarning = 315,
-    kIncludeDialog = 317, kCreateDialog = 318,
+    kIncludeDialog = 317, kCreateDialog = 318, kChangedDialog = 319,
 };
 
 // Application resources, as read at start.
@@ -53,7 +54,19 @@ struct Dialogs {
     Widget saveWarning, existsAs, mode, refused, create, problem, exitWarning;
     Widget find, findHelp, findHelpText, gotoLine, about, preferences, help, helpText;
     Widget sigint, sigsegv, sigterm;
+    Widget changed;
     Widget findEntry, replaceEntry, findCase, startCase, regularExp;
+};
+
+// What the file on disk was when this editor last read or wrote it: a
+// save asks before it replaces a file that another program changed since.
+struct DiskFile {
+    bool known = false;
+    std::string path;   // the file itself, symbolic links resolved
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
 };
 
 struct Editor {
@@ -73,6 +86,7 @@ struct Editor {
     char gotoline[1024] = "";
     mode_t fileMode = 0644;
     int fileUser = -1, fileGroup = -1;
+    DiskFile disk;
     std::optional<std::string> theString;
     float version = 1.2f;
 
@@ -123,7 +137,14 @@ void doRedo(Time t);
 
 bool openFile(const std::string &path, bool include);
 bool newFile();
-bool saveFile();
+// `overwriteChanged`: the user agreed to replace a file changed on disk.
+bool saveFile(bool overwriteChanged = false);
+// The path a save writes to: `file` with its symbolic links followed, so
+// that a save through a link reaches the linked file and keeps the link.
+std::string saveTarget(const std::string &file);
+// Writes modified text to a recovery file beside its file (or in HOME)
+// and says on standard error where it went; nothing when all is saved.
+void recoverUnsaved(const char *why);
 void closeFile();
 void fileCommand(int code);
 void dialogAccept(int code, Widget w, XtPointer cbs);

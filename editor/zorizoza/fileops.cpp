@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rivuv {
 
@@ -114,6 +117,63 @@ std::string selectedName(XtPointer cbs)
 
 bool modified() { return !ed.fileSaved; }
 
+// Notes what the file at `target` is now on disk.
+void remember(const std::string &target, const struct stat &st)
+{
+    ed.disk.known = true;
+    ed.disk.path = target;
+    ed.disk.dev = st.st_dev;
+    ed.disk.ino = st.st_ino;
+    ed.disk.size = st.st_size;
+    ed.disk.mtime = st.st_mtim;
+}
+
+// True when `target` is the file this editor read or last wrote and
+// another program has replaced or changed it since.
+bool changedOnDisk(const std::string &target)
+{
+    struct stat st;
+    if (!ed.disk.known || ed.disk.path != target || stat(target.c_str(), &st) != 0)
+        return false;
+    return st.st_dev != ed.disk.dev || st.st_ino != ed.disk.ino || st.st_size != ed.disk.size ||
+           st.st_mtim.tv_sec != ed.disk.mtime.tv_sec || st.st_mtim.tv_nsec != ed.disk.mtime.tv_nsec;
+}
+
+void askOverwriteChanged(const std::string &file)
+{
+    char msg[1200];
+    snprintf(msg, sizeof msg, "The file %s was changed on disk\nsince it was opened or saved here.\n\nOverwrite it?",
+             file.c_str());
+    XmString s = xms(msg);
+    XtVaSetValues(ed.dlg.changed, XmNmessageString, s, NULL);
+    XmStringFree(s);
+    showStatus("   \aWarning: %s changed on disk, text not saved.", file.c_str());
+    showDialog(ed.dlg.changed);
+}
+
+// A name beside `file` (or in HOME when its folder takes no new file)
+// that no file has yet, opened for writing; -1 when none can be made.
+int openRecoveryFile(const std::string &file, std::string &path)
+{
+    std::string base = file.empty() ? "rivuv" : file.substr(file.rfind('/') + 1);
+    std::vector<std::string> dirs;
+    if (!file.empty())
+        dirs.push_back(dirOf(file));
+    if (const char *home = getenv("HOME"))
+        dirs.push_back(std::string(home) + "/");
+    for (const std::string &dir : dirs) {
+        for (int i = 0; i < 100; i++) {
+            path = dir + base + ".recovered" + (i ? "." + std::to_string(i) : "");
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                return fd;
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    return -1;
+}
+
 // Saves after the file's owner got write permission, which the saved
 // file then loses again (it gets the mode it was opened with).
 void saveWithPermission()
@@ -174,6 +234,7 @@ bool openFile(const std::string &path, bool include)
         ed.fileMode = st.st_mode & 07777;
         ed.fileUser = int(st.st_uid);
         ed.fileGroup = int(st.st_gid);
+        remember(saveTarget(path), st);
         setWholeText(text);
         ed.fileSaved = true;
         startLines();
@@ -198,6 +259,7 @@ bool newFile()
     umask(mask);
     ed.fileMode = 0644 & ~mask;
     ed.fileUser = ed.fileGroup = -1;
+    ed.disk.known = false;
     editingControls(true, false);
     initUndoBuffer();
     showStatus(" New file:  %s", ed.thefile ? ed.thefile->c_str() : "");
@@ -205,11 +267,35 @@ bool newFile()
     return true;
 }
 
-// The text goes to a new temporary file beside the file, which takes the
-// file's place by a rename only when every byte was written and synced.
-// Any failure removes the temporary and keeps the file, the text and its
-// modified state.
-bool saveFile()
+std::string saveTarget(const std::string &file)
+{
+    if (char *real = realpath(file.c_str(), nullptr)) {
+        std::string r = real;
+        free(real);
+        return r;
+    }
+    // A link to a file not made yet: follow the links by hand, so that the
+    // save creates the file the link names instead of replacing the link.
+    std::string p = file;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        char buf[PATH_MAX];
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+        if (n <= 0)
+            return p;
+        std::string to(buf, size_t(n));
+        p = to[0] == '/' ? to : dirOf(p) + to;
+    }
+    return p;
+}
+
+// The text goes to a new temporary file beside the file (the linked file
+// when `thefile` is a symbolic link), which takes the file's place by a
+// rename only when every byte was written and synced. Any failure removes
+// the temporary and keeps the file, the text and its modified state.
+bool saveFile(bool overwriteChanged)
 {
     if (!ed.thefile)
         return false;
@@ -218,11 +304,16 @@ bool saveFile()
         showDialog(ed.dlg.mode);
         return false;
     }
-    std::string tmp = dirOf(file) + "tvXXXXXX";
+    const std::string target = saveTarget(file);
+    if (!overwriteChanged && changedOnDisk(target)) {
+        askOverwriteChanged(file);
+        return false;
+    }
+    std::string tmp = dirOf(target) + "tvXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
         if (errno == EEXIST) {
-            showStatus("   \aWarning: unable to create temp file %stvXXXXXX", dirOf(file).c_str());
+            showStatus("   \aWarning: unable to create temp file %stvXXXXXX", dirOf(target).c_str());
         } else {
             appendStatus("   \aWarning: unable to open temp file, text not saved.");
             showMessageString();
@@ -257,14 +348,19 @@ bool saveFile()
         showStatus("   \aWarning: unable to %s %s (%s), text not saved.", failed, tmp.c_str(), strerror(err));
         return false;
     }
-    if (rename(tmp.c_str(), file.c_str()) != 0) {
+    if (rename(tmp.c_str(), target.c_str()) != 0) {
         err = errno;
         unlink(tmp.c_str());
         appendStatus("   \aWarning: unable to rename file.");
-        fprintf(stderr, "\n  Warning: could not rename %s to %s: %s\n", tmp.c_str(), file.c_str(), strerror(err));
+        fprintf(stderr, "\n  Warning: could not rename %s to %s: %s\n", tmp.c_str(), target.c_str(), strerror(err));
         showMessageString();
         return false;
     }
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0)
+        remember(target, st);
+    else
+        ed.disk.known = false;
     ed.fileSaved = true;
     showMessageString();
     setSensitive(ed.mi.save, false);
@@ -272,11 +368,38 @@ bool saveFile()
     return true;
 }
 
+void recoverUnsaved(const char *why)
+{
+    if (ed.fileSaved || !ed.edit)
+        return;
+    std::string file = ed.thefile ? *ed.thefile : "";
+    std::string path;
+    int fd = openRecoveryFile(file.empty() ? file : saveTarget(file), path);
+    std::string text = ed.edit->text();
+    bool ok = fd >= 0 && writeAll(fd, text) && fsync(fd) == 0;
+    int err = errno;
+    if (fd >= 0 && close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    const char *name = file.empty() ? "the new text" : file.c_str();
+    if (ok) {
+        fprintf(stderr, "zorizoza: %s: unsaved text of %s written to %s\n", why, name, path.c_str());
+    } else {
+        if (fd >= 0)
+            unlink(path.c_str());
+        fprintf(stderr, "zorizoza: %s: unsaved text of %s could not be written to a recovery file: %s\n", why, name,
+                strerror(err));
+    }
+    fflush(stderr);
+}
+
 void closeFile()
 {
     setWholeText("");
     ed.fileSaved = true;
     ed.thefile.reset();
+    ed.disk.known = false;
     setIconFileName("rivuv");
     editingControls(false, false);
     setSensitive(ed.mi.undo, false);
@@ -381,6 +504,9 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         break;
     case kModeDialog:
         saveWithPermission();
+        break;
+    case kChangedDialog:
+        saveFile(true);
         break;
     case kCreateDialog:
         if (newFile()) {

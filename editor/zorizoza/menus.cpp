@@ -322,6 +322,10 @@ void createMenuDialogs(Widget parent)
     d.problem = messageDialog(parent, kMessage, "problem", "Problem Warning", "Problem opening file.",
                               nullptr, false, false, 0);
     d.exitWarning = specialWarning(parent, "exit_warning", "Exit Warning", kExitWarning);
+    // A save that would replace a file another program changed asks first;
+    // Cancel (the default) keeps the file on disk and the text unsaved.
+    d.changed = messageDialog(parent, kWarning, "changed_warning", "File Changed Warning",
+                              "This file was changed on disk.", "Overwrite", true, true, kChangedDialog);
 
     d.find = createFindDialog(parent);
     d.findHelp = createHelpDialog(parent, "find_help", &d.findHelpText);

@@ -1,7 +1,10 @@
 // Signals: SIGINT, SIGTERM and SIGSEGV end the editor through a dialog
-// shown from the event loop (the handlers only note the signal); SIGUSR1
-// writes a dump of the widget tree to standard error, for scripts and tests
-// that check what the window shows.
+// shown from the event loop (the handlers only note the signal); SIGHUP
+// (the terminal or the session closing) ends it at once from the event
+// loop, as nobody is left to answer a dialog. Every one of these ends
+// writes modified text to a recovery file first and removes the request
+// pipe. SIGUSR1 writes a dump of the widget tree to standard error, for
+// scripts and tests that check what the window shows.
 #include "editor.h"
 
 #include <X11/IntrinsicP.h>
@@ -26,10 +29,26 @@ volatile sig_atomic_t pending[NSIG];
 XtSignalId signalId = 0;
 bool early[NSIG];
 
-void exitCB(Widget, XtPointer, XtPointer) { exit(1); }
+const char *signalName(int sig)
+{
+    switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal";
+    }
+}
+
+void exitCB(Widget, XtPointer sig, XtPointer)
+{
+    recoverUnsaved(signalName(int(long(sig))));
+    exit(1);
+}
 
 void coreCB(Widget, XtPointer, XtPointer)
 {
+    recoverUnsaved(signalName(SIGSEGV));
     removePipe();
     signal(SIGABRT, SIG_DFL);
     abort();
@@ -158,6 +177,11 @@ void dump()
 
 void signalCB(XtPointer, XtSignalId *)
 {
+    if (pending[SIGHUP]) {
+        recoverUnsaved(signalName(SIGHUP));
+        removePipe();
+        exit(1);
+    }
     for (int s : {SIGINT, SIGTERM, SIGSEGV, SIGUSR1}) {
         if (!pending[s])
             continue;
@@ -203,7 +227,7 @@ void installSignals()
     sa.sa_sigaction = handler;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGSEGV, SIGUSR1})
+    for (int s : {SIGINT, SIGTERM, SIGSEGV, SIGUSR1, SIGHUP})
         sigaction(s, &sa, nullptr);
     // A file-size limit must fail a save's write, not kill the editor.
     signal(SIGXFSZ, SIG_IGN);
@@ -212,12 +236,12 @@ void installSignals()
 // Called once the dialogs exist: the event loop takes over the signals.
 void armSignals()
 {
-    XtAddCallback(ed.dlg.sigint, XmNokCallback, exitCB, nullptr);
-    XtAddCallback(ed.dlg.sigterm, XmNokCallback, exitCB, nullptr);
-    XtAddCallback(ed.dlg.sigsegv, XmNokCallback, exitCB, nullptr);
+    XtAddCallback(ed.dlg.sigint, XmNokCallback, exitCB, (XtPointer)(long)SIGINT);
+    XtAddCallback(ed.dlg.sigterm, XmNokCallback, exitCB, (XtPointer)(long)SIGTERM);
+    XtAddCallback(ed.dlg.sigsegv, XmNokCallback, exitCB, (XtPointer)(long)SIGSEGV);
     XtAddCallback(ed.dlg.sigsegv, XmNcancelCallback, coreCB, nullptr);
     signalId = XtAppAddSignal(ed.app, signalCB, nullptr);
-    for (int s : {SIGINT, SIGTERM, SIGSEGV, SIGUSR1})
+    for (int s : {SIGINT, SIGTERM, SIGSEGV, SIGUSR1, SIGHUP})
         if (early[s])
             XtNoticeSignal(signalId);
 }
