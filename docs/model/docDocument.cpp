@@ -2,7 +2,9 @@
 #include "docmodel/docModel.h"
 #include "docInternal.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 char* StrDup(const char* text)
 {
@@ -285,11 +287,40 @@ void CDataDocument::typeNames(CPropertyBag& bag) const
     m_schema->typeNames(bag);
 }
 
+FILE* openImportFile(const char* path)
+{
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return nullptr;
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0) {
+        int err = errno;
+        std::fclose(file);
+        errno = err;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        std::fclose(file);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return file;
+}
+
+std::string importFailureText(int err)
+{
+    if (err == EISDIR)
+        return ": a directory, not a regular file or a pipe";
+    if (err == EINVAL)
+        return ": not a regular file or a pipe";
+    return "";
+}
+
 int CDataDocument::import(const char* path)
 {
     if (!path)
         return -1;
-    FILE* file = std::fopen(path, "r");
+    FILE* file = openImportFile(path);
     if (!file)
         return -1;
     importBlocks(file, nullptr, path);

@@ -12,6 +12,7 @@
 #include <tcl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -300,8 +301,9 @@ int docImport(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (objc != 3)
         return wrongArgs(interp, objv, "method parameters: fileName ");
     const char* path = Tcl_GetString(objv[2]);
+    errno = 0;
     if (docOf(cd)->import(path) != 0)
-        return errorResult(interp, std::string("Error opening file: ") + path);
+        return errorResult(interp, std::string("Error opening file: ") + path + importFailureText(errno));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

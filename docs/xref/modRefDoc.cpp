@@ -99,7 +99,7 @@ int CModRefDocument::import(const char* path)
 {
     if (!path)
         return -1;
-    FILE* file = std::fopen(path, "r");
+    FILE* file = openImportFile(path);
     if (!file)
         return -1;
     CModRefParser::parse(*this, file, path, CModRefParser::BY_NAME);

@@ -457,8 +457,23 @@ private:
 // Every object of the bag's document of the named type (all when null).
 void instances(CPropertyBag& bag, const char* typeName);
 
+// Opens a file to import: a regular file or a pipe. Anything else (a
+// directory, a device, a socket) is refused with errno EISDIR for a
+// directory and EINVAL for the others; null with errno set on failure.
+FILE* openImportFile(const char* path);
+// The text that follows "Error opening file: " and the path when an
+// import failed with `err` (empty when the path says enough).
+std::string importFailureText(int err);
+
 // ---------------------------------------------------------------------------
 // Input of the generated scanners and the import record.
+
+// What the scanners ask their input for at most at a time (their
+// YY_READ_BUF_SIZE). The scanner's default of 8 KiB makes a token longer
+// than that cost a rescan from the token's start for every 8 KiB read,
+// which is quadratic in the length of a long line; with no cap each read
+// fills the buffer, which doubles as a token grows.
+#define DOC_SCANNER_READ_SIZE (1 << 30)
 
 class CInputManager {
 public:
