@@ -244,6 +244,10 @@ uint32_t hookAddr(int slot) { return HOOK_BASE + (uint32_t)slot * HOOK_SLOT; }
 
 // The PowerPC machine-state bit that lets floating-point instructions run.
 constexpr uint32_t kPpcMsrFp = 0x2000;
+// ARM: full access to coprocessors 10 and 11 (the VFP unit) in the access
+// control register, and the unit's enable bit.
+constexpr uint32_t kArmCpacrVfp = 0xfu << 20;
+constexpr uint32_t kArmFpexcEn = 1u << 30;
 
 // Sets up the CPU to call entry(args) on a stack whose top is `top`,
 // returning into the taskExit host routine.
@@ -275,6 +279,10 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
         setReg(UC_ARM_REG_SP, sp);
         setReg(UC_ARM_REG_LR, ret);
         setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
+        // The VFP unit on: coprocessors 10 and 11 open to all modes, and
+        // the unit enabled.
+        setReg(UC_ARM_REG_C1_C0_2, reg(UC_ARM_REG_C1_C0_2) | kArmCpacrVfp);
+        setReg(UC_ARM_REG_FPEXC, reg(UC_ARM_REG_FPEXC) | kArmFpexcEn);
         break;
     case ZDB_FAMILY_MIPS:
         for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, args[i]);

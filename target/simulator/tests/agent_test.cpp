@@ -2,6 +2,8 @@
 // with cross-compiled target code run by the simulator's CPU.
 #include "simharness.h"
 
+#include <map>
+
 using namespace simtest;
 
 namespace {
@@ -155,6 +157,57 @@ std::vector<uint32_t> registers(uint32_t ctxId, bool big)
     }
     xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&r);
     return words;
+}
+
+// The raw text of a routine built for each CPU's floating-point unit,
+// compiled now by the cross compiler; the routine starts the text. It uses
+// no constant from memory, so its text runs wherever it is placed.
+std::vector<uint8_t> buildFpRoutine(const std::string &cpu, const std::string &dir)
+{
+    static const std::map<std::string, std::string> compilers = {
+        {"arm", "arm-linux-gnueabi-gcc -marm -mfloat-abi=softfp -mfpu=vfpv3-d16"},
+        {"thumb", "arm-linux-gnueabi-gcc -march=armv7-a -mthumb -mfloat-abi=softfp -mfpu=vfpv3-d16"},
+        {"mips", "mips-linux-gnu-gcc -mno-abicalls -G0 -mhard-float"},
+        {"m68k", "m68k-linux-gnu-gcc -mcpu=68040 -mhard-float"},
+        {"x86", "x86_64-linux-gnu-gcc -m32 -msse2 -mfpmath=sse"},
+    };
+    std::string src = dir + "/fp.c", obj = dir + "/fp-" + cpu + ".o", bin = dir + "/fp-" + cpu + ".bin";
+    std::ofstream(src) << "int fpMix(int a, int b, int c) { float x = a, y = b; double z = c;"
+                          " return (int)((x / y) * z); }\n";
+    std::string cc = compilers.at(cpu);
+    std::string prefix = cc.substr(0, cc.find("gcc"));
+    std::string cmd = cc + " -O2 -ffreestanding -nostdlib -fno-pic -fno-asynchronous-unwind-tables -c " + src +
+                      " -o " + obj + " && " + prefix + "objcopy -O binary -j .text " + obj + " " + bin;
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    return readBytes(bin);
+}
+
+// Calls and tasks start with floating point enabled, as an RTOS task made
+// for floating point does: a routine built for the FPU that does not enable
+// it itself gives the right result. (PowerPC's routine needs constants from
+// memory, so it is loaded as a module by the target shell's tests; the
+// emulator runs SPARC code in user mode, where the enable bit cannot be set.)
+TEST(TargetCode, HardFloatRoutinesStartWithFloatingPointOn)
+{
+    TempDir dir;
+    for (const CpuCase &c : kCpus) {
+        if (std::string(c.fixture) == "ppc" || std::string(c.fixture) == "sparc")
+            continue;
+        SCOPED_TRACE(c.fixture);
+        std::vector<uint8_t> code = buildFpRoutine(c.fixture, dir.path());
+        ASSERT_FALSE(code.empty());
+        Target t(c);
+        ASSERT_EQ(zdbMemWrite(kRam, code.data(), (uint32_t)code.size(), 0), 0u);
+        uint32_t entry = kRam | (c.thumb ? 1u : 0u);
+        uint32_t v = 0;
+        EXPECT_EQ(directCall(entry, {1, 3, 1000}, v), 0u);
+        EXPECT_EQ(v, 333u);
+        uint32_t callId = 0;
+        ASSERT_EQ(funcCall(entry, {-22u, 7, 1000}, callId), 0u);
+        Ev ev{};
+        EXPECT_TRUE(waitEvent([](const Ev &e) { return e.type == ZDB_EVT_CALL_RET; }, &ev));
+        EXPECT_EQ(int32_t(ev.retLo), -3142);
+    }
 }
 
 TEST(TargetCode, BreakpointStopsTheTaskAndContinueFinishesTheCall)
