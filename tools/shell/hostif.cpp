@@ -160,8 +160,10 @@ uint32_t stringAlloc(const char *text)
         return kHostStringBase + (uint32_t)(hostStrings.size() - 1);
     }
     TGT_ADDR_T a = zpxMemAlloc(sh.conn, (uint32_t)n);
-    if (a == 0)
+    if (a == 0) {
+        serverLostCheck();
         return 0;
+    }
     if (zpxMemWrite(sh.conn, text, a, (uint32_t)n) != 0) {
         zpxError();
         return 0;
@@ -282,7 +284,7 @@ bool serverLostCheck()
     if (!sh.serverLost) {
         sh.serverLost = true;
         sh.lostToldThisLine = true;
-        printf("The connection to the target server %s is lost (the server has ended).\n"
+        printf("The connection to the target server %s is lost.\n"
                "Start the server again, then type ?shRestart to attach to it again\n"
                "(or exit and start tarlo again).\n",
                sh.serverName.c_str());
