@@ -1077,7 +1077,7 @@ std::string temporaries(Editor &e, const std::string &dir)
 }
 
 // A save through a symbolic link writes the linked file and keeps every
-// link of the chain, with the linked file's mode.
+// link of the chain, with the linked file's mode and owner.
 TEST(ZorizozaWindow, SaveThroughALinkWritesTheLinkedFile)
 {
     struct Case {
@@ -1097,6 +1097,10 @@ TEST(ZorizozaWindow, SaveThroughALinkWritesTheLinkedFile)
         ASSERT_EQ(mkdir(realDir.c_str(), 0755), 0);
         std::string real = e.work.write("real/t.c", "int t;\n");
         ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        // An owner other than the editor's, where the editor may give one.
+        uid_t owner = geteuid() == 0 ? 4321 : geteuid();
+        gid_t group = geteuid() == 0 ? 4321 : getegid();
+        ASSERT_EQ(chown(real.c_str(), owner, group), 0);
         for (auto &l : c.links)
             ASSERT_EQ(symlink((l.second == "REAL" ? real : l.second).c_str(), e.work.file(l.first).c_str()), 0);
         std::string link = e.work.file(c.links[0].first);
@@ -1117,6 +1121,8 @@ TEST(ZorizozaWindow, SaveThroughALinkWritesTheLinkedFile)
         struct stat st;
         ASSERT_EQ(stat(real.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
         EXPECT_EQ(temporaries(e, e.work.path()) + temporaries(e, realDir), "");
     }
 }
