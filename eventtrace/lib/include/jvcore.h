@@ -11,6 +11,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct Tcl_Interp;
@@ -156,12 +158,18 @@ private:
     char *free_ = nullptr;
 };
 
+// One resident page: the frame that holds it and its place in the order of
+// last access. Only resident pages have one, so the store's memory does not
+// grow with the page file.
 struct mempage {
     char *data = nullptr;
     uint64_t lastAccess = 0;
     int dirty = 0;
-    // Resident pages in the order of their last access (oldest first).
-    long older = -1, newer = -1;
+    unsigned long page = 0;
+    bool retired = false;
+    // Resident pages in the order of their last access (oldest first), as
+    // indexes into the frame table.
+    int older = -1, newer = -1;
 };
 
 class DiskHeap : public Pagefile {
@@ -171,23 +179,36 @@ public:
     char *operator[](unsigned long page) { return getPage(page, true); }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
-    unsigned long pages() const { return table_.size(); }
+    unsigned long pages() const { return frameOf_.size(); }
+    // A page that its array will not write again (the array has opened the
+    // next one): it goes first when frames are needed.
+    void retire(unsigned long page);
     // Counts of page-file transfers, for tests and benchmarks.
     unsigned long pageReads() const { return reads_; }
     unsigned long pageWrites() const { return writes_; }
-    bool resident(unsigned long page) const { return page < table_.size() && table_[page].data; }
+    unsigned long writeCalls() const { return writeCalls_; }
+    bool resident(unsigned long page) const { return page < frameOf_.size() && frameOf_[page] != NO_FRAME; }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
+    static constexpr uint16_t NO_FRAME = 0xffff;
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count);
-    void touch(unsigned long page);
-    void unlinkPage(unsigned long page);
+    void touch(int slot);
+    void unlinkSlot(int slot);
+    int slotTake(unsigned long page, char *frame);
     PageAllocator alloc_;
-    std::vector<mempage> table_;
-    long oldest_ = -1, newest_ = -1;
+    std::vector<uint16_t> frameOf_;     // per page: its slot, NO_FRAME when not resident
+    std::vector<mempage> slots_;        // one per frame
+    std::vector<int> freeSlots_;
+    int oldest_ = -1, newest_ = -1;
+    int retiredLast_ = -1;    // the newest of the retired pages at the list's old end
+    // Retired pages written along with an eviction, at most.
+    static constexpr size_t WRITE_BEHIND = 32;
     uint64_t clock_ = 0;    // access stamps: a counter that never wraps
-    unsigned long reads_ = 0, writes_ = 0;
+    unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
+    std::vector<const void *> runFrames_;    // scratch of an eviction
+    std::vector<int> victims_, dirty_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -197,23 +218,60 @@ struct __va_index {
 };
 
 // Records of one kind packed into pages of the store; a record never spans
-// two pages and pages hold records of one array only.
+// two pages and pages hold records of one array only. The array keeps one
+// entry per page (the page and the number of its first record), not one per
+// record: record i is found by its page and then by the lengths of the
+// records before it in that page, which the records' own bytes tell
+// (lengthAt).
 class varray {
 public:
     explicit varray(DiskHeap *heap) : heap_(heap) {}
-    unsigned long size() const { return index_.size(); }
+    virtual ~varray() {}
+    unsigned long size() const { return count_; }
     unsigned long add(const void *record, unsigned length);
     // Copies length bytes of record i into out.
     void fetch(unsigned long i, void *out, unsigned length) const;
     unsigned long waste() const { return waste_; }
-    const __va_index &where(unsigned long i) const { return index_[i]; }
+    __va_index where(unsigned long i) const;
 
 protected:
-    std::deque<__va_index> index_;    // grows without moving what it holds
+    // The length of record i, whose bytes begin at rec.
+    virtual unsigned lengthAt(const char *rec, unsigned long i) const = 0;
+    struct page_entry {
+        uint32_t page;
+        uint32_t first;    // number of the first record in the page
+    };
+    // The page entry that holds record i, and where the record begins.
+    size_t pageOf(unsigned long i) const;
+    const char *locate(unsigned long i, __va_index *at) const;
+    std::vector<page_entry> pages_;
+    unsigned long count_ = 0;
     unsigned long curPage_ = 0;
     unsigned long freeOffset_ = DiskHeap::pageSize();
     DiskHeap *heap_;
     unsigned long waste_ = 0;
+    // The last record located: reading records in turn walks on from it.
+    mutable unsigned long lastRec_ = ~0ul;
+    mutable size_t lastEntry_ = 0;
+    mutable unsigned lastOffset_ = 0;
+};
+
+// The strings of an event base: records of the length they were stored with.
+class StringStore : public varray {
+public:
+    explicit StringStore(DiskHeap *heap) : varray(heap) {}
+    unsigned long add(const void *bytes, unsigned n)
+    {
+        lengths_.push_back((uint16_t)n);
+        return varray::add(bytes, n);
+    }
+    int length(unsigned long i) const { return i < lengths_.size() ? lengths_[i] : -1; }
+
+protected:
+    unsigned lengthAt(const char *, unsigned long i) const override { return lengths_[i]; }
+
+private:
+    std::vector<uint16_t> lengths_;
 };
 
 // ---------------------------------------------------------------------------
@@ -261,6 +319,9 @@ public:
     const CEventBase *base() const { return base_; }
 
     static unsigned nextSequence;
+
+protected:
+    unsigned lengthAt(const char *rec, unsigned long) const override;
 
 private:
     const CEventBase *base_;
@@ -379,6 +440,17 @@ struct field_type {
     int size() const { return dtype == U16 ? 2 : dtype == U32 ? 4 : -1; }
 };
 
+// How the records of one event id lie in the stream: read once from the
+// dictionary, so that a record that is whole in the input buffer is decoded
+// at once.
+struct record_layout {
+    uint8_t hasTimeStamp = 0;
+    uint8_t nParams = 0;
+    uint8_t strings = 0;                   // string parameters among them
+    uint8_t isString[JV_MAX_PARAMS] = {};
+    uint16_t fixedSize = 0;                // bytes of a record without strings
+};
+
 class CEventCollector {
 public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
@@ -391,8 +463,17 @@ public:
     // Set when the stream's first record was neither event 4 nor its swapped form.
     bool firstRecordRefused() const { return refused_; }
     EventStream *stream() const { return stream_.get(); }
+    // Bytes of the stream read so far.
+    unsigned long long bytesRead() const { return offset_ + buffer_.size() - readPos_; }
+    // The text that says the stream ended inside a record, or "" when its
+    // last record was whole.
+    std::string cutWarning() const;
 
 private:
+    const record_layout &layoutOf(unsigned short id);
+    bool decodeWhole(const record_layout &l);
+    void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
+
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;
     int hasTimeStamp_ = 0;
@@ -411,6 +492,10 @@ private:
     bool refused_ = false;
     unsigned char strBuf_[JV_MAX_STRING];
     size_t strGot_ = 0;    // bytes of the current string consumed so far
+    unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
+    unsigned long long recordStart_ = 0;    // where the record being read began
+    std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
+    std::vector<record_layout> layouts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -431,6 +516,8 @@ public:
     CContext &operator[](unsigned i) const;
     CContext *contextFromUniqueId(unsigned id) const;
     int contextIndex(const CContext *ctx) const;
+    // Whether ctx is one of this base's contexts (ctx is not dereferenced).
+    bool holds(const CContext *ctx) const;
     void eventAdd(CContext *ctx, const CEvent &e);
     void intervalSet(double start, double end);
     unsigned eventDataStore(const void *bytes, unsigned n);
@@ -460,6 +547,9 @@ public:
     unsigned long numEvents() const { return nEvents_; }
     // Records of the raw streams read into this base (ended collections).
     unsigned long recordsRead() const { return recordsRead_; }
+    // What the loads and collections found amiss without failing (a log
+    // cut inside its last record), "" when nothing.
+    const std::string &warning() const { return warning_; }
     int currentLogIndex() const { return logIndex_; }
     void currentLogIndexSet(int i) { logIndex_ = i; }
     int verbosity() const { return verbosity_; }
@@ -476,11 +566,14 @@ public:
     DiskHeap &store() { return *store_; }
 
 private:
-    std::vector<std::unique_ptr<CContext>> contexts_;
+    void sortIfNeeded() const;
+    mutable std::vector<std::unique_ptr<CContext>> contexts_;
+    mutable bool unsorted_ = false;
+    std::unordered_map<unsigned, CContext *> byId_;
+    std::unordered_set<const CContext *> members_;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
-    varray dataStore_;
-    std::vector<uint16_t> dataLengths_;
+    StringStore dataStore_;
     mutable std::map<unsigned short, EventFormat> dict_;
     mutable std::vector<const EventFormat *> dictIndex_;    // by id, once looked up
     std::map<int, CEventCollector> collectors_;
@@ -489,6 +582,7 @@ private:
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
+    std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;
     int verbosity_ = 0;

@@ -166,6 +166,11 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
             throw jv_error(std::string(CEventBase::errorString(0x20006)) + ": " + fileName +
                                " does not begin with a time-base record",
                            JV_ERR_INPUT, 0);
+        // A file without one whole record is no log (a cut one holds some).
+        if (c && c->records() == 0)
+            throw jv_error(std::string(CEventBase::errorString(0x20004)) + ": " + fileName +
+                               (c->bytesRead() == 0 ? " is empty" : " ends inside its first record"),
+                           JV_ERR_INPUT, 0);
     } catch (...) {
         // What was read so far stays; the collection ends here.
         try {
@@ -323,7 +328,7 @@ void JVEventBase::commandsDelete()
         Tcl_CmdInfo info;
         if (!Tcl_GetCommandInfo(interp, name.c_str(), &info))
             continue;
-        if (info.clientData == this || base_->contextIndex((CContext *)info.clientData) >= 0)
+        if (info.clientData == this || base_->holds((const CContext *)info.clientData))
             Tcl_DeleteCommand(interp, name.c_str());
     }
     commands_.clear();
@@ -354,6 +359,8 @@ int JVEventBase::tclCmdHandler(void *cd, Tcl_Interp *interp, int argc, const cha
         snprintf(buf, sizeof buf, "%lf %lf", eb->startTime(), eb->endTime());
         return result(buf, TCL_OK);
     }
+    if (sub == "warning")
+        return result(eb->warning(), TCL_OK);
     if (sub == "destroy") {
         delete eb;
         return result("", TCL_OK);
