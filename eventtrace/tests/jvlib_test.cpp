@@ -550,9 +550,10 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     ASSERT_TRUE(third[0].isContextSwitch(&other));
     EXPECT_EQ(other.taskId(), 0x10001u);
     EXPECT_EQ(eb->internal()->recordsRead(), n + 2);
-    // A guard against work that grows with the square of the contexts (it
-    // once took well over a minute); the goal itself is the benchmark's.
-    EXPECT_LT(secs, 30.0);
+    // A guard against work that grows with the square of the contexts (a
+    // sort of the list per new context took 20 s here, the load itself takes
+    // under half a second); the goal itself is the benchmark's.
+    EXPECT_LT(secs, 10.0);
 }
 
 // Hostile or corrupt streams end with a clear error, never a crash.
