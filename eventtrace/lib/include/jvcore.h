@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -179,7 +181,7 @@ public:
     char *operator[](unsigned long page) { return getPage(page, true); }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
-    unsigned long pages() const { return frameOf_.size(); }
+    unsigned long pages() const { return pageCount_; }
     // A page that its array will not write again (the array has opened the
     // next one): it goes first when frames are needed.
     void retire(unsigned long page);
@@ -187,18 +189,27 @@ public:
     unsigned long pageReads() const { return reads_; }
     unsigned long pageWrites() const { return writes_; }
     unsigned long writeCalls() const { return writeCalls_; }
-    bool resident(unsigned long page) const { return page < frameOf_.size() && frameOf_[page] != NO_FRAME; }
+    bool resident(unsigned long page) const { return slotOf(page) >= 0; }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
-    static constexpr uint16_t NO_FRAME = 0xffff;
+    static constexpr unsigned long NO_PAGE = ~0ul;
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count);
     void touch(int slot);
     void unlinkSlot(int slot);
     int slotTake(unsigned long page, char *frame);
     PageAllocator alloc_;
-    std::vector<uint16_t> frameOf_;     // per page: its slot, NO_FRAME when not resident
+    // Resident pages by page number (open addressing): the store's memory
+    // does not grow with the page file.
+    int slotOf(unsigned long page) const;
+    void residentAdd(unsigned long page, int slot);
+    void residentRemove(unsigned long page);
+    size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
+    std::vector<unsigned long> keys_;
+    std::vector<int> keySlot_;
+    size_t mask_ = 0;
+    unsigned long pageCount_ = 0;
     std::vector<mempage> slots_;        // one per frame
     std::vector<int> freeSlots_;
     int oldest_ = -1, newest_ = -1;
@@ -217,15 +228,60 @@ struct __va_index {
     uint32_t offset;
 };
 
+// Items of a fixed size appended to an array whose full blocks (a page of
+// items each) go to the store: memory holds only a page number per block
+// and the block being filled.
+template <class T> class PagedVector {
+public:
+    static constexpr unsigned perBlock = DiskHeap::pageSize() / sizeof(T);
+    explicit PagedVector(DiskHeap *heap) : heap_(heap) {}
+    unsigned long size() const { return blocks_.size() * perBlock + tail_.size(); }
+    unsigned long blocks() const { return blocks_.size() + (tail_.empty() ? 0 : 1); }
+    void push_back(const T &v)
+    {
+        tail_.push_back(v);
+        if (tail_.size() == perBlock) {
+            unsigned long p = heap_->append(tail_.data(), perBlock * sizeof(T));
+            heap_->retire(p);
+            blocks_.push_back((uint32_t)p);
+            tail_.clear();
+        }
+    }
+    T operator[](unsigned long i) const
+    {
+        unsigned long b = i / perBlock;
+        if (b == blocks_.size())
+            return tail_[i % perBlock];
+        T v;
+        memcpy(&v, heap_->read(blocks_[b]) + (i % perBlock) * sizeof(T), sizeof(T));
+        return v;
+    }
+    // Copies the items of block b to out; answers their number.
+    unsigned block(unsigned long b, T *out) const
+    {
+        if (b == blocks_.size()) {
+            std::copy(tail_.begin(), tail_.end(), out);
+            return (unsigned)tail_.size();
+        }
+        memcpy(out, heap_->read(blocks_[b]), perBlock * sizeof(T));
+        return perBlock;
+    }
+
+private:
+    DiskHeap *heap_;
+    std::vector<uint32_t> blocks_;
+    std::vector<T> tail_;
+};
+
 // Records of one kind packed into pages of the store; a record never spans
 // two pages and pages hold records of one array only. The array keeps one
-// entry per page (the page and the number of its first record), not one per
-// record: record i is found by its page and then by the lengths of the
-// records before it in that page, which the records' own bytes tell
-// (lengthAt).
+// entry per page (the page and the number of its first record), itself
+// paged out, not one per record: record i is found by its page and then by
+// the lengths of the records before it in that page, which the records' own
+// bytes tell (lengthAt).
 class varray {
 public:
-    explicit varray(DiskHeap *heap) : heap_(heap) {}
+    explicit varray(DiskHeap *heap) : heap_(heap), pages_(heap) {}
     virtual ~varray() {}
     unsigned long size() const { return count_; }
     unsigned long add(const void *record, unsigned length);
@@ -235,43 +291,49 @@ public:
     __va_index where(unsigned long i) const;
 
 protected:
-    // The length of record i, whose bytes begin at rec.
+    // The length of record i, whose bytes begin at rec (null when the
+    // array says its lengths do not come from the records).
     virtual unsigned lengthAt(const char *rec, unsigned long i) const = 0;
     struct page_entry {
         uint32_t page;
         uint32_t first;    // number of the first record in the page
     };
-    // The page entry that holds record i, and where the record begins.
-    size_t pageOf(unsigned long i) const;
+    unsigned long pageCount() const { return pages_.size(); }
+    page_entry pageEntry(size_t k) const { return pages_[k]; }
+    // The page entry that holds record i.
+    size_t pageOf(unsigned long i, page_entry *e) const;
     const char *locate(unsigned long i, __va_index *at) const;
-    std::vector<page_entry> pages_;
+    DiskHeap *heap_;
+    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
+    PagedVector<page_entry> pages_;
+    std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
     unsigned long count_ = 0;
     unsigned long curPage_ = 0;
     unsigned long freeOffset_ = DiskHeap::pageSize();
-    DiskHeap *heap_;
     unsigned long waste_ = 0;
     // The last record located: reading records in turn walks on from it.
     mutable unsigned long lastRec_ = ~0ul;
     mutable size_t lastEntry_ = 0;
+    mutable page_entry lastPage_{};
     mutable unsigned lastOffset_ = 0;
 };
 
 // The strings of an event base: records of the length they were stored with.
 class StringStore : public varray {
 public:
-    explicit StringStore(DiskHeap *heap) : varray(heap) {}
+    explicit StringStore(DiskHeap *heap) : varray(heap), lengths_(heap) { lengthsApart_ = true; }
     unsigned long add(const void *bytes, unsigned n)
     {
         lengths_.push_back((uint16_t)n);
         return varray::add(bytes, n);
     }
-    int length(unsigned long i) const { return i < lengths_.size() ? lengths_[i] : -1; }
+    int length(unsigned long i) const { return i < lengths_.size() ? (int)lengths_[i] : -1; }
 
 protected:
     unsigned lengthAt(const char *, unsigned long i) const override { return lengths_[i]; }
 
 private:
-    std::vector<uint16_t> lengths_;
+    PagedVector<uint16_t> lengths_;
 };
 
 // ---------------------------------------------------------------------------

@@ -141,16 +141,16 @@ unsigned long CContext::findEventByTime(double t) const
         memcpy(&mt, rec + 8, 8);
         return mt;
     };
-    size_t lo = 0, hi = pages_.size();
+    size_t lo = 0, hi = pageCount();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
-        if (t < timeOf(pages_[mid].first))
+        if (t < timeOf(pageEntry(mid).first))
             hi = mid;
         else
             lo = mid + 1;
     }
-    unsigned long a = lo ? pages_[lo - 1].first : 0;
-    unsigned long b = lo < pages_.size() ? pages_[lo].first : size();
+    unsigned long a = lo ? pageEntry(lo - 1).first : 0;
+    unsigned long b = lo < pageCount() ? pageEntry(lo).first : size();
     while (a < b) {
         unsigned long mid = a + (b - a) / 2;
         if (t < timeOf(mid))

@@ -115,11 +115,56 @@ void PageAllocator::give(char *frame)
 
 DiskHeap::DiskHeap(unsigned frames)
 {
-    if (frames >= NO_FRAME)
-        frames = NO_FRAME - 1;
     if (frames)
         alloc_.refresh(frames);
     slots_.reserve(alloc_.frames());
+    size_t n = 8;
+    while (n < 4 * (size_t)alloc_.frames())
+        n *= 2;
+    keys_.assign(n, NO_PAGE);
+    keySlot_.assign(n, -1);
+    mask_ = n - 1;
+}
+
+int DiskHeap::slotOf(unsigned long page) const
+{
+    for (size_t i = hashOf(page);; i = (i + 1) & mask_) {
+        if (keys_[i] == page)
+            return keySlot_[i];
+        if (keys_[i] == NO_PAGE)
+            return -1;
+    }
+}
+
+void DiskHeap::residentAdd(unsigned long page, int slot)
+{
+    size_t i = hashOf(page);
+    while (keys_[i] != NO_PAGE)
+        i = (i + 1) & mask_;
+    keys_[i] = page;
+    keySlot_[i] = slot;
+}
+
+void DiskHeap::residentRemove(unsigned long page)
+{
+    size_t i = hashOf(page);
+    while (keys_[i] != page) {
+        if (keys_[i] == NO_PAGE)
+            return;
+        i = (i + 1) & mask_;
+    }
+    // Entries after the hole that would no longer be found move into it.
+    for (size_t j = (i + 1) & mask_; keys_[j] != NO_PAGE; j = (j + 1) & mask_) {
+        size_t h = hashOf(keys_[j]);
+        bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (between)
+            continue;
+        keys_[i] = keys_[j];
+        keySlot_[i] = keySlot_[j];
+        i = j;
+    }
+    keys_[i] = NO_PAGE;
+    keySlot_[i] = -1;
 }
 
 // The resident pages form a list in the order of their last access, so
@@ -155,7 +200,7 @@ void DiskHeap::retire(unsigned long page)
 {
     if (!resident(page))
         return;
-    int slot = frameOf_[page];
+    int slot = slotOf(page);
     if (slots_[slot].retired)
         return;
     unlinkSlot(slot);
@@ -183,16 +228,16 @@ int DiskHeap::slotTake(unsigned long page, char *frame)
     e = mempage{};
     e.data = frame;
     e.page = page;
-    frameOf_[page] = (uint16_t)slot;
+    residentAdd(page, slot);
     return slot;
 }
 
 char *DiskHeap::getPage(unsigned long page, bool forWrite)
 {
-    if (page >= frameOf_.size())
+    if (page >= pageCount_)
         throw jv_error("in loadPage()", JV_ERR_RANGE, (unsigned)page);
-    int slot = frameOf_[page];
-    if (slot == NO_FRAME) {
+    int slot = slotOf(page);
+    if (slot < 0) {
         char *frame = allocAndFlush(4);
         try {
             readPage(page, frame);
@@ -255,7 +300,7 @@ char *DiskHeap::allocAndFlush(unsigned count)
         mempage &e = slots_[s];
         unlinkSlot(s);
         alloc_.give(e.data);
-        frameOf_[e.page] = NO_FRAME;
+        residentRemove(e.page);
         e.data = nullptr;
         freeSlots_.push_back(s);
     }
@@ -271,8 +316,7 @@ unsigned long DiskHeap::append(const void *data, unsigned length)
     memset(frame + length, 0, pageSize() - length);
     // The page reaches the file when it is evicted: the current page of an
     // array is usually written to again right away.
-    unsigned long page = frameOf_.size();
-    frameOf_.push_back(NO_FRAME);
+    unsigned long page = pageCount_++;
     int slot = slotTake(page, frame);
     slots_[slot].dirty = 1;
     touch(slot);
@@ -289,7 +333,7 @@ std::ostream &operator<<(std::ostream &os, const DiskHeap &h)
 {
     os << "DiskHeap with " << h.pages() << " pages\n";
     for (unsigned long p = 0; p < h.pages(); p++)
-        os << (h.resident(p) ? h.slots_[h.frameOf_[p]] : mempage{});
+        os << (h.resident(p) ? h.slots_[h.slotOf(p)] : mempage{});
     return os;
 }
 
@@ -307,10 +351,12 @@ unsigned long varray::add(const void *record, unsigned length)
     } else {
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
-        const bool hadPage = !pages_.empty();
+        const bool hadPage = pages_.size() > 0;
         const unsigned long old = curPage_;
         freeOffset_ = 0;
         curPage_ = heap_->append(record, length);
+        if (pages_.size() % decltype(pages_)::perBlock == 0)
+            blockFirst_.push_back((uint32_t)count_);
         pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_});
         if (hadPage)
             heap_->retire(old);
@@ -319,41 +365,57 @@ unsigned long varray::add(const void *record, unsigned length)
     return count_++;
 }
 
-size_t varray::pageOf(unsigned long i) const
+size_t varray::pageOf(unsigned long i, page_entry *e) const
 {
-    // The last page whose first record is not after i.
-    auto it = std::upper_bound(pages_.begin(), pages_.end(), i,
-                               [](unsigned long v, const page_entry &e) { return v < e.first; });
-    return it == pages_.begin() ? 0 : (size_t)(it - pages_.begin()) - 1;
+    // The last page whose first record is not after i: its block of
+    // entries first, then the entry in it.
+    auto b = std::upper_bound(blockFirst_.begin(), blockFirst_.end(), i);
+    size_t block = b == blockFirst_.begin() ? 0 : (size_t)(b - blockFirst_.begin()) - 1;
+    page_entry entries[decltype(pages_)::perBlock];
+    unsigned n = pages_.block(block, entries);
+    auto it = std::upper_bound(entries, entries + n, i, [](unsigned long v, const page_entry &x) { return v < x.first; });
+    size_t k = it == entries ? 0 : (size_t)(it - entries) - 1;
+    *e = entries[k];
+    return block * decltype(pages_)::perBlock + k;
 }
 
 const char *varray::locate(unsigned long i, __va_index *at) const
 {
-    if (pages_.empty() || i < pages_[0].first) {
+    if (pages_.size() == 0 || i < blockFirst_[0]) {
         // Only records of no length lie before the first page.
         *at = __va_index{0, DiskHeap::pageSize()};
         return nullptr;
     }
     size_t k;
+    page_entry e;
     unsigned long rec;
     unsigned off;
     if (lastRec_ != ~0ul && i >= lastRec_ &&
         (lastEntry_ + 1 == pages_.size() || i < pages_[lastEntry_ + 1].first)) {
         k = lastEntry_;
+        e = lastPage_;
         rec = lastRec_;
         off = lastOffset_;
     } else {
-        k = pageOf(i);
-        rec = pages_[k].first;
+        k = pageOf(i, &e);
+        rec = e.first;
         off = 0;
     }
-    const char *page = heap_->read(pages_[k].page);
-    while (rec < i && off < DiskHeap::pageSize())
-        off += lengthAt(page + off, rec++);
+    const char *page;
+    if (lengthsApart_) {
+        while (rec < i)
+            off += lengthAt(nullptr, rec++);
+        page = heap_->read(e.page);
+    } else {
+        page = heap_->read(e.page);
+        while (rec < i && off < DiskHeap::pageSize())
+            off += lengthAt(page + off, rec++);
+    }
     lastRec_ = i;
     lastEntry_ = k;
+    lastPage_ = e;
     lastOffset_ = off;
-    *at = __va_index{pages_[k].page, off};
+    *at = __va_index{e.page, off};
     return page;
 }
 
