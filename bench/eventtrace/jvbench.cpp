@@ -147,7 +147,8 @@ int benchLoad(const char *path, int runs)
         return 1;
     }
     const double mib = st.st_size / 1048576.0;
-    const size_t chunk = std::max<size_t>(1, st.st_size / 100);    // the chunks JVEventBase::load reads
+    // The pieces JVEventBase::load reads.
+    const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
     std::vector<double> reads, loads, above;
     Result last;
     const char *how = "";
