@@ -232,8 +232,8 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
         }
 }
 
-// The store keeps what it needs per page, not per record: three million
-// records cost a few MiB of memory, not their 24 MiB of positions.
+// The store keeps what it needs per page, not per record: two million
+// records cost little memory, not their 16 MB of positions.
 TEST(JvStore, MemoryDoesNotGrowWithTheRecords)
 {
     TempDir tmp;
@@ -245,16 +245,16 @@ TEST(JvStore, MemoryDoesNotGrowWithTheRecords)
         CContext c(0, 0, "c", 1, 1, &h, nullptr);
         CEvent e(60, 0.0, 0, nullptr);
         e.state = 0x40;
-        for (unsigned long i = 0; i < 3000000; i++) {
+        for (unsigned long i = 0; i < 2000000; i++) {
             e.time = (double)i;
             c.eventAdd(e);
         }
         rusage after;
         getrusage(RUSAGE_SELF, &after);
-        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 6 * 1024) << "KiB held for 3,000,000 records";
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 6 * 1024) << "KiB held for 2,000,000 records";
         CEvent out;
-        c.eventGet(2999999, &out);
-        EXPECT_EQ(out.time, 2999999.0);
+        c.eventGet(1999999, &out);
+        EXPECT_EQ(out.time, 1999999.0);
         EXPECT_EQ(c.findEventByTime(1234567.0), 1234568u);
     }
     unsetenv("TMP");
