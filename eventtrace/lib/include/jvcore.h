@@ -160,6 +160,8 @@ private:
     char *free_ = nullptr;
 };
 
+class varray;
+
 // One resident page: the frame that holds it and its place in the order of
 // last access. Only resident pages have one, so the store's memory does not
 // grow with the page file.
@@ -169,6 +171,7 @@ struct mempage {
     int dirty = 0;
     unsigned long page = 0;
     bool retired = false;
+    varray *owner = nullptr;    // the array of a page that has no number yet
     // Resident pages in the order of their last access (oldest first), as
     // indexes into the frame table.
     int older = -1, newer = -1;
@@ -181,6 +184,15 @@ public:
     char *operator[](unsigned long page) { return getPage(page, true); }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
+    // A new page of an array that gets its number only when it first goes to
+    // the file, so that the pages evicted together lie together there and go
+    // out in one write. Until then it is known by the answer, which has the
+    // bit FRESH set; the store tells the array the number
+    // (varray::pageNumbered).
+    static constexpr unsigned long FRESH = 0x80000000ul;
+    unsigned long appendFresh(const void *data, unsigned length, varray *owner);
+    // An array that goes away: its pages without number are nobody's.
+    void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
     // A page that its array will not write again (the array has opened the
     // next one): it goes first when frames are needed.
@@ -199,6 +211,7 @@ private:
     void touch(int slot);
     void unlinkSlot(int slot);
     int slotTake(unsigned long page, char *frame);
+    void numberFresh(int slot, unsigned long number);
     PageAllocator alloc_;
     // Resident pages by page number (open addressing): the store's memory
     // does not grow with the page file.
@@ -236,22 +249,26 @@ public:
     static constexpr unsigned perBlock = DiskHeap::pageSize() / sizeof(T);
     explicit PagedVector(DiskHeap *heap) : heap_(heap) {}
     unsigned long size() const { return blocks_.size() * perBlock + tail_.size(); }
-    unsigned long blocks() const { return blocks_.size() + (tail_.empty() ? 0 : 1); }
-    void push_back(const T &v)
+    // Appends v; full blocks whose items are all ready(item) go to the store.
+    template <class Ready> void push_back(const T &v, Ready ready)
     {
         tail_.push_back(v);
-        if (tail_.size() == perBlock) {
+        while (tail_.size() >= perBlock && std::all_of(tail_.begin(), tail_.begin() + perBlock, ready)) {
             unsigned long p = heap_->append(tail_.data(), perBlock * sizeof(T));
             heap_->retire(p);
             blocks_.push_back((uint32_t)p);
-            tail_.clear();
+            tail_.erase(tail_.begin(), tail_.begin() + perBlock);
         }
+    }
+    void push_back(const T &v)
+    {
+        push_back(v, [](const T &) { return true; });
     }
     T operator[](unsigned long i) const
     {
         unsigned long b = i / perBlock;
-        if (b == blocks_.size())
-            return tail_[i % perBlock];
+        if (b >= blocks_.size())
+            return tail_[i - blocks_.size() * perBlock];
         T v;
         memcpy(&v, heap_->read(blocks_[b]) + (i % perBlock) * sizeof(T), sizeof(T));
         return v;
@@ -259,12 +276,20 @@ public:
     // Copies the items of block b to out; answers their number.
     unsigned block(unsigned long b, T *out) const
     {
-        if (b == blocks_.size()) {
-            std::copy(tail_.begin(), tail_.end(), out);
-            return (unsigned)tail_.size();
+        if (b >= blocks_.size()) {
+            size_t from = (b - blocks_.size()) * perBlock;
+            size_t n = std::min<size_t>(perBlock, tail_.size() - from);
+            std::copy(tail_.begin() + from, tail_.begin() + from + n, out);
+            return (unsigned)n;
         }
         memcpy(out, heap_->read(blocks_[b]), perBlock * sizeof(T));
         return perBlock;
+    }
+    // The items not yet in the store.
+    template <class F> void eachInMemory(F f)
+    {
+        for (T &v : tail_)
+            f(v);
     }
 
 private:
@@ -282,7 +307,11 @@ private:
 class varray {
 public:
     explicit varray(DiskHeap *heap) : heap_(heap), pages_(heap) {}
-    virtual ~varray() {}
+    varray(const varray &) = delete;
+    varray &operator=(const varray &) = delete;
+    virtual ~varray() { heap_->disown(this); }
+    // The store gave a page of this array its number.
+    void pageNumbered(unsigned long fresh, unsigned long number);
     unsigned long size() const { return count_; }
     unsigned long add(const void *record, unsigned length);
     // Copies length bytes of record i into out.

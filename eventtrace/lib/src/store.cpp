@@ -234,7 +234,7 @@ int DiskHeap::slotTake(unsigned long page, char *frame)
 
 char *DiskHeap::getPage(unsigned long page, bool forWrite)
 {
-    if (page >= pageCount_)
+    if (page >= pageCount_ && !((page & FRESH) && slotOf(page) >= 0))
         throw jv_error("in loadPage()", JV_ERR_RANGE, (unsigned)page);
     int slot = slotOf(page);
     if (slot < 0) {
@@ -276,6 +276,19 @@ char *DiskHeap::allocAndFlush(unsigned count)
         for (int s = slots_[victims_.back()].newer; s >= 0 && slots_[s].retired && victims_.size() < WRITE_BEHIND;
              s = slots_[s].newer)
             victims_.push_back(s);
+    // Pages without a number get the next ones, in one write.
+    runFrames_.clear();
+    const unsigned long first = pageCount_;
+    for (int s : victims_)
+        if (slots_[s].page & FRESH) {
+            runFrames_.push_back(slots_[s].data);
+            numberFresh(s, pageCount_++);
+        }
+    if (!runFrames_.empty()) {
+        writePages(first, runFrames_);
+        writes_ += runFrames_.size();
+        writeCalls_++;
+    }
     dirty_.clear();
     for (int s : victims_)
         if (slots_[s].dirty)
@@ -305,6 +318,43 @@ char *DiskHeap::allocAndFlush(unsigned count)
         freeSlots_.push_back(s);
     }
     return alloc_.take();
+}
+
+void DiskHeap::numberFresh(int slot, unsigned long number)
+{
+    mempage &e = slots_[slot];
+    const unsigned long fresh = e.page;
+    residentRemove(fresh);
+    e.page = number;
+    residentAdd(number, slot);
+    e.dirty = 0;
+    varray *owner = e.owner;
+    e.owner = nullptr;
+    if (owner)
+        owner->pageNumbered(fresh, number);
+}
+
+unsigned long DiskHeap::appendFresh(const void *data, unsigned length, varray *owner)
+{
+    char *frame = allocAndFlush(4);
+    if (length > pageSize())
+        length = pageSize();
+    memcpy(frame, data, length);
+    memset(frame + length, 0, pageSize() - length);
+    int slot = freeSlots_.empty() ? (int)slots_.size() : freeSlots_.back();
+    unsigned long page = FRESH | (unsigned long)slot;
+    slotTake(page, frame);
+    slots_[slot].dirty = 1;
+    slots_[slot].owner = owner;
+    touch(slot);
+    return page;
+}
+
+void DiskHeap::disown(const varray *owner)
+{
+    for (mempage &e : slots_)
+        if (e.owner == owner)
+            e.owner = nullptr;
 }
 
 unsigned long DiskHeap::append(const void *data, unsigned length)
@@ -351,18 +401,32 @@ unsigned long varray::add(const void *record, unsigned length)
     } else {
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
-        const bool hadPage = pages_.size() > 0;
-        const unsigned long old = curPage_;
+        // The full page is retired first: making the new one may give it
+        // its number (and its frame to the new page).
+        if (pages_.size() > 0)
+            heap_->retire(curPage_);
         freeOffset_ = 0;
-        curPage_ = heap_->append(record, length);
+        curPage_ = heap_->appendFresh(record, length, this);
         if (pages_.size() % decltype(pages_)::perBlock == 0)
             blockFirst_.push_back((uint32_t)count_);
-        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_});
-        if (hadPage)
-            heap_->retire(old);
+        // Entries go to the store once their pages have numbers.
+        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
+                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
     }
     freeOffset_ += length;
     return count_++;
+}
+
+void varray::pageNumbered(unsigned long fresh, unsigned long number)
+{
+    if (curPage_ == fresh)
+        curPage_ = number;
+    if (lastPage_.page == fresh)
+        lastPage_.page = (uint32_t)number;
+    pages_.eachInMemory([&](page_entry &e) {
+        if (e.page == fresh)
+            e.page = (uint32_t)number;
+    });
 }
 
 size_t varray::pageOf(unsigned long i, page_entry *e) const
