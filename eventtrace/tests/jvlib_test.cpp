@@ -215,12 +215,21 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
         add(a);
     for (int i = 0; i < 10000; i++)    // the busy one fills far more pages than there are frames
         add(0);
-    for (int i = 0; i < 2100; i++)
-        for (int a = 1; a < 120; a++)
+    // Then the others in an order of no pattern, so that the pages they
+    // fill one after the other belong to different arrays.
+    uint32_t x = 12345;
+    for (int i = 0; i < 119 * 2100; i++) {
+        x = x * 1103515245u + 12345u;
+        int a = 1 + (int)((x >> 16) % 119);
+        if (added[a] < 2100)
+            add(a);
+    }
+    for (int a = 1; a < 120; a++)
+        while (added[a] < 2100)
             add(a);
     EXPECT_EQ(h.pageReads(), 0u);
     EXPECT_LE(h.pageWrites(), h.pages());
-    EXPECT_LT(h.writeCalls() * 3, h.pageWrites()) << "writes go out page by page";
+    EXPECT_LT(h.writeCalls() * 3, h.pageWrites()) << h.writeCalls() << " writes of " << h.pageWrites() << " pages";
     for (int a : {0, 1, 57, 119})
         for (unsigned long i : {0ul, 20ul, 21ul, 1000ul, 2099ul}) {
             CEvent out;
