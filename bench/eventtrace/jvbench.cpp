@@ -1,91 +1,226 @@
-// Times a raw read of an event log in the chunks the library uses, then
-// JVEventBase::load of the same file, and prints both rates, their ratio
-// and the peak resident memory against the file's size.
+// Loading event logs against reading their bytes, each run in a process of
+// its own so that its peak resident memory is its own.
+//
+//   jvbench load LOG [RUNS]     raw reads and loads of LOG in turn, the page
+//                               cache dropped before each; medians, the
+//                               speed ratio and memory above the idle size
+//   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
+//
+// Every line that the run script collects begins with "row".
 #include "jvapi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tcl.h>
 #include <unistd.h>
 #include <vector>
 
-// Drops the file's pages from the page cache, so that both runs read it
-// from the disk.
-static void uncache(const char *path)
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+// Drops cached file pages before a timed half: the whole cache when the
+// system lets us (root, outside a container), else the file's own pages.
+const char *uncache(const char *path)
 {
-    int fd = open(path, O_RDONLY);
+    sync();
+    int fd = open("/proc/sys/vm/drop_caches", O_WRONLY);
+    bool dropped = fd >= 0 && write(fd, "3\n", 2) == 2;
+    if (fd >= 0)
+        close(fd);
+    fd = open(path, O_RDONLY);
     if (fd >= 0) {
-        fdatasync(fd);
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         close(fd);
     }
+    return dropped ? "drop_caches" : "fadvise";
 }
 
-static long peakKiB()
+long rssKiB()
 {
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
+    FILE *f = fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+struct Result {
+    double secs = 0;
+    long idleKiB = 0, peakKiB = 0;
+    double records = 0, events = 0;
+    unsigned contexts = 0;
+    int ok = 0;
+};
+
+// Runs fn in a child; its figures come back through a pipe, its peak
+// memory from the kernel's account of the child.
+template <class F> Result inChild(F fn)
+{
+    int p[2];
+    if (pipe(p) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        Result r = fn();
+        r.ok = 1;
+        ssize_t w = write(p[1], &r, sizeof r);
+        _exit(w == (ssize_t)sizeof r ? 0 : 1);
+    }
+    close(p[1]);
+    Result r;
+    if (read(p[0], &r, sizeof r) != (ssize_t)sizeof r)
+        r.ok = 0;
+    close(p[0]);
+    int status;
+    rusage ru;
+    wait4(pid, &status, 0, &ru);
+    r.peakKiB = ru.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        r.ok = 0;
+    return r;
+}
+
+Result rawRead(const char *path, size_t chunk)
+{
+    return inChild([&] {
+        Result r;
+        r.idleKiB = rssKiB();
+        auto t0 = clk::now();
+        int fd = open(path, O_RDONLY);
+        std::vector<char> buf(chunk);
+        while (read(fd, buf.data(), chunk) > 0) {
+        }
+        close(fd);
+        r.secs = std::chrono::duration<double>(clk::now() - t0).count();
+        return r;
+    });
+}
+
+// The library's idle size is that of a process holding an interpreter and
+// an empty event base (library, parser's dictionary and store made).
+Result load(const char *path)
+{
+    return inChild([&] {
+        Result r;
+        Tcl_Interp *interp = Tcl_CreateInterp();
+        JVEventBase eb(interp);
+        r.idleKiB = rssKiB();
+        auto t0 = clk::now();
+        try {
+            if (eb.load(path) != 0)
+                _exit(1);
+        } catch (const jv_error &e) {
+            fprintf(stderr, "jvbench: %s\n", e.message());
+            _exit(1);
+        }
+        r.secs = std::chrono::duration<double>(clk::now() - t0).count();
+        r.records = (double)eb.internal()->recordsRead();
+        r.events = (double)eb.numEvents();
+        r.contexts = (unsigned)eb.size();
+        return r;
+    });
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int benchLoad(const char *path, int runs)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        perror(path);
+        return 1;
+    }
+    const double mib = st.st_size / 1048576.0;
+    // The pieces JVEventBase::load reads.
+    const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
+    std::vector<double> reads, loads, above;
+    Result last;
+    const char *how = "";
+    for (int i = 0; i < runs; i++) {
+        how = uncache(path);
+        Result r = rawRead(path, chunk);
+        how = uncache(path);
+        Result l = load(path);
+        if (!r.ok || !l.ok) {
+            fprintf(stderr, "jvbench: a run failed\n");
+            return 1;
+        }
+        reads.push_back(r.secs);
+        loads.push_back(l.secs);
+        above.push_back((l.peakKiB - l.idleKiB) / 1024.0);
+        last = l;
+    }
+    double rd = median(reads), ld = median(loads);
+    printf("file            %.1f MiB, %.0f records, %u contexts, %.0f events stored; %d runs, cache dropped by %s\n",
+           mib, last.records, last.contexts, last.events, runs, how);
+    printf("raw read        %8.3f s  %8.1f MiB/s (median)\n", rd, mib / rd);
+    printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median)\n", ld, mib / ld, last.records / ld);
+    printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.25)\n", mib, rd / ld);
+    printf("row memory %.0f MiB: peak %.1f MiB above the idle %.1f MiB (goal <= 64)\n", mib, median(above),
+           last.idleKiB / 1024.0);
+    printf("row time   %.0f MiB: %.3f s for %.0f records\n", mib, ld, last.records);
+    return 0;
+}
+
+// Switches to n new tasks, each of a priority that puts it before all
+// earlier ones: every switch makes a context.
+int benchContexts(unsigned n, const char *dir)
+{
+    std::string log;
+    auto u16 = [&](uint16_t v) { log.append((const char *)&v, 2); };
+    auto u32 = [&](uint32_t v) { log.append((const char *)&v, 4); };
+    u16(4);
+    for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
+        u32(v);
+    for (unsigned i = 0; i < n; i++) {
+        u16(52);
+        u32(10 + i);
+        u32(0x10000 + i);
+        u32(1000 + n - i);
+    }
+    u16(56);
+    u32(10 + n);
+    std::string path = std::string(dir) + "/contexts-" + std::to_string(n) + ".jvr";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(log.data(), 1, log.size(), f) != log.size() || fclose(f) != 0) {
+        perror(path.c_str());
+        return 1;
+    }
+    Result l = load(path.c_str());
+    unlink(path.c_str());
+    if (!l.ok || l.contexts != n + 1) {
+        fprintf(stderr, "jvbench: the log of %u contexts did not load\n", n);
+        return 1;
+    }
+    printf("row contexts %u: %.3f s (%.0f KiB log, goal < 1 s for 40000)\n", n, l.secs, log.size() / 1024.0);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: jvbench log.jvr\n");
-        return 2;
-    }
-    struct stat st;
-    if (stat(argv[1], &st) != 0) {
-        perror(argv[1]);
-        return 1;
-    }
-    const double mb = st.st_size / 1048576.0;
-    const size_t chunk = std::max<size_t>(1, st.st_size / 100);
-    using clk = std::chrono::steady_clock;
-
     Tcl_FindExecutable(argv[0]);
-    Tcl_Interp *interp = Tcl_CreateInterp();
-    long rssStart = peakKiB();
-
-    // Reference: the same bytes read in the same chunks, nothing done with them.
-    uncache(argv[1]);
-    auto t0 = clk::now();
-    int fd = open(argv[1], O_RDONLY);
-    std::vector<char> buf(chunk);
-    long total = 0;
-    for (ssize_t n; (n = read(fd, buf.data(), chunk)) > 0;)
-        total += n;
-    close(fd);
-    double readSecs = std::chrono::duration<double>(clk::now() - t0).count();
-    std::vector<char>().swap(buf);
-    long rssRead = peakKiB();
-
-    uncache(argv[1]);
-    t0 = clk::now();
-    JVEventBase eb(interp);
-    try {
-        if (eb.load(argv[1]) != 0) {
-            fprintf(stderr, "jvbench: cannot load %s\n", argv[1]);
-            return 1;
-        }
-    } catch (const jv_error &e) {
-        fprintf(stderr, "jvbench: %s\n", e.message());
-        return 1;
-    }
-    double loadSecs = std::chrono::duration<double>(clk::now() - t0).count();
-    long rssLoad = peakKiB();
-    double records = (double)eb.internal()->recordsRead();
-
-    printf("file            %.1f MiB, %.0f records, %zu contexts, %lu events stored\n", mb, records, eb.size(),
-           eb.numEvents());
-    printf("raw read        %8.3f s  %8.1f MiB/s  %12.0f records/s\n", readSecs, mb / readSecs, records / readSecs);
-    printf("load            %8.3f s  %8.1f MiB/s  %12.0f records/s\n", loadSecs, mb / loadSecs, records / loadSecs);
-    printf("ratio load/read %8.2f (time)\n", loadSecs / readSecs);
-    printf("peak RSS        %ld KiB at start, %ld KiB after the read, %ld KiB after the load "
-           "(+%ld KiB for a %.0f MiB file: %.3f of its size)\n",
-           rssStart, rssRead, rssLoad, rssLoad - rssRead, mb, (rssLoad - rssRead) / 1024.0 / mb);
-    return total == st.st_size ? 0 : 1;
+    if (argc >= 3 && strcmp(argv[1], "load") == 0)
+        return benchLoad(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    if (argc >= 3 && strcmp(argv[1], "contexts") == 0)
+        return benchContexts((unsigned)atol(argv[2]), argc > 3 ? argv[3] : "/tmp");
+    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench contexts N [DIR]\n");
+    return 2;
 }

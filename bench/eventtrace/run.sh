@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Loading a large generated event log (JVEventBase::load) against a raw read
-# of the same file in the same chunk sizes, in one run: MB/s and events/s of
-# both, their ratio, and peak memory against the file's size.
-# Usage: bench/eventtrace/run.sh [megabytes, default 300]
+# Loading generated event logs (JVEventBase::load) against a raw read of the
+# same file in the same chunk sizes, in one run: the speed ratio (medians,
+# page cache dropped before each half), peak memory above the library's
+# idle size for the log and for one ten times longer, and how the load time
+# grows with ten times the records and ten times the contexts.
+# Usage: bench/eventtrace/run.sh [MiB, default 299] [runs, default 3]
+# The logs go to a temporary directory ($TMPDIR) and are deleted after.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
 export ZORVAN_BASE=$base
 bench=$base/bench/eventtrace/jvbench
 [ -x "$bench" ] || { echo "eventtrace bench: $bench is not built" >&2; exit 1; }
-mb=${1:-300}
+mb=${1:-299}
+runs=${2:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 "$here/../../eventtrace/tests/jvgen.py" large --records 400000 --repeat-to-mb "$mb" -o "$work/big.jvr"
-sync
-"$bench" "$work/big.jvr"
+export TMP=$work    # the store's page files too
+gen() { python3 "$here/../../eventtrace/tests/jvgen.py" large --records 400000 --repeat-to-mb "$1" -o "$2"; }
+
+gen "$mb" "$work/log.jvr"
+one=$("$bench" load "$work/log.jvr" "$runs")
+rm -f "$work/log.jvr"
+echo "$one" | grep -v '^row'
+gen $((mb * 10)) "$work/log10.jvr"
+ten=$("$bench" load "$work/log10.jvr" 1)
+rm -f "$work/log10.jvr"
+echo "$ten" | grep -v '^row'
+c1=$("$bench" contexts 40000 "$work")
+c10=$("$bench" contexts 400000 "$work")
+
+field() { sed -n "s/^row $1 [^:]*: $2.*/\\1/p"; }
+echo
+echo "$one" "$ten" | grep '^row \(speed\|memory\)'
+echo "$c1"
+echo "$c10"
+t1=$(echo "$one" | field time '\([0-9.]*\) s')
+t10=$(echo "$ten" | field time '\([0-9.]*\) s')
+k1=$(echo "$c1" | sed -n 's/^row contexts [0-9]*: \([0-9.]*\) s.*/\1/p')
+k10=$(echo "$c10" | sed -n 's/^row contexts [0-9]*: \([0-9.]*\) s.*/\1/p')
+awk -v a="$t1" -v b="$t10" 'BEGIN { printf "row linear records: 10x the records take %.1fx the time (linear: 10)\n", b / a }'
+awk -v a="$k1" -v b="$k10" 'BEGIN { printf "row linear contexts: 10x the contexts take %.1fx the time (linear: 10)\n", b / a }'

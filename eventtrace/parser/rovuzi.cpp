@@ -222,15 +222,26 @@ private:
         return best;
     }
 
+    // The context of an interrupt level: the first context of this log, in
+    // the event base's order, with the level's priority. The one found is
+    // remembered, so that interrupts do not walk every context; it is looked
+    // for again only when its priority has since changed.
     CContext *interruptContextFind(unsigned level)
     {
-        int log = base_->currentLogIndex();
-        for (size_t i = 0; i < base_->size(); i++) {
+        const int log = base_->currentLogIndex();
+        const int prio = -(int)(level + 1);
+        CContext *&known = interrupts_[level];
+        if (known && known->priority == prio)
+            return known;
+        known = nullptr;
+        for (size_t i = 0; i < base_->size() && !known; i++) {
             CContext *c = &(*base_)[(unsigned)i];
-            if (c->logIndex == log && c->priority == -(int)(level + 1))
-                return c;
+            if (c->logIndex == log && c->priority == prio)
+                known = c;
         }
-        return contextAdd("INT" + std::to_string(level), level, -(int)(level + 1));
+        if (!known)
+            known = contextAdd("INT" + std::to_string(level), level, prio);
+        return known;
     }
 
     void eventAddCache(CContext *c, CEvent e)
@@ -258,10 +269,32 @@ private:
                 c = contextAdd("", tid, -1);
             cache_.push_back(event_record{c, e});
         }
-        std::stable_sort(cache_.begin(), cache_.end());
+        timeSort();
         for (const event_record &r : cache_)
             base_->eventAdd(r.ctx, r.event);
         cache_.clear();
+    }
+
+    // Puts the held events in time order, equal times keeping their order.
+    // They mostly are in order already; otherwise a merge sort through a
+    // buffer that is kept, so that a switch allocates nothing.
+    void timeSort()
+    {
+        if (std::is_sorted(cache_.begin(), cache_.end()))
+            return;
+        const size_t n = cache_.size();
+        if (scratch_.size() < n)
+            scratch_.resize(n);
+        event_record *from = cache_.data(), *to = scratch_.data();
+        for (size_t width = 1; width < n; width *= 2) {
+            for (size_t lo = 0; lo < n; lo += 2 * width) {
+                size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+                std::merge(from + lo, from + mid, from + mid, from + hi, to + lo);
+            }
+            std::swap(from, to);
+        }
+        if (from != cache_.data())
+            std::copy(from, from + n, cache_.data());
     }
 
     uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
@@ -646,9 +679,10 @@ private:
     std::unordered_set<void *> owned_;
     std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
     std::map<int, uint32_t> processors_;
+    std::unordered_map<unsigned, CContext *> interrupts_;    // by interrupt level
     unsigned records_ = 0;
     EventStack stack_;
-    std::vector<event_record> cache_;
+    std::vector<event_record> cache_, scratch_;
     int64_t pending_ = -1;
     int intDepth_ = -1;
     CContext *intStack_[INT_STACK_SIZE] = {};

@@ -6,6 +6,7 @@
 #include "celvane/testsupport.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -188,6 +189,84 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
     CEvent bad(60, 1.0, 0, nullptr);
     EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
     EXPECT_THROW(c.eventGet(2000, &out), jv_error);
+}
+
+// Many arrays appended to, as a log's contexts are: a busy one and many
+// that run now and then. The full pages go to the file first, so the tail
+// pages, which fit the frames, are never read back; each page is written
+// once, in runs of pages.
+TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(128);
+    unsetenv("TMP");
+    std::vector<std::unique_ptr<CContext>> arrays;
+    for (int a = 0; a < 120; a++)
+        arrays.emplace_back(new CContext(0, 0, "c", a, 1, &h, nullptr));
+    std::vector<unsigned long> added(120, 0);
+    auto add = [&](int a) {
+        uint32_t p[2] = {(uint32_t)a, (uint32_t)added[a]};
+        CEvent e(60, (double)added[a]++, 2, p);
+        e.state = 0x40;
+        arrays[a]->eventAdd(e);
+    };
+    for (int a = 1; a < 120; a++)
+        add(a);
+    for (int i = 0; i < 10000; i++)    // the busy one fills far more pages than there are frames
+        add(0);
+    // Then the others in an order of no pattern, so that the pages they
+    // fill one after the other belong to different arrays.
+    uint32_t x = 12345;
+    for (int i = 0; i < 119 * 2100; i++) {
+        x = x * 1103515245u + 12345u;
+        int a = 1 + (int)((x >> 16) % 119);
+        if (added[a] < 2100)
+            add(a);
+    }
+    for (int a = 1; a < 120; a++)
+        while (added[a] < 2100)
+            add(a);
+    EXPECT_EQ(h.pageReads(), 0u);
+    EXPECT_LE(h.pageWrites(), h.pages());
+    EXPECT_LT(h.writeCalls() * 3, h.pageWrites()) << h.writeCalls() << " writes of " << h.pageWrites() << " pages";
+    for (int a : {0, 1, 57, 119})
+        for (unsigned long i : {0ul, 20ul, 21ul, 1000ul, 2099ul}) {
+            CEvent out;
+            arrays[a]->eventGet(i, &out);
+            EXPECT_EQ(out.params[0], (uint32_t)a);
+            EXPECT_EQ(out.params[1], i);
+            EXPECT_EQ(arrays[a]->where(i).offset, 24u * (i % 21)) << i;    // 21 events of 24 bytes a page
+            EXPECT_EQ(arrays[a]->findEventByTime((double)i), i + 1);
+        }
+}
+
+// The store keeps what it needs per page, not per record: two million
+// records cost little memory, not their 16 MB of positions.
+TEST(JvStore, MemoryDoesNotGrowWithTheRecords)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    {
+        DiskHeap h(128);
+        CContext c(0, 0, "c", 1, 1, &h, nullptr);
+        CEvent e(60, 0.0, 0, nullptr);
+        e.state = 0x40;
+        for (unsigned long i = 0; i < 2000000; i++) {
+            e.time = (double)i;
+            c.eventAdd(e);
+        }
+        rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 6 * 1024) << "KiB held for 2,000,000 records";
+        CEvent out;
+        c.eventGet(1999999, &out);
+        EXPECT_EQ(out.time, 1999999.0);
+        EXPECT_EQ(c.findEventByTime(1234567.0), 1234568u);
+    }
+    unsetenv("TMP");
 }
 
 TEST(JvCore, ErrorTextsEventStackAndSharedPointers)
@@ -388,6 +467,102 @@ TEST(JvLoad, SavedFileIsTheLoadedFileAndACutRecordIsLeftOut)
     EXPECT_EQ(loadBytes(bytes)->ctxFromName("tA").size(), 7u);
     EXPECT_EQ(eb.saveAs(dir.file("copy.jvr")), 0);
     EXPECT_EQ(readFile(dir.file("copy.jvr")), bytes.substr(0, bytes.size() - 3));
+}
+
+// A log that ends inside a record loads what it holds and says where it was
+// cut; a file without one whole record is no log.
+TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
+{
+    TempDir dir;
+    const std::string bytes = gen(dir, "scenario packs");
+    const size_t last = bytes.size() - 14;    // the last record: 52, time, two parameters
+    const std::string cutAt = [&](size_t n) {
+        return "log cut short at byte " + std::to_string(n) + ": the last record is incomplete";
+    }(last);
+    const std::string cutEnd =
+        "log cut short at byte " + std::to_string(bytes.size()) + ": the last record is incomplete";
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::string warning, error;
+    } cases[] = {
+        {"whole", bytes, "", ""},
+        {"cut in the last record", bytes.substr(0, bytes.size() - 3), cutAt, ""},
+        {"cut after its id", bytes.substr(0, last + 2), cutAt, ""},
+        {"stray bytes at the end", bytes + std::string("\x3c\x00\x07", 3), cutEnd, ""},
+        {"one byte", bytes.substr(0, 1), "", " ends inside its first record"},
+        {"first record cut", bytes.substr(0, 20), "", " ends inside its first record"},
+        {"empty", "", "", " is empty"},
+    };
+    for (const auto &c : cases) {
+        std::string path = dir.write("case.jvr", c.bytes);
+        JVEventBase eb(interp());
+        try {
+            EXPECT_EQ(eb.load(path), 0) << c.what;
+            EXPECT_EQ(c.error, "") << c.what << ": loaded";
+            EXPECT_EQ(eb.warning(), c.warning) << c.what;
+        } catch (const jv_error &e) {
+            EXPECT_EQ(std::string(e.message()), "Invalid File: " + path + c.error) << c.what;
+            EXPECT_EQ(e.code(), 2);
+        }
+        if (c.error.empty() && c.warning.empty())
+            continue;
+        // Fed byte by byte, as a live stream may come, the same is found.
+        if (c.error.empty()) {
+            auto live = loadBytes(c.bytes, {1});
+            EXPECT_EQ(live->warning(), c.warning) << c.what << ", byte by byte";
+            EXPECT_EQ(dump(*live), dump(eb)) << c.what;
+        }
+    }
+    // Two cut logs merged: both are told.
+    dir.write("a.jvr", bytes.substr(0, bytes.size() - 3));
+    JVEventBase merged(interp());
+    merged.load(dir.file("a.jvr"));
+    merged.load(dir.file("a.jvr"));
+    EXPECT_EQ(merged.warning(), cutAt + "; " + cutAt);
+}
+
+// Forty thousand switches to new tasks: every one makes a context, and the
+// contexts come out in their order with their peers named.
+TEST(JvLoad, ManyNewContextsLoadInOrder)
+{
+    const unsigned n = 40000;
+    std::string log;
+    auto u16 = [&](uint16_t v) { log.append((const char *)&v, 2); };
+    auto u32 = [&](uint32_t v) { log.append((const char *)&v, 4); };
+    u16(4);
+    for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
+        u32(v);
+    for (unsigned i = 0; i < n; i++) {
+        u16(52);
+        u32(10 + i);
+        u32(0x10000 + i);    // task id
+        u32(1000 + n - i);   // priority: each new task before all others but idle
+    }
+    u16(56);
+    u32(10 + n);
+    auto t0 = std::chrono::steady_clock::now();
+    auto eb = loadBytes(log);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(eb->size(), n + 1);
+    EXPECT_EQ((*eb)[0].name(), "idle");
+    for (unsigned k = 1; k <= n; k++) {
+        JVContext c = (*eb)[k];
+        ASSERT_EQ(c.taskId(), 0x10000 + n - k) << k;
+        ASSERT_EQ(c.priority(), (int)(1000 + k));
+        ASSERT_EQ(eb->contextFromUniqueId(c.uniqueId()), c);
+    }
+    // The switch into task i names task i - 1 as the one it left.
+    JVContext third = (*eb)[n - 2];
+    ASSERT_EQ(third.taskId(), 0x10002u);
+    JVContext other;
+    ASSERT_TRUE(third[0].isContextSwitch(&other));
+    EXPECT_EQ(other.taskId(), 0x10001u);
+    EXPECT_EQ(eb->internal()->recordsRead(), n + 2);
+    // A guard against work that grows with the square of the contexts (a
+    // sort of the list per new context took 20 s here, the load itself takes
+    // under half a second); the goal itself is the benchmark's.
+    EXPECT_LT(secs, 10.0);
 }
 
 // Hostile or corrupt streams end with a clear error, never a crash.

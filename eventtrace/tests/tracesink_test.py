@@ -184,7 +184,8 @@ class TraceSinkTest(unittest.TestCase):
         self.assertTrue(s.wait_for("Bound to port"))
         jvgen.play_target(s.port, log, [1, 2, 3], "0", 0)
         self.assertEqual(s.finish()[0], 0)
-        script = ("load %s\njvEventBaseLoad %s eb\nputs [eb names]\nputs [eb.INT3 events]\n"
+        # The base is destroyed before tclsh exits: that removes its page file.
+        script = ("load %s\njvEventBaseLoad %s eb\nputs [eb names]\nputs [eb.INT3 events]\neb destroy\n"
                   % (LIBJVAPI, self.path("nested.jvr")))
         r = subprocess.run([TCLSH], input=script.encode(), capture_output=True, timeout=30)
         self.assertEqual(r.returncode, 0, r.stderr)

@@ -163,6 +163,9 @@ public:
     std::string eventApplyTclCmd(const JVCtxIter &it, const std::string &command);
     void printOn(std::ostream &os, int verbosity) const;
     int collections() const { return collections_; }
+    // What the loads found amiss without failing, such as "log cut short at
+    // byte N: the last record is incomplete"; "" when nothing.
+    const std::string &warning() const { return base_->warning(); }
     CEventBase *internal() const { return base_.get(); }
     // Replaces the Tcl link used while logs load (see JvTclLink).
     void tclLinkSet(JvTclLink *link);

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct Tcl_Interp;
@@ -156,12 +160,21 @@ private:
     char *free_ = nullptr;
 };
 
+class varray;
+
+// One resident page: the frame that holds it and its place in the order of
+// last access. Only resident pages have one, so the store's memory does not
+// grow with the page file.
 struct mempage {
     char *data = nullptr;
     uint64_t lastAccess = 0;
     int dirty = 0;
-    // Resident pages in the order of their last access (oldest first).
-    long older = -1, newer = -1;
+    unsigned long page = 0;
+    bool retired = false;
+    varray *owner = nullptr;    // the array of a page that has no number yet
+    // Resident pages in the order of their last access (oldest first), as
+    // indexes into the frame table.
+    int older = -1, newer = -1;
 };
 
 class DiskHeap : public Pagefile {
@@ -171,23 +184,55 @@ public:
     char *operator[](unsigned long page) { return getPage(page, true); }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
-    unsigned long pages() const { return table_.size(); }
+    // A new page of an array that gets its number only when it first goes to
+    // the file, so that the pages evicted together lie together there and go
+    // out in one write. Until then it is known by the answer, which has the
+    // bit FRESH set; the store tells the array the number
+    // (varray::pageNumbered).
+    static constexpr unsigned long FRESH = 0x80000000ul;
+    unsigned long appendFresh(const void *data, unsigned length, varray *owner);
+    // An array that goes away: its pages without number are nobody's.
+    void disown(const varray *owner);
+    unsigned long pages() const { return pageCount_; }
+    // A page that its array will not write again (the array has opened the
+    // next one): it goes first when frames are needed.
+    void retire(unsigned long page);
     // Counts of page-file transfers, for tests and benchmarks.
     unsigned long pageReads() const { return reads_; }
     unsigned long pageWrites() const { return writes_; }
-    bool resident(unsigned long page) const { return page < table_.size() && table_[page].data; }
+    unsigned long writeCalls() const { return writeCalls_; }
+    bool resident(unsigned long page) const { return slotOf(page) >= 0; }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
+    static constexpr unsigned long NO_PAGE = ~0ul;
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count);
-    void touch(unsigned long page);
-    void unlinkPage(unsigned long page);
+    void touch(int slot);
+    void unlinkSlot(int slot);
+    int slotTake(unsigned long page, char *frame);
+    void numberFresh(int slot, unsigned long number);
     PageAllocator alloc_;
-    std::vector<mempage> table_;
-    long oldest_ = -1, newest_ = -1;
+    // Resident pages by page number (open addressing): the store's memory
+    // does not grow with the page file.
+    int slotOf(unsigned long page) const;
+    void residentAdd(unsigned long page, int slot);
+    void residentRemove(unsigned long page);
+    size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
+    std::vector<unsigned long> keys_;
+    std::vector<int> keySlot_;
+    size_t mask_ = 0;
+    unsigned long pageCount_ = 0;
+    std::vector<mempage> slots_;        // one per frame
+    std::vector<int> freeSlots_;
+    int oldest_ = -1, newest_ = -1;
+    int retiredLast_ = -1;    // the newest of the retired pages at the list's old end
+    // Retired pages written along with an eviction, at most.
+    static constexpr size_t WRITE_BEHIND = 32;
     uint64_t clock_ = 0;    // access stamps: a counter that never wraps
-    unsigned long reads_ = 0, writes_ = 0;
+    unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
+    std::vector<const void *> runFrames_;    // scratch of an eviction
+    std::vector<int> victims_, dirty_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -196,24 +241,128 @@ struct __va_index {
     uint32_t offset;
 };
 
+// Items of a fixed size appended to an array whose full blocks (a page of
+// items each) go to the store: memory holds only a page number per block
+// and the block being filled.
+template <class T> class PagedVector {
+public:
+    static constexpr unsigned perBlock = DiskHeap::pageSize() / sizeof(T);
+    explicit PagedVector(DiskHeap *heap) : heap_(heap) {}
+    unsigned long size() const { return blocks_.size() * perBlock + tail_.size(); }
+    // Appends v; full blocks whose items are all ready(item) go to the store.
+    template <class Ready> void push_back(const T &v, Ready ready)
+    {
+        tail_.push_back(v);
+        while (tail_.size() >= perBlock && std::all_of(tail_.begin(), tail_.begin() + perBlock, ready)) {
+            unsigned long p = heap_->append(tail_.data(), perBlock * sizeof(T));
+            heap_->retire(p);
+            blocks_.push_back((uint32_t)p);
+            tail_.erase(tail_.begin(), tail_.begin() + perBlock);
+        }
+    }
+    void push_back(const T &v)
+    {
+        push_back(v, [](const T &) { return true; });
+    }
+    T operator[](unsigned long i) const
+    {
+        unsigned long b = i / perBlock;
+        if (b >= blocks_.size())
+            return tail_[i - blocks_.size() * perBlock];
+        T v;
+        memcpy(&v, heap_->read(blocks_[b]) + (i % perBlock) * sizeof(T), sizeof(T));
+        return v;
+    }
+    // Copies the items of block b to out; answers their number.
+    unsigned block(unsigned long b, T *out) const
+    {
+        if (b >= blocks_.size()) {
+            size_t from = (b - blocks_.size()) * perBlock;
+            size_t n = std::min<size_t>(perBlock, tail_.size() - from);
+            std::copy(tail_.begin() + from, tail_.begin() + from + n, out);
+            return (unsigned)n;
+        }
+        memcpy(out, heap_->read(blocks_[b]), perBlock * sizeof(T));
+        return perBlock;
+    }
+    // The items not yet in the store.
+    template <class F> void eachInMemory(F f)
+    {
+        for (T &v : tail_)
+            f(v);
+    }
+
+private:
+    DiskHeap *heap_;
+    std::vector<uint32_t> blocks_;
+    std::vector<T> tail_;
+};
+
 // Records of one kind packed into pages of the store; a record never spans
-// two pages and pages hold records of one array only.
+// two pages and pages hold records of one array only. The array keeps one
+// entry per page (the page and the number of its first record), itself
+// paged out, not one per record: record i is found by its page and then by
+// the lengths of the records before it in that page, which the records' own
+// bytes tell (lengthAt).
 class varray {
 public:
-    explicit varray(DiskHeap *heap) : heap_(heap) {}
-    unsigned long size() const { return index_.size(); }
+    explicit varray(DiskHeap *heap) : heap_(heap), pages_(heap) {}
+    varray(const varray &) = delete;
+    varray &operator=(const varray &) = delete;
+    virtual ~varray() { heap_->disown(this); }
+    // The store gave a page of this array its number.
+    void pageNumbered(unsigned long fresh, unsigned long number);
+    unsigned long size() const { return count_; }
     unsigned long add(const void *record, unsigned length);
     // Copies length bytes of record i into out.
     void fetch(unsigned long i, void *out, unsigned length) const;
     unsigned long waste() const { return waste_; }
-    const __va_index &where(unsigned long i) const { return index_[i]; }
+    __va_index where(unsigned long i) const;
 
 protected:
-    std::deque<__va_index> index_;    // grows without moving what it holds
+    // The length of record i, whose bytes begin at rec (null when the
+    // array says its lengths do not come from the records).
+    virtual unsigned lengthAt(const char *rec, unsigned long i) const = 0;
+    struct page_entry {
+        uint32_t page;
+        uint32_t first;    // number of the first record in the page
+    };
+    unsigned long pageCount() const { return pages_.size(); }
+    page_entry pageEntry(size_t k) const { return pages_[k]; }
+    // The page entry that holds record i.
+    size_t pageOf(unsigned long i, page_entry *e) const;
+    const char *locate(unsigned long i, __va_index *at) const;
+    DiskHeap *heap_;
+    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
+    PagedVector<page_entry> pages_;
+    std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
+    unsigned long count_ = 0;
     unsigned long curPage_ = 0;
     unsigned long freeOffset_ = DiskHeap::pageSize();
-    DiskHeap *heap_;
     unsigned long waste_ = 0;
+    // The last record located: reading records in turn walks on from it.
+    mutable unsigned long lastRec_ = ~0ul;
+    mutable size_t lastEntry_ = 0;
+    mutable page_entry lastPage_{};
+    mutable unsigned lastOffset_ = 0;
+};
+
+// The strings of an event base: records of the length they were stored with.
+class StringStore : public varray {
+public:
+    explicit StringStore(DiskHeap *heap) : varray(heap), lengths_(heap) { lengthsApart_ = true; }
+    unsigned long add(const void *bytes, unsigned n)
+    {
+        lengths_.push_back((uint16_t)n);
+        return varray::add(bytes, n);
+    }
+    int length(unsigned long i) const { return i < lengths_.size() ? (int)lengths_[i] : -1; }
+
+protected:
+    unsigned lengthAt(const char *, unsigned long i) const override { return lengths_[i]; }
+
+private:
+    PagedVector<uint16_t> lengths_;
 };
 
 // ---------------------------------------------------------------------------
@@ -261,6 +410,9 @@ public:
     const CEventBase *base() const { return base_; }
 
     static unsigned nextSequence;
+
+protected:
+    unsigned lengthAt(const char *rec, unsigned long) const override;
 
 private:
     const CEventBase *base_;
@@ -379,6 +531,17 @@ struct field_type {
     int size() const { return dtype == U16 ? 2 : dtype == U32 ? 4 : -1; }
 };
 
+// How the records of one event id lie in the stream: read once from the
+// dictionary, so that a record that is whole in the input buffer is decoded
+// at once.
+struct record_layout {
+    uint8_t hasTimeStamp = 0;
+    uint8_t nParams = 0;
+    uint8_t strings = 0;                   // string parameters among them
+    uint8_t isString[JV_MAX_PARAMS] = {};
+    uint16_t fixedSize = 0;                // bytes of a record without strings
+};
+
 class CEventCollector {
 public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
@@ -391,8 +554,17 @@ public:
     // Set when the stream's first record was neither event 4 nor its swapped form.
     bool firstRecordRefused() const { return refused_; }
     EventStream *stream() const { return stream_.get(); }
+    // Bytes of the stream read so far.
+    unsigned long long bytesRead() const { return offset_ + buffer_.size() - readPos_; }
+    // The text that says the stream ended inside a record, or "" when its
+    // last record was whole.
+    std::string cutWarning() const;
 
 private:
+    const record_layout &layoutOf(unsigned short id);
+    bool decodeWhole(const record_layout &l);
+    void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
+
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;
     int hasTimeStamp_ = 0;
@@ -411,6 +583,10 @@ private:
     bool refused_ = false;
     unsigned char strBuf_[JV_MAX_STRING];
     size_t strGot_ = 0;    // bytes of the current string consumed so far
+    unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
+    unsigned long long recordStart_ = 0;    // where the record being read began
+    std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
+    std::vector<record_layout> layouts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -431,6 +607,8 @@ public:
     CContext &operator[](unsigned i) const;
     CContext *contextFromUniqueId(unsigned id) const;
     int contextIndex(const CContext *ctx) const;
+    // Whether ctx is one of this base's contexts (ctx is not dereferenced).
+    bool holds(const CContext *ctx) const;
     void eventAdd(CContext *ctx, const CEvent &e);
     void intervalSet(double start, double end);
     unsigned eventDataStore(const void *bytes, unsigned n);
@@ -460,6 +638,9 @@ public:
     unsigned long numEvents() const { return nEvents_; }
     // Records of the raw streams read into this base (ended collections).
     unsigned long recordsRead() const { return recordsRead_; }
+    // What the loads and collections found amiss without failing (a log
+    // cut inside its last record), "" when nothing.
+    const std::string &warning() const { return warning_; }
     int currentLogIndex() const { return logIndex_; }
     void currentLogIndexSet(int i) { logIndex_ = i; }
     int verbosity() const { return verbosity_; }
@@ -476,11 +657,14 @@ public:
     DiskHeap &store() { return *store_; }
 
 private:
-    std::vector<std::unique_ptr<CContext>> contexts_;
+    void sortIfNeeded() const;
+    mutable std::vector<std::unique_ptr<CContext>> contexts_;
+    mutable bool unsorted_ = false;
+    std::unordered_map<unsigned, CContext *> byId_;
+    std::unordered_set<const CContext *> members_;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
-    varray dataStore_;
-    std::vector<uint16_t> dataLengths_;
+    StringStore dataStore_;
     mutable std::map<unsigned short, EventFormat> dict_;
     mutable std::vector<const EventFormat *> dictIndex_;    // by id, once looked up
     std::map<int, CEventCollector> collectors_;
@@ -489,6 +673,7 @@ private:
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
+    std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;
     int verbosity_ = 0;

@@ -29,8 +29,12 @@ void CEventCollector::endCollection()
 
 static uint16_t swap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
 
-void CEventCollector::eventFormatGet(unsigned short id)
+const record_layout &CEventCollector::layoutOf(unsigned short id)
 {
+    if (layoutIndex_.empty())
+        layoutIndex_.assign(65536, -1);
+    if (layoutIndex_[id] >= 0)
+        return layouts_[layoutIndex_[id]];
     const EventFormat *fp = base_->eventFormatFind(id);
     char text[128];
     if (!fp) {
@@ -44,24 +48,46 @@ void CEventCollector::eventFormatGet(unsigned short id)
     };
     // The parameter slots of a record are seven; a string takes its length
     // from the 32-bit field right before it (the time stamp counts).
-    if (f.nArgs < 0 || f.nArgs > JV_MAX_PARAMS)
+    if (f.nArgs < 0 || f.nArgs > JV_MAX_PARAMS || f.nStreamArgs > JV_MAX_PARAMS)
         throw illegal();
-    hasTimeStamp_ = f.hasTimeStamp != 0;
-    nParams_ = f.nStreamArgs;
-    if (hasTimeStamp_)
-        fields_.push_back(field_type{field_type::TIME, field_type::U32, 0});
-    bool prev32 = hasTimeStamp_;
-    for (int k = 0; k < nParams_; k++) {
+    record_layout l;
+    l.hasTimeStamp = f.hasTimeStamp != 0;
+    l.nParams = (uint8_t)f.nStreamArgs;
+    l.fixedSize = (uint16_t)(2 + 4 * l.hasTimeStamp);
+    bool prev32 = l.hasTimeStamp;
+    for (int k = 0; k < l.nParams; k++) {
         if (f.argType[k] == JV_ARG_UINT32) {
-            fields_.push_back(field_type{field_type::PARAM, field_type::U32, 0});
+            l.fixedSize += 4;
             prev32 = true;
         } else if (f.argType[k] == JV_ARG_STRING && prev32) {
-            fields_.push_back(field_type{field_type::PARAM, field_type::STR, 0});
+            l.isString[k] = 1;
+            l.strings++;
             prev32 = false;
         } else {
             throw illegal();
         }
     }
+    layouts_.push_back(l);
+    layoutIndex_[id] = (int32_t)(layouts_.size() - 1);
+    return layouts_.back();
+}
+
+void CEventCollector::eventFormatGet(unsigned short id)
+{
+    const record_layout &l = layoutOf(id);
+    hasTimeStamp_ = l.hasTimeStamp;
+    nParams_ = l.nParams;
+    if (hasTimeStamp_)
+        fields_.push_back(field_type{field_type::TIME, field_type::U32, 0});
+    for (int k = 0; k < nParams_; k++)
+        fields_.push_back(field_type{field_type::PARAM, l.isString[k] ? field_type::STR : field_type::U32, 0});
+}
+
+std::string CEventCollector::cutWarning() const
+{
+    if (fieldIndex_ == 0 && buffer_.size() == readPos_)
+        return "";
+    return "log cut short at byte " + std::to_string(recordStart_) + ": the last record is incomplete";
 }
 
 // Finds the parser plug-in: the project's plug-in search first, then the
@@ -108,6 +134,76 @@ int CEventCollector::validateFirstEvent()
     return 1;
 }
 
+void CEventCollector::recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params)
+{
+    recordCount_++;
+    parser_->parseOneEvent(id, hasTimeStamp, ts, nParams, params);
+}
+
+// Decodes the record at the read position when all of it is in the buffer;
+// false (and nothing consumed) when it is not. Same result as the field by
+// field reading below, which takes over for records cut by a chunk's end.
+bool CEventCollector::decodeWhole(const record_layout &l)
+{
+    const unsigned char *p = buffer_.data() + readPos_;
+    const size_t avail = buffer_.size() - readPos_;
+    auto u32 = [this](const unsigned char *q) {
+        uint32_t v;
+        memcpy(&v, q, 4);
+        return swap_ ? __builtin_bswap32(v) : v;
+    };
+    size_t size = l.fixedSize;
+    if (l.strings) {
+        // The strings' lengths come from the fields before them.
+        size_t at = 2;
+        uint32_t prev = 0;
+        if (l.hasTimeStamp) {
+            if (avail < at + 4)
+                return false;
+            prev = u32(p + at);
+            at += 4;
+        }
+        for (int k = 0; k < l.nParams; k++) {
+            if (l.isString[k]) {
+                at += prev;
+            } else {
+                if (avail < at + 4)
+                    return false;
+                prev = u32(p + at);
+                at += 4;
+            }
+        }
+        size = at;
+    }
+    if (avail < size)
+        return false;
+    uint32_t v[1 + JV_MAX_PARAMS];    // time stamp (when there is one), then the parameters
+    const int first = l.hasTimeStamp;
+    const int count = first + l.nParams;
+    size_t at = 2;
+    for (int i = 0; i < count; i++) {
+        if (i >= first && l.isString[i - first]) {
+            uint32_t len = v[i - 1];
+            unsigned kept = std::min<uint32_t>(len, JV_MAX_STRING);
+            if (len > JV_MAX_STRING)
+                v[i - 1] = JV_MAX_STRING;
+            v[i] = base_->eventDataStore(p + at, kept);
+            at += len;
+        } else {
+            v[i] = u32(p + at);
+            at += 4;
+        }
+    }
+    readPos_ += size;
+    uint32_t params[JV_MAX_PARAMS];
+    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+    std::copy(v + first, v + count, params);
+    uint16_t id;
+    memcpy(&id, p, 2);
+    recordDone(swap_ ? swap16(id) : id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
+    return true;
+}
+
 int CEventCollector::collectEvents(int n)
 {
     if (n < 1)
@@ -125,11 +221,18 @@ int CEventCollector::collectEvents(int n)
 
     for (;;) {
         size_t avail = buffer_.size() - readPos_;
-        if (fieldIndex_ == 0 && recordCount_ == 0 && !parser_ && avail >= 2) {
-            if (!validateFirstEvent()) {
+        if (fieldIndex_ == 0) {
+            recordStart_ = offset_ + readPos_;
+            if (avail < 2)
+                break;
+            if (recordCount_ == 0 && !parser_ && !validateFirstEvent()) {
                 refused_ = true;
                 return -1;
             }
+            uint16_t id;
+            memcpy(&id, buffer_.data() + readPos_, 2);
+            if (decodeWhole(layoutOf(swap_ ? swap16(id) : id)))
+                continue;
         }
         field_type &f = fields_[fieldIndex_];
         const unsigned char *p = buffer_.data() + readPos_;
@@ -180,11 +283,12 @@ int CEventCollector::collectEvents(int n)
             unsigned short id = (unsigned short)fields_[0].value;
             fields_.resize(1);
             fieldIndex_ = 0;
-            recordCount_++;
-            parser_->parseOneEvent(id, hasTimeStamp_, ts, nParams_, params);
+            recordDone(id, hasTimeStamp_, ts, nParams_, params);
         }
     }
+    // Only the bytes of a record cut by the chunk's end stay.
     buffer_.erase(buffer_.begin(), buffer_.begin() + readPos_);
+    offset_ += readPos_;
     readPos_ = 0;
     return r;
 }

@@ -113,34 +113,52 @@ void CContext::eventAdd(const CEvent &e)
     add(rec, e.storedSize());
 }
 
+unsigned CContext::lengthAt(const char *rec, unsigned long) const
+{
+    return 16 + 4 * std::min<unsigned>((unsigned char)rec[3], JV_MAX_PARAMS);
+}
+
 void CContext::eventGet(unsigned long index, CEvent *out) const
 {
     if (index >= size())
         throw jv_error("CContext::eventGet()", JV_ERR_RANGE, (unsigned)index);
+    __va_index at;
+    const char *page = locate(index, &at);
     unsigned char rec[16 + 4 * JV_MAX_PARAMS];
-    fetch(index, rec, 16);
-    unsigned n = std::min<unsigned>(rec[3], JV_MAX_PARAMS);
-    if (n)
-        fetch(index, rec, 16 + 4 * n);
+    unsigned n = std::min<unsigned>(DiskHeap::pageSize() - at.offset, lengthAt(page + at.offset, index));
+    memcpy(rec, page + at.offset, n);
     eventUnpack(rec, out);
 }
 
+// The first event later than t: the page first, by the time of its first
+// event, then the event within it.
 unsigned long CContext::findEventByTime(double t) const
 {
-    unsigned long lo = 0, hi = size();
-    CEvent e;
-    while (lo < hi) {
-        unsigned long mid = lo + (hi - lo) / 2;
+    auto timeOf = [this](unsigned long i) {
         unsigned char rec[16];
-        fetch(mid, rec, 16);
+        fetch(i, rec, 16);
         double mt;
         memcpy(&mt, rec + 8, 8);
-        if (t < mt)
+        return mt;
+    };
+    size_t lo = 0, hi = pageCount();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (t < timeOf(pageEntry(mid).first))
             hi = mid;
         else
             lo = mid + 1;
     }
-    return lo;
+    unsigned long a = lo ? pageEntry(lo - 1).first : 0;
+    unsigned long b = lo < pageCount() ? pageEntry(lo).first : size();
+    while (a < b) {
+        unsigned long mid = a + (b - a) / 2;
+        if (t < timeOf(mid))
+            b = mid;
+        else
+            a = mid + 1;
+    }
+    return a;
 }
 
 bool CContext::operator<(const CContext &o) const
@@ -204,18 +222,32 @@ void CEventBase::tclLinkReplace(JvTclLink *link)
     tcl_.reset(link);
 }
 
+// Contexts are kept in a list in their order (priority, then sequence) and
+// found by their identity through a hash. A new context or a changed
+// priority only marks the list unsorted; it is put in order once, when it is
+// next read by position, so that a log making thousands of contexts does not
+// sort the whole list for each.
 CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int priority, int processor)
 {
     contexts_.emplace_back(new CContext(processor, logIndex_, name, taskId, priority, store_.get(), this));
     CContext *c = contexts_.back().get();
-    contextsSort();
+    byId_[c->uniqueId()] = c;
+    members_.insert(c);
+    // The new context has the highest sequence: it is in place unless an
+    // earlier one sorts after it.
+    if (contexts_.size() > 1 && *c < *contexts_[contexts_.size() - 2])
+        unsorted_ = true;
     return c;
 }
 
 void CEventBase::contextDelete(CContext *ctx)
 {
+    if (!holds(ctx))
+        return;
     for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
         if (it->get() == ctx) {
+            byId_.erase(ctx->uniqueId());
+            members_.erase(ctx);
             contexts_.erase(it);
             return;
         }
@@ -223,27 +255,41 @@ void CEventBase::contextDelete(CContext *ctx)
 
 void CEventBase::contextsSort()
 {
+    unsorted_ = true;
+}
+
+void CEventBase::sortIfNeeded() const
+{
+    if (!unsorted_)
+        return;
     std::stable_sort(contexts_.begin(), contexts_.end(),
                      [](const std::unique_ptr<CContext> &a, const std::unique_ptr<CContext> &b) { return *a < *b; });
+    unsorted_ = false;
 }
 
 CContext &CEventBase::operator[](unsigned i) const
 {
     if (i >= contexts_.size())
         throw jv_error("in CEventBase operator []", JV_ERR_RANGE, i);
+    sortIfNeeded();
     return *contexts_[i];
 }
 
 CContext *CEventBase::contextFromUniqueId(unsigned id) const
 {
-    for (const auto &c : contexts_)
-        if (c->uniqueId() == id)
-            return c.get();
-    return nullptr;
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+bool CEventBase::holds(const CContext *ctx) const
+{
+    // Only compares pointers: ctx may be anything a caller was handed.
+    return members_.count(ctx) != 0;
 }
 
 int CEventBase::contextIndex(const CContext *ctx) const
 {
+    sortIfNeeded();
     for (size_t i = 0; i < contexts_.size(); i++)
         if (contexts_[i].get() == ctx)
             return (int)i;
@@ -270,14 +316,12 @@ void CEventBase::intervalSet(double start, double end)
 unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)
 {
     n = std::min(n, JV_MAX_STRING);
-    unsigned long h = dataStore_.add(bytes, n);
-    dataLengths_.push_back((uint16_t)n);
-    return (unsigned)h;
+    return (unsigned)dataStore_.add(bytes, n);
 }
 
 int CEventBase::eventDataSize(unsigned handle) const
 {
-    return handle < dataLengths_.size() ? dataLengths_[handle] : -1;
+    return dataStore_.length(handle);
 }
 
 int CEventBase::eventDataGet(unsigned handle, void *buffer, int n) const
@@ -321,6 +365,9 @@ void CEventBase::endCollection(int key)
     if (it == collectors_.end())
         return;
     recordsRead_ += it->second.records();
+    std::string cut = it->second.cutWarning();
+    if (!cut.empty())
+        warning_ += (warning_.empty() ? "" : "; ") + cut;
     try {
         it->second.endCollection();
     } catch (...) {

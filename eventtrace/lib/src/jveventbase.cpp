@@ -150,21 +150,36 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
     smart_ptr<EventStream> stream(new FileStream(fd, fileName));
     if (base_->beginCollection(fd, stream, index, dumpFile) != 0)
         throw jv_error("Could not initialise EventBase", JV_ERR_INPUT, 0);
-    long chunk = std::max<long>(1, (long)st.st_size / 100);
-    long total = 0;
+    // Progress moves in steps of a hundredth of the file; the file is read
+    // in pieces of at most 1 MiB, so that what a load holds at once does not
+    // grow with the log.
+    const long chunk = std::max<long>(1, (long)st.st_size / 100);
+    const long piece = std::min<long>(chunk, 1L << 20);
+    long total = 0, unreported = 0;
     try {
         for (;;) {
-            int n = base_->collectEvents(fd, (unsigned)std::min<long>(chunk, 0x7fffffff));
+            int n = base_->collectEvents(fd, (unsigned)piece);
+            if (n >= 0) {
+                total += n;
+                unreported += n;
+            }
+            if (progress && unreported > 0 && (unreported >= chunk || n < 0)) {
+                unreported = 0;
+                if (!progress(userData, total, (long)st.st_size))
+                    throw jv_error("Aborted", JV_ERR_INPUT, 0);
+            }
             if (n < 0)
                 break;
-            total += n;
-            if (progress && !progress(userData, total, (long)st.st_size))
-                throw jv_error("Aborted", JV_ERR_INPUT, 0);
         }
         CEventCollector *c = base_->collector(fd);
         if (c && c->firstRecordRefused())
             throw jv_error(std::string(CEventBase::errorString(0x20006)) + ": " + fileName +
                                " does not begin with a time-base record",
+                           JV_ERR_INPUT, 0);
+        // A file without one whole record is no log (a cut one holds some).
+        if (c && c->records() == 0)
+            throw jv_error(std::string(CEventBase::errorString(0x20004)) + ": " + fileName +
+                               (c->bytesRead() == 0 ? " is empty" : " ends inside its first record"),
                            JV_ERR_INPUT, 0);
     } catch (...) {
         // What was read so far stays; the collection ends here.
@@ -323,7 +338,7 @@ void JVEventBase::commandsDelete()
         Tcl_CmdInfo info;
         if (!Tcl_GetCommandInfo(interp, name.c_str(), &info))
             continue;
-        if (info.clientData == this || base_->contextIndex((CContext *)info.clientData) >= 0)
+        if (info.clientData == this || base_->holds((const CContext *)info.clientData))
             Tcl_DeleteCommand(interp, name.c_str());
     }
     commands_.clear();
@@ -354,6 +369,8 @@ int JVEventBase::tclCmdHandler(void *cd, Tcl_Interp *interp, int argc, const cha
         snprintf(buf, sizeof buf, "%lf %lf", eb->startTime(), eb->endTime());
         return result(buf, TCL_OK);
     }
+    if (sub == "warning")
+        return result(eb->warning(), TCL_OK);
     if (sub == "destroy") {
         delete eb;
         return result("", TCL_OK);

@@ -63,6 +63,14 @@ int jvEventBaseLoad(void *, Tcl_Interp *interp, int argc, const char *argv[])
         delete eb;
         return result(interp, error, TCL_ERROR);
     }
+    // A log that loaded only in part still gives its base; the return
+    // options say what was amiss (catch ... res opts; dict get $opts -warning).
+    if (!eb->warning().empty()) {
+        Tcl_Obj *opts = Tcl_NewDictObj();
+        Tcl_DictObjPut(interp, opts, Tcl_NewStringObj("-warning", -1),
+                       Tcl_NewStringObj(eb->warning().c_str(), (int)eb->warning().size()));
+        Tcl_SetReturnOptions(interp, opts);
+    }
     return result(interp, JVEventBase::handleFromPtr(eb), TCL_OK);
 }
 

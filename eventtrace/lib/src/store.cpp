@@ -65,18 +65,23 @@ void Pagefile::readPage(unsigned long page, void *buffer)
 
 void Pagefile::writePages(unsigned long first, const std::vector<const void *> &frames)
 {
-    std::vector<iovec> iov;
-    for (const void *f : frames)
-        iov.push_back(iovec{const_cast<void *>(f), DiskHeap::pageSize()});
-    const ssize_t want = (ssize_t)frames.size() * DiskHeap::pageSize();
-    ssize_t r;
-    do
-        r = pwritev(fd_, iov.data(), (int)iov.size(), (off_t)first * DiskHeap::pageSize());
-    while (r < 0 && errno == EINTR);
-    if (r != want) {
-        if (r >= 0)
-            errno = ENOSPC;
-        pagefileFail("fwrite()");
+    constexpr size_t batch = 64;
+    iovec iov[batch];
+    for (size_t done = 0; done < frames.size();) {
+        size_t n = std::min(batch, frames.size() - done);
+        for (size_t i = 0; i < n; i++)
+            iov[i] = iovec{const_cast<void *>(frames[done + i]), DiskHeap::pageSize()};
+        const ssize_t want = (ssize_t)n * DiskHeap::pageSize();
+        ssize_t r;
+        do
+            r = pwritev(fd_, iov, (int)n, (off_t)(first + done) * DiskHeap::pageSize());
+        while (r < 0 && errno == EINTR);
+        if (r != want) {
+            if (r >= 0)
+                errno = ENOSPC;
+            pagefileFail("fwrite()");
+        }
+        done += n;
     }
 }
 
@@ -112,39 +117,127 @@ DiskHeap::DiskHeap(unsigned frames)
 {
     if (frames)
         alloc_.refresh(frames);
+    slots_.reserve(alloc_.frames());
+    size_t n = 8;
+    while (n < 4 * (size_t)alloc_.frames())
+        n *= 2;
+    keys_.assign(n, NO_PAGE);
+    keySlot_.assign(n, -1);
+    mask_ = n - 1;
+}
+
+int DiskHeap::slotOf(unsigned long page) const
+{
+    for (size_t i = hashOf(page);; i = (i + 1) & mask_) {
+        if (keys_[i] == page)
+            return keySlot_[i];
+        if (keys_[i] == NO_PAGE)
+            return -1;
+    }
+}
+
+void DiskHeap::residentAdd(unsigned long page, int slot)
+{
+    size_t i = hashOf(page);
+    while (keys_[i] != NO_PAGE)
+        i = (i + 1) & mask_;
+    keys_[i] = page;
+    keySlot_[i] = slot;
+}
+
+void DiskHeap::residentRemove(unsigned long page)
+{
+    size_t i = hashOf(page);
+    while (keys_[i] != page) {
+        if (keys_[i] == NO_PAGE)
+            return;
+        i = (i + 1) & mask_;
+    }
+    // Entries after the hole that would no longer be found move into it.
+    for (size_t j = (i + 1) & mask_; keys_[j] != NO_PAGE; j = (j + 1) & mask_) {
+        size_t h = hashOf(keys_[j]);
+        bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (between)
+            continue;
+        keys_[i] = keys_[j];
+        keySlot_[i] = keySlot_[j];
+        i = j;
+    }
+    keys_[i] = NO_PAGE;
+    keySlot_[i] = -1;
 }
 
 // The resident pages form a list in the order of their last access, so
-// that the least recently used one is found at once.
-void DiskHeap::unlinkPage(unsigned long page)
+// that the least recently used one is found at once. Retired pages sit at
+// its old end, in the order they were retired.
+void DiskHeap::unlinkSlot(int slot)
 {
-    mempage &e = table_[page];
-    (e.older >= 0 ? table_[e.older].newer : oldest_) = e.newer;
-    (e.newer >= 0 ? table_[e.newer].older : newest_) = e.older;
+    mempage &e = slots_[slot];
+    if (e.older < 0 && e.newer < 0 && oldest_ != slot)
+        return;    // not in the list
+    if (slot == retiredLast_)
+        retiredLast_ = e.older >= 0 && slots_[e.older].retired ? e.older : -1;
+    (e.older >= 0 ? slots_[e.older].newer : oldest_) = e.newer;
+    (e.newer >= 0 ? slots_[e.newer].older : newest_) = e.older;
     e.older = e.newer = -1;
 }
 
-void DiskHeap::touch(unsigned long page)
+void DiskHeap::touch(int slot)
 {
-    mempage &e = table_[page];
-    if (newest_ == (long)page) {
-        e.lastAccess = ++clock_;
+    mempage &e = slots_[slot];
+    e.lastAccess = ++clock_;
+    if (newest_ == slot && !e.retired)
         return;
-    }
-    if (e.older >= 0 || e.newer >= 0 || oldest_ == (long)page)
-        unlinkPage(page);
+    unlinkSlot(slot);
+    e.retired = false;
     e.older = newest_;
     e.newer = -1;
-    (newest_ >= 0 ? table_[newest_].newer : oldest_) = (long)page;
-    newest_ = (long)page;
-    e.lastAccess = ++clock_;
+    (newest_ >= 0 ? slots_[newest_].newer : oldest_) = slot;
+    newest_ = slot;
+}
+
+void DiskHeap::retire(unsigned long page)
+{
+    if (!resident(page))
+        return;
+    int slot = slotOf(page);
+    if (slots_[slot].retired)
+        return;
+    unlinkSlot(slot);
+    mempage &e = slots_[slot];
+    e.retired = true;
+    // After the last retired page (or first of all when none is).
+    e.older = retiredLast_;
+    e.newer = retiredLast_ >= 0 ? slots_[retiredLast_].newer : oldest_;
+    (e.older >= 0 ? slots_[e.older].newer : oldest_) = slot;
+    (e.newer >= 0 ? slots_[e.newer].older : newest_) = slot;
+    retiredLast_ = slot;
+}
+
+int DiskHeap::slotTake(unsigned long page, char *frame)
+{
+    int slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = (int)slots_.size();
+        slots_.emplace_back();
+    }
+    mempage &e = slots_[slot];
+    e = mempage{};
+    e.data = frame;
+    e.page = page;
+    residentAdd(page, slot);
+    return slot;
 }
 
 char *DiskHeap::getPage(unsigned long page, bool forWrite)
 {
-    if (page >= table_.size())
+    if (page >= pageCount_ && !((page & FRESH) && slotOf(page) >= 0))
         throw jv_error("in loadPage()", JV_ERR_RANGE, (unsigned)page);
-    if (!table_[page].data) {
+    int slot = slotOf(page);
+    if (slot < 0) {
         char *frame = allocAndFlush(4);
         try {
             readPage(page, frame);
@@ -153,12 +246,12 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
             throw;
         }
         reads_++;
-        table_[page].data = frame;
+        slot = slotTake(page, frame);
     }
-    touch(page);
+    touch(slot);
     if (forWrite)
-        table_[page].dirty = 1;
-    return table_[page].data;
+        slots_[slot].dirty = 1;
+    return slots_[slot].data;
 }
 
 char *DiskHeap::allocAndFlush(unsigned count)
@@ -167,42 +260,101 @@ char *DiskHeap::allocAndFlush(unsigned count)
         return f;
     if (count > alloc_.frames())
         count = alloc_.frames();
-    // The oldest pages go; dirty ones are written first, pages next to
-    // each other in the file in one write.
-    std::vector<long> victims;
-    for (long p = oldest_; p >= 0 && victims.size() < count; p = table_[p].newer)
-        victims.push_back(p);
-    if (victims.empty()) {
+    // The oldest pages go. Dirty ones are written first, pages next to each
+    // other in the file in one write; retired pages behind them are written
+    // with them (and stay, clean), so that writes are long.
+    victims_.clear();
+    for (int s = oldest_; s >= 0 && victims_.size() < count; s = slots_[s].newer)
+        victims_.push_back(s);
+    if (victims_.empty()) {
         std::ostringstream os;
         os << "DiskHeap : No oldest page found!!! time: " << clock_ << " " << *this;
         throw jv_error(os.str(), JV_ERR_PARSE, 0);
     }
-    std::vector<long> dirty;
-    for (long p : victims)
-        if (table_[p].dirty)
-            dirty.push_back(p);
-    std::sort(dirty.begin(), dirty.end());
-    for (size_t i = 0; i < dirty.size();) {
+    const size_t evicting = victims_.size();
+    if (slots_[victims_.back()].retired)
+        for (int s = slots_[victims_.back()].newer; s >= 0 && slots_[s].retired && victims_.size() < WRITE_BEHIND;
+             s = slots_[s].newer)
+            victims_.push_back(s);
+    // Pages without a number get the next ones, in one write.
+    runFrames_.clear();
+    const unsigned long first = pageCount_;
+    for (int s : victims_)
+        if (slots_[s].page & FRESH) {
+            runFrames_.push_back(slots_[s].data);
+            numberFresh(s, pageCount_++);
+        }
+    if (!runFrames_.empty()) {
+        writePages(first, runFrames_);
+        writes_ += runFrames_.size();
+        writeCalls_++;
+    }
+    dirty_.clear();
+    for (int s : victims_)
+        if (slots_[s].dirty)
+            dirty_.push_back(s);
+    std::sort(dirty_.begin(), dirty_.end(), [this](int a, int b) { return slots_[a].page < slots_[b].page; });
+    for (size_t i = 0; i < dirty_.size();) {
         size_t j = i + 1;
-        while (j < dirty.size() && dirty[j] == dirty[j - 1] + 1)
+        while (j < dirty_.size() && slots_[dirty_[j]].page == slots_[dirty_[j - 1]].page + 1)
             j++;
-        std::vector<const void *> frames;
+        runFrames_.clear();
         for (size_t k = i; k < j; k++)
-            frames.push_back(table_[dirty[k]].data);
-        writePages(dirty[i], frames);
+            runFrames_.push_back(slots_[dirty_[k]].data);
+        writePages(slots_[dirty_[i]].page, runFrames_);
         for (size_t k = i; k < j; k++)
-            table_[dirty[k]].dirty = 0;
+            slots_[dirty_[k]].dirty = 0;
         writes_ += j - i;
+        writeCalls_++;
         i = j;
     }
-    for (long p : victims) {
-        mempage &e = table_[p];
-        unlinkPage(p);
+    for (size_t k = 0; k < evicting; k++) {
+        int s = victims_[k];
+        mempage &e = slots_[s];
+        unlinkSlot(s);
         alloc_.give(e.data);
+        residentRemove(e.page);
         e.data = nullptr;
-        e.lastAccess = clock_;
+        freeSlots_.push_back(s);
     }
     return alloc_.take();
+}
+
+void DiskHeap::numberFresh(int slot, unsigned long number)
+{
+    mempage &e = slots_[slot];
+    const unsigned long fresh = e.page;
+    residentRemove(fresh);
+    e.page = number;
+    residentAdd(number, slot);
+    e.dirty = 0;
+    varray *owner = e.owner;
+    e.owner = nullptr;
+    if (owner)
+        owner->pageNumbered(fresh, number);
+}
+
+unsigned long DiskHeap::appendFresh(const void *data, unsigned length, varray *owner)
+{
+    char *frame = allocAndFlush(4);
+    if (length > pageSize())
+        length = pageSize();
+    memcpy(frame, data, length);
+    memset(frame + length, 0, pageSize() - length);
+    int slot = freeSlots_.empty() ? (int)slots_.size() : freeSlots_.back();
+    unsigned long page = FRESH | (unsigned long)slot;
+    slotTake(page, frame);
+    slots_[slot].dirty = 1;
+    slots_[slot].owner = owner;
+    touch(slot);
+    return page;
+}
+
+void DiskHeap::disown(const varray *owner)
+{
+    for (mempage &e : slots_)
+        if (e.owner == owner)
+            e.owner = nullptr;
 }
 
 unsigned long DiskHeap::append(const void *data, unsigned length)
@@ -214,9 +366,11 @@ unsigned long DiskHeap::append(const void *data, unsigned length)
     memset(frame + length, 0, pageSize() - length);
     // The page reaches the file when it is evicted: the current page of an
     // array is usually written to again right away.
-    table_.push_back(mempage{frame, 0, 1});
-    touch(table_.size() - 1);
-    return table_.size() - 1;
+    unsigned long page = pageCount_++;
+    int slot = slotTake(page, frame);
+    slots_[slot].dirty = 1;
+    touch(slot);
+    return page;
 }
 
 std::ostream &operator<<(std::ostream &os, const mempage &m)
@@ -227,9 +381,9 @@ std::ostream &operator<<(std::ostream &os, const mempage &m)
 
 std::ostream &operator<<(std::ostream &os, const DiskHeap &h)
 {
-    os << "DiskHeap with " << h.table_.size() << " pages\n";
-    for (const mempage &m : h.table_)
-        os << m;
+    os << "DiskHeap with " << h.pages() << " pages\n";
+    for (unsigned long p = 0; p < h.pages(); p++)
+        os << (h.resident(p) ? h.slots_[h.slotOf(p)] : mempage{});
     return os;
 }
 
@@ -241,26 +395,110 @@ unsigned long varray::add(const void *record, unsigned length)
     if (length > ps)
         length = ps;
     if (length == 0) {
-        // Nothing to place: the entry only records that the record exists.
+        // Nothing to place: the record only counts.
     } else if (length <= ps - freeOffset_) {
         memcpy((*heap_)[curPage_] + freeOffset_, record, length);
     } else {
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
+        // The full page is retired first: making the new one may give it
+        // its number (and its frame to the new page).
+        if (pages_.size() > 0)
+            heap_->retire(curPage_);
         freeOffset_ = 0;
-        curPage_ = heap_->append(record, length);
+        curPage_ = heap_->appendFresh(record, length, this);
+        if (pages_.size() % decltype(pages_)::perBlock == 0)
+            blockFirst_.push_back((uint32_t)count_);
+        // Entries go to the store once their pages have numbers.
+        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
+                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
     }
-    index_.push_back(__va_index{(uint32_t)curPage_, (uint32_t)freeOffset_});
     freeOffset_ += length;
-    return index_.size() - 1;
+    return count_++;
+}
+
+void varray::pageNumbered(unsigned long fresh, unsigned long number)
+{
+    if (curPage_ == fresh)
+        curPage_ = number;
+    if (lastPage_.page == fresh)
+        lastPage_.page = (uint32_t)number;
+    pages_.eachInMemory([&](page_entry &e) {
+        if (e.page == fresh)
+            e.page = (uint32_t)number;
+    });
+}
+
+size_t varray::pageOf(unsigned long i, page_entry *e) const
+{
+    // The last page whose first record is not after i: its block of
+    // entries first, then the entry in it.
+    auto b = std::upper_bound(blockFirst_.begin(), blockFirst_.end(), i);
+    size_t block = b == blockFirst_.begin() ? 0 : (size_t)(b - blockFirst_.begin()) - 1;
+    page_entry entries[decltype(pages_)::perBlock];
+    unsigned n = pages_.block(block, entries);
+    auto it = std::upper_bound(entries, entries + n, i, [](unsigned long v, const page_entry &x) { return v < x.first; });
+    size_t k = it == entries ? 0 : (size_t)(it - entries) - 1;
+    *e = entries[k];
+    return block * decltype(pages_)::perBlock + k;
+}
+
+const char *varray::locate(unsigned long i, __va_index *at) const
+{
+    if (pages_.size() == 0 || i < blockFirst_[0]) {
+        // Only records of no length lie before the first page.
+        *at = __va_index{0, DiskHeap::pageSize()};
+        return nullptr;
+    }
+    size_t k;
+    page_entry e;
+    unsigned long rec;
+    unsigned off;
+    if (lastRec_ != ~0ul && i >= lastRec_ &&
+        (lastEntry_ + 1 == pages_.size() || i < pages_[lastEntry_ + 1].first)) {
+        k = lastEntry_;
+        e = lastPage_;
+        rec = lastRec_;
+        off = lastOffset_;
+    } else {
+        k = pageOf(i, &e);
+        rec = e.first;
+        off = 0;
+    }
+    const char *page;
+    if (lengthsApart_) {
+        while (rec < i)
+            off += lengthAt(nullptr, rec++);
+        page = heap_->read(e.page);
+    } else {
+        page = heap_->read(e.page);
+        while (rec < i && off < DiskHeap::pageSize())
+            off += lengthAt(page + off, rec++);
+    }
+    lastRec_ = i;
+    lastEntry_ = k;
+    lastPage_ = e;
+    lastOffset_ = off;
+    *at = __va_index{e.page, off};
+    return page;
+}
+
+__va_index varray::where(unsigned long i) const
+{
+    __va_index at;
+    locate(i, &at);
+    return at;
 }
 
 void varray::fetch(unsigned long i, void *out, unsigned length) const
 {
-    const __va_index &x = index_[i];
     if (length == 0)
+        return;
+    __va_index x;
+    const char *page = locate(i, &x);
+    if (!page)
         return;
     if (x.offset + length > DiskHeap::pageSize())
         length = DiskHeap::pageSize() - x.offset;
-    memcpy(out, heap_->read(x.page) + x.offset, length);
+    memcpy(out, page + x.offset, length);
 }
