@@ -131,6 +131,9 @@ void tgtRpcListenerSetup(SVCXPRT *listener);
 /* Another program's dispatcher for the calls of every connection (the
  * registry daemon serves its own program this way); NULL: the engine's. */
 void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *));
+/* Time a peer has to take a whole reply, in ms (0, the default: no
+ * limit); a peer that leaves it unread longer loses its connection. */
+void tgtRpcReplyDrainSet(unsigned ms);
 /* Number of connection threads alive (tests, statistics). */
 int tgtRpcConnCount(void);
 

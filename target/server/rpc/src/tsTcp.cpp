@@ -14,9 +14,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <rpc/svc_mt.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +27,36 @@ struct ConnPriv {
     enum xprt_stat strmStat;
     uint32_t xid;
     XDR xdrs;
+    long long replyDeadline;   // monotonic ms by which the reply must be out; 0 none
     char verfBody[MAX_AUTH_BYTES];
 };
 
 std::atomic<int> connCount{0};
 std::atomic<bool> outOfFds{false};
+std::atomic<unsigned> replyDrainMs{0};
+
+long long nowMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits until the socket takes more bytes or the reply's time is over.
+bool waitWritable(int fd, long long deadline)
+{
+    for (;;) {
+        long long left = deadline - nowMs();
+        if (left <= 0)
+            return false;
+        struct pollfd p = {fd, POLLOUT, 0};
+        int n = poll(&p, 1, int(left > 1000 ? 1000 : left));
+        if (n > 0)
+            return (p.revents & (POLLERR | POLLNVAL)) == 0;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
 
 int readTcp(void *arg, void *buf, int len)
 {
@@ -51,10 +78,23 @@ int writeTcp(void *arg, void *buf, int len)
     SVCXPRT *xprt = static_cast<SVCXPRT *>(arg);
     ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
     const char *p = static_cast<const char *>(buf);
+    // With a drain limit the socket is never waited on past the reply's
+    // deadline: a peer that asks and does not read loses its connection
+    // instead of holding a thread and a reply for ever.
+    int flags = MSG_NOSIGNAL | (cd->replyDeadline != 0 ? MSG_DONTWAIT : 0);
     for (int left = len; left > 0;) {
-        ssize_t n = send(xprt->xp_fd, p, size_t(left), MSG_NOSIGNAL);
+        ssize_t n = send(xprt->xp_fd, p, size_t(left), flags);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && cd->replyDeadline != 0) {
+            if (waitWritable(xprt->xp_fd, cd->replyDeadline))
+                continue;
+            dornLogWarn("A peer left its reply unread for %u ms: connection dropped\n",
+                        replyDrainMs.load());
+            shutdown(xprt->xp_fd, SHUT_RDWR);
+            cd->strmStat = XPRT_DIED;
+            return -1;
+        }
         if (n <= 0) {
             cd->strmStat = XPRT_DIED;
             return -1;
@@ -110,8 +150,11 @@ bool_t connReply(SVCXPRT *xprt, struct rpc_msg *msg)
     XDR *xdrs = &cd->xdrs;
     xdrs->x_op = XDR_ENCODE;
     msg->rm_xid = cd->xid;
+    unsigned drain = replyDrainMs.load();
+    cd->replyDeadline = drain != 0 ? nowMs() + drain : 0;
     bool_t ok = xdr_replymsg(xdrs, msg);
     (void)xdrrec_endofrecord(xdrs, TRUE);
+    cd->replyDeadline = 0;
     return ok && cd->strmStat != XPRT_DIED;
 }
 
@@ -246,5 +289,7 @@ void tgtRpcListenerSetup(SVCXPRT *listener)
 }
 
 int tgtRpcConnCount(void) { return connCount.load(); }
+
+void tgtRpcReplyDrainSet(unsigned ms) { replyDrainMs = ms; }
 
 }  // extern "C"
