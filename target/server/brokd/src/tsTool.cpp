@@ -329,6 +329,17 @@ TS_HANDLER(tsZpxTargetAttach) {
     return reply;
 }
 
+// What the server logged while it failed the connection's last request
+// (a loader's reason, say), as text for the tool to show.
+TS_HANDLER(tsZpxErrTextGet) {
+    auto *in = (ZPX_MSG_TOOL_ID *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    out->zpxCore.objId = in->zpxCore.objId;
+    out->val.valueType = V_PCHAR;
+    out->val.value.v_pchar = dupText(tgtRpcErrTextGet());
+    return reply;
+}
+
 TS_HANDLER(tsZpxObjKill) {
     auto *in = (ZPX_MSG_KILL_DESC *)request;
     auto *out = (ZPX_MSG_RESULT *)reply;

@@ -112,6 +112,12 @@ int tgtRpcSvcUnlock(void);
  * mapped IPv4 address gives all ones), and the AUTH_UNIX uid of the call
  * being served (-1 before the first). */
 uint32_t tgtRpcConnIdGet(void);
+/* The error lines the server logged while it served the calling
+ * connection's last failed call ("" when none). */
+const char *tgtRpcErrTextGet(void);
+/* Gives the reason of the call being served, should it fail, in place of
+ * the error lines it logged (work done on another thread, say). */
+void tgtRpcErrTextSet(const char *text);
 uint32_t tgtRpcCallerAddrGet(void);
 int tgtRpcCallerUidGet(void);
 /* Nonzero when the calling connection's peer is this host (it reached the
