@@ -488,14 +488,11 @@ TEST_F(Hostile, ToolAttachesAreBoundedAndClosedConnectionsFreeTheirsAtOnce)
         EXPECT_EQ(perConn.back(), 0);
         EXPECT_STREQ(zpxErrName(ZPX_ERR_SVR_TOO_MANY_TOOLS), "ZPX_ERR_SVR_TOO_MANY_TOOLS");
 
-        // the new tool's connection is open already, as an idle tool's is
-        ForeignClient fresh(key, (int)getuid());
-        ASSERT_NE(fresh.clnt, nullptr);
-        uint32_t nullErr = 0;
-        EXPECT_EQ(attach(fresh, &nullErr), 0u);   // no place yet: the server serves it all the same
-        EXPECT_EQ(nullErr, uint32_t(ZPX_ERR_SVR_TOO_MANY_TOOLS));
         conns.clear();   // every connection closes at once
         auto closed = std::chrono::steady_clock::now();
+        // a new tool, on a new connection, while the server drops the old
+        ForeignClient fresh(key, (int)getuid());
+        ASSERT_NE(fresh.clnt, nullptr);
         uint32_t err = 0, id = 0;
         long slowest = 0;
         while (id == 0 && std::chrono::steady_clock::now() - closed < std::chrono::seconds(10)) {

@@ -213,6 +213,8 @@ void tgtRpcClientsServe(SVCXPRT *transport)
     if (connection) {
         curConnId = ++lastConnId;
         curTransport = transport;
+        lastErrText.clear();   // the thread may have served another connection
+        curUid = -1;
     }
     // credential, verifier and the decoded credential
     alignas(16) char credArea[2 * MAX_AUTH_BYTES + 1024];

@@ -7,6 +7,10 @@
 #include "dorn.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -184,11 +188,49 @@ u_int listenSendSize = 0, listenRecvSize = 0;
 // 4 KB) cuts a memory block into hundreds of fragments, one send() each.
 const u_int kConnBufSize = 32 * 1024;
 
+// Connection threads that served their connection wait a while for the
+// next one instead of ending: after hundreds of connections closed at once,
+// a new one was answered only once a thread could be created among all
+// those ending (about 150 ms on a busy machine).
+std::mutex poolMutex;
+std::condition_variable poolWake;
+std::deque<SVCXPRT *> poolWaiting;   // accepted, no thread took them yet
+int poolIdle = 0;                     // threads waiting for a connection
+const int kPoolIdleMax = 16;
+const auto kPoolIdleTime = std::chrono::seconds(30);
+
 void connThread(void *arg)
 {
-    connCount++;
-    tgtRpcClientsServe(static_cast<SVCXPRT *>(arg));
-    connCount--;
+    SVCXPRT *conn = static_cast<SVCXPRT *>(arg);
+    for (;;) {
+        connCount++;
+        tgtRpcClientsServe(conn);
+        connCount--;
+        std::unique_lock<std::mutex> g(poolMutex);
+        if (poolIdle >= kPoolIdleMax)
+            return;
+        poolIdle++;
+        bool got = poolWake.wait_for(g, kPoolIdleTime, [] { return !poolWaiting.empty(); });
+        poolIdle--;
+        if (!got)
+            return;
+        conn = poolWaiting.front();
+        poolWaiting.pop_front();
+    }
+}
+
+// Hands the connection to a waiting thread, or to a new one.
+bool connHandOff(SVCXPRT *conn)
+{
+    {
+        std::lock_guard<std::mutex> g(poolMutex);
+        if (poolIdle > int(poolWaiting.size())) {
+            poolWaiting.push_back(conn);
+            poolWake.notify_one();
+            return true;
+        }
+    }
+    return _beginthread(connThread, 0, conn) == OK;
 }
 
 // The listener's receive operation: accept one connection and hand it to
@@ -233,7 +275,7 @@ bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
         memcpy(conn->xp_rtaddr.buf, &peer, len);
         conn->xp_rtaddr.len = conn->xp_rtaddr.maxlen = len;
     }
-    if (_beginthread(connThread, 0, conn) != OK) {
+    if (!connHandOff(conn)) {
         dornLogErr("Cannot start a thread for a tool connection\n");
         connDestroy(conn);   // closes the socket: the tool sees the refusal
     }
