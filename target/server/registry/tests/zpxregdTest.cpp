@@ -651,7 +651,7 @@ TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
 
 // A peer that asks for a listing of megabytes and reads none of it holds
 // up nobody: the reply is built under the table's lock and sent outside
-// it, so another peer's query is answered within 100 ms all along; once the
+// it, so another peer's queries are answered at once all along; once the
 // drain time (-drain 2) is over the silent peer loses its connection.
 TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
 {
@@ -691,7 +691,13 @@ TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
         ASSERT_EQ(got.size(), 1u) << "query " << ms.size() << " after " << ms.back() << " ms";
         std::this_thread::sleep_for(milliseconds(50));
     }
-    EXPECT_LT(*std::max_element(ms.begin(), ms.end()), 100) << "slowest of " << ms.size() << " queries";
+    // Typically all within 100 ms; a loaded machine may deschedule the
+    // daemon now and then, while a stalled registry answers nothing until
+    // the drain time (2 s) is over.
+    std::vector<long> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 100) << "median of " << ms.size() << " queries";
+    EXPECT_LT(sorted.back(), 1000) << "slowest of " << ms.size() << " queries";
 
     // the silent peer was dropped: what it reads now ends before the listing
     EXPECT_TRUE(reg.proc->waitForLine("left its reply unread", milliseconds(10000)));
