@@ -140,7 +140,8 @@ void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *));
 /* Time a peer has to take a whole reply, in ms (0, the default: no
  * limit); a peer that leaves it unread longer loses its connection. */
 void tgtRpcReplyDrainSet(unsigned ms);
-/* Number of connection threads alive (tests, statistics). */
+/* Number of connections being served (tests, statistics); a thread whose
+ * connection closed waits a while for the next one. */
 int tgtRpcConnCount(void);
 
 #ifdef __cplusplus
