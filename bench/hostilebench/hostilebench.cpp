@@ -8,6 +8,11 @@
 // 3. brokd's resident memory after 200 tools are attached and abandoned
 //    (their connections closed) and three 1 MiB events are added, and the
 //    same with 200 idle tools still connected.
+// 4. 400 connections attach tools until the server refuses, then close at
+//    once: how many it took, how long until a new connection's tool is
+//    attached, and brokd's resident memory before, at the peak and after.
+// 5. zpxregd: registrations per second into a table of 100 entries and
+//    into one of 3,800, in the same run (their ratio is what counts).
 #include <zpxapi.h>
 
 #include <arpa/inet.h>
@@ -238,6 +243,61 @@ int main(int argc, char **argv)
            afterIdle, afterIdle - afterAbandoned);
     for (CLIENT *c : idle)
         clientFree(c);
+    settle();
+
+    {
+        long before = rssKiB(pid);
+        std::vector<CLIENT *> crowd;
+        int tools = 0;
+        for (int i = 0; i < 400; i++) {
+            crowd.push_back(client(k));
+            while (crowd.back() && attach(crowd.back()) != 0)
+                tools++;
+        }
+        long peak = rssKiB(pid);
+        for (CLIENT *c : crowd)
+            if (c)
+                clientFree(c);
+        auto closed = Clock::now();
+        CLIENT *fresh = client(k);
+        double firstUs = 0;
+        for (int i = 0; i < 2000; i++) {
+            auto t0 = Clock::now();
+            uint32_t id = attach(fresh);
+            if (i == 0)
+                firstUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            if (id != 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        double placeMs = std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
+        clientFree(fresh);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));   // the idle trim
+        long after = rssKiB(pid);
+        printf("400 connections took %d tools; after they closed a new tool attached in %.1f ms "
+               "(first answer %.0f us)\n", tools, placeMs, firstUs);
+        printf("brokd RSS: before %ld KiB, with them %ld KiB, 2.5 s after %ld KiB (%.2f of before)\n",
+               before, peak, after, double(after) / double(before));
+    }
+
+    {
+        auto rate = [&](int from, int n) {
+            auto t0 = Clock::now();
+            for (int i = from; i < from + n; i++) {
+                std::string name = "bench" + std::to_string(i);
+                zpxRegister(h, name.c_str(), "bench", ("k" + std::to_string(i)).c_str());
+            }
+            return n / std::chrono::duration<double>(Clock::now() - t0).count();
+        };
+        double small = rate(0, 100);
+        for (int i = 100; i < 3800; i += 100)
+            rate(i, 100);
+        double large = rate(3800, 100);
+        for (int i = 0; i < 3900; i++)
+            zpxUnregister(h, ("bench" + std::to_string(i)).c_str());
+        printf("zpxregd registrations/s: into 100 entries %.0f, into 3,800 entries %.0f (%.2f)\n",
+               small, large, large / small);
+    }
     zpxToolDetach(h);
     zpxTerminate(h);
     return 0;

@@ -7,6 +7,7 @@
 // Small reads (4 and 256 bytes) are counted per second, one at a time;
 // bulk reads in MiB/s.
 //   readbench serverName gdbserverPort inferiorAddress [seconds]
+#include <agentlink.h>
 #include <zpxapi.h>
 
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -241,7 +243,7 @@ struct Gdb {
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        fprintf(stderr, "usage: readbench serverName gdbserverPort inferiorAddress [seconds]\n");
+        fprintf(stderr, "usage: readbench serverName gdbserverPort inferiorAddress [seconds [udpPort]]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -256,6 +258,21 @@ int main(int argc, char **argv)
     if (zpxInitialize(&h) != 0 || zpxToolAttach(h, server, "readbench") != 0)
         die("cannot attach to the target server");
     int floorFd = tcpConnect(floorPort);
+    // the back end alone, when the simulator's port is given
+    bool backEndOk = false;
+    if (argc > 5) {
+        char *fargv[] = {(char *)"readbench", (char *)"-p", argv[5], nullptr};
+        int fargc = 3;
+        FLAG_DESC *flags = bkendAttach("zdbrpc") == 0 ? bkendFlagGet() : nullptr;
+        if (flags)
+            flagParse(flags, flagTableRows(flags), &fargc, fargv);
+        BKEND_DESC desc{};
+        BKEND_LINK_DESC link{};
+        backEndOk = flags && bkendInitialize("localhost", &desc, &link) == 0 &&
+                    zdbConnect(0x5eed, "readbench", nullptr) == 0;
+        if (!backEndOk)
+            fprintf(stderr, "readbench: the back end alone cannot reach the agent on port %s\n", argv[5]);
+    }
     Gdb gdb;
     gdb.open(gdbPort);
 
@@ -286,6 +303,41 @@ int main(int argc, char **argv)
         printf("  latency us %10.1f %12.1f %12.1f\n", 1e6 / viaServer, 1e6 / floorRate,
                1e6 / viaGdb);
     }
+    // 4-byte reads in five runs of the four: through the server, the back
+    // end alone (the same agent through the back-end library in this
+    // process), the floor and gdbserver. The server's own share is its
+    // latency less the back end's.
+    if (backEndOk) {
+        const int runs = 5;
+        std::vector<double> lat[4], share, ratio;
+        printf("4-byte latency us, %d runs: brokd  back end  two-hop  gdbserver  brk/floor  brokd-back end\n",
+               runs);
+        std::vector<char> msg(8, 'x');
+        uint32_t four = 4;
+        memcpy(msg.data(), &four, 4);
+        for (int r = 0; r < runs; r++) {
+            double v[4] = {
+                1e6 / perSecond(seconds / 2, [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }),
+                1e6 / perSecond(seconds / 2, [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }),
+                1e6 / perSecond(seconds / 2, [&] {
+                    return writeAll(floorFd, msg.data(), 8) && readAll(floorFd, msg.data() + 4, 4);
+                }),
+                1e6 / perSecond(seconds / 2, [&] { return gdb.readMem(inferiorAddr, 4, back); })};
+            for (int i = 0; i < 4; i++)
+                lat[i].push_back(v[i]);
+            ratio.push_back(v[0] / v[2]);
+            share.push_back(v[0] - v[1]);
+            printf("  run %d %26.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", r + 1, v[0], v[1], v[2], v[3],
+                   v[0] / v[2], v[0] - v[1]);
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        printf("  median %25.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", median(lat[0]), median(lat[1]),
+               median(lat[2]), median(lat[3]), median(ratio), median(share));
+    }
+
     // Bulk: 4 MiB at a time. Each side first reads once untimed, so the
     // figures are of steady reads, not of the first touch of fresh pages
     // in either server.

@@ -49,8 +49,14 @@ bool cellSizeOk(int size)
 
 void zpxError()
 {
-    if (!serverLostCheck())
-        printf("ZPX Error 0x%x (%s)\n", zpxErrGet(sh.conn), zpxErrMsgGet(sh.conn));
+    if (serverLostCheck())
+        return;
+    uint32_t code = zpxErrGet(sh.conn);
+    printf("ZPX Error 0x%x (%s)\n", code, zpxErrMsgGet(sh.conn));
+    // the server's reason, when it gave one (a module refused, say)
+    const char *said = zpxErrIsServers(code) ? zpxErrTextGet(sh.conn) : "";
+    if (said != nullptr && said[0] != '\0')
+        printf("%s\n", said);
 }
 
 void readCell(void *dst, uint32_t addr, int size)

@@ -115,7 +115,7 @@ int ldStartCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
     loadInterruptSet(true);
     if (zpxObjModuleLoadStart(sh.conn, &d) != 0) {
         loadInterruptSet(false);
-        return usage(interp, zpxTclErrorString(interp, zpxErrGet(sh.conn)));
+        return usage(interp, zpxTclConnErrorString(interp, sh.conn, zpxErrGet(sh.conn)));
     }
     setResult(interp, "OK");
     return TCL_OK;
@@ -134,8 +134,9 @@ int ldStatusGetCmd(ClientData, Tcl_Interp *interp, int argc, const char **)
     }
     ZPX_LOAD_REPORT *r = zpxObjModuleLoadProgressReport(sh.conn);
     if (r == nullptr) {
+        // the server's reason (a module refused, say) follows the code
         std::string text = std::string("ERROR {") +
-                           zpxTclErrorString(interp, zpxErrGet(sh.conn)) + "}";
+                           zpxTclConnErrorString(interp, sh.conn, zpxErrGet(sh.conn)) + "}";
         setResult(interp, text.c_str());
         return TCL_OK;
     }

@@ -629,7 +629,7 @@ extern "C" int zpxTclHandleRevoke(Tcl_Interp *interp, ZPX_CONN conn)
 
 extern "C" int zpxTclErrorResult(Tcl_Interp *interp, ZPX_CONN conn)
 {
-    setResult(interp, zpxTclErrorString(interp, zpxTclLastError(conn)));
+    setResult(interp, zpxTclConnErrorString(interp, conn, zpxTclLastError(conn)));
     return TCL_ERROR;
 }
 

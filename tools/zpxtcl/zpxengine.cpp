@@ -370,7 +370,7 @@ extern "C" int zpxTclGenericProc(ClientData, Tcl_Interp *interp, int argc, const
     zpxTclBusy(interp, 0);
 
     if (err != 0) {
-        const char *text = zpxTclErrorString(interp, err);
+        std::string text = zpxTclConnErrorString(interp, conn, err);
         if (errVar != nullptr) {
             /* The error is the caller's to look at; the empty reply is not
              * formatted, and the command returns an empty result. */
@@ -390,7 +390,7 @@ extern "C" int zpxTclGenericProc(ClientData, Tcl_Interp *interp, int argc, const
             Tcl_ListObjAppendElement(interp, call, Tcl_NewStringObj(entry->errProc, -1));
             Tcl_ListObjAppendElement(interp, call, Tcl_NewStringObj(entry->name, -1));
             Tcl_ListObjAppendElement(interp, call, Tcl_NewStringObj(typed, -1));
-            Tcl_ListObjAppendElement(interp, call, Tcl_NewStringObj(text, -1));
+            Tcl_ListObjAppendElement(interp, call, Tcl_NewStringObj(text.c_str(), -1));
             Tcl_ListObjAppendElement(interp, call,
                                      Tcl_NewStringObj(entry->errArg ? entry->errArg : "", -1));
             Tcl_Free(typed);
@@ -402,7 +402,7 @@ extern "C" int zpxTclGenericProc(ClientData, Tcl_Interp *interp, int argc, const
         recordsFree(in, inRec, nullptr);
         zpxTclErrDispatch(conn, err);
         free(outRec);
-        setResult(interp, zpxTclErrorString(interp, zpxTclLastError(conn)));
+        setResult(interp, text.c_str());
         return TCL_ERROR;
     }
 

@@ -99,7 +99,7 @@ struct DirectCall {
 int requestFail(Tcl_Interp *interp, const Request &r, uint32_t err)
 {
     zpxTclErrDispatch(r.entry->conn, err);
-    const char *text = zpxTclErrorString(interp, zpxTclLastError(r.entry->conn));
+    const char *text = zpxTclConnErrorString(interp, r.entry->conn, zpxTclLastError(r.entry->conn));
     if (r.errVar != nullptr) {
         std::string copy(text);
         Tcl_ResetResult(interp);

@@ -110,6 +110,17 @@ extern "C" const char *zpxTclErrorString(Tcl_Interp *interp, uint32_t code)
     return buf;
 }
 
+extern "C" const char *zpxTclConnErrorString(Tcl_Interp *interp, ZPX_CONN conn, uint32_t code)
+{
+    static thread_local std::string text;
+    text = zpxTclErrorString(interp, code);
+    // the server's reason, when it gave one (a module refused, say)
+    const char *said = conn != nullptr && zpxErrIsServers(code) ? zpxErrTextGet(conn) : "";
+    if (said != nullptr && said[0] != '\0')
+        text = text + ": " + said;
+    return text.c_str();
+}
+
 extern "C" int zpxTclInit(Tcl_Interp *interp)
 {
 #ifdef USE_TCL_STUBS

@@ -77,6 +77,10 @@ void dornLogWarn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void dornLogErr(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* The text as it is: no header, no added newline. */
 void dornLogRaw(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The error lines (dornLogErr) the calling thread logged since it last
+ * called dornErrTextClear, the first 1 KiB of them. */
+void dornErrTextClear(void);
+const char *dornErrTextGet(void);
 /* Logged only in debug mode. */
 void dornDebug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 

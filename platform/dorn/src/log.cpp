@@ -107,9 +107,19 @@ void emit(int level, bool headed, const std::string &text)
     errno = saved;
 }
 
+// The error lines this thread logged since dornErrTextClear: a server
+// hands them to the tool whose request failed.
+thread_local std::string errText;
+constexpr size_t kErrTextMax = 1024;
+
 void vlog(int level, const char *fmt, va_list ap)
 {
-    emit(level, true, vformat(fmt, ap));
+    std::string text = vformat(fmt, ap);
+    if (level == DORN_LOG_ERR && errText.size() < kErrTextMax) {
+        size_t room = kErrTextMax - errText.size();
+        errText.append(text, 0, room);
+    }
+    emit(level, true, std::move(text));
 }
 
 }  // namespace
@@ -150,6 +160,8 @@ void errnoSet(int code) { errno = code; }
 int errnoGet(void) { return errno; }
 
 void dornLogHeaderSet(void) { timeHeader = true; }
+void dornErrTextClear(void) { errText.clear(); }
+const char *dornErrTextGet(void) { return errText.c_str(); }
 void dornDebugModeSet(int on) { debugMode = on != 0; }
 int dornDebugModeGet(void) { return debugMode; }
 void dornVerboseSet(int on) { verboseMode = on != 0; }

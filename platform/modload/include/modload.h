@@ -284,6 +284,8 @@ typedef struct async_load_report {
     /* Progress: phase (1 reading, 2 symbols, 3 writing to the target),
      * bytes done, bytes in all. */
     uint32_t progress[3];
+    /* The error lines a failed load logged (its reason), cut to fit. */
+    char errText[512];
 } ASYNC_LOAD_REPORT;
 
 /* Starts a load on a thread of its own. With an image the fd is not used

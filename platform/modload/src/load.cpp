@@ -295,6 +295,7 @@ struct AsyncCtx {
     std::atomic<uint32_t> progress[3];
     std::atomic<int> state{ASYNC_LOAD_RUNNING};
     int errCode = 0;
+    std::string errText;      // the error lines of a failed load
     MODULE_ID module = nullptr;
     std::thread worker;
     bool abandoned = false;   // under asyncLock: the worker releases the context
@@ -504,12 +505,15 @@ ASYNC_LOAD_CTX asyncLoadModuleAt(int fd, const char *name, const char *image, si
     }
     c->worker = std::thread([c]() {
         c->progress[0] = 1;
+        dornErrTextClear();
         MODULE_ID m = loadImage(c->name.c_str(), c->image.data(), c->image.size(), c->flags,
                                 c->given[0] ? &c->addr[0] : nullptr,
                                 c->given[1] ? &c->addr[1] : nullptr,
                                 c->given[2] ? &c->addr[2] : nullptr, nullptr, &c->cancel,
                                 c->progress);
         c->errCode = m == nullptr ? errnoGet() : 0;
+        if (m == nullptr)
+            c->errText = dornErrTextGet();
         c->module = m;
         std::lock_guard<std::mutex> g(asyncLock);
         c->state = m != nullptr ? ASYNC_LOAD_DONE : ASYNC_LOAD_FAILED;
@@ -542,6 +546,7 @@ int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
         return OK;
     c->worker.join();
     report->errCode = c->errCode;
+    snprintf(report->errText, sizeof report->errText, "%s", c->errText.c_str());
     report->module = c->module;
     report->textAddr = c->addr[0];
     report->dataAddr = c->addr[1];

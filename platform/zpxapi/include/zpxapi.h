@@ -77,6 +77,13 @@ uint32_t zpxErrGet(HZPX handle);
  * "ZPX Error 0x..." for unknown codes. */
 const char *zpxErrMsgGet(HZPX handle);
 const char *zpxErrCodeMsg(uint32_t code);
+/* What the attached server logged while it failed the tool's last request
+ * (a loader's reason, say): asked of the server, kept in the handle until
+ * the next call; "" when it said nothing or the handle is not attached. */
+const char *zpxErrTextGet(HZPX handle);
+/* Nonzero for the codes a server answers (not the client library's or the
+ * exchange's own): those for which zpxErrTextGet may have something. */
+int zpxErrIsServers(uint32_t code);
 typedef void (*ZPX_ERR_HANDLER)(HZPX handle, uint32_t code, void *arg);
 /* Records code as the handle's last error and runs the installed handlers. */
 int zpxErrDispatch(HZPX handle, uint32_t code);

@@ -191,6 +191,23 @@ const char *zpxErrCodeMsg(uint32_t code)
 
 const char *zpxErrMsgGet(HZPX h) { return zpxErrCodeMsg(zpxErrGet(h)); }
 
+int zpxErrIsServers(uint32_t code) { return code > ZPX_ERR_BASE && code < uint32_t(ZPX_ERR_API); }
+
+const char *zpxErrTextGet(HZPX h)
+{
+    if (h == nullptr || !h->attached || h->ex == nullptr)
+        return "";
+    ZPX_MSG_TOOL_ID in{};
+    ZPX_MSG_RESULT out{};
+    in.zpxCore = h->core;
+    h->errText.clear();
+    if (zpxExchange(h->ex, ZPX_ERR_TEXT_GET, &in, &out) == 0 && out.val.valueType == V_PCHAR &&
+        out.val.value.v_pchar != nullptr)
+        h->errText = out.val.value.v_pchar;
+    zpxExchangeFree(h->ex, ZPX_ERR_TEXT_GET, &out);
+    return h->errText.c_str();
+}
+
 int zpxErrDispatch(HZPX h, uint32_t code)
 {
     setErr(h, code);

@@ -69,4 +69,5 @@ struct zpx_handle {
     std::vector<ZpxResult> results;
     int notifySock = -1;          // the server's asynchronous event lines
     std::string notifyBuf;        // what arrived there and is not taken yet
+    std::string errText;          // the server's text of the last failure asked for
 };

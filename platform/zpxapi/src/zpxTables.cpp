@@ -33,7 +33,7 @@ const int zpxProcTableSize = int(std::size(zpxProcTable));
 
 }  // extern "C"
 
-static_assert(std::size(zpxProcTable) == 74, "the protocol has 74 procedures");
+static_assert(std::size(zpxProcTable) == 75, "the protocol has 75 procedures");
 
 namespace {
 

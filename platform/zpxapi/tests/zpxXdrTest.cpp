@@ -254,14 +254,15 @@ TEST(ZpxXdr, HostileCountsAreRefused)
 
 TEST(ZpxTables, ProceduresAndErrorNames)
 {
-    EXPECT_EQ(zpxProcTableSize, 74);
+    EXPECT_EQ(zpxProcTableSize, 75);
     struct {
         uint32_t n;
         const char *name;
     } procs[] = {{1, "ZPX_TOOL_ATTACH"},       {20, "ZPX_EVENTPOINT_ADD (V1)"},
                  {70, "ZPX_OBJ_MODULE_LOAD (V1)"}, {122, "ZPX_COMMAND_SEND"},
                  {80, "ZPX_SYM_TBL_CREATE"},    {121, "ZPX_OBJ_RESTART"},
-                 {204, "ZPX_INFO_Q_GET"},       {123, "NOT_FOUND"},
+                 {204, "ZPX_INFO_Q_GET"},       {123, "ZPX_ERR_TEXT_GET"},
+                 {124, "NOT_FOUND"},
                  {9, "NOT_FOUND"}};
     for (auto &p : procs)
         EXPECT_STREQ(zpxProcName(p.n), p.name) << p.n;

@@ -227,6 +227,18 @@ TEST_F(TarloScript, HardFloatRoutinesRunInCallsAndTasks)
         << out;
 }
 
+// A module the server refuses: the shell shows the server's reason with
+// the code, not the bare code.
+TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
+{
+    std::string c = rig.dir.write("pic.c", "extern int counter;\nint picRead(void) { return counter; }\n");
+    std::string obj = rig.dir.file("pic.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O2 -fPIC -c " + c + " -o " + obj).c_str()), 0);
+    std::string out = rig.runScript("ld < " + obj + "\n");
+    EXPECT_NE(out.find("ZPX Error 0x1002c"), std::string::npos) << out;
+    EXPECT_NE(out.find("build the module with -fno-pic"), std::string::npos) << out;
+}
+
 TEST_F(TarloScript, ShellCommandsAndHostStrings)
 {
     std::string c = rig.dir.write("mod.c", "int modThrice(int x) { return 3 * x; }\n");

@@ -36,6 +36,10 @@ int Zpxtcl_Init(Tcl_Interp *interp);
 int Zpxtcl_SafeInit(Tcl_Interp *interp);
 /* "ZPX Error %#x (%s)" for a code; a static buffer the next call reuses. */
 const char *zpxTclErrorString(Tcl_Interp *interp, uint32_t code);
+/* The error text of a code that a request on the connection failed with,
+ * followed by ": " and what the server said about it, when it said
+ * something. */
+const char *zpxTclConnErrorString(Tcl_Interp *interp, ZPX_CONN conn, uint32_t code);
 
 /* ---- the table-driven command engine ---------------------------------- */
 int zpxTclAddCommands(Tcl_Interp *interp);

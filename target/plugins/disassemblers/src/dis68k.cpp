@@ -268,8 +268,9 @@ struct Words {
 };
 
 bool modeOk(const Row &r, uint16_t w1) {
+    if (r.modeExclude == 0) return true;
     unsigned m, reg;
-    if (r.name == "MOVE" && (r.type == 6 || r.type == 20 || r.type == 21)) {
+    if ((r.type == 6 || r.type == 20 || r.type == 21) && r.name == "MOVE") {
         m = (w1 >> 6) & 7;
         reg = (w1 >> 9) & 7;
     } else {
@@ -280,10 +281,38 @@ bool modeOk(const Row &r, uint16_t w1) {
     return m == 7 && (r.modeExclude & 0x80) && !(r.mode7Exclude & (1u << reg));
 }
 
+// The rows that can match a first word of each opcode line (its top four
+// bits), in the table's order: the first match wins, as in the table.
+const std::vector<const Row *> &rowsOfLine(unsigned line) {
+    static const std::vector<std::vector<const Row *>> lines = [] {
+        std::vector<std::vector<const Row *>> v(16);
+        for (unsigned l = 0; l < 16; l++)
+            for (const Row &r : inst())
+                if (((l << 12) & r.mask1 & 0xF000) == (r.match1 & 0xF000)) v[l].push_back(&r);
+        return v;
+    }();
+    return lines[line];
+}
+
+// A listing asks for an instruction's text and then for its size: the
+// second look-up of the same two words is the first one's answer.
 const Row *dsmFind(const Words &w) {
-    for (const Row &r : inst())
-        if ((w[0] & r.mask1) == r.match1 && (w[1] & r.mask2) == r.match2 && modeOk(r, w[0])) return &r;
-    return nullptr;
+    uint16_t w0 = w[0], w1 = w[1];
+    static thread_local uint32_t lastWords = 0;
+    static thread_local const Row *lastRow = nullptr;
+    static thread_local bool lastValid = false;
+    uint32_t words = uint32_t(w0) << 16 | w1;
+    if (lastValid && words == lastWords) return lastRow;
+    const Row *found = nullptr;
+    for (const Row *r : rowsOfLine(w0 >> 12))
+        if ((w0 & r->mask1) == r->match1 && (w1 & r->mask2) == r->match2 && modeOk(*r, w0)) {
+            found = r;
+            break;
+        }
+    lastWords = words;
+    lastRow = found;
+    lastValid = true;
+    return found;
 }
 
 // Extension words of an index form.

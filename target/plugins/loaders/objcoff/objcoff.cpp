@@ -133,6 +133,10 @@ bool headersRead(Load &ld)
         if (c != CLS_NONE && c != CLS_BSS && s.scnptr != 0 && !inside(s.scnptr, s.size, ld.size))
             return corrupt("Contents of section %u run past the file (offset %u).\n", i + 1,
                            s.scnptr);
+        // Relocations of a section that gets no bytes in the target (bss,
+        // or no class) would be passed over and the load reported sound.
+        if (s.nreloc != 0 && (c == CLS_BSS || (c == CLS_NONE && !silentlyPassed(s))))
+            return corrupt("Section %u has relocations but is neither code nor data.\n", i + 1);
         if (s.nreloc != 0 &&
             !inside(s.relptr, uint64_t(s.nreloc) * relocEntrySize(), ld.size))
             return corrupt("Relocations of section %u run past the file (offset %u).\n", i + 1,

@@ -91,6 +91,28 @@ bool badFormat(const char *fmt, uint32_t a = 0, uint32_t b = 0)
     return false;
 }
 
+// False for the sections that are tables of the object itself or hold no
+// bytes: nothing in them can be relocated.
+bool holdsCodeOrData(uint32_t type)
+{
+    switch (type) {
+    case 0:                     // no section
+    case SHT_SYMTAB:
+    case SHT_STRTAB:
+    case SHT_RELA:
+    case 5:                     // symbol hash table
+    case 6:                     // dynamic linking information
+    case SHT_NOBITS:
+    case SHT_REL:
+    case SHT_DYNSYM:
+    case 17:                    // section group
+    case 18:                    // extended section indexes
+        return false;
+    default:
+        return true;
+    }
+}
+
 // True when [offset, offset+len) lies inside the file image.
 bool inImage(const Load &ld, uint64_t offset, uint64_t len)
 {
@@ -295,8 +317,15 @@ bool sectionHeadersRead(Load &ld)
             break;
         case SHT_RELA:
         case SHT_REL:
-            if (s.info < h.shnum && (ld.shdrs[s.info].flags & SHF_ALLOC) &&
-                ld.shdrs[s.info].type == SHT_PROGBITS) {
+            // A relocation section applies to a section of code or data:
+            // one that names no section, or a table, would load as a success
+            // with nothing relocated.  Those of sections that are not loaded
+            // (debugging information) are passed over.
+            if (s.info == 0 || s.info >= h.shnum || !holdsCodeOrData(ld.shdrs[s.info].type))
+                return badFormat("Relocation section %d applies to section %d, which is not one "
+                                 "of code or data.\n",
+                                 i, s.info);
+            if ((ld.shdrs[s.info].flags & SHF_ALLOC) && ld.shdrs[s.info].type == SHT_PROGBITS) {
                 if (s.link >= h.shnum || ld.shdrs[s.link].type != SHT_SYMTAB)
                     return badFormat("Relocation section %d does not link a symbol table.\n", i);
                 ld.relocSections.push_back(i);

@@ -402,6 +402,8 @@ TEST_F(Coff, CorruptModulesAreRefused)
         {"raw data offset", 20 + 20, 0x10000, 4},
         {"relocation count", 20 + 32, 0x2000, 2},
         {"section number of a symbol", 0, 0x4000, 2},   // patched below
+        {"relocations of the bss section", 20 + 80 + 32, 1, 2},
+        {"relocations of a section of no class", 20 + 80 + 36, 0, 4},
     };
     uint32_t symptr = 0;
     for (int i = 3; i >= 0; i--)
@@ -411,6 +413,11 @@ TEST_F(Coff, CorruptModulesAreRefused)
         b.b = good;
         if (std::string(c.what) == "section number of a symbol")
             c.at = symptr + 18 + 12;   // "thumbfn"
+        if (std::string(c.what).rfind("relocations of", 0) == 0) {
+            // the text's relocations, claimed by the third section
+            b.b.replace(20 + 80 + 24, 4, good.substr(20 + 24, 4));
+            b.b[20 + 80 + 32] = 1;
+        }
         if (c.bytes == 2) {
             b.b[c.at] = static_cast<char>(c.value);
             b.b[c.at + 1] = static_cast<char>(c.value >> 8);

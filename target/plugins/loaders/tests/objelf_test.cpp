@@ -399,6 +399,14 @@ const BadCase kBad[] = {
     {"relocation offset outside its section",
      [](std::string &b, fake::Target &) { put32(b, firstRela(b), 0x00FFFFF0); },
      ZPX_ERR_LOADER_RELOCATION_ERROR, "is outside its section"},
+    {"relocation section naming no section",
+     [](std::string &b, fake::Target &) { put32(b, shdrOf(b, 4) + 28, 999); },
+     MODLOAD_ERR_BAD_FORMAT, "applies to section 999, which is not one of code or data"},
+    {"relocation section naming the symbol table",
+     [](std::string &b, fake::Target &) {
+         put32(b, shdrOf(b, 4) + 28, uint32_t((shdrOf(b, 2) - be32(b, 32)) / 40));
+     },
+     MODLOAD_ERR_BAD_FORMAT, "which is not one of code or data"},
     {"unknown relocation type",
      [](std::string &b, fake::Target &) { b[firstRela(b) + 7] = char(200); },
      ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY, "Unsupported relocation type 200"},

@@ -84,6 +84,66 @@ TEST_F(ObjMod, PositionIndependentModuleIsRefusedWithTheReason)
     EXPECT_TRUE(rig.server->waitForLine("(R_PPC_REL16_HA) in section .text: position-independent "
                                         "code; build the module with -fno-pic"))
         << rig.server->log();
+    // the tool gets the same words, from the server, for its last failure
+    std::string said = zpxErrTextGet(t.h);
+    EXPECT_NE(said.find("(R_PPC_REL16_HA) in section .text: position-independent code; build "
+                        "the module with -fno-pic"),
+              std::string::npos)
+        << said;
+    // a request that succeeds keeps it; one that fails with nothing to say clears it
+    uint32_t v = 0;
+    EXPECT_EQ(find(t, "picRead", &v), uint32_t(ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND));
+    EXPECT_STREQ(zpxErrTextGet(t.h), "");
+}
+
+// A relocation section that names no section of code or data (999, or the
+// symbol table) is refused as a bad module, with the reason, and leaves no
+// module and no symbol behind.
+TEST_F(ObjMod, MalformedRelocationSectionIsRefusedAndLeavesNothing)
+{
+    std::string good = readFile(ppcObject(dir, "mal", "int malValue = 5;\nint malRead(void) { return malValue; }\n"));
+    ASSERT_FALSE(good.empty());
+    auto be32 = [](const std::string &b, size_t o) {
+        return uint32_t(uint8_t(b[o])) << 24 | uint32_t(uint8_t(b[o + 1])) << 16 |
+               uint32_t(uint8_t(b[o + 2])) << 8 | uint8_t(b[o + 3]);
+    };
+    uint32_t shoff = be32(good, 32);
+    unsigned shnum = (uint8_t(good[48]) << 8) | uint8_t(good[49]);
+    size_t rela = 0, symtab = 0;
+    for (unsigned i = 1; i < shnum; i++) {
+        uint32_t type = be32(good, shoff + i * 40 + 4);
+        if (type == 4 && rela == 0)
+            rela = shoff + i * 40;
+        if (type == 2)
+            symtab = i;
+    }
+    ASSERT_NE(rela, 0u);
+    ASSERT_NE(symtab, 0u);
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "mal"));
+    ZPX_MSG_TOOL_ID lin{};
+    ZPX_MSG_MODULE_LIST before{};
+    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LIST, lin, before), 0u);
+    uint32_t modules = before.numObjMod;
+    t.release(ZPX_OBJ_MODULE_LIST, before);
+    for (uint32_t info : {999u, uint32_t(symtab)}) {
+        SCOPED_TRACE(info);
+        std::string image = good;
+        for (int k = 0; k < 4; k++)
+            image[rela + 28 + k] = char(info >> (24 - 8 * k));
+        std::string path = dir.write("mal" + std::to_string(info) + ".o", image);
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        EXPECT_EQ(load(t, path, out), uint32_t(ZPX_ERR_LOADER_BAD_FORMAT));
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        EXPECT_NE(std::string(zpxErrTextGet(t.h)).find("which is not one of code or data"),
+                  std::string::npos);
+        uint32_t v = 0;
+        EXPECT_EQ(find(t, "malRead", &v), uint32_t(ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND));
+        ZPX_MSG_MODULE_LIST after{};
+        ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LIST, lin, after), 0u);
+        EXPECT_EQ(after.numObjMod, modules);
+        t.release(ZPX_OBJ_MODULE_LIST, after);
+    }
 }
 
 TEST_F(ObjMod, LoadedRoutineRunsOnTheTargetAndUnloadTellsOtherTools)

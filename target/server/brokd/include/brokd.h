@@ -159,6 +159,7 @@ TS_HANDLER(tsZpxAgentModeSet);
 TS_HANDLER(tsZpxAgentModeGet);
 TS_HANDLER(tsZpxDirectCall);
 TS_HANDLER(tsZpxCommandSend);
+TS_HANDLER(tsZpxErrTextGet);
 /* Answers ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE: the handler of procedure
  * numbers that have no service of their own (tsZpxHandlerSet replaces it). */
 TS_HANDLER(tsZpxNotAvailable);

@@ -52,6 +52,8 @@ int zpxLogMaxSize = 0;
 int allowPipes = 0;
 char *logDir = nullptr;
 char *svcDir = nullptr;
+int maxTools = 256;
+int maxToolsPerConn = 32;
 
 char *tgtName = nullptr;
 std::string fullName;
@@ -101,6 +103,8 @@ FLAG_DESC brokdFlags[] = {
     // person who started the server meant.
     {"-allowPipes", nullptr, flagBool, &allowPipes, "-allowPipes\t\tLet tools open \"|command\" pipes on this host."},
     {"-logDir", nullptr, flagName, &logDir, "-logDir directory\tWhere tools may create log files (default ~/.zorvan/log)."},
+    {"-maxTools", nullptr, flagInt, &maxTools, "-maxTools number\tMost tools attached at once (default 256)."},
+    {"-maxToolsPerConn", nullptr, flagInt, &maxToolsPerConn, "-maxToolsPerConn number\tMost tools one connection attaches (default 32)."},
     {"-svcDir", nullptr, flagName, &svcDir, "-svcDir directory\tWhere tools may load services from (default $ZORVAN_BASE/host/lib/zpxsvc)."},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -341,6 +345,8 @@ int main(int argc, char **argv) {
     if (debug)
         dornDebugModeSet(1);
 
+    brokdOpts.maxTools = maxTools > 0 ? maxTools : 1;
+    brokdOpts.maxToolsPerConn = maxToolsPerConn > 0 ? maxToolsPerConn : 1;
     brokdOpts.coreFileNameParam = coreFileNameParam;
     brokdOpts.coreAllSyms = coreAllSyms;
     brokdOpts.coreNoSyms = coreNoSyms;

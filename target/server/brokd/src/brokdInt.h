@@ -52,6 +52,8 @@ struct BrokdOptions {
     int allowPipes = 0;
     const char *logDir = nullptr;
     const char *svcDir = nullptr;
+    int maxTools = 256;          // tools attached at once
+    int maxToolsPerConn = 32;    // tools one connection attaches
 };
 extern BrokdOptions brokdOpts;
 

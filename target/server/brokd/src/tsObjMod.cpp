@@ -391,6 +391,8 @@ TS_HANDLER(tsZpxObjModuleLoad_2)
         p->ctx = nullptr;           // released by the report that saw the end
         pendingClear(t);
         if (r.state == ASYNC_LOAD_FAILED) {
+            // the load's reason was logged on its own thread: the tool gets it
+            tgtRpcErrTextSet(r.errText);
             tsMsgErrSet(&out->zpxCore, r.errCode != 0 ? r.errCode : ZPX_ERR_SVR_EINVAL);
             return reply;
         }

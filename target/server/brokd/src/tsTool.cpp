@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pwd.h>
+#include <unordered_map>
 #include <vector>
 
 
@@ -44,6 +46,68 @@ std::string userNameOf(long uid) {
     return std::to_string(uid);
 }
 
+// The tools each connection attached: attach checks its limits and a
+// closing connection finds its tools without walking the whole table.
+std::mutex connToolsMutex;
+std::unordered_map<uint32_t, std::vector<uint32_t>> connTools;
+int toolsAttached = 0;
+
+// Reserves a place for one more tool of the connection; false past a limit.
+bool toolSlotTake(uint32_t connId) {
+    std::lock_guard<std::mutex> g(connToolsMutex);
+    if (toolsAttached >= brokdOpts.maxTools)
+        return false;
+    auto it = connTools.find(connId);
+    if (it != connTools.end() && (int)it->second.size() >= brokdOpts.maxToolsPerConn)
+        return false;
+    connTools[connId].push_back(0);   // filled in by toolSlotFill
+    toolsAttached++;
+    return true;
+}
+
+void toolSlotFill(uint32_t connId, uint32_t id) {
+    std::lock_guard<std::mutex> g(connToolsMutex);
+    auto &v = connTools[connId];
+    for (auto &slot : v)
+        if (slot == 0) {
+            slot = id;
+            return;
+        }
+}
+
+// Gives back a tool's place (id 0: a reservation that was never filled).
+void toolSlotRelease(uint32_t connId, uint32_t id) {
+    std::lock_guard<std::mutex> g(connToolsMutex);
+    auto it = connTools.find(connId);
+    if (it == connTools.end())
+        return;
+    auto &v = it->second;
+    for (size_t i = 0; i < v.size(); i++)
+        if (v[i] == id) {
+            v[i] = v.back();
+            v.pop_back();
+            toolsAttached--;
+            break;
+        }
+    if (v.empty())
+        connTools.erase(it);
+}
+
+// What follows a tool's removal from the table: the detach line to the
+// others, its pending work and its record released.
+void toolGone(TS_TOOL *t, uint32_t id) {
+    char line[TS_EVT_LINE_MAX];
+    tsEvtLineStart(line, ZPX_EVENT_TOOL_DETACH);
+    tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
+    tsEvtIntFieldAdd(line, id);
+    tsEvtPutAllButMe(line, id, 0, nullptr);
+    // The module procedures know what the slot holds (a listing's rest, a
+    // symbol batch or a running load) and release it.
+    if (t->pending)
+        tsObjModPendingFree(t);
+    toolFree(t);
+}
+
 } // namespace
 
 extern "C" {
@@ -61,13 +125,23 @@ TS_HANDLER(tsZpxToolAttach) {
         out->toolDesc.id = TS_LAUNCHER_ID;
         return reply;
     }
+    // One peer may not fill the server with tools: each tool costs a queue
+    // and a share of every event, attach and detach line.
+    uint32_t connId = tgtRpcConnIdGet();
+    if (!toolSlotTake(connId)) {
+        dornLogWarn("Tool attach refused: %d tools attached, %d per connection at most\n",
+                    brokdOpts.maxTools, brokdOpts.maxToolsPerConn);
+        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_TOO_MANY_TOOLS);
+        return reply;
+    }
     auto *t = (TS_TOOL *)calloc(1, sizeof(TS_TOOL));
     if (!t) {
+        toolSlotRelease(connId, 0);
         tsMsgErrSet(&out->zpxCore, ENOMEM);
         return reply;
     }
     // the tool belongs to the connection and the user that attached it
-    t->connId = tgtRpcConnIdGet();
+    t->connId = connId;
     t->uid = tgtRpcCallerUidGet();
     const ZPX_TOOL_DESC &d = out->toolDesc;
     if ((d.toolName && !(t->toolName = strdup(d.toolName))) ||
@@ -76,9 +150,11 @@ TS_HANDLER(tsZpxToolAttach) {
         (d.userName && !(t->userName = strdup(d.userName))) || tsEvtToolAdd(t) != 0) {
         int e = errno ? errno : ENOMEM;
         toolFree(t);
+        toolSlotRelease(connId, 0);
         tsMsgErrSet(&out->zpxCore, (uint32_t)e);
         return reply;
     }
+    toolSlotFill(connId, t->id);
     out->toolDesc.id = t->id;
     char line[TS_EVT_LINE_MAX];
     tsEvtLineStart(line, ZPX_EVENT_TOOL_ATTACH);
@@ -112,34 +188,34 @@ int tsToolDrop(uint32_t id) {
     TS_TOOL *t = tsEvtToolFind(id);
     if (!t || tsEvtToolRemove(id) != 0)
         return -1;
-    char line[TS_EVT_LINE_MAX];
-    tsEvtLineStart(line, ZPX_EVENT_TOOL_DETACH);
-    tsEvtStrFieldAdd(line, t->toolName ? t->toolName : "");
-    tsEvtIntFieldAdd(line, id);
-    tsEvtPutAllButMe(line, id, 0, nullptr);
-    // The module procedures know what the slot holds (a listing's rest, a
-    // symbol batch or a running load) and release it.
-    if (t->pending)
-        tsObjModPendingFree(t);
-    toolFree(t);
+    toolSlotRelease(t->connId, id);
+    toolGone(t, id);
     return 0;
 }
 
 void tsToolsOfConnDrop(uint32_t connId) {
     // A tool lives as long as the connection that attached it: what an
-    // abandoned tool held (queue, transfers, patterns) goes with it.
-    void *chain = nullptr;
-    if (connId == 0 || tsEvtToolListGet(&chain) != 0)
-        return;
+    // abandoned tool held (queue, transfers, patterns) goes with it.  The
+    // connection's own list names them, and they all leave the table before
+    // the detach lines go out, so none of them is sent its siblings'.
     std::vector<uint32_t> mine;
-    for (auto *d = (ZPX_TOOL_DESC *)chain; d; d = d->next) {
-        TS_TOOL *t = tsEvtToolFind(d->id);
-        if (t && t->connId == connId)
-            mine.push_back(d->id);
+    {
+        std::lock_guard<std::mutex> g(connToolsMutex);
+        auto it = connTools.find(connId);
+        if (connId == 0 || it == connTools.end())
+            return;
+        mine.swap(it->second);
+        toolsAttached -= (int)mine.size();
+        connTools.erase(it);
     }
-    tsEvtToolListFree(chain);
-    for (uint32_t id : mine)
-        tsToolDrop(id);
+    std::vector<std::pair<TS_TOOL *, uint32_t>> gone;
+    for (uint32_t id : mine) {
+        TS_TOOL *t = id ? tsEvtToolFind(id) : nullptr;
+        if (t && tsEvtToolRemove(id) == 0)
+            gone.emplace_back(t, id);
+    }
+    for (auto &g : gone)
+        toolGone(g.first, g.second);
 }
 
 TS_HANDLER(tsZpxTsInfoGet) {
@@ -250,6 +326,17 @@ TS_HANDLER(tsZpxTargetAttach) {
         return reply;
     tsMsgErrSet(&out->zpxCore, errno == ZPX_ERR_AGENT_CONNECTION_BUSY ? ZPX_ERR_AGENT_CONNECTION_BUSY
                                                                       : ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
+    return reply;
+}
+
+// What the server logged while it failed the connection's last request
+// (a loader's reason, say), as text for the tool to show.
+TS_HANDLER(tsZpxErrTextGet) {
+    auto *in = (ZPX_MSG_TOOL_ID *)request;
+    auto *out = (ZPX_MSG_RESULT *)reply;
+    out->zpxCore.objId = in->zpxCore.objId;
+    out->val.valueType = V_PCHAR;
+    out->val.value.v_pchar = dupText(tgtRpcErrTextGet());
     return reply;
 }
 

@@ -442,3 +442,86 @@ TEST_F(Hostile, MemoryOfLargeRepliesGoesBackOnceTheServerIsIdle)
 }
 
 }  // namespace
+
+// 400 connections attach tools until the server refuses (32 a connection,
+// 256 in all by default) with ZPX_ERR_SVR_TOO_MANY_TOOLS; then they all
+// close at once.  Their tools are freed without stalling anyone: every
+// request of a new tool is answered within 100 ms, it attaches as soon as
+// places are free, and the server's resident memory comes back within 10%
+// of where it was.
+TEST_F(Hostile, ToolAttachesAreBoundedAndClosedConnectionsFreeTheirsAtOnce)
+{
+    ASSERT_TRUE(rig.up());
+    pid_t pid = rig.server->pid();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+    std::string key = zpxServerKeyGet(t.h);
+    auto attach = [](ForeignClient &c, uint32_t *err) {
+        ZPX_MSG_TOOL_DESC in{}, out{};
+        in.toolDesc.toolName = const_cast<char *>("crowd");
+        *err = c.call(ZPX_TOOL_ATTACH, in, out);
+        uint32_t id = *err == 0 ? out.toolDesc.id : 0;
+        c.release(ZPX_TOOL_ATTACH, out);
+        return id;
+    };
+    // a first round of connections warms the server's thread and memory
+    // caches up, so that the figure compared after is the steady one
+    for (int round = 0; round < 2; round++) {
+        long before = procKb(pid, "VmRSS");
+        std::vector<std::unique_ptr<ForeignClient>> conns;
+        std::vector<int> perConn;
+        int total = 1;
+        for (int i = 0; i < 400; i++) {
+            conns.push_back(std::make_unique<ForeignClient>(key, (int)getuid()));
+            ASSERT_NE(conns.back()->clnt, nullptr) << "connection " << i;
+            uint32_t err = 0;
+            int n = 0;
+            while (attach(*conns.back(), &err) != 0) {
+                n++;
+                ASSERT_LE(++total, 256) << "the server took more tools than its limit";
+            }
+            EXPECT_EQ(err, uint32_t(ZPX_ERR_SVR_TOO_MANY_TOOLS)) << "connection " << i;
+            perConn.push_back(n);
+        }
+        EXPECT_EQ(total, 256);
+        EXPECT_EQ(perConn.front(), 32);
+        EXPECT_EQ(perConn.back(), 0);
+        EXPECT_STREQ(zpxErrName(ZPX_ERR_SVR_TOO_MANY_TOOLS), "ZPX_ERR_SVR_TOO_MANY_TOOLS");
+
+        conns.clear();   // every connection closes at once
+        auto closed = std::chrono::steady_clock::now();
+        // a new tool, on a new connection, while the server drops the old
+        ForeignClient fresh(key, (int)getuid());
+        ASSERT_NE(fresh.clnt, nullptr);
+        uint32_t err = 0, id = 0;
+        long slowest = 0;
+        while (id == 0 && std::chrono::steady_clock::now() - closed < std::chrono::seconds(10)) {
+            auto t0 = std::chrono::steady_clock::now();
+            id = attach(fresh, &err);
+            long took = (long)std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count();
+            slowest = std::max(slowest, took);
+            if (id == 0)
+                std::this_thread::sleep_for(milliseconds(5));
+        }
+        ASSERT_NE(id, 0u) << "error " << std::hex << err;
+        EXPECT_LT(slowest, 100) << "ms for one attach request while the closed tools went";
+        long freedIn = (long)std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - closed).count();
+        EXPECT_LT(freedIn, 1000) << "ms until a new tool found a place";
+        ZPX_MSG_TOOL_ID tin{};
+        tin.zpxCore.objId = id;
+        ZPX_MSG_RESULT tout{};
+        EXPECT_EQ(fresh.call(ZPX_TOOL_DETACH, tin, tout), 0u);
+        fresh.release(ZPX_TOOL_DETACH, tout);
+        if (round == 0)
+            continue;
+        // memory goes back once the server has been idle for a second
+        long now = 0;
+        for (int i = 0; i < 100; i++) {
+            now = procKb(pid, "VmRSS");
+            if (now <= before + before / 10)
+                break;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        EXPECT_LE(now, before + before / 10) << "KiB resident, " << before << " before";
+    }
+}

@@ -3,10 +3,13 @@
 // ONC RPC program 0x22000000 version 1 over TCP, every connection served on
 // a thread of its own under one lock: register (201), unregister (202),
 // information (203) and query (204).  Entries live
-// in a hash table keyed by name and in a database file rewritten after every
-// change; target servers (type "brokd") are pinged to find the dead ones.
+// in a hash table keyed by name; every change is appended to a journal
+// before it is acknowledged, and the journal is folded into the database
+// file in batches; target servers (type "brokd") are pinged to find the
+// dead ones.
 #include "zpxregd.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -34,8 +37,10 @@ int zpxregdNUnsuccessPing = 5;
 char zpxregdDBDirectory[1024] = "";
 struct timeval svrConnectTimeout = {3, 0};
 int isInitializing = 0;
-uint32_t zpxregdErr = 0;
-int zpxregdCallerUid = -1;
+thread_local uint32_t zpxregdErr = 0;
+thread_local int zpxregdCallerUid = -1;
+int zpxregdMaxEntries = 4096;
+int zpxregdDrainSeconds = 10;
 
 }  // extern "C"
 
@@ -50,6 +55,7 @@ struct RegEntry {
 };
 
 HASH_ID regTable = nullptr;
+int entryCount = 0;
 char *ownKey = nullptr;
 unsigned nameCounter = 0;
 long deadPeriod = 600;
@@ -84,6 +90,8 @@ bool fieldOk(const char *s)
             return false;
     return true;
 }
+
+bool fieldFits(const char *s, size_t max) { return s == nullptr || strnlen(s, max + 1) <= max; }
 
 void regErrSet(uint32_t code) { zpxregdErr = code; }
 
@@ -146,7 +154,7 @@ REG_DESC *zpxregdInfo(const char *name)
         regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
         return nullptr;
     }
-    static REG_DESC d;
+    static thread_local REG_DESC d;
     d = {e->name, e->type, e->key, nullptr};
     if (!isBrokd(e))
         return &d;
@@ -174,7 +182,8 @@ REG_DESC *zpxregdInfo(const char *name)
 
 REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
 {
-    if (!fieldOk(name) || !fieldOk(type) || !fieldOk(key)) {
+    if (!fieldOk(name) || !fieldOk(type) || !fieldOk(key) || !fieldFits(name, ZPXREGD_NAME_MAX) ||
+        !fieldFits(type, ZPXREGD_TYPE_MAX) || !fieldFits(key, ZPXREGD_KEY_MAX)) {
         regErrSet(ZPX_ERR_REGISTRY_BAD_FIELD);
         return nullptr;
     }
@@ -201,7 +210,13 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
         return nullptr;
     }
     // a silent (not yet dead) server of that name gives way to the new one
-    if (entryFind(e->name) != nullptr && zpxregdUnregister(e->name) != 0) {
+    bool replaces = entryFind(e->name) != nullptr;
+    if (!replaces && entryCount >= zpxregdMaxEntries) {
+        entryFree(e);
+        regErrSet(ZPX_ERR_REGISTRY_FULL);
+        return nullptr;
+    }
+    if (replaces && zpxregdUnregister(e->name) != 0) {
         entryFree(e);
         return nullptr;
     }
@@ -210,13 +225,18 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
         entryFree(e);
         return nullptr;
     }
-    hashTblPut(regTable, &e->node);
-    static REG_DESC d;
-    d = {e->name, e->type, e->key, nullptr};
-    if (strcmp(e->type, "registry") == 0)
-        return &d;
-    if (zpxregdDataBaseSave() != 0)
+    // acknowledged only once the journal holds it: a kill right after the
+    // reply loses nothing
+    if (strcmp(e->type, "registry") != 0 && zpxregdDataBaseLog('+', e->name, e->type, e->key) != 0) {
+        if (isBrokd(e))
+            zpxregdPingInfoDelete(e->name);
+        entryFree(e);
         return nullptr;
+    }
+    hashTblPut(regTable, &e->node);
+    entryCount++;
+    static thread_local REG_DESC d;
+    d = {e->name, e->type, e->key, nullptr};
     return &d;
 }
 
@@ -229,9 +249,10 @@ int zpxregdUnregister(const char *name)
     }
     int rc = 0;
     hashTblRemove(regTable, &e->node);
+    entryCount--;
     if (isBrokd(e) && zpxregdPingInfoDelete(e->name) != 0)
         rc = -1;
-    if (zpxregdDataBaseSave() != 0)
+    if (strcmp(e->type, "registry") != 0 && zpxregdDataBaseLog('-', e->name, nullptr, nullptr) != 0)
         rc = -1;
     entryFree(e);
     return rc;
@@ -245,7 +266,22 @@ struct MatchArg {
     regex_t *re[3];
     REG_DESC *head;
     bool failed;
+    std::vector<REG_DESC *> found;   // gathered, then sorted by name once
 };
+
+// Chains what descMatch gathered in name order.
+void matchChain(MatchArg &m)
+{
+    std::sort(m.found.begin(), m.found.end(),
+              [](const REG_DESC *a, const REG_DESC *b) { return strcmp(a->name, b->name) < 0; });
+    REG_DESC **tail = &m.head;
+    for (REG_DESC *n : m.found) {
+        *tail = n;
+        tail = &n->next;
+    }
+    *tail = nullptr;
+    m.found.clear();
+}
 
 BOOL descMatch(HASH_NODE *node, void *arg)
 {
@@ -262,11 +298,7 @@ BOOL descMatch(HASH_NODE *node, void *arg)
         return FALSE;
     }
     *n = {e->name, e->type, e->key, nullptr};
-    REG_DESC **pp = &m->head;
-    while (*pp && strcmp((*pp)->name, n->name) < 0)
-        pp = &(*pp)->next;
-    n->next = *pp;
-    *pp = n;
+    m->found.push_back(n);
     return TRUE;
 }
 
@@ -302,6 +334,7 @@ REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *key
     // ping the matching target servers not heard of for a while, then
     // drop the dead ones
     hashTblEach(regTable, descMatch, &m);
+    matchChain(m);
     std::vector<std::pair<std::string, std::string>> due;
     time_t now = time(nullptr);
     for (REG_DESC *n = m.head; n; n = n->next) {
@@ -325,6 +358,7 @@ REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *key
         }
     }
     hashTblEach(regTable, descMatch, &m);
+    matchChain(m);
     if (m.head == nullptr)
         regErrSet(m.failed ? zpxregdErr : ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
     for (auto &r : re)
@@ -337,7 +371,7 @@ int zpxregdInit(const char *name, const char *type, const char *key)
     if (key == nullptr)
         return -1;
     ownKey = strdup(key);
-    regTable = hashTblCreate(5, descCmp, descHash, nullptr);
+    regTable = hashTblCreate(12, descCmp, descHash, nullptr);
     if (ownKey == nullptr || regTable == nullptr)
         return -1;
     if (zpxregdRegister(name, type, key) == nullptr)
@@ -356,6 +390,7 @@ int zpxregdMayUnregister(const char *name, int uid)
 }
 
 const char *zpxregdOwnKey(void) { return ownKey; }
+int zpxregdCount(void) { return entryCount; }
 long zpxregdDeadPeriod(void) { return deadPeriod; }
 int zpxregdTableReady(void) { return regTable != nullptr; }
 
@@ -366,8 +401,9 @@ REG_DESC *zpxregdList(void)
         return nullptr;
     regex_t re;
     regcomp(&re, ".*", REG_EXTENDED | REG_NOSUB);
-    MatchArg m{{&re, &re, &re}, nullptr, false};
+    MatchArg m{{&re, &re, &re}, nullptr, false, {}};
     hashTblEach(regTable, descMatch, &m);
+    matchChain(m);
     regfree(&re);
     return m.head;
 }

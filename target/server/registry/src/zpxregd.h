@@ -27,10 +27,20 @@ extern int zpxregdNUnsuccessPing;
 extern char zpxregdDBDirectory[1024];
 extern struct timeval svrConnectTimeout;
 extern int isInitializing;
-/* the registry's error variable (a tool-exchange code) */
-extern uint32_t zpxregdErr;
-/* uid of the request being served (AUTH_UNIX), -1 when unknown */
-extern int zpxregdCallerUid;
+/* the registry's error variable (a tool-exchange code), per thread */
+extern thread_local uint32_t zpxregdErr;
+/* uid of the request being served (AUTH_UNIX), -1 when unknown, per thread */
+extern thread_local int zpxregdCallerUid;
+/* most entries the table holds (-maxEntries), own entry included */
+extern int zpxregdMaxEntries;
+/* ms a peer has to take a reply (-drain seconds) */
+extern int zpxregdDrainSeconds;
+
+/* Longest name, type and key a registration may carry: a server's name is
+ * "name@host", its key "rpc/host/address/program/version/tcp/port". */
+#define ZPXREGD_NAME_MAX 256
+#define ZPXREGD_TYPE_MAX 256
+#define ZPXREGD_KEY_MAX 512
 
 /* table (zpxregd.cpp) */
 int zpxregdInit(const char *name, const char *type, const char *key);
@@ -53,6 +63,12 @@ void zpxregdUnlock(void);
 int zpxregdDataBaseDirectorySet(int argc, char **argv, void *pVar);
 int zpxregdDataBaseInit(const char *hostName);
 int zpxregdDataBaseSave(void);
+/* Appends one change to the journal ('+' a registration with its type and
+ * key, '-' a removal) and syncs it; now and then folds the journal into the
+ * database file. */
+int zpxregdDataBaseLog(char op, const char *name, const char *type, const char *key);
+/* Number of entries in the table. */
+int zpxregdCount(void);
 int zpxregdDataBaseRestore(void);
 int zpxregdSvrPing(const char *name, const char *key);
 int zpxregdSvrIsDead(const char *name);

@@ -1,13 +1,18 @@
 // The registry's database file and the liveness of target servers.
 //
 // The file holds one line per entry: name, type and key separated by
-// vertical tabs.  A save first copies the file to ".temp" (removed when the
-// save is over), so that a save cut short leaves a copy that the next
-// start-up prefers.  The restore works from a ".restore" copy, left behind
+// vertical tabs.  Every change is first appended to the ".journal"
+// companion ("+name\vtype\vkey" or "-name", synced before the request is
+// answered), so that a registration costs the same whatever the table's
+// size; the journal is folded into the file once it holds more lines than
+// the table has entries (and at the restore and a clean exit).  A save
+// first copies the file to ".temp" (removed when the save is over), so
+// that a save cut short leaves a copy that the next start-up prefers.  The restore works from a ".restore" copy, left behind
 // when a line could not be restored.  Files are 0644 and directories 0755:
 // whoever could rewrite them could send every tool to a server of theirs.
 #include "zpxregd.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -16,8 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <list>
 #include <string>
+#include <unordered_map>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,23 +33,39 @@ namespace {
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kDirMode = 0755;
 
-std::string dbFile, tempFile, restoreFile;
+std::string dbFile, tempFile, restoreFile, journalFile;
 bool restoring = false;
+int journalFd = -1;
+int journalLines = 0;
+// the journal is folded into the file past max(this, entries) lines
+constexpr int kJournalMinLines = 256;
 
 struct PingInfo {
-    std::string name;
     time_t lastPing;
     time_t firstFailure;
     int failures;
 };
-std::list<PingInfo> pingList;   // pTsPingInfoList: new records at the front
+std::unordered_map<std::string, PingInfo> pingTable;
 
 PingInfo *pingFind(const char *name)
 {
-    for (auto &p : pingList)
-        if (p.name == name)
-            return &p;
-    return nullptr;
+    auto it = pingTable.find(name);
+    return it == pingTable.end() ? nullptr : &it->second;
+}
+
+int journalOpen()
+{
+    if (journalFd >= 0)
+        return 0;
+    journalFd = open(journalFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                     kFileMode);
+    if (journalFd < 0) {
+        dornLogErr("Can not write to file : %s\n", journalFile.c_str());
+        zpxregdErr = ZPX_ERR_REGISTRY_DB_FILE_ERROR;
+        return -1;
+    }
+    fchmod(journalFd, kFileMode);
+    return 0;
 }
 
 void fileErr() { zpxregdErr = ZPX_ERR_REGISTRY_DB_FILE_ERROR; }
@@ -139,8 +160,9 @@ bool lineSplit(const std::string &line, std::string f[3])
     // a line is taken only whole: every field present, none too long,
     // and no control character anywhere (a field with a newline or a
     // carriage return never reaches the file through registration)
+    const size_t max[3] = {ZPXREGD_NAME_MAX, ZPXREGD_TYPE_MAX, ZPXREGD_KEY_MAX};
     for (int i = 0; i < 3; i++) {
-        if (f[i].empty() || f[i].size() > ZPX_MAX_STRING)
+        if (f[i].empty() || f[i].size() > max[i])
             return false;
         for (unsigned char c : f[i])
             if (c < 0x20 || c == 0x7f)
@@ -231,6 +253,32 @@ int zpxregdDataBaseInit(const char *hostName)
     dbFile = base;
     tempFile = base + ".temp";
     restoreFile = base + ".restore";
+    journalFile = base + ".journal";
+    return 0;
+}
+
+int zpxregdDataBaseLog(char op, const char *name, const char *type, const char *key)
+{
+    if (restoring)
+        return 0;   // the restore saves once, at its end
+    if (journalOpen() != 0)
+        return -1;
+    std::string line(1, op);
+    line += name;
+    if (op == '+')
+        line = line + "\v" + type + "\v" + key;
+    line += "\n";
+    // one write of a line appended at the end: a crash keeps it whole or
+    // cut short, and the restore leaves a line cut short out
+    if (write(journalFd, line.data(), line.size()) != ssize_t(line.size()) ||
+        fdatasync(journalFd) != 0) {
+        dornLogErr("Can not write to file : %s\n", journalFile.c_str());
+        fileErr();
+        return -1;
+    }
+    // folding costs the table's size once per as many changes
+    if (++journalLines > std::max(kJournalMinLines, zpxregdCount()))
+        return zpxregdDataBaseSave();
     return 0;
 }
 
@@ -264,6 +312,14 @@ int zpxregdDataBaseSave(void)
     zpxregdInfoQFree(list);
     if (copied && rc == 0)
         unlink(tempFile.c_str());
+    // the file holds every change now: the journal starts again
+    if (rc == 0 && (journalOpen() != 0 || ftruncate(journalFd, 0) != 0)) {
+        dornLogErr("Can not write to file : %s\n", journalFile.c_str());
+        fileErr();
+        rc = -1;
+    }
+    if (rc == 0)
+        journalLines = 0;
     return rc;
 }
 
@@ -306,36 +362,65 @@ int zpxregdDataBaseRestore(void)
     }
     restoring = true;
     bool complete = true;
-    char *line = nullptr;
-    size_t cap = 0;
-    ssize_t len;
-    while ((len = getline(&line, &cap, f)) >= 0) {
-        std::string l(line, size_t(len));
-        if (!l.empty() && l.back() == '\n')
-            l.pop_back();
-        if (l.empty())
+    // the file's lines, then the journal's changes made since it was saved
+    FILE *journal = fopen(journalFile.c_str(), "re");
+    for (FILE *in : {f, journal}) {
+        if (in == nullptr)
             continue;
-        std::string fld[3];
-        if (!lineSplit(l, fld)) {
-            dornLogErr("Can not restore item %.*s\n", 255, l.substr(0, l.find('\v')).c_str());
-            complete = false;
-            continue;
+        bool isJournal = in == journal;
+        char *line = nullptr;
+        size_t cap = 0;
+        ssize_t len;
+        while ((len = getline(&line, &cap, in)) >= 0) {
+            std::string l(line, size_t(len));
+            if (l.empty() || l.back() != '\n') {
+                // a journal line cut short by a crash was never acknowledged
+                if (isJournal)
+                    break;
+            } else {
+                l.pop_back();
+            }
+            if (l.empty())
+                continue;
+            if (isJournal) {
+                char op = l[0];
+                l.erase(0, 1);
+                if (op == '-') {
+                    zpxregdUnregister(l.c_str());
+                    continue;
+                }
+                if (op != '+') {
+                    dornLogErr("Can not restore item %.*s\n", 255, l.c_str());
+                    complete = false;
+                    continue;
+                }
+            }
+            std::string fld[3];
+            if (!lineSplit(l, fld)) {
+                dornLogErr("Can not restore item %.*s\n", 255, l.substr(0, l.find('\v')).c_str());
+                complete = false;
+                continue;
+            }
+            if (isJournal)
+                zpxregdUnregister(fld[0].c_str());   // a later registration replaces
+            REG_DESC *d = zpxregdRegister(fld[0].c_str(), fld[1].c_str(), fld[2].c_str());
+            if (d == nullptr) {
+                dornLogErr("Can not restore item %.*s\n", 255, fld[0].c_str());
+                complete = false;
+                continue;
+            }
+            // a service of this host that is gone is dropped; other hosts' stay
+            if (regRpcSvrPing(fld[2].c_str(), svrConnectTimeout) != 0 &&
+                zpxregdKeyIPMatch(fld[2].c_str(), zpxregdOwnKey()))
+                zpxregdUnregister(fld[0].c_str());
+            else if (strcmp(fld[1].c_str(), "brokd") == 0)
+                zpxregdPingInfoUpdate(fld[0].c_str());
         }
-        REG_DESC *d = zpxregdRegister(fld[0].c_str(), fld[1].c_str(), fld[2].c_str());
-        if (d == nullptr) {
-            dornLogErr("Can not restore item %.*s\n", 255, fld[0].c_str());
-            complete = false;
-            continue;
-        }
-        // a service of this host that is gone is dropped; other hosts' stay
-        if (regRpcSvrPing(fld[2].c_str(), svrConnectTimeout) != 0 &&
-            zpxregdKeyIPMatch(fld[2].c_str(), zpxregdOwnKey()))
-            zpxregdUnregister(fld[0].c_str());
-        else if (strcmp(fld[1].c_str(), "brokd") == 0)
-            zpxregdPingInfoUpdate(fld[0].c_str());
+        free(line);
     }
-    free(line);
     fclose(f);
+    if (journal)
+        fclose(journal);
     restoring = false;
     if (zpxregdDataBaseSave() != 0) {
         dornLogRaw("failed.\n");
@@ -358,7 +443,7 @@ int zpxregdDataBaseRestore(void)
 
 int zpxregdPingInfoInsert(const char *name)
 {
-    pingList.push_front({name, time(nullptr), 0, 0});
+    pingTable[name] = {time(nullptr), 0, 0};
     return 0;
 }
 
@@ -375,12 +460,7 @@ int zpxregdPingInfoUpdate(const char *name)
 
 int zpxregdPingInfoDelete(const char *name)
 {
-    for (auto it = pingList.begin(); it != pingList.end(); ++it)
-        if (it->name == name) {
-            pingList.erase(it);
-            return 0;
-        }
-    return -1;
+    return pingTable.erase(name) != 0 ? 0 : -1;
 }
 
 time_t zpxregdPingInfoTimeGet(const char *name)

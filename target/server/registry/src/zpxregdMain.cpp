@@ -10,7 +10,9 @@
 #include <netdb.h>
 #include <rpc/rpc_com.h>
 #include <sys/socket.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,11 +33,17 @@ FLAG_DESC zpxregdFlags[] = {
     {"-pn", "-pn", flagInt, &zpxregdNUnsuccessPing,
      "\t-pn <pingNumber>\tSpecifies registry unsucessful ping number\n"
      "\t\t\t\tallowed (default = 5)."},
+    {"-maxEntries", "-me", flagInt, &zpxregdMaxEntries,
+     "\t-me <entries>\t\tSpecifies how many entries the registry holds\n"
+     "\t\t\t\tat most (default = 4096)."},
+    {"-drain", "-dr", flagInt, &zpxregdDrainSeconds,
+     "\t-dr <seconds>\t\tSpecifies how long a peer may take to read a\n"
+     "\t\t\t\treply before it is dropped (default = 10)."},
     {"-Verbose", "-V", flagBool, &zpxregdVerbose, "\t-V[erbose]\t\tTurn on verbose mode."},
     {"-version", "-v", dornVersion, nullptr, "\t-v[ersion]\t\tDisplay version of Celvane."},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-constexpr int kFlagRows = 9;
+constexpr int kFlagRows = 11;
 
 void usage()
 {
@@ -98,26 +106,56 @@ const char *paramName(const ZPX_MSG_PARAM &p)
     return p.param.valueType == V_PCHAR ? p.param.value.v_pchar : nullptr;
 }
 
-void svrDescFill(ZPX_MSG_SVR_DESC *out, const REG_DESC *d)
+// A reply's entries copied out of the table while its lock is held: the
+// reply is sent after the lock is let go, so that a peer that does not read
+// holds up nobody but itself, while the table may change meanwhile.
+struct ReplyEntries {
+    std::vector<std::string> text;   // name, type, key of each entry in turn
+    uint32_t err = 0;
+
+    void take(const REG_DESC *list)
+    {
+        if (list == nullptr)
+            err = zpxregdErr;
+        for (const REG_DESC *d = list; d; d = d->next) {
+            text.emplace_back(d->name);
+            text.emplace_back(d->type);
+            text.emplace_back(d->key);
+        }
+    }
+    size_t count() const { return text.size() / 3; }
+    char *field(size_t entry, int i) { return &text[entry * 3 + size_t(i)][0]; }
+};
+
+void svrDescFill(ZPX_MSG_SVR_DESC *out, ReplyEntries &r)
 {
     memset(out, 0, sizeof *out);
-    if (d == nullptr) {
-        out->zpxCore.errCode = zpxregdErr;
+    if (r.count() == 0) {
+        out->zpxCore.errCode = r.err;
         return;
     }
-    out->dornName = d->name;
-    out->dornType = d->type;
-    out->dornKey = d->key;
+    out->dornName = r.field(0, 0);
+    out->dornType = r.field(0, 1);
+    out->dornKey = r.field(0, 2);
 }
 
+// The registry's requests: the arguments are decoded and the reply sent
+// without the lock; only the table operation and the copy of its result
+// hold it.
 void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
 {
     dornLogHeaderSet();
-    zpxregdLock();
-    zpxregdErr = 0;
-    zpxregdCallerUid = rq->rq_cred.oa_flavor == AUTH_UNIX
-                           ? int(static_cast<struct authunix_parms *>(rq->rq_clntcred)->aup_uid)
-                           : -1;
+    int uid = rq->rq_cred.oa_flavor == AUTH_UNIX
+                  ? int(static_cast<struct authunix_parms *>(rq->rq_clntcred)->aup_uid)
+                  : -1;
+    // runs op on the table under its lock, as the request's user
+    auto locked = [uid](auto op) {
+        zpxregdLock();
+        zpxregdErr = 0;
+        zpxregdCallerUid = uid;
+        op();
+        zpxregdUnlock();
+    };
     switch (rq->rq_proc) {
     case NULLPROC:
         if (!svc_sendreply(transp, reinterpret_cast<xdrproc_t>(xdrNone), nullptr))
@@ -127,7 +165,9 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         ZPX_MSG_SVR_DESC in, out;
         if (!getArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC), &in))
             break;
-        svrDescFill(&out, zpxregdRegister(in.dornName, in.dornType, in.dornKey));
+        ReplyEntries r;
+        locked([&] { r.take(zpxregdRegister(in.dornName, in.dornType, in.dornKey)); });
+        svrDescFill(&out, r);
         reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC), &out);
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC), &in);
         break;
@@ -139,11 +179,13 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
             break;
         out.val.valueType = V_UINT32;
         out.val.value.v_uint32 = 0xffffffffu;
-        // only its registrant (or root) takes a live entry away
-        if (paramName(in) && !zpxregdMayUnregister(paramName(in), zpxregdCallerUid))
-            dornLogWarn("Unregistering %s refused to uid %d\n", paramName(in), zpxregdCallerUid);
-        else if (zpxregdUnregister(paramName(in)) == 0)
-            out.val.value.v_uint32 = 0;
+        locked([&] {
+            // only its registrant (or root) takes a live entry away
+            if (paramName(in) && !zpxregdMayUnregister(paramName(in), zpxregdCallerUid))
+                dornLogWarn("Unregistering %s refused to uid %d\n", paramName(in), zpxregdCallerUid);
+            else if (zpxregdUnregister(paramName(in)) == 0)
+                out.val.value.v_uint32 = 0;
+        });
         reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_RESULT), &out);
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in);
         break;
@@ -153,7 +195,9 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         ZPX_MSG_SVR_DESC out;
         if (!getArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in))
             break;
-        svrDescFill(&out, zpxregdInfo(paramName(in)));
+        ReplyEntries r;
+        locked([&] { r.take(zpxregdInfo(paramName(in))); });
+        svrDescFill(&out, r);
         reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC), &out);
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_PARAM), &in);
         break;
@@ -163,32 +207,27 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         ZPX_MSG_SVR_DESC_Q out{};
         if (!getArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_ZPXREGD_PATTERN), &in))
             break;
-        REG_DESC *list = zpxregdInfoQ(in.namePattern, in.typePattern, in.keyPattern);
-        if (list == nullptr) {
-            out.zpxCore.errCode = zpxregdErr;
+        ReplyEntries r;
+        locked([&] {
+            REG_DESC *list = zpxregdInfoQ(in.namePattern, in.typePattern, in.keyPattern);
+            r.take(list);
+            zpxregdInfoQFree(list);
+        });
+        // the first node inside the reply, the others chained from it; the
+        // strings stay the copy's
+        std::vector<ZPX_SVR_DESC> nodes(r.count() > 1 ? r.count() - 1 : 0);
+        if (r.count() == 0) {
+            out.zpxCore.errCode = r.err;
         } else {
-            // the first node inside the reply, the others chained from it;
-            // the strings stay the table's
+            out.svrDesc = {r.field(0, 0), r.field(0, 1), r.field(0, 2), nullptr};
             ZPX_SVR_DESC **tail = &out.svrDesc.next;
-            out.svrDesc = {list->name, list->type, list->key, nullptr};
-            for (REG_DESC *d = list->next; d; d = d->next) {
-                ZPX_SVR_DESC *n = static_cast<ZPX_SVR_DESC *>(malloc(sizeof *n));
-                if (n == nullptr) {
-                    out.zpxCore.errCode = ZPX_ERR_SVR_NOT_ENOUGH_MEMORY;
-                    break;
-                }
-                *n = {d->name, d->type, d->key, nullptr};
-                *tail = n;
-                tail = &n->next;
+            for (size_t i = 1; i < r.count(); i++) {
+                nodes[i - 1] = {r.field(i, 0), r.field(i, 1), r.field(i, 2), nullptr};
+                *tail = &nodes[i - 1];
+                tail = &nodes[i - 1].next;
             }
         }
         reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC_Q), &out);
-        for (ZPX_SVR_DESC *n = out.svrDesc.next; n;) {
-            ZPX_SVR_DESC *next = n->next;
-            free(n);
-            n = next;
-        }
-        zpxregdInfoQFree(list);
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_ZPXREGD_PATTERN), &in);
         break;
     }
@@ -197,7 +236,6 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         svcerr_noproc(transp);
         break;
     }
-    zpxregdUnlock();
 }
 
 char *regRpcSvcKey(int usePortmapper)
@@ -244,6 +282,7 @@ char *regRpcSvcKey(int usePortmapper)
     // registry's lock): a peer that sends half a record, of any size, or a
     // query that waits for a silent target server holds up nobody else.
     tgtRpcDispatchSet(regRpcDispatch);
+    tgtRpcReplyDrainSet(unsigned(zpxregdDrainSeconds > 0 ? zpxregdDrainSeconds : 1) * 1000u);
     tgtRpcListenerSetup(xprt);
     const char *stored = dornSvcKeyGet();
     free(key);

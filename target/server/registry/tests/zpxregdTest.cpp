@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -172,23 +173,14 @@ TEST_F(Registry, GeneratedNamesAndVerticalTabs)
 
 TEST_F(Registry, RestartRestoresEntriesFromSafeFiles)
 {
-    const std::string longKey = "rpc/h/1.2.3.4/7/1/tcp/" + std::string(1500, '9');
+    const std::string longKey = "rpc/h/1.2.3.4/7/1/tcp/" + std::string(512 - 22, '9');
     ASSERT_NE(zpxRegister(h, "o'brien \"quoted\"", "tool", "rpc/h/1.2.3.4/5/1/tcp/5"), nullptr);
     ASSERT_NE(zpxRegister(h, "long", "tool", longKey.c_str()), nullptr);
     ASSERT_NE(zpxRegister(h, "gone", "tool", "rpc/h/1.2.3.4/6/1/tcp/6"), nullptr);
     ASSERT_EQ(zpxUnregister(h, "gone"), 0);
 
-    // the file is written after every change: a kill loses nothing
+    // every change is journaled before it is answered: a kill loses nothing
     reg.stop(9);
-    std::string text = readFile(dbFile());
-    EXPECT_EQ(text, "long\vtool\v" + longKey + "\n" +
-                        "o'brien \"quoted\"\vtool\vrpc/h/1.2.3.4/5/1/tcp/5\n");
-    struct stat st;
-    ASSERT_EQ(stat(dbFile().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    ASSERT_EQ(stat(reg.dbDir().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0755u);
-
     ASSERT_TRUE(reg.start());
     auto all = query(h, nullptr, "tool");
     ASSERT_EQ(all.size(), 2u);
@@ -197,11 +189,87 @@ TEST_F(Registry, RestartRestoresEntriesFromSafeFiles)
     EXPECT_EQ(all[1].name, "o'brien \"quoted\"");
     EXPECT_FALSE(reg.proc->log().find("Can not restore item") != std::string::npos);
     EXPECT_NE(access((dbFile() + ".restore").c_str(), F_OK), 0);
+    // the restore folded the journal into the file
+    EXPECT_EQ(readFile(dbFile()), "long\vtool\v" + longKey + "\n" +
+                                      "o'brien \"quoted\"\vtool\vrpc/h/1.2.3.4/5/1/tcp/5\n");
+    EXPECT_EQ(readFile(dbFile() + ".journal"), "");
+    for (const std::string &f : {dbFile(), dbFile() + ".journal"}) {
+        struct stat st;
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << f;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(reg.dbDir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 
     // a clean stop saves as well, and the next start has them again
     reg.stop(15);
     ASSERT_TRUE(reg.start());
     EXPECT_EQ(query(h, nullptr, "tool").size(), 2u);
+}
+
+// A registration is acknowledged only once it is on disk, and costs the
+// same whatever the table holds: the journal takes each change, and is
+// folded into the file only once it outgrows the table.  A daemon killed
+// right after an acknowledgement finds every entry at its next start,
+// across a fold and with removals and replacements in the journal.
+TEST_F(Registry, KilledRightAfterARegistrationLosesNothing)
+{
+    const int n = 300;   // past the journal's first fold
+    for (int i = 0; i < n; i++) {
+        std::string name = "svc" + std::to_string(1000 + i);
+        ASSERT_NE(zpxRegister(h, name.c_str(), "tool", ("k" + std::to_string(i)).c_str()), nullptr);
+    }
+    ASSERT_EQ(zpxUnregister(h, "svc1000"), 0);
+    ASSERT_EQ(zpxUnregister(h, "svc1001"), 0);
+    ASSERT_NE(zpxRegister(h, "svc1001", "tool", "again"), nullptr);
+    ASSERT_NE(zpxRegister(h, "last", "tool", "k-last"), nullptr);
+    reg.stop(9);   // right after the last reply
+
+    ASSERT_TRUE(reg.start());
+    auto all = query(h, nullptr, "^tool$");
+    ASSERT_EQ(all.size(), size_t(n));
+    EXPECT_EQ(all.front().name, "last");
+    EXPECT_EQ(all[1].name, "svc1001");
+    EXPECT_EQ(all[1].key, "again");
+    EXPECT_EQ(all.back().name, "svc" + std::to_string(1000 + n - 1));
+}
+
+// A name, type or key past its bound is refused with the bad-field code, and
+// the table holds at most -maxEntries entries (its own included): past
+// that a registration gets ZPX_ERR_REGISTRY_FULL, while replacing an
+// entry or registering after a removal still works.
+TEST_F(Registry, FieldsAndEntriesAreBounded)
+{
+    struct Case {
+        std::string name, type, key;
+        bool accepted;
+    } cases[] = {{std::string(256, 'n'), "tool", "k", true},
+                 {std::string(257, 'n'), "tool", "k", false},
+                 {std::string(100000, 'n'), "tool", "k", false},
+                 {"t256", std::string(256, 't'), "k", true},
+                 {"t257", std::string(257, 't'), "k", false},
+                 {"k512", "tool", std::string(512, 'k'), true},
+                 {"k513", "tool", std::string(513, 'k'), false}};
+    for (auto &c : cases) {
+        ZPX_SVR_DESC *d = zpxRegister(h, c.name.c_str(), c.type.c_str(), c.key.c_str());
+        EXPECT_EQ(d != nullptr, c.accepted) << c.name.substr(0, 8) << " " << c.name.size();
+        if (!c.accepted) {
+            EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_BAD_FIELD)) << c.name.substr(0, 8);
+        }
+    }
+
+    reg.stop(15);
+    ASSERT_TRUE(reg.start({"-maxEntries", "6"}));   // 3 restored, the own entry: room for 2
+    ASSERT_EQ(query(h, nullptr).size(), 4u);
+    ASSERT_NE(zpxRegister(h, "a", "tool", "k"), nullptr);
+    ASSERT_NE(zpxRegister(h, "b", "tool", "k"), nullptr);
+    EXPECT_EQ(zpxRegister(h, "c", "tool", "k"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_FULL));
+    EXPECT_STREQ(zpxErrName(ZPX_ERR_REGISTRY_FULL), "ZPX_ERR_REGISTRY_FULL");
+    ASSERT_EQ(zpxUnregister(h, "a"), 0);
+    EXPECT_NE(zpxRegister(h, "c", "tool", "k"), nullptr);
+    EXPECT_EQ(query(h, nullptr).size(), 6u);
 }
 
 TEST_F(Registry, LeftoverTempFileWinsAndBadLinesAreKept)
@@ -579,4 +647,68 @@ TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
     EXPECT_FALSE(silentDone) << "the other query waited for the silent server's ping";
     EXPECT_EQ(slow.get(), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
     close(ls);
+}
+
+// A peer that asks for a listing of megabytes and reads none of it holds
+// up nobody: the reply is built under the table's lock and sent outside
+// it, so another peer's queries are answered at once all along; once the
+// drain time (-drain 2) is over the silent peer loses its connection.
+TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
+{
+    reg.stop(15);
+    std::string lines;
+    const int entries = 4000;
+    for (int i = 0; i < entries; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "e%05d", i);
+        // keys not in the rpc form are not pinged at the restore
+        lines += std::string(name) + std::string(240, 'n') + "\vtool\v" + std::string(500, 'k') + "\n";
+    }
+    std::ofstream(dbFile()) << lines;
+    ASSERT_TRUE(reg.start({"-drain", "2"}));
+    ASSERT_EQ(names(query(h, "^e00007")).size(), 1u);
+
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 2048;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(reg.port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
+    Words call = callHeader(7, ZPXREGD_PROG, 1, ZPX_INFO_Q_GET);
+    call << 0 << 0 << 0 << 0 << 0 << 0;   // core, three absent patterns: everything
+    std::string bytes = call.bytes();
+    ASSERT_EQ(send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+
+    // another peer's queries all along, until past the drain time
+    auto start = std::chrono::steady_clock::now();
+    std::vector<long> ms;
+    while (std::chrono::steady_clock::now() - start < milliseconds(3000)) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto got = query(h, "^e01234");
+        ms.push_back(long(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+        ASSERT_EQ(got.size(), 1u) << "query " << ms.size() << " after " << ms.back() << " ms";
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    // Typically all within 100 ms; a loaded machine may deschedule the
+    // daemon now and then, while a stalled registry answers nothing until
+    // the drain time (2 s) is over.
+    std::vector<long> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 100) << "median of " << ms.size() << " queries";
+    EXPECT_LT(sorted.back(), 1000) << "slowest of " << ms.size() << " queries";
+
+    // the silent peer was dropped: what it reads now ends before the listing
+    EXPECT_TRUE(reg.proc->waitForLine("left its reply unread", milliseconds(10000)));
+    struct timeval tv = {10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    size_t got = 0;
+    char buf[65536];
+    ssize_t r;
+    while ((r = recv(s, buf, sizeof buf, 0)) > 0)
+        got += size_t(r);
+    EXPECT_TRUE(r == 0 || errno == ECONNRESET) << "the silent peer's connection is still open";
+    EXPECT_LT(got, lines.size());
+    close(s);
 }

@@ -112,6 +112,12 @@ int tgtRpcSvcUnlock(void);
  * mapped IPv4 address gives all ones), and the AUTH_UNIX uid of the call
  * being served (-1 before the first). */
 uint32_t tgtRpcConnIdGet(void);
+/* The error lines the server logged while it served the calling
+ * connection's last failed call ("" when none). */
+const char *tgtRpcErrTextGet(void);
+/* Gives the reason of the call being served, should it fail, in place of
+ * the error lines it logged (work done on another thread, say). */
+void tgtRpcErrTextSet(const char *text);
 uint32_t tgtRpcCallerAddrGet(void);
 int tgtRpcCallerUidGet(void);
 /* Nonzero when the calling connection's peer is this host (it reached the
@@ -131,7 +137,11 @@ void tgtRpcListenerSetup(SVCXPRT *listener);
 /* Another program's dispatcher for the calls of every connection (the
  * registry daemon serves its own program this way); NULL: the engine's. */
 void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *));
-/* Number of connection threads alive (tests, statistics). */
+/* Time a peer has to take a whole reply, in ms (0, the default: no
+ * limit); a peer that leaves it unread longer loses its connection. */
+void tgtRpcReplyDrainSet(unsigned ms);
+/* Number of connections being served (tests, statistics); a thread whose
+ * connection closed waits a while for the next one. */
 int tgtRpcConnCount(void);
 
 #ifdef __cplusplus

@@ -1,6 +1,8 @@
 // The target server's tool-exchange service engine (see tsRpc.h).
 #include "tsRpc.h"
 
+#include <string>
+
 #include "dorn.h"
 #include "zpxapi.h"
 
@@ -61,6 +63,11 @@ std::atomic<uint32_t> lastConnId{0};
 thread_local uint32_t curConnId = 0;
 thread_local SVCXPRT *curTransport = nullptr;
 thread_local int curUid = -1;
+// The error lines logged while the connection's last failed call was served.
+thread_local std::string lastErrText;
+// A reason a handler gives for its failure in place of what it logged.
+thread_local std::string givenErrText;
+thread_local bool errTextGiven = false;
 
 // What serves the calls of every connection.
 void (*connDispatch)(struct svc_req *, SVCXPRT *) = tgtRpcSvcDispatch;
@@ -206,6 +213,8 @@ void tgtRpcClientsServe(SVCXPRT *transport)
     if (connection) {
         curConnId = ++lastConnId;
         curTransport = transport;
+        lastErrText.clear();   // the thread may have served another connection
+        curUid = -1;
     }
     // credential, verifier and the decoded credential
     alignas(16) char credArea[2 * MAX_AUTH_BYTES + 1024];
@@ -243,6 +252,14 @@ void tgtRpcClientsServe(SVCXPRT *transport)
 }
 
 uint32_t tgtRpcConnIdGet(void) { return curConnId; }
+
+const char *tgtRpcErrTextGet(void) { return lastErrText.c_str(); }
+
+void tgtRpcErrTextSet(const char *text)
+{
+    givenErrText = text != nullptr ? text : "";
+    errTextGiven = true;
+}
 
 void tgtRpcDispatchSet(void (*dispatch)(struct svc_req *, SVCXPRT *))
 {
@@ -337,6 +354,7 @@ int tgtRpcAttachCheck(struct svc_req *rq, SVCXPRT *)
     case ZPX_TOOL_DETACH:
     case ZPX_TS_INFO_GET:
     case ZPX_TARGET_ATTACH:
+    case ZPX_ERR_TEXT_GET:
     case ZPX_OBJ_KILL:
         return 0;
     default:
@@ -399,10 +417,18 @@ void tgtRpcSvcDispatch(struct svc_req *rq, SVCXPRT *transport)
     }
     if (hooks.log)
         hooks.log(number, request.bytes, 1, 0, thread);
+    dornErrTextClear();
+    errTextGiven = false;
     void *result = svc->handler(request.bytes, replyArea.bytes);
     if (result == nullptr)
         result = replyArea.bytes;
     uint32_t err = static_cast<ZPX_CORE *>(result)->errCode;
+    if (err != 0) {
+        // what the server said about it, for the tool to ask for
+        lastErrText = errTextGiven ? givenErrText : std::string(dornErrTextGet());
+        while (!lastErrText.empty() && (lastErrText.back() == '\n' || lastErrText.back() == ' '))
+            lastErrText.pop_back();
+    }
     if (hooks.log)
         hooks.log(number, result, 0, err, thread);
     if (err == ZPX_ERR_AGENT_CONNECTION_BUSY)

@@ -7,6 +7,10 @@
 #include "dorn.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +18,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <rpc/svc_mt.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +31,36 @@ struct ConnPriv {
     enum xprt_stat strmStat;
     uint32_t xid;
     XDR xdrs;
+    long long replyDeadline;   // monotonic ms by which the reply must be out; 0 none
     char verfBody[MAX_AUTH_BYTES];
 };
 
 std::atomic<int> connCount{0};
 std::atomic<bool> outOfFds{false};
+std::atomic<unsigned> replyDrainMs{0};
+
+long long nowMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits until the socket takes more bytes or the reply's time is over.
+bool waitWritable(int fd, long long deadline)
+{
+    for (;;) {
+        long long left = deadline - nowMs();
+        if (left <= 0)
+            return false;
+        struct pollfd p = {fd, POLLOUT, 0};
+        int n = poll(&p, 1, int(left > 1000 ? 1000 : left));
+        if (n > 0)
+            return (p.revents & (POLLERR | POLLNVAL)) == 0;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
 
 int readTcp(void *arg, void *buf, int len)
 {
@@ -51,10 +82,23 @@ int writeTcp(void *arg, void *buf, int len)
     SVCXPRT *xprt = static_cast<SVCXPRT *>(arg);
     ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
     const char *p = static_cast<const char *>(buf);
+    // With a drain limit the socket is never waited on past the reply's
+    // deadline: a peer that asks and does not read loses its connection
+    // instead of holding a thread and a reply for ever.
+    int flags = MSG_NOSIGNAL | (cd->replyDeadline != 0 ? MSG_DONTWAIT : 0);
     for (int left = len; left > 0;) {
-        ssize_t n = send(xprt->xp_fd, p, size_t(left), MSG_NOSIGNAL);
+        ssize_t n = send(xprt->xp_fd, p, size_t(left), flags);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && cd->replyDeadline != 0) {
+            if (waitWritable(xprt->xp_fd, cd->replyDeadline))
+                continue;
+            dornLogWarn("A peer left its reply unread for %u ms: connection dropped\n",
+                        replyDrainMs.load());
+            shutdown(xprt->xp_fd, SHUT_RDWR);
+            cd->strmStat = XPRT_DIED;
+            return -1;
+        }
         if (n <= 0) {
             cd->strmStat = XPRT_DIED;
             return -1;
@@ -110,8 +154,11 @@ bool_t connReply(SVCXPRT *xprt, struct rpc_msg *msg)
     XDR *xdrs = &cd->xdrs;
     xdrs->x_op = XDR_ENCODE;
     msg->rm_xid = cd->xid;
+    unsigned drain = replyDrainMs.load();
+    cd->replyDeadline = drain != 0 ? nowMs() + drain : 0;
     bool_t ok = xdr_replymsg(xdrs, msg);
     (void)xdrrec_endofrecord(xdrs, TRUE);
+    cd->replyDeadline = 0;
     return ok && cd->strmStat != XPRT_DIED;
 }
 
@@ -141,11 +188,49 @@ u_int listenSendSize = 0, listenRecvSize = 0;
 // 4 KB) cuts a memory block into hundreds of fragments, one send() each.
 const u_int kConnBufSize = 32 * 1024;
 
+// Connection threads that served their connection wait a while for the
+// next one instead of ending: after hundreds of connections closed at once,
+// a new one was answered only once a thread could be created among all
+// those ending (about 150 ms on a busy machine).
+std::mutex poolMutex;
+std::condition_variable poolWake;
+std::deque<SVCXPRT *> poolWaiting;   // accepted, no thread took them yet
+int poolIdle = 0;                     // threads waiting for a connection
+const int kPoolIdleMax = 16;
+const auto kPoolIdleTime = std::chrono::seconds(30);
+
 void connThread(void *arg)
 {
-    connCount++;
-    tgtRpcClientsServe(static_cast<SVCXPRT *>(arg));
-    connCount--;
+    SVCXPRT *conn = static_cast<SVCXPRT *>(arg);
+    for (;;) {
+        connCount++;
+        tgtRpcClientsServe(conn);
+        connCount--;
+        std::unique_lock<std::mutex> g(poolMutex);
+        if (poolIdle >= kPoolIdleMax)
+            return;
+        poolIdle++;
+        bool got = poolWake.wait_for(g, kPoolIdleTime, [] { return !poolWaiting.empty(); });
+        poolIdle--;
+        if (!got)
+            return;
+        conn = poolWaiting.front();
+        poolWaiting.pop_front();
+    }
+}
+
+// Hands the connection to a waiting thread, or to a new one.
+bool connHandOff(SVCXPRT *conn)
+{
+    {
+        std::lock_guard<std::mutex> g(poolMutex);
+        if (poolIdle > int(poolWaiting.size())) {
+            poolWaiting.push_back(conn);
+            poolWake.notify_one();
+            return true;
+        }
+    }
+    return _beginthread(connThread, 0, conn) == OK;
 }
 
 // The listener's receive operation: accept one connection and hand it to
@@ -190,7 +275,7 @@ bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
         memcpy(conn->xp_rtaddr.buf, &peer, len);
         conn->xp_rtaddr.len = conn->xp_rtaddr.maxlen = len;
     }
-    if (_beginthread(connThread, 0, conn) != OK) {
+    if (!connHandOff(conn)) {
         dornLogErr("Cannot start a thread for a tool connection\n");
         connDestroy(conn);   // closes the socket: the tool sees the refusal
     }
@@ -246,5 +331,7 @@ void tgtRpcListenerSetup(SVCXPRT *listener)
 }
 
 int tgtRpcConnCount(void) { return connCount.load(); }
+
+void tgtRpcReplyDrainSet(unsigned ms) { replyDrainMs = ms; }
 
 }  // extern "C"
