@@ -55,3 +55,9 @@ target_compile_definitions(navappdb_model_e2e_asan_test PRIVATE
   MODEL_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resource"
   MODEL_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_fixture")
 add_dependencies(navappdb_model_e2e_asan_test kstrndb)
+
+# The application database's requests over the link tests' scripted engine.
+celvane_add_gtest(navappdb_requests_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/applbase_requests_test.cpp
+  LIBS navappdb_model)
+target_include_directories(navappdb_requests_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/link/tests)
