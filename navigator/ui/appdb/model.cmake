@@ -61,3 +61,9 @@ celvane_add_gtest(navappdb_requests_test LABEL unit
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/applbase_requests_test.cpp
   LIBS navappdb_model)
 target_include_directories(navappdb_requests_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/link/tests)
+
+# The application database's own state, settings and files, no engine.
+celvane_add_gtest(navappdb_state_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/applbase_state_test.cpp
+  LIBS navappdb_model)
+target_include_directories(navappdb_state_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/link/tests)

@@ -194,7 +194,7 @@ void ApplicationCluster::dump(FILE *f) const
 
 int ApplicationCluster::addApdCluster(const char *name, const char *class_list)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
     if (!db)
         return 1;
     std::vector<std::string> names;
