@@ -57,6 +57,9 @@ public:
     int project_loaded() const { return project_loadedD; }
     int executable_loaded() const { return executable_loadedD; }
     void set_abort_requested(int on) { abort_requestedD = on; }
+    // Start-up and test hook: the engine has a program loaded beside the
+    // project (its requests for executables are then asked).
+    void set_executable_loaded(int on) { executable_loadedD = on; }
     int class_hierarchy_stale() const { return class_hierarchy_staleD; }
     // The class hierarchy kept between requests (fetched again when stale).
     ApdClasses *class_hierarchy();
