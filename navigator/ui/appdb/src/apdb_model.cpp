@@ -41,12 +41,15 @@ ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, 
     step_kind_ = -1;
     callbacks().Register(kTrigFilterLoaded, filter_loaded, this);
     callbacks().Register(kTrigFilterUnloaded, filter_unloaded, this);
+    // Every internal fault also goes to the engine link's message log.
+    navbase::setFaultCopyHook(report_fault_message);
 }
 
 ModelDatabase::~ModelDatabase() {
     clear_all();
     callbacks().Unregister(kTrigFilterLoaded, filter_loaded, this);
     callbacks().Unregister(kTrigFilterUnloaded, filter_unloaded, this);
+    navbase::setFaultCopyHook(nullptr);
     delete configD;
     delete signalsD;
     if (the_database == this)

@@ -4,6 +4,7 @@
 // system call-backs of a run.
 #include "appdb/apdb_model.h"
 
+#include <link/client.h>
 #include <link/socket.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
@@ -117,11 +118,15 @@ int ModelDatabase::CommandLine(const char *arguments)
     return executable_loadedD ? vizo()->CommandLine(arguments) : 1;
 }
 
+void report_fault_message(const char *file, int line, const char *text)
+{
+    if (auto *db = dynamic_cast<ModelDatabase *>(ApplBase))
+        db->print_to_file(file, line, text);
+}
+
 void ModelDatabase::print_to_file(const char *file, int line, const char *text)
 {
-    char where[64];
-    snprintf(where, sizeof where, "%s:%d", file ? file : "", line);
-    vizo()->print_to_file(where, int(strlen(where)), text);
+    vizo()->get_client()->print_to_file(file ? file : "", line, text);
 }
 
 int ModelDatabase::MonitorDump()

@@ -413,3 +413,89 @@ TEST_F(ApplRequests, MessageRangesFillTheCache)
 }
 
 }  // namespace
+
+namespace {
+
+std::string sh(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+        char b[512];
+        while (fgets(b, sizeof b, p))
+            out += b;
+        pclose(p);
+    }
+    return out;
+}
+
+// Connects a scripted engine to the database's link, runs `script` on it
+// while `body` runs here, and checks what the engine received.
+template <class S, class B>
+void run_engine(ModelDatabase &db, S script, B body, const std::vector<std::string> &want)
+{
+    celvane::test::TempDir run;
+    std::vector<std::string> sent;
+    FakeEngine e(run.path(), getpid());
+    Client &c = *db.vizo()->get_client();
+    c.createSockets(run.path().c_str());
+    e.run([&](FakeEngine &e) { script(e, sent); });
+    ASSERT_EQ(c.openSockets(0), 1);
+    body();
+    e.join();
+    EXPECT_EQ(sent, want);
+}
+
+// Executables: a native program (here a SPARC one, with the shared object
+// its run path names) starts the engine for native programs from an
+// argument vector; the load goes to that engine, whose "loaded" marks the
+// executable loaded. A file that is no executable starts nothing, and a
+// missing engine program is reported by the link with the answer 0.
+TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
+{
+    linktest::InDir dir;
+    const std::string d = dir.path();
+    linktest::writeFile(d + "/lib.c", "int value(void) { return 42; }\n");
+    linktest::writeFile(d + "/main.c", "int value(void);\nvoid _start(void) { value(); for (;;) ; }\n");
+    const std::string cc = "sparc64-linux-gnu-gcc -m32 -nostdlib -fPIC ";
+    ASSERT_EQ(sh(cc + "-shared -o " + d + "/libalpha.so " + d + "/lib.c -Wl,-soname,libalpha.so"), "");
+    ASSERT_EQ(sh(cc + "-no-pie -o " + d + "/app " + d + "/main.c -L" + d + " -lalpha -Wl,--disable-new-dtags,-rpath," +
+                 d),
+              "");
+    // The stand-in engine notes its arguments and ends at once (the link
+    // takes only its own child as the engine, so this one never connects).
+    linktest::writeFile(d + "/native-engine", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    ASSERT_EQ(chmod((d + "/native-engine").c_str(), 0755), 0);
+
+    ModelDatabase db("exe", 0, 0, 2000, 0);
+    ModelDatabase::set_exe_engine(2, "native-engine");
+    EXPECT_EQ(db.StartMonitor(2, (d + "/app").c_str(), nullptr, "", "", d.c_str(), ""), 0);
+    EXPECT_EQ(db.monitor_name(), "native-engine");
+    std::string args = celvane::test::readFile(d + "/native-engine.args");
+    EXPECT_NE(args.find("/scR" + std::to_string(getpid()) + "\n"), std::string::npos) << args;
+    EXPECT_TRUE(db.vizo()->reap_engine(10000));
+
+    // The load goes to the engine; its "loaded" marks the executable.
+    run_engine(db, [](FakeEngine &e, std::vector<std::string> &sent) {
+        e.answerNext(sent, "lspath_set");
+        e.answerNext(sent);   // "load" waits for no reply
+        e.send("loaded");
+        e.answerNext(sent, "lspath_set");
+    }, [&] {
+        db.set_application_kind(2);
+        EXPECT_EQ(db.LoadExe((d + "/app").c_str(), "/src", nullptr, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(db.SourcePath("/src2"), 1);
+    }, {"set_lspath=/src", "load=" + d + "/app ", "set_lspath=/src2"});
+    EXPECT_EQ(db.executable_loaded(), 1);
+    db.UnLoadExe(0);
+
+    // No executable: nothing starts and the name is dropped.
+    EXPECT_EQ(db.StartMonitor(2, (d + "/lib.c").c_str(), nullptr, "", "", d.c_str(), ""), 0);
+    EXPECT_EQ(db.application_name(), "");
+    EXPECT_TRUE(dir.faulted("CANT_LOAD_MSG: " + d + "/lib.c"));
+    // A target program's engine that is not there.
+    ModelDatabase::set_exe_engine(1, "no-such-target-engine");
+    EXPECT_EQ(db.StartMonitor(1, (d + "/app").c_str(), nullptr, "", "", d.c_str(), ""), 0);
+    EXPECT_TRUE(dir.faulted("no-such-target-engine"));
+}
+
+}  // namespace

@@ -387,3 +387,7 @@ private:
     void fire_functions(long trigger, ApdFunctions *functions, int what);
     void inclusion_update(Sp<ApdFunction> &function, int value);
 };
+
+// The fault reporter's copy: each internal fault also becomes a line of the
+// engine link's message log while the application database exists.
+void report_fault_message(const char *file, int line, const char *text);
