@@ -67,3 +67,12 @@ celvane_add_gtest(navappdb_state_test LABEL unit
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/applbase_state_test.cpp
   LIBS navappdb_model)
 target_include_directories(navappdb_state_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/link/tests)
+
+# The directory selector dialog (the window kit and its navigator side).
+add_library(navdirsel STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/dirsel.cpp)
+target_link_libraries(navdirsel PUBLIC navappdbcore navkit views navbase)
+celvane_add_gtest(navdirsel_gui_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dirsel_gui_test.cpp
+  LIBS navdirsel navappdb_model)
+target_include_directories(navdirsel_gui_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/main/kit/tests)
+target_compile_definitions(navdirsel_gui_test PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
