@@ -39,10 +39,13 @@ std::string working_directory()
     return getcwd(b.data(), b.size()) ? std::string(b.data()) : std::string("/");
 }
 
+// A label from the texts table, else the kit's own translation.
 const char *text_of(const char *key)
 {
-    const char *t = kit_translation(key);
-    return t ? t : nullptr;
+    const GString *g = GStringTables::GetGString(1, key);
+    if (g && g->text())
+        return g->text();
+    return kit_translation(key);
 }
 }  // namespace
 
