@@ -412,6 +412,42 @@ TEST_F(ApplRequests, MessageRangesFillTheCache)
     EXPECT_TRUE(dir.faulted("from 1001 to 1003 (2)"));
 }
 
+// Run control: a step switches animation on and takes the counts from the
+// engine before it runs; a second run while running sends nothing; a
+// terminate ends the run kind. Without thread support no thread is asked
+// for: the default thread stands in, and a replay's adds no setting.
+TEST_F(ApplRequests, RunControlAndTheDefaultThread)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        e.answerNext(sent, "animation_set");
+        e.answerNext(sent, "message_count_is", "4;9;");
+        e.answerNext(sent);   // the step waits for no reply
+        e.answerNext(sent, "completed");
+        sent.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    loaded();
+    EXPECT_NE(db.go(2, 0, 0), 0);
+    EXPECT_EQ(db.stopped(), 0);
+    EXPECT_EQ(db.go(0, 0, 0), 0);   // already running
+    EXPECT_EQ(db.live_no_of_messages(), 4);
+    EXPECT_EQ(db.total_no_of_messages(), 9);
+    db.terminate();
+    EXPECT_EQ(db.run_kind(), -1);
+    EXPECT_EQ(db.terminated(), 1);
+
+    ApplicationThread::set_thread_support(0);
+    EXPECT_EQ(db.ApdGetReplayThreads(), 1);
+    EXPECT_EQ(db.no_of_threads(), 0);
+    EXPECT_EQ(db.ApdGetThreads(), 1);
+    ApplicationThread::set_thread_support(1);
+    e.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"animation=1;", "message_count=0;", "step=", "terminate=", "quiet"}));
+    ASSERT_EQ(db.no_of_threads(), 1);
+    EXPECT_EQ(db.threadAt(0)->thread().id(), kApdDefaultThread);
+    EXPECT_STREQ(db.threadAt(0)->thread()->name(), "def");
+}
+
 }  // namespace
 
 namespace {
