@@ -188,6 +188,22 @@ TEST_F(ApplState, OptionsSignalsAndHiddenItems)
     free(text);
 }
 
+// The "no object" and "no message" tests, and the global object before a
+// run made one.
+TEST_F(ApplState, DudHandlesAndTheGlobalObject)
+{
+    EXPECT_TRUE(db.is_dud_object_smart_pointer(Sp<ApdObject>(-1, -1)));
+    EXPECT_FALSE(db.is_dud_object_smart_pointer(Sp<ApdObject>(5, APD_OBJECT)));
+    // A message handle counts as dud until it is bound.
+    EXPECT_TRUE(db.is_dud_message_smart_pointer(Sp<ApdCallMessage>(5, APD_CALL)));
+    Pio *p = new Pio(new ApdCallMessage(Sp<ApdThread>(), 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), Sp<ApdFunction>(),
+                                        Sp<ApdReturnMessage>(), "m", nullptr, 5, APD_CALL));
+    EXPECT_FALSE(db.is_dud_message_smart_pointer(Sp<ApdCallMessage>(5, APD_CALL, p)));
+    EXPECT_EQ(db.is_global_object_id(Sp<ApdObject>(0, APD_OBJECT)), 1);
+    db.set_global_replay_object_id(nullptr);
+    EXPECT_EQ(db.global_replay_object_id(), 0);
+}
+
 // Per-application files: named beside the executable, or in the directory
 // the user's profile names for it (or for every program, "*"); a project
 // is its own settings file. Closing flushes what was written.
