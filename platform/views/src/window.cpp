@@ -251,6 +251,17 @@ bool VWindow::takeFocus()
     return XmProcessTraversal(w, XmTRAVERSE_CURRENT);
 }
 
+bool VWindow::hasFocus() const
+{
+    Widget w = eventWidget();
+    if (!w || !XtIsRealized(w))
+        return false;
+    for (Widget f = XmGetFocusWidget(w); f; f = XtParent(f))
+        if (f == w)
+            return true;
+    return false;
+}
+
 void VWindow::bringToTop()
 {
     Widget s = outer();

@@ -18,11 +18,40 @@ namespace {
 ModelDatabase *the_database = nullptr;
 }  // namespace
 
+namespace {
+// The loaded-filter count follows what the engine reports it loaded and
+// unloaded: a "load_filter" the engine refused never counts as a filter
+// in force.
+int filter_loaded(void *data, va_list) {
+    ++static_cast<ModelDatabase *>(data)->loaded_filters_ref();
+    return 0;
+}
+int filter_unloaded(void *data, va_list) {
+    int &n = static_cast<ModelDatabase *>(data)->loaded_filters_ref();
+    if (n > 0)
+        --n;
+    return 0;
+}
+}  // namespace
+
 ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, int delay_on_halt, int)
-    : ApplicationDatabase(message_logging, unsigned(delay), unsigned(delay_on_halt)), titleD(title ? title : "QRK") {}
+    : ApplicationDatabase(message_logging, unsigned(delay), unsigned(delay_on_halt)), titleD(title ? title : "QRK") {
+    // Nothing runs yet: stopped, and no run asked for.
+    halted_ = true;
+    step_kind_ = -1;
+    callbacks().Register(kTrigFilterLoaded, filter_loaded, this);
+    callbacks().Register(kTrigFilterUnloaded, filter_unloaded, this);
+    // Every internal fault also goes to the engine link's message log.
+    navbase::setFaultCopyHook(report_fault_message);
+}
 
 ModelDatabase::~ModelDatabase() {
     clear_all();
+    callbacks().Unregister(kTrigFilterLoaded, filter_loaded, this);
+    callbacks().Unregister(kTrigFilterUnloaded, filter_unloaded, this);
+    navbase::setFaultCopyHook(nullptr);
+    delete configD;
+    delete signalsD;
     if (the_database == this)
         the_database = nullptr;
 }
@@ -131,6 +160,15 @@ ApdClasses *ModelDatabase::class_hierarchy() {
 void ModelDatabase::clear_all() {
     empty_thread_settings();
     empty_message_cache();
+    threads_staleD = objects_staleD = 0;
+    live_messagesD = total_messagesD = 0;
+    std::vector<ApplicationCluster *> clusters;
+    clusters.swap(clustersD);
+    for (ApplicationCluster *c : clusters) {
+        if (c->cluster().pio())
+            c->cluster()->setCluster(nullptr);
+        delete c;
+    }
     class_hierarchy_staleD = 1;
     delete objectsD;
     objectsD = nullptr;
@@ -145,15 +183,14 @@ void ModelDatabase::clear_all() {
 void ModelDatabase::clear_transient() {
     empty_thread_settings();
     empty_message_cache();
+    threads_staleD = objects_staleD = 1;
+    live_messagesD = total_messagesD = 0;
     delete objectsD;
     objectsD = nullptr;
     ApplicationDatabase::clear_transient();
 }
 
 // ---- single records, the message cache and the thread settings ----
-
-ApplicationThread::ApplicationThread(Sp<ApdThread> thread, int number)
-    : threadD(thread), numberD(std::to_string(number)) {}
 
 Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
     switch (type) {
@@ -216,8 +253,12 @@ void ModelDatabase::add_message(Sp<ApdMessage> message, int with_thread) {
         return;
     }
     size_t s = size_t(slot);
-    if (s >= messagesD.size())
-        messagesD.resize(s + 1001);   // every new slot unbound
+    // A long jump grows the cache 1000 slots beyond the one needed; the
+    // next id after the last slot adds just that slot. New slots unbound.
+    if (s > messagesD.size())
+        messagesD.resize(s + 1001);
+    else if (s == messagesD.size())
+        messagesD.resize(s + 1);
     messagesD[s] = message;
     if (with_thread)
         add_thread(message->thread());
@@ -273,6 +314,7 @@ void ModelDatabase::empty_thread_settings() {
 
 void ModelDatabase::clear_messages() {
     empty_message_cache();
+    live_messagesD = total_messagesD = 0;
     ApplicationDatabase::clear_messages();
 }
 

@@ -68,10 +68,11 @@ bool DBCallbacks::has(long trigger, DBCallback callback, void *data) const
     return false;
 }
 
-void DBCallbacks::vFire(long trigger, const char *interest, va_list args)
+int DBCallbacks::vFire(long trigger, const char *interest, va_list args)
 {
+    int result = 0;
     if (!valid(trigger))
-        return;
+        return 0;
     // A call-back may register or remove call-backs of the same trigger:
     // walk a copy, and drop the entries that asked to go afterwards.
     std::vector<Entry> now = lists_[trigger];
@@ -82,6 +83,7 @@ void DBCallbacks::vFire(long trigger, const char *interest, va_list args)
         va_copy(copy, args);
         int r = e.callback(e.data, copy);
         va_end(copy);
+        result = r;
         if (r == -1) {
             auto &l = lists_[trigger];
             for (auto it = l.begin(); it != l.end(); ++it)
@@ -91,22 +93,25 @@ void DBCallbacks::vFire(long trigger, const char *interest, va_list args)
                 }
         }
     }
+    return result;
 }
 
-void DBCallbacks::FireTrigger(long trigger, ...)
+int DBCallbacks::FireTrigger(long trigger, ...)
 {
     va_list ap;
     va_start(ap, trigger);
-    vFire(trigger, nullptr, ap);
+    int r = vFire(trigger, nullptr, ap);
     va_end(ap);
+    return r;
 }
 
-void DBCallbacks::FireInterestsTrigger(long trigger, const char *interest, ...)
+int DBCallbacks::FireInterestsTrigger(long trigger, const char *interest, ...)
 {
     va_list ap;
     va_start(ap, interest);
-    vFire(trigger, interest ? interest : "", ap);
+    int r = vFire(trigger, interest ? interest : "", ap);
     va_end(ap);
+    return r;
 }
 
 void DBCallbacks::RegisterStandard(long index, DBCallback callback, void *data)

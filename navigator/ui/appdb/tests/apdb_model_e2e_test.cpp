@@ -36,6 +36,7 @@
 #include <model/piotabs.h>
 #include <navbase/fault.h>
 #include <views/vnotifier.h>
+#include <views/vstring.h>
 
 #include <X11/Intrinsic.h>
 
@@ -44,6 +45,7 @@
 #include <iostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <cerrno>
@@ -707,6 +709,116 @@ TEST_F(ModelEndToEnd, AnObjectTreeBoundBothWaysIsFreedByTheClearing) {
     // Left in the cache for the take-down's clearing.
     grow(APD_OBJECT);
     EXPECT_EQ(t->table_count(APD_OBJECT), 3);
+}
+
+// The settings requests against the engine: a class excluded by name and
+// by pattern shows in the excluded lists; a source-line stop point set on
+// the fixture is listed back and saved with the filter database; find in
+// files agrees with grep; a cluster is made, filled and removed; the
+// engine options are taken.
+TEST_F(ModelEndToEnd, ExclusionsStopPointsFindInFilesAndClusters) {
+    ASSERT_NO_FATAL_FAILURE(openFixture());
+    ModelDatabase *db = db_;
+    db->set_executable_loaded(1);
+
+    ApdClasses *square = db->ApdGetClasses("Square");
+    ASSERT_NE(square, nullptr);
+    ASSERT_EQ(square->count(), 1);
+    db->ApdSetClasses(square, 1, 0, 0);
+    EXPECT_EQ(square->classp(0)->included(), 0) << faults();
+    ApdClasses *palette = db->ApdGetClasses("Pal*");
+    ASSERT_NE(palette, nullptr);
+    db->ApdSetClasses(palette, 1, 1, 0, "Pal*");
+    ApdClasses *excluded = db->ApdGetExcludedClasses();
+    ASSERT_NE(excluded, nullptr);
+    std::set<std::string> names;
+    for (int i = 0; i < excluded->count(); ++i)
+        names.insert(text(excluded->classp(i)->name()));
+    EXPECT_TRUE(names.count("Square")) << faults();
+    VOrdCollect *res = db->ApdGetExcludedClassREs();
+    ASSERT_NE(res, nullptr);
+    std::vector<std::string> patterns;
+    for (int i = 0; i < res->count(); ++i)
+        patterns.push_back(static_cast<VString *>(res->idAt(i))->gets());
+    EXPECT_EQ(patterns, std::vector<std::string>{"Pal*"});
+    res->freeContents();
+    delete res;
+    for (ApdClasses *c : {square, palette, excluded}) {
+        c->clear_class_references();
+        delete c;
+    }
+
+    // A stop point on shape.cc's line 5, listed back by the engine.
+    ApdFiles *files = db->ApdGetFiles("*");
+    ASSERT_NE(files, nullptr);
+    long long shape_cc = 0;
+    for (int i = 0; i < files->count(); ++i)
+        if (text(files->file(i)->name()) == fixture_ + "/shape.cc")
+            shape_cc = files->file(i).id();
+    ASSERT_NE(shape_cc, 0);
+    auto *stop = new ApdSource(shape_cc, (fixture_ + "/shape.cc").c_str(), 5, 0);
+    db->ApdSetSource(stop, 1, 4, 1);
+    EXPECT_EQ(stop->set(), 1) << faults();
+    ApdSources *stops = db->ApdGetSourceBreakPoints();
+    ASSERT_NE(stops, nullptr);
+    ASSERT_EQ(stops->count(), 1);
+    EXPECT_EQ(stops->source(0)->line(), 5);
+    EXPECT_EQ(stops->source(0)->set(), 1);
+    delete stops;
+    std::string fdb = dir_.path() + "/stops.fdb";
+    EXPECT_NE(db->FdbSaveAs(fdb.c_str()), 0) << faults();
+    EXPECT_NE(readFile(fdb), "") << "the filter database holds the settings";
+
+    // Find in files, against grep over the same files.
+    ApdFIFPosns *hits = db->ApdGrepFiles("area", files);
+    ASSERT_NE(hits, nullptr);
+    std::set<std::string> ours, theirs;
+    for (int i = 0; i < hits->count(); ++i)
+        ours.insert(text(hits->element(i)->file()->name()) + ":" + std::to_string(hits->element(i)->line()));
+    celvane::test::Process grep("grep", {"/usr/bin/grep", "-n", "-F", "area", fixture_ + "/main.cc", fixture_ + "/shape.cc",
+                                          fixture_ + "/shape.h"});
+    grep.start();
+    ASSERT_EQ(grep.wait(), 0);
+    std::istringstream in(grep.log());
+    std::string line;
+    while (std::getline(in, line)) {   // <file>:<line>:<text>
+        size_t a = line.find(':'), b = line.find(':', a + 1);
+        theirs.insert(line.substr(0, b));
+    }
+    EXPECT_EQ(ours, theirs);
+    delete hits;
+    delete files;
+
+    // A cluster made, filled, listed and removed.
+    long long cluster = db->AddCluster("Shapes");
+    ASSERT_NE(cluster, 0) << faults();
+    ApdClasses *shapes = db->ApdGetClasses("S*");
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(db->ClusterAddClasses(cluster, shapes), 1);
+    ApdClusters *clusters = db->ApdGetClusters();
+    ASSERT_NE(clusters, nullptr);
+    ASSERT_EQ(clusters->count(), 1);
+    EXPECT_STREQ(clusters->cluster(0)->name(), "Shapes");
+    ApdClasses *members = db->ApdGetClasses(Sp<ApdCluster>(cluster, APD_CLUSTER));
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->count(), shapes->count());
+    delete members;
+    delete clusters;
+    shapes->clear_class_references();
+    delete shapes;
+    EXPECT_EQ(db->RemoveCluster(cluster), 1);
+    clusters = db->ApdGetClusters();
+    ASSERT_NE(clusters, nullptr);
+    EXPECT_EQ(clusters->count(), 0);
+    delete clusters;
+
+    // The engine options, set and reset.
+    ApplicationConfig options;
+    options.RefLevel = 3;
+    options.ExFC = 0;
+    EXPECT_EQ(db->ApplSetConfig(&options), 1) << faults();
+    EXPECT_EQ(db->ApplResetConfig(), 1);
+    db->set_executable_loaded(0);
 }
 
 }  // namespace

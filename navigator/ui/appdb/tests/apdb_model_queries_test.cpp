@@ -318,9 +318,9 @@ TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
     EXPECT_EQ(again.pio(), other.pio());
     ASSERT_EQ(threads.threads.size(), 2u);
     EXPECT_EQ(threads.threads[0], db.threadAt(0));
-    EXPECT_EQ(db.threadAt(0)->number(), "0");
+    EXPECT_STREQ(db.threadAt(0)->number(), "0");
     EXPECT_EQ(db.threadAt(0)->thread().pio(), def.pio());
-    EXPECT_EQ(db.threadAt(1)->number(), "1");
+    EXPECT_STREQ(db.threadAt(1)->number(), "1");
     EXPECT_EQ(db.find_thread(0x2a), db.threadAt(1));
     EXPECT_EQ(db.no_of_threads(), 2);
 
@@ -372,7 +372,7 @@ TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
     EXPECT_EQ(db.no_of_threads(), 0);
     Sp<ApdThread> next(0x3b, APD_THREAD);
     EXPECT_STREQ(next->name(), "3b");
-    EXPECT_EQ(db.threadAt(0)->number(), "0");
+    EXPECT_STREQ(db.threadAt(0)->number(), "0");
     db.callbacks().Unregister(kTrigObjectsCreated, &Fired::objects, &created);
     db.callbacks().Unregister(kTrigReplayObjectsCreated, &Fired::objects, &replayed);
     db.callbacks().Unregister(kTrigThreadAdded, &Fired::thread, &threads);

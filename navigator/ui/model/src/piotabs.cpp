@@ -56,16 +56,52 @@ bool PioTables::valid_type(long type) {
 }
 
 void PioTables::add(Pio *pio, long type) {
-    if (valid_type(type))
+    if (valid_type(type)) {
         tables_[type].push_back(pio);
-    else
+        if (!pio->apdthing())
+            indexed_[type] = false;
+        else if (indexed_[type])
+            index_[type].emplace(pio->apdthing()->id(), tables_[type].size() - 1);   // the first one stays
+    } else {
         strays_.push_back(pio);
+    }
 }
 
+// Through the table's index of first positions, rebuilt after removals;
+// an entry whose record no longer carries its id sends the lookup back to
+// the scan. Stop points are always scanned: their records take the
+// engine's id while cached.
 Pio *PioTables::find(long long id, long type) {
     if (!valid_type(type))
         return nullptr;
-    for (Pio *p : tables_[type])
+    auto &table = tables_[type];
+    if (type != APD_SOURCE) {
+        if (!indexed_[type]) {
+            index_[type].clear();
+            empty_[type] = false;
+            for (size_t i = 0; i < table.size(); ++i) {
+                if (table[i]->apdthing())
+                    index_[type].emplace(table[i]->apdthing()->id(), i);
+                else
+                    empty_[type] = true;   // may take a record later: misses are scanned
+            }
+            indexed_[type] = true;
+        }
+        auto it = index_[type].find(id);
+        if (it == index_[type].end() && !empty_[type])
+            return nullptr;
+        if (it == index_[type].end())
+            return scan(table, id);
+        Pio *p = it->second < table.size() ? table[it->second] : nullptr;
+        if (p && p->apdthing() && p->apdthing()->id() == id)
+            return p;
+        indexed_[type] = false;
+    }
+    return scan(table, id);
+}
+
+Pio *PioTables::scan(const std::vector<Pio *> &table, long long id) {
+    for (Pio *p : table)
         if (p->apdthing() && p->apdthing()->id() == id)
             return p;
     return nullptr;
@@ -171,6 +207,7 @@ void PioTables::clear(const long *types, int n) {
             Pio *p = table[i];
             if (p->reference_count() != 0)
                 continue;
+            indexed_[types[t]] = false;   // positions move
             table.erase(table.begin() + long(i));
             p->delete_apdthing();
             delete p;
@@ -290,6 +327,7 @@ int PioTables::clear_one(long type, long long id) {
         if (!p->apdthing() || p->apdthing()->id() != id)
             continue;
         if (p->reference_count() == 0) {
+            indexed_[type] = false;   // positions move
             table.erase(table.begin() + long(i));
             p->delete_apdthing();
             delete p;

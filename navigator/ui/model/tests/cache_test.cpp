@@ -1,5 +1,6 @@
 // Handles, the record cache and the collections' common shape.
 #include "fakestore.h"
+#include "model/apdsrc.h"
 
 #include "model/apdclass.h"
 #include "model/apdmsg.h"
@@ -158,6 +159,38 @@ TEST(Cache, FindEdgesAndFirstOfTwo) {
     EXPECT_EQ(t->find_class("Second"), 1);
     EXPECT_EQ(t->find_class("Third"), 0);
     EXPECT_EQ(store.table(15), 2);
+}
+
+// Lookups stay right as the table changes: after records of the same id
+// are added behind a found one, after the first of two goes, after
+// unrelated records go in front of a kept one, and for a stop point whose
+// record takes the engine's id while cached.
+TEST(Cache, FindFollowsAdditionsRemovalsAndChangedIds) {
+    FakeStore store;
+    PioTables *t = store.pio_tables();
+    for (int i = 1; i <= 50; ++i)
+        new Pio(cls(("C" + std::to_string(i)).c_str(), i));
+    Pio *kept = t->find(40, 15);
+    ASSERT_NE(kept, nullptr);
+    Sp<ApdClass> hold(40, 15, kept);
+    Pio *second = new Pio(cls("Again", 7));
+    Pio *first = t->find(7, 15);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(t->find(51, 15), nullptr);
+    Pio *late = new Pio(cls("Late", 51));
+    EXPECT_EQ(t->find(51, 15), late);
+    t->clear_all();   // everything but the held class goes
+    EXPECT_EQ(t->find(40, 15), kept);
+    EXPECT_EQ(t->find(7, 15), nullptr);
+    EXPECT_EQ(t->find(51, 15), nullptr);
+    Pio *fresh = new Pio(cls("Fresh", 7));
+    EXPECT_EQ(t->find(7, 15), fresh);
+
+    auto *stop = new ApdSource(0x12, "a.cpp", 10, 0);
+    new Pio(stop);
+    EXPECT_NE(t->find(0, APD_SOURCE), nullptr);
+    stop->set_id(0xb1);
+    EXPECT_NE(t->find(0xb1, APD_SOURCE), nullptr);
 }
 
 TEST(Cache, ClearTransientKeepsStructureAndFreesAChainInOnePass) {

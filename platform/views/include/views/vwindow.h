@@ -225,6 +225,9 @@ public:
     // The keyboard focus: to this window (an application view's drawing
     // area takes the keys its key handlers hear); false when it cannot.
     bool takeFocus();
+    // Whether the keyboard focus of the window's top-level window is in
+    // this window (its own widget or one inside it).
+    bool hasFocus() const;
     // Deletes the window at the next turn of the event loop.
     void deleteLater();
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "appdb/appdb.h"
+#include "appdb/apthread.h"
 
 #include <model/apdmsg.h>
 #include <model/apdthrd.h>
@@ -13,25 +14,17 @@
 #include <vector>
 
 class ApdClasses;
+class ApdClusters;
+class ApdDatas;
+class ApdFIFPosns;
 class ApdObject;
 class ApdObjects;
-
-// The display settings of one thread of the program: its handle, its
-// number as decimal text (the order in which threads became known, which
-// picks its colour) and its colour name (empty until a view sets one).
-class ApplicationThread {
-public:
-    ApplicationThread(Sp<ApdThread> thread, int number);
-    Sp<ApdThread> &thread() { return threadD; }
-    const std::string &number() const { return numberD; }
-    const std::string &colour() const { return colourD; }
-    void set_colour(const char *name) { colourD = name ? name : ""; }
-
-private:
-    Sp<ApdThread> threadD;
-    std::string numberD;
-    std::string colourD;
-};
+class ApdReference;
+class ApdReferences;
+class ApdSource;
+class ApdSources;
+class VContainer;
+class VString;
 
 class ModelDatabase : public ApplicationDatabase {
 public:
@@ -64,6 +57,9 @@ public:
     int project_loaded() const { return project_loadedD; }
     int executable_loaded() const { return executable_loadedD; }
     void set_abort_requested(int on) { abort_requestedD = on; }
+    // Start-up and test hook: the engine has a program loaded beside the
+    // project (its requests for executables are then asked).
+    void set_executable_loaded(int on) { executable_loadedD = on; }
     int class_hierarchy_stale() const { return class_hierarchy_staleD; }
     // The class hierarchy kept between requests (fetched again when stale).
     ApdClasses *class_hierarchy();
@@ -130,6 +126,230 @@ public:
     ApdSymbols *ApdGetSymbols(Sp<ApdModule> owner, int kind, const char *pattern) override;
     ApdSymbols *ApdGetSymbols(Sp<ApdFile> owner, int kind, const char *pattern) override;
 
+    // ---- the application and its engine ----
+    // An executable: kind 1 (through a target server) or 2 (native, which
+    // must be an executable whose shared objects were read). The engine
+    // starts from an argument vector, inside `terminal` when one is named;
+    // 0 when the file is refused or the engine program cannot start.
+    int StartMonitor(int kind, const char *application, const char *terminal, const char *terminal_parameters,
+                     const char *x_parameters, const char *engine_directory, const char *extra_argument);
+    // The engine programs for target and native executables (settings).
+    static void set_exe_engine(int kind, const char *program);
+    static const char *exe_engine(int kind);
+    int LoadExe(const char *executable, const char *source_path, const char *core_file, const char *process,
+                VOrdCollect *modules, VOrdCollect *ignored);
+    int UnLoadExe(int detach);
+    int SourcePath(const char *path);
+    int CommandLine(const char *arguments);
+    void set_monitor_name(const char *name) { monitor_nameD = name ? name : ""; }
+    const std::string &monitor_name() const { return monitor_nameD; }
+    void print_to_file(const char *file, int line, const char *text);
+    int MonitorDump();
+    static int CommunicationBufferSize();
+    static void setCommunicationBufferSize(int size);
+    int program_details() const { return program_detailsD; }
+
+    // ---- dud handles ----
+    int is_dud_object_smart_pointer(const Sp<ApdObject> &h) const { return h.id() == -1 && h.type() == -1 && !h.pio(); }
+    int is_dud_message_smart_pointer(const Sp<ApdCallMessage> &h) const { return !h.pio(); }
+    int is_dud_message_smart_pointer(const Sp<ApdReturnMessage> &h) const { return !h.pio(); }
+
+    // ---- the message cache and the stacks ----
+    void add_messages(ApdMessages *messages, int with_thread);
+    Sp<ApdMessage> messageAt(int index);
+    int live_no_of_messages() const { return live_messagesD; }
+    int total_no_of_messages() const { return total_messagesD; }
+    int deleted_no_of_messages() const { return total_messagesD - live_messagesD; }
+    void delete_message(long long id);
+    void get_total_no_of_messages() override;
+    void get_query_no_of_messages(long long query, int *count1, int *count2);
+    ApdMessages *fetch_messages(long long query, int first, int last);
+    ApplicationThread *thread_of_this_message(Sp<ApdMessage> message);
+    ApplicationThread *thread_of_this_message(Sp<ApdCallMessage> call);
+    int onstack(Sp<ApdObject> object);
+    long long onstack(Sp<ApdCallMessage> call) override;
+
+    // ---- threads, clusters, objects and the global object ----
+    ApplicationThread *find_thread(ApplicationThread *settings);
+    ApdThread *find_thread(ApdThread *record);
+    void update_threads() { ApdGetThreads(); }
+    ApplicationThread *current_thread();
+    void fetch_threads();
+    int IncludeThreads(VOrdCollect *threads);
+    int ExcludeThreads(VOrdCollect *threads);
+    int no_of_clusters() const { return int(clustersD.size()); }
+    ApplicationCluster *clusterAt(int i) const;
+    ApplicationCluster *find_cluster(ApplicationCluster *settings);
+    ApdCluster *find_cluster(ApdCluster *record);
+    ApplicationCluster *get_cluster(Sp<ApdCluster> cluster);
+    void add_cluster(Sp<ApdCluster> cluster);
+    // 1 when taken over; 0 when a setting of that cluster exists already
+    // (the caller keeps and frees its object).
+    int add_cluster(ApplicationCluster *settings);
+    void remove_cluster(Sp<ApdCluster> cluster);
+    int fetch_objects();
+    ApdObjects *object_list() const { return objectsD; }
+    ApdClasses *fetch_class_hierarchy();
+    void set_global_object_id(long long id) { global_object_idD = id; }
+    void set_global_object_name(const char *name) { global_object_nameD = name ? name : ""; }
+    long long global_object_id() const { return global_object_idD; }
+    const std::string &global_object_name() const { return global_object_nameD; }
+    int is_global_object_id(Sp<ApdObject> object) override;
+    void set_global_replay_object_id(ApdObjects *objects);
+    long long global_replay_object_id() const { return global_replay_object_idD; }
+
+    // ---- run control ----
+    int go(int kind, int animate, int clear);
+    void configure_animation(int animate, int clear);
+    int pause_run();
+    void pause() override { pause_run(); }
+    int abort();
+    int terminate();
+    void start_replay() { replay_ = true; }
+    void finish_replay() { replay_ = false; }
+    void setdelay(unsigned ms);
+    unsigned delay() const;
+    unsigned delay_on_halt() const;
+    void application_run();
+    void complete() override;
+    int stopped() const { return halted_ ? 1 : 0; }
+    int run_kind() const { return step_kind_; }
+    int terminated() const { return terminatedD; }
+    int abort_requested() const { return abort_requestedD; }
+    int exception_seen() const { return exception_seenD; }
+    void exception(char *payload) override;
+    void change_context() override;
+
+    // ---- engine options, signals, hidden items ----
+    int ApplSetConfig();
+    int ApplSetConfig(ApplicationConfig *options);
+    int ApplResetConfig();
+    ApplicationConfig *config() const { return configD; }
+    int ApplSetSignals();
+    int ApplSetSignals(ApplicationSignals *table);
+    ApplicationSignals *ApplGetSignals();
+    ApplicationSignals *ApplResetSignals();
+    ApplicationSignals *signals() const { return signalsD; }
+    HiddenObjects *ApplGetHiddenObjects(int view);
+    HiddenClasses *ApplGetHiddenClasses(int view);
+    int ApplHideObject(int view, const char *object_name, const char *class_name, int instance);
+    int ApplHideBranch(int view, const char *object_name, const char *class_name, int instance);
+    int ApplRevealObject(int view, const char *object_name, const char *class_name, int instance);
+    int ApplRevealBranch(int view, const char *object_name, const char *class_name, int instance);
+    int ApplHideClass(int view, const char *class_name);
+    int ApplRevealClass(int view, const char *class_name);
+
+    // ---- classes, clusters, modules ----
+    ApdClasses *ApdGetExcludedClasses();
+    VOrdCollect *ApdGetExcludedClassREs();
+    void ApdSetClasses(ApdClasses *classes, int n, ...);
+    ApdClusters *ApdGetClusters();
+    ApdClusters *ApdGetClusters(const char *pattern);
+    ApdClusters *ApdGetExcludedClusters();
+    VOrdCollect *ApdGetExcludedClusterREs();
+    void ApdSetClusters(ApdClusters *clusters, int n, ...);
+    ApdModules *ApdGetExcludedModules();
+    VOrdCollect *ApdGetExcludedModuleREs();
+    void ApdSetModules(ApdModules *modules, int n, ...);
+
+    // ---- functions and members ----
+    int ApdGetFunctionCount(const char *pattern);
+    ApdFunctions *ApdGetExcludedFunctions();
+    VOrdCollect *ApdGetExcludedFunctionREs();
+    ApdFunctions *ApdGetFunctionsWithBreakPoints(Sp<ApdFile> file);
+    ApdFunctions *ApdGetFunctionsWithBreakPoints(int drop_copies);
+    // 1 when every request of every pair succeeded, 0 after a failure.
+    int ApdSetFunctions(ApdFunctions *functions, int n, ...);
+
+    // ---- files, sources, symbols, references ----
+    ApdFIFPosns *ApdGrepFiles(const char *pattern, ApdFiles *files);
+    ApdFilePosn *ApdActiveMethod(Sp<ApdCallMessage> call);
+    ApdFilePosn *ApdSourceOn(long long *first, long long *second);
+    int ApdSourceOff();
+    int source_tracing() const { return source_tracingD; }
+    ApdSources *ApdGetSourceBreakPoints();
+    ApdSources *ApdGetSourceBreakPoints(Sp<ApdFile> file);
+    void ApdSetSource(ApdSource *source, int n, ...);
+    // 1 when every stop point's request succeeded.
+    int ApdSetSources(ApdSources *sources, int n, ...);
+    long long FetchFunctionSourceLine(long long file, int line);
+    int FetchSourceLineHasCode(long long file, int line);
+    ApdReferences *ApdGetReferences(Sp<ApdObject> object, int from);
+    int ApdWhatIsReference(Sp<ApdReference> reference);
+
+    // ---- objects, threads, stacks, data ----
+    ApdObjects *ApdGetObjects();
+    ApdObjects *ApdGetReplayObjects(int first, int second);
+    ApdThread *ApdGetCurrentThread();
+    int ApdGetThreads();
+    int ApdGetReplayThreads();
+    ApdMessages *ApdGetMessages(long long query, int first, int last);
+    ApdDatas *ApdGetAutoData(Sp<ApdCallMessage> call);
+    ApdDatas *ApdGetAutoData(Sp<ApdCallMessage> call, long long view, int item, const char *name, const char *path);
+    ApdDatas *ApdGetObjectData(Sp<ApdObject> object);
+    ApdDatas *ApdGetObjectData(Sp<ApdObject> object, long long view, int item, const char *name, const char *path);
+    ApdDatas *ApdGetEvaluatedExpression(Sp<ApdCallMessage> call, GString *expression, int accept_error);
+    VOrdCollect *UpdateData(long long view);
+    VOrdCollect *UpdateData(long long view, Sp<ApdCallMessage> call);
+    void FreeData(long long view);
+    GString *FetchReplaceValue(int kind, long long view, const char *name, GString *value);
+    long long FetchDataXRef(long long view, const char *name);
+    void ExpandQueryResponse(long long view, int first_limit, int second_limit);
+
+    // ---- filter database, filters, wizard ----
+    int FdbNew(const char *name);
+    int FdbOpen(const char *name);
+    char *FdbName();
+    int FdbSave();
+    int FdbSaveAs(const char *name);
+    int FdbClear();
+    int FdbClose();
+    int LoadFilter(const char *path);
+    char *UnloadFilter();
+    int loaded_filters() const { return loaded_filtersD; }
+    int &loaded_filters_ref() { return loaded_filtersD; }
+    int AreFiltersOn();
+    int ProgramDetails();
+    int SetContextEntryPoint(long long function);
+    int LimitMessages(int count);
+    char *GetReport(const char *name);
+    void FilterWizardInit(GString *first, GString *second, GString *third, int a, int b, int c, int d);
+    int FilterWizardOn(int on);
+    int FilterWizardAutoExcludeAll(int on);
+    void ApplWizardReply(int exclude, long long message);
+
+    // ---- message-view queries and clusters by name ----
+    long long MsgViewQueryCreate(const char *term);
+    long long MsgViewQueryModify(long long query, const char *term);
+    int MsgViewQueryDestroy(long long query);
+    static char *BuildQueryThreads(const char *threads);
+    char *BuildQueryClusterMessages(Sp<ApdCluster> cluster, int from);
+    char *BuildQueryObjectMessages(Sp<ApdObject> object);
+    static char *BuildQueryLevelEquals(int level);
+    static char *BuildQueryExpand(int position, int all);
+    static char *BuildQueryCollapse(int position, int all);
+    int GetQueryIndex(long long query, long long message);
+    int MsgViewFind(long long query, int kind, int start, const char *text, int a, int b, int c, int d, int e,
+                    int *found, int *other);
+    VContainer *MsgViewCollapseStates(long long query, int first, int last);
+    long long AddCluster(const char *name);
+    int RemoveCluster(long long cluster);
+    int ClusterAddClasses(long long cluster, ApdClasses *classes);
+
+    void dump_cluster_settings(ApplicationCluster *settings, FILE *f) override;
+
+    // The run's system call-backs: the first object created becomes the
+    // global object; calls and returns reach the views of their sender
+    // object (triggers 23 and 25); collected objects leave the cache.
+    void system_objects_created(VOrdCollect *objects) override;
+    void system_objects_collected(VOrdCollect *objects) override;
+    void system_messages(VOrdCollect *calls) override;
+    void system_returns(VOrdCollect *returns) override;
+    // Deleted objects tell the views of each one (trigger 22).
+    VOrdCollect *ApdGivenDeleteObjects(char *payload, int replay) override;
+    // An object's interest text for triggers 22, 23 and 25: its whole id.
+    static std::string object_interest(long long id);
+
 private:
     bool any_loaded() const { return project_loadedD || executable_loadedD; }
     void empty_message_cache();
@@ -146,4 +366,28 @@ private:
     std::vector<Sp<ApdMessage>> messagesD = std::vector<Sp<ApdMessage>>(1001);
     std::vector<ApplicationThread *> threadsD;
     int thread_countD = 0;
+    std::vector<ApplicationCluster *> clustersD;
+    std::string monitor_nameD;
+    std::string global_object_nameD;
+    long long global_object_idD = 0;
+    long long global_replay_object_idD = 0;
+    int live_messagesD = 0;
+    int total_messagesD = 0;
+    int threads_staleD = 0;
+    int objects_staleD = 0;
+    int exception_seenD = 0;
+    int source_tracingD = 0;
+    int loaded_filtersD = 0;
+    int program_detailsD = 0;
+    ApplicationConfig *configD = nullptr;
+    ApplicationSignals *signalsD = nullptr;
+    // Items that go to the engine ";"-ended: one with ";", NUL or a
+    // newline would end early or split, so it is refused with a fault line.
+    bool item_ok(const char *text, const char *what);
+    void fire_functions(long trigger, ApdFunctions *functions, int what);
+    void inclusion_update(Sp<ApdFunction> &function, int value);
 };
+
+// The fault reporter's copy: each internal fault also becomes a line of the
+// engine link's message log while the application database exists.
+void report_fault_message(const char *file, int line, const char *text);

@@ -98,7 +98,7 @@ public:
     Pio *fetch(long long id, long type, ApdMaker make) override;
     int application_kind() const override { return kind_; }
 
-private:
+protected:
     std::string text_of(char *payload);
     VizoInterface *vizoD;
     bool loadedD = false;

@@ -9,6 +9,12 @@
 
 // Trigger numbers: the one table every user names them by.
 enum DBTrigger : long {
+    kTrigModuleInclusion = 0,
+    kTrigFunctionInclusion = 1,
+    kTrigClassInclusion = 2,
+    kTrigEntryStops = 3,
+    kTrigExitStops = 4,
+    kTrigSourceStops = 5,
     kTrigObjectsCreated = 6,
     kTrigReplayObjectsCreated = 7,
     kTrigObjectsDeleted = 8,
@@ -24,6 +30,14 @@ enum DBTrigger : long {
     kTrigLoaded = 18,
     kTrigUnloaded = 19,
     kTrigStarted = 20,
+    kTrigRunning = 21,
+    // Per object: the interest is the object's whole id in hexadecimal
+    // ("%llx"), so two objects whose low 32 bits agree never share it.
+    kTrigObjectDeleted = 22,
+    kTrigObjectCall = 23,
+    kTrigClusterCallMessages = 24,
+    kTrigObjectReturn = 25,
+    kTrigClusterReturnMessages = 26,
     kTrigWizard = 27,
     kTrigException = 28,
     kTrigError = 29,
@@ -44,6 +58,7 @@ enum DBTrigger : long {
     kTrigShowView = 46,
     kTrigExpandQuery = 47,
     kTrigCollectCalls = 48,
+    kTrigFilterReport = 49,
     kTrigRedrawReferences = 50,
     kTrigThreadAdded = 51,
 };
@@ -63,9 +78,10 @@ public:
     void Register(long trigger, DBCallback callback, void *data, const char *interest = nullptr);
     // Removes the registration matching all three; a fault line when none does.
     int Unregister(long trigger, DBCallback callback, void *data);
-    void FireTrigger(long trigger, ...);
-    void FireInterestsTrigger(long trigger, const char *interest, ...);
-    void vFire(long trigger, const char *interest, va_list args);
+    // The value of the last call-back called, 0 when none was.
+    int FireTrigger(long trigger, ...);
+    int FireInterestsTrigger(long trigger, const char *interest, ...);
+    int vFire(long trigger, const char *interest, va_list args);
     int registered(long trigger) const;
     bool has(long trigger, DBCallback callback, void *data) const;
 

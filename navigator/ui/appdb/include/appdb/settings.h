@@ -15,11 +15,49 @@ struct ApplicationConfig {
     short ExOB = 0, ExOAG = 0, SOasi = 0;
     short SOsix = 1, SOani = 1, LRef = 1, MovRefOnDel = 1, RefLevel = 1;
     short spare = 0;
+
+    ApplicationConfig() = default;
+    // A copy, field by field (RefLevel stays the depth it is).
+    explicit ApplicationConfig(const ApplicationConfig *other)
+    {
+        if (other)
+            *this = *other;
+    }
+    // 1 when the engine leaves anything out: a kind of function or object
+    // not shown, or base-class or member objects shown apart.
+    int filtering_on() const
+    {
+        return !ExFC || !ExFD || !ExFM || !ExFG || !ExOH || !ExOA || !ExOS || !ExOT || ExOAG || ExOB ? 1 : 0;
+    }
+    // The option ribbons' names for the fields.
+    short O_VHA() const { return hidden; }
+    short O_BIA() const { return break_ptr; }
+    short O_SCF() const { return ExFC; }
+    short O_SDF() const { return ExFD; }
+    short O_SMF() const { return ExFM; }
+    short O_SGF() const { return ExFG; }
+    short O_SHO() const { return ExOH; }
+    short O_SAO() const { return ExOA; }
+    short O_SSO() const { return ExOS; }
+    short O_STO() const { return ExOT; }
+    short O_SBO() const { return ExOB; }
+    short O_SMO() const { return ExOAG; }
+    void set_O_SMF(short v) { ExFM = v; }
+    void set_O_SBO(short v) { ExOB = v; }
+    void set_O_SCF(short v) { ExFC = v; }
+    // Every "show" option back at what filters nothing.
+    void reset_filtering()
+    {
+        ExFC = ExFD = ExFM = ExFG = ExOH = ExOA = ExOS = ExOT = 1;
+        ExOAG = ExOB = 0;
+    }
 };
 
 class ApplicationSignal {
 public:
+    ApplicationSignal() : ApplicationSignal(nullptr, 0, 0, 0) {}
     ApplicationSignal(const char *name, int stop, int show, int pass);
+    explicit ApplicationSignal(const ApplicationSignal *other);
     ~ApplicationSignal();
     ApplicationSignal(const ApplicationSignal &) = delete;
     ApplicationSignal &operator=(const ApplicationSignal &) = delete;
@@ -31,6 +69,8 @@ public:
 class ApplicationSignals {
 public:
     explicit ApplicationSignals(int count);
+    // A deep copy (each entry copied, empty places stay empty).
+    explicit ApplicationSignals(const ApplicationSignals *other);
     ~ApplicationSignals();
     ApplicationSignals(const ApplicationSignals &) = delete;
     ApplicationSignals &operator=(const ApplicationSignals &) = delete;
@@ -48,6 +88,8 @@ public:
     ~HiddenClass();
     HiddenClass(const HiddenClass &) = delete;
     HiddenClass &operator=(const HiddenClass &) = delete;
+    // "Class %s"; a new text the caller frees.
+    char *description() const;
     int viewD;
     char *class_nameD;
 };
@@ -58,6 +100,9 @@ public:
     ~HiddenObject();
     HiddenObject(const HiddenObject &) = delete;
     HiddenObject &operator=(const HiddenObject &) = delete;
+    // "Object %s (Class %s Instance %d)", or "Object Branch ..." for a
+    // branch; a new text the caller frees.
+    char *description() const;
     int viewD;
     char *class_nameD;
     char *object_nameD;

@@ -6,6 +6,7 @@
 #include "model/pio.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 class ApdClasses;
@@ -47,6 +48,12 @@ private:
     void release_cycles(const long *types, int n);
     int clear_one(long type, long long id);
     std::vector<Pio *> tables_[APD_TYPE_COUNT];
+    // Per table: the id of each record to the first position holding it,
+    // valid while indexed_ is set (removals clear it).
+    std::unordered_map<long long, size_t> index_[APD_TYPE_COUNT];
+    bool indexed_[APD_TYPE_COUNT] = {};
+    bool empty_[APD_TYPE_COUNT] = {};   // a cache record without its record
+    static Pio *scan(const std::vector<Pio *> &table, long long id);
     // Cache records of no valid type (the placeholder of an empty handle):
     // in no table, freed with the cache when nothing refers to them.
     std::vector<Pio *> strays_;
