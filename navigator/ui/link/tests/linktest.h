@@ -5,10 +5,12 @@
 
 #include <appdb/appdb.h>
 #include <celvane/testsupport.h>
+#include <celvane/timelimit.h>
 #include <gtest/gtest.h>
 #include <link/vizo.h>
 #include <navbase/fault.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +20,12 @@ namespace linktest {
 
 using celvane::test::readFile;
 using celvane::test::TempDir;
+
+// Every test of the link runs under a bound: a wait that never ends (an
+// end of file or a read error the link missed) fails the test within
+// this time instead of hanging until ctest gives up.
+constexpr std::chrono::seconds kFakeEngineLimit{30};
+constexpr std::chrono::seconds kRealEngineLimit{120};
 
 class InDir {
 public:
