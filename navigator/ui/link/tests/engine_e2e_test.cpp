@@ -217,6 +217,7 @@ protected:
             EXPECT_EQ(got, reply) << request;
     }
     celvane::test::TimeLimit limit{kRealEngineLimit, "(talking to kstrndb)"};
+    PrivateTmpDir tmp;
     InDir dir;
     ApplicationDatabase db;
     VizoInterface &v;
@@ -255,6 +256,7 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
     ASSERT_EQ(stat(rundir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(rundir.find(dir.path()), std::string::npos);
+    EXPECT_EQ(rundir.rfind(tmp.path() + "/ruduvoz.", 0), 0u) << rundir;   // under TMPDIR
 
     dog.arm(v.engine_pid(), "queries");
     VOrdCollect *mods = v.FetchModules("*");

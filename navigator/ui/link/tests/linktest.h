@@ -51,6 +51,33 @@ private:
     std::string old_;
 };
 
+// TMPDIR pointed into a private directory while the object lives: the
+// engine's run directory the link makes there goes with it, also when a
+// test fails before the engine is unloaded or is ended by its time bound.
+class PrivateTmpDir {
+public:
+    PrivateTmpDir()
+    {
+        const char *t = getenv("TMPDIR");
+        had_ = t != nullptr;
+        old_ = t ? t : "";
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    ~PrivateTmpDir()
+    {
+        if (had_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    const std::string &path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::string old_;
+    bool had_ = false;
+};
+
 // The bytes a request left in the message buffer (its name and payload),
 // as a request made without an engine composes them.
 inline std::string payloadOf(VizoInterface &v, size_t n = std::string::npos)
