@@ -297,7 +297,7 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
         std::vector<std::pair<std::string, int>> out;
         ApdBaseClasses *list = byName.count(name) ? byName[name]->record()->baseclasses() : nullptr;
         for (int i = 0; list && i < list->count(); ++i)
-            out.emplace_back(text(list->baseclass(i)->classp()->name()), list->baseclass(i)->protection());
+            out.emplace_back(text(list->baseclass(i)->classp().peek()->name()), list->baseclass(i)->protection());
         return out;
     };
     using Bases = std::vector<std::pair<std::string, int>>;
