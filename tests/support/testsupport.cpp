@@ -67,9 +67,10 @@ std::map<std::string, pid_t> &liveDirs()
 }
 }  // namespace
 
-void removeTempDirs()
+namespace {
+// With the list locked: removes this process's directories.
+void removeOwnDirs()
 {
-    std::lock_guard<std::mutex> l(liveMutex());
     pid_t self = getpid();
     for (auto it = liveDirs().begin(); it != liveDirs().end();) {
         if (it->second == self) {
@@ -82,9 +83,44 @@ void removeTempDirs()
     }
 }
 
+// A test process that crashes (an assertion's abort, a fault) removes its
+// directories on the way, then dies of the same signal as it would have.
+// Best effort: when the faulting thread holds the list, nothing is removed.
+void removeOnFatalSignal(int sig)
+{
+    if (liveMutex().try_lock()) {
+        removeOwnDirs();
+        liveMutex().unlock();
+    }
+    raise(sig);   // the handler was reset: the default action follows
+}
+
+// Installed only where nobody else handles the signal (a sanitizer or the
+// code under test keeps its own handler).
+void cleanUpOnFatalSignals()
+{
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = removeOnFatalSignal;
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+}  // namespace
+
+void removeTempDirs()
+{
+    std::lock_guard<std::mutex> l(liveMutex());
+    removeOwnDirs();
+}
+
 TempDir::TempDir()
 {
-    static const bool atExit = std::atexit(removeTempDirs) == 0;
+    static const bool atExit = (cleanUpOnFatalSignals(), std::atexit(removeTempDirs) == 0);
     (void)atExit;
     const char *t = getenv("TMPDIR");
     std::string tmpl = std::string((t && *t) ? t : "/tmp") + "/celvane-test-XXXXXX";

@@ -88,8 +88,11 @@ TEST(TestSupport, PrivateDirectoriesGoAtExitButNeverAParentsOnes)
     struct Case {
         const char *what;
         bool makeOwn;
-    } cases[] = {{"a child that makes a directory and calls exit()", true},
-                 {"a child that only inherits its parent's and calls exit()", false}};
+        int crash;   // 0: exit(0); else the signal the child dies of
+    } cases[] = {{"a child that makes a directory and calls exit()", true, 0},
+                 {"a child that only inherits its parent's and calls exit()", false, 0},
+                 {"a child that makes a directory and aborts", true, SIGABRT},
+                 {"a child that makes a directory and faults", true, SIGSEGV}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         unlink(report.c_str());
@@ -98,9 +101,17 @@ TEST(TestSupport, PrivateDirectoriesGoAtExitButNeverAParentsOnes)
                 auto *own = new TempDir;   // never deleted
                 parent.write("child-dir", own->path());
             }
+            if (c.crash == SIGABRT)
+                abort();
+            if (c.crash)
+                raise(c.crash);
             exit(0);
         });
-        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        if (c.crash) {
+            ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.crash) << st;   // dies as it would have
+        } else {
+            ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        }
         if (c.makeOwn) {
             std::string own = readFile(report);
             ASSERT_FALSE(own.empty());

@@ -8,9 +8,11 @@
 namespace celvane::test {
 
 // Removes every private directory (TempDir) that this process made and
-// that still exists. Runs at exit too, so that a test process ended by
-// exit() from the code under test leaves nothing in the temporary
-// directory; a forked child never removes its parent's directories.
+// that still exists. Runs at exit too, and on a crash (SIGSEGV, SIGBUS,
+// SIGABRT, SIGFPE, SIGILL, where no other handler is set), so that a test
+// process ended by exit() from the code under test or by a fault leaves
+// nothing in the temporary directory; a forked child never removes its
+// parent's directories.
 void removeTempDirs();
 
 // When the test is still running after `limit` (a wait that never ends),
