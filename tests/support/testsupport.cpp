@@ -85,9 +85,12 @@ void removeOwnDirs()
 
 // A test process that crashes (an assertion's abort, a fault) removes its
 // directories on the way, then dies of the same signal as it would have.
-// Best effort: when the faulting thread holds the list, nothing is removed.
+// Best effort: when the faulting thread holds the list, nothing is removed;
+// a removal stuck on a lock the crash left held (the allocator's) is ended
+// by the alarm.
 void removeOnFatalSignal(int sig)
 {
+    alarm(10);
     if (liveMutex().try_lock()) {
         removeOwnDirs();
         liveMutex().unlock();
