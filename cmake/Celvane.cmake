@@ -25,6 +25,19 @@ function(celvane_add_program name)
   install(TARGETS ${name} RUNTIME DESTINATION host/bin)
 endfunction()
 
+# celvane_add_bench(name SOURCES ... [LIBS ...])
+# A benchmark program: built into host/bench of the build tree and
+# installed into host/bench, apart from the user's programs in host/bin.
+function(celvane_add_bench name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_BENCHDIR})
+  if(P_LIBS)
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION host/bench)
+endfunction()
+
 # celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...])
 # One GoogleTest program; each of its tests becomes a ctest test with the label.
 function(celvane_add_gtest name)

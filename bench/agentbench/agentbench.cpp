@@ -41,8 +41,10 @@ std::string binDir()
     if (n <= 0)
         return ".";
     self[n] = '\0';
+    // This program lives in host/bench; the others in host/bin beside it.
     std::string s = self;
-    return s.substr(0, s.rfind('/'));
+    s = s.substr(0, s.rfind('/'));
+    return s.substr(0, s.rfind('/')) + "/bin";
 }
 
 pid_t spawn(const std::vector<std::string> &args, const std::string &log)

@@ -3,4 +3,4 @@
 # round trip of the same sizes in the same run.
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
-exec "$base/host/bin/agentbench" "$@"
+exec "$base/host/bench/agentbench" "$@"

@@ -5,5 +5,5 @@
 set -uo pipefail
 name=brokdbench
 source "$(dirname "$0")/../lib/rig.sh"
-bench=$bin/brokdbench
+bench=$benchdir/brokdbench
 "$bench" "$server" "$udp" "$brokd" || { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }

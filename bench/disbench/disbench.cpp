@@ -137,7 +137,7 @@ int main(int argc, char **argv) {
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         self[n > 0 ? n : 0] = '\0';
         std::string s = self;
-        libdir = s.substr(0, s.rfind("/host/bin/")) + "/host/lib/disassembler";
+        libdir = s.substr(0, s.rfind("/host/bench/")) + "/host/lib/disassembler";
     }
     char tmpl[] = "/tmp/disbench.XXXXXX";
     if (!mkdtemp(tmpl)) {

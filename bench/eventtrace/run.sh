@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
 export ZORVAN_BASE=$base
-bench=$base/bench/eventtrace/jvbench
+bench=$base/host/bench/jvbench
 [ -x "$bench" ] || { echo "eventtrace bench: $bench is not built" >&2; exit 1; }
 mb=${1:-299}
 runs=${2:-3}

@@ -4,5 +4,5 @@
 set -uo pipefail
 name=hostilebench
 source "$(dirname "$0")/../lib/rig.sh"
-bench=$bin/hostilebench
+bench=$benchdir/hostilebench
 "$bench" "$server" "$ZORVAN_REGISTRY_PORT" "$brokd" || { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }

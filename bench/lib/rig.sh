@@ -1,9 +1,11 @@
 # Sourced by benchmarks that need a target server: starts a registry on a
 # private port, the simulator and brokd attached to it, all stopped on exit.
-# Sets: bin, work, udp (the simulator's port), brokd (the server's pid),
-# server (its name for tools). The caller sets `name` (work folder prefix).
+# Sets: bin (the programs), benchdir (the benchmark programs), work, udp
+# (the simulator's port), brokd (the server's pid), server (its name for
+# tools). The caller sets `name` (work folder prefix).
 base=${ZORVAN_BASE:?ZORVAN_BASE must name the build tree}
 bin=$base/host/bin
+benchdir=$base/host/bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/${name:-bench}.XXXXXX")
 pids=()
 cleanup() {

@@ -3,4 +3,4 @@
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 export ZORVAN_BASE=$base
-exec "$base/host/bin/linkbench" "$base/host/bin/" "${1:-3}"
+exec "$base/host/bench/linkbench" "$base/host/bin/" "${1:-3}"

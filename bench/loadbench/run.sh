@@ -9,7 +9,7 @@ base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/../parserbench/gencorpus.py" "$work/tree" "${1:-150}" "${2:-6}"
-parse=$("$base/bench/parserbench/parserbench" "$work/tree" | tee /dev/stderr |
+parse=$("$base/host/bench/parserbench" "$work/tree" | tee /dev/stderr |
         awk '/^grammar \+ actions/ { print $4 }')
 [ -n "$parse" ] || { echo "load bench: the parser bench gave no figure" >&2; exit 1; }
-exec "$base/host/bin/loadbench" "$base/host/bin/kstrndb" "$base/host/resource/" "$work/tree" "$parse"
+exec "$base/host/bench/loadbench" "$base/host/bin/kstrndb" "$base/host/resource/" "$work/tree" "$parse"

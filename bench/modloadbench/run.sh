@@ -4,4 +4,4 @@
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 export ZORVAN_BASE=$base
-exec "$base/host/bin/modloadbench" "$@"
+exec "$base/host/bench/modloadbench" "$@"

@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
-bench=$base/bench/parserbench/parserbench
+bench=$base/host/bench/parserbench
 [ -x "$bench" ] || { echo "parser bench: $bench is not built" >&2; exit 1; }
 command -v ctags >/dev/null || { echo "parser bench: ctags is missing" >&2; exit 1; }
 work=$(mktemp -d)

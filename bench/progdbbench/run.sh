@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
-bench=$base/bench/progdbbench/progdbbench
+bench=$base/host/bench/progdbbench
 [ -x "$bench" ] || { echo "program database bench: $bench is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

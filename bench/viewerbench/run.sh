@@ -11,4 +11,4 @@ for d in $(seq 150 260); do
   if kill -0 $xpid 2>/dev/null; then break; fi
 done
 trap 'kill $xpid 2>/dev/null' EXIT
-DISPLAY=:$d ZORVAN_BASE=$build "$build/host/bin/viewerbench"
+DISPLAY=:$d ZORVAN_BASE=$build "$build/host/bench/viewerbench"

@@ -5,7 +5,7 @@
 # Usage: bench/winscript/decode.sh [side]
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
-prog=$base/host/bin/picturebench
+prog=$base/host/bench/picturebench
 side=${1:-4000}
 [ -x "$prog" ] || { echo "decode bench: $prog is not built" >&2; exit 1; }
 work=$(mktemp -d)

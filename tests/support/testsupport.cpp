@@ -1,8 +1,12 @@
 #include "celvane/testsupport.h"
+#include "celvane/timelimit.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +51,80 @@ std::string sourcePath(const std::string &rel)
     return std::string((s && *s) ? s : CELVANE_SOURCE_DIR) + "/" + rel;
 }
 
+namespace {
+// The private directories alive in this process, with the process that
+// made each (a forked child inherits the list). Never destroyed: the
+// removal at exit may run after static destructors.
+std::mutex &liveMutex()
+{
+    static auto *m = new std::mutex;
+    return *m;
+}
+std::map<std::string, pid_t> &liveDirs()
+{
+    static auto *dirs = new std::map<std::string, pid_t>;
+    return *dirs;
+}
+}  // namespace
+
+namespace {
+// With the list locked: removes this process's directories.
+void removeOwnDirs()
+{
+    pid_t self = getpid();
+    for (auto it = liveDirs().begin(); it != liveDirs().end();) {
+        if (it->second == self) {
+            std::error_code ec;
+            fs::remove_all(it->first, ec);
+            it = liveDirs().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// A test process that crashes (an assertion's abort, a fault) removes its
+// directories on the way, then dies of the same signal as it would have.
+// Best effort: when the faulting thread holds the list, nothing is removed;
+// a removal stuck on a lock the crash left held (the allocator's) is ended
+// by the alarm.
+void removeOnFatalSignal(int sig)
+{
+    alarm(10);
+    if (liveMutex().try_lock()) {
+        removeOwnDirs();
+        liveMutex().unlock();
+    }
+    raise(sig);   // the handler was reset: the default action follows
+}
+
+// Installed only where nobody else handles the signal (a sanitizer or the
+// code under test keeps its own handler).
+void cleanUpOnFatalSignals()
+{
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = removeOnFatalSignal;
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+}  // namespace
+
+void removeTempDirs()
+{
+    std::lock_guard<std::mutex> l(liveMutex());
+    removeOwnDirs();
+}
+
 TempDir::TempDir()
 {
+    static const bool atExit = (cleanUpOnFatalSignals(), std::atexit(removeTempDirs) == 0);
+    (void)atExit;
     const char *t = getenv("TMPDIR");
     std::string tmpl = std::string((t && *t) ? t : "/tmp") + "/celvane-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -56,12 +132,58 @@ TempDir::TempDir()
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp: " + std::string(strerror(errno)));
     path_ = buf.data();
+    std::lock_guard<std::mutex> l(liveMutex());
+    liveDirs()[path_] = getpid();
 }
 
 TempDir::~TempDir()
 {
+    std::lock_guard<std::mutex> l(liveMutex());
+    auto it = liveDirs().find(path_);
+    // Gone already (removed at exit), or made by the parent of this forked
+    // child, which runs the destructors of the static objects it inherited
+    // when it ends through exit(): nothing to remove here.
+    if (it == liveDirs().end() || it->second != getpid())
+        return;
     std::error_code ec;
     fs::remove_all(path_, ec);
+    liveDirs().erase(it);
+}
+
+struct TimeLimit::State {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread t;
+};
+
+TimeLimit::TimeLimit(std::chrono::seconds limit, std::string what) : state_(new State)
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "the test";
+    State *s = state_;
+    s->t = std::thread([s, limit, test, what]() {
+        std::unique_lock<std::mutex> l(s->m);
+        if (s->cv.wait_for(l, limit, [s] { return s->done; }))
+            return;
+        fprintf(stderr, "%s: still running after %lld s%s%s: a wait did not end; the test fails here\n",
+                test.c_str(), (long long)limit.count(), what.empty() ? "" : " ", what.c_str());
+        fflush(stderr);
+        removeTempDirs();
+        _exit(1);
+    });
+}
+
+TimeLimit::~TimeLimit()
+{
+    {
+        std::lock_guard<std::mutex> l(state_->m);
+        state_->done = true;
+    }
+    state_->cv.notify_all();
+    if (state_->t.joinable())
+        state_->t.join();
+    delete state_;
 }
 
 std::string TempDir::write(const std::string &name, const std::string &contents) const

@@ -1,6 +1,9 @@
 #include "celvane/testsupport.h"
+#include "celvane/timelimit.h"
 
+#include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,4 +43,112 @@ TEST(TestSupport, ExitStatusEnvironmentAndPorts)
     int port = freeTcpPort();
     EXPECT_GT(port, 0);
     EXPECT_FALSE(tcpPortOpen(port));
+}
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Runs `body` in a forked child (which ends it as it likes) and answers
+// the child's wait status; -1 when it is still running after 30 s.
+template <class F>
+int inChild(F body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(99);
+    }
+    for (int i = 0; i < 3000; i++) {
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return st;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+// A test process that ends through exit() without the directories'
+// destructors (the code under test calling exit, a leaked fixture) leaves
+// no private directory behind; a forked child that ends so leaves its
+// parent's alone, also one held in a static object.
+TEST(TestSupport, PrivateDirectoriesGoAtExitButNeverAParentsOnes)
+{
+    TempDir parent;
+    static TempDir kept;   // as a static fixture holds one: the child runs its destructor
+    std::string report = parent.file("child-dir");
+    struct Case {
+        const char *what;
+        bool makeOwn;
+        int crash;   // 0: exit(0); else the signal the child dies of
+    } cases[] = {{"a child that makes a directory and calls exit()", true, 0},
+                 {"a child that only inherits its parent's and calls exit()", false, 0},
+                 {"a child that makes a directory and aborts", true, SIGABRT},
+                 {"a child that makes a directory and faults", true, SIGSEGV}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(report.c_str());
+        int st = inChild([&] {
+            if (c.makeOwn) {
+                auto *own = new TempDir;   // never deleted
+                parent.write("child-dir", own->path());
+            }
+            if (c.crash == SIGABRT)
+                abort();
+            if (c.crash)
+                raise(c.crash);
+            exit(0);
+        });
+        if (c.crash) {
+            ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.crash) << st;   // dies as it would have
+        } else {
+            ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        }
+        if (c.makeOwn) {
+            std::string own = readFile(report);
+            ASSERT_FALSE(own.empty());
+            EXPECT_FALSE(exists(own)) << own << " was left behind";
+        }
+        EXPECT_TRUE(exists(parent.path()));
+        EXPECT_TRUE(exists(kept.path()));
+    }
+}
+
+// A test that outlives its bound fails within the bound's time, says which
+// test ran over, and removes its private directories on the way out.
+TEST(TestSupport, ATimeLimitEndsAHungTestAndCleansUp)
+{
+    TempDir parent;
+    std::string err = parent.file("stderr");
+    auto start = std::chrono::steady_clock::now();
+    int st = inChild([&] {
+        FILE *f = freopen(err.c_str(), "w", stderr);
+        (void)f;
+        auto *own = new TempDir;
+        parent.write("child-dir", own->path());
+        TimeLimit limit(std::chrono::seconds(1), "(waiting for nothing)");
+        for (;;)
+            pause();
+    });
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+    std::string said = readFile(err);
+    EXPECT_NE(said.find("TestSupport.ATimeLimitEndsAHungTestAndCleansUp: still running after 1 s (waiting for nothing)"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(exists(readFile(parent.file("child-dir"))));
+    // A test that ends in time is not touched by its bound.
+    {
+        TimeLimit limit(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(exists(parent.path()));
 }

@@ -360,6 +360,39 @@ TEST_F(Refs, WritesMoveReferenceParents)
     }
 }
 
+// A second object writing a reference to A: with "LRef" off the first
+// referrer stays A's reference parent, with it on the latest takes over.
+// Either way both links stay, and dropping the second one leaves the
+// parent as the first write made it.
+TEST_F(Refs, ASecondReferrerTakesOverOnlyWithLRef)
+{
+    Observer *v = make(&node, 0x40000, 1);
+    struct Row {
+        bool lref;
+        const char *parentAfterSecond;   // "w" or "v"
+    };
+    const Row rows[] = {{false, "w"}, {true, "v"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.lref ? "LRef on" : "LRef off");
+        setting(REF_LREF, r.lref);
+        ASSERT_TRUE(w->process_possible_reference_change(0x10000, 0x20000));
+        ASSERT_EQ(a->reference_parent, w);
+        size_t movesBefore = recorded<ReparentEvent>().size();
+        EXPECT_TRUE(v->process_possible_reference_change(0x40000, 0x20000));
+        Observer *second = std::string(r.parentAfterSecond) == "w" ? w : v;
+        EXPECT_EQ(a->reference_parent, second);
+        EXPECT_EQ(a->references_to_list->parent_ref, second->references_from_list->find(a));
+        EXPECT_EQ(a->references_to_list->count, 2);
+        EXPECT_EQ(recorded<ReparentEvent>().size(), movesBefore + (second == v ? 1 : 0));
+        // Both links end: A is nobody's any more.
+        v->process_possible_reference_change(0x40000, 0x10);
+        w->process_possible_reference_change(0x10000, 0x10);
+        EXPECT_EQ(a->references_to_list->count, 0);
+        a->set_reference_parent(global_observer);
+        a->references_to_list->parent_ref = nullptr;
+    }
+}
+
 TEST_F(Refs, MembersPartsAddressesAndCycles)
 {
     setting(REF_LREF, true);

@@ -451,6 +451,55 @@ TEST_F(Model, QueryCriteriaExpandCollapseAndFind)
     }
 }
 
+// A call nested two deep: outer() at depth 1 calls inner() at 2, which
+// warns at 3; inner's return counts at 3 and outer's at 2. A one-level
+// collapse of outer hides only what lies exactly one level deeper before
+// the first deeper event; collapsing all hides the rest up to outer's
+// return.
+TEST_F(Model, CollapsingOneLevelStopsAtTheFirstDeeperEvent)
+{
+    Function outer("outer()"), inner("inner()");
+    auto *mo = new Mdesc(global_observer, &outer, nullptr, nullptr, 0, 0, 0, 0);
+    auto at = [&](int depth) { threads->current()->stack->event_depth = depth; };
+    at(1);
+    CallEvent::create(mo);
+    endStep();
+    auto *mi = new Mdesc(global_observer, &inner, nullptr, nullptr, 0, 0, 0, 0);
+    at(2);
+    CallEvent::create(mi);
+    endStep();
+    at(3);
+    WarnEvent::create(0, verbatim(), "deep");
+    endStep();
+    at(2);
+    ReturnEvent::create(mi);
+    endStep();
+    delete messages->pop();
+    at(1);
+    ReturnEvent::create(mo);
+    endStep();
+    delete messages->pop();
+
+    std::string all = "level;==;all;";
+    StrList l(all.data(), ';');
+    MsgVQuery *q = events->add_query(&l);
+    // The rows shown, by depth.
+    auto shownDepths = [&] {
+        std::vector<long> d;
+        for (unsigned long p = 1; p <= events->message_count(q); p++) {
+            ProgramEvent *e = events->store->at(q->view->shown(p));
+            d.push_back(e ? e->depth : -1);
+        }
+        return d;
+    };
+    ASSERT_EQ(shownDepths(), (std::vector<long>{1, 2, 3, 3, 2}));
+    q->view->contract(1, 0);
+    EXPECT_EQ(shownDepths(), (std::vector<long>{1, 3, 3, 2}));   // only inner's call went
+    q->view->contract(1, 1);
+    EXPECT_EQ(shownDepths(), (std::vector<long>{1}));
+    events->remove_query(q);
+}
+
 TEST_F(Model, MessageStackSearchesReverseAndTraceback)
 {
     Function f1("one()"), f2("two()");

@@ -275,7 +275,7 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     for (auto &kv : byName)
         if (kv.first != "[Global]")
             names.insert(kv.first);
-    EXPECT_EQ(names, (std::set<std::string>{"Palette", "Shape", "Square"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Box", "Hinge", "Palette", "Shape", "Square"}));
     ASSERT_TRUE(byName.count("Shape") && byName.count("Square"));
     EXPECT_EQ(byName["Shape"]->record()->level(), 0);
     EXPECT_EQ(byName["Square"]->record()->level(), 1);
@@ -293,6 +293,18 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     EXPECT_STREQ(sq->name(), "Square");
     delete sq;
     EXPECT_EQ(byName["Square"]->derivedclasses()->count(), 0);
+    // Box's bases in declaration order, each with its protection as the
+    // engine numbers them (0 public, 1 protected, 2 private).
+    auto basesOf = [&](const char *name) {
+        std::vector<std::pair<std::string, int>> out;
+        ApdBaseClasses *list = byName.count(name) ? byName[name]->record()->baseclasses() : nullptr;
+        for (int i = 0; list && i < list->count(); ++i)
+            out.emplace_back(text(list->baseclass(i)->classp().peek()->name()), list->baseclass(i)->protection());
+        return out;
+    };
+    using Bases = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(basesOf("Box"), (Bases{{"Hinge", 1}, {"Palette", 2}}));
+    EXPECT_EQ(basesOf("Square"), (Bases{{"Shape", 0}}));
     // The walk over the fixture's sources: members with their protections
     // and declaration positions, member functions with their positions,
     // calls and callers.
@@ -313,6 +325,19 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     auto at = [this](const char *file, int line) { return this->at(file, line); };
     EXPECT_EQ(where(byName["Shape"]->defn()), at("shape.h", 8));
     EXPECT_EQ(where(byName["Square"]->defn()), at("shape.h", 19));
+    // The file-scope pseudo-class has no definition: no position, and the
+    // engine is not asked (it would answer an error, with fault lines).
+    {
+        ASSERT_TRUE(byName.count("[Global]"));
+        Client *link = db->vizo()->get_client();
+        link->set_log_messages(1);
+        std::string before = faults();
+        EXPECT_EQ(byName["[Global]"]->defn(), nullptr);
+        EXPECT_EQ(byName["[Global]"]->defn(), nullptr);
+        EXPECT_EQ(faults(), before);
+        link->set_log_messages(0);
+        EXPECT_EQ(readFile(dir_.file(link->log_name())).find("find_class_defn"), std::string::npos);
+    }
     // Protections as the engine numbers them: 0 public, 1 protected,
     // 2 private.
     EXPECT_EQ(members(byName["Shape"]),
@@ -514,6 +539,8 @@ TEST_F(ModelEndToEnd, ClassAndModuleSymbolsFieldByField) {
     delete classes;
     std::map<std::string, std::set<std::string>> none = {{"enum", {}}, {"const", {}}, {"macro", {}}};
     EXPECT_EQ(perClass, (std::map<std::string, std::map<std::string, std::set<std::string>>>{
+                            {"Box", none},
+                            {"Hinge", none},
                             {"Shape", none},
                             {"Square", none},
                             {"[Global]", none},

@@ -281,10 +281,13 @@ int Client::read_socket_data()
         len = xdata->capacity();
     int n = read_socket->read_from_socket(xdata->buffer(), len);
     if (n < 0) {
-        if (errno == ECONNRESET)
-            connection_lost(read_socket->error_text());
-        else
+        // Only a refused oversized message leaves the connection usable;
+        // any failed read would fail again at once, and a wait that kept
+        // reading would spin: the engine is as good as gone.
+        if (errno == EMSGSIZE)
             warn(read_socket);
+        else
+            connection_lost(read_socket->error_text());
         return n;
     }
     if (n == 0)

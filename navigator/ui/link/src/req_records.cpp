@@ -491,10 +491,10 @@ int VizoInterface::read_classes(VOrdCollect *c)
     char *name = unpack_char(__LINE__);
     tid cluster = unpack_long(__LINE__);
     int included = unpack_int(__LINE__);
-    tid defn = k3 ? unpack_long(__LINE__) : -1;
+    tid defn = k3 ? class_definition(unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
     int anonymous = k3 ? unpack_int(__LINE__) : 0;
     if (status == 1)
-        c->add(new ApdClass(name, cluster, 0, included, 0, class_definition(defn), id, anonymous));
+        c->add(new ApdClass(name, cluster, 0, included, 0, defn, id, anonymous));
     return status;
 }
 
@@ -502,7 +502,7 @@ int VizoInterface::read_classes(VOrdCollect *c)
 // definition, so that no position is ever fetched for them.
 tid VizoInterface::class_definition(tid defn)
 {
-    return defn == 0xffffffffLL || tid_lower(defn) == 0xffffffffUL || defn == 0x7fffffffLL ? -1 : defn;
+    return defn == 0xffffffffLL || tid_lower(defn) == 0xffffffffUL || defn == 0x7fffffffLL ? ApdClass::kNoDefn : defn;
 }
 
 VOrdCollect *VizoInterface::read_hierarchy(char *payload)
@@ -523,11 +523,11 @@ VOrdCollect *VizoInterface::read_hierarchy(char *payload)
         int included = unpack_int(__LINE__);
         int level = unpack_int(__LINE__);
         int excluded_mfs = unpack_int(__LINE__);
-        tid defn = k3 ? unpack_long(__LINE__) : -1;
+        tid defn = k3 ? class_definition(unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
         int anonymous = k3 ? unpack_int(__LINE__) : 0;
         ApdClass *current = nullptr;
         if (status == 1) {
-            current = new ApdClass(name, cluster, level, included, excluded_mfs, class_definition(defn), id,
+            current = new ApdClass(name, cluster, level, included, excluded_mfs, defn, id,
                                    anonymous);
             result->add(current);
         }

@@ -254,6 +254,9 @@ int Socket::read_from_socket(char *buf, int len)
         snprintf(error_text_, sizeof error_text_, "%s refused a message of %zd bytes (reads at most %d)", kSide, n,
                  len);
         report_fault("comms", __LINE__, "%s", error_text_);
+        // The connection itself is sound: the caller tells this apart from
+        // a failed read by the error number.
+        errno = EMSGSIZE;
         return -1;
     }
     // What follows the message reads as NUL, as if the buffer had been

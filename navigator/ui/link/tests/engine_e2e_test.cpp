@@ -122,7 +122,11 @@ private:
     bool armed_ = false;
 };
 
-const char kHeader[] = "class Base {\npublic:\n    int width;\n};\n";
+// Base has a member of each protection; Panel derives from Base
+// protected and from Trim private.
+const char kHeader[] = "class Base {\npublic:\n    int width;\nprotected:\n    int depth;\nprivate:\n    int weight;\n};\n"
+                       "class Trim {\npublic:\n    int edge;\n};\n"
+                       "class Panel : protected Base, private Trim {\n};\n";
 const char kShapes[] = "#include \"base.h\"\n#define MAXW 10\nenum Color { RED, GREEN };\n"
                        "const int LIMIT = 5;\n"
                        "class Shape : public Base {\npublic:\n    enum Kind { ROUND };\n    int area();\n};\n"
@@ -212,6 +216,8 @@ protected:
         else
             EXPECT_EQ(got, reply) << request;
     }
+    celvane::test::TimeLimit limit{kRealEngineLimit, "(talking to kstrndb)"};
+    PrivateTmpDir tmp;
     InDir dir;
     ApplicationDatabase db;
     VizoInterface &v;
@@ -250,6 +256,7 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
     ASSERT_EQ(stat(rundir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(rundir.find(dir.path()), std::string::npos);
+    EXPECT_EQ(rundir.rfind(tmp.path() + "/ruduvoz.", 0), 0u) << rundir;   // under TMPDIR
 
     dog.arm(v.engine_pid(), "queries");
     VOrdCollect *mods = v.FetchModules("*");
@@ -274,10 +281,24 @@ TEST_F(LinkKstrndb, StartLoadQueryAndUnload)
         auto *k = dynamic_cast<ApdClass *>(h->idAt(i));
         byName[k->name()] = k;
     }
-    ASSERT_TRUE(byName.count("Shape") && byName.count("Base"));
-    ASSERT_NE(byName["Shape"]->baseclasses(), nullptr);
-    ASSERT_EQ(byName["Shape"]->baseclasses()->count(), 1);
-    EXPECT_EQ(byName["Shape"]->baseclasses()->baseclass(0)->classp().id(), byName["Base"]->id());
+    ASSERT_TRUE(byName.count("Shape") && byName.count("Base") && byName.count("Panel") && byName.count("Trim"));
+    // Each class's bases: id and protection (0 public, 1 protected, 2 private).
+    auto basesOf = [&](const char *name) {
+        std::vector<std::pair<std::string, int>> out;
+        ApdBaseClasses *b = byName[name]->baseclasses();
+        for (int i = 0; b && i < b->count(); ++i) {
+            std::string base = "?";
+            for (auto &[n, k] : byName)
+                if (k->id() == b->baseclass(i)->classp().id())
+                    base = n;
+            out.emplace_back(base, b->baseclass(i)->protection());
+        }
+        return out;
+    };
+    using Bases = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(basesOf("Shape"), (Bases{{"Base", 0}}));
+    EXPECT_EQ(basesOf("Panel"), (Bases{{"Base", 1}, {"Trim", 2}}));
+    EXPECT_EQ(basesOf("Base"), Bases{});
     EXPECT_EQ(byName["Base"]->baseclasses(), nullptr);
     drop(h);
 
@@ -443,8 +464,13 @@ TEST_F(LinkKstrndb, ProjectRecordsAndExclusions)
     delete shape;
     VOrdCollect *members = v.FetchMembers("*", Sp<ApdClass>(cls["Base"], APD_CLASS), 0);
     // A member's declaration: its type (not known for members read from
-    // source), a blank and its name.
-    EXPECT_EQ(namesOf<ApdMember>(members), (std::vector<std::string>{" width"}));
+    // source), a blank and its name; and its protection.
+    std::vector<std::pair<std::string, int>> declared;
+    for (int k = 0; k < members->count(); ++k)
+        if (auto *m = dynamic_cast<ApdMember *>(members->idAt(k)))
+            declared.emplace_back(m->name(), m->protection());
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(declared, (std::vector<std::pair<std::string, int>>{{" depth", 1}, {" weight", 2}, {" width", 0}}));
     drop(members);
 
     all = v.FetchFunctions("*");

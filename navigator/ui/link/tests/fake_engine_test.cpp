@@ -22,6 +22,8 @@
 #include <views/vnotifier.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <chrono>
 #include <map>
 #include <sys/stat.h>
@@ -100,6 +102,7 @@ protected:
         auto s = e.seen();
         return std::find(s.begin(), s.end(), name) != s.end();
     }
+    celvane::test::TimeLimit limit{kFakeEngineLimit, "(talking to the scripted engine)"};
     InDir dir;
     TempDir run;
     ApplicationDatabase db;
@@ -301,12 +304,14 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
 {
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
     bool quiet = false;
+    std::atomic<bool> listened{false};
     std::string cont;
     connect([&](FakeEngine &e) {
         e.send("msg", msg);
         cont = e.expect("replay_run").name;
         e.send("msg", msg);   // held: dispatched, not continued
         quiet = e.quiet(300);
+        listened = true;
         e.expect("wiz_exclude");
         e.send("wiz_excluded");
     });
@@ -316,7 +321,12 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
     ASSERT_TRUE(pump([&] { return !cont.empty(); }));
     c.held = 1;
     ASSERT_TRUE(pump([&] { return rec.fired_.size() == 2; }));
-    usleep(350000);
+    // The next request only once the engine has listened for a while and
+    // heard nothing (however late its thread gets to listen).
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !listened && std::chrono::steady_clock::now() < until;)
+        usleep(2000);
+    ASSERT_TRUE(listened);
     EXPECT_EQ(v.FilterWizardExclude(0x9), 1);
     EXPECT_EQ(c.held, 0);
     e.join();
@@ -585,6 +595,36 @@ TEST_F(LinkFakeEngine, EndOfFileEndsTheWaitOnce)
     size_t first = f.find("the engine has gone");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(f.find("the engine has gone", first + 1), std::string::npos);
+}
+
+// A read that fails for another reason than end of file or a reset ends
+// the wait as they do: the link is lost, once. Here the navigator's end
+// is replaced under the link by a descriptor that is no socket, so that
+// every later read fails at once (a wait that kept reading would spin).
+TEST_F(LinkFakeEngine, AFailedReadEndsTheWaitAndLosesTheLink)
+{
+    connect([&](FakeEngine &e) {
+        e.expect("get_class");
+        int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(null, 0);
+        ASSERT_GE(dup2(null, c.read_socket->connection()), 0);
+        close(null);
+        // Wakes a read already under way on the socket just replaced; when
+        // none was, the send fails and the next read fails anyway.
+        e.send("information", FakeEngine::lp("still here"));
+    });
+    EXPECT_EQ(v.FetchClass(0xc1), nullptr);
+    e.join();
+    EXPECT_EQ(c.lost, 1);
+    EXPECT_FALSE(c.connected());
+    EXPECT_EQ(v.ok_to_communicate(), 0);
+    std::string f = dir.faults();
+    size_t first = f.find("the engine has gone (Server failed to read");
+    EXPECT_NE(first, std::string::npos) << f;
+    EXPECT_EQ(f.find("the engine has gone", first + 1), std::string::npos) << f;
+    VOrdCollect *after = v.FetchModules("*");   // nothing is sent, nothing waited for
+    EXPECT_EQ(after->count(), 0);
+    delete after;
 }
 
 TEST_F(LinkFakeEngine, OversizedMessagesAndForeignPathsAreRefused)

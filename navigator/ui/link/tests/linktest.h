@@ -5,10 +5,12 @@
 
 #include <appdb/appdb.h>
 #include <celvane/testsupport.h>
+#include <celvane/timelimit.h>
 #include <gtest/gtest.h>
 #include <link/vizo.h>
 #include <navbase/fault.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +20,12 @@ namespace linktest {
 
 using celvane::test::readFile;
 using celvane::test::TempDir;
+
+// Every test of the link runs under a bound: a wait that never ends (an
+// end of file or a read error the link missed) fails the test within
+// this time instead of hanging until ctest gives up.
+constexpr std::chrono::seconds kFakeEngineLimit{30};
+constexpr std::chrono::seconds kRealEngineLimit{120};
 
 class InDir {
 public:
@@ -41,6 +49,33 @@ public:
 private:
     TempDir dir_;
     std::string old_;
+};
+
+// TMPDIR pointed into a private directory while the object lives: the
+// engine's run directory the link makes there goes with it, also when a
+// test fails before the engine is unloaded or is ended by its time bound.
+class PrivateTmpDir {
+public:
+    PrivateTmpDir()
+    {
+        const char *t = getenv("TMPDIR");
+        had_ = t != nullptr;
+        old_ = t ? t : "";
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    ~PrivateTmpDir()
+    {
+        if (had_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    const std::string &path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::string old_;
+    bool had_ = false;
 };
 
 // The bytes a request left in the message buffer (its name and payload),

@@ -325,12 +325,15 @@ TEST_F(LinkReader, FunctionsClassesHierarchyMembersClusters)
     EXPECT_EQ(fn->classp().id(), 0xc1);
     drop(f);
 
-    // The pseudo-class's definition "ffffffff" is no definition at all.
+    // The pseudo-class's definition "ffffffff" is no definition at all:
+    // known to be none, so that it is never asked about.
     VOrdCollect *c = list(&VizoInterface::read_classes, inl("c1;Shape;0;1;e7;0;c2;[Global];0;1;ffffffff;0;0;"));
     ASSERT_EQ(c->count(), 2);
     EXPECT_STREQ(at<ApdClass>(c, 1)->name(), "[Global]");
     EXPECT_EQ(at<ApdClass>(c, 0)->defn_known(), 1);
-    EXPECT_EQ(at<ApdClass>(c, 1)->defn_known(), 0);
+    EXPECT_EQ(at<ApdClass>(c, 0)->defn().id(), 0xe7);
+    EXPECT_EQ(at<ApdClass>(c, 1)->defn_known(), 1);
+    EXPECT_NE(at<ApdClass>(c, 1)->defn().type(), APD_FILEPOSN);
     drop(c);
 
     // Three classes, the second with two bases in reply order, the third
@@ -362,6 +365,34 @@ TEST_F(LinkReader, FunctionsClassesHierarchyMembersClusters)
     ASSERT_EQ(cl->count(), 1);
     EXPECT_EQ(at<ApdCluster>(cl, 0)->included(), 1);
     drop(cl);
+}
+
+// Protections as the engine numbers them (0 public, 1 protected, 2
+// private), each read as written: of data members, and of base classes in
+// a hierarchy record.
+TEST_F(LinkReader, ProtectionsOfMembersAndBases)
+{
+    VOrdCollect *m = list(&VizoInterface::read_members,
+                          inl("d1;int open;0;e3;d2;int guarded;1;e4;d3;int hidden;2;e5;0;"));
+    ASSERT_EQ(m->count(), 3);
+    std::vector<std::pair<std::string, int>> members;
+    for (int i = 0; i < m->count(); ++i)
+        members.emplace_back(at<ApdMember>(m, i)->name(), at<ApdMember>(m, i)->protection());
+    EXPECT_EQ(members, (std::vector<std::pair<std::string, int>>{{"int open", 0}, {"int guarded", 1},
+                                                                   {"int hidden", 2}}));
+    drop(m);
+
+    VOrdCollect *hier =
+        v.read_hierarchy(bulk("[c1;A;0;1;0;0;e1;0;][c2;B;0;1;0;0;e2;0;][c3;C;0;1;0;0;e3;0;]"
+                              "[c4;D;0;1;1;0;e4;0;c1;0;c2;1;c3;2;]"));
+    ASSERT_EQ(hier->count(), 4);
+    ApdBaseClasses *bases = at<ApdClass>(hier, 3)->baseclasses();
+    ASSERT_NE(bases, nullptr);
+    std::vector<std::pair<tid, int>> got;
+    for (int i = 0; i < bases->count(); ++i)
+        got.emplace_back(bases->element(i).id(), bases->element(i)->protection());
+    EXPECT_EQ(got, (std::vector<std::pair<tid, int>>{{0xc1, 0}, {0xc2, 1}, {0xc3, 2}}));
+    drop(hier);
 }
 
 TEST_F(LinkReader, StopPointsObjectsIdsThreadsSymbols)

@@ -27,6 +27,7 @@ int count_calls(void *data, va_list)
 
 TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
 {
+    celvane::test::TimeLimit limit{kFakeEngineLimit, "(waking the event loop)"};
     celvane::test::Xvfb x;
     InDir dir;
     TempDir run;

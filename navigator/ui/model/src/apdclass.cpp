@@ -30,6 +30,8 @@ ApdClass::ApdClass(const char *name, long long cluster_id, int level, int includ
     if (defn_id >= 0) {
         defnD = Sp<ApdFilePosn>(defn_id, APD_FILEPOSN);
         defn_knownD = 1;
+    } else if (defn_id == kNoDefn) {
+        defn_knownD = 1;   // known: no position, the handle stays empty
     }
 }
 
@@ -177,7 +179,8 @@ void ApdClass::set_cluster(Sp<ApdCluster> cluster) {
 
 ApdClass *ApdClass::copy() {
     return new ApdClass(nameD, cluster_knownD ? clusterD.id() : 0, levelD, includedD, excluded_mfsD,
-                        defn_knownD ? defnD.id() : -1, idD, anonymousD);
+                        !defn_knownD ? kDefnUnknown : defnD.type() == APD_FILEPOSN ? defnD.id() : kNoDefn, idD,
+                        anonymousD);
 }
 
 void ApdClass::dump(FILE *f) {

@@ -29,9 +29,16 @@ ApiClass::~ApiClass() {
 
 const char *ApiClass::name() { return record_->name(); }
 
+// Null for a class without a definition (the file-scope pseudo-class, a
+// class only declared): there is no file and line to show.
 ApiFilePosn *ApiClass::defn() {
-    if (!defn_)
-        defn_ = new ApiFilePosn(bound(record_->defn()));
+    if (!defn_ && !no_defn_) {
+        Sp<ApdFilePosn> h = record_->defn();
+        if (h.type() != APD_FILEPOSN)
+            no_defn_ = true;
+        else
+            defn_ = new ApiFilePosn(bound(h));
+    }
     return defn_;
 }
 

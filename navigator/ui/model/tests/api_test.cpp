@@ -68,6 +68,53 @@ TEST(InterfaceRecords, LinksAreKeptElementsAreNew) {
     EXPECT_EQ(none.count(), 0);
 }
 
+// A class's definition through the interface: a position with its line,
+// or null ("no definition") for a class the engine says has none (the
+// file-scope pseudo-class), which is answered without asking the engine.
+TEST(InterfaceRecords, AClassDefinitionIsAPositionOrNone) {
+    struct Case {
+        const char *what;
+        long long defn_id;      // as the class record was read
+        bool engine_knows;      // the engine answers a position when asked
+        int line;               // -1: no position
+        int asks;
+    };
+    const Case cases[] = {
+        {"no definition (pseudo-class)", ApdClass::kNoDefn, true, -1, 0},
+        {"unknown, the engine has none", ApdClass::kDefnUnknown, false, -1, 1},
+        {"unknown, the engine finds it", ApdClass::kDefnUnknown, true, 5, 1},
+        {"known from the record", 77, true, 5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStore store;
+        FaultLines faults;
+        ApdFilePosns positions(1);
+        positions.initialise(new ApdFilePosn(77, 5, 3), 0);
+        if (c.engine_knows)
+            store.class_defn = [&](long long) { return positions.element(0).operator->(); };
+        ApdClasses list(1);
+        list.initialise(new ApdClass("[Global]", 0, 0, 1, 0, c.defn_id, 16, 0), 0, 0);
+        ApiClasses classes(&list);
+        ApiClass *k = classes.classp(0);
+        ApiFilePosn *p = k->defn();
+        if (c.line < 0) {
+            EXPECT_EQ(p, nullptr);
+        } else {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->line(), c.line);
+        }
+        EXPECT_EQ(k->defn(), p);   // asked once at most
+        EXPECT_EQ(store.asks["class_defn"], c.asks);
+        // A copy of the record knows as much as the record.
+        ApdClass *copy = k->record()->copy();
+        EXPECT_EQ(copy->defn_known(), int(c.asks == 0 || c.line >= 0));
+        delete copy;
+        delete k;
+        EXPECT_TRUE(faults.lines.empty()) << faults.lines.front();
+    }
+}
+
 TEST(InterfaceRecords, AWrapperKeepsItsRecordAcrossAClearing) {
     FakeStore store;
     ApiFile *file;

@@ -44,6 +44,9 @@ std::string testName()
 // The test tool on a display of its own, fed Tcl on standard input.
 struct UiTool {
     Xvfb x;
+    // The tool's TMPDIR: what its scripts make there (the Tcl rig's
+    // directories) goes with the test, however the tool ends.
+    TempDir tmp;
     std::unique_ptr<Process> p;
     int seq = 0;
 
@@ -55,6 +58,7 @@ struct UiTool {
         o.env = env;
         o.env["DISPLAY"] = x.display();
         o.env["ZORVAN_BASE"] = buildBase();
+        o.env["TMPDIR"] = tmp.path();
         o.keepStdinPipe = true;
         p = std::make_unique<Process>("uitest", argv, o);
         p->start();

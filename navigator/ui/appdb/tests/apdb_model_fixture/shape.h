@@ -32,4 +32,16 @@ public:
     Tone tone;
 };
 
+// Bases that are not public: Box derives from Hinge protected and from
+// Palette private.
+class Hinge {
+public:
+    int pin;
+};
+
+class Box : protected Hinge, private Palette {
+protected:
+    int lid;
+};
+
 #endif

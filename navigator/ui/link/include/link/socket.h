@@ -37,7 +37,7 @@ public:
     int open_socket_for_write(pid_t peer_pid = 0, bool (*keep_waiting)(void *) = nullptr, void *data = nullptr);
     // One message into buf (at most len bytes): the byte count, 0 for end of
     // file or when not open for reading, negative on failure (a message
-    // longer than len included).
+    // longer than len included: it is dropped whole and errno is EMSGSIZE).
     int read_from_socket(char *buf, int len);
     // len 0: the name field, the payload and its NUL (33 + strlen(buf+32)).
     int write_to_socket(const char *buf, int len = 0);

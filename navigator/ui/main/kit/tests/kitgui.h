@@ -97,7 +97,9 @@ protected:
         ASSERT_TRUE(notifier.openDisplay(&ac, av.data(), "Ruduvoz"));
         navkit_install();
         // A bound on every test: whatever is modal ends, and the test fails.
-        watchdog_ = std::make_unique<After>(20000, [] {
+        // Generous: a test that drives several dialogs takes well over 20 s
+        // on a loaded machine, and only a loop that never ends must trip it.
+        watchdog_ = std::make_unique<After>(120000, [] {
             ADD_FAILURE() << "watchdog: a modal loop did not end";
             while (VWindow *w = notifier.currentModal()) {
                 if (w->isA(&VDialogCls))

@@ -4,6 +4,8 @@
 // exhaustion and the small window services.
 #include "kitgui.h"
 
+#include <celvane/timelimit.h>
+
 #include <views/vbars.h>
 #include <views/vprint.h>
 #include <views/vmemory.h>
@@ -298,6 +300,9 @@ TEST_F(NavkitGui, GlobalFontsFollowLanguageAndProfile)
                 ok = ok && global_vizo_fontNB->load() &&
                      std::string(global_vizo_fontNB->loadedName()).find("*-*") != std::string::npos;
             fflush(stdout);
+            // _exit runs no destructors: what the child made (its Xvfb's
+            // folder) goes now; its Xvfb dies with it.
+            celvane::test::removeTempDirs();
             _exit(ok ? 0 : 1);
         }
         int st = 0;

@@ -16,6 +16,11 @@ class VOrdCollect;
 
 class ApdClass : public ApdThing {
 public:
+    // defn_id: the definition position's id; kDefnUnknown asks the engine
+    // when the position is first wanted; kNoDefn is a class known to have
+    // none (the file-scope pseudo-class, placeholders), never asked about.
+    static constexpr long long kDefnUnknown = -1;
+    static constexpr long long kNoDefn = -2;
     ApdClass(const char *name, long long cluster_id, int level, int included, int excluded_mfs, long long defn_id,
              long long id, int anonymous);
     explicit ApdClass(const ApdPlaceholder &p);

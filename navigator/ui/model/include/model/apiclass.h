@@ -34,6 +34,7 @@ private:
     ApiSymbols *symbols(ApiSymbols *&slot, int kind);
     Sp<ApdClass> record_;
     ApiFilePosn *defn_ = nullptr;
+    bool no_defn_ = false;   // asked once: the class has no definition
     ApiMembers *members_ = nullptr;
     ApiFunctions *functions_ = nullptr;
     ApiBaseClasses *baseclasses_ = nullptr;
