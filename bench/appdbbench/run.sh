@@ -5,4 +5,4 @@
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 export ZORVAN_BASE=$base
-exec "$base/host/bin/appdbbench" "$base/host/bin/" "${1:-10000}" "${2:-5}"
+exec "$base/host/bench/appdbbench" "$base/host/bin/" "${1:-10000}" "${2:-5}"
