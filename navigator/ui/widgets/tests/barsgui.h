@@ -114,6 +114,14 @@ protected:
         settle(30);
         pointerTo(w, w->core.width / 2, w->core.height / 2);
     }
+    // A click in the middle of a widget that runs nothing of the loop: for
+    // timers that drive modal dialogs (what the click does happens after
+    // the timer has returned).
+    void tap(Widget w)
+    {
+        pointerTo(w, w->core.width / 2, w->core.height / 2);
+        xdo("click 1");
+    }
     void clickAt(Widget w, int x, int y)
     {
         pointerTo(w, x, y);
