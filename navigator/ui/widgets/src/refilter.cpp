@@ -4,6 +4,8 @@
 
 #include <navkit/navkit.h>
 
+#include <Xm/BulletinB.h>
+
 #include <cstring>
 
 V_DEFINE_CLASS(ReFilterBox, VShadeControl)
@@ -20,6 +22,7 @@ ReFilterBox::ReFilterBox(const char *label, VWindow *parent, const char *text, V
     : VShadeControl(VFrame(x, y, w, h), parent, 4), client(client_), filter_method(filter), list(list_),
       display(display_)
 {
+    rebuild(parent);   // the panel that holds the fields, not the base's frame
     initialise(label, text, x, y, w, h, has_filter, has_find);
 }
 
@@ -66,6 +69,14 @@ void ReFilterBox::initialise(const char *label, const char *text, int x, int, in
         filter_field->attachWin(AttachRight, AttachFrame, 5);
     }
     frameChildren(-1, -1, 0);
+}
+
+void ReFilterBox::build(Widget pw)
+{
+    Widget w = XtVaCreateWidget(getName(), xmBulletinBoardWidgetClass, pw, XmNmarginWidth, 0, XmNmarginHeight, 0,
+                                XmNresizePolicy, XmRESIZE_NONE, XmNshadowThickness, 1, XmNshadowType,
+                                XmSHADOW_ETCHED_IN, NULL);
+    placeAndManage(w);
 }
 
 ReFilterBox::~ReFilterBox()

@@ -44,6 +44,10 @@ public:
     QRKListBox *list = nullptr;
     TypeAheadTarget *display = nullptr;
 
+protected:
+    // A shaded panel that holds its labels and fields at their frames.
+    void build(Widget parentWidget) override;
+
 private:
     void initialise(const char *label, const char *text, int x, int y, int w, int h, int has_filter, int has_find);
 };
