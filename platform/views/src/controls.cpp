@@ -118,10 +118,20 @@ void VScrollBar::changed(Widget, XtPointer self, XtPointer data)
 {
     auto *s = static_cast<VScrollBar *>(self);
     auto *cb = static_cast<XmScrollBarCallbackStruct *>(data);
-    if (cb->reason == XmCR_DRAG && !s->tracking_)
+    if (cb->reason == XmCR_DRAG) {
+        s->track(cb->value);
         return;
+    }
     s->pos_ = cb->value;
     s->fire();
+}
+
+void VScrollBar::track(int position)
+{
+    if (!tracking_)
+        return;
+    pos_ = position;
+    fire();
 }
 
 // Combo boxes.

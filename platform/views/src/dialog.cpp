@@ -1,4 +1,5 @@
 #include "views/vdialog.h"
+#include "views/vbars.h"
 #include "views/vdraw.h"
 #include "views/vdump.h"
 #include "views/vhooks.h"
@@ -284,12 +285,23 @@ void VControl::placeAndManage(Widget w)
         XtSetArg(a[n], XmNrecomputeSize, False), n++;
     XtSetValues(w, a, n);
     setWidget(w);
+    if (help_ && !helpText_.empty())
+        help_->add(this, helpText_.gets());
     if (!enabled_)
         XtSetSensitive(w, False);
     if (!(style_ & StyleHidden)) {
         XtManageChild(outer());
         hidden_ = false;
     }
+}
+
+void VControl::setControlHelpMsg(const char *text, VWindow *control)
+{
+    if (control && control != this)
+        return;
+    helpText_.puts(text ? text : "");
+    if (help_)
+        help_->add(this, helpText_.gets());
 }
 
 void VControl::enable(bool on)
@@ -872,6 +884,12 @@ int VListBox::selectedIndex() const
 }
 
 VString VListBox::selectedString() const { return stringAt(selectedIndex()); }
+
+void VListBox::expand_strTable(int more)
+{
+    if (more > 0)
+        reserved_ += more;
+}
 
 void VListBox::hideUpdates(bool on)
 {

@@ -208,6 +208,14 @@ void VWindow::erase()
     Widget w = eventWidget();
     if (w && XtIsRealized(w))
         XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, False);
+    erased();
+}
+
+void VWindow::loadResources()
+{
+    realizeTree();
+    if (widget_)
+        frameChildren();
 }
 
 void VWindow::setBackground(const VBrush *brush, int children)

@@ -2,6 +2,11 @@
 
 #include <Xm/Xm.h>
 
+#include <navbase/errhand.h>
+#include <navbase/gstring.h>
+#include <views/vdialog.h>
+#include <views/vdraw.h>
+
 #include <map>
 
 namespace navwidgets {
@@ -40,6 +45,36 @@ void removePainter(Widget w, void *self)
     painters.erase(self);
     if (w)
         XtRemoveEventHandler(w, ExposureMask, False, exposed, self);
+}
+
+}  // namespace navwidgets
+
+namespace navwidgets {
+
+void setControlFont(VWindow *control, VFont *font)
+{
+    Widget w = control ? control->widget() : nullptr;
+    if (!w || !font || !font->load() || !*font->loadedName())
+        return;
+    XmFontListEntry e = XmFontListEntryLoad(XtDisplay(w), const_cast<char *>(font->loadedName()), XmFONT_IS_FONT,
+                                            const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    if (!e)
+        return;
+    XmFontList list = XmFontListAppendEntry(nullptr, e);
+    XmFontListEntryFree(&e);
+    XtVaSetValues(w, XmNfontList, list, NULL);
+    XmFontListFree(list);
+}
+
+void tell(const char *title, const char *text, VWindow *parent)
+{
+    if (error_handler) {
+        // The text is data, never a format.
+        GString t(title ? title : ""), format("%1#s");
+        error_handler->titled_dialog(&t, &format, text ? text : "");
+        return;
+    }
+    VReport::message(1, title ? title : "", text ? text : "", parent);
 }
 
 }  // namespace navwidgets

@@ -9,6 +9,7 @@
 
 class VFont;
 class VButton;
+class VControlHelp;
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
@@ -87,9 +88,17 @@ public:
     // The visible text (label, field or toggle).
     virtual const char *getText();
     virtual void putText(const char *text);
+    // Balloon help: the helper that shows it (not owned) and the control's
+    // text in it (kept, so a control whose widgets come later gets it too).
+    void setControlHelp(VControlHelp *help) { help_ = help; }
+    VControlHelp *controlHelp() const { return help_; }
+    void setControlHelpMsg(const char *text, VWindow *control = nullptr);
+    const char *controlHelpMsg() const { return helpText_.gets(); }
 
 protected:
     void placeAndManage(Widget w);
+    VControlHelp *help_ = nullptr;
+    VString helpText_;
     // For subclasses of a concrete control: drops the base's widget and
     // makes this class's.
     void rebuild(VWindow *parent);
@@ -278,6 +287,14 @@ public:
     }
     // Batch changes without redrawing each line.
     void hideUpdates(bool on);
+    // refresh(0) stops redrawing for a batch of changes, refresh(1) draws
+    // the list again; the pairs nest.
+    void refresh(int on) { hideUpdates(!on); }
+    // Room for `more` lines to come (a hint: the list grows by itself).
+    void expand_strTable(int more);
+    int reservedLines() const { return reserved_; }
+    // The first selected line (-1: none).
+    int selectedItem() const { return selectedIndex(); }
     Widget list() const { return list_; }
     // The scrolled window around the list: what sits at the frame.
     Widget outer() const override { return widget_ ? XtParent(widget_) : nullptr; }
@@ -305,6 +322,7 @@ private:
     method activate_ = nullptr;
     void *renditions_ = nullptr;   // colour name -> rendition tag set
     int pending_ = 0;
+    int reserved_ = 0;
 };
 
 // A list in which any number of lines may be selected (a click toggles a
@@ -338,6 +356,10 @@ public:
     void uponChange(VObject *client, method m) { client_ = client, method_ = m; }
     void notify(bool on) { notify_ = on; }
     void tracking(bool on) { tracking_ = on; }
+    bool isTracking() const { return tracking_; }
+    // A position reported while the slider is dragged: with tracking on it
+    // becomes the position and the change call-back hears of it.
+    virtual void track(int position);
 
 protected:
     void build(Widget parentWidget) override;

@@ -34,6 +34,14 @@ struct VRatio {
 // A window's place in its parent: corner and size. Each coordinate may be
 // pixels or a ratio of the parent's client area; a window framed by ratios
 // keeps those ratios when its parent is resized.
+// A space a frame is measured in: the size of a parent's client area or of
+// the screen.
+struct VLocation {
+    int w = 0, h = 0;
+    VLocation() = default;
+    VLocation(int w_, int h_) : w(w_), h(h_) {}
+};
+
 struct VFrame {
     int x = 0, y = 0, w = 0, h = 0;
     VFrame() = default;
@@ -62,6 +70,12 @@ struct VFrame {
         return f;
     }
     bool isRatio() const { return ratioMask != 0; }
+    // The frame in pixels inside `space`.
+    void get(const VLocation &space, int *px, int *py, int *pw, int *ph) const
+    {
+        VFrame f = resolve(space.w, space.h);
+        *px = f.x, *py = f.y, *pw = f.w, *ph = f.h;
+    }
     // The frame in pixels inside a parent of w x h.
     VFrame resolve(int parentW, int parentH) const
     {
@@ -212,6 +226,12 @@ public:
     void update();
     // Back to the background colour, without painting.
     void erase();
+    // Told after the window's background was cleared (erase); answers
+    // whether the window drew anything over it.
+    virtual int erased() { return 0; }
+    // Makes what is left of a window read from an archive: the widgets of
+    // children added since, laid out in the window.
+    virtual void loadResources();
     // Above every other window on the screen.
     void bringToTop();
     // The window's background in the brush's colour (its controls' too

@@ -4,11 +4,20 @@
 
 #include <X11/Intrinsic.h>
 
+class VWindow;
+class VFont;
+
 namespace navwidgets {
 
 void setLightGrey(Widget w);
 // Calls paint(self) on every expose of w until removePainter.
 void addPainter(Widget w, void *self, long (*paint)(void *self));
 void removePainter(Widget w, void *self);
+// The control's text in the font (nothing when the font cannot be loaded
+// or the control has no widget yet).
+void setControlFont(VWindow *control, VFont *font);
+// A short message box: through the error handler when there is one (its
+// title and text), else the kit's warning box.
+void tell(const char *title, const char *text, VWindow *parent = nullptr);
 
 }  // namespace navwidgets

@@ -1,0 +1,413 @@
+#include "navviews/menus.h"
+
+#include <navbase/fault.h>
+#include <navbase/language.h>
+#include <navkit/navkit.h>
+#include <views/vdialog.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+
+bool VizoMenuCollection::targetServer = false;
+
+namespace {
+constexpr int kShownFlag = 8;
+
+std::vector<int> idsOf(int count, va_list ap)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < count; i++)
+        ids.push_back(va_arg(ap, int));
+    return ids;
+}
+}  // namespace
+
+bool getNumeral(std::string &line, int &value)
+{
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank == 0)
+        return false;
+    std::string digits = line.substr(0, blank);
+    errno = 0;
+    char *end = nullptr;
+    long v = strtol(digits.c_str(), &end, 10);
+    if (errno || !end || *end || v < -1000000 || v > 1000000)
+        return false;
+    value = int(v);
+    line = line.substr(blank + 1);
+    return true;
+}
+
+// Left-out items.
+
+VizoMenuList::VizoMenuList(int capacity) : capacity_(capacity) {}
+
+void VizoMenuList::add(int menu, int item)
+{
+    if (count() >= capacity_) {
+        report_fault("menus", __LINE__, "add element %d (max is %d)", count(), capacity_);
+        return;
+    }
+    menus_.push_back(menu);
+    items_.push_back(item);
+}
+
+int VizoMenuList::position(int menu, int item) const
+{
+    for (int i = 0; i < count(); i++)
+        if (menus_[size_t(i)] == menu && items_[size_t(i)] == item)
+            return i;
+    return -1;
+}
+
+// One menu.
+
+VizoPopupMenu::VizoPopupMenu(const char *title, int kind) : name_(title ? title : ""), kind_(kind)
+{
+    menu_ = new VPopupMenu(name_.c_str());
+}
+
+VizoPopupMenu::~VizoPopupMenu()
+{
+    // Each collection menu owns its kit menu; a cascade entry only points
+    // at the sub-menu's (the collection deletes sub-menus first).
+    delete menu_;
+}
+
+void VizoPopupMenu::grow(int id)
+{
+    if (id >= int(items_.size())) {
+        items_.resize(size_t(id) + 1, nullptr);
+        primary_.resize(size_t(id) + 1);
+        alternate_.resize(size_t(id) + 1);
+        useAlternate_.resize(size_t(id) + 1, 0);
+    }
+}
+
+VMenuItem *VizoPopupMenu::addItem(int id, const char *label, const char *alternate, VObject *client, method m,
+                                  int shown)
+{
+    if (id < 0)
+        return nullptr;
+    grow(id);
+    primary_[size_t(id)] = label ? label : "";
+    alternate_[size_t(id)] = alternate ? alternate : "";
+    useAlternate_[size_t(id)] = 0;
+    VMenuItem *item = VMenuItem::create(menu_, primary_[size_t(id)].c_str(), client, m, shown != 0);
+    items_[size_t(id)] = item;
+    return item;
+}
+
+void VizoPopupMenu::addSeparator() { menu_->addSeparator(); }
+
+void VizoPopupMenu::addCascadeMenu(VizoPopupMenu *sub)
+{
+    if (sub)
+        menu_->addCascade(sub->menu());
+}
+
+void VizoPopupMenu::enable(int on) { menu_->enable(on != 0); }
+
+void VizoPopupMenu::enable(int on, int count, ...)
+{
+    va_list ap;
+    va_start(ap, count);
+    for (int id : idsOf(count, ap))
+        if (VMenuItem *i = item(id))
+            i->enable(on != 0);
+    va_end(ap);
+}
+
+void VizoPopupMenu::check(int on, int count, ...)
+{
+    va_list ap;
+    va_start(ap, count);
+    for (int id : idsOf(count, ap))
+        if (VMenuItem *i = item(id))
+            i->check(on != 0);
+    va_end(ap);
+}
+
+void VizoPopupMenu::enableAll(int on)
+{
+    for (VMenuItem *i : items_)
+        if (i)
+            i->enable(on != 0);
+}
+
+void VizoPopupMenu::modifyName(int id, const char *text)
+{
+    VMenuItem *i = item(id);
+    if (!i)
+        return;
+    const std::string &current = useAlternate_[size_t(id)] ? alternate_[size_t(id)] : primary_[size_t(id)];
+    i->setLabel((current + " (" + (text ? text : "") + ")").c_str());
+}
+
+void VizoPopupMenu::restoreName(int id)
+{
+    if (VMenuItem *i = item(id))
+        i->setLabel((useAlternate_[size_t(id)] ? alternate_[size_t(id)] : primary_[size_t(id)]).c_str());
+}
+
+void VizoPopupMenu::useAlternateName(int id, int on)
+{
+    if (!item(id))
+        return;
+    useAlternate_[size_t(id)] = on ? 1 : 0;
+    restoreName(id);
+}
+
+void VizoPopupMenu::addMenuToView(VAppView *view)
+{
+    if (view)
+        view->addPopup(menu_);
+}
+
+void VizoPopupMenu::popupAt(int x, int y)
+{
+    if (!menu_->widget() && owner_)
+        menu_->create(owner_);
+    menu_->popupAt(x, y);
+}
+
+int VizoPopupMenu::checked(int id) const
+{
+    VMenuItem *i = item(id);
+    return i && i->checked() ? 1 : 0;
+}
+
+int VizoPopupMenu::enabled(int id) const
+{
+    VMenuItem *i = item(id);
+    return i && i->enabled() ? 1 : 0;
+}
+
+// The collection.
+
+VizoMenuCollection::VizoMenuCollection(const char *name, VWindow *window, const VizoMenuMethods &methods)
+    : name_(name ? name : ""), window_(window), methods_(methods)
+{
+    if (name_ == "mainvwj" && getenv("ZORVAN_BASE")) {
+        left_out_ = new VizoMenuList(1);
+        left_out_->add(0, 4);
+    }
+    readInMenus();
+}
+
+VizoMenuCollection::~VizoMenuCollection()
+{
+    // Cascade menus last: the menus holding their entries go first.
+    for (int pass = 0; pass < 2; pass++)
+        for (VizoPopupMenu *&m : menus_)
+            if (m && (m->kind() == VizoPopupMenu::Cascade) == (pass == 1)) {
+                delete m;
+                m = nullptr;
+            }
+    delete left_out_;
+}
+
+VizoPopupMenu *VizoMenuCollection::addMenu(const char *title, int number, int flags, int kind)
+{
+    if (number < 0 || number > 1000)
+        return nullptr;
+    if (number >= int(menus_.size()))
+        menus_.resize(size_t(number) + 1, nullptr);
+    delete menus_[size_t(number)];
+    auto *m = new VizoPopupMenu(title, kind);
+    menus_[size_t(number)] = m;
+    m->setOwner(window_);
+    if (kind == VizoPopupMenu::MenuBar && (flags & kShownFlag))
+        if (auto *view = dynamic_cast<VAppView *>(window_))
+            m->addMenuToView(view);
+    return m;
+}
+
+void VizoMenuCollection::readInMenus()
+{
+    bool wide = CurrentLanguage && CurrentLanguage->is_wide() && !CurrentLanguage->english_files();
+    std::string base = name_.find('/') != std::string::npos || !CurrentLanguage
+                           ? name_
+                           : std::string(CurrentLanguage->fullpath_for_filename(name_.c_str()));
+    path_ = base + (wide ? ".euc" : ".en");
+    std::ifstream in(path_);
+    if (!in) {
+        // One warning; the window works without menus.
+        report_fault("menus", __LINE__, "cannot read the menu description %s", path_.c_str());
+        const char *t = kit_translation("CANNOT_ACCESS_MENU_MSG");
+        std::string text = std::string(t ? t : "Cannot access menu file") + " " + path_;
+        console_message_callback(text.c_str());
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        size_t start = l.find_first_not_of(" \t");
+        l = start == std::string::npos ? "" : l.substr(start);
+        l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+        lines.push_back(l);
+    }
+    auto malformed = [&](size_t n) {
+        faults_++;
+        report_fault("menus", __LINE__, "something wrong in menu construction: %s line %zu", path_.c_str(), n + 1);
+    };
+    for (size_t n = 0; n < lines.size(); n++) {
+        std::string line = lines[n];
+        if (line.empty() || line[0] == '#' || line.find(' ') == std::string::npos)
+            continue;
+        int kind = 0, flags = 0;
+        if (!getNumeral(line, kind) || !getNumeral(line, flags)) {
+            malformed(n);
+            continue;
+        }
+        int a = 0, b = 0;
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+            if (!getNumeral(line, a)) {
+                malformed(n);
+                break;
+            }
+            addMenu(line.c_str(), a, flags, kind);
+            break;
+        case 10:
+        case 11: {
+            if (!getNumeral(line, a) || !getNumeral(line, b)) {
+                malformed(n);
+                break;
+            }
+            std::string label = line, alternate;
+            if (kind == 11) {
+                int ignored = 0;
+                std::string next = n + 1 < lines.size() ? lines[n + 1] : "";
+                if (n + 1 >= lines.size() || !getNumeral(next, ignored)) {
+                    malformed(n);
+                    n++;   // the second line is taken all the same
+                    break;
+                }
+                alternate = next;
+                n++;
+            }
+            VizoPopupMenu *menu = this->menu(b);
+            if (!menu)
+                break;   // a menu not described: skipped
+            bool shown = kind == 11 ? (flags & kShownFlag) != 0
+                                    : !(left_out_ && left_out_->position(b, a) >= 0) &&
+                                          (flags == 0 ? targetServer : (flags & kShownFlag) != 0);
+            method m = b < int(methods_.size()) && a >= 0 && a < int(methods_[size_t(b)].size())
+                           ? methods_[size_t(b)][size_t(a)]
+                           : nullptr;
+            VMenuItem *item = menu->addItem(a, label.c_str(), alternate.c_str(), window_, m, shown);
+            if (!m && item) {
+                // An item the window has no method for: shown disabled.
+                faults_++;
+                report_fault("menus", __LINE__, "%s line %zu: menu %d item %d has no method", path_.c_str(), n + 1,
+                             b, a);
+                item->enable(false);
+            }
+            break;
+        }
+        case 13:
+            if (!getNumeral(line, a)) {
+                malformed(n);
+                break;
+            }
+            if (VizoPopupMenu *menu = this->menu(a))
+                menu->addSeparator();
+            break;
+        case 14:
+            if (!getNumeral(line, a) || !getNumeral(line, b)) {
+                malformed(n);
+                break;
+            }
+            if ((flags & kShownFlag) && this->menu(a) && this->menu(b) && a != b)
+                this->menu(b)->addCascadeMenu(this->menu(a));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void VizoMenuCollection::enable(int m, int on)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->enable(on);
+}
+
+void VizoMenuCollection::enable(int m, int on, int count, ...)
+{
+    VizoPopupMenu *p = menu(m);
+    va_list ap;
+    va_start(ap, count);
+    std::vector<int> ids = idsOf(count, ap);
+    va_end(ap);
+    for (int id : ids)
+        if (p && p->item(id))
+            p->item(id)->enable(on != 0);
+}
+
+void VizoMenuCollection::check(int m, int on, int count, ...)
+{
+    VizoPopupMenu *p = menu(m);
+    va_list ap;
+    va_start(ap, count);
+    std::vector<int> ids = idsOf(count, ap);
+    va_end(ap);
+    for (int id : ids)
+        if (p && p->item(id))
+            p->item(id)->check(on != 0);
+}
+
+void VizoMenuCollection::modifyName(int m, int item, const char *text)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->modifyName(item, text);
+}
+
+void VizoMenuCollection::restoreName(int m, int item)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->restoreName(item);
+}
+
+void VizoMenuCollection::useAlternateName(int m, int item, int on)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->useAlternateName(item, on);
+}
+
+void VizoMenuCollection::enableAll(int m, int on)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->enableAll(on);
+}
+
+void VizoMenuCollection::enableAll(int on)
+{
+    for (VizoPopupMenu *p : menus_)
+        if (p)
+            p->enableAll(on);
+}
+
+void VizoMenuCollection::popupAt(int m, int x, int y)
+{
+    if (VizoPopupMenu *p = menu(m))
+        p->popupAt(x, y);
+}
+
+int VizoMenuCollection::checked(int m, int item) const
+{
+    VizoPopupMenu *p = menu(m);
+    return p ? p->checked(item) : 0;
+}
+
+int VizoMenuCollection::enabled(int m, int item) const
+{
+    VizoPopupMenu *p = menu(m);
+    return p ? p->enabled(item) : 0;
+}
