@@ -30,16 +30,7 @@ static void raiseTop(HWND w)
     if (!(w->exStyle & WS_EX_TOPMOST))
         at = std::find_if(tops.begin(), tops.end(), [](HWND t) { return (t->exStyle & WS_EX_TOPMOST) != 0; });
     tops.insert(at, w);
-    if (dpy) {
-        std::vector<Window> order;  // top first, as X restacks
-        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-            if ((*it)->xwin && (*it)->mapped)
-                order.push_back((*it)->xwin);
-        if (order.size() > 1)
-            XRestackWindows(dpy, order.data(), (int)order.size());
-        else if (w->xwin)
-            XRaiseWindow(dpy, w->xwin);
-    }
+    restackTops(tops, w);
 }
 static HWND lockedWnd = nullptr;
 static DWORD lastMsgPos = 0;
@@ -451,10 +442,7 @@ BOOL CWnd::SetWindowPos(const CWnd *after, int x, int y, int cx, int cy, UINT fl
                 v.erase(std::remove(v.begin(), v.end(), w), v.end());
                 auto it = std::find(v.begin(), v.end(), after->m_hWnd);
                 v.insert(it == v.end() ? v.end() : it, w);  // right behind `after`
-                if (dpy && w->xwin && after->m_hWnd && after->m_hWnd->xwin) {
-                    Window order[2] = {after->m_hWnd->xwin, w->xwin};
-                    XRestackWindows(dpy, order, 2);
-                }
+                restackTops(v, w);
             }
         }
     }
@@ -740,8 +728,7 @@ CWnd *CWnd::SetActiveWindow()
     if (isLive(w) && activeWnd == w) {
         ::SendMessage(w, WM_ACTIVATE, WA_ACTIVE, (LPARAM)prev);
         raiseTop(w);
-        if (dpy && w->xwin && w->mapped)
-            XSetInputFocus(dpy, w->xwin, RevertToParent, CurrentTime);
+        focusTop(w);
     }
     return old;
 }
@@ -1113,6 +1100,10 @@ void runUntilIdle()
         if (!pumpOnce(0))
             break;
     }
+    // what was asked to be shown is on the screen: a window manager shows a
+    // window some turns after the program mapped it
+    for (long long end = nowMs() + 5000; !allShown() && nowMs() < end;)
+        pumpOnce(20);
     if (CWinApp *app = AfxGetApp())
         app->OnIdle(0);
     paintDirty();

@@ -7,6 +7,7 @@
 extern "C" {
 #include "dorn.h"
 }
+#include "xerrors/xerrors.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -689,6 +690,8 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
         XtWarning("Cannot open display");
         exit(1);
     }
+    // a refused request is logged and the tool goes on
+    xerrors::install(program_invocation_short_name);
     display_ = xDisplay_;
     XtAppAddActions(appContext_, globalActions, XtNumber(globalActions));
     if (actions && nActions > 0)
