@@ -32,12 +32,18 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.script; }
 
-std::string artifacts()
+// build/test-artifacts/winscript, and its mwm/ for the runs under mwm (the
+// two runs of a script may go on at the same time)
+std::string artifacts(bool wm = false)
 {
     std::string d = buildBase() + "/test-artifacts";
     mkdir(d.c_str(), 0755);
     d += "/winscript";
     mkdir(d.c_str(), 0755);
+    if (wm) {
+        d += "/mwm";
+        mkdir(d.c_str(), 0755);
+    }
     return d;
 }
 
@@ -56,7 +62,7 @@ TEST_P(Scripts, RunsUnderXvfb)
     for (auto &a : c.args)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
     Process::Options o;
-    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts()},
+    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
              {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR},
              {"WS_WM", wm ? "mwm" : ""}};
     Process p("winscripttest", argv, o);

@@ -869,10 +869,15 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_KILLFOCUS:
         OnKillFocus(FromHandle((HWND)w));
         return 0;
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        HWND from = (HWND)l;
+        LRESULT r = 0;
+        if (from && isLive(from) && from->parent == m_hWnd && from->obj && from->obj->OnChildNotify(msg, w, l, &r))
+            return r;
         if (OnCommand(w, l))
             return 0;
         return DefWindowProc(msg, w, l);
+    }
     case WM_NOTIFY: {
         LRESULT r = 0;
         if (OnNotify(w, l, &r))
@@ -959,6 +964,7 @@ LRESULT CWnd::Default()
 }
 BOOL CWnd::PreTranslateMessage(MSG *) { return FALSE; }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnUpdateCommand(CCmdUI *) { return FALSE; }
 void CWnd::PostNcDestroy() {}
@@ -1094,16 +1100,19 @@ void runModal(const std::function<bool()> &done)
 
 void runUntilIdle()
 {
-    for (int i = 0; i < 100000; i++) {
-        if (dpy)
-            XSync(dpy, False);
-        if (!pumpOnce(0))
+    // what was asked to be shown is on the screen, painted: a window manager
+    // shows (and may move) a window some turns after the program mapped it
+    for (long long end = nowMs() + 5000;;) {
+        for (int i = 0; i < 100000; i++) {
+            if (dpy)
+                XSync(dpy, False);
+            if (!pumpOnce(0))
+                break;
+        }
+        if (allShown() || nowMs() >= end)
             break;
-    }
-    // what was asked to be shown is on the screen: a window manager shows a
-    // window some turns after the program mapped it
-    for (long long end = nowMs() + 5000; !allShown() && nowMs() < end;)
         pumpOnce(20);
+    }
     if (CWinApp *app = AfxGetApp())
         app->OnIdle(0);
     paintDirty();
