@@ -24,11 +24,17 @@ proc readPpm {file} {
 
 set canvas [artifact pixels-canvas.ppm]
 set grab [artifact pixels-screen.ppm]
-wsTest canvas d $canvas
-exec xwd -id $xid -silent | convert xwd:- -depth 8 ppm:$grab
+# (a window manager's focus change may repaint the window between the two
+# pictures: then both are taken again, a bounded number of times)
+for {set try 0} {$try < 5} {incr try} {
+    settle
+    wsTest canvas d $canvas
+    exec xwd -id $xid -silent | convert xwd:- -depth 8 ppm:$grab
+    lassign [readPpm $canvas] cw ch cdata
+    lassign [readPpm $grab] gw gh gdata
+    if {$cdata eq $gdata} break
+}
 exec convert $grab [artifact pixels-screen.png]
-lassign [readPpm $canvas] cw ch cdata
-lassign [readPpm $grab] gw gh gdata
 check "grab size" "$gw $gh" "$cw $ch"
 check "the display shows the canvas" [expr {$cdata eq $gdata}] 1
 # not a blank picture: the label's text left dark pixels
