@@ -777,6 +777,23 @@ TEST(MotifBusy, NoBoxWithoutTheAnimation)
     t.ok("wsBusyAnimation on; after 1; wsBusyAnimation off");
 }
 
+// ---- colours ----------------------------------------------------------------------------------
+
+// The nearest-colour policies convert every colour of the tool, the
+// toolkit's default foreground and background among them, and the tool
+// comes up and answers.
+TEST(MotifColours, EveryColormapPolicyStarts)
+{
+    for (const char *policy : {"0", "1", "2"}) {
+        SCOPED_TRACE(std::string("celvaneColormapPolicy ") + policy);
+        UiTool t({"-xrm", std::string("*celvaneColormapPolicy: ") + policy, "-xrm", "*mainForm.background: SteelBlue",
+                  "-xrm", "*foreground: XtDefaultForeground"});
+        t.ok("set x 1");
+        EXPECT_TRUE(t.p->running()) << t.p->log();
+        EXPECT_EQ(t.p->log().find("Cannot allocate"), std::string::npos) << t.p->log();
+    }
+}
+
 // ---- list boxes and charts ----------------------------------------------------------------------
 
 TEST(MotifLists, ListBoxesAndCharts)
