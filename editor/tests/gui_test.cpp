@@ -462,6 +462,23 @@ TEST(ZorizozaWindow, UndoAndRedoRuns)
     EXPECT_EQ(e.dump().at("menu/Redo")["S"], "0");
 }
 
+// The Find dialog opens with the keyboard on its text to find: what the
+// user types right away is the search text.
+TEST(ZorizozaWindow, FindOpensReadyForTheText)
+{
+    Editor e;
+    std::string f = e.work.write("s.c", "int needle;\n");
+    e.start({f});
+    e.focus();
+    e.keys("ctrl+f");
+    e.focus("Find_popup");
+    e.type("needle");
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("find_entry")["T"], "needle");
+    e.keys("Return");   // the default button: Find
+    EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "4,10");
+}
+
 TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 {
     Editor e;
