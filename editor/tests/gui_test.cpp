@@ -464,14 +464,19 @@ TEST(ZorizozaWindow, UndoAndRedoRuns)
 
 // The Find dialog opens with the keyboard on its text to find: what the
 // user types right away is the search text.
-TEST(ZorizozaWindow, FindOpensReadyForTheText)
+// The editor on a file of `text`, its Find dialog opened with Control+F.
+void openFind(Editor &e, const std::string &text)
 {
-    Editor e;
-    std::string f = e.work.write("s.c", "int needle;\n");
-    e.start({f});
+    e.start({e.work.write("s.c", text)});
     e.focus();
     e.keys("ctrl+f");
     e.focus("Find_popup");
+}
+
+TEST(ZorizozaWindow, FindOpensReadyForTheText)
+{
+    Editor e;
+    openFind(e, "int needle;\n");
     e.type("needle");
     Dump d = e.dump();
     EXPECT_EQ(d.at("find_entry")["T"], "needle");
@@ -482,11 +487,7 @@ TEST(ZorizozaWindow, FindOpensReadyForTheText)
 TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 {
     Editor e;
-    std::string f = e.work.write("s.c", "int foo;\nint Foo;\nint bar;\n");
-    e.start({f});
-    e.focus();
-    e.keys("ctrl+f");
-    e.focus("Find_popup");
+    openFind(e, "int foo;\nint Foo;\nint bar;\n");
     e.click("find_entry");
     e.type("FOO");
     e.click("find_case");
