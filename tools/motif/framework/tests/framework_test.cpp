@@ -683,6 +683,12 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
             Window w = std::stoul(t.ok("uitest window question-dialog_popup"));
             Display *d = XOpenDisplay(t.x.display().c_str());
             ASSERT_NE(d, nullptr);
+            // titled by its kind, not by the widget's name
+            char *title = nullptr;
+            XFetchName(d, w, &title);
+            EXPECT_STREQ(title ? title : "", "Question");
+            if (title)
+                XFree(title);
             XEvent e{};
             e.xclient.type = ClientMessage;
             e.xclient.window = w;
