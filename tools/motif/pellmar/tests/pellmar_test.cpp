@@ -91,6 +91,20 @@ TEST(Pellmar, CommandsAndUsageTexts)
     EXPECT_NE(log.find("request \"noresult go\""), std::string::npos) << log;
 }
 
+// Before any source is shown the code view's heading is empty: no widget
+// name shows there.
+TEST(Pellmar, EmptyCodeViewHasNoHeading)
+{
+    TempDir dir;
+    auto t = pellmarWith(dir, "");
+    t->ok("wsHierarchy");
+    ASSERT_TRUE(t->p->waitForLine("codeContext [XmLabel]")) << t->p->log();
+    std::string log = t->p->log();
+    size_t at = log.find("codeContext [XmLabel]");
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line, "codeContext [XmLabel] \" \"");
+}
+
 TEST(Pellmar, DialogueFraming)
 {
     TempDir dir;
