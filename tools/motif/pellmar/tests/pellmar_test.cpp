@@ -85,8 +85,11 @@ TEST(Pellmar, CommandsAndUsageTexts)
     };
     for (auto &c : cases)
         EXPECT_EQ(t->eval(c.script), c.want) << c.script;
-    // The stand-in got both requests, the second with its "noresult " prefix.
-    std::string log = readFile(dir.file("standin.log"));
+    // The stand-in got both requests, the second with its "noresult " prefix
+    // (a request without a result is not waited for: its line may come late).
+    std::string log;
+    for (int i = 0; i < 500 && (log = readFile(dir.file("standin.log"))).find("noresult go") == std::string::npos; i++)
+        std::this_thread::sleep_for(milliseconds(10));
     EXPECT_NE(log.find("request \"ping x\""), std::string::npos) << log;
     EXPECT_NE(log.find("request \"noresult go\""), std::string::npos) << log;
 }
