@@ -139,12 +139,14 @@ namespace {
 // display exists: a caption, an edit field, OK and Cancel.
 class PathPrompt : public CDialog {
 public:
-    std::string label, ok, value;
+    std::string label, ok, value, title;
     bool accepted = false;
     CEdit *edit = nullptr;
     BOOL OnInitDialog() override
     {
         SetWindowPos(nullptr, 0, 0, 420, 110, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!title.empty())  // the script's caption
+            SetWindowText(title.c_str());
         auto *s = new CStatic;
         s->CreateEx(0, "STATIC", label.c_str(), WS_CHILD | WS_VISIBLE, RECT {10, 8, 410, 26}, this, 0xFFFF);
         edit = new CEdit;
@@ -178,10 +180,9 @@ bool askPath(const char *kind, const std::string &title, const std::string &labe
     p.label = label;
     p.ok = ok.empty() ? "OK" : ok;
     DLGTEMPLATE t {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    p.title = title;
     p.InitModalIndirect(&t, AfxGetMainWnd());
-    CString caption = title.c_str();
     p.DoModal();
-    (void)caption;
     out = p.value;
     return p.accepted && !out.empty();
 }
@@ -221,6 +222,9 @@ static int tFileDialogCreate(ClientData, Tcl_Interp *interp, int argc, const cha
     char cwd[4096];
     bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
     bool ok = askPath("file", values[3], save ? "Save as:" : "File to open:", values[4], chosen);
+    // what a timer or file handler left in the result while the dialog was
+    // up is none of this command's answer
+    Tcl_ResetResult(interp);
     if (flags[4] && haveCwd && chdir(cwd) != 0)
         return TCL_OK;  // the folder it came from is gone
     if (!ok)
@@ -279,6 +283,7 @@ static int tDirBrowseDialogCreate(ClientData, Tcl_Interp *interp, int argc, cons
     // a missing initial folder leaves the browser where it is
     bool moved = !values[1].empty() && chdir(values[1].c_str()) == 0;
     bool ok = askPath("folder", values[3], values[2], "OK", folder);
+    Tcl_ResetResult(interp);  // as for files
     if (moved && haveCwd && chdir(cwd) != 0)
         return TCL_OK;
     if (!ok)

@@ -1,10 +1,15 @@
 // The scripted window shell on real windows: each Tcl script under
-// scripts/ builds windows under its own Xvfb, drives them through the test
-// seam or X input, checks what the commands answer, and sets the process's
-// exit code to the number of failed checks.
+// scripts/ builds windows under its own Xvfb, once with Debian's mwm managing
+// them (as on a user's desktop) and once with no window manager, drives them
+// through the test seam or X input, checks what the commands answer, and
+// sets the process's exit code to the number of failed checks.
+#include "celvane/mwm.h"
 #include "celvane/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,32 +23,48 @@ struct Case {
     int exitCode;
     std::vector<std::string> output;  // texts the run must print
     int timeoutMs = 30000;
+    // The drags of docking bars and their floating frames are not yet right
+    // under a window manager (its click to focus takes the press that
+    // starts a drag; floating frames are placed by it): those scripts run
+    // without one only.
+    bool underWm = true;
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.script; }
 
-std::string artifacts()
+// build/test-artifacts/winscript, and its mwm/ for the runs under mwm (the
+// two runs of a script may go on at the same time)
+std::string artifacts(bool wm = false)
 {
     std::string d = buildBase() + "/test-artifacts";
     mkdir(d.c_str(), 0755);
     d += "/winscript";
     mkdir(d.c_str(), 0755);
+    if (wm) {
+        d += "/mwm";
+        mkdir(d.c_str(), 0755);
+    }
     return d;
 }
 
-class Scripts : public ::testing::TestWithParam<Case> {};
+class Scripts : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
 
 TEST_P(Scripts, RunsUnderXvfb)
 {
-    const Case &c = GetParam();
+    const Case &c = std::get<0>(GetParam());
+    bool wm = std::get<1>(GetParam());
     Xvfb x;
     TempDir home;
+    std::unique_ptr<Mwm> mwm;
+    if (wm)
+        mwm = std::make_unique<Mwm>(x.display());
     std::vector<std::string> argv {program("winscripttest")};
     for (auto &a : c.args)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
     Process::Options o;
-    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts()},
-             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR}};
+    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
+             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR},
+             {"WS_WM", wm ? "mwm" : ""}};
     Process p("winscripttest", argv, o);
     p.start();
     int st = p.wait(milliseconds(c.timeoutMs));
@@ -52,11 +73,14 @@ TEST_P(Scripts, RunsUnderXvfb)
     EXPECT_EQ(WEXITSTATUS(st), c.exitCode) << p.log();
     for (auto &t : c.output)
         EXPECT_NE(p.log().find(t), std::string::npos) << "missing: " << t << "\n" << p.log();
+    // no request refused on the way, with or without a window manager
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WinScript, Scripts,
-    ::testing::Values(
+// each script without a window manager, and under mwm where it runs there
+std::vector<std::tuple<Case, bool>> runs()
+{
+    std::vector<Case> cases {
         Case {"startup.tcl", {"SCRIPT"}, 0, {"Tcl_Eval error:\ninvalid command name \"noSuchCommand\""}},
         Case {"argv.tcl", {"SCRIPT", "a", "b c"}, 3, {"argv0=", "argv=a {b c} argc=2"}},
         Case {"argv.tcl", {"-C", "SCRIPT", "a", "b c"}, 3, {"argv=a {b c} argc=2"}},
@@ -66,12 +90,69 @@ INSTANTIATE_TEST_SUITE_P(
         Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}},
         Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}},
-        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}}, Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000}),
-    [](const ::testing::TestParamInfo<Case> &i) {
-        std::string n = i.param.script;
+        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, false},
+        Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, false},
+        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, false}};
+    std::vector<std::tuple<Case, bool>> out;
+    for (const Case &c : cases) {
+        out.emplace_back(c, false);
+        if (c.underWm)
+            out.emplace_back(c, true);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WinScript, Scripts, ::testing::ValuesIn(runs()),
+    [](const ::testing::TestParamInfo<std::tuple<Case, bool>> &i) {
+        std::string n = std::get<0>(i.param).script;
         n = n.substr(0, n.find('.'));
-        return n + std::to_string(i.index);
+        return n + std::to_string(i.index) + (std::get<1>(i.param) ? "UnderMwm" : "NoWindowManager");
     });
+
+// The README's first script, as a user runs it with winscriptsh on a desktop
+// with a window manager: it comes up, its Quit accelerator ends it with the
+// code it set, and no X request of it is refused.
+TEST(WinScriptShell, ReadmeScriptUnderMwm)
+{
+    std::string readme = readFile(sourcePath("README.md"));
+    size_t sec = readme.find("## Scripted windows: winscriptsh");
+    ASSERT_NE(sec, std::string::npos);
+    size_t from = readme.find("cat > hello.tcl <<'EOF'\n", sec);
+    ASSERT_NE(from, std::string::npos);
+    from = readme.find('\n', from) + 1;
+    size_t to = readme.find("    EOF\n", from);
+    ASSERT_NE(to, std::string::npos);
+    std::string script;
+    for (size_t at = from; at < to;) {  // the block without its indent
+        size_t nl = readme.find('\n', at);
+        script += readme.substr(at + 4, nl - at - 4) + "\n";
+        at = nl + 1;
+    }
+    Xvfb x;
+    Mwm wm(x.display());
+    TempDir home;
+    std::string file = home.write("hello.tcl", script);
+    Process::Options o;
+    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}};
+    Process p("winscriptsh", {program("winscriptsh"), file, "arg1", "arg2"}, o);
+    p.start();
+    // the frame the window manager put around it, then Control+Q typed into it
+    Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Hello"}, o);
+    search.start();
+    ASSERT_EQ(search.wait(milliseconds(20000)), 0) << search.log() << p.log();
+    std::string id = search.log().substr(0, search.log().find('\n'));
+    Process key("xdotool", {"/usr/bin/xdotool", "key", "--window", id, "ctrl+q"}, o);
+    key.start();
+    // (the key's release may find the window gone already: not checked)
+    key.wait(milliseconds(10000));
+    int st = p.wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << "winscriptsh did not end:\n" << p.log();
+    ASSERT_TRUE(WIFEXITED(st)) << p.log();
+    EXPECT_EQ(WEXITSTATUS(st), 0) << p.log();
+    EXPECT_EQ(p.log().find("X Error"), std::string::npos) << p.log();
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+}
 
 // The shell itself, without a display: what it says when it has no file.
 TEST(WinScriptShell, NoFileToSource)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <type_traits>
 
 // ---------------------------------------------------------------- control types
 namespace {
@@ -12,7 +13,19 @@ public:
     const char *cls;
     DWORD extra;
     const char *event;
+    static constexpr bool isButton = std::is_base_of_v<CButton, Base>;
     TestControl(const char *c, DWORD x, const char *e) : cls(c), extra(x), event(e) {}
+    // the platform button's BN_CLICKED, sent to the dialog on the release of
+    // a click (or Space) and reflected here, is the script's buttonclick
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override
+    {
+        if (isButton && msg == WM_COMMAND && HIWORD(w) == BN_CLICKED && event) {
+            RouteCallback(event);
+            *result = 0;
+            return TRUE;
+        }
+        return Base::OnChildNotify(msg, w, l, result);
+    }
     void DeleteObject() override
     {
         if (IsWindow(this->m_hWnd))
@@ -45,8 +58,9 @@ public:
             return 0;
         }
         LRESULT r = Base::WindowProc(msg, w, l);
-        // the callback may remove this control: it runs last
-        if (msg == WM_LBUTTONUP && event && IsWindow(hwnd_))
+        // the callback may remove this control: it runs last. A button's
+        // click comes back from its parent as BN_CLICKED (OnChildNotify).
+        if (msg == WM_LBUTTONUP && event && !isButton && IsWindow(hwnd_))
             RouteCallback(event);
         else if (msg == WM_CHAR && !event && IsWindow(hwnd_))
             RouteCallback("editchange");

@@ -462,14 +462,32 @@ TEST(ZorizozaWindow, UndoAndRedoRuns)
     EXPECT_EQ(e.dump().at("menu/Redo")["S"], "0");
 }
 
-TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
+// The Find dialog opens with the keyboard on its text to find: what the
+// user types right away is the search text.
+// The editor on a file of `text`, its Find dialog opened with Control+F.
+void openFind(Editor &e, const std::string &text)
 {
-    Editor e;
-    std::string f = e.work.write("s.c", "int foo;\nint Foo;\nint bar;\n");
-    e.start({f});
+    e.start({e.work.write("s.c", text)});
     e.focus();
     e.keys("ctrl+f");
     e.focus("Find_popup");
+}
+
+TEST(ZorizozaWindow, FindOpensReadyForTheText)
+{
+    Editor e;
+    openFind(e, "int needle;\n");
+    e.type("needle");
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("find_entry")["T"], "needle");
+    e.keys("Return");   // the default button: Find
+    EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "4,10");
+}
+
+TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
+{
+    Editor e;
+    openFind(e, "int foo;\nint Foo;\nint bar;\n");
     e.click("find_entry");
     e.type("FOO");
     e.click("find_case");

@@ -164,6 +164,10 @@ Widget createFindDialog(Widget parent)
     for (Widget w : {ed.dlg.findEntry, ed.dlg.replaceEntry, ed.dlg.findCase, ed.dlg.startCase, ed.dlg.regularExp,
                      ok, apply, cancel, done})
         XmAddTabGroup(w);
+    // the keyboard starts on the text to find, not on the first button
+    XtVaSetValues(d, XmNinitialFocus, box, NULL);
+    XtVaSetValues(box, XmNinitialFocus, work, NULL);
+    XtVaSetValues(work, XmNinitialFocus, ed.dlg.findEntry, NULL);
     ed.dlg.find = d;
     return d;
 }
@@ -185,6 +189,7 @@ void findCommand(int code, Time t)
         replaceButtons(false);
         XmTextFieldSetSelection(ed.dlg.findEntry, 0, XmTextFieldGetLastPosition(ed.dlg.findEntry), t);
         showDialog(ed.dlg.find);
+        XmProcessTraversal(ed.dlg.findEntry, XmTRAVERSE_CURRENT);
         break;
     }
     case kFindAgain:

@@ -9,6 +9,7 @@
 #include "request.h"
 
 #include <navbase/fault.h>
+#include <xerrors/xerrors.h>
 
 #include <Xm/FileSB.h>
 #include <Xm/Frame.h>
@@ -281,6 +282,8 @@ int main(int argc, char **argv)
     Arg a[1];
     XtSetArg(a[0], XmNdeleteResponse, XmDO_NOTHING);
     ed.shell = XtAppInitialize(&ed.app, "Rivuv", nullptr, 0, &argc, argv, fallbacks, a, 1);
+    // a refused request is logged and the editor goes on with the user's text
+    xerrors::install("zorizoza");
 
     Atom del = XmInternAtom(XtDisplay(ed.shell), (String) "WM_DELETE_WINDOW", False);
     XmAddWMProtocolCallback(ed.shell, del, menuCB, (XtPointer)(long)kExit);

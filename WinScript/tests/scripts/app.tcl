@@ -23,6 +23,20 @@ check "three files" [llength [fileDialogCreate -multiselect -title Pick]] 3
 wsTest answer file ""
 check "cancelled" [fileDialogCreate] ""
 checkMatch "-title without its value" [failure {fileDialogCreate -title}] "unrecognized option \"-title\n*"
+# the real chooser on the screen, under the script's title, cancelled with
+# Escape from a timer: the answer is empty, not what the timer left behind
+after 100 {
+    exec xdotool search --name {^Pick a report$} key Escape
+    set ::timer ran
+}
+check "cancelled on the screen" [fileDialogCreate -title "Pick a report"] ""
+check "the timer ran meanwhile" $::timer ran
+after 100 {
+    exec xdotool search --name {^Pick a folder$} key Escape
+    set ::timer again
+}
+check "folder chooser cancelled on the screen" [dirBrowseDialogCreate -title "Pick a folder"] ""
+check "its timer ran meanwhile" $::timer again
 wsTest answer file /tmp/report
 check "default extension" [fileDialogCreate -savefile -defaultfilter txt -readonlypref ro] /tmp/report.txt
 check "read-only preference" $ro 0

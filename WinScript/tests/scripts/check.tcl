@@ -84,3 +84,16 @@ proc xdrag {x0 y0 x1 y1 {ctrl 0}} {
     exec {*}$cmd
     settle
 }
+# Runs a shell script of pointer actions in the background while the
+# windows handle their events; the script touches `done` at its end (20
+# seconds at most).
+proc runPointerScript {script done} {
+    exec sh -c $script &
+    set until [expr {[clock milliseconds] + 20000}]
+    while {[clock milliseconds] < $until && ![file exists $done]} {
+        wsTest idle
+        after 20
+    }
+    check "the pointer script ended" [file exists $done] 1
+    settle
+}

@@ -61,14 +61,7 @@ set script "xdotool mousemove $px $py mousedown 1;\
     for i in \$(seq 100); do xwd -root -silent | convert xwd:- $during;\
     n=\$(compare -metric AE $before $during null: 2>&1); \[ \"\$n\" != 0 \] && break; sleep 0.05; done;\
     xdotool click 3; sleep 0.2; xdotool mouseup 1; touch $done"
-exec sh -c $script &
-set until [expr {[clock milliseconds] + 20000}]
-while {[clock milliseconds] < $until && ![file exists $done]} {
-    wsTest idle
-    after 20
-}
-check "the pointer script ended" [file exists $done] 1
-settle
+runPointerScript $script $done
 exec xwd -root -silent | convert xwd:- $after
 proc differing {x y} {
     catch {exec compare -metric AE $x $y null: 2>@1} n

@@ -2,8 +2,10 @@
 #include "views/vhooks.h"
 #include "views/vwindow.h"
 #include "views/vprint.h"
+#include "xerrors/xerrors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include <X11/Shell.h>
@@ -91,6 +93,9 @@ bool VNotifier::openDisplay(int *argc, char **argv, const char *appClass, const 
     display_ = XtOpenDisplay(app, name, nullptr, appClass, options, numOptions, argc, argv);
     if (!display_)
         return false;
+    // a refused request is logged and the program goes on (a program may
+    // put its own handler in place afterwards)
+    xerrors::install(program_invocation_short_name);
     Arg a[2];
     XtSetArg(a[0], XmNmappedWhenManaged, False);
     topLevel_ = XtAppCreateShell(nullptr, appClass, applicationShellWidgetClass, display_, a, 1);

@@ -30,16 +30,7 @@ static void raiseTop(HWND w)
     if (!(w->exStyle & WS_EX_TOPMOST))
         at = std::find_if(tops.begin(), tops.end(), [](HWND t) { return (t->exStyle & WS_EX_TOPMOST) != 0; });
     tops.insert(at, w);
-    if (dpy) {
-        std::vector<Window> order;  // top first, as X restacks
-        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-            if ((*it)->xwin && (*it)->mapped)
-                order.push_back((*it)->xwin);
-        if (order.size() > 1)
-            XRestackWindows(dpy, order.data(), (int)order.size());
-        else if (w->xwin)
-            XRaiseWindow(dpy, w->xwin);
-    }
+    restackTops(tops, w);
 }
 static HWND lockedWnd = nullptr;
 static DWORD lastMsgPos = 0;
@@ -451,10 +442,7 @@ BOOL CWnd::SetWindowPos(const CWnd *after, int x, int y, int cx, int cy, UINT fl
                 v.erase(std::remove(v.begin(), v.end(), w), v.end());
                 auto it = std::find(v.begin(), v.end(), after->m_hWnd);
                 v.insert(it == v.end() ? v.end() : it, w);  // right behind `after`
-                if (dpy && w->xwin && after->m_hWnd && after->m_hWnd->xwin) {
-                    Window order[2] = {after->m_hWnd->xwin, w->xwin};
-                    XRestackWindows(dpy, order, 2);
-                }
+                restackTops(v, w);
             }
         }
     }
@@ -740,8 +728,7 @@ CWnd *CWnd::SetActiveWindow()
     if (isLive(w) && activeWnd == w) {
         ::SendMessage(w, WM_ACTIVATE, WA_ACTIVE, (LPARAM)prev);
         raiseTop(w);
-        if (dpy && w->xwin && w->mapped)
-            XSetInputFocus(dpy, w->xwin, RevertToParent, CurrentTime);
+        focusTop(w);
     }
     return old;
 }
@@ -882,10 +869,15 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_KILLFOCUS:
         OnKillFocus(FromHandle((HWND)w));
         return 0;
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        HWND from = (HWND)l;
+        LRESULT r = 0;
+        if (from && isLive(from) && from->parent == m_hWnd && from->obj && from->obj->OnChildNotify(msg, w, l, &r))
+            return r;
         if (OnCommand(w, l))
             return 0;
         return DefWindowProc(msg, w, l);
+    }
     case WM_NOTIFY: {
         LRESULT r = 0;
         if (OnNotify(w, l, &r))
@@ -972,6 +964,7 @@ LRESULT CWnd::Default()
 }
 BOOL CWnd::PreTranslateMessage(MSG *) { return FALSE; }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnUpdateCommand(CCmdUI *) { return FALSE; }
 void CWnd::PostNcDestroy() {}
@@ -1107,11 +1100,18 @@ void runModal(const std::function<bool()> &done)
 
 void runUntilIdle()
 {
-    for (int i = 0; i < 100000; i++) {
-        if (dpy)
-            XSync(dpy, False);
-        if (!pumpOnce(0))
+    // what was asked to be shown is on the screen, painted: a window manager
+    // shows (and may move) a window some turns after the program mapped it
+    for (long long end = nowMs() + 5000;;) {
+        for (int i = 0; i < 100000; i++) {
+            if (dpy)
+                XSync(dpy, False);
+            if (!pumpOnce(0))
+                break;
+        }
+        if (allShown() || nowMs() >= end)
             break;
+        pumpOnce(20);
     }
     if (CWinApp *app = AfxGetApp())
         app->OnIdle(0);

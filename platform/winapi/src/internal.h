@@ -35,7 +35,15 @@ struct WndRec {
     GC gc = nullptr;
     int pmw = 0, pmh = 0;
     bool dirty = true;
-    bool mapped = false;
+    bool mapped = false;        // asked to be shown
+    bool focusPending = false;  // activated before X showed it
+    bool framed = false;        // reparented into a window manager's frame
+    // where a window manager put a framed window against where it was asked
+    // to (it places the frame there): the layer asks that much up and left,
+    // so the window itself sits where the program placed it
+    int frameDx = 0, frameDy = 0;
+    bool placed = false;  // the placement of the last map was checked
+    long long placedAt = 0;
     std::vector<RECT> menuItemRects;  // menu bar items, window coordinates
 };
 
@@ -74,6 +82,12 @@ RECT clientInsets(HWND w);
 RECT clientRectInTop(HWND w);  // client area in top-level window coordinates
 void invalidate(HWND w);
 void mapTop(HWND w, bool show);
+// True when every top-level window asked to be shown is viewable.
+bool allShown();
+// Gives the keyboard focus to a top-level window once it is viewable.
+void focusTop(HWND w);
+// Puts a top-level window above the others, in the order `tops` lists them.
+void restackTops(const std::vector<HWND> &bottomFirst, HWND raised);
 void destroyTop(HWND w);
 void ensureXWindow(HWND w);
 void setXTitle(HWND w);

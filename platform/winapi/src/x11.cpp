@@ -2,11 +2,14 @@
 // top-level window, painting of the window tree, Xft text, input events.
 #include "internal.h"
 
+#include "xerrors/xerrors.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -36,6 +39,9 @@ void openDisplay()
     dpy = XOpenDisplay(d);
     if (!dpy)
         return;
+    // a refused request (focus on a window the window manager has not shown
+    // yet, a window gone meanwhile) is logged, not the end of the program
+    xerrors::install(program_invocation_short_name);
     screen = DefaultScreen(dpy);
     wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
@@ -299,7 +305,11 @@ void ensureXWindow(HWND w)
                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
     XSizeHints sh {};
-    sh.flags = USPosition | USSize;
+    // static gravity: a window manager puts its frame around the window
+    // where the layer placed it, so screen positions mean the same with and
+    // without one
+    sh.flags = USPosition | USSize | PWinGravity;
+    sh.win_gravity = StaticGravity;
     sh.x = w->rect.left;
     sh.y = w->rect.top;
     sh.width = wd;
@@ -327,8 +337,29 @@ void resizeTop(HWND w)
     if (!dpy || !w->xwin)
         return;
     int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
-    XMoveResizeWindow(dpy, w->xwin, w->rect.left, w->rect.top, wd, ht);
+    XMoveResizeWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy, wd, ht);
     w->dirty = true;
+}
+
+// Once a window manager has shown a framed window: where is it? A manager
+// that takes the asked position for its frame's (mwm does) shifts the
+// window by its decoration; the layer moves it back to its place.
+static void checkPlacement(HWND w)
+{
+    if (w->placed || !w->framed || !w->mapped)
+        return;
+    w->placed = true;
+    w->placedAt = nowMs();
+    int x, y;
+    Window child;
+    if (!XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
+        return;
+    int ex = x - (int)w->rect.left, ey = y - (int)w->rect.top;
+    if (ex == 0 && ey == 0)
+        return;
+    w->frameDx += ex;
+    w->frameDy += ey;
+    XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
 }
 
 void mapTop(HWND w, bool show)
@@ -337,13 +368,71 @@ void mapTop(HWND w, bool show)
         return;
     if (show && !w->mapped) {
         XMapRaised(dpy, w->xwin);
-        XMoveWindow(dpy, w->xwin, w->rect.left, w->rect.top);
+        XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
         w->mapped = true;
+        w->placed = false;
         w->dirty = true;
     } else if (!show && w->mapped) {
         XUnmapWindow(dpy, w->xwin);
         w->mapped = false;
+        w->focusPending = false;
     }
+}
+
+// Whether X shows the window now. A reparenting window manager maps the
+// window before its frame, so the window's own MapNotify does not say it.
+static bool viewable(HWND w)
+{
+    XWindowAttributes a;
+    return w->xwin && XGetWindowAttributes(dpy, w->xwin, &a) && a.map_state == IsViewable;
+}
+
+// Whether a framed window sits where the layer placed it (or its manager
+// has had its time to move it there).
+static bool inPlace(HWND w)
+{
+    if (!w->framed)
+        return true;
+    if (!w->placed)
+        return false;
+    int x, y;
+    Window child;
+    if (!XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
+        return true;
+    return (x == w->rect.left && y == w->rect.top) || nowMs() - w->placedAt > 2000;
+}
+
+bool allShown()
+{
+    for (HWND t : winapi::topLevelWindows())
+        if (dpy && t->xwin && t->mapped && (!viewable(t) || !inPlace(t)))
+            return false;
+    return true;
+}
+
+void focusTop(HWND w)
+{
+    if (!dpy || !w->xwin || !w->mapped)
+        return;
+    // X gives the focus only to a viewable window; one that is still on its
+    // way through the window manager gets it when it shows (its first Expose)
+    w->focusPending = !viewable(w);
+    if (!w->focusPending)
+        XSetInputFocus(dpy, w->xwin, RevertToParent, CurrentTime);
+}
+
+void restackTops(const std::vector<HWND> &bottomFirst, HWND raised)
+{
+    if (!dpy)
+        return;
+    // The raised window and every window above it, bottom first. Each raise
+    // goes to the window manager when there is one, which raises the frame;
+    // restacking windows against each other would be refused (BadMatch)
+    // once a manager has put them in frames, which it may do at any moment.
+    auto at = std::find(bottomFirst.begin(), bottomFirst.end(), raised);
+    for (auto it = at == bottomFirst.end() ? bottomFirst.begin() : at; it != bottomFirst.end(); ++it)
+        if ((*it)->xwin && (*it)->mapped)
+            XRaiseWindow(dpy, (*it)->xwin);
 }
 
 void destroyTop(HWND w)
@@ -733,12 +822,29 @@ void handleXEvents()
         case Expose:
             if (e.xexpose.count == 0)
                 t->dirty = true;
+            checkPlacement(t);
+            if (t->focusPending && activeWnd == t)
+                focusTop(t);
             break;
         case ConfigureNotify: {
             RECT r {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
                     e.xconfigure.y + e.xconfigure.height};
             // X has no empty windows: a window of ours 0 wide is 1 wide there
             long ow = std::max(1L, t->rect.right - t->rect.left), oh = std::max(1L, t->rect.bottom - t->rect.top);
+            // the position on the screen: a window manager's own report (sent
+            // as a client event, in root coordinates) or the server's for a
+            // window straight under the root; moved by the user's drag of a frame
+            if (!t->framed) {  // where the layer put it, shifted for a frame to come
+                r.left += t->frameDx;
+                r.top += t->frameDy;
+            }
+            if (((e.xconfigure.send_event && t->placed) || !t->framed) &&
+                (r.left != t->rect.left || r.top != t->rect.top)) {
+                long dx = r.left - t->rect.left, dy = r.top - t->rect.top;
+                t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
+                if (t->state == 0)
+                    t->normalRect = t->rect;
+            }
             if (r.right - r.left != ow || r.bottom - r.top != oh) {
                 t->rect.right = t->rect.left + (r.right - r.left);
                 t->rect.bottom = t->rect.top + (r.bottom - r.top);
@@ -751,6 +857,15 @@ void handleXEvents()
             }
             break;
         }
+        case MapNotify:
+            t->dirty = true;
+            checkPlacement(t);
+            if (t->focusPending && activeWnd == t)
+                focusTop(t);
+            break;
+        case ReparentNotify:
+            t->framed = e.xreparent.parent != RootWindow(dpy, screen);
+            break;
         case ClientMessage:
             if ((Atom)e.xclient.data.l[0] == wmDelete)
                 PostMessage(t, WM_SYSCOMMAND, SC_CLOSE, 0);

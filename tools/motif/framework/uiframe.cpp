@@ -7,6 +7,7 @@
 extern "C" {
 #include "dorn.h"
 }
+#include "xerrors/xerrors.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -576,9 +577,13 @@ static int cmpDistance(const void *a, const void *b)
 }
 
 static Boolean CvtStringToNearestPixel(Display *dpy, XrmValue *args, Cardinal *nArgs,
-                                       XrmValue *from, XrmValue *to, XtPointer *)
+                                       XrmValue *from, XrmValue *to, XtPointer *allocated)
 {
+    // `allocated` tells the destructor (freePixel) whether the pixel is a
+    // colour cell of ours to give back
     static Pixel result;
+    if (allocated)
+        *allocated = nullptr;
     if (*nArgs != 2) {
         XtAppWarningMsg(XtDisplayToApplicationContext(dpy), "wrongParameters", "cvtStringToPixel",
                         "XtToolkitError",
@@ -588,14 +593,15 @@ static Boolean CvtStringToNearestPixel(Display *dpy, XrmValue *args, Cardinal *n
     }
     const char *name = static_cast<const char *>(from->addr);
     if (strcmp(name, XtDefaultForeground) == 0 || strcmp(name, XtDefaultBackground) == 0)
-        return XtCvtStringToPixel(dpy, args, nArgs, from, to, nullptr);
+        return XtCvtStringToPixel(dpy, args, nArgs, from, to, allocated);  // it writes through the last
     Screen *screen = *reinterpret_cast<Screen **>(args[0].addr);
     Colormap cmap = *reinterpret_cast<Colormap *>(args[1].addr);
     XColor exact, c;
     bool found = false;
+    bool ours = false;
     if (XAllocNamedColor(dpy, cmap, name, &c, &exact)) {
         result = c.pixel;
-        found = true;
+        found = ours = true;
     } else if (XLookupColor(dpy, cmap, name, &exact, &c)) {
         Visual *v = DefaultVisualOfScreen(screen);
         int n = v->map_entries;
@@ -616,7 +622,7 @@ static Boolean CvtStringToNearestPixel(Display *dpy, XrmValue *args, Cardinal *n
                 XColor t = cells[o.second];
                 if (XAllocColor(dpy, cmap, &t)) {
                     result = t.pixel;
-                    found = true;
+                    found = ours = true;
                     break;
                 }
                 if (pDornResource->celvaneColormapPolicy >= 2) {
@@ -650,11 +656,15 @@ static Boolean CvtStringToNearestPixel(Display *dpy, XrmValue *args, Cardinal *n
         to->addr = reinterpret_cast<XPointer>(&result);
     }
     to->size = sizeof(Pixel);
+    if (allocated && ours)
+        *allocated = reinterpret_cast<XtPointer>(1);
     return True;
 }
 
-static void freePixel(XtAppContext app, XrmValue *to, XtPointer, XrmValue *args, Cardinal *nArgs)
+static void freePixel(XtAppContext app, XrmValue *to, XtPointer allocated, XrmValue *args, Cardinal *nArgs)
 {
+    if (!allocated)  // a shared cell (a default colour, a nearest one not allocated)
+        return;
     if (*nArgs != 2) {
         XtAppWarningMsg(app, "wrongParameters", "freePixel", "XtToolkitError",
                         "Freeing a pixel requires screen and colormap arguments", nullptr, nullptr);
@@ -689,6 +699,8 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
         XtWarning("Cannot open display");
         exit(1);
     }
+    // a refused request is logged and the tool goes on
+    xerrors::install(program_invocation_short_name);
     display_ = xDisplay_;
     XtAppAddActions(appContext_, globalActions, XtNumber(globalActions));
     if (actions && nActions > 0)

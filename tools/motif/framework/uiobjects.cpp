@@ -902,6 +902,18 @@ int noticePostCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
             XtUnmanageChild(noticeChild(t, XmDIALOG_CANCEL_BUTTON));
         XtUnmanageChild(noticeChild(t, XmDIALOG_HELP_BUTTON));
     }
+    if (!t->fileSelect) {
+        // the window's title names the kind of notice, not the widget
+        static const struct { const char *type, *title; } titles[] = {
+            {"error", "Error"}, {"warning", "Warning"}, {"info", "Information"}, {"delay", "Working"},
+            {"question", "Question"}};
+        for (auto &tt : titles)
+            if (strcmp(tt.type, t->type) == 0) {
+                XmString title = XmStringCreateLocalized(const_cast<char *>(tt.title));
+                XtVaSetValues(t->dialog, XmNdialogTitle, title, nullptr);
+                XmStringFree(title);
+            }
+    }
     XmString text = XmStringCreateLocalized(const_cast<char *>(argv[2]));
     if (t->fileSelect)
         XtVaSetValues(t->dialog, XmNdialogTitle, text, nullptr);

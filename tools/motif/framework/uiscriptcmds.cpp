@@ -8,6 +8,7 @@
 #include <X11/CoreP.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <Xm/Label.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -110,8 +111,22 @@ int wsBusyAnimationCmd(ClientData, Tcl_Interp *interp, int argc, const char **ar
 
 static void printWidgetTree(Widget w, int depth, bool popup)
 {
-    printf("%*s%s%s [%s]\n", depth * 4, "", popup ? ">" : " ", XtName(w),
-           XtClass(w)->core_class.class_name);
+    // a plain label shows its text too: what the user reads there
+    std::string text;
+    if (XtClass(w) == xmLabelWidgetClass) {
+        XmString s = nullptr;
+        XtVaGetValues(w, XmNlabelString, &s, nullptr);
+        if (char *t = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                               XmOUTPUT_ALL))
+                        : nullptr) {
+            text = std::string(" \"") + t + "\"";
+            XtFree(t);
+        }
+        if (s)
+            XmStringFree(s);
+    }
+    printf("%*s%s%s [%s]%s\n", depth * 4, "", popup ? ">" : " ", XtName(w),
+           XtClass(w)->core_class.class_name, text.c_str());
     if (!XtIsWidget(w))
         return;
     if (XtIsComposite(w)) {

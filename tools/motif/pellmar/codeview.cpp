@@ -509,10 +509,14 @@ CodeView::CodeView(const char *name, Widget parent, XFontStruct **fonts, Pixel *
       source_(&nil_), name_(name)
 {
     outer_ = XtParent(form());
-    context_ = XtVaCreateManagedWidget("codeContext", xmLabelWidgetClass, outer_, XmNtopAttachment,
+    // empty until a source is shown (a label without a text shows its name)
+    XmString none = XmStringCreateLocalized(const_cast<char *>(" "));
+    context_ = XtVaCreateManagedWidget("codeContext", xmLabelWidgetClass, outer_, XmNlabelString, none,
+                                       XmNtopAttachment,
                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                        XmNrightAttachment, XmATTACH_FORM, XmNalignment,
                                        XmALIGNMENT_BEGINNING, nullptr);
+    XmStringFree(none);
     status_ = XtVaCreateManagedWidget("codeStatus", xmLabelWidgetClass, outer_, XmNbottomAttachment,
                                       XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                       XmNrightAttachment, XmATTACH_FORM, XmNalignment,

@@ -249,6 +249,47 @@ TEST_F(WidgetsGui, StatusBarCutsItsTextToTheWindow)
     EXPECT_NE(views::dumpWidgets(main.outer()).find("StatusBar XmDrawingArea"), std::string::npos);
 }
 
+// What the bar shows: its text as pixels in its foreground colour inside
+// the sunken panel, starting at the panel's left edge; another text, other
+// pixels, a longer word wider.
+TEST_F(WidgetsGui, StatusBarShowsItsTextInItsForeground)
+{
+    start();
+    set_motif_resource(0);
+    VAppView main(VFrame(50, 50, 400, 300), StyleDefault);
+    set_motif_resource(114);
+    auto *bar = new StatusBar(VFrame(0, 270, 200, 24), &main);
+    settle(300);
+    Pixel fg = 0;
+    XtVaGetValues(bar->widget(), XmNforeground, &fg, NULL);
+    auto textPixels = [&](const char *text, int &left, int &right) {
+        bar->putText(text);
+        settle(100);
+        XImage *img = XGetImage(notifier.display(), XtWindow(bar->widget()), 0, 0, 200, 24, AllPlanes, ZPixmap);
+        std::set<std::pair<int, int>> on;
+        left = 200, right = -1;
+        for (int y = 2; y < 22; y++)
+            for (int x = 5; x < 196; x++)
+                if (XGetPixel(img, x, y) == fg) {
+                    on.insert({x, y});
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        XDestroyImage(img);
+        return on;
+    };
+    int l1, r1, l2, r2;
+    auto ready = textPixels("Ready", l1, r1);
+    shot("statusbar-ready");
+    EXPECT_GE(ready.size(), 20u) << "no text on the screen";
+    EXPECT_LE(l1, 5 + 2);   // from the panel's left edge
+    EXPECT_LT(r1, 100);     // one short word
+    auto loading = textPixels("Loading", l2, r2);
+    EXPECT_GE(loading.size(), 20u);
+    EXPECT_NE(ready, loading);
+    EXPECT_GT(r2 - l2, r1 - l1);   // the longer word covers more of the panel
+}
+
 TEST_F(WidgetsGui, ListTopAndStackingHelpers)
 {
     start();

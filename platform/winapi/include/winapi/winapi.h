@@ -487,6 +487,10 @@ public:
     LRESULT Default();
     virtual BOOL PreTranslateMessage(MSG *msg);
     virtual BOOL OnCommand(WPARAM w, LPARAM l);
+    // A notification this window sent its parent (WM_COMMAND from a
+    // control), handed back to it first; TRUE when it handled it, and then
+    // the parent does not see it.
+    virtual BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result);
     virtual BOOL OnNotify(WPARAM w, LPARAM l, LRESULT *result);
     virtual BOOL OnUpdateCommand(CCmdUI *ui);  // command-state request; TRUE when handled
     virtual void PostNcDestroy();

@@ -687,6 +687,12 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
             Window w = std::stoul(t.ok("uitest window question-dialog_popup"));
             Display *d = XOpenDisplay(t.x.display().c_str());
             ASSERT_NE(d, nullptr);
+            // titled by its kind, not by the widget's name
+            char *title = nullptr;
+            XFetchName(d, w, &title);
+            EXPECT_STREQ(title ? title : "", "Question");
+            if (title)
+                XFree(title);
             XEvent e{};
             e.xclient.type = ClientMessage;
             e.xclient.window = w;
@@ -779,6 +785,23 @@ TEST(MotifBusy, NoBoxWithoutTheAnimation)
     auto bar = t.geometry("mainForm.topForm.menuBar");
     EXPECT_EQ(bar[0] + bar[2], form[2]);   // the menu bar reaches the right edge
     t.ok("wsBusyAnimation on; after 1; wsBusyAnimation off");
+}
+
+// ---- colours ----------------------------------------------------------------------------------
+
+// The nearest-colour policies convert every colour of the tool, the
+// toolkit's default foreground and background among them, and the tool
+// comes up and answers.
+TEST(MotifColours, EveryColormapPolicyStarts)
+{
+    for (const char *policy : {"0", "1", "2"}) {
+        SCOPED_TRACE(std::string("celvaneColormapPolicy ") + policy);
+        UiTool t({"-xrm", std::string("*celvaneColormapPolicy: ") + policy, "-xrm", "*mainForm.background: SteelBlue",
+                  "-xrm", "*foreground: XtDefaultForeground"});
+        t.ok("set x 1");
+        EXPECT_TRUE(t.p->running()) << t.p->log();
+        EXPECT_EQ(t.p->log().find("Cannot allocate"), std::string::npos) << t.p->log();
+    }
 }
 
 // ---- list boxes and charts ----------------------------------------------------------------------

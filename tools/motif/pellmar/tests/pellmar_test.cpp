@@ -85,10 +85,27 @@ TEST(Pellmar, CommandsAndUsageTexts)
     };
     for (auto &c : cases)
         EXPECT_EQ(t->eval(c.script), c.want) << c.script;
-    // The stand-in got both requests, the second with its "noresult " prefix.
-    std::string log = readFile(dir.file("standin.log"));
+    // The stand-in got both requests, the second with its "noresult " prefix
+    // (a request without a result is not waited for: its line may come late).
+    std::string log;
+    for (int i = 0; i < 500 && (log = readFile(dir.file("standin.log"))).find("noresult go") == std::string::npos; i++)
+        std::this_thread::sleep_for(milliseconds(10));
     EXPECT_NE(log.find("request \"ping x\""), std::string::npos) << log;
     EXPECT_NE(log.find("request \"noresult go\""), std::string::npos) << log;
+}
+
+// Before any source is shown the code view's heading is empty: no widget
+// name shows there.
+TEST(Pellmar, EmptyCodeViewHasNoHeading)
+{
+    TempDir dir;
+    auto t = pellmarWith(dir, "");
+    t->ok("wsHierarchy");
+    ASSERT_TRUE(t->p->waitForLine("codeContext [XmLabel]")) << t->p->log();
+    std::string log = t->p->log();
+    size_t at = log.find("codeContext [XmLabel]");
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line, "codeContext [XmLabel] \" \"");
 }
 
 TEST(Pellmar, DialogueFraming)

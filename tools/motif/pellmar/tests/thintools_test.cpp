@@ -236,3 +236,37 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     EXPECT_EQ(waitHere(7), "7");
     t.shot("pellmar-target");
 }
+
+// The launcher's icons of the tools, as ImageMagick reads them: each the
+// bar's 32x32, and none (nor the default one) the crossed box that reads as
+// a missing picture (both diagonals set from corner to corner).
+TEST(Launch, IconsAreOfTheBarsSizeAndShowSomething)
+{
+    for (const char *name : {"browser", "dialog", "pellmar", "default"}) {
+        SCOPED_TRACE(name);
+        std::string file = sourcePath(std::string("resource/bitmaps/Launch/objects/") + name);
+        FILE *f = popen(("convert 'xbm:" + file + "' -compress none pbm:- 2>&1").c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string text;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        ASSERT_EQ(pclose(f), 0) << text;
+        std::istringstream in(text);
+        std::string magic;
+        int w = 0, h = 0;
+        in >> magic >> w >> h;
+        ASSERT_EQ(magic, "P1") << text;
+        if (std::string(name) != "default") {
+            EXPECT_EQ(w, 32);
+            EXPECT_EQ(h, 32);
+        }
+        std::vector<int> bits(size_t(w) * h);
+        for (int &b : bits)
+            in >> b;
+        int diagonals = 0;
+        for (int i = 0; i < std::min(w, h); i++)
+            diagonals += bits[size_t(i) * w + i] + bits[size_t(i) * w + (w - 1 - i)];
+        EXPECT_LT(diagonals, 2 * std::min(w, h) * 3 / 4) << "a crossed box";
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "celvane/mwm.h"
 #include "celvane/testsupport.h"
 #include "navkit/navkit.h"
 
@@ -146,32 +147,11 @@ protected:
         EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
     }
     std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
-    // Debian's mwm on the test's display, with the test's resource file;
-    // waits until it has put its information on the root window.
-    std::unique_ptr<Process> startMwm()
+    // Debian's mwm on the test's display, with the test's resource file.
+    std::unique_ptr<Mwm> startMwm()
     {
-        Process::Options env;
-        env.env = {{"DISPLAY", display()}, {"HOME", home_.path()}};
-        std::string rc = home_.write(".mwmrc", slurp(sourcePath("navigator/ui/main/kit/tests/mwmrc")));
-        auto wm = std::make_unique<Process>("mwm", std::vector<std::string>{"/usr/bin/mwm", "-xrm", "Mwm*configFile: " + rc},
-                                            env);
-        wm->start();
-        Display *d = notifier.display();
-        Atom info = XInternAtom(d, "_MOTIF_WM_INFO", False);
-        bool up = false;
-        for (int i = 0; i < 500 && !up; i++) {
-            Atom type;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char *data = nullptr;
-            up = XGetWindowProperty(d, DefaultRootWindow(d), info, 0, 2, False, AnyPropertyType, &type, &format, &n,
-                                    &after, &data) == Success && n > 0;
-            if (data)
-                XFree(data);
-            usleep(10000);
-        }
-        EXPECT_TRUE(up) << wm->log();
-        return wm;
+        return std::make_unique<Mwm>(display(), home_.write(".mwmrc", slurp(sourcePath("navigator/ui/main/kit/tests/mwmrc"))),
+                                     home_.path());
     }
     // What the window manager sends when the user closes a window.
     static void wmClose(Widget shell)

@@ -852,7 +852,7 @@ TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
 TEST_F(KitWindows, ViewStylesAskTheWindowManagerForFunctionsAndIconicStarts)
 {
     start();
-    std::unique_ptr<Process> wm = startMwm();
+    auto wm = startMwm();
     ASSERT_FALSE(HasFailure());
     set_motif_resource(0);
     VAppView sizable(VFrame(50, 50, 300, 200), StyleCaption | StyleCloseBox | StyleSizable);

@@ -503,7 +503,7 @@ TEST_F(NavkitGui, ListLinesShowTheirOwnColours)
 TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
 {
     start();
-    std::unique_ptr<Process> wm = startMwm();
+    auto wm = startMwm();
     ASSERT_FALSE(HasFailure());
 
     struct Closable : VAppView {
