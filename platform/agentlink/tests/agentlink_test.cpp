@@ -199,6 +199,13 @@ public:
     {
         sendto(fd_, b.data(), b.size(), 0, (struct sockaddr *)&peer_, peerLen_);
     }
+    // The same from a socket of its own (another port).
+    void replyFromElsewhere(const Bytes &b)
+    {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sendto(s, b.data(), b.size(), 0, (struct sockaddr *)&peer_, peerLen_);
+        close(s);
+    }
     std::vector<Bytes> received;   // every datagram, in order
     size_t stepsRun() const { return done_; }
 
@@ -262,10 +269,13 @@ TEST(AgentLinkUdp, WireBytesResendsStaleRepliesAndRejections)
     ScriptedAgent agent({
         [](ScriptedAgent &, const Bytes &) {},   // the first send is lost
         [&](ScriptedAgent &a, const Bytes &call) {
-            // a late reply to some other call comes first, then ours
+            // a late reply to some other call comes first, then one with
+            // the right xid from another sender, then ours
+            const Bytes wrongBody = {0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4};
             Bytes other = xidOf(call);
             other[3] ^= 0x55;
-            a.reply(cat({other, acceptedHead, {0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4}}));
+            a.reply(cat({other, acceptedHead, wrongBody}));
+            a.replyFromElsewhere(cat({xidOf(call), acceptedHead, wrongBody}));
             a.reply(cat({xidOf(call), acceptedHead, bytesBody}));
         },
         [](ScriptedAgent &a, const Bytes &call) {
