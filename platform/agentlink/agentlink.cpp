@@ -205,11 +205,13 @@ bool datagramLink(Datagram &d)
     return true;
 }
 
-bool sendReadCall(const Datagram &d, uint32_t xid, uint32_t addr, uint32_t n, uint32_t width)
+// Encodes one call as the client would: its header (xid, program, version,
+// procedure, the client's credentials and verifier) and the arguments.
+// Answers the length, 0 when it does not fit in `size`.
+u_int encodeCall(char *buf, u_int size, uint32_t xid, uint32_t proc, xdrproc_t xdrIn, void *in)
 {
-    char buf[256];
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    xdrmem_create(&x, buf, size, XDR_ENCODE);
     struct rpc_msg m;
     memset(&m, 0, sizeof m);
     m.rm_xid = xid;
@@ -217,14 +219,22 @@ bool sendReadCall(const Datagram &d, uint32_t xid, uint32_t addr, uint32_t n, ui
     m.rm_call.cb_rpcvers = RPC_MSG_VERSION;
     m.rm_call.cb_prog = ZDB_PROG;
     m.rm_call.cb_vers = ZDB_VERS;
-    m.rm_call.cb_proc = ZDB_MEM_READ;
+    m.rm_call.cb_proc = proc;
     m.rm_call.cb_cred = gClient->cl_auth->ah_cred;
     m.rm_call.cb_verf = gClient->cl_auth->ah_verf;
-    ZDB_MEM_READ_ARGS args = {addr, n, width};
-    bool ok = xdr_callmsg(&x, &m) && xdr_ZDB_MEM_READ_ARGS(&x, &args);
+    bool ok = xdr_callmsg(&x, &m) && xdrIn(&x, in);
     u_int len = XDR_GETPOS(&x);
     XDR_DESTROY(&x);
-    return ok && sendto(d.fd, buf, len, 0, (struct sockaddr *)&d.peer, d.peerLen) == (ssize_t)len;
+    return ok ? len : 0;
+}
+
+bool sendReadCall(const Datagram &d, uint32_t xid, uint32_t addr, uint32_t n, uint32_t width)
+{
+    char buf[256];
+    ZDB_MEM_READ_ARGS args = {addr, n, width};
+    u_int len = encodeCall(buf, sizeof buf, xid, ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &args);
+    return len != 0 &&
+           sendto(d.fd, buf, len, 0, (struct sockaddr *)&d.peer, d.peerLen) == (ssize_t)len;
 }
 
 long sinceMs(const struct timespec &t)
@@ -234,15 +244,164 @@ long sinceMs(const struct timespec &t)
     return (now.tv_sec - t.tv_sec) * 1000 + (now.tv_nsec - t.tv_nsec) / 1000000;
 }
 
+// ---- calls on a datagram link without the client -------------------------
+// The RPC library's datagram client blocks every signal around each call
+// and each control request (two signal-mask changes apiece) and polls
+// before it reads. On a datagram link the core sends its calls itself: it
+// keeps the client's socket and agent address, follows the client's xids
+// (fetched once), encodes the call with the same XDR routines into a buffer
+// of its own, sends it with one sendto and takes the reply with one blocking
+// recvfrom (the socket's receive time-out is the resend interval), so a
+// small request costs two system calls. The bytes on the wire are those the
+// client would send; a call without a reply within the resend interval is
+// sent again with the same xid (the agent's reply cache answers it), and
+// the call fails with a time-out after the total time, as the client's does.
+struct DirectLink {
+    bool probed = false;     // the client was looked at since rpcCoreInit
+    bool usable = false;     // a datagram link: calls go through here
+    Datagram d;
+    uint32_t xid = 0;        // the last xid sent
+    int recvTimeoMs = 0;     // SO_RCVTIMEO on the socket, 0 when not set
+    std::vector<char> out;   // one encoded call
+    std::vector<char> in;    // one reply
+};
+DirectLink gDirect;
+
+constexpr size_t kDatagramMax = 65536;   // no reply can be larger
+
+DirectLink *directLink()
+{
+    if (!gDirect.probed) {
+        gDirect.probed = true;
+        gDirect.usable = false;
+        Datagram d;
+        uint32_t last = 0;
+        if (datagramLink(d) && clnt_control(gClient, CLGET_XID, (char *)&last)) {
+            gDirect.d = d;
+            gDirect.xid = last;
+            struct timeval rt = {d.retryMs / 1000, (d.retryMs % 1000) * 1000};
+            gDirect.recvTimeoMs =
+                setsockopt(d.fd, SOL_SOCKET, SO_RCVTIMEO, &rt, sizeof rt) == 0 ? d.retryMs : 0;
+            gDirect.out.resize(kDatagramMax);
+            gDirect.in.resize(kDatagramMax);
+            gDirect.usable = true;
+        }
+    }
+    return gDirect.usable ? &gDirect : nullptr;
+}
+
+bool sameAgent(const struct sockaddr_storage &from, socklen_t len, const Datagram &d)
+{
+    if (len < sizeof(struct sockaddr_in) || from.ss_family != AF_INET)
+        return false;
+    auto *a = (const struct sockaddr_in *)&from;
+    auto *b = (const struct sockaddr_in *)&d.peer;
+    return a->sin_port == b->sin_port && a->sin_addr.s_addr == b->sin_addr.s_addr;
+}
+
+enum clnt_stat rejectedStatus(const struct rpc_msg &m)
+{
+    if (m.rm_reply.rp_stat != MSG_ACCEPTED)
+        return m.rjcted_rply.rj_stat == RPC_MISMATCH ? RPC_VERSMISMATCH : RPC_AUTHERROR;
+    switch (m.acpted_rply.ar_stat) {
+    case PROG_UNAVAIL:
+        return RPC_PROGUNAVAIL;
+    case PROG_MISMATCH:
+        return RPC_PROGVERSMISMATCH;
+    case PROC_UNAVAIL:
+        return RPC_PROCUNAVAIL;
+    case GARBAGE_ARGS:
+        return RPC_CANTDECODEARGS;
+    default:
+        return RPC_SYSTEMERROR;
+    }
+}
+
+// One call over the direct link: RPC_SUCCESS with `out` decoded, or the
+// status the client would have answered.
+enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *in,
+                          xdrproc_t xdrOut, void *out, int timeoutMs)
+{
+    const Datagram &d = L.d;
+    uint32_t callXid = ++L.xid;
+    u_int len = encodeCall(L.out.data(), (u_int)L.out.size(), callXid, proc, xdrIn, in);
+    if (len == 0)
+        return RPC_CANTENCODEARGS;
+    uint32_t xid = htonl(callXid);
+    struct timespec start, lastSend;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool resend = true;
+    for (;;) {
+        if (resend) {
+            if (sendto(d.fd, L.out.data(), len, 0, (const struct sockaddr *)&d.peer, d.peerLen) !=
+                (ssize_t)len)
+                return RPC_CANTSEND;
+            clock_gettime(CLOCK_MONOTONIC, &lastSend);
+            resend = false;
+        }
+        long left = timeoutMs - sinceMs(start);
+        if (left <= 0)
+            return RPC_TIMEDOUT;
+        long retryLeft = d.retryMs - sinceMs(lastSend);
+        if (retryLeft <= 0) {
+            resend = true;
+            continue;
+        }
+        long wait = retryLeft < left ? retryLeft : left;
+        int flags = 0;
+        if (L.recvTimeoMs == 0 || wait < L.recvTimeoMs) {
+            // less than the socket's own time-out is left: wait here first
+            struct pollfd p = {d.fd, POLLIN, 0};
+            int r = poll(&p, 1, (int)wait);
+            if (r < 0 && errno != EINTR)
+                return RPC_CANTRECV;
+            if (r <= 0)
+                continue;
+            flags = MSG_DONTWAIT;
+        }
+        struct sockaddr_storage from;
+        socklen_t fromLen = sizeof from;
+        ssize_t k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from,
+                             &fromLen);
+        if (k < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return RPC_CANTRECV;
+        }
+        // another sender's datagram, a short one or a reply of an earlier call
+        if (k < 4 || !sameAgent(from, fromLen, d) || memcmp(L.in.data(), &xid, 4) != 0)
+            continue;
+        char verf[MAX_AUTH_BYTES];
+        struct rpc_msg r;
+        memset(&r, 0, sizeof r);
+        r.acpted_rply.ar_verf.oa_base = verf;
+        r.acpted_rply.ar_results.where = (caddr_t)out;
+        r.acpted_rply.ar_results.proc = xdrOut;
+        XDR x;
+        xdrmem_create(&x, L.in.data(), (u_int)k, XDR_DECODE);
+        bool ok = xdr_replymsg(&x, &r);
+        XDR_DESTROY(&x);
+        if (!ok)
+            return RPC_CANTDECODERES;
+        if (r.rm_direction != REPLY)
+            continue;
+        if (r.rm_reply.rp_stat != MSG_ACCEPTED || r.acpted_rply.ar_stat != SUCCESS)
+            return rejectedStatus(r);
+        pendingValidate(nullptr, &r.acpted_rply.ar_verf);
+        return RPC_SUCCESS;
+    }
+}
+
 // Reads numBytes at addr in transfers of `chunk`, several in flight; 0 or
 // the code of the first failure.
-uint32_t windowedRead(const Datagram &d, uint32_t addr, uint8_t *out, uint32_t numBytes,
+uint32_t windowedRead(uint32_t addr, uint8_t *out, uint32_t numBytes,
                       uint32_t width, uint32_t chunk)
 {
     uint32_t count = (numBytes + chunk - 1) / chunk;
-    uint32_t last = 0;
-    (void)clnt_control(gClient, CLGET_XID, (char *)&last);
-    uint32_t base = last + 1;   // the transfers' xids: base .. base + count - 1
+    DirectLink &L = gDirect;
+    const Datagram &d = L.d;
+    uint32_t base = L.xid + 1;   // the transfers' xids: base .. base + count - 1
+    L.xid = base + count - 1;    // the next call follows them
     auto sizeOf = [&](uint32_t i) { return i + 1 < count ? chunk : numBytes - i * chunk; };
     std::vector<char> done(count, 0);
     std::vector<char> rbuf(ZDB_MTU_UDP + 1024);
@@ -322,9 +481,6 @@ uint32_t windowedRead(const Datagram &d, uint32_t addr, uint8_t *out, uint32_t n
             received++;
         clock_gettime(CLOCK_MONOTONIC, &progress);
     }
-    // the client's next call follows the xids used here
-    uint32_t next = base + count;
-    (void)clnt_control(gClient, CLSET_XID, (char *)&next);
     if (code == 0)
         logLine("%-22s ok %u transfers %ldms\n", zdbProcName(ZDB_MEM_READ), (unsigned)count,
                 sinceMs(start));
@@ -495,6 +651,7 @@ STATUS rpcCoreInit(CLIENT *client, int timeoutSec, int retry, BKEND_DESC *pDesc)
     if (gClient != nullptr)
         pendingAuthInstall(gClient);
     gLastTimeout = {-1, 0};
+    gDirect.probed = false;
     gPendingKnown = false;
     if (timeoutSec < 1)
         timeoutSec = 1;
@@ -518,6 +675,7 @@ void rpcCoreEnd(void)
     if (gClient != nullptr)
         clnt_destroy(gClient);
     gClient = nullptr;
+    gDirect.probed = false;
 }
 
 int rpcCoreActive(void)
@@ -549,19 +707,24 @@ uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut
     }
     if (timeoutMs <= 0)
         timeoutMs = gTimeoutMs;
-    struct timeval total = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    // The total time-out is set on the client (control request 1), which
-    // then ignores the argument of clnt_call; set it whenever it differs
-    // from the last call's, so that a call with its own time-out does not
-    // leak it to the next (a control costs the client two signal-mask calls).
-    if (total.tv_sec != gLastTimeout.tv_sec || total.tv_usec != gLastTimeout.tv_usec) {
-        clnt_control(gClient, CLSET_TIMEOUT, (char *)&total);
-        gLastTimeout = total;
-    }
     struct timeval t0, t1;
     gettimeofday(&t0, nullptr);
     gVerfSeen = false;
-    enum clnt_stat st = clnt_call(gClient, proc, xdrIn, (caddr_t)in, xdrOut, (caddr_t)out, total);
+    enum clnt_stat st;
+    if (DirectLink *L = directLink()) {
+        st = directCall(*L, proc, xdrIn, in, xdrOut, out, timeoutMs);
+    } else {
+        struct timeval total = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        // The total time-out is set on the client (control request 1),
+        // which then ignores the argument of clnt_call; set it whenever it
+        // differs from the last call's, so that a call with its own time-out
+        // does not leak it to the next.
+        if (total.tv_sec != gLastTimeout.tv_sec || total.tv_usec != gLastTimeout.tv_usec) {
+            clnt_control(gClient, CLSET_TIMEOUT, (char *)&total);
+            gLastTimeout = total;
+        }
+        st = clnt_call(gClient, proc, xdrIn, (caddr_t)in, xdrOut, (caddr_t)out, total);
+    }
     gettimeofday(&t1, nullptr);
     gPendingKnown = st == RPC_SUCCESS && gVerfSeen;
     gPending = gVerfPending;
@@ -638,9 +801,8 @@ uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width)
     uint32_t chunk = zdbXferMax();
     if (numBytes > chunk) {
         std::lock_guard<std::recursive_mutex> lock(gCallMutex);
-        Datagram d;
-        if (gClient != nullptr && datagramLink(d)) {
-            uint32_t code = windowedRead(d, addr, out, numBytes, width, chunk);
+        if (gClient != nullptr && directLink() != nullptr) {
+            uint32_t code = windowedRead(addr, out, numBytes, width, chunk);
             errnoSet((int)code);
             return code;
         }

@@ -1,8 +1,18 @@
 // The back-end library without a target: trace log, calls without a link,
 // the checksum and the wire form of the records.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "agentlink.h"
 #include "celvane/testsupport.h"
@@ -146,6 +156,199 @@ TEST(Protocol, TargetInfoAndEventsTravelFieldByField)
     xdrmem_create(&x, (char *)huge, sizeof huge, XDR_DECODE);
     EXPECT_FALSE(xdr_ZDB_BYTES_REPLY(&x, &br));
     xdr_free((xdrproc_t)xdr_ZDB_BYTES_REPLY, (char *)&br);
+}
+
+// ---- the agent link over UDP, against a scripted agent ------------------
+// The agent is a UDP socket in a thread of the test that runs one step per
+// datagram received; the RPC core talks to it through a datagram client as
+// the UDP back end builds one.
+using Bytes = std::vector<uint8_t>;
+
+class ScriptedAgent
+{
+public:
+    // A step sees the datagram received and answers through reply().
+    using Step = std::function<void(ScriptedAgent &, const Bytes &)>;
+
+    explicit ScriptedAgent(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(fd_, (struct sockaddr *)&a, sizeof a), 0);
+        socklen_t l = sizeof addr_;
+        getsockname(fd_, (struct sockaddr *)&addr_, &l);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScriptedAgent()
+    {
+        finish();
+        close(fd_);
+    }
+    // Stops the agent (at once when its steps have run); `received` is
+    // the caller's afterwards.
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    struct sockaddr_in addr() const { return addr_; }
+    void reply(const Bytes &b)
+    {
+        sendto(fd_, b.data(), b.size(), 0, (struct sockaddr *)&peer_, peerLen_);
+    }
+    // The same from a socket of its own (another port).
+    void replyFromElsewhere(const Bytes &b)
+    {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sendto(s, b.data(), b.size(), 0, (struct sockaddr *)&peer_, peerLen_);
+        close(s);
+    }
+    std::vector<Bytes> received;   // every datagram, in order
+    size_t stepsRun() const { return done_; }
+
+private:
+    void run()
+    {
+        while (!stop_ && done_ < steps_.size()) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            Bytes b(65536);
+            peerLen_ = sizeof peer_;
+            ssize_t k = recvfrom(fd_, b.data(), b.size(), 0, (struct sockaddr *)&peer_, &peerLen_);
+            if (k < 0)
+                continue;
+            b.resize((size_t)k);
+            received.push_back(b);
+            steps_[done_](*this, b);
+            done_++;
+        }
+    }
+    std::vector<Step> steps_;
+    int fd_ = -1;
+    struct sockaddr_in addr_ = {};
+    struct sockaddr_in peer_ = {};
+    socklen_t peerLen_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> done_{0};
+    std::thread thread_;
+};
+
+// Attaches the RPC core to `agent` with a resend interval of 200 ms and a
+// total time-out of 4 s.
+void coreAttach(const ScriptedAgent &agent)
+{
+    struct sockaddr_in a = agent.addr();
+    int sock = RPC_ANYSOCK;
+    CLIENT *c = clntudp_bufcreate(&a, ZDB_PROG, ZDB_VERS, {0, 200000}, &sock, 65536, 65536);
+    ASSERT_NE(c, nullptr);
+    BKEND_DESC d;
+    ASSERT_EQ(rpcCoreInit(c, 4, 1, &d), OK);
+}
+
+Bytes xidOf(const Bytes &call) { return Bytes(call.begin(), call.begin() + 4); }
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(AgentLinkUdp, WireBytesResendsStaleRepliesAndRejections)
+{
+    // A successful reply: REPLY, MSG_ACCEPTED, verifier AUTH_NONE carrying
+    // "0 events pending", SUCCESS, then the bytes reply (status 0, 4 bytes).
+    const Bytes acceptedHead = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4,
+                                0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes bytesBody = {0, 0, 0, 0, 0, 0, 0, 4, 0xde, 0xad, 0xbe, 0xef};
+    ScriptedAgent agent({
+        [](ScriptedAgent &, const Bytes &) {},   // the first send is lost
+        [&](ScriptedAgent &a, const Bytes &call) {
+            // a late reply to some other call comes first, then one with
+            // the right xid from another sender, then ours
+            const Bytes wrongBody = {0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4};
+            Bytes other = xidOf(call);
+            other[3] ^= 0x55;
+            a.reply(cat({other, acceptedHead, wrongBody}));
+            a.replyFromElsewhere(cat({xidOf(call), acceptedHead, wrongBody}));
+            a.reply(cat({xidOf(call), acceptedHead, bytesBody}));
+        },
+        [](ScriptedAgent &a, const Bytes &call) {
+            // REPLY, MSG_ACCEPTED, null verifier, PROC_UNAVAIL
+            a.reply(cat({xidOf(call), {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}}));
+        },
+    });
+    coreAttach(agent);
+    uint8_t buf[4] = {};
+    EXPECT_EQ(zdbMemRead(0x1000, buf, 4, 4), 0u);
+    EXPECT_EQ(Bytes(buf, buf + 4), Bytes({0xde, 0xad, 0xbe, 0xef}));
+    EXPECT_EQ(zdbEventsMayBePending(60000), 0) << "the verifier said none pending";
+    EXPECT_EQ(zdbMemRead(0x2000, buf, 4, 0), (uint32_t)ZDB_ERR_UNSUPPORTED_REQUEST);
+    EXPECT_EQ(zdbEventsMayBePending(60000), 1) << "a rejected call tells nothing";
+    rpcCoreEnd();
+    agent.finish();
+    ASSERT_EQ(agent.received.size(), 3u);
+    const Bytes &first = agent.received[0];
+    ASSERT_EQ(first.size(), 52u);
+    // CALL, RPC version 2, program 0x55555555 version 1, procedure 10,
+    // AUTH_NONE credentials and verifier, then address, count and width.
+    EXPECT_EQ(Bytes(first.begin() + 4, first.end()),
+              Bytes({0, 0, 0, 0, 0, 0, 0, 2, 0x55, 0x55, 0x55, 0x55, 0, 0, 0, 1,
+                     0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0, 0, 0x10, 0, 0, 0, 0, 4, 0, 0, 0, 4}));
+    EXPECT_EQ(agent.received[1], first) << "a resend is the same datagram";
+    const Bytes &second = agent.received[2];
+    uint32_t x1, x2;
+    memcpy(&x1, first.data(), 4);
+    memcpy(&x2, second.data(), 4);
+    EXPECT_EQ(ntohl(x2), ntohl(x1) + 1);
+    EXPECT_EQ(Bytes(second.begin() + 40, second.end()),
+              Bytes({0, 0, 0x20, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
+}
+
+// The core sends and receives with the caller's signal mask: a signal sent
+// to the calling thread while it waits for the agent runs its handler then,
+// not only after the reply.
+std::atomic<bool> gSignalSeen{false};
+void noteSignal(int) { gSignalSeen = true; }
+
+TEST(AgentLinkUdp, SignalsReachTheCallerWhileItWaits)
+{
+    struct sigaction sa = {}, old = {};
+    sa.sa_handler = noteSignal;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+    gSignalSeen = false;
+    pthread_t caller = pthread_self();
+    bool seenBeforeReply = false;
+    ScriptedAgent agent({
+        [&](ScriptedAgent &a, const Bytes &call) {
+            pthread_kill(caller, SIGUSR1);
+            // the handler runs at once unless the call blocked the signal
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!gSignalSeen && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seenBeforeReply = gSignalSeen;
+            // REPLY, MSG_ACCEPTED, null verifier, SUCCESS, status 0
+            a.reply(cat({xidOf(call), {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0}}));
+        },
+    });
+    coreAttach(agent);
+    ZDB_STATUS_REPLY r = {0};
+    EXPECT_EQ(zdbCall(ZDB_MODE_GET, (xdrproc_t)(void (*)(void))xdr_void, nullptr,
+                      (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r),
+              0u);
+    rpcCoreEnd();
+    agent.finish();
+    sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_EQ(agent.stepsRun(), 1u);
+    EXPECT_TRUE(seenBeforeReply);
 }
 
 }  // namespace
