@@ -105,14 +105,6 @@ protected:
     Watch watch;
 };
 
-std::vector<std::string> texts(const std::vector<Record> &rs)
-{
-    std::vector<std::string> t;
-    for (const Record &r : rs)
-        t.push_back(FakeEngine::describe(r));
-    return t;
-}
-
 // Stop points on ten functions whose fifth request the engine refuses:
 // the four it confirmed show their stop point and the views hear of them,
 // the rest stay as they were, and the failure is the answer.

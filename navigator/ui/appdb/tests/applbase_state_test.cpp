@@ -120,8 +120,9 @@ TEST_F(ApplState, ThreadSettingsNumberAndColourThemselves)
     for (const Row &r : rows) {
         EXPECT_EQ(t->set_colour(r.name.c_str()), r.taken) << r.name.size();
         EXPECT_STREQ(t->get_colour_name(), r.kept);
-        if (r.taken && r.name == "#00ff00")
+        if (r.taken && r.name == "#00ff00") {
             EXPECT_EQ((std::vector<int>{t->red(), t->green(), t->blue()}), (std::vector<int>{0, 255, 0}));
+        }
     }
     EXPECT_STREQ(ApplicationThread::add_thread_specifier("def", "x"), "x");
     EXPECT_STREQ(ApplicationThread::add_thread_specifier("7", "x"), "7:x");
