@@ -241,6 +241,35 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
         }
 }
 
+// Full pages leave their frames for a write queue that goes to the file in
+// calls of many pages; a page still waiting there reads back, and a change
+// made to it then reaches the file.
+TEST(JvStore, FullPagesGoToTheFileInLongWrites)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(8);
+    unsetenv("TMP");
+    char page[512];
+    for (int i = 0; i < 3000; i++) {
+        memset(page, i & 0x7f, sizeof page);
+        h.retire(h.append(page, sizeof page));
+    }
+    EXPECT_EQ(h.pageWrites() + h.queued(), 3000u);
+    EXPECT_GE(h.pageWrites(), 2000u);
+    EXPECT_LE(h.writeCalls() * 500, h.pageWrites()) << h.writeCalls() << " writes of " << h.pageWrites() << " pages";
+    EXPECT_FALSE(h.resident(2990));
+    EXPECT_EQ(h.read(2999)[3], 2999 & 0x7f);    // from the queue, not the file
+    h[2990][7] = 'q';
+    EXPECT_EQ(h.pageReads(), 0u);
+    for (int i = 0; i < 20; i++)    // the frames go to other pages: 2990 is written
+        EXPECT_EQ(h.read(i)[0], i & 0x7f);
+    EXPECT_FALSE(h.resident(2990));
+    EXPECT_EQ(h.read(2990)[7], 'q');
+    EXPECT_EQ(h.read(2990)[8], 2990 & 0x7f);
+    EXPECT_EQ(h.pageReads(), 21u);
+}
+
 // The store keeps what it needs per page, not per record: two million
 // records cost little memory, not their 16 MB of positions.
 TEST(JvStore, MemoryDoesNotGrowWithTheRecords)

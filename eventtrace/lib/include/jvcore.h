@@ -195,13 +195,17 @@ public:
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
     // A page that its array will not write again (the array has opened the
-    // next one): it goes first when frames are needed.
+    // next one). A changed one leaves its frame at once for the write
+    // queue, which goes to the file in long runs; a clean one goes first
+    // when frames are needed.
     void retire(unsigned long page);
     // Counts of page-file transfers, for tests and benchmarks.
     unsigned long pageReads() const { return reads_; }
     unsigned long pageWrites() const { return writes_; }
     unsigned long writeCalls() const { return writeCalls_; }
     bool resident(unsigned long page) const { return slotOf(page) >= 0; }
+    // Pages waiting in the write queue.
+    unsigned long queued() const { return queued_; }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
@@ -213,9 +217,12 @@ private:
     int slotTake(unsigned long page, char *frame);
     void numberFresh(int slot, unsigned long number);
     PageAllocator alloc_;
-    // Resident pages by page number (open addressing): the store's memory
-    // does not grow with the page file.
+    // Resident and queued pages by page number (open addressing): the
+    // store's memory does not grow with the page file. A queued page's entry
+    // is queuedKey(its place in the queue), below -1.
     int slotOf(unsigned long page) const;
+    static int queuedKey(unsigned place) { return -2 - (int)place; }
+    void queueFlush();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
     size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
@@ -233,6 +240,15 @@ private:
     unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
+    // The write queue: full pages no array writes to again, copied out of
+    // their frames so that the frames serve the arrays' current pages, and
+    // written when it is full, pages next to each other in one call. Its
+    // size is that of the longest write the system takes in one call.
+    static constexpr unsigned QUEUE_PAGES = 1024;
+    std::unique_ptr<char[]> queue_;
+    unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
+    unsigned queued_ = 0;
+    std::vector<unsigned> queueOrder_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
