@@ -182,6 +182,20 @@ public:
     explicit DiskHeap(unsigned frames);
     static constexpr unsigned pageSize() { return 512; }
     char *operator[](unsigned long page) { return getPage(page, true); }
+    // The frame of page for writing, as operator[]; slot remembers where it
+    // was found, so that the next call for the same page, while the page
+    // keeps its frame, needs no lookup.
+    char *writable(unsigned long page, int &slot)
+    {
+        if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
+            touch(slot);
+            slots_[slot].dirty = 1;
+            return slots_[slot].data;
+        }
+        char *frame = getPage(page, true);
+        slot = slotOf(page);
+        return frame;
+    }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
     // A new page of an array that gets its number only when it first goes to
@@ -354,6 +368,7 @@ protected:
     std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
     unsigned long count_ = 0;
     unsigned long curPage_ = 0;
+    int curSlot_ = -1;    // where the store last had curPage_
     unsigned long freeOffset_ = DiskHeap::pageSize();
     unsigned long waste_ = 0;
     // The last record located: reading records in turn walks on from it.

@@ -152,8 +152,26 @@ bool CEventCollector::decodeWhole(const record_layout &l)
         memcpy(&v, q, 4);
         return swap_ ? __builtin_bswap32(v) : v;
     };
+    uint16_t id;
+    memcpy(&id, p, 2);
+    if (swap_)
+        id = swap16(id);
+    if (!l.strings) {
+        // Most records: a fixed size, every field a 32-bit word.
+        if (avail < l.fixedSize)
+            return false;
+        uint32_t params[JV_MAX_PARAMS];
+        std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+        const unsigned char *q = p + 2 + 4 * l.hasTimeStamp;
+        for (int k = 0; k < l.nParams; k++)
+            params[k] = u32(q + 4 * k);
+        const unsigned ts = l.hasTimeStamp ? u32(p + 2) : l.nParams ? params[0] : 0;
+        readPos_ += l.fixedSize;
+        recordDone(id, l.hasTimeStamp, ts, l.nParams, params);
+        return true;
+    }
     size_t size = l.fixedSize;
-    if (l.strings) {
+    {
         // The strings' lengths come from the fields before them.
         size_t at = 2;
         uint32_t prev = 0;
@@ -198,9 +216,7 @@ bool CEventCollector::decodeWhole(const record_layout &l)
     uint32_t params[JV_MAX_PARAMS];
     std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
     std::copy(v + first, v + count, params);
-    uint16_t id;
-    memcpy(&id, p, 2);
-    recordDone(swap_ ? swap16(id) : id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
+    recordDone(id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
     return true;
 }
 

@@ -77,7 +77,8 @@ static void eventPack(const CEvent &e, unsigned char *out)
     out[2] = e.state;
     out[3] = e.nParams;
     memcpy(out + 8, &e.time, 8);
-    memcpy(out + 16, e.params, 4 * e.nParams);
+    // All the slots, a copy of fixed size: only the counted ones are stored.
+    memcpy(out + 16, e.params, sizeof e.params);
 }
 
 static void eventUnpack(const unsigned char *in, CEvent *e)

@@ -446,6 +446,29 @@ std::ostream &operator<<(std::ostream &os, const DiskHeap &h)
 
 // ---------------------------------------------------------------------------
 
+// A record's bytes into its page. Records are mostly a few dozen bytes of
+// varying length: two fixed-size copies that may overlap are much cheaper
+// than a general copy of that length.
+static inline void recordCopy(char *to, const void *from, unsigned n)
+{
+    const char *f = (const char *)from;
+    if (n > 64) {
+        memcpy(to, f, n);
+    } else if (n >= 32) {
+        memcpy(to, f, 32);
+        memcpy(to + n - 32, f + n - 32, 32);
+    } else if (n >= 16) {
+        memcpy(to, f, 16);
+        memcpy(to + n - 16, f + n - 16, 16);
+    } else if (n >= 8) {
+        memcpy(to, f, 8);
+        memcpy(to + n - 8, f + n - 8, 8);
+    } else {
+        for (unsigned i = 0; i < n; i++)
+            to[i] = f[i];
+    }
+}
+
 unsigned long varray::add(const void *record, unsigned length)
 {
     const unsigned ps = DiskHeap::pageSize();
@@ -454,7 +477,7 @@ unsigned long varray::add(const void *record, unsigned length)
     if (length == 0) {
         // Nothing to place: the record only counts.
     } else if (length <= ps - freeOffset_) {
-        memcpy((*heap_)[curPage_] + freeOffset_, record, length);
+        recordCopy(heap_->writable(curPage_, curSlot_) + freeOffset_, record, length);
     } else {
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
