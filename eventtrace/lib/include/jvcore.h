@@ -100,6 +100,15 @@ private:
 // No value in a parameter slot.
 constexpr uint32_t JV_NO_VALUE = 0xfffffffeu;
 constexpr int JV_MAX_PARAMS = 7;
+// Empties every parameter slot: one copy of fixed size, cheaper than a loop
+// where it happens for every record.
+inline void jvParamsClear(uint32_t *p)
+{
+    static constexpr uint32_t none[JV_MAX_PARAMS] = {JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE,
+                                                     JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE};
+    static_assert(sizeof none / sizeof none[0] == JV_MAX_PARAMS && none[JV_MAX_PARAMS - 1] == JV_NO_VALUE);
+    memcpy(p, none, sizeof none);
+}
 constexpr unsigned JV_MAX_STRING = 512;
 // Event ids the library itself gives a meaning.
 enum JvEventId : uint16_t {

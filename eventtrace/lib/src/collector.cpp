@@ -161,7 +161,7 @@ bool CEventCollector::decodeWhole(const record_layout &l)
         if (avail < l.fixedSize)
             return false;
         uint32_t params[JV_MAX_PARAMS];
-        std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+        jvParamsClear(params);
         const unsigned char *q = p + 2 + 4 * l.hasTimeStamp;
         for (int k = 0; k < l.nParams; k++)
             params[k] = u32(q + 4 * k);
@@ -214,7 +214,7 @@ bool CEventCollector::decodeWhole(const record_layout &l)
     }
     readPos_ += size;
     uint32_t params[JV_MAX_PARAMS];
-    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(params);
     std::copy(v + first, v + count, params);
     recordDone(id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
     return true;
@@ -291,7 +291,7 @@ int CEventCollector::collectEvents(int n)
         }
         if (++fieldIndex_ == fields_.size()) {
             uint32_t params[JV_MAX_PARAMS];
-            std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+            jvParamsClear(params);
             size_t first = hasTimeStamp_ ? 2 : 1;
             for (size_t i = first; i < fields_.size() && i - first < JV_MAX_PARAMS; i++)
                 params[i - first] = fields_[i].value;

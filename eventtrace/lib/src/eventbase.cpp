@@ -43,7 +43,7 @@ jv_error::~jv_error() { delete[] msg_; }
 
 CEvent::CEvent()
 {
-    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(params);
 }
 
 CEvent::CEvent(double t) : CEvent()
@@ -87,7 +87,7 @@ static void eventUnpack(const unsigned char *in, CEvent *e)
     e->state = in[2];
     e->nParams = std::min<uint8_t>(in[3], JV_MAX_PARAMS);
     memcpy(&e->time, in + 8, 8);
-    std::fill(e->params, e->params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(e->params);
     memcpy(e->params, in + 16, 4 * e->nParams);
 }
 
