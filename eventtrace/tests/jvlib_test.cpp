@@ -270,6 +270,38 @@ TEST(JvStore, FullPagesGoToTheFileInLongWrites)
     EXPECT_EQ(h.pageReads(), 21u);
 }
 
+// More arrays than frames: their current pages are evicted and read back
+// between records, the frames going to other arrays' pages meanwhile, and
+// every record still lands in its own array.
+TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(8);
+    unsetenv("TMP");
+    std::vector<std::unique_ptr<CContext>> arrays;
+    for (int a = 0; a < 20; a++)
+        arrays.emplace_back(new CContext(0, 0, "c", a, 1, &h, nullptr));
+    uint32_t x = 7;
+    std::vector<uint32_t> added(20, 0);
+    for (int i = 0; i < 20 * 300; i++) {
+        x = x * 1103515245u + 12345u;
+        int a = (int)((x >> 16) % 20);
+        uint32_t p[2] = {(uint32_t)a, added[a]};
+        CEvent e(60, (double)added[a]++, 2, p);
+        e.state = 0x40;
+        arrays[a]->eventAdd(e);
+    }
+    EXPECT_GT(h.pageReads(), 0u);    // current pages did come back from the file
+    for (int a = 0; a < 20; a++)
+        for (uint32_t i = 0; i < added[a]; i++) {
+            CEvent out;
+            arrays[a]->eventGet(i, &out);
+            ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
+            ASSERT_EQ(out.params[1], i) << "array " << a;
+        }
+}
+
 // The store keeps what it needs per page, not per record: two million
 // records cost little memory, not their 16 MB of positions.
 TEST(JvStore, MemoryDoesNotGrowWithTheRecords)
