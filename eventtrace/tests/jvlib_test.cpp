@@ -195,22 +195,37 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
 // that run now and then. The full pages go to the file first, so the tail
 // pages, which fit the frames, are never read back; each page is written
 // once, in runs of pages.
-TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
-{
+// Arrays of events in a store whose page file lies in a directory of the
+// test's own; event i of array a carries a and i.
+struct ManyArrays {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(128);
-    unsetenv("TMP");
+    std::unique_ptr<DiskHeap> heap;    // outlives the arrays
     std::vector<std::unique_ptr<CContext>> arrays;
-    for (int a = 0; a < 120; a++)
-        arrays.emplace_back(new CContext(0, 0, "c", a, 1, &h, nullptr));
-    std::vector<unsigned long> added(120, 0);
-    auto add = [&](int a) {
+    std::vector<unsigned long> added;
+    ManyArrays(unsigned frames, int n) : added(n, 0)
+    {
+        setenv("TMP", tmp.path().c_str(), 1);
+        heap.reset(new DiskHeap(frames));
+        unsetenv("TMP");
+        for (int a = 0; a < n; a++)
+            arrays.emplace_back(new CContext(0, 0, "c", a, 1, heap.get(), nullptr));
+    }
+    void add(int a)
+    {
         uint32_t p[2] = {(uint32_t)a, (uint32_t)added[a]};
         CEvent e(60, (double)added[a]++, 2, p);
         e.state = 0x40;
         arrays[a]->eventAdd(e);
-    };
+    }
+};
+
+TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
+{
+    ManyArrays m(128, 120);
+    DiskHeap &h = *m.heap;
+    auto &arrays = m.arrays;
+    auto &added = m.added;
+    auto add = [&](int a) { m.add(a); };
     for (int a = 1; a < 120; a++)
         add(a);
     for (int i = 0; i < 10000; i++)    // the busy one fills far more pages than there are frames
@@ -275,28 +290,17 @@ TEST(JvStore, FullPagesGoToTheFileInLongWrites)
 // every record still lands in its own array.
 TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
 {
-    TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(8);
-    unsetenv("TMP");
-    std::vector<std::unique_ptr<CContext>> arrays;
-    for (int a = 0; a < 20; a++)
-        arrays.emplace_back(new CContext(0, 0, "c", a, 1, &h, nullptr));
+    ManyArrays m(8, 20);
     uint32_t x = 7;
-    std::vector<uint32_t> added(20, 0);
     for (int i = 0; i < 20 * 300; i++) {
         x = x * 1103515245u + 12345u;
-        int a = (int)((x >> 16) % 20);
-        uint32_t p[2] = {(uint32_t)a, added[a]};
-        CEvent e(60, (double)added[a]++, 2, p);
-        e.state = 0x40;
-        arrays[a]->eventAdd(e);
+        m.add((int)((x >> 16) % 20));
     }
-    EXPECT_GT(h.pageReads(), 0u);    // current pages did come back from the file
+    EXPECT_GT(m.heap->pageReads(), 0u);    // current pages did come back from the file
     for (int a = 0; a < 20; a++)
-        for (uint32_t i = 0; i < added[a]; i++) {
+        for (uint32_t i = 0; i < m.added[a]; i++) {
             CEvent out;
-            arrays[a]->eventGet(i, &out);
+            m.arrays[a]->eventGet(i, &out);
             ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
             ASSERT_EQ(out.params[1], i) << "array " << a;
         }
