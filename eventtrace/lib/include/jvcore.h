@@ -177,6 +177,7 @@ class varray;
 struct mempage {
     char *data = nullptr;
     uint64_t lastAccess = 0;
+    uint64_t movedAt = 0;    // the access that last put it at the list's new end
     int dirty = 0;
     unsigned long page = 0;
     bool retired = false;
@@ -197,9 +198,16 @@ public:
     char *writable(unsigned long page, int &slot)
     {
         if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
-            touch(slot);
-            slots_[slot].dirty = 1;
-            return slots_[slot].data;
+            mempage &e = slots_[slot];
+            // Fewer than a quarter of the frames have moved ahead of it
+            // since it was last put at the new end: it is far from eviction
+            // and stays where it is.
+            if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
+                e.lastAccess = ++clock_;
+            else
+                touch(slot);
+            e.dirty = 1;
+            return e.data;
         }
         char *frame = getPage(page, true);
         slot = slotOf(page);

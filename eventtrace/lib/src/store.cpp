@@ -194,6 +194,7 @@ void DiskHeap::touch(int slot)
     e.newer = -1;
     (newest_ >= 0 ? slots_[newest_].newer : oldest_) = slot;
     newest_ = slot;
+    e.movedAt = clock_;
 }
 
 void DiskHeap::retire(unsigned long page)
