@@ -59,6 +59,7 @@ struct Result {
     double secs = 0;
     long idleKiB = 0, peakKiB = 0;
     double records = 0, events = 0;
+    double storePages = 0, writeCalls = 0;
     unsigned contexts = 0;
     int ok = 0;
 };
@@ -129,6 +130,32 @@ Result load(const char *path)
         r.records = (double)eb.internal()->recordsRead();
         r.events = (double)eb.numEvents();
         r.contexts = (unsigned)eb.size();
+        r.storePages = (double)eb.internal()->store().pages();
+        r.writeCalls = (double)eb.internal()->store().writeCalls();
+        return r;
+    });
+}
+
+// What keeping the events in the store costs at least: writing as many
+// pages as a load of the log put in its page file, in the longest calls
+// the store makes (a file of its own in the same directory, deleted).
+Result storeWrites(double pages)
+{
+    return inChild([&] {
+        Result r;
+        std::string path;
+        int fd = jvTempFileCreate(path, ".jvbench");
+        if (fd < 0)
+            _exit(1);
+        const size_t call = 1024 * 512;
+        std::vector<char> buf(call, 'x');
+        auto t0 = clk::now();
+        for (double left = pages * 512; left > 0; left -= (double)call)
+            if (write(fd, buf.data(), (size_t)std::min<double>(left, (double)call)) < 0)
+                _exit(1);
+        r.secs = std::chrono::duration<double>(clk::now() - t0).count();
+        close(fd);
+        unlink(path.c_str());
         return r;
     });
 }
@@ -149,7 +176,7 @@ int benchLoad(const char *path, int runs)
     const double mib = st.st_size / 1048576.0;
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
-    std::vector<double> reads, loads, above;
+    std::vector<double> reads, loads, above, floors;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -161,8 +188,14 @@ int benchLoad(const char *path, int runs)
             fprintf(stderr, "jvbench: a run failed\n");
             return 1;
         }
+        Result w = storeWrites(l.storePages);
+        if (!w.ok) {
+            fprintf(stderr, "jvbench: writing the store's pages failed\n");
+            return 1;
+        }
         reads.push_back(r.secs);
         loads.push_back(l.secs);
+        floors.push_back(w.secs);
         above.push_back((l.peakKiB - l.idleKiB) / 1024.0);
         last = l;
     }
@@ -171,7 +204,12 @@ int benchLoad(const char *path, int runs)
            mib, last.records, last.contexts, last.events, runs, how);
     printf("raw read        %8.3f s  %8.1f MiB/s (median)\n", rd, mib / rd);
     printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median)\n", ld, mib / ld, last.records / ld);
+    const double fl = median(floors), storeMib = last.storePages * 512 / 1048576.0;
+    printf("store           %.1f MiB of 512-byte pages (%.1fx the log) in %.0f write calls\n", storeMib,
+           storeMib / mib, last.writeCalls);
+    printf("store writes    %8.3f s  to write that many bytes alone (median)\n", fl);
     printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.25)\n", mib, rd / ld);
+    printf("row floor  %.0f MiB: writing the store's pages alone is at %.3f of the raw read's speed\n", mib, rd / fl);
     printf("row memory %.0f MiB: peak %.1f MiB above the idle %.1f MiB (goal <= 64)\n", mib, median(above),
            last.idleKiB / 1024.0);
     printf("row time   %.0f MiB: %.3f s for %.0f records\n", mib, ld, last.records);

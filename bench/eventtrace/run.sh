@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Loading generated event logs (JVEventBase::load) against a raw read of the
 # same file in the same chunk sizes, in one run: the speed ratio (medians,
-# page cache dropped before each half), peak memory above the library's
-# idle size for the log and for one ten times longer, and how the load time
-# grows with ten times the records and ten times the contexts.
+# page cache dropped before each half), the same ratio for writing the
+# store's pages alone (what keeping the events costs at least), peak
+# memory above the library's idle size for the log and for one ten times
+# longer, and how the load time grows with ten times the records and ten
+# times the contexts.
 # Usage: bench/eventtrace/run.sh [MiB, default 299] [runs, default 3]
 # The logs go to a temporary directory ($TMPDIR) and are deleted after.
 set -euo pipefail
@@ -32,7 +34,7 @@ c10=$("$bench" contexts 400000 "$work")
 
 field() { sed -n "s/^row $1 [^:]*: $2.*/\\1/p"; }
 echo
-echo "$one" "$ten" | grep '^row \(speed\|memory\)'
+echo "$one" "$ten" | grep '^row \(speed\|floor\|memory\)'
 echo "$c1"
 echo "$c10"
 t1=$(echo "$one" | field time '\([0-9.]*\) s')

@@ -195,22 +195,37 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
 // that run now and then. The full pages go to the file first, so the tail
 // pages, which fit the frames, are never read back; each page is written
 // once, in runs of pages.
-TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
-{
+// Arrays of events in a store whose page file lies in a directory of the
+// test's own; event i of array a carries a and i.
+struct ManyArrays {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(128);
-    unsetenv("TMP");
+    std::unique_ptr<DiskHeap> heap;    // outlives the arrays
     std::vector<std::unique_ptr<CContext>> arrays;
-    for (int a = 0; a < 120; a++)
-        arrays.emplace_back(new CContext(0, 0, "c", a, 1, &h, nullptr));
-    std::vector<unsigned long> added(120, 0);
-    auto add = [&](int a) {
+    std::vector<unsigned long> added;
+    ManyArrays(unsigned frames, int n) : added(n, 0)
+    {
+        setenv("TMP", tmp.path().c_str(), 1);
+        heap.reset(new DiskHeap(frames));
+        unsetenv("TMP");
+        for (int a = 0; a < n; a++)
+            arrays.emplace_back(new CContext(0, 0, "c", a, 1, heap.get(), nullptr));
+    }
+    void add(int a)
+    {
         uint32_t p[2] = {(uint32_t)a, (uint32_t)added[a]};
         CEvent e(60, (double)added[a]++, 2, p);
         e.state = 0x40;
         arrays[a]->eventAdd(e);
-    };
+    }
+};
+
+TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
+{
+    ManyArrays m(128, 120);
+    DiskHeap &h = *m.heap;
+    auto &arrays = m.arrays;
+    auto &added = m.added;
+    auto add = [&](int a) { m.add(a); };
     for (int a = 1; a < 120; a++)
         add(a);
     for (int i = 0; i < 10000; i++)    // the busy one fills far more pages than there are frames
@@ -238,6 +253,56 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
             EXPECT_EQ(out.params[1], i);
             EXPECT_EQ(arrays[a]->where(i).offset, 24u * (i % 21)) << i;    // 21 events of 24 bytes a page
             EXPECT_EQ(arrays[a]->findEventByTime((double)i), i + 1);
+        }
+}
+
+// Full pages leave their frames for a write queue that goes to the file in
+// calls of many pages; a page still waiting there reads back, and a change
+// made to it then reaches the file.
+TEST(JvStore, FullPagesGoToTheFileInLongWrites)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(8);
+    unsetenv("TMP");
+    char page[512];
+    for (int i = 0; i < 3000; i++) {
+        memset(page, i & 0x7f, sizeof page);
+        h.retire(h.append(page, sizeof page));
+    }
+    EXPECT_EQ(h.pageWrites() + h.queued(), 3000u);
+    EXPECT_GE(h.pageWrites(), 2000u);
+    EXPECT_LE(h.writeCalls() * 500, h.pageWrites()) << h.writeCalls() << " writes of " << h.pageWrites() << " pages";
+    EXPECT_FALSE(h.resident(2990));
+    EXPECT_EQ(h.read(2999)[3], 2999 & 0x7f);    // from the queue, not the file
+    h[2990][7] = 'q';
+    EXPECT_EQ(h.pageReads(), 0u);
+    for (int i = 0; i < 20; i++)    // the frames go to other pages: 2990 is written
+        EXPECT_EQ(h.read(i)[0], i & 0x7f);
+    EXPECT_FALSE(h.resident(2990));
+    EXPECT_EQ(h.read(2990)[7], 'q');
+    EXPECT_EQ(h.read(2990)[8], 2990 & 0x7f);
+    EXPECT_EQ(h.pageReads(), 21u);
+}
+
+// More arrays than frames: their current pages are evicted and read back
+// between records, the frames going to other arrays' pages meanwhile, and
+// every record still lands in its own array.
+TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
+{
+    ManyArrays m(8, 20);
+    uint32_t x = 7;
+    for (int i = 0; i < 20 * 300; i++) {
+        x = x * 1103515245u + 12345u;
+        m.add((int)((x >> 16) % 20));
+    }
+    EXPECT_GT(m.heap->pageReads(), 0u);    // current pages did come back from the file
+    for (int a = 0; a < 20; a++)
+        for (uint32_t i = 0; i < m.added[a]; i++) {
+            CEvent out;
+            m.arrays[a]->eventGet(i, &out);
+            ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
+            ASSERT_EQ(out.params[1], i) << "array " << a;
         }
 }
 

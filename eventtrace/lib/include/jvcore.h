@@ -100,6 +100,15 @@ private:
 // No value in a parameter slot.
 constexpr uint32_t JV_NO_VALUE = 0xfffffffeu;
 constexpr int JV_MAX_PARAMS = 7;
+// Empties every parameter slot: one copy of fixed size, cheaper than a loop
+// where it happens for every record.
+inline void jvParamsClear(uint32_t *p)
+{
+    static constexpr uint32_t none[JV_MAX_PARAMS] = {JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE,
+                                                     JV_NO_VALUE, JV_NO_VALUE, JV_NO_VALUE};
+    static_assert(sizeof none / sizeof none[0] == JV_MAX_PARAMS && none[JV_MAX_PARAMS - 1] == JV_NO_VALUE);
+    memcpy(p, none, sizeof none);
+}
 constexpr unsigned JV_MAX_STRING = 512;
 // Event ids the library itself gives a meaning.
 enum JvEventId : uint16_t {
@@ -168,6 +177,7 @@ class varray;
 struct mempage {
     char *data = nullptr;
     uint64_t lastAccess = 0;
+    uint64_t movedAt = 0;    // the access that last put it at the list's new end
     int dirty = 0;
     unsigned long page = 0;
     bool retired = false;
@@ -182,6 +192,27 @@ public:
     explicit DiskHeap(unsigned frames);
     static constexpr unsigned pageSize() { return 512; }
     char *operator[](unsigned long page) { return getPage(page, true); }
+    // The frame of page for writing, as operator[]; slot remembers where it
+    // was found, so that the next call for the same page, while the page
+    // keeps its frame, needs no lookup.
+    char *writable(unsigned long page, int &slot)
+    {
+        if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
+            mempage &e = slots_[slot];
+            // Fewer than a quarter of the frames have moved ahead of it
+            // since it was last put at the new end: it is far from eviction
+            // and stays where it is.
+            if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
+                e.lastAccess = ++clock_;
+            else
+                touch(slot);
+            e.dirty = 1;
+            return e.data;
+        }
+        char *frame = getPage(page, true);
+        slot = slotOf(page);
+        return frame;
+    }
     const char *read(unsigned long page) { return getPage(page, false); }
     unsigned long append(const void *data, unsigned length);
     // A new page of an array that gets its number only when it first goes to
@@ -195,13 +226,17 @@ public:
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
     // A page that its array will not write again (the array has opened the
-    // next one): it goes first when frames are needed.
+    // next one). A changed one leaves its frame at once for the write
+    // queue, which goes to the file in long runs; a clean one goes first
+    // when frames are needed.
     void retire(unsigned long page);
     // Counts of page-file transfers, for tests and benchmarks.
     unsigned long pageReads() const { return reads_; }
     unsigned long pageWrites() const { return writes_; }
     unsigned long writeCalls() const { return writeCalls_; }
     bool resident(unsigned long page) const { return slotOf(page) >= 0; }
+    // Pages waiting in the write queue.
+    unsigned long queued() const { return queued_; }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
@@ -213,9 +248,12 @@ private:
     int slotTake(unsigned long page, char *frame);
     void numberFresh(int slot, unsigned long number);
     PageAllocator alloc_;
-    // Resident pages by page number (open addressing): the store's memory
-    // does not grow with the page file.
+    // Resident and queued pages by page number (open addressing): the
+    // store's memory does not grow with the page file. A queued page's entry
+    // is queuedKey(its place in the queue), below -1.
     int slotOf(unsigned long page) const;
+    static int queuedKey(unsigned place) { return -2 - (int)place; }
+    void queueFlush();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
     size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
@@ -233,6 +271,15 @@ private:
     unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
+    // The write queue: full pages no array writes to again, copied out of
+    // their frames so that the frames serve the arrays' current pages, and
+    // written when it is full, pages next to each other in one call. Its
+    // size is that of the longest write the system takes in one call.
+    static constexpr unsigned QUEUE_PAGES = 1024;
+    std::unique_ptr<char[]> queue_;
+    unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
+    unsigned queued_ = 0;
+    std::vector<unsigned> queueOrder_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -338,6 +385,7 @@ protected:
     std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
     unsigned long count_ = 0;
     unsigned long curPage_ = 0;
+    int curSlot_ = -1;    // where the store last had curPage_
     unsigned long freeOffset_ = DiskHeap::pageSize();
     unsigned long waste_ = 0;
     // The last record located: reading records in turn walks on from it.

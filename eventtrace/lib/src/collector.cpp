@@ -152,8 +152,26 @@ bool CEventCollector::decodeWhole(const record_layout &l)
         memcpy(&v, q, 4);
         return swap_ ? __builtin_bswap32(v) : v;
     };
+    uint16_t id;
+    memcpy(&id, p, 2);
+    if (swap_)
+        id = swap16(id);
+    if (!l.strings) {
+        // Most records: a fixed size, every field a 32-bit word.
+        if (avail < l.fixedSize)
+            return false;
+        uint32_t params[JV_MAX_PARAMS];
+        jvParamsClear(params);
+        const unsigned char *q = p + 2 + 4 * l.hasTimeStamp;
+        for (int k = 0; k < l.nParams; k++)
+            params[k] = u32(q + 4 * k);
+        const unsigned ts = l.hasTimeStamp ? u32(p + 2) : l.nParams ? params[0] : 0;
+        readPos_ += l.fixedSize;
+        recordDone(id, l.hasTimeStamp, ts, l.nParams, params);
+        return true;
+    }
     size_t size = l.fixedSize;
-    if (l.strings) {
+    {
         // The strings' lengths come from the fields before them.
         size_t at = 2;
         uint32_t prev = 0;
@@ -196,11 +214,9 @@ bool CEventCollector::decodeWhole(const record_layout &l)
     }
     readPos_ += size;
     uint32_t params[JV_MAX_PARAMS];
-    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(params);
     std::copy(v + first, v + count, params);
-    uint16_t id;
-    memcpy(&id, p, 2);
-    recordDone(swap_ ? swap16(id) : id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
+    recordDone(id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
     return true;
 }
 
@@ -275,7 +291,7 @@ int CEventCollector::collectEvents(int n)
         }
         if (++fieldIndex_ == fields_.size()) {
             uint32_t params[JV_MAX_PARAMS];
-            std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+            jvParamsClear(params);
             size_t first = hasTimeStamp_ ? 2 : 1;
             for (size_t i = first; i < fields_.size() && i - first < JV_MAX_PARAMS; i++)
                 params[i - first] = fields_[i].value;

@@ -43,7 +43,7 @@ jv_error::~jv_error() { delete[] msg_; }
 
 CEvent::CEvent()
 {
-    std::fill(params, params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(params);
 }
 
 CEvent::CEvent(double t) : CEvent()
@@ -77,7 +77,8 @@ static void eventPack(const CEvent &e, unsigned char *out)
     out[2] = e.state;
     out[3] = e.nParams;
     memcpy(out + 8, &e.time, 8);
-    memcpy(out + 16, e.params, 4 * e.nParams);
+    // All the slots, a copy of fixed size: only the counted ones are stored.
+    memcpy(out + 16, e.params, sizeof e.params);
 }
 
 static void eventUnpack(const unsigned char *in, CEvent *e)
@@ -86,7 +87,7 @@ static void eventUnpack(const unsigned char *in, CEvent *e)
     e->state = in[2];
     e->nParams = std::min<uint8_t>(in[3], JV_MAX_PARAMS);
     memcpy(&e->time, in + 8, 8);
-    std::fill(e->params, e->params + JV_MAX_PARAMS, JV_NO_VALUE);
+    jvParamsClear(e->params);
     memcpy(e->params, in + 16, 4 * e->nParams);
 }
 

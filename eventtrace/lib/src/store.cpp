@@ -65,7 +65,7 @@ void Pagefile::readPage(unsigned long page, void *buffer)
 
 void Pagefile::writePages(unsigned long first, const std::vector<const void *> &frames)
 {
-    constexpr size_t batch = 64;
+    constexpr size_t batch = 1024;    // the most one call takes (IOV_MAX)
     iovec iov[batch];
     for (size_t done = 0; done < frames.size();) {
         size_t n = std::min(batch, frames.size() - done);
@@ -119,7 +119,7 @@ DiskHeap::DiskHeap(unsigned frames)
         alloc_.refresh(frames);
     slots_.reserve(alloc_.frames());
     size_t n = 8;
-    while (n < 4 * (size_t)alloc_.frames())
+    while (n < 2 * ((size_t)alloc_.frames() + QUEUE_PAGES))
         n *= 2;
     keys_.assign(n, NO_PAGE);
     keySlot_.assign(n, -1);
@@ -194,6 +194,7 @@ void DiskHeap::touch(int slot)
     e.newer = -1;
     (newest_ >= 0 ? slots_[newest_].newer : oldest_) = slot;
     newest_ = slot;
+    e.movedAt = clock_;
 }
 
 void DiskHeap::retire(unsigned long page)
@@ -203,6 +204,28 @@ void DiskHeap::retire(unsigned long page)
     int slot = slotOf(page);
     if (slots_[slot].retired)
         return;
+    if (slots_[slot].dirty || (page & FRESH)) {
+        // Into the write queue; a page without a number takes the next.
+        if (!queue_)
+            queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
+        if (queued_ == QUEUE_PAGES)
+            queueFlush();
+        if (page & FRESH) {
+            numberFresh(slot, pageCount_++);
+            page = slots_[slot].page;
+        }
+        mempage &e = slots_[slot];
+        const unsigned place = queued_++;
+        memcpy(queue_.get() + (size_t)place * pageSize(), e.data, pageSize());
+        queuePage_[place] = page;
+        unlinkSlot(slot);
+        alloc_.give(e.data);
+        residentRemove(page);
+        e.data = nullptr;
+        freeSlots_.push_back(slot);
+        residentAdd(page, queuedKey(place));
+        return;
+    }
     unlinkSlot(slot);
     mempage &e = slots_[slot];
     e.retired = true;
@@ -237,7 +260,16 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
     if (page >= pageCount_ && !((page & FRESH) && slotOf(page) >= 0))
         throw jv_error("in loadPage()", JV_ERR_RANGE, (unsigned)page);
     int slot = slotOf(page);
-    if (slot < 0) {
+    if (slot < -1) {
+        // Still in the write queue: back into a frame, changed.
+        const unsigned place = (unsigned)(-2 - slot);
+        char *frame = allocAndFlush(4);
+        memcpy(frame, queue_.get() + (size_t)place * pageSize(), pageSize());
+        queuePage_[place] = NO_PAGE;
+        residentRemove(page);
+        slot = slotTake(page, frame);
+        slots_[slot].dirty = 1;
+    } else if (slot < 0) {
         char *frame = allocAndFlush(4);
         try {
             readPage(page, frame);
@@ -320,6 +352,32 @@ char *DiskHeap::allocAndFlush(unsigned count)
     return alloc_.take();
 }
 
+void DiskHeap::queueFlush()
+{
+    queueOrder_.clear();
+    for (unsigned k = 0; k < queued_; k++)
+        if (queuePage_[k] != NO_PAGE)
+            queueOrder_.push_back(k);
+    auto byPage = [this](unsigned a, unsigned b) { return queuePage_[a] < queuePage_[b]; };
+    if (!std::is_sorted(queueOrder_.begin(), queueOrder_.end(), byPage))
+        std::sort(queueOrder_.begin(), queueOrder_.end(), byPage);
+    for (size_t i = 0; i < queueOrder_.size();) {
+        size_t j = i + 1;
+        while (j < queueOrder_.size() && queuePage_[queueOrder_[j]] == queuePage_[queueOrder_[j - 1]] + 1)
+            j++;
+        runFrames_.clear();
+        for (size_t k = i; k < j; k++)
+            runFrames_.push_back(queue_.get() + (size_t)queueOrder_[k] * pageSize());
+        writePages(queuePage_[queueOrder_[i]], runFrames_);
+        writes_ += j - i;
+        writeCalls_++;
+        i = j;
+    }
+    for (unsigned k : queueOrder_)
+        residentRemove(queuePage_[k]);
+    queued_ = 0;
+}
+
 void DiskHeap::numberFresh(int slot, unsigned long number)
 {
     mempage &e = slots_[slot];
@@ -389,6 +447,29 @@ std::ostream &operator<<(std::ostream &os, const DiskHeap &h)
 
 // ---------------------------------------------------------------------------
 
+// A record's bytes into its page. Records are mostly a few dozen bytes of
+// varying length: two fixed-size copies that may overlap are much cheaper
+// than a general copy of that length.
+static inline void recordCopy(char *to, const void *from, unsigned n)
+{
+    const char *f = (const char *)from;
+    if (n > 64) {
+        memcpy(to, f, n);
+    } else if (n >= 32) {
+        memcpy(to, f, 32);
+        memcpy(to + n - 32, f + n - 32, 32);
+    } else if (n >= 16) {
+        memcpy(to, f, 16);
+        memcpy(to + n - 16, f + n - 16, 16);
+    } else if (n >= 8) {
+        memcpy(to, f, 8);
+        memcpy(to + n - 8, f + n - 8, 8);
+    } else {
+        for (unsigned i = 0; i < n; i++)
+            to[i] = f[i];
+    }
+}
+
 unsigned long varray::add(const void *record, unsigned length)
 {
     const unsigned ps = DiskHeap::pageSize();
@@ -397,7 +478,7 @@ unsigned long varray::add(const void *record, unsigned length)
     if (length == 0) {
         // Nothing to place: the record only counts.
     } else if (length <= ps - freeOffset_) {
-        memcpy((*heap_)[curPage_] + freeOffset_, record, length);
+        recordCopy(heap_->writable(curPage_, curSlot_) + freeOffset_, record, length);
     } else {
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
