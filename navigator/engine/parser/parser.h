@@ -87,6 +87,8 @@ extern int parser_flags;
 extern ParseBuilder *symbuilder;
 
 int fulllex();
+// Back to a clean token stream before a top file.
+void token_filter_reset();
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);

@@ -498,25 +498,30 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
             report_fault(kSource, 711, "curr_func == 0 in addCallRef");
         return nullptr;
     }
-    Function *callee = nullptr;
-    if (class_name) {
-        Class *c = find_class_by_name(class_name);
-        if (!c) {
-            if (verbose)
-                report_fault(kSource, 733, "Unable to find class %s when add call ref", class_name);
-            return nullptr;
-        }
-        callee = c->find_member_function(name);
-    } else {
-        Class *own = current_function->cls;
-        if (own && own != classes()->global_class)
-            callee = own->find_member_function(name);
-        if (!callee)
-            callee = functions()->find_name(name);   // whatever its arguments
-    }
-    if (!callee)
+    Function *callee = resolve_call(name, class_name ? class_name : "", current_function->cls);
+    if (!callee) {
+        // The callee may be declared further on (a member after the body
+        // written in its class, a function later in the file): the call is
+        // looked up again when the top file ends.
+        pending_calls_.push_back({current_function, name, class_name ? class_name : "", current_function->cls,
+                                  here(line)});
         return nullptr;
+    }
     add_function_call(current_function, callee, here(line));
+    return callee;
+}
+
+Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
+{
+    if (!class_name.empty()) {
+        Class *c = find_class_by_name(class_name.c_str());
+        return c ? c->find_member_function(name.c_str()) : nullptr;
+    }
+    Function *callee = nullptr;
+    if (own && own != classes()->global_class)
+        callee = own->find_member_function(name.c_str());
+    if (!callee)
+        callee = functions()->find_name(name.c_str());   // whatever its arguments
     return callee;
 }
 
@@ -578,6 +583,14 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 
 void SymBuilder::flush()
 {
+    std::vector<PendingCall> pending;
+    pending.swap(pending_calls_);
+    for (const PendingCall &p : pending) {
+        if (Function *callee = resolve_call(p.name, p.class_name, p.own))
+            add_function_call(p.caller, callee, p.position);
+        else if (verbose && !p.class_name.empty())
+            report_fault(kSource, 733, "Unable to find class %s when add call ref", p.class_name.c_str());
+    }
     for (auto &c : anonymous_) {
         if (classes()->insert(c.get()))
             c.release();

@@ -114,6 +114,16 @@ private:
     Function *enter(Function *f);
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
     Class *record(void *cls);
+    Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
+    // Calls whose callee was not known when they were read.
+    struct PendingCall {
+        Function *caller;
+        std::string name;
+        std::string class_name;
+        Class *own;
+        SourcePosition *position;
+    };
+    std::vector<PendingCall> pending_calls_;
 
     ProgramTables tables_;
     std::unique_ptr<Classes> own_classes_;

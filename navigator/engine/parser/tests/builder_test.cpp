@@ -177,6 +177,27 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     EXPECT_EQ(use->cls, load.builder.classes()->global_class);
 }
 
+TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
+{
+    // A body written inside its class calls a member declared after it; a
+    // free function calls one defined later in the file; a qualified call
+    // names its function through its namespaces.
+    put("p/later.cpp", "class C {\npublic:\n  void f() { g(); }\n  void g();\n};\n"
+                       "namespace a { namespace b { int h(int); } }\n"
+                       "void first(int y) {\n  second();\n  a::b::h(y);\n}\nvoid second() { }\n"
+                       "int a::b::h(int v) { return v; }\n");
+    Load load;
+    load.run({at("p")});
+    Function *f = load.fn("C::f", "()");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(calls(f), std::vector<std::string>{"C::g()@3"});
+    Function *first = load.fn("first", "(int y)");
+    ASSERT_NE(first, nullptr);
+    std::vector<std::string> got = calls(first);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"h(int)@9", "second()@8"}));
+}
+
 TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
 {
     put("q/a.h", "class Twice { int a; };\n");
