@@ -52,6 +52,9 @@ public:
     // A function body ended: calls after it belong to no function until the
     // next definition.
     virtual void endFunction() {}
+    // The parse of a source (the handle setSource or addModule gave) met a
+    // syntax error.
+    virtual void parseFailed(void *) {}
     // Whether call references are recorded (the engine's parse setting).
     virtual void set_call_references(int) {}
 };

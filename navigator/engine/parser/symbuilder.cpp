@@ -237,6 +237,7 @@ Function *SymBuilder::enter(Function *f)
 void *SymBuilder::addModule(const char *path, const char *directory)
 {
     flush();
+    rerecorded_.clear();
     ensure_tables();
     top_directory_ = directory ? directory : "";
     std::string abs = absolute(path, directory);
@@ -265,7 +266,13 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     ensure_tables();
     std::string abs = absolute(path, directory);
     SourceFile *f = tables_.sources->find(abs);
-    if (f) {
+    if (f && failed_.erase(f)) {
+        // Its first parse failed (a header read alone, without what its
+        // includers define first): this one records what that one lost.
+        seen_again_.insert(f);
+        rerecorded_.insert(f);
+        known = 0;
+    } else if (f) {
         seen_again_.insert(f);
         known = 1;
     } else {
@@ -284,11 +291,19 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     return f;
 }
 
+void SymBuilder::parseFailed(void *source)
+{
+    // Only a parse that records counts: a replay of a known file adds nothing.
+    auto *f = static_cast<SourceFile *>(source);
+    if (f && f == current_source && !known)
+        failed_.insert(f);
+}
+
 void SymBuilder::resumeSource(void *source)
 {
     auto *f = static_cast<SourceFile *>(source);
     current_source = f;
-    if (!seen_again_.count(f))
+    if (!seen_again_.count(f) || rerecorded_.count(f))
         known = 0;
 }
 
@@ -322,9 +337,9 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     Class *c = record(cls);
     if (known || !c || !base_name)
         return;
+    // A base that is no class of the project (a library's, a template
+    // instance) is recorded by its written name all the same.
     Class *base = find_class_by_name(base_name);
-    if (!base)
-        return;
     if (c->name == base_name || c->find_baseclass(base_name, 0, nullptr)) {
         if (verbose)
             report_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);

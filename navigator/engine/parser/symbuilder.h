@@ -52,6 +52,7 @@ public:
     void *addModule(const char *path, const char *directory) override;
     void *setSource(const char *path, int, int, const char *directory) override;
     void resumeSource(void *source) override;
+    void parseFailed(void *source) override;
     void *addClassDecl(const char *name, int line, int anonymous) override;
     void addClassBase(void *cls, const char *base_name, int protection) override;
     void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) override;
@@ -139,4 +140,8 @@ private:
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
     std::unordered_set<SourceFile *> seen_again_;
+    // Sources whose recorded parse met an error: a later parse records them
+    // again instead of counting them as known.
+    std::unordered_set<SourceFile *> failed_;
+    std::unordered_set<SourceFile *> rerecorded_;
 };

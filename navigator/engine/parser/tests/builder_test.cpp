@@ -198,6 +198,38 @@ TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
     EXPECT_EQ(got, (std::vector<std::string>{"h(int)@9", "second()@8"}));
 }
 
+TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)
+{
+    // widget.h read alone (a top file, as "h" is a source extension here)
+    // lacks the export macro its includer defines first, and its parse
+    // fails; its parse through app.cpp succeeds. Whichever comes first, the
+    // classes are those of the successful parse.
+    put("h/widget.h", "class Early { int e; };\n"
+                      "WIDGET_API class Panel : public Early {\n  int p;\n  void draw();\n};\n"
+                      "class Late { int l; };\n");
+    put("c/app.cpp", "#define WIDGET_API\n#include \"widget.h\"\nvoid run() { }\n");
+    std::set<std::string> alone;
+    {
+        Load load("cpp;h;", "c;");
+        load.run({at("h")});
+        load.builder.classes()->walk([&](Class *c) { alone.insert(c->name); });
+    }
+    EXPECT_FALSE(alone.count("Panel")) << "the header alone should fail to give Panel";
+    for (bool header_first : {true, false}) {
+        SCOPED_TRACE(header_first ? "header first" : "includer first");
+        Load load("cpp;h;", "c;");
+        set_vizo_source_path(at("h").c_str());  // where app.cpp finds widget.h
+        load.run(header_first ? std::vector<std::string>{at("h"), at("c")} : std::vector<std::string>{at("c"), at("h")},
+                 "", {});
+        Class *panel = load.cls("Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(panel->find_member_variable("p"), nullptr);
+        EXPECT_NE(panel->find_member_function("draw"), nullptr);
+        EXPECT_EQ(where(panel->definition), "widget.h:2");
+        EXPECT_NE(load.cls("Late"), nullptr);
+    }
+}
+
 TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
 {
     put("q/a.h", "class Twice { int a; };\n");
@@ -212,9 +244,10 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
         ASSERT_NE(twice, nullptr);
         EXPECT_EQ(where(twice->definition), "a.h:1");
         EXPECT_NE(twice->find_member_variable("a"), nullptr);
-        // A base named before it is declared gives no base link.
+        // A base named before it is defined is recorded by its name.
         ASSERT_NE(load.cls("Derived"), nullptr);
-        EXPECT_TRUE(load.cls("Derived")->bases.empty());
+        ASSERT_EQ(load.cls("Derived")->bases.size(), 1u);
+        EXPECT_EQ(load.cls("Derived")->bases[0].name, "Later");
         EXPECT_NE(load.cls("Later"), nullptr);
         // Declared in the class and defined outside: one function, both
         // positions, defined.
