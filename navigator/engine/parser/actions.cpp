@@ -198,7 +198,7 @@ void pa_class_init(int access)
     ++class_depth;
     if (class_overflow || int(class_stack.size()) >= kMaxClassDepth) {
         if (!class_overflow)
-            report_fault(__FILE__, __LINE__, "class depth over %d", kMaxClassDepth);
+            parser_fault(__FILE__, __LINE__, "class depth over %d", kMaxClassDepth);
         ++class_overflow;
         return;
     }

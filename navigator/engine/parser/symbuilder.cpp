@@ -244,7 +244,7 @@ void *SymBuilder::addModule(const char *path, const char *directory)
     Module *m = tables_.modules->add(abs.c_str());
     if (!m) {
         if (verbose)
-            report_fault(kSource, 247, "Processed module %s again", abs.c_str());
+            parser_fault(kSource, 247, "Processed module %s again", abs.c_str());
         current_module = nullptr;
         return nullptr;
     }
@@ -284,7 +284,7 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
         current_module->files.push_back(f);
     } else if (current_module) {
         if (verbose)
-            report_fault(kSource, 307, "set source called by parser incorrectly");
+            parser_fault(kSource, 307, "set source called by parser incorrectly");
         known = 0;
     }
     current_source = f;
@@ -324,7 +324,7 @@ void *SymBuilder::addClassDecl(const char *name, int line, int anonymous)
         c->anonymous = anonymous;
     } else if (c->definition) {
         if (verbose)
-            report_fault(kSource, 348, "class %s already found", name);
+            parser_fault(kSource, 348, "class %s already found", name);
         return nullptr;
     }
     c->definition = here(line);
@@ -342,7 +342,7 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     Class *base = find_class_by_name(base_name);
     if (c->name == base_name || c->find_baseclass(base_name, 0, nullptr)) {
         if (verbose)
-            report_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);
+            parser_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);
         return;
     }
     BaseClass b;
@@ -379,7 +379,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
         f = enter(f);
     } else if (f->cls) {
         if (verbose)
-            report_fault(kSource, 458, "defn of function %s found again", full.c_str());
+            parser_fault(kSource, 458, "defn of function %s found again", full.c_str());
         return;
     }
     f->protection = protection;
@@ -427,7 +427,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
     }
     if (!current_module) {
         if (verbose)
-            report_fault(kSource, 565, "No current module");
+            parser_fault(kSource, 565, "No current module");
         current_function = nullptr;
         return nullptr;
     }
@@ -510,7 +510,7 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
         return nullptr;
     if (!current_function) {
         if (verbose)
-            report_fault(kSource, 711, "curr_func == 0 in addCallRef");
+            parser_fault(kSource, 711, "curr_func == 0 in addCallRef");
         return nullptr;
     }
     Function *callee = resolve_call(name, class_name ? class_name : "", current_function->cls);
@@ -593,7 +593,7 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
     }
     // A class in the table keeps the name it was entered under: renaming it
     // there would leave it in the wrong bucket.
-    report_fault(kSource, __LINE__, "class %s not renamed to %s", c->name.c_str(), new_name);
+    parser_fault(kSource, __LINE__, "class %s not renamed to %s", c->name.c_str(), new_name);
 }
 
 void SymBuilder::flush()
@@ -604,7 +604,7 @@ void SymBuilder::flush()
         if (Function *callee = resolve_call(p.name, p.class_name, p.own))
             add_function_call(p.caller, callee, p.position);
         else if (verbose && !p.class_name.empty())
-            report_fault(kSource, 733, "Unable to find class %s when add call ref", p.class_name.c_str());
+            parser_fault(kSource, 733, "Unable to find class %s when add call ref", p.class_name.c_str());
     }
     for (auto &c : anonymous_) {
         if (classes()->insert(c.get()))
@@ -628,12 +628,12 @@ int SymBuilder::seekCurrentDataMember(const char *name, const char **type)
         return 0;
     if (!current_function) {
         if (verbose)
-            report_fault(kSource, 907, "curr_func == 0 in seekCurrentDataMember");
+            parser_fault(kSource, 907, "curr_func == 0 in seekCurrentDataMember");
         return 0;
     }
     if (!current_function->cls) {
         if (verbose)
-            report_fault(kSource, 925, "current_functionD->classp == 0");
+            parser_fault(kSource, 925, "current_functionD->classp == 0");
         return 0;
     }
     MemberVariable *m = current_function->cls->find_member_variable(name ? name : "");
