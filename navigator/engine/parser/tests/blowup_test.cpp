@@ -103,6 +103,8 @@ TEST(CxxParseBlowUp, MacroExpansionHasABudgetAndSaysWhichMacroRanOut)
     std::string log = faults.log();
     EXPECT_EQ(count_of(log, "expansion of macro D39 "), 1u) << log;
     EXPECT_EQ(count_of(log, "expansion of macro"), 1u) << log;
+    // The fault names the scanner's source relative to the source tree.
+    EXPECT_NE(log.find("\n\tnavigator/engine/parser/scanner.l\t"), std::string::npos) << log;
 }
 
 TEST(CxxParseBlowUp, RepeatedFaultLinesAreCountedNotRepeated)
@@ -120,6 +122,7 @@ TEST(CxxParseBlowUp, RepeatedFaultLinesAreCountedNotRepeated)
     EXPECT_TRUE(o.exited);
     std::string log = faults.log();
     // One record of the argument bound, then one with the count of the rest.
+    EXPECT_EQ(count_of(log, "\n\tnavigator/engine/parser/pp.cpp\t"), 2u) << log.substr(0, 2000);
     EXPECT_EQ(count_of(log, "\targs 256\n"), 1u) << log.substr(0, 2000);
     EXPECT_EQ(count_of(log, "\tthe line above 4743 more times\n"), 1u) << log.substr(0, 2000);
     EXPECT_EQ(count_of(log, "\n\t"), 4u) << log.substr(0, 2000);
