@@ -40,6 +40,7 @@ int head_angles = 0;         // template arguments open in a class head's name
 bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string> namespaces;  // names seen after "namespace"
+bool qualified = false;      // the name ahead had a namespace qualifier
 
 bool valued(int code)
 {
@@ -264,6 +265,7 @@ void token_filter_reset()
     head_state = head_angles = 0;
     ctor_init = false;
     tparam_depth = 0;
+    qualified = false;
 }
 
 int fulllex()
@@ -301,7 +303,16 @@ int fulllex()
             head_angles = 0;
         }
 
+        if (t.code != IDENTIFIER)
+            qualified = false;
         switch (t.code) {
+        case SCOPE: {
+            // "::std::string": the global qualifier goes with the namespace's.
+            const Tok &n = peek(0);
+            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(n.text) || n.text == "std"))
+                continue;
+            return give(t);
+        }
         case IDENTIFIER: {
             const std::string &w = t.text;
             if (dropped_words().count(w))
@@ -328,10 +339,25 @@ int fulllex()
             if (peek(0).code == SCOPE && prev1 != DOT && prev1 != ARROW) {
                 if (namespaces.count(w) || w == "std") {
                     next();
+                    qualified = true;
                     continue;
                 }
                 t.code = CLASS_NAME;
                 return give(t);
+            }
+            // A name a namespace qualified ("std::string") before "&",
+            // "*" or a name is a type, before "<" a template.
+            if (qualified) {
+                qualified = false;
+                int after = peek(0).code;
+                if (after == LT) {
+                    t.code = CLASS_NAME;
+                    return give(t);
+                }
+                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND) {
+                    t.code = TYPEDEF_NAME;
+                    return give(t);
+                }
             }
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))

@@ -77,6 +77,11 @@ const Case cases[] = {
     {"a bad member loses only itself",
      "class K {\n  void a();\n  int x = @bad;\n  void b();\n};\nvoid later() { }\n",
      {"class K line 1", "mdecl K a() 2", "mdecl K b() 2", "impl later() line 6"}, {}},
+    {"namespace-qualified types",
+     "namespace testing { class Message { }; }\n"
+     "class RE {\npublic:\n  RE(const ::std::string &regex) { }\n  std::vector<std::string> args_;\n"
+     "  ::testing::Message m_;\n  void set(std::string *out);\n};\n",
+     {"class RE line 2", "minline RE RE(", "member RE args_", "member RE m_", "mdecl RE set("}, {"impl"}},
     {"unknown type names", "class Holder {\n  string name_;\n  Widget *w_;\n  void set(string s);\n};\n",
      {"class Holder line 1", "member Holder name_", "mdecl Holder set("}, {}},
 };
