@@ -116,6 +116,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: parserbench [-I include-dir]... <tree>...\n");
         return 2;
     }
+    // Without -I, a tree's own "include" directory (the generated tree's).
+    if (setup.include_dirs.empty())
+        for (const std::string &tree : trees)
+            if (fs::is_directory(tree + "/include"))
+                setup.include_dirs.push_back(tree + "/include");
     std::vector<std::string> sources, all;
     long lines = 0;
     for (const std::string &tree : trees) {

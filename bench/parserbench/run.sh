@@ -19,7 +19,7 @@ if [ "${1:-}" = --generated ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     python3 "$here/gencorpus.py" "$work/tree" "${2:-300}" "${3:-6}"
-    "$bench" -I "$work/tree/include" "$work/tree"
+    "$bench" "$work/tree"
     exit 0
 fi
 gt=/usr/src/googletest/googletest
