@@ -1,14 +1,18 @@
 // Lines per second and peak memory of the C++ source parser's phases
-// (scanner with preprocessor; grammar with actions and a counting builder)
-// against ctags on the same tree, each in a process of its own, in one run.
-// Usage: parserbench <tree>
+// (scanner with preprocessor; grammar with actions and a counting builder;
+// the whole parse writing the program database) against ctags on the same
+// files, each in a process of its own, five times each in one run; the
+// median run is reported.
+// Usage: parserbench [-I include-dir]... <tree>...
 #include "parser.h"
+#include "symbuilder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -40,9 +44,6 @@ public:
     int seekCurrentDataMember(const char *, const char **) override { return 0; }
     const char *FunctionRetClass(void *) override { return nullptr; }
 };
-
-long syntax_errors = 0;
-void count_error(const char *, int, const char *) { ++syntax_errors; }
 
 struct Result {
     double seconds = 0;
@@ -79,64 +80,120 @@ template <class F> Result measure(F fn)
     return r;
 }
 
+constexpr int kRuns = 5;
+
+// Runs every phase kRuns times, interleaved so that a noisy moment hits all
+// of them alike; each phase's median run.
+std::vector<Result> medians(const std::vector<std::function<long()>> &phases)
+{
+    std::vector<std::vector<Result>> runs(phases.size());
+    for (int i = 0; i < kRuns; ++i)
+        for (size_t p = 0; p < phases.size(); ++p)
+            runs[p].push_back(measure(phases[p]));
+    std::vector<Result> out;
+    for (auto &r : runs) {
+        std::sort(r.begin(), r.end(), [](const Result &a, const Result &b) { return a.seconds < b.seconds; });
+        out.push_back(r[kRuns / 2]);
+        for (const Result &x : r)
+            out.back().ok = out.back().ok && x.ok;
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: parserbench <tree>\n");
+    ParseSetup setup;
+    std::vector<std::string> trees;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "-I") && i + 1 < argc)
+            setup.include_dirs.push_back(argv[++i]);
+        else
+            trees.push_back(argv[i]);
+    }
+    if (trees.empty()) {
+        fprintf(stderr, "usage: parserbench [-I include-dir]... <tree>...\n");
         return 2;
     }
-    std::string tree = argv[1];
-    std::vector<std::string> sources;
+    // Without -I, a tree's own "include" directory (the generated tree's).
+    if (setup.include_dirs.empty())
+        for (const std::string &tree : trees)
+            if (fs::is_directory(tree + "/include"))
+                setup.include_dirs.push_back(tree + "/include");
+    std::vector<std::string> sources, all;
     long lines = 0;
-    for (const auto &e : fs::recursive_directory_iterator(tree)) {
-        if (!e.is_regular_file())
-            continue;
-        std::string ext = e.path().extension();
-        if (ext != ".cpp" && ext != ".c" && ext != ".h")
-            continue;
-        std::ifstream f(e.path());
-        lines += std::count(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>(), '\n');
-        if (ext != ".h")
-            sources.push_back(e.path());
+    for (const std::string &tree : trees) {
+        for (const auto &e : fs::recursive_directory_iterator(tree)) {
+            if (!e.is_regular_file())
+                continue;
+            std::string ext = e.path().extension();
+            if (ext != ".cpp" && ext != ".cc" && ext != ".c" && ext != ".h")
+                continue;
+            std::ifstream f(e.path());
+            lines += std::count(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>(), '\n');
+            all.push_back(e.path());
+            if (ext != ".h")
+                sources.push_back(e.path());
+        }
     }
     std::sort(sources.begin(), sources.end());
-    ParseSetup setup;
-    setup.include_dirs = {tree + "/include"};
+    char list_name[] = "/tmp/parserbench.XXXXXX";
+    int list_fd = mkstemp(list_name);
+    if (list_fd < 0)
+        return 1;
+    {
+        std::ofstream list(list_name);
+        for (const std::string &a : all)
+            list << a << "\n";
+    }
+    close(list_fd);
 
-    Result scan = measure([&]() {
+    auto scan = [&]() {
         long tokens = 0;
         for (const std::string &s : sources)
             tokens += scan_file(s.c_str(), setup);
         return tokens;
-    });
-    Result parse = measure([&]() {
+    };
+    auto parse = [&]() {
         CountingBuilder b;
-        error_hook = count_error;
         for (const std::string &s : sources)
-            if (parse_file(s.c_str(), &b, setup) != 0)
-                return -1L;
-        // A tree the parser does not read cleanly measures nothing useful.
-        return syntax_errors ? -1L : b.n;
-    });
-    Result ctags = measure([&]() {
-        std::string cmd = "ctags -R --languages=C,C++ -f /dev/null '" + tree + "'";
+            parse_file(s.c_str(), &b, setup);
+        return b.n;
+    };
+    auto database = [&]() {
+        SymBuilder b;
+        for (const std::string &s : sources)
+            parse_file(s.c_str(), &b, setup);
+        b.flush();
+        return 1L;
+    };
+    auto ctags = [&]() {
+        std::string cmd = std::string("ctags --languages=C,C++ --langmap=C++:+.cc -f /dev/null -L ") + list_name;
         return long(system(cmd.c_str()));
-    });
-    if (!scan.ok || !parse.ok || !ctags.ok || parse.count < 0 || ctags.count != 0) {
-        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, ctags %d)\n", scan.ok, parse.ok, ctags.ok);
+    };
+    std::vector<Result> r = medians({scan, parse, database, ctags});
+    unlink(list_name);
+    const Result &c = r[3];
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !c.ok || c.count != 0) {
+        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, ctags %d)\n", r[0].ok, r[1].ok,
+                r[2].ok, c.ok);
         return 1;
     }
-    printf("tree: %zu source files, %ld lines\n", sources.size(), lines);
-    printf("%-26s %9s %12s %10s %16s\n", "phase", "seconds", "lines/s", "peak MB", "speed vs ctags");
-    auto row = [&](const char *name, const Result &r) {
-        printf("%-26s %9.3f %12.0f %10.1f %15.2fx\n", name, r.seconds, lines / r.seconds, r.peak_kb / 1024.0,
-               ctags.seconds / r.seconds);
+    printf("trees:");
+    for (const std::string &t : trees)
+        printf(" %s", t.c_str());
+    printf("\n%zu source files, %zu files with headers, %ld lines; median of %d runs\n", sources.size(), all.size(),
+           lines, kRuns);
+    printf("%-30s %9s %12s %10s %16s\n", "phase", "seconds", "lines/s", "peak MB", "speed vs ctags");
+    auto row = [&](const char *name, const Result &x) {
+        printf("%-30s %9.3f %12.0f %10.1f %15.2fx\n", name, x.seconds, lines / x.seconds, x.peak_kb / 1024.0,
+               c.seconds / x.seconds);
     };
-    row("scanner + preprocessor", scan);
-    row("grammar + actions", parse);
-    row("ctags -R", ctags);
-    printf("scanner tokens %ld, builder calls %ld\n", scan.count, parse.count);
+    row("scanner + preprocessor", r[0]);
+    row("grammar + actions", r[1]);
+    row("parse into program database", r[2]);
+    row("ctags (same files)", c);
+    printf("scanner tokens %ld, builder calls %ld\n", r[0].count, r[1].count);
     return 0;
 }

@@ -282,7 +282,6 @@ Control::Control(unsigned flags)
     hidden_objects = new HiddenObjects;
     hidden_classes = new HiddenClasses;
     events = new ProgramEvents;
-    clusters = new ClusterList;
     wizrules = new WizRules;
     exeinfos = new EXEinfos;
     Tmonitor = new Mon;

@@ -108,6 +108,24 @@ char *pa_cat(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
+    // An argument at the bound is the result: nothing longer is made.
+    va_list scan;
+    va_copy(scan, ap);
+    for (const char *f = strchr(format, '%'); f; f = strchr(f + 2, '%')) {
+        if (f[1] == 's') {
+            const char *arg = va_arg(scan, const char *);
+            if (arg && strnlen(arg, kMaxActionText) >= kMaxActionText) {
+                va_end(scan);
+                va_end(ap);
+                return const_cast<char *>(arg);
+            }
+        } else if (f[1] == 'd') {
+            (void)va_arg(scan, int);
+        } else if (f[1] != '%') {
+            break;
+        }
+    }
+    va_end(scan);
     char *p = working_space().vbundle(format, ap);
     va_end(ap);
     return p;
@@ -148,7 +166,10 @@ void pa_top_end()
     // The lookahead may already hold a text of the working space: keep it
     // across the reset.
     std::string held;
-    bool keep = fullchar > 0 && (fullchar == IDENTIFIER || fullchar == NEW_TYPEDEF_NAME) && fulllval;
+    bool keep = fullchar > 0 &&
+                (fullchar == IDENTIFIER || fullchar == NEW_TYPEDEF_NAME || fullchar == CLASS_NAME ||
+                 fullchar == ENUM_NAME || fullchar == TYPEDEF_NAME) &&
+                fulllval;
     if (keep)
         held = static_cast<const char *>(fulllval);
     working_space().reset();
@@ -177,7 +198,7 @@ void pa_class_init(int access)
     ++class_depth;
     if (class_overflow || int(class_stack.size()) >= kMaxClassDepth) {
         if (!class_overflow)
-            report_fault(__FILE__, __LINE__, "class depth over %d", kMaxClassDepth);
+            parser_fault(__FILE__, __LINE__, "class depth over %d", kMaxClassDepth);
         ++class_overflow;
         return;
     }
@@ -506,7 +527,31 @@ static ENode *node(int kind, const char *text, const char *shape)
     n->name = nullptr;
     n->object = nullptr;
     n->function = nullptr;
+    n->shared = 0;
     return n;
+}
+
+// The node itself, or a copy of it when it is a shared constant.
+static ENode *own(ENode *n)
+{
+    if (!n->shared)
+        return n;
+    auto *c = static_cast<ENode *>(alloc_record(sizeof(ENode)));
+    *c = *n;
+    c->shared = 0;
+    return c;
+}
+
+ENode *pa_e_constant(const char *type, const char *shape)
+{
+    static std::map<std::string, ENode> constants;
+    ENode &n = constants[type];
+    if (!n.shared) {
+        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1};
+        n.name = type;
+        n.shape = shape;
+    }
+    return &n;
 }
 
 const char *ENode::classname() const
@@ -564,6 +609,7 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand)
         n->object = operand;
         return n;
     }
+    operand = own(operand);
     if (rule != 420)
         operand->text = "";
     operand->shape = shape;
@@ -572,6 +618,7 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand)
 
 ENode *pa_e_postfix(const char *op, ENode *operand)
 {
+    operand = own(operand);
     operand->text = "";
     operand->shape = pa_cat("(%s%s)", operand->shape, op);
     return operand;
@@ -626,6 +673,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
 
 ENode *pa_e_paren(ENode *inner)
 {
+    inner = own(inner);
     inner->text = "";
     inner->shape = pa_cat("(%s)", inner->shape);
     return inner;
@@ -640,18 +688,21 @@ ENode *pa_e_cast(const char *type, ENode *operand)
 
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
 {
+    left = own(left);
     left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
     return left;
 }
 
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
 {
+    c = own(c);
     c->shape = pa_cat("(%s ? %s : %s)", c->shape, a->shape, b->shape);
     return c;
 }
 
 ENode *pa_e_list(ENode *first, ENode *next)
 {
+    first = own(first);
     first->text = pa_cat("%s,%s", first->text, next->text);
     first->shape = pa_cat("%s, %s", first->shape, next->shape);
     return first;

@@ -3,6 +3,7 @@
 // in the working string space, which is reset after each top-level
 // declaration.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct DeclInfo {
@@ -29,6 +30,7 @@ struct ENode {
     const char *name;   // variable name (EN_VAR), type text (EN_TYPE)
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
+    int shared;         // one node for every constant of a type: copied before a change
     const char *classname() const;
 };
 
@@ -37,6 +39,10 @@ struct ParseActions {
 };
 extern ParseActions pa;
 
+// A text in the working space. Texts stop growing at kMaxActionText: once
+// an argument has that length the result is that argument itself, so a
+// declaration or expression of any size costs memory in proportion to it.
+constexpr size_t kMaxActionText = 2048;
 char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 const char *pa_message(const char *bison_text);
 
@@ -78,6 +84,9 @@ ENode *pa_e_var(const char *name);
 ENode *pa_e_this();
 ENode *pa_e_type(const char *type, int code, const char *shape);
 ENode *pa_e_string();
+// A literal constant: one shared node per type, so that a long list of
+// constants takes no memory per element.
+ENode *pa_e_constant(const char *type, const char *shape);
 ENode *pa_e_unary(int rule, const char *op, ENode *operand);
 ENode *pa_e_postfix(const char *op, ENode *operand);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);

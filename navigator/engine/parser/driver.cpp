@@ -210,6 +210,7 @@ static void end_file(const char *path, ParseBuilder *builder)
     include_reset();
     if (builder)
         builder->flush();
+    parser_faults_flush();
 }
 
 static std::vector<std::pair<std::string, std::string>> macro_pairs(const std::vector<std::string> &items)
@@ -335,7 +336,7 @@ void SymParser::info(const char *format, ...)
     int n = vsnprintf(info_buffer, sizeof info_buffer, format, ap);
     va_end(ap);
     if (n >= int(sizeof info_buffer))
-        report_fault(__FILE__, __LINE__, "progress text of %d characters cut at %d", n, int(sizeof info_buffer) - 1);
+        parser_fault(__FILE__, __LINE__, "progress text of %d characters cut at %d", n, int(sizeof info_buffer) - 1);
     // Sent as formatted: a percent sign in a file name is not read again.
     to_sink(info_buffer);
 }

@@ -841,11 +841,11 @@ expr
   | operator_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 481 */
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
-  | integer_constant { $$ = pa_e_type("int", 0, "0"); }  /* 484 */
-  | float_constant { $$ = pa_e_type("float", 2, "0.0"); }  /* 485 */
-  | char_constant { $$ = pa_e_type("char", 3, "''"); }  /* 486 */
-  | reserved_constant_a { $$ = pa_e_type("int", 0, "0"); }  /* 487 */
-  | reserved_constant_b { $$ = pa_e_type("int", 0, "0"); }  /* 488 */
+  | integer_constant { $$ = pa_e_constant("int", "0"); }  /* 484 */
+  | float_constant { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
+  | char_constant { $$ = pa_e_constant("char", "''"); }  /* 486 */
+  | reserved_constant_a { $$ = pa_e_constant("int", "0"); }  /* 487 */
+  | reserved_constant_b { $$ = pa_e_constant("int", "0"); }  /* 488 */
   | SIZEOF LPAREN type_id RPAREN { $$ = pa_e_type("int", 0, pa_cat("(sizeof(%s))", S($3))); }  /* 489 */
   | THROW { $$ = pa_e_type("void", 1, "(throw)"); }  /* 490 */
   | THROW expr %prec UNARY { $$ = pa_e_type("void", 1, pa_cat("(throw %s)", E($2)->shape)); }  /* 491 */

@@ -52,6 +52,9 @@ public:
     // A function body ended: calls after it belong to no function until the
     // next definition.
     virtual void endFunction() {}
+    // The parse of a source (the handle setSource or addModule gave) met a
+    // syntax error.
+    virtual void parseFailed(void *) {}
     // Whether call references are recorded (the engine's parse setting).
     virtual void set_call_references(int) {}
 };
@@ -87,6 +90,13 @@ extern int parser_flags;
 extern ParseBuilder *symbuilder;
 
 int fulllex();
+// A fault line of the parser: like report_fault, but a run of identical
+// lines (same place, same text) is written once, followed by one line with
+// the count of the others when the run ends or the top file does.
+void parser_fault(const char *source, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void parser_faults_flush();
+// Back to a clean token stream before a top file.
+void token_filter_reset();
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);

@@ -196,7 +196,7 @@ void PPD_set_in_args(int flag) { in_args = flag; }
 void PPDArgs_add(const char *text)
 {
     if (int(ppd_args.size()) >= kMaxMacroArgs) {
-        report_fault(__FILE__, __LINE__, "args %d", int(ppd_args.size()));
+        parser_fault(__FILE__, __LINE__, "args %d", int(ppd_args.size()));
         return;
     }
     ppd_args.emplace_back(text);
@@ -277,7 +277,7 @@ void PPD_finish(int line)
     // typedef name of the same spelling is left as it is.
     if (PSymbol *old = psymbols().find(name.c_str())) {
         if (old->kind() != PSYM_MACRO) {
-            report_fault(__FILE__, __LINE__, "type %d", old->kind());
+            parser_fault(__FILE__, __LINE__, "type %d", old->kind());
             delete d;
             return;
         }
@@ -315,7 +315,7 @@ void pp_undef(const char *text)
     if (!s)
         return;
     if (s->kind() != PSYM_MACRO) {
-        report_fault(__FILE__, __LINE__, "type %d", s->kind());
+        parser_fault(__FILE__, __LINE__, "type %d", s->kind());
         return;
     }
     psymbols().remove(s);
@@ -350,11 +350,11 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
         if (!concat[i])
             continue;
         if (i == 0)
-            report_fault(__FILE__, __LINE__, "to %d", -1);
+            parser_fault(__FILE__, __LINE__, "to %d", -1);
         else
             texts[i - 1] = no_blanks(texts[i - 1]);
         if (i + 1 >= n)
-            report_fault(__FILE__, __LINE__, "from %d npart %d", int(i + 1), int(n) - 1);
+            parser_fault(__FILE__, __LINE__, "from %d npart %d", int(i + 1), int(n) - 1);
         else
             texts[i + 1] = no_blanks(texts[i + 1]);
     }
@@ -375,7 +375,7 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     if (n > 0 && d->parts.back().arg)
         out += ' ';
     if (out.size() >= size_t(kMaxExpansion)) {
-        report_fault(__FILE__, __LINE__, "expansion of %s cut at %d characters", d->name.c_str(),
+        parser_fault(__FILE__, __LINE__, "expansion of %s cut at %d characters", d->name.c_str(),
                      kMaxExpansion - 1);
         out.resize(kMaxExpansion - 1);
     }

@@ -79,7 +79,7 @@ private:
     void too_many()
     {
         if (!failed_)
-            report_fault(__FILE__, __LINE__, "#if expression has more than %d atoms or operators", kMaxAtoms);
+            parser_fault(__FILE__, __LINE__, "#if expression has more than %d atoms or operators", kMaxAtoms);
         failed_ = true;
     }
     void bad_char()
@@ -173,7 +173,7 @@ private:
         if (!strcmp(op, "-")) { r.v = static_cast<long long>(ua - ub); return r; }
         if (!strcmp(op, "*")) { r.v = static_cast<long long>(ua * ub); return r; }
         if (b.v == 0) {
-            report_fault(__FILE__, __LINE__, "division by zero in #if");
+            parser_fault(__FILE__, __LINE__, "division by zero in #if");
             failed_ = true;
             return r;
         }
@@ -364,7 +364,7 @@ private:
             body = pp_macro_body(d);
         }
         if (depth_ >= kMaxMacroDepth) {
-            report_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), kMaxMacroDepth);
+            parser_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), kMaxMacroDepth);
             return {};
         }
         if (body.find_first_not_of(" \t") == std::string::npos)

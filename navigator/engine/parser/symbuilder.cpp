@@ -237,13 +237,14 @@ Function *SymBuilder::enter(Function *f)
 void *SymBuilder::addModule(const char *path, const char *directory)
 {
     flush();
+    rerecorded_.clear();
     ensure_tables();
     top_directory_ = directory ? directory : "";
     std::string abs = absolute(path, directory);
     Module *m = tables_.modules->add(abs.c_str());
     if (!m) {
         if (verbose)
-            report_fault(kSource, 247, "Processed module %s again", abs.c_str());
+            parser_fault(kSource, 247, "Processed module %s again", abs.c_str());
         current_module = nullptr;
         return nullptr;
     }
@@ -265,7 +266,13 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     ensure_tables();
     std::string abs = absolute(path, directory);
     SourceFile *f = tables_.sources->find(abs);
-    if (f) {
+    if (f && failed_.erase(f)) {
+        // Its first parse failed (a header read alone, without what its
+        // includers define first): this one records what that one lost.
+        seen_again_.insert(f);
+        rerecorded_.insert(f);
+        known = 0;
+    } else if (f) {
         seen_again_.insert(f);
         known = 1;
     } else {
@@ -277,18 +284,26 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
         current_module->files.push_back(f);
     } else if (current_module) {
         if (verbose)
-            report_fault(kSource, 307, "set source called by parser incorrectly");
+            parser_fault(kSource, 307, "set source called by parser incorrectly");
         known = 0;
     }
     current_source = f;
     return f;
 }
 
+void SymBuilder::parseFailed(void *source)
+{
+    // Only a parse that records counts: a replay of a known file adds nothing.
+    auto *f = static_cast<SourceFile *>(source);
+    if (f && f == current_source && !known)
+        failed_.insert(f);
+}
+
 void SymBuilder::resumeSource(void *source)
 {
     auto *f = static_cast<SourceFile *>(source);
     current_source = f;
-    if (!seen_again_.count(f))
+    if (!seen_again_.count(f) || rerecorded_.count(f))
         known = 0;
 }
 
@@ -309,7 +324,7 @@ void *SymBuilder::addClassDecl(const char *name, int line, int anonymous)
         c->anonymous = anonymous;
     } else if (c->definition) {
         if (verbose)
-            report_fault(kSource, 348, "class %s already found", name);
+            parser_fault(kSource, 348, "class %s already found", name);
         return nullptr;
     }
     c->definition = here(line);
@@ -322,12 +337,12 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     Class *c = record(cls);
     if (known || !c || !base_name)
         return;
+    // A base that is no class of the project (a library's, a template
+    // instance) is recorded by its written name all the same.
     Class *base = find_class_by_name(base_name);
-    if (!base)
-        return;
     if (c->name == base_name || c->find_baseclass(base_name, 0, nullptr)) {
         if (verbose)
-            report_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);
+            parser_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);
         return;
     }
     BaseClass b;
@@ -364,7 +379,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
         f = enter(f);
     } else if (f->cls) {
         if (verbose)
-            report_fault(kSource, 458, "defn of function %s found again", full.c_str());
+            parser_fault(kSource, 458, "defn of function %s found again", full.c_str());
         return;
     }
     f->protection = protection;
@@ -412,7 +427,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
     }
     if (!current_module) {
         if (verbose)
-            report_fault(kSource, 565, "No current module");
+            parser_fault(kSource, 565, "No current module");
         current_function = nullptr;
         return nullptr;
     }
@@ -495,28 +510,33 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
         return nullptr;
     if (!current_function) {
         if (verbose)
-            report_fault(kSource, 711, "curr_func == 0 in addCallRef");
+            parser_fault(kSource, 711, "curr_func == 0 in addCallRef");
         return nullptr;
+    }
+    Function *callee = resolve_call(name, class_name ? class_name : "", current_function->cls);
+    if (!callee) {
+        // The callee may be declared further on (a member after the body
+        // written in its class, a function later in the file): the call is
+        // looked up again when the top file ends.
+        pending_calls_.push_back({current_function, name, class_name ? class_name : "", current_function->cls,
+                                  here(line)});
+        return nullptr;
+    }
+    add_function_call(current_function, callee, here(line));
+    return callee;
+}
+
+Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
+{
+    if (!class_name.empty()) {
+        Class *c = find_class_by_name(class_name.c_str());
+        return c ? c->find_member_function(name.c_str()) : nullptr;
     }
     Function *callee = nullptr;
-    if (class_name) {
-        Class *c = find_class_by_name(class_name);
-        if (!c) {
-            if (verbose)
-                report_fault(kSource, 733, "Unable to find class %s when add call ref", class_name);
-            return nullptr;
-        }
-        callee = c->find_member_function(name);
-    } else {
-        Class *own = current_function->cls;
-        if (own && own != classes()->global_class)
-            callee = own->find_member_function(name);
-        if (!callee)
-            callee = functions()->find_name(name);   // whatever its arguments
-    }
+    if (own && own != classes()->global_class)
+        callee = own->find_member_function(name.c_str());
     if (!callee)
-        return nullptr;
-    add_function_call(current_function, callee, here(line));
+        callee = functions()->find_name(name.c_str());   // whatever its arguments
     return callee;
 }
 
@@ -573,11 +593,19 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
     }
     // A class in the table keeps the name it was entered under: renaming it
     // there would leave it in the wrong bucket.
-    report_fault(kSource, __LINE__, "class %s not renamed to %s", c->name.c_str(), new_name);
+    parser_fault(kSource, __LINE__, "class %s not renamed to %s", c->name.c_str(), new_name);
 }
 
 void SymBuilder::flush()
 {
+    std::vector<PendingCall> pending;
+    pending.swap(pending_calls_);
+    for (const PendingCall &p : pending) {
+        if (Function *callee = resolve_call(p.name, p.class_name, p.own))
+            add_function_call(p.caller, callee, p.position);
+        else if (verbose && !p.class_name.empty())
+            parser_fault(kSource, 733, "Unable to find class %s when add call ref", p.class_name.c_str());
+    }
     for (auto &c : anonymous_) {
         if (classes()->insert(c.get()))
             c.release();
@@ -600,12 +628,12 @@ int SymBuilder::seekCurrentDataMember(const char *name, const char **type)
         return 0;
     if (!current_function) {
         if (verbose)
-            report_fault(kSource, 907, "curr_func == 0 in seekCurrentDataMember");
+            parser_fault(kSource, 907, "curr_func == 0 in seekCurrentDataMember");
         return 0;
     }
     if (!current_function->cls) {
         if (verbose)
-            report_fault(kSource, 925, "current_functionD->classp == 0");
+            parser_fault(kSource, 925, "current_functionD->classp == 0");
         return 0;
     }
     MemberVariable *m = current_function->cls->find_member_variable(name ? name : "");

@@ -52,6 +52,7 @@ public:
     void *addModule(const char *path, const char *directory) override;
     void *setSource(const char *path, int, int, const char *directory) override;
     void resumeSource(void *source) override;
+    void parseFailed(void *source) override;
     void *addClassDecl(const char *name, int line, int anonymous) override;
     void addClassBase(void *cls, const char *base_name, int protection) override;
     void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) override;
@@ -114,6 +115,16 @@ private:
     Function *enter(Function *f);
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
     Class *record(void *cls);
+    Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
+    // Calls whose callee was not known when they were read.
+    struct PendingCall {
+        Function *caller;
+        std::string name;
+        std::string class_name;
+        Class *own;
+        SourcePosition *position;
+    };
+    std::vector<PendingCall> pending_calls_;
 
     ProgramTables tables_;
     std::unique_ptr<Classes> own_classes_;
@@ -129,4 +140,8 @@ private:
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
     std::unordered_set<SourceFile *> seen_again_;
+    // Sources whose recorded parse met an error: a later parse records them
+    // again instead of counting them as known.
+    std::unordered_set<SourceFile *> failed_;
+    std::unordered_set<SourceFile *> rerecorded_;
 };

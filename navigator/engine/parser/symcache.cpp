@@ -26,6 +26,43 @@ void parser_info(const char *format, ...)
 
 namespace {
 
+struct FaultRun {
+    std::string key;     // place and text of the last line written
+    std::string source;
+    int line = 0;
+    int repeats = 0;     // identical lines held back since
+} fault_run;
+
+}  // namespace
+
+void parser_fault(const char *source, int line, const char *format, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    std::string key = std::string(source ? source : "") + ":" + std::to_string(line) + ":" + text;
+    if (key == fault_run.key) {
+        ++fault_run.repeats;
+        return;
+    }
+    parser_faults_flush();
+    fault_run.key = key;
+    fault_run.source = source ? source : "";
+    fault_run.line = line;
+    report_fault(source, line, "%s", text);
+}
+
+void parser_faults_flush()
+{
+    if (fault_run.repeats > 0)
+        report_fault(fault_run.source.c_str(), fault_run.line, "the line above %d more times", fault_run.repeats);
+    fault_run = FaultRun{};
+}
+
+namespace {
+
 std::map<std::string, std::unique_ptr<PSymFile>> records;
 std::list<PSymFile *> use_list;  // most recently used first
 std::string top_path;

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+HiddenObjects *hidden_objects = nullptr;
+HiddenClasses *hidden_classes = nullptr;
+
 bool read_fdb_item(FILE *file, std::string *line, size_t buffer)
 {
     line->clear();

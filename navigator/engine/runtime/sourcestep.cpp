@@ -4,6 +4,8 @@
 
 #include "navbase/fault.h"
 
+MWDis *mwdis = nullptr;
+
 namespace {
 const char kSource[] = "sourcestep";
 }

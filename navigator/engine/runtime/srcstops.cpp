@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+SourceBreakPoints *source_breakpoints = nullptr;
+
 extern SourceBreakPoints *source_breakpoints;
 
 namespace {

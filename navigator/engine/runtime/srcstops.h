@@ -68,3 +68,6 @@ private:
 
 // The engine's list; made on first use.
 SourceBreakPoints &sl_bps();
+
+// The engine's source stop points (made when the first one is set).
+extern SourceBreakPoints *source_breakpoints;

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <utility>
 
+BPset *bpset = nullptr;
+
 Function *BPset::return_functionD = nullptr;
 
 namespace {

@@ -17,23 +17,6 @@ using namespace fakenav;
 
 namespace {
 
-std::vector<std::string> fields(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == ';') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        out.push_back(cur);
-    return out;
-}
-
 // Records of `width` fields up to the list end "0".
 std::vector<std::vector<std::string>> records(const std::string &text, size_t width)
 {
@@ -53,19 +36,7 @@ std::vector<std::vector<std::string>> records(const std::string &text, size_t wi
 
 std::string lp(const std::string &s) { return std::to_string(s.size()) + ";" + s + ";"; }
 
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string &command) { return commandOutput(command); }
 
 class DbRequests : public testing::TestWithParam<std::string> {
 protected:

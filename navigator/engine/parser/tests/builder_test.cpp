@@ -177,6 +177,59 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     EXPECT_EQ(use->cls, load.builder.classes()->global_class);
 }
 
+TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
+{
+    // A body written inside its class calls a member declared after it; a
+    // free function calls one defined later in the file; a qualified call
+    // names its function through its namespaces.
+    put("p/later.cpp", "class C {\npublic:\n  void f() { g(); }\n  void g();\n};\n"
+                       "namespace a { namespace b { int h(int); } }\n"
+                       "void first(int y) {\n  second();\n  a::b::h(y);\n}\nvoid second() { }\n"
+                       "int a::b::h(int v) { return v; }\n");
+    Load load;
+    load.run({at("p")});
+    Function *f = load.fn("C::f", "()");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(calls(f), std::vector<std::string>{"C::g()@3"});
+    Function *first = load.fn("first", "(int y)");
+    ASSERT_NE(first, nullptr);
+    std::vector<std::string> got = calls(first);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"h(int)@9", "second()@8"}));
+}
+
+TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)
+{
+    // widget.h read alone (a top file, as "h" is a source extension here)
+    // lacks the export macro its includer defines first, and its parse
+    // fails; its parse through app.cpp succeeds. Whichever comes first, the
+    // classes are those of the successful parse.
+    put("h/widget.h", "class Early { int e; };\n"
+                      "WIDGET_API class Panel : public Early {\n  int p;\n  void draw();\n};\n"
+                      "class Late { int l; };\n");
+    put("c/app.cpp", "#define WIDGET_API\n#include \"widget.h\"\nvoid run() { }\n");
+    std::set<std::string> alone;
+    {
+        Load load("cpp;h;", "c;");
+        load.run({at("h")});
+        load.builder.classes()->walk([&](Class *c) { alone.insert(c->name); });
+    }
+    EXPECT_FALSE(alone.count("Panel")) << "the header alone should fail to give Panel";
+    for (bool header_first : {true, false}) {
+        SCOPED_TRACE(header_first ? "header first" : "includer first");
+        Load load("cpp;h;", "c;");
+        set_vizo_source_path(at("h").c_str());  // where app.cpp finds widget.h
+        load.run(header_first ? std::vector<std::string>{at("h"), at("c")} : std::vector<std::string>{at("c"), at("h")},
+                 "", {});
+        Class *panel = load.cls("Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(panel->find_member_variable("p"), nullptr);
+        EXPECT_NE(panel->find_member_function("draw"), nullptr);
+        EXPECT_EQ(where(panel->definition), "widget.h:2");
+        EXPECT_NE(load.cls("Late"), nullptr);
+    }
+}
+
 TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
 {
     put("q/a.h", "class Twice { int a; };\n");
@@ -191,9 +244,10 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
         ASSERT_NE(twice, nullptr);
         EXPECT_EQ(where(twice->definition), "a.h:1");
         EXPECT_NE(twice->find_member_variable("a"), nullptr);
-        // A base named before it is declared gives no base link.
+        // A base named before it is defined is recorded by its name.
         ASSERT_NE(load.cls("Derived"), nullptr);
-        EXPECT_TRUE(load.cls("Derived")->bases.empty());
+        ASSERT_EQ(load.cls("Derived")->bases.size(), 1u);
+        EXPECT_EQ(load.cls("Derived")->bases[0].name, "Later");
         EXPECT_NE(load.cls("Later"), nullptr);
         // Declared in the class and defined outside: one function, both
         // positions, defined.

@@ -92,7 +92,7 @@ TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
 TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
 {
     write("a.cpp", "#include <feature.h>\nint a;\n");
-    write("b.cpp", "#include <feature.h>\nT x;\n");
+    write("b.cpp", "#include <feature.h>\nint x = (T)3;\n");
     setup.flags = parser_flags_from_letters("CMv");
     RecordingBuilder b1, b2;
     EXPECT_EQ(parse("a.cpp", b1), 0);

@@ -30,7 +30,8 @@ struct LexCase {
 const LexCase lex_cases[] = {
     {"A::*", ".cpp", "MEMBER_POINTER"},
     {"A \n :: \n *", ".cpp", "MEMBER_POINTER"},
-    {"a::b", ".cpp", "IDENTIFIER(a) SCOPE IDENTIFIER(b)"},
+    // An unknown name before "::" is a class (namespace names are dropped).
+    {"a::b", ".cpp", "CLASS_NAME(a) SCOPE IDENTIFIER(b)"},
     {"static_cast<const Foo*>(x)", ".cpp", "LPAREN IDENTIFIER(x) RPAREN"},
     {"reinterpret_cast < char * > (p)", ".cpp", "LPAREN IDENTIFIER(p) RPAREN"},
     {"int(x)", ".cpp", "IDENTIFIER(int(x))"},

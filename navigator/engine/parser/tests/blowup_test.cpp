@@ -1,0 +1,131 @@
+// Inputs that once took time or memory out of proportion to their size:
+// each is parsed in a child process whose time and peak memory are read
+// from the kernel, with bounds far above what a linear parse needs (the
+// benchmarks give the real figures) and far below what the old quadratic
+// ones took. Macro expansion has a budget and says which macro ran out of
+// it, once; identical fault lines are counted, not repeated.
+#include "parsertest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+using namespace parsertest;
+
+namespace {
+
+struct Outcome {
+    bool exited = false;
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+// Parses the text in a child process, killed after `limit` seconds.
+Outcome parse_in_child(const std::string &text, int limit)
+{
+    celvane::test::TempDir dir;
+    std::string path = write_at(dir, "big.cpp", text);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(unsigned(limit));
+        RecordingBuilder b;
+        b.call_refs = false;
+        parse_file(path.c_str(), &b, {});
+        _exit(0);
+    }
+    Outcome o;
+    int status = 0;
+    struct rusage ru {};
+    if (wait4(pid, &status, 0, &ru) != pid)
+        return o;
+    o.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.peak_kb = ru.ru_maxrss;
+    return o;
+}
+
+std::string repeat(const std::string &unit, size_t bytes)
+{
+    std::string s;
+    s.reserve(bytes + unit.size());
+    while (s.size() < bytes)
+        s += unit;
+    return s;
+}
+
+TEST(CxxParseBlowUp, LargeDeclarationsAndTokensParseInBoundedTimeAndMemory)
+{
+    constexpr size_t kTenMB = 10u << 20;
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"10 MB initializer", "int table[] = {" + repeat("12,", kTenMB) + "1};\nint after;\n"},
+        {"10 MB one-line expression", "int sum = " + repeat("1+", kTenMB) + "1;\n"},
+        {"40,000-term expression in a body", "void f() { x = " + repeat("a+", 80000) + "a; }\n"},
+        {"10 MB identifier", "int " + repeat("a", kTenMB) + ";\n"},
+        {"10 MB string literal", "const char *s = \"" + repeat("x", kTenMB) + "\";\n"},
+    };
+    for (const auto &c : cases) {
+        Outcome o = parse_in_child(c.text, 60);
+        EXPECT_TRUE(o.exited) << c.what << ": did not end within 60 s";
+        // A linear parse takes well under a second and a few times the
+        // input's size; the old parse took from 7 s and 800 MB up.
+        EXPECT_LT(o.seconds, 20.0) << c.what;
+        EXPECT_LT(o.peak_kb, 400L * 1024) << c.what << ": peak " << o.peak_kb / 1024 << " MB";
+    }
+}
+
+size_t count_of(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CxxParseBlowUp, MacroExpansionHasABudgetAndSaysWhichMacroRanOut)
+{
+    // Each level doubles the one below: 2^39 tokens if expanded in full.
+    std::string doubling = "#define D0 x\n";
+    for (int i = 1; i <= 39; ++i)
+        doubling += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" + std::to_string(i - 1) + "\n";
+    doubling += "int v = D39;\nint after_doubling(void) { return 0; }\n";
+    FaultDir faults;
+    Outcome o = parse_in_child(doubling, 60);
+    EXPECT_TRUE(o.exited) << "the doubling macro was expanded without end";
+    EXPECT_LT(o.seconds, 20.0);
+    std::string log = faults.log();
+    EXPECT_EQ(count_of(log, "expansion of macro D39 "), 1u) << log;
+    EXPECT_EQ(count_of(log, "expansion of macro"), 1u) << log;
+    // The fault names the scanner's source relative to the source tree.
+    EXPECT_NE(log.find("\n\tnavigator/engine/parser/scanner.l\t"), std::string::npos) << log;
+}
+
+TEST(CxxParseBlowUp, RepeatedFaultLinesAreCountedNotRepeated)
+{
+    // A call of a 5,000-parameter macro: every argument over the argument
+    // text's bound once gave its own identical fault line.
+    std::string params, args;
+    for (int i = 0; i < 5000; ++i) {
+        params += (i ? ",p" : "p") + std::to_string(i);
+        args += i ? ",0" : "0";
+    }
+    std::string text = "#define M(" + params + ") p0\nint y = M(" + args + ");\nint z;\n";
+    FaultDir faults;
+    Outcome o = parse_in_child(text, 60);
+    EXPECT_TRUE(o.exited);
+    std::string log = faults.log();
+    // One record of the argument bound, then one with the count of the rest.
+    EXPECT_EQ(count_of(log, "\n\tnavigator/engine/parser/pp.cpp\t"), 2u) << log.substr(0, 2000);
+    EXPECT_EQ(count_of(log, "\targs 256\n"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(count_of(log, "\tthe line above 4743 more times\n"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(count_of(log, "\n\t"), 4u) << log.substr(0, 2000);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Real trees through the real load: kstrndb parses googletest's sources as
+// Debian installs them, and this project's own navigator/ and platform/
+// trees, as the navigator asks it to; the classes and function definitions
+// it then lists are compared with universal-ctags' on the same files.
+// Names are compared as "Class::name" (the innermost class only) or "name":
+// the engine records a namespace's functions by their own names.
+//
+// The figures are printed; the test holds each at a floor a little under
+// what the load reaches today, so that a change that loses classes or
+// functions on real code fails it. (The goals are recall 0.95 for classes
+// and 0.90 for function definitions, precision 0.98: not reached yet.)
+// CELVANE_WRITE_DIFFERENCES=<file> writes every difference for review.
+#include "fakeNavigator.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace fakenav;
+
+namespace {
+
+const std::string kGoogletest = "/usr/src/googletest";
+
+// Every directory under root (root too) holding a file of one of the
+// extensions, leaving out directories named in `skip`.
+void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out)
+{
+    DIR *d = opendir(root.c_str());
+    if (!d)
+        return;
+    bool has_source = false;
+    std::vector<std::string> subs;
+    while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        std::string p = root + "/" + n;
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!skip.count(n))
+                subs.push_back(p);
+        } else {
+            std::string ext = n.substr(n.rfind('.') + 1);
+            has_source |= ext == "cc" || ext == "cpp" || ext == "h";
+        }
+    }
+    closedir(d);
+    if (has_source)
+        out.push_back(root);
+    std::sort(subs.begin(), subs.end());
+    for (const std::string &s : subs)
+        source_dirs(s, skip, out);
+}
+
+// The innermost class of a scope, without template arguments.
+std::string last_scope(std::string scope)
+{
+    size_t lt = scope.find('<');
+    if (lt != std::string::npos)
+        scope.erase(lt);
+    size_t c = scope.rfind("::");
+    return c == std::string::npos ? scope : scope.substr(c + 2);
+}
+
+std::string json_field(const std::string &line, const std::string &key)
+{
+    std::string k = "\"" + key + "\": ";
+    size_t at = line.find(k);
+    if (at == std::string::npos)
+        return "";
+    at += k.size();
+    if (line[at] != '"') {
+        size_t end = line.find_first_of(",}", at);
+        return line.substr(at, end - at);
+    }
+    std::string v;
+    for (size_t i = at + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        v += line[i];
+    }
+    return v;
+}
+
+struct Names {
+    std::set<std::string> classes;
+    std::set<std::string> functions;
+};
+
+// universal-ctags over the directories (not recursing: the same files the
+// engine reads).
+Names ctags_names(const std::vector<std::string> &dirs)
+{
+    Names n;
+    std::string files;
+    for (const std::string &d : dirs)
+        files += " " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h";
+    std::string json = commandOutput("ctags --languages=C++ --langmap=C++:+.cc.h --output-format=json "
+                                      "--fields=+nKsZ -o - " + files + " 2>/dev/null");
+    std::stringstream ss(json);
+    for (std::string line; std::getline(ss, line);) {
+        std::string kind = json_field(line, "kind"), name = json_field(line, "name");
+        std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
+        if (name.rfind("__anon", 0) == 0 || scope.find("__anon") != std::string::npos)
+            continue;
+        if (kind == "class" || kind == "struct") {
+            n.classes.insert(name);
+        } else if (kind == "function") {
+            bool member = scope_kind == "class" || scope_kind == "struct";
+            n.functions.insert(member ? last_scope(scope) + "::" + name : name);
+        }
+    }
+    return n;
+}
+
+// The engine's loaded names: every class, and every function with a body.
+class EngineLoad {
+public:
+    explicit EngineLoad(const std::vector<std::string> &dirs, const std::vector<std::string> &includes)
+    {
+        FakeNavigator::Options o;
+        o.program = "kstrndb";
+        nav_ = std::make_unique<FakeNavigator>(o);
+        EXPECT_TRUE(nav_->start());
+        ask("set_ks_source_xtn", "cc;cpp;h;", "ks_source_xtn_set");
+        ask("set_ks_include_xtn", "h;", "ks_include_xtn_set");
+        std::string inc;
+        for (const std::string &i : includes)
+            inc += i + ";";
+        if (!inc.empty())
+            ask("set_ks_include_paths", inc, "ks_include_paths_set");
+        ask("set_ks_parsing", "1;0;0;0;0;", "ks_parsing_set");
+        std::string load;
+        for (const std::string &d : dirs)
+            load += d + ";";
+        EXPECT_TRUE(nav_->sendText("load", load));
+        for (;;) {
+            auto r = nav_->receive(std::chrono::milliseconds(120000));
+            if (!r) {
+                ADD_FAILURE() << "no \"loaded\"";
+                return;
+            }
+            if (r->name == "loaded")
+                break;
+            EXPECT_EQ(r->name, "information");
+            nav_->release();
+        }
+    }
+    ~EngineLoad()
+    {
+        nav_->sendText("unload");
+        EXPECT_EQ(nav_->waitExit(), 0);
+    }
+    Names names()
+    {
+        Names n;
+        ask("exclude_classes", "$*;", "classes_excluded");
+        std::map<std::string, std::string> class_of;  // id -> name
+        for (const auto &rec : records(list(ask("list_excluded_classes", "0;", "excluded_classes_list")), 6)) {
+            class_of[rec[0]] = rec[1];
+            if (rec[1] != "[Global]" && rec[1].rfind("[Anonymous", 0) != 0)
+                n.classes.insert(last_scope(rec[1]));
+        }
+        ask("include_classes", "$*;", "classes_included");
+        std::string star = "1;*;";
+        for (const auto &rec : records(list(ask("list_functions_matching_RE", star, "functions_matching_RE_list")), 13)) {
+            if (rec[12] != "0")
+                continue;  // declared only
+            std::string name = rec[2];
+            size_t c = name.rfind("::");
+            n.functions.insert(c == std::string::npos ? name : last_scope(name.substr(0, c)) + name.substr(c));
+        }
+        return n;
+    }
+
+private:
+    Record ask(const std::string &name, const std::string &payload, const std::string &reply)
+    {
+        EXPECT_TRUE(nav_->sendText(name, payload));
+        return nav_->expect(reply, std::chrono::milliseconds(60000));
+    }
+    std::string list(const Record &r)
+    {
+        std::string p(r.payload.c_str());
+        return !p.empty() && p[0] == '@' ? readFile(p.substr(1)) : p;
+    }
+    static std::vector<std::vector<std::string>> records(const std::string &text, size_t width)
+    {
+        std::vector<std::string> f = fields(text);
+        std::vector<std::vector<std::string>> out;
+        for (size_t i = 0; i + width <= f.size(); i += width)
+            out.emplace_back(f.begin() + long(i), f.begin() + long(i + width));
+        return out;
+    }
+    std::unique_ptr<FakeNavigator> nav_;
+};
+
+struct Score {
+    double recall, precision;
+    std::vector<std::string> missed, extra;
+};
+
+Score score(const std::set<std::string> &ours, const std::set<std::string> &peer, const std::string &kind)
+{
+    Score s;
+    size_t hit = 0;
+    for (const std::string &p : peer) {
+        if (ours.count(p))
+            ++hit;
+        else
+            s.missed.push_back(kind + " missed " + p);
+    }
+    for (const std::string &o : ours)
+        if (!peer.count(o))
+            s.extra.push_back(kind + " extra " + o);
+    s.recall = peer.empty() ? 1 : double(hit) / double(peer.size());
+    s.precision = ours.empty() ? 1 : double(hit) / double(ours.size());
+    return s;
+}
+
+void report(const std::string &corpus, const Score &c, const Score &f)
+{
+    printf("%s: classes recall %.3f precision %.3f; function definitions recall %.3f precision %.3f\n",
+           corpus.c_str(), c.recall, c.precision, f.recall, f.precision);
+    if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES")) {
+        std::ofstream w(std::string(out) + "." + corpus.substr(0, corpus.find(' ')));
+        for (const Score *s : {&c, &f}) {
+            for (const std::string &d : s->missed)
+                w << d << "\n";
+            for (const std::string &d : s->extra)
+                w << d << "\n";
+        }
+    }
+}
+
+struct Floors {
+    double class_recall, class_precision, function_recall, function_precision;
+};
+
+void check_floors(const Score &c, const Score &f, const Floors &at_least)
+{
+    EXPECT_GE(c.recall, at_least.class_recall);
+    EXPECT_GE(c.precision, at_least.class_precision);
+    EXPECT_GE(f.recall, at_least.function_recall);
+    EXPECT_GE(f.precision, at_least.function_precision);
+}
+
+TEST(CorpusAgainstCtags, GoogletestSources)
+{
+    std::vector<std::string> dirs;
+    source_dirs(kGoogletest + "/googletest", {"samples", "test", "cmake", "docs"}, dirs);
+    ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
+    Names peer = ctags_names(dirs);
+    ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
+    EngineLoad load(dirs, {kGoogletest + "/googletest/include", kGoogletest + "/googletest"});
+    Names ours = load.names();
+    Score c = score(ours.classes, peer.classes, "class");
+    Score f = score(ours.functions, peer.functions, "function");
+    report("googletest", c, f);
+
+    check_floors(c, f, {0.55, 0.85, 0.30, 0.60});
+}
+
+TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
+{
+    std::vector<std::string> dirs;
+    for (const char *tree : {"navigator", "platform"})
+        source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
+    ASSERT_FALSE(dirs.empty());
+    Names peer = ctags_names(dirs);
+    EngineLoad load(dirs, {});
+    Names ours = load.names();
+    Score c = score(ours.classes, peer.classes, "class");
+    Score f = score(ours.functions, peer.functions, "function");
+    report("navigator and platform", c, f);
+    check_floors(c, f, {0.55, 0.70, 0.33, 0.58});
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Later C++ as real projects write it: each small text is one form the
+// parser once lost (the class, its members or the rest of the file), with
+// the records it must give and the misreadings it must not.
+#include "parsertest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace parsertest;
+
+namespace {
+
+struct Case {
+    const char *what;
+    const char *text;
+    std::vector<const char *> present;  // records that must be there (prefix of a line)
+    std::vector<const char *> absent;   // prefixes no record may have
+};
+
+bool has_prefix(const std::vector<std::string> &calls, const std::string &p)
+{
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(p, 0) == 0; });
+}
+
+std::string dump(const std::vector<std::string> &calls)
+{
+    std::string s;
+    for (const std::string &c : calls)
+        s += "  " + c + "\n";
+    return s;
+}
+
+const Case cases[] = {
+    {"unknown base", "class A : public Unknown {\npublic:\n  void f();\n};\n",
+     {"class A line 1", "base A : Unknown 0", "mdecl A f() 0"}, {"impl", "decl Unknown"}},
+    {"qualified base defined in the file",
+     "namespace ns { class Base { }; }\nclass B : public ns::Base {\n  int x;\n};\n",
+     {"class Base line 1", "class B line 2", "base B : ns::Base 0", "member B x"}, {"impl"}},
+    {"qualified base from elsewhere", "class D : public testing::Test {\nprotected:\n  void SetUp() { }\n};\n",
+     {"class D line 1", "base D : testing::Test 0", "minline D SetUp() 1"}, {"impl", "decl ::Test", "impl ::Test"}},
+    {"template instance and several bases",
+     "template <class T> class Base { };\nstruct E : Base<int>, private virtual Other<A, B> { void g(); };\n",
+     {"class E line 2", "base E : Base<int> 0", "base E : Other<A,B> 2", "mdecl E g() 0"}, {"impl"}},
+    {"template class", "template <class E> class Q {\npublic:\n  E get() { return e_; }\n  E e_;\n};\n",
+     {"class Q line 1", "minline Q get() 0", "member Q e_"}, {"impl get"}},
+    {"typename parameters and a variadic template",
+     "template <typename T, typename... Rest> struct Tup {\n  void put(T t, Rest... r);\n};\n",
+     {"class Tup line 1", "mdecl Tup put("}, {"impl"}},
+    {"const override member",
+     "class Base { public: virtual int f() const; };\n"
+     "class Der : public Base {\npublic:\n  int f() const override { return 1; }\n  void g() final;\n};\n",
+     {"class Der line 2", "minline Der f() 0", "mdecl Der g() 0"}, {"impl override", "impl f"}},
+    {"constructor initialisers with nullptr and braces",
+     "class Node {\n  Node() : next_(nullptr), count_{0} { }\n  Node *next_;\n  int count_;\n};\n",
+     {"class Node line 1", "minline Node Node() ", "member Node next_", "member Node count_"},
+     {"impl next_", "impl count_", "impl Node"}},
+    {"defaulted and deleted members",
+     "struct S {\n  S() = default;\n  S(const S &) = delete;\n  ~S() noexcept;\n  void h();\n};\n",
+     {"class S line 1", "mdecl S S() 0", "mdecl S ~S() 0", "mdecl S h() 0"}, {"impl"}},
+    {"scoped enumeration and alias",
+     "enum class Color : unsigned char { red, green };\nusing Id = int;\nId next(Id x) { return x; }\n",
+     {"enum Color", "impl next(Id x) line 3"}, {}},
+    {"attributes, constexpr, noexcept and rvalue references",
+     "[[nodiscard]] constexpr int k() noexcept { return 1; }\n"
+     "void take(int &&v) { }\n"
+     "void __attribute__((unused)) quiet() { }\n",
+     {"impl k() line 1", "impl take(int &v) line 2", "impl quiet() line 3"}, {}},
+    {"lambda inside a body keeps the rest of the body",
+     "int apply() {\n  auto sq = [&](int v) { return v * v; };\n  return twice(sq(3));\n}\n",
+     {"impl apply() line 1", "call twice ("}, {}},
+    {"qualified calls", "namespace a { namespace b { int f(int); } }\nvoid g(int y) {\n  a::b::f(y);\n  std::sort(p, q);\n}\n",
+     {"impl g(int y) line 2", "call f (y) line 3", "call sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
+    {"global call is not a definition",
+     "void path() {\n  ::reverse(best.begin(), best.end());\n}\nvoid after() { }\n",
+     {"impl path() line 1", "call ::reverse (", "impl after() line 4"}, {"impl ::reverse", "impl reverse"}},
+    {"a bad member loses only itself",
+     "class K {\n  void a();\n  int x = @bad;\n  void b();\n};\nvoid later() { }\n",
+     {"class K line 1", "mdecl K a() 2", "mdecl K b() 2", "impl later() line 6"}, {}},
+    {"namespace-qualified types",
+     "namespace testing { class Message { }; }\n"
+     "class RE {\npublic:\n  RE(const ::std::string &regex) { }\n  std::vector<std::string> args_;\n"
+     "  ::testing::Message m_;\n  void set(std::string *out);\n};\n",
+     {"class RE line 2", "minline RE RE(", "member RE args_", "member RE m_", "mdecl RE set("}, {"impl"}},
+    {"unknown type names", "class Holder {\n  string name_;\n  Widget *w_;\n  void set(string s);\n};\n",
+     {"class Holder line 1", "member Holder name_", "mdecl Holder set("}, {}},
+};
+
+TEST(CxxParseModern, EachFormKeepsItsDeclarations)
+{
+    for (const Case &c : cases) {
+        RecordingBuilder b;
+        parse_text(c.text, ".cpp", &b);
+        for (const char *p : c.present)
+            EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
+        for (const char *p : c.absent)
+            EXPECT_FALSE(has_prefix(b.calls, p)) << c.what << ": \"" << p << "\" in\n" << dump(b.calls);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,520 @@
+// The token stream the grammar reads. The grammar knows the C++ of its
+// time; later forms are read here, token by token, into forms it does know
+// or skipped, so that the declaration holding them is kept:
+//  - specifiers with no bearing on what is declared ("override", "final",
+//    "constexpr", "noexcept(...)", attributes "[[...]]", "__attribute__((...))",
+//    "static_assert(...)") are dropped; "= default" and "= delete" too;
+//  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
+//    empty declaration (an alias "using X = ..." names a type from there on);
+//  - "typename" in a template's parameters is "class", and "..." of packs goes;
+//  - a base clause becomes one class name per base, spelt as written, so an
+//    unknown, qualified or template base never loses its class;
+//  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
+//    are recorded by their own names), an unknown qualifier is a class;
+//  - a lambda in a body is one constant, a braced initialiser an assignment
+//    (or an empty argument list in a constructor's initialisers), "&&" after
+//    a type a reference, and an unknown name followed by a name a type.
+#include "parser.h"
+#include "sspace.h"
+#include "symtab.h"
+
+#include <deque>
+#include <set>
+#include <string>
+
+int fulllex_raw();
+extern char *fulltext;
+extern int fullleng;
+
+namespace {
+
+struct Tok {
+    int code = 0;
+    std::string text;
+};
+
+std::deque<Tok> ahead;       // tokens read from the scanner and not yet given out
+int prev1 = 0, prev2 = 0;    // the last two tokens given out
+int head_state = 0;          // class head: 1 after its key, 2 after its name, 3 after its bases
+int head_angles = 0;         // template arguments open in a class head's name
+bool ctor_init = false;      // between a constructor's ":" and its body
+int tparam_depth = 0;        // angle brackets open in a template's parameters
+std::set<std::string> namespaces;  // names seen after "namespace"
+bool qualified = false;      // the name ahead had a namespace qualifier
+
+bool valued(int code)
+{
+    return code == IDENTIFIER || code == NEW_TYPEDEF_NAME || code == CLASS_NAME || code == ENUM_NAME ||
+           code == TYPEDEF_NAME;
+}
+
+Tok scan()
+{
+    Tok t;
+    t.code = fulllex_raw();
+    if (valued(t.code))
+        t.text = fulllval ? static_cast<const char *>(fulllval) : "";
+    else if (t.code > 0 && fulltext && fullleng <= 32)
+        t.text.assign(fulltext, size_t(fullleng));
+    return t;
+}
+
+Tok next()
+{
+    if (ahead.empty())
+        return scan();
+    Tok t = std::move(ahead.front());
+    ahead.pop_front();
+    return t;
+}
+
+const Tok &peek(size_t i)
+{
+    while (ahead.size() <= i)
+        ahead.push_back(scan());
+    return ahead[i];
+}
+
+int give(const Tok &t)
+{
+    if (valued(t.code))
+        fulllval = working_space().copy(t.text.c_str());
+    prev2 = prev1;
+    prev1 = t.code;
+    return t.code;
+}
+
+int closer(int open)
+{
+    switch (open) {
+    case LPAREN: return RPAREN;
+    case LBRACKET: return RBRACKET;
+    case LBRACE: return RBRACE;
+    default: return 0;
+    }
+}
+
+// Reads through the group the next token opens (which must be `open`).
+void skip_group()
+{
+    Tok t = next();
+    int open = t.code, close = closer(open), depth = 1;
+    while (depth > 0) {
+        t = next();
+        if (t.code <= 0)
+            return;
+        if (t.code == open)
+            ++depth;
+        else if (t.code == close)
+            --depth;
+    }
+}
+
+// The index after the group opening at peek index i, or 0 when it does not
+// close within the bound.
+size_t group_end(size_t i)
+{
+    constexpr size_t kBound = 4096;
+    int open = peek(i).code, close = closer(open), depth = 0;
+    for (size_t j = i; j < i + kBound; ++j) {
+        int c = peek(j).code;
+        if (c <= 0)
+            return 0;
+        if (c == open)
+            ++depth;
+        else if (c == close && --depth == 0)
+            return j + 1;
+    }
+    return 0;
+}
+
+bool is_one_of(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+bool type_word(int code)
+{
+    return is_one_of(code, {CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED,
+                            FLOAT, DOUBLE, VOID, WCHAR_T, BOOL, CONST, VOLATILE, AUTO});
+}
+
+const std::set<std::string> &dropped_words()
+{
+    static const std::set<std::string> words = {"override", "final", "constexpr", "consteval", "constinit",
+                                                "mutable", "thread_local", "__extension__", "__restrict",
+                                                "__restrict__", "__inline__", "__forceinline"};
+    return words;
+}
+
+const std::set<std::string> &dropped_with_arguments()
+{
+    static const std::set<std::string> words = {"noexcept", "alignas", "__attribute__", "__attribute",
+                                                "__declspec", "static_assert", "_Static_assert", "__asm__"};
+    return words;
+}
+
+// "class Name ... : bases {": each base becomes its access words and one
+// class name as written.
+void read_base_clause()
+{
+    std::deque<Tok> out;
+    std::string name;
+    int depth = 0;
+    auto end_base = [&]() {
+        if (!name.empty()) {
+            Tok c;
+            c.code = CLASS_NAME;
+            c.text = name;
+            out.push_back(c);
+        }
+        name.clear();
+    };
+    Tok t;
+    for (;;) {
+        t = next();
+        if (t.code <= 0)
+            break;
+        if (depth == 0 && (t.code == LBRACE || t.code == SEMICOLON))
+            break;
+        if (t.code == LT || t.code == LPAREN)
+            ++depth;
+        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
+            --depth;
+        else if (t.code == SHR && depth > 0)
+            depth = depth > 1 ? depth - 2 : 0;
+        if (depth == 0 && t.code == COMMA) {
+            end_base();
+            out.push_back(t);
+            continue;
+        }
+        if (name.empty() && is_one_of(t.code, {VIRTUAL, PUBLIC, PRIVATE, PROTECTED})) {
+            out.push_back(t);
+            continue;
+        }
+        if (t.code == ELLIPSIS || t.code == TYPENAME)
+            continue;
+        name += t.text;
+    }
+    end_base();
+    out.push_back(t);
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        ahead.push_front(*it);
+}
+
+// A lambda starting at the "[" just read: its captures, parameters and
+// specifiers up to its body, checked before anything is taken.
+bool lambda_ahead()
+{
+    // The "[" itself was taken: look for the matching "]" from here.
+    int depth = 1;
+    size_t i = 0;
+    for (; depth > 0; ++i) {
+        if (i > 4096)
+            return false;
+        int c = peek(i).code;
+        if (c <= 0 || c == SEMICOLON || c == LBRACE || c == RBRACE)
+            return false;
+        if (c == LBRACKET)
+            ++depth;
+        else if (c == RBRACKET)
+            --depth;
+    }
+    if (peek(i).code == LPAREN) {
+        i = group_end(i);
+        if (!i)
+            return false;
+    }
+    for (size_t k = 0; k < 16; ++k, ++i) {
+        int c = peek(i).code;
+        if (c == LBRACE)
+            return true;
+        if (c <= 0 || c == SEMICOLON || c == RBRACE || c == LPAREN || c == RPAREN || c == COMMA)
+            return false;
+    }
+    return false;
+}
+
+void skip_lambda()
+{
+    int depth = 1;
+    while (depth > 0) {
+        Tok t = next();
+        if (t.code == LBRACKET)
+            ++depth;
+        else if (t.code == RBRACKET)
+            --depth;
+    }
+    while (peek(0).code != LBRACE)
+        if (peek(0).code == LPAREN)
+            skip_group();
+        else
+            next();
+    skip_group();
+}
+
+}  // namespace
+
+void token_filter_reset()
+{
+    ahead.clear();
+    prev1 = prev2 = 0;
+    head_state = head_angles = 0;
+    ctor_init = false;
+    tparam_depth = 0;
+    qualified = false;
+}
+
+int fulllex()
+{
+    for (;;) {
+        Tok t = next();
+        if (t.code <= 0)
+            return give(t);
+        if (t.code == IDENTIFIER && dropped_with_arguments().count(t.text)) {
+            if (peek(0).code == LPAREN)
+                skip_group();
+            continue;
+        }
+        if (!cplusplusmodule)
+            return give(t);
+
+        // The class head: its key, its name (maybe qualified or with
+        // template arguments), then a base clause or its body.
+        if (head_state == 2) {
+            if (t.code == LT) {
+                ++head_angles;
+            } else if (t.code == GT && head_angles > 0) {
+                --head_angles;
+            } else if (t.code == SHR && head_angles > 0) {
+                head_angles = head_angles > 1 ? head_angles - 2 : 0;
+            } else if (head_angles == 0 && t.code == COLON) {
+                head_state = 3;  // the body's "{" comes after the bases
+                read_base_clause();
+                return give(t);
+            } else if (head_angles == 0 && t.code != LBRACE && t.code != SCOPE && !valued(t.code)) {
+                head_state = 0;
+            }
+        } else if (head_state == 1) {
+            head_state = valued(t.code) ? 2 : 0;
+            head_angles = 0;
+        }
+
+        if (t.code != IDENTIFIER)
+            qualified = false;
+        switch (t.code) {
+        case SCOPE: {
+            // "::std::string": the global qualifier goes with the namespace's.
+            const Tok &n = peek(0);
+            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(n.text) || n.text == "std"))
+                continue;
+            return give(t);
+        }
+        case IDENTIFIER: {
+            const std::string &w = t.text;
+            if (dropped_words().count(w))
+                continue;
+            if (w == "nullptr") {
+                t.code = INTEGER_CONSTANT;
+                return give(t);
+            }
+            if (w == "decltype" && peek(0).code == LPAREN) {
+                skip_group();
+                t.code = TYPEDEF_NAME;
+                return give(t);
+            }
+            if (prev1 == NAMESPACE) {
+                // "namespace a::b {" opens the innermost one.
+                namespaces.insert(w);
+                while (peek(0).code == SCOPE && valued(peek(1).code)) {
+                    next();
+                    t = next();
+                    namespaces.insert(t.text);
+                }
+                return give(t);
+            }
+            if (peek(0).code == SCOPE && prev1 != DOT && prev1 != ARROW) {
+                if (namespaces.count(w) || w == "std") {
+                    next();
+                    qualified = true;
+                    continue;
+                }
+                t.code = CLASS_NAME;
+                return give(t);
+            }
+            // A name a namespace qualified ("std::string") before "&",
+            // "*" or a name is a type, before "<" a template.
+            if (qualified) {
+                qualified = false;
+                int after = peek(0).code;
+                if (after == LT) {
+                    t.code = CLASS_NAME;
+                    return give(t);
+                }
+                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND) {
+                    t.code = TYPEDEF_NAME;
+                    return give(t);
+                }
+            }
+            if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
+                !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
+                t.code = TYPEDEF_NAME;
+            return give(t);
+        }
+        case ASSIGN:
+            if ((peek(0).code == DEFAULT || peek(0).code == DELETE) && peek(1).code == SEMICOLON) {
+                next();
+                continue;
+            }
+            return give(t);
+        case ENUM:
+            if (peek(0).code == CLASS || peek(0).code == STRUCT)
+                ahead.pop_front();
+            {
+                size_t colon = valued(peek(0).code) ? 1 : 0;
+                if (peek(colon).code == COLON) {
+                    while (peek(colon).code > 0 && peek(colon).code != LBRACE && peek(colon).code != SEMICOLON)
+                        ahead.erase(ahead.begin() + long(colon));
+                }
+            }
+            return give(t);
+        case USING: {
+            // An alias names a type from here on; any other "using" line
+            // changes nothing the navigator records.
+            std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text : "";
+            int depth = 0;
+            for (;;) {
+                Tok u = next();
+                if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
+                    if (!alias.empty() && u.code > 0)
+                        psymbols().add_type(alias.c_str(), PSYM_TYPEDEF);
+                    return give(u);
+                }
+                if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)
+                    ++depth;
+                else if ((u.code == RPAREN || u.code == RBRACE || u.code == RBRACKET) && depth > 0)
+                    --depth;
+            }
+        }
+        case LBRACKET:
+            if (peek(0).code == LBRACKET) {
+                skip_group();  // the inner "[...]"
+                if (peek(0).code == RBRACKET)
+                    next();
+                continue;
+            }
+            if (is_one_of(prev1, {LPAREN, COMMA, ASSIGN, RETURN, SEMICOLON, LBRACE, RBRACE, QUESTION}) &&
+                lambda_ahead()) {
+                skip_lambda();
+                t.code = INTEGER_CONSTANT;
+                return give(t);
+            }
+            return give(t);
+        case AND_AND:
+            if (type_word(prev1) || is_one_of(peek(0).code, {RPAREN, COMMA, ELLIPSIS, GT}) ||
+                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, {RPAREN, COMMA, ASSIGN})))
+                t.code = AMPERSAND;
+            return give(t);
+        case ELLIPSIS:
+            if (is_one_of(prev1, {CLASS, SIZEOF}))
+                continue;
+            if (prev1 != COMMA && prev1 != LPAREN &&
+                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT})))
+                continue;
+            return give(t);
+        case INLINE:
+            if (peek(0).code == NAMESPACE)
+                continue;
+            return give(t);
+        case TEMPLATE:
+            if (is_one_of(prev1, {DOT, ARROW, SCOPE}))
+                continue;
+            if (peek(0).code == LT && peek(1).code == GT) {
+                // An explicit specialisation reads as the plain declaration.
+                next();
+                next();
+                continue;
+            }
+            if (peek(0).code == LT && tparam_depth == 0)
+                tparam_depth = -1;  // the next "<" opens the parameters
+            return give(t);
+        case LT:
+            if (tparam_depth == -1)
+                tparam_depth = 1;
+            else if (tparam_depth > 0)
+                ++tparam_depth;
+            return give(t);
+        case GT:
+            if (tparam_depth > 0)
+                --tparam_depth;
+            return give(t);
+        case SHR:
+            if (tparam_depth > 0) {
+                // ">>" closing two parameter lists at once.
+                tparam_depth = tparam_depth > 1 ? tparam_depth - 2 : 0;
+                Tok g;
+                g.code = GT;
+                g.text = ">";
+                ahead.push_front(g);
+                t.code = GT;
+                t.text = ">";
+                return give(t);
+            }
+            return give(t);
+        case TYPENAME:
+            if (tparam_depth == 1 && (prev1 == LT || prev1 == COMMA))
+                t.code = CLASS;
+            if (t.code != CLASS)
+                return give(t);
+            [[fallthrough]];
+        case CLASS:
+        case STRUCT:
+        case UNION:
+            if (!(tparam_depth > 0 && (prev1 == LT || prev1 == COMMA)) && prev1 != FRIEND)
+                head_state = 1;
+            return give(t);
+        case COLON:
+            if (prev1 == RPAREN)
+                ctor_init = true;
+            return give(t);
+        case LBRACE:
+            if (ctor_init) {
+                if (is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, GT})) {
+                    ahead.push_front(t);
+                    skip_group();
+                    Tok close;
+                    close.code = RPAREN;
+                    ahead.push_front(close);
+                    t.code = LPAREN;
+                    return give(t);
+                }
+                ctor_init = false;
+                return give(t);
+            }
+            if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
+                !is_one_of(prev2, {NAMESPACE, ENUM, CLASS, STRUCT, UNION})) {
+                ahead.push_front(t);
+                skip_group();
+                Tok zero;
+                zero.code = INTEGER_CONSTANT;
+                zero.text = "0";
+                ahead.push_front(zero);
+                t.code = ASSIGN;
+                return give(t);
+            }
+            head_state = 0;
+            return give(t);
+        case SEMICOLON:
+        case RBRACE:
+            ctor_init = false;
+            tparam_depth = 0;
+            head_state = 0;
+            return give(t);
+        default:
+            return give(t);
+        }
+    }
+}
