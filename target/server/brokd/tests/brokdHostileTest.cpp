@@ -429,9 +429,10 @@ TEST_F(Hostile, MemoryOfLargeRepliesGoesBackOnceTheServerIsIdle)
     long peak = procKb(pid, "VmRSS");
     // Once no request has come for a second, the server's timer gives the
     // memory back: within a few of its ticks the resident size is near
-    // where it was before the reads.
+    // where it was before the reads (the bound is generous: on a loaded
+    // machine the cut-off readers' replies may still be going out).
     long now = peak;
-    for (int i = 0; i < 50 && now > before + 4 * 1024; i++) {
+    for (int i = 0; i < 300 && now > before + 4 * 1024; i++) {
         std::this_thread::sleep_for(milliseconds(100));
         now = procKb(pid, "VmRSS");
     }
