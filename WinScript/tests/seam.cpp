@@ -542,6 +542,11 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
                 Tcl_AppendElement(interp, nameOf(t).c_str());
         return TCL_OK;
     }
+    if (sub == "tipxid") {  // the tool tip's X window while it shows, else 0
+        snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::toolTipWindow()));
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        return TCL_OK;
+    }
     if (sub == "xid") {
         if (!need(3))
             return TCL_ERROR;

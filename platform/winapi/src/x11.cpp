@@ -299,8 +299,9 @@ void ensureXWindow(HWND w)
     XSetWindowAttributes a {};
     a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask | FocusChangeMask | PointerMotionMask;
-    a.override_redirect = w->cls == "#32768";
+                   StructureNotifyMask | FocusChangeMask | PointerMotionMask | LeaveWindowMask;
+    // pop-up menus and tool tips are placed by the layer, never framed
+    a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32";
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
@@ -877,6 +878,10 @@ void handleXEvents()
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
                 buttonKeys = 0;
             }
+            break;
+        case LeaveNotify:
+            if (e.xcrossing.mode == NotifyNormal)
+                tipHide();
             break;
         case MotionNotify:
             deliverMotion(t, e.xmotion.x, e.xmotion.y);

@@ -871,6 +871,8 @@ HWND topLevelOf(HWND);
 bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
 std::vector<HWND> topLevelWindows();
 std::vector<HWND> childrenOf(HWND);
+// The tool tip window while it shows, else null.
+HWND toolTipWindow();
 struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int id; bool visible, enabled; HMENU menu; HICON icon; };
 WindowInfo info(HWND);
 std::string iconFile(HICON);

@@ -1,0 +1,126 @@
+// Tool tips: a window that enabled them (CWnd::EnableToolTips) shows, after
+// the pointer has rested on one of its controls for the usual delay, a small
+// window under the pointer with the control's tip text. The text is asked of
+// the window with TTN_NEEDTEXTA at the moment the tip shows, so a text that
+// changed meanwhile is the one seen. Leaving the control, pressing a button
+// or a key, or the pointer leaving the top-level window hides it again.
+#include "internal.h"
+
+#include <cstring>
+
+using namespace winapi::detail;
+
+namespace {
+constexpr UINT kTipDelayMs = 500;
+constexpr UINT_PTR kTipTimer = 0x7495;
+
+class TipWnd : public CWnd {
+public:
+    void OnPaint(CDC *dc) override
+    {
+        RECT cr;
+        GetClientRect(&cr);
+        dc->FillSolidRect(cr, RGB(255, 255, 225));
+        dc->FrameRect3d(cr, RGB(0, 0, 0), RGB(0, 0, 0));
+        dc->DrawText(GetWindowText().str().c_str(), RECT {cr.left + 4, cr.top, cr.right - 2, cr.bottom}, 0,
+                     RGB(0, 0, 0));
+    }
+};
+
+struct TipState {
+    HWND tool = nullptr;      // the control the pointer rests on
+    HWND asked = nullptr;     // the window that enabled the tips, asked for the text
+    POINT at {0, 0};          // the pointer, on the screen
+    TipWnd *tip = nullptr;    // the window shown, made once
+    CWnd timerOwner;          // holds the delay's timer (no window of its own)
+} state;
+
+// The nearest ancestor of a control that enabled tool tips, or null.
+HWND tipOwner(HWND w)
+{
+    if (!isLive(w) || isTop(w) || w->cls == "tooltips_class32")
+        return nullptr;
+    for (HWND a = w->parent; isLive(a); a = isTop(a) ? nullptr : a->parent)
+        if (a->tooltips)
+            return a;
+    return nullptr;
+}
+
+std::string askText()
+{
+    if (!isLive(state.tool) || !isLive(state.asked))
+        return "";
+    TOOLTIPTEXTA tt {};
+    tt.hdr.hwndFrom = state.tip ? state.tip->m_hWnd : nullptr;
+    tt.hdr.idFrom = (UINT_PTR)state.tool;
+    tt.hdr.code = TTN_NEEDTEXTA;
+    tt.uFlags = TTF_IDISHWND;
+    SendMessage(state.asked, WM_NOTIFY, (WPARAM)state.tool->id, (LPARAM)&tt);
+    const char *s = tt.lpszText ? tt.lpszText : tt.szText;
+    return std::string(s, strnlen(s, 1024));
+}
+
+void showTip(HWND, UINT, UINT_PTR, DWORD)
+{
+    state.timerOwner.KillTimer(kTipTimer);
+    std::string text = askText();
+    if (text.empty() || !dpy)
+        return;
+    HFONT f = defaultFont();
+    int w = textWidth(f, text) + 8, h = fontHeight(f) + 4;
+    // below the pointer, kept on the screen
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    int x = std::max(0, std::min((int)state.at.x, sw - w));
+    int y = state.at.y + 20;
+    if (y + h > sh)
+        y = std::max(0, (int)state.at.y - h - 4);
+    RECT rc {x, y, x + w, y + h};
+    if (state.tip && !isLive(state.tip->m_hWnd))
+        state.tip = nullptr;  // destroyed with the other windows: made again
+    if (!state.tip) {
+        state.tip = new TipWnd;
+        state.tip->CreateEx(0, "tooltips_class32", text.c_str(), WS_POPUP, rc, nullptr, 0);
+    } else {
+        state.tip->SetWindowText(text.c_str());
+        state.tip->MoveWindow(rc.left, rc.top, w, h, FALSE);
+    }
+    state.tip->ShowWindow(SW_SHOWNA);
+    state.tip->Invalidate();
+}
+}  // namespace
+
+namespace winapi::detail {
+void tipHide()
+{
+    state.timerOwner.KillTimer(kTipTimer);
+    state.tool = state.asked = nullptr;
+    if (state.tip && isLive(state.tip->m_hWnd) && (state.tip->m_hWnd->style & WS_VISIBLE))
+        state.tip->ShowWindow(SW_HIDE);
+}
+
+void tipPointer(HWND w, POINT screen)
+{
+    if (state.tip && w == state.tip->m_hWnd)
+        return;
+    if (w == state.tool) {
+        state.at = screen;  // the delay runs from the last move onto the control
+        return;
+    }
+    tipHide();
+    HWND owner = tipOwner(w);
+    if (!owner)
+        return;
+    state.tool = w;
+    state.asked = owner;
+    state.at = screen;
+    state.timerOwner.SetTimer(kTipTimer, kTipDelayMs, showTip);
+}
+}  // namespace winapi::detail
+
+namespace winapi {
+HWND toolTipWindow()
+{
+    return state.tip && isLive(state.tip->m_hWnd) && (state.tip->m_hWnd->style & WS_VISIBLE) ? state.tip->m_hWnd
+                                                                                          : nullptr;
+}
+}  // namespace winapi
