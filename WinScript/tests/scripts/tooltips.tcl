@@ -102,4 +102,31 @@ exec xdotool mousemove 600 500
 check "hidden on leaving the window" [waitTip 0] 0
 check "X no longer shows it after leaving" [xViewable $tip] 0
 windowClose d
+
+# the standard tool bar's buttons: each its own tip, asked of the bar
+mainWindowCreate -title Bar -toolbar -xpos 40 -ypos 40 -w 300 -h 120
+settle
+set bar [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "ToolbarWindow32"}}]
+lassign [wsTest screenpos [dict get $bar hwnd]] bx by
+set seen {}
+foreach k {0 1} {
+    lassign [lindex [dict get $bar tbitems] $k 2] ix iy iw ih
+    exec xdotool mousemove [expr {$bx + $ix + $iw / 2}] [expr {$by + $iy + $ih / 2}]
+    if {$k == 1} { waitTip 0 }
+    set tip [waitTip 1]
+    check "a tip over tool-bar button $k" [expr {$tip != 0}] 1
+    if {!$tip} continue
+    if {$k == 0} {
+        settle
+        exec xwd -root -silent | convert xwd:- -crop 360x200+0+0 [artifact tooltip-toolbar.png]
+    }
+    lassign [tipGrab $tip tooltip-tb$k] w h dark bg
+    check "button $k's tip text drawn ($dark dark pixels)" [expr {$dark >= 5}] 1
+    set f [open [artifact tooltip-tb$k.ppm] rb]
+    lappend seen [read $f]
+    close $f
+}
+check "the two buttons' tips differ" [expr {[llength $seen] == 2 && [lindex $seen 0] ne [lindex $seen 1]}] 1
+exec xdotool mousemove 600 500
+check "the tool-bar tip hidden on leaving" [waitTip 0] 0
 finish

@@ -554,12 +554,12 @@ void deliverMotion(HWND top, int x, int y)
     HWND w = isLive(captureWnd) ? captureWnd : hitChild(top, x, y);
     if (!isLive(w))
         return;
+    RECT cr = clientRectInTop(w);
     // no tip while a button is held (a drag) or the mouse is captured
     if (isLive(pressed) || isLive(captureWnd))
         tipHide();
     else
-        tipPointer(w, POINT {top->rect.left + x, top->rect.top + y});
-    RECT cr = clientRectInTop(w);
+        tipPointer(w, POINT {x - cr.left, y - cr.top}, POINT {top->rect.left + x, top->rect.top + y});
     SendMessage(w, WM_MOUSEMOVE, buttonKeys, MAKELPARAM(x - cr.left, y - cr.top));
 }
 
