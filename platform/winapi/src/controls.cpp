@@ -294,10 +294,18 @@ void CButton::OnPaint(CDC *dc)
         dc->DrawText(GetWindowText(), RECT {8, 0, 8 + e.cx, 13}, 0, tc);
         return;
     }
+    // a raised edge two pixels deep: light above and left, a dark line and a
+    // shadow inside it below and right; the default button (Return presses
+    // it) has a black ring around that
     dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
-    dc->FrameRect3d(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-    if (type == BS_DEFPUSHBUTTON)
-        dc->FrameRect3d(RECT {1, 1, r.right - 1, r.bottom - 1}, RGB(0, 0, 0), RGB(0, 0, 0));
+    RECT e = r;
+    if (type == BS_DEFPUSHBUTTON) {
+        dc->FrameRect3d(e, RGB(0, 0, 0), RGB(0, 0, 0));
+        e = RECT {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+    }
+    dc->FrameRect3d(e, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    dc->FrameRect3d(RECT {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1}, GetSysColor(COLOR_BTNFACE),
+                    GetSysColor(COLOR_BTNSHADOW));
     dc->DrawText(GetWindowText(), r, 1, tc);
     if (GetFocus() == this)
         dc->FrameRect3d(RECT {3, 3, r.right - 3, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
