@@ -10,11 +10,7 @@ dialogCreate -name d -modeless -title Buttons -xpos 20 -ypos 20 -w 160 -h 60 -co
 }
 controlFocusSet d.e 1
 settle
-set grab [artifact buttons.ppm]
-exec xwd -id [wsTest xid d] -silent | convert xwd:- -depth 8 ppm:$grab
-exec convert $grab [artifact buttons.png]
-lassign [readPpm $grab] gw gh data
-lassign [wsTest toppos d] tx ty
+lassign [grabTop d buttons] gw gh data tx ty
 
 proc px {x y} {
     binary scan [string range $::data [expr {($y * $::gw + $x) * 3}] [expr {($y * $::gw + $x) * 3 + 2}]] cu3 rgb
