@@ -214,7 +214,7 @@ void CEdit::OnPaint(CDC *dc)
     // the text sits at the top of the field (a taller field grows below
     // it), on the baseline of a label placed beside it
     RECT line {t.left, t.top + 1, t.right, std::min(t.bottom, t.top + 1 + dc->GetTextExtent("").cy)};
-    dc->DrawText(shown.c_str(), line, 0, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    dc->DrawText(shown.c_str(), line, DT_NOPREFIX, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
     if (GetFocus() == this) {
         int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
         dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));

@@ -24,7 +24,7 @@ public:
         GetClientRect(&cr);
         dc->FillSolidRect(cr, RGB(255, 255, 225));
         dc->FrameRect3d(cr, RGB(0, 0, 0), RGB(0, 0, 0));
-        dc->DrawText(GetWindowText().str().c_str(), RECT {cr.left + 4, cr.top, cr.right - 2, cr.bottom}, 0,
+        dc->DrawText(GetWindowText().str().c_str(), RECT {cr.left + 4, cr.top, cr.right - 2, cr.bottom}, DT_NOPREFIX,
                      RGB(0, 0, 0));
     }
 };
