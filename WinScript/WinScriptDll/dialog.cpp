@@ -151,6 +151,8 @@ BOOL CWinScriptDialog::OnInitDialog()
     CDialog::OnInitDialog();
     hwnd_ = m_hWnd;
     wnd_ = this;
+    // a control's -tooltip shows when the pointer rests on it
+    EnableToolTips(TRUE);
     if (contextHelp)
         ModifyStyleEx(0, WS_EX_CONTEXTHELP);
     if (!interp_)

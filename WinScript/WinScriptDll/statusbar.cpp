@@ -70,7 +70,7 @@ void CWinScriptStatusBar::OnPaint(CDC *dc)
     // the frame's own texts (menu prompts) replace a progress display
     bool ours = bySetter_ && text == message_.c_str();
     int h = r.bottom - r.top;
-    dc->DrawText(text.c_str(), RECT {2, 1, r.right - 2, r.bottom}, 0, GetSysColor(COLOR_BTNTEXT));
+    dc->DrawText(text.c_str(), RECT {2, 1, r.right - 2, r.bottom}, DT_NOPREFIX, GetSysColor(COLOR_BTNTEXT));
     lastDrewProgress_ = false;
     ProgressLayout p;
     if (ours && mode_ == 3 && ComputeProgressLayout(r.right, h, dc->GetTextExtent(text.c_str()).cx, max_, done_, p)) {
@@ -80,7 +80,7 @@ void CWinScriptStatusBar::OnPaint(CDC *dc)
             int x = p.box.left + 3 + i * step;
             dc->FillSolidRect(RECT {x, 3, x + p.blockWidth, h - 3}, GetSysColor(COLOR_HIGHLIGHT));
         }
-        dc->DrawText(p.percent.c_str(), RECT {p.box.right + 5, 1, r.right, r.bottom}, 0, GetSysColor(COLOR_BTNTEXT));
+        dc->DrawText(p.percent.c_str(), RECT {p.box.right + 5, 1, r.right, r.bottom}, DT_NOPREFIX, GetSysColor(COLOR_BTNTEXT));
         lastLayout_ = p;
         lastDrewProgress_ = true;
     }

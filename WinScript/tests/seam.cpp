@@ -42,6 +42,10 @@ public:
         ExtractBoolValue(info, "-readonly", &readonly);
         if (readonly)
             styles_ |= ES_READONLY;
+        int isDefault = 0;
+        ExtractBoolValue(info, "-default", &isDefault);
+        if (isDefault)
+            styles_ |= BS_DEFPUSHBUTTON;
         RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
         if (!this->CreateEx(0, cls, title, styles_ | extra, r, CWnd::FromHandle(parentHwnd_), ctrlId_))
             return 0;
@@ -79,10 +83,11 @@ void WinScriptTestRegisterControls()
         return;
     done = true;
     unsigned edit = RegisterControl("testedit", newEdit, nullptr);
-    RegisterControl("testbutton", newButton, nullptr);
+    unsigned button = RegisterControl("testbutton", newButton, nullptr);
     RegisterControl("testlabel", newLabel, nullptr);
     // an option of one control type only
     WinScriptRegisterOption("controlCreate", edit, "-readonly", OPT_FLAG, 0);
+    WinScriptRegisterOption("controlCreate", button, "-default", OPT_FLAG, 0);
 }
 
 // ---------------------------------------------------------------- the seam command
@@ -540,6 +545,11 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         for (HWND t : winapi::topLevelWindows())
             if (winapi::info(t).visible)
                 Tcl_AppendElement(interp, nameOf(t).c_str());
+        return TCL_OK;
+    }
+    if (sub == "tipxid") {  // the tool tip's X window while it shows, else 0
+        snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::toolTipWindow()));
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
         return TCL_OK;
     }
     if (sub == "xid") {

@@ -97,3 +97,20 @@ proc runPointerScript {script done} {
     check "the pointer script ended" [file exists $done] 1
     settle
 }
+# a binary PPM file (as xwd | convert writes it): {width height pixels}
+proc readPpm {file} {
+    set f [open $file rb]
+    set data [read $f]
+    close $f
+    # P6, an optional comment line, width, height, maxval, one blank, then the pixels
+    regexp {^P6\s+(?:#[^\n]*\n)?(\d+)\s+(\d+)\s+(\d+)\s} $data header w h max
+    return [list $w $h [string range $data [string length $header] end]]
+}
+# a grab of a window's top-level window as X shows it, saved as
+# <name>.ppm and <name>.png: {width height pixels screenX screenY}
+proc grabTop {target name} {
+    set file [artifact $name.ppm]
+    exec xwd -id [wsTest xid $target] -silent | convert xwd:- -depth 8 ppm:$file
+    exec convert $file [artifact $name.png]
+    return [concat [readPpm $file] [lrange [wsTest toppos $target] 0 1]]
+}

@@ -13,15 +13,6 @@ dialogCreate -name d -modeless -title Pixels -xpos 10 -ypos 10 -w 160 -h 80 -con
 wsTest idle
 set xid [wsTest xid d]
 
-proc readPpm {file} {
-    set f [open $file rb]
-    set data [read $f]
-    close $f
-    # P6, an optional comment line, width, height, maxval, one blank, then the pixels
-    regexp {^P6\s+(?:#[^\n]*\n)?(\d+)\s+(\d+)\s+(\d+)\s} $data header w h max
-    return [list $w $h [string range $data [string length $header] end]]
-}
-
 set canvas [artifact pixels-canvas.ppm]
 set grab [artifact pixels-screen.ppm]
 # (a window manager's focus change may repaint the window between the two

@@ -211,7 +211,10 @@ void CEdit::OnPaint(CDC *dc)
         int x0 = dc->GetTextExtent(shown.substr(0, a).c_str()).cx, x1 = dc->GetTextExtent(shown.substr(0, b).c_str()).cx;
         dc->FillSolidRect(RECT {t.left + x0, t.top + 1, t.left + x1, t.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
     }
-    dc->DrawText(shown.c_str(), t, 0, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    // the text sits at the top of the field (a taller field grows below
+    // it), on the baseline of a label placed beside it
+    RECT line {t.left, t.top + 1, t.right, std::min(t.bottom, t.top + 1 + dc->GetTextExtent("").cy)};
+    dc->DrawText(shown.c_str(), line, DT_NOPREFIX, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
     if (GetFocus() == this) {
         int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
         dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));
@@ -294,10 +297,18 @@ void CButton::OnPaint(CDC *dc)
         dc->DrawText(GetWindowText(), RECT {8, 0, 8 + e.cx, 13}, 0, tc);
         return;
     }
+    // a raised edge two pixels deep: light above and left, a dark line and a
+    // shadow inside it below and right; the default button (Return presses
+    // it) has a black ring around that
     dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
-    dc->FrameRect3d(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-    if (type == BS_DEFPUSHBUTTON)
-        dc->FrameRect3d(RECT {1, 1, r.right - 1, r.bottom - 1}, RGB(0, 0, 0), RGB(0, 0, 0));
+    RECT e = r;
+    if (type == BS_DEFPUSHBUTTON) {
+        dc->FrameRect3d(e, RGB(0, 0, 0), RGB(0, 0, 0));
+        e = RECT {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+    }
+    dc->FrameRect3d(e, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    dc->FrameRect3d(RECT {e.left + 1, e.top + 1, e.right - 1, e.bottom - 1}, GetSysColor(COLOR_BTNFACE),
+                    GetSysColor(COLOR_BTNSHADOW));
     dc->DrawText(GetWindowText(), r, 1, tc);
     if (GetFocus() == this)
         dc->FrameRect3d(RECT {3, 3, r.right - 3, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));

@@ -538,7 +538,7 @@ void CMiniDockFrameWnd::OnPaint(CDC *dc)
     frameDc.FrameRect3d(RECT {0, 0, w, h}, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
     RECT cap {miniInsets.left, miniInsets.left, w - miniInsets.right, miniInsets.top - 1};
     frameDc.FillSolidRect(cap, RGB(0, 0, 128));
-    frameDc.DrawText(GetWindowText(), RECT {cap.left + 3, cap.top, cap.right - 16, cap.bottom}, 0, RGB(255, 255, 255));
+    frameDc.DrawText(GetWindowText(), RECT {cap.left + 3, cap.top, cap.right - 16, cap.bottom}, DT_NOPREFIX, RGB(255, 255, 255));
     frameDc.DrawText("x", RECT {cap.right - 16, cap.top, cap.right, cap.bottom}, 1, RGB(255, 255, 255));
 }
 

@@ -388,7 +388,7 @@ void CStatusBar::OnPaint(CDC *dc)
     GetClientRect(&r);
     dc->DrawLine(0, 0, r.right, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
     if (!texts_.empty())
-        dc->DrawText(texts_[0].c_str(), RECT {4, 1, r.right - 4, r.bottom}, 0, RGB(0, 0, 0));
+        dc->DrawText(texts_[0].c_str(), RECT {4, 1, r.right - 4, r.bottom}, DT_NOPREFIX, RGB(0, 0, 0));
 }
 
 // ---------------------------------------------------------------- frames
@@ -848,7 +848,7 @@ void CMDIChildWnd::OnPaint(CDC *dc)
     bool active = mdiFrame_ && mdiFrame_->MDIGetActive() == this;
     RECT cap {0, 0, cr.right + 4, 19};
     frameDc.FillSolidRect(cap, active ? RGB(0, 0, 128) : RGB(128, 128, 128));
-    frameDc.DrawText(GetWindowText(), RECT {4, 0, cr.right - 20, 19}, 0, RGB(255, 255, 255));
+    frameDc.DrawText(GetWindowText(), RECT {4, 0, cr.right - 20, 19}, DT_NOPREFIX, RGB(255, 255, 255));
     frameDc.DrawText("x", RECT {cr.right - 16, 0, cr.right, 19}, 1, RGB(255, 255, 255));
 }
 void CMDIChildWnd::OnLButtonDown(UINT, CPoint)

@@ -108,6 +108,10 @@ void deliverClick(HWND top, int x, int y, int button, bool press);
 // holding the capture, else to the one under the pointer
 void deliverMotion(HWND top, int x, int y);
 void notePointerTop(HWND top);
+// Tool tips: the pointer now rests on `w` (at `client` in it, `screen` on
+// the screen); hide the tip shown.
+void tipPointer(HWND w, POINT client, POINT screen);
+void tipHide();
 long long nowMs();
 extern HWND activeWnd, focusWnd, captureWnd;
 extern std::deque<MSG> queue;

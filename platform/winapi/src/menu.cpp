@@ -474,6 +474,8 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     if (!isLive(top))
         return;
     POINT scr {top->rect.left + x, top->rect.top + y};
+    if (press)
+        tipHide();
     if (trackingPopup && top->cls != "#32768") {
         if (press)  // a click elsewhere ends the pop-up
             for (HWND t : winapi::topLevelWindows())
@@ -553,6 +555,11 @@ void deliverMotion(HWND top, int x, int y)
     if (!isLive(w))
         return;
     RECT cr = clientRectInTop(w);
+    // no tip while a button is held (a drag) or the mouse is captured
+    if (isLive(pressed) || isLive(captureWnd))
+        tipHide();
+    else
+        tipPointer(w, POINT {x - cr.left, y - cr.top}, POINT {top->rect.left + x, top->rect.top + y});
     SendMessage(w, WM_MOUSEMOVE, buttonKeys, MAKELPARAM(x - cr.left, y - cr.top));
 }
 
@@ -560,6 +567,7 @@ void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
 {
     if (!isLive(focus))
         return;
+    tipHide();
     keyMods = mods;
     MSG m {focus, (mods & FALT) ? (UINT)WM_SYSKEYDOWN : (UINT)WM_KEYDOWN, vk, 0, 0, {0, 0}};
     bool consumed = false;

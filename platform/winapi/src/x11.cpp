@@ -299,8 +299,9 @@ void ensureXWindow(HWND w)
     XSetWindowAttributes a {};
     a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask | FocusChangeMask | PointerMotionMask;
-    a.override_redirect = w->cls == "#32768";
+                   StructureNotifyMask | FocusChangeMask | PointerMotionMask | LeaveWindowMask;
+    // pop-up menus and tool tips are placed by the layer, never framed
+    a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32";
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
@@ -531,10 +532,21 @@ void CDC::DrawText(const char *text, const RECT &r, UINT align, COLORREF c)
 {
     if (!text)
         return;
+    // "&x" marks x as the mnemonic, shown underlined; "&&" is one "&"
     std::string t;
-    for (const char *p = text; *p; p++)
-        if (*p != '&' || p[1] == '&')
-            t += *p;
+    size_t mnemonic = std::string::npos;
+    for (const char *p = text; *p; p++) {
+        if (*p == '&' && !(align & DT_NOPREFIX)) {
+            if (p[1] != '&') {
+                if (p[1] && mnemonic == std::string::npos)
+                    mnemonic = t.size();
+                continue;
+            }
+            p++;
+        }
+        t += *p;
+    }
+    align &= 3;
     int w = winapi::detail::textWidth(font_, t), h = fontHeight(font_);
     int x = align == 1 ? r.left + (r.right - r.left - w) / 2 : align == 2 ? r.right - w : r.left;
     int y = r.top + (r.bottom - r.top - h) / 2;
@@ -543,6 +555,17 @@ void CDC::DrawText(const char *text, const RECT &r, UINT align, COLORREF c)
     clip_ = RECT {std::max(saved.left, rr.left), std::max(saved.top, rr.top), std::min(saved.right, rr.right),
                   std::min(saved.bottom, rr.bottom)};
     TextOut(x, y, t.c_str(), c);
+    XftFont *f = xftFor(font_);
+    if (mnemonic != std::string::npos && f) {
+        size_t len = 1;  // the whole UTF-8 character
+        while (mnemonic + len < t.size() && ((unsigned char)t[mnemonic + len] & 0xC0) == 0x80)
+            len++;
+        int x0 = x + winapi::detail::textWidth(font_, t.substr(0, mnemonic));
+        int x1 = x + winapi::detail::textWidth(font_, t.substr(0, mnemonic + len));
+        int uy = y + f->ascent + 1;
+        if (x1 > x0)
+            DrawLine(x0, uy, x1 - 1, uy, c);
+    }
     clip_ = saved;
 }
 CSize CDC::GetTextExtent(const char *text) const
@@ -877,6 +900,10 @@ void handleXEvents()
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
                 buttonKeys = 0;
             }
+            break;
+        case LeaveNotify:
+            if (e.xcrossing.mode == NotifyNormal)
+                tipHide();
             break;
         case MotionNotify:
             deliverMotion(t, e.xmotion.x, e.xmotion.y);

@@ -123,6 +123,7 @@ enum : UINT {
 };
 enum : UINT { NM_FIRST = 0, TTN_NEEDTEXTA = (UINT)(0u - 520u), TTN_NEEDTEXTW = (UINT)(0u - 530u), UDN_DELTAPOS = (UINT)(0u - 722u) };
 enum : UINT { TTF_IDISHWND = 0x0001 };
+enum : UINT { DT_NOPREFIX = 0x0800 };
 
 // ---------------------------------------------------------------- styles
 enum : DWORD {
@@ -321,7 +322,9 @@ public:
     void FrameRect3d(const RECT &r, COLORREF tl, COLORREF br);
     void DrawLine(int x0, int y0, int x1, int y1, COLORREF c);
     void TextOut(int x, int y, const char *text, COLORREF c);
-    void DrawText(const char *text, const RECT &r, UINT align, COLORREF c);  // align: 0 left, 1 centre, 2 right; vertically centred
+    // align: 0 left, 1 centre, 2 right, vertically centred; "&x" underlines
+    // x unless DT_NOPREFIX is added
+    void DrawText(const char *text, const RECT &r, UINT align, COLORREF c);
     CSize GetTextExtent(const char *text) const;
     BOOL GetTextMetrics(TEXTMETRIC *tm) const;
     CFont *SelectObject(CFont *f);
@@ -871,6 +874,8 @@ HWND topLevelOf(HWND);
 bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
 std::vector<HWND> topLevelWindows();
 std::vector<HWND> childrenOf(HWND);
+// The tool tip window while it shows, else null.
+HWND toolTipWindow();
 struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int id; bool visible, enabled; HMENU menu; HICON icon; };
 WindowInfo info(HWND);
 std::string iconFile(HICON);
