@@ -751,6 +751,24 @@ const Forward kForwards[] = {
          return std::string("-");
      },
      {"expand_query_response=d1;1;10;"}, "-", "-"},
+    {"an object hidden", {{"objects_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideObject(0, "s1", "Shape", 2)); },
+     {"hide_objects=reference_view;Shape;s1;2;0;"}, "1", "0"},
+    {"a branch hidden", {{"objects_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideBranch(1, "s1", "Shape", 2)); },
+     {"hide_objects=creation_view;Shape;s1;2;1;"}, "1", "0"},
+    {"an object shown again", {{"objects_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealObject(2, "s1", "Shape", 2)); },
+     {"reveal_objects=ordered_view;Shape;s1;2;0;"}, "1", "0"},
+    {"a branch shown again", {{"objects_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealBranch(0, "s1", "Shape", 2)); },
+     {"reveal_objects=reference_view;Shape;s1;2;1;"}, "1", "0"},
+    {"a class hidden", {{"classes_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideClass(1, "Shape")); },
+     {"hide_classes=creation_view;Shape;"}, "1", "0"},
+    {"a class shown again", {{"classes_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealClass(2, "Shape")); },
+     {"reveal_classes=ordered_view;Shape;"}, "1", "0"},
     {"hidden classes", {{"hidden_classes_are", "Shape;Circle;0;"}},
      [](ModelDatabase &db) { return hidden(db.ApplGetHiddenClasses(1)); }, {"hidden_classes=creation_view"},
      "Class Shape|Class Circle", "null"},
@@ -832,6 +850,37 @@ TEST(ApplQueryTerms, BuildersGiveTheEngineTerms)
     };
     for (const auto &r : rows)
         EXPECT_EQ(freed(r.build()), r.want);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects the engine reports collected leave the record cache when they
+// are deleted ones; a live object, or the id 0, stays.
+TEST(ApplCollected, DeletedObjectsLeaveTheCache)
+{
+    ModelDatabase db("collect", 0, 0, 2000, 0);
+    db.callbacks().Register(kTrigObjectsCollected, ApplGarbageCollectObj, nullptr);
+    const struct {
+        long long id;
+        int state;
+        bool gone;
+    } rows[] = {{0xa1, 1, true}, {0xa2, 0, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.id);
+        auto object = [&r] {
+            return new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s", 1, 0, 1, r.state, Sp<ApdObject>(),
+                                 Sp<ApdObject>(), nullptr, nullptr, r.id, APD_OBJECT);
+        };
+        new Pio(object());
+        ASSERT_NE(db.pio_tables()->find(r.id, APD_OBJECT), nullptr);
+        auto *collected = new VOrdCollect;
+        collected->add(object());
+        db.callbacks().FireTrigger(kTrigObjectsCollected, collected);
+        EXPECT_EQ(db.pio_tables()->find(r.id, APD_OBJECT) == nullptr, r.gone);
+        apd_free_elements(collected);
+    }
 }
 
 }  // namespace
