@@ -884,3 +884,47 @@ TEST(ApplCollected, DeletedObjectsLeaveTheCache)
 }
 
 }  // namespace
+
+namespace {
+
+// A call whose stack the database does not know yet is looked for on the
+// threads' stacks as the engine lists them; the stack the engine placed
+// it on is the answer, and the receivers on those stacks are on stack.
+// A stack the engine refuses places nothing.
+TEST(ApplOnStack, CallsAndObjectsFoundOnTheThreadsStacks)
+{
+    const struct {
+        const char *reply;
+        std::string payload;
+        long long stack;
+        int receiver_on_stack;
+    } rows[] = {
+        {"stack", "5e;a1;6b;f1;draw;2a;3;514;0;0;", 0x5e, 1},
+        {"error", FakeEngine::lp("MM_Refused"), 0, 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.reply);
+        linktest::InDir dir;
+        ModelDatabase db("onstack", 0, 0, 2000, 0);
+        db.set_application_kind(2);
+        db.application_loaded();
+        new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0, Sp<ApdObject>(0xa1, APD_OBJECT),
+                                   Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
+                                   Sp<ApdReturnMessage>(), "draw", nullptr, 0x202, APD_CALL));
+        for (long long id : {0x6b, 0x77})
+            new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s", 1, 0, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(),
+                                  nullptr, nullptr, id, APD_OBJECT));
+        run_engine(db, [&r](FakeEngine &e, std::vector<std::string> &sent) {
+            e.answerNext(sent, "threads_list", "2a;1;0;");
+            e.answerNext(sent, r.reply, r.payload);
+            sent.push_back(e.quiet(300) ? "quiet" : "more");
+            e.closeAll();
+        }, [&] {
+            EXPECT_EQ(db.onstack(Sp<ApdCallMessage>(0x202, APD_CALL)), r.stack);
+            EXPECT_EQ(db.onstack(Sp<ApdObject>(0x6b, APD_OBJECT)), r.receiver_on_stack);
+            EXPECT_EQ(db.onstack(Sp<ApdObject>(0x77, APD_OBJECT)), 0);
+        }, {"list_threads=", "list_stack=2a;", "quiet"});
+    }
+}
+
+}  // namespace
