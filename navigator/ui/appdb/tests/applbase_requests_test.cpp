@@ -769,6 +769,30 @@ const Forward kForwards[] = {
     {"a class shown again", {{"classes_revealed", ""}},
      [](ModelDatabase &db) { return std::to_string(db.ApplRevealClass(2, "Shape")); },
      {"reveal_classes=ordered_view;Shape;"}, "1", "0"},
+    {"classes put in a cluster", {{"cluster_classes_added", ""}},
+     [](ModelDatabase &db) {
+         ApdClasses two(2);
+         two.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
+         two.set(Sp<ApdClass>(0xc2, APD_CLASS), 1);
+         return std::to_string(db.ClusterAddClasses(0xb7, &two));
+     },
+     {"cluster_add_classes=b7;c1;c2;"}, "1", "0"},
+    {"the program's entry point", {{"main_func_set", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.SetContextEntryPoint(0xf1)); }, {"set_main_func=f1;"}, "1",
+     "0"},
+    {"a message limit", {{"messages_limited", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.LimitMessages(5000)); }, {"limit_messages=5000;"}, "1", "0"},
+    {"an engine report", {{"report_is", "3 classes"}},
+     [](ModelDatabase &db) {
+         const char *r = db.GetReport("classes");
+         return std::string(r ? r : "null");
+     },
+     {"report=classes;"}, "3 classes", "null"},
+    {"the filter wizard switched on", {{"wiz_is_on", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.FilterWizardOn(1)); }, {"wiz_on=1;"}, "1", "0"},
+    {"the wizard excluding all", {{"wiz_auto_excluded_all", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.FilterWizardAutoExcludeAll(1)); },
+     {"wiz_auto_exclude_all=1;"}, "1", "0"},
     {"hidden classes", {{"hidden_classes_are", "Shape;Circle;0;"}},
      [](ModelDatabase &db) { return hidden(db.ApplGetHiddenClasses(1)); }, {"hidden_classes=creation_view"},
      "Class Shape|Class Circle", "null"},
