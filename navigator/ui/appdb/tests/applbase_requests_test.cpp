@@ -5,19 +5,24 @@
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
+#include <appdb/settings.h>
 #include <link/client.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
+#include <model/apddata.h>
+#include <model/apelemnt.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
+#include <model/apdref.h>
 #include <model/apdsrc.h>
 #include <model/piotabs.h>
 #include <navbase/gstring.h>
 #include <views/vcollect.h>
 #include <views/vstring.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -524,6 +529,426 @@ TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
     ModelDatabase::set_exe_engine(1, "no-such-target-engine");
     EXPECT_EQ(db.StartMonitor(1, (d + "/app").c_str(), nullptr, "", "", d.c_str(), ""), 0);
     EXPECT_TRUE(dir.faulted("no-such-target-engine"));
+}
+
+}  // namespace
+
+namespace {
+
+// The requests the database passes on to the engine as they are: for each,
+// what it sends, the engine's answer, and what the caller gets back; then
+// the same call answered "error", and what the caller gets then.
+struct Forward {
+    const char *what;
+    // The engine's answers to the call's requests, in order.
+    std::vector<std::pair<const char *, std::string>> replies;
+    // Makes the call and describes its result.
+    std::function<std::string(ModelDatabase &)> call;
+    std::vector<std::string> sent;
+    std::string result;
+    std::string refused;
+};
+
+std::string hex(long long v)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%llx", v);
+    return b;
+}
+
+std::string text(const GString *g)
+{
+    return g ? std::string(static_cast<const char *>(g->data()), size_t(g->bytes())) : "null";
+}
+
+// "name=value" of each element of a data record.
+std::string elements(ApdData *d)
+{
+    std::string out;
+    for (int i = 0; d && d->elements() && i < d->elements()->count(); ++i) {
+        auto *e = static_cast<DataElement *>(d->elements()->idAt(i));
+        out += std::string(i ? " " : "") + e->name() + "=" + text(e->value());
+    }
+    return out;
+}
+
+template <class C>
+std::string described(C *list, std::function<std::string(C &, int)> one)
+{
+    if (!list)
+        return "null";
+    std::string out = std::to_string(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        out += " " + one(*list, i);
+    delete list;
+    return out;
+}
+
+std::string described(ApdDatas *datas)
+{
+    return described<ApdDatas>(datas, [](ApdDatas &d, int i) {
+        return hex(d.data(i).id()) + "[" + elements(d.data(i).operator->()) + "]";
+    });
+}
+
+// How many elements an updated data view has now.
+std::string updated(VOrdCollect *elements)
+{
+    if (!elements)
+        return "null";
+    std::string s = std::to_string(elements->count());
+    apd_free_elements(elements);
+    return s;
+}
+
+std::string freed(char *query)
+{
+    std::string s = query ? query : "null";
+    free(query);
+    return s;
+}
+
+template <class H>
+std::string hidden(H *items)
+{
+    if (!items)
+        return "null";
+    std::string out;
+    for (int i = 0; i < items->count(); ++i) {
+        char *d = items->at(i)->description();
+        out += std::string(i ? "|" : "") + d;
+        free(d);
+    }
+    delete items;
+    return out;
+}
+
+std::string signals(ApplicationSignals *s)
+{
+    if (!s)
+        return "null";
+    std::string out;
+    for (int i = 0; i < s->count(); ++i)
+        if (ApplicationSignal *one = s->signal(i))
+            out += std::string(i ? "|" : "") + one->nameD + " " + std::to_string(one->stopD) +
+                   std::to_string(one->showD) + std::to_string(one->passD);
+    return out;   // the database keeps the table
+}
+
+const std::string kShapeObject = "a1;s1;c1;2;0;1;0;0;0;0;1;[];[];0;";
+
+const Forward kForwards[] = {
+    {"new filter database", {{"fdb_newed", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbNew("/f/a.fdb")); },
+     {"fdb_new=/f/a.fdb"}, "1", "0"},
+    {"open filter database", {{"fdb_opened", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.FdbOpen("/f/a.fdb")); }, {"fdb_open=/f/a.fdb"}, "1", "0"},
+    {"save filter database", {{"fdb_saved", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbSave()); },
+     {"fdb_save="}, "1", "0"},
+    {"clear filter database", {{"fdb_cleared", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbClear()); },
+     {"fdb_clear="}, "1", "0"},
+    {"close filter database", {{"fdb_closed", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbClose()); },
+     {"fdb_close="}, "1", "0"},
+    {"message-view query made", {{"msgv_query_created", "3c;"}},
+     [](ModelDatabase &db) { return hex(db.MsgViewQueryCreate("level;==;2;")); },
+     {"msgv_query_create=level;==;2;;"}, "3c", "0"},
+    {"message-view query changed", {{"msgv_query_modified", "3d;"}},
+     [](ModelDatabase &db) { return hex(db.MsgViewQueryModify(0x3c, "thread;==;all;")); },
+     {"msgv_query_modify=3c;thread;==;all;;"}, "3d", "0"},
+    {"message-view query dropped", {{"msgv_query_destroyed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.MsgViewQueryDestroy(0x3c)); }, {"msgv_query_destroy=3c;"}, "1",
+     "0"},
+    {"a message's place in a query", {{"query_index_is", "7;"}},
+     [](ModelDatabase &db) { return std::to_string(db.GetQueryIndex(0x3c, 0x101)); }, {"get_query_index=3c;257;"},
+     "7", "0"},
+    {"find in a message view", {{"msgv_found", "12;3;"}},
+     [](ModelDatabase &db) {
+         int found = -1, other = -1;
+         int ok = db.MsgViewFind(0x3c, 1, 4, "draw", 1, 0, 1, 0, 1, &found, &other);
+         return std::to_string(ok) + " " + std::to_string(found) + " " + std::to_string(other);
+     },
+     {"msgv_find=3c;1;4;4;draw;1;0;0;1;1;"}, "1 12 3", "0 0 0"},
+    {"collapse states of a message view", {{"msgv_collapse_states_are", "101;102;0;"}},
+     [](ModelDatabase &db) {
+         VContainer *ids = db.MsgViewCollapseStates(0x3c, 1, 20);
+         std::string s = std::to_string(ids->count());
+         delete ids;
+         return s;
+     },
+     {"msgv_collapse_states=3c;1;20;"}, "2", "0"},
+    {"cluster removed", {{"cluster_removed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.RemoveCluster(0xb7)); }, {"cluster_remove=b7;"}, "1", "0"},
+    {"replay objects", {{"replay_started", kShapeObject}},
+     [](ModelDatabase &db) {
+         return described<ApdObjects>(db.ApdGetReplayObjects(1, 5), [](ApdObjects &o, int i) {
+             return std::string(o.object(i)->name()) + "#" + std::to_string(o.object(i)->instance());
+         });
+     },
+     {"replay_start=1;5;"}, "1 s1#2", "0"},
+    {"references and what one is", {{"object_refs_from_are", "e1;a2;0;"}, {"ref_is", "s1;Node*;next;000004;0x10;"}},
+     [](ModelDatabase &db) {
+         ApdReferences *refs = db.ApdGetReferences(Sp<ApdObject>(0xa1, APD_OBJECT), 1);
+         if (!refs || refs->count() != 1)
+             return described<ApdReferences>(refs, [](ApdReferences &, int) { return std::string(); });
+         Sp<ApdReference> &r = refs->reference(0);
+         const int known = db.ApdWhatIsReference(r);
+         std::string s = hex(r->other().id()) + " " + std::to_string(known) + " " +
+                         (r->object() ? r->object() : "") + " " + (r->reftype() ? r->reftype() : "") + " " +
+                         (r->member() ? r->member() : "") + " " + text(r->value());
+         delete refs;
+         return s;
+     },
+     {"object_refs_from=a1;", "what_is_ref=e1;"}, "a2 1 s1 Node* next 0x10", "0"},
+    {"an object's data", {{"expanded_data", "d1;1;0;Node*;next;000004;0x10;0;"}},
+     [](ModelDatabase &db) {
+         return described(db.ApdGetObjectData(Sp<ApdObject>(0xa1, APD_OBJECT)));
+     },
+     {"expand=2;a1;s1;;"}, "1 d1[next=0x10]", "0"},
+    {"a data view expanded", {{"expanded_data", "d2;2;0;int;x;000001;4;0;"}},
+     [](ModelDatabase &db) {
+         return described(db.ApdGetObjectData(Sp<ApdObject>(0xa1, APD_OBJECT), 0xd1, 1, "next", "Node*"));
+     },
+     {"expand=1;d1;next;Node*;"}, "1 d2[x=4]", "0"},
+    {"a data view updated", {{"dataview_updated", "d1;1;0;Node*;next;000001;0;0;"}},
+     [](ModelDatabase &db) { return updated(db.UpdateData(0xd1)); },
+     {"update_dataview=d1;"}, "1", "null"},
+    {"a value replaced", {{"value_replaced", "000002;42;"}},
+     [](ModelDatabase &db) {
+         GString v("42", 2);
+         GString *g = db.FetchReplaceValue(1, 0xd1, "x", &v);
+         std::string s = text(g);
+         delete g;
+         return s;
+     },
+     {"replace_value=1;d1;x;000002;42;"}, "42", "null"},
+    {"a data view's cross reference", {{"data_xref", "e5;"}},
+     [](ModelDatabase &db) { return hex(db.FetchDataXRef(0xd1, "next")); }, {"find_data_xref=d1;next;"}, "e5", "0"},
+    {"a data view freed", {{"dataview_free", ""}},
+     [](ModelDatabase &db) {
+         db.FreeData(0xd1);
+         return std::string("-");
+     },
+     {"free_dataview=d1;"}, "-", "-"},
+    {"an expression evaluated on the call's stack", {{"evaluated", "d3;1;0;int;b;000001;4;0;"}},
+     [](ModelDatabase &db) {
+         GString expression("a->b", 4);
+         return described(db.ApdGetEvaluatedExpression(Sp<ApdCallMessage>(0x201, APD_CALL), &expression, 1));
+     },
+     {"evaluate=5c;000004;a->b;"}, "1 d3[b=4]", "null"},
+    {"a call's automatic data", {{"autos_list", "d4;1;0;int;i;000001;3;0;"}},
+     [](ModelDatabase &db) { return described(db.ApdGetAutoData(Sp<ApdCallMessage>(0x201, APD_CALL))); },
+     {"list_autos=5c;"}, "1 d4[i=3]", "0"},
+    {"a call's data view expanded", {{"expanded_data", "d5;2;0;int;n;000001;9;0;"}},
+     [](ModelDatabase &db) {
+         return described(db.ApdGetAutoData(Sp<ApdCallMessage>(0x201, APD_CALL), 0xd4, 1, "p", ""));
+     },
+     {"expand=1;d4;p;;"}, "1 d5[n=9]", "0"},
+    {"a call's data view updated", {{"dataview_updated", "d4;1;0;int;i;000001;5;0;"}},
+     [](ModelDatabase &db) { return updated(db.UpdateData(0xd4, Sp<ApdCallMessage>(0x201, APD_CALL))); },
+     {"update_dataview=d4;"}, "1", "null"},
+    {"more of a long data reply", {{"expanded_data", ""}},
+     [](ModelDatabase &db) {
+         db.ExpandQueryResponse(0xd1, 1, 10);
+         return std::string("-");
+     },
+     {"expand_query_response=d1;1;10;"}, "-", "-"},
+    {"an object hidden", {{"objects_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideObject(0, "s1", "Shape", 2)); },
+     {"hide_objects=reference_view;Shape;s1;2;0;"}, "1", "0"},
+    {"a branch hidden", {{"objects_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideBranch(1, "s1", "Shape", 2)); },
+     {"hide_objects=creation_view;Shape;s1;2;1;"}, "1", "0"},
+    {"an object shown again", {{"objects_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealObject(2, "s1", "Shape", 2)); },
+     {"reveal_objects=ordered_view;Shape;s1;2;0;"}, "1", "0"},
+    {"a branch shown again", {{"objects_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealBranch(0, "s1", "Shape", 2)); },
+     {"reveal_objects=reference_view;Shape;s1;2;1;"}, "1", "0"},
+    {"a class hidden", {{"classes_hidden", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplHideClass(1, "Shape")); },
+     {"hide_classes=creation_view;Shape;"}, "1", "0"},
+    {"a class shown again", {{"classes_revealed", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.ApplRevealClass(2, "Shape")); },
+     {"reveal_classes=ordered_view;Shape;"}, "1", "0"},
+    {"classes put in a cluster", {{"cluster_classes_added", ""}},
+     [](ModelDatabase &db) {
+         ApdClasses two(2);
+         two.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
+         two.set(Sp<ApdClass>(0xc2, APD_CLASS), 1);
+         return std::to_string(db.ClusterAddClasses(0xb7, &two));
+     },
+     {"cluster_add_classes=b7;c1;c2;"}, "1", "0"},
+    {"the program's entry point", {{"main_func_set", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.SetContextEntryPoint(0xf1)); }, {"set_main_func=f1;"}, "1",
+     "0"},
+    {"a message limit", {{"messages_limited", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.LimitMessages(5000)); }, {"limit_messages=5000;"}, "1", "0"},
+    {"an engine report", {{"report_is", "3 classes"}},
+     [](ModelDatabase &db) {
+         const char *r = db.GetReport("classes");
+         return std::string(r ? r : "null");
+     },
+     {"report=classes;"}, "3 classes", "null"},
+    {"the filter wizard switched on", {{"wiz_is_on", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.FilterWizardOn(1)); }, {"wiz_on=1;"}, "1", "0"},
+    {"the wizard excluding all", {{"wiz_auto_excluded_all", ""}},
+     [](ModelDatabase &db) { return std::to_string(db.FilterWizardAutoExcludeAll(1)); },
+     {"wiz_auto_exclude_all=1;"}, "1", "0"},
+    {"hidden classes", {{"hidden_classes_are", "Shape;Circle;0;"}},
+     [](ModelDatabase &db) { return hidden(db.ApplGetHiddenClasses(1)); }, {"hidden_classes=creation_view"},
+     "Class Shape|Class Circle", "null"},
+    {"hidden objects", {{"hidden_objects_are", "Shape;s1;2;0;0;"}},
+     [](ModelDatabase &db) { return hidden(db.ApplGetHiddenObjects(2)); }, {"hidden_objects=ordered_view"},
+     "Object s1 (Class Shape Instance 2)", "null"},
+    {"signals", {{"signals_list", "2;SIGINT;1;0;1;SIGUSR1;0;1;1;0;"}},
+     [](ModelDatabase &db) { return signals(db.ApplGetSignals()); }, {"list_signals="}, "SIGINT 101|SIGUSR1 011",
+     "null"},
+    {"signals reset", {{"signals_initialised", ""}, {"signals_list", "1;SIGINT;1;1;1;0;"}},
+     [](ModelDatabase &db) { return signals(db.ApplResetSignals()); }, {"initialise_signals=", "list_signals="},
+     "SIGINT 111", "null"},
+};
+
+TEST_F(ApplRequests, ForwardedRequestsAndTheirRefusals)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        for (const Forward &f : kForwards) {
+            for (const auto &r : f.replies)
+                e.answerNext(sent, r.first, r.second);
+            e.answerNext(sent, "error", FakeEngine::lp("MM_Refused"));
+        }
+        sent.push_back(e.quiet(300) ? "quiet" : "more");
+        e.closeAll();   // a request past the table meets a closed engine, not a wait
+    });
+    loaded();
+    // The object whose references and data the rows ask for, in the cache.
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa1, APD_OBJECT));
+    // A call the engine placed on stack 5c, whose data and expressions
+    // the rows ask for.
+    new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0x5c, Sp<ApdObject>(0xa1, APD_OBJECT),
+                               Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
+                               Sp<ApdReturnMessage>(), "draw", nullptr, 0x201, APD_CALL));
+    std::vector<std::string> results;
+    for (const Forward &f : kForwards) {
+        results.push_back(f.call(db));
+        results.push_back(f.call(db));
+    }
+    e.join();
+    size_t at = 0, n = 0;
+    for (const Forward &f : kForwards) {
+        SCOPED_TRACE(f.what);
+        for (const std::string &want : f.sent) {
+            ASSERT_LT(at, sent.size());
+            EXPECT_EQ(sent[at++], want);
+        }
+        ASSERT_LT(at, sent.size());
+        EXPECT_EQ(sent[at++], f.sent[0]) << "the refused call asks once";
+        EXPECT_EQ(results[n++], f.result);
+        EXPECT_EQ(results[n++], f.refused);
+    }
+    ASSERT_EQ(at + 1, sent.size());
+    EXPECT_EQ(sent[at], "quiet");
+}
+
+}  // namespace
+
+namespace {
+
+// The message-view query terms are built here, without the engine.
+TEST(ApplQueryTerms, BuildersGiveTheEngineTerms)
+{
+    ModelDatabase db("terms", 0, 0, 2000, 0);
+    const struct {
+        std::function<char *()> build;
+        const char *want;
+    } rows[] = {
+        {[&] { return db.BuildQueryThreads("2a"); }, "thread;==;2a;"},
+        {[&] { return db.BuildQueryThreads(nullptr); }, "thread;==;all;"},
+        {[&] { return db.BuildQueryLevelEquals(3); }, "level;==;3;"},
+        {[&] { return db.BuildQueryLevelEquals(0); }, "level;==;all;"},
+        {[&] { return db.BuildQueryExpand(12, 1); }, "expand;12;1;"},
+        {[&] { return db.BuildQueryCollapse(12, 0); }, "collapse;12;0;"},
+        {[&] { return db.BuildQueryObjectMessages(Sp<ApdObject>(0xa1, APD_OBJECT)); }, "object;==;a1;"},
+        {[&] { return db.BuildQueryClusterMessages(Sp<ApdCluster>(0xb7, APD_CLUSTER), 1); }, "from_cluster;==;b7;"},
+        {[&] { return db.BuildQueryClusterMessages(Sp<ApdCluster>(0xb7, APD_CLUSTER), 0); }, "to_cluster;==;b7;"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(freed(r.build()), r.want);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects the engine reports collected leave the record cache when they
+// are deleted ones; a live object, or the id 0, stays.
+TEST(ApplCollected, DeletedObjectsLeaveTheCache)
+{
+    ModelDatabase db("collect", 0, 0, 2000, 0);
+    db.callbacks().Register(kTrigObjectsCollected, ApplGarbageCollectObj, nullptr);
+    const struct {
+        long long id;
+        int state;
+        bool gone;
+    } rows[] = {{0xa1, 1, true}, {0xa2, 0, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.id);
+        auto object = [&r] {
+            return new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s", 1, 0, 1, r.state, Sp<ApdObject>(),
+                                 Sp<ApdObject>(), nullptr, nullptr, r.id, APD_OBJECT);
+        };
+        new Pio(object());
+        ASSERT_NE(db.pio_tables()->find(r.id, APD_OBJECT), nullptr);
+        auto *collected = new VOrdCollect;
+        collected->add(object());
+        db.callbacks().FireTrigger(kTrigObjectsCollected, collected);
+        EXPECT_EQ(db.pio_tables()->find(r.id, APD_OBJECT) == nullptr, r.gone);
+        apd_free_elements(collected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A call whose stack the database does not know yet is looked for on the
+// threads' stacks as the engine lists them; the stack the engine placed
+// it on is the answer, and the receivers on those stacks are on stack.
+// A stack the engine refuses places nothing.
+TEST(ApplOnStack, CallsAndObjectsFoundOnTheThreadsStacks)
+{
+    const struct {
+        const char *reply;
+        std::string payload;
+        long long stack;
+        int receiver_on_stack;
+    } rows[] = {
+        {"stack", "5e;a1;6b;f1;draw;2a;3;514;0;0;", 0x5e, 1},
+        {"error", FakeEngine::lp("MM_Refused"), 0, 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.reply);
+        linktest::InDir dir;
+        ModelDatabase db("onstack", 0, 0, 2000, 0);
+        db.set_application_kind(2);
+        db.application_loaded();
+        new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0, Sp<ApdObject>(0xa1, APD_OBJECT),
+                                   Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
+                                   Sp<ApdReturnMessage>(), "draw", nullptr, 0x202, APD_CALL));
+        for (long long id : {0x6b, 0x77})
+            new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s", 1, 0, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(),
+                                  nullptr, nullptr, id, APD_OBJECT));
+        run_engine(db, [&r](FakeEngine &e, std::vector<std::string> &sent) {
+            e.answerNext(sent, "threads_list", "2a;1;0;");
+            e.answerNext(sent, r.reply, r.payload);
+            sent.push_back(e.quiet(300) ? "quiet" : "more");
+            e.closeAll();
+        }, [&] {
+            EXPECT_EQ(db.onstack(Sp<ApdCallMessage>(0x202, APD_CALL)), r.stack);
+            EXPECT_EQ(db.onstack(Sp<ApdObject>(0x6b, APD_OBJECT)), r.receiver_on_stack);
+            EXPECT_EQ(db.onstack(Sp<ApdObject>(0x77, APD_OBJECT)), 0);
+        }, {"list_threads=", "list_stack=2a;", "quiet"});
+    }
 }
 
 }  // namespace
