@@ -788,6 +788,18 @@ const Forward kForwards[] = {
          return std::string(r ? r : "null");
      },
      {"report=classes;"}, "3 classes", "null"},
+    {"the program's details", {{"program_details_are", "1"}},
+     [](ModelDatabase &db) {
+         int ok = db.ProgramDetails();
+         return std::to_string(ok) + " " + std::to_string(db.program_details());
+     },
+     {"program_details="}, "1 1", "0 0"},
+    {"a filter unloaded", {{"filter_unloaded", "a.flt"}},
+     [](ModelDatabase &db) {
+         const char *r = db.UnloadFilter();
+         return std::string(r ? r : "null");
+     },
+     {"unload_filter="}, "a.flt", "null"},
     {"the filter wizard switched on", {{"wiz_is_on", ""}},
      [](ModelDatabase &db) { return std::to_string(db.FilterWizardOn(1)); }, {"wiz_on=1;"}, "1", "0"},
     {"the wizard excluding all", {{"wiz_auto_excluded_all", ""}},
