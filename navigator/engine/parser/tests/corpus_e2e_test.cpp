@@ -266,7 +266,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
 
-    check_floors(c, f, {0.55, 0.85, 0.30, 0.60});
+    check_floors(c, f, {0.55, 0.90, 0.37, 0.86});
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
@@ -281,7 +281,7 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_floors(c, f, {0.55, 0.70, 0.33, 0.58});
+    check_floors(c, f, {0.96, 0.80, 0.62, 0.84});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Case {
     const char *text;
     std::vector<const char *> present;  // records that must be there (prefix of a line)
     std::vector<const char *> absent;   // prefixes no record may have
+    const char *ext = ".cpp";           // the file's extension
 };
 
 bool has_prefix(const std::vector<std::string> &calls, const std::string &p)
@@ -84,13 +85,16 @@ const Case cases[] = {
      {"class RE line 2", "minline RE RE(", "member RE args_", "member RE m_", "mdecl RE set("}, {"impl"}},
     {"unknown type names", "class Holder {\n  string name_;\n  Widget *w_;\n  void set(string s);\n};\n",
      {"class Holder line 1", "member Holder name_", "mdecl Holder set("}, {}},
+    {"a header read on its own is C++",
+     "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
+     {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
 {
     for (const Case &c : cases) {
         RecordingBuilder b;
-        parse_text(c.text, ".cpp", &b);
+        parse_text(c.text, c.ext, &b);
         for (const char *p : c.present)
             EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
         for (const char *p : c.absent)
