@@ -278,12 +278,19 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
         source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
     ASSERT_FALSE(dirs.empty());
     Names peer = ctags_names(dirs);
-    EngineLoad load(dirs, {});
+    // The include paths the project's own build gives: each "include"
+    // directory of the trees.
+    std::vector<std::string> includes;
+    std::stringstream found(commandOutput("find " + std::string(SOURCE_ROOT) + "/navigator " + SOURCE_ROOT +
+                                          "/platform -type d -name include -not -path '*/tests/*' | sort"));
+    for (std::string d; std::getline(found, d);)
+        includes.push_back(d);
+    EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_floors(c, f, {0.95, 0.87, 0.62, 0.93});
+    check_floors(c, f, {0.96, 0.87, 0.82, 0.93});
 }
 
 }  // namespace
