@@ -362,6 +362,12 @@ int fulllex()
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
                 t.code = TYPEDEF_NAME;
+            // After a specifier that only a declaration holds, an unknown
+            // name before "*" or "&" and a name is a type ("inline FILE *f(",
+            // "const Widget &w"): no expression can start there.
+            if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
+                is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
+                t.code = TYPEDEF_NAME;
             return give(t);
         }
         case ASSIGN:

@@ -85,6 +85,10 @@ const Case cases[] = {
      {"class RE line 2", "minline RE RE(", "member RE args_", "member RE m_", "mdecl RE set("}, {"impl"}},
     {"unknown type names", "class Holder {\n  string name_;\n  Widget *w_;\n  void set(string s);\n};\n",
      {"class Holder line 1", "member Holder name_", "mdecl Holder set("}, {}},
+    {"unknown type after a declaration specifier",
+     "inline FILE* open_log(const char* path, const FILE* s) { return fopen(path); }\n"
+     "static Widget &make() { return *w; }\n",
+     {"impl open_log(const char *path,const FILE *s) line 1", "impl make() line 2"}, {}},
     {"a header read on its own is C++",
      "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
      {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
