@@ -285,7 +285,11 @@ int fulllex()
         // The class head: its key, its name (maybe qualified or with
         // template arguments), then a base clause or its body.
         if (head_state == 2) {
-            if (t.code == LT) {
+            if (head_angles > 0 && is_one_of(t.code, {INTEGER_CONSTANT, CHAR_CONSTANT})) {
+                // A specialisation's constant argument ("TypeWithSize<4>")
+                // is read as a name: the head's grammar takes types only.
+                t.code = IDENTIFIER;
+            } else if (t.code == LT) {
                 ++head_angles;
             } else if (t.code == GT && head_angles > 0) {
                 --head_angles;

@@ -89,6 +89,9 @@ const Case cases[] = {
      "inline FILE* open_log(const char* path, const FILE* s) { return fopen(path); }\n"
      "static Widget &make() { return *w; }\n",
      {"impl open_log(const char *path,const FILE *s) line 1", "impl make() line 2"}, {}},
+    {"specialisation on a constant",
+     "template <int N> class Size { };\ntemplate <>\nclass Size<4> {\n  void f() { }\n};\nvoid after() { }\n",
+     {"class Size<4> line 3", "minline Size<4> f() ", "impl after() line 6"}, {}},
     {"a header read on its own is C++",
      "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
      {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
