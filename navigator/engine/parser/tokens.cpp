@@ -366,6 +366,9 @@ int fulllex()
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
                 t.code = TYPEDEF_NAME;
+            // What "new" makes is a type, known or not ("new ::std::stringstream").
+            if (prev1 == NEW)
+                t.code = TYPEDEF_NAME;
             // After a specifier that only a declaration holds, an unknown
             // name before "*" or "&" and a name is a type ("inline FILE *f(",
             // "const Widget &w"): no expression can start there.

@@ -89,6 +89,10 @@ const Case cases[] = {
      "inline FILE* open_log(const char* path, const FILE* s) { return fopen(path); }\n"
      "static Widget &make() { return *w; }\n",
      {"impl open_log(const char *path,const FILE *s) line 1", "impl make() line 2"}, {}},
+    {"new of an unknown or qualified type",
+     "class Message {\n  Message() : ss_(new ::std::stringstream) { }\n  void g();\n};\n"
+     "void f() {\n  Widget *w = new Widget(3);\n  go(w);\n}\n",
+     {"minline Message Message() ", "mdecl Message g() ", "impl f() line 5", "call go (w) line 7"}, {}},
     {"specialisation on a constant",
      "template <int N> class Size { };\ntemplate <>\nclass Size<4> {\n  void f() { }\n};\nvoid after() { }\n",
      {"class Size<4> line 3", "minline Size<4> f() ", "impl after() line 6"}, {}},
