@@ -77,11 +77,18 @@ void file_type_initialisation(const char *path)
     const char *ext = extension(path);
     if (!ext)
         return;
-    static const char *const cplusplus[] = {"cpp", "CPP", "cc", "CC", "cxx", "C", "CXX"};
+    // A header is read as C++ too: C++ projects write their classes in
+    // ".h" files, and a header parsed first on its own, as C, loses every
+    // class and namespace it holds. Files the user marks as of C linkage
+    // stay C.
+    static const char *const cplusplus[] = {"cpp", "CPP", "cc", "CC", "cxx", "C", "CXX",
+                                            "h", "H", "hh", "hpp", "hxx"};
     cplusplusmodule = 0;
     for (const char *e : cplusplus)
         if (!strcmp(ext, e))
             cplusplusmodule = 1;
+    if (parser_flags & SYMP_CLINKAGE)
+        cplusplusmodule = 0;
     if (cplusplusmodule)
         pp_predefine("__cplusplus", "1");
     pp_predefine("__STDC__", "1");

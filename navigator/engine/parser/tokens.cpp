@@ -285,7 +285,11 @@ int fulllex()
         // The class head: its key, its name (maybe qualified or with
         // template arguments), then a base clause or its body.
         if (head_state == 2) {
-            if (t.code == LT) {
+            if (head_angles > 0 && is_one_of(t.code, {INTEGER_CONSTANT, CHAR_CONSTANT})) {
+                // A specialisation's constant argument ("TypeWithSize<4>")
+                // is read as a name: the head's grammar takes types only.
+                t.code = IDENTIFIER;
+            } else if (t.code == LT) {
                 ++head_angles;
             } else if (t.code == GT && head_angles > 0) {
                 --head_angles;
@@ -361,6 +365,15 @@ int fulllex()
             }
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
+                t.code = TYPEDEF_NAME;
+            // What "new" makes is a type, known or not ("new ::std::stringstream").
+            if (prev1 == NEW)
+                t.code = TYPEDEF_NAME;
+            // After a specifier that only a declaration holds, an unknown
+            // name before "*" or "&" and a name is a type ("inline FILE *f(",
+            // "const Widget &w"): no expression can start there.
+            if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
+                is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
             return give(t);
         }

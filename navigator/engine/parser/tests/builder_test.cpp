@@ -201,13 +201,13 @@ TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
 TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)
 {
     // widget.h read alone (a top file, as "h" is a source extension here)
-    // lacks the export macro its includer defines first, and its parse
+    // lacks the class-head macro its includer defines first, and its parse
     // fails; its parse through app.cpp succeeds. Whichever comes first, the
     // classes are those of the successful parse.
     put("h/widget.h", "class Early { int e; };\n"
-                      "WIDGET_API class Panel : public Early {\n  int p;\n  void draw();\n};\n"
+                      "WIDGET_CLASS(Panel) : public Early {\n  int p;\n  void draw();\n};\n"
                       "class Late { int l; };\n");
-    put("c/app.cpp", "#define WIDGET_API\n#include \"widget.h\"\nvoid run() { }\n");
+    put("c/app.cpp", "#define WIDGET_CLASS(n) class n\n#include \"widget.h\"\nvoid run() { }\n");
     std::set<std::string> alone;
     {
         Load load("cpp;h;", "c;");

@@ -109,12 +109,14 @@ Names ctags_names(const std::vector<std::string> &dirs)
     for (std::string line; std::getline(ss, line);) {
         std::string kind = json_field(line, "kind"), name = json_field(line, "name");
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
-        if (name.rfind("__anon", 0) == 0 || scope.find("__anon") != std::string::npos)
+        // Unnamed classes are left out, and their members; what an unnamed
+        // namespace holds is named all the same.
+        bool member = scope_kind == "class" || scope_kind == "struct";
+        if (name.rfind("__anon", 0) == 0 || (member && last_scope(scope).rfind("__anon", 0) == 0))
             continue;
         if (kind == "class" || kind == "struct") {
             n.classes.insert(name);
         } else if (kind == "function") {
-            bool member = scope_kind == "class" || scope_kind == "struct";
             n.functions.insert(member ? last_scope(scope) + "::" + name : name);
         }
     }
@@ -266,7 +268,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
 
-    check_floors(c, f, {0.55, 0.85, 0.30, 0.60});
+    check_floors(c, f, {0.55, 0.96, 0.36, 0.88});
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
@@ -276,12 +278,19 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
         source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
     ASSERT_FALSE(dirs.empty());
     Names peer = ctags_names(dirs);
-    EngineLoad load(dirs, {});
+    // The include paths the project's own build gives: each "include"
+    // directory of the trees.
+    std::vector<std::string> includes;
+    std::stringstream found(commandOutput("find " + std::string(SOURCE_ROOT) + "/navigator " + SOURCE_ROOT +
+                                          "/platform -type d -name include -not -path '*/tests/*' | sort"));
+    for (std::string d; std::getline(found, d);)
+        includes.push_back(d);
+    EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_floors(c, f, {0.55, 0.70, 0.33, 0.58});
+    check_floors(c, f, {0.96, 0.87, 0.82, 0.93});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Case {
     const char *text;
     std::vector<const char *> present;  // records that must be there (prefix of a line)
     std::vector<const char *> absent;   // prefixes no record may have
+    const char *ext = ".cpp";           // the file's extension
 };
 
 bool has_prefix(const std::vector<std::string> &calls, const std::string &p)
@@ -84,13 +85,27 @@ const Case cases[] = {
      {"class RE line 2", "minline RE RE(", "member RE args_", "member RE m_", "mdecl RE set("}, {"impl"}},
     {"unknown type names", "class Holder {\n  string name_;\n  Widget *w_;\n  void set(string s);\n};\n",
      {"class Holder line 1", "member Holder name_", "mdecl Holder set("}, {}},
+    {"unknown type after a declaration specifier",
+     "inline FILE* open_log(const char* path, const FILE* s) { return fopen(path); }\n"
+     "static Widget &make() { return *w; }\n",
+     {"impl open_log(const char *path,const FILE *s) line 1", "impl make() line 2"}, {}},
+    {"new of an unknown or qualified type",
+     "class Message {\n  Message() : ss_(new ::std::stringstream) { }\n  void g();\n};\n"
+     "void f() {\n  Widget *w = new Widget(3);\n  go(w);\n}\n",
+     {"minline Message Message() ", "mdecl Message g() ", "impl f() line 5", "call go (w) line 7"}, {}},
+    {"specialisation on a constant",
+     "template <int N> class Size { };\ntemplate <>\nclass Size<4> {\n  void f() { }\n};\nvoid after() { }\n",
+     {"class Size<4> line 3", "minline Size<4> f() ", "impl after() line 6"}, {}},
+    {"a header read on its own is C++",
+     "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
+     {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
 {
     for (const Case &c : cases) {
         RecordingBuilder b;
-        parse_text(c.text, ".cpp", &b);
+        parse_text(c.text, c.ext, &b);
         for (const char *p : c.present)
             EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
         for (const char *p : c.absent)
