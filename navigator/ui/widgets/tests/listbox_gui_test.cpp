@@ -525,7 +525,7 @@ TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
     struct Double {
         int at;
         const char *stored;
-    } doubles[] = {{6, "value_2"}, {4, "value_2"}, {24, "x7_y"}, {3, " "}, {27, ";"}};
+    } doubles[] = {{6, "value_2"}, {4, "value_2"}, {24, "x7_y"}, {1, "int"}, {3, " "}, {27, ";"}};
     for (const Double &d : doubles) {
         list->delete_double_selected_sub_string();
         pointer("mousemove " + charAt(d.at) + " sleep 0.05 click --repeat 2 --delay 60 1", 4);
