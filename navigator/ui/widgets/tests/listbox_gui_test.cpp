@@ -542,10 +542,9 @@ TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
 TEST_F(PointerGui, TheRightButtonOpensTheOwnersMenuForTheLine)
 {
     openPinned(3);
-    int running = 0;
-    static int *runningFlag;
-    runningFlag = &running;
-    QRKListBox::applicationRunning = [] { return *runningFlag; };
+    static int running;
+    running = 0;
+    QRKListBox::applicationRunning = [] { return running; };
     struct Case {
         const char *name;
         int kind, allowed, running, blocked, y;
