@@ -267,6 +267,30 @@ TEST_F(DialogsGui, ListDialogChoosesByMouseAndByKeyboard)
         if (!r.keyboard)
             shot("list-dialog");
     }
+    // By keyboard: Home and Down move the list's cursor, Return chooses the
+    // line under it. A click alone gives the list no keyboard here: with no
+    // window manager granting focus the X focus stays with the pointer's
+    // window and Motif hands no key to the list, so the list takes the
+    // focus as a window manager's focus grant would give it.
+    {
+        ListDialog d(&owner);
+        d.addto_listbox("b", &b);
+        d.addto_listbox("a", &a);
+        After act(300, [&] {
+            click(d.list->list());
+            settle(300);
+            XmProcessTraversal(d.list->list(), XmTRAVERSE_CURRENT);
+            settle(100);
+            for (const char *key : {"Home", "Down", "Return"}) {
+                xdo(std::string("key ") + key);
+                settle(150);
+            }
+        });
+        d.show();
+        ASSERT_NE(d.selected_text(), nullptr);
+        EXPECT_STREQ(d.selected_text(), "b");
+        EXPECT_EQ(d.selected_object(), &b);
+    }
     // Cancel chooses nothing.
     ListDialog d(&owner);
     d.addto_listbox("x");
