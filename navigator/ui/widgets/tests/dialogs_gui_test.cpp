@@ -332,6 +332,25 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
         ASSERT_NE(d.selected_class(), nullptr);
         EXPECT_STREQ(d.selected_class(), "alpha");
     }
+    // By keyboard: Home, Down twice and Return choose the third class (the
+    // list takes the focus a window manager would grant, as above).
+    After keys(400, [&] {
+        auto *d = dynamic_cast<ClassListDialog *>(notifier.currentModal());
+        ASSERT_NE(d, nullptr);
+        click(d->list->list());
+        settle(300);
+        XmProcessTraversal(d->list->list(), XmTRAVERSE_CURRENT);
+        settle(100);
+        for (const char *key : {"Home", "Down", "Down", "Return"}) {
+            xdo(std::string("key ") + key);
+            settle(150);
+        }
+    });
+    {
+        ClassListDialog d(&owner, nullptr);
+        ASSERT_NE(d.selected_class(), nullptr);
+        EXPECT_STREQ(d.selected_class(), "beta");
+    }
     // Only the global scope: one blank line, which OK returns.
     classes = {"[Global]"};
     After blank(400, [&] {
