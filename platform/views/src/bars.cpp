@@ -2,6 +2,8 @@
 
 #include "views/vnotifier.h"
 
+#include "pressed.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/BulletinB.h>
 #include <Xm/DrawingA.h>
@@ -48,10 +50,17 @@ void VIconButton::setBevelThickness(int pixels)
     apply();
 }
 
+void VIconButton::hilite(bool on)
+{
+    hilite_ = on;
+    apply();
+}
+
 void VIconButton::apply()
 {
     if (!widget_)
         return;
+    showPressed(widget_, hilite_);
     Pixmap p = icon_ ? icon_->pixmap() : 0;
     XtVaSetValues(widget_, XmNshadowThickness, (Dimension)bevel_, XmNmarginWidth, (Dimension)shift_,
                   XmNmarginHeight, (Dimension)shift_, XmNlabelType, p ? XmPIXMAP : XmSTRING, NULL);
@@ -215,21 +224,26 @@ VToolBar::VToolBar(const VFrame &frame, VWindow *parent, long style) : VWindow(f
     realizeIfParentMade();
 }
 
-void VToolBar::build(Widget pw)
+Widget createBoard(Widget parent, const char *name, const VFrame &frame, int shadow)
 {
     Arg a[8];
     int n = 0;
-    XtSetArg(a[n], XmNx, frame_.x), n++;
-    XtSetArg(a[n], XmNy, frame_.y), n++;
-    XtSetArg(a[n], XmNwidth, frame_.w > 0 ? frame_.w : 1), n++;
-    XtSetArg(a[n], XmNheight, frame_.h > 0 ? frame_.h : 1), n++;
+    XtSetArg(a[n], XmNx, frame.x), n++;
+    XtSetArg(a[n], XmNy, frame.y), n++;
+    XtSetArg(a[n], XmNwidth, frame.w > 0 ? frame.w : 1), n++;
+    XtSetArg(a[n], XmNheight, frame.h > 0 ? frame.h : 1), n++;
     XtSetArg(a[n], XmNmarginWidth, 0), n++;
     XtSetArg(a[n], XmNmarginHeight, 0), n++;
     XtSetArg(a[n], XmNresizePolicy, XmRESIZE_NONE), n++;
-    XtSetArg(a[n], XmNshadowThickness, 1), n++;
-    Widget w = XmCreateBulletinBoard(pw, const_cast<char *>(getName()), a, n);
-    setWidget(w);
+    XtSetArg(a[n], XmNshadowThickness, shadow), n++;
+    Widget w = XmCreateBulletinBoard(parent, const_cast<char *>(name), a, n);
     XtManageChild(w);
+    return w;
+}
+
+void VToolBar::build(Widget pw)
+{
+    setWidget(createBoard(pw, getName(), frame_, 1));
     hidden_ = false;
 }
 

@@ -4,6 +4,8 @@
 #include "views/vdump.h"
 #include "views/vhooks.h"
 
+#include "pressed.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/AtomMgr.h>
 #include <Xm/BulletinB.h>
@@ -367,12 +369,7 @@ void VPushButton::apply()
     // jump when the default moves.
     XtVaSetValues(widget_, XmNdefaultButtonShadowThickness, (Dimension)1, XmNshowAsDefault,
                   (Dimension)(default_ ? 1 : 0), NULL);
-    // Pressed in: the shadows' colours swapped.
-    Pixel top = 0, bottom = 0;
-    XmGetColors(XtScreen(widget_), widget_->core.colormap, widget_->core.background_pixel, nullptr, &top, &bottom,
-                nullptr);
-    XtVaSetValues(widget_, XmNtopShadowColor, hilite_ ? bottom : top, XmNbottomShadowColor, hilite_ ? top : bottom,
-                  NULL);
+    showPressed(widget_, hilite_);
     // The default frame grows the button: it keeps its own frame.
     if (frame_.w > 0 && frame_.h > 0)
         XtVaSetValues(widget_, XmNwidth, (Dimension)frame_.w, XmNheight, (Dimension)frame_.h, NULL);
@@ -384,6 +381,13 @@ void VPushButton::setDefault(bool on)
     apply();
     if (auto *d = dynamic_cast<VDialog *>(parent_); d && on)
         d->setDefButton(this);
+}
+
+void showPressed(Widget w, bool in)
+{
+    Pixel top = 0, bottom = 0;
+    XmGetColors(XtScreen(w), w->core.colormap, w->core.background_pixel, nullptr, &top, &bottom, nullptr);
+    XtVaSetValues(w, XmNtopShadowColor, in ? bottom : top, XmNbottomShadowColor, in ? top : bottom, NULL);
 }
 
 void VPushButton::hilite(bool on)

@@ -9,6 +9,10 @@
 
 #include <X11/keysym.h>
 #include <Xm/List.h>
+#include <Xm/ScrollBar.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include <cstdio>
 #include <cstring>
@@ -57,8 +61,7 @@ char *narrowed(GString *g)
 VClass QRKListBoxCls("QRKListBox", &VListBoxCls, sizeof(QRKListBox), makeListBox);
 VClass *QRKListBox::iam() const { return &QRKListBoxCls; }
 
-int (*QRKListBox::projectMoving)(VWindow *, QRKListBox *) = nullptr;
-void (*QRKListBox::projectResetMove)(VWindow *) = nullptr;
+int (*QRKListBox::applicationRunning)() = nullptr;
 void (*QRKListBox::openFindDialog)(QRKListBox *, ListFindDialog **) = nullptr;
 
 namespace {
@@ -277,6 +280,12 @@ int QRKListBox::getStringLengthInPixels(const char *text, int length)
 {
     if (!text || length <= 0)
         return 0;
+    if (list_font && list_font->fontSet()) {
+        bool ink = vizo_for_japanese() && profile_int("Logink", "drag", 0) != 0;
+        int w = 0, h = 0;
+        list_font->textExtents(text, length, &w, &h, ink);
+        return w;
+    }
     if (list_font && list_font->fontStruct())
         return XTextWidth(list_font->fontStruct(), text, length);
     if (!list())
@@ -474,8 +483,8 @@ int QRKListBox::escapeHit()
 {
     if (!escape_button)
         return 0;
-    if (owner_kind == OwnerProjectInfo && projectMoving && projectMoving(owner, this) && projectResetMove)
-        projectResetMove(owner);
+    if (ListBoxOwner *o = listOwner(); o && o->moving(this))
+        o->reset_move(this);
     escape_button->clicked();
     return 1;
 }
@@ -679,4 +688,298 @@ void QRKListBox::delete_double_selected_sub_string()
 {
     delete[] double_selected_sub_string_;
     double_selected_sub_string_ = nullptr;
+}
+
+
+// The pointer.
+
+ListBoxOwner *QRKListBox::listOwner() const { return dynamic_cast<ListBoxOwner *>(owner); }
+
+void QRKListBox::getxy(int *x, int *y) { notifier.getCursorPos(x, y); }
+
+void QRKListBox::checkscreen(int *x, int *y)
+{
+    int ax = 0, ay = 0, w = 0, h = 0;
+    getAbs(&ax, &ay, &w, &h);
+    Display *d = notifier.display();
+    if (!d)
+        return;
+    int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    if (*x + ax > sw)
+        *x = *x - ax - 40;
+    if (*y + ay > sh)
+        *y = *y - ay - 40;
+}
+
+int QRKListBox::lineHeight(const char *inkKey, const char *fallbackKey)
+{
+    if (!list_font)
+        set_font(default_fontname(), default_fontsize());
+    int lw = 0, lh = 0, iw = 0, ih = 0;
+    list_font->maxExtents(&lw, &lh, &iw, &ih);
+    // Japanese fonts draw well inside their logical boxes: the profile may
+    // choose the ink boxes so that rows match what the user sees.
+    if (vizo_for_japanese()) {
+        int ink = profile_int("Logink", inkKey, 0);
+        if (!ink && fallbackKey)
+            ink = profile_int("Logink", fallbackKey, 0);
+        if (ink)
+            return ih;
+    }
+    return lh;
+}
+
+namespace {
+// The line height of the list widget for a font height, and its first
+// visible position.
+void listRows(Widget list, int fontHeight, int *h, int *top)
+{
+    Dimension thickness = 0, spacing = 0;
+    int topPos = 1;
+    XtVaGetValues(list, XmNtopItemPosition, &topPos, XmNlistSpacing, &spacing, XmNhighlightThickness, &thickness,
+                  NULL);
+    *h = fontHeight + thickness + spacing;
+    if (*h <= 0)
+        *h = 1;
+    *top = topPos;
+}
+}  // namespace
+
+int QRKListBox::getLineFromPoint(int, int y, int *top, int *bottom, int select)
+{
+    if (!list())
+        return -1;
+    int h, topPos;
+    listRows(list(), lineHeight("drag"), &h, &topPos);
+    int row = y / h;
+    int p = topPos + row;
+    *top = row * h + 2;
+    *bottom = (row + 1) * h;
+    if (select) {
+        XmListDeselectAllItems(list());
+        XmListSelectPos(list(), p, False);
+    }
+    return p - 1;
+}
+
+void QRKListBox::lineAndCharAt(int x, int y, int *line, int *chr, int select, int *charLeft, int *lineTop,
+                               int *charRight, int *lineBottom)
+{
+    *line = getLineFromPoint(x, y, lineTop, lineBottom, select);
+    // The text of the selected line: the one just selected when `select`.
+    int sel = selectedIndex();
+    if (sel < 0) {
+        *line = *chr = -1;
+        return;
+    }
+    VString s = stringAt(sel);
+    const char *text = s.gets();
+    x += scroll_offset;
+    int n = int(strlen(text));
+    int lo = 0, hi = n - 1, mid = n / 2, safety = n;
+    bool match = false, ended = false;
+    do {
+        int a = getStringLengthInPixels(text, mid), b = getStringLengthInPixels(text, mid + 1);
+        if (a <= x && x <= b) {
+            *charLeft = a, *charRight = b;
+            match = true;
+        } else if (x > b) {
+            lo = mid;
+            mid = mid + (hi - lo + 1) / 2;
+        } else {
+            hi = mid;
+            mid = mid - (mid - lo + 1) / 2;
+        }
+        if (lo >= hi)
+            ended = true;
+        safety--;
+    } while (!match && !ended && safety >= 0);
+    if (match) {
+        *chr = mid;
+    } else {
+        *chr = -1;
+        *charLeft = getStringLengthInPixels(text, hi);
+        *charRight = getStringLengthInPixels(text, n);
+    }
+    if (safety < 0)
+        report_fault(__FILE__, __LINE__, "safety < 0");
+}
+
+int QRKListBox::calcScrollOffset()
+{
+    if (!list() || !XtParent(list()))
+        return 0;
+    Widget bar = nullptr;
+    XtVaGetValues(XtParent(list()), XmNhorizontalScrollBar, &bar, NULL);
+    if (!bar)
+        return 0;
+    int value = 0, size = 0, inc = 0, page = 0;
+    XmScrollBarGetValues(bar, &value, &size, &inc, &page);
+    return value;
+}
+
+bool QRKListBox::selectsSubStrings()
+{
+    ListBoxOwner *o = listOwner();
+    return owner_kind == OwnerSourceView && o && o->selects_sub_strings(this);
+}
+
+bool QRKListBox::pointerMayChange()
+{
+    return !(applicationRunning && applicationRunning()) && popup_allowed == 1 && !effectively_empty();
+}
+
+void QRKListBox::invertBand(int left, int right)
+{
+    if (!list() || !XtIsRealized(list()) || right <= left)
+        return;
+    Display *d = XtDisplay(list());
+    XGCValues v;
+    v.function = GXinvert;
+    v.plane_mask = AllPlanes;
+    GC gc = XCreateGC(d, XtWindow(list()), GCFunction | GCPlaneMask, &v);
+    XFillRectangle(d, XtWindow(list()), gc, left, highlight[1], unsigned(right - left),
+                   unsigned(std::max(1, highlight[3] - highlight[1])));
+    XFreeGC(d, gc);
+}
+
+int QRKListBox::mouseDn(int x, int y)
+{
+    if (selectsSubStrings()) {
+        scroll_offset = calcScrollOffset();
+        notifier.mouseTracking(true);
+        int line, chr, left = 0, top = 0, right = 0, bottom = 0;
+        lineAndCharAt(x, y, &line, &chr, 1, &left, &top, &right, &bottom);
+        highlight[0] = highlight[2] = left - scroll_offset;
+        highlight[1] = top, highlight[3] = bottom;
+        anchor_line = line, anchor_char = chr;
+    } else if (owner_kind == OwnerProjectInfo) {
+        ListBoxOwner *o = listOwner();
+        if (o && o->moving(this)) {
+            int top, bottom;
+            o->complete_move(this, getLineFromPoint(x, y, &top, &bottom, 1));
+        }
+    }
+    return 0;
+}
+
+int QRKListBox::mouseMv(int x, int y, int)
+{
+    if (!selectsSubStrings() || (x >= cell_left && x < cell_right))
+        return 0;
+    int line, chr, left = 0, top = 0, right = 0, bottom = 0;
+    lineAndCharAt(x, y, &line, &chr, 0, &left, &top, &right, &bottom);
+    if (line == -1 || line != anchor_line)
+        return 0;
+    left -= scroll_offset, right -= scroll_offset;
+    cell_left = left, cell_right = right;
+    int r0 = highlight[2];
+    if (left >= r0) {
+        invertBand(r0, right);
+        highlight[2] = right;
+    } else if (right < r0) {
+        invertBand(right, r0);
+        highlight[2] = right;
+    }
+    return 0;
+}
+
+int QRKListBox::mouseUp(int x, int y)
+{
+    if (!selectsSubStrings())
+        return 0;
+    cell_left = cell_right = 0;
+    notifier.mouseTracking(false);
+    scroll_offset = calcScrollOffset();
+    int line, chr, left = 0, top = 0, right = 0, bottom = 0;
+    lineAndCharAt(x, y, &line, &chr, 0, &left, &top, &right, &bottom);
+    if (line == -1 || line != anchor_line || chr == anchor_char)
+        return 0;
+    VString s = stringAt(selectedIndex());
+    const char *text = s.gets();
+    int n = int(strlen(text));
+    if (chr == -1)
+        chr = n - 1;
+    if (anchor_char == -1)
+        anchor_char = n - 1;
+    if (chr < anchor_char)
+        std::swap(chr, anchor_char);
+    if (anchor_char < 0 || chr >= n)
+        return 0;
+    set_single_selected_sub_string(text + anchor_char, chr - anchor_char + 1);
+    return 0;
+}
+
+int QRKListBox::mouseDbl(int, int)
+{
+    if (!selectsSubStrings())
+        return 0;
+    notifier.mouseTracking(false);
+    int sel = selectedIndex();
+    if (sel < 0)
+        return 0;
+    VString s = stringAt(sel);
+    const char *text = s.gets();
+    int n = int(strlen(text));
+    if (n == 0)
+        return 0;
+    // A press past the end of the text anchors on its last character.
+    int at = anchor_char < 0 || anchor_char >= n ? n - 1 : anchor_char;
+    auto word = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    int first = at, last = at;
+    if (word(text[at])) {
+        while (last + 1 < n && word(text[last + 1]))
+            last++;
+        while (first > 0 && word(text[first - 1]))
+            first--;
+    }
+    set_double_selected_sub_string(text + first, last - first + 1);
+    return 0;
+}
+
+int QRKListBox::rmouseDn(int, int y)
+{
+    if ((applicationRunning && applicationRunning()) || popup_allowed == 0 || effectively_empty() ||
+        owner_kind == OwnerNone || !list())
+        return 0;
+    ListBoxOwner *o = listOwner();
+    if (owner_kind == OwnerSourceView && o && o->popup_blocked(this))
+        return 0;
+    char kindKey[16];
+    snprintf(kindKey, sizeof kindKey, "%d", owner_kind);
+    int h, topPos;
+    listRows(list(), lineHeight(kindKey, "all"), &h, &topPos);
+    int row = y / h, p = topPos + row;
+    XmListDeselectAllItems(list());
+    XmListSelectPos(list(), p, False);
+    if (p >= 1 && p <= count() && o) {
+        int sx, sy;
+        getxy(&sx, &sy);
+        // The owner may close the list's window from its menu: nothing of
+        // the list is touched after this call.
+        o->list_popup(this, p - 1, row * h, sx, sy);
+    }
+    return 1;
+}
+
+int QRKListBox::mouseEnter(int)
+{
+    if (!pointerMayChange())
+        return 1;
+    ListBoxOwner *o = listOwner();
+    if (owner_kind == OwnerProjectInfo && o && o->moving(this))
+        o->set_move_cursor(1);
+    else
+        change_pointer_for_popup(this, 1);
+    return 1;
+}
+
+int QRKListBox::mouseExit(int)
+{
+    ListBoxOwner *o = listOwner();
+    if (owner_kind == OwnerProjectInfo && o && o->moving(this))
+        o->reset_move(this);
+    if (pointerMayChange())
+        change_pointer_for_popup(this, 0);
+    return 1;
 }

@@ -6,6 +6,8 @@
 // ribbons and the console; a ribbon click reaches a scripted fake engine.
 #include "barsgui.h"
 
+#include "navwidgets/bribbon.h"
+
 #include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -532,4 +534,88 @@ TEST_F(BarsGui, ARibbonClickChangesTheOptionsAndConfiguresTheEngine)
     EXPECT_EQ(config.ExOH, 1);
     EXPECT_TRUE(order.empty());
     rs = RibbonSettings();
+}
+
+namespace {
+struct RibbonClicks : VObject {
+    std::vector<int> clicked;
+    long b0(VObject &) { return clicked.push_back(0), 1; }
+    long b1(VObject &) { return clicked.push_back(1), 1; }
+    long b2(VObject &) { return clicked.push_back(2), 1; }
+};
+}  // namespace
+
+TEST_F(BarsGui, TheButtonRibbonGroupsItsButtonsAndSwitchesThemByRunState)
+{
+    start();
+    auto wm = startMwm();
+    RibbonClicks owner;
+    auto *dialog = new VDialog(VFrame(60, 60, 420, 120), nullptr);
+    dialog->show();
+    // Fifteen names: the ribbon takes twelve and never reads the rest's
+    // call-backs (there are none past the twelfth).
+    const char *names[] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11",
+                           "R12", "R13", "R14", nullptr};
+    method callbacks[12];
+    for (int i = 0; i < 12; i++)
+        callbacks[i] = i == 0 ? methodOf(RibbonClicks, b0) : i == 1 ? methodOf(RibbonClicks, b1)
+                                                                    : methodOf(RibbonClicks, b2);
+    auto *ribbon = new ButtonRibbon(VFrame(0, 0, 392, 30), dialog, &owner, const_cast<char **>(names), callbacks);
+    settle(200);
+    const int left[12] = {0, 28, 84, 112, 140, 168, 224, 252, 280, 308, 336, 364};
+    const unsigned colour[12] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00CCAA, 0x00AAFF, 0xFF0000,
+                                 0x00FF22, 0xDDFF22, 0xAAFFAA, 0xAA22AA, 0xAAFF00, 0xAAFF00};
+    for (int i = 0; i < 12; i++) {
+        ASSERT_NE(ribbon->button(i), nullptr) << i;
+        Widget w = ribbon->button(i)->widget();
+        EXPECT_EQ(w->core.x, left[i]) << i;
+        EXPECT_EQ(w->core.y, 1) << i;
+        EXPECT_EQ(w->core.width, 28) << i;
+        EXPECT_EQ(w->core.height, 28) << i;
+        EXPECT_EQ(pixelIn(w, 14, 14), colour[i]) << i;   // the icon's plain square in the slot's colour
+    }
+    EXPECT_EQ(ribbon->button(12), nullptr);
+    // The gaps show the light grey background.
+    EXPECT_EQ(pixelIn(ribbon->widget(), 70, 15), 0xC0C0C0u);
+    EXPECT_EQ(pixelIn(ribbon->widget(), 210, 15), 0xC0C0C0u);
+    shot("button-ribbon");
+
+    // Clicks reach the owner's call-back of each button.
+    click(ribbon->button(1)->widget());
+    click(ribbon->button(4)->widget());
+    for (int i = 0; i < 500 && owner.clicked.size() < 2; i++)
+        settle(10);
+    EXPECT_EQ(owner.clicked, (std::vector<int>{1, 2}));
+
+    ribbon->running();
+    ribbon->halted();
+    for (int i = 0; i < 12; i++) {
+        VIconButton *b = ribbon->button(i);
+        bool on = i >= 4, asBuilt = i == 1;
+        EXPECT_EQ(b->isEnabled(), on || asBuilt) << i;
+        EXPECT_EQ(b->hilited(), on) << i;
+        EXPECT_EQ(XtIsSensitive(b->widget()), on || asBuilt) << i;
+    }
+    ribbon->running();
+    EXPECT_TRUE(ribbon->button(3)->hilited());
+    EXPECT_FALSE(ribbon->button(6)->isEnabled());
+    EXPECT_TRUE(ribbon->button(4)->hilited());   // running leaves it
+    settle(200);
+    EXPECT_EQ(pixelIn(ribbon->button(4)->widget(), 14, 14), colour[4]);
+    EXPECT_EQ(pixelIn(ribbon->button(3)->widget(), 14, 14), colour[3]);
+    shot("button-ribbon-running");
+
+    // The registry makes an empty one by name; no names, no buttons.
+    VClass *cls = VClass::find("ButtonRibbon");
+    ASSERT_NE(cls, nullptr);
+    VObject *empty = cls->make();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isA(&VControlCls));
+    EXPECT_EQ(static_cast<ButtonRibbon *>(empty)->button(0), nullptr);
+    empty->free();
+    const char *none[] = {nullptr};
+    auto *bare = new ButtonRibbon(VFrame(0, 50, 392, 30), dialog, &owner, const_cast<char **>(none), callbacks);
+    EXPECT_EQ(bare->button(0), nullptr);
+    EXPECT_NE(bare->background(), nullptr);
+    delete dialog;
 }

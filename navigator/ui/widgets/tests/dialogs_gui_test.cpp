@@ -267,6 +267,30 @@ TEST_F(DialogsGui, ListDialogChoosesByMouseAndByKeyboard)
         if (!r.keyboard)
             shot("list-dialog");
     }
+    // By keyboard: Home and Down move the list's cursor, Return chooses the
+    // line under it. A click alone gives the list no keyboard here: with no
+    // window manager granting focus the X focus stays with the pointer's
+    // window and Motif hands no key to the list, so the list takes the
+    // focus as a window manager's focus grant would give it.
+    {
+        ListDialog d(&owner);
+        d.addto_listbox("b", &b);
+        d.addto_listbox("a", &a);
+        After act(300, [&] {
+            click(d.list->list());
+            settle(300);
+            XmProcessTraversal(d.list->list(), XmTRAVERSE_CURRENT);
+            settle(100);
+            for (const char *key : {"Home", "Down", "Return"}) {
+                xdo(std::string("key ") + key);
+                settle(150);
+            }
+        });
+        d.show();
+        ASSERT_NE(d.selected_text(), nullptr);
+        EXPECT_STREQ(d.selected_text(), "b");
+        EXPECT_EQ(d.selected_object(), &b);
+    }
     // Cancel chooses nothing.
     ListDialog d(&owner);
     d.addto_listbox("x");
@@ -307,6 +331,25 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
         EXPECT_EQ(listed, (std::vector<std::string>{"Alpha", "alpha", "beta"}));
         ASSERT_NE(d.selected_class(), nullptr);
         EXPECT_STREQ(d.selected_class(), "alpha");
+    }
+    // By keyboard: Home, Down twice and Return choose the third class (the
+    // list takes the focus a window manager would grant, as above).
+    After keys(400, [&] {
+        auto *d = dynamic_cast<ClassListDialog *>(notifier.currentModal());
+        ASSERT_NE(d, nullptr);
+        click(d->list->list());
+        settle(300);
+        XmProcessTraversal(d->list->list(), XmTRAVERSE_CURRENT);
+        settle(100);
+        for (const char *key : {"Home", "Down", "Down", "Return"}) {
+            xdo(std::string("key ") + key);
+            settle(150);
+        }
+    });
+    {
+        ClassListDialog d(&owner, nullptr);
+        ASSERT_NE(d.selected_class(), nullptr);
+        EXPECT_STREQ(d.selected_class(), "beta");
     }
     // Only the global scope: one blank line, which OK returns.
     classes = {"[Global]"};

@@ -5,6 +5,7 @@
 #include "kitgui.h"
 
 #include "navwidgets/listbox.h"
+#include "navwidgets/stacking.h"
 
 #include <Xm/List.h>
 
@@ -14,14 +15,45 @@ using namespace kitgui;
 
 namespace {
 
+// A window that owns lists: it records what its lists ask of it.
+struct OwnerDialog : VDialog, ListBoxOwner {
+    using VDialog::VDialog;
+    std::vector<std::string> own;
+    std::vector<std::string> *log = &own;
+    int movePending = 0, subStrings = 0, blocked = 0;
+    int popupTop = -1;
+    void list_popup(QRKListBox *, int line, int top, int, int) override
+    {
+        log->push_back("popup " + std::to_string(line));
+        popupTop = top;
+    }
+    int popup_blocked(QRKListBox *) override { return blocked; }
+    int selects_sub_strings(QRKListBox *) override { return subStrings; }
+    int moving(QRKListBox *) override { return movePending; }
+    void complete_move(QRKListBox *, int line) override
+    {
+        log->push_back("move to " + std::to_string(line));
+        movePending = 0;
+    }
+    void reset_move(QRKListBox *) override
+    {
+        log->push_back("reset move");
+        movePending = 0;
+    }
+    void set_move_cursor(int on) override { log->push_back("move cursor " + std::to_string(on)); }
+};
+
 struct Fixture : KitGui {
-    VDialog *dialog = nullptr;
+    OwnerDialog *dialog = nullptr;
     QRKListBox *list = nullptr;
-    void open(int indentation = 0, const std::string &profile = "")
+    std::unique_ptr<Mwm> wm;
+    void open(int indentation = 0, const std::string &profile = "", bool withMwm = false)
     {
         start("en", profile);
+        if (withMwm)
+            wm = startMwm();
         set_motif_resource(13);
-        dialog = new VDialog(VFrame(50, 50, 400, 300), nullptr);
+        dialog = new OwnerDialog(VFrame(50, 50, 400, 300), nullptr);
         list = new QRKListBox(0, 0, 400, 240, dialog, indentation, 2);
         dialog->show();
         settle(100);
@@ -29,6 +61,7 @@ struct Fixture : KitGui {
     void TearDown() override
     {
         delete dialog;
+        wm.reset();
         KitGui::TearDown();
     }
     void fill(std::initializer_list<const char *> lines)
@@ -193,10 +226,6 @@ struct Recorder : VObject {
     long ok(VObject &) { return events->push_back("enter"), 1; }
     long cancel(VObject &) { return events->push_back("escape"), 1; }
 };
-std::vector<std::string> *moveEvents;
-bool movePending;
-int moving(VWindow *, QRKListBox *) { return movePending; }
-void resetMove(VWindow *) { moveEvents->push_back("reset move"), movePending = false; }
 
 TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
 {
@@ -212,12 +241,9 @@ TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
     EXPECT_EQ(list->escapeHit(), 0);
     list->set_enter_button(ok);
     list->set_escape_button(cancel);
-    moveEvents = &events;
-    QRKListBox::projectMoving = moving;
-    QRKListBox::projectResetMove = resetMove;
+    dialog->log = &events;
     list->allow_popup_menu(dialog, OwnerProjectInfo);
     EXPECT_EQ(list->popup_allowed, 1);
-    movePending = true;
     settle(200);
     click(list->list());
     settle(100);
@@ -229,11 +255,10 @@ TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
         for (int i = 0; i < 500 && events.size() < events_after; i++)
             settle(10);
     };
+    dialog->movePending = 1;   // after the click, which would end it
     keyThenWait("Return", 1);
     keyThenWait("Escape", 3);
     keyThenWait("Escape", 4);   // no move pending any more
-    QRKListBox::projectMoving = nullptr;
-    QRKListBox::projectResetMove = nullptr;
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "reset move", "escape", "escape"}));
 }
 
@@ -380,3 +405,198 @@ TEST_F(ListBoxGui, SearchesFollowTheFindDialogsAnswers)
 }
 
 }  // namespace
+
+// The pointer side of the list, at a pinned 13-pixel font (misc-fixed,
+// seven pixels a character) under mwm: the events come from xdotool's pointer.
+struct PointerGui : Fixture {
+    int presses = 0;   // pointer presses the list has handled
+    void openPinned(int lines = 40)
+    {
+        open(0, "[ListFont]\nbold=0\nfontsize=13\n[ListBox]\nPixelPointSizeEqual=1\n", true);
+        list->set_font("fixed", 13);
+        for (int i = 0; i < lines; i++) {
+            std::string l = i == 1 ? "int value_2 = compute(x7_y);" : "line " + std::to_string(i);
+            list->appendString(l.data(), 0);
+        }
+        set_listbox_top_to(list->list(), 1);   // appending showed the last lines
+        // Registered after the list's own handler: runs once the list has
+        // seen the press or release.
+        XtAddEventHandler(list->list(), ButtonPressMask | ButtonReleaseMask, False, counted, this);
+        settle(200);
+    }
+    void TearDown() override
+    {
+        if (list && list->list())
+            XtRemoveEventHandler(list->list(), ButtonPressMask | ButtonReleaseMask, False, counted, this);
+        notifier.mouseTracking(false);
+        Fixture::TearDown();
+    }
+    static void counted(Widget, XtPointer self, XEvent *, Boolean *) { static_cast<PointerGui *>(self)->presses++; }
+    // Screen position of a point of the list's window.
+    std::string at(int x, int y)
+    {
+        Position sx = 0, sy = 0;
+        XtTranslateCoords(list->list(), Position(x), Position(y), &sx, &sy);
+        return std::to_string(sx) + " " + std::to_string(sy);
+    }
+    // Runs xdotool and waits (bounded) until the list has seen `events`
+    // more presses and releases.
+    void pointer(const std::string &args, int events)
+    {
+        int want = presses + events;
+        ASSERT_EQ(xdo(args), 0);
+        for (int i = 0; i < 1000 && presses < want; i++)
+            settle(10);
+        ASSERT_GE(presses, want) << args;
+        settle(30);
+    }
+    // The middle of character c of line 1.
+    std::string charAt(int c) { return at(7 * c + 3, 15 + 7); }
+};
+
+TEST_F(PointerGui, LineGeometryFollowsTheFontAndTheTopPosition)
+{
+    openPinned();
+    ASSERT_EQ(list->lineHeight("drag"), 13) << "the pinned font: " << list->list_font->loadedName();
+    struct Case {
+        int topPosition, y, line, top, bottom;
+    } cases[] = {
+        {1, 0, 0, 2, 15}, {1, 14, 0, 2, 15}, {1, 15, 1, 17, 30}, {1, 31, 2, 32, 45},
+        {5, 31, 6, 32, 45}, {1, 2000, 133, 1997, 2010},   // past the last line: the caller checks
+    };
+    for (const Case &c : cases) {
+        set_listbox_top_to(list->list(), c.topPosition);
+        int top = -1, bottom = -1;
+        EXPECT_EQ(list->getLineFromPoint(0, c.y, &top, &bottom, 0), c.line) << c.y;
+        EXPECT_EQ(top, c.top) << c.y;
+        EXPECT_EQ(bottom, c.bottom) << c.y;
+    }
+    set_listbox_top_to(list->list(), 1);
+    // Characters of line 1 under x, seven pixels each; past the text: -1
+    // and the cell from the last character to the end.
+    struct CharCase {
+        int x, chr, left, right;
+    } chars[] = {{3, 0, 0, 7}, {45, 6, 42, 49}, {165, 23, 161, 168}, {192, 27, 189, 196}, {300, -1, 189, 196}};
+    for (const CharCase &c : chars) {
+        int line, chr, left = -1, top, right = -1, bottom;
+        list->lineAndCharAt(c.x, 20, &line, &chr, 1, &left, &top, &right, &bottom);
+        EXPECT_EQ(line, 1) << c.x;
+        EXPECT_EQ(chr, c.chr) << c.x;
+        EXPECT_EQ(left, c.left) << c.x;
+        EXPECT_EQ(right, c.right) << c.x;
+    }
+    EXPECT_EQ(faultLog().find("safety"), std::string::npos);
+}
+
+TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
+{
+    openPinned();
+    list->allow_popup_menu(dialog, OwnerSourceView);
+    dialog->subStrings = 1;
+    auto single = [&] { return std::string(list->single_selected_sub_string() ? list->single_selected_sub_string() : "-"); };
+    // Press on one character, release on another of the same line.
+    struct Drag {
+        int from, to;
+        const char *stored;
+        int highlightRight;   // where the inverted band ends after the moves
+    } drags[] = {
+        {7, 7, "-", 56},              // a release on the press's own character
+        {3, 7, " valu", 56},          // characters 3 to 7, both included
+        {7, 3, " valu", 28},          // the same, dragged leftwards
+        {22, 40, "x7_y);", 196},      // past the text: up to its last character
+    };
+    for (const Drag &d : drags) {
+        list->delete_single_selected_sub_string();
+        pointer("mousemove " + charAt(d.from) + " sleep 0.05 mousedown 1", 1);
+        EXPECT_EQ(list->anchor_line, 1);
+        EXPECT_EQ(list->anchor_char, d.from);
+        EXPECT_TRUE(notifier.mouseTrackingOn());
+        pointer("mousemove " + charAt((d.from + d.to) / 2) + " sleep 0.05 mousemove " + charAt(d.to) +
+                    " sleep 0.1 mouseup 1",
+                1);
+        EXPECT_EQ(single(), d.stored) << d.from << " to " << d.to;
+        EXPECT_EQ(list->highlight[2], d.highlightRight) << d.from << " to " << d.to;
+        EXPECT_FALSE(notifier.mouseTrackingOn());
+        if (d.from == 3)
+            shot("listbox-drag");
+    }
+    // A double click picks the identifier around the character, or the
+    // one character that is none.
+    struct Double {
+        int at;
+        const char *stored;
+    } doubles[] = {{6, "value_2"}, {4, "value_2"}, {24, "x7_y"}, {1, "int"}, {3, " "}, {27, ";"}};
+    for (const Double &d : doubles) {
+        list->delete_double_selected_sub_string();
+        pointer("mousemove " + charAt(d.at) + " sleep 0.05 click --repeat 2 --delay 60 1", 4);
+        ASSERT_NE(list->double_selected_sub_string(), nullptr) << d.at;
+        EXPECT_STREQ(list->double_selected_sub_string(), d.stored) << d.at;
+    }
+    // Not the active source view: the pointer chooses nothing.
+    dialog->subStrings = 0;
+    list->delete_single_selected_sub_string();
+    pointer("mousemove " + charAt(3) + " sleep 0.05 mousedown 1 mousemove " + charAt(7) + " sleep 0.1 mouseup 1", 2);
+    EXPECT_EQ(single(), "-");
+}
+
+TEST_F(PointerGui, TheRightButtonOpensTheOwnersMenuForTheLine)
+{
+    openPinned(3);
+    static int running;
+    running = 0;
+    QRKListBox::applicationRunning = [] { return running; };
+    struct Case {
+        const char *name;
+        int kind, allowed, running, blocked, y;
+        const char *popup;   // "" when no menu opens
+        int selected;        // the selected line afterwards
+        int top;             // the line's top row given to the owner
+    } cases[] = {
+        {"second line", OwnerFileInfo, 1, 0, 0, 20, "popup 1", 1, 15},
+        {"third line, another owner kind", OwnerClassInfo, 1, 0, 0, 31, "popup 2", 2, 30},
+        {"below the last line", OwnerFileInfo, 1, 0, 0, 100, "", -1, -1},
+        {"program under study running", OwnerFileInfo, 1, 1, 0, 5, "", -1, -1},
+        {"source view still running", OwnerSourceView, 1, 0, 1, 5, "", -1, -1},
+        {"source view stopped", OwnerSourceView, 1, 0, 0, 5, "popup 0", 0, 0},
+        {"no pop-up allowed", OwnerFileInfo, 0, 0, 0, 20, "", 0, -1},
+        {"no owner kind", OwnerNone, 1, 0, 0, 20, "", 0, -1},
+    };
+    for (const Case &c : cases) {
+        list->allow_popup_menu(dialog, c.kind);
+        list->popup_allowed = c.allowed;
+        running = c.running;
+        dialog->blocked = c.blocked;
+        dialog->own.clear();
+        dialog->popupTop = -1;
+        pointer("mousemove " + at(100, c.y) + " sleep 0.05 click 3", 2);
+        EXPECT_EQ(dialog->own, c.popup[0] ? std::vector<std::string>{c.popup} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(list->selectedIndex(), c.selected) << c.name;
+        EXPECT_EQ(dialog->popupTop, c.top) << c.name;
+    }
+    QRKListBox::applicationRunning = nullptr;
+}
+
+TEST_F(PointerGui, APendingProjectMoveEndsOnAPressOrWhenThePointerLeaves)
+{
+    openPinned(5);
+    list->allow_popup_menu(dialog, OwnerProjectInfo);
+    auto waitFor = [&](size_t n) {
+        for (int i = 0; i < 1000 && dialog->own.size() < n; i++)
+            settle(10);
+    };
+    xdo("mousemove " + at(100, 500));   // well away from the list
+    settle(100);
+    dialog->movePending = 1;
+    xdo("mousemove " + at(100, 20));
+    waitFor(1);
+    pointer("click 1", 2);
+    EXPECT_EQ(dialog->own, (std::vector<std::string>{"move cursor 1", "move to 1"}));
+    // Leaving the list with a move pending ends it.
+    dialog->own.clear();
+    dialog->movePending = 1;
+    xdo("mousemove " + at(100, 500));
+    waitFor(1);
+    EXPECT_EQ(dialog->own, (std::vector<std::string>{"reset move"}));
+    EXPECT_EQ(dialog->movePending, 0);
+}

@@ -17,12 +17,16 @@ public:
     // margins take it up).
     void setShift(int pixels);
     void setBevelThickness(int pixels);
+    // Drawn pressed in while on.
+    void hilite(bool on);
+    bool hilited() const { return hilite_; }
 
 protected:
     void build(Widget parentWidget) override;
 
 private:
     void apply();
+    bool hilite_ = false;
     VBitMap *icon_ = nullptr;
     int shift_ = 1, bevel_ = 2;
 };
@@ -124,5 +128,9 @@ private:
     VWindow *parent_ = nullptr;
     int delay_ = 500;
 };
+
+// A managed bulletin board at a frame in pixels, without margins and never
+// resizing itself: the container of tool bars and strips of buttons.
+Widget createBoard(Widget parent, const char *name, const VFrame &frame, int shadow);
 
 extern VClass VIconButtonCls, VBitMapButtonCls, VSashCls, VToolBarCls, VControlHelpCls;

@@ -48,6 +48,31 @@ enum ListOwnerKind {
     OwnerFindInFileInfo = 14,
 };
 
+// What a list box asks of the window that owns it. Each owner window
+// answers for itself (the list never names the owner's class); the
+// defaults are those of a window with no sub-string selection and no
+// pending moves.
+class ListBoxOwner {
+public:
+    virtual ~ListBoxOwner() = default;
+    // The right button on line `line` of `list` (its top row `lineTop` in
+    // the list's window, the pointer at sx, sy on the screen): the owner
+    // prepares and opens its pop-up menu for the line, or decides not to.
+    virtual void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) = 0;
+    // Non-zero while the right button must do nothing (a source view whose
+    // traced run has not stopped).
+    virtual int popup_blocked(QRKListBox *) { return 0; }
+    // Non-zero when presses and drags in the list choose sub-strings of
+    // its lines (the active source view).
+    virtual int selects_sub_strings(QRKListBox *) { return 0; }
+    // Moves of an entry of the list (the project window): whether one is
+    // pending, completing it at a line, ending it, and the move cursor.
+    virtual int moving(QRKListBox *) { return 0; }
+    virtual void complete_move(QRKListBox *, int) {}
+    virtual void reset_move(QRKListBox *) {}
+    virtual void set_move_cursor(int) {}
+};
+
 class QRKListBox : public VListBox {
 public:
     // x, y, width and height as fractions of the parent's size.
@@ -114,10 +139,36 @@ public:
     int enterHit() override;
     int escapeHit() override;
     int resized(int, int) override { return 0; }
-    // A project window with a move pending on a list: Escape ends the move
-    // before the Cancel button's click. Set by the project window.
-    static int (*projectMoving)(VWindow *owner, QRKListBox *list);
-    static void (*projectResetMove)(VWindow *owner);
+    // The owner's answers, when the owner window gives them (else null).
+    ListBoxOwner *listOwner() const;
+    // Whether the program under study runs: the pointer then changes
+    // nothing in the list. Set by the display manager; unset: not running.
+    static int (*applicationRunning)();
+
+    // The pointer. Positions are in the list's window; line indices from 0.
+    // The screen position of the pointer.
+    void getxy(int *x, int *y);
+    // Keeps a position relative to the window on the screen.
+    void checkscreen(int *x, int *y);
+    // The line under row y (may lie past the last line) and its top and
+    // bottom rows; `select` makes it the one selected line.
+    virtual int getLineFromPoint(int x, int y, int *top, int *bottom, int select);
+    // The line and character under (x, y) and the character's cell; both
+    // -1 when no line is selected, the character -1 past the text.
+    virtual void lineAndCharAt(int x, int y, int *line, int *chr, int select, int *charLeft, int *lineTop,
+                               int *charRight, int *lineBottom);
+    int calcScrollOffset();
+    // The height of a line in the list font: its tallest logical box, or
+    // its tallest ink box when the Japanese profile switch `inkKey` (or,
+    // for `fallbackKey`, that one) asks for it.
+    int lineHeight(const char *inkKey, const char *fallbackKey = nullptr);
+    int mouseDn(int x, int y) override;
+    int mouseMv(int x, int y, int buttons) override;
+    int mouseUp(int x, int y) override;
+    int mouseDbl(int x, int y) override;
+    int rmouseDn(int x, int y) override;
+    int mouseEnter(int state) override;
+    int mouseExit(int state) override;
 
     // Fonts.
     void set_font(const char *face, int size);
@@ -163,6 +214,10 @@ public:
     int last_found = -1;
     ListFindDialog *find_dialog = nullptr;
     int cell_left = 0, cell_right = 0;
+    int anchor_line = -1, anchor_char = -1;
+    int scroll_offset = 0;
+    // The inverted band of a sub-string drag: left, top, right, bottom.
+    int highlight[4] = {0, 0, 0, 0};
 
 protected:
     void build(Widget parentWidget) override;
@@ -177,6 +232,9 @@ private:
     void setMotifDefaults();
     void colour(const VColor *colour, int index, bool sync);
     void redrawRecoloured(int position);
+    bool selectsSubStrings();
+    bool pointerMayChange();
+    void invertBand(int left, int right);
     static void key(Widget, XtPointer self, XEvent *event, Boolean *);
     char *single_selected_sub_string_ = nullptr;
     char *double_selected_sub_string_ = nullptr;
