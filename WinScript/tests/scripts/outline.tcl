@@ -22,7 +22,7 @@ set script "xdotool mousemove $px $py mousedown 1 mousemove 600 500 mousemove $t
     for i in \$(seq 100); do xwd -root -silent | convert xwd:- $during;\
     n=\$(compare -metric AE \\( $before -crop $box \\) \\( $during -crop $box \\) null: 2>&1);\
     \[ \"\$n\" != 0 \] && break; sleep 0.05; done;\
-    xdotool click 3; sleep 0.2; xdotool mouseup 1; touch $done"
+    xdotool click 3 mouseup 1; touch $done"
 runPointerScript $script $done
 exec xwd -root -silent | convert xwd:- $after
 file delete $done

@@ -79,9 +79,8 @@ set wideTip $w
 pointAt d.l
 check "hidden on leaving the control" [waitTip 0] 0
 check "X no longer shows it" [xViewable $tip] 0
-after 1000
-wsTest idle
-check "no tip for a control without one" [wsTest tipxid] 0
+# events handled for twice the tip's delay: no tip may come up meanwhile
+check "no tip for a control without one" [waitTip 1 1000] 0
 
 # the button's own, shorter text
 pointAt d.b

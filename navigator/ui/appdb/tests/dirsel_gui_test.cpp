@@ -51,7 +51,7 @@ protected:
                 ASSERT_TRUE(XmListPosToBounds(list, i + 1, &x, &y, &w, &h));
                 Position rx, ry;
                 XtTranslateCoords(list, x + 10, y + h / 2, &rx, &ry);
-                xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 click --repeat 2 1");
+                xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click --repeat 2 1");
                 settle(200);
                 return;
             }

@@ -97,9 +97,9 @@ TEST_F(InfoGui, PartsStackInOrderThroughResizesAndSashDrags)
     int before = w->sash->frame().y;
     Position sx, sy;
     XtTranslateCoords(w->sash->widget(), 100, 1, &sx, &sy);
-    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " mousedown 1 sleep 0.1 mousemove " +
-        std::to_string(sx) + " " + std::to_string(sy + 20) + " sleep 0.1 mousemove " + std::to_string(sx) + " " +
-        std::to_string(sy + 40) + " sleep 0.1 mouseup 1");
+    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " mousedown 1 mousemove " +
+        std::to_string(sx) + " " + std::to_string(sy + 20) + " mousemove " + std::to_string(sx) + " " +
+        std::to_string(sy + 40) + " mouseup 1");
     EXPECT_TRUE(waitFor([&] { return w->sash->frame().y >= before + 30; })) << w->sash->frame().y;
     settle(100);
     check("after the sash drag");

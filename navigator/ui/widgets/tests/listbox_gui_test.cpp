@@ -507,12 +507,12 @@ TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
     };
     for (const Drag &d : drags) {
         list->delete_single_selected_sub_string();
-        pointer("mousemove " + charAt(d.from) + " sleep 0.05 mousedown 1", 1);
+        pointer("mousemove " + charAt(d.from) + " mousedown 1", 1);
         EXPECT_EQ(list->anchor_line, 1);
         EXPECT_EQ(list->anchor_char, d.from);
         EXPECT_TRUE(notifier.mouseTrackingOn());
-        pointer("mousemove " + charAt((d.from + d.to) / 2) + " sleep 0.05 mousemove " + charAt(d.to) +
-                    " sleep 0.1 mouseup 1",
+        pointer("mousemove " + charAt((d.from + d.to) / 2) + " mousemove " + charAt(d.to) +
+                    " mouseup 1",
                 1);
         EXPECT_EQ(single(), d.stored) << d.from << " to " << d.to;
         EXPECT_EQ(list->highlight[2], d.highlightRight) << d.from << " to " << d.to;
@@ -528,14 +528,14 @@ TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
     } doubles[] = {{6, "value_2"}, {4, "value_2"}, {24, "x7_y"}, {1, "int"}, {3, " "}, {27, ";"}};
     for (const Double &d : doubles) {
         list->delete_double_selected_sub_string();
-        pointer("mousemove " + charAt(d.at) + " sleep 0.05 click --repeat 2 --delay 60 1", 4);
+        pointer("mousemove " + charAt(d.at) + " click --repeat 2 --delay 60 1", 4);
         ASSERT_NE(list->double_selected_sub_string(), nullptr) << d.at;
         EXPECT_STREQ(list->double_selected_sub_string(), d.stored) << d.at;
     }
     // Not the active source view: the pointer chooses nothing.
     dialog->subStrings = 0;
     list->delete_single_selected_sub_string();
-    pointer("mousemove " + charAt(3) + " sleep 0.05 mousedown 1 mousemove " + charAt(7) + " sleep 0.1 mouseup 1", 2);
+    pointer("mousemove " + charAt(3) + " mousedown 1 mousemove " + charAt(7) + " mouseup 1", 2);
     EXPECT_EQ(single(), "-");
 }
 
@@ -568,7 +568,7 @@ TEST_F(PointerGui, TheRightButtonOpensTheOwnersMenuForTheLine)
         dialog->blocked = c.blocked;
         dialog->own.clear();
         dialog->popupTop = -1;
-        pointer("mousemove " + at(100, c.y) + " sleep 0.05 click 3", 2);
+        pointer("mousemove " + at(100, c.y) + " click 3", 2);
         EXPECT_EQ(dialog->own, c.popup[0] ? std::vector<std::string>{c.popup} : std::vector<std::string>{})
             << c.name;
         EXPECT_EQ(list->selectedIndex(), c.selected) << c.name;
