@@ -3,6 +3,7 @@
 // through a new collection the caller owns. A failed guard answers null
 // without asking; a failed request an empty collection.
 #include "appdb/apdb_model.h"
+#include "records.h"
 
 #include <link/vizo.h>
 #include <model/apdclass.h>
@@ -23,25 +24,8 @@
 
 namespace {
 
-// The record-list shape: a collection of the reply's count, record i
-// entered into slot i; the kit list goes, its records stay with the cache.
-template <class C, class R, class Make, class Enter>
-C *enter_records(VOrdCollect *list, Make make, Enter enter) {
-    if (!list)
-        return nullptr;
-    int n = list->count();
-    C *c = make(n);
-    for (int i = 0; i < n; ++i)
-        enter(c, dynamic_cast<R *>(list->idAt(i)), i);
-    delete list;
-    return c;
-}
-
-template <class C, class R>
-C *records(VOrdCollect *list) {
-    return enter_records<C, R>(list, [](int n) { return new C(n); },
-                               [](C *c, R *r, int i) { c->initialise(r, i); });
-}
+using appdb_records::enter_records;
+using appdb_records::records;
 
 // The id-list shape: one unbound handle per hexadecimal id, reply order.
 template <class C, class R>

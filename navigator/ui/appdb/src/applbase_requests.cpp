@@ -5,6 +5,7 @@
 // clusters by name. Each forwards to the engine link and brings the reply
 // into the record cache through a collection the caller owns.
 #include "appdb/apdb_model.h"
+#include "records.h"
 
 #include <link/vizo.h>
 #include <model/apdclass.h>
@@ -50,29 +51,14 @@ std::vector<Pair> read_pairs(int n, va_list ap)
     return pairs;
 }
 
-template <class C, class R>
-C *records(VOrdCollect *list)
-{
-    if (!list)
-        return nullptr;
-    int n = list->count();
-    C *c = new C(n);
-    for (int i = 0; i < n; ++i)
-        c->initialise(dynamic_cast<R *>(list->idAt(i)), i);
-    delete list;
-    return c;
-}
+using appdb_records::records;
+using appdb_records::sorted_records;
 
 ApdClasses *class_records(VOrdCollect *list)
 {
-    if (!list)
-        return nullptr;
-    int n = list->count();
-    auto *c = new ApdClasses(n);
-    for (int i = 0; i < n; ++i)
-        c->initialise(dynamic_cast<ApdClass *>(list->idAt(i)), i, 0);
-    delete list;
-    return c;
+    return appdb_records::enter_records<ApdClasses, ApdClass>(
+        list, [](int n) { return new ApdClasses(n); },
+        [](ApdClasses *c, ApdClass *r, int i) { c->initialise(r, i, 0); });
 }
 
 ApdFilePosn *position(ApdFilePosn *p)
@@ -160,10 +146,7 @@ ApdClusters *ModelDatabase::ApdGetClusters()
 {
     if (!executable_loadedD)
         return nullptr;
-    ApdClusters *c = records<ApdClusters, ApdCluster>(vizo()->FetchClusters());
-    if (c)
-        c->sortbyname();
-    return c;
+    return sorted_records<ApdClusters, ApdCluster>(vizo()->FetchClusters());
 }
 
 ApdClusters *ModelDatabase::ApdGetClusters(const char *pattern)
@@ -177,10 +160,7 @@ ApdClusters *ModelDatabase::ApdGetExcludedClusters()
 {
     if (!executable_loadedD)
         return nullptr;
-    ApdClusters *c = records<ApdClusters, ApdCluster>(vizo()->FetchExcludedClusters());
-    if (c)
-        c->sortbyname();
-    return c;
+    return sorted_records<ApdClusters, ApdCluster>(vizo()->FetchExcludedClusters());
 }
 
 VOrdCollect *ModelDatabase::ApdGetExcludedClusterREs()
@@ -209,10 +189,7 @@ ApdModules *ModelDatabase::ApdGetExcludedModules()
 {
     if (!executable_loadedD)
         return nullptr;
-    ApdModules *c = records<ApdModules, ApdModule>(vizo()->FetchExcludedModules());
-    if (c)
-        c->sortbyname();
-    return c;
+    return sorted_records<ApdModules, ApdModule>(vizo()->FetchExcludedModules());
 }
 
 VOrdCollect *ModelDatabase::ApdGetExcludedModuleREs()
@@ -275,10 +252,7 @@ ApdFunctions *ModelDatabase::ApdGetFunctionsWithBreakPoints(Sp<ApdFile> file)
 {
     if (!executable_loadedD)
         return nullptr;
-    ApdFunctions *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctionsWithBreakPoints(file));
-    if (c)
-        c->sortbyname();
-    return c;
+    return sorted_records<ApdFunctions, ApdFunction>(vizo()->FetchFunctionsWithBreakPoints(file));
 }
 
 ApdFunctions *ModelDatabase::ApdGetFunctionsWithBreakPoints(int drop_copies)
@@ -389,10 +363,7 @@ ApdFIFPosns *ModelDatabase::ApdGrepFiles(const char *pattern, ApdFiles *files)
 {
     if (!any_loaded())
         return nullptr;
-    ApdFIFPosns *c = records<ApdFIFPosns, ApdFIFPosn>(vizo()->FetchGrepFiles(pattern, files));
-    if (c)
-        c->sortbyname();
-    return c;
+    return sorted_records<ApdFIFPosns, ApdFIFPosn>(vizo()->FetchGrepFiles(pattern, files));
 }
 
 ApdFilePosn *ModelDatabase::ApdActiveMethod(Sp<ApdCallMessage> call)

@@ -24,6 +24,18 @@ std::vector<int> idsOf(int count, va_list ap)
         ids.push_back(va_arg(ap, int));
     return ids;
 }
+
+// Applies `f` to each named item the menu has (a missing menu or item is
+// passed over).
+template <class F>
+void eachItem(VizoPopupMenu *p, const std::vector<int> &ids, F f)
+{
+    if (!p)
+        return;
+    for (int id : ids)
+        if (VMenuItem *i = p->item(id))
+            f(i);
+}
 }  // namespace
 
 bool getNumeral(std::string &line, int &value)
@@ -116,20 +128,18 @@ void VizoPopupMenu::enable(int on, int count, ...)
 {
     va_list ap;
     va_start(ap, count);
-    for (int id : idsOf(count, ap))
-        if (VMenuItem *i = item(id))
-            i->enable(on != 0);
+    std::vector<int> ids = idsOf(count, ap);
     va_end(ap);
+    eachItem(this, ids, [on](VMenuItem *i) { i->enable(on != 0); });
 }
 
 void VizoPopupMenu::check(int on, int count, ...)
 {
     va_list ap;
     va_start(ap, count);
-    for (int id : idsOf(count, ap))
-        if (VMenuItem *i = item(id))
-            i->check(on != 0);
+    std::vector<int> ids = idsOf(count, ap);
     va_end(ap);
+    eachItem(this, ids, [on](VMenuItem *i) { i->check(on != 0); });
 }
 
 void VizoPopupMenu::enableAll(int on)
@@ -341,26 +351,20 @@ void VizoMenuCollection::enable(int m, int on)
 
 void VizoMenuCollection::enable(int m, int on, int count, ...)
 {
-    VizoPopupMenu *p = menu(m);
     va_list ap;
     va_start(ap, count);
     std::vector<int> ids = idsOf(count, ap);
     va_end(ap);
-    for (int id : ids)
-        if (p && p->item(id))
-            p->item(id)->enable(on != 0);
+    eachItem(menu(m), ids, [on](VMenuItem *i) { i->enable(on != 0); });
 }
 
 void VizoMenuCollection::check(int m, int on, int count, ...)
 {
-    VizoPopupMenu *p = menu(m);
     va_list ap;
     va_start(ap, count);
     std::vector<int> ids = idsOf(count, ap);
     va_end(ap);
-    for (int id : ids)
-        if (p && p->item(id))
-            p->item(id)->check(on != 0);
+    eachItem(menu(m), ids, [on](VMenuItem *i) { i->check(on != 0); });
 }
 
 void VizoMenuCollection::modifyName(int m, int item, const char *text)
