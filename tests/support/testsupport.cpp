@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <map>
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -68,14 +70,28 @@ std::map<std::string, pid_t> &liveDirs()
 }  // namespace
 
 namespace {
+// Removes a test directory. A program the test started may still be ending
+// and write a last file (an engine's fault log) into it while the tree is
+// walked, which leaves the directory behind; the removal is tried again
+// until the directory is gone, for two seconds at most.
+void removeTree(const std::string &path)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        if (!fs::exists(path, ec))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // With the list locked: removes this process's directories.
 void removeOwnDirs()
 {
     pid_t self = getpid();
     for (auto it = liveDirs().begin(); it != liveDirs().end();) {
         if (it->second == self) {
-            std::error_code ec;
-            fs::remove_all(it->first, ec);
+            removeTree(it->first);
             it = liveDirs().erase(it);
         } else {
             ++it;
@@ -145,8 +161,7 @@ TempDir::~TempDir()
     // when it ends through exit(): nothing to remove here.
     if (it == liveDirs().end() || it->second != getpid())
         return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    removeTree(path_);
     liveDirs().erase(it);
 }
 
