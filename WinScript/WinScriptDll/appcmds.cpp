@@ -2,11 +2,11 @@
 // registry path, help, existence tests, file and folder choosers; font and
 // help-identifier commands; the registry dumps.
 #include "winscript.h"
+#include "winapi/filedialog.h"
 
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 static int g_iRetValue = 0;
 void ApplicationReturnCodeSet(int code) { g_iRetValue = code; }
@@ -135,73 +135,59 @@ static int tControlDestroy(ClientData, Tcl_Interp *interp, int argc, const char 
 
 // ---------------------------------------------------------------- choosers
 namespace {
-// A small modal prompt for a path, used when no answer is queued and a
-// display exists: a caption, an edit field, OK and Cancel.
-class PathPrompt : public CDialog {
-public:
-    std::string label, ok, value, title;
-    bool accepted = false;
-    CEdit *edit = nullptr;
-    BOOL OnInitDialog() override
-    {
-        SetWindowPos(nullptr, 0, 0, 420, 110, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!title.empty())  // the script's caption
-            SetWindowText(title.c_str());
-        auto *s = new CStatic;
-        s->CreateEx(0, "STATIC", label.c_str(), WS_CHILD | WS_VISIBLE, RECT {10, 8, 410, 26}, this, 0xFFFF);
-        edit = new CEdit;
-        edit->CreateEx(WS_EX_CLIENTEDGE, "EDIT", value.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT {10, 30, 410, 54},
-                       this, 100);
-        auto *b1 = new CButton;
-        b1->CreateEx(0, "BUTTON", ok.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                     RECT {230, 70, 310, 96}, this, IDOK);
-        auto *b2 = new CButton;
-        b2->CreateEx(0, "BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT {320, 70, 400, 96}, this, IDCANCEL);
-        CenterWindow();
-        edit->SetFocus();
-        return FALSE;
-    }
-    void OnOK() override
-    {
-        value = edit->GetWindowText().str();
-        accepted = true;
-        CDialog::OnOK();
-    }
-};
-
-bool askPath(const char *kind, const std::string &title, const std::string &label, const std::string &ok,
-             std::string &out)
+// Runs a chooser, unless an answer of `kind` ("file" or "folder") was
+// queued for it or there is no display to show it on; the chosen paths, or
+// none when it was cancelled.
+std::vector<std::string> runChooser(const char *kind, CFileDialog &d, bool multi)
 {
-    if (winapi::takeAnswer(kind, out))
-        return !out.empty();
-    if (winapi::headless())
-        return false;
-    PathPrompt p;
-    p.label = label;
-    p.ok = ok.empty() ? "OK" : ok;
-    DLGTEMPLATE t {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
-    p.title = title;
-    p.InitModalIndirect(&t, AfxGetMainWnd());
-    p.DoModal();
-    out = p.value;
-    return p.accepted && !out.empty();
+    std::vector<std::string> out;
+    std::string queued;
+    if (winapi::takeAnswer(kind, queued)) {
+        int n;
+        const char **e;
+        if (multi && Tcl_SplitList(nullptr, queued.c_str(), &n, &e) == TCL_OK) {
+            for (int i = 0; i < n; i++)
+                if (*e[i])
+                    out.push_back(e[i]);
+            Tcl_Free((char *)e);
+        } else if (!queued.empty()) {
+            out.push_back(queued);
+        }
+        return out;
+    }
+    if (winapi::headless() || d.DoModal() != IDOK)
+        return out;
+    for (auto &p : d.GetPathNames())
+        if (!p.empty())
+            out.push_back(p);
+    return out;
 }
 }  // namespace
 
 static int tFileDialogCreate(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
-    static const char *flagOpts[] = {"-filemustexist", "-multiselect", "-createprompt", "-showreadonly", "-nochangedir",
-                                     "-nolongnames", "-nonetworkbutton", "-noreadonlyreturn", "-overwriteprompt",
-                                     "-pathmustexist", "-readonly", "-savefile"};
+    static const struct { const char *name; DWORD flag; } flagOpts[] = {
+        {"-filemustexist", OFN_FILEMUSTEXIST}, {"-multiselect", OFN_ALLOWMULTISELECT},
+        {"-createprompt", OFN_CREATEPROMPT}, {"-showreadonly", 0}, {"-nochangedir", OFN_NOCHANGEDIR},
+        {"-nolongnames", OFN_NOLONGNAMES}, {"-nonetworkbutton", OFN_NONETWORKBUTTON},
+        {"-noreadonlyreturn", OFN_NOREADONLYRETURN}, {"-overwriteprompt", OFN_OVERWRITEPROMPT},
+        {"-pathmustexist", OFN_PATHMUSTEXIST}, {"-readonly", OFN_READONLY}, {"-savefile", 0}};
     static const char *valueOpts[] = {"-readonlypref", "-filefilters", "-defaultfilter", "-title", "-okbuttontitle"};
-    bool flags[12] = {false};
+    DWORD flags = OFN_HIDEREADONLY;
+    bool save = false;
     std::string values[5];
     values[1] = "All Files (*.*)|*.*||";
     for (int i = 1; i < argc; i++) {
         bool matched = false;
-        for (int f = 0; f < 12 && !matched; f++)
-            if (prefixCI(argv[i], flagOpts[f]))
-                flags[f] = matched = true;
+        for (auto &f : flagOpts)
+            if (!matched && prefixCI(argv[i], f.name)) {
+                matched = true;
+                flags |= f.flag;
+                if (!strcmp(f.name, "-showreadonly"))
+                    flags &= ~(DWORD)OFN_HIDEREADONLY;
+                else if (!strcmp(f.name, "-savefile"))
+                    save = true;
+            }
         for (int v = 0; v < 5 && !matched; v++)
             if (prefixCI(argv[i], valueOpts[v]) && i + 1 < argc) {
                 values[v] = argv[++i];
@@ -217,31 +203,20 @@ static int tFileDialogCreate(ClientData, Tcl_Interp *interp, int argc, const cha
             return TCL_ERROR;
         }
     }
-    bool multi = flags[1], save = flags[11];
-    std::string chosen;
-    char cwd[4096];
-    bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
-    bool ok = askPath("file", values[3], save ? "Save as:" : "File to open:", values[4], chosen);
+    bool multi = (flags & OFN_ALLOWMULTISELECT) != 0;
+    CFileDialog d(!save, values[2].empty() ? nullptr : values[2].c_str(), nullptr, flags, values[1].c_str(),
+                  AfxGetMainWnd());
+    d.title_ = values[3];
+    d.okTitle_ = values[4];
+    std::vector<std::string> paths = runChooser("file", d, multi);
     // what a timer or file handler left in the result while the dialog was
     // up is none of this command's answer
     Tcl_ResetResult(interp);
-    if (flags[4] && haveCwd && chdir(cwd) != 0)
-        return TCL_OK;  // the folder it came from is gone
-    if (!ok)
+    if (paths.empty())
         return TCL_OK;
-    if (!values[0].empty() && !Tcl_SetVar(interp, values[0].c_str(), flags[10] ? "1" : "0", TCL_LEAVE_ERR_MSG))
+    bool readOnly = d.GetReadOnlyPref() != 0;
+    if (!values[0].empty() && !Tcl_SetVar(interp, values[0].c_str(), readOnly ? "1" : "0", TCL_LEAVE_ERR_MSG))
         return TCL_ERROR;
-    int n;
-    const char **e;
-    std::vector<std::string> paths;
-    if (multi && Tcl_SplitList(interp, chosen.c_str(), &n, &e) == TCL_OK) {
-        for (int i = 0; i < n; i++)
-            if (*e[i])
-                paths.push_back(e[i]);
-        Tcl_Free((char *)e);
-    } else {
-        paths.push_back(chosen);
-    }
     for (auto &p : paths) {
         size_t slash = p.rfind('/');
         std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -256,7 +231,6 @@ static int tDirBrowseDialogCreate(ClientData, Tcl_Interp *interp, int argc, cons
 {
     static const char *valueOpts[] = {"-file", "-initialdir", "-displaymessage", "-title"};
     std::string values[4];
-    values[2] = "Please select a folder below:";
     for (int i = 1; i < argc; i++) {
         bool matched = false;
         for (int v = 0; v < 4 && !matched; v++)
@@ -277,24 +251,23 @@ static int tDirBrowseDialogCreate(ClientData, Tcl_Interp *interp, int argc, cons
             return TCL_ERROR;
         }
     }
-    std::string folder;
-    char cwd[4096];
-    bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
-    // a missing initial folder leaves the browser where it is
-    bool moved = !values[1].empty() && chdir(values[1].c_str()) == 0;
-    bool ok = askPath("folder", values[3], values[2], "OK", folder);
+    CFileDialog d(TRUE, nullptr, nullptr, 0, nullptr, AfxGetMainWnd());
+    d.folders_ = true;
+    d.searchFile_ = values[0];
+    d.initialDir_ = values[1];
+    d.prompt_ = values[2];
+    d.title_ = values[3];
+    std::vector<std::string> chosen = runChooser("folder", d, false);
     Tcl_ResetResult(interp);  // as for files
-    if (moved && haveCwd && chdir(cwd) != 0)
-        return TCL_OK;
-    if (!ok)
+    if (chosen.empty())
         return TCL_OK;
     if (!values[0].empty()) {
         // searching for a file: the folder counts only when it holds the file
         struct stat st;
-        if (stat((folder + "/" + values[0]).c_str(), &st) != 0)
+        if (stat((chosen[0] + "/" + values[0]).c_str(), &st) != 0)
             return TCL_OK;
     }
-    Tcl_SetResult(interp, (char *)folder.c_str(), TCL_VOLATILE);
+    Tcl_SetResult(interp, (char *)chosen[0].c_str(), TCL_VOLATILE);
     return TCL_OK;
 }
 

@@ -1,4 +1,5 @@
 #include "seam.h"
+#include "winapi/filedialog.h"
 #include "winapi/system.h"
 
 #include <cstring>
@@ -184,6 +185,25 @@ static void dump(HWND h, Tcl_DString *ds)
                 buttons += std::to_string(b.idCommand) + ((b.fsState & TBSTATE_ENABLED) ? " 1 " : " 0 ");
         kv("buttons", buttons);
     }
+    if (i.cls == "LISTBOX") {  // its items, the selected ones (indexes), row height and first row shown
+        std::string items, sel;
+        int n = (int)::SendMessage(h, LB_GETCOUNT, 0, 0);
+        for (int k = 0; k < n; k++) {
+            std::string t((size_t)::SendMessage(h, LB_GETTEXTLEN, k, 0), '\0');
+            ::SendMessage(h, LB_GETTEXT, k, (LPARAM)t.data());
+            Tcl_DString e;
+            Tcl_DStringInit(&e);
+            Tcl_DStringAppendElement(&e, t.c_str());
+            items += (items.empty() ? "" : " ") + std::string(Tcl_DStringValue(&e));
+            Tcl_DStringFree(&e);
+            if (::SendMessage(h, LB_GETSEL, k, 0) > 0)
+                sel += (sel.empty() ? "" : " ") + std::to_string(k);
+        }
+        kv("items", items);
+        kv("selected", sel);
+        kv("itemheight", std::to_string(::SendMessage(h, LB_GETITEMHEIGHT, 0, 0)));
+        kv("topindex", std::to_string(::SendMessage(h, LB_GETTOPINDEX, 0, 0)));
+    }
     Tcl_DStringAppendElement(ds, "children");
     Tcl_DStringStartSublist(ds);
     for (HWND k : winapi::childrenOf(h))
@@ -285,6 +305,31 @@ static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         for (HWND t : winapi::topLevelWindows())
             dump(t, &ds);
         Tcl_DStringResult(interp, &ds);
+        return TCL_OK;
+    }
+    if (sub == "titled") {  // the top-level window with this title, empty when none shows
+        if (!need(3))
+            return TCL_ERROR;
+        HWND h = FindWindowByTitle(argv[2]);
+        if (h) {
+            snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
+            Tcl_SetResult(interp, buf, TCL_VOLATILE);
+        }
+        return TCL_OK;
+    }
+    if (sub == "item") {  // target id: its child window with that identifier
+        if (!need(4))
+            return TCL_ERROR;
+        HWND h = window(2);
+        if (!h)
+            return TCL_ERROR;
+        CWnd *c = CWnd::FromHandle(h)->GetDlgItem(atoi(argv[3]));
+        if (!c) {
+            Tcl_AppendResult(interp, "wsTest: no item ", argv[3], " in ", argv[2], nullptr);
+            return TCL_ERROR;
+        }
+        snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)c->m_hWnd);
+        Tcl_SetResult(interp, buf, TCL_VOLATILE);
         return TCL_OK;
     }
     if (sub == "hwnd") {

@@ -1,0 +1,348 @@
+// The list box: items one a row, single or extended selection by pointer
+// and keyboard, a scroll bar when the items do not fit.
+#include "internal.h"
+#include "winapi/filedialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace winapi::detail;
+
+static const int kBar = 14;  // width of the scroll bar
+
+int CListBox::rowHeight() const { return fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2; }
+
+int CListBox::visibleRows() const
+{
+    RECT r;
+    GetClientRect(&r);
+    return std::max(1, (int)(r.bottom - r.top - 4) / rowHeight());
+}
+
+bool CListBox::multi() const { return (GetStyle() & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
+
+RECT CListBox::barRect() const
+{
+    RECT r;
+    GetClientRect(&r);
+    if ((int)items_.size() <= visibleRows())
+        return RECT {r.right, r.top, r.right, r.top};
+    return RECT {r.right - 2 - kBar, r.top + 2, r.right - 2, r.bottom - 2};
+}
+
+void CListBox::scrollTo(int top)
+{
+    top = std::clamp(top, 0, std::max(0, (int)items_.size() - visibleRows()));
+    if (top != top_) {
+        top_ = top;
+        Invalidate();
+    }
+}
+
+void CListBox::ensureVisible(int i)
+{
+    if (i < top_)
+        scrollTo(i);
+    else if (i >= top_ + visibleRows())
+        scrollTo(i - visibleRows() + 1);
+}
+
+void CListBox::notify(UINT code)
+{
+    CWnd *p = GetParent();
+    if (p && (GetStyle() & LBS_NOTIFY))
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), (LPARAM)m_hWnd);
+}
+
+void CListBox::pick(int i, UINT mods, bool tell)
+{
+    if (i < 0 || i >= (int)items_.size())
+        return;
+    std::vector<bool> before;
+    for (auto &it : items_)
+        before.push_back(it.selected);
+    if (!multi() || !(mods & (MK_CONTROL | MK_SHIFT))) {
+        for (auto &it : items_)
+            it.selected = false;
+        items_[i].selected = true;
+        anchor_ = i;
+    } else if (mods & MK_SHIFT) {
+        // a range from the anchor; Control keeps what was selected besides
+        if (anchor_ < 0)
+            anchor_ = i;
+        if (!(mods & MK_CONTROL))
+            for (auto &it : items_)
+                it.selected = false;
+        for (int k = std::min(anchor_, i); k <= std::max(anchor_, i); k++)
+            items_[k].selected = true;
+    } else {
+        items_[i].selected = !items_[i].selected;
+        anchor_ = i;
+    }
+    caret_ = i;
+    ensureVisible(i);
+    Invalidate();
+    bool changed = false;
+    for (size_t k = 0; k < items_.size(); k++)
+        changed |= before[k] != items_[k].selected;
+    if (changed && tell)
+        notify(LBN_SELCHANGE);
+}
+
+std::string CListBox::GetText(int i) const
+{
+    return i >= 0 && i < (int)items_.size() ? items_[i].text : std::string();
+}
+
+std::vector<int> CListBox::GetSelectedItems() const
+{
+    std::vector<int> out;
+    for (size_t k = 0; k < items_.size(); k++)
+        if (items_[k].selected)
+            out.push_back((int)k);
+    return out;
+}
+
+LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    int n = (int)items_.size();
+    auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
+    switch (msg) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        Item it {l ? (const char *)l : "", 0, false};
+        int at = n;
+        if (msg == LB_INSERTSTRING && (int)w >= 0 && (int)w < n)
+            at = (int)w;
+        else if (msg == LB_ADDSTRING && (GetStyle() & LBS_SORT))
+            at = (int)(std::upper_bound(items_.begin(), items_.end(), it.text,
+                                        [](const std::string &a, const Item &b) { return a < b.text; }) -
+                       items_.begin());
+        items_.insert(items_.begin() + at, it);
+        if (caret_ >= at)
+            caret_++;
+        Invalidate();
+        return at;
+    }
+    case LB_DELETESTRING:
+        if (!valid(w))
+            return (LRESULT)LB_ERR;
+        items_.erase(items_.begin() + (int)w);
+        caret_ = std::min(caret_, (int)items_.size() - 1);
+        scrollTo(top_);
+        Invalidate();
+        return (LRESULT)items_.size();
+    case LB_RESETCONTENT:
+        items_.clear();
+        top_ = 0;
+        caret_ = anchor_ = -1;
+        Invalidate();
+        return 0;
+    case LB_GETCOUNT:
+        return n;
+    case LB_GETTEXTLEN:
+        return valid(w) ? (LRESULT)items_[w].text.size() : (LRESULT)LB_ERR;
+    case LB_GETTEXT:
+        if (!valid(w))
+            return (LRESULT)LB_ERR;
+        memcpy((char *)l, items_[w].text.c_str(), items_[w].text.size() + 1);
+        return (LRESULT)items_[w].text.size();
+    case LB_GETITEMDATA:
+        return valid(w) ? (LRESULT)items_[w].data : (LRESULT)LB_ERR;
+    case LB_SETITEMDATA:
+        if (!valid(w))
+            return (LRESULT)LB_ERR;
+        items_[w].data = (uintptr_t)l;
+        Invalidate();
+        return 0;
+    case LB_SETCURSEL:
+        for (auto &it : items_)
+            it.selected = false;
+        if (valid(w)) {
+            items_[w].selected = true;
+            caret_ = anchor_ = (int)w;
+            ensureVisible((int)w);
+        }
+        Invalidate();
+        return valid(w) ? (LRESULT)w : (LRESULT)LB_ERR;
+    case LB_GETCURSEL:
+        if (multi())
+            return caret_;
+        for (int k = 0; k < n; k++)
+            if (items_[k].selected)
+                return k;
+        return (LRESULT)LB_ERR;
+    case LB_SETSEL:  // w: select or not; l: the item, -1 for all
+        if (!multi())
+            return (LRESULT)LB_ERR;
+        for (int k = 0; k < n; k++)
+            if ((int)l == -1 || (int)l == k)
+                items_[k].selected = w != 0;
+        Invalidate();
+        return 0;
+    case LB_GETSEL:
+        return valid(w) ? (LRESULT)items_[w].selected : (LRESULT)LB_ERR;
+    case LB_GETSELCOUNT:
+        return multi() ? (LRESULT)GetSelectedItems().size() : (LRESULT)LB_ERR;
+    case LB_GETSELITEMS: {
+        auto sel = GetSelectedItems();
+        int m = std::min((int)w, (int)sel.size());
+        for (int k = 0; k < m; k++)
+            ((int *)l)[k] = sel[k];
+        return m;
+    }
+    case LB_GETTOPINDEX:
+        return top_;
+    case LB_SETTOPINDEX:
+        scrollTo((int)w);
+        return 0;
+    case LB_GETCARETINDEX:
+        return caret_;
+    case LB_SETCARETINDEX:
+        if (!valid(w))
+            return (LRESULT)LB_ERR;
+        caret_ = (int)w;
+        ensureVisible(caret_);
+        Invalidate();
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return rowHeight();
+    case LB_GETITEMRECT: {
+        if (!valid(w))
+            return (LRESULT)LB_ERR;
+        RECT c, bar = barRect();
+        GetClientRect(&c);
+        int y = 2 + ((int)w - top_) * rowHeight();
+        *(RECT *)l = RECT {2, y, bar.left - (bar.left < c.right ? 0 : 2), y + rowHeight()};
+        return 0;
+    }
+    case WM_SETFOCUS:
+        Invalidate();
+        notify(LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Invalidate();
+        notify(LBN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus();
+        int x = (short)LOWORD(l), y = (short)HIWORD(l);
+        RECT bar = barRect();
+        if (x >= bar.left && bar.right > bar.left) {
+            // arrows at the ends step a row; the track above or below the
+            // thumb steps a page
+            int rows = visibleRows(), len = (int)(bar.bottom - bar.top) - 2 * kBar;
+            int thumb = std::max(8, len * rows / std::max(1, n));
+            int at = (int)bar.top + kBar + (len - thumb) * top_ / std::max(1, n - rows);
+            if (y < bar.top + kBar)
+                scrollTo(top_ - 1);
+            else if (y >= bar.bottom - kBar)
+                scrollTo(top_ + 1);
+            else if (y < at)
+                scrollTo(top_ - rows);
+            else if (y >= at + thumb)
+                scrollTo(top_ + rows);
+            return 0;
+        }
+        int i = top_ + (y - 2) / rowHeight();
+        if (y < 2 || i >= n)
+            return 0;
+        if (msg == WM_LBUTTONDBLCLK)
+            notify(LBN_DBLCLK);
+        else
+            pick(i, (UINT)w, true);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        UINT mods = (GetKeyState(VK_CONTROL) < 0 ? (UINT)MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? (UINT)MK_SHIFT : 0);
+        int to = caret_;
+        switch (w) {
+        case VK_UP: to = caret_ - 1; break;
+        case VK_DOWN: to = caret_ + 1; break;
+        case VK_PRIOR: to = caret_ - visibleRows(); break;
+        case VK_NEXT: to = caret_ + visibleRows(); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        case VK_SPACE:
+            // Control+Space toggles the item at the caret
+            if (caret_ >= 0)
+                pick(caret_, mods & MK_CONTROL, true);
+            return 0;
+        case 'A':
+            if ((mods & MK_CONTROL) && multi() && n) {
+                for (auto &it : items_)
+                    it.selected = true;
+                Invalidate();
+                notify(LBN_SELCHANGE);
+            }
+            return 0;
+        default:
+            return 0;
+        }
+        if (!n)
+            return 0;
+        to = std::clamp(to, 0, n - 1);
+        if ((mods & MK_CONTROL) && !(mods & MK_SHIFT) && multi()) {
+            caret_ = to;  // Control moves the caret alone
+            ensureVisible(to);
+            Invalidate();
+        } else {
+            pick(to, mods, true);
+        }
+        return 0;
+    }
+    default:
+        return CWnd::WindowProc(msg, w, l);
+    }
+}
+
+void CListBox::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    bool enabled = IsWindowEnabled();
+    dc->FillSolidRect(r, enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT bar = barRect();
+    int right = bar.right > bar.left ? (int)bar.left : (int)r.right - 2;
+    int h = rowHeight(), rows = visibleRows();
+    bool focused = GetFocus() == this;
+    for (int k = top_; k < (int)items_.size() && k < top_ + rows; k++) {
+        int y = 2 + (k - top_) * h;
+        RECT row {2, y, right, y + h};
+        COLORREF tc = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+        if (items_[k].selected) {
+            dc->FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
+            tc = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        }
+        int x = 4;
+        if (items_[k].data == 1) {
+            // a folder: a tab over a body, in the colour of manila
+            int top = y + h / 2 - 4;
+            dc->FillSolidRect(RECT {x, top - 2, x + 5, top}, RGB(128, 96, 0));
+            dc->FillSolidRect(RECT {x, top, x + 12, top + 9}, RGB(128, 96, 0));
+            dc->FillSolidRect(RECT {x + 1, top + 1, x + 11, top + 8}, RGB(240, 208, 96));
+            x += 16;
+        }
+        dc->DrawText(items_[k].text.c_str(), RECT {x, y, right - 2, y + h}, DT_NOPREFIX, tc);
+        if (focused && k == caret_)
+            dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    if (bar.right > bar.left) {
+        int n = (int)items_.size(), len = (int)(bar.bottom - bar.top) - 2 * kBar;
+        int thumb = std::max(8, len * rows / std::max(1, n));
+        int at = (int)bar.top + kBar + (len - thumb) * top_ / std::max(1, n - rows);
+        dc->FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
+        for (RECT b : {RECT {bar.left, bar.top, bar.right, bar.top + kBar},
+                       RECT {bar.left, bar.bottom - kBar, bar.right, bar.bottom},
+                       RECT {bar.left, at, bar.right, at + thumb}})
+            dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        // the arrows: small triangles pointing up and down
+        int cx = (int)(bar.left + bar.right) / 2;
+        for (int k = 0; k < 4; k++) {
+            dc->DrawLine(cx - k, (int)bar.top + 5 + k, cx + k + 1, (int)bar.top + 5 + k, RGB(0, 0, 0));
+            dc->DrawLine(cx - k, (int)bar.bottom - 6 - k, cx + k + 1, (int)bar.bottom - 6 - k, RGB(0, 0, 0));
+        }
+    }
+}
