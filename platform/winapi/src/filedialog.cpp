@@ -142,7 +142,7 @@ int CFileDialog::DoModal()
 
 BOOL CFileDialog::OnInitDialog()
 {
-    const int W = 500, H = folders_ ? 330 : 352;
+    const int W = 500, H = folders_ || (flags_ & OFN_HIDEREADONLY) ? 330 : 352;
     SetWindowPos(nullptr, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowText(!title_.empty() ? title_.c_str() : folders_ ? "Browse for Folder" : open_ ? "Open" : "Save As");
     HFONT font = GetFont();
