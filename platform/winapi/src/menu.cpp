@@ -261,6 +261,46 @@ int TranslateAccelerator(HWND w, HACCEL t, MSG *msg)
     return 0;
 }
 
+// The shortcut shown at the right of a menu item: the text after a tab in
+// the item's own text, else the keys of an accelerator that sends the
+// item's command ("Ctrl+Shift+F5"), else nothing.
+static std::string shortcutText(const MenuItem &it)
+{
+    size_t tab = it.text.find('\t');
+    if (tab != std::string::npos)
+        return it.text.substr(tab + 1);
+    if (it.sub || (it.flags & MF_SEPARATOR) || !it.id)
+        return "";
+    static const struct { UINT vk; const char *name; } names[] = {
+        {VK_BACK, "Backspace"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
+        {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
+        {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+        {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"},
+    };
+    for (HACCEL t : liveAccels)
+        for (const ACCEL &a : t->entries) {
+            if (a.cmd != it.id)
+                continue;
+            std::string s;
+            if (a.fVirt & FCONTROL)
+                s += "Ctrl+";
+            if (a.fVirt & FSHIFT)
+                s += "Shift+";
+            if (a.fVirt & FALT)
+                s += "Alt+";
+            std::string key;
+            for (auto &n : names)
+                if (n.vk == a.key)
+                    key = n.name;
+            if (key.empty() && (a.fVirt & FVIRTKEY) && a.key >= VK_F1 && a.key < VK_F1 + 24)
+                key = "F" + std::to_string(a.key - VK_F1 + 1);
+            if (key.empty())
+                key = std::string(1, (char)toupper(a.key & 0xFF));
+            return s + key;
+        }
+    return "";
+}
+
 // ---------------------------------------------------------------- pop-up tracking
 namespace {
 class PopupWnd : public CWnd {
@@ -285,7 +325,12 @@ public:
             COLORREF c = (it.flags & (MF_GRAYED | MF_DISABLED)) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
             if (it.flags & MF_CHECKED)
                 dc->DrawText("*", RECT {r.left + 2, r.top, r.left + 16, r.bottom}, 0, c);
-            dc->DrawText(it.text.c_str(), RECT {r.left + 18, r.top, r.right - 4, r.bottom}, 0, c);
+            dc->DrawText(it.text.substr(0, it.text.find('\t')).c_str(), RECT {r.left + 18, r.top, r.right - 4, r.bottom},
+                         0, c);
+            // the shortcut right-aligned, clear of a submenu's arrow
+            std::string keys = shortcutText(it);
+            if (!keys.empty())
+                dc->DrawText(keys.c_str(), RECT {r.left + 18, r.top, r.right - 16, r.bottom}, 2 | DT_NOPREFIX, c);
             if (it.sub)
                 dc->DrawText(">", RECT {r.right - 14, r.top, r.right - 2, r.bottom}, 0, c);
         }
@@ -342,7 +387,9 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     for (auto &it : m->items) {
         int h = (it.flags & MF_SEPARATOR) ? 8 : fontHeight(f) + 6;
         pw->rows.push_back(RECT {2, y0, 0, y0 + h});
-        wdt = std::max(wdt, textWidth(f, it.text) + 40);
+        std::string keys = shortcutText(it);
+        wdt = std::max(wdt, textWidth(f, it.text.substr(0, it.text.find('\t'))) + 40 +
+                                (keys.empty() ? 0 : textWidth(f, keys) + 24));
         y0 += h;
     }
     for (auto &r : pw->rows)
