@@ -267,554 +267,688 @@ static int unwrap(Tcl_Interp *interp)
     return TCL_OK;
 }
 
+// a window named by the sub-command's word `i`, with a message when none is
+static HWND window(Tcl_Interp *interp, const char **argv, int i)
+{
+    HWND h = hwndOf(interp, argv[i]);
+    if (!h)
+        Tcl_AppendResult(interp, "wsTest: no window ", argv[i], nullptr);
+    return h;
+}
+
+static int sIdle(Tcl_Interp *, int, const char **)
+{
+    winapi::runUntilIdle();
+    return TCL_OK;
+}
+
+static int sDump(Tcl_Interp *interp, int argc, const char **argv)
+{
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    if (argc > 2) {
+        HWND h = window(interp, argv, 2);
+        if (!h)
+            return TCL_ERROR;
+        dump(h, &ds);
+        Tcl_DStringResult(interp, &ds);
+        return unwrap(interp);
+    }
+    for (HWND t : winapi::topLevelWindows())
+        dump(t, &ds);
+    Tcl_DStringResult(interp, &ds);
+    return TCL_OK;
+}
+
+// a window handle as the seam's words name one ("0x...")
+static int hwndResult(Tcl_Interp *interp, HWND h)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the top-level window with this title, empty when none shows
+static int sTitled(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = FindWindowByTitle(argv[2]);
+    return h ? hwndResult(interp, h) : TCL_OK;
+}
+
+// target id: its child window with that identifier
+static int sItem(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CWnd *c = CWnd::FromHandle(h)->GetDlgItem(atoi(argv[3]));
+    if (!c) {
+        Tcl_AppendResult(interp, "wsTest: no item ", argv[3], " in ", argv[2], nullptr);
+        return TCL_ERROR;
+    }
+    return hwndResult(interp, c->m_hWnd);
+}
+
+static int sHwnd(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    return h ? hwndResult(interp, h) : TCL_ERROR;
+}
+
+static int sClick(Tcl_Interp *interp, int argc, const char **argv)
+{
+    std::string sub = argv[1];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    RECT r;
+    CWnd::FromHandle(h)->GetClientRect(&r);
+    int x = r.right / 2, y = r.bottom / 2;
+    if (argc >= 5) {
+        x = atoi(argv[3]);
+        y = atoi(argv[4]);
+    }
+    winapi::injectClick(h, x, y, sub == "rclick");
+    return TCL_OK;
+}
+
+static int sKey(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    UINT mods;
+    UINT vk = parseKey(argv[3], mods);
+    if (!vk) {
+        Tcl_AppendResult(interp, "wsTest: unknown key ", argv[3], nullptr);
+        return TCL_ERROR;
+    }
+    winapi::injectKey(h, vk, mods);
+    return TCL_OK;
+}
+
+static int sType(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CWnd::FromHandle(h)->SetFocus();
+    winapi::injectText(h, argv[3]);
+    return TCL_OK;
+}
+
+// a menu choice or other command, as the menus deliver it
+static int sCommand(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    ::PostMessage(winapi::topLevelOf(h), WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
+    winapi::runUntilIdle();
+    return TCL_OK;
+}
+
+// target id: a command sent to the window itself
+static int sSend(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    ::SendMessage(h, WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
+    winapi::runUntilIdle();
+    return TCL_OK;
+}
+
+// the frame of a child window, as its caption buttons do
+static int sMaximize(Tcl_Interp *interp, int, const char **argv)
+{
+    std::string sub = argv[1];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    for (CWnd *p = CWnd::FromHandle(h); p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
+        if (dynamic_cast<CMDIChildWnd *>(p)) {
+            p->SendMessage(WM_SYSCOMMAND, sub == "maximize" ? SC_MAXIMIZE : SC_RESTORE);
+            return TCL_OK;
+        }
+    return TCL_ERROR;
+}
+
+static int sClose(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CWnd *w = CWnd::FromHandle(h);
+    // a child window's frame closes; otherwise its top-level window
+    for (CWnd *p = w; p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
+        if (dynamic_cast<CMDIChildWnd *>(p)) {
+            p->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+            return TCL_OK;
+        }
+    winapi::injectClose(winapi::topLevelOf(h));
+    return TCL_OK;
+}
+
+static int sAnswer(Tcl_Interp *, int, const char **argv)
+{
+    winapi::queueAnswer(argv[2], argv[3]);
+    return TCL_OK;
+}
+
+static int sHelp(Tcl_Interp *interp, int, const char **)
+{
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    for (auto &r : winapi::helpRequests()) {
+        Tcl_DStringStartSublist(&ds);
+        Tcl_DStringAppendElement(&ds, r.file.c_str());
+        Tcl_DStringAppendElement(&ds, std::to_string(r.cmd).c_str());
+        Tcl_DStringAppendElement(&ds, std::to_string((unsigned long)r.data).c_str());
+        Tcl_DStringAppendElement(&ds, r.key.c_str());
+        Tcl_DStringEndSublist(&ds);
+    }
+    Tcl_DStringResult(interp, &ds);
+    return TCL_OK;
+}
+
+static int sMsgbox(Tcl_Interp *interp, int, const char **)
+{
+    Tcl_SetResult(interp, (char *)winapi::lastMessageBoxText().c_str(), TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the last box's type and icon flags
+static int sMsgboxtype(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "0x%x", winapi::lastMessageBoxType());
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the application's wait-cursor depth
+static int sWaitcursor(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%d", AfxGetApp() ? AfxGetApp()->waitCursor_ : -1);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sSounds(Tcl_Interp *interp, int, const char **argv)
+{
+    std::string sub = argv[1];
+    char buf[256];
+    snprintf(buf, sizeof buf, "%d", sub == "sounds" ? winapi::soundsDiscarded() : winapi::beeps());
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the main frame's status bar: text mode max done, and what its paint drew
+static int sStatus(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    CWinScriptStatusBar *bar = nullptr;
+    if (auto *m = dynamic_cast<CWinScriptMDIMainFrame *>(AfxGetMainWnd()))
+        bar = m->statusBarMade ? &m->statusBar : nullptr;
+    else if (auto *f = dynamic_cast<CWinScriptFrame *>(AfxGetMainWnd()))
+        bar = f->statusBarMade ? &f->statusBar : nullptr;
+    if (!bar) {
+        Tcl_SetResult(interp, (char *)"wsTest: no status bar", TCL_STATIC);
+        return TCL_ERROR;
+    }
+    winapi::runUntilIdle();
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    Tcl_DStringAppendElement(&ds, "text");
+    Tcl_DStringAppendElement(&ds, bar->GetPaneText(0).c_str());
+    const ProgressLayout &p = bar->lastLayout_;
+    snprintf(buf, sizeof buf, " mode %d max %d done %d progress %d", bar->mode_, bar->max_, bar->done_,
+             bar->lastDrewProgress_ ? 1 : 0);
+    Tcl_DStringAppend(&ds, buf, -1);
+    if (bar->lastDrewProgress_) {
+        RECT c;
+        bar->GetClientRect(&c);
+        snprintf(buf, sizeof buf, " box {%ld %ld %ld %ld} blocks %d pane %ld", (long)p.box.left, (long)p.box.top,
+                 (long)p.box.right, (long)p.box.bottom, p.blocks, (long)c.right);
+        Tcl_DStringAppend(&ds, buf, -1);
+        Tcl_DStringAppendElement(&ds, "percent");
+        Tcl_DStringAppendElement(&ds, p.percent.c_str());
+    }
+    Tcl_DStringResult(interp, &ds);
+    return TCL_OK;
+}
+
+static int sMenubar(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    HMENU m = CWnd::FromHandle(winapi::topLevelOf(h))->GetMenu();
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    if (m)
+        menuDump(m, &ds);
+    Tcl_DStringResult(interp, &ds);
+    return unwrap(interp);
+}
+
+static int sMenudump(Tcl_Interp *interp, int, const char **argv)
+{
+    CWinScriptMenu *m = GetMenuFromName(argv[2]);
+    if (!m)
+        return TCL_ERROR;
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    menuDump(m->GetMenuHandle(), &ds);
+    Tcl_DStringResult(interp, &ds);
+    return unwrap(interp);
+}
+
+// the command state a window's menus would show
+static int sUpdate(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CCmdUI ui;
+    ui.m_nID = (UINT)strtoul(argv[3], nullptr, 0);
+    CWnd::FromHandle(winapi::topLevelOf(h))->OnUpdateCommand(&ui);
+    snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// a control's command-state callback
+static int sCtrlupdate(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    auto *c = dynamic_cast<CWinScriptCtrlHelper *>(target(interp, argv[2]));
+    if (!c)
+        return TCL_ERROR;
+    CCmdUI ui;
+    ui.m_nID = c->ControlID();
+    c->RouteCmdUICallback(&ui);
+    snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sTooltip(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    TOOLTIPTEXTA tt {};
+    tt.hdr.hwndFrom = h;
+    tt.hdr.idFrom = (UINT_PTR)h;
+    tt.hdr.code = TTN_NEEDTEXTA;
+    tt.uFlags = TTF_IDISHWND;
+    CWnd *parent = CWnd::FromHandle(h)->GetParent();
+    if (parent)
+        parent->SendMessage(WM_NOTIFY, (WPARAM)::GetDlgCtrlID(h), (LPARAM)&tt);
+    Tcl_SetResult(interp, tt.szText, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sContextmenu(Tcl_Interp *interp, int argc, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    POINT p {argc > 4 ? atoi(argv[3]) : 5, argc > 4 ? atoi(argv[4]) : 5};
+    CWnd::FromHandle(h)->ClientToScreen(&p);
+    ::SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(p.x, p.y));
+    return TCL_OK;
+}
+
+static int sFocus(Tcl_Interp *interp, int, const char **)
+{
+    Tcl_SetResult(interp, (char *)nameOf(::GetFocus()).c_str(), TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// top-level windows, bottom first
+static int sZorder(Tcl_Interp *interp, int, const char **)
+{
+    for (HWND t : winapi::topLevelWindows())
+        if (winapi::info(t).visible)
+            Tcl_AppendElement(interp, nameOf(t).c_str());
+    return TCL_OK;
+}
+
+// the tool tip's X window while it shows, else 0
+static int sTipxid(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::toolTipWindow()));
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sXid(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::topLevelOf(h)));
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the back buffer of a window's top-level window, as a PPM file
+static int sCanvas(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    int w, hh;
+    std::vector<uint32_t> px;
+    if (!h || !winapi::canvas(winapi::topLevelOf(h), w, hh, px)) {
+        Tcl_AppendResult(interp, "wsTest: no canvas", nullptr);
+        return TCL_ERROR;
+    }
+    std::ofstream out(argv[3], std::ios::binary);
+    out << "P6\n" << w << " " << hh << "\n255\n";
+    for (uint32_t v : px) {
+        char rgb[3] = {(char)(v >> 16), (char)(v >> 8), (char)v};
+        out.write(rgb, 3);
+    }
+    return TCL_OK;
+}
+
+static int sAdvance(Tcl_Interp *, int, const char **argv)
+{
+    winapi::advanceClock(atoi(argv[2]));
+    winapi::runUntilIdle();
+    return TCL_OK;
+}
+
+// size format: runs Tcl_FormatEval, answers the allocations it made
+static int sFormatEval(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    int before = WinScriptFormatEvalAllocations();
+    int code = Tcl_FormatEval(interp, atoi(argv[2]), "%s", argv[3]);
+    if (code != TCL_OK)
+        return code;
+    snprintf(buf, sizeof buf, "%d", WinScriptFormatEvalAllocations() - before);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// a command registered late, as a loaded library does
+static int sRegisterCommand(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    unsigned n = RegisterCommand(argv[2], atoi(argv[3]), interp);
+    snprintf(buf, sizeof buf, "%u", n);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// binds a window's service for a late command to the title query
+static int sBindTitleGet(Tcl_Interp *interp, int, const char **argv)
+{
+    CWinScriptHelper *h = target(interp, argv[2]);
+    if (!h)
+        return TCL_ERROR;
+    CWinScriptHelper::SetServiceCallback(h, argv[3], [](CWinScriptHelper *x, CWinScriptCommmadInfo &i) {
+        auto *w = dynamic_cast<CWinScriptWndHelper *>(x);
+        return w ? w->WindowTitleGet(i) : 0;
+    });
+    return TCL_OK;
+}
+
+// target x y w h, in pixels of its parent
+static int sMove(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CWnd::FromHandle(h)->MoveWindow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+    return TCL_OK;
+}
+
+static int sInterps(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%zu", WinScriptInterps().size());
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sLog(Tcl_Interp *, int, const char **argv)
+{
+    WinScriptLog((unsigned)atoi(argv[2]), argv[3]);
+    return TCL_OK;
+}
+
+// the help-id manager's state: mode next-offset
+static int sHelpids(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%d %d", g_hidMgr.mode, g_hidMgr.nextOffset);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+static int sHelpflush(Tcl_Interp *interp, int, const char **)
+{
+    Tcl_SetResult(interp, (char *)(g_hidMgr.WriteMapToFile() ? "1" : "0"), TCL_STATIC);
+    return TCL_OK;
+}
+
+// target: its window rectangle in its frame's client space
+static int sFramepos(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    CWnd *w = CWnd::FromHandle(h);
+    CFrameWnd *f = nullptr;
+    for (CWnd *p = w->GetParent(); p && !f; p = p->GetParent())
+        f = dynamic_cast<CFrameWnd *>(p);
+    if (auto *bar = dynamic_cast<CControlBar *>(w); bar && bar->m_pDockSite)
+        f = bar->m_pDockSite;
+    RECT r;
+    w->GetWindowRect(&r);
+    if (f)
+        f->ScreenToClient(&r);
+    snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// frame edge: the dock bar's rows of bar identifiers, placeholders as p<id>
+static int sDockbar(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    auto *f = dynamic_cast<CFrameWnd *>(CWnd::FromHandle(h));
+    std::string edge = argv[3];
+    UINT id = edge == "top" ? AFX_IDW_DOCKBAR_TOP : edge == "bottom" ? AFX_IDW_DOCKBAR_BOTTOM
+            : edge == "left" ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_RIGHT;
+    auto *d = f ? dynamic_cast<CWinScriptSizeDockBar *>(f->GetControlBar(id)) : nullptr;
+    if (!d) {
+        Tcl_AppendResult(interp, "wsTest: no dock bar there", nullptr);
+        return TCL_ERROR;
+    }
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    Tcl_DStringAppendElement(&ds, "rows");
+    Tcl_DStringStartSublist(&ds);
+    bool open = false;
+    for (size_t i = 1; i < d->m_arrBars.size(); i++) {
+        if (!open) {
+            Tcl_DStringStartSublist(&ds);
+            open = true;
+        }
+        void *v = d->m_arrBars[i];
+        if (!v) {
+            Tcl_DStringEndSublist(&ds);
+            open = false;
+            continue;
+        }
+        if ((uintptr_t)v <= 0xFFFF)
+            snprintf(buf, sizeof buf, "p%lu", (unsigned long)(uintptr_t)v);
+        else
+            snprintf(buf, sizeof buf, "%d", static_cast<CControlBar *>(v)->GetDlgCtrlID());
+        Tcl_DStringAppendElement(&ds, buf);
+    }
+    if (open)
+        Tcl_DStringEndSublist(&ds);
+    Tcl_DStringEndSublist(&ds);
+    Tcl_DStringAppendElement(&ds, "splitters");
+    Tcl_DStringStartSublist(&ds);
+    for (CSplitterRect *sp : d->m_SplitArr) {
+        snprintf(buf, sizeof buf, "%d %ld %ld %ld %ld %d", sp->m_type, sp->m_rect.left, sp->m_rect.top,
+                 sp->m_rect.right, sp->m_rect.bottom, sp->m_nPos);
+        Tcl_DStringAppendElement(&ds, buf);
+    }
+    Tcl_DStringEndSublist(&ds);
+    RECT r;
+    d->GetWindowRect(&r);
+    f->ScreenToClient(&r);
+    snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Tcl_DStringAppendElement(&ds, "rect");
+    Tcl_DStringAppendElement(&ds, buf);
+    POINT o {0, 0};
+    d->ClientToScreen(&o);
+    snprintf(buf, sizeof buf, "%ld %ld", o.x, o.y);
+    Tcl_DStringAppendElement(&ds, "origin");  // its client area's corner on the screen
+    Tcl_DStringAppendElement(&ds, buf);
+    Tcl_DStringResult(interp, &ds);
+    return TCL_OK;
+}
+
+// a sizing bar: floating, horizontal, vertical and natural sizes
+static int sBarsizes(Tcl_Interp *interp, int, const char **argv)
+{
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    auto *b = dynamic_cast<CWinScriptSizeControlBar *>(CWnd::FromHandle(h));
+    if (!b) {
+        Tcl_AppendResult(interp, "wsTest: not a sizing bar", nullptr);
+        return TCL_ERROR;
+    }
+    snprintf(buf, sizeof buf, "{%ld %ld} {%ld %ld} {%ld %ld} {%ld %ld}", b->m_FloatSize.cx, b->m_FloatSize.cy,
+             b->m_HorzDockSize.cx, b->m_HorzDockSize.cy, b->m_VertDockSize.cx, b->m_VertDockSize.cy,
+             b->m_NaturalSize.cx, b->m_NaturalSize.cy);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// the drag outlines drawn since the last call: l t r b thickness brush
+static int sOutlines(Tcl_Interp *interp, int, const char **)
+{
+    char buf[256];
+    std::string out;
+    for (auto &o : winapi::outlineDraws()) {
+        snprintf(buf, sizeof buf, "{%ld %ld %ld %ld %ld %d} ", o.rect.left, o.rect.top, o.rect.right,
+                 o.rect.bottom, o.size.cx, o.brush);
+        out += buf;
+    }
+    winapi::clearOutlineDraws();
+    Tcl_SetResult(interp, (char *)out.c_str(), TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// target, or its top-level window: the rectangle on the screen
+static int sScreenpos(Tcl_Interp *interp, int, const char **argv)
+{
+    std::string sub = argv[1];
+    char buf[256];
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    if (sub == "toppos")
+        h = winapi::topLevelOf(h);
+    RECT r;
+    CWnd::FromHandle(h)->GetWindowRect(&r);
+    snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
+// Sub-commands of the seam: each one's name, the words it needs at least
+// (the command word and the sub-command's name counted) and its handler.
+static const struct {
+    const char *name;
+    int minArgs;
+    int (*handler)(Tcl_Interp *, int, const char **);
+} subCommands[] = {
+    {"idle", 2, sIdle},
+    {"dump", 2, sDump},
+    {"titled", 3, sTitled},
+    {"item", 4, sItem},
+    {"hwnd", 3, sHwnd},
+    {"click", 3, sClick},
+    {"rclick", 3, sClick},
+    {"key", 4, sKey},
+    {"type", 4, sType},
+    {"command", 4, sCommand},
+    {"send", 4, sSend},
+    {"maximize", 3, sMaximize},
+    {"restore", 3, sMaximize},
+    {"close", 3, sClose},
+    {"answer", 4, sAnswer},
+    {"help", 2, sHelp},
+    {"msgbox", 2, sMsgbox},
+    {"msgboxtype", 2, sMsgboxtype},
+    {"waitcursor", 2, sWaitcursor},
+    {"sounds", 2, sSounds},
+    {"beeps", 2, sSounds},
+    {"status", 2, sStatus},
+    {"menubar", 3, sMenubar},
+    {"menudump", 3, sMenudump},
+    {"update", 4, sUpdate},
+    {"ctrlupdate", 3, sCtrlupdate},
+    {"tooltip", 3, sTooltip},
+    {"contextmenu", 3, sContextmenu},
+    {"focus", 2, sFocus},
+    {"zorder", 2, sZorder},
+    {"tipxid", 2, sTipxid},
+    {"xid", 3, sXid},
+    {"canvas", 4, sCanvas},
+    {"advance", 3, sAdvance},
+    {"formatEval", 4, sFormatEval},
+    {"registerCommand", 4, sRegisterCommand},
+    {"bindTitleGet", 4, sBindTitleGet},
+    {"move", 7, sMove},
+    {"interps", 2, sInterps},
+    {"log", 4, sLog},
+    {"helpids", 2, sHelpids},
+    {"helpflush", 2, sHelpflush},
+    {"framepos", 3, sFramepos},
+    {"dockbar", 4, sDockbar},
+    {"barsizes", 3, sBarsizes},
+    {"outlines", 2, sOutlines},
+    {"screenpos", 3, sScreenpos},
+    {"toppos", 3, sScreenpos},
+};
+
 static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc < 2) {
         Tcl_SetResult(interp, (char *)"wrong # args: should be \"wsTest subcommand ?arg ...?\"", TCL_STATIC);
         return TCL_ERROR;
     }
-    std::string sub = argv[1];
-    auto need = [&](int n) {
-        if (argc >= n)
-            return true;
-        Tcl_AppendResult(interp, "wsTest ", argv[1], ": missing arguments", nullptr);
-        return false;
-    };
-    auto window = [&](int i) -> HWND {
-        HWND h = hwndOf(interp, argv[i]);
-        if (!h)
-            Tcl_AppendResult(interp, "wsTest: no window ", argv[i], nullptr);
-        return h;
-    };
-    char buf[256];
-    if (sub == "idle") {
-        winapi::runUntilIdle();
-        return TCL_OK;
-    }
-    if (sub == "dump") {
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        if (argc > 2) {
-            HWND h = window(2);
-            if (!h)
-                return TCL_ERROR;
-            dump(h, &ds);
-            Tcl_DStringResult(interp, &ds);
-            return unwrap(interp);
-        }
-        for (HWND t : winapi::topLevelWindows())
-            dump(t, &ds);
-        Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
-    }
-    if (sub == "titled") {  // the top-level window with this title, empty when none shows
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = FindWindowByTitle(argv[2]);
-        if (h) {
-            snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
-            Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        }
-        return TCL_OK;
-    }
-    if (sub == "item") {  // target id: its child window with that identifier
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CWnd *c = CWnd::FromHandle(h)->GetDlgItem(atoi(argv[3]));
-        if (!c) {
-            Tcl_AppendResult(interp, "wsTest: no item ", argv[3], " in ", argv[2], nullptr);
+    for (auto &s : subCommands) {
+        if (strcmp(argv[1], s.name))
+            continue;
+        if (argc < s.minArgs) {
+            Tcl_AppendResult(interp, "wsTest ", argv[1], ": missing arguments", nullptr);
             return TCL_ERROR;
         }
-        snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)c->m_hWnd);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "hwnd") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        snprintf(buf, sizeof buf, "0x%lx", (unsigned long)(uintptr_t)h);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "click" || sub == "rclick") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        RECT r;
-        CWnd::FromHandle(h)->GetClientRect(&r);
-        int x = r.right / 2, y = r.bottom / 2;
-        if (argc >= 5) {
-            x = atoi(argv[3]);
-            y = atoi(argv[4]);
-        }
-        winapi::injectClick(h, x, y, sub == "rclick");
-        return TCL_OK;
-    }
-    if (sub == "key") {
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        UINT mods;
-        UINT vk = parseKey(argv[3], mods);
-        if (!vk) {
-            Tcl_AppendResult(interp, "wsTest: unknown key ", argv[3], nullptr);
-            return TCL_ERROR;
-        }
-        winapi::injectKey(h, vk, mods);
-        return TCL_OK;
-    }
-    if (sub == "type") {
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CWnd::FromHandle(h)->SetFocus();
-        winapi::injectText(h, argv[3]);
-        return TCL_OK;
-    }
-    if (sub == "command") {  // a menu choice or other command, as the menus deliver it
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        ::PostMessage(winapi::topLevelOf(h), WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
-        winapi::runUntilIdle();
-        return TCL_OK;
-    }
-    if (sub == "send") {  // target id: a command sent to the window itself
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        ::SendMessage(h, WM_COMMAND, (WPARAM)strtoul(argv[3], nullptr, 0), 0);
-        winapi::runUntilIdle();
-        return TCL_OK;
-    }
-    if (sub == "maximize" || sub == "restore") {  // the frame of a child window, as its caption buttons do
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        for (CWnd *p = CWnd::FromHandle(h); p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
-            if (dynamic_cast<CMDIChildWnd *>(p)) {
-                p->SendMessage(WM_SYSCOMMAND, sub == "maximize" ? SC_MAXIMIZE : SC_RESTORE);
-                return TCL_OK;
-            }
-        return TCL_ERROR;
-    }
-    if (sub == "close") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CWnd *w = CWnd::FromHandle(h);
-        // a child window's frame closes; otherwise its top-level window
-        for (CWnd *p = w; p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr)
-            if (dynamic_cast<CMDIChildWnd *>(p)) {
-                p->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-                return TCL_OK;
-            }
-        winapi::injectClose(winapi::topLevelOf(h));
-        return TCL_OK;
-    }
-    if (sub == "answer") {
-        if (!need(4))
-            return TCL_ERROR;
-        winapi::queueAnswer(argv[2], argv[3]);
-        return TCL_OK;
-    }
-    if (sub == "help") {
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        for (auto &r : winapi::helpRequests()) {
-            Tcl_DStringStartSublist(&ds);
-            Tcl_DStringAppendElement(&ds, r.file.c_str());
-            Tcl_DStringAppendElement(&ds, std::to_string(r.cmd).c_str());
-            Tcl_DStringAppendElement(&ds, std::to_string((unsigned long)r.data).c_str());
-            Tcl_DStringAppendElement(&ds, r.key.c_str());
-            Tcl_DStringEndSublist(&ds);
-        }
-        Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
-    }
-    if (sub == "msgbox") {
-        Tcl_SetResult(interp, (char *)winapi::lastMessageBoxText().c_str(), TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "msgboxtype") {  // the last box's type and icon flags
-        snprintf(buf, sizeof buf, "0x%x", winapi::lastMessageBoxType());
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "waitcursor") {  // the application's wait-cursor depth
-        snprintf(buf, sizeof buf, "%d", AfxGetApp() ? AfxGetApp()->waitCursor_ : -1);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "sounds" || sub == "beeps") {
-        snprintf(buf, sizeof buf, "%d", sub == "sounds" ? winapi::soundsDiscarded() : winapi::beeps());
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "status") {  // the main frame's status bar: text mode max done, and what its paint drew
-        CWinScriptStatusBar *bar = nullptr;
-        if (auto *m = dynamic_cast<CWinScriptMDIMainFrame *>(AfxGetMainWnd()))
-            bar = m->statusBarMade ? &m->statusBar : nullptr;
-        else if (auto *f = dynamic_cast<CWinScriptFrame *>(AfxGetMainWnd()))
-            bar = f->statusBarMade ? &f->statusBar : nullptr;
-        if (!bar) {
-            Tcl_SetResult(interp, (char *)"wsTest: no status bar", TCL_STATIC);
-            return TCL_ERROR;
-        }
-        winapi::runUntilIdle();
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        Tcl_DStringAppendElement(&ds, "text");
-        Tcl_DStringAppendElement(&ds, bar->GetPaneText(0).c_str());
-        const ProgressLayout &p = bar->lastLayout_;
-        snprintf(buf, sizeof buf, " mode %d max %d done %d progress %d", bar->mode_, bar->max_, bar->done_,
-                 bar->lastDrewProgress_ ? 1 : 0);
-        Tcl_DStringAppend(&ds, buf, -1);
-        if (bar->lastDrewProgress_) {
-            RECT c;
-            bar->GetClientRect(&c);
-            snprintf(buf, sizeof buf, " box {%ld %ld %ld %ld} blocks %d pane %ld", (long)p.box.left, (long)p.box.top,
-                     (long)p.box.right, (long)p.box.bottom, p.blocks, (long)c.right);
-            Tcl_DStringAppend(&ds, buf, -1);
-            Tcl_DStringAppendElement(&ds, "percent");
-            Tcl_DStringAppendElement(&ds, p.percent.c_str());
-        }
-        Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
-    }
-    if (sub == "menubar") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        HMENU m = CWnd::FromHandle(winapi::topLevelOf(h))->GetMenu();
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        if (m)
-            menuDump(m, &ds);
-        Tcl_DStringResult(interp, &ds);
-        return unwrap(interp);
-    }
-    if (sub == "menudump") {
-        if (!need(3))
-            return TCL_ERROR;
-        CWinScriptMenu *m = GetMenuFromName(argv[2]);
-        if (!m)
-            return TCL_ERROR;
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        menuDump(m->GetMenuHandle(), &ds);
-        Tcl_DStringResult(interp, &ds);
-        return unwrap(interp);
-    }
-    if (sub == "update") {  // the command state a window's menus would show
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CCmdUI ui;
-        ui.m_nID = (UINT)strtoul(argv[3], nullptr, 0);
-        CWnd::FromHandle(winapi::topLevelOf(h))->OnUpdateCommand(&ui);
-        snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "ctrlupdate") {  // a control's command-state callback
-        if (!need(3))
-            return TCL_ERROR;
-        auto *c = dynamic_cast<CWinScriptCtrlHelper *>(target(interp, argv[2]));
-        if (!c)
-            return TCL_ERROR;
-        CCmdUI ui;
-        ui.m_nID = c->ControlID();
-        c->RouteCmdUICallback(&ui);
-        snprintf(buf, sizeof buf, "%d %d", ui.m_bEnableChanged ? ui.enabled : -1, ui.checked);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "tooltip") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        TOOLTIPTEXTA tt {};
-        tt.hdr.hwndFrom = h;
-        tt.hdr.idFrom = (UINT_PTR)h;
-        tt.hdr.code = TTN_NEEDTEXTA;
-        tt.uFlags = TTF_IDISHWND;
-        CWnd *parent = CWnd::FromHandle(h)->GetParent();
-        if (parent)
-            parent->SendMessage(WM_NOTIFY, (WPARAM)::GetDlgCtrlID(h), (LPARAM)&tt);
-        Tcl_SetResult(interp, tt.szText, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "contextmenu") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        POINT p {argc > 4 ? atoi(argv[3]) : 5, argc > 4 ? atoi(argv[4]) : 5};
-        CWnd::FromHandle(h)->ClientToScreen(&p);
-        ::SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(p.x, p.y));
-        return TCL_OK;
-    }
-    if (sub == "focus") {
-        Tcl_SetResult(interp, (char *)nameOf(::GetFocus()).c_str(), TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "zorder") {  // top-level windows, bottom first
-        for (HWND t : winapi::topLevelWindows())
-            if (winapi::info(t).visible)
-                Tcl_AppendElement(interp, nameOf(t).c_str());
-        return TCL_OK;
-    }
-    if (sub == "tipxid") {  // the tool tip's X window while it shows, else 0
-        snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::toolTipWindow()));
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "xid") {
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        snprintf(buf, sizeof buf, "%lu", winapi::xWindowOf(winapi::topLevelOf(h)));
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "canvas") {  // the back buffer of a window's top-level window, as a PPM file
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        int w, hh;
-        std::vector<uint32_t> px;
-        if (!h || !winapi::canvas(winapi::topLevelOf(h), w, hh, px)) {
-            Tcl_AppendResult(interp, "wsTest: no canvas", nullptr);
-            return TCL_ERROR;
-        }
-        std::ofstream out(argv[3], std::ios::binary);
-        out << "P6\n" << w << " " << hh << "\n255\n";
-        for (uint32_t v : px) {
-            char rgb[3] = {(char)(v >> 16), (char)(v >> 8), (char)v};
-            out.write(rgb, 3);
-        }
-        return TCL_OK;
-    }
-    if (sub == "advance") {
-        if (!need(3))
-            return TCL_ERROR;
-        winapi::advanceClock(atoi(argv[2]));
-        winapi::runUntilIdle();
-        return TCL_OK;
-    }
-    if (sub == "formatEval") {  // size format: runs Tcl_FormatEval, answers the allocations it made
-        if (!need(4))
-            return TCL_ERROR;
-        int before = WinScriptFormatEvalAllocations();
-        int code = Tcl_FormatEval(interp, atoi(argv[2]), "%s", argv[3]);
-        if (code != TCL_OK)
-            return code;
-        snprintf(buf, sizeof buf, "%d", WinScriptFormatEvalAllocations() - before);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "registerCommand") {  // a command registered late, as a loaded library does
-        if (!need(4))
-            return TCL_ERROR;
-        unsigned n = RegisterCommand(argv[2], atoi(argv[3]), interp);
-        snprintf(buf, sizeof buf, "%u", n);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "bindTitleGet") {  // binds a window's service for a late command to the title query
-        if (!need(4))
-            return TCL_ERROR;
-        CWinScriptHelper *h = target(interp, argv[2]);
-        if (!h)
-            return TCL_ERROR;
-        CWinScriptHelper::SetServiceCallback(h, argv[3], [](CWinScriptHelper *x, CWinScriptCommmadInfo &i) {
-            auto *w = dynamic_cast<CWinScriptWndHelper *>(x);
-            return w ? w->WindowTitleGet(i) : 0;
-        });
-        return TCL_OK;
-    }
-    if (sub == "move") {  // target x y w h, in pixels of its parent
-        if (!need(7))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CWnd::FromHandle(h)->MoveWindow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
-        return TCL_OK;
-    }
-    if (sub == "interps") {
-        snprintf(buf, sizeof buf, "%zu", WinScriptInterps().size());
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "log") {
-        if (!need(4))
-            return TCL_ERROR;
-        WinScriptLog((unsigned)atoi(argv[2]), argv[3]);
-        return TCL_OK;
-    }
-    if (sub == "helpids") {  // the help-id manager's state: mode next-offset
-        snprintf(buf, sizeof buf, "%d %d", g_hidMgr.mode, g_hidMgr.nextOffset);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "helpflush") {
-        Tcl_SetResult(interp, (char *)(g_hidMgr.WriteMapToFile() ? "1" : "0"), TCL_STATIC);
-        return TCL_OK;
-    }
-    if (sub == "framepos") {  // target: its window rectangle in its frame's client space
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        CWnd *w = CWnd::FromHandle(h);
-        CFrameWnd *f = nullptr;
-        for (CWnd *p = w->GetParent(); p && !f; p = p->GetParent())
-            f = dynamic_cast<CFrameWnd *>(p);
-        if (auto *bar = dynamic_cast<CControlBar *>(w); bar && bar->m_pDockSite)
-            f = bar->m_pDockSite;
-        RECT r;
-        w->GetWindowRect(&r);
-        if (f)
-            f->ScreenToClient(&r);
-        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "dockbar") {  // frame edge: the dock bar's rows of bar identifiers, placeholders as p<id>
-        if (!need(4))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        auto *f = dynamic_cast<CFrameWnd *>(CWnd::FromHandle(h));
-        std::string edge = argv[3];
-        UINT id = edge == "top" ? AFX_IDW_DOCKBAR_TOP : edge == "bottom" ? AFX_IDW_DOCKBAR_BOTTOM
-                : edge == "left" ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_RIGHT;
-        auto *d = f ? dynamic_cast<CWinScriptSizeDockBar *>(f->GetControlBar(id)) : nullptr;
-        if (!d) {
-            Tcl_AppendResult(interp, "wsTest: no dock bar there", nullptr);
-            return TCL_ERROR;
-        }
-        Tcl_DString ds;
-        Tcl_DStringInit(&ds);
-        Tcl_DStringAppendElement(&ds, "rows");
-        Tcl_DStringStartSublist(&ds);
-        bool open = false;
-        for (size_t i = 1; i < d->m_arrBars.size(); i++) {
-            if (!open) {
-                Tcl_DStringStartSublist(&ds);
-                open = true;
-            }
-            void *v = d->m_arrBars[i];
-            if (!v) {
-                Tcl_DStringEndSublist(&ds);
-                open = false;
-                continue;
-            }
-            if ((uintptr_t)v <= 0xFFFF)
-                snprintf(buf, sizeof buf, "p%lu", (unsigned long)(uintptr_t)v);
-            else
-                snprintf(buf, sizeof buf, "%d", static_cast<CControlBar *>(v)->GetDlgCtrlID());
-            Tcl_DStringAppendElement(&ds, buf);
-        }
-        if (open)
-            Tcl_DStringEndSublist(&ds);
-        Tcl_DStringEndSublist(&ds);
-        Tcl_DStringAppendElement(&ds, "splitters");
-        Tcl_DStringStartSublist(&ds);
-        for (CSplitterRect *sp : d->m_SplitArr) {
-            snprintf(buf, sizeof buf, "%d %ld %ld %ld %ld %d", sp->m_type, sp->m_rect.left, sp->m_rect.top,
-                     sp->m_rect.right, sp->m_rect.bottom, sp->m_nPos);
-            Tcl_DStringAppendElement(&ds, buf);
-        }
-        Tcl_DStringEndSublist(&ds);
-        RECT r;
-        d->GetWindowRect(&r);
-        f->ScreenToClient(&r);
-        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
-        Tcl_DStringAppendElement(&ds, "rect");
-        Tcl_DStringAppendElement(&ds, buf);
-        POINT o {0, 0};
-        d->ClientToScreen(&o);
-        snprintf(buf, sizeof buf, "%ld %ld", o.x, o.y);
-        Tcl_DStringAppendElement(&ds, "origin");  // its client area's corner on the screen
-        Tcl_DStringAppendElement(&ds, buf);
-        Tcl_DStringResult(interp, &ds);
-        return TCL_OK;
-    }
-    if (sub == "barsizes") {  // a sizing bar: floating, horizontal, vertical and natural sizes
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        auto *b = dynamic_cast<CWinScriptSizeControlBar *>(CWnd::FromHandle(h));
-        if (!b) {
-            Tcl_AppendResult(interp, "wsTest: not a sizing bar", nullptr);
-            return TCL_ERROR;
-        }
-        snprintf(buf, sizeof buf, "{%ld %ld} {%ld %ld} {%ld %ld} {%ld %ld}", b->m_FloatSize.cx, b->m_FloatSize.cy,
-                 b->m_HorzDockSize.cx, b->m_HorzDockSize.cy, b->m_VertDockSize.cx, b->m_VertDockSize.cy,
-                 b->m_NaturalSize.cx, b->m_NaturalSize.cy);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "outlines") {  // the drag outlines drawn since the last call: l t r b thickness brush
-        std::string out;
-        for (auto &o : winapi::outlineDraws()) {
-            snprintf(buf, sizeof buf, "{%ld %ld %ld %ld %ld %d} ", o.rect.left, o.rect.top, o.rect.right,
-                     o.rect.bottom, o.size.cx, o.brush);
-            out += buf;
-        }
-        winapi::clearOutlineDraws();
-        Tcl_SetResult(interp, (char *)out.c_str(), TCL_VOLATILE);
-        return TCL_OK;
-    }
-    if (sub == "screenpos" || sub == "toppos") {  // target, or its top-level window: the rectangle on the screen
-        if (!need(3))
-            return TCL_ERROR;
-        HWND h = window(2);
-        if (!h)
-            return TCL_ERROR;
-        if (sub == "toppos")
-            h = winapi::topLevelOf(h);
-        RECT r;
-        CWnd::FromHandle(h)->GetWindowRect(&r);
-        snprintf(buf, sizeof buf, "%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
-        Tcl_SetResult(interp, buf, TCL_VOLATILE);
-        return TCL_OK;
+        return s.handler(interp, argc, argv);
     }
     Tcl_AppendResult(interp, "wsTest: unknown subcommand ", argv[1], nullptr);
     return TCL_ERROR;
