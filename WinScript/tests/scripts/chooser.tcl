@@ -183,10 +183,11 @@ check "typed folder chosen" [dirBrowseDialogCreate -title "Typed folder" -initia
 
 # looking for a file: OK is not offered, and the chooser ends in the folder that holds it
 whenUp "Find plan" {
+    check "started in the home's tree" [prop [ctl folderText] text] $tree
     check "OK not offered" [prop [ctl ok] enabled] 0
     clickRow folders 1 2
 }
-check "folder that holds the file" [dirBrowseDialogCreate -title "Find plan" -file plan.txt -initialdir $tree] \
+check "folder that holds the file" [dirBrowseDialogCreate -title "Find plan" -file plan.txt -initialdir ~/tree] \
     [file join $tree docs]
 
 whenUp "Cancel folder" {

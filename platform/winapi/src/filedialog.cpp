@@ -197,16 +197,14 @@ BOOL CFileDialog::OnInitDialog()
     }
     if (!searchFile_.empty())
         ok->EnableWindow(FALSE);  // the folder that holds the file ends it
-    std::string start = initialDir_;
-    if (start.empty() || !isDir(start)) {
-        char cwd[4096];
-        start = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    }
-    if (start[0] != '/') {
-        char cwd[4096];
-        start = std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + start;
-    }
-    if (!enter(normalize(start)))
+    // where it starts: the initial folder (from "~" or the current
+    // directory when not absolute) if there is one, else the current directory
+    char cwd[4096];
+    dir_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    std::string start = initialDir_.empty() ? dir_ : resolve(initialDir_);
+    if (!isDir(start))
+        start = dir_;
+    if (!enter(start))
         enter("/");
     CenterWindow();
     name->SetFocus();
