@@ -131,6 +131,29 @@ check "a typed relative path, with the default extension" \
     [fileDialogCreate -title Paths -filemustexist -defaultfilter txt] [list [file join $tree gamma.txt]]
 cd $tree
 
+# a long folder: the file list follows the caret and scrolls by its bar
+set many [file join $env(HOME) many]
+file mkdir $many
+for {set i 10} {$i < 50} {incr i} { close [open [file join $many f$i.dat] w] }
+cd $many
+whenUp "Long" {
+    set files [ctl files]
+    check "starts at the top" [prop $files topindex] 0
+    wsTest key $files End
+    check "the last file selected" [prop $files selected] 39
+    set top [prop $files topindex]
+    check "scrolled to show it ($top)" [expr {$top > 0 && $top < 39}] 1
+    lassign [prop $files rect] x y w h
+    wsTest click $files [expr {$w - 9}] 8
+    check "its up arrow: a row up" [prop $files topindex] [expr {$top - 1}]
+    wsTest click $files [expr {$w - 9}] [expr {$h / 3}]
+    check "the track above the thumb: a page up" [expr {[prop $files topindex] < $top - 2}] 1
+    check "the selection stays" [prop $files selected] 39
+    wsTest click [ctl cancel]
+}
+fileDialogCreate -title Long
+cd $tree
+
 # the read-only box where the script shows it
 whenUp "Read only" {
     wsTest click [ctl readonly]
