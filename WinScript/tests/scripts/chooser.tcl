@@ -50,6 +50,7 @@ whenUp "Pick one" {
     check "files in order, hidden ones left out" [items files] {alpha.txt beta.log delta.c gamma.txt}
     check "the folder shown" [prop [ctl folderText] text] $tree
     check "the script's OK title" [prop [ctl ok] text] Take
+    check "the main window waits meanwhile" [prop mainwindow enabled] 0
     clickRow files 2
     check "a click names the file" [prop [ctl name] text] delta.c
     wsTest key [ctl name] Return
@@ -152,6 +153,20 @@ whenUp "Long" {
     wsTest click [ctl cancel]
 }
 fileDialogCreate -title Long
+cd $tree
+
+# saving over a file asks first; "No" keeps the chooser up
+whenUp "Save over" {
+    check "the save button" [prop [ctl ok] text] Save
+    wsTest answer msgbox no
+    wsTest type [ctl name] alpha.txt
+    wsTest key [ctl name] Return
+    check "asked" [wsTest msgbox] "[file join $tree alpha.txt] already exists.\nDo you want to replace it?"
+    check "not chosen on No" [wsTest titled "Save over"] $::dlg
+    wsTest answer msgbox yes
+    wsTest key [ctl name] Return
+}
+check "chosen on Yes" [fileDialogCreate -savefile -overwriteprompt -title "Save over"] [list [file join $tree alpha.txt]]
 cd $tree
 
 # the read-only box where the script shows it

@@ -73,6 +73,11 @@ proc whenShownRun {title body} {
 whenShown "Open a report" {
     check "the folder's files, in order, on the screen" [readList files chooser-files] \
         {budget.csv notes.log report.txt summary.txt}
+    # the chooser as the desktop shows it, in a window manager's frame where one runs
+    lassign [wsTest toppos $::dlg] x y w h
+    check "room above it for a caption" [expr {$y >= 40}] 1
+    exec xwd -root -silent | convert xwd:- -crop [expr {$w + 40}]x[expr {$h + 60}]+[expr {max(0, $x - 20)}]+[expr {max(0, $y - 40)}] \
+        [artifact chooser-desktop.png]
     lassign [rowPoint folders 2] x y
     exec xdotool mousemove $x $y click --repeat 2 --delay 80 1
     waitFor "the folder entered" {[prop [ctl folderText] text] eq [file join $::tree projects]}

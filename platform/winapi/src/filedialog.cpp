@@ -206,7 +206,14 @@ BOOL CFileDialog::OnInitDialog()
         start = dir_;
     if (!enter(start))
         enter("/");
+    // over its owner, but whole on the screen with room above it for a
+    // window manager's caption (an owner at the top would push that off)
     CenterWindow();
+    RECT at;
+    GetWindowRect(&at);
+    SetWindowPos(nullptr, std::clamp((int)at.left, 8, std::max(8, GetSystemMetrics(SM_CXSCREEN) - W - 8)),
+                 std::clamp((int)at.top, 40, std::max(40, GetSystemMetrics(SM_CYSCREEN) - H - 8)), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     name->SetFocus();
     name->SetSel(0, -1);
     return FALSE;
