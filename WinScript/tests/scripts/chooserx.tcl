@@ -78,6 +78,13 @@ whenShown "Open a report" {
     check "room above it for a caption" [expr {$y >= 40}] 1
     exec xwd -root -silent | convert xwd:- -crop [expr {$w + 40}]x[expr {$h + 60}]+[expr {max(0, $x - 20)}]+[expr {max(0, $y - 40)}] \
         [artifact chooser-desktop.png]
+    # two clicks at a slow pace (0.7 s apart) are two clicks, however late
+    # the program reads them: the folder is selected, not entered (Down,
+    # typed last, shows that both were handled)
+    lassign [rowPoint folders 1] x y
+    exec xdotool mousemove $x $y click --repeat 2 --delay 700 1 key Down
+    waitFor "the slow clicks and the key" {[prop [ctl folders] selected] eq 2}
+    check "not entered by slow clicks" [prop [ctl folderText] text] $::tree
     lassign [rowPoint folders 2] x y
     exec xdotool mousemove $x $y click --repeat 2 --delay 80 1
     waitFor "the folder entered" {[prop [ctl folderText] text] eq [file join $::tree projects]}

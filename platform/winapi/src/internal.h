@@ -118,5 +118,9 @@ extern std::deque<MSG> queue;
 UINT modifiers();
 extern UINT keyMods;
 extern UINT buttonKeys;  // MK_ flags of the button event being delivered
+// the X server's time of the button event being delivered (-1: an injected
+// one): double clicks are told by when the user clicked, not by when a busy
+// program got round to the clicks
+extern long long buttonTime;
 bool popupActive();
 }  // namespace winapi::detail

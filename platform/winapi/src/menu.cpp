@@ -552,14 +552,17 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     static HWND lastPress = nullptr;
     static POINT lastPressAt {0, 0};
     static long long lastPressMs = 0;
+    static bool lastFromX = false;  // times of X events and of the layer's clock do not mix
     bool dbl = false;
     if (press && button == 1) {
-        long long now = nowMs();
-        dbl = w == lastPress && now - lastPressMs <= 500 && std::abs(scr.x - lastPressAt.x) <= 4 &&
-              std::abs(scr.y - lastPressAt.y) <= 4;
+        bool fromX = buttonTime >= 0;
+        long long now = fromX ? buttonTime : nowMs();
+        dbl = w == lastPress && fromX == lastFromX && now - lastPressMs >= 0 && now - lastPressMs <= 500 &&
+              std::abs(scr.x - lastPressAt.x) <= 4 && std::abs(scr.y - lastPressAt.y) <= 4;
         lastPress = dbl ? nullptr : w;
         lastPressAt = scr;
         lastPressMs = now;
+        lastFromX = fromX;
     }
     if (nonClient) {
         if (press && isTop(w) && menuBarClick(w, x, y - (cr.top - clientInsets(w).top)))

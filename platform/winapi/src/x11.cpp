@@ -23,6 +23,7 @@ static Atom wmDelete = 0, wmProtocols = 0;
 static bool triedOpen = false;
 UINT keyMods = 0;
 UINT buttonKeys = 0;
+long long buttonTime = -1;
 UINT modifiers() { return keyMods; }
 }  // namespace winapi::detail
 
@@ -897,8 +898,10 @@ void handleXEvents()
         case ButtonRelease:
             if (e.xbutton.button == 1 || e.xbutton.button == 3) {
                 buttonKeys = (e.xbutton.state & ControlMask ? (UINT)MK_CONTROL : 0) | (e.xbutton.state & ShiftMask ? (UINT)MK_SHIFT : 0);
+                buttonTime = (long long)e.xbutton.time;
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
                 buttonKeys = 0;
+                buttonTime = -1;
             }
             break;
         case LeaveNotify:
