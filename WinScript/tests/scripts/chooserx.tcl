@@ -100,9 +100,30 @@ whenShown "Open a report" {
 }
 check "chosen by pointer and keyboard" [fileDialogCreate -title "Open a report"] [list [file join $tree projects schedule.txt]]
 
+# a long folder: the wheel over the file list scrolls it three rows a
+# notch; a typed letter selects the next file that starts with it
+file mkdir [file join $tree long]
+for {set i 10} {$i < 50} {incr i} { close [open [file join $tree long r$i.dat] w] }
+close [open [file join $tree long zeta.txt] w]
+cd [file join $tree long]
+whenShown "Long list" {
+    lassign [rowPoint files 2] x y
+    exec xdotool mousemove $x $y click 5 click 5
+    waitFor "two notches down" {[prop [ctl files] topindex] == 6}
+    exec xdotool click 4
+    waitFor "one notch up" {[prop [ctl files] topindex] == 3}
+    lassign [rowPoint files 3] x y
+    exec xdotool mousemove $x $y click 1 type z
+    waitFor "the file by its letter" {[prop [ctl name] text] eq "zeta.txt"}
+    grabTop $::dlg chooser-long
+    exec xdotool key Escape
+}
+check "the long list cancelled" [fileDialogCreate -title "Long list"] ""
+cd $tree
+
 # a folder: a path typed into the field and Return go there; OK chooses it
 whenShown "Where to file" {
-    check "the folders on the screen" [readList folders chooser-folders 20] {archive projects}
+    check "the folders on the screen" [readList folders chooser-folders 20] {archive long projects}
     lassign [centre name] x y
     exec xdotool mousemove $x $y click 1 type [file join $::tree archive]
     exec xdotool key Return

@@ -254,6 +254,22 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
             pick(i, (UINT)w, true);
         return 0;
     }
+    case WM_MOUSEWHEEL:  // three rows a notch
+        scrollTo(top_ - 3 * (short)HIWORD(w) / 120);
+        return 0;
+    case WM_CHAR: {
+        // a letter or digit selects the next item that starts with it
+        if (w < 32 || !n)
+            return 0;
+        for (int k = 1; k <= n; k++) {
+            int i = (std::max(caret_, 0) + k) % n;
+            if (!items_[i].text.empty() && tolower((unsigned char)items_[i].text[0]) == tolower((int)w)) {
+                pick(i, 0, true);
+                break;
+            }
+        }
+        return 0;
+    }
     case WM_KEYDOWN: {
         UINT mods = (GetKeyState(VK_CONTROL) < 0 ? (UINT)MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? (UINT)MK_SHIFT : 0);
         int to = caret_;

@@ -535,6 +535,12 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
     for (HWND a = w; a; a = a->parent)
         if (a->style & WS_DISABLED)
             return;
+    if (button == 4 || button == 5) {
+        // the wheel turns the window under the pointer, a notch a press
+        if (press && isLive(w))
+            SendMessage(w, WM_MOUSEWHEEL, MAKEWPARAM(buttonKeys, button == 4 ? 120 : -120), MAKELPARAM(scr.x, scr.y));
+        return;
+    }
     if (press && top->obj && !trackingPopup && (top->style & WS_VISIBLE))
         top->obj->SetActiveWindow();
     if (press)

@@ -896,7 +896,7 @@ void handleXEvents()
             break;
         case ButtonPress:
         case ButtonRelease:
-            if (e.xbutton.button == 1 || e.xbutton.button == 3) {
+            if (e.xbutton.button == 1 || e.xbutton.button == 3 || e.xbutton.button == 4 || e.xbutton.button == 5) {
                 buttonKeys = (e.xbutton.state & ControlMask ? (UINT)MK_CONTROL : 0) | (e.xbutton.state & ShiftMask ? (UINT)MK_SHIFT : 0);
                 buttonTime = (long long)e.xbutton.time;
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
