@@ -66,7 +66,14 @@ whenUp "Into a folder" {
     clickRow files 1 2
 }
 check "double clicks" [fileDialogCreate -title "Into a folder"] [list [file join $tree docs plan.txt]]
+check "the process moved to the chosen file's folder" [pwd] [file join $tree docs]
 cd $tree
+whenUp "Stay" {
+    clickRow folders 1 2
+    clickRow files 0 2
+}
+check "-nochangedir" [fileDialogCreate -title Stay -nochangedir] [list [file join $tree docs notes.txt]]
+check "the process stayed" [pwd] $tree
 
 # several files: a click, then Shift+Down twice; OK clicked
 whenUp "Several" {
