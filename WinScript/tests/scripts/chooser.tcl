@@ -176,6 +176,35 @@ whenUp "Save over" {
 check "chosen on Yes" [fileDialogCreate -savefile -overwriteprompt -title "Save over"] [list [file join $tree alpha.txt]]
 cd $tree
 
+# a missing file is created only when the user agrees; a read-only one is
+# refused where the script asks for writable files
+whenUp "Create" {
+    wsTest answer msgbox no
+    wsTest type [ctl name] fresh.txt
+    wsTest key [ctl name] Return
+    check "asked to create" [wsTest msgbox] "[file join $tree fresh.txt]\nThis file does not exist.\nDo you want to create it?"
+    check "not chosen on No" [wsTest titled Create] $::dlg
+    wsTest answer msgbox yes
+    wsTest key [ctl name] Return
+}
+check "chosen on Yes" [fileDialogCreate -createprompt -title Create] [list [file join $tree fresh.txt]]
+cd $tree
+set locked [file join $tree locked.txt]
+close [open $locked w]
+file attributes $locked -permissions 0444
+whenUp "Writable" {
+    wsTest answer msgbox ok
+    wsTest type [ctl name] locked.txt
+    wsTest key [ctl name] Return
+    check "read-only refused" [wsTest msgbox] "$::locked\nThis file is read-only.\nUse a different name."
+    check "kept" [prop [ctl name] text] locked.txt
+    wsTest type [ctl name] gamma.txt
+    wsTest key [ctl name] Return
+}
+check "a writable one taken" [fileDialogCreate -noreadonlyreturn -title Writable] [list [file join $tree gamma.txt]]
+file delete -force $locked
+cd $tree
+
 # the read-only box where the script shows it
 whenUp "Read only" {
     wsTest click [ctl readonly]

@@ -395,6 +395,11 @@ void CFileDialog::typedNames()
             AfxMessageBox((p + "\nThis file does not exist.\nDo you want to create it?").c_str(),
                           MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
+        struct stat st;
+        if (there && (flags_ & OFN_NOREADONLYRETURN) && stat(p.c_str(), &st) == 0 && !(st.st_mode & 0222)) {
+            refuse(p + "\nThis file is read-only.\nUse a different name.");
+            return;
+        }
         if (there && !open_ && (flags_ & OFN_OVERWRITEPROMPT) &&
             AfxMessageBox((p + " already exists.\nDo you want to replace it?").c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
                 IDYES)
