@@ -2,7 +2,7 @@
 // registry path, help, existence tests, file and folder choosers; font and
 // help-identifier commands; the registry dumps.
 #include "winscript.h"
-#include "winapi/filedialog.h"
+#include "filedialog.h"
 
 #include <cstring>
 #include <strings.h>
@@ -204,8 +204,8 @@ static int tFileDialogCreate(ClientData, Tcl_Interp *interp, int argc, const cha
         }
     }
     bool multi = (flags & OFN_ALLOWMULTISELECT) != 0;
-    CFileDialog d(!save, values[2].empty() ? nullptr : values[2].c_str(), nullptr, flags, values[1].c_str(),
-                  AfxGetMainWnd());
+    CWinScriptFileDialog d(interp, !save, values[2].empty() ? nullptr : values[2].c_str(), flags, values[1].c_str(),
+                           AfxGetMainWnd());
     d.title_ = values[3];
     d.okTitle_ = values[4];
     std::vector<std::string> paths = runChooser("file", d, multi);

@@ -51,11 +51,14 @@ whenUp "Pick one" {
     check "the folder shown" [prop [ctl folderText] text] $tree
     check "the script's OK title" [prop [ctl ok] text] Take
     check "the main window waits meanwhile" [prop mainwindow enabled] 0
+    check "a script window meanwhile" [windowExists _fileopeninternal] 1
+    check "its title" [windowTitleGet _fileopeninternal] "Pick one"
     clickRow files 2
     check "a click names the file" [prop [ctl name] text] delta.c
     wsTest key [ctl name] Return
 }
 check "one file chosen" [fileDialogCreate -title "Pick one" -okbuttontitle Take] [list [file join $tree delta.c]]
+check "no script window afterwards" [windowExists _fileopeninternal] 0
 
 # a double click into a folder, then one on a file
 whenUp "Into a folder" {
@@ -263,6 +266,20 @@ whenUp "Find plan" {
 }
 check "folder that holds the file" [dirBrowseDialogCreate -title "Find plan" -file plan.txt -initialdir ~/tree] \
     [file join $tree docs]
+
+# the chooser's controls take the scripts' variable font
+whenUp "Small font" {
+    set ::smallRows [prop [ctl files] itemheight]
+    wsTest click [ctl cancel]
+}
+fileDialogCreate -title "Small font"
+globalVariableFontInfoSet -height 24 Helvetica
+whenUp "Large font" {
+    set ::largeRows [prop [ctl files] itemheight]
+    wsTest click [ctl cancel]
+}
+fileDialogCreate -title "Large font"
+check "taller rows in a larger font ($smallRows, $largeRows)" [expr {$largeRows > $smallRows + 4}] 1
 
 whenUp "Cancel folder" {
     wsTest click [ctl cancel]
