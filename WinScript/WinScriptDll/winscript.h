@@ -563,8 +563,12 @@ public:
     void DeleteObject() override;
     int DockWindowCreate(CWinScriptCommmadInfo &info);
     bool Vertical() const { return barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT); }
+    // the small buttons, in window coordinates; they sit in a strip beside
+    // (or above) the client area, so no control of the bar covers them
     RECT ExpandButton() const;
     RECT CloseButton() const;
+    RECT NonClientInsets() const override;
+    void OnNcPaint(CDC *dc) override;
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;

@@ -92,6 +92,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}},
         Case {"tooltips.tcl", {"SCRIPT"}, 0, {}}, Case {"buttons.tcl", {"SCRIPT"}, 0, {}}, Case {"labels.tcl", {"SCRIPT"}, 0, {}},
         Case {"mnemonics.tcl", {"SCRIPT"}, 0, {}},
+        Case {"toolpictures.tcl", {"SCRIPT"}, 0, {}},
         Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, false},
         Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, false},
         Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, false}};

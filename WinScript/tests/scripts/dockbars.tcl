@@ -22,7 +22,32 @@ lassign [dict get $sb rect] sx sy
 check "docked at the bottom, above the status bar" [expr {$by + $bh}] $sy
 check "control inside" [controlTextGet db.e] "in the bar"
 set xid [wsTest xid mainwindow]
-exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-docked.png]
+# a control placed at the client area's left edge sits beside the close and
+# expand buttons: on the screen both show their face and their glyph
+controlCreate db {testedit -name first -x 5 -y 0 -w 10 -h 12 -title ""}
+settle
+lassign [wsTest screenpos db] bsx bsy
+check "the control starts past the buttons' strip" [expr {[lindex [wsTest screenpos db.first] 0] - $bsx >= 16}] 1
+lassign [grabTop mainwindow dockbar-docked] gw gh gdata gx gy
+proc countIn {x y w h test} {
+    set n 0
+    for {set j $y} {$j < $y + $h} {incr j} {
+        binary scan [string range $::gdata [expr {($j * $::gw + $x) * 3}] [expr {($j * $::gw + $x + $w) * 3 - 1}]] cu* row
+        foreach {r g b} $row { if $test { incr n } }
+    }
+    return $n
+}
+# the buttons' rectangles in the bar: close at (1, 1), expand at (1, 14), 13
+# square; the close glyph is black, the expand glyph grey (nothing to
+# expand), both drawn 3 pixels or more inside the button's edges
+foreach {button top glyph} {close 1 {0 0 0} expand 14 {128 128 128}} {
+    set x [expr {$bsx - $gx + 1}]
+    set y [expr {$bsy - $gy + $top}]
+    set face [countIn $x $y 13 13 {$r == 212 && $g == 208 && $b == 200}]
+    set marks [countIn [expr {$x + 3}] [expr {$y + 3}] 7 7 "\$r == [lindex $glyph 0] && \$g == [lindex $glyph 1] && \$b == [lindex $glyph 2]"]
+    check "the $button button's face shows ($face pixels)" [expr {$face >= 40}] 1
+    check "the $button button's glyph shows ($marks pixels)" [expr {$marks >= 4}] 1
+}
 
 # the expand button (left edge, second from the top) collapses the bar to 16 and back
 xclick {*}[screenOf db 7 20]

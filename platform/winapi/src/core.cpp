@@ -969,6 +969,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnUpdateCommand(CCmdUI *) { return FALSE; }
 void CWnd::PostNcDestroy() {}
 void CWnd::OnPaint(CDC *) {}
+void CWnd::OnNcPaint(CDC *) {}
 int CWnd::OnCreate(CREATESTRUCT *) { return 0; }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }

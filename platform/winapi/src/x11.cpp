@@ -640,6 +640,8 @@ static void paintTree(HWND w, const RECT &clipIn)
         RECT bar {0, 0, all.right, GetSystemMetrics(SM_CYMENU)};
         paintMenuBar(w, dc, bar);
     }
+    if (in.left || in.top || in.right || in.bottom)
+        w->obj->OnNcPaint(&dc);
     // client painting
     dc.ox_ = c.left;
     dc.oy_ = c.top;

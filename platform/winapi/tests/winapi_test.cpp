@@ -2,6 +2,8 @@
 // model, window tree and focus.
 #include "winapi/winapi.h"
 
+#include "../src/picture.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -119,5 +121,56 @@ TEST_F(WinApiHeadless, TreeFocusAndTimers)
     EXPECT_EQ(t.n, 1);
     t.DestroyWindow();
     top.DestroyWindow();
+}
+
+// The picture reader: a small picture with hand-written expected pixels,
+// and pictures it must refuse with the reason.
+TEST(Pictures, XpmReadPixelByPixel)
+{
+    const char *text = "/* XPM */\nstatic const char *p[] = {\n\"3 2 3 1\",\n\"  c None\",\n\". c #000000\",\n"
+                       "\"r c #FF8000\",\n/* rows */\n\".r \",\n\" r.\"\n};\n";
+    winapi::Picture p;
+    std::string error;
+    ASSERT_TRUE(winapi::readXpm(text, p, error)) << error;
+    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.height, 2);
+    EXPECT_EQ(p.rgb, (std::vector<uint32_t> {0x000000, 0xFF8000, 0, 0, 0xFF8000, 0x000000}));
+    EXPECT_EQ(p.opaque, (std::vector<bool> {true, true, false, false, true, true}));
+}
+
+TEST(Pictures, XpmRefusedWithReason)
+{
+    const struct { const char *text, *reason; } cases[] = {
+        {"\"1 1 1 1\", \". c #000000\", \".\"", "not an XPM picture"},
+        {"/* XPM */ \"1 1 1\", \". c #000000\", \".\"", "bad header"},
+        {"/* XPM */ \"1 1 1 3\", \"... c #000000\", \"...\"", "bad header"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\"", "want 3 strings, found 2"},
+        {"/* XPM */ \"1 1 1 1\", \". c red\", \".\"", "colour 1 (\". c red\")"},
+        {"/* XPM */ \"1 1 1 1\", \". m #000000\", \".\"", "colour 1"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\", \".\"", "row 0 is 1 characters, want 2"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\", \".x\"", "row 0, column 1: a colour not in the table"},
+    };
+    for (auto &c : cases) {
+        winapi::Picture p;
+        std::string error;
+        EXPECT_FALSE(winapi::readXpm(c.text, p, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(p.width, 0) << c.text;
+    }
+    winapi::Picture p;
+    std::string error;
+    EXPECT_FALSE(winapi::loadXpm("/nonexistent/pictures.xpm", p, error));
+    EXPECT_EQ(error, "/nonexistent/pictures.xpm: No such file or directory");
+}
+
+// The standard tool bar's pictures are found beside the library, as a
+// program using it finds them: eight of 16 x 15.
+TEST(Pictures, StandardStripBesideTheLibrary)
+{
+    winapi::Picture p;
+    std::string error;
+    ASSERT_TRUE(winapi::loadXpm(winapi::libraryFolder() + "/winapi/standard-toolbar.xpm", p, error)) << error;
+    EXPECT_EQ(p.width, 8 * 16);
+    EXPECT_EQ(p.height, 15);
 }
 }  // namespace

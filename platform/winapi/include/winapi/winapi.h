@@ -43,6 +43,9 @@ struct IconRec;
 typedef IconRec *HICON;
 struct AccelRec;
 typedef AccelRec *HACCEL;
+namespace winapi {
+struct Picture;
+}
 
 #ifndef TRUE
 #define TRUE 1
@@ -515,6 +518,9 @@ public:
     virtual BOOL OnHelpInfo(HELPINFO *hi);
     // the non-client insets of this window kind (caption, menu bar, borders)
     virtual RECT NonClientInsets() const;
+    // paints what lies in those insets, in window coordinates, after the
+    // layer drew the background and border and before OnPaint
+    virtual void OnNcPaint(CDC *dc);
 
 protected:
     const MSG *cur_ = nullptr;  // message being handled, for Default()
@@ -624,6 +630,12 @@ public:
     void OnUpdateCmdUI(CFrameWnd *target);
     std::vector<TBBUTTON> buttons_;
     std::vector<std::string> labels_;
+    // the strip a button's iBitmap picks its picture from (16 x 15 each);
+    // without one the buttons show their labels
+    const winapi::Picture *pictures_ = nullptr;
+
+private:
+    bool drawPicture(CDC *dc, int index, const RECT &button, bool enabled, bool on) const;
 };
 class CStatusBar : public CControlBar {
 public:
