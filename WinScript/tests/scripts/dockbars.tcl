@@ -25,7 +25,7 @@ set xid [wsTest xid mainwindow]
 # a control placed at the client area's left edge sits beside the close and
 # expand buttons: on the screen both show their face and their glyph
 controlCreate db {testedit -name first -x 5 -y 0 -w 10 -h 12 -title ""}
-settle
+wsTest idle
 lassign [wsTest screenpos db] bsx bsy
 check "the control starts past the buttons' strip" [expr {[lindex [wsTest screenpos db.first] 0] - $bsx >= 16}] 1
 lassign [grabTop mainwindow dockbar-docked] gw gh gdata gx gy

@@ -877,6 +877,9 @@ void runUntilIdle();
 // The wait of an idle loop turn: `fd` is the display connection (-1 headless),
 // the hook returns after input on it, the time-out, or other event sources.
 void setWaitHook(void (*hook)(int fd, int timeoutMs));
+// The display connection's descriptor, -1 headless: an event loop of the
+// program's own (a script's) watches it and runs pumpOnce when it is ready.
+int displayFd();
 void setIdleHook(void (*hook)());
 bool headless();
 void openDisplay();  // no-op when DISPLAY is unset
