@@ -1,5 +1,6 @@
 #include "seam.h"
 #include "winapi/system.h"
+#include "winapi/testing.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,6 +1,7 @@
 // Shared state of the window layer's translation units.
 #pragma once
 
+#include "winapi/testing.h"
 #include "winapi/winapi.h"
 
 #include <deque>

@@ -1,5 +1,6 @@
 // Model tests of the window layer, headless: menus, accelerators, the edit
 // model, window tree and focus.
+#include "winapi/testing.h"
 #include "winapi/winapi.h"
 
 #include "../src/picture.h"

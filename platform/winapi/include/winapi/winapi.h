@@ -883,36 +883,14 @@ int displayFd();
 void setIdleHook(void (*hook)());
 bool headless();
 void openDisplay();  // no-op when DISPLAY is unset
-unsigned long xWindowOf(HWND top);
-HWND topLevelOf(HWND);
-// Back buffer of a top-level window as 0x00RRGGBB pixels (top row first).
-bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
-std::vector<HWND> topLevelWindows();
-std::vector<HWND> childrenOf(HWND);
-// The tool tip window while it shows, else null.
-HWND toolTipWindow();
-struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int id; bool visible, enabled; HMENU menu; HICON icon; };
-WindowInfo info(HWND);
-std::string iconFile(HICON);
-void advanceClock(int ms);  // moves the timer clock forward (tests)
 // Answers queued for the next modal prompts: kind is "msgbox", "file", "folder"
 // or "popup"; a prompt with no queued answer and no display answers its default.
 void queueAnswer(const std::string &kind, const std::string &answer);
 bool takeAnswer(const std::string &kind, std::string &answer);
-struct HelpRequest { std::string file; UINT cmd; uintptr_t data; std::string key; };
-const std::vector<HelpRequest> &helpRequests();
-// Input injection at window level, as the X backend delivers it.
-void injectClick(HWND w, int x, int y, bool right = false);
-void injectKey(HWND focus, UINT vk, UINT mods);  // mods: FSHIFT|FCONTROL|FALT
-void injectText(HWND focus, const std::string &text);
-void injectClose(HWND top);
-std::string fontFileFor(HFONT);
 // Face names offered by the font system ("fixed" only fixed pitch), and
 // whether a face is scalable.
 std::vector<std::pair<std::string, bool>> fontFamilies();
 std::string mapFace(const std::string &face);
-std::string lastMessageBoxText();
-UINT lastMessageBoxType();  // the type and icon flags of the last box
 }  // namespace winapi
 
 #include "winapi/docking.h"
