@@ -28,7 +28,6 @@ controlCreate db {testedit -name first -x 5 -y 0 -w 10 -h 12 -title ""}
 wsTest idle
 lassign [wsTest screenpos db] bsx bsy
 check "the control starts past the buttons' strip" [expr {[lindex [wsTest screenpos db.first] 0] - $bsx >= 16}] 1
-lassign [grabTop mainwindow dockbar-docked] gw gh gdata gx gy
 proc countIn {x y w h test} {
     set n 0
     for {set j $y} {$j < $y + $h} {incr j} {
@@ -37,17 +36,25 @@ proc countIn {x y w h test} {
     }
     return $n
 }
-# the buttons' rectangles in the bar: close at (1, 1), expand at (1, 14), 13
-# square; the close glyph is black, the expand glyph grey (nothing to
-# expand), both drawn 3 pixels or more inside the button's edges
-foreach {button top glyph} {close 1 {0 0 0} expand 14 {128 128 128}} {
-    set x [expr {$bsx - $gx + 1}]
-    set y [expr {$bsy - $gy + $top}]
-    set face [countIn $x $y 13 13 {$r == 212 && $g == 208 && $b == 200}]
-    set marks [countIn [expr {$x + 3}] [expr {$y + 3}] 7 7 "\$r == [lindex $glyph 0] && \$g == [lindex $glyph 1] && \$b == [lindex $glyph 2]"]
-    check "the $button button's face shows ($face pixels)" [expr {$face >= 40}] 1
-    check "the $button button's glyph shows ($marks pixels)" [expr {$marks >= 4}] 1
+# The bar's two buttons on a grab of the main window (saved as <name>):
+# each 13 square at its place in the bar ({x y} from the bar's corner)
+# shows the button face, and its glyph 3 pixels or more inside the edges -
+# the close glyph black, the expand glyph grey (nothing to expand).
+proc buttonsShow {bar name closeAt expandAt} {
+    lassign [grabTop mainwindow $name] ::gw ::gh ::gdata gx gy
+    lassign [wsTest screenpos $bar] bx by
+    foreach {button at glyph} [list close $closeAt {0 0 0} expand $expandAt {128 128 128}] {
+        set x [expr {$bx - $gx + [lindex $at 0]}]
+        set y [expr {$by - $gy + [lindex $at 1]}]
+        set face [countIn $x $y 13 13 {$r == 212 && $g == 208 && $b == 200}]
+        set marks [countIn [expr {$x + 3}] [expr {$y + 3}] 7 7 \
+            "\$r == [lindex $glyph 0] && \$g == [lindex $glyph 1] && \$b == [lindex $glyph 2]"]
+        check "$bar: the $button button's face shows ($face pixels)" [expr {$face >= 40}] 1
+        check "$bar: the $button button's glyph shows ($marks pixels)" [expr {$marks >= 4}] 1
+    }
 }
+# along the top or bottom: close at (1, 1), expand below it at (1, 14)
+buttonsShow db dockbar-docked {1 1} {1 14}
 
 # the expand button (left edge, second from the top) collapses the bar to 16 and back
 xclick {*}[screenOf db 7 20]
@@ -188,4 +195,15 @@ wsTest idle
 dockWindowCreate mainwindow -name inmdi -title InMDI -w 60 -h 30 -any -persistent
 wsTest idle
 check "restored inside the main window" "[windowPropertyGet inmdi -dockstate] [wsTest xid inmdi]" "floating $xid"
+
+# on a side edge the strip runs across the top: a control at (0, 0) starts
+# below it, and both buttons show at its right end
+dockWindowCreate mainwindow -name side -title Side -w 60 -h 80 -any -dockleft
+controlCreate side {testedit -name first -x 0 -y 0 -w 20 -h 12 -title ""}
+wsTest idle
+lassign [wsTest screenpos side] bsx bsy bsw
+check "the control starts below the strip" [expr {[lindex [wsTest screenpos side.first] 1] - $bsy >= 16}] 1
+buttonsShow side dockbar-side [list [expr {$bsw - 16}] 1] [list [expr {$bsw - 29}] 1]
+windowClose side
+wsTest idle
 finish
