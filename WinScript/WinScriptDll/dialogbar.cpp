@@ -344,21 +344,38 @@ int CWinScriptDialogBar::DockWindowCreate(CWinScriptCommmadInfo &info)
 }
 
 // ---------------------------------------------------------------- gripper and buttons
-// the buttons in the gripper's corner: above each other on a bar along the
-// top or bottom, side by side on a bar standing at the left or right
+// A docked bar keeps a strip of STRIP pixels for its gripper and buttons
+// outside its client area: on the left of a bar along the top or bottom,
+// across the top of a bar standing at the left or right. The controls of
+// the bar are laid out in the client area, so one placed at x=0 starts
+// beside the buttons, not over them. A floating bar has no strip: its
+// frame's caption drags and closes it.
+const int STRIP = 16;
+
+RECT CWinScriptDialogBar::NonClientInsets() const
+{
+    RECT in = CWinScriptSizeControlBar::NonClientInsets();
+    if (!m_hWnd || IsFloating())
+        return in;
+    (Vertical() ? in.top : in.left) += STRIP;
+    return in;
+}
+
+// the buttons in the strip: above each other on a bar along the top or
+// bottom, side by side at the right of a bar standing at the left or right
 RECT CWinScriptDialogBar::ExpandButton() const
 {
-    RECT c;
-    GetClientRect(&c);
-    return Vertical() ? RECT {c.right - 29, c.top + 1, c.right - 16, c.top + 14}
-                      : RECT {c.left + 1, c.top + 14, c.left + 14, c.top + 27};
+    RECT w;
+    GetWindowRect(&w);
+    int width = w.right - w.left;
+    return Vertical() ? RECT {width - 29, 1, width - 16, 14} : RECT {1, 14, 14, 27};
 }
 RECT CWinScriptDialogBar::CloseButton() const
 {
-    RECT c;
-    GetClientRect(&c);
-    return Vertical() ? RECT {c.right - 16, c.top + 1, c.right - 3, c.top + 14}
-                      : RECT {c.left + 1, c.top + 1, c.left + 14, c.top + 14};
+    RECT w;
+    GetWindowRect(&w);
+    int width = w.right - w.left;
+    return Vertical() ? RECT {width - 16, 1, width - 3, 14} : RECT {1, 1, 14, 14};
 }
 
 static void miniButton(CDC *dc, RECT b, char glyph, bool up, bool enabled, bool horz)
@@ -392,26 +409,31 @@ static void miniButton(CDC *dc, RECT b, char glyph, bool up, bool enabled, bool 
     }
 }
 
+void CWinScriptDialogBar::OnNcPaint(CDC *dc)
+{
+    if (IsFloating() || !IsVisible())
+        return;
+    RECT w;
+    GetWindowRect(&w);
+    int width = w.right - w.left, height = w.bottom - w.top;
+    COLORREF hi = auxData.clrBtnHilite, sh = auxData.clrBtnShadow;
+    if (Vertical()) {
+        for (int k = 0; k < 4; k++)
+            dc->DrawLine(4, 4 + 2 * k, width - 30, 4 + 2 * k, k % 2 ? sh : hi);
+    } else {
+        for (int k = 0; k < 4; k++)
+            dc->DrawLine(4 + 2 * k, 28, 4 + 2 * k, height - 8, k % 2 ? sh : hi);
+    }
+    char arrow = (width < 15 || height < 15) ? '>' : arrow_;
+    miniButton(dc, ExpandButton(), arrow, expandUp_, expandEnabled_, !Vertical());
+    miniButton(dc, CloseButton(), 'x', closeUp_, closeEnabled_, !Vertical());
+}
+
 void CWinScriptDialogBar::OnPaint(CDC *dc)
 {
     RECT c;
     GetClientRect(&c);
     dc->FillSolidRect(c, auxData.clrBtnFace);
-    if (IsFloating() || !IsVisible())
-        return;
-    COLORREF hi = auxData.clrBtnHilite, sh = auxData.clrBtnShadow;
-    if (Vertical()) {
-        int t = c.top + 4;
-        for (int k = 0; k < 4; k++)
-            dc->DrawLine(c.left + 4, t + 2 * k, c.right - 30, t + 2 * k, k % 2 ? sh : hi);
-    } else {
-        int l = c.left + 4;
-        for (int k = 0; k < 4; k++)
-            dc->DrawLine(l + 2 * k, c.top + 28, l + 2 * k, c.bottom - 8, k % 2 ? sh : hi);
-    }
-    char arrow = (c.right - c.left < 15 || c.bottom - c.top < 15) ? '>' : arrow_;
-    miniButton(dc, ExpandButton(), arrow, expandUp_, expandEnabled_, !Vertical());
-    miniButton(dc, CloseButton(), 'x', closeUp_, closeEnabled_, !Vertical());
 }
 
 // ---------------------------------------------------------------- events
@@ -432,13 +454,30 @@ void CWinScriptDialogBar::SetMRUDockRect(const RECT &r)
 LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     int x = (short)LOWORD(l), y = (short)HIWORD(l);
-    if (msg == WM_LBUTTONDOWN && !IsFloating()) {
-        if (inside(ExpandButton(), x, y) || inside(CloseButton(), x, y)) {
-            (inside(ExpandButton(), x, y) ? expandUp_ : closeUp_) = false;
-            Invalidate();
+    if ((msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK) && !IsFloating()) {
+        // the strip: x, y arrive on the screen
+        RECT wr;
+        GetWindowRect(&wr);
+        int wx = x - (int)wr.left, wy = y - (int)wr.top;
+        bool onExpand = inside(ExpandButton(), wx, wy), onClose = inside(CloseButton(), wx, wy);
+        if (onExpand || onClose) {
+            // quick clicks on the small buttons are clicks, not a double click
+            if (msg == WM_NCLBUTTONDOWN) {
+                (onExpand ? expandUp_ : closeUp_) = false;
+                SetCapture();  // the release comes here wherever it lands
+                Invalidate();
+            }
             return 0;
         }
-        // elsewhere the press drags the bar
+        if (msg == WM_NCLBUTTONDBLCLK)
+            return CWinScriptSizeControlBar::WindowProc(WM_LBUTTONDBLCLK, 0, 0);
+        // the gripper drags the bar
+        if (m_pDockContext && (m_dwDockStyle & CBRS_ALIGN_ANY))
+            m_pDockContext->StartDrag(CPoint(x, y));
+        return 0;
+    }
+    if (msg == WM_LBUTTONDOWN && !IsFloating()) {
+        // a press on the bar between its controls drags it too
         if (m_pDockContext && (m_dwDockStyle & CBRS_ALIGN_ANY)) {
             POINT p {x, y};
             ClientToScreen(&p);
@@ -446,12 +485,16 @@ LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     }
-    if (msg == WM_LBUTTONDBLCLK && (inside(ExpandButton(), x, y) || inside(CloseButton(), x, y)))
-        return 0;  // quick clicks on the small buttons are clicks, not a double click on the bar
     if (msg == WM_LBUTTONUP && !IsFloating()) {
+        bool captured = GetCapture() == this;
+        if (captured)
+            ReleaseCapture();
         expandUp_ = closeUp_ = true;
         Invalidate();
-        if (inside(ExpandButton(), x, y)) {
+        // the release from the client area's origin to the window's
+        RECT in = NonClientInsets();
+        int wx = x + (int)in.left, wy = y + (int)in.top;
+        if (captured && inside(ExpandButton(), wx, wy)) {
             RECT wr;
             GetWindowRect(&wr);
             bool horz = !Vertical();
@@ -480,7 +523,7 @@ LRESULT CWinScriptDialogBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
                 m_pDockSite->RecalcLayout();
             return 0;
         }
-        if (inside(CloseButton(), x, y)) {
+        if (captured && inside(CloseButton(), wx, wy)) {
             CSize horz = m_HorzDockSize, vert = m_VertDockSize;
             if (m_pDockSite)
                 m_pDockSite->ShowControlBar(this, FALSE, FALSE);

@@ -198,29 +198,60 @@ static BOOL frameCommandHelp(CFrameWnd *f, CWinScriptWndHelper *h, bool simulate
     return TRUE;
 }
 
-// the standard bars on a frame's edges
-static int makeStatusBar(CFrameWnd *f, CWinScriptStatusBar &bar)
+// ---------------------------------------------------------------- the standard parts
+void CWinScriptStandardBars::CreateStandardStatusBar()
 {
     static const UINT ind[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    if (!bar.Create(f))
-        return 0;
-    bar.SetIndicators(ind, 4);
-    f->controlBars_.push_back(&bar);
-    f->RecalcLayout();
-    return 1;
-}
-static void makeToolBar(CFrameWnd *f, CToolBar &bar)
-{
-    if (!bar.CreateStandard(f))
+    CFrameWnd *f = Frame();
+    if (!f || !statusBar.Create(f))
         return;
-    f->controlBars_.insert(f->controlBars_.begin(), &bar);
+    statusBar.SetIndicators(ind, 4);
+    f->controlBars_.push_back(&statusBar);
+    f->RecalcLayout();
+    statusBarMade = 1;
+}
+void CWinScriptStandardBars::CreateStandardToolBar()
+{
+    CFrameWnd *f = Frame();
+    if (!f || !toolBar.CreateStandard(f))
+        return;
+    f->controlBars_.insert(f->controlBars_.begin(), &toolBar);
     // docked at the top, and draggable to any edge or out of the frame
     if (f->GetControlBar(AFX_IDW_DOCKBAR_TOP)) {
-        bar.EnableDocking(CBRS_ALIGN_ANY);
-        f->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+        toolBar.EnableDocking(CBRS_ALIGN_ANY);
+        f->DockControlBar(&toolBar, AFX_IDW_DOCKBAR_TOP);
     }
     f->RecalcLayout();
 }
+void CWinScriptStandardBars::CreateStandardParts(int statusbar, int toolbar, int menu, UINT menuId)
+{
+    CFrameWnd *f = Frame();
+    if (!f)
+        return;
+    if (statusbar)
+        CreateStandardStatusBar();
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    if (toolbar)
+        CreateStandardToolBar();
+    if (menu) {
+        HMENU m = AfxLoadMenu(menuId);
+        f->SetMenu(m);
+        if (auto *h = dynamic_cast<CWinScriptWndHelper *>(this))
+            h->MenuHandle() = m;
+        trimStandardMenu(m, toolbar, statusbar);
+    }
+}
+void CWinScriptStandardBars::SetStatusMessage(const char *text, int mode)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, mode);
+}
+void CWinScriptStandardBars::SetProgressMessage(const char *text, int max, int done)
+{
+    if (statusBarMade)
+        statusBar.SetStatusText(text, max, done);
+}
+
 // keys the script's accelerators turn into commands
 static bool translateAccelerator(CWnd *f, MSG *m)
 {
@@ -278,24 +309,6 @@ int CWinScriptFrame::OnCreate(CREATESTRUCT *cs)
     return 0;
 }
 
-void CWinScriptFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
-void CWinScriptFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
-void CWinScriptFrame::SetStatusMessage(const char *text, int mode)
-{
-    if (statusBarMade)
-        statusBar.SetStatusText(text, mode);
-}
-void CWinScriptFrame::SetProgressMessage(const char *text, int max, int done)
-{
-    if (statusBarMade)
-        statusBar.SetStatusText(text, max, done);
-}
-void CWinScriptFrame::CreateStandardSDIMenu()
-{
-    HMENU m = AfxLoadMenu(130);
-    SetMenu(m);
-    menu_ = m;
-}
 
 int CWinScriptFrame::SDIWindowCreate(CWinScriptCommmadInfo &info)
 {
@@ -309,16 +322,8 @@ int CWinScriptFrame::SDIWindowCreate(CWinScriptCommmadInfo &info)
     hwnd_ = m_hWnd;
     wnd_ = this;
     SetMenu(nullptr);
-    if (mainWindow && statusbar)
-        CreateStandardStatusBar();
-    EnableDocking(CBRS_ALIGN_ANY);
     ModifyStyle(FWS_ADDTOTITLE, 0);
-    if (mainWindow && toolbar)
-        CreateStandardToolBar();
-    if (mainWindow && menu) {
-        CreateStandardSDIMenu();
-        trimStandardMenu(menu_, toolbar, statusbar);
-    }
+    CreateStandardParts(mainWindow && statusbar, mainWindow && toolbar, mainWindow && menu, 130);
     if (!icon.IsEmpty())
         SetIconFile(icon);
     if (auto *view = dynamic_cast<CWinScriptView *>(GetActiveView())) {
@@ -429,24 +434,6 @@ int CWinScriptMDIMainFrame::OnCreate(CREATESTRUCT *cs)
     return 0;
 }
 
-void CWinScriptMDIMainFrame::CreateStandardStatusBar() { statusBarMade = makeStatusBar(this, statusBar); }
-void CWinScriptMDIMainFrame::CreateStandardToolBar() { makeToolBar(this, toolBar); }
-void CWinScriptMDIMainFrame::SetStatusMessage(const char *text, int mode)
-{
-    if (statusBarMade)
-        statusBar.SetStatusText(text, mode);
-}
-void CWinScriptMDIMainFrame::SetProgressMessage(const char *text, int max, int done)
-{
-    if (statusBarMade)
-        statusBar.SetStatusText(text, max, done);
-}
-void CWinScriptMDIMainFrame::CreateStandardMDIMenu()
-{
-    HMENU m = AfxLoadMenu(129);
-    SetMenu(m);
-    menu_ = m;
-}
 
 int CWinScriptMDIMainFrame::MainWindowCreate(CWinScriptCommmadInfo &info)
 {
@@ -470,17 +457,9 @@ int CWinScriptMDIMainFrame::MainWindowCreate(CWinScriptCommmadInfo &info)
     SetMenu(nullptr);
     if (AfxGetApp())
         AfxGetApp()->m_pMainWnd = this;
-    if (statusbar)
-        CreateStandardStatusBar();
-    EnableDocking(CBRS_ALIGN_ANY);
-    if (toolbar)
-        CreateStandardToolBar();
+    CreateStandardParts(statusbar, toolbar, menu, 129);
     if (AfxGetApp())
         AfxGetApp()->m_nCmdShow = show;
-    if (menu) {
-        CreateStandardMDIMenu();
-        trimStandardMenu(menu_, toolbar, statusbar);
-    }
     TclOnInitialUpdate();
     if (!IsWindow(hwnd_))
         return 1;

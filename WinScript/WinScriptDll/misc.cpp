@@ -117,17 +117,11 @@ static int tStatusMessageSet(ClientData, Tcl_Interp *interp, int argc, const cha
             text = argc > 4 ? argv[4] : "";
         }
     }
-    CWnd *main = AfxGetMainWnd();
-    if (auto *m = dynamic_cast<CWinScriptMDIMainFrame *>(main)) {
+    if (auto *bars = dynamic_cast<CWinScriptStandardBars *>(AfxGetMainWnd())) {
         if (mode == 3 && (max || done))
-            m->SetProgressMessage(text, max, done);
+            bars->SetProgressMessage(text, max, done);
         else
-            m->SetStatusMessage(text, mode);
-    } else if (auto *f = dynamic_cast<CWinScriptFrame *>(main)) {
-        if (mode == 3 && (max || done))
-            f->SetProgressMessage(text, max, done);
-        else
-            f->SetStatusMessage(text, mode);
+            bars->SetStatusMessage(text, mode);
     }
     Tcl_ResetResult(interp);
     return TCL_OK;

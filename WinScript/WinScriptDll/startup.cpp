@@ -179,22 +179,42 @@ void StoreStandardIOEConsolePosition() {}
 // The layer's idle wait runs Tcl's notifier: the display connection is a
 // Tcl file handler and the layer's time-out a Tcl timer, so whichever comes
 // first — X input, a layer timer, an `after` script, a readable channel —
-// ends the wait.
-static void waitReady(ClientData, int) {}
+// ends the wait. The other way round, while a script waits in Tcl's own
+// loop (vwait, update) the display connection's handler gives the layer its
+// turns, so the windows go on answering the user meanwhile.
+static bool layerWaiting = false;
+static void displayReady(ClientData, int)
+{
+    static bool inTurn = false;
+    if (layerWaiting || inTurn)
+        return;  // the layer reads the connection itself when its wait ends
+    inTurn = true;
+    // (Xlib may hold events already read: turns until none is left, bounded)
+    for (int i = 0; i < 1000 && winapi::pumpOnce(0); i++)
+        ;
+    inTurn = false;
+}
 static void waitTimeout(ClientData flag) { *(int *)flag = 1; }
 static int watchedFd = -1;
+static void watchDisplay(int fd)
+{
+    if (fd < 0 || fd == watchedFd)
+        return;
+    if (watchedFd >= 0)
+        Tcl_DeleteFileHandler(watchedFd);
+    Tcl_CreateFileHandler(fd, TCL_READABLE, displayReady, nullptr);
+    watchedFd = fd;
+}
 
 static void tclWait(int fd, int timeoutMs)
 {
-    if (fd >= 0 && fd != watchedFd) {
-        if (watchedFd >= 0)
-            Tcl_DeleteFileHandler(watchedFd);
-        Tcl_CreateFileHandler(fd, TCL_READABLE, waitReady, nullptr);
-        watchedFd = fd;
-    }
+    watchDisplay(fd);
     int fired = 0;
     Tcl_TimerToken t = Tcl_CreateTimerHandler(timeoutMs < 0 ? 200 : timeoutMs, waitTimeout, &fired);
+    bool outer = layerWaiting;
+    layerWaiting = true;
     Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    layerWaiting = outer;
     if (!fired)
         Tcl_DeleteTimerHandler(t);
 }
@@ -203,12 +223,16 @@ static void tclWait(int fd, int timeoutMs)
 // unbounded loop here would never give the layer its turn back.
 static void tclIdle()
 {
+    bool outer = layerWaiting;
+    layerWaiting = true;
     for (int i = 0; i < 16 && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); i++)
         ;
+    layerWaiting = outer;
 }
 
 void WinScriptInstallEventHook()
 {
     winapi::setWaitHook(tclWait);
     winapi::setIdleHook(tclIdle);
+    watchDisplay(winapi::displayFd());
 }

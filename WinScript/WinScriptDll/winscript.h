@@ -563,8 +563,12 @@ public:
     void DeleteObject() override;
     int DockWindowCreate(CWinScriptCommmadInfo &info);
     bool Vertical() const { return barStyle_ & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT); }
+    // the small buttons, in window coordinates; they sit in a strip beside
+    // (or above) the client area, so no control of the bar covers them
     RECT ExpandButton() const;
     RECT CloseButton() const;
+    RECT NonClientInsets() const override;
+    void OnNcPaint(CDC *dc) override;
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
@@ -585,7 +589,29 @@ public:
     bool expandUp_ = true, expandEnabled_ = false, closeUp_ = true, closeEnabled_ = true;
 };
 
-class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper {
+// What the single-document frame and the MDI main frame have alike: the
+// standard status and tool bars, the script's status messages and progress
+// on that status bar, and the standard menu from the layer's resources.
+class CWinScriptStandardBars {
+public:
+    virtual ~CWinScriptStandardBars() {}
+    // the parts a frame's creation options ask for, in their order: the
+    // status bar, docking on every edge, the tool bar docked at the top, the
+    // menu `menuId` less the View items of bars not made
+    void CreateStandardParts(int statusbar, int toolbar, int menu, UINT menuId);
+    void CreateStandardStatusBar();
+    void CreateStandardToolBar();
+    void SetStatusMessage(const char *text, int mode);
+    void SetProgressMessage(const char *text, int max, int done);
+    CToolBar toolBar;
+    CWinScriptStatusBar statusBar;
+    int statusBarMade = 0;
+
+private:
+    CFrameWnd *Frame() { return dynamic_cast<CFrameWnd *>(this); }
+};
+
+class CWinScriptFrame : public CFrameWnd, public CWinScriptWndHelper, public CWinScriptStandardBars {
 public:
     CDockBar *NewDockBar() override { return new CWinScriptSizeDockBar; }
     CMiniDockFrameWnd *NewFloatingFrame() override { return new CSizableMiniDockFrameWnd; }
@@ -601,9 +627,6 @@ public:
     CSize GetClientSize(int pixels) override;
     HMENU GetWindowMenu() override;
     int SetWindowMenu(CWinScriptMenu *menu) override;
-    void CreateStandardStatusBar();
-    void CreateStandardToolBar();
-    void CreateStandardSDIMenu();
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
     BOOL OnUpdateCommand(CCmdUI *ui) override;
@@ -611,14 +634,10 @@ public:
     void OnClose() override;
     void GetMessageString(UINT id, CString &text) const override;
     int OnCreate(CREATESTRUCT *cs) override;
-    void SetStatusMessage(const char *text, int mode);
-    void SetProgressMessage(const char *text, int max, int done);
-    CToolBar toolBar;
-    CWinScriptStatusBar statusBar;
-    int statusBarMade = 0, ownsInterp = 0, mainWindow = 0;
+    int ownsInterp = 0, mainWindow = 0;
 };
 
-class CWinScriptMDIMainFrame : public CMDIFrameWnd, public CWinScriptWndHelper {
+class CWinScriptMDIMainFrame : public CMDIFrameWnd, public CWinScriptWndHelper, public CWinScriptStandardBars {
 public:
     CDockBar *NewDockBar() override { return new CWinScriptSizeDockBar; }
     CMiniDockFrameWnd *NewFloatingFrame() override { return new CSizableMiniDockFrameWnd; }
@@ -640,9 +659,6 @@ public:
     int SetWindowMenu(CWinScriptMenu *menu) override;
     CString ActiveWindowGet() override;
     int ActiveWindowSet(const char *name) override;
-    void CreateStandardStatusBar();
-    void CreateStandardToolBar();
-    void CreateStandardMDIMenu();
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
     BOOL OnUpdateCommand(CCmdUI *ui) override;
@@ -650,11 +666,6 @@ public:
     void OnClose() override;
     void GetMessageString(UINT id, CString &text) const override;
     int OnCreate(CREATESTRUCT *cs) override;
-    void SetStatusMessage(const char *text, int mode);
-    void SetProgressMessage(const char *text, int max, int done);
-    CToolBar toolBar;
-    CWinScriptStatusBar statusBar;
-    int statusBarMade = 0;
 };
 
 class CWinScriptMDIChildWnd : public CMDIChildWnd, public CWinScriptWndHelper {

@@ -23,11 +23,11 @@ struct Case {
     int exitCode;
     std::vector<std::string> output;  // texts the run must print
     int timeoutMs = 30000;
-    // The drags of docking bars and their floating frames are not yet right
-    // under a window manager (its click to focus takes the press that
-    // starts a drag; floating frames are placed by it): those scripts run
-    // without one only.
-    bool underWm = true;
+    // Scripts that wait for pointer actions by a round trip to the server
+    // run under a window manager whose focus follows the pointer: with
+    // click to focus, mwm takes a press on a window without the focus and
+    // replays it later, after any round trip.
+    bool pointerFocus = false;
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.script; }
@@ -56,8 +56,11 @@ TEST_P(Scripts, RunsUnderXvfb)
     Xvfb x;
     TempDir home;
     std::unique_ptr<Mwm> mwm;
+    TempDir wmHome;
+    if (wm && c.pointerFocus)
+        wmHome.write(".Xdefaults", "Mwm*keyboardFocusPolicy: pointer\n");
     if (wm)
-        mwm = std::make_unique<Mwm>(x.display());
+        mwm = std::make_unique<Mwm>(x.display(), "", wmHome.path());
     std::vector<std::string> argv {program("winscripttest")};
     for (auto &a : c.args)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
@@ -77,7 +80,7 @@ TEST_P(Scripts, RunsUnderXvfb)
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
 }
 
-// each script without a window manager, and under mwm where it runs there
+// each script without a window manager and under mwm
 std::vector<std::tuple<Case, bool>> runs()
 {
     std::vector<Case> cases {
@@ -93,14 +96,14 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"tooltips.tcl", {"SCRIPT"}, 0, {}}, Case {"buttons.tcl", {"SCRIPT"}, 0, {}}, Case {"labels.tcl", {"SCRIPT"}, 0, {}},
         Case {"mnemonics.tcl", {"SCRIPT"}, 0, {}}, Case {"chooser.tcl", {"SCRIPT"}, 0, {}},
         Case {"chooserx.tcl", {"SCRIPT"}, 0, {}, 60000}, Case {"popupkeys.tcl", {"SCRIPT"}, 0, {}},
-        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, false},
-        Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, false},
-        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, false}};
+        Case {"toolpictures.tcl", {"SCRIPT"}, 0, {}},
+        Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, true},
+        Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, true},
+        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, true}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);
-        if (c.underWm)
-            out.emplace_back(c, true);
+        out.emplace_back(c, true);
     }
     return out;
 }

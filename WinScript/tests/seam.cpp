@@ -1,6 +1,7 @@
 #include "seam.h"
 #include "winapi/filedialog.h"
 #include "winapi/system.h"
+#include "winapi/testing.h"
 
 #include <cstring>
 #include <fstream>

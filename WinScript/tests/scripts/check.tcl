@@ -68,34 +68,54 @@ proc settle {} {
     after 100
     wsTest idle
 }
+# Pointer actions that end with a question to the X server: its answer
+# comes once the server has made every event of the actions, so the round
+# trip of the next `wsTest idle` finds them all in the connection, with no
+# pause to guess. (Under a window manager that takes presses for its
+# click to focus, the events would come later, replayed by it: the scripts
+# using these run with a focus that follows the pointer.)
+proc xpointer {args} {
+    exec xdotool {*}$args getmouselocation
+    wsTest idle
+}
+# (the pointer arrives before the press, as a user's does: a window
+# manager sees it enter the window first)
 proc xclick {x y} {
-    exec xdotool mousemove $x $y click 1
-    settle
+    xpointer mousemove $x $y
+    xpointer click 1
 }
 # press at (x0, y0), move in two steps to (x1, y1), release; with ctrl the
 # Control key is held throughout
 proc xdrag {x0 y0 x1 y1 {ctrl 0}} {
     set mx [expr {($x0 + $x1) / 2}]
     set my [expr {($y0 + $y1) / 2}]
-    set cmd [list xdotool mousemove $x0 $y0]
+    set cmd [list mousemove $x0 $y0]
     if {$ctrl} { lappend cmd keydown ctrl }
     lappend cmd mousedown 1 mousemove $mx $my mousemove $x1 $y1 mouseup 1
     if {$ctrl} { lappend cmd keyup ctrl }
-    exec {*}$cmd
-    settle
+    xpointer {*}$cmd
 }
-# Runs a shell script of pointer actions in the background while the
-# windows handle their events; the script touches `done` at its end (20
-# seconds at most).
-proc runPointerScript {script done} {
-    exec sh -c $script &
-    set until [expr {[clock milliseconds] + 20000}]
-    while {[clock milliseconds] < $until && ![file exists $done]} {
-        wsTest idle
-        after 20
-    }
-    check "the pointer script ended" [file exists $done] 1
-    settle
+# Runs a shell script of pointer actions while the windows handle their
+# events (they do while the script waits in vwait); returns when the
+# script has ended, or after 20 seconds.
+proc runPointerScript {script} {
+    set ::pointerScript running
+    set ch [open |[list sh -c $script] r]
+    fconfigure $ch -blocking 0
+    fileevent $ch readable [list apply {{ch} {
+        read $ch
+        if {[eof $ch]} {
+            fconfigure $ch -blocking 1
+            catch {close $ch}
+            set ::pointerScript ended
+        }
+    }} $ch]
+    set bound [after 20000 {set ::pointerScript "timed out"}]
+    vwait ::pointerScript
+    after cancel $bound
+    check "the pointer script ended" $::pointerScript ended
+    if {$::pointerScript ne "ended"} { catch {close $ch} }
+    wsTest idle
 }
 # a binary PPM file (as xwd | convert writes it): {width height pixels}
 proc readPpm {file} {

@@ -22,7 +22,39 @@ lassign [dict get $sb rect] sx sy
 check "docked at the bottom, above the status bar" [expr {$by + $bh}] $sy
 check "control inside" [controlTextGet db.e] "in the bar"
 set xid [wsTest xid mainwindow]
-exec xwd -id $xid -silent | convert xwd:- [artifact dockbar-docked.png]
+# a control placed at the client area's left edge sits beside the close and
+# expand buttons: on the screen both show their face and their glyph
+controlCreate db {testedit -name first -x 5 -y 0 -w 10 -h 12 -title ""}
+wsTest idle
+lassign [wsTest screenpos db] bsx bsy
+check "the control starts past the buttons' strip" [expr {[lindex [wsTest screenpos db.first] 0] - $bsx >= 16}] 1
+proc countIn {x y w h test} {
+    set n 0
+    for {set j $y} {$j < $y + $h} {incr j} {
+        binary scan [string range $::gdata [expr {($j * $::gw + $x) * 3}] [expr {($j * $::gw + $x + $w) * 3 - 1}]] cu* row
+        foreach {r g b} $row { if $test { incr n } }
+    }
+    return $n
+}
+# The bar's two buttons on a grab of the main window (saved as <name>):
+# each 13 square at its place in the bar ({x y} from the bar's corner)
+# shows the button face, and its glyph 3 pixels or more inside the edges -
+# the close glyph black, the expand glyph grey (nothing to expand).
+proc buttonsShow {bar name closeAt expandAt} {
+    lassign [grabTop mainwindow $name] ::gw ::gh ::gdata gx gy
+    lassign [wsTest screenpos $bar] bx by
+    foreach {button at glyph} [list close $closeAt {0 0 0} expand $expandAt {128 128 128}] {
+        set x [expr {$bx - $gx + [lindex $at 0]}]
+        set y [expr {$by - $gy + [lindex $at 1]}]
+        set face [countIn $x $y 13 13 {$r == 212 && $g == 208 && $b == 200}]
+        set marks [countIn [expr {$x + 3}] [expr {$y + 3}] 7 7 \
+            "\$r == [lindex $glyph 0] && \$g == [lindex $glyph 1] && \$b == [lindex $glyph 2]"]
+        check "$bar: the $button button's face shows ($face pixels)" [expr {$face >= 40}] 1
+        check "$bar: the $button button's glyph shows ($marks pixels)" [expr {$marks >= 4}] 1
+    }
+}
+# along the top or bottom: close at (1, 1), expand below it at (1, 14)
+buttonsShow db dockbar-docked {1 1} {1 14}
 
 # the expand button (left edge, second from the top) collapses the bar to 16 and back
 xclick {*}[screenOf db 7 20]
@@ -163,4 +195,15 @@ wsTest idle
 dockWindowCreate mainwindow -name inmdi -title InMDI -w 60 -h 30 -any -persistent
 wsTest idle
 check "restored inside the main window" "[windowPropertyGet inmdi -dockstate] [wsTest xid inmdi]" "floating $xid"
+
+# on a side edge the strip runs across the top: a control at (0, 0) starts
+# below it, and both buttons show at its right end
+dockWindowCreate mainwindow -name side -title Side -w 60 -h 80 -any -dockleft
+controlCreate side {testedit -name first -x 0 -y 0 -w 20 -h 12 -title ""}
+wsTest idle
+lassign [wsTest screenpos side] bsx bsy bsw
+check "the control starts below the strip" [expr {[lindex [wsTest screenpos side.first] 1] - $bsy >= 16}] 1
+buttonsShow side dockbar-side [list [expr {$bsw - 16}] 1] [list [expr {$bsw - 29}] 1]
+windowClose side
+wsTest idle
 finish

@@ -50,18 +50,16 @@ exec xwd -id [wsTest xid mainwindow] -silent | convert xwd:- [artifact drag-row.
 set before [artifact xor-before.png]
 set during [artifact xor-during.png]
 set after [artifact xor-after.png]
-set done [artifact xor.done]
-file delete $done
-settle
+wsTest idle
 exec xwd -root -silent | convert xwd:- $before
 lassign [screenOf a 30 8] px py
 # (the press alone starts the drag and draws the outline; the pointer
 # script waits until the screen shows it, bounded, then cancels)
 set script "xdotool mousemove $px $py mousedown 1;\
     for i in \$(seq 100); do xwd -root -silent | convert xwd:- $during;\
-    n=\$(compare -metric AE $before $during null: 2>&1); \[ \"\$n\" != 0 \] && break; sleep 0.05; done;\
-    xdotool click 3; sleep 0.2; xdotool mouseup 1; touch $done"
-runPointerScript $script $done
+    n=\$(compare -metric AE $before $during null: 2>&1); \[ \"\$n\" != 0 \] && break; done;\
+    xdotool click 3 mouseup 1"
+runPointerScript $script
 exec xwd -root -silent | convert xwd:- $after
 proc differing {x y} {
     catch {exec compare -metric AE $x $y null: 2>@1} n
@@ -186,8 +184,7 @@ set before [list [wsTest framepos c] [wsTest framepos d]]
 set bottom [wsTest dockbar mainwindow bottom]
 lassign [lindex [lsearch -all -inline -index 0 [dict get $bottom splitters] 1] 0] type sl st sr sb
 set sx [expr {$ox + ($sl + $sr) / 2}]
-exec xdotool mousemove $sx $sy mousedown 1 mousemove [expr {$sx + 40}] $sy mousemove $sx $sy mouseup 1
-settle
+xpointer mousemove $sx $sy mousedown 1 mousemove [expr {$sx + 40}] $sy mousemove $sx $sy mouseup 1
 check "back where it began: no change" [list [wsTest framepos c] [wsTest framepos d]] $before
 
 # the row splitter above the row sets its thickness; it cannot go below 14
@@ -232,12 +229,10 @@ check "made again, it has its saved thickness" [lindex [wsTest framepos p] 3] $p
 check "and its floating and upright sizes" [lrange [wsTest barsizes p] 0 2] [lrange $psizes 0 2]
 
 # a double click on the gripper floats the bar; one on its caption docks it again
-exec xdotool mousemove {*}[screenOf p 30 40] click --repeat 2 --delay 80 1
-settle
+xpointer mousemove {*}[screenOf p 30 40] click --repeat 2 --delay 80 1
 check "double click floats it" [windowPropertyGet p -dockstate] floating
 lassign [wsTest toppos p] fx fy
-exec xdotool mousemove [expr {$fx + 20}] [expr {$fy + 10}] click --repeat 2 --delay 80 1
-settle
+xpointer mousemove [expr {$fx + 20}] [expr {$fy + 10}] click --repeat 2 --delay 80 1
 check "double click on the caption docks it" [windowPropertyGet p -dockstate] docked
 check "back at the bottom" [expr {[lsearch [join [rowsOf bottom]] $idp] >= 0}] 1
 finish

@@ -6,12 +6,10 @@ source [file join $env(WS_SCRIPTS) check.tcl]
 
 mainWindowCreate -title Outline -w 200 -h 100
 dockWindowCreate mainwindow -name a -title A -w 80 -h 30 -any -dockbottom
-settle
+wsTest idle
 set before [artifact outline-before.png]
 set during [artifact outline-during.png]
 set after [artifact outline-after.png]
-set done [artifact outline.done]
-file delete $done
 exec xwd -root -silent | convert xwd:- $before
 lassign [screenOf a 30 8] px py
 # far from the main window: the floating outline lies on the root alone
@@ -21,11 +19,10 @@ set box 300x300+[expr {$tx - 150}]+[expr {$ty - 150}]
 set script "xdotool mousemove $px $py mousedown 1 mousemove 600 500 mousemove $tx $ty;\
     for i in \$(seq 100); do xwd -root -silent | convert xwd:- $during;\
     n=\$(compare -metric AE \\( $before -crop $box \\) \\( $during -crop $box \\) null: 2>&1);\
-    \[ \"\$n\" != 0 \] && break; sleep 0.05; done;\
-    xdotool click 3 mouseup 1; touch $done"
-runPointerScript $script $done
+    \[ \"\$n\" != 0 \] && break; done;\
+    xdotool click 3 mouseup 1"
+runPointerScript $script
 exec xwd -root -silent | convert xwd:- $after
-file delete $done
 
 proc differingIn {x y rect} {
     lassign $rect l t r b

@@ -969,6 +969,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT *) { return FALSE; }
 BOOL CWnd::OnUpdateCommand(CCmdUI *) { return FALSE; }
 void CWnd::PostNcDestroy() {}
 void CWnd::OnPaint(CDC *) {}
+void CWnd::OnNcPaint(CDC *) {}
 int CWnd::OnCreate(CREATESTRUCT *) { return 0; }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }
@@ -1061,11 +1062,9 @@ static bool dispatchPosted()
 bool pumpOnce(int waitMs)
 {
     bool did = false;
-    if (dpy) {
-        if (XPending(dpy)) {
-            handleXEvents();
-            did = true;
-        }
+    if (inputPending()) {
+        handleXEvents();
+        did = true;
     }
     if (dispatchPosted())
         did = true;
@@ -1080,9 +1079,7 @@ bool pumpOnce(int waitMs)
     int wait = waitMs < 0 ? t : (t < 0 ? waitMs : std::min(t, waitMs));
     if (!queue.empty())
         return did;
-    int fd = dpy ? ConnectionNumber(dpy) : -1;
-    if (dpy)
-        XFlush(dpy);
+    int fd = flushForWait();
     if (waitHook)
         waitHook(fd, wait);
     else {
@@ -1104,8 +1101,7 @@ void runUntilIdle()
     // shows (and may move) a window some turns after the program mapped it
     for (long long end = nowMs() + 5000;;) {
         for (int i = 0; i < 100000; i++) {
-            if (dpy)
-                XSync(dpy, False);
+            syncDisplay();
             if (!pumpOnce(0))
                 break;
         }

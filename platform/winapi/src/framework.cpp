@@ -2,6 +2,7 @@
 // frames, MDI, documents and views, dialogs, the standard bars, message
 // boxes, help requests and the compiled-in resources.
 #include "internal.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <climits>
@@ -212,21 +213,41 @@ CString AfxLoadString(UINT id)
 }
 
 // ---------------------------------------------------------------- standard bars
+// The standard bar's pictures, read once from beside the library; null
+// (said once on stderr) when they cannot be read.
+static const winapi::Picture *standardPictures()
+{
+    static winapi::Picture strip;
+    static const bool ok = [] {
+        std::string error;
+        if (winapi::loadXpm(winapi::libraryFolder() + "/winapi/standard-toolbar.xpm", strip, error))
+            return true;
+        fprintf(stderr, "winapi: the standard tool bar shows words: %s\n", error.c_str());
+        return false;
+    }();
+    return ok ? &strip : nullptr;
+}
+
 BOOL CToolBar::CreateStandard(CWnd *parent)
 {
+    // the commands in the order of their pictures in the strip
     static const struct { int id; const char *label; } strip[] = {
         {ID_FILE_NEW, "New"}, {ID_FILE_OPEN, "Open"}, {ID_FILE_SAVE, "Save"}, {0, nullptr},
         {ID_EDIT_CUT, "Cut"}, {ID_EDIT_COPY, "Copy"}, {ID_EDIT_PASTE, "Paste"}, {0, nullptr},
-        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "?"},
+        {ID_FILE_PRINT, "Print"}, {ID_APP_ABOUT, "About"},
     };
+    int picture = 0;
     for (auto &s : strip) {
-        TBBUTTON b {0, s.id, TBSTATE_ENABLED, (BYTE)(s.label ? TBSTYLE_BUTTON : TBSTYLE_SEP), 0, 0};
+        TBBUTTON b {s.label ? picture++ : 0, s.id, TBSTATE_ENABLED, (BYTE)(s.label ? TBSTYLE_BUTTON : TBSTYLE_SEP), 0, 0};
         buttons_.push_back(b);
         labels_.push_back(s.label ? s.label : "");
     }
+    pictures_ = standardPictures();
+    if (pictures_)
+        buttonSize_ = CSize(imageSize_.cx + 7, imageSize_.cy + 7);
     barStyle_ = CBRS_ALIGN_TOP;
-    return CreateEx(0, "ToolbarWindow32", "Standard", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT {0, 0, 10, 26},
-                    parent, AFX_IDW_TOOLBAR);
+    return CreateEx(0, "ToolbarWindow32", "Standard", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                    RECT {0, 0, 10, buttonSize_.cy + 4}, parent, AFX_IDW_TOOLBAR);
 }
 BOOL CToolBar::Create(CWnd *parent, DWORD style, UINT id)
 {
@@ -298,9 +319,30 @@ void CToolBar::OnPaint(CDC *dc)
         bool on = buttons_[i].fsState & TBSTATE_CHECKED;
         dc->FrameRect3d(b, on ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNHIGHLIGHT),
                         on ? GetSysColor(COLOR_BTNHIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
-        dc->DrawText(labels_[i].c_str(), b, 1,
-                     (buttons_[i].fsState & TBSTATE_ENABLED) ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+        bool enabled = buttons_[i].fsState & TBSTATE_ENABLED;
+        if (!drawPicture(dc, buttons_[i].iBitmap, b, enabled, on))
+            dc->DrawText(labels_[i].c_str(), b, 1, enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
     }
+}
+// A button's picture from the strip, centred in the button (one pixel
+// down and right while it is checked); the button face shows through where
+// the picture has no colour, and a disabled button shows its picture's
+// shape in grey. False when the bar has no picture for it.
+bool CToolBar::drawPicture(CDC *dc, int index, const RECT &b, bool enabled, bool on) const
+{
+    const int w = imageSize_.cx, h = imageSize_.cy;
+    if (!pictures_ || pictures_->height != h || index < 0 || (index + 1) * w > pictures_->width)
+        return false;
+    std::vector<uint32_t> px((size_t)w * h);
+    COLORREF face = GetSysColor(COLOR_BTNFACE), grey = GetSysColor(COLOR_BTNSHADOW);
+    auto rgb = [](COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            size_t at = (size_t)y * pictures_->width + (size_t)(index * w + x);
+            px[(size_t)y * w + x] = !pictures_->opaque[at] ? rgb(face) : enabled ? pictures_->rgb[at] : rgb(grey);
+        }
+    int left = b.left + (b.right - b.left - w) / 2 + (on ? 1 : 0), top = b.top + (b.bottom - b.top - h) / 2 + (on ? 1 : 0);
+    return dc->StretchPixels(RECT {left, top, left + w, top + h}, w, h, px.data());
 }
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL bHorz)
 {

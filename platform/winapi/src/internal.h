@@ -1,10 +1,8 @@
 // Shared state of the window layer's translation units.
 #pragma once
 
+#include "winapi/testing.h"
 #include "winapi/winapi.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xft/Xft.h>
 
 #include <deque>
 #include <map>
@@ -28,11 +26,13 @@ struct WndRec {
     HMENU menu = nullptr;
     HICON icon = nullptr;
     bool tooltips = false, dropFiles = false;
-    // top-level windows on a display
-    Window xwin = 0;
-    Pixmap pm = 0;
-    XftDraw *xd = nullptr;
-    GC gc = nullptr;
+    // top-level windows on a display, kept by the X back end (x11.cpp, the
+    // only part of the layer that talks to X): the window, its back buffer,
+    // the Xft and GC drawing states of that buffer
+    unsigned long xwin = 0;
+    unsigned long pm = 0;
+    struct _XftDraw *xd = nullptr;
+    struct _XGC *gc = nullptr;
     int pmw = 0, pmh = 0;
     bool dirty = true;
     bool mapped = false;        // asked to be shown
@@ -44,12 +44,16 @@ struct WndRec {
     int frameDx = 0, frameDy = 0;
     bool placed = false;  // the placement of the last map was checked
     long long placedAt = 0;
+    // moved back after its manager shifted it to `shiftedTo`: until the
+    // manager reports another place, its reports of that one are stale
+    bool correcting = false;
+    POINT shiftedTo {0, 0};
     std::vector<RECT> menuItemRects;  // menu bar items, window coordinates
 };
 
 struct FontRec {
     LOGFONT lf {};
-    XftFont *xft = nullptr;
+    struct _XftFont *xft = nullptr;
     bool stock = false;
 };
 
@@ -74,8 +78,16 @@ struct AccelRec {
 };
 
 namespace winapi::detail {
-extern Display *dpy;
-extern int screen;
+// The display connection, in the X back end.
+bool haveDisplay();
+// whether X has input waiting to be read
+bool inputPending();
+// sends what is buffered; the connection's descriptor, -1 without a display
+int flushForWait();
+// a round trip: everything X generated before it is in the queue after it
+void syncDisplay();
+void ringBell();
+std::string displayVendor();
 bool isLive(HWND);
 bool isTop(HWND w);
 RECT clientInsets(HWND w);
@@ -92,9 +104,6 @@ void destroyTop(HWND w);
 void ensureXWindow(HWND w);
 void setXTitle(HWND w);
 void resizeTop(HWND w);
-XftFont *xftFor(HFONT f);
-XftColor *xftColor(COLORREF c);
-unsigned long pixelOf(COLORREF c);
 int textWidth(HFONT f, const std::string &s);
 int fontHeight(HFONT f);
 HFONT defaultFont();

@@ -378,7 +378,7 @@ bool popupActive() { return trackingPopup; }
 
 static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
 {
-    if (!dpy)
+    if (!haveDisplay())
         return 0;
     auto *pw = new PopupWnd;
     pw->menu = m;

@@ -734,17 +734,13 @@ int winapi::soundsDiscarded()
 // ---------------------------------------------------------------- display
 void MessageBeep(UINT)
 {
-    using winapi::detail::dpy;
-    if (!dpy)
+    if (!winapi::detail::haveDisplay())
         return;
-    XBell(dpy, 0);
-    XFlush(dpy);
+    winapi::detail::ringBell();
     beepCount++;
 }
 int winapi::beeps() { return beepCount; }
 std::string winapi::serverVendor()
 {
-    using winapi::detail::dpy;
-    const char *v = dpy ? ServerVendor(dpy) : nullptr;
-    return v ? v : "";
+    return winapi::detail::displayVendor();
 }

@@ -108,7 +108,7 @@ void showTip(HWND, UINT, UINT_PTR, DWORD)
 {
     state.timerOwner.KillTimer(kTipTimer);
     std::string text = askText();
-    if (text.empty() || !dpy)
+    if (text.empty() || !haveDisplay())
         return;
     HFONT f = defaultFont();
     int w = textWidth(f, text) + 8, h = fontHeight(f) + 4;

@@ -4,6 +4,9 @@
 
 #include "xerrors/xerrors.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xft/Xft.h>
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
@@ -25,6 +28,36 @@ UINT keyMods = 0;
 UINT buttonKeys = 0;
 long long buttonTime = -1;
 UINT modifiers() { return keyMods; }
+XftFont *xftFor(HFONT f);
+XftColor *xftColor(COLORREF c);
+unsigned long pixelOf(COLORREF c);
+
+bool haveDisplay() { return dpy != nullptr; }
+bool inputPending() { return dpy && XPending(dpy); }
+int flushForWait()
+{
+    if (!dpy)
+        return -1;
+    XFlush(dpy);
+    return ConnectionNumber(dpy);
+}
+void syncDisplay()
+{
+    if (dpy)
+        XSync(dpy, False);
+}
+void ringBell()
+{
+    if (!dpy)
+        return;
+    XBell(dpy, 0);
+    XFlush(dpy);
+}
+std::string displayVendor()
+{
+    const char *v = dpy ? ServerVendor(dpy) : nullptr;
+    return v ? v : "";
+}
 }  // namespace winapi::detail
 
 namespace winapi {
@@ -48,6 +81,11 @@ void openDisplay()
     wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
 }
 unsigned long xWindowOf(HWND top) { return isLive(top) ? top->xwin : 0; }
+int displayFd()
+{
+    openDisplay();
+    return dpy ? ConnectionNumber(dpy) : -1;
+}
 }  // namespace winapi
 
 // ---------------------------------------------------------------- system values
@@ -361,6 +399,8 @@ static void checkPlacement(HWND w)
         return;
     w->frameDx += ex;
     w->frameDy += ey;
+    w->correcting = true;
+    w->shiftedTo = POINT {x, y};
     XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
 }
 
@@ -373,6 +413,7 @@ void mapTop(HWND w, bool show)
         XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
         w->mapped = true;
         w->placed = false;
+        w->correcting = false;
         w->dirty = true;
     } else if (!show && w->mapped) {
         XUnmapWindow(dpy, w->xwin);
@@ -641,6 +682,8 @@ static void paintTree(HWND w, const RECT &clipIn)
         RECT bar {0, 0, all.right, GetSystemMetrics(SM_CYMENU)};
         paintMenuBar(w, dc, bar);
     }
+    if (in.left || in.top || in.right || in.bottom)
+        w->obj->OnNcPaint(&dc);
     // client painting
     dc.ox_ = c.left;
     dc.oy_ = c.top;
@@ -862,7 +905,12 @@ void handleXEvents()
                 r.left += t->frameDx;
                 r.top += t->frameDy;
             }
-            if (((e.xconfigure.send_event && t->placed) || !t->framed) &&
+            bool stale = false;
+            if (e.xconfigure.send_event && t->correcting) {
+                stale = r.left == t->shiftedTo.x && r.top == t->shiftedTo.y && nowMs() - t->placedAt <= 2000;
+                t->correcting = stale;
+            }
+            if (((e.xconfigure.send_event && t->placed && !stale) || !t->framed) &&
                 (r.left != t->rect.left || r.top != t->rect.top)) {
                 long dx = r.left - t->rect.left, dy = r.top - t->rect.top;
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};

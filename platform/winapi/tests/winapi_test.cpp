@@ -1,9 +1,14 @@
 // Model tests of the window layer, headless: menus, accelerators, the edit
 // model, window tree and focus.
+#include "winapi/testing.h"
 #include "winapi/winapi.h"
+
+#include "../src/picture.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 
 namespace {
 struct WinApiHeadless : ::testing::Test {
@@ -119,5 +124,184 @@ TEST_F(WinApiHeadless, TreeFocusAndTimers)
     EXPECT_EQ(t.n, 1);
     t.DestroyWindow();
     top.DestroyWindow();
+}
+
+// Notifications go up the real path: a click on a button reaches its
+// parent as WM_COMMAND with the button's identifier, BN_CLICKED and its
+// handle, once; a disabled button, or a click beside it, sends nothing;
+// typing into an edit field sends EN_CHANGE.
+TEST_F(WinApiHeadless, ControlNotificationsReachTheParent)
+{
+    struct Parent : CWnd {
+        std::vector<std::tuple<UINT, UINT, HWND>> got;
+        BOOL OnCommand(WPARAM w, LPARAM l) override
+        {
+            got.emplace_back(LOWORD(w), HIWORD(w), (HWND)l);
+            return TRUE;
+        }
+    } top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {10, 10, 210, 110}, nullptr, 0));
+    CButton b;
+    CEdit e;
+    ASSERT_TRUE(b.CreateEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE, RECT {5, 5, 55, 25}, &top, 100));
+    ASSERT_TRUE(e.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, RECT {5, 40, 105, 60}, &top, 101));
+    winapi::injectClick(b.m_hWnd, 10, 10);
+    ASSERT_EQ(top.got.size(), 1u);
+    EXPECT_EQ(top.got[0], std::make_tuple(100u, (UINT)BN_CLICKED, b.m_hWnd));
+    top.got.clear();
+    winapi::injectClick(top.m_hWnd, 150, 80);  // beside the controls
+    b.EnableWindow(FALSE);
+    winapi::injectClick(b.m_hWnd, 10, 10);
+    EXPECT_TRUE(top.got.empty());
+    e.SetFocus();
+    winapi::injectText(e.m_hWnd, "ab");
+    EXPECT_STREQ(e.GetWindowText(), "ab");
+    ASSERT_FALSE(top.got.empty());
+    EXPECT_EQ(top.got.back(), std::make_tuple(101u, (UINT)EN_CHANGE, e.m_hWnd));
+    top.DestroyWindow();
+}
+
+// Sent messages are handled at once, posted ones in their order on the
+// next turn of the loop; those posted to a window destroyed meanwhile are
+// dropped.
+TEST_F(WinApiHeadless, SentAtOncePostedInOrder)
+{
+    struct Recorder : CWnd {
+        std::vector<UINT> *log = nullptr;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+        {
+            if (msg >= WM_USER)
+                log->push_back(msg - WM_USER);
+            return CWnd::WindowProc(msg, w, l);
+        }
+    } a, gone;
+    std::vector<UINT> log;
+    a.log = gone.log = &log;
+    ASSERT_TRUE(a.CreateEx(0, "test", "", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
+    ASSERT_TRUE(gone.CreateEx(0, "test", "", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
+    a.PostMessage(WM_USER + 1);
+    gone.PostMessage(WM_USER + 9);
+    a.PostMessage(WM_USER + 2);
+    a.SendMessage(WM_USER + 3);
+    EXPECT_EQ(log, (std::vector<UINT> {3}));
+    gone.DestroyWindow();
+    winapi::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<UINT> {3, 1, 2}));
+    a.DestroyWindow();
+}
+
+// Layout around a window's non-client insets: its children are placed in
+// its client area, beside a strip the window keeps for itself; a press in
+// the strip arrives as WM_NCLBUTTONDOWN at screen coordinates, one in the
+// client area as WM_LBUTTONDOWN at client coordinates.
+TEST_F(WinApiHeadless, ChildrenLaidOutBesideTheInsets)
+{
+    struct Strip : CWnd {
+        std::vector<std::tuple<UINT, int, int>> presses;
+        RECT NonClientInsets() const override { return RECT {16, 0, 0, 0}; }
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+        {
+            if (msg == WM_NCLBUTTONDOWN || msg == WM_LBUTTONDOWN)
+                presses.emplace_back(msg, (short)LOWORD(l), (short)HIWORD(l));
+            return CWnd::WindowProc(msg, w, l);
+        }
+    } top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {100, 50, 300, 150}, nullptr, 0));
+    RECT c;
+    top.GetClientRect(&c);
+    EXPECT_EQ(c.right, 200 - 16);
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, "test", "", WS_CHILD | WS_VISIBLE, RECT {0, 0, 20, 20}, &top, 7));
+    RECT r;
+    child.GetWindowRect(&r);
+    EXPECT_EQ(r.left, 100 + 16);
+    EXPECT_EQ(r.top, 50);
+    winapi::injectClick(top.m_hWnd, -10, 30);  // in the strip
+    winapi::injectClick(top.m_hWnd, 40, 30);   // in the client area, beside the child
+    ASSERT_EQ(top.presses.size(), 2u);
+    EXPECT_EQ(top.presses[0], std::make_tuple((UINT)WM_NCLBUTTONDOWN, 100 + 6, 50 + 30));
+    EXPECT_EQ(top.presses[1], std::make_tuple((UINT)WM_LBUTTONDOWN, 40, 30));
+    top.DestroyWindow();
+}
+
+// The standard tool bar's layout: 23 x 22 buttons with pictures, 2 pixels
+// apart, separators 8 wide; picture indexes in button order, skipping the
+// separators; the bar as long as its buttons and 26 high.
+TEST_F(WinApiHeadless, StandardToolBarLayout)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP, RECT {0, 0, 400, 100}, nullptr, 0));
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateStandard(&top));
+    ASSERT_NE(bar.pictures_, nullptr);
+    const struct { int left, width, picture; } want[] = {
+        {4, 23, 0}, {29, 23, 1}, {54, 23, 2}, {79, 8, -1}, {87, 23, 3}, {112, 23, 4},
+        {137, 23, 5}, {162, 8, -1}, {170, 23, 6}, {195, 23, 7},
+    };
+    ASSERT_EQ(bar.buttons_.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); i++) {
+        RECT r = bar.GetItemRect((int)i);
+        EXPECT_EQ(r.left, want[i].left) << i;
+        EXPECT_EQ(r.right - r.left, want[i].width) << i;
+        EXPECT_EQ(r.bottom - r.top, 22) << i;
+        if (want[i].picture >= 0) {
+            EXPECT_EQ(bar.buttons_[i].iBitmap, want[i].picture) << i;
+        }
+    }
+    CSize s = bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_EQ(s.cx, 195 + 23 + 4);
+    EXPECT_EQ(s.cy, 26);
+    top.DestroyWindow();
+}
+
+// The picture reader: a small picture with hand-written expected pixels,
+// and pictures it must refuse with the reason.
+TEST(Pictures, XpmReadPixelByPixel)
+{
+    const char *text = "/* XPM */\nstatic const char *p[] = {\n\"3 2 3 1\",\n\"  c None\",\n\". c #000000\",\n"
+                       "\"r c #FF8000\",\n/* rows */\n\".r \",\n\" r.\"\n};\n";
+    winapi::Picture p;
+    std::string error;
+    ASSERT_TRUE(winapi::readXpm(text, p, error)) << error;
+    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.height, 2);
+    EXPECT_EQ(p.rgb, (std::vector<uint32_t> {0x000000, 0xFF8000, 0, 0, 0xFF8000, 0x000000}));
+    EXPECT_EQ(p.opaque, (std::vector<bool> {true, true, false, false, true, true}));
+}
+
+TEST(Pictures, XpmRefusedWithReason)
+{
+    const struct { const char *text, *reason; } cases[] = {
+        {"\"1 1 1 1\", \". c #000000\", \".\"", "not an XPM picture"},
+        {"/* XPM */ \"1 1 1\", \". c #000000\", \".\"", "bad header"},
+        {"/* XPM */ \"1 1 1 3\", \"... c #000000\", \"...\"", "bad header"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\"", "want 3 strings, found 2"},
+        {"/* XPM */ \"1 1 1 1\", \". c red\", \".\"", "colour 1 (\". c red\")"},
+        {"/* XPM */ \"1 1 1 1\", \". m #000000\", \".\"", "colour 1"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\", \".\"", "row 0 is 1 characters, want 2"},
+        {"/* XPM */ \"2 1 1 1\", \". c #000000\", \".x\"", "row 0, column 1: a colour not in the table"},
+    };
+    for (auto &c : cases) {
+        winapi::Picture p;
+        std::string error;
+        EXPECT_FALSE(winapi::readXpm(c.text, p, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(p.width, 0) << c.text;
+    }
+    winapi::Picture p;
+    std::string error;
+    EXPECT_FALSE(winapi::loadXpm("/nonexistent/pictures.xpm", p, error));
+    EXPECT_EQ(error, "/nonexistent/pictures.xpm: No such file or directory");
+}
+
+// The standard tool bar's pictures are found beside the library, as a
+// program using it finds them: eight of 16 x 15.
+TEST(Pictures, StandardStripBesideTheLibrary)
+{
+    winapi::Picture p;
+    std::string error;
+    ASSERT_TRUE(winapi::loadXpm(winapi::libraryFolder() + "/winapi/standard-toolbar.xpm", p, error)) << error;
+    EXPECT_EQ(p.width, 8 * 16);
+    EXPECT_EQ(p.height, 15);
 }
 }  // namespace

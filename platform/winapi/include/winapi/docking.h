@@ -35,11 +35,6 @@ void DrawDragRect(const RECT &rect, SIZE size, const RECT *last, SIZE lastSize, 
 void AdjustRectangle(CRect &rect, CPoint pt);
 
 namespace winapi {
-// Every frame DrawDragRect inverted, in order (for tests): the rectangle,
-// its thickness and brush.
-struct OutlineDraw { RECT rect; SIZE size; int brush; };
-const std::vector<OutlineDraw> &outlineDraws();
-void clearOutlineDraws();
 // Stops copying windows to the screen while an outline is on it (the
 // copies would leave stray pixels when it is inverted back).
 void lockScreenUpdates(bool lock);

@@ -86,7 +86,5 @@ enum : DWORD { SND_SYNC = 0, SND_ASYNC = 0x1, SND_NODEFAULT = 0x2, SND_NOWAIT = 
 // that is missing or not a PCM wave, or a busy device with SND_NOWAIT.
 BOOL PlaySoundA(const char *sound, HMODULE module, DWORD flags);
 namespace winapi {
-int soundsDiscarded();  // sounds checked but not played (no device)
-int beeps();            // MessageBeep calls that reached the display
 std::string serverVendor();  // the X server's vendor, "" without a display
 }

@@ -43,6 +43,9 @@ struct IconRec;
 typedef IconRec *HICON;
 struct AccelRec;
 typedef AccelRec *HACCEL;
+namespace winapi {
+struct Picture;
+}
 
 #ifndef TRUE
 #define TRUE 1
@@ -515,6 +518,9 @@ public:
     virtual BOOL OnHelpInfo(HELPINFO *hi);
     // the non-client insets of this window kind (caption, menu bar, borders)
     virtual RECT NonClientInsets() const;
+    // paints what lies in those insets, in window coordinates, after the
+    // layer drew the background and border and before OnPaint
+    virtual void OnNcPaint(CDC *dc);
 
 protected:
     const MSG *cur_ = nullptr;  // message being handled, for Default()
@@ -624,6 +630,12 @@ public:
     void OnUpdateCmdUI(CFrameWnd *target);
     std::vector<TBBUTTON> buttons_;
     std::vector<std::string> labels_;
+    // the strip a button's iBitmap picks its picture from (16 x 15 each);
+    // without one the buttons show their labels
+    const winapi::Picture *pictures_ = nullptr;
+
+private:
+    bool drawPicture(CDC *dc, int index, const RECT &button, bool enabled, bool on) const;
 };
 class CStatusBar : public CControlBar {
 public:
@@ -865,39 +877,20 @@ void runUntilIdle();
 // The wait of an idle loop turn: `fd` is the display connection (-1 headless),
 // the hook returns after input on it, the time-out, or other event sources.
 void setWaitHook(void (*hook)(int fd, int timeoutMs));
+// The display connection's descriptor, -1 headless: an event loop of the
+// program's own (a script's) watches it and runs pumpOnce when it is ready.
+int displayFd();
 void setIdleHook(void (*hook)());
 bool headless();
 void openDisplay();  // no-op when DISPLAY is unset
-unsigned long xWindowOf(HWND top);
-HWND topLevelOf(HWND);
-// Back buffer of a top-level window as 0x00RRGGBB pixels (top row first).
-bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
-std::vector<HWND> topLevelWindows();
-std::vector<HWND> childrenOf(HWND);
-// The tool tip window while it shows, else null.
-HWND toolTipWindow();
-struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int id; bool visible, enabled; HMENU menu; HICON icon; };
-WindowInfo info(HWND);
-std::string iconFile(HICON);
-void advanceClock(int ms);  // moves the timer clock forward (tests)
 // Answers queued for the next modal prompts: kind is "msgbox", "file", "folder"
 // or "popup"; a prompt with no queued answer and no display answers its default.
 void queueAnswer(const std::string &kind, const std::string &answer);
 bool takeAnswer(const std::string &kind, std::string &answer);
-struct HelpRequest { std::string file; UINT cmd; uintptr_t data; std::string key; };
-const std::vector<HelpRequest> &helpRequests();
-// Input injection at window level, as the X backend delivers it.
-void injectClick(HWND w, int x, int y, bool right = false);
-void injectKey(HWND focus, UINT vk, UINT mods);  // mods: FSHIFT|FCONTROL|FALT
-void injectText(HWND focus, const std::string &text);
-void injectClose(HWND top);
-std::string fontFileFor(HFONT);
 // Face names offered by the font system ("fixed" only fixed pitch), and
 // whether a face is scalable.
 std::vector<std::pair<std::string, bool>> fontFamilies();
 std::string mapFace(const std::string &face);
-std::string lastMessageBoxText();
-UINT lastMessageBoxType();  // the type and icon flags of the last box
 }  // namespace winapi
 
 #include "winapi/docking.h"
