@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,13 @@ protected:
     void start(const std::string &language = "en", const std::string &profile = "",
                std::vector<std::string> args = {})
     {
+        // The kit keeps the one display it opened for the whole process:
+        // a second test in the same process would talk to the first
+        // test's server, gone by now, and die of an I/O error on it.
+        // (Thrown, so that the test's body stops here too.)
+        if (notifier.display())
+            throw std::runtime_error("one kit test per process: run the tests through ctest, or one "
+                                     "--gtest_filter at a time");
         x_ = std::make_unique<Xvfb>(1280, 1024);
         setenv("DISPLAY", x_->display().c_str(), 1);
         setenv("HOME", home_.path().c_str(), 1);
