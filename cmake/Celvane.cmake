@@ -69,7 +69,23 @@ function(celvane_add_asan_gtest name)
     set(filter TEST_FILTER ${P_FILTER})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "asan." ${filter}
-    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+endfunction()
+
+# celvane_add_mwm_tests(target [FILTER pattern])
+# The window tests of a kit test program once more under Debian's mwm
+# (CELVANE_TEST_WM=mwm), as "mwm.<test>": those matching the GoogleTest
+# FILTER when one is given.
+function(celvane_add_mwm_tests target)
+  cmake_parse_arguments(P "" "FILTER" "" ${ARGN})
+  set(filter)
+  if(P_FILTER)
+    set(filter TEST_FILTER ${P_FILTER})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "mwm." ${filter}
+    PROPERTIES LABELS gui ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT_MODIFICATION "CELVANE_TEST_WM=set:mwm")
 endfunction()
 
 # celvane_add_script_test(name LABEL unit|e2e|gui COMMAND ...)
