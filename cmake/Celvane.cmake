@@ -52,6 +52,42 @@ function(celvane_add_gtest name)
     PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# celvane_add_asan_gtest(name LABEL unit|e2e|gui SOURCES ... LIBS ... [FILTER pattern])
+# A test program whose own sources are built with AddressSanitizer and
+# UBSan (the libraries it links stay as they are); its tests, those that
+# match the GoogleTest FILTER when one is given, run as "asan.<test>".
+function(celvane_add_asan_gtest name)
+  cmake_parse_arguments(P "" "LABEL;FILTER" "SOURCES;LIBS" ${ARGN})
+  set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_executable(${name} ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${flags})
+  target_link_options(${name} PRIVATE ${flags})
+  set(filter)
+  if(P_FILTER)
+    set(filter TEST_FILTER ${P_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "asan." ${filter}
+    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+endfunction()
+
+# celvane_add_mwm_tests(target [FILTER pattern])
+# The window tests of a kit test program once more under Debian's mwm
+# (CELVANE_TEST_WM=mwm), as "mwm.<test>": those matching the GoogleTest
+# FILTER when one is given.
+function(celvane_add_mwm_tests target)
+  cmake_parse_arguments(P "" "FILTER" "" ${ARGN})
+  set(filter)
+  if(P_FILTER)
+    set(filter TEST_FILTER ${P_FILTER})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "mwm." ${filter}
+    PROPERTIES LABELS gui ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT_MODIFICATION "CELVANE_TEST_WM=set:mwm")
+endfunction()
+
 # celvane_add_script_test(name LABEL unit|e2e|gui COMMAND ...)
 # A test driven by a script (Tcl, shell) rather than a GoogleTest program.
 function(celvane_add_script_test name)

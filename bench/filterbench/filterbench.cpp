@@ -3,7 +3,8 @@
 // owner keeps the lines that hold the text and refills the navigator's
 // list box with them. The reference refills a bare XmList with the same
 // matching lines (delete all, add all) in the same run on the same Xvfb.
-// Prints the time per keystroke for both and their ratio.
+// Prints the time per keystroke for both and their ratio, per round and the
+// median of the rounds.
 #include "celvane/testsupport.h"
 
 #include <navwidgets/refilter.h>
@@ -13,6 +14,7 @@
 #include <Xm/List.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 std::vector<std::string> all;
 
@@ -64,6 +72,7 @@ void flush()
 int main(int argc, char **argv)
 {
     int lines = argc > 1 ? atoi(argv[1]) : 50000;
+    int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     celvane::test::Xvfb x(1280, 1024);
     setenv("DISPLAY", x.display().c_str(), 1);
     if (!notifier.openDisplay(nullptr, nullptr, "FilterBench")) {
@@ -88,38 +97,48 @@ int main(int argc, char **argv)
     bare.show();
     flush();
 
-    // One more character each step: "1", "12", ... then back to "".
+    // One more character each step: "1", "12", ... then back to "". A
+    // round runs every step; the rounds' medians are the figures.
     const std::vector<std::string> steps = {"1", "12", "123", "12", "1", ""};
-    double nav = 0, plain = 0;
-    for (const std::string &s : steps) {
-        auto t0 = Clock::now();
-        box.filter_field->putText(s.c_str());
-        box.enterHit();
-        flush();
-        nav += since(t0);
+    std::vector<double> navRounds, plainRounds, ratios;
+    for (int round = 0; round < rounds; round++) {
+        double nav = 0, plain = 0;
+        for (const std::string &s : steps) {
+            auto t0 = Clock::now();
+            box.filter_field->putText(s.c_str());
+            box.enterHit();
+            flush();
+            nav += since(t0);
 
-        // The reference finds the same lines too: only the refilling differs.
-        t0 = Clock::now();
-        auto lines = matching(s);
-        Widget w = ref->list();
-        XmListDeleteAllItems(w);
-        std::vector<XmString> items;
-        items.reserve(lines.size());
-        for (const std::string *l : lines)
-            items.push_back(XmStringCreateLocalized(const_cast<char *>(l->c_str())));
-        XmListAddItems(w, items.data(), int(items.size()), 0);
-        for (XmString i : items)
-            XmStringFree(i);
-        flush();
-        plain += since(t0);
-        if (owner.list->count() != int(lines.size())) {
-            fprintf(stderr, "filterbench: %d lines shown for \"%s\", %zu match\n", owner.list->count(), s.c_str(),
-                    lines.size());
-            return 1;
+            // The reference finds the same lines too: only the refilling
+            // differs.
+            t0 = Clock::now();
+            auto lines = matching(s);
+            Widget w = ref->list();
+            XmListDeleteAllItems(w);
+            std::vector<XmString> items;
+            items.reserve(lines.size());
+            for (const std::string *l : lines)
+                items.push_back(XmStringCreateLocalized(const_cast<char *>(l->c_str())));
+            XmListAddItems(w, items.data(), int(items.size()), 0);
+            for (XmString i : items)
+                XmStringFree(i);
+            flush();
+            plain += since(t0);
+            if (owner.list->count() != int(lines.size())) {
+                fprintf(stderr, "filterbench: %d lines shown for \"%s\", %zu match\n", owner.list->count(),
+                        s.c_str(), lines.size());
+                return 1;
+            }
         }
+        double n = double(steps.size());
+        navRounds.push_back(nav / n * 1000);
+        plainRounds.push_back(plain / n * 1000);
+        ratios.push_back(plain > 0 ? nav / plain : 0);
+        printf("round %d: filter box %.1f ms per keystroke; bare XmList %.1f ms; ratio %.2f\n", round + 1,
+               navRounds.back(), plainRounds.back(), ratios.back());
     }
-    double n = double(steps.size());
-    printf("filter box, %d lines: %.1f ms per keystroke; bare XmList: %.1f ms; ratio %.2f\n", lines, nav / n * 1000,
-           plain / n * 1000, plain > 0 ? nav / plain : 0);
+    printf("filter box, %d lines, median of %d rounds: %.1f ms per keystroke; bare XmList: %.1f ms; ratio %.2f\n",
+           lines, rounds, median(navRounds), median(plainRounds), median(ratios));
     return 0;
 }

@@ -683,7 +683,12 @@ VListBox::VListBox(const VFrame &frame, VWindow *parent, const char *name, long 
         realizeTree();
 }
 
-VListBox::~VListBox() { delete static_cast<Renditions *>(renditions_); }
+VListBox::~VListBox()
+{
+    for (XmString s : pendingAppends_)
+        XmStringFree(s);
+    delete static_cast<Renditions *>(renditions_);
+}
 
 void VListBox::build(Widget pw)
 {
@@ -796,8 +801,25 @@ void VListBox::insertString(int i, const char *text, const char *colour)
         return;
     }
     XmString s = static_cast<XmString>(compound(text, colour));
+    // Line by line the list would resize its scroll bar and recompute its
+    // geometry for each one: inside a batch appends wait for one call.
+    if (pending_ > 0 && i < 0) {
+        pendingAppends_.push_back(s);
+        return;
+    }
+    flushAppends();
     XmListAddItemUnselected(list_, s, i < 0 ? 0 : i + 1);
     XmStringFree(s);
+}
+
+void VListBox::flushAppends() const
+{
+    if (pendingAppends_.empty() || !list_)
+        return;
+    XmListAddItemsUnselected(list_, pendingAppends_.data(), int(pendingAppends_.size()), 0);
+    for (XmString s : pendingAppends_)
+        XmStringFree(s);
+    pendingAppends_.clear();
 }
 
 bool VListBox::setFont(VFont *font)
@@ -824,6 +846,7 @@ bool VListBox::recolour(int i, const char *colour)
 {
     if (!list_ || i < 0 || i >= count())
         return false;
+    flushAppends();
     VString text = stringAt(i);
     XmString s = static_cast<XmString>(compound(text.gets(), colour));
     XmListReplaceItemsPosUnselected(list_, &s, 1, i + 1);
@@ -833,12 +856,17 @@ bool VListBox::recolour(int i, const char *colour)
 
 void VListBox::deleteString(int i)
 {
-    if (list_ && i >= 0 && i < count())
+    if (list_ && i >= 0 && i < count()) {
+        flushAppends();
         XmListDeletePos(list_, i + 1);
+    }
 }
 
 void VListBox::clearList()
 {
+    for (XmString s : pendingAppends_)
+        XmStringFree(s);
+    pendingAppends_.clear();
     if (list_)
         XmListDeleteAllItems(list_);
 }
@@ -848,7 +876,7 @@ int VListBox::count() const
     int n = 0;
     if (list_)
         XtVaGetValues(list_, XmNitemCount, &n, NULL);
-    return n;
+    return n + int(pendingAppends_.size());
 }
 
 VString VListBox::stringAt(int i) const
@@ -856,6 +884,7 @@ VString VListBox::stringAt(int i) const
     VString out;
     if (!list_ || i < 0 || i >= count())
         return out;
+    flushAppends();
     XmStringTable items = nullptr;
     XtVaGetValues(list_, XmNitems, &items, NULL);
     char *t = views::textOf(items[i], false);
@@ -868,6 +897,7 @@ void VListBox::selectItem(int i, bool noScroll)
 {
     if (!list_ || i < 0 || i >= count())
         return;
+    flushAppends();
     XmListSelectPos(list_, i + 1, False);
     if (!noScroll) {
         int top = 0, visible = 0;
@@ -880,7 +910,7 @@ void VListBox::selectItem(int i, bool noScroll)
 int VListBox::selectedIndex() const
 {
     int *pos = nullptr, n = 0;
-    if (!list_ || !XmListGetSelectedPos(list_, &pos, &n) || n == 0)
+    if (!list() || !XmListGetSelectedPos(list_, &pos, &n) || n == 0)
         return -1;
     int i = pos[0] - 1;
     XtFree(reinterpret_cast<char *>(pos));
@@ -906,6 +936,7 @@ void VListBox::hideUpdates(bool on)
         XtUnmapWidget(list_);
     if (!on && pending_ > 0 && --pending_ == 0) {
         flushRenditions();
+        flushAppends();
         if (mapped)
             XtMapWidget(list_);
     }

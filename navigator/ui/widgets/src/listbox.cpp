@@ -169,7 +169,7 @@ int QRKListBox::appendString(char *text, int indent, const VColor *colour)
         return 0;
     VString *line = prepare_str(text, indent);
     // Made in its colour at once: the same line as recolouring it after.
-    int before = count();
+    int before = colour ? count() : 0;
     VListBox::appendString(line->gets(), colour ? colourName(colour).c_str() : nullptr);
     delete line;
     if (colour && count() > before)
@@ -288,15 +288,62 @@ int QRKListBox::getStringLengthInPixels(const char *text, int length)
     }
     if (list_font && list_font->fontStruct())
         return XTextWidth(list_font->fontStruct(), text, length);
-    if (!list())
+    if (!widget())
         return 0;
+    if (int w = widthInListFont(text, length); w >= 0)
+        return w;
     XmRenderTable table = nullptr;
-    XtVaGetValues(list(), XmNrenderTable, &table, NULL);
+    XtVaGetValues(widget(), XmNrenderTable, &table, NULL);
     std::string part(text, size_t(length));
     XmString s = XmStringCreateLocalized(const_cast<char *>(part.c_str()));
     int w = table ? XmStringWidth(table, s) : 0;
     XmStringFree(s);
     return w;
+}
+
+// The font of the list's own lines, from its render table: null when it
+// has none loaded yet (the caller measures through a compound string).
+static XtPointer listFontOf(Widget list, XmFontType *type)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(list, XmNrenderTable, &table, NULL);
+    if (!table)
+        return nullptr;
+    XmRendition r = nullptr;
+    for (const char *tag : {static_cast<const char *>(XmFONTLIST_DEFAULT_TAG), _MOTIF_DEFAULT_LOCALE})
+        if (!r)
+            r = XmRenderTableGetRendition(table, const_cast<char *>(tag));
+    if (!r)
+        return nullptr;
+    XtPointer font = nullptr;
+    XmFontType t = XmFONT_IS_FONT;
+    Arg a[2];
+    XtSetArg(a[0], XmNfont, &font);
+    XtSetArg(a[1], XmNfontType, &t);
+    XmRenditionRetrieve(r, a, 2);
+    XmRenditionFree(r);
+    if (font == reinterpret_cast<XtPointer>(XmAS_IS) || (t != XmFONT_IS_FONT && t != XmFONT_IS_FONTSET))
+        return nullptr;
+    *type = t;
+    return font;
+}
+
+int QRKListBox::widthInListFont(const char *text, int length)
+{
+    // A refill measures every line: inside a batch the font is looked up
+    // once, and each line costs one width computation in the client.
+    XtPointer font = measureFont_;
+    XmFontType type = measureFontType_;
+    if (!font) {
+        font = listFontOf(widget(), &type);
+        if (!font)
+            return -1;
+        if (hiddenUpdates_)
+            measureFont_ = font, measureFontType_ = type;
+    }
+    if (type == XmFONT_IS_FONTSET)
+        return XmbTextEscapement(static_cast<XFontSet>(font), text, length);
+    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
 }
 
 GString *QRKListBox::getline(int index)
@@ -343,6 +390,7 @@ void QRKListBox::hide_updates(int on)
         if (bottomPending_)
             XmListSetBottomPos(list(), 0);
         deselectPending_ = bottomPending_ = false;
+        measureFont_ = nullptr;
     }
     hideUpdates(on != 0);
 }
@@ -514,6 +562,7 @@ void QRKListBox::set_font(const char *face, int size)
     setFont(font);
     delete list_font;
     list_font = font;
+    measureFont_ = nullptr;
 }
 
 const char *QRKListBox::default_fontname()

@@ -15,6 +15,7 @@
 
 #include <Xm/ToggleB.h>
 
+#include <map>
 #include <set>
 
 using namespace barsgui;
@@ -371,6 +372,84 @@ TEST_F(BarsGui, NavigatorEditionHasNoRibbonsAndNoMakeButtonUnderAnInstallation)
         if (!c.base)
             shot("maintoolbar-navigator");
     }
+}
+
+namespace {
+// A picture of a shipped archive as black (true) and white pixels, read
+// from the archive's text: its rows and the colour of each letter.
+std::vector<std::vector<bool>> archivePicture(const std::string &archive, const std::string &name)
+{
+    std::string text = slurp(buildBase() + "/host/resource/" + archive);
+    size_t at = text.find("static char *" + name + "[] = {");
+    size_t end = text.find("};", at);
+    std::vector<std::string> rows;
+    while (at != std::string::npos) {
+        size_t open = text.find('"', at);
+        if (open == std::string::npos || open > end)
+            break;
+        size_t close = text.find('"', open + 1);
+        rows.push_back(text.substr(open + 1, close - open - 1));
+        at = close + 1;
+    }
+    std::vector<std::vector<bool>> out;
+    int w = 0, h = 0, colours = 0;
+    if (rows.empty() || sscanf(rows[0].c_str(), "%d %d %d", &w, &h, &colours) != 3)
+        return out;
+    std::map<char, bool> black;
+    for (int i = 1; i <= colours; i++)
+        black[rows[i][0]] = rows[i].find("#000000") != std::string::npos;
+    for (int y = 0; y < h; y++) {
+        out.emplace_back();
+        for (int x = 0; x < w; x++)
+            out.back().push_back(black[rows[size_t(1 + colours + y)][size_t(x)]]);
+    }
+    return out;
+}
+
+// Whether the picture lies somewhere in the widget's window on the screen,
+// pixel for pixel in black and white.
+bool showsPicture(Widget w, const std::vector<std::vector<bool>> &picture)
+{
+    Display *d = XtDisplay(w);
+    XImage *img = XGetImage(d, XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes, ZPixmap);
+    if (!img || picture.empty())
+        return false;
+    unsigned long blackPixel = BlackPixel(d, DefaultScreen(d)), whitePixel = WhitePixel(d, DefaultScreen(d));
+    int ph = int(picture.size()), pw = int(picture[0].size());
+    bool found = false;
+    for (int oy = 0; !found && oy + ph <= img->height; oy++)
+        for (int ox = 0; !found && ox + pw <= img->width; ox++) {
+            bool all = true;
+            for (int y = 0; all && y < ph; y++)
+                for (int x = 0; all && x < pw; x++)
+                    all = XGetPixel(img, ox + x, oy + y) == (picture[size_t(y)][size_t(x)] ? blackPixel : whitePixel);
+            found = all;
+        }
+    XDestroyImage(img);
+    return found;
+}
+}  // namespace
+
+// Xvfb makes no one-bit screen (its frame buffer starts at eight bits), so
+// the kit is told the screen is monochrome, as a one-bit display tells it.
+TEST_F(BarsGui, AMonochromeScreenTakesThePicturesOfTheMonochromeArchive)
+{
+    start();
+    notifier.pretendMonochrome(1);
+    Main m(0);
+    EXPECT_STREQ(main_data_file, "u30bwbtn.vrf");
+    settle(200);
+    shot("maintoolbar-monochrome");
+    // Buttons usable at the start, each showing its black-on-white picture
+    // of the monochrome archive, only black and white (the colour archive's
+    // letters are white on a coloured tile).
+    for (const char *name : {"LoadBtn", "RefBtn", "PrefsBtn", "StackBtn", "MessageBtn"}) {
+        auto mono = archivePicture("u30bwbtn.vrf", name);
+        ASSERT_EQ(mono.size(), 22u) << name;
+        EXPECT_NE(mono, archivePicture("u30bttn.vrf", name)) << name;
+        EXPECT_TRUE(showsPicture(m.bars->toolbar->button(name)->button->widget(), mono)) << name;
+    }
+    notifier.pretendMonochrome(-1);
 }
 
 TEST_F(BarsGui, EveryWindowToolBarBuildsFromItsTableAndSharesTheArchive)

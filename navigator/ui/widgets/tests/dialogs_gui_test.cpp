@@ -48,7 +48,51 @@ struct ListWindow {
 
 }  // namespace
 
-using DialogsGui = BarsGui;
+class DialogsGui : public BarsGui {
+protected:
+    // Gives a list of a dialog the keyboard as the user does: a click on
+    // its first line, which a window manager answers with the focus.
+    // Without one the list is handed the focus the window manager would
+    // have granted.
+    void keyboardTo(Widget list)
+    {
+        click(list);   // once the dialog is on the screen
+        settle(300);
+        clickAt(list, 20, 8);
+        settle(300);
+        if (underMwm()) {
+            Widget shell = list;
+            while (shell && !XtIsShell(shell))
+                shell = XtParent(shell);
+            EXPECT_TRUE(waitFor([&] { return focusWithin(shell); }, 3000)) << "mwm gave the dialog no focus";
+        } else {
+            XmProcessTraversal(list, XmTRAVERSE_CURRENT);
+        }
+        settle(100);
+    }
+    // Whether the X input focus is on the shell's window or one inside it.
+    static bool focusWithin(Widget shell)
+    {
+        Display *d = notifier.display();
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        for (Window w = focus; w && w != PointerRoot;) {
+            if (w == XtWindow(shell))
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return false;
+            w = parent;
+        }
+        return false;
+    }
+};
 
 TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
 {
@@ -268,19 +312,17 @@ TEST_F(DialogsGui, ListDialogChoosesByMouseAndByKeyboard)
             shot("list-dialog");
     }
     // By keyboard: Home and Down move the list's cursor, Return chooses the
-    // line under it. A click alone gives the list no keyboard here: with no
-    // window manager granting focus the X focus stays with the pointer's
-    // window and Motif hands no key to the list, so the list takes the
-    // focus as a window manager's focus grant would give it.
+    // line under it. Under mwm a click on a line gets the dialog the focus
+    // from the window manager. Without one a click gives the list no
+    // keyboard: the X focus stays with the pointer's window and Motif
+    // hands no key to the list, so there the list takes the focus as a
+    // window manager's focus grant would give it.
     {
         ListDialog d(&owner);
         d.addto_listbox("b", &b);
         d.addto_listbox("a", &a);
         After act(300, [&] {
-            click(d.list->list());
-            settle(300);
-            XmProcessTraversal(d.list->list(), XmTRAVERSE_CURRENT);
-            settle(100);
+            keyboardTo(d.list->list());
             for (const char *key : {"Home", "Down", "Return"}) {
                 xdo(std::string("key ") + key);
                 settle(150);
@@ -333,14 +375,11 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
         EXPECT_STREQ(d.selected_class(), "alpha");
     }
     // By keyboard: Home, Down twice and Return choose the third class (the
-    // list takes the focus a window manager would grant, as above).
+    // focus comes as above).
     After keys(400, [&] {
         auto *d = dynamic_cast<ClassListDialog *>(notifier.currentModal());
         ASSERT_NE(d, nullptr);
-        click(d->list->list());
-        settle(300);
-        XmProcessTraversal(d->list->list(), XmTRAVERSE_CURRENT);
-        settle(100);
+        keyboardTo(d->list->list());
         for (const char *key : {"Home", "Down", "Down", "Return"}) {
             xdo(std::string("key ") + key);
             settle(150);

@@ -152,6 +152,60 @@ TEST_F(ListBoxGui, LinesArePreparedInsertedAndMarked)
     EXPECT_FALSE(list->effectively_empty());
 }
 
+TEST_F(ListBoxGui, ARefillInABatchReachesTheListInOneGoAndInOrder)
+{
+    open();
+    VColor red(255, 0, 0);
+    auto widgetCount = [&] {
+        int n = 0;
+        XtVaGetValues(list->widget(), XmNitemCount, &n, NULL);   // the widget as it stands
+        return n;
+    };
+    std::string longest(40, 'M');
+    list->hide_updates(1);
+    list->hide_updates(1);   // the pairs nest
+    fill({"one", "two"});
+    list->appendString(longest.data(), 0, &red);
+    fill({"four"});
+    // Counted at once, but nothing has reached the widget line by line.
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(widgetCount(), 0);
+    list->hide_updates(0);
+    EXPECT_EQ(widgetCount(), 0);
+    // Whatever reads the lines inside a batch sees them all, in order,
+    // and an insertion lands between them.
+    std::string zero = "zero";
+    list->insertString(zero.data(), 0);
+    fill({"five"});
+    EXPECT_EQ(lines(), (std::vector<std::string>{"zero", "one", "two", longest, "four", "five"}));
+    fill({"six"});
+    list->hide_updates(0);
+    EXPECT_EQ(widgetCount(), 7);
+    EXPECT_EQ(list->stringAt(6).gets(), std::string("six"));
+
+    // The widest line measured in the batch is what the list's font draws.
+    XmRenderTable table = nullptr;
+    XtVaGetValues(list->widget(), XmNrenderTable, &table, NULL);
+    XmString s = XmStringCreateLocalized(longest.data());
+    int drawn = XmStringWidth(table, s);
+    XmStringFree(s);
+    EXPECT_GT(drawn, 40);
+    EXPECT_EQ(list->widest_line, drawn + 10);
+
+    // The coloured line keeps its colour on the screen.
+    settle(200);
+    Display *d = notifier.display();
+    Widget w = list->list();
+    XImage *img = XGetImage(d, XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    bool red_seen = false;
+    for (int y = 0; y < img->height && !red_seen; y++)
+        for (int x = 0; x < img->width && !red_seen; x++)
+            red_seen = XGetPixel(img, x, y) == 0xff0000;
+    XDestroyImage(img);
+    EXPECT_TRUE(red_seen);
+}
+
 TEST_F(ListBoxGui, ColoursSelectionMethodsAndTheLineLimit)
 {
     open();

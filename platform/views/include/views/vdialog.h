@@ -285,7 +285,9 @@ public:
     {
         client_ = client, method_ = select, activate_ = activate;
     }
-    // Batch changes without redrawing each line.
+    // Batch changes without redrawing each line. Lines appended inside a
+    // batch join the list together when it ends (or as soon as anything
+    // looks at the list's items), in one call.
     void hideUpdates(bool on);
     // refresh(0) stops redrawing for a batch of changes, refresh(1) draws
     // the list again; the pairs nest.
@@ -295,7 +297,12 @@ public:
     int reservedLines() const { return reserved_; }
     // The first selected line (-1: none).
     int selectedItem() const { return selectedIndex(); }
-    Widget list() const { return list_; }
+    // The list widget, holding every line appended so far.
+    Widget list() const
+    {
+        flushAppends();
+        return list_;
+    }
     // The scrolled window around the list: what sits at the frame.
     Widget outer() const override { return widget_ ? XtParent(widget_) : nullptr; }
     // Gives line i the colour (a colour name, "#rrggbb"; null or empty: the
@@ -316,6 +323,9 @@ private:
     VString fontName_;
     void flushRenditions();
     std::vector<XmRendition> pendingRenditions_;
+    // Appended in the current batch, not yet in the widget.
+    void flushAppends() const;
+    mutable std::vector<XmString> pendingAppends_;
     static void selected(Widget, XtPointer self, XtPointer);
     static void defaulted(Widget, XtPointer self, XtPointer);
     Widget list_ = nullptr;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,9 +75,20 @@ protected:
     void start(const std::string &language = "en", const std::string &profile = "",
                std::vector<std::string> args = {})
     {
+        // The kit keeps the one display it opened for the whole process:
+        // a second test in the same process would talk to the first
+        // test's server, gone by now, and die of an I/O error on it.
+        // (Thrown, so that the test's body stops here too.)
+        if (notifier.display())
+            throw std::runtime_error("one kit test per process: run the tests through ctest, or one "
+                                     "--gtest_filter at a time");
         x_ = std::make_unique<Xvfb>(1280, 1024);
         setenv("DISPLAY", x_->display().c_str(), 1);
         setenv("HOME", home_.path().c_str(), 1);
+        // The same tests again with a window manager between the program
+        // and the server: its decorations, placement and focus grants.
+        if (underMwm())
+            wm_ = startMwm();
         ASSERT_EQ(chdir(home_.path().c_str()), 0);
         kit_set_profile(home_.write("ruduvoz.ini", profile).c_str());
         std::string langDir = buildBase() + "/host/resource/";
@@ -110,10 +122,22 @@ protected:
             }
         });
     }
-    void TearDown() override { fflush(stdout); }
+    void TearDown() override
+    {
+        fflush(stdout);
+        wm_.reset();
+    }
 
     std::string display() const { return x_->display(); }
-    void shot(const std::string &name) { x_->screenshot(artifact(name)); }
+    // Whether the program runs its windows under mwm (CELVANE_TEST_WM=mwm,
+    // set where a test program is registered a second time, as "mwm.").
+    static bool underMwm()
+    {
+        const char *wm = getenv("CELVANE_TEST_WM");
+        return wm && std::string(wm) == "mwm";
+    }
+    // Under mwm the picture's name ends in "-mwm".
+    void shot(const std::string &name) { x_->screenshot(artifact(underMwm() ? name + "-mwm" : name)); }
     void settle(int ms = 200)
     {
         XSync(notifier.display(), False);
@@ -148,8 +172,11 @@ protected:
     }
     std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
     // Debian's mwm on the test's display, with the test's resource file.
+    // Under mwm already, the test takes over the one running.
     std::unique_ptr<Mwm> startMwm()
     {
+        if (wm_)
+            return std::move(wm_);
         return std::make_unique<Mwm>(display(), home_.write(".mwmrc", slurp(sourcePath("navigator/ui/main/kit/tests/mwmrc"))),
                                      home_.path());
     }
@@ -171,6 +198,7 @@ protected:
     std::unique_ptr<Xvfb> x_;
     std::vector<std::string> argv_;
     std::unique_ptr<After> watchdog_;
+    std::unique_ptr<Mwm> wm_;
 };
 
 }  // namespace kitgui

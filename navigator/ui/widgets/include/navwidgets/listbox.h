@@ -228,6 +228,10 @@ private:
     // then deselect all) and the scroll to the bottom wait for the end.
     int hiddenUpdates_ = 0;
     bool deselectPending_ = false, bottomPending_ = false;
+    // The list font while a batch measures its lines.
+    XtPointer measureFont_ = nullptr;
+    XmFontType measureFontType_ = XmFONT_IS_FONT;
+    int widthInListFont(const char *text, int length);
     void construct(const VFrame &frame, VWindow *parent, int indentation, int selectionMethod, int spare);
     void setMotifDefaults();
     void colour(const VColor *colour, int index, bool sync);
