@@ -498,8 +498,12 @@ void DisplayMgr::open_per_thread(DisplayViewKind kind, int *result)
             continue;
         if (kind == kViewStack && !m.has_filtered_stack(t))
             continue;
-        if (kind == kViewFullStack && !m.has_full_stack(t))
-            return;   // the views opened so far stay open
+        if (kind == kViewFullStack && !m.has_full_stack(t)) {
+            // The views opened so far stay open, but the answer is "none":
+            // the main window's switch stays as it was.
+            *result = 0;
+            return;
+        }
         r.thread = t;
         open(kind, r);
         r.x += 10;
