@@ -56,20 +56,6 @@ const DisplayViewKindInfo kKinds[kViewKinds] = {
 
 DisplayViewFactory factories[kViewKinds] = {};
 
-// One busy period for the lifetime of the object.
-struct Busy {
-    explicit Busy(bool on = true) : on_(on) {
-        if (on_)
-            eggtimer.beginWait();
-    }
-    ~Busy() {
-        if (on_)
-            eggtimer.endWait();
-    }
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-    bool on_;
-};
 
 DisplayModel default_model;
 
@@ -355,7 +341,7 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
     DisplayViewFactory make = factories[kind];
     if (!make)
         return nullptr;
-    Busy busy(info.busy != 0);
+    EggTimerPeriod busy(info.busy != 0);
     if (info.windowKind >= 0)
         set_motif_resource(info.windowKind);
     DisplayView *v = add(kind, make(*this, request));
@@ -479,7 +465,7 @@ void set_setting(ApplicationThread *t, DisplayViewKind kind, int on)
 // thread opens instead; full-stack views need a run.
 void DisplayMgr::open_per_thread(DisplayViewKind kind, int *result)
 {
-    Busy busy;
+    EggTimerPeriod busy;
     DisplayModel &m = *modelD;
     bool per_thread = m.running() && (kind != kViewMessages || multiple_msgviews);
     if (!per_thread) {

@@ -92,12 +92,6 @@ const Step kLoaded[] = {
     {kViewOrdered, &DisplayView::loaded, false},
 };
 
-struct Busy {
-    Busy() { eggtimer.beginWait(); }
-    ~Busy() { eggtimer.endWait(); }
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-};
 
 }  // namespace
 
@@ -154,7 +148,7 @@ void DisplayMgr::halt()
 
 void DisplayMgr::completed()
 {
-    Busy busy;
+    EggTimerPeriod busy;
     set_views_to_run();
     completedD = 1;
     fan_out(*this, kCompleted);
@@ -164,7 +158,7 @@ void DisplayMgr::completed()
 
 void DisplayMgr::terminate()
 {
-    Busy busy;
+    EggTimerPeriod busy;
     if (terminatedD)
         return;
     fan_out(*this, kTerminate);
@@ -193,7 +187,7 @@ void DisplayMgr::terminate()
 
 void DisplayMgr::clear()
 {
-    Busy busy;
+    EggTimerPeriod busy;
     fan_out(*this, kClear);
     for (int i = 0, n = count(kViewMessages); i < n; ++i) {
         DisplayView *v = view(kViewMessages, i);
