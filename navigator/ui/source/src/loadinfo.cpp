@@ -164,6 +164,7 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
         list->set_indentation(kMarkerColumn);
         list->set_selection_method(3);
     }
+    list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
     do_attachments();
     unpack(included, excluded);
     show();
