@@ -11,6 +11,10 @@
 #include <navbase/profile.h>
 #include <navsource/loadinfo.h>
 #include <navwidgets/ltoolbar.h>
+#include <views/vdialog.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Text.h>
 
 #include <fstream>
 #include <regex>
@@ -244,6 +248,81 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     std::string stored = kitgui::slurp(rc);
     EXPECT_NE(stored.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("Initial:Excluded File list = " + a + ";\n"), std::string::npos) << stored;
+    settle(100);
+}
+
+TEST_F(LoadFilesGui, TheFileDialogsLoadButtonsReachTheSelections)
+{
+    start();
+    std::string d = home_.path() + "/";
+    home_.write("libone.so", "1");
+    home_.write("libtwo.so", "2");
+    home_.write("mod.o", "m");
+    struct Owner : LoadListOwner {
+        void loadinfoexit(VOrdCollect *, VOrdCollect *, int) override {}
+    } owner;
+    set_motif_resource(17);
+    auto *w = new LoadInfo(nullptr, nullptr, nullptr, nullptr, &owner);
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()); }));
+
+    // "Add DLL" ends the dialog with its file and opens it again; OK ends
+    // the loop.
+    std::vector<std::string> answer = {d + "libone.so", d + "libtwo.so"};
+    size_t pass = 0;
+    Window acted = 0;   // each dialog is answered once: a new one has a new window
+    Every press(300, [&] {
+        auto *fs = dynamic_cast<VFileSelect *>(notifier.currentModal());
+        if (!fs || pass >= answer.size() || !XtIsRealized(fs->box()) || XtWindow(fs->box()) == acted)
+            return;
+        acted = XtWindow(fs->box());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(answer[pass].c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), pass == 0 ? XmDIALOG_HELP_BUTTON : XmDIALOG_OK_BUTTON));
+        ++pass;
+    });
+    w->add_dlls();
+    press.stop();
+    EXPECT_EQ(pass, 2u);
+    EXPECT_EQ(VizoAppAddDllsWasPressed(), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < w->list->count(); ++i)
+        names.push_back(w->name_at(i));
+    EXPECT_EQ(names, answer);
+    EXPECT_EQ(w->added()->count(), 2);
+    delete w;
+
+    // "DLLs" asks for the library selection and ends with the program.
+    VizoAppDllsRequired(0);
+    After dlls(400, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>((d + "mod.o").c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+    });
+    std::unique_ptr<char[]> chosen(VFileSelect::dialog(d.c_str(), "*", "Load", nullptr, 100, 100, "DLLs", 1));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(std::string(chosen.get()), d + "mod.o");
+    EXPECT_EQ(VizoAppDllsAreRequired(), 1);
+    VizoAppDllsRequired(0);
+
+    // "Add module" puts the file into the open download window and keeps
+    // the dialog open.
+    std::string rc = home_.write(".ruduvozrc", "");
+    AppInfo::set_user_profile(rc.c_str());
+    VizoAppFilesCreate();
+    ASSERT_NE(appfiles, nullptr);
+    LoadInfo *files = appfiles->window();
+    After module(400, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>((d + "mod.o").c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+        waitFor([&] { return files->list->count() == 1; });
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_CANCEL_BUTTON));
+    });
+    std::unique_ptr<char[]> none(VFileSelect::dialog(d.c_str(), "*.o", "Load", nullptr, 100, 100, "Add module", 0));
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(files->list->count(), 1);
+    EXPECT_EQ(files->name_at(0), d + "mod.o");
+    files->cancel();
+    EXPECT_TRUE(waitFor([&] { return appfiles == nullptr; }));
     settle(100);
 }
 
