@@ -11,6 +11,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <views/vnotifier.h>
 #include <views/vwindow.h>
 
 #include <X11/Intrinsic.h>
@@ -177,6 +178,14 @@ DisplayMgr::DisplayMgr(DisplayHost *host, DisplayModel *model)
         if (kKinds[k].many)
             slotsD[k].many = new VOrdCollect;
     register_callbacks();
+    navkit_hooks().setDisplayCursor = [](int shape) {
+        if (displaymgr)
+            displaymgr->set_cursor(shape, 1);
+    };
+    navkit_hooks().resetDisplayCursor = [](int shape) {
+        if (displaymgr)
+            displaymgr->set_cursor(shape, 0);
+    };
 }
 
 DisplayMgr::~DisplayMgr()
@@ -668,6 +677,20 @@ void DisplayMgr::raise(DisplayViewKind kind)
             w->bringToTop();
         }
     }
+}
+
+void DisplayMgr::set_cursor(int shape, int on)
+{
+    if (!notifier.hasDisplay())
+        return;
+    for (int k = 0; k < kViewKinds; ++k)
+        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
+            if (VWindow *w = view(DisplayViewKind(k), i)->window()) {
+                if (on)
+                    notifier.setCursorFor(w, shape);
+                else
+                    notifier.restoreCursorFor(w);
+            }
 }
 
 // ---- queries -------------------------------------------------------------------
