@@ -144,6 +144,11 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     EXPECT_EQ(lines(w), (Lines{{' ', "/opt/lib/libfoo.so"}, {'x', d + "/b/libalpha.so"}, {' ', d + "/b/libbeta.so"}}));
     ASSERT_EQ(w->added()->count(), 1);
     EXPECT_STREQ(static_cast<VString *>(w->added()->idAt(0))->gets(), "/opt/lib/libfoo.so");
+    // The menu bar has the height its labels need.
+    XtWidgetGeometry want{};
+    XtQueryGeometry(w->menuBar(), nullptr, &want);
+    EXPECT_GE(int(w->menuBar()->core.height), int(want.height));
+    EXPECT_GT(int(want.height), 20);
     shot(GetParam() ? "loadinfo-libraries-mwm" : "loadinfo-libraries");
 
     // Exclude all with the tool bar, then include the selected line.
