@@ -60,7 +60,8 @@ DisplayViewFactory factories[kViewKinds] = {};
 
 DisplayModel default_model;
 
-ModelDatabase *db() { return ModelDatabase::instance(); }
+// The application database as the navigator made it (null without one).
+ModelDatabase *db() { return dynamic_cast<ModelDatabase *>(ApplBase); }
 
 }  // namespace
 
@@ -207,6 +208,9 @@ DisplayMgr::~DisplayMgr()
         slotsD[k].many = nullptr;
     }
     delete ownHostD;
+    // The global pseudo-object belongs to the views' run.
+    if (db())
+        db()->set_global_object_id(0);
 }
 
 int DisplayMgr::free()

@@ -76,6 +76,8 @@ public:
     void unload() override { note(tag() + " unload"); }
     void remove_fileviews() override { note(tag() + " remove_fileviews"); }
     void destroy_query_for_view() override { note(tag() + " destroy_query"); }
+    bool busy_showing_file() const override { return busy; }
+    void close_later() override { note(tag() + " close later"); }
     bool keep_collected_calls(VOrdCollect *list) override
     {
         if (!keeps)
@@ -96,6 +98,7 @@ public:
     DisplayViewKind kind;
     DisplayViewRequest req;
     bool keeps = false;
+    bool busy = false;
     std::unique_ptr<VOrdCollect, Free> kept;
 };
 
@@ -248,6 +251,30 @@ TEST_F(DisplayRules, TheLastCallTreeClosingTurnsItsSwitchOffAndAStrangerIsStillD
     mgr->view_exit(b);
     EXPECT_EQ(events, (Events{"call tree view open 0,0", "call tree view open 0,0", "call tree view delete",
                               "call tree view delete", "switch call tree view"}));
+}
+
+TEST_F(DisplayRules, ASourceViewBusyShowingAFileClosesWhenItsHandlingEnds)
+{
+    auto *v = static_cast<RecView *>(mgr->sourcedisplay());
+    v->busy = true;
+    events.clear();
+    mgr->sourceviewexit();
+    // Marked only; the display manager no longer holds it.
+    EXPECT_EQ(events, (Events{"source view close later"}));
+    EXPECT_EQ(mgr->count(kViewSource), 0);
+    delete v;   // what the view does itself when its handling ends
+    // A Source View opened afterwards is a new one, closed at once.
+    events.clear();
+    mgr->sourcedisplay();
+    mgr->sourceviewexit();
+    EXPECT_EQ(events, (Events{"source view open 0,0", "animation 11", "source view delete"}));
+}
+
+TEST_F(DisplayRules, TheGlobalObjectIsForgottenWithTheDisplayManager)
+{
+    db.set_global_object_id(42);
+    mgr.reset();
+    EXPECT_EQ(db.global_object_id(), 0);
 }
 
 TEST_F(DisplayRules, AMessageViewThatIsNotOursIsReportedAndLeftAlone)

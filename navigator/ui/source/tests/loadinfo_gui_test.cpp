@@ -213,9 +213,10 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     start();
     mkdir((home_.path() + "/obj").c_str(), 0755);
     std::string a = home_.write("obj/a.o", "object a"), b = home_.write("obj/b.o", "object b");
-    std::string rc = home_.write(".ruduvozrc", "Initial:Excluded File length = " +
-                                                   std::to_string(a.size() + b.size() + 2) +
-                                                   "\nInitial:Excluded File list = " + a + ";" + b + ";\n");
+    std::string gone = "/nonexistent/c.o";
+    std::string stored = a + ";" + b + ";" + gone + ";";
+    std::string rc = home_.write(".ruduvozrc", "Initial:Excluded File length = " + std::to_string(stored.size()) +
+                                                   "\nInitial:Excluded File list = " + stored + "\n");
     AppInfo::set_user_profile(rc.c_str());
     load_selection_hooks().select_loadexe = remember_load;
     load_selection_hooks().target_server = "tgt0";
@@ -225,34 +226,48 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     VizoAppFilesCreate();
     EXPECT_EQ(appfiles, first);   // one at a time
     LoadInfo *w = appfiles->window();
-    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 3; }));
     settle(200);
     shot("loadinfo-files");
+    auto lineOf = [&](const std::string &name) {
+        for (int i = 0; i < w->list->count(); ++i)
+            if (w->name_at(i) == name)
+                return i;
+        return -1;
+    };
 
-    // OK with two files and none chosen: refused, the window stays.
+    // OK with three files and none chosen: refused, the window stays.
     clickButton(w, "OKVOkBtn");
     EXPECT_TRUE(waitFor([&] { return faultLog().find("No modules for download") != std::string::npos; }))
         << faultLog();
     EXPECT_EQ(appfiles, first);
     EXPECT_EQ(w->ok_flag(), 0);
 
+    // A chosen file that cannot be read: refused too.
+    pointAtLine(w, lineOf(gone), 1);
+    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == lineOf(gone); }));
+    clickButton(w, "OKVOkBtn");
+    EXPECT_TRUE(waitFor([&] { return faultLog().find("Nonexisting modules for download") != std::string::npos; }))
+        << faultLog();
+    EXPECT_EQ(appfiles, first);
+
     // A file already listed is not listed twice, but its directory is
     // remembered for the next file dialog.
     VizoAppFileAdd(a.c_str());
-    EXPECT_EQ(w->list->count(), 2);
+    EXPECT_EQ(w->list->count(), 3);
     char dir[256];
     profile_string("Download", "directory", "*", dir, sizeof dir);
     EXPECT_EQ(std::string(dir), home_.path() + "/obj");
 
     // Choose b with the pointer and OK: the command names the server and b.
-    pointAtLine(w, 1, 1);
-    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == 1; }));
+    pointAtLine(w, lineOf(b), 1);
+    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == lineOf(b); }));
     clickButton(w, "OKVOkBtn");
     ASSERT_TRUE(waitFor([&] { return appfiles == nullptr; }));
     EXPECT_EQ(loaded, (std::vector<std::string>{"tgt0 " + b}));
-    std::string stored = kitgui::slurp(rc);
-    EXPECT_NE(stored.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("Initial:Excluded File list = " + a + ";\n"), std::string::npos) << stored;
+    std::string after = kitgui::slurp(rc);
+    EXPECT_NE(after.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("Initial:Excluded File list = " + gone + ";" + a + ";\n"), std::string::npos) << after;
     settle(100);
 }
 
