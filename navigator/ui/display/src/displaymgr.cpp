@@ -354,6 +354,23 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
     DisplayViewFactory make = factories[kind];
     if (!make)
         return nullptr;
+    // One window per single kind and one per-thread view per thread: asked
+    // again, the open one comes forward instead of a second (the first
+    // would be lost, and its window with it).
+    DisplayView *open_already = nullptr;
+    if (!info.many)
+        open_already = slotsD[kind].single;
+    else if (request.thread && (kind == kViewStack || kind == kViewFullStack || kind == kViewMessages))
+        for (int i = 0, n = count(kind); i < n && !open_already; ++i)
+            if (view(kind, i)->thread() == request.thread)
+                open_already = view(kind, i);
+    if (open_already) {
+        if (VWindow *w = open_already->window()) {
+            deiconiseWindow(w);
+            w->bringToTop();
+        }
+        return open_already;
+    }
     EggTimerPeriod busy(info.busy != 0);
     if (info.windowKind >= 0)
         set_motif_resource(info.windowKind);

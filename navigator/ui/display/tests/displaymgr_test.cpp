@@ -230,6 +230,26 @@ TEST_F(DisplayRules, AViewClosedFromItsOwnWindowGoesThroughTheSwitchAndOpensAfre
     EXPECT_EQ(mgr->count(kViewSource), 0);
 }
 
+TEST_F(DisplayRules, OneWindowPerKindAndOnePerThreadViewPerThread)
+{
+    ApplicationThread *t1 = model.t.add("t1"), *t2 = model.t.add("t2");
+    DisplayView *tree = mgr->treedisplay();
+    DisplayView *stack = mgr->create_stackdisplay(t1, 0, 0);
+    DisplayView *msgs = mgr->create_msgdisplay(t1, 0, 0);
+    events.clear();
+    EXPECT_EQ(mgr->treedisplay(), tree);
+    EXPECT_EQ(mgr->create_stackdisplay(t1, 10, 25), stack);
+    EXPECT_EQ(mgr->create_msgdisplay(t1, 10, 25), msgs);
+    EXPECT_TRUE(events.empty());
+    // Another thread gets its own; views without a thread may be several.
+    EXPECT_NE(mgr->create_stackdisplay(t2, 10, 25), stack);
+    mgr->create_msgdisplay(nullptr, 0, 0);
+    mgr->create_msgdisplay(nullptr, 0, 0);
+    EXPECT_EQ(mgr->count(kViewStack), 2);
+    EXPECT_EQ(mgr->count(kViewMessages), 3);
+    EXPECT_EQ(mgr->count(kViewCreationTree), 1);
+}
+
 TEST_F(DisplayRules, ClassAndClusterListsOpenOnlyWhileClosedAndWithoutABusyPeriodTheSecondTime)
 {
     ASSERT_NE(mgr->list_classes(), nullptr);
