@@ -346,4 +346,44 @@ TEST_F(LoadFilesGui, TheFileDialogsLoadButtonsReachTheSelections)
     settle(100);
 }
 
+using LoadModulesGui = LoadInfoGui;
+
+TEST_F(LoadModulesGui, ModulesAreMarkedButNoneCanBeAdded)
+{
+    start();
+    struct Owner : LoadListOwner {
+        void loadinfoexit(VOrdCollect *inc, VOrdCollect *exc, int ok) override
+        {
+            for (int i = 0; i < inc->count(); ++i)
+                included.push_back(static_cast<VString *>(inc->idAt(i))->gets());
+            for (int i = 0; i < exc->count(); ++i)
+                excluded.push_back(static_cast<VString *>(exc->idAt(i))->gets());
+            okFlag = ok;
+        }
+        std::vector<std::string> included, excluded;
+        int okFlag = -1;
+    } owner;
+    VOrdCollect inc, exc;
+    inc.add(new VString("zeta.o"));
+    exc.add(new VString("alpha.o"));
+    auto *w = new LoadInfo(nullptr, &exc, &inc, &owner, kLoadModules);
+    inc.freeContents();
+    exc.freeContents();
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()); }));
+    EXPECT_EQ(lines(w), (std::vector<std::pair<char, std::string>>{{'x', "alpha.o"}, {' ', "zeta.o"}}));
+    EXPECT_EQ(w->menus->enabled(1, 4), 0);
+    EXPECT_EQ(w->toolbar->button("DLLVAddDLLs"), nullptr);
+    w->add_items();   // nothing, and no dialog
+    EXPECT_EQ(w->list->count(), 2);
+    clickButton(w, "EXVInAllBtn");
+    EXPECT_TRUE(waitFor([&] { return lines(w)[0].first == ' '; }));
+    w->set_popup_line(1);
+    w->include_exclude();
+    w->exit(nullptr);
+    EXPECT_EQ(owner.included, std::vector<std::string>{"alpha.o"});
+    EXPECT_EQ(owner.excluded, std::vector<std::string>{"zeta.o"});
+    EXPECT_EQ(owner.okFlag, 0);
+    delete w;
+}
+
 }  // namespace
