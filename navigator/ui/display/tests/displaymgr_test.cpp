@@ -4,10 +4,13 @@
 // the run states reach the views, the first-call and finished-call
 // call-backs through a real application database's registry, and who owns
 // the list of finished calls.
+#include "fakeengine.h"
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
+#include <link/client.h>
+#include <link/vizo.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
@@ -651,5 +654,46 @@ INSTANTIATE_TEST_SUITE_P(
                     CollectCase{"TwoViewsThatWouldKeepItOnlyTheFirstTakesIt", 2, 2, false,
                                 {"message view keeps"}}),
     [](const testing::TestParamInfo<CollectCase> &i) { return std::string(i.param.name); });
+
+// The same through the engine link: a bundle of one call and its return
+// from a scripted engine over real sockets. The link frees its own
+// collection after the triggers; the list the display manager hands on is
+// another, with one owner.
+class CollectFromLink : public DisplayRules, public testing::WithParamInterface<int> {};
+
+TEST_P(CollectFromLink, TheReturnReachesItsOneOwner)
+{
+    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
+    celvane::test::TempDir run;
+    VizoInterface &v = *db.vizo();
+    Client &c = *v.get_client();
+    fakeengine::FakeEngine e(run.path(), getpid());
+    auto *keeper = static_cast<RecView *>(mgr->create_msgdisplay(nullptr, 0, 0));
+    keeper->keeps = GetParam() != 0;
+    events.clear();
+    c.createSockets(run.path().c_str());
+    e.run([](fakeengine::FakeEngine &f) {
+        f.expect("list_modules");
+        f.sendBytes("events", fakeengine::FakeEngine::bundle(
+                                  {{"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;"}, {"ret", "101;2a;3;102;0;0;"}}));
+        f.expect("run");
+        f.send("modules_list", "0;");
+    });
+    ASSERT_EQ(c.openSockets(0), 1);
+    VOrdCollect *m = v.FetchModules("*");
+    e.join();
+    ASSERT_NE(m, nullptr);
+    delete m;
+    EXPECT_EQ(events, GetParam() ? (Events{"passed_first_message", "message view title t2", "message view keeps"})
+                                 : (Events{"passed_first_message", "message view title t2"}));
+    if (GetParam()) {
+        ASSERT_NE(keeper->kept, nullptr);
+        EXPECT_EQ(keeper->kept->count(), 1);
+    }
+    mgr.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayOwners, CollectFromLink, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int> &i) { return i.param ? "AViewKeepsIt" : "NoViewKeepsIt"; });
 
 }  // namespace
