@@ -386,4 +386,17 @@ TEST_F(LoadModulesGui, ModulesAreMarkedButNoneCanBeAdded)
     delete w;
 }
 
+TEST_F(LoadModulesGui, AFileThatIsNoProgramGoesStraightBackToTheLoad)
+{
+    start();
+    load_selection_hooks().select_loadexe = remember_load;
+    std::string script = home_.write("script", "#!/bin/sh\n");
+    VizoAppDllsRequired(1);
+    VizoAppDllsCreate(script.c_str());
+    EXPECT_EQ(appdlls, nullptr);
+    EXPECT_EQ(VizoAppDllsAreRequired(), 0);
+    EXPECT_EQ(loaded, std::vector<std::string>{script});
+    EXPECT_NE(faultLog().find("not an executable"), std::string::npos) << faultLog();
+}
+
 }  // namespace
