@@ -197,6 +197,8 @@ void VFileSelect::build(Widget parentWidget)
     setWidget(box_);
 }
 
+void (*VFileSelect::loadRoute)(int, const char *) = nullptr;
+
 void VFileSelect::event(Widget, XtPointer self, XtPointer data) { static_cast<VFileSelect *>(self)->fileSelectEvent(data); }
 
 void VFileSelect::fileSelectEvent(XtPointer data)
@@ -215,7 +217,28 @@ void VFileSelect::fileSelectEvent(XtPointer data)
         XmStringFree(label);
         bool addDir = l && (strcmp(l, views::translate("ADD_DIRECTORY_TXT", "Add Directory")) == 0 ||
                             strcmp(l, views::translate("ADD_INCLUDE_TXT", "Add Include Directory")) == 0);
+        int route = 0;
+        if (l && !addDir) {
+            const struct {
+                const char *key, *english;
+                int route;
+            } routes[] = {{"DLLS_TXT", "DLLs", RouteDlls},
+                          {"ADD_DLL_TXT", "Add DLL", RouteAddDll},
+                          {"ADD_MODULE_TXT", "Add module", RouteAddModule}};
+            for (auto &r : routes)
+                if (*l && strcmp(l, views::translate(r.key, r.english)) == 0)
+                    route = r.route;
+        }
         XtFree(l);
+        if (route && loadRoute) {
+            char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
+            selection_.puts(t);
+            XtFree(t);
+            loadRoute(route, selection_.gets());
+            if (route != RouteAddModule)
+                ok();
+            return;
+        }
         if (addDir) {
             // The help reason carries no value: read the selection field.
             char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
