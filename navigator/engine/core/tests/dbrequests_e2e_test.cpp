@@ -279,6 +279,69 @@ TEST_P(DbRequests, ClassListsAndHierarchy)
     EXPECT_EQ(listOf(ask("list_class_lhierarchy", "NoSuchClass", "class_lhierarchy")), "");
 }
 
+// Replies to the byte, written out by hand from the record layouts: every
+// payload byte that travels after the name field (a text with its NUL, an
+// error's length-prefixed text with its spare byte, a list in the transfer
+// file named by "@" and its path). "{name}" stands for an id of the load.
+TEST_P(DbRequests, RepliesToTheByte)
+{
+    std::map<std::string, std::string> id = classIds();
+    for (auto &[n, i] : functionIds())
+        id[n] = i;
+    id["file"] = fields(ask("find_class_defn", id["Shape"] + ";", "found_class").payload.c_str())[0];
+    id["Shape@"] = hierarchy(listOf(ask("list_class_hierarchy", "", "class_hierarchy")))["Shape"].head[6];
+    for (auto &rec : records(listOf(ask("list_functions_matching_RE", lp("*"), "functions_matching_RE_list")), 13))
+        id[rec[2] + "@"] = rec[11];
+    for (auto &rec : records(listOf(ask("list_modules", lp("*"), "modules_list")), 3))
+        id[rec[1]] = rec[0];
+    id["src"] = src;
+    id["xfer"] = nav->transferPath();
+    auto fill = [&](std::string t) {
+        for (size_t a = t.find('{'); a != std::string::npos; a = t.find('{', a)) {
+            size_t b = t.find('}', a);
+            std::string key = t.substr(a + 1, b - a - 1);
+            EXPECT_TRUE(id.count(key)) << key;
+            t.replace(a, b - a + 1, id[key]);
+        }
+        return t;
+    };
+    using namespace std::string_literals;
+    struct Case {
+        std::string request, payload, reply, bytes, transfer;
+    };
+    const Case cases[] = {
+        {"get_class", "{Shape};", "class_is", "{Shape};Shape;0;1;{Shape@};0;0\0"s, ""},
+        {"get_class", "0;", "error", "000012;MM_InvalidId;\0"s, ""},
+        {"get_class", "{leaf};", "error", "000012;MM_InvalidId;\0"s, ""},
+        {"get_file", "{file};", "file_is", "{file};{src}/shapes.cpp;0\0"s, ""},
+        {"get_function", "{Shape::area};", "function_is",
+         "{Shape::area}; ;Shape::area;();0;1;0;0;0;1;{Shape};{Shape::area@};0;0\0"s, ""},
+        {"get_source_position", "{Shape@};", "source_position_is", "{file};1;0\0"s, ""},
+        {"file_full_name", "{file};", "file_full_name_is", "{src}/shapes.cpp\0"s, ""},
+        {"has_class_excluded_mfs", "{Shape};", "class_has_excluded_mfs", "0\0"s, ""},
+        {"functions_count", "4;lea*;", "functions_count_is", "1\0"s, ""},
+        {"list_class_REs", "", "class_REs_list", "0\0"s, ""},
+        {"list_function_calls", "1;*;{middle};", "function_calls_list", "{leaf};0\0"s, ""},
+        {"list_function_callers", "1;*;{leaf};", "function_callers_list", "{middle};{top};0\0"s, ""},
+        {"list_function_calls", "1;*;0;", "function_calls_list", "0\0"s, ""},
+        {"list_module_functions", "1;*;0;", "error", "000021;MM_InternalFaultBadId;\0"s, ""},
+        {"list_file_functions", "1;*;0;", "error", "000019;MM_InvalidMessageId;\0"s, ""},
+        {"list_file_function_bps", "{file};", "file_function_bps_list", "0\0"s, ""},
+        {"list_excluded_classes", "1;", "excluded_classes_list", "@{xfer}\0"s, "0"},
+        {"list_files", "11;*shapes.cpp;", "files_list", "@{xfer}\0"s, "{file};{src}/shapes.cpp;0"},
+        {"list_file_functions", "1;*;{file};", "file_functions_list", "@{xfer}\0"s,
+         "{Shape::area}; ;Shape::area;();0;1;0;0;0;1;{Shape};{Shape::area@};0;0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request + " " + c.payload);
+        Record r = ask(c.request, fill(c.payload), c.reply);
+        EXPECT_EQ(r.payload, fill(c.bytes));
+        if (!c.transfer.empty()) {
+            EXPECT_EQ(nav->transfer(), fill(c.transfer));
+        }
+    }
+}
+
 // Class names, bases and members against universal-ctags over the same file.
 TEST_P(DbRequests, ClassesAgreeWithCtags)
 {
