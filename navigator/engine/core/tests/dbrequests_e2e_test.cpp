@@ -294,6 +294,7 @@ TEST_P(DbRequests, RepliesToTheByte)
         id[rec[2] + "@"] = rec[11];
     for (auto &rec : records(listOf(ask("list_modules", lp("*"), "modules_list")), 3))
         id[rec[1]] = rec[0];
+    id["C"] = ask("cluster_add", "C;", "cluster_added").payload.c_str();
     id["src"] = src;
     id["xfer"] = nav->transferPath();
     auto fill = [&](std::string t) {
@@ -321,6 +322,13 @@ TEST_P(DbRequests, RepliesToTheByte)
         {"has_class_excluded_mfs", "{Shape};", "class_has_excluded_mfs", "0\0"s, ""},
         {"functions_count", "4;lea*;", "functions_count_is", "1\0"s, ""},
         {"list_class_REs", "", "class_REs_list", "0\0"s, ""},
+        {"find_class_defn", "{Shape};", "found_class", "{file};{src}/shapes.cpp;1;0\0"s, ""},
+        {"find_class_defn", "{[Global]};", "error", "000028;MM_GlobalClassError [Global];\0"s, ""},
+        {"function_start_sourceline", "{Shape::area};", "function_start_sourceline_is", "{file};4;0\0"s, ""},
+        {"cluster_set_active", "{C};1;", "cluster_active_set", "\0"s, ""},
+        {"get_cluster", "{C};", "cluster_is", "{C};C;1;0\0"s, ""},
+        {"cluster_remove", "{C};", "cluster_removed", "\0"s, ""},
+        {"cluster_remove", "{C};", "error", "000012;MM_InvalidId;\0"s, ""},
         {"list_function_calls", "1;*;{middle};", "function_calls_list", "{leaf};0\0"s, ""},
         {"list_function_callers", "1;*;{leaf};", "function_callers_list", "{middle};{top};0\0"s, ""},
         {"list_function_calls", "1;*;0;", "function_calls_list", "0\0"s, ""},
