@@ -175,15 +175,6 @@ int askBrokenREs(const char *list)
     return answer;
 }
 
-// One hexadecimal id field.
-unsigned long idField()
-{
-    unsigned long id = 0;
-    Sparse sp(request());
-    sp.tokens(";", Token{XPT, &id});
-    return id;
-}
-
 // The names record kinds go by in fault lines.
 struct KindName {
     RecordKind kind;
@@ -208,7 +199,7 @@ template <class T> T *recordOf(unsigned long id, RecordKind kind, const char *ke
     return static_cast<T *>(lookup(id, int(kind), key, kindName(kind)));
 }
 
-// ---- the table of list and value requests ----
+// ---- the request table ----
 
 // What a request's payload holds, field by field.
 enum class Fields {
@@ -217,7 +208,7 @@ enum class Fields {
     Selector,        // a number: 1 for items excluded one by one, else those a pattern excludes
     Name,            // the whole payload, one text
     Id,              // hexadecimal record id
-    IdLine,          // id, line number
+    IdNumber,        // id, a number (a line, or on and off)
     PatternId,       // pattern, id
     IdKindPattern,   // id, symbol kind, pattern
 };
@@ -234,14 +225,16 @@ enum class ZeroId { Unknown, Refused, NoRecord };
 struct Query {
     void *record = nullptr;
     const char *pattern = "*";
-    int number = 0;   // the selector, line or symbol kind
+    int number = 0;   // the selector, line, switch or symbol kind
     std::string name;
     template <class T> T *as() const { return static_cast<T *>(record); }
 };
 
-// One request answered by a list or a value: its payload fields, the kind
-// of record its id names (None: no id), its reply, where the text goes,
-// whether a closing "0" follows, and what writes it.
+// One request answered by a list, a value or an empty text: its payload
+// fields, the kind of record its id names (None: no id), its reply, where
+// the text goes, whether a closing "0" follows, and what writes it. A
+// request that can be refused once its record is found has a check that
+// sends the error itself and answers true.
 struct Row {
     int request;
     Fields fields;
@@ -250,6 +243,7 @@ struct Row {
     Via via;
     bool ended;
     void (*write)(Obuff *, const Query &);
+    bool (*refuse)(const Query &) = nullptr;
     const char *unknownKey = MM_InvalidId;
     ZeroId zero = ZeroId::Unknown;
     const char *zeroKey = nullptr;
@@ -257,6 +251,9 @@ struct Row {
 
 constexpr bool Ended = true;
 constexpr bool Open = false;
+
+// Where a function starts: its declaration, else its definition.
+const SourcePosition *startOf(const Function *fn) { return fn->declaration ? fn->declaration : fn->implementation; }
 
 template <class T> void formatRecord(Obuff *out, const Query &q) { q.as<T>()->format(out); }
 
@@ -287,6 +284,24 @@ constexpr Row kRows[] = {
      [](Obuff *o, const Query &q) {
          const Class *c = q.as<Class>();
          writeNumber(o, isGlobal(c) ? (function_lookup->global_filtered() ? 1 : 0) : c->has_excluded_mfs());
+     }},
+    // A class without a definition position (declared only, or a
+    // placeholder from the filter database) has no first line to show.
+    {request_number("find_class_defn"), Fields::Id, RecordKind::Class, reply_number("found_class"), Via::Payload,
+     Ended,
+     [](Obuff *o, const Query &q) {
+         const SourcePosition *p = q.as<Class>()->definition;
+         o->store("%lx;%s;%d;", p->file->id, p->file->name.c_str(), p->line);
+     },
+     [](const Query &q) {
+         const Class *c = q.as<Class>();
+         if (isGlobal(c))
+             fail(MM_GlobalClassError, "[Global]");
+         else if (!c->definition || !c->definition->file)
+             fail(MM_UnableToFindStartline, c->name.c_str());
+         else
+             return false;
+         return true;
      }},
     {request_number("list_class_hierarchy"), Fields::None, RecordKind::None, reply_number("class_hierarchy"),
      Via::Transfer, Open, [](Obuff *o, const Query &) { classes->print_hierarchy(o); }},
@@ -348,7 +363,7 @@ constexpr Row kRows[] = {
          q.as<Module>()->check_loaded();
          q.as<Module>()->list_functions_matching_RE(o, q.pattern);
      },
-     MM_InvalidId, ZeroId::Refused, MM_InternalFaultBadId},
+     nullptr, MM_InvalidId, ZeroId::Refused, MM_InternalFaultBadId},
     {request_number("list_module_files"), Fields::PatternId, RecordKind::Module, reply_number("module_files_list"),
      Via::Payload, Ended,
      [](Obuff *o, const Query &q) {
@@ -374,7 +389,7 @@ constexpr Row kRows[] = {
          f->close();
          o->store("%s", name.c_str());
      }},
-    {request_number("source_line_code"), Fields::IdLine, RecordKind::SourceFile, reply_number("source_line_has_code"),
+    {request_number("source_line_code"), Fields::IdNumber, RecordKind::SourceFile, reply_number("source_line_has_code"),
      Via::Payload, Open,
      [](Obuff *o, const Query &q) {
          SourceFile *f = q.as<SourceFile>();
@@ -390,7 +405,7 @@ constexpr Row kRows[] = {
              if (re.match(fn->um_name().c_str()))
                  fn->format(o);
      },
-     MM_InvalidMessageId, ZeroId::Refused, MM_InvalidMessageId},
+     nullptr, MM_InvalidMessageId, ZeroId::Refused, MM_InvalidMessageId},
     {request_number("get_file_symbols"), Fields::IdKindPattern, RecordKind::SourceFile,
      reply_number("file_symbols_are"), Via::Transfer, Ended,
      [](Obuff *o, const Query &q) { q.as<SourceFile>()->list_symbols(o, q.number, q.pattern); }},
@@ -414,6 +429,19 @@ constexpr Row kRows[] = {
      [](Obuff *o, const Query &) { o->store("%s", function_lookup->patterns.format_list().c_str()); }},
     {request_number("functions_count"), Fields::Pattern, RecordKind::None, reply_number("functions_count_is"),
      Via::Payload, Open, [](Obuff *o, const Query &q) { writeNumber(o, function_lookup->count(q.pattern)); }},
+    {request_number("function_start_sourceline"), Fields::Id, RecordKind::Function,
+     reply_number("function_start_sourceline_is"), Via::Payload, Ended,
+     [](Obuff *o, const Query &q) {
+         const SourcePosition *p = startOf(q.as<Function>());
+         o->store("%lx;%d;", p->file->id, p->line);
+     },
+     [](const Query &q) {
+         const SourcePosition *p = startOf(q.as<Function>());
+         if (p && p->file)
+             return false;
+         fail(MM_UnableToFindStartline, q.as<Function>()->um_name().c_str());
+         return true;
+     }},
     {request_number("get_function"), Fields::Id, RecordKind::Function, reply_number("function_is"), Via::Payload,
      Ended, formatRecord<Function>},
     {request_number("list_function_bps"), Fields::None, RecordKind::None, reply_number("function_bps_list"),
@@ -421,14 +449,18 @@ constexpr Row kRows[] = {
     // Calls and callers: no function (id 0) gives an empty list.
     {request_number("list_function_calls"), Fields::PatternId, RecordKind::Function,
      reply_number("function_calls_list"), Via::Payload, Ended, references<&Function::list_function_calls>,
-     MM_InvalidId, ZeroId::NoRecord},
+     nullptr, MM_InvalidId, ZeroId::NoRecord},
     {request_number("list_function_callers"), Fields::PatternId, RecordKind::Function,
      reply_number("function_callers_list"), Via::Payload, Ended, references<&Function::list_function_callers>,
-     MM_InvalidId, ZeroId::NoRecord},
+     nullptr, MM_InvalidId, ZeroId::NoRecord},
 
     // Clusters.
     {request_number("get_cluster"), Fields::Id, RecordKind::Cluster, reply_number("cluster_is"), Via::Payload, Ended,
      formatRecord<Cluster>},
+    {request_number("cluster_remove"), Fields::Id, RecordKind::Cluster, reply_number("cluster_removed"),
+     Via::Payload, Open, [](Obuff *, const Query &q) { clusters().remove(q.as<Cluster>(), classes); }},
+    {request_number("cluster_set_active"), Fields::IdNumber, RecordKind::Cluster, reply_number("cluster_active_set"),
+     Via::Payload, Open, [](Obuff *, const Query &q) { q.as<Cluster>()->active = q.number; }},
     {request_number("clusters_list"), Fields::None, RecordKind::None, reply_number("clusters_listed"), Via::Payload,
      Open, [](Obuff *o, const Query &) { clusters().format(o); }},
     {request_number("cluster_list_classes"), Fields::Id, RecordKind::Cluster, reply_number("cluster_classes_listed"),
@@ -478,7 +510,7 @@ unsigned long readFields(Fields fields, Query *q)
     case Fields::Id:
         sp.tokens(";", Token{XPT, &id});
         break;
-    case Fields::IdLine:
+    case Fields::IdNumber:
         sp.tokens(";", Token{XPT, &id}, Token{XIT, &q->number});
         break;
     case Fields::PatternId:
@@ -520,6 +552,8 @@ void Control::table_request()
                 return;
         }
     }
+    if (row->refuse && row->refuse(q))
+        return;
     auto write = [&](Obuff *out) {
         row->write(out, q);
         if (row->ended)
@@ -557,42 +591,6 @@ void Control::sourceline_function()
     }
     xdata_build_app_message(xdp, "%lx", fn->id);
     answer(reply_number("sourceline_function_is"));
-}
-
-void Control::function_start_sourceline()
-{
-    ensure_tables();
-    Function *fn = recordOf<Function>(idField(), RecordKind::Function);
-    if (!fn)
-        return;
-    SourcePosition *p = fn->declaration ? fn->declaration : fn->implementation;
-    if (!p || !p->file) {
-        fail(MM_UnableToFindStartline, fn->um_name().c_str());
-        return;
-    }
-    xdata_build_app_message(xdp, "%lx;%d;0", p->file->id, p->line);
-    answer(reply_number("function_start_sourceline_is"));
-}
-
-// A class without a definition position (declared only, or a placeholder
-// from the filter database) has no first line to show.
-void Control::find_class_defn()
-{
-    ensure_tables();
-    Class *c = recordOf<Class>(idField(), RecordKind::Class);
-    if (!c)
-        return;
-    if (isGlobal(c)) {
-        fail(MM_GlobalClassError, "[Global]");
-        return;
-    }
-    if (!c->definition || !c->definition->file) {
-        fail(MM_UnableToFindStartline, c->name.c_str());
-        return;
-    }
-    const SourcePosition *p = c->definition;
-    inline_list(reply_number("found_class"),
-                [&](Obuff *out) { out->store("%lx;%s;%d;0", p->file->id, p->file->name.c_str(), p->line); });
 }
 
 // The navigator waits for names the engine never sends: each of these is
@@ -780,31 +778,6 @@ void Control::cluster_add()
     }
     xdata_build_app_message(xdp, "%x", unsigned(c->id));
     answer(reply_number("cluster_added"));
-}
-
-void Control::cluster_remove()
-{
-    ensure_tables();
-    Cluster *c = recordOf<Cluster>(idField(), RecordKind::Cluster);
-    if (!c)
-        return;
-    clusters().remove(c, classes);
-    answer(reply_number("cluster_removed"));
-}
-
-void Control::cluster_set_active()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int on = 0;
-    Sparse sp(request());
-    sp.tokens(";", Token{XPT, &id}, Token{XIT, &on});
-    Cluster *c = recordOf<Cluster>(id, RecordKind::Cluster);
-    if (!c)
-        return;
-    c->active = on;
-    clearPayload();
-    answer(reply_number("cluster_active_set"));
 }
 
 namespace {
