@@ -38,7 +38,7 @@ std::string lp(const std::string &s) { return std::to_string(s.size()) + ";" + s
 
 std::string run(const std::string &command) { return commandOutput(command); }
 
-class DbRequests : public testing::TestWithParam<std::string> {
+class DbRequests : public EngineBuilds {
 protected:
     void SetUp() override
     {
@@ -52,42 +52,25 @@ protected:
                                      "class Point {\npublic:\n    int px;\nprivate:\n    int secret;\n};\n\n"
                                      "int Shape::area() { return x * y; }\n"
                                      "// a line with a;semicolon and leaf in it\n");
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        ASSERT_TRUE(nav->start());
-        ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "cpp;c;"));
-        nav->expect("ks_source_xtn_set");
+        ASSERT_NO_FATAL_FAILURE(startNavigator());
+        ask("set_ks_source_xtn", "cpp;c;", "ks_source_xtn_set");
         // Call references on: the calls and callers lists need them.
-        ASSERT_TRUE(nav->sendText("set_ks_parsing", "1;0;0;0;0;"));
-        nav->expect("ks_parsing_set");
-        ASSERT_TRUE(nav->sendText("set_ks_clinkage_xtn", "c;"));
-        nav->expect("ks_clinkage_xtn_set");
-        ASSERT_TRUE(nav->sendText("load", src + ";"));
-        for (;;) {
-            auto r = nav->receive();
-            ASSERT_TRUE(r.has_value());
-            if (r->name == "loaded")
-                break;
-            ASSERT_EQ(r->name, "information");
-            nav->release();
-        }
+        ask("set_ks_parsing", "1;0;0;0;0;", "ks_parsing_set");
+        ask("set_ks_clinkage_xtn", "c;", "ks_clinkage_xtn_set");
+        ASSERT_TRUE(nav->loadAll(src + ";"));
     }
     void TearDown() override
     {
-        if (!nav)
-            return;
-        nav->sendText("unload");
-        EXPECT_EQ(nav->waitExit(), 0);
-        std::string faults = nav->faultLog();
-        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
+        if (nav) {
+            nav->sendText("unload");
+            EXPECT_EQ(nav->waitExit(), 0);
+        }
+        EngineBuilds::TearDown();
     }
 
     Record ask(const std::string &name, const std::string &payload, const std::string &reply)
     {
-        EXPECT_TRUE(nav->sendText(name, payload));
-        Record r = nav->expect(reply);
-        return r;
+        return nav->ask(name, payload, reply);
     }
     // A reply's list: the payload, or the transfer file it names.
     std::string listOf(const Record &r)
@@ -118,7 +101,6 @@ protected:
 
     TempDir proj;
     std::string src;
-    std::unique_ptr<FakeNavigator> nav;
 };
 
 TEST_P(DbRequests, ReplyNamesAndForms)
@@ -606,18 +588,12 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     o.program = GetParam();
     FakeNavigator n(o);
     ASSERT_TRUE(n.start());
-    ASSERT_TRUE(n.sendText("set_ks_source_xtn", "cpp;"));
-    n.expect("ks_source_xtn_set");
-    ASSERT_TRUE(n.sendText("load", other.file("src") + ";"));
-    for (auto r = n.receive(); r && r->name != "loaded"; r = n.receive())
-        n.release();
-    ASSERT_TRUE(n.sendText("exclude_classes", "$Big;"));
-    n.expect("classes_excluded");
-    ASSERT_TRUE(n.sendText("list_excluded_classes", "0;"));
-    auto rec = records(listOf(n.expect("excluded_classes_list")), 6);
+    n.ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
+    ASSERT_TRUE(n.loadAll(other.file("src") + ";"));
+    n.ask("exclude_classes", "$Big;", "classes_excluded");
+    auto rec = records(listOf(n.ask("list_excluded_classes", "0;", "excluded_classes_list")), 6);
     ASSERT_EQ(rec.size(), 1u);
-    ASSERT_TRUE(n.sendText("list_member_functions", lp("*") + rec[0][0] + ";0;"));
-    Record r = n.expect("member_functions_list");
+    Record r = n.ask("list_member_functions", lp("*") + rec[0][0] + ";0;", "member_functions_list");
     ASSERT_EQ(r.payload[0], '@') << r.payload.substr(0, 80);
     EXPECT_EQ(records(listOf(r), 13).size(), 4000u);
     ASSERT_TRUE(n.sendText("unload"));
@@ -628,11 +604,8 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     mkdir(none.file("src").c_str(), 0700);
     FakeNavigator e(o);
     ASSERT_TRUE(e.start());
-    ASSERT_TRUE(e.sendText("load", none.file("src") + ";"));
-    for (auto x = e.receive(); x && x->name != "loaded"; x = e.receive())
-        e.release();
-    ASSERT_TRUE(e.sendText("report", "ClassUsage;"));
-    std::string usage = readFile(e.expect("report_is").payload.c_str());
+    ASSERT_TRUE(e.loadAll(none.file("src") + ";"));
+    std::string usage = readFile(e.ask("report", "ClassUsage;", "report_is").payload.c_str());
     EXPECT_EQ(usage.rfind("Used classes: (0 %)\n", 0), 0u) << usage;
     EXPECT_NE(usage.find("\n\nUnused classes: (100 %)\n"), std::string::npos) << usage;
     ASSERT_TRUE(e.sendText("unload"));

@@ -17,27 +17,12 @@ namespace {
 using rtreply::errorPayload;
 using rtreply::text;
 
-class FilterFiles : public testing::TestWithParam<std::string> {
+class FilterFiles : public EngineBuilds {
 protected:
     TempDir proj;
-    std::unique_ptr<FakeNavigator> nav;
 
-    void SetUp() override
-    {
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        // The test table lacks this key: its text shows the argument.
-        std::ofstream add(nav->workDir() + "/lang/monitor.en", std::ios::app);
-        add << "MM_FailedToOpen\tMM_FailedToOpen %1#s\n";
-        add.close();
-        ASSERT_TRUE(nav->start());
-    }
-    void TearDown() override
-    {
-        std::string faults = nav->faultLog();
-        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
-    }
+    // The test table lacks this key: its text shows the argument.
+    void SetUp() override { startNavigator({"MM_FailedToOpen\tMM_FailedToOpen %1#s"}); }
     void step(const std::string &request, const std::string &payload, const std::string &reply,
               const std::string &expected)
     {

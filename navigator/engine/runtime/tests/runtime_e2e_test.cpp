@@ -32,23 +32,11 @@ struct Step {
     std::string fault;      // a line the fault log must then hold ("" for none)
 };
 
-class Runtime : public testing::TestWithParam<std::string> {
+class Runtime : public EngineBuilds {
 protected:
-    std::unique_ptr<FakeNavigator> nav;
     std::map<std::string, std::string> ids;
 
-    void SetUp() override
-    {
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        std::string lang = nav->workDir() + "/lang/monitor.en";
-        std::ofstream add(lang, std::ios::app);
-        for (const char *k : kModelKeys)
-            add << k << "\n";
-        add.close();
-        ASSERT_TRUE(nav->start());
-    }
+    void SetUp() override { startNavigator({std::begin(kModelKeys), std::end(kModelKeys)}); }
 
     std::string expand(std::string s) const
     {
