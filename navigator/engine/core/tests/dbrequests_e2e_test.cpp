@@ -36,8 +36,6 @@ std::vector<std::vector<std::string>> records(const std::string &text, size_t wi
 
 std::string lp(const std::string &s) { return std::to_string(s.size()) + ";" + s + ";"; }
 
-std::string run(const std::string &command) { return commandOutput(command); }
-
 class DbRequests : public EngineBuilds {
 protected:
     void SetUp() override
@@ -335,7 +333,7 @@ TEST_P(DbRequests, RepliesToTheByte)
 // Class names, bases and members against universal-ctags over the same file.
 TEST_P(DbRequests, ClassesAgreeWithCtags)
 {
-    std::string tags = run("ctags --language-force=C++ --kinds-C++=cm --fields=+a -x --_xformat='%K %N %s %a' " +
+    std::string tags = commandOutput("ctags --language-force=C++ --kinds-C++=cm --fields=+a -x --_xformat='%K %N %s %a' " +
                            src + "/shapes.cpp");
     std::set<std::string> ctagsClasses;
     // Class -> member -> access as the class's member records write it.
@@ -379,7 +377,7 @@ TEST_P(DbRequests, CallsAndCallersAgreeWithCflow)
     auto peer = [&](const std::string &options, const std::string &root) {
         std::map<std::string, std::set<std::string>> trees;
         std::istringstream in(
-            run("cflow " + options + " --main=" + root + " --depth=2 --omit-arguments " + src + "/calls.c"));
+            commandOutput("cflow " + options + " --main=" + root + " --depth=2 --omit-arguments " + src + "/calls.c"));
         std::string line, top;
         while (std::getline(in, line)) {
             size_t a = line.find_first_not_of(' ');
@@ -439,7 +437,7 @@ TEST_P(DbRequests, GrepFilesAgreesWithGrep)
             at += head + len + 1;
             ASSERT_LT(at, list.size() + 1);
         }
-        std::string peer = run("grep -n -F -e '" + word + "' " + src + "/shapes.cpp");
+        std::string peer = commandOutput("grep -n -F -e '" + word + "' " + src + "/shapes.cpp");
         std::vector<std::string> want;
         std::istringstream in(peer);
         std::string line;

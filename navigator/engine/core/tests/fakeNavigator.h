@@ -352,7 +352,45 @@ protected:
         EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
     }
 
+    // One request and what must come of it: the reply's name, its whole
+    // payload ("" leaves it unchecked) and a line the fault log must then
+    // hold ("" for none). "{name}" in the texts stands for ids[name].
+    struct Step {
+        std::string request, payload;
+        std::string reply;
+        std::string expected;
+        std::string fault;
+    };
+    std::string expand(std::string s) const
+    {
+        for (auto &[k, v] : ids) {
+            size_t at;
+            while ((at = s.find("{" + k + "}")) != std::string::npos)
+                s.replace(at, k.size() + 2, v);
+        }
+        return s;
+    }
+    Record run(const Step &s)
+    {
+        std::string payload = expand(s.payload);
+        EXPECT_TRUE(nav->sendRaw(FakeNavigator::record(s.request, payload + std::string(1, '\0'))));
+        Record r = nav->expect(s.reply);
+        if (!s.expected.empty()) {
+            EXPECT_EQ(r.payload, expand(s.expected)) << s.request << " " << payload.substr(0, 80);
+        }
+        if (!s.fault.empty()) {
+            EXPECT_NE(nav->faultLog().find(expand(s.fault)), std::string::npos) << s.fault;
+        }
+        return r;
+    }
+    void runAll(const std::vector<Step> &steps)
+    {
+        for (const Step &s : steps)
+            run(s);
+    }
+
     std::unique_ptr<FakeNavigator> nav;
+    std::map<std::string, std::string> ids;
 };
 
 // The fields of a reply's text, each ended by ";" (a last one may lack it).

@@ -21,36 +21,11 @@ const char *const kKeys[] = {
 using rtreply::errorPayload;
 using rtreply::text;
 
-struct Step {
-    std::string request, payload;
-    std::string reply;      // expected name
-    std::string expected;   // expected payload
-    std::string fault;      // a line the fault log must then hold ("" for none)
-};
-
 class Monitor : public EngineBuilds {
 protected:
     TempDir proj;
 
     void SetUp() override { startNavigator({std::begin(kKeys), std::end(kKeys)}); }
-
-    Record run(const Step &s)
-    {
-        EXPECT_TRUE(nav->sendRaw(FakeNavigator::record(s.request, s.payload + std::string(1, '\0'))));
-        Record r = nav->expect(s.reply);
-        if (!s.expected.empty()) {
-            EXPECT_EQ(r.payload, s.expected) << s.request << " " << s.payload.substr(0, 80);
-        }
-        if (!s.fault.empty()) {
-            EXPECT_NE(nav->faultLog().find(s.fault), std::string::npos) << s.fault;
-        }
-        return r;
-    }
-    void runAll(const std::vector<Step> &steps)
-    {
-        for (const Step &s : steps)
-            run(s);
-    }
 };
 
 TEST_P(Monitor, FilterFilesLoadAndUnload)
