@@ -535,6 +535,14 @@ TEST_P(DbRequests, FilterDatabaseSaveOpenAndFailures)
     ask("fdb_close", "", "fdb_closed");
     EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), "0");
     EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "0");
+    // A new one is named and starts empty; a save then writes it.
+    ask("exclude_functions", "$mid*;", "functions_excluded");
+    std::string fresh = proj.file("fresh.fdb");
+    EXPECT_EQ(ask("fdb_new", fresh, "fdb_newed").payload, std::string(1, '\0'));
+    EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), fresh);
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "0");
+    ask("fdb_save", "", "fdb_saved");
+    EXPECT_EQ(readFile(fresh), readFile(empty));
 }
 
 TEST_P(DbRequests, ClustersAndReports)
