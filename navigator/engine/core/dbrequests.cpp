@@ -6,7 +6,8 @@
 // up with its kind in the one id registry before its record is touched; an
 // unknown, stale or wrong-kind id is answered with an error and a fault
 // line. A list that would pass the reply area goes whole to the transfer
-// file, never cut inside a record.
+// file, never cut inside a record. The list and value requests are rows of
+// one table, answered by one handler; the rest have handlers of their own.
 #include "dbrequests.h"
 
 #include "engine.h"
