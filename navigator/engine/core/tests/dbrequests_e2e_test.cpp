@@ -272,8 +272,9 @@ TEST_P(DbRequests, RepliesToTheByte)
     id["Shape@"] = hierarchy(listOf(ask("list_class_hierarchy", "", "class_hierarchy")))["Shape"].head[6];
     for (auto &rec : records(listOf(ask("list_functions_matching_RE", lp("*"), "functions_matching_RE_list")), 13))
         id[rec[2] + "@"] = rec[11];
+    // Modules go by their file's path.
     for (auto &rec : records(listOf(ask("list_modules", lp("*"), "modules_list")), 3))
-        id[rec[1]] = rec[0];
+        id["module " + rec[1].substr(rec[1].rfind('/') + 1)] = rec[0];
     id["C"] = ask("cluster_add", "C;", "cluster_added").payload.c_str();
     id["src"] = src;
     id["xfer"] = nav->transferPath();
@@ -316,6 +317,18 @@ TEST_P(DbRequests, RepliesToTheByte)
         {"list_file_functions", "1;*;0;", "error", "000019;MM_InvalidMessageId;\0"s, ""},
         {"list_file_function_bps", "{file};", "file_function_bps_list", "0\0"s, ""},
         {"list_excluded_classes", "1;", "excluded_classes_list", "@{xfer}\0"s, "0"},
+        {"list_excluded_modules", "1;", "excluded_modules_list", "@{xfer}\0"s, "0"},
+        {"list_modules", "11;*shapes.cpp;", "modules_list", "@{xfer}\0"s, "{module shapes.cpp};{src}/shapes.cpp;1;0"},
+        {"list_module_files", "1;*;{module shapes.cpp};", "module_files_list", "{file};{src}/shapes.cpp;0\0"s, ""},
+        {"list_module_functions", "1;*;{module calls.c};", "module_functions_list", "@{xfer}\0"s,
+         "{leaf}; ;leaf;();0;1;0;0;0;1;{[Global]};{leaf@};0;"
+         "{middle}; ;middle;();0;1;0;0;0;1;{[Global]};{middle@};0;"
+         "{top}; ;top;();0;1;0;0;0;1;{[Global]};{top@};0;0"},
+        {"list_functions", "4;lea*;", "functions_list", "@{xfer}\0"s,
+         "{leaf}; ;leaf;();0;1;0;0;0;1;{[Global]};{leaf@};0;"},
+        {"get_module_symbols", "{module calls.c};0;1;*;", "module_symbols_are", "@{xfer}\0"s, "0"},
+        {"get_file_symbols", "{file};0;1;*;", "file_symbols_are", "@{xfer}\0"s, "0"},
+        {"get_class_symbols", "{Shape};0;1;*;", "class_symbols_are", "@{xfer}\0"s, "0"},
         {"list_files", "11;*shapes.cpp;", "files_list", "@{xfer}\0"s, "{file};{src}/shapes.cpp;0"},
         {"list_file_functions", "1;*;{file};", "file_functions_list", "@{xfer}\0"s,
          "{Shape::area}; ;Shape::area;();0;1;0;0;0;1;{Shape};{Shape::area@};0;0"},
