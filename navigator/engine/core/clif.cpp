@@ -18,14 +18,6 @@ namespace {
 const char *kStore128[] = {"SourceClass", "Sinstance", "SourceLevel", "SId", "RealSname", "ClassName", "Dinstance",
                            "DestLevel", "DId", "RealDname", "Message", "Plist", "MsgId", "FuncId"};
 const char *kStore4000[] = {"ExpandData", "EId"};
-
-void timeOfDay(char *out, size_t n)
-{
-    time_t now = time(nullptr);
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    strftime(out, n, "%H:%M:%S", &tmv);
-}
 }  // namespace
 
 XdataStore::XdataStore(const char *payload, int code) : table_(new LUtable())
@@ -351,7 +343,7 @@ void clif_log_message()
     if (!clif || !xdp)
         return;
     char t[16];
-    timeOfDay(t, sizeof t);
+    time_of_day(t, sizeof t);
     clif->log("%s\t %04d;%s;%s\n", t, xdp->code, xdp->name, xdp->payload);
 }
 
@@ -360,6 +352,6 @@ void clif_log_incoming_message()
     if (!clif || !xdp)
         return;
     char t[16];
-    timeOfDay(t, sizeof t);
+    time_of_day(t, sizeof t);
     clif->log("%s\t %04d;%s\n", t, xdp->code, xdp->request);
 }

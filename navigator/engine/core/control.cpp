@@ -245,6 +245,36 @@ void checkRunPath(const char *path, const char *what, bool socketPath)
 bool switchOn(Config *c, const char *key) { return c->match_value(key, "on"); }
 bool switchOff(Config *c, const char *key) { return c->match_value(key, "off"); }
 
+// The options file's switches that move one bit of the option word (or of
+// the settings word): "on" sets a bit that is off by default, "off" clears
+// one that is on; any other value leaves it.
+struct Switch {
+    const char *key;
+    bool set;
+    bool settings;
+    unsigned bit;
+};
+constexpr bool On = true, Off = false, Settings = true, Options = false;
+constexpr Switch kSwitches[] = {
+    {"virtual_exclude", On, Options, OPT_VIRTUAL_EXCLUDE},
+    {"incremental_loading", Off, Options, OPT_INCREMENTAL},
+    {"stress_uif", On, Options, OPT_STRESS_UIF},
+    {"full_compiler_support", On, Options, OPT_VIRTUAL_EXCLUDE},
+    {"source_path_priority", On, Options, OPT_SOURCE_PATH_PRIORITY},
+    {"lazy_reading", Off, Options, OPT_LAZY},
+    {"enforce_lazy_reading", On, Options, OPT_ENFORCE_LAZY},
+    {"Diagnostic", On, Settings, SET_DIAGNOSTIC},
+    {"no_reformatting_msgs", On, Options, OPT_NO_REFORMATTING_MSGS},
+    {"uif_no_busy_reformat", On, Options, OPT_NO_BUSY_REFORMAT},
+    {"this_auto_check", On, Options, OPT_THIS_AUTO_CHECK},
+    {"other_referencing", On, Options, OPT_OTHER_REFERENCING},
+    {"maintain_first_valid_ref", On, Settings, SET_MAINTAIN_FIRST_VALID_REF},
+    {"auto_generalise", On, Options, OPT_AUTO_GENERALISE},
+    {"geodesic_support", On, Options, OPT_GEODESIC},
+    {"gcc_inline_new", On, Options, OPT_GCC_INLINE_NEW},
+    {"constructor_loading", Off, Options, OPT_CONSTRUCTOR_LOADING},
+};
+
 }  // namespace
 
 void engine_set_in_wait(bool on) { inWaitPoll = on ? 1 : 0; }
@@ -333,29 +363,20 @@ void Control::set_options()
     *settings |= SET_READING_OPTIONS;
     *options |= OPT_LAZY | OPT_CONSTRUCTOR_LOADING;
     Config *c = options_store = new Config(vizo_bin_dir(), ".monitorrc");
-    if (switchOn(c, "virtual_exclude"))
-        *options |= OPT_VIRTUAL_EXCLUDE;
+    for (const Switch &s : kSwitches) {
+        unsigned *word = s.settings ? settings : options;
+        if (s.set && switchOn(c, s.key))
+            *word |= s.bit;
+        else if (!s.set && switchOff(c, s.key))
+            *word &= ~s.bit;
+    }
     if (switchOff(c, "catch_crashes"))
         catch_crashes = 0;
-    if (switchOff(c, "incremental_loading"))
-        *options &= ~OPT_INCREMENTAL;
-    if (switchOn(c, "stress_uif"))
-        *options |= OPT_STRESS_UIF;
-    if (switchOn(c, "full_compiler_support"))
-        *options |= OPT_VIRTUAL_EXCLUDE;
-    if (switchOn(c, "source_path_priority"))
-        *options |= OPT_SOURCE_PATH_PRIORITY;
-    if (switchOff(c, "lazy_reading"))
-        *options &= ~OPT_LAZY;
-    if (switchOn(c, "enforce_lazy_reading"))
-        *options |= OPT_ENFORCE_LAZY;
     if (const char *t = c->match("celvane_timeout")) {
         timeout = atoi(t);
         printf("\nCelvane timeout (usecs) = %d\n", timeout);
         fflush(stdout);
     }
-    if (switchOn(c, "Diagnostic"))
-        *settings |= SET_DIAGNOSTIC;
     if (switchOn(c, "last100_msg_logging")) {
         *options |= OPT_LAST100;
         if (!last_msgs)
@@ -380,26 +401,9 @@ void Control::set_options()
         else
             report_fault("control", __LINE__, "Failed to open file %s for monitor message logging", name);
     }
-    if (switchOn(c, "no_reformatting_msgs"))
-        *options |= OPT_NO_REFORMATTING_MSGS;
-    if (switchOn(c, "uif_no_busy_reformat"))
-        *options |= OPT_NO_BUSY_REFORMAT;
-    if (switchOn(c, "this_auto_check"))
-        *options |= OPT_THIS_AUTO_CHECK;
-    else
+    // Anything but "on" clears this one.
+    if (!switchOn(c, "this_auto_check"))
         *options &= ~OPT_THIS_AUTO_CHECK;
-    if (switchOn(c, "other_referencing"))
-        *options |= OPT_OTHER_REFERENCING;
-    if (switchOn(c, "maintain_first_valid_ref"))
-        *settings |= SET_MAINTAIN_FIRST_VALID_REF;
-    if (switchOn(c, "auto_generalise"))
-        *options |= OPT_AUTO_GENERALISE;
-    if (switchOn(c, "geodesic_support"))
-        *options |= OPT_GEODESIC;
-    if (switchOn(c, "gcc_inline_new"))
-        *options |= OPT_GCC_INLINE_NEW;
-    if (switchOff(c, "constructor_loading"))
-        *options &= ~OPT_CONSTRUCTOR_LOADING;
     wizrules->enabled = switchOff(c, "filter_wizard") ? 0 : 1;
     if (const char *w = c->match("excluded_warnings")) {
         std::string copy = w;

@@ -122,6 +122,7 @@ private:
     size_t warnings_used_ = 0;
     size_t warnings_size_ = 0;
     void release_before_load(const char *what);
+    void release_run(const char *what, int kind, void (Control::*prepare)());
     void cycle();
 };
 

@@ -6,7 +6,8 @@
 // up with its kind in the one id registry before its record is touched; an
 // unknown, stale or wrong-kind id is answered with an error and a fault
 // line. A list that would pass the reply area goes whole to the transfer
-// file, never cut inside a record.
+// file, never cut inside a record. The list and value requests are rows of
+// one table, answered by one handler; the rest have handlers of their own.
 #include "dbrequests.h"
 
 #include "engine.h"
@@ -175,232 +176,397 @@ int askBrokenREs(const char *list)
     return answer;
 }
 
-// One hexadecimal id field.
-unsigned long idField()
+// The names record kinds go by in fault lines.
+struct KindName {
+    RecordKind kind;
+    const char *name;
+};
+constexpr KindName kKindNames[] = {
+    {RecordKind::Class, "class"},           {RecordKind::Function, "function"},
+    {RecordKind::Module, "module"},         {RecordKind::SourceFile, "source file"},
+    {RecordKind::SourcePosition, "source position"}, {RecordKind::Cluster, "cluster"},
+};
+
+const char *kindName(RecordKind kind)
+{
+    for (const KindName &k : kKindNames)
+        if (k.kind == kind)
+            return k.name;
+    return "record";
+}
+
+template <class T> T *recordOf(unsigned long id, RecordKind kind, const char *key = MM_InvalidId)
+{
+    return static_cast<T *>(lookup(id, int(kind), key, kindName(kind)));
+}
+
+// ---- the request table ----
+
+// What a request's payload holds, field by field.
+enum class Fields {
+    None,
+    Pattern,         // length-prefixed pattern; "*" when missing
+    Selector,        // a number: 1 for items excluded one by one, else those a pattern excludes
+    Name,            // the whole payload, one text
+    Id,              // hexadecimal record id
+    IdNumber,        // id, a number (a line, or on and off)
+    PatternId,       // pattern, id
+    IdKindPattern,   // id, symbol kind, pattern
+};
+
+// Where the reply's text goes: the reply payload while it fits (else the
+// transfer file), or always the transfer file.
+enum class Via { Payload, Transfer };
+
+// How an id of 0 is answered: as any unknown id, refused with its own key
+// (and a fault line), or as "no record" (the writer then gets none).
+enum class ZeroId { Unknown, Refused, NoRecord };
+
+// What the generic handler has read and looked up for the writer.
+struct Query {
+    void *record = nullptr;
+    const char *pattern = "*";
+    int number = 0;   // the selector, line, switch or symbol kind
+    std::string name;
+    template <class T> T *as() const { return static_cast<T *>(record); }
+};
+
+// One request answered by a list, a value or an empty text: its payload
+// fields, the kind of record its id names (None: no id), its reply, where
+// the text goes, whether a closing "0" follows, and what writes it. A
+// request that can be refused once its record is found has a check that
+// sends the error itself and answers true.
+struct Row {
+    int request;
+    Fields fields;
+    RecordKind kind;
+    int reply;
+    Via via;
+    bool ended;
+    void (*write)(Obuff *, const Query &);
+    bool (*refuse)(const Query &) = nullptr;
+    const char *unknownKey = MM_InvalidId;
+    ZeroId zero = ZeroId::Unknown;
+    const char *zeroKey = nullptr;
+};
+
+constexpr bool Ended = true;
+constexpr bool Open = false;
+
+// Where a function starts: its declaration, else its definition.
+const SourcePosition *startOf(const Function *fn) { return fn->declaration ? fn->declaration : fn->implementation; }
+
+template <class T> void formatRecord(Obuff *out, const Query &q) { q.as<T>()->format(out); }
+
+void writeNumber(Obuff *out, long n) { out->store("%ld", n); }
+
+// The two sides of a function's call graph.
+template <void (Function::*lister)(Obuff *)> void references(Obuff *out, const Query &q)
+{
+    if (q.record)
+        (q.as<Function>()->*lister)(out);
+}
+
+constexpr Row kRows[] = {
+    // Classes.
+    {request_number("list_classes"), Fields::Pattern, RecordKind::None, reply_number("class_list"), Via::Transfer,
+     Open, [](Obuff *o, const Query &q) { classes->list_RE_matches(o, q.pattern); }},
+    {request_number("list_classes_matching_RE"), Fields::Pattern, RecordKind::None,
+     reply_number("classes_matching_RE_list"), Via::Transfer, Open,
+     [](Obuff *o, const Query &q) { classes->list_RE_matches(o, q.pattern); }},
+    {request_number("list_excluded_classes"), Fields::Selector, RecordKind::None, reply_number("excluded_classes_list"),
+     Via::Transfer, Open, [](Obuff *o, const Query &q) { classes->format_excluded(o, q.number == 1 ? 2 : 3); }},
+    {request_number("list_class_REs"), Fields::None, RecordKind::None, reply_number("class_REs_list"), Via::Payload,
+     Open, [](Obuff *o, const Query &) { o->store("%s", classes->patterns.format_list().c_str()); }},
+    {request_number("get_class"), Fields::Id, RecordKind::Class, reply_number("class_is"), Via::Payload, Ended,
+     formatRecord<Class>},
+    {request_number("has_class_excluded_mfs"), Fields::Id, RecordKind::Class, reply_number("class_has_excluded_mfs"),
+     Via::Payload, Open,
+     [](Obuff *o, const Query &q) {
+         const Class *c = q.as<Class>();
+         writeNumber(o, isGlobal(c) ? (function_lookup->global_filtered() ? 1 : 0) : c->has_excluded_mfs());
+     }},
+    // A class without a definition position (declared only, or a
+    // placeholder from the filter database) has no first line to show.
+    {request_number("find_class_defn"), Fields::Id, RecordKind::Class, reply_number("found_class"), Via::Payload,
+     Ended,
+     [](Obuff *o, const Query &q) {
+         const SourcePosition *p = q.as<Class>()->definition;
+         o->store("%lx;%s;%d;", p->file->id, p->file->name.c_str(), p->line);
+     },
+     [](const Query &q) {
+         const Class *c = q.as<Class>();
+         if (isGlobal(c))
+             fail(MM_GlobalClassError, "[Global]");
+         else if (!c->definition || !c->definition->file)
+             fail(MM_UnableToFindStartline, c->name.c_str());
+         else
+             return false;
+         return true;
+     }},
+    {request_number("list_class_hierarchy"), Fields::None, RecordKind::None, reply_number("class_hierarchy"),
+     Via::Transfer, Open, [](Obuff *o, const Query &) { classes->print_hierarchy(o); }},
+    {request_number("list_class_lhierarchy"), Fields::Name, RecordKind::None, reply_number("class_lhierarchy"),
+     Via::Transfer, Open, [](Obuff *o, const Query &q) { classes->print_limited_hierarchy(q.name.c_str(), o); }},
+    // Containment levels are not computed from source: the text is empty.
+    {request_number("list_class_contain"), Fields::None, RecordKind::None, reply_number("class_hierarchy"),
+     Via::Payload, Open,
+     [](Obuff *o, const Query &) {
+         classes->set_containment_levels(1);
+         std::vector<char> area(size_t(max_buffer_ok_size()) + 1);
+         classes->print_containment(area.data(), 1);
+         o->store("%s", area.data());
+     }},
+    // A class's members; the global class stands for every module's globals.
+    {request_number("list_member_functions"), Fields::PatternId, RecordKind::Class,
+     reply_number("member_functions_list"), Via::Payload, Open,
+     [](Obuff *o, const Query &q) {
+         if (isGlobal(q.as<Class>())) {
+             // Every global function of every module, whatever the pattern.
+             char end[4];
+             module_lookup->format_global_functions(end);
+             o->store("%s", end);
+         } else {
+             q.as<Class>()->format_member_functions_RE_list(o, q.pattern);
+         }
+     }},
+    {request_number("list_data_members"), Fields::PatternId, RecordKind::Class, reply_number("data_members_list"),
+     Via::Transfer, Open,
+     [](Obuff *o, const Query &q) {
+         if (isGlobal(q.as<Class>())) {
+             module_lookup->load_all_modules();
+             module_lookup->format_global_data_members_RE_list(o, q.pattern);
+         } else {
+             q.as<Class>()->format_data_members_RE_list(o, q.pattern);
+         }
+     }},
+    {request_number("get_class_symbols"), Fields::IdKindPattern, RecordKind::Class, reply_number("class_symbols_are"),
+     Via::Transfer, Open,
+     [](Obuff *o, const Query &q) {
+         if (isGlobal(q.as<Class>()))
+             o->store("0");
+         else
+             q.as<Class>()->list_symbols(o, q.number, q.pattern);
+     }},
+
+    // Modules.
+    {request_number("list_modules"), Fields::Pattern, RecordKind::None, reply_number("modules_list"), Via::Transfer,
+     Open, [](Obuff *o, const Query &q) { module_lookup->list_RE_matches(o, q.pattern); }},
+    {request_number("list_modules_matching_RE"), Fields::Pattern, RecordKind::None, reply_number("modules_list"),
+     Via::Transfer, Open, [](Obuff *o, const Query &q) { module_lookup->list_RE_matches(o, q.pattern); }},
+    {request_number("list_excluded_modules"), Fields::Selector, RecordKind::None, reply_number("excluded_modules_list"),
+     Via::Transfer, Open, [](Obuff *o, const Query &q) { module_lookup->list(o, q.number == 1 ? 2 : 3); }},
+    {request_number("list_module_REs"), Fields::None, RecordKind::None, reply_number("module_REs_list"), Via::Payload,
+     Open, [](Obuff *o, const Query &) { o->store("%s", module_lookup->patterns.format_list().c_str()); }},
+    {request_number("list_module_functions"), Fields::PatternId, RecordKind::Module,
+     reply_number("module_functions_list"), Via::Transfer, Open,
+     [](Obuff *o, const Query &q) {
+         q.as<Module>()->check_loaded();
+         q.as<Module>()->list_functions_matching_RE(o, q.pattern);
+     },
+     nullptr, MM_InvalidId, ZeroId::Refused, MM_InternalFaultBadId},
+    {request_number("list_module_files"), Fields::PatternId, RecordKind::Module, reply_number("module_files_list"),
+     Via::Payload, Ended,
+     [](Obuff *o, const Query &q) {
+         q.as<Module>()->check_loaded();
+         q.as<Module>()->format_files_matching_RE(o, q.pattern);
+     }},
+    {request_number("get_module_symbols"), Fields::IdKindPattern, RecordKind::Module,
+     reply_number("module_symbols_are"), Via::Transfer, Ended,
+     [](Obuff *o, const Query &q) { q.as<Module>()->list_symbols(o, q.number, q.pattern); }},
+
+    // Source files.
+    {request_number("list_files"), Fields::Pattern, RecordKind::None, reply_number("files_list"), Via::Transfer, Ended,
+     [](Obuff *o, const Query &q) { source_lookup->list(o, q.pattern); }},
+    {request_number("get_file"), Fields::Id, RecordKind::SourceFile, reply_number("file_is"), Via::Payload, Ended,
+     formatRecord<SourceFile>},
+    {request_number("file_full_name"), Fields::Id, RecordKind::SourceFile, reply_number("file_full_name_is"),
+     Via::Payload, Open,
+     [](Obuff *o, const Query &q) {
+         SourceFile *f = q.as<SourceFile>();
+         std::string name = f->name;
+         if (f->open_check())
+             name = f->fullname();
+         f->close();
+         o->store("%s", name.c_str());
+     }},
+    {request_number("source_line_code"), Fields::IdNumber, RecordKind::SourceFile, reply_number("source_line_has_code"),
+     Via::Payload, Open,
+     [](Obuff *o, const Query &q) {
+         SourceFile *f = q.as<SourceFile>();
+         unsigned short segment = 0;
+         Line *entry = nullptr;
+         writeNumber(o, !f->lines.empty() && f->lines.find(q.number, &segment, &entry) ? 1 : 0);
+     }},
+    {request_number("list_file_functions"), Fields::PatternId, RecordKind::SourceFile,
+     reply_number("file_functions_list"), Via::Transfer, Ended,
+     [](Obuff *o, const Query &q) {
+         MRegExp re(q.pattern);
+         for (Function *fn : q.as<SourceFile>()->functions)
+             if (re.match(fn->um_name().c_str()))
+                 fn->format(o);
+     },
+     nullptr, MM_InvalidMessageId, ZeroId::Refused, MM_InvalidMessageId},
+    {request_number("get_file_symbols"), Fields::IdKindPattern, RecordKind::SourceFile,
+     reply_number("file_symbols_are"), Via::Transfer, Ended,
+     [](Obuff *o, const Query &q) { q.as<SourceFile>()->list_symbols(o, q.number, q.pattern); }},
+    {request_number("list_file_function_bps"), Fields::Id, RecordKind::SourceFile,
+     reply_number("file_function_bps_list"), Via::Payload, Open,
+     [](Obuff *o, const Query &q) { function_lookup->list_file_bps(o, q.as<SourceFile>()); }},
+    {request_number("get_source_position"), Fields::Id, RecordKind::SourcePosition, reply_number("source_position_is"),
+     Via::Payload, Ended, formatRecord<SourcePosition>},
+
+    // Functions. Without a pattern every function counts.
+    {request_number("list_functions"), Fields::Pattern, RecordKind::None, reply_number("functions_list"),
+     Via::Transfer, Open, [](Obuff *o, const Query &q) { function_lookup->list(o, q.pattern); }},
+    {request_number("list_functions_matching_RE"), Fields::Pattern, RecordKind::None,
+     reply_number("functions_matching_RE_list"), Via::Transfer, Open,
+     [](Obuff *o, const Query &q) { function_lookup->list_RE_matches(o, q.pattern); }},
+    {request_number("list_excluded_functions"), Fields::Selector, RecordKind::None,
+     reply_number("excluded_functions_list"), Via::Transfer, Open,
+     [](Obuff *o, const Query &q) { function_lookup->list_excluded(o, q.number == 1 ? 2 : 3); }},
+    {request_number("list_function_REs"), Fields::None, RecordKind::None, reply_number("function_REs_list"),
+     Via::Payload, Open,
+     [](Obuff *o, const Query &) { o->store("%s", function_lookup->patterns.format_list().c_str()); }},
+    {request_number("functions_count"), Fields::Pattern, RecordKind::None, reply_number("functions_count_is"),
+     Via::Payload, Open, [](Obuff *o, const Query &q) { writeNumber(o, function_lookup->count(q.pattern)); }},
+    {request_number("function_start_sourceline"), Fields::Id, RecordKind::Function,
+     reply_number("function_start_sourceline_is"), Via::Payload, Ended,
+     [](Obuff *o, const Query &q) {
+         const SourcePosition *p = startOf(q.as<Function>());
+         o->store("%lx;%d;", p->file->id, p->line);
+     },
+     [](const Query &q) {
+         const SourcePosition *p = startOf(q.as<Function>());
+         if (p && p->file)
+             return false;
+         fail(MM_UnableToFindStartline, q.as<Function>()->um_name().c_str());
+         return true;
+     }},
+    {request_number("get_function"), Fields::Id, RecordKind::Function, reply_number("function_is"), Via::Payload,
+     Ended, formatRecord<Function>},
+    {request_number("list_function_bps"), Fields::None, RecordKind::None, reply_number("function_bps_list"),
+     Via::Payload, Open, [](Obuff *o, const Query &) { function_lookup->list_bps(o); }},
+    // Calls and callers: no function (id 0) gives an empty list.
+    {request_number("list_function_calls"), Fields::PatternId, RecordKind::Function,
+     reply_number("function_calls_list"), Via::Payload, Ended, references<&Function::list_function_calls>,
+     nullptr, MM_InvalidId, ZeroId::NoRecord},
+    {request_number("list_function_callers"), Fields::PatternId, RecordKind::Function,
+     reply_number("function_callers_list"), Via::Payload, Ended, references<&Function::list_function_callers>,
+     nullptr, MM_InvalidId, ZeroId::NoRecord},
+
+    // Clusters.
+    {request_number("get_cluster"), Fields::Id, RecordKind::Cluster, reply_number("cluster_is"), Via::Payload, Ended,
+     formatRecord<Cluster>},
+    {request_number("cluster_remove"), Fields::Id, RecordKind::Cluster, reply_number("cluster_removed"),
+     Via::Payload, Open, [](Obuff *, const Query &q) { clusters().remove(q.as<Cluster>(), classes); }},
+    {request_number("cluster_set_active"), Fields::IdNumber, RecordKind::Cluster, reply_number("cluster_active_set"),
+     Via::Payload, Open, [](Obuff *, const Query &q) { q.as<Cluster>()->active = q.number; }},
+    {request_number("clusters_list"), Fields::None, RecordKind::None, reply_number("clusters_listed"), Via::Payload,
+     Open, [](Obuff *o, const Query &) { clusters().format(o); }},
+    {request_number("cluster_list_classes"), Fields::Id, RecordKind::Cluster, reply_number("cluster_classes_listed"),
+     Via::Payload, Open, [](Obuff *o, const Query &q) { classes->format_cluster_classes(o, q.as<Cluster>()); }},
+};
+
+constexpr const Row *rowOf(int request)
+{
+    for (const Row &r : kRows)
+        if (r.request == request)
+            return &r;
+    return nullptr;
+}
+
+// Each request whose handler is the table's has its row, and only those.
+consteval bool rowsMatchRequests()
+{
+    int routed = 0;
+    for (const replytable::Entry &e : replytable::kRequests)
+        if (replytable::same_text(e.call, "table_request()")) {
+            ++routed;
+            if (!rowOf(e.number))
+                return false;
+        }
+    return routed == int(sizeof kRows / sizeof kRows[0]);
+}
+static_assert(rowsMatchRequests(), "a request routed to the table has no row, or a row has no request");
+
+// The fields of the payload, as the row names them; answers the id.
+unsigned long readFields(Fields fields, Query *q)
 {
     unsigned long id = 0;
+    char *pattern = nullptr;
     Sparse sp(request());
-    sp.tokens(";", Token{XPT, &id});
+    switch (fields) {
+    case Fields::None:
+        break;
+    case Fields::Pattern:
+        sp.tokens(";", Token{XLST, &pattern});
+        break;
+    case Fields::Selector:
+        q->number = atoi(request());
+        break;
+    case Fields::Name:
+        q->name.assign(request(), strnlen(request(), xdp->request_length));
+        break;
+    case Fields::Id:
+        sp.tokens(";", Token{XPT, &id});
+        break;
+    case Fields::IdNumber:
+        sp.tokens(";", Token{XPT, &id}, Token{XIT, &q->number});
+        break;
+    case Fields::PatternId:
+        sp.tokens(";", Token{XLST, &pattern}, Token{XPT, &id});
+        break;
+    case Fields::IdKindPattern:
+        sp.tokens(";", Token{XPT, &id}, Token{XIT, &q->number}, Token{XLST, &pattern});
+        break;
+    }
+    if (pattern)
+        q->pattern = pattern;
     return id;
-}
-
-template <class T> T *recordOf(unsigned long id, RecordKind kind, const char *what, const char *key = MM_InvalidId)
-{
-    return static_cast<T *>(lookup(id, int(kind), key, what));
-}
-
-// One record named by the request's id, written inline as its reply.
-template <class T> void answerRecord(RecordKind kind, const char *what, int reply)
-{
-    ensure_tables();
-    T *record = recordOf<T>(idField(), kind, what);
-    if (!record)
-        return;
-    inline_list(reply, [&](Obuff *out) {
-        record->format(out);
-        out->store("0");
-    });
-}
-
-// A pattern (length-prefixed) then an id; a missing pattern is "*".
-void patternAndId(const char **pattern, unsigned long *id)
-{
-    char *p = nullptr;
-    Sparse sp(request());
-    sp.tokens(";", Token{XLST, &p}, Token{XPT, id});
-    *pattern = p ? p : "*";
-}
-
-const char *patternField()
-{
-    char *p = nullptr;
-    Sparse sp(request());
-    sp.tokens(";", Token{XLST, &p});
-    return p ? p : "*";
 }
 
 }  // namespace
 
-// ---- lists ----
-
-// "list_classes" and "list_classes_matching_RE" write the same list under
-// their own reply names.
-void Control::list_classes_matching_RE()
+// Every request of the table: read its fields, look its record up with the
+// kind the row names, write its text where the row says.
+void Control::table_request()
 {
-    ensure_tables();
-    int reply = xdp->code == vizo_message_code("list_classes") ? reply_number("class_list")
-                                                                : reply_number("classes_matching_RE_list");
-    const char *pattern = patternField();
-    bulk(reply, [&](Obuff *out) { classes->list_RE_matches(out, pattern); });
-}
-
-void Control::list_excluded_classes()
-{
-    ensure_tables();
-    int selector = atoi(request());
-    bulk(reply_number("excluded_classes_list"), [&](Obuff *out) { classes->format_excluded(out, selector == 1 ? 2 : 3); });
-}
-
-void Control::list_class_REs()
-{
-    ensure_tables();
-    std::string text = classes->patterns.format_list();
-    inline_list(reply_number("class_REs_list"), [&](Obuff *out) { out->store("%s", text.c_str()); });
-}
-
-void Control::list_modules_matching_RE()
-{
-    ensure_tables();
-    const char *pattern = patternField();
-    bulk(reply_number("modules_list"), [&](Obuff *out) { module_lookup->list_RE_matches(out, pattern); });
-}
-
-void Control::list_excluded_modules()
-{
-    ensure_tables();
-    int selector = atoi(request());
-    bulk(reply_number("excluded_modules_list"), [&](Obuff *out) { module_lookup->list(out, selector == 1 ? 2 : 3); });
-}
-
-void Control::list_module_REs()
-{
-    ensure_tables();
-    std::string text = module_lookup->patterns.format_list();
-    inline_list(reply_number("module_REs_list"), [&](Obuff *out) { out->store("%s", text.c_str()); });
-}
-
-void Control::list_module_functions_matching_RE()
-{
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    if (!id) {
-        fail(MM_InternalFaultBadId);
+    const Row *row = rowOf(xdp->code);
+    if (!row) {
+        report_fault(kSource, __LINE__, "request %d has no row", xdp->code);
+        fail(MM_InternalError);
         return;
     }
-    Module *m = recordOf<Module>(id, RecordKind::Module, "module");
-    if (!m)
-        return;
-    m->check_loaded();
-    bulk(reply_number("module_functions_list"), [&](Obuff *out) { m->list_functions_matching_RE(out, pattern); });
-}
-
-void Control::list_module_files_matching_RE()
-{
     ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    Module *m = recordOf<Module>(id, RecordKind::Module, "module");
-    if (!m)
-        return;
-    m->check_loaded();
-    inline_list(reply_number("module_files_list"), [&](Obuff *out) {
-        m->format_files_matching_RE(out, pattern);
-        out->store("0");
-    });
-}
-
-void Control::list_files_matching_RE()
-{
-    ensure_tables();
-    const char *pattern = patternField();
-    bulk(reply_number("files_list"), [&](Obuff *out) {
-        source_lookup->list(out, pattern);
-        out->store("0");
-    });
-}
-
-void Control::list_functions_matching_RE()
-{
-    ensure_tables();
-    const char *pattern = patternField();
-    bulk(reply_number("functions_matching_RE_list"), [&](Obuff *out) { function_lookup->list_RE_matches(out, pattern); });
-}
-
-void Control::list_excluded_functions()
-{
-    ensure_tables();
-    int selector = atoi(request());
-    bulk(reply_number("excluded_functions_list"),
-         [&](Obuff *out) { function_lookup->list_excluded(out, selector == 1 ? 2 : 3); });
-}
-
-void Control::list_function_REs()
-{
-    ensure_tables();
-    std::string text = function_lookup->patterns.format_list();
-    inline_list(reply_number("function_REs_list"), [&](Obuff *out) { out->store("%s", text.c_str()); });
-}
-
-void Control::list_member_functions_matching_RE()
-{
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    Class *c = recordOf<Class>(id, RecordKind::Class, "class");
-    if (!c)
-        return;
-    inline_list(reply_number("member_functions_list"), [&](Obuff *out) {
-        if (isGlobal(c)) {
-            // Every global function of every module, whatever the pattern.
-            char end[4];
-            module_lookup->format_global_functions(end);
-            out->store("%s", end);
-        } else {
-            c->format_member_functions_RE_list(out, pattern);
+    Query q;
+    unsigned long id = readFields(row->fields, &q);
+    if (row->kind != RecordKind::None) {
+        if (!id && row->zero == ZeroId::Refused) {
+            report_fault(kSource, __LINE__, "%s id 0", kindName(row->kind));
+            fail(row->zeroKey);
+            return;
         }
-    });
-}
-
-void Control::list_data_members_matching_RE()
-{
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    Class *c = recordOf<Class>(id, RecordKind::Class, "class");
-    if (!c)
-        return;
-    bulk(reply_number("data_members_list"), [&](Obuff *out) {
-        if (isGlobal(c)) {
-            module_lookup->load_all_modules();
-            module_lookup->format_global_data_members_RE_list(out, pattern);
-        } else {
-            c->format_data_members_RE_list(out, pattern);
+        if (id || row->zero != ZeroId::NoRecord) {
+            q.record = lookup(id, int(row->kind), row->unknownKey, kindName(row->kind));
+            if (!q.record)
+                return;
         }
-    });
-}
-
-void Control::list_function_bps()
-{
-    ensure_tables();
-    inline_list(reply_number("function_bps_list"), [&](Obuff *out) { function_lookup->list_bps(out); });
-}
-
-void Control::list_file_function_bps()
-{
-    ensure_tables();
-    SourceFile *f = recordOf<SourceFile>(idField(), RecordKind::SourceFile, "source file");
-    if (!f)
+    }
+    if (row->refuse && row->refuse(q))
         return;
-    inline_list(reply_number("file_function_bps_list"), [&](Obuff *out) { function_lookup->list_file_bps(out, f); });
+    auto write = [&](Obuff *out) {
+        row->write(out, q);
+        if (row->ended)
+            out->store("0");
+    };
+    if (row->via == Via::Transfer)
+        bulk(row->reply, write);
+    else
+        inline_list(row->reply, write);
 }
 
-void Control::file_full_name()
-{
-    ensure_tables();
-    SourceFile *f = recordOf<SourceFile>(idField(), RecordKind::SourceFile, "source file");
-    if (!f)
-        return;
-    std::string name = f->name;
-    if (f->open_check())
-        name = f->fullname();
-    f->close();
-    inline_list(reply_number("file_full_name_is"), [&](Obuff *out) { out->store("%s", name.c_str()); });
-}
+// ---- single answers ----
 
 void Control::sourceline_function()
 {
@@ -409,7 +575,7 @@ void Control::sourceline_function()
     int line = 0;
     Sparse sp(request());
     sp.tokens(";", Token{XPT, &id}, Token{XIT, &line});
-    SourceFile *f = recordOf<SourceFile>(id, RecordKind::SourceFile, "source file");
+    SourceFile *f = recordOf<SourceFile>(id, RecordKind::SourceFile);
     if (!f)
         return;
     unsigned short segment = 0;
@@ -428,85 +594,6 @@ void Control::sourceline_function()
     answer(reply_number("sourceline_function_is"));
 }
 
-void Control::function_start_sourceline()
-{
-    ensure_tables();
-    Function *fn = recordOf<Function>(idField(), RecordKind::Function, "function");
-    if (!fn)
-        return;
-    SourcePosition *p = fn->declaration ? fn->declaration : fn->implementation;
-    if (!p || !p->file) {
-        fail(MM_UnableToFindStartline, fn->um_name().c_str());
-        return;
-    }
-    xdata_build_app_message(xdp, "%lx;%d;0", p->file->id, p->line);
-    answer(reply_number("function_start_sourceline_is"));
-}
-
-void Control::has_class_excluded_mfs()
-{
-    ensure_tables();
-    Class *c = recordOf<Class>(idField(), RecordKind::Class, "class");
-    if (!c)
-        return;
-    int has = isGlobal(c) ? (function_lookup->global_filtered() ? 1 : 0) : c->has_excluded_mfs();
-    xdata_build_app_message(xdp, "%d", has);
-    answer(reply_number("class_has_excluded_mfs"));
-}
-
-// ---- class queries ----
-
-void Control::list_class_hierarchy_matching_RE()
-{
-    ensure_tables();
-    bulk(reply_number("class_hierarchy"), [&](Obuff *out) { classes->print_hierarchy(out); });
-}
-
-void Control::class_limited_hierarchy()
-{
-    ensure_tables();
-    std::string name(request(), xdp->request_length);
-    name.resize(strlen(name.c_str()));
-    bulk(reply_number("class_lhierarchy"), [&](Obuff *out) { classes->print_limited_hierarchy(name.c_str(), out); });
-}
-
-// Containment levels are not computed from source: the text is empty.
-void Control::class_contain()
-{
-    ensure_tables();
-    classes->set_containment_levels(1);
-    std::vector<char> area(size_t(max_buffer_ok_size()) + 1);
-    classes->print_containment(area.data(), 1);
-    inline_list(reply_number("class_hierarchy"), [&](Obuff *out) { out->store("%s", area.data()); });
-}
-
-void Control::get_class() { answerRecord<Class>(RecordKind::Class, "class", reply_number("class_is")); }
-
-void Control::get_file() { answerRecord<SourceFile>(RecordKind::SourceFile, "source file", reply_number("file_is")); }
-
-void Control::get_function() { answerRecord<Function>(RecordKind::Function, "function", reply_number("function_is")); }
-
-// A class without a definition position (declared only, or a placeholder
-// from the filter database) has no first line to show.
-void Control::find_class_defn()
-{
-    ensure_tables();
-    Class *c = recordOf<Class>(idField(), RecordKind::Class, "class");
-    if (!c)
-        return;
-    if (isGlobal(c)) {
-        fail(MM_GlobalClassError, "[Global]");
-        return;
-    }
-    if (!c->definition || !c->definition->file) {
-        fail(MM_UnableToFindStartline, c->name.c_str());
-        return;
-    }
-    const SourcePosition *p = c->definition;
-    inline_list(reply_number("found_class"),
-                [&](Obuff *out) { out->store("%lx;%s;%d;0", p->file->id, p->file->name.c_str(), p->line); });
-}
-
 // The navigator waits for names the engine never sends: each of these is
 // answered as a request without a reply (the internal error).
 void Control::function_source() {}
@@ -516,156 +603,6 @@ void Control::find_active_method() {}
 void Control::hmode_prefs() {}
 void Control::set_function_bp() {}
 void Control::list_function_symbols() {}
-
-// ---- references ----
-
-// Calls and callers answer alike: the function named by id (none gives an
-// empty list), one side of its call graph, a closing "0".
-static void function_references(int reply, void (Function::*lister)(Obuff *))
-{
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    Function *fn = nullptr;
-    if (id && !(fn = recordOf<Function>(id, RecordKind::Function, "function")))
-        return;
-    inline_list(reply, [&](Obuff *out) {
-        if (fn)
-            (fn->*lister)(out);
-        out->store("0");
-    });
-}
-
-void Control::list_function_calls()
-{
-    function_references(reply_number("function_calls_list"), &Function::list_function_calls);
-}
-
-void Control::list_function_callers()
-{
-    function_references(reply_number("function_callers_list"), &Function::list_function_callers);
-}
-
-// Without a pattern every function counts.
-void Control::functions_count()
-{
-    ensure_tables();
-    xdata_build_app_message(xdp, "%ld", function_lookup->count(patternField()));
-    answer(reply_number("functions_count_is"));
-}
-
-void Control::list_functions()
-{
-    ensure_tables();
-    const char *pattern = patternField();
-    bulk(reply_number("functions_list"), [&](Obuff *out) { function_lookup->list(out, pattern); });
-}
-
-void Control::list_file_funcs()
-{
-    ensure_tables();
-    const char *pattern;
-    unsigned long id = 0;
-    patternAndId(&pattern, &id);
-    if (!id) {
-        report_fault(kSource, __LINE__, "thesf %p", nullptr);
-        fail(MM_InvalidMessageId);
-        return;
-    }
-    SourceFile *f = recordOf<SourceFile>(id, RecordKind::SourceFile, "source file", MM_InvalidMessageId);
-    if (!f)
-        return;
-    MRegExp re(pattern);
-    bulk(reply_number("file_functions_list"), [&](Obuff *out) {
-        for (Function *fn : f->functions)
-            if (re.match(fn->um_name().c_str()))
-                fn->format(out);
-        out->store("0");
-    });
-}
-
-namespace {
-// Id, kind, pattern of the symbol requests.
-void symbolFields(unsigned long *id, int *kind, const char **pattern)
-{
-    char *p = nullptr;
-    Sparse sp(request());
-    sp.tokens(";", Token{XPT, id}, Token{XIT, kind}, Token{XLST, &p});
-    *pattern = p ? p : "*";
-}
-}  // namespace
-
-void Control::list_file_symbols()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int kind = 0;
-    const char *pattern;
-    symbolFields(&id, &kind, &pattern);
-    SourceFile *f = recordOf<SourceFile>(id, RecordKind::SourceFile, "source file");
-    if (!f)
-        return;
-    bulk(reply_number("file_symbols_are"), [&](Obuff *out) {
-        f->list_symbols(out, kind, pattern);
-        out->store("0");
-    });
-}
-
-void Control::list_class_symbols()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int kind = 0;
-    const char *pattern;
-    symbolFields(&id, &kind, &pattern);
-    Class *c = recordOf<Class>(id, RecordKind::Class, "class");
-    if (!c)
-        return;
-    bulk(reply_number("class_symbols_are"), [&](Obuff *out) {
-        if (isGlobal(c))
-            out->store("0");
-        else
-            c->list_symbols(out, kind, pattern);
-    });
-}
-
-void Control::list_module_symbols()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int kind = 0;
-    const char *pattern;
-    symbolFields(&id, &kind, &pattern);
-    Module *m = recordOf<Module>(id, RecordKind::Module, "module");
-    if (!m)
-        return;
-    bulk(reply_number("module_symbols_are"), [&](Obuff *out) {
-        m->list_symbols(out, kind, pattern);
-        out->store("0");
-    });
-}
-
-void Control::list_source_position() { answerRecord<SourcePosition>(RecordKind::SourcePosition, "source position", reply_number("source_position_is")); }
-
-// ---- source lines ----
-
-void Control::source_line_code()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int line = 0;
-    Sparse sp(request());
-    sp.tokens(";", Token{XPT, &id}, Token{XIT, &line});
-    SourceFile *f = recordOf<SourceFile>(id, RecordKind::SourceFile, "source file");
-    if (!f)
-        return;
-    unsigned short segment = 0;
-    Line *entry = nullptr;
-    int has = !f->lines.empty() && f->lines.find(line, &segment, &entry) ? 1 : 0;
-    xdata_build_app_message(xdp, "%d", has);
-    answer(reply_number("source_line_has_code"));
-}
 
 void Control::set_lspath()
 {
@@ -844,58 +781,6 @@ void Control::cluster_add()
     answer(reply_number("cluster_added"));
 }
 
-void Control::cluster_remove()
-{
-    ensure_tables();
-    Cluster *c = recordOf<Cluster>(idField(), RecordKind::Cluster, "cluster");
-    if (!c)
-        return;
-    clusters().remove(c, classes);
-    answer(reply_number("cluster_removed"));
-}
-
-void Control::cluster_set_active()
-{
-    ensure_tables();
-    unsigned long id = 0;
-    int on = 0;
-    Sparse sp(request());
-    sp.tokens(";", Token{XPT, &id}, Token{XIT, &on});
-    Cluster *c = recordOf<Cluster>(id, RecordKind::Cluster, "cluster");
-    if (!c)
-        return;
-    c->active = on;
-    clearPayload();
-    answer(reply_number("cluster_active_set"));
-}
-
-void Control::get_cluster()
-{
-    ensure_tables();
-    Cluster *c = recordOf<Cluster>(idField(), RecordKind::Cluster, "cluster");
-    if (!c)
-        return;
-    inline_list(reply_number("cluster_is"), [&](Obuff *out) {
-        c->format(out);
-        out->store("0");
-    });
-}
-
-void Control::clusters_list()
-{
-    ensure_tables();
-    inline_list(reply_number("clusters_listed"), [&](Obuff *out) { clusters().format(out); });
-}
-
-void Control::cluster_list_classes()
-{
-    ensure_tables();
-    Cluster *c = recordOf<Cluster>(idField(), RecordKind::Cluster, "cluster");
-    if (!c)
-        return;
-    inline_list(reply_number("cluster_classes_listed"), [&](Obuff *out) { classes->format_cluster_classes(out, c); });
-}
-
 namespace {
 void setCluster(int add)
 {
@@ -906,7 +791,7 @@ void setCluster(int add)
         return;
     }
     Cluster *c = items.empty() ? nullptr
-                               : recordOf<Cluster>(recordids::parse(items[0].c_str()), RecordKind::Cluster, "cluster");
+                               : recordOf<Cluster>(recordids::parse(items[0].c_str()), RecordKind::Cluster);
     if (!c)
         return;
     items.erase(items.begin());

@@ -118,6 +118,8 @@ void xdata_poll_control(Xdata *x);
 // Sends "stopped" from a record of its own, leaving the reply being built alone.
 void xdata_send_stopped(Xdata *x);
 void xdata_log_record(const char *what, const char *record, size_t length);
+// The local time of day as "HH:MM:SS", for the message logs.
+void time_of_day(char *out, size_t n);
 // Wakes the wait from a signal handler (async-signal-safe).
 void xdata_wake();
 // Set while the engine sleeps in its wait; a SIGTERM then only notes the

@@ -143,6 +143,15 @@ void done(int reply)
     xdp->payload_length = 0;
     answer(reply);
 }
+
+// Empties the filter state, has the stop points reloaded and answers.
+void startAfresh(int reply)
+{
+    control->send_flag = 1;
+    fdbClean();
+    change_bps();
+    done(reply);
+}
 }  // namespace
 
 FdbRuntimeSection &fdb_runtime_section(int which)
@@ -156,11 +165,8 @@ FdbRuntimeSection &fdb_runtime_section(int which)
 void Control::fdb_new()
 {
     ensure_tables();
-    send_flag = 1;
     setPath(payloadText());
-    fdbClean();
-    change_bps();
-    done(reply_number("fdb_newed"));
+    startAfresh(reply_number("fdb_newed"));
 }
 
 // The file is opened first: a path that cannot be read leaves the filter
@@ -212,21 +218,15 @@ void Control::fdb_save_as()
 void Control::fdb_close()
 {
     ensure_tables();
-    send_flag = 1;
     free(filter_database);
     filter_database = nullptr;
-    fdbClean();
-    change_bps();
-    done(reply_number("fdb_closed"));
+    startAfresh(reply_number("fdb_closed"));
 }
 
 void Control::fdb_clear()
 {
     ensure_tables();
-    send_flag = 1;
-    fdbClean();
-    change_bps();
-    done(reply_number("fdb_cleared"));
+    startAfresh(reply_number("fdb_cleared"));
 }
 
 void Control::fdb_name()

@@ -200,15 +200,24 @@ void Control::load_request(int kind)
     lowerWait();
 }
 
-void Control::run()
+// The run requests: refused before any load; otherwise the run kind and
+// its stepping are set, the wait is left, and the stop points reloaded when
+// that was put off. Stepping into or out of a function goes on as a run.
+void Control::release_run(const char *what, int kind, void (Control::*prepare)())
 {
     if (state == 0)
-        return release_before_load("run");
-    run_kind = 1;
+        return release_before_load(what);
+    run_kind = kind;
+    if (prepare)
+        (this->*prepare)();
     lowerWait();
+    if (kind >= 2)
+        xdp->code = Q_RUN;
     if (reload_stop_points)
         reload_bps();
 }
+
+void Control::run() { release_run("run", 1, nullptr); }
 
 void Control::continue_request() { run(); }
 
@@ -234,40 +243,9 @@ void Control::run_outof()
     Tmonitor->set_source_mode_off();
 }
 
-void Control::step_request()
-{
-    if (state == 0)
-        return release_before_load("step");
-    run_kind = 0;
-    step();
-    lowerWait();
-    if (reload_stop_points)
-        reload_bps();
-}
-
-void Control::run_into_request()
-{
-    if (state == 0)
-        return release_before_load("run_into");
-    run_kind = 2;
-    run_into();
-    lowerWait();
-    xdp->code = Q_RUN;
-    if (reload_stop_points)
-        reload_bps();
-}
-
-void Control::run_outof_request()
-{
-    if (state == 0)
-        return release_before_load("run_outof");
-    run_kind = 3;
-    run_outof();
-    lowerWait();
-    xdp->code = Q_RUN;
-    if (reload_stop_points)
-        reload_bps();
-}
+void Control::step_request() { release_run("step", 0, &Control::step); }
+void Control::run_into_request() { release_run("run_into", 2, &Control::run_into); }
+void Control::run_outof_request() { release_run("run_outof", 3, &Control::run_outof); }
 
 void Control::stop()
 {

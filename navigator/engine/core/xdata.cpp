@@ -62,14 +62,6 @@ void drainWake()
     }
 }
 
-void timeOfDay(char *out, size_t n)
-{
-    time_t now = time(nullptr);
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    strftime(out, n, "%H:%M:%S", &tmv);
-}
-
 }  // namespace
 
 void xdata_wake()
@@ -95,6 +87,14 @@ const RequestEntry *request_by_number(int number)
     return nullptr;
 }
 
+void time_of_day(char *out, size_t n)
+{
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    strftime(out, n, "%H:%M:%S", &tmv);
+}
+
 int max_buffer_ok_size() { return receiveLimit - 500; }
 
 void xdata_log_record(const char *what, const char *record, size_t length)
@@ -102,7 +102,7 @@ void xdata_log_record(const char *what, const char *record, size_t length)
     if (!control || !control->message_log)
         return;
     char t[16];
-    timeOfDay(t, sizeof t);
+    time_of_day(t, sizeof t);
     fprintf(control->message_log, "\n\n%s: %s\n", t, what);
     array_out_to_file(control->message_log, 0, record, int(length));
     fflush(control->message_log);

@@ -424,35 +424,19 @@ void Classes::print_limited_hierarchy(const char *n, Obuff *out)
 
 void Classes::exclude_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.append(pattern);
-    walk([&](Class *c) {
-        if (c->included() && re->match(c->name.c_str()))
-            c->flags |= CL_IGNORE;
-    });
+    exclude_matching(&patterns, pattern, CL_IGNORE, [&](auto visit) { walk(visit); },
+                     [](Class *c) { return c->name.c_str(); });
 }
 
 void Classes::include_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.find(pattern);
-    if (!re) {
-        report_fault("classes", __LINE__, "mre %s not found", pattern ? pattern : "");
-        return;
-    }
-    std::unique_ptr<MRegExp> gone = patterns.take(re);
-    walk([&](Class *c) {
-        if (!c->included() && gone->match(c->name.c_str()) && !patterns.match(c->name.c_str()))
-            c->flags &= ~CL_IGNORE;
-    });
+    include_matching(&patterns, pattern, CL_IGNORE, "classes", [&](auto visit) { walk(visit); },
+                     [](Class *c) { return c->name.c_str(); });
 }
 
 void Classes::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for_each_id<Class>(ids, RecordKind::Class, "classes", [&](Class *c) {
-        if (exclude)
-            c->flags |= CL_IGNORE;
-        else
-            c->flags &= ~CL_IGNORE;
-    });
+    limit_ids<Class>(ids, RecordKind::Class, "classes", CL_IGNORE, exclude);
 }
 
 void Classes::ids_to_names(const std::vector<std::string> &ids, std::vector<std::string> *names) const

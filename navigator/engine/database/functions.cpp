@@ -166,36 +166,19 @@ void FlookUp::exclude_ordinary(int on)
 // Function patterns mark the records they match, as class patterns do.
 void FlookUp::exclude_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.append(pattern);
-    walk([&](Function *f) {
-        if (!f->excluded() && re->match(f->um_name().c_str()))
-            f->flags |= FN_EXCLUDED;
-    });
+    exclude_matching(&patterns, pattern, FN_EXCLUDED, [&](auto visit) { walk(visit); },
+                     [](Function *f) { return f->um_name().c_str(); });
 }
 
 void FlookUp::include_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.find(pattern);
-    if (!re) {
-        report_fault("function", __LINE__, "mre %s not found", pattern ? pattern : "");
-        return;
-    }
-    std::unique_ptr<MRegExp> gone = patterns.take(re);
-    walk([&](Function *f) {
-        const char *um = f->um_name().c_str();
-        if (f->excluded() && gone->match(um) && !patterns.match(um))
-            f->flags &= ~FN_EXCLUDED;
-    });
+    include_matching(&patterns, pattern, FN_EXCLUDED, "function", [&](auto visit) { walk(visit); },
+                     [](Function *f) { return f->um_name().c_str(); });
 }
 
 void FlookUp::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for_each_id<Function>(ids, RecordKind::Function, "function", [&](Function *f) {
-        if (exclude)
-            f->flags |= FN_EXCLUDED;
-        else
-            f->flags &= ~FN_EXCLUDED;
-    });
+    limit_ids<Function>(ids, RecordKind::Function, "function", FN_EXCLUDED, exclude);
 }
 
 int FlookUp::break_regexps(const std::vector<std::string> &ids)

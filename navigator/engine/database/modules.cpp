@@ -262,35 +262,19 @@ void MlookUp::list(Obuff *out, int mode) const
 
 void MlookUp::limit(const std::vector<std::string> &ids, int exclude)
 {
-    for_each_id<Module>(ids, RecordKind::Module, "modules", [&](Module *m) {
-        if (exclude)
-            m->flags |= MOD_EXCLUDED;
-        else
-            m->flags &= ~MOD_EXCLUDED;
-    });
+    limit_ids<Module>(ids, RecordKind::Module, "modules", MOD_EXCLUDED, exclude);
 }
 
 void MlookUp::exclude_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.append(pattern);
-    tableD.walk([&](Module *m) {
-        if (!m->excluded() && re->match(m->name.c_str()))
-            m->flags |= MOD_EXCLUDED;
-    });
+    exclude_matching(&patterns, pattern, MOD_EXCLUDED, [&](auto visit) { tableD.walk(visit); },
+                     [](Module *m) { return m->name.c_str(); });
 }
 
 void MlookUp::include_regexp(const char *pattern)
 {
-    MRegExp *re = patterns.find(pattern);
-    if (!re) {
-        report_fault("modules", __LINE__, "mre %s not found", pattern ? pattern : "");
-        return;
-    }
-    std::unique_ptr<MRegExp> gone = patterns.take(re);
-    tableD.walk([&](Module *m) {
-        if (m->excluded() && gone->match(m->name.c_str()) && !patterns.match(m->name.c_str()))
-            m->flags &= ~MOD_EXCLUDED;
-    });
+    include_matching(&patterns, pattern, MOD_EXCLUDED, "modules", [&](auto visit) { tableD.walk(visit); },
+                     [](Module *m) { return m->name.c_str(); });
 }
 
 int MlookUp::break_regexps(const std::vector<std::string> &ids)

@@ -588,6 +588,51 @@ void for_each_id(const std::vector<std::string> &ids, RecordKind kind, const cha
     }
 }
 
+// The pattern and id steps the class, function and module tables share.
+// `walk` visits every record of the table, `name` gives the text patterns
+// match, and `bit` in a record's flags marks it excluded.
+
+// Keeps the pattern and marks excluded every record it matches.
+template <class Walk, class Name>
+void exclude_matching(MRegExps *patterns, const char *pattern, uint32_t bit, Walk walk, Name name)
+{
+    MRegExp *re = patterns->append(pattern);
+    walk([&](auto *r) {
+        if (!(r->flags & bit) && re->match(name(r)))
+            r->flags |= bit;
+    });
+}
+
+// Drops the pattern and includes again what it matched and no pattern left
+// matches; a pattern that is not kept is a fault line of `unit`.
+template <class Walk, class Name>
+void include_matching(MRegExps *patterns, const char *pattern, uint32_t bit, const char *unit, Walk walk, Name name)
+{
+    MRegExp *re = patterns->find(pattern);
+    if (!re) {
+        report_fault(unit, __LINE__, "mre %s not found", pattern ? pattern : "");
+        return;
+    }
+    std::unique_ptr<MRegExp> gone = patterns->take(re);
+    walk([&](auto *r) {
+        const char *n = name(r);
+        if ((r->flags & bit) && gone->match(n) && !patterns->match(n))
+            r->flags &= ~bit;
+    });
+}
+
+// Marks each record named by id excluded, or included again.
+template <class T>
+void limit_ids(const std::vector<std::string> &ids, RecordKind kind, const char *unit, uint32_t bit, int exclude)
+{
+    for_each_id<T>(ids, kind, unit, [&](T *r) {
+        if (exclude)
+            r->flags |= bit;
+        else
+            r->flags &= ~bit;
+    });
+}
+
 // Reads one filter-database line into `line` without its line end; false
 // at end of file.
 bool read_fdb_line(FILE *file, std::string *line);

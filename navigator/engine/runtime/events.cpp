@@ -756,14 +756,23 @@ void StringEvent::file_format(Mdesc *)
     message_loutdef->stringformat(&s.out, level_name(), text.c_str());
 }
 
+namespace {
+// A text event of kind E holding the formatted text.
+template <class E> E *make(int code, const GString *format, va_list ap)
+{
+    auto *e = new E;
+    e->fill(code, vtext(format, ap).c_str());
+    return e;
+}
+}  // namespace
+
 void InfoEvent::create(int code, const GString *format, ...)
 {
     if (!ProgramEvent::information)
         return;
     va_list ap;
     va_start(ap, format);
-    auto *e = new InfoEvent;
-    e->fill(code, vtext(format, ap).c_str());
+    auto *e = make<InfoEvent>(code, format, ap);
     va_end(ap);
     e->process();
 }
@@ -774,8 +783,7 @@ void ExceptionEvent::create(int code, const GString *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    auto *e = new ExceptionEvent;
-    e->fill(code, vtext(format, ap).c_str());
+    auto *e = make<ExceptionEvent>(code, format, ap);
     va_end(ap);
     ProgramEvent::break_event_occurred = 1;
     e->process();
@@ -905,12 +913,6 @@ void MsgVStringEvent::list_format(Obuff *out)
 void MsgVStringEvent::active_format() { add_vizoout_message(text.c_str()); }
 
 namespace {
-template <class E> E *make(int code, const GString *format, va_list ap)
-{
-    auto *e = new E;
-    e->fill(code, vtext(format, ap).c_str());
-    return e;
-}
 GString *sameText()
 {
     static GString same("%1#s");

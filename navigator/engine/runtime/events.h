@@ -251,38 +251,44 @@ public:
     std::string view;
 };
 
+// The text events: each kind fixes its event type and the level name its
+// log line carries.
 class StringEvent : public ProgramEvent {
 public:
+    StringEvent(int type, const char *level) : typeD(type), levelD(level) {}
+    int type() const override { return typeD; }
+    const char *level_name() const { return levelD; }
     void fill(int code, const char *text);
-    virtual const char *level_name() const = 0;
     void file_format(Mdesc *m) override;
     std::string text;
     int code = 0;
+
+private:
+    int typeD;
+    const char *levelD;
 };
 
 class InfoEvent : public StringEvent {
 public:
+    InfoEvent() : StringEvent(EV_OTHER, "Information") {}
     static void create(int code, const GString *format, ...);
-    const char *level_name() const override { return "Information"; }
     void active_format() override;
 };
 
 class ExceptionEvent : public StringEvent {
 public:
+    ExceptionEvent() : StringEvent(EV_EXCEPTION, "Exception") {}
     static void create(int code, const GString *format, ...);
-    int type() const override { return EV_EXCEPTION; }
-    const char *level_name() const override { return "Exception"; }
     void active_format() override;
 };
 
 class WizardEvent : public StringEvent {
 public:
+    WizardEvent() : StringEvent(EV_WIZARD, "Wizard") {}
     static WizardEvent *create(int code, WizRule *rule, const GString *text);
     // The rule forgets an offer the store has let go.
     ~WizardEvent() override;
     void complete_defn(int how);
-    int type() const override { return EV_WIZARD; }
-    const char *level_name() const override { return "Wizard"; }
     void active_format() override;
     WizRule *rule = nullptr;
     int completed = 0;
@@ -290,18 +296,17 @@ public:
 
 class BreakEvent : public StringEvent {
 public:
+    BreakEvent() : StringEvent(EV_BREAK, "Break") {}
     static void create(const GString *format, ...);
-    int type() const override { return EV_BREAK; }
-    const char *level_name() const override { return "Break"; }
     void active_format() override;
 };
 
 class VizoOutEvent : public StringEvent {
 public:
+    VizoOutEvent() : StringEvent(EV_OTHER, "Adhoc") {}
     static void create(Observer *o);
     static void create(const char *text);
     int listable() const override { return 1; }
-    const char *level_name() const override { return "Adhoc"; }
     void active_format() override;
     void list_format(Obuff *out) override;
     bool has_text = false;
@@ -310,6 +315,7 @@ public:
 
 class MsgVStringEvent : public StringEvent {
 public:
+    using StringEvent::StringEvent;
     int listable() const override { return 1; }
     void find_str(Obuff *out, FindOpts *o) override;
     void list_format(Obuff *out) override;
@@ -318,34 +324,32 @@ public:
 
 class WarnEvent : public MsgVStringEvent {
 public:
+    WarnEvent() : MsgVStringEvent(EV_WARN, "Warning") {}
     static void create(int code, const GString *format, ...);
-    int type() const override { return EV_WARN; }
-    const char *level_name() const override { return "Warning"; }
     void active_format() override;
 };
 
 class DWAEvent : public MsgVStringEvent {
 public:
+    DWAEvent() : MsgVStringEvent(EV_OTHER, "DeletedWhileActive") {}
     static void create(int code, const GString *format, ...);
-    const char *level_name() const override { return "DeletedWhileActive"; }
 };
 
 class DWCEvent : public MsgVStringEvent {
 public:
+    DWCEvent() : MsgVStringEvent(EV_OTHER, "DeletedWithChildren") {}
     static void create(int code, const GString *format, ...);
-    const char *level_name() const override { return "DeletedWithChildren"; }
 };
 
 class OutputEvent : public MsgVStringEvent {
 public:
+    OutputEvent() : MsgVStringEvent(EV_OTHER, "Output") {}
     static void create(int code, const GString *format, ...);
-    const char *level_name() const override { return "Output"; }
 };
 
 class ErrorEvent : public MsgVStringEvent {
 public:
+    ErrorEvent() : MsgVStringEvent(EV_ERROR, "Error") {}
     static void create(int code, const GString *format, ...);
-    int type() const override { return EV_ERROR; }
-    const char *level_name() const override { return "Error"; }
     void active_format() override;
 };

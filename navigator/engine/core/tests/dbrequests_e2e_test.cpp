@@ -36,9 +36,7 @@ std::vector<std::vector<std::string>> records(const std::string &text, size_t wi
 
 std::string lp(const std::string &s) { return std::to_string(s.size()) + ";" + s + ";"; }
 
-std::string run(const std::string &command) { return commandOutput(command); }
-
-class DbRequests : public testing::TestWithParam<std::string> {
+class DbRequests : public EngineBuilds {
 protected:
     void SetUp() override
     {
@@ -52,42 +50,25 @@ protected:
                                      "class Point {\npublic:\n    int px;\nprivate:\n    int secret;\n};\n\n"
                                      "int Shape::area() { return x * y; }\n"
                                      "// a line with a;semicolon and leaf in it\n");
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        ASSERT_TRUE(nav->start());
-        ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "cpp;c;"));
-        nav->expect("ks_source_xtn_set");
+        ASSERT_NO_FATAL_FAILURE(startNavigator());
+        ask("set_ks_source_xtn", "cpp;c;", "ks_source_xtn_set");
         // Call references on: the calls and callers lists need them.
-        ASSERT_TRUE(nav->sendText("set_ks_parsing", "1;0;0;0;0;"));
-        nav->expect("ks_parsing_set");
-        ASSERT_TRUE(nav->sendText("set_ks_clinkage_xtn", "c;"));
-        nav->expect("ks_clinkage_xtn_set");
-        ASSERT_TRUE(nav->sendText("load", src + ";"));
-        for (;;) {
-            auto r = nav->receive();
-            ASSERT_TRUE(r.has_value());
-            if (r->name == "loaded")
-                break;
-            ASSERT_EQ(r->name, "information");
-            nav->release();
-        }
+        ask("set_ks_parsing", "1;0;0;0;0;", "ks_parsing_set");
+        ask("set_ks_clinkage_xtn", "c;", "ks_clinkage_xtn_set");
+        ASSERT_TRUE(nav->loadAll(src + ";"));
     }
     void TearDown() override
     {
-        if (!nav)
-            return;
-        nav->sendText("unload");
-        EXPECT_EQ(nav->waitExit(), 0);
-        std::string faults = nav->faultLog();
-        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
+        if (nav) {
+            nav->sendText("unload");
+            EXPECT_EQ(nav->waitExit(), 0);
+        }
+        EngineBuilds::TearDown();
     }
 
     Record ask(const std::string &name, const std::string &payload, const std::string &reply)
     {
-        EXPECT_TRUE(nav->sendText(name, payload));
-        Record r = nav->expect(reply);
-        return r;
+        return nav->ask(name, payload, reply);
     }
     // A reply's list: the payload, or the transfer file it names.
     std::string listOf(const Record &r)
@@ -118,7 +99,6 @@ protected:
 
     TempDir proj;
     std::string src;
-    std::unique_ptr<FakeNavigator> nav;
 };
 
 TEST_P(DbRequests, ReplyNamesAndForms)
@@ -279,10 +259,94 @@ TEST_P(DbRequests, ClassListsAndHierarchy)
     EXPECT_EQ(listOf(ask("list_class_lhierarchy", "NoSuchClass", "class_lhierarchy")), "");
 }
 
+// Replies to the byte, written out by hand from the record layouts: every
+// payload byte that travels after the name field (a text with its NUL, an
+// error's length-prefixed text with its spare byte, a list in the transfer
+// file named by "@" and its path). "{name}" stands for an id of the load.
+TEST_P(DbRequests, RepliesToTheByte)
+{
+    std::map<std::string, std::string> id = classIds();
+    for (auto &[n, i] : functionIds())
+        id[n] = i;
+    id["file"] = fields(ask("find_class_defn", id["Shape"] + ";", "found_class").payload.c_str())[0];
+    id["Shape@"] = hierarchy(listOf(ask("list_class_hierarchy", "", "class_hierarchy")))["Shape"].head[6];
+    for (auto &rec : records(listOf(ask("list_functions_matching_RE", lp("*"), "functions_matching_RE_list")), 13))
+        id[rec[2] + "@"] = rec[11];
+    // Modules go by their file's path.
+    for (auto &rec : records(listOf(ask("list_modules", lp("*"), "modules_list")), 3))
+        id["module " + rec[1].substr(rec[1].rfind('/') + 1)] = rec[0];
+    id["C"] = ask("cluster_add", "C;", "cluster_added").payload.c_str();
+    id["src"] = src;
+    id["xfer"] = nav->transferPath();
+    auto fill = [&](std::string t) {
+        for (size_t a = t.find('{'); a != std::string::npos; a = t.find('{', a)) {
+            size_t b = t.find('}', a);
+            std::string key = t.substr(a + 1, b - a - 1);
+            EXPECT_TRUE(id.count(key)) << key;
+            t.replace(a, b - a + 1, id[key]);
+        }
+        return t;
+    };
+    using namespace std::string_literals;
+    struct Case {
+        std::string request, payload, reply, bytes, transfer;
+    };
+    const Case cases[] = {
+        {"get_class", "{Shape};", "class_is", "{Shape};Shape;0;1;{Shape@};0;0\0"s, ""},
+        {"get_class", "0;", "error", "000012;MM_InvalidId;\0"s, ""},
+        {"get_class", "{leaf};", "error", "000012;MM_InvalidId;\0"s, ""},
+        {"get_file", "{file};", "file_is", "{file};{src}/shapes.cpp;0\0"s, ""},
+        {"get_function", "{Shape::area};", "function_is",
+         "{Shape::area}; ;Shape::area;();0;1;0;0;0;1;{Shape};{Shape::area@};0;0\0"s, ""},
+        {"get_source_position", "{Shape@};", "source_position_is", "{file};1;0\0"s, ""},
+        {"file_full_name", "{file};", "file_full_name_is", "{src}/shapes.cpp\0"s, ""},
+        {"has_class_excluded_mfs", "{Shape};", "class_has_excluded_mfs", "0\0"s, ""},
+        {"functions_count", "4;lea*;", "functions_count_is", "1\0"s, ""},
+        {"list_class_REs", "", "class_REs_list", "0\0"s, ""},
+        {"find_class_defn", "{Shape};", "found_class", "{file};{src}/shapes.cpp;1;0\0"s, ""},
+        {"find_class_defn", "{[Global]};", "error", "000028;MM_GlobalClassError [Global];\0"s, ""},
+        {"function_start_sourceline", "{Shape::area};", "function_start_sourceline_is", "{file};4;0\0"s, ""},
+        {"cluster_set_active", "{C};1;", "cluster_active_set", "\0"s, ""},
+        {"get_cluster", "{C};", "cluster_is", "{C};C;1;0\0"s, ""},
+        {"cluster_remove", "{C};", "cluster_removed", "\0"s, ""},
+        {"cluster_remove", "{C};", "error", "000012;MM_InvalidId;\0"s, ""},
+        {"list_function_calls", "1;*;{middle};", "function_calls_list", "{leaf};0\0"s, ""},
+        {"list_function_callers", "1;*;{leaf};", "function_callers_list", "{middle};{top};0\0"s, ""},
+        {"list_function_calls", "1;*;0;", "function_calls_list", "0\0"s, ""},
+        {"list_module_functions", "1;*;0;", "error", "000021;MM_InternalFaultBadId;\0"s, ""},
+        {"list_file_functions", "1;*;0;", "error", "000019;MM_InvalidMessageId;\0"s, ""},
+        {"list_file_function_bps", "{file};", "file_function_bps_list", "0\0"s, ""},
+        {"list_excluded_classes", "1;", "excluded_classes_list", "@{xfer}\0"s, "0"},
+        {"list_excluded_modules", "1;", "excluded_modules_list", "@{xfer}\0"s, "0"},
+        {"list_modules", "11;*shapes.cpp;", "modules_list", "@{xfer}\0"s, "{module shapes.cpp};{src}/shapes.cpp;1;0"},
+        {"list_module_files", "1;*;{module shapes.cpp};", "module_files_list", "{file};{src}/shapes.cpp;0\0"s, ""},
+        {"list_module_functions", "1;*;{module calls.c};", "module_functions_list", "@{xfer}\0"s,
+         "{leaf}; ;leaf;();0;1;0;0;0;1;{[Global]};{leaf@};0;"
+         "{middle}; ;middle;();0;1;0;0;0;1;{[Global]};{middle@};0;"
+         "{top}; ;top;();0;1;0;0;0;1;{[Global]};{top@};0;0"},
+        {"list_functions", "4;lea*;", "functions_list", "@{xfer}\0"s,
+         "{leaf}; ;leaf;();0;1;0;0;0;1;{[Global]};{leaf@};0;"},
+        {"get_module_symbols", "{module calls.c};0;1;*;", "module_symbols_are", "@{xfer}\0"s, "0"},
+        {"get_file_symbols", "{file};0;1;*;", "file_symbols_are", "@{xfer}\0"s, "0"},
+        {"get_class_symbols", "{Shape};0;1;*;", "class_symbols_are", "@{xfer}\0"s, "0"},
+        {"list_files", "11;*shapes.cpp;", "files_list", "@{xfer}\0"s, "{file};{src}/shapes.cpp;0"},
+        {"list_file_functions", "1;*;{file};", "file_functions_list", "@{xfer}\0"s,
+         "{Shape::area}; ;Shape::area;();0;1;0;0;0;1;{Shape};{Shape::area@};0;0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request + " " + c.payload);
+        Record r = ask(c.request, fill(c.payload), c.reply);
+        EXPECT_EQ(r.payload, fill(c.bytes));
+        if (!c.transfer.empty()) {
+            EXPECT_EQ(nav->transfer(), fill(c.transfer));
+        }
+    }
+}
+
 // Class names, bases and members against universal-ctags over the same file.
 TEST_P(DbRequests, ClassesAgreeWithCtags)
 {
-    std::string tags = run("ctags --language-force=C++ --kinds-C++=cm --fields=+a -x --_xformat='%K %N %s %a' " +
+    std::string tags = commandOutput("ctags --language-force=C++ --kinds-C++=cm --fields=+a -x --_xformat='%K %N %s %a' " +
                            src + "/shapes.cpp");
     std::set<std::string> ctagsClasses;
     // Class -> member -> access as the class's member records write it.
@@ -326,7 +390,7 @@ TEST_P(DbRequests, CallsAndCallersAgreeWithCflow)
     auto peer = [&](const std::string &options, const std::string &root) {
         std::map<std::string, std::set<std::string>> trees;
         std::istringstream in(
-            run("cflow " + options + " --main=" + root + " --depth=2 --omit-arguments " + src + "/calls.c"));
+            commandOutput("cflow " + options + " --main=" + root + " --depth=2 --omit-arguments " + src + "/calls.c"));
         std::string line, top;
         while (std::getline(in, line)) {
             size_t a = line.find_first_not_of(' ');
@@ -386,7 +450,7 @@ TEST_P(DbRequests, GrepFilesAgreesWithGrep)
             at += head + len + 1;
             ASSERT_LT(at, list.size() + 1);
         }
-        std::string peer = run("grep -n -F -e '" + word + "' " + src + "/shapes.cpp");
+        std::string peer = commandOutput("grep -n -F -e '" + word + "' " + src + "/shapes.cpp");
         std::vector<std::string> want;
         std::istringstream in(peer);
         std::string line;
@@ -484,6 +548,14 @@ TEST_P(DbRequests, FilterDatabaseSaveOpenAndFailures)
     ask("fdb_close", "", "fdb_closed");
     EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), "0");
     EXPECT_EQ(std::string(ask("list_class_REs", "", "class_REs_list").payload.c_str()), "0");
+    // A new one is named and starts empty; a save then writes it.
+    ask("exclude_functions", "$mid*;", "functions_excluded");
+    std::string fresh = proj.file("fresh.fdb");
+    EXPECT_EQ(ask("fdb_new", fresh, "fdb_newed").payload, std::string(1, '\0'));
+    EXPECT_EQ(std::string(ask("fdb_name", "", "fdb_name_is").payload.c_str()), fresh);
+    EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "0");
+    ask("fdb_save", "", "fdb_saved");
+    EXPECT_EQ(readFile(fresh), readFile(empty));
 }
 
 TEST_P(DbRequests, ClustersAndReports)
@@ -535,18 +607,12 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     o.program = GetParam();
     FakeNavigator n(o);
     ASSERT_TRUE(n.start());
-    ASSERT_TRUE(n.sendText("set_ks_source_xtn", "cpp;"));
-    n.expect("ks_source_xtn_set");
-    ASSERT_TRUE(n.sendText("load", other.file("src") + ";"));
-    for (auto r = n.receive(); r && r->name != "loaded"; r = n.receive())
-        n.release();
-    ASSERT_TRUE(n.sendText("exclude_classes", "$Big;"));
-    n.expect("classes_excluded");
-    ASSERT_TRUE(n.sendText("list_excluded_classes", "0;"));
-    auto rec = records(listOf(n.expect("excluded_classes_list")), 6);
+    n.ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
+    ASSERT_TRUE(n.loadAll(other.file("src") + ";"));
+    n.ask("exclude_classes", "$Big;", "classes_excluded");
+    auto rec = records(listOf(n.ask("list_excluded_classes", "0;", "excluded_classes_list")), 6);
     ASSERT_EQ(rec.size(), 1u);
-    ASSERT_TRUE(n.sendText("list_member_functions", lp("*") + rec[0][0] + ";0;"));
-    Record r = n.expect("member_functions_list");
+    Record r = n.ask("list_member_functions", lp("*") + rec[0][0] + ";0;", "member_functions_list");
     ASSERT_EQ(r.payload[0], '@') << r.payload.substr(0, 80);
     EXPECT_EQ(records(listOf(r), 13).size(), 4000u);
     ASSERT_TRUE(n.sendText("unload"));
@@ -557,11 +623,8 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     mkdir(none.file("src").c_str(), 0700);
     FakeNavigator e(o);
     ASSERT_TRUE(e.start());
-    ASSERT_TRUE(e.sendText("load", none.file("src") + ";"));
-    for (auto x = e.receive(); x && x->name != "loaded"; x = e.receive())
-        e.release();
-    ASSERT_TRUE(e.sendText("report", "ClassUsage;"));
-    std::string usage = readFile(e.expect("report_is").payload.c_str());
+    ASSERT_TRUE(e.loadAll(none.file("src") + ";"));
+    std::string usage = readFile(e.ask("report", "ClassUsage;", "report_is").payload.c_str());
     EXPECT_EQ(usage.rfind("Used classes: (0 %)\n", 0), 0u) << usage;
     EXPECT_NE(usage.find("\n\nUnused classes: (100 %)\n"), std::string::npos) << usage;
     ASSERT_TRUE(e.sendText("unload"));

@@ -140,9 +140,14 @@ TEST_P(Engine, NamesTheEngineAnswersItselfBeforeLoad)
     ASSERT_TRUE(nav.sendText("set_main_func", "7ffffff0;"));
     EXPECT_EQ(nav.expect("main_func_set").payload, std::string("0\0", 2));
     EXPECT_NE(nav.faultLog().find("Unable to translate 7ffffff0;"), std::string::npos);
-    // A release before any load is refused, and the engine waits on.
-    ASSERT_TRUE(nav.sendText("continue"));
-    nav.expect("error");
+    // A release before any load is refused, named in a fault line, and the
+    // engine waits on.
+    for (const char *release : {"continue", "run", "step", "run_into", "run_outof"}) {
+        ASSERT_TRUE(nav.sendText(release));
+        nav.expect("error");
+        std::string named = std::string(release == std::string("continue") ? "run" : release) + " before any load refused";
+        EXPECT_NE(nav.faultLog().find(named), std::string::npos) << release;
+    }
     ASSERT_TRUE(nav.sendText("fdb_set"));
     nav.expect("fdb_is_set");
 }

@@ -78,6 +78,7 @@ public:
         std::map<std::string, std::string> env;
         std::vector<std::string> argv;   // replaces the seven arguments when not empty
         std::string pidArgument;         // replaces argument 5 when not empty
+        std::vector<std::string> extraKeys;   // "KEY\ttext" lines the test table adds
     };
 
     FakeNavigator() : FakeNavigator(Options{}) {}
@@ -139,6 +140,8 @@ public:
             auto it = texts.find(k);
             t += k + "\t" + (it != texts.end() ? it->second : k + argumentOf(k)) + "\n";
         }
+        for (auto &line : opts_.extraKeys)
+            t += line + "\n";
         work_.write("lang/monitor.en", t);
     }
 
@@ -282,6 +285,29 @@ public:
         return info.lpText();
     }
 
+    // Loads a source list, releasing every notice of the load, until
+    // "loaded"; false (and a failure) when anything else or nothing comes.
+    bool loadAll(const std::string &list)
+    {
+        if (!sendText("load", list))
+            return false;
+        for (;;) {
+            auto r = receive();
+            if (!r || r->name != "information") {
+                EXPECT_EQ(r ? r->name : "nothing", "loaded") << "load of " << list;
+                return r && r->name == "loaded";
+            }
+            release();
+        }
+    }
+
+    // Sends a text request and checks the reply's name.
+    Record ask(const std::string &name, const std::string &payload, const std::string &reply)
+    {
+        EXPECT_TRUE(sendText(name, payload));
+        return expect(reply);
+    }
+
     int waitExit(milliseconds timeout = milliseconds(10000)) { return engine_->wait(timeout); }
 
     std::string faultLog() const { return readFile(work_.file(".ruduvozerror")); }
@@ -303,6 +329,68 @@ private:
     std::string out_, in_, ctl_, xfer_;
     int listen_ = -1, outFd_ = -1, inFd_ = -1, ctlFd_ = -1;
     std::unique_ptr<Process> engine_;
+};
+
+// A test run once against each build of the engine (the parameter names
+// the program) with its scripted navigator; the fault log must hold no
+// sanitizer's "runtime error" at the end.
+class EngineBuilds : public testing::TestWithParam<std::string> {
+protected:
+    void startNavigator(std::vector<std::string> extraKeys = {})
+    {
+        FakeNavigator::Options o;
+        o.program = GetParam();
+        o.extraKeys = std::move(extraKeys);
+        nav = std::make_unique<FakeNavigator>(o);
+        ASSERT_TRUE(nav->start());
+    }
+    void TearDown() override
+    {
+        if (!nav)
+            return;
+        std::string faults = nav->faultLog();
+        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
+    }
+
+    // One request and what must come of it: the reply's name, its whole
+    // payload ("" leaves it unchecked) and a line the fault log must then
+    // hold ("" for none). "{name}" in the texts stands for ids[name].
+    struct Step {
+        std::string request, payload;
+        std::string reply;
+        std::string expected;
+        std::string fault;
+    };
+    std::string expand(std::string s) const
+    {
+        for (auto &[k, v] : ids) {
+            size_t at;
+            while ((at = s.find("{" + k + "}")) != std::string::npos)
+                s.replace(at, k.size() + 2, v);
+        }
+        return s;
+    }
+    Record run(const Step &s)
+    {
+        std::string payload = expand(s.payload);
+        EXPECT_TRUE(nav->sendRaw(FakeNavigator::record(s.request, payload + std::string(1, '\0'))));
+        Record r = nav->expect(s.reply);
+        if (!s.expected.empty()) {
+            EXPECT_EQ(r.payload, expand(s.expected)) << s.request << " " << payload.substr(0, 80);
+        }
+        if (!s.fault.empty()) {
+            EXPECT_NE(nav->faultLog().find(expand(s.fault)), std::string::npos) << s.fault;
+        }
+        return r;
+    }
+    void runAll(const std::vector<Step> &steps)
+    {
+        for (const Step &s : steps)
+            run(s);
+    }
+
+    std::unique_ptr<FakeNavigator> nav;
+    std::map<std::string, std::string> ids;
 };
 
 // The fields of a reply's text, each ended by ";" (a last one may lack it).

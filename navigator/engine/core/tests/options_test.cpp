@@ -69,6 +69,11 @@ TEST(Options, KeysAndValues)
         {"constructor_loading = off\ngcc_inline_new = on\n", 0x800, 0x40000, 0},
         {"source_path_priority = on\ngeodesic_support = on\n", 0x48000000, 0, 0},
         {"Diagnostic = on\nmaintain_first_valid_ref = on\n", 0, 0, 0x40001},
+        {"stress_uif = on\nenforce_lazy_reading = on\n", 0x110000, 0, 0},
+        {"no_reformatting_msgs = on\nuif_no_busy_reformat = on\n", 0x6000000, 0, 0},
+        {"other_referencing = on\nauto_generalise = on\n", 0x1400000, 0, 0},
+        // "on" does not move a switch that only "off" clears, and back.
+        {"incremental_loading = on\nstress_uif = off\n", 0x10, 0x10000, 0},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.rc);

@@ -17,34 +17,12 @@ namespace {
 using rtreply::errorPayload;
 using rtreply::text;
 
-class FilterFiles : public testing::TestWithParam<std::string> {
+class FilterFiles : public EngineBuilds {
 protected:
     TempDir proj;
-    std::unique_ptr<FakeNavigator> nav;
 
-    void SetUp() override
-    {
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        // The test table lacks this key: its text shows the argument.
-        std::ofstream add(nav->workDir() + "/lang/monitor.en", std::ios::app);
-        add << "MM_FailedToOpen\tMM_FailedToOpen %1#s\n";
-        add.close();
-        ASSERT_TRUE(nav->start());
-    }
-    void TearDown() override
-    {
-        std::string faults = nav->faultLog();
-        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
-    }
-    void step(const std::string &request, const std::string &payload, const std::string &reply,
-              const std::string &expected)
-    {
-        ASSERT_TRUE(nav->sendRaw(FakeNavigator::record(request, payload + std::string(1, '\0'))));
-        Record r = nav->expect(reply);
-        EXPECT_EQ(r.payload, expected) << request << " " << payload;
-    }
+    // The test table lacks this key: its text shows the argument.
+    void SetUp() override { startNavigator({"MM_FailedToOpen\tMM_FailedToOpen %1#s"}); }
 };
 
 TEST_P(FilterFiles, WaitingSetReplacedCancelledAndEmptied)
@@ -60,21 +38,21 @@ TEST_P(FilterFiles, WaitingSetReplacedCancelledAndEmptied)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string missing = odd + "/none%s.flt";
 
-    step("load_filter", a, "filter_loaded", text(a));
+    run({"load_filter", a, "filter_loaded", text(a), ""});
     // A second load replaces the waiting set.
-    step("load_filter", b, "filter_loaded", text(b));
-    step("unload_filter", "", "filter_unloaded", text(b));
+    run({"load_filter", b, "filter_loaded", text(b), ""});
+    run({"unload_filter", "", "filter_unloaded", text(b), ""});
     // Cancelled, the set still waits and is named again.
-    step("unload_filter", "", "filter_unloaded", text(b));
+    run({"unload_filter", "", "filter_unloaded", text(b), ""});
     // A pipe opens without a writer and is closed unread: no stall.
-    step("load_filter", fifo, "filter_loaded", text(fifo));
+    run({"load_filter", fifo, "filter_loaded", text(fifo), ""});
     // A load that fails empties the waiting slot.
-    step("load_filter", missing, "error", errorPayload("MM_FailedToOpen " + missing));
+    run({"load_filter", missing, "error", errorPayload("MM_FailedToOpen " + missing), ""});
     EXPECT_NE(nav->faultLog().find("Failed to open " + missing), std::string::npos);
-    step("unload_filter", "", "error", errorPayload("MM_NoFilterInstalled"));
+    run({"unload_filter", "", "error", errorPayload("MM_NoFilterInstalled"), ""});
     // The engine still answers.
-    step("load_filter", a, "filter_loaded", text(a));
-    step("unload_filter", "", "filter_unloaded", text(a));
+    run({"load_filter", a, "filter_loaded", text(a), ""});
+    run({"unload_filter", "", "filter_unloaded", text(a), ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FilterFiles, testing::Values("kstrndb", "kstrndb_asan"),

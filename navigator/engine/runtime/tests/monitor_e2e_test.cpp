@@ -21,52 +21,11 @@ const char *const kKeys[] = {
 using rtreply::errorPayload;
 using rtreply::text;
 
-struct Step {
-    std::string request, payload;
-    std::string reply;      // expected name
-    std::string expected;   // expected payload
-    std::string fault;      // a line the fault log must then hold ("" for none)
-};
-
-class Monitor : public testing::TestWithParam<std::string> {
+class Monitor : public EngineBuilds {
 protected:
     TempDir proj;
-    std::unique_ptr<FakeNavigator> nav;
 
-    void SetUp() override
-    {
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        std::ofstream add(nav->workDir() + "/lang/monitor.en", std::ios::app);
-        for (const char *k : kKeys)
-            add << k << "\n";
-        add.close();
-        ASSERT_TRUE(nav->start());
-    }
-    void TearDown() override
-    {
-        std::string faults = nav->faultLog();
-        EXPECT_EQ(faults.find("runtime error"), std::string::npos) << faults;
-    }
-
-    Record run(const Step &s)
-    {
-        EXPECT_TRUE(nav->sendRaw(FakeNavigator::record(s.request, s.payload + std::string(1, '\0'))));
-        Record r = nav->expect(s.reply);
-        if (!s.expected.empty()) {
-            EXPECT_EQ(r.payload, s.expected) << s.request << " " << s.payload.substr(0, 80);
-        }
-        if (!s.fault.empty()) {
-            EXPECT_NE(nav->faultLog().find(s.fault), std::string::npos) << s.fault;
-        }
-        return r;
-    }
-    void runAll(const std::vector<Step> &steps)
-    {
-        for (const Step &s : steps)
-            run(s);
-    }
+    void SetUp() override { startNavigator({std::begin(kKeys), std::end(kKeys)}); }
 };
 
 TEST_P(Monitor, FilterFilesLoadAndUnload)
@@ -197,17 +156,8 @@ TEST_P(Monitor, FilterDatabaseKeepsStopPointsAndHiddenItems)
     mkdir(src.c_str(), 0700);
     proj.write("src/shapes.cpp", "class Shape {\npublic:\n    int area();\n    int x;\n};\n\n"
                                  "int Shape::area() { return x; }\n");
-    ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "cpp;"));
-    nav->expect("ks_source_xtn_set");
-    ASSERT_TRUE(nav->sendText("load", src + ";"));
-    for (;;) {
-        auto r = nav->receive();
-        ASSERT_TRUE(r.has_value());
-        if (r->name == "loaded")
-            break;
-        ASSERT_EQ(r->name, "information");
-        nav->release();
-    }
+    nav->ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
+    ASSERT_TRUE(nav->loadAll(src + ";"));
     // The file's id from the file list ("id;name;...0").
     Record files = run({"list_files", "*", "files_list", "", ""});
     std::string listed = !files.payload.empty() && files.payload[0] == '@' ? nav->transfer() : files.payload;

@@ -80,21 +80,6 @@ struct Life : rttest::StartedRun {
         r->format(&out);
         return area;
     }
-    std::pair<std::string, std::string> call(void (Control::*h)(), const std::string &payload)
-    {
-        memcpy(xdp->request, payload.c_str(), payload.size() + 1);
-        xdp->request_length = unsigned(payload.size());
-        memset(xdp->payload, 0, 256);
-        xdp->payload_length = 0;
-        xdp->code = 0;
-        (control->*h)();
-        const char *name = mon_message_string(xdp->code);
-        if (xdp->code == R_ERROR) {
-            std::string p(xdp->payload, xdp->payload_length);
-            return {name, p.substr(7, p.size() - 9)};
-        }
-        return {name, xdp->payload};
-    }
     static std::string text(const char *key, const char *a = nullptr, const char *b = nullptr,
                             const char *c = nullptr)
     {

@@ -25,55 +25,12 @@ const char *const kModelKeys[] = {
 using rtreply::errorPayload;
 using rtreply::text;
 
-struct Step {
-    std::string request, payload;
-    std::string reply;      // expected name
-    std::string expected;   // expected payload; "{q}" and "{v}" stand for ids seen before
-    std::string fault;      // a line the fault log must then hold ("" for none)
-};
-
-class Runtime : public testing::TestWithParam<std::string> {
+class Runtime : public EngineBuilds {
 protected:
-    std::unique_ptr<FakeNavigator> nav;
-    std::map<std::string, std::string> ids;
-
-    void SetUp() override
-    {
-        FakeNavigator::Options o;
-        o.program = GetParam();
-        nav = std::make_unique<FakeNavigator>(o);
-        std::string lang = nav->workDir() + "/lang/monitor.en";
-        std::ofstream add(lang, std::ios::app);
-        for (const char *k : kModelKeys)
-            add << k << "\n";
-        add.close();
-        ASSERT_TRUE(nav->start());
-    }
-
-    std::string expand(std::string s) const
-    {
-        for (auto &[k, v] : ids) {
-            size_t at;
-            while ((at = s.find("{" + k + "}")) != std::string::npos)
-                s.replace(at, k.size() + 2, v);
-        }
-        return s;
-    }
+    void SetUp() override { startNavigator({std::begin(kModelKeys), std::end(kModelKeys)}); }
 
     // Sends the request and checks the reply; answers the reply's payload.
-    std::string run(const Step &s)
-    {
-        std::string payload = expand(s.payload);
-        EXPECT_TRUE(nav->sendRaw(FakeNavigator::record(s.request, payload + std::string(1, '\0'))));
-        Record r = nav->expect(s.reply);
-        if (!s.expected.empty()) {
-            EXPECT_EQ(r.payload, expand(s.expected)) << s.request << " " << payload;
-        }
-        if (!s.fault.empty()) {
-            EXPECT_NE(nav->faultLog().find(expand(s.fault)), std::string::npos) << s.fault;
-        }
-        return r.payload;
-    }
+    std::string run(const Step &s) { return EngineBuilds::run(s).payload; }
 
     // The id at the start of a reply such as "%lx;0".
     void remember(const std::string &name, const std::string &payload)

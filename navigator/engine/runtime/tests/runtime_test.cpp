@@ -49,22 +49,6 @@ struct Model : rttest::StartedRun {
         events->current_set->process(messages->value(0), events);
         events->start_set(nullptr);
     }
-    // Calls a handler with a request payload; the reply's name and payload.
-    std::pair<std::string, std::string> call(void (Control::*h)(), const std::string &payload)
-    {
-        memcpy(xdp->request, payload.c_str(), payload.size() + 1);
-        xdp->request_length = unsigned(payload.size());
-        xdp->payload[0] = 0;
-        xdp->payload_length = 0;
-        xdp->code = 0;
-        (control->*h)();
-        const char *name = mon_message_string(xdp->code);
-        if (xdp->code == R_ERROR) {
-            std::string p(xdp->payload, xdp->payload_length);
-            return {name, p.substr(7, p.size() - 9)};
-        }
-        return {name, xdp->payload};
-    }
     static GString *verbatim()
     {
         static GString g("%1#s");
@@ -227,27 +211,13 @@ TEST_F(Model, CallsAndReturnsTextsDepthAndFind)
 
 TEST_F(Model, EventMessagePartsAndTheAnimationSwitch)
 {
-    auto parts = [&](void (*make)()) {
-        xdata_app_init_eventM(xdp);
-        make();
-        events->current_set->process(messages->value(0), events);
-        events->start_set(nullptr);
-        std::string names;
-        for (char *p = xdp->payload + 14; p < xdp->event_cursor;) {
-            names += std::string(p) + " ";
-            p += strlen(p) + 1;
-            int n = atoi(p);
-            p += 7 + n;
-        }
-        return names;
-    };
-    EXPECT_EQ(parts([] { OutputEvent::create(0, Model::verbatim(), "o"); }), "vizoout ");
-    EXPECT_EQ(parts([] { WarnEvent::create(0, Model::verbatim(), "w"); }), "vizoout information ");
-    EXPECT_EQ(parts([] { DisplayEvent::create("v"); }), "showview ");
+    EXPECT_EQ(partNames([] { OutputEvent::create(0, Model::verbatim(), "o"); }), "vizoout ");
+    EXPECT_EQ(partNames([] { WarnEvent::create(0, Model::verbatim(), "w"); }), "vizoout information ");
+    EXPECT_EQ(partNames([] { DisplayEvent::create("v"); }), "showview ");
     ProgramEvent::active = 0;
-    EXPECT_EQ(parts([] { OutputEvent::create(0, Model::verbatim(), "o"); }), "");
-    EXPECT_EQ(parts([] { WarnEvent::create(0, Model::verbatim(), "w"); }), "vizoout information ");
-    EXPECT_EQ(parts([] { ExcludeEvent::create(0, 3, 0x7fffffffffffULL); }), "exclude ");
+    EXPECT_EQ(partNames([] { OutputEvent::create(0, Model::verbatim(), "o"); }), "");
+    EXPECT_EQ(partNames([] { WarnEvent::create(0, Model::verbatim(), "w"); }), "vizoout information ");
+    EXPECT_EQ(partNames([] { ExcludeEvent::create(0, 3, 0x7fffffffffffULL); }), "exclude ");
     // The exclude part keeps the whole pointer-sized item.
     EXPECT_NE(std::string(xdp->payload + 14 + 8 + 7), "");
     EXPECT_EQ(std::string(xdp->payload + 14 + 8 + 7), "3;7fffffffffff;0");
@@ -255,7 +225,7 @@ TEST_F(Model, EventMessagePartsAndTheAnimationSwitch)
     WizRule rule("NoCopy", "copies of %1#s");
     rule.values = {"Shape"};
     WizardEvent *w = nullptr;
-    EXPECT_EQ(parts([] {}), "");
+    EXPECT_EQ(partNames([] {}), "");
     xdata_app_init_eventM(xdp);
     w = WizardEvent::create(0, &rule, verbatim());
     w->complete_defn(0);
@@ -276,35 +246,22 @@ TEST_F(Model, EventMessagePartsAndTheAnimationSwitch)
 // and each string kind's log line carries its level name.
 TEST_F(Model, ObjectEventPartsAndLogLines)
 {
-    auto names = [&](auto make) {
-        xdata_app_init_eventM(xdp);
-        make();
-        events->current_set->process(messages->value(0), events);
-        events->start_set(nullptr);
-        std::string n;
-        for (char *p = xdp->payload + 14; p < xdp->event_cursor;) {
-            n += std::string(p) + " ";
-            p += strlen(p) + 1;
-            p += 7 + atoi(p);
-        }
-        return n;
-    };
     Class c("Cell", 4);
     Observer o(nullptr, 0x8000, &c), q(nullptr, 0x9000, &c);
-    EXPECT_EQ(names([&] { CreateEvent::create(&o); }), "");
-    EXPECT_EQ(names([&] { DeleteEvent::create(&o); }), "");
-    EXPECT_EQ(names([&] { ZombieDeleteEvent::create(&o); }), "");
-    EXPECT_EQ(names([&] { ReparentEvent::create(global_observer, &q, &o); }), "");
+    EXPECT_EQ(partNames([&] { CreateEvent::create(&o); }), "");
+    EXPECT_EQ(partNames([&] { DeleteEvent::create(&o); }), "");
+    EXPECT_EQ(partNames([&] { ZombieDeleteEvent::create(&o); }), "");
+    EXPECT_EQ(partNames([&] { ReparentEvent::create(global_observer, &q, &o); }), "");
     o.residual->flags |= RO_NOTIFIED;
     q.residual->flags |= RO_NOTIFIED;
     // A deletion goes out only for an object whose record was written.
-    EXPECT_EQ(names([&] { DeleteEvent::create(&q); }), "");
-    EXPECT_EQ(names([&] { CreateEvent::create(&o); }), "create ");
+    EXPECT_EQ(partNames([&] { DeleteEvent::create(&q); }), "");
+    EXPECT_EQ(partNames([&] { CreateEvent::create(&o); }), "create ");
     EXPECT_TRUE(o.residual->flags & RO_FORMATTED);
-    EXPECT_EQ(names([&] { DeleteEvent::create(&o); }), "delete ");
-    EXPECT_EQ(names([&] { ZombieDeleteEvent::create(&o); }), "zombie_delete ");
-    EXPECT_EQ(names([&] { ReparentEvent::create(global_observer, &q, &o); }), "reparent ");
-    EXPECT_EQ(names([&] { MarkObjectEvent::create(&o); }), "mark_object ");
+    EXPECT_EQ(partNames([&] { DeleteEvent::create(&o); }), "delete ");
+    EXPECT_EQ(partNames([&] { ZombieDeleteEvent::create(&o); }), "zombie_delete ");
+    EXPECT_EQ(partNames([&] { ReparentEvent::create(global_observer, &q, &o); }), "reparent ");
+    EXPECT_EQ(partNames([&] { MarkObjectEvent::create(&o); }), "mark_object ");
     EXPECT_EQ(std::string(xdp->payload + 14 + 12 + 7), "Cell;" + std::to_string(o.residual->instance) + ";");
     std::string log = dir.path() + "/levels.log";
     ProgramEvent::fp = fopen(log.c_str(), "w");

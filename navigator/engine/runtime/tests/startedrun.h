@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace rttest {
 
@@ -39,6 +42,39 @@ struct StartedRun : testing::Test {
     }
 
 protected:
+    // Calls a handler with a request payload; the reply's name and payload
+    // (of an error, its text).
+    static std::pair<std::string, std::string> call(void (Control::*h)(), const std::string &payload)
+    {
+        memcpy(xdp->request, payload.c_str(), payload.size() + 1);
+        xdp->request_length = unsigned(payload.size());
+        memset(xdp->payload, 0, 256);
+        xdp->payload_length = 0;
+        xdp->code = 0;
+        (control->*h)();
+        const char *name = mon_message_string(xdp->code);
+        if (xdp->code == R_ERROR) {
+            std::string p(xdp->payload, xdp->payload_length);
+            return {name, p.substr(7, p.size() - 9)};
+        }
+        return {name, xdp->payload};
+    }
+    // The names of the event-message parts that `make`'s events write, in
+    // order, each followed by a space.
+    template <class F> static std::string partNames(F make)
+    {
+        xdata_app_init_eventM(xdp);
+        make();
+        events->current_set->process(messages->value(0), events);
+        events->start_set(nullptr);
+        std::string names;
+        for (char *p = xdp->payload + 14; p < xdp->event_cursor;) {
+            names += std::string(p) + " ";
+            p += strlen(p) + 1;
+            p += 7 + atoi(p);
+        }
+        return names;
+    }
     void makeController()
     {
         xdp = new Xdata;
