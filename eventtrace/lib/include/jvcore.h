@@ -126,9 +126,17 @@ struct CEvent {
     double time = 0.0;
     uint32_t params[JV_MAX_PARAMS];
 
-    CEvent();
-    explicit CEvent(double t);
-    CEvent(uint16_t type, double time, int nParams, const uint32_t *p);
+    // Inline: a load makes one or more for every record.
+    CEvent() { jvParamsClear(params); }
+    explicit CEvent(double t) : CEvent() { time = t; }
+    CEvent(uint16_t ty, double t, int n, const uint32_t *p) : CEvent()
+    {
+        type = ty;
+        time = t;
+        nParams = (uint8_t)std::clamp(n, 0, JV_MAX_PARAMS);
+        for (int i = 0; i < nParams && p; i++)
+            params[i] = p[i];
+    }
     // Bytes an event takes in the store.
     unsigned storedSize() const { return 16 + 4 * nParams; }
 };
@@ -332,11 +340,12 @@ public:
         memcpy(out, heap_->read(blocks_[b]), perBlock * sizeof(T));
         return perBlock;
     }
-    // The items not yet in the store.
-    template <class F> void eachInMemory(F f)
+    // The items not yet in the store, newest first, until f answers true.
+    template <class F> void findInMemory(F f)
     {
-        for (T &v : tail_)
-            f(v);
+        for (auto it = tail_.rbegin(); it != tail_.rend(); ++it)
+            if (f(*it))
+                return;
     }
 
 private:
@@ -367,6 +376,20 @@ public:
     __va_index where(unsigned long i) const;
 
 protected:
+    // Where a record of length bytes (not 0) goes when it fits in the
+    // current page, or null when it needs a new one (add makes it); the
+    // caller writes it there and calls placed(length).
+    char *room(unsigned length)
+    {
+        if (length <= DiskHeap::pageSize() - freeOffset_)
+            return heap_->writable(curPage_, curSlot_) + freeOffset_;
+        return nullptr;
+    }
+    void placed(unsigned length)
+    {
+        freeOffset_ += length;
+        count_++;
+    }
     // The length of record i, whose bytes begin at rec (null when the
     // array says its lengths do not come from the records).
     virtual unsigned lengthAt(const char *rec, unsigned long i) const = 0;
@@ -439,7 +462,37 @@ class CContext : public varray {
 public:
     CContext(int processor, int logIndex, const std::string &name, unsigned taskId, int priority,
              DiskHeap *store, const CEventBase *base);
-    void eventAdd(const CEvent &e);
+    // Appends e, packed (see eventPack): straight into the current page
+    // when it fits there, which is nearly always.
+    void eventAdd(const CEvent &e)
+    {
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+        const unsigned length = 16 + 4 * n;
+        char *to;
+        if (e.state == 255 || !(to = room(length))) {
+            eventAddSlow(e);
+            return;
+        }
+        unsigned char head[16] = {};
+        memcpy(head, &e.type, 2);
+        head[2] = e.state;
+        head[3] = (unsigned char)n;
+        memcpy(head + 8, &e.time, 8);
+        memcpy(to, head, 16);
+        // The counted parameters in at most two fixed-size copies.
+        const char *from = (const char *)e.params;
+        char *p = to + 16;
+        if (n > 4) {
+            memcpy(p, from, 16);
+            memcpy(p + 4 * n - 16, from + 4 * n - 16, 16);
+        } else if (n >= 2) {
+            memcpy(p, from, 8);
+            memcpy(p + 4 * n - 8, from + 4 * n - 8, 8);
+        } else if (n == 1) {
+            memcpy(p, from, 4);
+        }
+        placed(length);
+    }
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -463,6 +516,7 @@ protected:
     unsigned lengthAt(const char *rec, unsigned long) const override;
 
 private:
+    void eventAddSlow(const CEvent &e);
     const CEventBase *base_;
     unsigned seq_;
 };
@@ -611,6 +665,7 @@ public:
 private:
     const record_layout &layoutOf(unsigned short id);
     bool decodeWhole(const record_layout &l);
+    bool decodeRun();
     void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
 
     size_t fieldIndex_ = 0;
@@ -657,8 +712,21 @@ public:
     int contextIndex(const CContext *ctx) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
-    void eventAdd(CContext *ctx, const CEvent &e);
-    void intervalSet(double start, double end);
+    void eventAdd(CContext *ctx, const CEvent &e)
+    {
+        ctx->eventAdd(e);
+        nEvents_++;
+    }
+    void intervalSet(double start, double end)
+    {
+        if (nEvents_ == 0) {
+            start_ = start;
+            end_ = end;
+        } else {
+            start_ = std::min(start, start_);
+            end_ = std::max(end, end_);
+        }
+    }
     unsigned eventDataStore(const void *bytes, unsigned n);
     int eventDataGet(unsigned handle, void *buffer, int n) const;
     // Stored length of a string entry; -1 for a handle that names none.

@@ -220,6 +220,60 @@ bool CEventCollector::decodeWhole(const record_layout &l)
     return true;
 }
 
+// Decodes the whole records without strings at the read position, one
+// after the other, until one is cut by the buffer's end, holds a string or
+// has an id whose layout was not read yet; true when it decoded any. The
+// loop most of a load runs in: one table lookup and the parser's call per
+// record.
+bool CEventCollector::decodeRun()
+{
+    if (layoutIndex_.empty())
+        return false;
+    const unsigned char *const buf = buffer_.data();
+    const size_t size = buffer_.size();
+    const int32_t *const index = layoutIndex_.data();
+    const bool swap = swap_;
+    const size_t from = readPos_;
+    size_t pos = readPos_;
+    CParser *const parser = parser_.get();
+    for (;;) {
+        if (size - pos < 2)
+            break;
+        uint16_t id;
+        memcpy(&id, buf + pos, 2);
+        if (swap)
+            id = swap16(id);
+        const int32_t li = index[id];
+        if (li < 0)
+            break;
+        const record_layout l = layouts_[(size_t)li];
+        if (l.strings || size - pos < l.fixedSize)
+            break;
+        // The time stamp (when there is one), then the parameters, then
+        // empty slots: fixed-size copies where the buffer holds the bytes.
+        uint32_t words[1 + 2 * JV_MAX_PARAMS];
+        const unsigned count = l.hasTimeStamp + l.nParams;
+        if (size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
+            memcpy(words, buf + pos + 2, 4 * (1 + JV_MAX_PARAMS));
+        else
+            memcpy(words, buf + pos + 2, 4 * count);
+        if (swap)
+            for (unsigned k = 0; k < count; k++)
+                words[k] = __builtin_bswap32(words[k]);
+        jvParamsClear(words + count);
+        uint32_t *const params = words + l.hasTimeStamp;
+        const unsigned ts = count ? words[0] : 0;
+        recordStart_ = offset_ + pos;
+        pos += l.fixedSize;
+        readPos_ = pos;
+        recordCount_++;
+        parser->parseOneEvent(id, l.hasTimeStamp, ts, l.nParams, params);
+    }
+    if (pos != from)
+        recordStart_ = offset_ + pos;
+    return pos != from;
+}
+
 int CEventCollector::collectEvents(int n)
 {
     if (n < 1)
@@ -245,6 +299,8 @@ int CEventCollector::collectEvents(int n)
                 refused_ = true;
                 return -1;
             }
+            if (decodeRun())
+                continue;
             uint16_t id;
             memcpy(&id, buffer_.data() + readPos_, 2);
             if (decodeWhole(layoutOf(swap_ ? swap16(id) : id)))

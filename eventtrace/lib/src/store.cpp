@@ -504,9 +504,13 @@ void varray::pageNumbered(unsigned long fresh, unsigned long number)
         curPage_ = number;
     if (lastPage_.page == fresh)
         lastPage_.page = (uint32_t)number;
-    pages_.eachInMemory([&](page_entry &e) {
-        if (e.page == fresh)
-            e.page = (uint32_t)number;
+    // A page gets its number soon after it was filled: its entry is among
+    // the newest. No other entry has its temporary name.
+    pages_.findInMemory([&](page_entry &e) {
+        if (e.page != fresh)
+            return false;
+        e.page = (uint32_t)number;
+        return true;
     });
 }
 
