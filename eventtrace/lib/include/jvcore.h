@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -109,6 +111,22 @@ inline void jvParamsClear(uint32_t *p)
     static_assert(sizeof none / sizeof none[0] == JV_MAX_PARAMS && none[JV_MAX_PARAMS - 1] == JV_NO_VALUE);
     memcpy(p, none, sizeof none);
 }
+// Copies the first n (at most JV_MAX_PARAMS) parameters: a copy of fixed
+// size for each count, where a copy of variable length would be a call.
+inline void jvParamsCopy(void *to, const void *from, unsigned n)
+{
+    switch (n) {
+    case 0: break;
+    case 1: memcpy(to, from, 4); break;
+    case 2: memcpy(to, from, 8); break;
+    case 3: memcpy(to, from, 12); break;
+    case 4: memcpy(to, from, 16); break;
+    case 5: memcpy(to, from, 20); break;
+    case 6: memcpy(to, from, 24); break;
+    default: memcpy(to, from, 28); break;
+    }
+    static_assert(JV_MAX_PARAMS == 7);
+}
 constexpr unsigned JV_MAX_STRING = 512;
 // Event ids the library itself gives a meaning.
 enum JvEventId : uint16_t {
@@ -134,8 +152,8 @@ struct CEvent {
         type = ty;
         time = t;
         nParams = (uint8_t)std::clamp(n, 0, JV_MAX_PARAMS);
-        for (int i = 0; i < nParams && p; i++)
-            params[i] = p[i];
+        if (p)
+            jvParamsCopy(params, p, nParams);
     }
     // Bytes an event takes in the store.
     unsigned storedSize() const { return 16 + 4 * nParams; }
@@ -190,6 +208,9 @@ struct mempage {
     unsigned long page = 0;
     bool retired = false;
     varray *owner = nullptr;    // the array of a page that has no number yet
+    // Changes whenever the frame stops being the changed, resident page a
+    // writer last saw in it (the page leaves, is written or renumbered).
+    uint32_t gen = 0;
     // Resident pages in the order of their last access (oldest first), as
     // indexes into the frame table.
     int older = -1, newer = -1;
@@ -208,10 +229,10 @@ public:
         if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
             mempage &e = slots_[slot];
             // Fewer than a quarter of the frames have moved ahead of it
-            // since it was last put at the new end: it is far from eviction
-            // and stays where it is.
+            // since it was last put at the new end (the clock counts those
+            // moves): it is far from eviction and stays where it is.
             if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
-                e.lastAccess = ++clock_;
+                e.lastAccess = clock_;
             else
                 touch(slot);
             e.dirty = 1;
@@ -222,6 +243,18 @@ public:
         return frame;
     }
     const char *read(unsigned long page) { return getPage(page, false); }
+    // The frame a writer found in slot (writable) with the slot's
+    // generation then, while it is still that page's, changed, and far from
+    // eviction (fewer than a quarter of the frames moved ahead of it since it
+    // was last put at the new end); null when the writer must ask again.
+    char *held(int slot, uint32_t gen) const
+    {
+        if (slot < 0)
+            return nullptr;
+        const mempage &e = slots_[slot];
+        return e.gen == gen && clock_ - e.movedAt < alloc_.frames() / 4 ? e.data : nullptr;
+    }
+    uint32_t generation(int slot) const { return slots_[slot].gen; }
     unsigned long append(const void *data, unsigned length);
     // A new page of an array that gets its number only when it first goes to
     // the file, so that the pages evicted together lie together there and go
@@ -381,10 +414,14 @@ protected:
     // caller writes it there and calls placed(length).
     char *room(unsigned length)
     {
-        if (length <= DiskHeap::pageSize() - freeOffset_)
-            return heap_->writable(curPage_, curSlot_) + freeOffset_;
-        return nullptr;
+        if (length > DiskHeap::pageSize() - freeOffset_)
+            return nullptr;
+        if (char *frame = heap_->held(curSlot_, curGen_))
+            return frame + freeOffset_;
+        return roomAgain();
     }
+    // room's frame when the store must be asked for it again.
+    char *roomAgain();
     void placed(unsigned length)
     {
         freeOffset_ += length;
@@ -409,6 +446,7 @@ protected:
     unsigned long count_ = 0;
     unsigned long curPage_ = 0;
     int curSlot_ = -1;    // where the store last had curPage_
+    uint32_t curGen_ = 0;    // and that slot's generation then
     unsigned long freeOffset_ = DiskHeap::pageSize();
     unsigned long waste_ = 0;
     // The last record located: reading records in turn walks on from it.
@@ -464,7 +502,7 @@ public:
              DiskHeap *store, const CEventBase *base);
     // Appends e, packed (see eventPack): straight into the current page
     // when it fits there, which is nearly always.
-    void eventAdd(const CEvent &e)
+    [[gnu::always_inline]] void eventAdd(const CEvent &e)
     {
         const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         const unsigned length = 16 + 4 * n;
@@ -473,23 +511,34 @@ public:
             eventAddSlow(e);
             return;
         }
-        unsigned char head[16] = {};
-        memcpy(head, &e.type, 2);
-        head[2] = e.state;
-        head[3] = (unsigned char)n;
-        memcpy(head + 8, &e.time, 8);
-        memcpy(to, head, 16);
-        // The counted parameters in at most two fixed-size copies.
-        const char *from = (const char *)e.params;
-        char *p = to + 16;
-        if (n > 4) {
-            memcpy(p, from, 16);
-            memcpy(p + 4 * n - 16, from + 4 * n - 16, 16);
-        } else if (n >= 2) {
-            memcpy(p, from, 8);
-            memcpy(p + 4 * n - 8, from + 4 * n - 8, 8);
-        } else if (n == 1) {
-            memcpy(p, from, 4);
+        // The head: type, state and count in the first word (in the
+        // machine's order, as eventPack lays them out), the time in the
+        // second.
+        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
+        uint64_t head;
+        if constexpr (std::endian::native == std::endian::little) {
+            head = (uint64_t)e.type | (uint64_t)e.state << 16 | (uint64_t)n << 24;
+        } else {
+            unsigned char h[8] = {};
+            memcpy(h, &e.type, 2);
+            h[2] = e.state;
+            h[3] = (unsigned char)n;
+            memcpy(&head, h, 8);
+        }
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
+            // All the slots in one copy of fixed size, the uncounted ones
+            // zero: the page's bytes after the record are still zero, and
+            // stay so.
+            uint64_t w[4];
+            memcpy(w, e.params, 32);
+            const uint64_t *mask = paramsMask[n];
+            for (int k = 0; k < 4; k++)
+                w[k] &= mask[k];
+            memcpy(to + 16, w, 32);
+        } else {
+            jvParamsCopy(to + 16, e.params, n);
         }
         placed(length);
     }
@@ -517,6 +566,17 @@ protected:
 
 private:
     void eventAddSlow(const CEvent &e);
+    // By parameter count, the bytes of the eight 32-bit slots that are kept.
+    static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
+        {0, 0, 0, 0},
+        {0xffffffffull, 0, 0, 0},
+        {~0ull, 0, 0, 0},
+        {~0ull, 0xffffffffull, 0, 0},
+        {~0ull, ~0ull, 0, 0},
+        {~0ull, ~0ull, 0xffffffffull, 0},
+        {~0ull, ~0ull, ~0ull, 0},
+        {~0ull, ~0ull, ~0ull, 0xffffffffull},
+    };
     const CEventBase *base_;
     unsigned seq_;
 };
@@ -681,7 +741,15 @@ private:
     int logIndex_;
     smart_ptr<EventStream> stream_;
     FILE *dump_;
-    std::vector<unsigned char> buffer_;
+    // The input's bytes, grown for each read without being cleared first.
+    template <class T> struct Uncleared : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = Uncleared<U>;
+        };
+        template <class U> void construct(U *p) { ::new ((void *)p) U; }
+        template <class U, class... A> void construct(U *p, A &&...a) { ::new ((void *)p) U(std::forward<A>(a)...); }
+    };
+    std::vector<unsigned char, Uncleared<unsigned char>> buffer_;
     size_t readPos_ = 0;
     bool refused_ = false;
     unsigned char strBuf_[JV_MAX_STRING];
@@ -689,6 +757,11 @@ private:
     unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
     unsigned long long recordStart_ = 0;    // where the record being read began
     std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
+    // By event id, the layout of records without strings in one word, for
+    // the decoding loop: QUICK_KNOWN, the time stamp's bit, the parameters'
+    // count and the record's size; 0 for any other id.
+    enum : uint32_t { QUICK_KNOWN = 1u << 31, QUICK_TIME = 1u << 30, QUICK_COUNT_SHIFT = 16 };
+    std::vector<uint32_t> quick_;
     std::vector<record_layout> layouts_;
 };
 
@@ -712,7 +785,7 @@ public:
     int contextIndex(const CContext *ctx) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
-    void eventAdd(CContext *ctx, const CEvent &e)
+    [[gnu::always_inline]] void eventAdd(CContext *ctx, const CEvent &e)
     {
         ctx->eventAdd(e);
         nEvents_++;

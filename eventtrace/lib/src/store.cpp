@@ -222,6 +222,7 @@ void DiskHeap::retire(unsigned long page)
         alloc_.give(e.data);
         residentRemove(page);
         e.data = nullptr;
+        e.gen++;
         freeSlots_.push_back(slot);
         residentAdd(page, queuedKey(place));
         return;
@@ -229,6 +230,7 @@ void DiskHeap::retire(unsigned long page)
     unlinkSlot(slot);
     mempage &e = slots_[slot];
     e.retired = true;
+    e.gen++;
     // After the last retired page (or first of all when none is).
     e.older = retiredLast_;
     e.newer = retiredLast_ >= 0 ? slots_[retiredLast_].newer : oldest_;
@@ -248,7 +250,9 @@ int DiskHeap::slotTake(unsigned long page, char *frame)
         slots_.emplace_back();
     }
     mempage &e = slots_[slot];
+    const uint32_t gen = e.gen;
     e = mempage{};
+    e.gen = gen + 1;
     e.data = frame;
     e.page = page;
     residentAdd(page, slot);
@@ -334,8 +338,10 @@ char *DiskHeap::allocAndFlush(unsigned count)
         for (size_t k = i; k < j; k++)
             runFrames_.push_back(slots_[dirty_[k]].data);
         writePages(slots_[dirty_[i]].page, runFrames_);
-        for (size_t k = i; k < j; k++)
+        for (size_t k = i; k < j; k++) {
             slots_[dirty_[k]].dirty = 0;
+            slots_[dirty_[k]].gen++;
+        }
         writes_ += j - i;
         writeCalls_++;
         i = j;
@@ -347,6 +353,7 @@ char *DiskHeap::allocAndFlush(unsigned count)
         alloc_.give(e.data);
         residentRemove(e.page);
         e.data = nullptr;
+        e.gen++;
         freeSlots_.push_back(s);
     }
     return alloc_.take();
@@ -386,6 +393,7 @@ void DiskHeap::numberFresh(int slot, unsigned long number)
     e.page = number;
     residentAdd(number, slot);
     e.dirty = 0;
+    e.gen++;
     varray *owner = e.owner;
     e.owner = nullptr;
     if (owner)
@@ -496,6 +504,13 @@ unsigned long varray::add(const void *record, unsigned length)
     }
     freeOffset_ += length;
     return count_++;
+}
+
+char *varray::roomAgain()
+{
+    char *frame = heap_->writable(curPage_, curSlot_);
+    curGen_ = heap_->generation(curSlot_);
+    return frame + freeOffset_;
 }
 
 void varray::pageNumbered(unsigned long fresh, unsigned long number)
