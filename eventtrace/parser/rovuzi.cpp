@@ -124,6 +124,21 @@ public:
     {
         records_++;
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
+        if (!dump_ && (id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id)))) {
+            // The commonest records: held for the running context as they
+            // come, made in place, with nothing else to do.
+            CEvent &ev = holdSlot(current_).event;
+            ev.type = id;
+            ev.time = t;
+            ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
+            jvParamsClear(ev.params);
+            jvParamsCopy(ev.params, params, ev.nParams);
+            ev.state = (uint8_t)(stateOf(current_) & 0xff);
+            if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
+                eventStackFlush(now_);
+            base_->intervalSet(start_, now_);
+            return;
+        }
         CEvent e(id, t, nParams, params);
         if (dump_ && verbosityAllows(id)) {
             std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
@@ -244,12 +259,18 @@ private:
         return known;
     }
 
-    event_record &hold(CContext *c, const CEvent &e)
+    event_record &holdSlot(CContext *c)
     {
         if (held_ == cache_.size())
             cache_.resize(std::max<size_t>(64, 2 * cache_.size()));
         event_record &r = cache_[held_++];
         r.ctx = c;
+        return r;
+    }
+
+    event_record &hold(CContext *c, const CEvent &e)
+    {
+        event_record &r = holdSlot(c);
         r.event = e;
         return r;
     }
@@ -448,12 +469,26 @@ private:
         stateChangeCache(back, e.time);
     }
 
+    // Level-1 events that wait on the stack for the level-2 event that
+    // completes them (or is matched to them).
+    static bool stackedLevel1(unsigned id)
+    {
+        static constexpr unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006,
+                                               10007, 10010, 10011, 10012, 10015, 10018, 10019,
+                                               10021, 10022, 10023, 10025, 10026, 10027};
+        static constexpr uint32_t bits = [] {
+            uint32_t b = 0;
+            for (unsigned id : stacked)
+                b |= 1u << (id - EV_LEVEL1_FIRST);
+            return b;
+        }();
+        const unsigned k = id - EV_LEVEL1_FIRST;
+        return k < 32 && (bits >> k & 1);
+    }
+
     void processLevel1Event(const CEvent &e)
     {
-        static const unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10010,
-                                           10011, 10012, 10015, 10018, 10019, 10021, 10022, 10023, 10025,
-                                           10026, 10027};
-        if (std::find(std::begin(stacked), std::end(stacked), e.type) != std::end(stacked))
+        if (stackedLevel1(e.type))
             pushForCurrent(e);
         else
             eventAddCache(current_, e);
