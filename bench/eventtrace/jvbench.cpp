@@ -59,6 +59,7 @@ long rssKiB()
 struct Result {
     double secs = 0;
     double cpu = 0;    // the child's processor time, user and system (from the kernel)
+    double sys = 0;    // the system's part of it
     long idleKiB = 0, peakKiB = 0;
     double records = 0, events = 0;
     double storePages = 0, writeCalls = 0;
@@ -90,7 +91,8 @@ template <class F> Result inChild(F fn)
     rusage ru;
     wait4(pid, &status, 0, &ru);
     r.peakKiB = ru.ru_maxrss;
-    r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + r.sys;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         r.ok = 0;
     return r;
@@ -221,7 +223,7 @@ int benchLoad(const char *path, int runs)
     const double mib = st.st_size / 1048576.0;
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
-    std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu;
+    std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -248,6 +250,7 @@ int benchLoad(const char *path, int runs)
         decodes.push_back(d.secs);
         appends.push_back(a.secs);
         loadCpu.push_back(l.cpu);
+        loadSys.push_back(l.sys);
         decodeCpu.push_back(d.cpu);
         appendCpu.push_back(a.cpu);
         reads.push_back(r.secs);
@@ -260,8 +263,9 @@ int benchLoad(const char *path, int runs)
     printf("file            %.1f MiB, %.0f records, %u contexts, %.0f events stored; %d runs, cache dropped by %s\n",
            mib, last.records, last.contexts, last.events, runs, how);
     printf("raw read        %8.3f s  %8.1f MiB/s (median)\n", rd, mib / rd);
-    printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median; processor time %.3f s)\n", ld,
-           mib / ld, last.records / ld, median(loadCpu));
+    printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median; processor time %.3f s, %.3f s of it "
+           "in the system)\n",
+           ld, mib / ld, last.records / ld, median(loadCpu), median(loadSys));
     const double fl = median(floors), storeMib = last.storePages * 512 / 1048576.0;
     printf("store           %.1f MiB of 512-byte pages (%.1fx the log) in %.0f write calls\n", storeMib,
            storeMib / mib, last.writeCalls);
