@@ -318,6 +318,10 @@ private:
     // size is that of the longest write the system takes in one call.
     static constexpr unsigned QUEUE_PAGES = 1024;
     std::unique_ptr<char[]> queue_;
+    // The memory of each place: a retired page's frame changes places with
+    // it, so that frames and places are pieces of queue_ and of the frames'
+    // block in turn (both live as long as the store).
+    char *queueFrame_[QUEUE_PAGES];
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;

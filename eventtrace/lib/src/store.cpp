@@ -206,8 +206,11 @@ void DiskHeap::retire(unsigned long page)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
-        if (!queue_)
+        if (!queue_) {
             queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
+            for (unsigned k = 0; k < QUEUE_PAGES; k++)
+                queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
+        }
         if (queued_ == QUEUE_PAGES)
             queueFlush();
         if (page & FRESH) {
@@ -216,7 +219,9 @@ void DiskHeap::retire(unsigned long page)
         }
         mempage &e = slots_[slot];
         const unsigned place = queued_++;
-        memcpy(queue_.get() + (size_t)place * pageSize(), e.data, pageSize());
+        // The page's memory goes to the queue and the queue place's to the
+        // frames: no copy, and neither grows.
+        std::swap(queueFrame_[place], e.data);
         queuePage_[place] = page;
         unlinkSlot(slot);
         alloc_.give(e.data);
@@ -268,7 +273,7 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
         char *frame = allocAndFlush(4);
-        memcpy(frame, queue_.get() + (size_t)place * pageSize(), pageSize());
+        memcpy(frame, queueFrame_[place], pageSize());
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
@@ -374,7 +379,7 @@ void DiskHeap::queueFlush()
             j++;
         runFrames_.clear();
         for (size_t k = i; k < j; k++)
-            runFrames_.push_back(queue_.get() + (size_t)queueOrder_[k] * pageSize());
+            runFrames_.push_back(queueFrame_[queueOrder_[k]]);
         writePages(queuePage_[queueOrder_[i]], runFrames_);
         writes_ += j - i;
         writeCalls_++;
