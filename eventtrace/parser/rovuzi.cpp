@@ -289,16 +289,18 @@ private:
 
     void eventStackFlush(double time)
     {
-        CEvent e;
-        unsigned tid;
-        while (stack_.pop(&e, &tid) == 0) {
-            if (e.time == 0.0)
-                e.time = time;
+        // The stack's events, newest first, straight into the held ones.
+        for (size_t i = stack_.size(); i-- > 0;) {
+            const estack_item &item = stack_.at(i);
+            const unsigned tid = item.taskId;
             CContext *c = tid == NO_TASK ? idle_ : contextFind(tid, false);
             if (!c)
                 c = contextAdd("", tid, -1);
-            hold(c, e);
+            CEvent &e = hold(c, item.event).event;
+            if (e.time == 0.0)
+                e.time = time;
         }
+        stack_.clear();
         timeSort();
         for (size_t i = 0; i < held_; i++)
             base_->eventAdd(cache_[i].ctx, cache_[i].event);

@@ -682,6 +682,7 @@ public:
     void moveToTop(int index);
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }
+    void clear() { items_.clear(); }
 
 private:
     std::vector<estack_item> items_;
