@@ -8,6 +8,7 @@
 //
 // Every line that the run script collects begins with "row".
 #include "jvapi.h"
+#include "jvcore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,8 @@ long rssKiB()
 
 struct Result {
     double secs = 0;
+    double cpu = 0;    // the child's processor time, user and system (from the kernel)
+    double sys = 0;    // the system's part of it
     long idleKiB = 0, peakKiB = 0;
     double records = 0, events = 0;
     double storePages = 0, writeCalls = 0;
@@ -88,6 +91,8 @@ template <class F> Result inChild(F fn)
     rusage ru;
     wait4(pid, &status, 0, &ru);
     r.peakKiB = ru.ru_maxrss;
+    r.sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + r.sys;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         r.ok = 0;
     return r;
@@ -110,11 +115,17 @@ Result rawRead(const char *path, size_t chunk)
 }
 
 // The library's idle size is that of a process holding an interpreter and
-// an empty event base (library, parser's dictionary and store made).
-Result load(const char *path)
+// an empty event base (library, parser's dictionary and store made). With
+// decodeOnly the parser is the benchmark's own that keeps nothing.
+Result load(const char *path, bool decodeOnly = false)
 {
     return inChild([&] {
         Result r;
+        if (decodeOnly) {
+            const char *base = getenv("ZORVAN_BASE");
+            std::string dir = std::string(base ? base : ".") + "/host/bench/nullparse";
+            setenv("ZORVAN_PLUGIN_PATH", dir.c_str(), 1);
+        }
         Tcl_Interp *interp = Tcl_CreateInterp();
         JVEventBase eb(interp);
         r.idleKiB = rssKiB();
@@ -160,6 +171,42 @@ Result storeWrites(double pages)
     });
 }
 
+// What appending events to contexts costs, its page writes included:
+// events as many as a load stored, of the same mean size, to as many
+// contexts, a dozen at a time to one context (a load's events come in
+// runs between switches).
+Result storeAppends(double events, unsigned contexts)
+{
+    return inChild([&] {
+        Result r;
+        Tcl_Interp *interp = Tcl_CreateInterp();
+        JVEventBase eb(interp);
+        CEventBase *base = eb.internal();
+        std::vector<CContext *> ctx;
+        for (unsigned i = 0; i < std::max(1u, contexts); i++)
+            ctx.push_back(base->contextAdd("c" + std::to_string(i), i, (int)i, 0));
+        // Parameter counts whose mean, 0.8, makes the mean stored event 19.2
+        // bytes, as in the generated log.
+        static const int counts[] = {0, 0, 1, 0, 3};
+        uint32_t params[JV_MAX_PARAMS] = {1, 2, 3, 4, 5, 6, 7};
+        uint32_t pick = 12345;
+        const unsigned long n = (unsigned long)events;
+        auto t0 = clk::now();
+        for (unsigned long i = 0; i < n;) {
+            pick = pick * 1103515245u + 12345u;
+            CContext *c = ctx[(pick >> 8) % ctx.size()];
+            for (unsigned k = 0; k < 12 && i < n; k++, i++) {
+                CEvent e(60, (double)i, counts[i % 5], params);
+                e.state = 0x40;
+                base->eventAdd(c, e);
+            }
+        }
+        r.secs = std::chrono::duration<double>(clk::now() - t0).count();
+        r.events = (double)base->numEvents();
+        return r;
+    });
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -176,7 +223,7 @@ int benchLoad(const char *path, int runs)
     const double mib = st.st_size / 1048576.0;
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
-    std::vector<double> reads, loads, above, floors;
+    std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -193,6 +240,19 @@ int benchLoad(const char *path, int runs)
             fprintf(stderr, "jvbench: writing the store's pages failed\n");
             return 1;
         }
+        uncache(path);
+        Result d = load(path, true);
+        Result a = storeAppends(l.events, l.contexts);
+        if (!d.ok || !a.ok) {
+            fprintf(stderr, "jvbench: the decode-only load or the appends failed\n");
+            return 1;
+        }
+        decodes.push_back(d.secs);
+        appends.push_back(a.secs);
+        loadCpu.push_back(l.cpu);
+        loadSys.push_back(l.sys);
+        decodeCpu.push_back(d.cpu);
+        appendCpu.push_back(a.cpu);
         reads.push_back(r.secs);
         loads.push_back(l.secs);
         floors.push_back(w.secs);
@@ -203,12 +263,24 @@ int benchLoad(const char *path, int runs)
     printf("file            %.1f MiB, %.0f records, %u contexts, %.0f events stored; %d runs, cache dropped by %s\n",
            mib, last.records, last.contexts, last.events, runs, how);
     printf("raw read        %8.3f s  %8.1f MiB/s (median)\n", rd, mib / rd);
-    printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median)\n", ld, mib / ld, last.records / ld);
+    printf("load            %8.3f s  %8.1f MiB/s  %10.0f records/s (median; processor time %.3f s, %.3f s of it "
+           "in the system)\n",
+           ld, mib / ld, last.records / ld, median(loadCpu), median(loadSys));
     const double fl = median(floors), storeMib = last.storePages * 512 / 1048576.0;
     printf("store           %.1f MiB of 512-byte pages (%.1fx the log) in %.0f write calls\n", storeMib,
            storeMib / mib, last.writeCalls);
     printf("store writes    %8.3f s  to write that many bytes alone (median)\n", fl);
+    const double dc = median(decodes), ap = median(appends);
+    printf("decode only     %8.3f s  reading and decoding the records, no parser work, nothing stored (median; "
+           "processor time %.3f s)\n",
+           dc, median(decodeCpu));
+    printf("store appends   %8.3f s  appending as many events of the same mean size, page writes included (median; "
+           "processor time %.3f s)\n",
+           ap, median(appendCpu));
     printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.25)\n", mib, rd / ld);
+    printf("row parts  %.0f MiB: of the load's %.3f s, decoding %.3f s, the store's appends %.3f s, the parser's own "
+           "work the rest, %.3f s\n",
+           mib, ld, dc, ap, std::max(0.0, ld - dc - ap));
     printf("row floor  %.0f MiB: writing the store's pages alone is at %.3f of the raw read's speed\n", mib, rd / fl);
     printf("row memory %.0f MiB: peak %.1f MiB above the idle %.1f MiB (goal <= 64)\n", mib, median(above),
            last.idleKiB / 1024.0);

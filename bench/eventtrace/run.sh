@@ -34,7 +34,7 @@ c10=$("$bench" contexts 400000 "$work")
 
 field() { sed -n "s/^row $1 [^:]*: $2.*/\\1/p"; }
 echo
-echo "$one" "$ten" | grep '^row \(speed\|floor\|memory\)'
+echo "$one" "$ten" | grep "^row \\(speed\\|parts\\|floor\\|memory\\)"
 echo "$c1"
 echo "$c10"
 t1=$(echo "$one" | field time '\([0-9.]*\) s')

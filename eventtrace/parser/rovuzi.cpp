@@ -124,6 +124,21 @@ public:
     {
         records_++;
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
+        if (!dump_ && (id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id)))) {
+            // The commonest records: held for the running context as they
+            // come, made in place, with nothing else to do.
+            CEvent &ev = holdSlot(current_).event;
+            ev.type = id;
+            ev.time = t;
+            ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
+            jvParamsClear(ev.params);
+            jvParamsCopy(ev.params, params, ev.nParams);
+            ev.state = (uint8_t)(stateOf(current_) & 0xff);
+            if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
+                eventStackFlush(now_);
+            base_->intervalSet(start_, now_);
+            return;
+        }
         CEvent e(id, t, nParams, params);
         if (dump_ && verbosityAllows(id)) {
             std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
@@ -244,11 +259,26 @@ private:
         return known;
     }
 
-    void eventAddCache(CContext *c, CEvent e)
+    event_record &holdSlot(CContext *c)
     {
-        e.state = (uint8_t)(stateOf(c) & 0xff);
-        cache_.push_back(event_record{c, e});
-        if (cache_.size() + stack_.size() > HELD_EVENTS_LIMIT)
+        if (held_ == cache_.size())
+            cache_.resize(std::max<size_t>(64, 2 * cache_.size()));
+        event_record &r = cache_[held_++];
+        r.ctx = c;
+        return r;
+    }
+
+    event_record &hold(CContext *c, const CEvent &e)
+    {
+        event_record &r = holdSlot(c);
+        r.event = e;
+        return r;
+    }
+
+    void eventAddCache(CContext *c, const CEvent &e)
+    {
+        hold(c, e).event.state = (uint8_t)(stateOf(c) & 0xff);
+        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
             eventStackFlush(now_);
     }
 
@@ -259,33 +289,52 @@ private:
 
     void eventStackFlush(double time)
     {
-        CEvent e;
-        unsigned tid;
-        while (stack_.pop(&e, &tid) == 0) {
-            if (e.time == 0.0)
-                e.time = time;
+        // The stack's events, newest first, straight into the held ones.
+        for (size_t i = stack_.size(); i-- > 0;) {
+            const estack_item &item = stack_.at(i);
+            const unsigned tid = item.taskId;
             CContext *c = tid == NO_TASK ? idle_ : contextFind(tid, false);
             if (!c)
                 c = contextAdd("", tid, -1);
-            cache_.push_back(event_record{c, e});
+            CEvent &e = hold(c, item.event).event;
+            if (e.time == 0.0)
+                e.time = time;
         }
+        stack_.clear();
         timeSort();
-        for (const event_record &r : cache_)
-            base_->eventAdd(r.ctx, r.event);
-        cache_.clear();
+        for (size_t i = 0; i < held_; i++)
+            base_->eventAdd(cache_[i].ctx, cache_[i].event);
+        held_ = 0;
     }
 
     // Puts the held events in time order, equal times keeping their order.
-    // They mostly are in order already; otherwise a merge sort through a
-    // buffer that is kept, so that a switch allocates nothing.
+    // They are few between two switches and mostly in order already (the
+    // stacked ones come last, newest first): an insertion sort. Many go
+    // through a merge sort in a buffer that is kept, so that a switch
+    // allocates nothing.
     void timeSort()
     {
-        if (std::is_sorted(cache_.begin(), cache_.end()))
+        const size_t n = held_;
+        event_record *a = cache_.data();
+        if (n <= 64) {
+            for (size_t i = 1; i < n; i++) {
+                if (!(a[i].event.time < a[i - 1].event.time))
+                    continue;
+                event_record r = a[i];
+                size_t j = i;
+                do {
+                    a[j] = a[j - 1];
+                    j--;
+                } while (j > 0 && r.event.time < a[j - 1].event.time);
+                a[j] = r;
+            }
             return;
-        const size_t n = cache_.size();
+        }
+        if (std::is_sorted(a, a + n))
+            return;
         if (scratch_.size() < n)
             scratch_.resize(n);
-        event_record *from = cache_.data(), *to = scratch_.data();
+        event_record *from = a, *to = scratch_.data();
         for (size_t width = 1; width < n; width *= 2) {
             for (size_t lo = 0; lo < n; lo += 2 * width) {
                 size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
@@ -293,8 +342,8 @@ private:
             }
             std::swap(from, to);
         }
-        if (from != cache_.data())
-            std::copy(from, from + n, cache_.data());
+        if (from != a)
+            std::copy(from, from + n, a);
     }
 
     uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
@@ -318,7 +367,7 @@ private:
     {
         e.state = (uint8_t)(stateOf(current_) & 0xff);
         stack_.push(e, current_->taskId);
-        if (cache_.size() + stack_.size() > HELD_EVENTS_LIMIT)
+        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
             eventStackFlush(now_);
     }
 
@@ -422,12 +471,26 @@ private:
         stateChangeCache(back, e.time);
     }
 
+    // Level-1 events that wait on the stack for the level-2 event that
+    // completes them (or is matched to them).
+    static bool stackedLevel1(unsigned id)
+    {
+        static constexpr unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006,
+                                               10007, 10010, 10011, 10012, 10015, 10018, 10019,
+                                               10021, 10022, 10023, 10025, 10026, 10027};
+        static constexpr uint32_t bits = [] {
+            uint32_t b = 0;
+            for (unsigned id : stacked)
+                b |= 1u << (id - EV_LEVEL1_FIRST);
+            return b;
+        }();
+        const unsigned k = id - EV_LEVEL1_FIRST;
+        return k < 32 && (bits >> k & 1);
+    }
+
     void processLevel1Event(const CEvent &e)
     {
-        static const unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10010,
-                                           10011, 10012, 10015, 10018, 10019, 10021, 10022, 10023, 10025,
-                                           10026, 10027};
-        if (std::find(std::begin(stacked), std::end(stacked), e.type) != std::end(stacked))
+        if (stackedLevel1(e.type))
             pushForCurrent(e);
         else
             eventAddCache(current_, e);
@@ -441,15 +504,16 @@ private:
         return s;
     }
 
-    void processLevel2Event(CEvent e)
+    void processLevel2Event(const CEvent &e)
     {
         const unsigned p0 = e.params[0], p1 = e.params[1], p2 = e.params[2];
         auto change = [&](uint32_t mask, uint32_t bits, uint32_t extra = 0) {
             stateChangeEventPush(taskStateSet(p0, mask, bits) | extra, p0);
         };
         auto cacheNow = [&]() {
-            e.time = now_;
-            eventAddCache(current_, e);
+            CEvent now = e;
+            now.time = now_;
+            eventAddCache(current_, now);
         };
         switch (e.type) {
         case 600:
@@ -599,33 +663,35 @@ private:
         base_->secsPerTickSet(secsPerTick_);
     }
 
-    void parserMain(CEvent e)
+    void parserMain(const CEvent &record)
     {
+        const CEvent &e = record;
         const unsigned id = e.type;
         if (id <= EV_CONTROL_LAST) {
-            e.time = now_;
+            CEvent ctl = record;
+            ctl.time = now_;
             switch (id) {
             case EV_CONFIG:
-                pending_ = e.params[3];
-                thin_ = e.params[4] != 0;
-                processors_[base_->currentLogIndex()] = e.params[0];
+                pending_ = ctl.params[3];
+                thin_ = ctl.params[4] != 0;
+                processors_[base_->currentLogIndex()] = ctl.params[0];
                 break;
             case EV_ROLLOVER:
                 if (!rollSeen_)
                     rollovers_++;
                 break;
             case EV_TASK_NAME:
-                taskNameEvent(e);
+                taskNameEvent(ctl);
                 break;
             case EV_TIMEBASE:
-                timeBaseEvent(e);
+                timeBaseEvent(ctl);
                 break;
             case EV_CURRENT_TASK:
                 if (current_ == dummy_) {
-                    if (e.params[0] == NO_TASK)
+                    if (ctl.params[0] == NO_TASK)
                         current_ = idle_;
                     else
-                        current_ = contextAdd("", e.params[0], -1);
+                        current_ = contextAdd("", ctl.params[0], -1);
                 }
                 break;
             default:
@@ -682,7 +748,10 @@ private:
     std::unordered_map<unsigned, CContext *> interrupts_;    // by interrupt level
     unsigned records_ = 0;
     EventStack stack_;
+    // Events held until the next switch: the first held_ of cache_, whose
+    // size only grows, so that holding one is a copy into place.
     std::vector<event_record> cache_, scratch_;
+    size_t held_ = 0;
     int64_t pending_ = -1;
     int intDepth_ = -1;
     CContext *intStack_[INT_STACK_SIZE] = {};

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -109,6 +111,22 @@ inline void jvParamsClear(uint32_t *p)
     static_assert(sizeof none / sizeof none[0] == JV_MAX_PARAMS && none[JV_MAX_PARAMS - 1] == JV_NO_VALUE);
     memcpy(p, none, sizeof none);
 }
+// Copies the first n (at most JV_MAX_PARAMS) parameters: a copy of fixed
+// size for each count, where a copy of variable length would be a call.
+inline void jvParamsCopy(void *to, const void *from, unsigned n)
+{
+    switch (n) {
+    case 0: break;
+    case 1: memcpy(to, from, 4); break;
+    case 2: memcpy(to, from, 8); break;
+    case 3: memcpy(to, from, 12); break;
+    case 4: memcpy(to, from, 16); break;
+    case 5: memcpy(to, from, 20); break;
+    case 6: memcpy(to, from, 24); break;
+    default: memcpy(to, from, 28); break;
+    }
+    static_assert(JV_MAX_PARAMS == 7);
+}
 constexpr unsigned JV_MAX_STRING = 512;
 // Event ids the library itself gives a meaning.
 enum JvEventId : uint16_t {
@@ -126,9 +144,17 @@ struct CEvent {
     double time = 0.0;
     uint32_t params[JV_MAX_PARAMS];
 
-    CEvent();
-    explicit CEvent(double t);
-    CEvent(uint16_t type, double time, int nParams, const uint32_t *p);
+    // Inline: a load makes one or more for every record.
+    CEvent() { jvParamsClear(params); }
+    explicit CEvent(double t) : CEvent() { time = t; }
+    CEvent(uint16_t ty, double t, int n, const uint32_t *p) : CEvent()
+    {
+        type = ty;
+        time = t;
+        nParams = (uint8_t)std::clamp(n, 0, JV_MAX_PARAMS);
+        if (p)
+            jvParamsCopy(params, p, nParams);
+    }
     // Bytes an event takes in the store.
     unsigned storedSize() const { return 16 + 4 * nParams; }
 };
@@ -182,6 +208,9 @@ struct mempage {
     unsigned long page = 0;
     bool retired = false;
     varray *owner = nullptr;    // the array of a page that has no number yet
+    // Changes whenever the frame stops being the changed, resident page a
+    // writer last saw in it (the page leaves, is written or renumbered).
+    uint32_t gen = 0;
     // Resident pages in the order of their last access (oldest first), as
     // indexes into the frame table.
     int older = -1, newer = -1;
@@ -200,10 +229,10 @@ public:
         if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
             mempage &e = slots_[slot];
             // Fewer than a quarter of the frames have moved ahead of it
-            // since it was last put at the new end: it is far from eviction
-            // and stays where it is.
+            // since it was last put at the new end (the clock counts those
+            // moves): it is far from eviction and stays where it is.
             if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
-                e.lastAccess = ++clock_;
+                e.lastAccess = clock_;
             else
                 touch(slot);
             e.dirty = 1;
@@ -214,6 +243,18 @@ public:
         return frame;
     }
     const char *read(unsigned long page) { return getPage(page, false); }
+    // The frame a writer found in slot (writable) with the slot's
+    // generation then, while it is still that page's, changed, and far from
+    // eviction (fewer than a quarter of the frames moved ahead of it since it
+    // was last put at the new end); null when the writer must ask again.
+    char *held(int slot, uint32_t gen) const
+    {
+        if (slot < 0)
+            return nullptr;
+        const mempage &e = slots_[slot];
+        return e.gen == gen && clock_ - e.movedAt < alloc_.frames() / 4 ? e.data : nullptr;
+    }
+    uint32_t generation(int slot) const { return slots_[slot].gen; }
     unsigned long append(const void *data, unsigned length);
     // A new page of an array that gets its number only when it first goes to
     // the file, so that the pages evicted together lie together there and go
@@ -277,6 +318,10 @@ private:
     // size is that of the longest write the system takes in one call.
     static constexpr unsigned QUEUE_PAGES = 1024;
     std::unique_ptr<char[]> queue_;
+    // The memory of each place: a retired page's frame changes places with
+    // it, so that frames and places are pieces of queue_ and of the frames'
+    // block in turn (both live as long as the store).
+    char *queueFrame_[QUEUE_PAGES];
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
@@ -332,11 +377,12 @@ public:
         memcpy(out, heap_->read(blocks_[b]), perBlock * sizeof(T));
         return perBlock;
     }
-    // The items not yet in the store.
-    template <class F> void eachInMemory(F f)
+    // The items not yet in the store, newest first, until f answers true.
+    template <class F> void findInMemory(F f)
     {
-        for (T &v : tail_)
-            f(v);
+        for (auto it = tail_.rbegin(); it != tail_.rend(); ++it)
+            if (f(*it))
+                return;
     }
 
 private:
@@ -367,6 +413,24 @@ public:
     __va_index where(unsigned long i) const;
 
 protected:
+    // Where a record of length bytes (not 0) goes when it fits in the
+    // current page, or null when it needs a new one (add makes it); the
+    // caller writes it there and calls placed(length).
+    char *room(unsigned length)
+    {
+        if (length > DiskHeap::pageSize() - freeOffset_)
+            return nullptr;
+        if (char *frame = heap_->held(curSlot_, curGen_))
+            return frame + freeOffset_;
+        return roomAgain();
+    }
+    // room's frame when the store must be asked for it again.
+    char *roomAgain();
+    void placed(unsigned length)
+    {
+        freeOffset_ += length;
+        count_++;
+    }
     // The length of record i, whose bytes begin at rec (null when the
     // array says its lengths do not come from the records).
     virtual unsigned lengthAt(const char *rec, unsigned long i) const = 0;
@@ -386,6 +450,7 @@ protected:
     unsigned long count_ = 0;
     unsigned long curPage_ = 0;
     int curSlot_ = -1;    // where the store last had curPage_
+    uint32_t curGen_ = 0;    // and that slot's generation then
     unsigned long freeOffset_ = DiskHeap::pageSize();
     unsigned long waste_ = 0;
     // The last record located: reading records in turn walks on from it.
@@ -439,7 +504,48 @@ class CContext : public varray {
 public:
     CContext(int processor, int logIndex, const std::string &name, unsigned taskId, int priority,
              DiskHeap *store, const CEventBase *base);
-    void eventAdd(const CEvent &e);
+    // Appends e, packed (see eventPack): straight into the current page
+    // when it fits there, which is nearly always.
+    [[gnu::always_inline]] void eventAdd(const CEvent &e)
+    {
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+        const unsigned length = 16 + 4 * n;
+        char *to;
+        if (e.state == 255 || !(to = room(length))) {
+            eventAddSlow(e);
+            return;
+        }
+        // The head: type, state and count in the first word (in the
+        // machine's order, as eventPack lays them out), the time in the
+        // second.
+        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
+        uint64_t head;
+        if constexpr (std::endian::native == std::endian::little) {
+            head = (uint64_t)e.type | (uint64_t)e.state << 16 | (uint64_t)n << 24;
+        } else {
+            unsigned char h[8] = {};
+            memcpy(h, &e.type, 2);
+            h[2] = e.state;
+            h[3] = (unsigned char)n;
+            memcpy(&head, h, 8);
+        }
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
+            // All the slots in one copy of fixed size, the uncounted ones
+            // zero: the page's bytes after the record are still zero, and
+            // stay so.
+            uint64_t w[4];
+            memcpy(w, e.params, 32);
+            const uint64_t *mask = paramsMask[n];
+            for (int k = 0; k < 4; k++)
+                w[k] &= mask[k];
+            memcpy(to + 16, w, 32);
+        } else {
+            jvParamsCopy(to + 16, e.params, n);
+        }
+        placed(length);
+    }
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -463,6 +569,18 @@ protected:
     unsigned lengthAt(const char *rec, unsigned long) const override;
 
 private:
+    void eventAddSlow(const CEvent &e);
+    // By parameter count, the bytes of the eight 32-bit slots that are kept.
+    static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
+        {0, 0, 0, 0},
+        {0xffffffffull, 0, 0, 0},
+        {~0ull, 0, 0, 0},
+        {~0ull, 0xffffffffull, 0, 0},
+        {~0ull, ~0ull, 0, 0},
+        {~0ull, ~0ull, 0xffffffffull, 0},
+        {~0ull, ~0ull, ~0ull, 0},
+        {~0ull, ~0ull, ~0ull, 0xffffffffull},
+    };
     const CEventBase *base_;
     unsigned seq_;
 };
@@ -564,6 +682,7 @@ public:
     void moveToTop(int index);
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }
+    void clear() { items_.clear(); }
 
 private:
     std::vector<estack_item> items_;
@@ -611,6 +730,7 @@ public:
 private:
     const record_layout &layoutOf(unsigned short id);
     bool decodeWhole(const record_layout &l);
+    bool decodeRun();
     void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
 
     size_t fieldIndex_ = 0;
@@ -626,7 +746,15 @@ private:
     int logIndex_;
     smart_ptr<EventStream> stream_;
     FILE *dump_;
-    std::vector<unsigned char> buffer_;
+    // The input's bytes, grown for each read without being cleared first.
+    template <class T> struct Uncleared : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = Uncleared<U>;
+        };
+        template <class U> void construct(U *p) { ::new ((void *)p) U; }
+        template <class U, class... A> void construct(U *p, A &&...a) { ::new ((void *)p) U(std::forward<A>(a)...); }
+    };
+    std::vector<unsigned char, Uncleared<unsigned char>> buffer_;
     size_t readPos_ = 0;
     bool refused_ = false;
     unsigned char strBuf_[JV_MAX_STRING];
@@ -634,6 +762,11 @@ private:
     unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
     unsigned long long recordStart_ = 0;    // where the record being read began
     std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
+    // By event id, the layout of records without strings in one word, for
+    // the decoding loop: QUICK_KNOWN, the time stamp's bit, the parameters'
+    // count and the record's size; 0 for any other id.
+    enum : uint32_t { QUICK_KNOWN = 1u << 31, QUICK_TIME = 1u << 30, QUICK_COUNT_SHIFT = 16 };
+    std::vector<uint32_t> quick_;
     std::vector<record_layout> layouts_;
 };
 
@@ -657,8 +790,21 @@ public:
     int contextIndex(const CContext *ctx) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
-    void eventAdd(CContext *ctx, const CEvent &e);
-    void intervalSet(double start, double end);
+    [[gnu::always_inline]] void eventAdd(CContext *ctx, const CEvent &e)
+    {
+        ctx->eventAdd(e);
+        nEvents_++;
+    }
+    void intervalSet(double start, double end)
+    {
+        if (nEvents_ == 0) {
+            start_ = start;
+            end_ = end;
+        } else {
+            start_ = std::min(start, start_);
+            end_ = std::max(end, end_);
+        }
+    }
     unsigned eventDataStore(const void *bytes, unsigned n);
     int eventDataGet(unsigned handle, void *buffer, int n) const;
     // Stored length of a string entry; -1 for a handle that names none.

@@ -69,6 +69,11 @@ const record_layout &CEventCollector::layoutOf(unsigned short id)
     }
     layouts_.push_back(l);
     layoutIndex_[id] = (int32_t)(layouts_.size() - 1);
+    if (quick_.empty())
+        quick_.assign(65536, 0);
+    if (!l.strings)
+        quick_[id] = QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)QUICK_TIME : 0u) | (uint32_t)l.nParams << QUICK_COUNT_SHIFT |
+                     l.fixedSize;
     return layouts_.back();
 }
 
@@ -220,6 +225,65 @@ bool CEventCollector::decodeWhole(const record_layout &l)
     return true;
 }
 
+// Decodes the whole records without strings at the read position, one
+// after the other, until one is cut by the buffer's end, holds a string or
+// has an id whose layout was not read yet; true when it decoded any. The
+// loop most of a load runs in: one table lookup and the parser's call per
+// record.
+bool CEventCollector::decodeRun()
+{
+    if (quick_.empty())
+        return false;
+    const unsigned char *const buf = buffer_.data();
+    const size_t size = buffer_.size();
+    const uint32_t *const quick = quick_.data();
+    const bool swap = swap_;
+    const size_t from = readPos_;
+    size_t pos = readPos_, start = pos;
+    CParser *const parser = parser_.get();
+    try {
+        for (;;) {
+            if (size - pos < 2)
+                break;
+            uint16_t id;
+            memcpy(&id, buf + pos, 2);
+            if (swap)
+                id = swap16(id);
+            const uint32_t q = quick[id];
+            const unsigned fixedSize = q & 0xffff;
+            if (!(q & QUICK_KNOWN) || size - pos < fixedSize)
+                break;
+            const unsigned hasTime = (q & QUICK_TIME) ? 1 : 0;
+            const unsigned nParams = (q >> QUICK_COUNT_SHIFT) & 0xff;
+            // The time stamp (when there is one), then the parameters, then
+            // empty slots: fixed-size copies where the buffer holds the bytes.
+            uint32_t words[1 + 2 * JV_MAX_PARAMS];
+            const unsigned count = hasTime + nParams;
+            if (size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
+                memcpy(words, buf + pos + 2, 4 * (1 + JV_MAX_PARAMS));
+            else
+                memcpy(words, buf + pos + 2, 4 * count);
+            if (swap)
+                for (unsigned k = 0; k < count; k++)
+                    words[k] = __builtin_bswap32(words[k]);
+            jvParamsClear(words + count);
+            start = pos;
+            pos += fixedSize;
+            readPos_ = pos;
+            recordCount_++;
+            parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
+        }
+    } catch (...) {
+        // The record the parser refused is where a warning would say the
+        // log stopped.
+        recordStart_ = offset_ + start;
+        throw;
+    }
+    if (pos != from)
+        recordStart_ = offset_ + pos;
+    return pos != from;
+}
+
 int CEventCollector::collectEvents(int n)
 {
     if (n < 1)
@@ -245,6 +309,8 @@ int CEventCollector::collectEvents(int n)
                 refused_ = true;
                 return -1;
             }
+            if (decodeRun())
+                continue;
             uint16_t id;
             memcpy(&id, buffer_.data() + readPos_, 2);
             if (decodeWhole(layoutOf(swap_ ? swap16(id) : id)))

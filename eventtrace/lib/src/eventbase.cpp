@@ -41,25 +41,6 @@ jv_error::~jv_error() { delete[] msg_; }
 // ---------------------------------------------------------------------------
 // Events
 
-CEvent::CEvent()
-{
-    jvParamsClear(params);
-}
-
-CEvent::CEvent(double t) : CEvent()
-{
-    time = t;
-}
-
-CEvent::CEvent(uint16_t ty, double t, int n, const uint32_t *p) : CEvent()
-{
-    type = ty;
-    time = t;
-    nParams = (uint8_t)std::clamp(n, 0, JV_MAX_PARAMS);
-    for (int i = 0; i < nParams && p; i++)
-        params[i] = p[i];
-}
-
 std::ostream &operator<<(std::ostream &os, const CEvent &e)
 {
     os << "type:" << e.type << "(" << (int)e.nParams << " params)";
@@ -75,7 +56,7 @@ static void eventPack(const CEvent &e, unsigned char *out)
     memset(out, 0, 16);
     memcpy(out, &e.type, 2);
     out[2] = e.state;
-    out[3] = e.nParams;
+    out[3] = (unsigned char)std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
     memcpy(out + 8, &e.time, 8);
     // All the slots, a copy of fixed size: only the counted ones are stored.
     memcpy(out + 16, e.params, sizeof e.params);
@@ -105,13 +86,13 @@ CContext::CContext(int proc, int log, const std::string &n, unsigned tid, int pr
         nextSequence = 1;
 }
 
-void CContext::eventAdd(const CEvent &e)
+void CContext::eventAddSlow(const CEvent &e)
 {
     if (e.state == 255)
         throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
     unsigned char rec[16 + 4 * JV_MAX_PARAMS];
     eventPack(e, rec);
-    add(rec, e.storedSize());
+    add(rec, 16 + 4 * rec[3]);
 }
 
 unsigned CContext::lengthAt(const char *rec, unsigned long) const
@@ -295,23 +276,6 @@ int CEventBase::contextIndex(const CContext *ctx) const
         if (contexts_[i].get() == ctx)
             return (int)i;
     return -1;
-}
-
-void CEventBase::eventAdd(CContext *ctx, const CEvent &e)
-{
-    ctx->eventAdd(e);
-    nEvents_++;
-}
-
-void CEventBase::intervalSet(double start, double end)
-{
-    if (nEvents_ == 0) {
-        start_ = start;
-        end_ = end;
-    } else {
-        start_ = std::min(start, start_);
-        end_ = std::max(end, end_);
-    }
 }
 
 unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)

@@ -206,8 +206,11 @@ void DiskHeap::retire(unsigned long page)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
-        if (!queue_)
+        if (!queue_) {
             queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
+            for (unsigned k = 0; k < QUEUE_PAGES; k++)
+                queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
+        }
         if (queued_ == QUEUE_PAGES)
             queueFlush();
         if (page & FRESH) {
@@ -216,12 +219,15 @@ void DiskHeap::retire(unsigned long page)
         }
         mempage &e = slots_[slot];
         const unsigned place = queued_++;
-        memcpy(queue_.get() + (size_t)place * pageSize(), e.data, pageSize());
+        // The page's memory goes to the queue and the queue place's to the
+        // frames: no copy, and neither grows.
+        std::swap(queueFrame_[place], e.data);
         queuePage_[place] = page;
         unlinkSlot(slot);
         alloc_.give(e.data);
         residentRemove(page);
         e.data = nullptr;
+        e.gen++;
         freeSlots_.push_back(slot);
         residentAdd(page, queuedKey(place));
         return;
@@ -229,6 +235,7 @@ void DiskHeap::retire(unsigned long page)
     unlinkSlot(slot);
     mempage &e = slots_[slot];
     e.retired = true;
+    e.gen++;
     // After the last retired page (or first of all when none is).
     e.older = retiredLast_;
     e.newer = retiredLast_ >= 0 ? slots_[retiredLast_].newer : oldest_;
@@ -248,7 +255,9 @@ int DiskHeap::slotTake(unsigned long page, char *frame)
         slots_.emplace_back();
     }
     mempage &e = slots_[slot];
+    const uint32_t gen = e.gen;
     e = mempage{};
+    e.gen = gen + 1;
     e.data = frame;
     e.page = page;
     residentAdd(page, slot);
@@ -264,7 +273,7 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
         char *frame = allocAndFlush(4);
-        memcpy(frame, queue_.get() + (size_t)place * pageSize(), pageSize());
+        memcpy(frame, queueFrame_[place], pageSize());
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
@@ -334,8 +343,10 @@ char *DiskHeap::allocAndFlush(unsigned count)
         for (size_t k = i; k < j; k++)
             runFrames_.push_back(slots_[dirty_[k]].data);
         writePages(slots_[dirty_[i]].page, runFrames_);
-        for (size_t k = i; k < j; k++)
+        for (size_t k = i; k < j; k++) {
             slots_[dirty_[k]].dirty = 0;
+            slots_[dirty_[k]].gen++;
+        }
         writes_ += j - i;
         writeCalls_++;
         i = j;
@@ -347,6 +358,7 @@ char *DiskHeap::allocAndFlush(unsigned count)
         alloc_.give(e.data);
         residentRemove(e.page);
         e.data = nullptr;
+        e.gen++;
         freeSlots_.push_back(s);
     }
     return alloc_.take();
@@ -367,7 +379,7 @@ void DiskHeap::queueFlush()
             j++;
         runFrames_.clear();
         for (size_t k = i; k < j; k++)
-            runFrames_.push_back(queue_.get() + (size_t)queueOrder_[k] * pageSize());
+            runFrames_.push_back(queueFrame_[queueOrder_[k]]);
         writePages(queuePage_[queueOrder_[i]], runFrames_);
         writes_ += j - i;
         writeCalls_++;
@@ -386,6 +398,7 @@ void DiskHeap::numberFresh(int slot, unsigned long number)
     e.page = number;
     residentAdd(number, slot);
     e.dirty = 0;
+    e.gen++;
     varray *owner = e.owner;
     e.owner = nullptr;
     if (owner)
@@ -498,15 +511,26 @@ unsigned long varray::add(const void *record, unsigned length)
     return count_++;
 }
 
+char *varray::roomAgain()
+{
+    char *frame = heap_->writable(curPage_, curSlot_);
+    curGen_ = heap_->generation(curSlot_);
+    return frame + freeOffset_;
+}
+
 void varray::pageNumbered(unsigned long fresh, unsigned long number)
 {
     if (curPage_ == fresh)
         curPage_ = number;
     if (lastPage_.page == fresh)
         lastPage_.page = (uint32_t)number;
-    pages_.eachInMemory([&](page_entry &e) {
-        if (e.page == fresh)
-            e.page = (uint32_t)number;
+    // A page gets its number soon after it was filled: its entry is among
+    // the newest. No other entry has its temporary name.
+    pages_.findInMemory([&](page_entry &e) {
+        if (e.page != fresh)
+            return false;
+        e.page = (uint32_t)number;
+        return true;
     });
 }
 
