@@ -75,6 +75,10 @@ struct ReadCase {
     Items expected;
 };
 
+// Parameters print as their case name, so test listings and failures name the case
+// rather than dumping the struct's bytes.
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
 class Reading : public StoredLists, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(Reading, TheStoredValueReadsAsItsItems)

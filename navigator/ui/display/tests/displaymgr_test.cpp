@@ -325,6 +325,10 @@ struct PerThreadCase {
     int result;    // full_stackdisplay's answer (others: ignored)
 };
 
+// Parameters print as their case name, so test listings and failures name the case
+// rather than dumping the struct's bytes.
+void PrintTo(const PerThreadCase &c, std::ostream *os) { *os << c.name; }
+
 class PerThread : public DisplayRules, public testing::WithParamInterface<PerThreadCase> {};
 
 TEST_P(PerThread, OpensTheViewsTheThreadsHad)
@@ -458,6 +462,7 @@ struct FanOutCase {
     void (*act)(DisplayMgr &);
     Events expected;
 };
+void PrintTo(const FanOutCase &c, std::ostream *os) { *os << c.name; }
 
 class FanOut : public DisplayRules, public testing::WithParamInterface<FanOutCase> {};
 
@@ -623,6 +628,7 @@ struct CollectCase {
     bool replay;
     Events expected;
 };
+void PrintTo(const CollectCase &c, std::ostream *os) { *os << c.name; }
 
 class Collect : public DisplayRules, public testing::WithParamInterface<CollectCase> {};
 

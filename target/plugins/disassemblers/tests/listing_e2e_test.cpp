@@ -72,6 +72,10 @@ struct CpuImage {
     const char *flags;
 };
 
+// Parameters print as their case name, so test listings and failures name the case
+// rather than dumping the struct's bytes.
+void PrintTo(const CpuImage &c, std::ostream *os) { *os << c.cpu; }
+
 class DisasmServiceCpu : public ::testing::TestWithParam<CpuImage> {};
 
 TEST_P(DisasmServiceCpu, ServerBindsThePluginAndLists) {

@@ -493,6 +493,10 @@ struct OtherCpu {
     const char *name, *gcc, *cflags;
 };
 
+// Parameters print as their case name, so test listings and failures name the case
+// rather than dumping the struct's bytes.
+void PrintTo(const OtherCpu &c, std::ostream *os) { *os << c.name; }
+
 class ObjModCpu : public ::testing::TestWithParam<OtherCpu> {};
 
 TEST_P(ObjModCpu, LoadedRoutineReturnsTheRightValue)

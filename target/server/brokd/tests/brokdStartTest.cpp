@@ -77,6 +77,10 @@ struct StartCase {
     std::vector<std::string> absent;  // must not be in the output
 };
 
+// Parameters print as their case name, so test listings and failures name the case
+// rather than dumping the struct's bytes.
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.what; }
+
 class StartUp : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartUp, OutcomeAndMessages)
