@@ -213,18 +213,29 @@ void VFileSelect::fileSelectEvent(XtPointer data)
         XtVaGetValues(XmFileSelectionBoxGetChild(box_, XmDIALOG_HELP_BUTTON), XmNlabelString, &label, NULL);
         char *l = text(label);
         XmStringFree(label);
-        bool addDir = l && (strcmp(l, views::translate("ADD_DIRECTORY_TXT", "Add Directory")) == 0 ||
-                            strcmp(l, views::translate("ADD_INCLUDE_TXT", "Add Include Directory")) == 0);
+        auto is = [l](const char *key, const char *english) {
+            return l && strcmp(l, views::translate(key, english)) == 0;
+        };
+        bool addDir = is("ADD_DIRECTORY_TXT", "Add Directory") || is("ADD_INCLUDE_TXT", "Add Include Directory");
+        bool addModule = is("ADD_MODULE_TXT", "Add Module");
+        bool dlls = is("DLLS_TXT", "DLLs"), addDll = is("ADD_DLL_TXT", "Add DLL");
         XtFree(l);
-        if (addDir) {
+        if (addDir || addModule) {
             // The help reason carries no value: read the selection field.
             char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
             selection_.puts(t);
             XtFree(t);
-            if (views::hooks().addDirectory)
-                views::hooks().addDirectory(selection_);
+            auto route = addDir ? views::hooks().addDirectory : views::hooks().addModule;
+            if (route)
+                route(selection_);
             return;   // the dialog stays open
         }
+        // The shared-library buttons raise their flag, then end the dialog
+        // with the selection as OK does.
+        if (dlls && views::hooks().dllsRequired)
+            views::hooks().dllsRequired(1);
+        if (addDll && views::hooks().addDllsPressed)
+            views::hooks().addDllsPressed(1);
         char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
         selection_.puts(t);
         XtFree(t);

@@ -204,6 +204,78 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
     EXPECT_EQ(added, std::vector<std::string>{chosen});
 }
 
+namespace {
+std::vector<std::string> routed;
+}  // namespace
+
+TEST_F(NavkitGui, FileDialogSharedLibraryButtonsRaiseTheirFlagOrHandTheModuleOver)
+{
+    start();
+    routed.clear();
+    navkit_hooks().dllsRequired = [](int f) { routed.push_back("dlls " + std::to_string(f)); };
+    navkit_hooks().addDllsPressed = [](int f) { routed.push_back("add dll " + std::to_string(f)); };
+    navkit_hooks().addModule = [](const char *p) { routed.push_back(std::string("module ") + p); };
+    TempDir dir;
+    std::string chosen = dir.write("libm.so", "x");
+    struct Case {
+        const char *label;
+        std::string route;
+        bool staysOpen;   // then OK ends it
+    } cases[] = {
+        {"DLLs", "dlls 1", false},
+        {"Add DLL", "add dll 1", false},
+        {"Add Module", "module " + chosen, true},
+    };
+    for (auto &c : cases) {
+        routed.clear();
+        bool openAfterHelp = false;
+        After press(400, [&] {
+            auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+            XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(chosen.c_str()));
+            click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+            settle(100);
+            openAfterHelp = notifier.currentModal() == fs;
+            if (openAfterHelp)
+                click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
+        });
+        set_motif_resource(108);
+        char *r = VFileSelect::dialog(dir.path().c_str(), "*", "Libraries", nullptr, 100, 100, c.label, 0);
+        ASSERT_NE(r, nullptr) << c.label;
+        EXPECT_EQ(std::string(r), chosen) << c.label;
+        delete[] r;
+        EXPECT_EQ(routed, std::vector<std::string>{c.route}) << c.label;
+        EXPECT_EQ(openAfterHelp, c.staysOpen) << c.label;
+    }
+}
+
+TEST_F(NavkitGui, LoopWaitLetsEventsThroughUntilEndedAndWindowsAskTheKitForBorders)
+{
+    start();
+    // Nested waits: the inner one ends first, the outer one by its own end.
+    std::vector<std::string> order;
+    After outerEnd(300, [&] {
+        After innerEnd(200, [&] {
+            order.push_back("inner ended");
+            notifier.endLoopWait();
+        });
+        notifier.startLoopWait();
+        order.push_back("inner returned");
+        EXPECT_EQ(notifier.loopWaitDepth(), 1);
+        notifier.endLoopWait();
+    });
+    notifier.startLoopWait();
+    order.push_back("outer returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"inner ended", "inner returned", "outer returned"}));
+    EXPECT_EQ(notifier.loopWaitDepth(), 0);
+
+    EXPECT_EQ(VWindow::frameBorderWidth(), frameBorderWidth());
+    EXPECT_EQ(VWindow::resizeBorderWidth(), resizeBorderWidth());
+    EXPECT_EQ(VWindow::titleBarWidth(), titleBarWidth());
+    EXPECT_GT(VWindow::titleBarWidth(), 0);
+    VAppView v(VFrame(10, 10, 100, 80), StyleCaption);
+    EXPECT_FALSE(v.quit());   // a plain window keeps itself
+}
+
 TEST_F(NavkitGui, ColoursAndFontSetsAreAskedOfTheServerOncePerName)
 {
     start();
