@@ -36,3 +36,23 @@ extern EggTimer eggtimer;
 
 // Standard call-back 1: one int, non-zero begins a wait, 0 ends one.
 int eggtimer_callback(void *context, va_list args);
+
+// One busy period for the lifetime of the object (conditional: `on`).
+class EggTimerPeriod {
+public:
+    explicit EggTimerPeriod(bool on = true) : on_(on)
+    {
+        if (on_)
+            eggtimer.beginWait();
+    }
+    ~EggTimerPeriod()
+    {
+        if (on_)
+            eggtimer.endWait();
+    }
+    EggTimerPeriod(const EggTimerPeriod &) = delete;
+    EggTimerPeriod &operator=(const EggTimerPeriod &) = delete;
+
+private:
+    bool on_;
+};

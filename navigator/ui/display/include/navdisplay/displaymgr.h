@@ -1,0 +1,320 @@
+// The display manager: the hub through which the main window opens, raises
+// and closes every view, and through which the traced program's run states
+// and the data model's call-backs reach the open views.
+//
+// Views are kept in one table of view kinds. Each kind says whether it is a
+// single window or a collection (the per-thread stack, full-stack and
+// message views, the call trees, the object message views), its window kind
+// and X resource name, and whether its opener runs as a busy period. The
+// views themselves arrive with their own libraries: each registers a factory
+// for its kind (DisplayMgr::register_view), and until one has, the opener of
+// that kind opens nothing. The run states go to the open views in the fixed
+// order of the fan-out tables in displaymgr.cpp.
+//
+// The display manager owns every view it opens and deletes it on the exits,
+// in the run states that close views and in its destructor. A view never
+// deletes itself; its own Close asks the display manager (view_exit), which
+// goes through the main window's switch so switch, menu tick and view agree.
+#pragma once
+
+#include <views/vcollect.h>
+#include <views/vobject.h>
+
+#include <cstdarg>
+
+class VWindow;
+class DisplayMgr;
+class ApplicationThread;
+
+// The kinds of views the display manager keeps, in the order of its table.
+enum DisplayViewKind : int {
+    kViewOrdered = 0,       // the ordered (object) view
+    kViewCreationTree,      // the creation tree view
+    kViewFirstReference,    // the first reference view
+    kViewClass,             // the Class View
+    kViewCluster,           // the Cluster View
+    kViewSource,            // the Source View
+    kViewCallTree,          // call-tree views (a collection)
+    kViewStack,             // per-thread stack views (a collection)
+    kViewFullStack,         // per-thread full-stack views (a collection)
+    kViewMessages,          // per-thread message views (a collection)
+    kViewObjectMessages,    // object and cluster message views (a collection)
+    kViewFunctionList,      // the function list window
+    kViewFileList,          // the file list window
+    kViewModuleList,        // the module list window
+    kViewClassList,         // the class list window
+    kViewClusterList,       // the cluster list window
+    kViewFilter,            // the filter view
+    kViewFilterReport,      // the filter report
+    kViewKinds
+};
+
+// One row of the table of view kinds.
+struct DisplayViewKindInfo {
+    DisplayViewKind kind;
+    const char *name;        // the kind's name in fault lines and tests
+    int windowKind;          // the window kind set before construction (-1 none)
+    const char *resource;    // its X resource name
+    int many;                // 1: a collection of views
+    int iconKind;            // window icon set after showing (-1 none)
+    int busy;                // 1: the opener runs as a busy period
+    int animates;            // 1: counts for animation_required
+};
+const DisplayViewKindInfo &display_view_kind(DisplayViewKind kind);
+
+// What a view of the display manager offers it. Every operation has a
+// do-nothing default so that a view overrides only what it understands.
+class DisplayView {
+public:
+    virtual ~DisplayView();
+    DisplayView() = default;
+    DisplayView(const DisplayView &) = delete;
+    DisplayView &operator=(const DisplayView &) = delete;
+
+    // The view's top-level window (null for a view without one).
+    virtual VWindow *window() { return nullptr; }
+    // The thread a per-thread view follows (null: none).
+    virtual ApplicationThread *thread() const { return nullptr; }
+    virtual const char *thread_name() const { return nullptr; }
+    virtual void set_thread_and_title(const char *) {}
+
+    // Run states.
+    virtual void run() {}
+    virtual void halt() {}
+    virtual void completed() {}
+    virtual void terminate() {}
+    virtual void clear() {}
+    virtual void loaded() {}
+    virtual void unload() {}
+    virtual void remove_fileviews() {}
+    virtual void destroy_query_for_view() {}
+    // The Source View shows the message selected on a new stack view.
+    virtual void select_msg_on_stack() {}
+
+    // The list of finished calls of trigger 48: a view that keeps the list
+    // answers true and owns it from then on (freeContents and delete).
+    virtual bool keep_collected_calls(VOrdCollect *) { return false; }
+
+    // A Source View busy showing a file: asked to close, it is only marked
+    // (close_later) and tells the display manager when it is gone.
+    virtual bool busy_showing_file() const { return false; }
+    virtual void close_later() {}
+};
+
+// What one opener is asked for.
+struct DisplayViewRequest {
+    ApplicationThread *thread = nullptr;   // per-thread views
+    int x = 0, y = 0;                       // cascade offset of per-thread views
+    const char *pattern = nullptr;          // the function list's pattern
+    void *subject = nullptr;                // an object, cluster or function
+    int direction = 0;                      // a cluster message view's direction
+};
+using DisplayViewFactory = DisplayView *(*)(DisplayMgr &mgr, const DisplayViewRequest &request);
+
+// The main window's side of the hub: its per-kind switches and the notes the
+// display manager gives it. The defaults keep the rules without a main
+// window: a switch turned off closes the kind's views.
+class DisplayHost {
+public:
+    virtual ~DisplayHost() = default;
+    // The main window's switch of a view kind called with 0: it closes every
+    // view of the kind through the display manager's exit and unticks its
+    // menu entry and button.
+    virtual void view_switch_off(DisplayMgr &mgr, DisplayViewKind kind);
+    // Opens a kind through the switch when it is closed (showclass, showfile).
+    virtual void bring_up(DisplayMgr &mgr, DisplayViewKind kind);
+    virtual void fullstack_removed() {}
+    virtual void fullstack_opened() {}
+    virtual void stack_removed() {}
+    virtual void passed_first_message() {}
+    virtual void replay_finished() {}
+    // The main window's buttons and menus that follow a run.
+    virtual void enable_buttons_and_menus(int) {}
+    // The main window's own window (deiconised before its exit question).
+    virtual VWindow *main_window() { return nullptr; }
+};
+
+// What the display manager reads of the application database and writes to
+// the application's profile. The default reads the application database.
+class DisplayModel {
+public:
+    virtual ~DisplayModel() = default;
+    virtual bool running() const;     // the run flag
+    virtual bool replaying() const;   // the replay flag
+    virtual bool loaded() const;      // an executable is loaded
+    virtual void update_threads();
+    virtual int thread_count() const;
+    virtual ApplicationThread *thread_at(int i) const;
+    virtual ApplicationThread *current_thread() const;
+    virtual bool live(ApplicationThread *t) const;
+    virtual bool has_filtered_stack(ApplicationThread *t) const;
+    virtual bool has_full_stack(ApplicationThread *t) const;
+    virtual const char *thread_name(ApplicationThread *t) const;
+    // Writes a thread's view settings into the application's profile.
+    virtual void save_thread_settings(ApplicationThread *t);
+    virtual bool profile_open() const;
+    virtual void flush_profile();
+    // Drops the call and return of a finished call from the message cache.
+    virtual void clear_collected(VOrdCollect *returns);
+    // The name of the thread of the first call in a list of calls.
+    virtual const char *first_call_thread(VOrdCollect *calls) const;
+    virtual void configure_animation(int on, int may_empty_cache);
+};
+
+class DisplayMgr : public VObject {
+    V_DECLARE_CLASS(DisplayMgr)
+public:
+    // The kit's class registry makes an empty one by name; it is never used
+    // as a display manager.
+    DisplayMgr();
+    // The display manager of a main window; both may be null in tests
+    // (null host: the rules act alone; null model: the application database).
+    explicit DisplayMgr(DisplayHost *host, DisplayModel *model = nullptr);
+    ~DisplayMgr() override;
+    int free() override;
+
+    // The views' libraries register their kinds here; a kind without a
+    // factory opens nothing. Null removes the registration.
+    static void register_view(DisplayViewKind kind, DisplayViewFactory factory);
+    static DisplayViewFactory registered_view(DisplayViewKind kind);
+
+    // ---- openers -------------------------------------------------------
+    // Opens one view of a single-window kind or adds one to a collection;
+    // answers it (null when the kind has no factory or it made none).
+    DisplayView *open(DisplayViewKind kind, const DisplayViewRequest &request = {});
+    DisplayView *objdisplay() { return open(kViewOrdered); }
+    DisplayView *treedisplay() { return open(kViewCreationTree); }
+    DisplayView *first_ref_view() { return open(kViewFirstReference); }
+    DisplayView *clusterdisplay() { return open(kViewCluster); }
+    DisplayView *classdisplay() { return open(kViewClass); }
+    DisplayView *sourcedisplay();
+    DisplayView *functiontree(void *function);
+    DisplayView *create_msgdisplay(ApplicationThread *t, int x, int y);
+    DisplayView *create_stackdisplay(ApplicationThread *t, int x, int y);
+    DisplayView *create_fullstackdisplay(ApplicationThread *t, int x, int y);
+    DisplayView *showmsgs(void *subject, int direction = 0);
+    DisplayView *functionlist(const char *pattern);
+    DisplayView *modulelist() { return open(kViewModuleList); }
+    DisplayView *filelist() { return open(kViewFileList); }
+    // Only while closed: a second call does nothing at all.
+    DisplayView *list_classes();
+    DisplayView *list_clusters();
+    // One view per thread whose setting says it had one (see displaymgr.cpp).
+    void msgdisplay();
+    void stackdisplay();
+    int full_stackdisplay();
+
+    // ---- exits ---------------------------------------------------------
+    // A view's own Close: through the main window's switch when it is the
+    // kind's last (or only) view; a per-thread view records its thread's
+    // setting. The view must not touch itself afterwards.
+    void view_exit(DisplayView *view);
+    // The main window's switch turned off: closes every view of the kind.
+    void close_kind(DisplayViewKind kind);
+    void msgviewexit() { close_kind(kViewMessages); }
+    void stackviewexit() { close_kind(kViewStack); }
+    void full_stackviewexit() { close_kind(kViewFullStack); }
+    void sourceviewexit() { close_kind(kViewSource); }
+    // A Source View that closed itself later tells the display manager.
+    void source_view_gone(DisplayView *view);
+
+    // ---- raising -------------------------------------------------------
+    // Maps the top-level shell of a window whose shell is iconified again:
+    // 1 when it did, 0 when the window was left alone.
+    static int deiconiseWindow(VWindow *w);
+    // Deiconises and raises every open view of the kind (collections last
+    // to first; call trees only the first).
+    void raise(DisplayViewKind kind);
+
+    // ---- queries -------------------------------------------------------
+    DisplayView *view(DisplayViewKind kind, int i = 0) const;
+    int count(DisplayViewKind kind) const;
+    DisplayViewKind kind_of(const DisplayView *view) const;   // kViewKinds: not ours
+    int msgviews_are_up() const;
+    int animation_required() const;
+    DisplayView *stackview_for_thread(const char *name) const;
+    DisplayView *full_stackview_for_thread(const char *name) const;
+    DisplayView *msgview_for_thread(const char *name) const;
+
+    // ---- run states ----------------------------------------------------
+    void set_views_to_run();
+    void run();
+    void halt();
+    void completed();
+    void terminate();
+    void clear();
+    void unload();
+    void loaded();
+    void replay_started(int first, int last, DisplayView *view);
+    void replay_completed();
+    void replay_terminated();
+    // The first call of a run (trigger 10).
+    void firstmsg(VOrdCollect *calls);
+    // Trigger 48: the list of finished calls. The display manager owns the
+    // list on entry: the first view that keeps it takes it, otherwise it is
+    // freed here, after the fan-out.
+    void collect_calls(VOrdCollect *returns);
+
+    // The replay manager's side: while a replay runs, the run states reach
+    // it instead of the live views. Set by the replay manager.
+    class ReplayTarget {
+    public:
+        virtual ~ReplayTarget() = default;
+        virtual void run() {}
+        virtual void halt() {}
+        virtual void replaycreate(int, int, DisplayView *) {}
+        virtual void replayend() {}
+        virtual void rerun() {}
+        virtual void deletereplayviews() {}
+        // A replay view (not one of ours) closing itself.
+        virtual void view_exit(DisplayView *) {}
+    };
+    void set_replay_target(ReplayTarget *target) { replayD = target; }
+
+    DisplayHost *host() const { return hostD; }
+    DisplayModel &model() const { return *modelD; }
+
+    // Flags read and written by the main window.
+    short terminatedD = 0;
+    short completedD = 0;
+    int firstMessageCBRegisteredD = 0;
+
+    // 1 from run until halt, completed or terminate.
+    static int running;
+    // The profile switch MsgView:multiple: one message view per thread.
+    static int multiple_msgviews;
+
+private:
+    struct Slot {
+        DisplayView *single = nullptr;
+        VOrdCollect *many = nullptr;   // holds Holder records
+    };
+    class Holder;
+
+    void open_per_thread(DisplayViewKind kind, int *result);
+    DisplayView *add(DisplayViewKind kind, DisplayView *v);
+    void remove_and_delete(DisplayViewKind kind, DisplayView *v);
+    void delete_all(DisplayViewKind kind);
+    void record_thread_views(DisplayViewKind kind);
+    void each(DisplayViewKind kind, void (DisplayView::*op)(), bool last_first = false);
+    void switch_off(DisplayViewKind kind);
+    void register_callbacks();
+    void unregister_callbacks();
+
+    DisplayHost *hostD = nullptr;
+    DisplayModel *modelD = nullptr;
+    DisplayModel *ownModelD = nullptr;
+    DisplayHost *ownHostD = nullptr;
+    ReplayTarget *replayD = nullptr;
+    Slot slotsD[kViewKinds];
+};
+
+// The single display manager (null before the main window exists and after
+// it is destroyed).
+extern DisplayMgr *displaymgr;
+
+// The data-model call-backs it registers (triggers 10, 47, 48 and 50).
+int DisplayMgrFirstMessage(void *data, va_list args);
+int DisplayMgrQuery(void *data, va_list args);
+int DisplayMgrGarbageCollectMsg(void *data, va_list args);
+int DisplayMgrRedraw(void *data, va_list args);
