@@ -9,6 +9,7 @@
 #include <appdb/appinfo.h>
 #include <link/vizo.h>
 #include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
@@ -27,8 +28,7 @@ namespace {
 int ask_to_save(MainView *view, bool cancel)
 {
     set_motif_resource(115);
-    if (view->isIconic())
-        view->show();
+    DisplayMgr::deiconiseWindow(view);
     std::string title = table_string(0, "EXITING_TITLE");
     std::string text = table_string(2, "SAVE_SETTINGS_MSG");
     return VYesNo::question(text.c_str(), title.c_str(), view, cancel);
@@ -90,6 +90,10 @@ int MainView::exit_now()
         savesettings();
     FlushProfile(inifile);
 
+    delete displaymgr;
+    displaymgr = nullptr;
+    navkit_hooks().setDisplayCursor = nullptr;
+    navkit_hooks().resetDisplayCursor = nullptr;
     hide();
     unload_everything(this);
     delete menus;

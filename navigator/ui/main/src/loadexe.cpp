@@ -7,6 +7,7 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
+#include <appdb/appsel.h>
 #include <navbase/elfinspect.h>
 #include <navbase/errhand.h>
 #include <navbase/gtables.h>
@@ -105,13 +106,17 @@ void MainView::fast_load(const char *exe, const char *args, const char *core)
         menus->modifyName(0, 0, appinfo ? appinfo->get_appname() : exe);
         menus->enable(0, 0, 4, 0, 1, 2, 3);
     }
-    // The stored library and module lists arrive with the load lists.
+    // The lists the user chose in the load lists window last time.
     VOrdCollect libraries, modules;
+    const char *settings = appinfo ? appinfo->get_appini() : nullptr;
+    AppModules::read_stored_modules(&modules, settings, 0);
+    AppDLLs::read_stored_dlls(&libraries, settings);
     std::string source_path = preference("ls_path", "");
     if (ModelDatabase *db = ModelDatabase::instance())
         db->LoadExe(exe, source_path.c_str(), core, nullptr, &libraries, &modules);
+    libraries.freeContents();
+    modules.freeContents();
     if (args) {
-        const char *settings = appinfo ? appinfo->get_appini() : nullptr;
         // Never into the program file itself.
         if (settings && strcmp(settings, exe) != 0) {
             WriteQRKPrivateProfileString("Initial", "Command Line", std::string(args).substr(0, 128).c_str(),

@@ -8,6 +8,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
 #include <navbase/errhand.h>
+#include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -86,7 +87,39 @@ const VizoMenuMethods &methods_table()
 
 enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2 };
 
+// What the display manager asks of the main window.
+class MainDisplayHost : public DisplayHost {
+public:
+    explicit MainDisplayHost(MainView *view) : view_(view) {}
+    VWindow *main_window() override { return view_; }
+
+private:
+    MainView *view_;
+};
+
+// Every window the display manager keeps, the way the busy cursor goes.
+void each_view_window(void (*apply)(VWindow *, int), int shape)
+{
+    if (!displaymgr)
+        return;
+    for (int k = 0; k < kViewKinds; ++k)
+        for (int i = 0; i < displaymgr->count(DisplayViewKind(k)); ++i)
+            if (DisplayView *v = displaymgr->view(DisplayViewKind(k), i))
+                if (VWindow *w = v->window())
+                    apply(w, shape);
+}
+
 }  // namespace
+
+void connect_busy_cursor_to_views()
+{
+    navkit_hooks().setDisplayCursor = [](int shape) {
+        each_view_window([](VWindow *w, int s) { notifier.setCursorFor(w, s); }, shape);
+    };
+    navkit_hooks().resetDisplayCursor = [](int shape) {
+        each_view_window([](VWindow *w, int) { notifier.restoreCursorFor(w); }, shape);
+    };
+}
 
 MainView::MainView() : VAppView(true) {}
 
@@ -106,6 +139,10 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     menus->enableAll(DisplayMenu, 0);
     if (!base)
         menus->enable(FileMenu, 0, 1, 4);
+
+    display_host = new MainDisplayHost(this);
+    displaymgr = new DisplayMgr(display_host);
+    connect_busy_cursor_to_views();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();
@@ -135,6 +172,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigError, MainViewErrorMsg, this);
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
+    delete display_host;
     if (mainview == this)
         mainview = nullptr;
 }

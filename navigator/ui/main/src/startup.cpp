@@ -8,6 +8,7 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
+#include <appdb/appsel.h>
 #include <appdb/version.h>
 #include <link/client.h>
 #include <link/socket.h>
@@ -310,6 +311,22 @@ void connect_kit_hooks()
     h.busyCount = [] { return eggtimer.count(); };
     h.resetBusy = [] { eggtimer.reset(); };
     h.resetLastTipButton = reset_LastLStatBtn;
+    // The file dialog's library and module buttons.
+    h.dllsRequired = VizoAppDllsRequired;
+    h.addDllsPressed = VizoAppAddDllsPressed;
+    h.addModule = VizoAppFileAdd;
+}
+
+// What the load selections ask of the main window.
+void connect_load_selections()
+{
+    LoadSelectionHooks &h = load_selection_hooks();
+    h.select_loadexe = [](const char *what) {
+        if (mainview && what)
+            mainview->load_executable(what, nullptr, nullptr);
+    };
+    h.toplevel = toplevelwin;
+    h.target_server = target_server ? target_server : "";
 }
 
 bool arg_is(const char *a, const char *option) { return strcmp(a, option) == 0; }
@@ -444,6 +461,7 @@ int apimain(int argc, char **argv)
     }
     view_icons = new Icons;
 
+    connect_load_selections();
     set_motif_resource(0);
     mainview = new MainView(toplevelwin);
     mainview->just_created();

@@ -277,6 +277,22 @@ public:
         size_t a = w.line.find('"');
         return a == std::string::npos ? "" : w.line.substr(a + 1, w.line.rfind('"') - a - 1);
     }
+    // File/Exit until the settings question shows, then the answer. A
+    // window manager still placing a moved window can make a click miss
+    // the menu; Escape closes whatever did open, and the user tries again.
+    bool exitAnswering(const std::string &button, const std::string &shotName = "")
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (menu("File", "Exit") &&
+                waitFor([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
+                if (!shotName.empty())
+                    shot(shotName);
+                return answer(button);
+            }
+            xdo("key Escape");
+        }
+        return false;
+    }
     // Answers a message box by its button (waits for the box first).
     bool answer(const std::string &button, int ms = 20000)
     {
@@ -400,9 +416,7 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
     Widget console;
     ASSERT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << r.dump();
 
-    ASSERT_TRUE(r.menu("File", "Exit"));
-    ASSERT_TRUE(r.answer("Yes")) << r.dump();
-    r.shot(std::string("after-exit") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.exitAnswering("Yes", std::string("exit-question") + (GetParam() ? "-mwm" : ""))) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     std::string rc = r.profile();
     auto key = [&](const char *k) {
@@ -421,10 +435,9 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(r.find("StatusBar", status));
     EXPECT_TRUE(status.managed);
-    ASSERT_TRUE(r.find("Console", console));
-    EXPECT_EQ(console.w > 520, true) << savedW;
-    ASSERT_TRUE(r.menu("File", "Exit"));
-    ASSERT_TRUE(r.answer("No"));
+    EXPECT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << savedW << "\n"
+                                                                                        << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
@@ -457,8 +470,7 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
     EXPECT_NE(args.find("-display\n" + r.x->display() + "\n"), std::string::npos) << args;
     r.shot("executable-loaded");
 
-    ASSERT_TRUE(r.menu("File", "Exit"));
-    ASSERT_TRUE(r.answer("Yes"));
+    ASSERT_TRUE(r.exitAnswering("Yes"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     EXPECT_TRUE(waitFor([&] { return r.engineLog().find("\nunload=") != std::string::npos; })) << r.engineLog();
     // Settings of the program went beside it, never into it.
@@ -513,8 +525,7 @@ TEST(RuduvozStart, AWorkingDirectoryWhereNothingCanBeMadeIsToldAndStartGoesOn)
     ASSERT_TRUE(waitFor([&] { return r.message().find(".ruduvozerror") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.answer("OK")) << r.p->log();
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
-    ASSERT_TRUE(r.menu("File", "Exit"));
-    ASSERT_TRUE(r.answer("No"));
+    ASSERT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 class ControlBars;
+class DisplayHost;
 class GString;
 class TopLevel;
 class VizoMenuCollection;
@@ -166,6 +167,7 @@ public:
     VizoMenuCollection *menus = nullptr;
 
 private:
+    DisplayHost *display_host = nullptr;
     // An operation a later release of the navigator brings: one fault line.
     long not_yet(const char *operation);
 };
@@ -180,6 +182,10 @@ void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h);
 // The same from the shell's own values (pure: for tests).
 void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,
                     int title, int screen_w, int screen_h, int *ox, int *oy, int *ow, int *oh);
+
+// The busy cursor on the display manager's windows too: its first step
+// sets it on every window the display manager keeps, its last restores them.
+void connect_busy_cursor_to_views();
 
 // 1 once the quit question has been answered.
 extern int vizo_quit;
