@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
@@ -113,6 +114,7 @@ public:
     std::unique_ptr<Mwm> wm;
     std::unique_ptr<Process> p;
     std::string fifo;
+    std::map<std::string, std::string> env;   // more for the program
 
     explicit Ruduvoz(bool withMwm)
     {
@@ -139,6 +141,8 @@ public:
         o.env["LC_ALL"] = "C";
         o.unsetEnv = {"ZORVAN_BASE", "QRK_LOGGING"};
         o.cwd = cwd.empty() ? work.path() : cwd;
+        for (auto &[k, v] : env)
+            o.env[k] = v;
         return o;
     }
     void start(std::vector<std::string> args, const std::string &cwd = "")
@@ -443,41 +447,60 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
 
 TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
 {
-    Ruduvoz r(false);
     TempDir fixture;
     std::string exe = sparcExecutable(fixture);
     std::string before = readFile(exe);
-    // A terminal that notes its arguments and runs the engine.
-    std::string term = r.bin.write("note-term", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/term.args\"\n"
-                                                "while [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
-    chmod(term.c_str(), 0755);
-    r.home.write(".ruduvozrc", "Preferences dialog:app_term = " + term + "\n");
-    r.start({"-display", r.x->display(), exe, "a", "b"});
-    ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.p->log();
-    ASSERT_TRUE(waitFor([&] { return r.engineLog().find("\nload=") != std::string::npos; })) << r.engineLog();
-    // "loaded" moves the tool bar to its loaded state.
-    Widget w;
-    ASSERT_TRUE(waitFor([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
-    for (const char *off : {"NewProjectBtn", "OpenProjectBtn"}) {
-        ASSERT_TRUE(r.find(off, w));
-        EXPECT_FALSE(w.sensitive) << off;
-    }
-    ASSERT_TRUE(r.find("Class List", w));
-    EXPECT_TRUE(w.sensitive);
-    EXPECT_NE(r.engineLog().find("load=" + exe), std::string::npos) << r.engineLog();
-    // The X options reached the terminal as separate arguments.
-    std::string args = readFile(r.home.file("term.args"));
-    EXPECT_NE(args.find("-display\n" + r.x->display() + "\n"), std::string::npos) << args;
-    r.shot("executable-loaded");
+    struct Case {
+        bool reportsLoaded;   // the engine answers the load
+    } cases[] = {{true}, {false}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.reportsLoaded ? "loaded" : "never loaded");
+        Ruduvoz r(false);
+        if (!c.reportsLoaded)
+            r.env["FAKE_ENGINE_NO_LOADED"] = "1";
+        // A terminal that notes its arguments and runs the engine.
+        std::string term = r.bin.write("note-term", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/term.args\"\n"
+                                                    "while [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
+        chmod(term.c_str(), 0755);
+        r.home.write(".ruduvozrc", "Preferences dialog:app_term = " + term + "\n");
+        r.start({"-display", r.x->display(), exe, "a", "b"});
+        ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.p->log();
+        ASSERT_TRUE(waitFor([&] { return r.engineLog().find("\nload=") != std::string::npos; })) << r.engineLog();
+        EXPECT_NE(r.engineLog().find("load=" + exe), std::string::npos) << r.engineLog();
+        Widget w;
+        if (c.reportsLoaded) {
+            // "loaded" moves the tool bar to its loaded state.
+            ASSERT_TRUE(waitFor([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
+            ASSERT_TRUE(r.find("Class List", w));
+            EXPECT_TRUE(w.sensitive);
+            r.shot("executable-loaded");
+        } else {
+            // Still loading: no project operation offered.
+            ASSERT_TRUE(r.find("CloseProjectBtn", w));
+            EXPECT_FALSE(w.sensitive);
+            ASSERT_TRUE(r.find("EditBtn", w));
+            EXPECT_FALSE(w.sensitive);
+        }
+        for (const char *off : {"NewProjectBtn", "OpenProjectBtn"}) {
+            ASSERT_TRUE(r.find(off, w));
+            EXPECT_FALSE(w.sensitive) << off;
+        }
+        // The X options reached the terminal as separate arguments.
+        std::string args = readFile(r.home.file("term.args"));
+        EXPECT_NE(args.find("-display\n" + r.x->display() + "\n"), std::string::npos) << args;
 
-    ASSERT_TRUE(r.exitAnswering("Yes"));
-    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
-    EXPECT_TRUE(waitFor([&] { return r.engineLog().find("\nunload=") != std::string::npos; })) << r.engineLog();
-    // Settings of the program went beside it, never into it.
-    EXPECT_EQ(readFile(exe), before);
-    EXPECT_NE(readFile(exe + ".LNI").find("Initial:Command Line = a b"), std::string::npos)
-        << readFile(exe + ".LNI");
-    EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
+        // Leaving unloads the executable whether or not the engine had
+        // answered, so that neither stays behind.
+        ASSERT_TRUE(r.exitAnswering("Yes"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+        EXPECT_TRUE(waitFor([&] { return r.engineLog().find("\nunload=") != std::string::npos; }))
+            << r.engineLog();
+        // Settings of the program went beside it, never into it.
+        EXPECT_EQ(readFile(exe), before);
+        EXPECT_NE(readFile(exe + ".LNI").find("Initial:Command Line = a b"), std::string::npos)
+            << readFile(exe + ".LNI");
+        EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, RuduvozGui, ::testing::Values(false, true),
