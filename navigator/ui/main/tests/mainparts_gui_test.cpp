@@ -1,0 +1,123 @@
+// Parts of the main window in the test's own process: the busy cursor on
+// the windows the display manager keeps (and on no other window), and the
+// main tool bar's states and view-button flags.
+#include "kitgui.h"
+
+#include "navmain/mainview.h"
+
+#include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
+#include <navwidgets/cbars.h>
+#include <navwidgets/eggtimer.h>
+
+using namespace kitgui;
+
+namespace {
+
+class WindowView : public DisplayView {
+public:
+    WindowView()
+    {
+        win.operator()(VFrame(100, 100, 300, 200), StyleCaption | StyleSizable);
+        win.show();
+    }
+    VWindow *window() override { return &win; }
+    VAppView win{false};
+};
+
+DisplayView *make_window_view(DisplayMgr &, const DisplayViewRequest &) { return new WindowView; }
+
+class MainPartsGui : public KitGui {};
+
+TEST_F(MainPartsGui, ViewWindowsOfTheDisplayManagerTakeTheBusyCursorAndLoseIt)
+{
+    start();
+    DisplayMgr::register_view(kViewModuleList, make_window_view);
+    DisplayMgr::register_view(kViewFileList, make_window_view);
+    {
+        DisplayMgr mgr(nullptr);
+        displaymgr = &mgr;
+        connect_busy_cursor_to_views();
+        auto *modules = static_cast<WindowView *>(mgr.modulelist());
+        auto *files = static_cast<WindowView *>(mgr.filelist());
+        ASSERT_NE(modules, nullptr);
+        ASSERT_NE(files, nullptr);
+        VAppView other(VFrame(500, 100, 200, 100), StyleCaption);
+        other.show();
+        settle(100);
+
+        // The hooks alone, with a shape no other step uses.
+        ASSERT_NE(navkit_hooks().setDisplayCursor, nullptr);
+        ASSERT_NE(navkit_hooks().resetDisplayCursor, nullptr);
+        navkit_hooks().setDisplayCursor(VNotifier::CursorPopup);
+        EXPECT_EQ(notifier.cursorOf(&modules->win), VNotifier::CursorPopup);
+        EXPECT_EQ(notifier.cursorOf(&files->win), VNotifier::CursorPopup);
+        EXPECT_EQ(notifier.cursorOf(&other), 0);
+        navkit_hooks().resetDisplayCursor(VNotifier::CursorPopup);
+        EXPECT_EQ(notifier.cursorOf(&modules->win), 0);
+
+        // Through the busy cursor itself.
+        eggtimer.beginWait();
+        EXPECT_EQ(notifier.cursorOf(&files->win), VNotifier::CursorBusy);
+        shot("busy-view-windows");
+        eggtimer.endWait();
+        EXPECT_EQ(notifier.cursorOf(&files->win), 0);
+        displaymgr = nullptr;
+    }
+    navkit_hooks().setDisplayCursor = nullptr;
+    navkit_hooks().resetDisplayCursor = nullptr;
+    DisplayMgr::register_view(kViewModuleList, nullptr);
+    DisplayMgr::register_view(kViewFileList, nullptr);
+}
+
+TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
+{
+    start();
+    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+    set_motif_resource(0);
+    VAppView view(VFrame(20, 20, 640, 420), StyleCaption | StyleSizable);
+    ControlBars bars(&view, 1, nullptr);
+    bars.setup_data();
+    bars.create();
+    view.show();
+    MainControl control(nullptr, &bars);
+    auto on = [&](const char *name) {
+        LToolBarButton *b = bars.toolbar->button(name);
+        return b && b->button && XtIsSensitive(b->button->widget());
+    };
+    struct Step {
+        const char *what;
+        void (MainControl::*op)();
+        std::vector<const char *> enabled, disabled;
+    } steps[] = {
+        {"initial", &MainControl::initial_state, {"NewProjectBtn", "OpenProjectBtn", "EditBtn", "PrefsBtn"},
+         {"CloseProjectBtn", "EditProjectBtn", "MakeBtn", "ClassListBtn", "ClassViewBtn", "FuncBtn", "FilesBtn"}},
+        // Loading: nothing of a project to start, nothing to close yet.
+        {"loading", &MainControl::loading, {},
+         {"NewProjectBtn", "OpenProjectBtn", "EditBtn", "PrefsBtn", "CloseProjectBtn", "ClassListBtn"}},
+        {"open", &MainControl::open_state, {"CloseProjectBtn", "EditBtn", "PrefsBtn", "ClassListBtn", "FilesBtn"},
+         {"NewProjectBtn", "OpenProjectBtn"}},
+        {"close", &MainControl::close_state, {"NewProjectBtn", "OpenProjectBtn"},
+         {"CloseProjectBtn", "ClassListBtn"}},
+    };
+    for (auto &s : steps) {
+        (control.*s.op)();
+        settle(20);
+        for (const char *b : s.enabled)
+            EXPECT_TRUE(on(b)) << s.what << ": " << b;
+        for (const char *b : s.disabled)
+            EXPECT_FALSE(on(b)) << s.what << ": " << b;
+    }
+    // A view opened and closed twice: its flag comes back to 0.
+    for (int i = 0; i < 2; ++i) {
+        control.class_button_set_state();
+        EXPECT_EQ(control.down[MainControl::ClassView], 1);
+        control.class_button_set_state();
+        EXPECT_EQ(control.down[MainControl::ClassView], 0);
+    }
+    control.filelist_button_set_state();
+    EXPECT_EQ(control.down[MainControl::FileList], 1);
+    EXPECT_EQ(control.down[MainControl::ClassView], 0);
+}
+
+}  // namespace
