@@ -5,10 +5,16 @@
 
 #include "navmain/mainview.h"
 
+#include "navmain/ruduvoz.h"
+
 #include <navbase/gtables.h>
+#include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navwidgets/cbars.h>
 #include <navwidgets/eggtimer.h>
+#include <views/vdialog.h>
+
+#include <Xm/MessageB.h>
 
 using namespace kitgui;
 
@@ -118,6 +124,44 @@ TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
     control.filelist_button_set_state();
     EXPECT_EQ(control.down[MainControl::FileList], 1);
     EXPECT_EQ(control.down[MainControl::ClassView], 0);
+}
+
+TEST_F(MainPartsGui, QuitAsksOnceAndFlushesTheProfile)
+{
+    start();
+    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+    TempDir d;
+    std::string rc = d.file("rc");
+    inifile = strdup(rc.c_str());
+    int profile = CreateProfile(inifile, "test");
+    set_motif_resource(0);
+    auto *main = new MainView(nullptr);
+    // Written earlier and not yet in the file.
+    WriteQRKPrivateProfileString("Views", "statusbar", "1", inifile);
+    EXPECT_EQ(readFile(rc).find("Views:statusbar"), std::string::npos);
+    int asked = 0;
+    Every answerNo(300, [&] {
+        auto *q = dynamic_cast<VYesNo *>(notifier.currentModal());
+        if (!q)
+            return;
+        ++asked;
+        click(XmMessageBoxGetChild(q->messageBox(), XmDIALOG_CANCEL_BUTTON));   // "No"
+    });
+    EXPECT_TRUE(main->quit());
+    EXPECT_EQ(asked, 1);
+    // Answered: the profile reached its file, though the settings were not
+    // saved.
+    EXPECT_NE(readFile(rc).find("Views:statusbar = 1"), std::string::npos) << readFile(rc);
+    EXPECT_EQ(readFile(rc).find("Main View Size"), std::string::npos) << readFile(rc);
+    // A second quit is granted without a question.
+    EXPECT_TRUE(main->quit());
+    EXPECT_EQ(asked, 1);
+    answerNo.stop();
+    delete displaymgr;
+    delete main;
+    FreeProfile(profile);
+    free(inifile);
+    inifile = nullptr;
 }
 
 }  // namespace
