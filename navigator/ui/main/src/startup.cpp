@@ -20,6 +20,7 @@
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
+#include <navbase/msglog.h>
 #include <navbase/profile.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>
@@ -393,6 +394,11 @@ int apimain(int argc, char **argv)
     const char *groups[5] = {"user", "crashes", "deadpipe", "interrupt", "termination"};
     for (int i = 0; i < 5; ++i)
         catches[i] = GetQRKPrivateProfileInt("CatchSignal", groups[i], 1, inifile);
+
+    // QRK_LOGGING set (to anything): a ring of the last 100 messages, written
+    // out when the program fails.
+    if (getenv("QRK_LOGGING"))
+        last_msgs = new MsgLog_if(100);
 
     // Pass 2: the first of -mono and -color.
     for (int i = 1; i < argc; ++i) {
