@@ -197,6 +197,8 @@ void VFileSelect::build(Widget parentWidget)
     setWidget(box_);
 }
 
+void (*VFileSelect::loadRoute)(int, const char *) = nullptr;
+
 void VFileSelect::event(Widget, XtPointer self, XtPointer data) { static_cast<VFileSelect *>(self)->fileSelectEvent(data); }
 
 void VFileSelect::fileSelectEvent(XtPointer data)
@@ -213,29 +215,39 @@ void VFileSelect::fileSelectEvent(XtPointer data)
         XtVaGetValues(XmFileSelectionBoxGetChild(box_, XmDIALOG_HELP_BUTTON), XmNlabelString, &label, NULL);
         char *l = text(label);
         XmStringFree(label);
-        auto is = [l](const char *key, const char *english) {
-            return l && strcmp(l, views::translate(key, english)) == 0;
-        };
-        bool addDir = is("ADD_DIRECTORY_TXT", "Add Directory") || is("ADD_INCLUDE_TXT", "Add Include Directory");
-        bool addModule = is("ADD_MODULE_TXT", "Add Module");
-        bool dlls = is("DLLS_TXT", "DLLs"), addDll = is("ADD_DLL_TXT", "Add DLL");
+        bool addDir = l && (strcmp(l, views::translate("ADD_DIRECTORY_TXT", "Add Directory")) == 0 ||
+                            strcmp(l, views::translate("ADD_INCLUDE_TXT", "Add Include Directory")) == 0);
+        int route = 0;
+        if (l && !addDir) {
+            const struct {
+                const char *key, *english;
+                int route;
+            } routes[] = {{"DLLS_TXT", "DLLs", RouteDlls},
+                          {"ADD_DLL_TXT", "Add DLL", RouteAddDll},
+                          {"ADD_MODULE_TXT", "Add module", RouteAddModule}};
+            for (auto &r : routes)
+                if (*l && strcmp(l, views::translate(r.key, r.english)) == 0)
+                    route = r.route;
+        }
         XtFree(l);
-        if (addDir || addModule) {
+        if (route && loadRoute) {
+            char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
+            selection_.puts(t);
+            XtFree(t);
+            loadRoute(route, selection_.gets());
+            if (route != RouteAddModule)
+                ok();
+            return;
+        }
+        if (addDir) {
             // The help reason carries no value: read the selection field.
             char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
             selection_.puts(t);
             XtFree(t);
-            auto route = addDir ? views::hooks().addDirectory : views::hooks().addModule;
-            if (route)
-                route(selection_);
+            if (views::hooks().addDirectory)
+                views::hooks().addDirectory(selection_);
             return;   // the dialog stays open
         }
-        // The shared-library buttons raise their flag, then end the dialog
-        // with the selection as OK does.
-        if (dlls && views::hooks().dllsRequired)
-            views::hooks().dllsRequired(1);
-        if (addDll && views::hooks().addDllsPressed)
-            views::hooks().addDllsPressed(1);
         char *t = XmTextGetString(XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT));
         selection_.puts(t);
         XtFree(t);

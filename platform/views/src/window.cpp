@@ -734,6 +734,10 @@ void VAppView::addPopup(VPopupMenu *menu)
         XtVaSetValues(widget_, XmNmenuBar, menuBar_, NULL);
     }
     menu->buildPulldown(menuBar_);
+    // The bar grew a button: managing it again lets the main window lay it
+    // out at its new height (an unrealised main window keeps the first).
+    XtUnmanageChild(menuBar_);
+    XtManageChild(menuBar_);
 }
 
 void VAppView::setTitle(const char *title)

@@ -11,6 +11,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <views/vcollect.h>
+#include <views/vdialog.h>
 #include <views/vstring.h>
 
 #include <cstring>
@@ -98,6 +99,20 @@ void selecting_cursor(bool on)
 }
 
 
+// The file dialog's load routes reach the selections from the start.
+void file_dialog_route(int route, const char *selection)
+{
+    switch (route) {
+    case VFileSelect::RouteDlls: VizoAppDllsRequired(1); break;
+    case VFileSelect::RouteAddDll: VizoAppAddDllsPressed(1); break;
+    case VFileSelect::RouteAddModule: VizoAppFileAdd(selection); break;
+    default: break;
+    }
+}
+const struct RouteInstaller {
+    RouteInstaller() { VFileSelect::loadRoute = file_dialog_route; }
+} route_installer;
+
 }  // namespace
 
 LoadSelectionHooks &load_selection_hooks()
@@ -149,9 +164,9 @@ AppDLLs::AppDLLs(const char *path)
     EggTimerPeriod busy;
     if (isanexe(exe) != 101) {
         set_motif_resource(106);
-        std::unique_ptr<GString> text(GStringTables::GetGString(2, "INVALID_EXECUTABLE_MSG"));
+        const GString *text = GStringTables::GetGString(2, "INVALID_EXECUTABLE_MSG");   // the table's own
         if (error_handler && text)
-            error_handler->warning_dialog(text.get());
+            error_handler->warning_dialog(text);
         else
             report_fault(kSource, __LINE__, "%s: not an executable", exe);
         return;

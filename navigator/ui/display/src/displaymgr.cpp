@@ -11,6 +11,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <views/vnotifier.h>
 #include <views/vwindow.h>
 
 #include <X11/Intrinsic.h>
@@ -59,7 +60,8 @@ DisplayViewFactory factories[kViewKinds] = {};
 
 DisplayModel default_model;
 
-ModelDatabase *db() { return ModelDatabase::instance(); }
+// The application database as the navigator made it (null without one).
+ModelDatabase *db() { return dynamic_cast<ModelDatabase *>(ApplBase); }
 
 }  // namespace
 
@@ -177,6 +179,14 @@ DisplayMgr::DisplayMgr(DisplayHost *host, DisplayModel *model)
         if (kKinds[k].many)
             slotsD[k].many = new VOrdCollect;
     register_callbacks();
+    navkit_hooks().setDisplayCursor = [](int shape) {
+        if (displaymgr)
+            displaymgr->set_cursor(shape, 1);
+    };
+    navkit_hooks().resetDisplayCursor = [](int shape) {
+        if (displaymgr)
+            displaymgr->set_cursor(shape, 0);
+    };
 }
 
 DisplayMgr::~DisplayMgr()
@@ -198,6 +208,9 @@ DisplayMgr::~DisplayMgr()
         slotsD[k].many = nullptr;
     }
     delete ownHostD;
+    // The global pseudo-object belongs to the views' run.
+    if (db())
+        db()->set_global_object_id(0);
 }
 
 int DisplayMgr::free()
@@ -341,6 +354,23 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
     DisplayViewFactory make = factories[kind];
     if (!make)
         return nullptr;
+    // One window per single kind and one per-thread view per thread: asked
+    // again, the open one comes forward instead of a second (the first
+    // would be lost, and its window with it).
+    DisplayView *open_already = nullptr;
+    if (!info.many)
+        open_already = slotsD[kind].single;
+    else if (request.thread && (kind == kViewStack || kind == kViewFullStack || kind == kViewMessages))
+        for (int i = 0, n = count(kind); i < n && !open_already; ++i)
+            if (view(kind, i)->thread() == request.thread)
+                open_already = view(kind, i);
+    if (open_already) {
+        if (VWindow *w = open_already->window()) {
+            deiconiseWindow(w);
+            w->bringToTop();
+        }
+        return open_already;
+    }
     EggTimerPeriod busy(info.busy != 0);
     if (info.windowKind >= 0)
         set_motif_resource(info.windowKind);
@@ -668,6 +698,20 @@ void DisplayMgr::raise(DisplayViewKind kind)
             w->bringToTop();
         }
     }
+}
+
+void DisplayMgr::set_cursor(int shape, int on)
+{
+    if (!notifier.hasDisplay())
+        return;
+    for (int k = 0; k < kViewKinds; ++k)
+        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
+            if (VWindow *w = view(DisplayViewKind(k), i)->window()) {
+                if (on)
+                    notifier.setCursorFor(w, shape);
+                else
+                    notifier.restoreCursorFor(w);
+            }
 }
 
 // ---- queries -------------------------------------------------------------------

@@ -4,10 +4,13 @@
 // the run states reach the views, the first-call and finished-call
 // call-backs through a real application database's registry, and who owns
 // the list of finished calls.
+#include "fakeengine.h"
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
+#include <link/client.h>
+#include <link/vizo.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
@@ -76,6 +79,8 @@ public:
     void unload() override { note(tag() + " unload"); }
     void remove_fileviews() override { note(tag() + " remove_fileviews"); }
     void destroy_query_for_view() override { note(tag() + " destroy_query"); }
+    bool busy_showing_file() const override { return busy; }
+    void close_later() override { note(tag() + " close later"); }
     bool keep_collected_calls(VOrdCollect *list) override
     {
         if (!keeps)
@@ -96,6 +101,7 @@ public:
     DisplayViewKind kind;
     DisplayViewRequest req;
     bool keeps = false;
+    bool busy = false;
     std::unique_ptr<VOrdCollect, Free> kept;
 };
 
@@ -227,6 +233,26 @@ TEST_F(DisplayRules, AViewClosedFromItsOwnWindowGoesThroughTheSwitchAndOpensAfre
     EXPECT_EQ(mgr->count(kViewSource), 0);
 }
 
+TEST_F(DisplayRules, OneWindowPerKindAndOnePerThreadViewPerThread)
+{
+    ApplicationThread *t1 = model.t.add("t1"), *t2 = model.t.add("t2");
+    DisplayView *tree = mgr->treedisplay();
+    DisplayView *stack = mgr->create_stackdisplay(t1, 0, 0);
+    DisplayView *msgs = mgr->create_msgdisplay(t1, 0, 0);
+    events.clear();
+    EXPECT_EQ(mgr->treedisplay(), tree);
+    EXPECT_EQ(mgr->create_stackdisplay(t1, 10, 25), stack);
+    EXPECT_EQ(mgr->create_msgdisplay(t1, 10, 25), msgs);
+    EXPECT_TRUE(events.empty());
+    // Another thread gets its own; views without a thread may be several.
+    EXPECT_NE(mgr->create_stackdisplay(t2, 10, 25), stack);
+    mgr->create_msgdisplay(nullptr, 0, 0);
+    mgr->create_msgdisplay(nullptr, 0, 0);
+    EXPECT_EQ(mgr->count(kViewStack), 2);
+    EXPECT_EQ(mgr->count(kViewMessages), 3);
+    EXPECT_EQ(mgr->count(kViewCreationTree), 1);
+}
+
 TEST_F(DisplayRules, ClassAndClusterListsOpenOnlyWhileClosedAndWithoutABusyPeriodTheSecondTime)
 {
     ASSERT_NE(mgr->list_classes(), nullptr);
@@ -248,6 +274,30 @@ TEST_F(DisplayRules, TheLastCallTreeClosingTurnsItsSwitchOffAndAStrangerIsStillD
     mgr->view_exit(b);
     EXPECT_EQ(events, (Events{"call tree view open 0,0", "call tree view open 0,0", "call tree view delete",
                               "call tree view delete", "switch call tree view"}));
+}
+
+TEST_F(DisplayRules, ASourceViewBusyShowingAFileClosesWhenItsHandlingEnds)
+{
+    auto *v = static_cast<RecView *>(mgr->sourcedisplay());
+    v->busy = true;
+    events.clear();
+    mgr->sourceviewexit();
+    // Marked only; the display manager no longer holds it.
+    EXPECT_EQ(events, (Events{"source view close later"}));
+    EXPECT_EQ(mgr->count(kViewSource), 0);
+    delete v;   // what the view does itself when its handling ends
+    // A Source View opened afterwards is a new one, closed at once.
+    events.clear();
+    mgr->sourcedisplay();
+    mgr->sourceviewexit();
+    EXPECT_EQ(events, (Events{"source view open 0,0", "animation 11", "source view delete"}));
+}
+
+TEST_F(DisplayRules, TheGlobalObjectIsForgottenWithTheDisplayManager)
+{
+    db.set_global_object_id(42);
+    mgr.reset();
+    EXPECT_EQ(db.global_object_id(), 0);
 }
 
 TEST_F(DisplayRules, AMessageViewThatIsNotOursIsReportedAndLeftAlone)
@@ -604,5 +654,46 @@ INSTANTIATE_TEST_SUITE_P(
                     CollectCase{"TwoViewsThatWouldKeepItOnlyTheFirstTakesIt", 2, 2, false,
                                 {"message view keeps"}}),
     [](const testing::TestParamInfo<CollectCase> &i) { return std::string(i.param.name); });
+
+// The same through the engine link: a bundle of one call and its return
+// from a scripted engine over real sockets. The link frees its own
+// collection after the triggers; the list the display manager hands on is
+// another, with one owner.
+class CollectFromLink : public DisplayRules, public testing::WithParamInterface<int> {};
+
+TEST_P(CollectFromLink, TheReturnReachesItsOneOwner)
+{
+    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
+    celvane::test::TempDir run;
+    VizoInterface &v = *db.vizo();
+    Client &c = *v.get_client();
+    fakeengine::FakeEngine e(run.path(), getpid());
+    auto *keeper = static_cast<RecView *>(mgr->create_msgdisplay(nullptr, 0, 0));
+    keeper->keeps = GetParam() != 0;
+    events.clear();
+    c.createSockets(run.path().c_str());
+    e.run([](fakeengine::FakeEngine &f) {
+        f.expect("list_modules");
+        f.sendBytes("events", fakeengine::FakeEngine::bundle(
+                                  {{"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;"}, {"ret", "101;2a;3;102;0;0;"}}));
+        f.expect("run");
+        f.send("modules_list", "0;");
+    });
+    ASSERT_EQ(c.openSockets(0), 1);
+    VOrdCollect *m = v.FetchModules("*");
+    e.join();
+    ASSERT_NE(m, nullptr);
+    delete m;
+    EXPECT_EQ(events, GetParam() ? (Events{"passed_first_message", "message view title t2", "message view keeps"})
+                                 : (Events{"passed_first_message", "message view title t2"}));
+    if (GetParam()) {
+        ASSERT_NE(keeper->kept, nullptr);
+        EXPECT_EQ(keeper->kept->count(), 1);
+    }
+    mgr.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayOwners, CollectFromLink, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int> &i) { return i.param ? "AViewKeepsIt" : "NoViewKeepsIt"; });
 
 }  // namespace

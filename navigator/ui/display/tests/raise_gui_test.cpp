@@ -81,6 +81,15 @@ TEST_F(RaiseGui, AnIconifiedViewComesBackWhenItsKindIsRaised)
         EXPECT_TRUE(waitFor([&] { return mapState(area) == IsViewable; }));
         shot("display-view-raised");
 
+        // The display cursor hooks reach the view's window through the
+        // display manager.
+        displaymgr = &mgr;
+        navkit_hooks().setDisplayCursor(VNotifier::CursorNoEntry);
+        EXPECT_EQ(notifier.cursorOf(&v->win), int(VNotifier::CursorNoEntry));
+        navkit_hooks().resetDisplayCursor(VNotifier::CursorNoEntry);
+        EXPECT_EQ(notifier.cursorOf(&v->win), int(VNotifier::CursorNormal));
+        displaymgr = nullptr;
+
         // Closing it from its own window deletes it once.
         deleted = 0;
         mgr.view_exit(v);

@@ -92,8 +92,6 @@ int MainView::exit_now()
 
     delete displaymgr;
     displaymgr = nullptr;
-    navkit_hooks().setDisplayCursor = nullptr;
-    navkit_hooks().resetDisplayCursor = nullptr;
     hide();
     unload_everything(this);
     delete menus;

@@ -97,29 +97,8 @@ private:
     MainView *view_;
 };
 
-// Every window the display manager keeps, the way the busy cursor goes.
-void each_view_window(void (*apply)(VWindow *, int), int shape)
-{
-    if (!displaymgr)
-        return;
-    for (int k = 0; k < kViewKinds; ++k)
-        for (int i = 0; i < displaymgr->count(DisplayViewKind(k)); ++i)
-            if (DisplayView *v = displaymgr->view(DisplayViewKind(k), i))
-                if (VWindow *w = v->window())
-                    apply(w, shape);
-}
-
 }  // namespace
 
-void connect_busy_cursor_to_views()
-{
-    navkit_hooks().setDisplayCursor = [](int shape) {
-        each_view_window([](VWindow *w, int s) { notifier.setCursorFor(w, s); }, shape);
-    };
-    navkit_hooks().resetDisplayCursor = [](int shape) {
-        each_view_window([](VWindow *w, int) { notifier.restoreCursorFor(w); }, shape);
-    };
-}
 
 MainView::MainView() : VAppView(true) {}
 
@@ -141,8 +120,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
         menus->enable(FileMenu, 0, 1, 4);
 
     display_host = new MainDisplayHost(this);
+    // The display manager also takes the busy cursor to its views' windows.
     displaymgr = new DisplayMgr(display_host);
-    connect_busy_cursor_to_views();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -312,10 +312,6 @@ void connect_kit_hooks()
     h.busyCount = [] { return eggtimer.count(); };
     h.resetBusy = [] { eggtimer.reset(); };
     h.resetLastTipButton = reset_LastLStatBtn;
-    // The file dialog's library and module buttons.
-    h.dllsRequired = VizoAppDllsRequired;
-    h.addDllsPressed = VizoAppAddDllsPressed;
-    h.addModule = VizoAppFileAdd;
 }
 
 // What the load selections ask of the main window.

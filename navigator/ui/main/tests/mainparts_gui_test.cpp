@@ -1,6 +1,5 @@
-// Parts of the main window in the test's own process: the busy cursor on
-// the windows the display manager keeps (and on no other window), and the
-// main tool bar's states and view-button flags.
+// Parts of the main window in the test's own process: the main tool bar's
+// states and view-button flags, and the quit.
 #include "kitgui.h"
 
 #include "navmain/mainview.h"
@@ -11,7 +10,6 @@
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navwidgets/cbars.h>
-#include <navwidgets/eggtimer.h>
 #include <views/vdialog.h>
 
 #include <Xm/MessageB.h>
@@ -20,61 +18,7 @@ using namespace kitgui;
 
 namespace {
 
-class WindowView : public DisplayView {
-public:
-    WindowView()
-    {
-        win.operator()(VFrame(100, 100, 300, 200), StyleCaption | StyleSizable);
-        win.show();
-    }
-    VWindow *window() override { return &win; }
-    VAppView win{false};
-};
-
-DisplayView *make_window_view(DisplayMgr &, const DisplayViewRequest &) { return new WindowView; }
-
 class MainPartsGui : public KitGui {};
-
-TEST_F(MainPartsGui, ViewWindowsOfTheDisplayManagerTakeTheBusyCursorAndLoseIt)
-{
-    start();
-    DisplayMgr::register_view(kViewModuleList, make_window_view);
-    DisplayMgr::register_view(kViewFileList, make_window_view);
-    {
-        DisplayMgr mgr(nullptr);
-        displaymgr = &mgr;
-        connect_busy_cursor_to_views();
-        auto *modules = static_cast<WindowView *>(mgr.modulelist());
-        auto *files = static_cast<WindowView *>(mgr.filelist());
-        ASSERT_NE(modules, nullptr);
-        ASSERT_NE(files, nullptr);
-        VAppView other(VFrame(500, 100, 200, 100), StyleCaption);
-        other.show();
-        settle(100);
-
-        // The hooks alone, with a shape no other step uses.
-        ASSERT_NE(navkit_hooks().setDisplayCursor, nullptr);
-        ASSERT_NE(navkit_hooks().resetDisplayCursor, nullptr);
-        navkit_hooks().setDisplayCursor(VNotifier::CursorPopup);
-        EXPECT_EQ(notifier.cursorOf(&modules->win), VNotifier::CursorPopup);
-        EXPECT_EQ(notifier.cursorOf(&files->win), VNotifier::CursorPopup);
-        EXPECT_EQ(notifier.cursorOf(&other), 0);
-        navkit_hooks().resetDisplayCursor(VNotifier::CursorPopup);
-        EXPECT_EQ(notifier.cursorOf(&modules->win), 0);
-
-        // Through the busy cursor itself.
-        eggtimer.beginWait();
-        EXPECT_EQ(notifier.cursorOf(&files->win), VNotifier::CursorBusy);
-        shot("busy-view-windows");
-        eggtimer.endWait();
-        EXPECT_EQ(notifier.cursorOf(&files->win), 0);
-        displaymgr = nullptr;
-    }
-    navkit_hooks().setDisplayCursor = nullptr;
-    navkit_hooks().resetDisplayCursor = nullptr;
-    DisplayMgr::register_view(kViewModuleList, nullptr);
-    DisplayMgr::register_view(kViewFileList, nullptr);
-}
 
 TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
 {

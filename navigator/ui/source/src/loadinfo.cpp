@@ -34,9 +34,9 @@ enum { kMenuDismiss = 0, kMenuActions = 1, kMenuFind = 2, kMenuDllPopup = 3, kMe
 
 void warn(const char *key)
 {
-    std::unique_ptr<GString> text(GStringTables::GetGString(2, key));
+    const GString *text = GStringTables::GetGString(2, key);   // the table's own
     if (error_handler && text)
-        error_handler->warning_dialog(text.get());
+        error_handler->warning_dialog(text);
     else
         report_fault(kSource, __LINE__, "%s", text && text->text() ? text->text() : key);
 }
@@ -133,10 +133,10 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
-    std::unique_ptr<GString> format(GStringTables::GetGString(0, "TITLE_FORMAT"));
+    const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");   // the table's own
     std::string kindTitle = table_string(0, titles[kind_]);
     if (format && !kindTitle.empty()) {
-        std::unique_ptr<VString> title(VGString::gsprintf(format.get(), kindTitle.c_str()));
+        std::unique_ptr<VString> title(VGString::gsprintf(format, kindTitle.c_str()));
         if (title)
             setTitle(title->gets());
     }

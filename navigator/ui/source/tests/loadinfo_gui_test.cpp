@@ -11,6 +11,10 @@
 #include <navbase/profile.h>
 #include <navsource/loadinfo.h>
 #include <navwidgets/ltoolbar.h>
+#include <views/vdialog.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Text.h>
 
 #include <fstream>
 #include <regex>
@@ -140,6 +144,11 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     EXPECT_EQ(lines(w), (Lines{{' ', "/opt/lib/libfoo.so"}, {'x', d + "/b/libalpha.so"}, {' ', d + "/b/libbeta.so"}}));
     ASSERT_EQ(w->added()->count(), 1);
     EXPECT_STREQ(static_cast<VString *>(w->added()->idAt(0))->gets(), "/opt/lib/libfoo.so");
+    // The menu bar has the height its labels need.
+    XtWidgetGeometry want{};
+    XtQueryGeometry(w->menuBar(), nullptr, &want);
+    EXPECT_GE(int(w->menuBar()->core.height), int(want.height));
+    EXPECT_GT(int(want.height), 20);
     shot(GetParam() ? "loadinfo-libraries-mwm" : "loadinfo-libraries");
 
     // Exclude all with the tool bar, then include the selected line.
@@ -204,9 +213,10 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     start();
     mkdir((home_.path() + "/obj").c_str(), 0755);
     std::string a = home_.write("obj/a.o", "object a"), b = home_.write("obj/b.o", "object b");
-    std::string rc = home_.write(".ruduvozrc", "Initial:Excluded File length = " +
-                                                   std::to_string(a.size() + b.size() + 2) +
-                                                   "\nInitial:Excluded File list = " + a + ";" + b + ";\n");
+    std::string gone = "/nonexistent/c.o";
+    std::string stored = a + ";" + b + ";" + gone + ";";
+    std::string rc = home_.write(".ruduvozrc", "Initial:Excluded File length = " + std::to_string(stored.size()) +
+                                                   "\nInitial:Excluded File list = " + stored + "\n");
     AppInfo::set_user_profile(rc.c_str());
     load_selection_hooks().select_loadexe = remember_load;
     load_selection_hooks().target_server = "tgt0";
@@ -216,35 +226,177 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     VizoAppFilesCreate();
     EXPECT_EQ(appfiles, first);   // one at a time
     LoadInfo *w = appfiles->window();
-    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 3; }));
     settle(200);
     shot("loadinfo-files");
+    auto lineOf = [&](const std::string &name) {
+        for (int i = 0; i < w->list->count(); ++i)
+            if (w->name_at(i) == name)
+                return i;
+        return -1;
+    };
 
-    // OK with two files and none chosen: refused, the window stays.
+    // OK with three files and none chosen: refused, the window stays.
     clickButton(w, "OKVOkBtn");
     EXPECT_TRUE(waitFor([&] { return faultLog().find("No modules for download") != std::string::npos; }))
         << faultLog();
     EXPECT_EQ(appfiles, first);
     EXPECT_EQ(w->ok_flag(), 0);
 
+    // A chosen file that cannot be read: refused too.
+    pointAtLine(w, lineOf(gone), 1);
+    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == lineOf(gone); }));
+    clickButton(w, "OKVOkBtn");
+    EXPECT_TRUE(waitFor([&] { return faultLog().find("Nonexisting modules for download") != std::string::npos; }))
+        << faultLog();
+    EXPECT_EQ(appfiles, first);
+
     // A file already listed is not listed twice, but its directory is
     // remembered for the next file dialog.
     VizoAppFileAdd(a.c_str());
-    EXPECT_EQ(w->list->count(), 2);
+    EXPECT_EQ(w->list->count(), 3);
     char dir[256];
     profile_string("Download", "directory", "*", dir, sizeof dir);
     EXPECT_EQ(std::string(dir), home_.path() + "/obj");
 
     // Choose b with the pointer and OK: the command names the server and b.
-    pointAtLine(w, 1, 1);
-    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == 1; }));
+    pointAtLine(w, lineOf(b), 1);
+    EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == lineOf(b); }));
     clickButton(w, "OKVOkBtn");
     ASSERT_TRUE(waitFor([&] { return appfiles == nullptr; }));
     EXPECT_EQ(loaded, (std::vector<std::string>{"tgt0 " + b}));
-    std::string stored = kitgui::slurp(rc);
-    EXPECT_NE(stored.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("Initial:Excluded File list = " + a + ";\n"), std::string::npos) << stored;
+    std::string after = kitgui::slurp(rc);
+    EXPECT_NE(after.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("Initial:Excluded File list = " + gone + ";" + a + ";\n"), std::string::npos) << after;
     settle(100);
+}
+
+TEST_F(LoadFilesGui, TheFileDialogsLoadButtonsReachTheSelections)
+{
+    start();
+    std::string d = home_.path() + "/";
+    home_.write("libone.so", "1");
+    home_.write("libtwo.so", "2");
+    home_.write("mod.o", "m");
+    struct Owner : LoadListOwner {
+        void loadinfoexit(VOrdCollect *, VOrdCollect *, int) override {}
+    } owner;
+    set_motif_resource(17);
+    auto *w = new LoadInfo(nullptr, nullptr, nullptr, nullptr, &owner);
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()); }));
+
+    // "Add DLL" ends the dialog with its file and opens it again; OK ends
+    // the loop.
+    std::vector<std::string> answer = {d + "libone.so", d + "libtwo.so"};
+    size_t pass = 0;
+    Window acted = 0;   // each dialog is answered once: a new one has a new window
+    Every press(300, [&] {
+        auto *fs = dynamic_cast<VFileSelect *>(notifier.currentModal());
+        if (!fs || pass >= answer.size() || !XtIsRealized(fs->box()) || XtWindow(fs->box()) == acted)
+            return;
+        acted = XtWindow(fs->box());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(answer[pass].c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), pass == 0 ? XmDIALOG_HELP_BUTTON : XmDIALOG_OK_BUTTON));
+        ++pass;
+    });
+    w->add_dlls();
+    press.stop();
+    EXPECT_EQ(pass, 2u);
+    EXPECT_EQ(VizoAppAddDllsWasPressed(), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < w->list->count(); ++i)
+        names.push_back(w->name_at(i));
+    EXPECT_EQ(names, answer);
+    EXPECT_EQ(w->added()->count(), 2);
+    delete w;
+
+    // "DLLs" asks for the library selection and ends with the program.
+    VizoAppDllsRequired(0);
+    After dlls(400, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>((d + "mod.o").c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+    });
+    std::unique_ptr<char[]> chosen(VFileSelect::dialog(d.c_str(), "*", "Load", nullptr, 100, 100, "DLLs", 1));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(std::string(chosen.get()), d + "mod.o");
+    EXPECT_EQ(VizoAppDllsAreRequired(), 1);
+    VizoAppDllsRequired(0);
+
+    // "Add module" puts the file into the open download window and keeps
+    // the dialog open.
+    std::string rc = home_.write(".ruduvozrc", "");
+    AppInfo::set_user_profile(rc.c_str());
+    VizoAppFilesCreate();
+    ASSERT_NE(appfiles, nullptr);
+    LoadInfo *files = appfiles->window();
+    After module(400, [&] {
+        auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>((d + "mod.o").c_str()));
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
+        waitFor([&] { return files->list->count() == 1; });
+        click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_CANCEL_BUTTON));
+    });
+    std::unique_ptr<char[]> none(VFileSelect::dialog(d.c_str(), "*.o", "Load", nullptr, 100, 100, "Add module", 0));
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(files->list->count(), 1);
+    EXPECT_EQ(files->name_at(0), d + "mod.o");
+    files->cancel();
+    EXPECT_TRUE(waitFor([&] { return appfiles == nullptr; }));
+    settle(100);
+}
+
+using LoadModulesGui = LoadInfoGui;
+
+TEST_F(LoadModulesGui, ModulesAreMarkedButNoneCanBeAdded)
+{
+    start();
+    struct Owner : LoadListOwner {
+        void loadinfoexit(VOrdCollect *inc, VOrdCollect *exc, int ok) override
+        {
+            for (int i = 0; i < inc->count(); ++i)
+                included.push_back(static_cast<VString *>(inc->idAt(i))->gets());
+            for (int i = 0; i < exc->count(); ++i)
+                excluded.push_back(static_cast<VString *>(exc->idAt(i))->gets());
+            okFlag = ok;
+        }
+        std::vector<std::string> included, excluded;
+        int okFlag = -1;
+    } owner;
+    VOrdCollect inc, exc;
+    inc.add(new VString("zeta.o"));
+    exc.add(new VString("alpha.o"));
+    auto *w = new LoadInfo(nullptr, &exc, &inc, &owner, kLoadModules);
+    inc.freeContents();
+    exc.freeContents();
+    ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()); }));
+    EXPECT_EQ(lines(w), (std::vector<std::pair<char, std::string>>{{'x', "alpha.o"}, {' ', "zeta.o"}}));
+    EXPECT_EQ(w->menus->enabled(1, 4), 0);
+    EXPECT_EQ(w->toolbar->button("DLLVAddDLLs"), nullptr);
+    w->add_items();   // nothing, and no dialog
+    EXPECT_EQ(w->list->count(), 2);
+    clickButton(w, "EXVInAllBtn");
+    EXPECT_TRUE(waitFor([&] { return lines(w)[0].first == ' '; }));
+    w->set_popup_line(1);
+    w->include_exclude();
+    w->exit(nullptr);
+    EXPECT_EQ(owner.included, std::vector<std::string>{"alpha.o"});
+    EXPECT_EQ(owner.excluded, std::vector<std::string>{"zeta.o"});
+    EXPECT_EQ(owner.okFlag, 0);
+    delete w;
+}
+
+TEST_F(LoadModulesGui, AFileThatIsNoProgramGoesStraightBackToTheLoad)
+{
+    start();
+    load_selection_hooks().select_loadexe = remember_load;
+    std::string script = home_.write("script", "#!/bin/sh\n");
+    VizoAppDllsRequired(1);
+    VizoAppDllsCreate(script.c_str());
+    EXPECT_EQ(appdlls, nullptr);
+    EXPECT_EQ(VizoAppDllsAreRequired(), 0);
+    EXPECT_EQ(loaded, std::vector<std::string>{script});
+    EXPECT_NE(faultLog().find("not an executable"), std::string::npos) << faultLog();
 }
 
 }  // namespace

@@ -456,6 +456,13 @@ public:
     void fileSelectEvent(XtPointer callData);
     Widget box() const { return box_; }
 
+    // The load routes of the extra button, recognised by its translated
+    // label: "DLLs" and "Add DLL" end the dialog with the chosen file,
+    // "Add Module" hands the file over and keeps the dialog open. The
+    // navigator's load selections set the route; unset: an ordinary end.
+    enum LoadRoute { RouteDlls = 1, RouteAddDll = 2, RouteAddModule = 3 };
+    static void (*loadRoute)(int route, const char *selection);
+
 protected:
     VFileSelect(const char *title, VWindow *parent, const char *addLabel, int kind);
     void build(Widget parentWidget) override;

@@ -24,12 +24,6 @@ struct Hooks {
     void (*resetLastTipButton)() = nullptr;
     // The extra "Add Directory" button of a file dialog was pressed.
     void (*addDirectory)(const VString &selection) = nullptr;
-    // The file dialog's shared-library buttons: "DLLs" and "Add DLL" raise
-    // their flag (then the dialog ends with the selection); "Add Module"
-    // hands the selection over and the dialog stays open.
-    void (*dllsRequired)(int flag) = nullptr;
-    void (*addDllsPressed)(int flag) = nullptr;
-    void (*addModule)(const VString &selection) = nullptr;
     // The window manager's frame border, resize border and title bar, in
     // pixels. Unset: 0.
     int (*frameBorderWidth)() = nullptr;

@@ -226,6 +226,12 @@ public:
     // to first; call trees only the first).
     void raise(DisplayViewKind kind);
 
+    // Sets (on) or restores a cursor shape on the window of every open
+    // view. The busy cursor reaches the views this way: constructing a
+    // display manager connects the window kit's display-cursor hooks to
+    // `displaymgr`.
+    void set_cursor(int shape, int on);
+
     // ---- queries -------------------------------------------------------
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
     int count(DisplayViewKind kind) const;

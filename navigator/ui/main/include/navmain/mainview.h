@@ -183,9 +183,5 @@ void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h);
 void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,
                     int title, int screen_w, int screen_h, int *ox, int *oy, int *ow, int *oh);
 
-// The busy cursor on the display manager's windows too: its first step
-// sets it on every window the display manager keeps, its last restores them.
-void connect_busy_cursor_to_views();
-
 // 1 once the quit question has been answered.
 extern int vizo_quit;

@@ -377,18 +377,6 @@ void navkit_install()
         if (navkit_hooks().addDirectory)
             navkit_hooks().addDirectory(s.gets());
     };
-    k.dllsRequired = [](int flag) {
-        if (navkit_hooks().dllsRequired)
-            navkit_hooks().dllsRequired(flag);
-    };
-    k.addDllsPressed = [](int flag) {
-        if (navkit_hooks().addDllsPressed)
-            navkit_hooks().addDllsPressed(flag);
-    };
-    k.addModule = [](const VString &s) {
-        if (navkit_hooks().addModule)
-            navkit_hooks().addModule(s.gets());
-    };
     k.frameBorderWidth = frameBorderWidth;
     k.resizeBorderWidth = resizeBorderWidth;
     k.titleBarWidth = titleBarWidth;

@@ -204,50 +204,6 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
     EXPECT_EQ(added, std::vector<std::string>{chosen});
 }
 
-namespace {
-std::vector<std::string> routed;
-}  // namespace
-
-TEST_F(NavkitGui, FileDialogSharedLibraryButtonsRaiseTheirFlagOrHandTheModuleOver)
-{
-    start();
-    routed.clear();
-    navkit_hooks().dllsRequired = [](int f) { routed.push_back("dlls " + std::to_string(f)); };
-    navkit_hooks().addDllsPressed = [](int f) { routed.push_back("add dll " + std::to_string(f)); };
-    navkit_hooks().addModule = [](const char *p) { routed.push_back(std::string("module ") + p); };
-    TempDir dir;
-    std::string chosen = dir.write("libm.so", "x");
-    struct Case {
-        const char *label;
-        std::string route;
-        bool staysOpen;   // then OK ends it
-    } cases[] = {
-        {"DLLs", "dlls 1", false},
-        {"Add DLL", "add dll 1", false},
-        {"Add Module", "module " + chosen, true},
-    };
-    for (auto &c : cases) {
-        routed.clear();
-        bool openAfterHelp = false;
-        After press(400, [&] {
-            auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
-            XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(chosen.c_str()));
-            click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
-            settle(100);
-            openAfterHelp = notifier.currentModal() == fs;
-            if (openAfterHelp)
-                click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
-        });
-        set_motif_resource(108);
-        char *r = VFileSelect::dialog(dir.path().c_str(), "*", "Libraries", nullptr, 100, 100, c.label, 0);
-        ASSERT_NE(r, nullptr) << c.label;
-        EXPECT_EQ(std::string(r), chosen) << c.label;
-        delete[] r;
-        EXPECT_EQ(routed, std::vector<std::string>{c.route}) << c.label;
-        EXPECT_EQ(openAfterHelp, c.staysOpen) << c.label;
-    }
-}
-
 TEST_F(NavkitGui, LoopWaitLetsEventsThroughUntilEndedAndWindowsAskTheKitForBorders)
 {
     start();

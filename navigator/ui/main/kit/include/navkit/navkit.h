@@ -83,10 +83,6 @@ struct NavkitHooks {
     void (*resetBusy)() = nullptr;
     void (*resetLastTipButton)() = nullptr;
     void (*addDirectory)(const char *path) = nullptr;
-    // The file dialog's shared-library and module buttons.
-    void (*dllsRequired)(int flag) = nullptr;
-    void (*addDllsPressed)(int flag) = nullptr;
-    void (*addModule)(const char *path) = nullptr;
     void (*setCursor)(int shape) = nullptr;
     void (*exitProcess)(int status) = nullptr;   // unset: exit()
     // The display manager's cursor on every window it keeps, and its
