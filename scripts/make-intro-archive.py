@@ -7,10 +7,10 @@ tool-bar archives, scaled up. Run from the source root."""
 import importlib.util
 import os
 
-_spec = importlib.util.spec_from_file_location(
+_where = importlib.util.spec_from_file_location(
     "toolbar_archives", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-toolbar-archives.py"))
-_toolbar = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(_toolbar)
+_toolbar = importlib.util.module_from_spec(_where)
+_where.loader.exec_module(_toolbar)
 FONT = dict(_toolbar.FONT)
 FONT[' '] = ["...", "...", "...", "...", "..."]
 
