@@ -226,6 +226,14 @@ bool VDialog::close()
     return true;
 }
 
+bool VDialog::quit()
+{
+    if (modal_)
+        cancel();
+    deleteLater();
+    return true;
+}
+
 int VDialog::modalDepth() { return depth; }
 
 long VDialog::modal()

@@ -6,6 +6,7 @@
 #include <X11/CoreP.h>
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
+#include <Xm/List.h>
 #include <Xm/ToggleBG.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -61,6 +62,18 @@ static void dumpOne(Widget w, int depth, std::string &out)
         char *t = XmTextFieldGetString(w);
         out += " text=\"" + std::string(t ? t : "") + "\"";
         XtFree(t);
+    }
+    if (XmIsList(w)) {
+        // The line count and the last line: enough to follow a log list.
+        int n = 0;
+        XmStringTable items = nullptr;
+        XtVaGetValues(w, XmNitemCount, &n, XmNitems, &items, NULL);
+        out += " items=" + std::to_string(n);
+        if (n > 0 && items) {
+            char *t = textOf(items[n - 1], false);
+            out += " last=\"" + std::string(t ? t : "") + "\"";
+            XtFree(t);
+        }
     }
     if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
         out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";

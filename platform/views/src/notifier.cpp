@@ -295,6 +295,23 @@ void VNotifier::start()
         dispatchOne();
 }
 
+void VNotifier::startLoopWait()
+{
+    int depth = ++loopWaits_;
+    if (display_)
+        XFlush(display_);
+    // Ended when endLoopWait has brought the depth below ours (a nested
+    // wait ends first).
+    while (loopWaits_ >= depth)
+        dispatchOne();
+}
+
+void VNotifier::endLoopWait()
+{
+    if (loopWaits_ > 0)
+        loopWaits_--;
+}
+
 void VNotifier::startModal(VWindow *w)
 {
     if (!w)

@@ -250,6 +250,21 @@ void VWindow::getInfo(VWinInfo &info) const
     info.hidden = hidden_;
 }
 
+int VWindow::frameBorderWidth()
+{
+    return views::hooks().frameBorderWidth ? views::hooks().frameBorderWidth() : 0;
+}
+
+int VWindow::resizeBorderWidth()
+{
+    return views::hooks().resizeBorderWidth ? views::hooks().resizeBorderWidth() : 0;
+}
+
+int VWindow::titleBarWidth()
+{
+    return views::hooks().titleBarWidth ? views::hooks().titleBarWidth() : 0;
+}
+
 bool VWindow::takeFocus()
 {
     Widget w = eventWidget();

@@ -112,12 +112,22 @@ public:
         pollfd p[2] = {{inFd_, POLLIN, 0}, {ctlFd_, POLLIN, 0}};
         if (waitFor(p, ms) <= 0)
             return std::nullopt;
-        int fd = (p[1].revents & POLLIN) ? ctlFd_ : inFd_;
+        // The control socket first; a socket at its end (the navigator
+        // closing) gives way to the other, which may still hold a record
+        // sent just before.
         std::string buf(200000, '\0');
-        ssize_t n;
-        do
-            n = recv(fd, buf.data(), buf.size(), 0);
-        while (n < 0 && errno == EINTR);
+        ssize_t n = 0;
+        int fd = -1;
+        for (int i : {1, 0}) {
+            if (!(p[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            fd = p[i].fd;
+            do
+                n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            while (n < 0 && errno == EINTR);
+            if (n > 0)
+                break;
+        }
         if (n <= 0)
             return std::nullopt;
         Record r;

@@ -62,6 +62,8 @@ public:
     bool isModal() const { return modal_; }
     // The window manager's Close: cancel while modal.
     bool close() override;
+    // The program ends: a modal run ends cancelled, and the dialog goes.
+    bool quit() override;
 
 protected:
     void build(Widget parentWidget) override;

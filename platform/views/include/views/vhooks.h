@@ -24,6 +24,11 @@ struct Hooks {
     void (*resetLastTipButton)() = nullptr;
     // The extra "Add Directory" button of a file dialog was pressed.
     void (*addDirectory)(const VString &selection) = nullptr;
+    // The window manager's frame border, resize border and title bar, in
+    // pixels. Unset: 0.
+    int (*frameBorderWidth)() = nullptr;
+    int (*resizeBorderWidth)() = nullptr;
+    int (*titleBarWidth)() = nullptr;
     // The text of a translation key (null: no translation, shown empty).
     // Unset: the English default.
     const char *(*translate)(const char *key, const char *english) = nullptr;

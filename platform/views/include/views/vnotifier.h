@@ -34,6 +34,12 @@ public:
     // Handles one event or timer, waiting for it.
     void dispatchOne();
 
+    // A wait that lets every event through (no window is modal): runs until
+    // endLoopWait(). Waits nest; endLoopWait ends the innermost.
+    void startLoopWait();
+    void endLoopWait();
+    int loopWaitDepth() const { return loopWaits_; }
+
     // Modal loops nest: startModal runs until endModal for that window.
     void startModal(VWindow *w);
     void endModal(VWindow *w = nullptr);
@@ -124,6 +130,7 @@ private:
     int pretend_ = -1;
     int exposed_[4] = {0, 0, -1, -1};   // x, y, right, bottom; empty when right < x
     int waits_ = 0;
+    int loopWaits_ = 0;
     int dropped_ = 0;
     struct Shaped {
         Window window;

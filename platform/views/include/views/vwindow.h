@@ -191,6 +191,14 @@ public:
     VWindow *findWindow(const char *name, VClass *cls = nullptr) const;
     // Asked by the window manager's Close: true lets the window go.
     virtual bool close() { return true; }
+    // Asked when the program ends as a whole: true when the window deleted
+    // itself and lets the end go on (dialogs do); the base keeps the window
+    // and answers false.
+    virtual bool quit() { return false; }
+    // The borders the window manager puts around top windows, in pixels.
+    static int frameBorderWidth();
+    static int resizeBorderWidth();
+    static int titleBarWidth();
 
     // Events, for subclasses to answer (1: handled). Positions are pixels
     // of the window; `buttons` has 1 for the left, 2 the middle and 4 the

@@ -61,6 +61,8 @@ public:
     // project (its requests for executables are then asked).
     void set_executable_loaded(int on) { executable_loadedD = on; }
     int class_hierarchy_stale() const { return class_hierarchy_staleD; }
+    // The engine reformats the class hierarchy: fetched again when next asked.
+    void mark_class_hierarchy_stale() { class_hierarchy_staleD = 1; }
     // The class hierarchy kept between requests (fetched again when stale).
     ApdClasses *class_hierarchy();
 

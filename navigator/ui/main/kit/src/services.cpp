@@ -377,6 +377,9 @@ void navkit_install()
         if (navkit_hooks().addDirectory)
             navkit_hooks().addDirectory(s.gets());
     };
+    k.frameBorderWidth = frameBorderWidth;
+    k.resizeBorderWidth = resizeBorderWidth;
+    k.titleBarWidth = titleBarWidth;
     views::installNewHandler();
     // The base library's answers: the error handler's memory question, the
     // file filter, the label translations and the full-list report.

@@ -204,6 +204,34 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
     EXPECT_EQ(added, std::vector<std::string>{chosen});
 }
 
+TEST_F(NavkitGui, LoopWaitLetsEventsThroughUntilEndedAndWindowsAskTheKitForBorders)
+{
+    start();
+    // Nested waits: the inner one ends first, the outer one by its own end.
+    std::vector<std::string> order;
+    After outerEnd(300, [&] {
+        After innerEnd(200, [&] {
+            order.push_back("inner ended");
+            notifier.endLoopWait();
+        });
+        notifier.startLoopWait();
+        order.push_back("inner returned");
+        EXPECT_EQ(notifier.loopWaitDepth(), 1);
+        notifier.endLoopWait();
+    });
+    notifier.startLoopWait();
+    order.push_back("outer returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"inner ended", "inner returned", "outer returned"}));
+    EXPECT_EQ(notifier.loopWaitDepth(), 0);
+
+    EXPECT_EQ(VWindow::frameBorderWidth(), frameBorderWidth());
+    EXPECT_EQ(VWindow::resizeBorderWidth(), resizeBorderWidth());
+    EXPECT_EQ(VWindow::titleBarWidth(), titleBarWidth());
+    EXPECT_GT(VWindow::titleBarWidth(), 0);
+    VAppView v(VFrame(10, 10, 100, 80), StyleCaption);
+    EXPECT_FALSE(v.quit());   // a plain window keeps itself
+}
+
 TEST_F(NavkitGui, ColoursAndFontSetsAreAskedOfTheServerOncePerName)
 {
     start();

@@ -1,0 +1,187 @@
+// The navigator's main window: menus, tool bar, status bar and console,
+// the tool-bar states, the loading of an executable named on the command
+// line, the saved window settings and the way out.
+#pragma once
+
+#include <navwidgets/tbars.h>
+#include <views/vwindow.h>
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+
+class ControlBars;
+class DisplayHost;
+class GString;
+class TopLevel;
+class VizoMenuCollection;
+class MainView;
+
+
+class MainControl : public VObject {
+    V_DECLARE_CLASS(MainControl)
+public:
+    MainControl() = default;
+    MainControl(MainView *view, ControlBars *bars);
+
+    void set_state(MainState state);
+    void initial_state() { set_state(MainInitial); }
+    void open_state() { set_state(MainOpen); }
+    void close_state() { set_state(MainClose); }
+    // While a project or an executable is being opened.
+    void loading();
+    void opening() { loading(); }
+
+    void class_button_set_state();
+    void modulelist_button_set_state();
+    void functionlist_button_set_state();
+    void classlist_button_set_state();
+    void filelist_button_set_state();
+    void functiontree_button_set_state();
+    void prefs_button_set_state();
+
+    // One flag per view button, 1 while its view is open.
+    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Views };
+    int down[Views] = {};
+
+    // Button bindings (each calls one main-window operation).
+    long newProject(VObject &);
+    long openProject(VObject &);
+    long closeProject(VObject &);
+    long editProject(VObject &);
+    long make(VObject &);
+    long edit(VObject &);
+    long prefs(VObject &);
+    long classList(VObject &);
+    long classBrowser(VObject &);
+    long functionList(VObject &);
+    long functionCalltree(VObject &);
+    long moduleList(VObject &);
+    long fileList(VObject &);
+    long raiseClassList(VObject &);
+    long raiseClassDisplay(VObject &);
+    long raiseFunctionList(VObject &);
+    long raiseFunctionCallTree(VObject &);
+    long raiseModuleList(VObject &);
+    long raiseFileList(VObject &);
+
+private:
+    void toggle(const char *button, int flag);
+    MainView *main_view = nullptr;
+    ControlBars *control_bars = nullptr;
+};
+
+class MainView : public VAppView {
+    V_DECLARE_CLASS(MainView)
+public:
+    MainView();
+    explicit MainView(TopLevel *top);
+    ~MainView() override;
+    MainView(const MainView &) = delete;
+    MainView &operator=(const MainView &) = delete;
+
+    void just_created();
+
+    // Console.
+    void write_to_console_window(GString *text);
+    void write_to_console_window(const char *text);
+    void clear_console_window();
+    void info_msg(GString *text);
+    void errormsg(GString *text);
+
+    // Ribbon and status-bar states, recorded in the user profile.
+    void check_ribbon_menu(int shown);
+    void check_statusbar_menu(int shown);
+
+    void getsize(int *x, int *y, int *w, int *h);
+
+    // Exit and quit.
+    long exit(VObject &);
+    int exit_now();
+    bool close() override;
+    bool quit() override;
+    [[noreturn]] void final_exit_code();
+    void force_unload();
+    long pause(VObject &);
+
+    // Settings.
+    void savesettings();
+    void savesize();
+    void saveviews();
+    void getviews();
+    void save_preferences(int force);
+
+    // Loading an executable.
+    void load_executable(const char *exe, const char *args, const char *core);
+    void fast_load(const char *exe, const char *args, const char *core);
+    // Records the application (an executable: `executable` true, with its
+    // own settings file beside it) and titles the window; null clears it.
+    void set_display_name(const char *name, bool executable = false);
+    void opened_project(int ok);
+
+    // The File menu.
+    long new_project(VObject &);
+    long open_project(VObject &);
+    long close_project(VObject &);
+    long close_this_project(int ask, int quietly);
+    long edit_project(VObject &);
+    long make(VObject &);
+    long edit(VObject &);
+    long prefs(VObject &);
+    // The Display menu.
+    long class_list(VObject &);
+    long class_browser(VObject &);
+    long function_list(VObject &);
+    long function_calltree(VObject &);
+    long module_list(VObject &);
+    long file_list(VObject &);
+    long raiseClassList(VObject &);
+    long raiseClassDisplay(VObject &);
+    long raiseFunctionList(VObject &);
+    long raiseFunctionCallTree(VObject &);
+    long raiseModuleList(VObject &);
+    long raiseFileList(VObject &);
+    // The Help menu.
+    long helpindex(VObject &);
+    long helpuse(VObject &);
+    long getting_started(VObject &);
+    long manual(VObject &);
+    long html_browser(VObject &);
+    long pdf_browser(VObject &);
+    long aboutvizo(VObject &);
+
+    TopLevel *top_level = nullptr;
+    ControlBars *control_bars = nullptr;
+    char editor_command[128] = {};
+    char editor_line_prefix[128] = {};
+    char editor_line_suffix[128] = {};
+    char profile_value[64] = {};
+    long exe_time = 0;
+    char *exe_name = nullptr;
+    char *display_name = nullptr;
+    MainControl *main_control = nullptr;
+    int core_loaded = 0;
+    int attached = 0;
+    int target_server_mode = 0;
+    char *project_name = nullptr;
+    VizoMenuCollection *menus = nullptr;
+
+private:
+    DisplayHost *display_host = nullptr;
+    // An operation a later release of the navigator brings: one fault line.
+    long not_yet(const char *operation);
+};
+
+// Writes the engine configuration: the application part to `target`, the
+// rest to the user profile `user`; both flushed.
+struct ApplicationConfig;
+void write_preferences(const ApplicationConfig &config, const char *target, const char *user);
+
+// The outer geometry of a shell, window manager's frame included.
+void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h);
+// The same from the shell's own values (pure: for tests).
+void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,
+                    int title, int screen_w, int screen_h, int *ox, int *oy, int *ow, int *oh);
+
+// 1 once the quit question has been answered.
+extern int vizo_quit;

@@ -1,0 +1,307 @@
+// The main window: construction, menus, console, ribbon and status-bar
+// records, window geometry, and the operations that later releases bring.
+#include "navmain/mainview.h"
+#include "navmain/ruduvoz.h"
+#include "navmain/splash.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
+#include <appdb/dbcallbacks.h>
+#include <navbase/errhand.h>
+#include <navdisplay/displaymgr.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navbase/language.h>
+#include <navbase/profile.h>
+#include <navkit/navkit.h>
+#include <navviews/menus.h>
+#include <navwidgets/cbars.h>
+#include <navwidgets/eggtimer.h>
+#include <navwidgets/icons.h>
+#include <views/vnotifier.h>
+
+#include <Xm/Xm.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+V_DEFINE_CLASS(MainView, VAppView)
+
+MainView *mainview = nullptr;
+
+namespace {
+
+int MainViewLoaded(void *data, va_list)
+{
+    static_cast<MainView *>(data)->opened_project(1);
+    return 0;
+}
+
+int MainViewErrorMsg(void *data, va_list args)
+{
+    static_cast<MainView *>(data)->errormsg(va_arg(args, GString *));
+    return 0;
+}
+
+int MainViewInfoMsg(void *data, va_list args)
+{
+    static_cast<MainView *>(data)->info_msg(va_arg(args, GString *));
+    return 0;
+}
+
+void setdelay_callback(int delay)
+{
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->setdelay(unsigned(delay));
+}
+
+void ribbon_callback(int hidden)
+{
+    if (mainview)
+        mainview->check_ribbon_menu(!hidden);
+}
+
+void statusbar_callback(int hidden)
+{
+    if (mainview)
+        mainview->check_statusbar_menu(!hidden);
+}
+
+const VizoMenuMethods &methods_table()
+{
+    static const VizoMenuMethods table = {
+        {methodOf(MainView, new_project), methodOf(MainView, open_project), methodOf(MainView, close_project),
+         methodOf(MainView, edit_project), methodOf(MainView, make), methodOf(MainView, edit),
+         methodOf(MainView, prefs), methodOf(MainView, exit)},
+        {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
+         methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list)},
+        {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
+         methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
+         methodOf(MainView, aboutvizo)},
+    };
+    return table;
+}
+
+enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2 };
+
+// What the display manager asks of the main window.
+class MainDisplayHost : public DisplayHost {
+public:
+    explicit MainDisplayHost(MainView *view) : view_(view) {}
+    VWindow *main_window() override { return view_; }
+
+private:
+    MainView *view_;
+};
+
+}  // namespace
+
+
+MainView::MainView() : VAppView(true) {}
+
+MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaption | StyleSizable | StyleCloseBox)
+{
+    if (ApplBase) {
+        ApplBase->callbacks().Register(kTrigLoaded, MainViewLoaded, this);
+        ApplBase->callbacks().Register(kTrigError, MainViewErrorMsg, this);
+        ApplBase->callbacks().Register(kTrigInformation, MainViewInfoMsg, this);
+    }
+    target_server_mode = target_server ? 1 : 0;
+    const char *base = getenv("ZORVAN_BASE");
+
+    VizoMenuCollection::targetServer = target_server_mode;
+    menus = new VizoMenuCollection("mainvwj", this, methods_table());
+    menus->enable(FileMenu, 0, 2, 3, 2);
+    menus->enableAll(DisplayMenu, 0);
+    if (!base)
+        menus->enable(FileMenu, 0, 1, 4);
+
+    display_host = new MainDisplayHost(this);
+    // The display manager also takes the busy cursor to its views' windows.
+    displaymgr = new DisplayMgr(display_host);
+
+    control_bars = new ControlBars(this, 1, base);
+    control_bars->setup_data();
+    control_bars->create();
+    control_bars->delay_hook = setdelay_callback;
+    control_bars->ribbon_hook = ribbon_callback;
+    control_bars->statusbar_hook = statusbar_callback;
+    main_control = new MainControl(this, control_bars);
+    appinfo = new AppInfo;
+    top_level = top;
+
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h);
+    move(x, y, w, h);
+    setTitle(vizo_title);
+    show();
+    if (view_icons)
+        view_icons->setIconForView(this, 0);
+    if (outer())
+        XtVaSetValues(outer(), XmNminHeight, 160, XmNminWidth, 134, NULL);
+}
+
+MainView::~MainView()
+{
+    if (ApplBase) {
+        ApplBase->callbacks().Unregister(kTrigLoaded, MainViewLoaded, this);
+        ApplBase->callbacks().Unregister(kTrigError, MainViewErrorMsg, this);
+        ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
+    }
+    delete display_host;
+    if (mainview == this)
+        mainview = nullptr;
+}
+
+void MainView::just_created()
+{
+    show();
+    ModelDatabase *db = ModelDatabase::instance();
+    if (control_bars && control_bars->toolbar && db)
+        control_bars->toolbar->set_scrollbar_posn(long(db->delay()));
+    if (main_control)
+        main_control->initial_state();
+}
+
+void MainView::write_to_console_window(GString *text)
+{
+    char *t = text ? text->chstr() : nullptr;
+    write_to_console_window(t ? t : "");
+    delete[] t;
+}
+
+void MainView::write_to_console_window(const char *text)
+{
+    if (!control_bars || !control_bars->console || !control_bars->console->list)
+        return;
+    std::string line = text ? text : "";
+    for (char &c : line)
+        if (c == '\n' || c == '\t')
+            c = ' ';
+    QRKListBox *list = control_bars->console->list;
+    list->appendString(line.data(), 1);
+    list->selectItem(list->count() - 1);
+}
+
+void MainView::clear_console_window()
+{
+    if (control_bars && control_bars->console && control_bars->console->list)
+        control_bars->console->list->clearList();
+}
+
+void MainView::info_msg(GString *text)
+{
+    std::string t = table_string_of(text);
+    if (t == table_string(2, "APPLICATION_FAILED_TO_LOAD_MSG")) {
+        eggtimer.endWait();
+    } else if (t.substr(0, t.find(' ')) == table_string(2, "APPLICATION_REFORMATTING_MSG")) {
+        if (ModelDatabase *db = ModelDatabase::instance(); db && (db->project_loaded() || db->executable_loaded()))
+            db->mark_class_hierarchy_stale();
+    }
+    write_to_console_window(text);
+}
+
+void MainView::errormsg(GString *text)
+{
+    write_to_console_window(text);
+    if (error_handler && text)
+        error_handler->error_dialog(text);
+}
+
+void MainView::check_ribbon_menu(int shown)
+{
+    snprintf(profile_value, sizeof profile_value, "%d", shown);
+    WriteQRKPrivateProfileString("Views", "ribbon", profile_value, inifile);
+    FlushProfile(inifile);
+}
+
+void MainView::check_statusbar_menu(int shown)
+{
+    snprintf(profile_value, sizeof profile_value, "%d", shown);
+    WriteQRKPrivateProfileString("Views", "statusbar", profile_value, inifile);
+    FlushProfile(inifile);
+}
+
+void MainView::getsize(int *x, int *y, int *w, int *h)
+{
+    *y = GetQRKPrivateProfileInt("Main View Size", "y", 0, inifile);
+    *x = GetQRKPrivateProfileInt("Main View Size", "x", 573, inifile);
+    *w = GetQRKPrivateProfileInt("Main View Size", "w", vizo_for_japanese() ? 626 : 520, inifile);
+    *h = GetQRKPrivateProfileInt("Main View Size", "h", 270, inifile);
+}
+
+void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,
+                    int title, int screen_w, int screen_h, int *ox, int *oy, int *ow, int *oh)
+{
+    // Positions are read as unsigned: a window left of the screen reads
+    // as a large x and comes back as 0.
+    *ox = int(x) - frame - resize + 3;
+    *oy = int(y) - frame - resize - title + 3;
+    *ow = int(w) + frame + resize + 3;
+    *oh = int(h) + frame + resize + title + 3;
+    if (*ox > screen_w)
+        *ox = 0;
+    if (*oy > screen_h)
+        *oy = 0;
+}
+
+void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h)
+{
+    Position px = 0, py = 0;
+    Dimension pw = 0, ph = 0;
+    XtVaGetValues(shell, XmNx, &px, XmNy, &py, XmNwidth, &pw, XmNheight, &ph, NULL);
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    outer_geometry((unsigned short)px, (unsigned short)py, pw, ph, VWindow::frameBorderWidth(),
+                   VWindow::resizeBorderWidth(), VWindow::titleBarWidth(), sw, sh, x, y, w, h);
+}
+
+long MainView::not_yet(const char *operation)
+{
+    report_fault("mainview", __LINE__, "%s: not available in this release of the navigator", operation);
+    write_to_console_window((std::string(operation) + ": not available in this release").c_str());
+    return 0;
+}
+
+void MainView::opened_project(int ok)
+{
+    if (!ok || !main_control)
+        return;
+    main_control->open_state();
+    if (menus) {
+        menus->enable(FileMenu, 1, 2, 2, 3);
+        menus->enableAll(DisplayMenu, 1);
+    }
+}
+
+// Projects, views and help arrive with later releases.
+long MainView::new_project(VObject &) { return not_yet("new project"); }
+long MainView::open_project(VObject &) { return not_yet("open project"); }
+long MainView::close_project(VObject &) { return close_this_project(1, 0); }
+long MainView::close_this_project(int, int) { return not_yet("close project"); }
+long MainView::edit_project(VObject &) { return not_yet("edit project"); }
+long MainView::make(VObject &) { return not_yet("make"); }
+long MainView::edit(VObject &) { return not_yet("edit"); }
+long MainView::prefs(VObject &) { return not_yet("preferences"); }
+long MainView::class_list(VObject &) { return not_yet("class list"); }
+long MainView::class_browser(VObject &) { return not_yet("class browser"); }
+long MainView::function_list(VObject &) { return not_yet("function list"); }
+long MainView::function_calltree(VObject &) { return not_yet("function call tree"); }
+long MainView::module_list(VObject &) { return not_yet("module list"); }
+long MainView::file_list(VObject &) { return not_yet("file list"); }
+long MainView::raiseClassList(VObject &) { return not_yet("raise class list"); }
+long MainView::raiseClassDisplay(VObject &) { return not_yet("raise class display"); }
+long MainView::raiseFunctionList(VObject &) { return not_yet("raise function list"); }
+long MainView::raiseFunctionCallTree(VObject &) { return not_yet("raise function call tree"); }
+long MainView::raiseModuleList(VObject &) { return not_yet("raise module list"); }
+long MainView::raiseFileList(VObject &) { return not_yet("raise file list"); }
+long MainView::helpindex(VObject &) { return not_yet("help index"); }
+long MainView::helpuse(VObject &) { return not_yet("using help"); }
+long MainView::getting_started(VObject &) { return not_yet("getting started"); }
+long MainView::manual(VObject &) { return not_yet("manual"); }
+long MainView::html_browser(VObject &) { return not_yet("HTML browser"); }
+long MainView::pdf_browser(VObject &) { return not_yet("PDF reader"); }
+long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -1,0 +1,555 @@
+// The navigator program ruduvoz as a user starts it: a real process under
+// Xvfb (and under mwm), with a private HOME, driven by pointer clicks
+// through xdotool. State is read from its widget dump (a line written into
+// the pipe RUDUVOZ_WIDGET_DUMP names), from X properties and from the files
+// it writes. Executables run on a stand-in engine (fake_kstrnexe) found
+// first on PATH, which logs every request it gets.
+#include <celvane/mwm.h>
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace celvane::test;
+using std::chrono::milliseconds;
+
+namespace {
+
+std::string artifact(const std::string &name)
+{
+    std::string dir = buildBase() + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    return dir + "/ruduvoz-" + name + ".png";
+}
+
+std::string shell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Waits (bounded) for a condition that the program's own events bring.
+bool waitFor(const std::function<bool()> &done, int ms = 20000)
+{
+    auto until = std::chrono::steady_clock::now() + milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+// One widget of a dump: its name, class, place and state; places add up
+// from the shell (whose place is on the screen) down.
+struct Widget {
+    int depth = 0;
+    std::string name, cls, line, label;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool sensitive = true, managed = true;
+};
+
+std::vector<Widget> parse(const std::string &dump)
+{
+    std::vector<Widget> out;
+    std::istringstream in(dump);
+    std::string line;
+    while (std::getline(in, line)) {
+        Widget w;
+        w.line = line;
+        size_t i = line.find_first_not_of(' ');
+        if (i == std::string::npos)
+            continue;
+        w.depth = int(i / 2);
+        // "name class WxH+X+Y ..." where a name may hold blanks: the
+        // geometry is the first word of the form WxH+X+Y.
+        std::istringstream words(line.substr(i));
+        std::vector<std::string> ws;
+        std::string word;
+        while (words >> word)
+            ws.push_back(word);
+        for (size_t k = 2; k < ws.size(); ++k) {
+            int a, b, c, d;
+            char x1, s1, s2;
+            if (sscanf(ws[k].c_str(), "%d%c%d%c%d%c%d", &a, &x1, &b, &s1, &c, &s2, &d) == 7 && x1 == 'x') {
+                w.w = a, w.h = b, w.x = s1 == '-' ? -c : c, w.y = s2 == '-' ? -d : d;
+                w.cls = ws[k - 1];
+                for (size_t j = 0; j + 1 < k; ++j)
+                    w.name += (j ? " " : "") + ws[j];
+                break;
+            }
+        }
+        size_t q = line.find('"');
+        if (q != std::string::npos && line.find('"', q + 1) != std::string::npos)
+            w.label = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+        w.sensitive = line.find(" insensitive") == std::string::npos;
+        w.managed = line.find(" unmanaged") == std::string::npos;
+        out.push_back(w);
+    }
+    return out;
+}
+
+class Ruduvoz {
+public:
+    TempDir home, work, bin;
+    std::unique_ptr<Xvfb> x;
+    std::unique_ptr<Mwm> wm;
+    std::unique_ptr<Process> p;
+    std::string fifo;
+    std::map<std::string, std::string> env;   // more for the program
+
+    explicit Ruduvoz(bool withMwm)
+    {
+        x = std::make_unique<Xvfb>(1280, 1024);
+        if (withMwm)
+            wm = std::make_unique<Mwm>(x->display());
+        fifo = home.file("dump");
+        mkfifo(fifo.c_str(), 0600);
+        // The stand-in engine, where the program looks for the engine.
+        symlink((buildBase() + "/host/tests/fake_kstrnexe").c_str(), bin.file("kstrnexe").c_str());
+    }
+    std::string engineLog() const { return readFile(home.file("engine.log")); }
+    std::string profile() const { return readFile(home.file(".ruduvozrc")); }
+
+    Process::Options opts(const std::string &cwd = "") const
+    {
+        Process::Options o;
+        o.env["HOME"] = home.path();
+        o.env["DISPLAY"] = x->display();
+        o.env["RUDUVOZ_WIDGET_DUMP"] = fifo;
+        o.env["FAKE_ENGINE_LOG"] = home.file("engine.log");
+        const char *path = getenv("PATH");
+        o.env["PATH"] = bin.path() + ":" + (path ? path : "/usr/bin:/bin");
+        o.env["LC_ALL"] = "C";
+        o.unsetEnv = {"ZORVAN_BASE", "QRK_LOGGING"};
+        o.cwd = cwd.empty() ? work.path() : cwd;
+        for (auto &[k, v] : env)
+            o.env[k] = v;
+        return o;
+    }
+    void start(std::vector<std::string> args, const std::string &cwd = "")
+    {
+        std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));
+        p->start();
+    }
+    std::string xdo(const std::string &args) const
+    {
+        return shell("DISPLAY=" + x->display() + " xdotool " + args);
+    }
+    // The visible top window of a title (0 when none).
+    unsigned long window(const std::string &title) const
+    {
+        std::string out = xdo("search --onlyvisible --name '^" + title + "$'");
+        return out.empty() ? 0 : std::stoul(out);
+    }
+    bool waitWindow(const std::string &title, int ms = 20000)
+    {
+        return waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
+    }
+    std::string dump()
+    {
+        std::string out = fifo + ".out";
+        unlink(out.c_str());
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return "";
+        EXPECT_EQ(write(fd, "\n", 1), 1);
+        close(fd);
+        struct stat st;
+        if (!waitFor([&] { return stat(out.c_str(), &st) == 0; }, 10000))
+            return "";
+        return readFile(out);
+    }
+    // The tool bar's buttons carry no names of their own: they stand in
+    // the order of the navigator's tool bar.
+    static int toolbarIndex(const std::string &name)
+    {
+        static const char *order[] = {"NewProjectBtn", "OpenProjectBtn", "CloseProjectBtn", "EditProjectBtn",
+                                      "MakeBtn",       "EditBtn",        "PrefsBtn",        "ClassListBtn",
+                                      "ClassViewBtn",  "FuncBtn",        "FuncTreeBtn",     "ModuleListBtn",
+                                      "FilesBtn"};
+        for (int i = 0; i < int(std::size(order)); ++i)
+            if (name == order[i])
+                return i;
+        return -1;
+    }
+    // The first shown widget of the name or label (under a widget of the
+    // name `within`);
+    // tool-bar buttons by their button names.
+    bool find(const std::string &name, Widget &found, const std::string &within = "")
+    {
+        auto ws = parse(dump());
+        int button = toolbarIndex(name);
+        if (button >= 0) {
+            // The first row of buttons of the main window.
+            size_t bar = 0;
+            while (bar < ws.size() && ws[bar].cls != "XmBulletinBoard")
+                ++bar;
+            int seen = -1;
+            for (size_t i = bar + 1; i < ws.size() && ws[i].depth > ws[bar].depth; ++i)
+                if (ws[i].depth == ws[bar].depth + 1 && ++seen == button) {
+                    ws[i].name = name;
+                    ws.resize(i + 1);
+                    break;
+                }
+        }
+        // By label first (what the user reads: message boxes share their
+        // button names), then by name.
+        for (bool byLabel : {true, false}) {
+            bool inside = within.empty();
+            int insideDepth = -1;
+            for (size_t i = 0; i < ws.size(); ++i) {
+                if (!within.empty() && ws[i].name == within && ws[i].managed) {
+                    inside = true;
+                    insideDepth = ws[i].depth;
+                    continue;
+                }
+                if (inside && insideDepth >= 0 && ws[i].depth <= insideDepth)
+                    inside = false;
+                if (!inside || (byLabel ? ws[i].label : ws[i].name) != name || !ws[i].managed)
+                    continue;
+                // Up to the shell: the place of each parent adds.
+                found = ws[i];
+                int depth = ws[i].depth;
+                for (size_t j = i; j-- > 0 && depth > 0;) {
+                    if (ws[j].depth < depth) {
+                        found.x += ws[j].x, found.y += ws[j].y;
+                        depth = ws[j].depth;
+                        if (ws[j].cls.find("Shell") != std::string::npos)
+                            break;
+                    }
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    // A click in the middle of a widget, as the user gives it.
+    bool click(const std::string &name, const std::string &within = "")
+    {
+        Widget w;
+        if (!find(name, w, within))
+            return false;
+        xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
+        return true;
+    }
+    bool menu(const std::string &title, const std::string &item)
+    {
+        if (!click(title))
+            return false;
+        return waitFor([&] {
+                   Widget w;
+                   return find(item, w) && w.w > 0;
+               },
+               5000) &&
+               click(item);
+    }
+    // Whether a shown widget carries the label.
+    bool shows(const std::string &label)
+    {
+        for (auto &w : parse(dump()))
+            if (w.label == label && w.managed)
+                return true;
+        return false;
+    }
+    // The text of the message box shown (empty when none).
+    std::string message()
+    {
+        Widget w;
+        if (!find("Message", w) || !w.managed)
+            return "";
+        size_t a = w.line.find('"');
+        return a == std::string::npos ? "" : w.line.substr(a + 1, w.line.rfind('"') - a - 1);
+    }
+    // File/Exit until the settings question shows, then the answer. A
+    // window manager still placing a moved window can make a click miss
+    // the menu; Escape closes whatever did open, and the user tries again.
+    bool exitAnswering(const std::string &button, const std::string &shotName = "")
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (menu("File", "Exit") &&
+                waitFor([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
+                if (!shotName.empty())
+                    shot(shotName);
+                return answer(button);
+            }
+            xdo("key Escape");
+        }
+        return false;
+    }
+    // Answers a message box by its button (waits for the box first).
+    bool answer(const std::string &button, int ms = 20000)
+    {
+        bool shown = waitFor(
+            [&] {
+                Widget w;
+                return find(button, w) && w.managed && w.sensitive;
+            },
+            ms);
+        return shown && click(button);
+    }
+    std::string prop(unsigned long win, const std::string &name) const
+    {
+        return shell("DISPLAY=" + x->display() + " xprop -id " + std::to_string(win) + " " + name);
+    }
+    void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+};
+
+// A SPARC executable that needs two shared libraries (DT_NEEDED), built
+// with the cross compiler.
+std::string sparcExecutable(const TempDir &d)
+{
+    d.write("lib.c", "int value(void) { return 42; }\n");
+    d.write("main.c", "int value(void);\nvoid _start(void) { value(); for (;;) ; }\n");
+    std::string cc = "sparc64-linux-gnu-gcc -m32 -nostdlib -fPIC ";
+    std::string out = shell(cc + "-shared -o " + d.file("libalpha.so") + " " + d.file("lib.c") +
+                            " -Wl,-soname,libalpha.so && " + cc + "-shared -o " + d.file("libbeta.so") + " " +
+                            d.file("lib.c") + " -Wl,-soname,libbeta.so && " + cc + "-no-pie -o " + d.file("app") +
+                            " " + d.file("main.c") + " -Wl,--no-as-needed -L" + d.path() + " -lalpha -lbeta");
+    EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
+    return d.file("app");
+}
+
+class RuduvozGui : public ::testing::TestWithParam<bool> {};
+
+TEST(RuduvozVersion, AnsweredOnStandardErrorWithoutADisplay)
+{
+    Process::Options o;
+    o.unsetEnv = {"DISPLAY"};
+    Process p("ruduvoz", {program("ruduvoz"), "-version"}, o);
+    p.start();
+    EXPECT_EQ(p.wait(milliseconds(10000)), 0);
+    std::string log = p.log();
+    EXPECT_EQ(log.rfind("Version V1_0_1Ruduvoz for ", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+TEST_P(RuduvozGui, SplashBoxThenTheMainWindowWithItsMenusAndNoProjectToolBar)
+{
+    Ruduvoz r(GetParam());
+    r.start({});
+    // The splash box: a border and nothing else around it.
+    unsigned long splash = 0;
+    ASSERT_TRUE(waitFor([&] {
+        std::string tree = shell("DISPLAY=" + r.x->display() + " xwininfo -root -tree");
+        size_t at = tree.find("300x200+");
+        if (at == std::string::npos)
+            return false;
+        size_t start = tree.rfind("0x", at);
+        splash = std::stoul(tree.substr(start), nullptr, 16);
+        return true;
+    })) << r.p->log();
+    std::string hints = r.prop(splash, "_MOTIF_WM_HINTS");
+    if (hints.find("not found") != std::string::npos)
+        hints = shell("DISPLAY=" + r.x->display() + " xprop -root _MOTIF_WM_INFO");
+    r.shot(std::string("splash") + (GetParam() ? "-mwm" : ""));
+
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    unsigned long main = r.window("Ruduvoz");
+    std::string normal = r.prop(main, "WM_NORMAL_HINTS");
+    EXPECT_NE(normal.find("minimum size: 134 by 160"), std::string::npos) << normal;
+
+    std::string dump = r.dump();
+    Widget w;
+    for (const char *title : {"File", "Display", "Help"}) {
+        ASSERT_TRUE(r.find(title, w)) << title << "\n" << dump;
+        EXPECT_EQ(w.cls, "XmCascadeButton") << title;
+    }
+    struct Item {
+        const char *name;
+        bool sensitive;
+    } items[] = {
+        // The menus with nothing open: File's close and edit project off,
+        // make off without an installation, the Display menu off.
+        {"New Project...", true}, {"Open Project...", true}, {"Close Project", false}, {"Edit Project...", false},
+        {"Make", false},          {"Exit", true},            {"Class List", false},   {"File List", false},
+        {"Help Index", true},
+        // The tool bar in its no-project state.
+        {"NewProjectBtn", true},  {"OpenProjectBtn", true},  {"CloseProjectBtn", false},
+        {"EditProjectBtn", false}, {"MakeBtn", false},        {"ClassListBtn", false},  {"FilesBtn", false},
+        {"EditBtn", true},        {"PrefsBtn", true},
+    };
+    for (auto &i : items) {
+        ASSERT_TRUE(r.find(i.name, w)) << i.name << "\n" << dump;
+        EXPECT_EQ(w.sensitive, i.sensitive) << i.name;
+    }
+    // The splash box is off the screen now.
+    std::string splashInfo = shell("DISPLAY=" + r.x->display() + " xwininfo -id " + std::to_string(splash));
+    EXPECT_NE(splashInfo.find("Absolute upper-left X:  -"), std::string::npos) << splashInfo;
+    r.shot(std::string("main-window") + (GetParam() ? "-mwm" : ""));
+
+    // A click on an operation of a later release: one console line.
+    ASSERT_TRUE(r.click("NewProjectBtn"));
+    EXPECT_TRUE(waitFor([&] { return r.dump().find("last=\"new project: not available") != std::string::npos; }))
+        << r.dump();
+}
+
+TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
+{
+    Ruduvoz r(GetParam());
+    // A profile that shows the status bar.
+    r.home.write(".ruduvozrc", "Views:statusbar = 1\n");
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    unsigned long main = r.window("Ruduvoz");
+    Widget status;
+    ASSERT_TRUE(r.find("StatusBar", status));
+    EXPECT_TRUE(status.managed);
+    r.xdo("windowsize " + std::to_string(main) + " 600 320");
+    r.xdo("windowmove " + std::to_string(main) + " 200 150");
+    Widget console;
+    ASSERT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << r.dump();
+
+    ASSERT_TRUE(r.exitAnswering("Yes", std::string("exit-question") + (GetParam() ? "-mwm" : ""))) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    std::string rc = r.profile();
+    auto key = [&](const char *k) {
+        size_t at = rc.find(std::string("Main View Size:") + k + " = ");
+        return at == std::string::npos ? -1 : atoi(rc.c_str() + at + strlen("Main View Size:") + strlen(k) + 3);
+    };
+    EXPECT_NE(rc.find("Views:statusbar = 1"), std::string::npos) << rc;
+    EXPECT_GT(key("w"), 600) << rc;
+    EXPECT_GT(key("h"), 320) << rc;
+    EXPECT_GE(key("x"), 150) << rc;
+    EXPECT_LE(key("x"), 210) << rc;
+
+    // Started again: the window where it was left, its status bar shown.
+    int savedW = key("w");
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(r.find("StatusBar", status));
+    EXPECT_TRUE(status.managed);
+    EXPECT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << savedW << "\n"
+                                                                                        << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
+{
+    TempDir fixture;
+    std::string exe = sparcExecutable(fixture);
+    std::string before = readFile(exe);
+    struct Case {
+        bool reportsLoaded;   // the engine answers the load
+    } cases[] = {{true}, {false}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.reportsLoaded ? "loaded" : "never loaded");
+        Ruduvoz r(false);
+        if (!c.reportsLoaded)
+            r.env["FAKE_ENGINE_NO_LOADED"] = "1";
+        // A terminal that notes its arguments and runs the engine.
+        std::string term = r.bin.write("note-term", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/term.args\"\n"
+                                                    "while [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
+        chmod(term.c_str(), 0755);
+        r.home.write(".ruduvozrc", "Preferences dialog:app_term = " + term + "\n");
+        r.start({"-display", r.x->display(), exe, "a", "b"});
+        ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.p->log();
+        ASSERT_TRUE(waitFor([&] { return r.engineLog().find("\nload=") != std::string::npos; })) << r.engineLog();
+        EXPECT_NE(r.engineLog().find("load=" + exe), std::string::npos) << r.engineLog();
+        Widget w;
+        if (c.reportsLoaded) {
+            // "loaded" moves the tool bar to its loaded state.
+            ASSERT_TRUE(waitFor([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
+            ASSERT_TRUE(r.find("Class List", w));
+            EXPECT_TRUE(w.sensitive);
+            r.shot("executable-loaded");
+        } else {
+            // Still loading: no project operation offered.
+            ASSERT_TRUE(r.find("CloseProjectBtn", w));
+            EXPECT_FALSE(w.sensitive);
+            ASSERT_TRUE(r.find("EditBtn", w));
+            EXPECT_FALSE(w.sensitive);
+        }
+        for (const char *off : {"NewProjectBtn", "OpenProjectBtn"}) {
+            ASSERT_TRUE(r.find(off, w));
+            EXPECT_FALSE(w.sensitive) << off;
+        }
+        // The X options reached the terminal as separate arguments.
+        std::string args = readFile(r.home.file("term.args"));
+        EXPECT_NE(args.find("-display\n" + r.x->display() + "\n"), std::string::npos) << args;
+
+        // Leaving unloads the executable whether or not the engine had
+        // answered, so that neither stays behind.
+        ASSERT_TRUE(r.exitAnswering("Yes"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+        EXPECT_TRUE(waitFor([&] { return r.engineLog().find("\nunload=") != std::string::npos; }))
+            << r.engineLog();
+        // Settings of the program went beside it, never into it.
+        EXPECT_EQ(readFile(exe), before);
+        EXPECT_NE(readFile(exe + ".LNI").find("Initial:Command Line = a b"), std::string::npos)
+            << readFile(exe + ".LNI");
+        EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, RuduvozGui, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+TEST(RuduvozSignals, TerminationAndInterruptEndWithStatusZero)
+{
+    struct Case {
+        int signal;
+        std::vector<std::string> buttons;   // what the user answers, in order
+        bool cancel;                        // the settings question offers Cancel
+    } cases[] = {
+        {SIGTERM, {"OK", "No"}, true},
+        // An interrupt forces the exit: no Cancel.
+        {SIGINT, {"No"}, false},
+    };
+    for (auto &c : cases) {
+        Ruduvoz r(false);
+        r.start({});
+        ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+        r.p->signal(c.signal);
+        for (auto &b : c.buttons) {
+            if (b == "No") {
+                ASSERT_TRUE(waitFor([&] { return r.message() == "Save the settings before leaving?"; }))
+                    << r.dump();
+                EXPECT_EQ(r.shows("Cancel"), c.cancel) << "signal " << c.signal;
+            }
+            EXPECT_TRUE(r.answer(b)) << "signal " << c.signal << " button " << b << "\n" << r.dump();
+        }
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << "signal " << c.signal << "\n" << r.p->log();
+    }
+}
+
+TEST(RuduvozStart, AWorkingDirectoryWhereNothingCanBeMadeIsToldAndStartGoesOn)
+{
+    Ruduvoz r(false);
+    // Nobody, not even the superuser, makes files in /proc.
+    r.start({}, "/proc");
+    ASSERT_TRUE(waitFor([&] { return !r.message().empty(); })) << r.p->log();
+    EXPECT_EQ(r.message(), "Ruduvoz cannot make files in the current directory: the files it keeps there will "
+                           "be missing.");
+    r.shot("cannot-write");
+    ASSERT_TRUE(r.answer("OK")) << r.p->log();
+    // The fault log cannot be opened there either.
+    ASSERT_TRUE(waitFor([&] { return r.message().find(".ruduvozerror") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK")) << r.p->log();
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+}  // namespace
