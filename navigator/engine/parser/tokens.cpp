@@ -13,7 +13,9 @@
 //    are recorded by their own names), an unknown qualifier is a class;
 //  - a lambda in a body is one constant, a braced initialiser an assignment
 //    (or an empty argument list in a constructor's initialisers), "&&" after
-//    a type a reference, and an unknown name followed by a name a type.
+//    a type a reference, and an unknown name followed by a name a type;
+//  - in a typedef, an unknown name qualified or before a declarator is the
+//    type, not the name the typedef makes.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
@@ -281,6 +283,20 @@ int fulllex()
         }
         if (!cplusplusmodule)
             return give(t);
+
+        // In a typedef the scanner calls every unknown name the new one:
+        // one qualified, before "::", "<", "*", "&" or a name is the type
+        // the typedef names ("typedef std::ostream &(*Manip)(std::ostream &)").
+        if (t.code == NEW_TYPEDEF_NAME) {
+            const Tok &n = peek(0);
+            bool name_after = valued(n.code) && !dropped_words().count(n.text) && !dropped_with_arguments().count(n.text);
+            if (n.code == SCOPE)
+                t.code = IDENTIFIER;
+            else if (n.code == LT)
+                t.code = CLASS_NAME;
+            else if (qualified || name_after || is_one_of(n.code, {STAR, AMPERSAND, AND_AND}))
+                t.code = TYPEDEF_NAME;
+        }
 
         // The class head: its key, its name (maybe qualified or with
         // template arguments), then a base clause or its body.

@@ -268,7 +268,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
 
-    check_floors(c, f, {0.55, 0.96, 0.36, 0.88});
+    check_floors(c, f, {0.70, 0.97, 0.71, 0.92});
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)

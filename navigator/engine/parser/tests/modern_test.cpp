@@ -99,6 +99,18 @@ const Case cases[] = {
     {"a header read on its own is C++",
      "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
      {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
+    {"typedef of a qualified or unknown type",
+     "class Message {\n  typedef std::ostream &(*Manip)(std::ostream &);\n  typedef string Name;\n"
+     "  Message(const Message &m) : ss_(new ::std::stringstream) { }\n  Name name() const;\n};\n",
+     {"class Message line 1", "minline Message Message(const Message &m) ", "mdecl Message name() "}, {}},
+    {"member templates",
+     "struct AnyEq {\n  template <typename A, typename B>\n  bool operator()(const A &a, const B &b) const {\n"
+     "    return a == b;\n  }\n};\n"
+     "class M {\n  template <typename T> void g(const T &x) { }\n  template <class U> friend class V;\n"
+     "  template <class U> struct In { int x; };\n  void last();\n};\n",
+     {"minline AnyEq operator ()(const A &a,const B &b) ", "minline M g(const T &x) ", "class In line 10",
+      "mdecl M last() "},
+     {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
