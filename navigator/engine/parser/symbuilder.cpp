@@ -179,7 +179,10 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     std::string text = full_name ? full_name : "";
     int angle = 0;
     size_t cut = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t call_operator = function_arguments_at(text);
+    if (call_operator != std::string::npos && call_operator != text.find('('))
+        cut = call_operator;
+    for (size_t i = 0; cut == std::string::npos && i < text.size(); ++i) {
         if (text[i] == '<')
             ++angle;
         else if (text[i] == '>' && angle > 0)
