@@ -3,7 +3,10 @@
 // trees, as the navigator asks it to; the classes and function definitions
 // it then lists are compared with universal-ctags' on the same files.
 // Names are compared as "Class::name" (the innermost class only) or "name":
-// the engine records a namespace's functions by their own names.
+// the engine records a namespace's functions by their own names. What lies
+// in "#if" branches the engine's preprocessor does not take (another
+// system's code) is left out of ctags' names: gcc's preprocessor, given what
+// the engine is given, tells which lines those are.
 //
 // The figures are printed; the test holds each at a floor a little under
 // what the load reaches today, so that a change that loses classes or
@@ -13,9 +16,12 @@
 #include "fakeNavigator.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -95,20 +101,108 @@ struct Names {
     std::set<std::string> functions;
 };
 
+std::vector<std::string> source_files(const std::vector<std::string> &dirs)
+{
+    std::vector<std::string> out;
+    for (const std::string &d : dirs) {
+        std::stringstream ls(commandOutput("ls " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h 2>/dev/null"));
+        for (std::string f; std::getline(ls, f);)
+            out.push_back(f);
+    }
+    return out;
+}
+
+std::string real_path(const std::string &p)
+{
+    char buf[PATH_MAX];
+    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+// The lines of each file that the preprocessor keeps when the files are
+// read as the engine reads them: each file on its own with the include
+// directories, with no predefined macro but "__cplusplus" (no system's), and
+// headers found nowhere (the system's) as empty files. gcc's preprocessor
+// does the work; what it drops is in "#if" branches not taken, which the
+// engine does not see either.
+using Lines = std::map<std::string, std::set<int>>;
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+{
+    celvane::test::TempDir empty_headers;
+    std::string dirs;
+    for (const std::string &i : includes)
+        dirs += " -I" + i;
+    for (const std::string &f : files) {
+        std::string here = f.substr(0, f.rfind('/'));
+        std::stringstream text(readFile(f));
+        for (std::string line; std::getline(text, line);) {
+            size_t at = line.find_first_not_of(" \t");
+            if (at == std::string::npos || line.compare(at, 1, "#") != 0)
+                continue;
+            size_t inc = line.find("include", at);
+            size_t open = line.find_first_of("<\"", inc);
+            if (inc == std::string::npos || open == std::string::npos)
+                continue;
+            size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
+            if (close == std::string::npos)
+                continue;
+            std::string name = line.substr(open + 1, close - open - 1);
+            bool found = line[open] == '"' && exists(here + "/" + name);
+            for (const std::string &i : includes)
+                found = found || exists(i + "/" + name);
+            if (!found && !exists(empty_headers.file(name))) {
+                std::filesystem::create_directories(std::filesystem::path(empty_headers.file(name)).parent_path());
+                empty_headers.write(name, "");
+            }
+        }
+    }
+    Lines kept;
+    std::string all;
+    for (const std::string &f : files)
+        all += " " + f;
+    {
+        // One run for all the files: each starts with its own line marker.
+        std::stringstream out(commandOutput("gcc -E -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
+                                            empty_headers.path() + dirs + all + " 2>/dev/null"));
+        std::string file;
+        int at = 0;
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("# ", 0) == 0) {  // # <line> "<file>" <flags>
+                size_t q = line.find('"');
+                at = atoi(line.c_str() + 2);
+                file = real_path(line.substr(q + 1, line.rfind('"') - q - 1));
+                continue;
+            }
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                kept[file].insert(at);
+            ++at;
+        }
+    }
+    return kept;
+}
+
 // universal-ctags over the directories (not recursing: the same files the
-// engine reads).
-Names ctags_names(const std::vector<std::string> &dirs)
+// engine reads), leaving out what lies in "#if" branches not taken.
+Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
 {
     Names n;
     std::string files;
-    for (const std::string &d : dirs)
-        files += " " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h";
+    for (const std::string &f : source_files(dirs))
+        files += " " + f;
     std::string json = commandOutput("ctags --languages=C++ --langmap=C++:+.cc.h --output-format=json "
                                       "--fields=+nKsZ -o - " + files + " 2>/dev/null");
     std::stringstream ss(json);
     for (std::string line; std::getline(ss, line);) {
         std::string kind = json_field(line, "kind"), name = json_field(line, "name");
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
+        auto in = compiled.find(real_path(json_field(line, "path")));
+        if (in == compiled.end() || !in->second.count(atoi(json_field(line, "line").c_str())))
+            continue;
         // Unnamed classes are left out, and their members; what an unnamed
         // namespace holds is named all the same.
         bool member = scope_kind == "class" || scope_kind == "struct";
@@ -260,15 +354,16 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     std::vector<std::string> dirs;
     source_dirs(kGoogletest + "/googletest", {"samples", "test", "cmake", "docs"}, dirs);
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
-    Names peer = ctags_names(dirs);
+    std::vector<std::string> includes = {kGoogletest + "/googletest/include", kGoogletest + "/googletest"};
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
-    EngineLoad load(dirs, {kGoogletest + "/googletest/include", kGoogletest + "/googletest"});
+    EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
 
-    check_floors(c, f, {0.70, 0.97, 0.71, 0.92});
+    check_floors(c, f, {0.89, 0.98, 0.89, 0.93});
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
@@ -277,7 +372,6 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     for (const char *tree : {"navigator", "platform"})
         source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
     ASSERT_FALSE(dirs.empty());
-    Names peer = ctags_names(dirs);
     // The include paths the project's own build gives: each "include"
     // directory of the trees.
     std::vector<std::string> includes;
@@ -285,6 +379,8 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
                                           "/platform -type d -name include -not -path '*/tests/*' | sort"));
     for (std::string d; std::getline(found, d);)
         includes.push_back(d);
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
+    ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
