@@ -208,7 +208,13 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         bool member = scope_kind == "class" || scope_kind == "struct";
         if (name.rfind("__anon", 0) == 0 || (member && last_scope(scope).rfind("__anon", 0) == 0))
             continue;
-        if (kind == "class" || kind == "struct") {
+        // A union is a class, and so is an unnamed one a typedef names
+        // ("typedef struct { ... } Name;"): the engine records it by that name.
+        std::string typeref = json_field(line, "typeref");
+        bool names_unnamed = kind == "typedef" && typeref.find(":__anon") != std::string::npos &&
+                             (typeref.rfind("struct:", 0) == 0 || typeref.rfind("class:", 0) == 0 ||
+                              typeref.rfind("union:", 0) == 0);
+        if (kind == "class" || kind == "struct" || kind == "union" || names_unnamed) {
             n.classes.insert(name);
         } else if (kind == "function") {
             n.functions.insert(member ? last_scope(scope) + "::" + name : name);
