@@ -15,12 +15,15 @@
 //    (or an empty argument list in a constructor's initialisers), "&&" after
 //    a type a reference, and an unknown name followed by a name a type;
 //  - in a typedef, an unknown name qualified or before a declarator is the
-//    type, not the name the typedef makes.
+//    type, not the name the typedef makes;
+//  - a data member's initialiser and a template parameter's default go, and
+//    an unnamed template parameter gets a name.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
 
 #include <deque>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -43,6 +46,7 @@ bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
+std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'o' any other
 
 bool valued(int code)
 {
@@ -268,7 +272,36 @@ void token_filter_reset()
     ctor_init = false;
     tparam_depth = 0;
     qualified = false;
+    braces.clear();
 }
+
+namespace {
+
+// A data member's initialiser ("int n = -1;", "T v = T(3);"): read up to the
+// end of its declarator; the member is kept without it. "= 0" stays, the
+// grammar's pure specifier.
+bool skip_member_initialiser()
+{
+    if (braces.empty() || braces.back() != 'c' || prev1 == OPERATOR || tparam_depth != 0 ||
+        (peek(0).code == INTEGER_CONSTANT && peek(1).code == SEMICOLON))
+        return false;
+    int depth = 0;
+    for (;;) {
+        int c = peek(0).code;
+        if (c <= 0 || (depth == 0 && (c == SEMICOLON || c == COMMA)))
+            return true;
+        if (c == LPAREN || c == LBRACE || c == LBRACKET)
+            ++depth;
+        else if (c == RPAREN || c == RBRACE || c == RBRACKET) {
+            if (depth == 0)
+                return true;
+            --depth;
+        }
+        next();
+    }
+}
+
+}  // namespace
 
 int fulllex()
 {
@@ -391,11 +424,35 @@ int fulllex()
             if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
+            // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
+            // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
+            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && is_one_of(peek(0).code, {STAR, AMPERSAND}) &&
+                is_one_of(peek(1).code, {RPAREN, COMMA}))
+                t.code = TYPEDEF_NAME;
             return give(t);
         }
         case ASSIGN:
             if ((peek(0).code == DEFAULT || peek(0).code == DELETE) && peek(1).code == SEMICOLON) {
                 next();
+                continue;
+            }
+            if (skip_member_initialiser())
+                continue;
+            if (tparam_depth == 1) {
+                // A template parameter's default ("class = enable_if_t<...>",
+                // "int N = 3") goes: only the parameter is recorded.
+                int depth = 0;
+                for (int c = peek(0).code; c > 0; c = peek(0).code) {
+                    if (depth == 0 && (c == COMMA || c == GT || c == SHR))
+                        break;
+                    if (c == LT || c == LPAREN)
+                        ++depth;
+                    else if ((c == GT || c == RPAREN) && depth > 0)
+                        --depth;
+                    else if (c == SHR && depth > 0)
+                        depth = depth > 1 ? depth - 2 : 0;
+                    next();
+                }
                 continue;
             }
             return give(t);
@@ -504,6 +561,14 @@ int fulllex()
         case UNION:
             if (!(tparam_depth > 0 && (prev1 == LT || prev1 == COMMA)) && prev1 != FRIEND)
                 head_state = 1;
+            if (tparam_depth == 1 && is_one_of(peek(0).code, {ASSIGN, COMMA, GT, SHR})) {
+                // An unnamed type parameter ("template <class T, class = ...>")
+                // gets a name no source can write.
+                Tok n;
+                n.code = IDENTIFIER;
+                n.text = "<unnamed>";
+                ahead.push_front(n);
+            }
             return give(t);
         case COLON:
             if (prev1 == RPAREN)
@@ -521,6 +586,7 @@ int fulllex()
                     return give(t);
                 }
                 ctor_init = false;
+                braces.push_back('o');
                 return give(t);
             }
             if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
@@ -534,10 +600,14 @@ int fulllex()
                 t.code = ASSIGN;
                 return give(t);
             }
+            braces.push_back(head_state >= 2 || is_one_of(prev1, {CLASS, STRUCT, UNION}) ? 'c' : 'o');
             head_state = 0;
             return give(t);
-        case SEMICOLON:
         case RBRACE:
+            if (!braces.empty())
+                braces.pop_back();
+            [[fallthrough]];
+        case SEMICOLON:
             ctor_init = false;
             tparam_depth = 0;
             head_state = 0;

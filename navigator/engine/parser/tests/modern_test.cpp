@@ -111,6 +111,18 @@ const Case cases[] = {
      {"minline AnyEq operator ()(const A &a,const B &b) ", "minline M g(const T &x) ", "class In line 10",
       "mdecl M last() "},
      {}},
+    {"default member initialisers",
+     "struct P {\n  int a = -1;\n  long b = 1;\n  int d = (1), e = f(2, 3);\n  void last();\n};\n",
+     {"member P a [int]", "member P b [long]", "member P d [int]", "member P e [int]", "mdecl P last() "}, {}},
+    {"unnamed parameters of unknown types",
+     "class V {\n  virtual void dump(FILE *) { }\n  void f(const Widget &, int);\n};\n",
+     {"minline V dump(FILE*) ", "mdecl V f(const Widget&,int) "}, {}},
+    {"template parameter defaults and unnamed parameters",
+     "template <class T> class Sp {\n"
+     "  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>\n"
+     "  Sp(const Sp<U> &o) : id_(o.id()) { }\n  void set() { }\n};\n"
+     "template <typename M, typename = typename std::remove_reference<M>::type, int N = 3>\nvoid f(M m) { }\n",
+     {"minline Sp Sp(const Sp<U> &o) ", "minline Sp set() ", "impl f(M m) line 7"}, {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
