@@ -46,7 +46,9 @@ bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
-std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'o' any other
+std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
+                             // or linkage's, 'o' any other
+std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
 
 bool valued(int code)
 {
@@ -81,10 +83,29 @@ const Tok &peek(size_t i)
     return ahead[i];
 }
 
+bool is_one_of(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+// Where declarations stand: at file scope, in a namespace or a class body,
+// where "name(" opens a declarator's parameters, not a call.
+bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
+
 int give(const Tok &t)
 {
     if (valued(t.code))
         fulllval = working_space().copy(t.text.c_str());
+    if (t.code == LPAREN)
+        parens.push_back(declaration_level() && parens.empty() && valued(prev1) &&
+                                 !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})
+                             ? 'p'
+                             : 'o');
+    else if (t.code == RPAREN && !parens.empty())
+        parens.pop_back();
     prev2 = prev1;
     prev1 = t.code;
     return t.code;
@@ -132,14 +153,6 @@ size_t group_end(size_t i)
             return j + 1;
     }
     return 0;
-}
-
-bool is_one_of(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code)
-            return true;
-    return false;
 }
 
 bool type_word(int code)
@@ -273,6 +286,7 @@ void token_filter_reset()
     tparam_depth = 0;
     qualified = false;
     braces.clear();
+    parens.clear();
 }
 
 namespace {
@@ -428,6 +442,11 @@ int fulllex()
             // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
             if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && is_one_of(peek(0).code, {STAR, AMPERSAND}) &&
                 is_one_of(peek(1).code, {RPAREN, COMMA}))
+                t.code = TYPEDEF_NAME;
+            // In a declarator's parameters, an unknown name before "*" or "&"
+            // is a type ("void store(FILE *file) const").
+            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && !parens.empty() && parens.back() == 'p' &&
+                is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
                 t.code = TYPEDEF_NAME;
             return give(t);
         }
@@ -600,7 +619,12 @@ int fulllex()
                 t.code = ASSIGN;
                 return give(t);
             }
-            braces.push_back(head_state >= 2 || is_one_of(prev1, {CLASS, STRUCT, UNION}) ? 'c' : 'o');
+            if (head_state >= 2 || is_one_of(prev1, {CLASS, STRUCT, UNION}))
+                braces.push_back('c');
+            else if (prev1 == NAMESPACE || prev2 == NAMESPACE || (prev1 == STRING_LITERAL && prev2 == EXTERN))
+                braces.push_back('n');
+            else
+                braces.push_back('o');
             head_state = 0;
             return give(t);
         case RBRACE:

@@ -369,7 +369,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
 
-    check_floors(c, f, {0.92, 0.99, 0.92, 0.93});
+    check_floors(c, f, {0.92, 0.99, 0.94, 0.93});
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
@@ -392,7 +392,7 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_floors(c, f, {0.97, 0.96, 0.84, 0.95});
+    check_floors(c, f, {0.97, 0.96, 0.92, 0.95});
 }
 
 }  // namespace

@@ -123,6 +123,12 @@ const Case cases[] = {
      "  Sp(const Sp<U> &o) : id_(o.id()) { }\n  void set() { }\n};\n"
      "template <typename M, typename = typename std::remove_reference<M>::type, int N = 3>\nvoid f(M m) { }\n",
      {"minline Sp Sp(const Sp<U> &o) ", "minline Sp set() ", "impl f(M m) line 7"}, {}},
+    {"unknown parameter types before * or & in declarators",
+     "class MR {\n  void store(FILE *file) const { fprintf(file, \"x\"); }\n  void g(Widget &w, Thing *t);\n};\n"
+     "void MR::g(Widget &w, Thing *t) { int x = f(a * b); }\nnamespace n { void h(FILE *f) { } }\n",
+     {"minline MR store(FILE *file) ", "mdecl MR g(Widget &w,Thing *t) ", "mimpl MR g(Widget &w,Thing *t) line 5",
+      "call f (", "impl h(FILE *f) line 6"},
+     {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
