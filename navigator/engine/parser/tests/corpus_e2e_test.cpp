@@ -196,16 +196,27 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         files += " " + f;
     std::string json = commandOutput("ctags --languages=C++ --langmap=C++:+.cc.h --output-format=json "
                                       "--fields=+nKsZ -o - " + files + " 2>/dev/null");
+    // A definition written "ns::f() {...}" outside its namespace is named or
+    // scoped so by ctags, as a class's member; the engine names it "f" as
+    // any function of a namespace.
+    std::set<std::string> namespaces;
+    std::stringstream all(json);
+    for (std::string line; std::getline(all, line);)
+        if (json_field(line, "kind") == "namespace")
+            namespaces.insert(json_field(line, "name"));
     std::stringstream ss(json);
     for (std::string line; std::getline(ss, line);) {
         std::string kind = json_field(line, "kind"), name = json_field(line, "name");
+        size_t qualifier = name.rfind("::");
+        if (qualifier != std::string::npos && namespaces.count(last_scope(name.substr(0, qualifier))))
+            name.erase(0, qualifier + 2);
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
         auto in = compiled.find(real_path(json_field(line, "path")));
         if (in == compiled.end() || !in->second.count(atoi(json_field(line, "line").c_str())))
             continue;
         // Unnamed classes are left out, and their members; what an unnamed
         // namespace holds is named all the same.
-        bool member = scope_kind == "class" || scope_kind == "struct";
+        bool member = (scope_kind == "class" || scope_kind == "struct") && !namespaces.count(last_scope(scope));
         if (name.rfind("__anon", 0) == 0 || (member && last_scope(scope).rfind("__anon", 0) == 0))
             continue;
         // A union is a class, and so is an unnamed one a typedef names
