@@ -535,6 +535,9 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
         Class *c = find_class_by_name(class_name.c_str());
         return c ? c->find_member_function(name.c_str()) : nullptr;
     }
+    // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
+    if (name.rfind("::", 0) == 0)
+        return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
         callee = own->find_member_function(name.c_str());

@@ -417,6 +417,15 @@ int fulllex()
             if (qualified) {
                 qualified = false;
                 int after = peek(0).code;
+                if (after == LPAREN && !braces.empty() && braces.back() == 'o') {
+                    // A call a namespace qualifies ("std::sort(...)") is not
+                    // of the caller's own class: it goes as a global one.
+                    ahead.push_front(t);
+                    Tok scope;
+                    scope.code = SCOPE;
+                    scope.text = "::";
+                    return give(scope);
+                }
                 if (after == LT) {
                     t.code = CLASS_NAME;
                     return give(t);

@@ -284,8 +284,7 @@ public:
                 n.classes.insert(last_scope(rec[1]));
         }
         ask("include_classes", "$*;", "classes_included");
-        std::string star = "1;*;";
-        for (const auto &rec : records(list(ask("list_functions_matching_RE", star, "functions_matching_RE_list")), 13)) {
+        for (const auto &rec : function_records()) {
             if (rec[12] != "0")
                 continue;  // declared only
             std::string name = rec[2];
@@ -295,7 +294,34 @@ public:
         return n;
     }
 
+    // What the engine lists as called by the functions of a name (every
+    // overload), by name.
+    std::set<std::string> callees(const std::string &name)
+    {
+        std::map<std::string, std::string> name_of;  // id -> name
+        std::vector<std::string> ids;
+        for (const auto &rec : function_records()) {
+            name_of[rec[0]] = rec[2];
+            if (rec[2] == name)
+                ids.push_back(rec[0]);
+        }
+        std::set<std::string> out;
+        EXPECT_FALSE(ids.empty()) << "no function " << name;
+        for (const std::string &id : ids)
+            for (const std::string &callee : fields(list(ask("list_function_calls", "1;*;" + id + ";", "function_calls_list"))))
+                if (callee != "0")
+                    out.insert(name_of.count(callee) ? name_of[callee] : "?" + callee);
+        return out;
+    }
+
 private:
+    std::vector<std::vector<std::string>> function_records()
+    {
+        if (functions_.empty())
+            functions_ = records(list(ask("list_functions_matching_RE", "1;*;", "functions_matching_RE_list")), 13);
+        return functions_;
+    }
+    std::vector<std::vector<std::string>> functions_;
     Record ask(const std::string &name, const std::string &payload, const std::string &reply)
     {
         EXPECT_TRUE(nav_->sendText(name, payload));
@@ -388,6 +414,48 @@ void check_differences(const std::string &corpus, const Score &c, const Score &f
     EXPECT_EQ(unlisted, "") << corpus << ": differences not in the reviewed list";
 }
 
+// Ten functions of googletest and what they call, read in the sources (the
+// branches the engine takes): every function the sources declare or define
+// that each calls. Calls of the standard library's members (a string's
+// "c_str", "length") are none of the sources' functions; C library
+// functions the sources do not declare ("mkdir") the engine may know or not.
+struct CallsOf {
+    const char *function;
+    std::set<std::string> callees;
+    std::set<std::string> library;  // called, declared by no source
+};
+
+const CallsOf kCalls[] = {
+    {"FilePath::RemoveFileName", {"FilePath::FindLastPathSeparator", "FilePath::c_str", "FilePath::FilePath"}, {}},
+    {"FilePath::CreateDirectoriesRecursively",
+     {"FilePath::IsDirectory", "FilePath::DirectoryExists", "FilePath::RemoveTrailingPathSeparator",
+      "FilePath::RemoveFileName", "FilePath::FilePath", "FilePath::CreateDirectoriesRecursively",
+      "FilePath::CreateFolder"},
+     {}},
+    {"FilePath::CreateFolder", {"FilePath::DirectoryExists"}, {"mkdir"}},
+    {"FilePath::RemoveExtension", {"String::EndsWithCaseInsensitive", "FilePath::FilePath"}, {}},
+    {"FilePath::IsDirectory", {"IsPathSeparator"}, {}},
+    {"FilePath::RemoveDirectoryName", {"FilePath::FindLastPathSeparator", "FilePath::FilePath"}, {}},
+    {"FilePath::FileOrDirectoryExists", {"Stat"}, {}},
+    {"FilePath::DirectoryExists", {"Stat", "FilePath::c_str", "IsDir"}, {}},
+    {"TestPartResultArray::GetTestPartResult", {"TestPartResultArray::size", "Abort"}, {"printf"}},
+    {"HasNewFatalFailureHelper::ReportTestPartResult",
+     {"TestPartResult::fatally_failed", "TestPartResultReporterInterface::ReportTestPartResult"},
+     {}},
+};
+
+void check_calls(EngineLoad &load)
+{
+    for (const CallsOf &c : kCalls) {
+        std::set<std::string> got = load.callees(c.function);
+        for (const std::string &callee : c.callees)
+            EXPECT_TRUE(got.count(callee)) << c.function << " calls " << callee << ": not listed";
+        for (const std::string &callee : got)
+            EXPECT_TRUE(c.callees.count(callee) || c.library.count(callee))
+                << c.function << " does not call " << callee << ": listed all the same";
+    }
+}
+
 struct Floors {
     double class_recall, class_precision, function_recall, function_precision;
 };
@@ -416,6 +484,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     check_differences("googletest", c, f);
 
     check_floors(c, f, {0.92, 0.99, 0.94, 0.93});
+    check_calls(load);
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)

@@ -71,7 +71,7 @@ const Case cases[] = {
      "int apply() {\n  auto sq = [&](int v) { return v * v; };\n  return twice(sq(3));\n}\n",
      {"impl apply() line 1", "call twice ("}, {}},
     {"qualified calls", "namespace a { namespace b { int f(int); } }\nvoid g(int y) {\n  a::b::f(y);\n  std::sort(p, q);\n}\n",
-     {"impl g(int y) line 2", "call f (y) line 3", "call sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
+     {"impl g(int y) line 2", "call ::f (y) line 3", "call ::sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
     {"global call is not a definition",
      "void path() {\n  ::reverse(best.begin(), best.end());\n}\nvoid after() { }\n",
      {"impl path() line 1", "call ::reverse (", "impl after() line 4"}, {"impl ::reverse", "impl reverse"}},
@@ -129,6 +129,10 @@ const Case cases[] = {
      {"minline MR store(FILE *file) ", "mdecl MR g(Widget &w,Thing *t) ", "mimpl MR g(Widget &w,Thing *t) line 5",
       "call f (", "impl h(FILE *f) line 6"},
      {}},
+    {"calls through this, and a namespace's call beside a member of its name",
+     "class FP {\n  bool a() const;\n  bool b() const;\n  const std::string &string() const;\n};\n"
+     "bool FP::a() const {\n  if (!this->b()) return false;\n  std::string s = std::string(\"x\");\n  return true;\n}\n",
+     {"call FP::b () line 7", "call ::string () line 8"}, {"call string", "call FP::string"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
