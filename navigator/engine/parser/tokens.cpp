@@ -16,8 +16,8 @@
 //    a type a reference, and an unknown name followed by a name a type;
 //  - in a typedef, an unknown name qualified or before a declarator is the
 //    type, not the name the typedef makes;
-//  - a data member's initialiser and a template parameter's default go, and
-//    an unnamed template parameter gets a name.
+//  - a data member's initialiser goes; a template's parameters are read
+//    into "class Name" or "int Name" each, without defaults.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
@@ -220,6 +220,100 @@ void read_base_clause()
     }
     end_base();
     out.push_back(t);
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        ahead.push_front(*it);
+}
+
+Tok token(int code, const std::string &text = "")
+{
+    Tok t;
+    t.code = code;
+    t.text = text;
+    return t;
+}
+
+// "template <...>" with its "<" ahead: each parameter is put back as
+// "class Name" (a type, a template or a pack of them) or "int Name" (a
+// value of any type), without its default; an unnamed one gets a name no
+// source can write. The grammar knows no other form, and the navigator
+// records nothing of the parameters.
+void read_template_parameters()
+{
+    std::vector<std::vector<Tok>> params(1);
+    next();  // "<"
+    int depth = 0;
+    bool closed_outer = false;  // a ">>" closed an enclosing list too
+    for (;;) {
+        Tok t = next();
+        if (t.code <= 0)
+            break;
+        if (depth == 0 && t.code == GT)
+            break;
+        if (depth == 0 && t.code == SHR) {
+            closed_outer = true;
+            break;
+        }
+        if (t.code == LT || t.code == LPAREN)
+            ++depth;
+        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
+            --depth;
+        else if (t.code == SHR && depth > 0) {
+            if (depth == 1) {
+                break;  // the inner list and this one
+            }
+            depth -= 2;
+        }
+        if (depth == 0 && t.code == COMMA) {
+            params.emplace_back();
+            continue;
+        }
+        params.back().push_back(t);
+    }
+    std::deque<Tok> out;
+    out.push_back(token(LT, "<"));
+    bool first = true;
+    for (std::vector<Tok> &p : params) {
+        // The default goes.
+        int d = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            int c = p[i].code;
+            if (c == LT || c == LPAREN)
+                ++d;
+            else if ((c == GT || c == RPAREN) && d > 0)
+                --d;
+            else if (c == ASSIGN && d == 0) {
+                p.resize(i);
+                break;
+            }
+        }
+        if (p.empty())
+            continue;
+        // A template template parameter's own list goes.
+        size_t from = 0;
+        if (p[0].code == TEMPLATE) {
+            d = 0;
+            for (from = 1; from < p.size(); ++from) {
+                if (p[from].code == LT)
+                    ++d;
+                else if (p[from].code == GT && --d == 0) {
+                    ++from;
+                    break;
+                }
+            }
+        }
+        bool type = from < p.size() && is_one_of(p[from].code, {CLASS, TYPENAME, STRUCT});
+        std::string name;
+        if (p.size() > from + 1 && valued(p.back().code))
+            name = p.back().text;
+        if (!first)
+            out.push_back(token(COMMA, ","));
+        first = false;
+        out.push_back(token(type ? CLASS : INT, type ? "class" : "int"));
+        out.push_back(token(IDENTIFIER, name.empty() ? "<unnamed>" : name));
+    }
+    out.push_back(token(GT, ">"));
+    if (closed_outer)
+        out.push_back(token(GT, ">"));
     for (auto it = out.rbegin(); it != out.rend(); ++it)
         ahead.push_front(*it);
 }
@@ -466,23 +560,6 @@ int fulllex()
             }
             if (skip_member_initialiser())
                 continue;
-            if (tparam_depth == 1) {
-                // A template parameter's default ("class = enable_if_t<...>",
-                // "int N = 3") goes: only the parameter is recorded.
-                int depth = 0;
-                for (int c = peek(0).code; c > 0; c = peek(0).code) {
-                    if (depth == 0 && (c == COMMA || c == GT || c == SHR))
-                        break;
-                    if (c == LT || c == LPAREN)
-                        ++depth;
-                    else if ((c == GT || c == RPAREN) && depth > 0)
-                        --depth;
-                    else if (c == SHR && depth > 0)
-                        depth = depth > 1 ? depth - 2 : 0;
-                    next();
-                }
-                continue;
-            }
             return give(t);
         case ENUM:
             if (peek(0).code == CLASS || peek(0).code == STRUCT)
@@ -552,8 +629,10 @@ int fulllex()
                 next();
                 continue;
             }
-            if (peek(0).code == LT && tparam_depth == 0)
+            if (peek(0).code == LT && tparam_depth == 0) {
+                read_template_parameters();
                 tparam_depth = -1;  // the next "<" opens the parameters
+            }
             return give(t);
         case LT:
             if (tparam_depth == -1)
@@ -589,14 +668,6 @@ int fulllex()
         case UNION:
             if (!(tparam_depth > 0 && (prev1 == LT || prev1 == COMMA)) && prev1 != FRIEND)
                 head_state = 1;
-            if (tparam_depth == 1 && is_one_of(peek(0).code, {ASSIGN, COMMA, GT, SHR})) {
-                // An unnamed type parameter ("template <class T, class = ...>")
-                // gets a name no source can write.
-                Tok n;
-                n.code = IDENTIFIER;
-                n.text = "<unnamed>";
-                ahead.push_front(n);
-            }
             return give(t);
         case COLON:
             if (prev1 == RPAREN)

@@ -483,7 +483,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     report("googletest", c, f);
     check_differences("googletest", c, f);
 
-    check_floors(c, f, {0.92, 0.99, 0.94, 0.93});
+    check_floors(c, f, {0.97, 0.99, 0.95, 0.94});
     check_calls(load);
 }
 
@@ -508,7 +508,7 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
     check_differences("navigator and platform", c, f);
-    check_floors(c, f, {0.97, 0.96, 0.92, 0.95});
+    check_floors(c, f, {0.97, 0.97, 0.93, 0.96});
 }
 
 }  // namespace

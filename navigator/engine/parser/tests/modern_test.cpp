@@ -133,6 +133,16 @@ const Case cases[] = {
      "class FP {\n  bool a() const;\n  bool b() const;\n  const std::string &string() const;\n};\n"
      "bool FP::a() const {\n  if (!this->b()) return false;\n  std::string s = std::string(\"x\");\n  return true;\n}\n",
      {"call FP::b () line 7", "call ::string () line 8"}, {"call string", "call FP::string"}},
+    {"template parameters of every form",
+     "template <size_t... Is>\nstruct IndexSequence {\n  using type = IndexSequence;\n};\n"
+     "template <size_t>\nstruct Ignore {\n  Ignore(...);\n};\ntemplate <typename>\nstruct Elem;\n"
+     "template <template <typename T> class Tmpl>\n"
+     "struct TemplateSel { template <typename T> struct Bind { typedef Tmpl<T> type; }; };\n"
+     "template <class T, int N = 3, typename = void> class Q { T get() { return t_; } T t_; int a[N]; };\n"
+     "struct After { };\n",
+     {"class IndexSequence line 2", "class Ignore line 6", "class TemplateSel line 12", "class Bind line 12",
+      "minline Q get() ", "member Q a [int]", "class After line 14"},
+     {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
