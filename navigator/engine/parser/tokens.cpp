@@ -532,6 +532,10 @@ int fulllex()
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
                 t.code = TYPEDEF_NAME;
+            // A class's member type before a name ("std::string::iterator it").
+            if (prev1 == SCOPE && prev2 == CLASS_NAME && peek(0).code == IDENTIFIER &&
+                !dropped_words().count(peek(0).text) && braces.size() > 0 && braces.back() == 'o')
+                t.code = TYPEDEF_NAME;
             // What "new" makes is a type, known or not ("new ::std::stringstream").
             if (prev1 == NEW)
                 t.code = TYPEDEF_NAME;

@@ -143,6 +143,9 @@ const Case cases[] = {
      {"class IndexSequence line 2", "class Ignore line 6", "class TemplateSel line 12", "class Bind line 12",
       "minline Q get() ", "member Q a [int]", "class After line 14"},
      {}},
+    {"a member type of an unknown class in a body",
+     "void f(std::string str) {\n  std::string::iterator it = str.end();\n  g(it);\n}\n",
+     {"impl f(", "call g (it) line 3"}, {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
