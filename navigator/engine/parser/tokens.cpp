@@ -318,6 +318,52 @@ void read_template_parameters()
         ahead.push_front(*it);
 }
 
+// A specialisation's arguments in a class head ("class It<Seq<I...>, 2>"),
+// the "<" just read: each is put back as one name spelt as written, which
+// the head's grammar takes whatever the argument's form.
+void read_specialisation_arguments()
+{
+    std::deque<Tok> out;
+    std::string arg;
+    int depth = 0;
+    for (;;) {
+        const Tok &n = peek(0);
+        if (n.code <= 0)
+            break;
+        if (depth == 0 && (n.code == GT || n.code == SHR || n.code == COMMA)) {
+            if (!arg.empty())
+                out.push_back(token(IDENTIFIER, arg));
+            arg.clear();
+            if (n.code != COMMA)
+                break;
+            out.push_back(next());
+            continue;
+        }
+        if (n.code == LT || n.code == LPAREN)
+            ++depth;
+        else if ((n.code == GT || n.code == RPAREN) && depth > 0)
+            --depth;
+        else if (n.code == SHR && depth > 0) {
+            if (depth == 1) {
+                // Closes the inner list and this one.
+                next();
+                out.push_back(token(IDENTIFIER, arg + ">"));
+                out.push_back(token(GT, ">"));
+                arg.clear();
+                for (auto it = out.rbegin(); it != out.rend(); ++it)
+                    ahead.push_front(*it);
+                return;
+            }
+            depth -= 2;
+        }
+        Tok t = next();
+        if (t.code != ELLIPSIS)
+            arg += t.text;
+    }
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        ahead.push_front(*it);
+}
+
 // A lambda starting at the "[" just read: its captures, parameters and
 // specifiers up to its body, checked before anything is taken.
 bool lambda_ahead()
@@ -447,7 +493,8 @@ int fulllex()
                 // is read as a name: the head's grammar takes types only.
                 t.code = IDENTIFIER;
             } else if (t.code == LT) {
-                ++head_angles;
+                if (head_angles++ == 0)
+                    read_specialisation_arguments();
             } else if (t.code == GT && head_angles > 0) {
                 --head_angles;
             } else if (t.code == SHR && head_angles > 0) {
@@ -617,7 +664,7 @@ int fulllex()
             if (is_one_of(prev1, {CLASS, SIZEOF}))
                 continue;
             if (prev1 != COMMA && prev1 != LPAREN &&
-                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT})))
+                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT, SHR})))
                 continue;
             return give(t);
         case INLINE:

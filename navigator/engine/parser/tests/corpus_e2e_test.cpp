@@ -483,7 +483,7 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     report("googletest", c, f);
     check_differences("googletest", c, f);
 
-    check_floors(c, f, {0.97, 0.99, 0.95, 0.94});
+    check_floors(c, f, {0.99, 0.99, 0.95, 0.94});
     check_calls(load);
 }
 

@@ -146,6 +146,15 @@ const Case cases[] = {
     {"a member type of an unknown class in a body",
      "void f(std::string str) {\n  std::string::iterator it = str.end();\n  g(it);\n}\n",
      {"impl f(", "call g (it) line 3"}, {}},
+    {"a class specialised on a template instance, nested in a template",
+     "template <typename... T>\nclass CPG : public PGI<std::tuple<T...>> {\n public:\n  void Begin() const override;\n"
+     " private:\n  template <class I>\n  class IteratorImpl;\n  template <size_t... I>\n"
+     "  class IteratorImpl<IndexSequence<I...>> : public PII<ParamType> {\n   public:\n"
+     "    ~IteratorImpl() override {}\n    void Advance() override { ++a; }\n  };\n  int x_;\n};\n"
+     "void after() { }\n",
+     {"class IteratorImpl<IndexSequence<I>> line 9", "minline IteratorImpl<IndexSequence<I>> Advance() ",
+      "member CPG x_ ", "impl after() line 16"},
+     {"minline ? "}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
