@@ -232,6 +232,47 @@ Tok token(int code, const std::string &text = "")
     return t;
 }
 
+// The arguments of an angle-bracket list whose "<" was just read, up to its
+// ">" (taken): the tokens of each, split at its own commas. A ">>" closing
+// an inner list and this one ends the inner argument with ">"; one closing
+// this list and an enclosing one sets *closed_outer.
+std::vector<std::vector<Tok>> read_angle_arguments(bool *closed_outer)
+{
+    std::vector<std::vector<Tok>> args(1);
+    int depth = 0;
+    *closed_outer = false;
+    for (;;) {
+        Tok t = next();
+        if (t.code <= 0 || (depth == 0 && t.code == GT))
+            break;
+        if (depth == 0 && t.code == SHR) {
+            *closed_outer = true;
+            break;
+        }
+        if (t.code == SHR && depth == 1) {
+            args.back().push_back(token(GT, ">"));
+            break;
+        }
+        if (t.code == LT || t.code == LPAREN)
+            ++depth;
+        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
+            --depth;
+        else if (t.code == SHR && depth > 1)
+            depth -= 2;
+        if (depth == 0 && t.code == COMMA)
+            args.emplace_back();
+        else
+            args.back().push_back(t);
+    }
+    return args;
+}
+
+void give_back(std::deque<Tok> &out)
+{
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        ahead.push_front(*it);
+}
+
 // "template <...>" with its "<" ahead: each parameter is put back as
 // "class Name" (a type, a template or a pack of them) or "int Name" (a
 // value of any type), without its default; an unnamed one gets a name no
@@ -239,36 +280,9 @@ Tok token(int code, const std::string &text = "")
 // records nothing of the parameters.
 void read_template_parameters()
 {
-    std::vector<std::vector<Tok>> params(1);
     next();  // "<"
-    int depth = 0;
-    bool closed_outer = false;  // a ">>" closed an enclosing list too
-    for (;;) {
-        Tok t = next();
-        if (t.code <= 0)
-            break;
-        if (depth == 0 && t.code == GT)
-            break;
-        if (depth == 0 && t.code == SHR) {
-            closed_outer = true;
-            break;
-        }
-        if (t.code == LT || t.code == LPAREN)
-            ++depth;
-        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
-            --depth;
-        else if (t.code == SHR && depth > 0) {
-            if (depth == 1) {
-                break;  // the inner list and this one
-            }
-            depth -= 2;
-        }
-        if (depth == 0 && t.code == COMMA) {
-            params.emplace_back();
-            continue;
-        }
-        params.back().push_back(t);
-    }
+    bool closed_outer;
+    std::vector<std::vector<Tok>> params = read_angle_arguments(&closed_outer);
     std::deque<Tok> out;
     out.push_back(token(LT, "<"));
     bool first = true;
@@ -314,8 +328,7 @@ void read_template_parameters()
     out.push_back(token(GT, ">"));
     if (closed_outer)
         out.push_back(token(GT, ">"));
-    for (auto it = out.rbegin(); it != out.rend(); ++it)
-        ahead.push_front(*it);
+    give_back(out);
 }
 
 // A specialisation's arguments in a class head ("class It<Seq<I...>, 2>"),
@@ -323,45 +336,21 @@ void read_template_parameters()
 // the head's grammar takes whatever the argument's form.
 void read_specialisation_arguments()
 {
+    bool closed_outer;
     std::deque<Tok> out;
-    std::string arg;
-    int depth = 0;
-    for (;;) {
-        const Tok &n = peek(0);
-        if (n.code <= 0)
-            break;
-        if (depth == 0 && (n.code == GT || n.code == SHR || n.code == COMMA)) {
-            if (!arg.empty())
-                out.push_back(token(IDENTIFIER, arg));
-            arg.clear();
-            if (n.code != COMMA)
-                break;
-            out.push_back(next());
-            continue;
-        }
-        if (n.code == LT || n.code == LPAREN)
-            ++depth;
-        else if ((n.code == GT || n.code == RPAREN) && depth > 0)
-            --depth;
-        else if (n.code == SHR && depth > 0) {
-            if (depth == 1) {
-                // Closes the inner list and this one.
-                next();
-                out.push_back(token(IDENTIFIER, arg + ">"));
-                out.push_back(token(GT, ">"));
-                arg.clear();
-                for (auto it = out.rbegin(); it != out.rend(); ++it)
-                    ahead.push_front(*it);
-                return;
-            }
-            depth -= 2;
-        }
-        Tok t = next();
-        if (t.code != ELLIPSIS)
-            arg += t.text;
+    for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
+        std::string text;
+        for (const Tok &t : arg)
+            if (t.code != ELLIPSIS)
+                text += t.text;
+        if (!out.empty())
+            out.push_back(token(COMMA, ","));
+        out.push_back(token(IDENTIFIER, text));
     }
-    for (auto it = out.rbegin(); it != out.rend(); ++it)
-        ahead.push_front(*it);
+    out.push_back(token(GT, ">"));
+    if (closed_outer)
+        out.push_back(token(GT, ">"));
+    give_back(out);
 }
 
 // A lambda starting at the "[" just read: its captures, parameters and
