@@ -10,14 +10,19 @@
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
 //  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
-//    are recorded by their own names), an unknown qualifier is a class;
+//    are recorded by their own names), but a call it qualifies in a body is
+//    global ("::f(...)"), never a member of the caller's class; an unknown
+//    qualifier is a class;
 //  - a lambda in a body is one constant, a braced initialiser an assignment
 //    (or an empty argument list in a constructor's initialisers), "&&" after
 //    a type a reference, and an unknown name followed by a name a type;
 //  - in a typedef, an unknown name qualified or before a declarator is the
 //    type, not the name the typedef makes;
 //  - a data member's initialiser goes; a template's parameters are read
-//    into "class Name" or "int Name" each, without defaults.
+//    into "class Name" or "int Name" each, without defaults, and a class
+//    head's specialisation arguments into one name each;
+//  - where declarations stand, an unknown name before "*" or "&" in a
+//    declarator's parameters is a type.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
