@@ -401,17 +401,27 @@ std::set<std::string> reviewed_differences(const std::string &corpus)
     return listed;
 }
 
-void check_differences(const std::string &corpus, const Score &c, const Score &f)
+// A tree that changes with every commit (this project's own) may hold up
+// to `tolerated` differences not listed yet: they are printed for review.
+void check_differences(const std::string &corpus, const Score &c, const Score &f, size_t tolerated = 0)
 {
     std::set<std::string> listed = reviewed_differences(corpus);
     ASSERT_FALSE(listed.empty()) << "no reviewed differences for " << corpus;
     std::string unlisted;
+    size_t count = 0;
     for (const Score *s : {&c, &f})
         for (const auto *list : {&s->missed, &s->extra})
             for (const std::string &d : *list)
-                if (!listed.count(d))
+                if (!listed.count(d)) {
                     unlisted += "  " + d + "\n";
-    EXPECT_EQ(unlisted, "") << corpus << ": differences not in the reviewed list";
+                    ++count;
+                }
+    if (tolerated == 0)
+        EXPECT_EQ(unlisted, "") << corpus << ": differences not in the reviewed list";
+    else if (count > 0)
+        printf("%s: %zu differences not in the reviewed list (at most %zu tolerated):\n%s", corpus.c_str(), count,
+               tolerated, unlisted.c_str());
+    EXPECT_LE(count, tolerated) << corpus << ": differences not in the reviewed list:\n" << unlisted;
 }
 
 // Ten functions of googletest and what they call, read in the sources (the
@@ -507,7 +517,9 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_differences("navigator and platform", c, f);
+    // The tree grows with every change merged: one in a hundred of ctags'
+    // names may differ before the list is reviewed again.
+    check_differences("navigator and platform", c, f, (peer.classes.size() + peer.functions.size()) / 100);
     check_floors(c, f, {0.97, 0.97, 0.93, 0.96});
 }
 
