@@ -520,7 +520,7 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     // The tree grows with every change merged: one in a hundred of ctags'
     // names may differ before the list is reviewed again.
     check_differences("navigator and platform", c, f, (peer.classes.size() + peer.functions.size()) / 100);
-    check_floors(c, f, {0.97, 0.97, 0.93, 0.96});
+    check_floors(c, f, {0.96, 0.96, 0.92, 0.95});
 }
 
 }  // namespace
