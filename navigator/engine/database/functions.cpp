@@ -10,10 +10,21 @@ const std::string &function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments == b->arguments; }
 }  // namespace
 
+size_t function_arguments_at(const std::string &given)
+{
+    size_t paren = given.find('(');
+    if (paren == std::string::npos || given.compare(paren, 2, "()") != 0)
+        return paren;
+    size_t word = given.find_last_not_of(' ', paren - 1);
+    if (word == std::string::npos || word < 7 || given.compare(word - 7, 8, "operator") != 0)
+        return paren;
+    return given.find('(', paren + 2);
+}
+
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
 {
     std::string text = given ? given : "";
-    size_t paren = text.find('(');
+    size_t paren = function_arguments_at(text);
     if (paren == std::string::npos) {
         name = text;
         arguments = "()";

@@ -203,6 +203,11 @@ enum FunctionFlags : uint32_t {
     FN_COPY = 0x10000000,
 };
 
+// Where the argument text of a function's given name starts: at its first
+// "(" (npos: none), except in the call operator, whose "()" is its name
+// ("C::operator ()(int)").
+size_t function_arguments_at(const std::string &given);
+
 class Function {
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".

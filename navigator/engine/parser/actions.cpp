@@ -560,6 +560,8 @@ const char *ENode::classname() const
     case EN_VAR: {
         if (!name)
             return nullptr;
+        if (!strcmp(name, "this"))
+            return function_class.empty() ? nullptr : function_class.c_str();
         if (PSymbol *v = ClassVars_find(name))
             return classvar_class(v);
         if (PSymbol *v = GlobClassVars_find(name))

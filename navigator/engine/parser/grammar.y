@@ -241,6 +241,7 @@ member_declaration
   | decl_specifiers member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 51 */
   | member_declarator_list member_end { pa_member_declarators(L($1), 0); $$ = 0; }  /* 52 */
   | member_function_definition  /* 53 */
+  | TEMPLATE template_start LT template_parameters GT member_declaration { pa_template_leave(); $$ = 0; }
   | error member_end { back_to_main_lex_state(); $$ = 0; }  /* 54 */
   | error LBRACE function_body_tail { back_to_main_lex_state(); $$ = 0; }  /* 55 */
   ;

@@ -179,7 +179,10 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     std::string text = full_name ? full_name : "";
     int angle = 0;
     size_t cut = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t call_operator = function_arguments_at(text);
+    if (call_operator != std::string::npos && call_operator != text.find('('))
+        cut = call_operator;
+    for (size_t i = 0; cut == std::string::npos && i < text.size(); ++i) {
         if (text[i] == '<')
             ++angle;
         else if (text[i] == '>' && angle > 0)
@@ -532,6 +535,9 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
         Class *c = find_class_by_name(class_name.c_str());
         return c ? c->find_member_function(name.c_str()) : nullptr;
     }
+    // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
+    if (name.rfind("::", 0) == 0)
+        return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
         callee = own->find_member_function(name.c_str());

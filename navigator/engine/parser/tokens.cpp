@@ -10,15 +10,25 @@
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
 //  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
-//    are recorded by their own names), an unknown qualifier is a class;
+//    are recorded by their own names), but a call it qualifies in a body is
+//    global ("::f(...)"), never a member of the caller's class; an unknown
+//    qualifier is a class;
 //  - a lambda in a body is one constant, a braced initialiser an assignment
 //    (or an empty argument list in a constructor's initialisers), "&&" after
-//    a type a reference, and an unknown name followed by a name a type.
+//    a type a reference, and an unknown name followed by a name a type;
+//  - in a typedef, an unknown name qualified or before a declarator is the
+//    type, not the name the typedef makes;
+//  - a data member's initialiser goes; a template's parameters are read
+//    into "class Name" or "int Name" each, without defaults, and a class
+//    head's specialisation arguments into one name each;
+//  - where declarations stand, an unknown name before "*" or "&" in a
+//    declarator's parameters is a type.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
 
 #include <deque>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -41,6 +51,9 @@ bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
+std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
+                             // or linkage's, 'o' any other
+std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
 
 bool valued(int code)
 {
@@ -75,10 +88,29 @@ const Tok &peek(size_t i)
     return ahead[i];
 }
 
+bool is_one_of(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+// Where declarations stand: at file scope, in a namespace or a class body,
+// where "name(" opens a declarator's parameters, not a call.
+bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
+
 int give(const Tok &t)
 {
     if (valued(t.code))
         fulllval = working_space().copy(t.text.c_str());
+    if (t.code == LPAREN)
+        parens.push_back(declaration_level() && parens.empty() && valued(prev1) &&
+                                 !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})
+                             ? 'p'
+                             : 'o');
+    else if (t.code == RPAREN && !parens.empty())
+        parens.pop_back();
     prev2 = prev1;
     prev1 = t.code;
     return t.code;
@@ -126,14 +158,6 @@ size_t group_end(size_t i)
             return j + 1;
     }
     return 0;
-}
-
-bool is_one_of(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code)
-            return true;
-    return false;
 }
 
 bool type_word(int code)
@@ -205,6 +229,135 @@ void read_base_clause()
         ahead.push_front(*it);
 }
 
+Tok token(int code, const std::string &text = "")
+{
+    Tok t;
+    t.code = code;
+    t.text = text;
+    return t;
+}
+
+// The arguments of an angle-bracket list whose "<" was just read, up to its
+// ">" (taken): the tokens of each, split at its own commas. A ">>" closing
+// an inner list and this one ends the inner argument with ">"; one closing
+// this list and an enclosing one sets *closed_outer.
+std::vector<std::vector<Tok>> read_angle_arguments(bool *closed_outer)
+{
+    std::vector<std::vector<Tok>> args(1);
+    int depth = 0;
+    *closed_outer = false;
+    for (;;) {
+        Tok t = next();
+        if (t.code <= 0 || (depth == 0 && t.code == GT))
+            break;
+        if (depth == 0 && t.code == SHR) {
+            *closed_outer = true;
+            break;
+        }
+        if (t.code == SHR && depth == 1) {
+            args.back().push_back(token(GT, ">"));
+            break;
+        }
+        if (t.code == LT || t.code == LPAREN)
+            ++depth;
+        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
+            --depth;
+        else if (t.code == SHR && depth > 1)
+            depth -= 2;
+        if (depth == 0 && t.code == COMMA)
+            args.emplace_back();
+        else
+            args.back().push_back(t);
+    }
+    return args;
+}
+
+void give_back(std::deque<Tok> &out)
+{
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        ahead.push_front(*it);
+}
+
+// "template <...>" with its "<" ahead: each parameter is put back as
+// "class Name" (a type, a template or a pack of them) or "int Name" (a
+// value of any type), without its default; an unnamed one gets a name no
+// source can write. The grammar knows no other form, and the navigator
+// records nothing of the parameters.
+void read_template_parameters()
+{
+    next();  // "<"
+    bool closed_outer;
+    std::vector<std::vector<Tok>> params = read_angle_arguments(&closed_outer);
+    std::deque<Tok> out;
+    out.push_back(token(LT, "<"));
+    bool first = true;
+    for (std::vector<Tok> &p : params) {
+        // The default goes.
+        int d = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            int c = p[i].code;
+            if (c == LT || c == LPAREN)
+                ++d;
+            else if ((c == GT || c == RPAREN) && d > 0)
+                --d;
+            else if (c == ASSIGN && d == 0) {
+                p.resize(i);
+                break;
+            }
+        }
+        if (p.empty())
+            continue;
+        // A template template parameter's own list goes.
+        size_t from = 0;
+        if (p[0].code == TEMPLATE) {
+            d = 0;
+            for (from = 1; from < p.size(); ++from) {
+                if (p[from].code == LT)
+                    ++d;
+                else if (p[from].code == GT && --d == 0) {
+                    ++from;
+                    break;
+                }
+            }
+        }
+        bool type = from < p.size() && is_one_of(p[from].code, {CLASS, TYPENAME, STRUCT});
+        std::string name;
+        if (p.size() > from + 1 && valued(p.back().code))
+            name = p.back().text;
+        if (!first)
+            out.push_back(token(COMMA, ","));
+        first = false;
+        out.push_back(token(type ? CLASS : INT, type ? "class" : "int"));
+        out.push_back(token(IDENTIFIER, name.empty() ? "<unnamed>" : name));
+    }
+    out.push_back(token(GT, ">"));
+    if (closed_outer)
+        out.push_back(token(GT, ">"));
+    give_back(out);
+}
+
+// A specialisation's arguments in a class head ("class It<Seq<I...>, 2>"),
+// the "<" just read: each is put back as one name spelt as written, which
+// the head's grammar takes whatever the argument's form.
+void read_specialisation_arguments()
+{
+    bool closed_outer;
+    std::deque<Tok> out;
+    for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
+        std::string text;
+        for (const Tok &t : arg)
+            if (t.code != ELLIPSIS)
+                text += t.text;
+        if (!out.empty())
+            out.push_back(token(COMMA, ","));
+        out.push_back(token(IDENTIFIER, text));
+    }
+    out.push_back(token(GT, ">"));
+    if (closed_outer)
+        out.push_back(token(GT, ">"));
+    give_back(out);
+}
+
 // A lambda starting at the "[" just read: its captures, parameters and
 // specifiers up to its body, checked before anything is taken.
 bool lambda_ahead()
@@ -266,7 +419,37 @@ void token_filter_reset()
     ctor_init = false;
     tparam_depth = 0;
     qualified = false;
+    braces.clear();
+    parens.clear();
 }
+
+namespace {
+
+// A data member's initialiser ("int n = -1;", "T v = T(3);"): read up to the
+// end of its declarator; the member is kept without it. "= 0" stays, the
+// grammar's pure specifier.
+bool skip_member_initialiser()
+{
+    if (braces.empty() || braces.back() != 'c' || prev1 == OPERATOR || tparam_depth != 0 ||
+        (peek(0).code == INTEGER_CONSTANT && peek(1).code == SEMICOLON))
+        return false;
+    int depth = 0;
+    for (;;) {
+        int c = peek(0).code;
+        if (c <= 0 || (depth == 0 && (c == SEMICOLON || c == COMMA)))
+            return true;
+        if (c == LPAREN || c == LBRACE || c == LBRACKET)
+            ++depth;
+        else if (c == RPAREN || c == RBRACE || c == RBRACKET) {
+            if (depth == 0)
+                return true;
+            --depth;
+        }
+        next();
+    }
+}
+
+}  // namespace
 
 int fulllex()
 {
@@ -282,6 +465,20 @@ int fulllex()
         if (!cplusplusmodule)
             return give(t);
 
+        // In a typedef the scanner calls every unknown name the new one:
+        // one qualified, before "::", "<", "*", "&" or a name is the type
+        // the typedef names ("typedef std::ostream &(*Manip)(std::ostream &)").
+        if (t.code == NEW_TYPEDEF_NAME) {
+            const Tok &n = peek(0);
+            bool name_after = valued(n.code) && !dropped_words().count(n.text) && !dropped_with_arguments().count(n.text);
+            if (n.code == SCOPE)
+                t.code = IDENTIFIER;
+            else if (n.code == LT)
+                t.code = CLASS_NAME;
+            else if (qualified || name_after || is_one_of(n.code, {STAR, AMPERSAND, AND_AND}))
+                t.code = TYPEDEF_NAME;
+        }
+
         // The class head: its key, its name (maybe qualified or with
         // template arguments), then a base clause or its body.
         if (head_state == 2) {
@@ -290,7 +487,8 @@ int fulllex()
                 // is read as a name: the head's grammar takes types only.
                 t.code = IDENTIFIER;
             } else if (t.code == LT) {
-                ++head_angles;
+                if (head_angles++ == 0)
+                    read_specialisation_arguments();
             } else if (t.code == GT && head_angles > 0) {
                 --head_angles;
             } else if (t.code == SHR && head_angles > 0) {
@@ -354,6 +552,15 @@ int fulllex()
             if (qualified) {
                 qualified = false;
                 int after = peek(0).code;
+                if (after == LPAREN && !braces.empty() && braces.back() == 'o') {
+                    // A call a namespace qualifies ("std::sort(...)") is not
+                    // of the caller's own class: it goes as a global one.
+                    ahead.push_front(t);
+                    Tok scope;
+                    scope.code = SCOPE;
+                    scope.text = "::";
+                    return give(scope);
+                }
                 if (after == LT) {
                     t.code = CLASS_NAME;
                     return give(t);
@@ -366,6 +573,10 @@ int fulllex()
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
                 t.code = TYPEDEF_NAME;
+            // A class's member type before a name ("std::string::iterator it").
+            if (prev1 == SCOPE && prev2 == CLASS_NAME && peek(0).code == IDENTIFIER &&
+                !dropped_words().count(peek(0).text) && braces.size() > 0 && braces.back() == 'o')
+                t.code = TYPEDEF_NAME;
             // What "new" makes is a type, known or not ("new ::std::stringstream").
             if (prev1 == NEW)
                 t.code = TYPEDEF_NAME;
@@ -375,6 +586,16 @@ int fulllex()
             if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
+            // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
+            // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
+            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && is_one_of(peek(0).code, {STAR, AMPERSAND}) &&
+                is_one_of(peek(1).code, {RPAREN, COMMA}))
+                t.code = TYPEDEF_NAME;
+            // In a declarator's parameters, an unknown name before "*" or "&"
+            // is a type ("void store(FILE *file) const").
+            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && !parens.empty() && parens.back() == 'p' &&
+                is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
+                t.code = TYPEDEF_NAME;
             return give(t);
         }
         case ASSIGN:
@@ -382,6 +603,8 @@ int fulllex()
                 next();
                 continue;
             }
+            if (skip_member_initialiser())
+                continue;
             return give(t);
         case ENUM:
             if (peek(0).code == CLASS || peek(0).code == STRUCT)
@@ -435,7 +658,7 @@ int fulllex()
             if (is_one_of(prev1, {CLASS, SIZEOF}))
                 continue;
             if (prev1 != COMMA && prev1 != LPAREN &&
-                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT})))
+                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT, SHR})))
                 continue;
             return give(t);
         case INLINE:
@@ -451,8 +674,10 @@ int fulllex()
                 next();
                 continue;
             }
-            if (peek(0).code == LT && tparam_depth == 0)
+            if (peek(0).code == LT && tparam_depth == 0) {
+                read_template_parameters();
                 tparam_depth = -1;  // the next "<" opens the parameters
+            }
             return give(t);
         case LT:
             if (tparam_depth == -1)
@@ -505,6 +730,7 @@ int fulllex()
                     return give(t);
                 }
                 ctor_init = false;
+                braces.push_back('o');
                 return give(t);
             }
             if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
@@ -518,10 +744,19 @@ int fulllex()
                 t.code = ASSIGN;
                 return give(t);
             }
+            if (head_state >= 2 || is_one_of(prev1, {CLASS, STRUCT, UNION}))
+                braces.push_back('c');
+            else if (prev1 == NAMESPACE || prev2 == NAMESPACE || (prev1 == STRING_LITERAL && prev2 == EXTERN))
+                braces.push_back('n');
+            else
+                braces.push_back('o');
             head_state = 0;
             return give(t);
-        case SEMICOLON:
         case RBRACE:
+            if (!braces.empty())
+                braces.pop_back();
+            [[fallthrough]];
+        case SEMICOLON:
             ctor_init = false;
             tparam_depth = 0;
             head_state = 0;

@@ -48,6 +48,12 @@ TEST_F(EngineDb, FunctionRecordsInTheirExactText)
     shape->format_member_functions_RE_list(&members, "*area");
     EXPECT_EQ(semicolons(members.text()), 2 * 13);
     EXPECT_EQ(members.text().back(), '0');
+    // The call operator's own brackets are its name's, not its arguments.
+    for (const char *given : {"Eq::operator ()(const A &a)", "Eq::operator()(const A &a)"}) {
+        Function *call = p.functions.add(given, shape);
+        EXPECT_EQ(call->arguments, "(const A &a)") << given;
+        EXPECT_EQ(call->name.substr(call->name.size() - 2), "()") << given;
+    }
 }
 
 TEST_F(EngineDb, CallsAndCallersListEachFunctionOnce)

@@ -3,19 +3,26 @@
 // trees, as the navigator asks it to; the classes and function definitions
 // it then lists are compared with universal-ctags' on the same files.
 // Names are compared as "Class::name" (the innermost class only) or "name":
-// the engine records a namespace's functions by their own names.
+// the engine records a namespace's functions by their own names. What lies
+// in "#if" branches the engine's preprocessor does not take (another
+// system's code) is left out of ctags' names: gcc's preprocessor, given what
+// the engine is given, tells which lines those are.
 //
 // The figures are printed; the test holds each at a floor a little under
-// what the load reaches today, so that a change that loses classes or
-// functions on real code fails it. (The goals are recall 0.95 for classes
-// and 0.90 for function definitions, precision 0.98: not reached yet.)
+// what the load reaches today, and every difference must be one of the
+// reviewed ones in corpus_differences.txt, so that a change that loses
+// classes or functions on real code fails it. (The goals are recall 0.95
+// for classes and 0.90 for function definitions, precision 0.98.)
 // CELVANE_WRITE_DIFFERENCES=<file> writes every difference for review.
 #include "fakeNavigator.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -95,26 +102,131 @@ struct Names {
     std::set<std::string> functions;
 };
 
+std::vector<std::string> source_files(const std::vector<std::string> &dirs)
+{
+    std::vector<std::string> out;
+    for (const std::string &d : dirs) {
+        std::stringstream ls(commandOutput("ls " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h 2>/dev/null"));
+        for (std::string f; std::getline(ls, f);)
+            out.push_back(f);
+    }
+    return out;
+}
+
+std::string real_path(const std::string &p)
+{
+    char buf[PATH_MAX];
+    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+// The lines of each file that the preprocessor keeps when the files are
+// read as the engine reads them: each file on its own with the include
+// directories, with no predefined macro but "__cplusplus" (no system's), and
+// headers found nowhere (the system's) as empty files. gcc's preprocessor
+// does the work; what it drops is in "#if" branches not taken, which the
+// engine does not see either.
+using Lines = std::map<std::string, std::set<int>>;
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+{
+    celvane::test::TempDir empty_headers;
+    std::string dirs;
+    for (const std::string &i : includes)
+        dirs += " -I" + i;
+    for (const std::string &f : files) {
+        std::string here = f.substr(0, f.rfind('/'));
+        std::stringstream text(readFile(f));
+        for (std::string line; std::getline(text, line);) {
+            size_t at = line.find_first_not_of(" \t");
+            if (at == std::string::npos || line.compare(at, 1, "#") != 0)
+                continue;
+            size_t inc = line.find("include", at);
+            size_t open = line.find_first_of("<\"", inc);
+            if (inc == std::string::npos || open == std::string::npos)
+                continue;
+            size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
+            if (close == std::string::npos)
+                continue;
+            std::string name = line.substr(open + 1, close - open - 1);
+            bool found = line[open] == '"' && exists(here + "/" + name);
+            for (const std::string &i : includes)
+                found = found || exists(i + "/" + name);
+            if (!found && !exists(empty_headers.file(name))) {
+                std::filesystem::create_directories(std::filesystem::path(empty_headers.file(name)).parent_path());
+                empty_headers.write(name, "");
+            }
+        }
+    }
+    Lines kept;
+    std::string all;
+    for (const std::string &f : files)
+        all += " " + f;
+    {
+        // One run for all the files: each starts with its own line marker.
+        std::stringstream out(commandOutput("gcc -E -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
+                                            empty_headers.path() + dirs + all + " 2>/dev/null"));
+        std::string file;
+        int at = 0;
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("# ", 0) == 0) {  // # <line> "<file>" <flags>
+                size_t q = line.find('"');
+                at = atoi(line.c_str() + 2);
+                file = real_path(line.substr(q + 1, line.rfind('"') - q - 1));
+                continue;
+            }
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                kept[file].insert(at);
+            ++at;
+        }
+    }
+    return kept;
+}
+
 // universal-ctags over the directories (not recursing: the same files the
-// engine reads).
-Names ctags_names(const std::vector<std::string> &dirs)
+// engine reads), leaving out what lies in "#if" branches not taken.
+Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
 {
     Names n;
     std::string files;
-    for (const std::string &d : dirs)
-        files += " " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h";
+    for (const std::string &f : source_files(dirs))
+        files += " " + f;
     std::string json = commandOutput("ctags --languages=C++ --langmap=C++:+.cc.h --output-format=json "
                                       "--fields=+nKsZ -o - " + files + " 2>/dev/null");
+    // A definition written "ns::f() {...}" outside its namespace is named or
+    // scoped so by ctags, as a class's member; the engine names it "f" as
+    // any function of a namespace.
+    std::set<std::string> namespaces;
+    std::stringstream all(json);
+    for (std::string line; std::getline(all, line);)
+        if (json_field(line, "kind") == "namespace")
+            namespaces.insert(json_field(line, "name"));
     std::stringstream ss(json);
     for (std::string line; std::getline(ss, line);) {
         std::string kind = json_field(line, "kind"), name = json_field(line, "name");
+        size_t qualifier = name.rfind("::");
+        if (qualifier != std::string::npos && namespaces.count(last_scope(name.substr(0, qualifier))))
+            name.erase(0, qualifier + 2);
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
+        auto in = compiled.find(real_path(json_field(line, "path")));
+        if (in == compiled.end() || !in->second.count(atoi(json_field(line, "line").c_str())))
+            continue;
         // Unnamed classes are left out, and their members; what an unnamed
         // namespace holds is named all the same.
-        bool member = scope_kind == "class" || scope_kind == "struct";
+        bool member = (scope_kind == "class" || scope_kind == "struct") && !namespaces.count(last_scope(scope));
         if (name.rfind("__anon", 0) == 0 || (member && last_scope(scope).rfind("__anon", 0) == 0))
             continue;
-        if (kind == "class" || kind == "struct") {
+        // A union is a class, and so is an unnamed one a typedef names
+        // ("typedef struct { ... } Name;"): the engine records it by that name.
+        std::string typeref = json_field(line, "typeref");
+        bool names_unnamed = kind == "typedef" && typeref.find(":__anon") != std::string::npos &&
+                             (typeref.rfind("struct:", 0) == 0 || typeref.rfind("class:", 0) == 0 ||
+                              typeref.rfind("union:", 0) == 0);
+        if (kind == "class" || kind == "struct" || kind == "union" || names_unnamed) {
             n.classes.insert(name);
         } else if (kind == "function") {
             n.functions.insert(member ? last_scope(scope) + "::" + name : name);
@@ -172,8 +284,7 @@ public:
                 n.classes.insert(last_scope(rec[1]));
         }
         ask("include_classes", "$*;", "classes_included");
-        std::string star = "1;*;";
-        for (const auto &rec : records(list(ask("list_functions_matching_RE", star, "functions_matching_RE_list")), 13)) {
+        for (const auto &rec : function_records()) {
             if (rec[12] != "0")
                 continue;  // declared only
             std::string name = rec[2];
@@ -183,7 +294,34 @@ public:
         return n;
     }
 
+    // What the engine lists as called by the functions of a name (every
+    // overload), by name.
+    std::set<std::string> callees(const std::string &name)
+    {
+        std::map<std::string, std::string> name_of;  // id -> name
+        std::vector<std::string> ids;
+        for (const auto &rec : function_records()) {
+            name_of[rec[0]] = rec[2];
+            if (rec[2] == name)
+                ids.push_back(rec[0]);
+        }
+        std::set<std::string> out;
+        EXPECT_FALSE(ids.empty()) << "no function " << name;
+        for (const std::string &id : ids)
+            for (const std::string &callee : fields(list(ask("list_function_calls", "1;*;" + id + ";", "function_calls_list"))))
+                if (callee != "0")
+                    out.insert(name_of.count(callee) ? name_of[callee] : "?" + callee);
+        return out;
+    }
+
 private:
+    std::vector<std::vector<std::string>> function_records()
+    {
+        if (functions_.empty())
+            functions_ = records(list(ask("list_functions_matching_RE", "1;*;", "functions_matching_RE_list")), 13);
+        return functions_;
+    }
+    std::vector<std::vector<std::string>> functions_;
     Record ask(const std::string &name, const std::string &payload, const std::string &reply)
     {
         EXPECT_TRUE(nav_->sendText(name, payload));
@@ -243,6 +381,91 @@ void report(const std::string &corpus, const Score &c, const Score &f)
     }
 }
 
+// The reviewed differences of a corpus: "corpus_differences.txt" beside
+// this test lists, under "[corpus]", every difference once seen, grouped
+// under a comment that explains it. A difference not listed is new: a
+// regression, or a change to review and list.
+std::set<std::string> reviewed_differences(const std::string &corpus)
+{
+    std::set<std::string> listed;
+    std::stringstream text(readFile(std::string(SOURCE_ROOT) + "/navigator/engine/parser/tests/corpus_differences.txt"));
+    std::string section;
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+            section = line.substr(1, line.find(']') - 1);
+        else if (section == corpus)
+            listed.insert(line);
+    }
+    return listed;
+}
+
+// A tree that changes with every commit (this project's own) may hold up
+// to `tolerated` differences not listed yet: they are printed for review.
+void check_differences(const std::string &corpus, const Score &c, const Score &f, size_t tolerated = 0)
+{
+    std::set<std::string> listed = reviewed_differences(corpus);
+    ASSERT_FALSE(listed.empty()) << "no reviewed differences for " << corpus;
+    std::string unlisted;
+    size_t count = 0;
+    for (const Score *s : {&c, &f})
+        for (const auto *list : {&s->missed, &s->extra})
+            for (const std::string &d : *list)
+                if (!listed.count(d)) {
+                    unlisted += "  " + d + "\n";
+                    ++count;
+                }
+    if (tolerated == 0)
+        EXPECT_EQ(unlisted, "") << corpus << ": differences not in the reviewed list";
+    else if (count > 0)
+        printf("%s: %zu differences not in the reviewed list (at most %zu tolerated):\n%s", corpus.c_str(), count,
+               tolerated, unlisted.c_str());
+    EXPECT_LE(count, tolerated) << corpus << ": differences not in the reviewed list:\n" << unlisted;
+}
+
+// Ten functions of googletest and what they call, read in the sources (the
+// branches the engine takes): every function the sources declare or define
+// that each calls. Calls of the standard library's members (a string's
+// "c_str", "length") are none of the sources' functions; C library
+// functions the sources do not declare ("mkdir") the engine may know or not.
+struct CallsOf {
+    const char *function;
+    std::set<std::string> callees;
+    std::set<std::string> library;  // called, declared by no source
+};
+
+const CallsOf kCalls[] = {
+    {"FilePath::RemoveFileName", {"FilePath::FindLastPathSeparator", "FilePath::c_str", "FilePath::FilePath"}, {}},
+    {"FilePath::CreateDirectoriesRecursively",
+     {"FilePath::IsDirectory", "FilePath::DirectoryExists", "FilePath::RemoveTrailingPathSeparator",
+      "FilePath::RemoveFileName", "FilePath::FilePath", "FilePath::CreateDirectoriesRecursively",
+      "FilePath::CreateFolder"},
+     {}},
+    {"FilePath::CreateFolder", {"FilePath::DirectoryExists"}, {"mkdir"}},
+    {"FilePath::RemoveExtension", {"String::EndsWithCaseInsensitive", "FilePath::FilePath"}, {}},
+    {"FilePath::IsDirectory", {"IsPathSeparator"}, {}},
+    {"FilePath::RemoveDirectoryName", {"FilePath::FindLastPathSeparator", "FilePath::FilePath"}, {}},
+    {"FilePath::FileOrDirectoryExists", {"Stat"}, {}},
+    {"FilePath::DirectoryExists", {"Stat", "FilePath::c_str", "IsDir"}, {}},
+    {"TestPartResultArray::GetTestPartResult", {"TestPartResultArray::size", "Abort"}, {"printf"}},
+    {"HasNewFatalFailureHelper::ReportTestPartResult",
+     {"TestPartResult::fatally_failed", "TestPartResultReporterInterface::ReportTestPartResult"},
+     {}},
+};
+
+void check_calls(EngineLoad &load)
+{
+    for (const CallsOf &c : kCalls) {
+        std::set<std::string> got = load.callees(c.function);
+        for (const std::string &callee : c.callees)
+            EXPECT_TRUE(got.count(callee)) << c.function << " calls " << callee << ": not listed";
+        for (const std::string &callee : got)
+            EXPECT_TRUE(c.callees.count(callee) || c.library.count(callee))
+                << c.function << " does not call " << callee << ": listed all the same";
+    }
+}
+
 struct Floors {
     double class_recall, class_precision, function_recall, function_precision;
 };
@@ -260,15 +483,18 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     std::vector<std::string> dirs;
     source_dirs(kGoogletest + "/googletest", {"samples", "test", "cmake", "docs"}, dirs);
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
-    Names peer = ctags_names(dirs);
+    std::vector<std::string> includes = {kGoogletest + "/googletest/include", kGoogletest + "/googletest"};
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
-    EngineLoad load(dirs, {kGoogletest + "/googletest/include", kGoogletest + "/googletest"});
+    EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("googletest", c, f);
+    check_differences("googletest", c, f);
 
-    check_floors(c, f, {0.55, 0.96, 0.36, 0.88});
+    check_floors(c, f, {0.99, 0.99, 0.95, 0.94});
+    check_calls(load);
 }
 
 TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
@@ -277,7 +503,6 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
     for (const char *tree : {"navigator", "platform"})
         source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
     ASSERT_FALSE(dirs.empty());
-    Names peer = ctags_names(dirs);
     // The include paths the project's own build gives: each "include"
     // directory of the trees.
     std::vector<std::string> includes;
@@ -285,12 +510,17 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
                                           "/platform -type d -name include -not -path '*/tests/*' | sort"));
     for (std::string d; std::getline(found, d);)
         includes.push_back(d);
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
+    ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     EngineLoad load(dirs, includes);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, "class");
     Score f = score(ours.functions, peer.functions, "function");
     report("navigator and platform", c, f);
-    check_floors(c, f, {0.96, 0.87, 0.82, 0.93});
+    // The tree grows with every change merged: one in a hundred of ctags'
+    // names may differ before the list is reviewed again.
+    check_differences("navigator and platform", c, f, (peer.classes.size() + peer.functions.size()) / 100);
+    check_floors(c, f, {0.96, 0.96, 0.92, 0.95});
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ const Case cases[] = {
      "int apply() {\n  auto sq = [&](int v) { return v * v; };\n  return twice(sq(3));\n}\n",
      {"impl apply() line 1", "call twice ("}, {}},
     {"qualified calls", "namespace a { namespace b { int f(int); } }\nvoid g(int y) {\n  a::b::f(y);\n  std::sort(p, q);\n}\n",
-     {"impl g(int y) line 2", "call f (y) line 3", "call sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
+     {"impl g(int y) line 2", "call ::f (y) line 3", "call ::sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
     {"global call is not a definition",
      "void path() {\n  ::reverse(best.begin(), best.end());\n}\nvoid after() { }\n",
      {"impl path() line 1", "call ::reverse (", "impl after() line 4"}, {"impl ::reverse", "impl reverse"}},
@@ -99,6 +99,62 @@ const Case cases[] = {
     {"a header read on its own is C++",
      "namespace ui {\ntemplate <class T> class Panel {\n  void draw() { }\n};\n}\n",
      {"class Panel line 2", "minline Panel draw() "}, {"impl ui", "impl draw"}, ".h"},
+    {"typedef of a qualified or unknown type",
+     "class Message {\n  typedef std::ostream &(*Manip)(std::ostream &);\n  typedef string Name;\n"
+     "  Message(const Message &m) : ss_(new ::std::stringstream) { }\n  Name name() const;\n};\n",
+     {"class Message line 1", "minline Message Message(const Message &m) ", "mdecl Message name() "}, {}},
+    {"member templates",
+     "struct AnyEq {\n  template <typename A, typename B>\n  bool operator()(const A &a, const B &b) const {\n"
+     "    return a == b;\n  }\n};\n"
+     "class M {\n  template <typename T> void g(const T &x) { }\n  template <class U> friend class V;\n"
+     "  template <class U> struct In { int x; };\n  void last();\n};\n",
+     {"minline AnyEq operator ()(const A &a,const B &b) ", "minline M g(const T &x) ", "class In line 10",
+      "mdecl M last() "},
+     {}},
+    {"default member initialisers",
+     "struct P {\n  int a = -1;\n  long b = 1;\n  int d = (1), e = f(2, 3);\n  void last();\n};\n",
+     {"member P a [int]", "member P b [long]", "member P d [int]", "member P e [int]", "mdecl P last() "}, {}},
+    {"unnamed parameters of unknown types",
+     "class V {\n  virtual void dump(FILE *) { }\n  void f(const Widget &, int);\n};\n",
+     {"minline V dump(FILE*) ", "mdecl V f(const Widget&,int) "}, {}},
+    {"template parameter defaults and unnamed parameters",
+     "template <class T> class Sp {\n"
+     "  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>\n"
+     "  Sp(const Sp<U> &o) : id_(o.id()) { }\n  void set() { }\n};\n"
+     "template <typename M, typename = typename std::remove_reference<M>::type, int N = 3>\nvoid f(M m) { }\n",
+     {"minline Sp Sp(const Sp<U> &o) ", "minline Sp set() ", "impl f(M m) line 7"}, {}},
+    {"unknown parameter types before * or & in declarators",
+     "class MR {\n  void store(FILE *file) const { fprintf(file, \"x\"); }\n  void g(Widget &w, Thing *t);\n};\n"
+     "void MR::g(Widget &w, Thing *t) { int x = f(a * b); }\nnamespace n { void h(FILE *f) { } }\n",
+     {"minline MR store(FILE *file) ", "mdecl MR g(Widget &w,Thing *t) ", "mimpl MR g(Widget &w,Thing *t) line 5",
+      "call f (", "impl h(FILE *f) line 6"},
+     {}},
+    {"calls through this, and a namespace's call beside a member of its name",
+     "class FP {\n  bool a() const;\n  bool b() const;\n  const std::string &string() const;\n};\n"
+     "bool FP::a() const {\n  if (!this->b()) return false;\n  std::string s = std::string(\"x\");\n  return true;\n}\n",
+     {"call FP::b () line 7", "call ::string () line 8"}, {"call string", "call FP::string"}},
+    {"template parameters of every form",
+     "template <size_t... Is>\nstruct IndexSequence {\n  using type = IndexSequence;\n};\n"
+     "template <size_t>\nstruct Ignore {\n  Ignore(...);\n};\ntemplate <typename>\nstruct Elem;\n"
+     "template <template <typename T> class Tmpl>\n"
+     "struct TemplateSel { template <typename T> struct Bind { typedef Tmpl<T> type; }; };\n"
+     "template <class T, int N = 3, typename = void> class Q { T get() { return t_; } T t_; int a[N]; };\n"
+     "struct After { };\n",
+     {"class IndexSequence line 2", "class Ignore line 6", "class TemplateSel line 12", "class Bind line 12",
+      "minline Q get() ", "member Q a [int]", "class After line 14"},
+     {}},
+    {"a member type of an unknown class in a body",
+     "void f(std::string str) {\n  std::string::iterator it = str.end();\n  g(it);\n}\n",
+     {"impl f(", "call g (it) line 3"}, {}},
+    {"a class specialised on a template instance, nested in a template",
+     "template <typename... T>\nclass CPG : public PGI<std::tuple<T...>> {\n public:\n  void Begin() const override;\n"
+     " private:\n  template <class I>\n  class IteratorImpl;\n  template <size_t... I>\n"
+     "  class IteratorImpl<IndexSequence<I...>> : public PII<ParamType> {\n   public:\n"
+     "    ~IteratorImpl() override {}\n    void Advance() override { ++a; }\n  };\n  int x_;\n};\n"
+     "void after() { }\n",
+     {"class IteratorImpl<IndexSequence<I>> line 9", "minline IteratorImpl<IndexSequence<I>> Advance() ",
+      "member CPG x_ ", "impl after() line 16"},
+     {"minline ? "}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
