@@ -95,7 +95,8 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"chooserx.tcl", {"SCRIPT"}, 0, {}, 60000}, Case {"popupkeys.tcl", {"SCRIPT"}, 0, {}},
         Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, false},
         Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, false},
-        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, false}};
+        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, false},
+        Case {"ctlstart.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);

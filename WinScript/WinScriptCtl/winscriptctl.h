@@ -1,0 +1,139 @@
+// libwinscriptctl: the control types that scripts place in their windows
+// once they have attached the library with
+//     dllLoad winscriptctl.dll _WinScriptCtl_Init
+// Each type registers its name, creation function and options with the
+// scripted window library; each control class derives first from its
+// window-layer class and second from the control helper.
+#pragma once
+
+#include "winscript.h"
+#include "winapi/filedialog.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" int _WinScriptCtl_Init(Tcl_Interp *interp);
+extern "C" int _WinScriptCtl_Deinit(Tcl_Interp *interp);
+
+// Registers a control type with its creation options (the rows receive
+// their option numbers); 0 when the name is taken.
+unsigned RegisterControlType(const char *name, WinScriptCtrlCreateFn create, WinScriptOptionRow *rows, size_t count);
+template <size_t N>
+unsigned RegisterControlType(const char *name, WinScriptCtrlCreateFn create, WinScriptOptionRow (&rows)[N])
+{
+    return RegisterControlType(name, create, rows, N);
+}
+
+// A service of a control command: the member M of the control class T,
+// reached from the helper part that the dispatcher holds.
+template <class T, int (T::*M)(CWinScriptCommmadInfo &)>
+int CtlService(CWinScriptHelper *h, CWinScriptCommmadInfo &info)
+{
+    auto *t = dynamic_cast<T *>(h);
+    return t ? (t->*M)(info) : 0;
+}
+
+// The window object of a helper's parent, or null when there is none or
+// its helper's window is gone: the creation then makes nothing.
+CWnd *ValidParentWindow(CWinScriptCtrlHelper *helper);
+// A new control window goes to its helper and gets the parent window's
+// font, or the fixed-pitch font when the helper asks for it.
+void AdoptWindow(CWinScriptCtrlHelper *helper, CWnd *control, CWnd *parent);
+// Destroys a control's window and the whole control object.
+void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper);
+// Appends an element to a Tcl list kept in a string.
+void AppendListElement(std::string &list, const std::string &element);
+
+// ---------------------------------------------------------------- buttons and labels
+// "button" (kind 1, and 4 once made a menu button), "boolean" (2), "choice"
+// (3) and "group" (0).
+class CWinScriptButton : public CButton, public CWinScriptCtrlHelper {
+public:
+    enum Kind { kGroup = 0, kPush = 1, kCheck = 2, kRadio = 3, kMenu = 4 };
+    explicit CWinScriptButton(int kind = kPush);
+    static void RegisterBoolType();
+    static void RegisterGroupType();
+    static void RegisterButtonType();
+    static void RegisterChoiceType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
+    void OnPaint(CDC *dc) override;
+    void OnClicked();
+    int ControlCheckSet(CWinScriptCommmadInfo &info);
+    int ControlChecked(CWinScriptCommmadInfo &info);
+    int ButtonPropertySet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    int m_nButtonKind;
+};
+
+// A static text that may draw itself in colours of its own.
+class CWinScriptColorStatic : public CStatic {
+public:
+    void SetColors(COLORREF back, COLORREF text);
+    void OnPaint(CDC *dc) override;
+    COLORREF m_crBack = (COLORREF)-1, m_crText = (COLORREF)-1;
+};
+
+class CWinScriptLabel : public CWinScriptColorStatic, public CWinScriptCtrlHelper {
+public:
+    CWinScriptLabel();
+    static void RegisterLabelType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    int LabelPropertySet(CWinScriptCommmadInfo &info);
+    int LabelPropertyGet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+};
+
+// ---------------------------------------------------------------- lists
+class CWinScriptColoredListBoxItem : public CObject {
+public:
+    CWinScriptColoredListBoxItem(const std::string &text, COLORREF fg, COLORREF bg) : text(text), fg(fg), bg(bg) {}
+    std::string text;
+    COLORREF fg, bg;
+};
+
+class CWinScriptList : public CListBox, public CWinScriptCtrlHelper {
+public:
+    CWinScriptList();
+    ~CWinScriptList() override;
+    static void RegisterListType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
+    void OnPaint(CDC *dc) override;
+    int ListValuesSet(CWinScriptCommmadInfo &info);
+    int ListValuesGet(CWinScriptCommmadInfo &info);
+    int ListSelectionSet(CWinScriptCommmadInfo &info);
+    int ListSelectionGet(CWinScriptCommmadInfo &info);
+    int ListItemPropertySet(CWinScriptCommmadInfo &info);
+    int ListItemPropertyGet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+
+    // entry operations that keep a colour record for each entry
+    int WinScriptAddString(const char *text);
+    int WinScriptInsertString(int at, const char *text);
+    int WinScriptDeleteString(int at);
+    void WinScriptResetContent();
+    void WinScriptDir(const char *pattern);
+    bool IsMultiSelecting() { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+    // the colour record of an entry, made when it has none
+    CWinScriptColoredListBoxItem *Record(int index);
+    // the record of an entry, or null when it has none
+    CWinScriptColoredListBoxItem *RecordOf(int index);
+    int FindEntry(const char *text);
+
+    std::vector<std::unique_ptr<CWinScriptColoredListBoxItem>> records_;
+    bool orderable_ = false, dragging_ = false, expandTabs_ = false, customColors_ = false;
+    int dragOrigin_ = -1, lastDrag_ = -1;
+
+private:
+    void attachRecord(int index, const char *text);
+    bool indexGiven(CWinScriptCommmadInfo &info, int &index);
+    void moveEntry(int from, int to);  // one step at a time, data and all
+    int rowAt(int y);
+};
