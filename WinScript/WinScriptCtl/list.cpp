@@ -478,6 +478,20 @@ void CWinScriptList::moveEntry(int from, int to)
     SendMessage(LB_SETCURSEL, at);
 }
 
+// Escape during a drag undoes it: the entry goes back where it started.
+// The key is taken here, before the dialog would see it as Cancel.
+BOOL CWinScriptList::PreTranslateMessage(MSG *msg)
+{
+    if (dragging_ && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        dragging_ = false;
+        ReleaseCapture();
+        moveEntry(GetCurSel(), dragOrigin_);
+        SendMessage(LB_SETCURSEL, dragOrigin_);
+        return TRUE;
+    }
+    return CListBox::PreTranslateMessage(msg);
+}
+
 LRESULT CWinScriptList::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg) {
@@ -508,16 +522,6 @@ LRESULT CWinScriptList::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (dragging_) {
             dragging_ = false;
             ReleaseCapture();
-        }
-        break;
-    case WM_KEYDOWN:
-        if (dragging_ && w == VK_ESCAPE) {
-            // the drag is undone: the entry goes back where it started
-            dragging_ = false;
-            ReleaseCapture();
-            moveEntry(GetCurSel(), dragOrigin_);
-            SendMessage(LB_SETCURSEL, dragOrigin_);
-            return 0;
         }
         break;
     default:

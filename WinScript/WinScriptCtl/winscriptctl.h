@@ -104,6 +104,7 @@ public:
     void DeleteObject() override;
     int WindowCreate(CWinScriptCommmadInfo &info) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL PreTranslateMessage(MSG *msg) override;
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
     void OnPaint(CDC *dc) override;
     int ListValuesSet(CWinScriptCommmadInfo &info);
