@@ -3,6 +3,7 @@
 #include "winscriptctl.h"
 
 #include <algorithm>
+#include <functional>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,17 +32,20 @@ const struct {
     {"controlItemPropertyGet", "-background", OPT_FLAG, 0}, {"controlItemPropertyGet", "-foreground", OPT_FLAG, 0},
 };
 
-bool flagGiven(CWinScriptCommmadInfo &info, const char *option)
+}  // namespace
+
+bool FlagGiven(CWinScriptCommmadInfo &info, const char *option)
 {
     int v = 0;
     CWinScriptHelper::ExtractBoolValue(info, option, &v);
     return v != 0;
 }
 
+namespace {
 std::string colorName(COLORREF c) { return GetStringFromColorref(c).str(); }
+}  // namespace
 
-// splits a Tcl list; false with Tcl's message in the result
-bool splitList(Tcl_Interp *interp, const char *text, std::vector<std::string> &out)
+bool SplitTclList(Tcl_Interp *interp, const char *text, std::vector<std::string> &out)
 {
     int n;
     const char **elems;
@@ -51,7 +55,6 @@ bool splitList(Tcl_Interp *interp, const char *text, std::vector<std::string> &o
     Tcl_Free((char *)elems);
     return true;
 }
-}  // namespace
 
 CWinScriptList::CWinScriptList()
 {
@@ -81,20 +84,20 @@ int CWinScriptList::WindowCreate(CWinScriptCommmadInfo &info)
     if (!CWinScriptCtrlHelper::WindowCreate(info))
         return 0;
     DWORD style = styles_ | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
-    orderable_ = flagGiven(info, "-orderable");
-    if (flagGiven(info, "-multisel")) {
+    orderable_ = FlagGiven(info, "-orderable");
+    if (FlagGiven(info, "-multisel")) {
         style |= LBS_MULTIPLESEL;
         orderable_ = false;
     }
-    if (flagGiven(info, "-extendedsel"))
+    if (FlagGiven(info, "-extendedsel"))
         style |= LBS_EXTENDEDSEL;
-    if (flagGiven(info, "-sort"))
+    if (FlagGiven(info, "-sort"))
         style |= LBS_SORT;
-    customColors_ = flagGiven(info, "-customcolors");
-    expandTabs_ = flagGiven(info, "-expandtabs");
+    customColors_ = FlagGiven(info, "-customcolors");
+    expandTabs_ = FlagGiven(info, "-expandtabs");
     if (customColors_ || expandTabs_)
         style |= LBS_OWNERDRAWFIXED;
-    bool integral = !flagGiven(info, "-nointegralheight");
+    bool integral = !FlagGiven(info, "-nointegralheight");
     if (!integral)
         style |= LBS_NOINTEGRALHEIGHT;
     CWnd *parent = ValidParentWindow(this);
@@ -109,7 +112,7 @@ int CWinScriptList::WindowCreate(CWinScriptCommmadInfo &info)
     if (!CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", style, r, parent, ctrlId_))
         return 0;
     AdoptWindow(this, this, nullptr);
-    if (flagGiven(info, "-filelist"))
+    if (FlagGiven(info, "-filelist"))
         WinScriptDir("*.*");
     LOGFONT lf;
     if (!fixed_ && parent->GetFont() && GetFontLogFont(parent->GetFont(), &lf)) {
@@ -147,10 +150,10 @@ CWinScriptColoredListBoxItem *CWinScriptList::Record(int index)
     return RecordOf(index);
 }
 
-int CWinScriptList::FindEntry(const char *text)
+int FindListEntry(CListBox &box, const char *text)
 {
-    for (int i = 0, n = GetCount(); i < n; i++)
-        if (GetText(i) == text)
+    for (int i = 0, n = box.GetCount(); i < n; i++)
+        if (box.GetText(i) == text)
             return i;
     return -1;
 }
@@ -201,22 +204,23 @@ void CWinScriptList::WinScriptDir(const char *pattern)
 }
 
 // ---------------------------------------------------------------- values
-int CWinScriptList::ListValuesSet(CWinScriptCommmadInfo &info)
+int ListValuesSetModes(CListBox &box, CWinScriptCommmadInfo &info, const std::function<void()> &reset,
+                       const std::function<void(int, const std::string &)> &put)
 {
     Tcl_Interp *interp = info.interp;
     const char *value = info.ValueItem(0);
     std::vector<std::string> elems;
-    if (!interp || !value || !splitList(interp, value, elems))
+    if (!interp || !value || !SplitTclList(interp, value, elems))
         return 0;
-    bool byText = flagGiven(info, "-string");
+    bool byText = FlagGiven(info, "-string");
     CString before;
-    if (flagGiven(info, "-append")) {
+    if (FlagGiven(info, "-append")) {
         for (auto &e : elems)
-            attachRecord(WinScriptAddString(e.c_str()), e.c_str());
-    } else if (ExtractStringValue(info, "-insert", &before)) {
+            put(-1, e);
+    } else if (CWinScriptHelper::ExtractStringValue(info, "-insert", &before)) {
         int at;
         if (byText) {
-            at = FindEntry(before);
+            at = FindListEntry(box, before);
         } else if (Tcl_GetInt(interp, before, &at) != TCL_OK) {
             return 0;
         }
@@ -224,13 +228,15 @@ int CWinScriptList::ListValuesSet(CWinScriptCommmadInfo &info)
             Tcl_SetResult(interp, (char *)"invalid item to insert before.", TCL_STATIC);
             return 0;
         }
+        if (at < 0 || at >= box.GetCount())
+            return 1;
         for (auto e = elems.rbegin(); e != elems.rend(); ++e)
-            attachRecord(WinScriptInsertString(at, e->c_str()), e->c_str());
-    } else if (flagGiven(info, "-delete")) {
+            put(at, *e);
+    } else if (FlagGiven(info, "-delete")) {
         for (auto e = elems.rbegin(); e != elems.rend(); ++e) {
             int at;
             if (byText) {
-                at = FindEntry(e->c_str());
+                at = FindListEntry(box, e->c_str());
                 if (at < 0) {
                     Tcl_SetResult(interp, (char *)"invalid item to delete.", TCL_STATIC);
                     return 0;
@@ -238,29 +244,44 @@ int CWinScriptList::ListValuesSet(CWinScriptCommmadInfo &info)
             } else if (Tcl_GetInt(interp, e->c_str(), &at) != TCL_OK) {
                 return 0;
             }
-            WinScriptDeleteString(at);
+            if (at >= 0 && at < box.GetCount())
+                box.SendMessage(LB_DELETESTRING, at);
         }
     } else {
-        WinScriptResetContent();
+        reset();
         for (auto &e : elems)
-            attachRecord(WinScriptAddString(e.c_str()), e.c_str());
+            put(-1, e);
     }
+    return 1;
+}
+
+int CWinScriptList::ListValuesSet(CWinScriptCommmadInfo &info)
+{
+    return ListValuesSetModes(
+        *this, info, [this] { WinScriptResetContent(); },
+        [this](int at, const std::string &e) {
+            attachRecord(at < 0 ? WinScriptAddString(e.c_str()) : WinScriptInsertString(at, e.c_str()), e.c_str());
+        });
+}
+
+int ListValuesAnswer(CListBox &box, CWinScriptCommmadInfo &info, const std::function<std::string(int)> &element)
+{
+    if (!info.interp)
+        return 0;
+    std::string out;
+    if (FlagGiven(info, "-itemcount")) {
+        out = std::to_string(box.GetCount());
+    } else {
+        for (int i = 0, n = box.GetCount(); i < n; i++)
+            AppendListElement(out, element(i));
+    }
+    Tcl_SetResult(info.interp, (char *)out.c_str(), TCL_VOLATILE);
     return 1;
 }
 
 int CWinScriptList::ListValuesGet(CWinScriptCommmadInfo &info)
 {
-    if (!info.interp)
-        return 0;
-    std::string out;
-    if (flagGiven(info, "-itemcount")) {
-        out = std::to_string(GetCount());
-    } else {
-        for (int i = 0, n = GetCount(); i < n; i++)
-            AppendListElement(out, GetText(i));
-    }
-    Tcl_SetResult(info.interp, (char *)out.c_str(), TCL_VOLATILE);
-    return 1;
+    return ListValuesAnswer(*this, info, [this](int i) { return GetText(i); });
 }
 
 // ---------------------------------------------------------------- selection
@@ -270,11 +291,11 @@ int CWinScriptList::ListSelectionSet(CWinScriptCommmadInfo &info)
     const char *value = info.ValueItem(0);
     if (!interp || !value || !*value)
         return 0;
-    bool byText = flagGiven(info, "-string");
+    bool byText = FlagGiven(info, "-string");
     // an entry by text or by index; false with the message in the result
     auto entry = [&](const char *e, int &at) {
         if (byText) {
-            at = FindEntry(e);
+            at = FindListEntry(*this, e);
             if (at < 0)
                 Tcl_AppendResult(interp, "invalid item: ", e, nullptr);
             return at >= 0;
@@ -286,7 +307,7 @@ int CWinScriptList::ListSelectionSet(CWinScriptCommmadInfo &info)
     };
     if (IsMultiSelecting()) {
         std::vector<std::string> elems;
-        if (!splitList(interp, value, elems) || elems.empty())
+        if (!SplitTclList(interp, value, elems) || elems.empty())
             return 0;
         for (auto &e : elems) {
             int at;
@@ -303,30 +324,38 @@ int CWinScriptList::ListSelectionSet(CWinScriptCommmadInfo &info)
             return 0;
         SendMessage(LB_SETCURSEL, at);
     }
-    if (!flagGiven(info, "-noevent")) {
-        // as a user's selection: the notification goes to the parent, which
-        // hands it back to the list
-        if (CWnd *p = GetParent())
-            p->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_SELCHANGE), (LPARAM)m_hWnd);
-    }
+    ReportSelectionChange(*this, info);
     return 1;
+}
+
+int ListSelectionAnswer(CListBox &box, CWinScriptCommmadInfo &info, bool multi)
+{
+    if (!info.interp)
+        return 0;
+    bool byText = FlagGiven(info, "-string");
+    std::string out;
+    if (multi) {
+        for (int i : box.GetSelectedItems())
+            AppendListElement(out, byText ? box.GetText(i) : std::to_string(i));
+    } else if (int i = box.GetCurSel(); i >= 0) {
+        out = byText ? box.GetText(i) : std::to_string(i);
+    }
+    Tcl_SetResult(info.interp, (char *)out.c_str(), TCL_VOLATILE);
+    return 1;
+}
+
+void ReportSelectionChange(CListBox &box, CWinScriptCommmadInfo &info)
+{
+    // as a user's selection: the notification goes to the parent, which
+    // hands it back to the list
+    if (!FlagGiven(info, "-noevent"))
+        if (CWnd *p = box.GetParent())
+            p->SendMessage(WM_COMMAND, MAKEWPARAM(box.GetDlgCtrlID(), LBN_SELCHANGE), (LPARAM)box.m_hWnd);
 }
 
 int CWinScriptList::ListSelectionGet(CWinScriptCommmadInfo &info)
 {
-    if (!info.interp)
-        return 0;
-    bool byText = flagGiven(info, "-string");
-    std::string out;
-    auto add = [&](int i) { AppendListElement(out, byText ? GetText(i) : std::to_string(i)); };
-    if (IsMultiSelecting()) {
-        for (int i : GetSelectedItems())
-            add(i);
-    } else if (int i = GetCurSel(); i >= 0) {
-        out = byText ? GetText(i) : std::to_string(i);
-    }
-    Tcl_SetResult(info.interp, (char *)out.c_str(), TCL_VOLATILE);
-    return 1;
+    return ListSelectionAnswer(*this, info, IsMultiSelecting());
 }
 
 BOOL CWinScriptList::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result)
@@ -386,9 +415,9 @@ int CWinScriptList::ListItemPropertyGet(CWinScriptCommmadInfo &info)
     CWinScriptColoredListBoxItem *rec = RecordOf(index);
     COLORREF fg = rec ? rec->fg : GetSysColor(COLOR_WINDOWTEXT), bg = rec ? rec->bg : GetSysColor(COLOR_WINDOW);
     std::string out;
-    if (flagGiven(info, "-foreground"))
+    if (FlagGiven(info, "-foreground"))
         out = colorName(fg);
-    else if (flagGiven(info, "-background"))
+    else if (FlagGiven(info, "-background"))
         out = colorName(bg);
     Tcl_SetResult(interp, (char *)out.c_str(), TCL_VOLATILE);
     return 1;

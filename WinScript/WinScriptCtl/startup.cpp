@@ -49,7 +49,7 @@ const TypeRow kTypes[] = {
     {"bitmap", nullptr},
     {"toolbarbutton", nullptr},
     {"list", CWinScriptList::RegisterListType},
-    {"checklist", nullptr},
+    {"checklist", CWinScriptCheckList::RegisterCheckList},
     {"combo", nullptr},
     {"tree", nullptr},
     {"hierarchy", nullptr},

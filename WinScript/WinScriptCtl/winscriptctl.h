@@ -7,8 +7,10 @@
 #pragma once
 
 #include "winscript.h"
+#include "winapi/checklistbox.h"
 #include "winapi/filedialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,6 +45,10 @@ CWnd *ValidParentWindow(CWinScriptCtrlHelper *helper);
 void AdoptWindow(CWinScriptCtrlHelper *helper, CWnd *control, CWnd *parent);
 // Destroys a control's window and the whole control object.
 void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper);
+// Whether a flag option was given.
+bool FlagGiven(CWinScriptCommmadInfo &info, const char *option);
+// Splits a Tcl list; false with Tcl's message in the result.
+bool SplitTclList(Tcl_Interp *interp, const char *text, std::vector<std::string> &out);
 // Appends an element to a Tcl list kept in a string.
 void AppendListElement(std::string &list, const std::string &element);
 
@@ -96,6 +102,21 @@ public:
     COLORREF fg, bg;
 };
 
+// The first entry with exactly this text, or -1.
+int FindListEntry(CListBox &box, const char *text);
+// The modes of controlValuesSet that lists and check lists share: replace
+// (`reset`, then each element), "-append", "-insert" before an entry and
+// "-delete"; `put` adds an element at the end (-1) or inserts it.
+int ListValuesSetModes(CListBox &box, CWinScriptCommmadInfo &info, const std::function<void()> &reset,
+                       const std::function<void(int, const std::string &)> &put);
+
+// The answer of controlValuesGet: "-itemcount", or each entry's element.
+int ListValuesAnswer(CListBox &box, CWinScriptCommmadInfo &info, const std::function<std::string(int)> &element);
+// The answer of controlSelectionGet: indices, or with "-string" texts.
+int ListSelectionAnswer(CListBox &box, CWinScriptCommmadInfo &info, bool multi);
+// "selchange" after a selection command, unless "-noevent" was given.
+void ReportSelectionChange(CListBox &box, CWinScriptCommmadInfo &info);
+
 class CWinScriptList : public CListBox, public CWinScriptCtrlHelper {
 public:
     CWinScriptList();
@@ -126,7 +147,6 @@ public:
     CWinScriptColoredListBoxItem *Record(int index);
     // the record of an entry, or null when it has none
     CWinScriptColoredListBoxItem *RecordOf(int index);
-    int FindEntry(const char *text);
 
     std::vector<std::unique_ptr<CWinScriptColoredListBoxItem>> records_;
     bool orderable_ = false, dragging_ = false, expandTabs_ = false, customColors_ = false;
@@ -137,4 +157,24 @@ private:
     bool indexGiven(CWinScriptCommmadInfo &info, int &index);
     void moveEntry(int from, int to);  // one step at a time, data and all
     int rowAt(int y);
+};
+
+// A list whose entries carry check boxes with three states.
+class CWinScriptCheckList : public CCheckListBox, public CWinScriptCtrlHelper {
+public:
+    CWinScriptCheckList();
+    static void RegisterCheckList();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
+    void OnPaint(CDC *dc) override;
+    int CheckListValuesSet(CWinScriptCommmadInfo &info);
+    int CheckListValuesGet(CWinScriptCommmadInfo &info);
+    int CheckListSelectionSet(CWinScriptCommmadInfo &info);
+    int CheckListSelectionGet(CWinScriptCommmadInfo &info);
+    int ControlItemPropertySet(CWinScriptCommmadInfo &info);
+    int ControlItemPropertyGet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    // only extended selection makes the selection commands take several
+    bool IsMultiSelecting() { return (GetStyle() & LBS_EXTENDEDSEL) != 0; }
 };

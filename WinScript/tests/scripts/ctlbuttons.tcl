@@ -1,11 +1,6 @@
 # The controls library's buttons and labels, clicked through X and driven
 # by their commands: check states, events, identifiers, label colours.
-source [file join $env(WS_SCRIPTS) check.tcl]
-dllLoad winscriptctl.dll _WinScriptCtl_Init
-
-set ::events {}
-proc note {name} { lappend ::events [list $name [controlEventGet d.$name]] }
-proc events {} { set e $::events; set ::events {}; return $e }
+source [file join $env(WS_SCRIPTS) ctl.tcl]
 
 dialogCreate -name d -modeless -title Buttons -xpos 20 -ypos 20 -w 220 -h 130 -controls {
     {boolean -name cb -x 5 -y 5 -w 60 -h 12 -title Check -auto -callback {note cb}}

@@ -1,12 +1,7 @@
 # The controls library's lists: the value and selection commands, entry
 # colours (also on entries of a file listing), and reordering by dragging
 # with the pointer through X.
-source [file join $env(WS_SCRIPTS) check.tcl]
-dllLoad winscriptctl.dll _WinScriptCtl_Init
-
-set ::events {}
-proc note {name} { lappend ::events [list $name [controlEventGet d.$name]] }
-proc events {} { set e $::events; set ::events {}; return $e }
+source [file join $env(WS_SCRIPTS) ctl.tcl]
 
 # a folder of its own for the file listing, removed at the end
 set dir [file join [pwd] ctllists.[pid]]
