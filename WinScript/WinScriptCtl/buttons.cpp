@@ -28,7 +28,6 @@ void registerCheckSet(unsigned type, int values)
 
 template <int Kind> CWinScriptCtrlHelper *buttonCreate() { return new CWinScriptButton(Kind); }
 
-std::string colorName(COLORREF c) { return c == (COLORREF)-1 ? std::string() : GetStringFromColorref(c).str(); }
 }  // namespace
 
 // ---------------------------------------------------------------- buttons
@@ -215,25 +214,6 @@ void CWinScriptButton::DescribeModel(std::vector<std::pair<std::string, std::str
 }
 
 // ---------------------------------------------------------------- labels
-void CWinScriptColorStatic::SetColors(COLORREF back, COLORREF text)
-{
-    m_crBack = back;
-    m_crText = text;
-    Invalidate();
-}
-
-void CWinScriptColorStatic::OnPaint(CDC *dc)
-{
-    RECT r;
-    GetClientRect(&r);
-    if (m_crBack != (COLORREF)-1)
-        dc->FillSolidRect(r, m_crBack);
-    DWORD a = GetStyle() & 3;
-    UINT align = a == SS_CENTER ? 1 : a == SS_RIGHT ? 2 : 0;
-    COLORREF text = !IsWindowEnabled() ? GetSysColor(COLOR_GRAYTEXT) : m_crText != (COLORREF)-1 ? m_crText : RGB(0, 0, 0);
-    dc->DrawText(GetWindowText(), r, align, text);
-}
-
 CWinScriptLabel::CWinScriptLabel()
 {
     SetServiceCallback(this, "controlPropertySet", CtlService<CWinScriptLabel, &CWinScriptLabel::LabelPropertySet>);
@@ -302,9 +282,9 @@ int CWinScriptLabel::LabelPropertySet(CWinScriptCommmadInfo &info)
         *out = c;
         any = true;
     }
-    // a colour not given keeps the one set before
+    // a colour not given keeps the one set before (-1)
     if (any)
-        SetColors(back != (COLORREF)-1 ? back : m_crBack, text != (COLORREF)-1 ? text : m_crText);
+        SetColors(back, text);
     return 1;
 }
 
@@ -316,13 +296,13 @@ int CWinScriptLabel::LabelPropertyGet(CWinScriptCommmadInfo &info)
     int fg = 0, bg = 0;
     ExtractBoolValue(info, "-foreground", &fg);
     ExtractBoolValue(info, "-background", &bg);
-    std::string answer = fg ? colorName(m_crText) : bg ? colorName(m_crBack) : std::string();
+    std::string answer = fg ? ColorName(m_crFore) : bg ? ColorName(m_crBack) : std::string();
     Tcl_SetResult(info.interp, (char *)answer.c_str(), TCL_VOLATILE);
     return 1;
 }
 
 void CWinScriptLabel::DescribeModel(std::vector<std::pair<std::string, std::string>> &out)
 {
-    out.emplace_back("background", colorName(m_crBack));
-    out.emplace_back("foreground", colorName(m_crText));
+    out.emplace_back("background", ColorName(m_crBack));
+    out.emplace_back("foreground", ColorName(m_crFore));
 }

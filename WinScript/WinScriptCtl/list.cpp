@@ -41,9 +41,6 @@ bool FlagGiven(CWinScriptCommmadInfo &info, const char *option)
     return v != 0;
 }
 
-namespace {
-std::string colorName(COLORREF c) { return GetStringFromColorref(c).str(); }
-}  // namespace
 
 bool SplitTclList(Tcl_Interp *interp, const char *text, std::vector<std::string> &out)
 {
@@ -416,9 +413,9 @@ int CWinScriptList::ListItemPropertyGet(CWinScriptCommmadInfo &info)
     COLORREF fg = rec ? rec->fg : GetSysColor(COLOR_WINDOWTEXT), bg = rec ? rec->bg : GetSysColor(COLOR_WINDOW);
     std::string out;
     if (FlagGiven(info, "-foreground"))
-        out = colorName(fg);
+        out = ColorName(fg);
     else if (FlagGiven(info, "-background"))
-        out = colorName(bg);
+        out = ColorName(bg);
     Tcl_SetResult(interp, (char *)out.c_str(), TCL_VOLATILE);
     return 1;
 }
@@ -428,7 +425,7 @@ void CWinScriptList::DescribeModel(std::vector<std::pair<std::string, std::strin
     std::string colors;
     for (int i = 0, n = GetCount(); i < n; i++) {
         CWinScriptColoredListBoxItem *rec = RecordOf(i);
-        AppendListElement(colors, rec ? colorName(rec->fg) + " " + colorName(rec->bg) : "");
+        AppendListElement(colors, rec ? ColorName(rec->fg) + " " + ColorName(rec->bg) : "");
     }
     out.emplace_back("colors", colors);
     out.emplace_back("orderable", orderable_ ? "1" : "0");

@@ -55,7 +55,7 @@ const TypeRow kTypes[] = {
     {"hierarchy", nullptr},
     {"tab", nullptr},
     {"table", nullptr},
-    {"progressmeter", nullptr},
+    {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", nullptr},
     {"treelist", nullptr},
     {"togglebutton", nullptr},
@@ -110,6 +110,8 @@ void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper)
         control->DestroyWindow();
     delete helper;
 }
+
+std::string ColorName(COLORREF c) { return c == (COLORREF)-1 ? std::string() : GetStringFromColorref(c).str(); }
 
 void AppendListElement(std::string &list, const std::string &element)
 {

@@ -49,6 +49,9 @@ void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper);
 bool FlagGiven(CWinScriptCommmadInfo &info, const char *option);
 // Splits a Tcl list; false with Tcl's message in the result.
 bool SplitTclList(Tcl_Interp *interp, const char *text, std::vector<std::string> &out);
+// The name of a colour in the table of named colours ("Invalid" for one
+// without a name); empty for none (-1).
+std::string ColorName(COLORREF c);
 // Appends an element to a Tcl list kept in a string.
 void AppendListElement(std::string &list, const std::string &element);
 
@@ -75,12 +78,22 @@ public:
     int m_nButtonKind;
 };
 
-// A static text that may draw itself in colours of its own.
+// A static text that paints itself in one of two modes: colour-text mode
+// (its text in chosen colours inside a sunken frame) or meter mode (a bar
+// filling part of it, the text changing colour where the bar lies).
 class CWinScriptColorStatic : public CStatic {
 public:
-    void SetColors(COLORREF back, COLORREF text);
+    void SetColors(COLORREF back, COLORREF fore);
+    void SetColorRect(int barRight, const char *text);
+    void SetWindowTextA(const char *text);
+    CString GetWindowTextA() const;
     void OnPaint(CDC *dc) override;
-    COLORREF m_crBack = (COLORREF)-1, m_crText = (COLORREF)-1;
+    void DrawColorText(CDC *dc);
+    void DrawMeter(CDC *dc);
+    int m_bColorMode = 0, m_bMeterMode = 0, m_bCenterText = 0;
+    COLORREF m_crBack = (COLORREF)-1, m_crFore = (COLORREF)-1, m_crForeInverse = (COLORREF)-1;
+    RECT m_rcBar {0, 0, 0, 0};
+    CString m_strShown;
 };
 
 class CWinScriptLabel : public CWinScriptColorStatic, public CWinScriptCtrlHelper {
@@ -91,6 +104,20 @@ public:
     int WindowCreate(CWinScriptCommmadInfo &info) override;
     int LabelPropertySet(CWinScriptCommmadInfo &info);
     int LabelPropertyGet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+};
+
+// A bar that fills to a percentage, the percentage shown in it.
+class CWinScriptProgressMeter : public CWinScriptColorStatic, public CWinScriptCtrlHelper {
+public:
+    CWinScriptProgressMeter();
+    static void RegisterProgressMeterType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    int MeterTextSet(CWinScriptCommmadInfo &info);
+    int MeterStructureSet(CWinScriptCommmadInfo &) { return 1; }
+    int MeterPropertySet(CWinScriptCommmadInfo &info);
+    int MeterPropertyGet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 };
 
