@@ -121,6 +121,49 @@ public:
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 };
 
+// ---------------------------------------------------------------- text fields and rectangles
+// An edit field, single- or multi-line; a multi-line field may keep a
+// rolling limit on its length and drop its oldest text.
+class CWinScriptText : public CEdit, public CWinScriptCtrlHelper {
+public:
+    CWinScriptText();
+    static void RegisterTextType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+    int TextSelectionSet(CWinScriptCommmadInfo &info);
+    int TextSelectionGet(CWinScriptCommmadInfo &info);
+    int TextPropertySet(CWinScriptCommmadInfo &info);
+    int TextPropertyGet(CWinScriptCommmadInfo &info);
+    int TextTextInsert(CWinScriptCommmadInfo &info);
+    int TextTextSet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    int m_bTextCreated = 0, m_nTextLimit = 0;
+
+private:
+    // makes room for a text of n characters under the limit; the part of
+    // the text that is kept
+    std::string fitToLimit(const std::string &text);
+};
+
+// "frame" (kind 1) and "rectangle" (kind 2): a hollow or filled box in
+// black, grey or white with a sunken edge.
+class CWinScriptRectangle : public CStatic, public CWinScriptCtrlHelper {
+public:
+    explicit CWinScriptRectangle(int kind) : m_nRectKind(kind) {}
+    static void RegisterFrameType();
+    static void RegisterRectangleType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    int WindowPositionSet(CWinScriptCommmadInfo &info) override;
+    int WindowSizeSet(CWinScriptCommmadInfo &info) override;
+    void OnPaint(CDC *dc) override;
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    int m_nRectKind;
+};
+
 // ---------------------------------------------------------------- lists
 class CWinScriptColoredListBoxItem : public CObject {
 public:

@@ -86,8 +86,6 @@ check "background kept by the label" [list [prop d.paint background] [prop d.pai
 settle
 lassign [grabTop d ctlbuttons] gw gh data tx ty
 lassign [wsTest screenpos d.paint] x y w h
-set at [expr {(($y - $ty + $h / 2) * $gw + ($x - $tx + 4)) * 3}]
-binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
-check "the label shows its background" $rgb {255 0 0}
+check "the label shows its background" [pixel [expr {$x + 4}] [expr {$y + $h / 2}]] {255 0 0}
 windowClose d
 finish

@@ -68,9 +68,7 @@ proc darkIn {row x0 x1} {
     set yy [expr {$::cy + 4 + $row * $::h}]
     for {set j $yy} {$j < $yy + $::h} {incr j} {
         for {set i $x0} {$i < $x1} {incr i} {
-            set at [expr {(($j - $::ty) * $::gw + ($i - $::tx)) * 3}]
-            binary scan [string range $::data $at [expr {$at + 2}]] cu3 rgb
-            if {[lindex $rgb 0] < 100} { return 1 }
+            if {[lindex [pixel $i $j] 0] < 100} { return 1 }
         }
     }
     return 0

@@ -89,11 +89,6 @@ controlItemPropertySet d.one -index 1 -foreground White
 check "the seam's colours" [prop d.one colors] {{Black White} {White Red} {Black White}}
 settle
 lassign [grabTop d ctllists] gw gh data tx ty
-proc pixel {x y} {
-    set at [expr {(($y - $::ty) * $::gw + ($x - $::tx)) * 3}]
-    binary scan [string range $::data $at [expr {$at + 2}]] cu3 rgb
-    return $rgb
-}
 lassign [rowPoint d.one 1] px py
 check "the entry's background on screen" [pixel [expr {$px + 30}] $py] {255 0 0}
 lassign [rowPoint d.one 0] px py

@@ -21,11 +21,6 @@ controlPropertySet d.p -background Red -foreground Black
 check "background" [controlPropertyGet d.p -background] Red
 check "foreground first" [controlPropertyGet d.p -foreground -background] Black
 check "structure: nothing to do" [controlStructureSet d.p] ""
-proc pixel {x y} {
-    set at [expr {(($y - $::ty) * $::gw + ($x - $::tx)) * 3}]
-    binary scan [string range $::data $at [expr {$at + 2}]] cu3 rgb
-    return $rgb
-}
 settle
 lassign [grabTop d ctlmeters] gw gh data tx ty
 set mid [expr {$py + $ph / 2}]
