@@ -106,7 +106,7 @@ int CWinScriptButton::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!Create("BUTTON", text, style, r, parent, ctrlId_))
         return 0;
     AdoptWindow(this, this, parent);
@@ -256,7 +256,7 @@ int CWinScriptLabel::WindowCreate(CWinScriptCommmadInfo &info)
         return 1;
     CString text;
     ExtractStringValue(info, "-title", &text);
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!CreateEx((style & WS_BORDER) ? (DWORD)WS_EX_CLIENTEDGE : 0u, "STATIC", text, style, r, parent, ctrlId_))
         return 0;
     AdoptWindow(this, this, parent);

@@ -71,7 +71,7 @@ int CWinScriptCheckList::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!Create("LISTBOX", "", style, r, parent, ctrlId_))
         return 0;
     ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);

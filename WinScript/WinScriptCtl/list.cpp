@@ -105,7 +105,7 @@ int CWinScriptList::WindowCreate(CWinScriptCommmadInfo &info)
         GetAverageCharSize(parentHwnd_, ch);
         size_.cy = std::max<LONG>(1, size_.cy - ch.cy);
     }
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", style, r, parent, ctrlId_))
         return 0;
     AdoptWindow(this, this, nullptr);

@@ -56,11 +56,11 @@ const TypeRow kTypes[] = {
     {"tab", nullptr},
     {"table", nullptr},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
-    {"meter", nullptr},
+    {"meter", CWinScriptMeter::RegisterMeterType},
     {"treelist", nullptr},
     {"togglebutton", nullptr},
     {"colorpicker", nullptr},
-    {"animation", nullptr},
+    {"animation", CWinScriptAnimateCtrl::RegisterAnimateCtrlType},
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
@@ -102,6 +102,26 @@ void AdoptWindow(CWinScriptCtrlHelper *helper, CWnd *control, CWnd *parent)
         control->SetFont(parent->GetFont(), TRUE);
     if (helper->FixedFont())
         control->SetFont(GetGlobalFixedFont()->m_hObject, TRUE);
+}
+
+RECT ControlRect(CWinScriptCtrlHelper *helper)
+{
+    CPoint p = helper->GetOriginalWndPosition();
+    CSize s = helper->GetOriginalWndSize();
+    return RECT {p.x, p.y, p.x + s.cx, p.y + s.cy};
+}
+
+bool ScriptMenuMessage(CWinScriptCtrlHelper *helper, CWnd *control, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_CONTEXTMENU) {
+        helper->TclOnContextMenu(control, CPoint((short)LOWORD(l), (short)HIWORD(l)));
+        return true;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) >= WinScriptUserMenuStartIDGet() && LOWORD(w) <= WinScriptUserMenuEndIDGet()) {
+        OnUserMenuItem(LOWORD(w));
+        return true;
+    }
+    return false;
 }
 
 void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper)

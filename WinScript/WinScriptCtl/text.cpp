@@ -77,7 +77,7 @@ int CWinScriptText::WindowCreate(CWinScriptCommmadInfo &info)
         return 1;
     CString initial;
     ExtractStringValue(info, "-initial", &initial);
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!CreateEx(WS_EX_CLIENTEDGE, "EDIT", initial, style, r, parent, ctrlId_))
         return 0;
     SetWindowText(initial);
@@ -101,19 +101,12 @@ BOOL CWinScriptText::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result
 // A context menu is the script's ("contextmenu"), not the field's own.
 LRESULT CWinScriptText::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
-    if (msg == WM_CONTEXTMENU) {
-        TclOnContextMenu(this, CPoint((short)LOWORD(l), (short)HIWORD(l)));
-        return 0;
-    }
-    return CEdit::WindowProc(msg, w, l);
+    return ScriptMenuMessage(this, this, msg, w, l) ? 0 : CEdit::WindowProc(msg, w, l);
 }
 
 BOOL CWinScriptText::OnCommand(WPARAM w, LPARAM l)
 {
-    unsigned id = LOWORD(w);
-    if (id >= WinScriptUserMenuStartIDGet() && id <= WinScriptUserMenuEndIDGet())
-        return OnUserMenuItem(id);
-    return CEdit::OnCommand(w, l);
+    return ScriptMenuMessage(this, this, WM_COMMAND, w, l) || CEdit::OnCommand(w, l);
 }
 
 int CWinScriptText::TextSelectionSet(CWinScriptCommmadInfo &info)
@@ -250,7 +243,7 @@ int CWinScriptRectangle::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
-    RECT r {pos_.x, pos_.y, pos_.x + size_.cx, pos_.y + size_.cy};
+    RECT r = ControlRect(this);
     if (!Create("STATIC", "", style, r, parent, 0xFFFF))
         return 0;
     AdoptWindow(this, this, parent);

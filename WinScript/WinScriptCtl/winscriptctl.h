@@ -7,6 +7,7 @@
 #pragma once
 
 #include "winscript.h"
+#include "winapi/animatectrl.h"
 #include "winapi/checklistbox.h"
 #include "winapi/filedialog.h"
 
@@ -43,6 +44,11 @@ CWnd *ValidParentWindow(CWinScriptCtrlHelper *helper);
 // A new control window goes to its helper and gets the parent window's
 // font, or the fixed-pitch font when the helper asks for it.
 void AdoptWindow(CWinScriptCtrlHelper *helper, CWnd *control, CWnd *parent);
+// The window rectangle of a new control: the helper's position and size.
+RECT ControlRect(CWinScriptCtrlHelper *helper);
+// The script's context menu (WM_CONTEXTMENU) and the commands of its items;
+// true when the message was one of them.
+bool ScriptMenuMessage(CWinScriptCtrlHelper *helper, CWnd *control, UINT msg, WPARAM w, LPARAM l);
 // Destroys a control's window and the whole control object.
 void DeleteControl(CWnd *control, CWinScriptCtrlHelper *helper);
 // Whether a flag option was given.
@@ -120,6 +126,53 @@ public:
     int MeterPropertyGet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 };
+
+// A self-painted bar between 0 and a maximum, a text inside the bar and two
+// labels under it.
+class CWinScriptMeter : public CStatic, public CWinScriptCtrlHelper {
+public:
+    CWinScriptMeter();
+    static void RegisterMeterType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    int WindowPositionSet(CWinScriptCommmadInfo &info) override;
+    int WindowSizeSet(CWinScriptCommmadInfo &info) override;
+    void SetWindowTextA(const char *text);
+    int SetStructure(Tcl_Interp *interp, const char *list);
+    int SetValues(Tcl_Interp *interp, const char *list);
+    int MeterStructureSet(CWinScriptCommmadInfo &info);
+    int MeterTextSet(CWinScriptCommmadInfo &info);
+    int MeterPropertySet(CWinScriptCommmadInfo &info);
+    int MeterPropertyGet(CWinScriptCommmadInfo &info);
+    void OnPaint(CDC *dc) override;
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    RECT m_rcBar {0, 0, 0, 0};
+    COLORREF m_crText, m_crBar = RGB(128, 128, 128), m_crTextInverse;
+    CString m_strLabel1, m_strLabel2, m_strLabel3;
+    int m_bCenter = 0, m_nMax = 0, m_nMin = 0, m_nValue = 0;
+};
+
+// The animation control: a clip opened at creation, played and stopped by
+// "-playstate"; its frames are not shown here.
+class CWinScriptAnimateCtrl : public CAnimateCtrl, public CWinScriptCtrlHelper {
+public:
+    CWinScriptAnimateCtrl();
+    static void RegisterAnimateCtrlType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    int AnimationPropertySet(CWinScriptCommmadInfo &info);
+    int AnimationPropertyGet(CWinScriptCommmadInfo &) { return 1; }
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+};
+
+// The "-background" and "-foreground" colours of a property command (-1
+// where not given); false, with "invalid color." in the result, when one
+// names no colour.
+bool ColorOptions(CWinScriptCommmadInfo &info, COLORREF &back, COLORREF &fore);
+// The answer of a property query: the foreground's name, else the
+// background's.
+int AnswerColor(CWinScriptCommmadInfo &info, COLORREF back, COLORREF fore);
 
 // ---------------------------------------------------------------- text fields and rectangles
 // An edit field, single- or multi-line; a multi-line field may keep a
