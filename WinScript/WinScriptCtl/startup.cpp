@@ -53,7 +53,7 @@ const TypeRow kTypes[] = {
     {"combo", nullptr},
     {"tree", nullptr},
     {"hierarchy", nullptr},
-    {"tab", nullptr},
+    {"tab", CWinScriptTabCtrl::RegisterTabType},
     {"table", nullptr},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},

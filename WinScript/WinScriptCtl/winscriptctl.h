@@ -9,6 +9,7 @@
 #include "winscript.h"
 #include "winapi/animatectrl.h"
 #include "winapi/checklistbox.h"
+#include "winapi/tabctrl.h"
 #include "winapi/filedialog.h"
 
 #include <functional>
@@ -164,6 +165,22 @@ public:
     int AnimationPropertySet(CWinScriptCommmadInfo &info);
     int AnimationPropertyGet(CWinScriptCommmadInfo &) { return 1; }
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+};
+
+// A row of tabs that scripts fill, read and set; the user's choice of
+// another tab is the event "tabchange".
+class CWinScriptTabCtrl : public CTabCtrl, public CWinScriptCtrlHelper {
+public:
+    CWinScriptTabCtrl();
+    static void RegisterTabType();
+    void DeleteObject() override;
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
+    virtual int ControlTabsAdd(CWinScriptCommmadInfo &info);
+    virtual int ControlSelectionGet(CWinScriptCommmadInfo &info);
+    virtual int ControlSelectionSet(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    std::string TabText(int i);
 };
 
 // The "-background" and "-foreground" colours of a property command (-1
