@@ -339,8 +339,16 @@ public:
     int &AutoCreateSeparator() { return autoSep_; }
     int &FixedFont() { return fixed_; }
     CFont &ControlFont() { return font_; }
+    // Set by a type's creation that refuses (with its reason in the
+    // interpreter's result): the control is then dropped and the creating
+    // command fails.
+    int &CreationRefused() { return refused_; }
+    // The control's model as name and value pairs (entries, selection,
+    // colours, check states...), for tools and tests that look inside.
+    virtual void DescribeModel(std::vector<std::pair<std::string, std::string>> &) {}
 
 protected:
+    int refused_ = 0;
     CString tooltip_, linkVar_, cmdUi_;
     unsigned ctrlType_ = 0;
     TBBUTTON *tbButton_ = nullptr;

@@ -126,10 +126,8 @@ int CWinScriptWndHelper::ControlCreate(const char *description)
             Tcl_AppendResult(interp_, "unknown control ", "\"", elems[0], "\"", nullptr);
         } else {
             CWinScriptCommmadInfo info(interp_);
-            if (ParseArguments(info, interp_, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type)) {
-                ControlCreate(type, &info);
-                result = 1;
-            }
+            if (ParseArguments(info, interp_, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type))
+                result = ControlCreate(type, &info);
         }
     }
     Tcl_Free((char *)elems);
@@ -145,6 +143,10 @@ int CWinScriptWndHelper::ControlCreate(unsigned type, CWinScriptCommmadInfo *inf
     c->ParentHelper() = this;
     if (info)
         c->RouteRequest("controlCreate", *info);
+    if (c->CreationRefused()) {
+        c->DeleteObject();
+        return 0;
+    }
     controls_.push_back(c);
     nextCtrlId_++;
     return 1;

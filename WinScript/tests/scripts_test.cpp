@@ -99,7 +99,11 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"toolpictures.tcl", {"SCRIPT"}, 0, {}},
         Case {"dockbars.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"dragging.tcl", {"SCRIPT"}, 0, {}, 90000, true},
-        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, true}};
+        Case {"outline.tcl", {"SCRIPT"}, 0, {}, 60000, true},
+        Case {"ctlstart.tcl", {"SCRIPT"}, 0, {}}, Case {"ctlbuttons.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctllists.tcl", {"SCRIPT"}, 0, {}}, Case {"ctlchecklists.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlmeters.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltext.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlanimation.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltabs.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);

@@ -127,6 +127,15 @@ static std::string nameOf(HWND h)
     return "";
 }
 
+static CWinScriptCtrlHelper *controlOf(HWND h)
+{
+    for (CWinScriptWndHelper *w : CWinScriptWndHelper::m_glWndTclHelperList)
+        for (CWinScriptHelper *c : w->Controls())
+            if (c && c->AssociatedWindow() == h)
+                return dynamic_cast<CWinScriptCtrlHelper *>(c);
+    return nullptr;
+}
+
 static void dump(HWND h, Tcl_DString *ds)
 {
     winapi::WindowInfo i = winapi::info(h);
@@ -204,6 +213,12 @@ static void dump(HWND h, Tcl_DString *ds)
         kv("selected", sel);
         kv("itemheight", std::to_string(::SendMessage(h, LB_GETITEMHEIGHT, 0, 0)));
         kv("topindex", std::to_string(::SendMessage(h, LB_GETTOPINDEX, 0, 0)));
+    }
+    if (CWinScriptCtrlHelper *c = controlOf(h)) {  // what the control type keeps of its own
+        std::vector<std::pair<std::string, std::string>> model;
+        c->DescribeModel(model);
+        for (auto &m : model)
+            kv(m.first.c_str(), m.second);
     }
     Tcl_DStringAppendElement(ds, "children");
     Tcl_DStringStartSublist(ds);

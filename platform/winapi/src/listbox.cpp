@@ -332,7 +332,7 @@ void CListBox::OnPaint(CDC *dc)
             dc->FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
             tc = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
-        int x = 4;
+        int x = 4 + DrawItemPrefix(dc, k, row);
         if (items_[k].data == 1) {
             // a folder: a tab over a body, in the colour of manila
             int top = y + h / 2 - 4;

@@ -38,6 +38,10 @@ public:
     std::string GetText(int i) const;
     std::vector<int> GetSelectedItems() const;
 
+protected:
+    // Draws what stands before an item's text in its row; the width taken.
+    virtual int DrawItemPrefix(CDC *, int, const RECT &) { return 0; }
+
 private:
     struct Item {
         std::string text;

@@ -1,0 +1,43 @@
+# The tab control: tabs appended in order, the current tab read and set
+# (quietly), and a click on a tab through X reported as "tabchange".
+source [file join $env(WS_SCRIPTS) ctl.tcl]
+
+dialogCreate -name d -modeless -title Tabs -xpos 20 -ypos 20 -w 200 -h 100 -controls {
+    {tab -name t -x 5 -y 5 -w 180 -h 80 -callback {note t}}
+    {tab -name plain -x 5 -y 5 -w 10 -h 10 -hidden}
+    {tab -name defaults -x 5 -y 5 -w 10 -h 10 -hidden -singleline -tabs}
+}
+settle
+check "no tabs: -1" [controlSelectionGet d.t] -1
+check "no tabs: no text" [controlSelectionGet d.t -string] ""
+controlTabsAdd d.t {One Two}
+controlTabsAdd d.t {Three}
+check "appended in order" [prop d.t tabs] {One Two Three}
+check "the first is current" [controlSelectionGet d.t -string] One
+check "not a list" [controlTabsAdd d.t "\{"] "unmatched open brace in list"
+check "nothing added" [prop d.t tabs] {One Two Three}
+controlSelectionSet d.t 2
+check "by index" [controlSelectionGet d.t] 2
+controlSelectionSet d.t -string two
+check "letter case counts" [controlSelectionGet d.t] 2
+controlSelectionSet d.t -string Two
+check "by text" [controlSelectionGet d.t -string] Two
+controlSelectionSet d.t -1
+check "-1 changes nothing" [controlSelectionGet d.t] 1
+check "not a number" [controlSelectionSet d.t x] {expected integer but got "x"}
+check "setting sends no event" [events] {}
+check "-singleline and -tabs change no style" [prop d.defaults style] [prop d.plain style]
+check "a registered command" [expr {[lsearch -index 1 [dumpWinScriptCommands] controlTabsAdd] >= 0}] 1
+
+# a click on the third tab, in its middle
+lassign [wsTest screenpos d.t] x y w h
+lassign [lindex [prop d.t tabrects] 2] tx0 ty0 tw th
+xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
+check "clicked" [controlSelectionGet d.t -string] Three
+check "tabchange" [events] {{t tabchange}}
+xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
+check "a click on the current tab: no change" [events] {}
+settle
+grabTop d ctltabs
+windowClose d
+finish
