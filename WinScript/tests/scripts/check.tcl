@@ -57,16 +57,23 @@ proc frameOf {view {tree ""}} {
     }
     return ""
 }
-# pointer actions through X at screen coordinates; the events wait in the
-# display connection until settle lets the windows handle them
+# screen coordinates of a point of a window, and of its top-level window
 proc screenOf {target dx dy} {
     lassign [wsTest screenpos $target] x y
     return [list [expr {$x + $dx}] [expr {$y + $dy}]]
 }
-proc settle {} {
-    wsTest idle
-    after 100
-    wsTest idle
+proc topScreenOf {target dx dy} {
+    lassign [wsTest toppos $target] x y
+    return [list [expr {$x + $dx}] [expr {$y + $dy}]]
+}
+# Handles events until `cond` (an expression in the caller's frame) holds,
+# 10 seconds at most; a wait that runs out is a failed check naming `what`.
+proc waitFor {what cond {ms 10000}} {
+    if {![uplevel 1 [list wsTest until $ms $cond]]} {
+        check "waited for $what" 0 1
+        return 0
+    }
+    return 1
 }
 # Pointer actions that end with a question to the X server: its answer
 # comes once the server has made every event of the actions, so the round
