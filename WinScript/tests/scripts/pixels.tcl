@@ -61,7 +61,7 @@ lassign [wsTest screenpos d.b] bx by bw bh
 xclick [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}]
 check "clicked through X, reported as the button's BN_CLICKED" [expr {[info exists ::pressed] ? $::pressed : "<none>"}] buttonclick
 # pressed and released elsewhere: no click
-unset ::pressed
+unset -nocomplain ::pressed
 xdrag [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}] {*}[topScreenOf d 150 75]
 check "released outside: no click" [info exists ::pressed] 0
 
