@@ -133,6 +133,18 @@ proc readPpm {file} {
     regexp {^P6\s+(?:#[^\n]*\n)?(\d+)\s+(\d+)\s+(\d+)\s} $data header w h max
     return [list $w $h [string range $data [string length $header] end]]
 }
+# the pixels of a rectangle of a grab (w pixels a row) for which `test`, an
+# expression over r, g and b, holds
+proc countPixels {data w x y cw ch test} {
+    set n 0
+    for {set j $y} {$j < $y + $ch} {incr j} {
+        binary scan [string range $data [expr {($j * $w + $x) * 3}] [expr {($j * $w + $x + $cw) * 3 - 1}]] cu* row
+        foreach {r g b} $row {
+            if $test { incr n }
+        }
+    }
+    return $n
+}
 # a grab of a window's top-level window as X shows it, saved as
 # <name>.ppm and <name>.png: {width height pixels screenX screenY}
 proc grabTop {target name} {

@@ -40,16 +40,6 @@ proc darkIn {data w target inset} {
     return [countPixels $data $w [expr {$cx - $tx + $inset}] [expr {$cy - $ty + $inset}] \
         [expr {$cw - 2 * $inset}] [expr {$ch - 2 * $inset}] {$r < 60 && $g < 60 && $b < 60}]
 }
-proc countPixels {data w x y cw ch test} {
-    set n 0
-    for {set j $y} {$j < $y + $ch} {incr j} {
-        binary scan [string range $data [expr {($j * $w + $x) * 3}] [expr {($j * $w + $x + $cw) * 3 - 1}]] cu* row
-        foreach {r g b} $row {
-            if $test { incr n }
-        }
-    }
-    return $n
-}
 foreach {target inset} {d.l 0 d.e 2 d.b 4} {
     set n [darkIn $gdata $gw $target $inset]
     check "text drawn in $target ($n dark pixels)" [expr {$n >= 15}] 1

@@ -719,7 +719,7 @@ public:
     CMDIFrameWnd *GetMDIFrame() const { return mdiFrame_; }
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     RECT NonClientInsets() const override;
-    void OnPaint(CDC *dc) override;
+    void OnNcPaint(CDC *dc) override;
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnClose() override;
     void PostNcDestroy() override;
