@@ -66,6 +66,19 @@ proc topScreenOf {target dx dy} {
     lassign [wsTest toppos $target] x y
     return [list [expr {$x + $dx}] [expr {$y + $dy}]]
 }
+# where X shows a window's top-level window on the screen
+proc xTopPos {target} {
+    set geo [exec xwininfo -id [wsTest xid $target]]
+    regexp {Absolute upper-left X:\s+(-?\d+)} $geo -> x
+    regexp {Absolute upper-left Y:\s+(-?\d+)} $geo -> y
+    return [list $x $y]
+}
+# Waits until the layer's idea of where a top-level window is agrees with
+# X's: a busy window manager may move a new window after the layer has
+# stopped waiting for it, and points taken from a stale place miss.
+proc waitPlaced {target} {
+    waitFor "$target where the layer has it" {[xTopPos $target] eq [lrange [wsTest toppos $target] 0 1]}
+}
 # Handles events until `cond` (an expression in the caller's frame) holds,
 # 10 seconds at most; a wait that runs out is a failed check naming `what`.
 proc waitFor {what cond {ms 10000}} {

@@ -9,7 +9,7 @@ dialogCreate -name d -modeless -title Tips -xpos 40 -ypos 40 -w 200 -h 90 -contr
     {testbutton -name b -x 5 -y 30 -w 50 -h 14 -title Go -tooltip "Run"}
     {testlabel -name l -x 5 -y 55 -w 80 -h 10 -title "No tip"}
 }
-wsTest idle
+waitPlaced d
 
 # waits (bounded) for the tip window to be shown (1) or gone (0); answers
 # the X window, or 0
@@ -98,7 +98,7 @@ windowClose d
 
 # the standard tool bar's buttons: each its own tip, asked of the bar
 mainWindowCreate -title Bar -toolbar -xpos 40 -ypos 40 -w 300 -h 120
-wsTest idle
+waitPlaced mainwindow
 set bar [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "ToolbarWindow32"}}]
 lassign [wsTest screenpos [dict get $bar hwnd]] bx by
 set seen {}
@@ -108,7 +108,11 @@ foreach k {0 1} {
     if {$k == 1} { waitTip 0 }
     set tip [waitTip 1]
     check "a tip over tool-bar button $k" [expr {$tip != 0}] 1
-    if {!$tip} continue
+    if {!$tip} {
+        puts "  (pointer [exec xdotool getmouselocation], window at [xTopPos mainwindow] for X,\
+            [wsTest toppos mainwindow] for the layer)"
+        continue
+    }
     if {$k == 0} {
         wsTest idle
         exec xwd -root -silent | convert xwd:- -crop 360x200+0+0 [artifact tooltip-toolbar.png]
