@@ -3,6 +3,9 @@
 // help-identifier commands; the registry dumps.
 #include "winscript.h"
 #include "filedialog.h"
+// (the choosers take an answer a test queued for them, as the layer's own
+// prompts do)
+#include "winapi/testing.h"
 
 #include <cstring>
 #include <strings.h>

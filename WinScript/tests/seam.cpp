@@ -3,6 +3,8 @@
 #include "winapi/system.h"
 #include "winapi/testing.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <strings.h>
@@ -296,6 +298,31 @@ static int sIdle(Tcl_Interp *, int, const char **)
 {
     winapi::runUntilIdle();
     return TCL_OK;
+}
+
+// Handles events until the expression (in the caller's frame) holds or the
+// milliseconds have passed: each turn waits for X input, a timer of the
+// layer or another event source, never longer than the time left. Answers
+// whether the expression held.
+static int sUntil(Tcl_Interp *interp, int, const char **argv)
+{
+    int ms;
+    if (Tcl_GetInt(interp, argv[2], &ms) != TCL_OK)
+        return TCL_ERROR;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        for (int i = 0; i < 100000 && winapi::pumpOnce(0); i++)
+            ;
+        int held;
+        if (Tcl_ExprBoolean(interp, argv[3], &held) != TCL_OK)
+            return TCL_ERROR;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (held || left <= 0) {
+            Tcl_SetObjResult(interp, Tcl_NewIntObj(held));
+            return TCL_OK;
+        }
+        winapi::pumpOnce((int)std::min<long long>(left, 50));
+    }
 }
 
 static int sDump(Tcl_Interp *interp, int argc, const char **argv)
@@ -902,6 +929,7 @@ static const struct {
     int (*handler)(Tcl_Interp *, int, const char **);
 } subCommands[] = {
     {"idle", 2, sIdle},
+    {"until", 4, sUntil},
     {"dump", 2, sDump},
     {"titled", 3, sTitled},
     {"item", 4, sItem},

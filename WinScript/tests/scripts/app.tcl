@@ -24,15 +24,16 @@ wsTest answer file ""
 check "cancelled" [fileDialogCreate] ""
 checkMatch "-title without its value" [failure {fileDialogCreate -title}] "unrecognized option \"-title\n*"
 # the real chooser on the screen, under the script's title, cancelled with
-# Escape from a timer: the answer is empty, not what the timer left behind
-after 100 {
-    exec xdotool search --name {^Pick a report$} key Escape
+# Escape from a timer once X shows it: the answer is empty, not what the
+# timer left behind
+after 0 {
+    exec timeout 10 xdotool search --sync --onlyvisible --name {^Pick a report$} key Escape
     set ::timer ran
 }
 check "cancelled on the screen" [fileDialogCreate -title "Pick a report"] ""
 check "the timer ran meanwhile" $::timer ran
-after 100 {
-    exec xdotool search --name {^Pick a folder$} key Escape
+after 0 {
+    exec timeout 10 xdotool search --sync --onlyvisible --name {^Pick a folder$} key Escape
     set ::timer again
 }
 check "folder chooser cancelled on the screen" [dirBrowseDialogCreate -title "Pick a folder"] ""

@@ -9,7 +9,7 @@ dialogCreate -name d -modeless -title Buttons -xpos 20 -ypos 20 -w 160 -h 60 -co
     {testbutton -name no -x 65 -y 25 -w 50 -h 14 -title Cancel}
 }
 controlFocusSet d.e 1
-settle
+wsTest idle
 lassign [grabTop d buttons] gw gh data tx ty
 
 proc px {x y} {

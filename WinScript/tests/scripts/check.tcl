@@ -57,16 +57,36 @@ proc frameOf {view {tree ""}} {
     }
     return ""
 }
-# pointer actions through X at screen coordinates; the events wait in the
-# display connection until settle lets the windows handle them
+# screen coordinates of a point of a window, and of its top-level window
 proc screenOf {target dx dy} {
     lassign [wsTest screenpos $target] x y
     return [list [expr {$x + $dx}] [expr {$y + $dy}]]
 }
-proc settle {} {
-    wsTest idle
-    after 100
-    wsTest idle
+proc topScreenOf {target dx dy} {
+    lassign [wsTest toppos $target] x y
+    return [list [expr {$x + $dx}] [expr {$y + $dy}]]
+}
+# where X shows a window's top-level window on the screen
+proc xTopPos {target} {
+    set geo [exec xwininfo -id [wsTest xid $target]]
+    regexp {Absolute upper-left X:\s+(-?\d+)} $geo -> x
+    regexp {Absolute upper-left Y:\s+(-?\d+)} $geo -> y
+    return [list $x $y]
+}
+# Waits until the layer's idea of where a top-level window is agrees with
+# X's: a busy window manager may move a new window after the layer has
+# stopped waiting for it, and points taken from a stale place miss.
+proc waitPlaced {target} {
+    waitFor "$target where the layer has it" {[xTopPos $target] eq [lrange [wsTest toppos $target] 0 1]}
+}
+# Handles events until `cond` (an expression in the caller's frame) holds,
+# 10 seconds at most; a wait that runs out is a failed check naming `what`.
+proc waitFor {what cond {ms 10000}} {
+    if {![uplevel 1 [list wsTest until $ms $cond]]} {
+        check "waited for $what" 0 1
+        return 0
+    }
+    return 1
 }
 # Pointer actions that end with a question to the X server: its answer
 # comes once the server has made every event of the actions, so the round
@@ -125,6 +145,18 @@ proc readPpm {file} {
     # P6, an optional comment line, width, height, maxval, one blank, then the pixels
     regexp {^P6\s+(?:#[^\n]*\n)?(\d+)\s+(\d+)\s+(\d+)\s} $data header w h max
     return [list $w $h [string range $data [string length $header] end]]
+}
+# the pixels of a rectangle of a grab (w pixels a row) for which `test`, an
+# expression over r, g and b, holds
+proc countPixels {data w x y cw ch test} {
+    set n 0
+    for {set j $y} {$j < $y + $ch} {incr j} {
+        binary scan [string range $data [expr {($j * $w + $x) * 3}] [expr {($j * $w + $x + $cw) * 3 - 1}]] cu* row
+        foreach {r g b} $row {
+            if $test { incr n }
+        }
+    }
+    return $n
 }
 # a grab of a window's top-level window as X shows it, saved as
 # <name>.ppm and <name>.png: {width height pixels screenX screenY}

@@ -26,16 +26,11 @@ proc clickRow {what row {times 1}} {
 # Runs `body` from a timer once the chooser titled `title` shows; the
 # chooser is $::dlg meanwhile. A chooser that never comes is a failure.
 proc whenUp {title body} {
-    set ::tries 0
     after 0 [list whenUpRun $title $body]
 }
 proc whenUpRun {title body} {
+    if {![waitFor "chooser \"$title\" shown" {[wsTest titled $title] ne ""}]} return
     set ::dlg [wsTest titled $title]
-    if {$::dlg eq ""} {
-        if {[incr ::tries] > 200} { check "chooser \"$title\" shown" "" shown; return }
-        after 20 [list whenUpRun $title $body]
-        return
-    }
     if {[catch {uplevel #0 $body} r]} {
         check "while \"$title\" was up" $r ""
         wsTest click [ctl cancel]

@@ -14,18 +14,6 @@ cd $tree
 
 array set id {folderText 1088 folders 1120 files 1121 name 1152 ok 1}
 proc ctl {what} { return [wsTest item $::dlg $::id($what)] }
-# Handles events until `cond` holds (10 seconds at most).
-proc waitFor {what cond} {
-    set until [expr {[clock milliseconds] + 10000}]
-    while {![uplevel 1 [list expr $cond]]} {
-        if {[clock milliseconds] > $until} {
-            check "waited for $what" 0 1
-            return
-        }
-        wsTest idle
-        after 20
-    }
-}
 # the screen point of row `row` of a list
 proc rowPoint {what row} {
     set h [ctl $what]

@@ -90,6 +90,13 @@ check "floats in a frame of its own" [expr {[wsTest xid db] ne $xid}] 1
 check "its control went with it" [controlTextGet db.e] "in the bar"
 check "the top dock bar keeps its place" [dict get [wsTest dockbar mainwindow top] rows] {{p49500}}
 exec xwd -id [wsTest xid db] -silent | convert xwd:- [artifact dockbar-dragged-float.png]
+# its frame's caption strip, above the bar: the caption colour across it
+# and the title's letters in white
+lassign [grabTop db dockbar-float-caption] fw fh fdata
+set navy [countPixels $fdata $fw 3 3 [expr {$fw - 6}] 15 {$r == 0 && $g == 0 && $b == 128}]
+set letters [countPixels $fdata $fw 6 3 [expr {$fw - 25}] 15 {$r > 200 && $g > 200 && $b > 200}]
+check "the floating frame's caption drawn ($navy pixels)" [expr {$navy > ($fw - 6) * 15 / 2}] 1
+check "the title on it ($letters light pixels)" [expr {$letters >= 10}] 1
 
 # the -dockstate round trip: back to its last edge, out to its last place
 check "reads floating" [windowPropertyGet db -dockstate] floating

@@ -30,6 +30,24 @@ check "zero client" [windowSizeGet z -pixels] "0 0"
 check "at the corner" [windowPositionGet z -pixels] "0 0"
 windowClose z
 wsTest idle
+# each child's caption in its frame above its view: the active child's in
+# the caption colour, the other's grey, each with its title in white
+windowCreate -name c1 -title First -xpos 0 -ypos 0 -width 160 -height 40 -nonewinterpreter
+windowCreate -name c2 -title Second -xpos 0 -ypos 90 -width 160 -height 40 -nonewinterpreter
+wsTest idle
+lassign [grabTop mainwindow mdi-captions] gw gh data tx ty
+foreach {view rgb} {c2 {0 0 128} c1 {128 128 128}} {
+    lassign [wsTest screenpos [dict get [frameOf $view] hwnd]] x y w h
+    set x [expr {$x - $tx}]
+    set y [expr {$y - $ty}]
+    set fill [countPixels $data $gw $x $y $w 19 "\$r == [lindex $rgb 0] && \$g == [lindex $rgb 1] && \$b == [lindex $rgb 2]"]
+    set letters [countPixels $data $gw [expr {$x + 4}] $y [expr {$w - 24}] 19 {$r > 200 && $g > 200 && $b > 200}]
+    check "$view: caption in {$rgb} ($fill pixels)" [expr {$fill > $w * 19 / 2}] 1
+    check "$view: its title drawn ($letters light pixels)" [expr {$letters >= 10}] 1
+}
+windowClose c1
+windowClose c2
+wsTest idle
 
 # the File commands run the script's procedures when it defines them
 proc onFileSave {} { set ::saved 1 }

@@ -8,7 +8,7 @@ dialogCreate -name d -modeless -title Labels -xpos 20 -ypos 20 -w 160 -h 40 -con
     {testlabel -name l -x 5 -y 7 -w 40 -h 8 -title "Name"}
     {testedit -name e -x 50 -y 5 -w 80 -h 14 -title "Name"}
 }
-settle
+wsTest idle
 lassign [grabTop d labels] gw gh data tx ty
 
 # the first and last rows (screen y) holding dark pixels inside a control

@@ -82,10 +82,7 @@ check "unknown context menu" [windowContextMenuShow mainwindow nomenu] "unable t
 
 # a real click on the menu bar opens "&File"; the pop-up takes the queued choice
 wsTest answer popup "&Save"
-exec xdotool mousemove --window [wsTest xid mainwindow] 12 10 click 1
-wsTest idle
-after 100
-wsTest idle
+xclick {*}[topScreenOf mainwindow 12 10]
 check "chosen from the menu bar through X" [lindex $::chosen end] save
 
 # command-state callbacks of menu items

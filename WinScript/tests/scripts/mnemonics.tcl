@@ -43,13 +43,13 @@ proc checkUnderline {what rows} {
 dialogCreate -name d -modeless -title Label -xpos 20 -ypos 20 -w 120 -h 30 -controls {
     {testlabel -name l -x 5 -y 5 -w 60 -h 12 -title "&Name"}
 }
-settle
+wsTest idle
 lassign [grabTop d mnemonics-label] gw gh data tx ty
 lassign [wsTest screenpos d.l] lx ly lw lh
 checkUnderline "the label's &Name" [darkRows $data $gw [expr {$lx - $tx}] [expr {$ly - $ty}] $lw $lh]
 windowClose d
 mainWindowCreate -title Mnemonics -menu -w 300 -h 120
-settle
+wsTest idle
 lassign [grabTop mainwindow mnemonics-menu] gw gh data tx ty
 # the bar is the window's top 20 rows; "File" its first item, from x 4
 checkUnderline "the menu bar's &File" [darkRows $data $gw 2 0 36 20]

@@ -18,7 +18,7 @@ set grab [artifact pixels-screen.ppm]
 # (a window manager's focus change may repaint the window between the two
 # pictures: then both are taken again, a bounded number of times)
 for {set try 0} {$try < 5} {incr try} {
-    settle
+    wsTest idle
     wsTest canvas d $canvas
     exec xwd -id $xid -silent | convert xwd:- -depth 8 ppm:$grab
     lassign [readPpm $canvas] cw ch cdata
@@ -40,16 +40,6 @@ proc darkIn {data w target inset} {
     return [countPixels $data $w [expr {$cx - $tx + $inset}] [expr {$cy - $ty + $inset}] \
         [expr {$cw - 2 * $inset}] [expr {$ch - 2 * $inset}] {$r < 60 && $g < 60 && $b < 60}]
 }
-proc countPixels {data w x y cw ch test} {
-    set n 0
-    for {set j $y} {$j < $y + $ch} {incr j} {
-        binary scan [string range $data [expr {($j * $w + $x) * 3}] [expr {($j * $w + $x + $cw) * 3 - 1}]] cu* row
-        foreach {r g b} $row {
-            if $test { incr n }
-        }
-    }
-    return $n
-}
 foreach {target inset} {d.l 0 d.e 2 d.b 4} {
     set n [darkIn $gdata $gw $target $inset]
     check "text drawn in $target ($n dark pixels)" [expr {$n >= 15}] 1
@@ -57,26 +47,20 @@ foreach {target inset} {d.l 0 d.e 2 d.b 4} {
 check "no text, no dark pixel" [darkIn $gdata $gw d.empty 0] 0
 
 # a real click on the button
-lassign [dict get [wsTest dump d.b] rect] bx by bw bh
-exec xdotool mousemove --window $xid [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}] click 1
-wsTest idle
-after 100
-wsTest idle
+lassign [wsTest screenpos d.b] bx by bw bh
+xclick [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}]
 check "clicked through X, reported as the button's BN_CLICKED" [expr {[info exists ::pressed] ? $::pressed : "<none>"}] buttonclick
 # pressed and released elsewhere: no click
-unset ::pressed
-exec xdotool mousemove --window $xid [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}] mousedown 1 \
-    mousemove --window $xid 150 75 mouseup 1
-settle
+unset -nocomplain ::pressed
+xdrag [expr {$bx + $bw / 2}] [expr {$by + $bh / 2}] {*}[topScreenOf d 150 75]
 check "released outside: no click" [info exists ::pressed] 0
 
 # real keys typed into the edit field
 controlFocusSet d.e 1
 controlTextSet d.e ""
+# (type takes every word after it: the round trip is a command of its own)
 exec xdotool type --window $xid "abc"
-wsTest idle
-after 100
-wsTest idle
+xpointer
 check "typed through X" [controlTextGet d.e] abc
 windowClose d
 
@@ -114,7 +98,7 @@ proc blockRuns {data w x y bw bh} {
 }
 foreach {done pct} {4 40 7 70} {
     statusMessageSet -progress 10 $done "Copying"
-    settle
+    wsTest idle
     lassign [statusGrab progress-$done] data w x y bw bh
     lassign [blockRuns $data $w $x $y $bw $bh] runs first
     check "$done blocks of 10 on the screen" $runs $done
@@ -128,7 +112,7 @@ foreach {done pct} {4 40 7 70} {
 }
 check "the percentage changed with the progress" [expr {$pctOf(4) ne $pctOf(7)}] 1
 statusMessageSet "plain"
-settle
+wsTest idle
 lassign [statusGrab progress-none] data w x y bw bh
 check "a plain message: no blocks" [lindex [blockRuns $data $w $x $y $bw $bh] 0] 0
 finish

@@ -20,18 +20,6 @@ proc menuWindow {} {
     }
     return ""
 }
-proc waitFor {what cond} {
-    set until [expr {[clock milliseconds] + 10000}]
-    while {![uplevel 1 [list expr $cond]]} {
-        if {[clock milliseconds] > $until} {
-            check "waited for $what" 0 1
-            return 0
-        }
-        wsTest idle
-        after 20
-    }
-    return 1
-}
 proc viewable {h} {
     return [string match "*IsViewable*" [exec xwininfo -id [wsTest xid $h]]]
 }

@@ -39,10 +39,7 @@ check "second separator after the first" [lindex $items 1 2 0] [expr {[lindex $s
 
 # a real click on the control through X
 set xid [wsTest xid mainwindow]
-exec xdotool mousemove --window $xid [expr {$tx + $gx + 5}] [expr {$ty + $gy + 5}] click 1
-wsTest idle
-after 100
-wsTest idle
+xclick {*}[screenOf tb.go 5 5]
 check "clicked through X" $::clicks 1
 check "commands raise no windowexit" $::exits 0
 exec xwd -id $xid -silent | convert xwd:- [artifact toolbar-docked.png]

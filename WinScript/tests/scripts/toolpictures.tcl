@@ -35,7 +35,7 @@ set ih 15
 check "the picture file holds eight pictures" "$pw $ph" "[expr {8 * $iw}] $ih"
 
 mainWindowCreate -title Standard -toolbar -w 400 -h 120
-settle
+wsTest idle
 lassign [grabTop mainwindow toolbar-pictures] gw gh data tx ty
 set bar [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "ToolbarWindow32"}}]
 lassign [wsTest screenpos [dict get $bar hwnd]] bx by

@@ -9,18 +9,12 @@ dialogCreate -name d -modeless -title Tips -xpos 40 -ypos 40 -w 200 -h 90 -contr
     {testbutton -name b -x 5 -y 30 -w 50 -h 14 -title Go -tooltip "Run"}
     {testlabel -name l -x 5 -y 55 -w 80 -h 10 -title "No tip"}
 }
-settle
+waitPlaced d
 
 # waits (bounded) for the tip window to be shown (1) or gone (0); answers
 # the X window, or 0
 proc waitTip {shown {ms 10000}} {
-    set until [expr {[clock milliseconds] + $ms}]
-    while {[clock milliseconds] < $until} {
-        wsTest idle
-        set x [wsTest tipxid]
-        if {($x != 0) == $shown} { return $x }
-        after 20
-    }
+    wsTest until $ms {([wsTest tipxid] != 0) == $shown}
     return [wsTest tipxid]
 }
 # X's own view of a window: mapped and viewable or not
@@ -63,7 +57,7 @@ set waited [expr {[clock milliseconds] - $t0}]
 check "a tip shown over the edit" [expr {$tip != 0}] 1
 check "shown after the delay, not before (${waited} ms)" [expr {$waited >= 450}] 1
 check "X shows the tip window" [xViewable $tip] 1
-settle
+wsTest idle
 exec xwd -root -silent | convert xwd:- -crop 320x200+0+0 [artifact tooltip.png]
 lassign [tipGrab $tip tooltip-edit] w h dark bg
 check "the tip's text drawn ($dark dark pixels)" [expr {$dark >= 15}] 1
@@ -104,7 +98,7 @@ windowClose d
 
 # the standard tool bar's buttons: each its own tip, asked of the bar
 mainWindowCreate -title Bar -toolbar -xpos 40 -ypos 40 -w 300 -h 120
-settle
+waitPlaced mainwindow
 set bar [findWindow [wsTest dump mainwindow] {expr {[dict get $w class] eq "ToolbarWindow32"}}]
 lassign [wsTest screenpos [dict get $bar hwnd]] bx by
 set seen {}
@@ -114,9 +108,13 @@ foreach k {0 1} {
     if {$k == 1} { waitTip 0 }
     set tip [waitTip 1]
     check "a tip over tool-bar button $k" [expr {$tip != 0}] 1
-    if {!$tip} continue
+    if {!$tip} {
+        puts "  (pointer [exec xdotool getmouselocation], window at [xTopPos mainwindow] for X,\
+            [wsTest toppos mainwindow] for the layer)"
+        continue
+    }
     if {$k == 0} {
-        settle
+        wsTest idle
         exec xwd -root -silent | convert xwd:- -crop 360x200+0+0 [artifact tooltip-toolbar.png]
     }
     lassign [tipGrab $tip tooltip-tb$k] w h dark bg

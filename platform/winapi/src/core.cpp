@@ -1099,19 +1099,28 @@ void runUntilIdle()
 {
     // what was asked to be shown is on the screen, painted: a window manager
     // shows (and may move) a window some turns after the program mapped it
-    for (long long end = nowMs() + 5000;;) {
+    auto drain = [] {
         for (int i = 0; i < 100000; i++) {
             syncDisplay();
             if (!pumpOnce(0))
                 break;
         }
+    };
+    for (long long end = nowMs() + 5000;;) {
+        drain();
         if (allShown() || nowMs() >= end)
             break;
         pumpOnce(20);
     }
+    // what the server sent while the last check asked it (the first Expose
+    // of a window just shown) is handled too
+    drain();
     if (CWinApp *app = AfxGetApp())
         app->OnIdle(0);
     paintDirty();
+    // and drawn by the server before the caller goes on: another client's
+    // picture of the screen (xwd) then shows it
+    syncDisplay();
 }
 
 std::vector<HWND> topLevelWindows()

@@ -523,23 +523,17 @@ int CMiniDockFrameWnd::HitTest(POINT p) const
     return 1;
 }
 
-void CMiniDockFrameWnd::OnPaint(CDC *dc)
+void CMiniDockFrameWnd::OnNcPaint(CDC *dc)
 {
-    // the caption, in the window's own frame above the client area
+    // the frame and the caption, in window coordinates above the client area
     RECT cr;
     GetClientRect(&cr);
-    CDC frameDc(*dc);
-    frameDc.ox_ -= miniInsets.left;
-    frameDc.oy_ -= miniInsets.top;
-    frameDc.clip_ = dc->clip_;
-    frameDc.clip_.top = std::max(dc->clip_.top - miniInsets.top, 0L);
-    frameDc.clip_.left = std::max(dc->clip_.left - miniInsets.left, 0L);
     int w = cr.right + miniInsets.left + miniInsets.right, h = cr.bottom + miniInsets.top + miniInsets.bottom;
-    frameDc.FrameRect3d(RECT {0, 0, w, h}, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    dc->FrameRect3d(RECT {0, 0, w, h}, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
     RECT cap {miniInsets.left, miniInsets.left, w - miniInsets.right, miniInsets.top - 1};
-    frameDc.FillSolidRect(cap, RGB(0, 0, 128));
-    frameDc.DrawText(GetWindowText(), RECT {cap.left + 3, cap.top, cap.right - 16, cap.bottom}, DT_NOPREFIX, RGB(255, 255, 255));
-    frameDc.DrawText("x", RECT {cap.right - 16, cap.top, cap.right, cap.bottom}, 1, RGB(255, 255, 255));
+    dc->FillSolidRect(cap, RGB(0, 0, 128));
+    dc->DrawText(GetWindowText(), RECT {cap.left + 3, cap.top, cap.right - 16, cap.bottom}, DT_NOPREFIX, RGB(255, 255, 255));
+    dc->DrawText("x", RECT {cap.right - 16, cap.top, cap.right, cap.bottom}, 1, RGB(255, 255, 255));
 }
 
 LRESULT CMiniDockFrameWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)

@@ -876,22 +876,16 @@ RECT CMDIChildWnd::NonClientInsets() const
         return RECT {2, 20, 2, 2};
     return RECT {2, 20, 2, 2};
 }
-void CMDIChildWnd::OnPaint(CDC *dc)
+void CMDIChildWnd::OnNcPaint(CDC *dc)
 {
-    // the caption sits above the client area, in the window's own frame
+    // the caption, in window coordinates above the client area
     RECT cr;
     GetClientRect(&cr);
-    CDC frameDc(*dc);
-    frameDc.ox_ -= 2;
-    frameDc.oy_ -= 20;
-    frameDc.clip_ = dc->clip_;
-    RECT clip = dc->clip_;
-    frameDc.clip_.top = std::max(clip.top - 20, 0L);
     bool active = mdiFrame_ && mdiFrame_->MDIGetActive() == this;
     RECT cap {0, 0, cr.right + 4, 19};
-    frameDc.FillSolidRect(cap, active ? RGB(0, 0, 128) : RGB(128, 128, 128));
-    frameDc.DrawText(GetWindowText(), RECT {4, 0, cr.right - 20, 19}, DT_NOPREFIX, RGB(255, 255, 255));
-    frameDc.DrawText("x", RECT {cr.right - 16, 0, cr.right, 19}, 1, RGB(255, 255, 255));
+    dc->FillSolidRect(cap, active ? RGB(0, 0, 128) : RGB(128, 128, 128));
+    dc->DrawText(GetWindowText(), RECT {4, 0, cr.right - 20, 19}, DT_NOPREFIX, RGB(255, 255, 255));
+    dc->DrawText("x", RECT {cr.right - 16, 0, cr.right, 19}, 1, RGB(255, 255, 255));
 }
 void CMDIChildWnd::OnLButtonDown(UINT, CPoint)
 {

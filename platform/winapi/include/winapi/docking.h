@@ -105,7 +105,7 @@ public:
     virtual int HitTest(POINT screen) const;
     // the frame's window rectangle around a client rectangle
     void CalcWindowRect(RECT *rect) const;
-    void OnPaint(CDC *dc) override;
+    void OnNcPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void PostNcDestroy() override;
     // the user dragged a sizing edge: the new client size; bars of a fixed

@@ -41,4 +41,8 @@ const std::vector<OutlineDraw> &outlineDraws();
 void clearOutlineDraws();
 int soundsDiscarded();  // sounds checked but not played (no device)
 int beeps();            // MessageBeep calls that reached the display
+// Answers queued for the next modal prompts: kind is "msgbox", "file", "folder"
+// or "popup"; a prompt with no queued answer and no display answers its default.
+void queueAnswer(const std::string &kind, const std::string &answer);
+bool takeAnswer(const std::string &kind, std::string &answer);
 }  // namespace winapi

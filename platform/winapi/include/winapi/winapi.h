@@ -719,7 +719,7 @@ public:
     CMDIFrameWnd *GetMDIFrame() const { return mdiFrame_; }
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     RECT NonClientInsets() const override;
-    void OnPaint(CDC *dc) override;
+    void OnNcPaint(CDC *dc) override;
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnClose() override;
     void PostNcDestroy() override;
@@ -883,10 +883,6 @@ int displayFd();
 void setIdleHook(void (*hook)());
 bool headless();
 void openDisplay();  // no-op when DISPLAY is unset
-// Answers queued for the next modal prompts: kind is "msgbox", "file", "folder"
-// or "popup"; a prompt with no queued answer and no display answers its default.
-void queueAnswer(const std::string &kind, const std::string &answer);
-bool takeAnswer(const std::string &kind, std::string &answer);
 // Face names offered by the font system ("fixed" only fixed pitch), and
 // whether a face is scalable.
 std::vector<std::pair<std::string, bool>> fontFamilies();
