@@ -17,7 +17,7 @@ dialogCreate -name d -modeless -title Buttons -xpos 20 -ypos 20 -w 220 -h 130 -c
     {label -name l3 -x 135 -y 60 -w 60 -h 12 -title Right -right}
     {label -name paint -x 5 -y 80 -w 80 -h 20 -title "" -border}
 }
-settle
+wsTest idle
 
 proc clickOn {target} {
     lassign [wsTest screenpos $target] x y w h
@@ -83,7 +83,7 @@ check "the good one took" [controlPropertyGet d.paint -foreground] Blue
 check "no background yet" [controlPropertyGet d.paint -background] ""
 controlPropertySet d.paint -background Red
 check "background kept by the label" [list [prop d.paint background] [prop d.paint foreground]] {Red Blue}
-settle
+wsTest idle
 lassign [grabTop d ctlbuttons] gw gh data tx ty
 lassign [wsTest screenpos d.paint] x y w h
 check "the label shows its background" [pixel [expr {$x + 4}] [expr {$y + $h / 2}]] {255 0 0}

@@ -6,7 +6,7 @@ source [file join $env(WS_SCRIPTS) ctl.tcl]
 dialogCreate -name d -modeless -title Checks -xpos 20 -ypos 20 -w 200 -h 120 -controls {
     {checklist -name c -x 5 -y 5 -w 120 -h 80 -callback {note c}}
 }
-settle
+wsTest idle
 
 controlValuesSet d.c {a {b 1} {c 2} {x 1 y} {}}
 check "states in the values; bad elements skipped" [controlValuesGet d.c] {{a 0} {b 1} {c 2}}
@@ -61,7 +61,7 @@ check "text click: states kept" [list [controlItemPropertyGet d.c -checkstate] [
 # the part after a tab stands at the right edge
 controlValuesSet d.c [list [list "left\tright" 1] plain]
 controlSelectionSet d.c -noevent -1
-settle
+wsTest idle
 lassign [grabTop d ctlchecklists] gw gh data tx ty
 lassign [wsTest screenpos d.c] cx cy cw
 proc darkIn {row x0 x1} {

@@ -18,7 +18,7 @@ dialogCreate -name d -modeless -title Lists -xpos 20 -ypos 20 -w 260 -h 160 -con
 }
 cd $home
 file delete -force $dir
-settle
+wsTest idle
 
 # ---- values
 controlValuesSet d.one {a b c d e}
@@ -87,7 +87,7 @@ check "bad colour" [controlItemPropertySet d.one -index 1 -background Red -foreg
 check "the background before it stays" [controlItemPropertyGet d.one -index 1 -background] Red
 controlItemPropertySet d.one -index 1 -foreground White
 check "the seam's colours" [prop d.one colors] {{Black White} {White Red} {Black White}}
-settle
+wsTest idle
 lassign [grabTop d ctllists] gw gh data tx ty
 lassign [rowPoint d.one 1] px py
 check "the entry's background on screen" [pixel [expr {$px + 30}] $py] {255 0 0}
@@ -115,12 +115,12 @@ check "drag over" [prop d.ord dragging] 0
 lassign [rowPoint d.ord 0] x0 y0
 lassign [rowPoint d.ord 3] x1 y1
 exec xdotool mousemove $x0 $y0 mousedown 1 mousemove $x1 [expr {$y1 - 4}] mousemove $x1 $y1
-settle
+wsTest idle
 check "moved while dragging" [controlValuesGet d.ord] {c a d b}
 check "dragging" [prop d.ord dragging] 1
 wsTest key d.ord Escape
 exec xdotool mouseup 1
-settle
+wsTest idle
 check "Escape undoes the move" [controlValuesGet d.ord] {b c a d}
 check "the origin selected" [controlSelectionGet d.ord] 0
 # a multiple-selection list does not reorder

@@ -9,7 +9,7 @@ dialogCreate -name d -modeless -title Meters -xpos 20 -ypos 20 -w 160 -h 60 -con
     {meter -name m -x 5 -y 22 -w 120 -h 30 -title {a b c}}
     {meter -name m2 -x 130 -y 22 -w 25 -h 30 -title "plain text"}
 }
-settle
+wsTest idle
 check "the initial text" [prop d.p shown] start
 check "no bar yet" [prop d.p barright] 0
 lassign [wsTest screenpos d.p] px py pw ph
@@ -24,7 +24,7 @@ controlPropertySet d.p -background Red -foreground Black
 check "background" [controlPropertyGet d.p -background] Red
 check "foreground first" [controlPropertyGet d.p -foreground -background] Black
 check "structure: nothing to do" [controlStructureSet d.p] ""
-settle
+wsTest idle
 lassign [grabTop d ctlmeters] gw gh data tx ty
 set mid [expr {$py + $ph / 2}]
 check "the bar" [pixel [expr {$px + 4}] $mid] {255 0 0}
@@ -33,7 +33,7 @@ check "the sunken frame" [pixel [expr {$px + 1}] [expr {$py + 1}]] {128 128 128}
 check "its light side" [pixel [expr {$px + $pw - 2}] [expr {$py + $ph - 2}]] {255 255 255}
 # more than the whole: the bar stops inside the frame
 controlValuesSet d.p 150
-settle
+wsTest idle
 lassign [grabTop d ctlmeters-full] gw gh data tx ty
 check "a full bar" [pixel [expr {$px + $pw - 5}] $mid] {255 0 0}
 check "the frame kept" [pixel [expr {$px + $pw - 2}] $mid] {255 255 255}
@@ -58,7 +58,7 @@ check "nothing changed" [controlPropertyGet d.m -background] DarkGray
 controlPropertySet d.m -background Red
 check "the foreground is answered first" [controlPropertyGet d.m -background -foreground] Black
 controlValuesSet d.m {0 100 mid 100}
-settle
+wsTest idle
 lassign [grabTop d ctlmeters-meter] gw gh data tx ty
 lassign [wsTest screenpos d.m] mx my mw mh
 check "a full bar" [pixel [expr {$mx + 5}] [expr {$my + 5}]] {255 0 0}
@@ -66,7 +66,7 @@ check "its far end" [pixel [expr {$mx + $mw - 6}] [expr {$my + 5}]] {255 0 0}
 check "the bar ends at the box's edge" [prop d.m barright] [expr {$mw - 3}]
 controlValuesSet d.m {0 0 7 5}
 check "a maximum of 0" [prop d.m values] {7 0 0}
-settle
+wsTest idle
 lassign [grabTop d ctlmeters-empty] gw gh data tx ty
 check "an empty bar" [pixel [expr {$mx + 5}] [expr {$my + 5}]] {212 208 200}
 windowClose d

@@ -7,7 +7,7 @@ dialogCreate -name d -modeless -title Tabs -xpos 20 -ypos 20 -w 200 -h 100 -cont
     {tab -name plain -x 5 -y 5 -w 10 -h 10 -hidden}
     {tab -name defaults -x 5 -y 5 -w 10 -h 10 -hidden -singleline -tabs}
 }
-settle
+wsTest idle
 check "no tabs: -1" [controlSelectionGet d.t] -1
 check "no tabs: no text" [controlSelectionGet d.t -string] ""
 controlTabsAdd d.t {One Two}
@@ -37,7 +37,7 @@ check "clicked" [controlSelectionGet d.t -string] Three
 check "tabchange" [events] {{t tabchange}}
 xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
 check "a click on the current tab: no change" [events] {}
-settle
+wsTest idle
 grabTop d ctltabs
 windowClose d
 finish

@@ -11,7 +11,7 @@ dialogCreate -name d -modeless -title Text -xpos 20 -ypos 20 -w 220 -h 120 -cont
     {rectangle -name bare -x 40 -y 60 -w 30 -h 20 -white -black}
     {frame -name box -x 75 -y 60 -w 30 -h 20 -black}
 }
-settle
+wsTest idle
 check "the initial text is no change" [events] {}
 
 # the rolling limit
@@ -49,12 +49,12 @@ controlSelectionSet d.u {3 3}
 lassign [wsTest screenpos d.u] x y w h
 xclick [expr {$x + $w - 4}] [expr {$y + $h / 2}]
 exec xdotool type ab
-settle
+wsTest idle
 check "typed" [controlTextGet d.u] Q-Zab
 check "one event a key" [events] {{u textchanged} {u textchanged}}
 
 # frames and rectangles: a white box, a bare sunken edge, a black frame
-settle
+wsTest idle
 lassign [grabTop d ctltext] gw gh data tx ty
 proc inside {target dx dy} {
     lassign [wsTest screenpos $target] x y w h
