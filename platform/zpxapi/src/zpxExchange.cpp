@@ -95,11 +95,20 @@ struct timeval msToTv(uint32_t ms)
 
 // Holds SIGPIPE back from the calling thread while it writes to a server:
 // a server that went away must give the tool an error, not end it.  A
-// SIGPIPE raised meanwhile is taken off; one pending before stays.
+// SIGPIPE raised meanwhile is taken off; one pending before stays.  A
+// process that ignores SIGPIPE (most tools do) needs none of that: one look
+// at the disposition replaces the four system calls of the guard, which
+// were about half of what a small request cost the tool.
 class PipeGuard {
 public:
     PipeGuard()
     {
+        struct sigaction now;
+        if (sigaction(SIGPIPE, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+            now.sa_handler == SIG_IGN) {
+            active_ = false;
+            return;
+        }
         sigemptyset(&pipe_);
         sigaddset(&pipe_, SIGPIPE);
         sigset_t pending;
@@ -109,6 +118,8 @@ public:
     }
     ~PipeGuard()
     {
+        if (!active_)
+            return;
         if (!wasPending_) {
             struct timespec zero = {0, 0};
             while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
@@ -119,7 +130,8 @@ public:
 
 private:
     sigset_t pipe_, old_;
-    bool wasPending_;
+    bool wasPending_ = false;
+    bool active_ = true;
 };
 
 // No arguments or no results (the null procedure).
