@@ -1,8 +1,9 @@
 // Exchanges against a peer that misbehaves.  A server that goes away in the
-// middle of an exchange must give the tool an
-// error, whatever the tool does with SIGPIPE: left at its default it would
-// end the tool, ignored it is not needed, and a tool's own handler must not
-// be called for a write the library made.
+// middle of an exchange must give the tool an error, whatever the tool does
+// with SIGPIPE: left at its default it would end the tool, ignored it is not
+// needed, and a tool's own handler must not be called for a write the
+// library made.  A server that answers late costs a time-out, not the
+// connection.
 #include "zpxapi.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,24 @@ namespace {
 volatile sig_atomic_t handlerCalls = 0;
 void countPipe(int) { handlerCalls = handlerCalls + 1; }
 
+// A listener on a loopback port of its own; `key` names it as a service.
+int listenLoopback(std::string &key)
+{
+    int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (lsn < 0 || bind(lsn, (sockaddr *)&a, sizeof a) != 0 || listen(lsn, 1) != 0 ||
+        getsockname(lsn, (sockaddr *)&a, &len) != 0) {
+        if (lsn >= 0)
+            close(lsn);
+        return -1;
+    }
+    key = "rpc/localhost/127.0.0.1/1/1/tcp/" + std::to_string(ntohs(a.sin_port));
+    return lsn;
+}
+
 struct Disposition {
     const char *name;
     void (*handler)(int);
@@ -37,16 +56,9 @@ TEST(ZpxExchangePipe, ServerGoneIsAnErrorWhateverSigpipeDoes)
     };
     for (const Disposition &c : cases) {
         SCOPED_TRACE(c.name);
-        int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        std::string key;
+        int lsn = listenLoopback(key);
         ASSERT_GE(lsn, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ASSERT_EQ(bind(lsn, (sockaddr *)&a, sizeof a), 0);
-        ASSERT_EQ(listen(lsn, 1), 0);
-        ASSERT_EQ(getsockname(lsn, (sockaddr *)&a, &len), 0);
-        std::string key = "rpc/localhost/127.0.0.1/1/1/tcp/" + std::to_string(ntohs(a.sin_port));
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -123,16 +135,9 @@ void answer(int fd, uint32_t xid, uint32_t status)
 // not taken for the next call's.
 TEST(ZpxExchangeTimeout, LateReplyIsSkippedByTheNextCall)
 {
-    int lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string key;
+    int lsn = listenLoopback(key);
     ASSERT_GE(lsn, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(lsn, (sockaddr *)&a, sizeof a), 0);
-    ASSERT_EQ(listen(lsn, 1), 0);
-    ASSERT_EQ(getsockname(lsn, (sockaddr *)&a, &len), 0);
-    std::string key = "rpc/localhost/127.0.0.1/1/1/tcp/" + std::to_string(ntohs(a.sin_port));
     uint32_t err = 0;
     HEXCHANGE ex = zpxExchangeCreate(key.c_str(), &err);
     ASSERT_NE(ex, nullptr);
