@@ -3,6 +3,8 @@
 # a target server of its own, against the two-hop floor (bare TCP echo and
 # UDP echo in series) and gdbserver on loopback, in one run.
 #   READBENCH_SECONDS: time per small-read figure (default 2)
+#   READBENCH_LOAD=1: run it again with a CPU hog on every core (a busy
+#     shell loop each, stopped with the run), the row under load
 set -uo pipefail
 name=readbench
 source "$(dirname "$0")/../lib/rig.sh"
@@ -12,5 +14,21 @@ addr=$(nm "$inferior" | awk '$3 == "readbenchBuffer" {print $1}')
 gdbserver --once 127.0.0.1:0 "$inferior" >"$work/gdbserver.log" 2>&1 & pids+=($!)
 wait_for "$work/gdbserver.log" "Listening on port" || { cat "$work/gdbserver.log"; exit 1; }
 port=$(sed -n 's/.*Listening on port \([0-9]*\).*/\1/p' "$work/gdbserver.log" | head -1)
-"$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" ||
-    { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
+run() {
+    "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" ||
+        { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
+}
+run
+[ "${READBENCH_LOAD:-0}" = 1 ] || exit 0
+# gdbserver serves one connection: a new one for the second run
+gdbserver --once 127.0.0.1:0 "$inferior" >"$work/gdbserver2.log" 2>&1 & pids+=($!)
+wait_for "$work/gdbserver2.log" "Listening on port" || { cat "$work/gdbserver2.log"; exit 1; }
+port=$(sed -n 's/.*Listening on port \([0-9]*\).*/\1/p' "$work/gdbserver2.log" | head -1)
+hogs=()
+for ((i = 0; i < $(nproc); i++)); do
+    (while :; do :; done) & hogs+=($!)
+done
+pids+=("${hogs[@]}")
+echo "== under load: $(nproc) CPU hogs"
+run
+kill "${hogs[@]}" 2>/dev/null

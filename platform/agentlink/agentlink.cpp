@@ -1,6 +1,7 @@
 // libagentlink: loading of the back end, the back-end trace log and the RPC
 // core that carries every agent request over the back end's client.
 #include "agentlink.h"
+#include "zpxRpcStatus.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -299,24 +300,6 @@ bool sameAgent(const struct sockaddr_storage &from, socklen_t len, const Datagra
     return a->sin_port == b->sin_port && a->sin_addr.s_addr == b->sin_addr.s_addr;
 }
 
-enum clnt_stat rejectedStatus(const struct rpc_msg &m)
-{
-    if (m.rm_reply.rp_stat != MSG_ACCEPTED)
-        return m.rjcted_rply.rj_stat == RPC_MISMATCH ? RPC_VERSMISMATCH : RPC_AUTHERROR;
-    switch (m.acpted_rply.ar_stat) {
-    case PROG_UNAVAIL:
-        return RPC_PROGUNAVAIL;
-    case PROG_MISMATCH:
-        return RPC_PROGVERSMISMATCH;
-    case PROC_UNAVAIL:
-        return RPC_PROCUNAVAIL;
-    case GARBAGE_ARGS:
-        return RPC_CANTDECODEARGS;
-    default:
-        return RPC_SYSTEMERROR;
-    }
-}
-
 // One call over the direct link: RPC_SUCCESS with `out` decoded, or the
 // status the client would have answered.
 enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *in,
@@ -386,7 +369,7 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
         if (r.rm_direction != REPLY)
             continue;
         if (r.rm_reply.rp_stat != MSG_ACCEPTED || r.acpted_rply.ar_stat != SUCCESS)
-            return rejectedStatus(r);
+            return zpxRpcReplyStatus(r);
         pendingValidate(nullptr, &r.acpted_rply.ar_verf);
         return RPC_SUCCESS;
     }

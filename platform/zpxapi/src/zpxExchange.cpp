@@ -1,16 +1,15 @@
 // Exchanges: one TCP connection to a service key, one RPC call at a time.
 #include "zpxInternal.h"
+#include "zpxRpcStatus.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,37 +92,103 @@ struct timeval msToTv(uint32_t ms)
     return tv;
 }
 
-// Holds SIGPIPE back from the calling thread while it writes to a server:
-// a server that went away must give the tool an error, not end it.  A
-// SIGPIPE raised meanwhile is taken off; one pending before stays.
-class PipeGuard {
-public:
-    PipeGuard()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~PipeGuard()
-    {
-        if (!wasPending_) {
-            struct timespec zero = {0, 0};
-            while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-
-private:
-    sigset_t pipe_, old_;
-    bool wasPending_;
-};
-
 // No arguments or no results (the null procedure).
 bool_t xdrNothing(XDR *, void *) { return TRUE; }
+
+// A call is written and its reply read on the client's socket directly:
+// the RPC library's stream client blocks every signal around each call and
+// polls before it reads, and a write it makes to a server that went away
+// raises SIGPIPE, which the tool had to be guarded against with four more
+// signal calls.  Here a write is a send() that never raises SIGPIPE and a
+// read a blocking recv() under the socket's time-outs: a small request
+// costs the tool one send and one recv.  The records are those the client
+// writes (its xids, its credentials); a reply of an earlier call that ran
+// out of time is skipped by its xid.
+int streamWrite(void *arg, void *buf, int len)
+{
+    auto *ex = static_cast<zpx_exchange *>(arg);
+    const char *p = static_cast<const char *>(buf);
+    for (int left = len; left > 0;) {
+        ssize_t n = send(ex->fd, p, size_t(left), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            return -1;
+        }
+        p += n;
+        left -= int(n);
+    }
+    return len;
+}
+
+int streamRead(void *arg, void *buf, int len)
+{
+    auto *ex = static_cast<zpx_exchange *>(arg);
+    for (;;) {
+        ssize_t n = recv(ex->fd, buf, size_t(len), 0);
+        if (n > 0)
+            return int(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return -1;
+    }
+}
+
+enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn, void *in,
+                          xdrproc_t xdrOut, void *out)
+{
+    if (ex->timeoutOnSocketMs != ex->timeoutMs) {
+        struct timeval tv = msToTv(ex->timeoutMs);
+        setsockopt(ex->fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(ex->fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        ex->timeoutOnSocketMs = ex->timeoutMs;
+    }
+    XDR *x = &ex->rec;
+    ex->timedOut = false;
+    struct rpc_msg call;
+    memset(&call, 0, sizeof call);
+    call.rm_xid = ++ex->xid;
+    call.rm_direction = CALL;
+    call.rm_call.cb_rpcvers = RPC_MSG_VERSION;
+    call.rm_call.cb_prog = ex->program;
+    call.rm_call.cb_vers = ex->version;
+    u_int32_t proc = procedure;
+    x->x_op = XDR_ENCODE;
+    if (!xdr_callhdr(x, &call) || !xdr_u_int32_t(x, &proc) || !AUTH_MARSHALL(ex->clnt->cl_auth, x) ||
+        !xdrIn(x, in)) {
+        (void)xdrrec_endofrecord(x, TRUE);
+        return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTENCODEARGS;
+    }
+    if (!xdrrec_endofrecord(x, TRUE))
+        return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTSEND;
+    x->x_op = XDR_DECODE;
+    for (;;) {
+        struct rpc_msg r;
+        memset(&r, 0, sizeof r);
+        r.acpted_rply.ar_verf = _null_auth;
+        r.acpted_rply.ar_results.where = nullptr;
+        r.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(xdrNothing);
+        if (!xdrrec_skiprecord(x) || !xdr_replymsg(x, &r))
+            return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTRECV;
+        if (r.rm_xid != call.rm_xid || r.rm_direction != REPLY)
+            continue;   // a reply to a call that ran out of time
+        enum clnt_stat st = zpxRpcReplyStatus(r);
+        if (st == RPC_SUCCESS && !AUTH_VALIDATE(ex->clnt->cl_auth, &r.acpted_rply.ar_verf))
+            st = RPC_AUTHERROR;
+        if (r.acpted_rply.ar_verf.oa_base != nullptr) {
+            XDR f;
+            f.x_op = XDR_FREE;
+            (void)xdr_opaque_auth(&f, &r.acpted_rply.ar_verf);
+        }
+        if (st != RPC_SUCCESS)
+            return st;
+        if (!xdrOut(x, out))
+            return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTDECODERES;
+        return RPC_SUCCESS;
+    }
+}
 
 }  // namespace
 
@@ -179,6 +244,12 @@ HEXCHANGE zpxExchangeCreate(const char *key, uint32_t *pErr)
     auto *ex = new zpx_exchange;
     ex->clnt = clnt;
     ex->key = key;
+    ex->fd = sock;
+    ex->program = parts.program;
+    ex->version = parts.version;
+    (void)clnt_control(clnt, CLGET_XID, reinterpret_cast<char *>(&ex->xid));
+    xdrrec_create(&ex->rec, bufSize, bufSize, ex, streamRead, streamWrite);
+    ex->recMade = true;
     err = 0;
     return ex;
 }
@@ -187,6 +258,8 @@ void zpxExchangeDelete(HEXCHANGE ex)
 {
     if (ex == nullptr)
         return;
+    if (ex->recMade)
+        XDR_DESTROY(&ex->rec);
     if (ex->clnt) {
         if (ex->clnt->cl_auth)
             auth_destroy(ex->clnt->cl_auth);
@@ -215,12 +288,7 @@ int zpxExchangeRaw(HEXCHANGE ex, uint32_t procedure, ZPX_XDR_RTN xdrIn, void *in
     }
     xdrproc_t pin = reinterpret_cast<xdrproc_t>(xdrIn ? xdrIn : xdrNothing);
     xdrproc_t pout = reinterpret_cast<xdrproc_t>(xdrOut ? xdrOut : xdrNothing);
-    enum clnt_stat st;
-    {
-        PipeGuard noPipe;
-        st = clnt_call(ex->clnt, procedure, pin, static_cast<char *>(in), pout,
-                       static_cast<char *>(out), msToTv(ex->timeoutMs));
-    }
+    enum clnt_stat st = streamCall(ex, procedure, pin, in, pout, out);
     ex->err = rpcStatusCode(st);
     if (ex->err == 0 && xdrOut && out) {
         // every record starts with the core: a refused request carries its code there

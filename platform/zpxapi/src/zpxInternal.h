@@ -47,11 +47,19 @@ void notifyClose(HZPX h);
 }  // namespace zpxi
 
 struct zpx_exchange {
-    CLIENT *clnt = nullptr;
+    CLIENT *clnt = nullptr;       // owns the socket and the credentials
     std::mutex lock;              // one call at a time on a connection
     uint32_t timeoutMs = zpxi::kDefaultTimeoutMs;
     uint32_t err = 0;
     std::string key;
+    // Calls are written and read here, on the client's socket, as the
+    // client would (same records, the client's xids).
+    int fd = -1;
+    uint32_t program = 0, version = 0, xid = 0;
+    XDR rec{};
+    bool recMade = false;
+    uint32_t timeoutOnSocketMs = 0;   // SO_RCVTIMEO/SO_SNDTIMEO in force
+    bool timedOut = false;            // the last read or write ran out of time
 };
 
 struct ZpxResult {
