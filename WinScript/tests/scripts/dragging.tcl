@@ -106,7 +106,11 @@ exec xwd -id [wsTest xid a] -silent | convert xwd:- [artifact drag-floating.png]
 set fsize [lindex [wsTest barsizes a] 0]
 xdrag [expr {$fx + $fw - 1}] [expr {$fy + $fh - 1}] [expr {$fx + $fw + 39}] [expr {$fy + $fh + 29}]
 check "the floating size grew" [lindex [wsTest barsizes a] 0] [list [expr {[lindex $fsize 0] + 40}] [expr {[lindex $fsize 1] + 30}]]
-check "so did the frame" [wsTest toppos a] [list $fx $fy [expr {$fw + 40}] [expr {$fh + 30}]]
+# a window manager carries the frame's new size out after the drag ends:
+# wait until the layer has heard of it, then check where it landed
+set grown [list $fx $fy [expr {$fw + 40}] [expr {$fh + 30}]]
+waitFor "the frame's new size" {[wsTest toppos a] eq $grown}
+check "so did the frame" [wsTest toppos a] $grown
 lassign [wsTest toppos a] fx fy fw fh
 
 # its caption dragged onto the left edge docks it there, upright
