@@ -22,6 +22,9 @@
 #include <thread>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <random>
+#include <cstddef>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -211,22 +214,57 @@ std::string TempDir::write(const std::string &name, const std::string &contents)
     return p;
 }
 
-static int freePort(int type)
+// Ports for servers a test starts come from below the kernel's ephemeral
+// range (32768 and up here), which the kernel never hands out by itself: a
+// port taken from inside that range can be given to some other process's
+// outgoing connection, or to another test's bind(0), between the moment it
+// is chosen and the moment the server binds it. Tests running side by side
+// reserve the ports they choose with an abstract local socket named after
+// the port, held until the test process ends (the kernel drops it then, so
+// nothing is left behind).
+static constexpr int kFirstTestPort = 20000, kTestPorts = 12768;
+
+static bool reservePort(int type, int port)
 {
-    int s = socket(AF_INET, type, 0);
+    int r = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (r < 0)
+        return false;
+    sockaddr_un u{};
+    u.sun_family = AF_UNIX;
+    int n = snprintf(u.sun_path + 1, sizeof u.sun_path - 1, "celvane-test-port-%s-%d",
+                     type == SOCK_DGRAM ? "udp" : "tcp", port);
+    if (bind(r, (sockaddr *)&u, socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n)) != 0) {
+        close(r);
+        return false;   // another test holds it
+    }
+    return true;   // kept open on purpose until the process ends
+}
+
+static bool portBindable(int type, int port)
+{
+    int s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (s < 0)
-        throw std::runtime_error("socket");
+        return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, (sockaddr *)&a, sizeof a) != 0) {
-        close(s);
-        throw std::runtime_error("bind");
-    }
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr *)&a, &len);
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    bool ok = bind(s, (sockaddr *)&a, sizeof a) == 0;
     close(s);
-    return ntohs(a.sin_port);
+    return ok;
+}
+
+static int freePort(int type)
+{
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    static std::mt19937 pick(std::random_device{}() ^ unsigned(getpid()));
+    for (int tries = 0; tries < 4000; ++tries) {
+        int port = kFirstTestPort + int(pick() % kTestPorts);
+        if (portBindable(type, port) && reservePort(type, port))
+            return port;
+    }
+    throw std::runtime_error("no free port below the ephemeral range");
 }
 
 int freeTcpPort() { return freePort(SOCK_STREAM); }

@@ -46,11 +46,25 @@ proc celvane::tempDir {} {
 }
 
 # A TCP port that was free a moment ago.
+# Ports come from below the kernel's ephemeral range (32768 and up here),
+# which the kernel never hands to an outgoing connection or to a bind of
+# port 0 between the moment a port is chosen and the moment the server
+# binds it; the pick is random so that tests side by side rarely meet.
 proc celvane::freePort {} {
-    set s [socket -server {apply {{c a p} {close $c}}} -myaddr 127.0.0.1 0]
-    set port [lindex [fconfigure $s -sockname] 2]
-    close $s
-    return $port
+    variable portsSeeded
+    if {![info exists portsSeeded]} {
+        # seeded once per process: two picks in a row must not repeat
+        expr {srand(([pid] * 7919 + [clock microseconds]) & 0x7fffffff)}
+        set portsSeeded 1
+    }
+    for {set i 0} {$i < 4000} {incr i} {
+        set port [expr {20000 + int(rand() * 12768)}]
+        if {![catch {socket -server {apply {{c a p} {close $c}}} $port} s]} {
+            close $s
+            return $port
+        }
+    }
+    error "no free port below the ephemeral range"
 }
 
 proc celvane::portOpen {port} {
