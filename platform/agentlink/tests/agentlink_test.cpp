@@ -7,6 +7,9 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <semaphore.h>
+#include <cerrno>
+#include <ctime>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -315,7 +318,12 @@ TEST(AgentLinkUdp, WireBytesResendsStaleRepliesAndRejections)
 // to the calling thread while it waits for the agent runs its handler then,
 // not only after the reply.
 std::atomic<bool> gSignalSeen{false};
-void noteSignal(int) { gSignalSeen = true; }
+sem_t gSignalPosted;   // posted by the handler (safe in a signal handler)
+void noteSignal(int)
+{
+    gSignalSeen = true;
+    sem_post(&gSignalPosted);
+}
 
 TEST(AgentLinkUdp, SignalsReachTheCallerWhileItWaits)
 {
@@ -324,15 +332,18 @@ TEST(AgentLinkUdp, SignalsReachTheCallerWhileItWaits)
     sigemptyset(&sa.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
     gSignalSeen = false;
+    sem_init(&gSignalPosted, 0, 0);
     pthread_t caller = pthread_self();
     bool seenBeforeReply = false;
     ScriptedAgent agent({
         [&](ScriptedAgent &a, const Bytes &call) {
             pthread_kill(caller, SIGUSR1);
             // the handler runs at once unless the call blocked the signal
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (!gSignalSeen && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            timespec until{};
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_sec += 2;
+            while (sem_timedwait(&gSignalPosted, &until) != 0 && errno == EINTR) {
+            }
             seenBeforeReply = gSignalSeen;
             // REPLY, MSG_ACCEPTED, null verifier, SUCCESS, status 0
             a.reply(cat({xidOf(call), {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -33,19 +33,6 @@ DisplayView *make_window_view(DisplayMgr &, const DisplayViewRequest &) { return
 
 class RaiseGui : public KitGui {
 protected:
-    template <class P>
-    bool waitFor(P done, int ms = 10000)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            XSync(notifier.display(), False);
-            notifier.yield();
-            usleep(5000);
-        }
-        return true;
-    }
     static int mapState(Widget w)
     {
         XWindowAttributes a;

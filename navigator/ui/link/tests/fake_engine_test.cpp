@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <future>
 #include <chrono>
 #include <map>
 #include <sys/stat.h>
@@ -304,14 +305,15 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
 {
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
     bool quiet = false;
-    std::atomic<bool> listened{false};
+    std::promise<void> listenedP;
+    auto listenedF = listenedP.get_future();
     std::string cont;
     connect([&](FakeEngine &e) {
         e.send("msg", msg);
         cont = e.expect("replay_run").name;
         e.send("msg", msg);   // held: dispatched, not continued
         quiet = e.quiet(300);
-        listened = true;
+        listenedP.set_value();
         e.expect("wiz_exclude");
         e.send("wiz_excluded");
     });
@@ -323,10 +325,7 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
     ASSERT_TRUE(pump([&] { return rec.fired_.size() == 2; }));
     // The next request only once the engine has listened for a while and
     // heard nothing (however late its thread gets to listen).
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         !listened && std::chrono::steady_clock::now() < until;)
-        usleep(2000);
-    ASSERT_TRUE(listened);
+    ASSERT_EQ(listenedF.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(v.FilterWizardExclude(0x9), 1);
     EXPECT_EQ(c.held, 0);
     e.join();

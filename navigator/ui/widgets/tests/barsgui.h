@@ -65,10 +65,9 @@ protected:
             bars->create();
             view->show();
             noticedAppViewCreation = 0;   // as start-up leaves it
-            for (int i = 0; i < 30; i++) {
-                notifier.yield();
-                usleep(10000);
-            }
+            // shown, placed and painted before a test looks at it
+            KitGui::waitFor([this] { return viewable(view->outer()); });
+            notifier.yield();
         }
         ~Main()
         {
@@ -81,20 +80,6 @@ protected:
         ControlBars *bars;
     };
 
-    // Waits, running the loop, until `done` (at most `ms`).
-    template <class P>
-    bool waitFor(P done, int ms = 5000)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            XSync(notifier.display(), False);
-            notifier.yield();
-            usleep(5000);
-        }
-        return true;
-    }
     static std::string statusText(const Main &m)
     {
         const char *t = m.bars->statusbar->status->getText();

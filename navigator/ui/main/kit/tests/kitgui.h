@@ -16,6 +16,10 @@
 #include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
+
+#include <algorithm>
+#include <chrono>
+#include <poll.h>
 #include <Xm/Xm.h>
 
 #include <cstdlib>
@@ -145,6 +149,34 @@ protected:
             notifier.yield();
             usleep(10000);
         }
+    }
+    // Runs the loop until `done` holds (at most `ms`), sleeping between
+    // checks on the X connection: an event wakes it at once; the short cap
+    // on each sleep lets the kit's timers run.
+    template <class P>
+    static bool waitFor(P done, int ms = 10000)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        Display *d = notifier.display();
+        while (!done()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            XSync(d, False);
+            if (!XPending(d)) {
+                pollfd pf{ConnectionNumber(d), POLLIN, 0};
+                poll(&pf, 1, int(std::min<long>(left.count(), 20)));
+            }
+            notifier.yield();
+        }
+        return true;
+    }
+    // Whether X shows the widget's window.
+    static bool viewable(Widget w)
+    {
+        XWindowAttributes a;
+        return w && XtIsRealized(w) && XGetWindowAttributes(notifier.display(), XtWindowOfObject(w), &a) &&
+               a.map_state == IsViewable;
     }
     int xdo(const std::string &args)
     {
