@@ -23,16 +23,9 @@ std::string slurp(const std::string &path) { return celvane::test::readFile(path
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    EXPECT_NE(p, nullptr) << command;
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
+    int status = 0;
+    std::string out = celvane::test::pipeOutput(command, &status);
+    EXPECT_EQ(status, 0) << command << "\n" << out;
     return out;
 }
 

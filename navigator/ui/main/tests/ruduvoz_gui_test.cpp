@@ -33,18 +33,7 @@ std::string artifact(const std::string &name)
     return dir + "/ruduvoz-" + name + ".png";
 }
 
-std::string shell(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
 
 // Waits (bounded) for a condition that the program's own events bring.
 bool waitFor(const std::function<bool()> &done, int ms = 20000)

@@ -26,15 +26,9 @@ namespace {
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
+    int status = 0;
+    std::string out = celvane::test::pipeOutput(command + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << command << "\n" << out;
     return out;
 }
 

@@ -39,6 +39,10 @@ private:
 };
 
 // A port that was free a moment ago (bound to port 0 and released).
+// What a shell command writes on its standard output (add " 2>&1" for
+// its errors too); its wait status in *status when asked (-1: no shell).
+std::string pipeOutput(const std::string &command, int *status = nullptr);
+
 int freeTcpPort();
 int freeUdpPort();
 // True when something accepts TCP connections on 127.0.0.1:port.
