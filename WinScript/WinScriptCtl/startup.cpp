@@ -2,6 +2,7 @@
 // types in their order of registration, and the types whose classes are not
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
+#include "tree.h"
 
 #include <cstring>
 
@@ -51,7 +52,7 @@ const TypeRow kTypes[] = {
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
     {"combo", nullptr},
-    {"tree", nullptr},
+    {"tree", CWinScriptTree::RegisterTreeType},
     {"hierarchy", nullptr},
     {"tab", CWinScriptTabCtrl::RegisterTabType},
     {"table", nullptr},

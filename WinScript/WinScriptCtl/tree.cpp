@@ -1,0 +1,732 @@
+// The tree type: a structure read from nested Tcl lists and written back,
+// items found by path through an index, per-item colours and fonts painted
+// over the control's own labels, pictures from image files.
+#include "tree.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+WinScriptOptionRow g_optnTypeInfo[] = {
+    {"-initial", OPT_STRING, 0, 0},
+    {"-editable", OPT_FLAG, 0, 0},
+};
+
+// options of the other commands: command, spelling, kind
+const struct {
+    const char *command, *spelling;
+    unsigned kind;
+} g_commandOptions[] = {
+    // "-before" carries the new item's name: see TreeControlItemInsert
+    {"controlItemInsert", "-before", OPT_STRING},      {"controlItemInsert", "-top", OPT_FLAG},
+    {"controlItemInsert", "-makesubtree", OPT_FLAG},   {"controlItemInsert", "-noexpand", OPT_FLAG},
+    {"controlSelectionSet", "-noevent", OPT_FLAG},     {"controlItemPropertyGet", "-expand", OPT_FLAG},
+    {"controlItemPropertyGet", "-background", OPT_FLAG}, {"controlItemPropertyGet", "-foreground", OPT_FLAG},
+    {"controlItemPropertyGet", "-bold", OPT_FLAG},     {"controlItemPropertyGet", "-italic", OPT_FLAG},
+    {"controlItemPropertyGet", "-itemtext", OPT_FLAG}, {"controlItemPropertyGet", "-displaytext", OPT_FLAG},
+    {"controlItemPropertySet", "-expand", OPT_INT},    {"controlItemPropertySet", "-background", OPT_STRING},
+    {"controlItemPropertySet", "-foreground", OPT_STRING}, {"controlItemPropertySet", "-bold", OPT_INT},
+    {"controlItemPropertySet", "-italic", OPT_INT},    {"controlItemPropertySet", "-itemtext", OPT_STRING},
+    {"controlItemPropertySet", "-displaytext", OPT_STRING}, {"controlItemPropertySet", "-imageno", OPT_INT},
+    {"controlPropertySet", "-foreground", OPT_STRING}, {"controlPropertySet", "-imagelist", OPT_STRING},
+    {"controlPropertyGet", "-foreground", OPT_FLAG},   {"controlValuesGet", "-children|only", OPT_FLAG},
+};
+const char *const g_valueCommands[] = {
+    "controlItemInsert", "controlItemDelete", "controlSelectionSet", "controlItemPropertyGet",
+    "controlItemPropertySet", "controlValuesGet",
+};
+
+void setResult(Tcl_Interp *interp, const std::string &s) { Tcl_SetResult(interp, (char *)s.c_str(), TCL_VOLATILE); }
+
+// the canonical list form of elements, as the index holds paths
+std::string merged(const std::vector<std::string> &elements)
+{
+    std::vector<const char *> argv;
+    for (auto &e : elements)
+        argv.push_back(e.c_str());
+    char *m = Tcl_Merge((int)argv.size(), argv.data());
+    std::string s = m;
+    Tcl_Free(m);
+    return s;
+}
+
+std::string withElement(const std::string &path, const std::string &name)
+{
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    Tcl_DStringAppend(&ds, path.c_str(), (int)path.size());
+    Tcl_DStringAppendElement(&ds, name.c_str());
+    std::string s = Tcl_DStringValue(&ds);
+    Tcl_DStringFree(&ds);
+    return s;
+}
+}  // namespace
+
+CWinScriptTree::CWinScriptTree()
+{
+    using T = CWinScriptTree;
+    SetServiceCallback(this, "controlValuesSet", CtlService<T, &T::TreeValuesSet>);
+    SetServiceCallback(this, "controlValuesGet", CtlService<T, &T::TreeValuesGet>);
+    SetServiceCallback(this, "controlSelectionGet", CtlService<T, &T::TreeSelectionGet>);
+    SetServiceCallback(this, "controlSelectionSet", CtlService<T, &T::TreeSelectionSet>);
+    SetServiceCallback(this, "controlExpandingItemGet", CtlService<T, &T::TreeExpandingItemGet>);
+    SetServiceCallback(this, "controlItemInsert", CtlService<T, &T::TreeControlItemInsert>);
+    SetServiceCallback(this, "controlItemDelete", CtlService<T, &T::TreeItemDelete>);
+    SetServiceCallback(this, "controlItemPropertyGet", CtlService<T, &T::TreeItemPropertyGet>);
+    SetServiceCallback(this, "controlItemPropertySet", CtlService<T, &T::TreeItemPropertySet>);
+    SetServiceCallback(this, "controlPropertySet", CtlService<T, &T::TreePropertySet>);
+    SetServiceCallback(this, "controlPropertyGet", CtlService<T, &T::TreePropertyGet>);
+}
+
+CWinScriptTree::~CWinScriptTree()
+{
+    removeAll();
+    SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+void CWinScriptTree::RegisterTreeType()
+{
+    unsigned t = RegisterControlType("tree", [] { return (CWinScriptCtrlHelper *)new CWinScriptTree; }, g_optnTypeInfo);
+    if (!t)
+        return;
+    RegisterCtrlCommand("controlExpandingItemGet", nullptr);
+    for (auto &o : g_commandOptions)
+        WinScriptRegisterOption(o.command, t, o.spelling, o.kind, 0);
+    for (const char *c : g_valueCommands)
+        WinScriptRegisterValue(c, t, 1);
+}
+
+void CWinScriptTree::DeleteObject() { DeleteControl(this, this); }
+
+int CWinScriptTree::WindowCreate(CWinScriptCommmadInfo &info)
+{
+    if (!CWinScriptCtrlHelper::WindowCreate(info))
+        return 0;
+    DWORD style = styles_ | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    CString initial;
+    ExtractStringValue(info, "-initial", &initial);  // accepted; a tree has no initial text
+    CWnd *parent = ValidParentWindow(this);
+    if (!parent)
+        return 1;
+    if (!Create(style, ControlRect(this), parent, ctrlId_))
+        return 0;
+    AdoptWindow(this, this, nullptr);
+    ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    if (CFont *f = ChooseFontA())
+        SetFont(f->m_hObject, TRUE);
+    background_ = GetSysColor(COLOR_WINDOW);
+    foreground_ = GetSysColor(COLOR_WINDOWTEXT);
+    LOGFONT lf;
+    if (GetFont() && GetFontLogFont(GetFont(), &lf)) {
+        for (int i = 0; i < 4; i++) {
+            LOGFONT f = lf;
+            f.lfWeight = i & 1 ? 700 : lf.lfWeight;
+            f.lfItalic = i & 2 ? 1 : lf.lfItalic;
+            fonts_[i].CreateFontIndirect(&f);
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- items and paths
+HTREEITEM CWinScriptTree::add(HTREEITEM parent, HTREEITEM after, const std::string &name, const std::string &path,
+                              UINT state, int children)
+{
+    auto rec = std::make_unique<CWinScriptTreeItem>();
+    rec->name = name;
+    rec->background = background_;
+    rec->foreground = foreground_;
+    TVINSERTSTRUCT ins {};
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+    ins.item.pszText = (char *)name.c_str();
+    ins.item.lParam = (LPARAM)rec.get();
+    ins.item.state = ins.item.stateMask = state;
+    ins.item.cChildren = children;
+    HTREEITEM item = InsertItem(&ins);
+    if (!item)
+        return nullptr;
+    rec->pathKey = paths_.Enter(path, item);
+    rec.release();
+    return item;
+}
+
+void CWinScriptTree::RemoveItemAndChildrenAndRecoverMemory(HTREEITEM item)
+{
+    expanding_ = nullptr;
+    for (HTREEITEM c = GetChildItem(item); c;) {
+        HTREEITEM next = GetNextSiblingItem(c);
+        RemoveItemAndChildrenAndRecoverMemory(c);
+        c = next;
+    }
+    if (CWinScriptTreeItem *rec = Record(item)) {
+        // another item entered under the same path later keeps its entry
+        paths_.Remove(rec->pathKey, item);
+        SetItemData(item, 0);
+        delete rec;
+    }
+    DeleteItem(item);
+}
+
+void CWinScriptTree::removeAll()
+{
+    expanding_ = nullptr;
+    for (HTREEITEM c = GetRootItem(); c;) {
+        HTREEITEM next = GetNextSiblingItem(c);
+        RemoveItemAndChildrenAndRecoverMemory(c);
+        c = next;
+    }
+    paths_.Clear();
+}
+
+HTREEITEM CWinScriptTree::LocateNode(HTREEITEM &ancestor, const std::vector<std::string> &elements)
+{
+    for (size_t n = elements.size() >= 2 ? elements.size() - 1 : 0; n >= 1; n--) {
+        if (HTREEITEM a = paths_.Find(merged(std::vector<std::string>(elements.begin(), elements.begin() + n)))) {
+            ancestor = a;
+            break;
+        }
+    }
+    return paths_.Find(merged(elements));
+}
+
+// the item after this one in depth-first order, open or closed
+HTREEITEM CWinScriptTree::nextInOrder(HTREEITEM i)
+{
+    if (HTREEITEM c = GetChildItem(i))
+        return c;
+    for (; i; i = GetParentItem(i))
+        if (HTREEITEM n = GetNextSiblingItem(i))
+            return n;
+    return nullptr;
+}
+
+std::string CWinScriptTree::PathOf(HTREEITEM item)
+{
+    std::vector<std::string> names;
+    for (HTREEITEM p = item; p; p = GetParentItem(p))
+        if (CWinScriptTreeItem *rec = Record(p); rec && !rec->name.empty())
+            names.push_back(rec->name);
+    std::reverse(names.begin(), names.end());
+    return merged(names);
+}
+
+// the item a command's path names; null with the message when it names
+// none, or the message of a path that does not parse
+HTREEITEM CWinScriptTree::lookup(CWinScriptCommmadInfo &info, const char *value)
+{
+    std::vector<std::string> elements;
+    if (!SplitTclList(info.interp, value, elements))
+        return nullptr;
+    HTREEITEM ancestor = nullptr;
+    HTREEITEM item = elements.empty() ? nullptr : LocateNode(ancestor, elements);
+    if (!item)
+        Tcl_AppendResult(info.interp, "invalid path: ", value, nullptr);
+    return item;
+}
+
+// the item of the command's value, which must be a non-empty path; the
+// result emptied
+HTREEITEM CWinScriptTree::target(CWinScriptCommmadInfo &info)
+{
+    const char *value = info.ValueItem(0);
+    if (!info.interp || !value || !*value)
+        return nullptr;
+    Tcl_ResetResult(info.interp);
+    return lookup(info, value);
+}
+
+// ---------------------------------------------------------------- structure
+bool CWinScriptTree::ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list, const std::string &parentPath)
+{
+    std::vector<std::string> elements;
+    if (!SplitTclList(interp, list, elements))
+        return false;
+    HTREEITEM last = nullptr;
+    std::string lastPath;
+    for (auto &e : elements) {
+        // an element holding a brace is the list of the last item's children
+        if (e.find('{') != std::string::npos) {
+            if (!ListToTree(interp, last ? last : parent, e.c_str(), last ? lastPath : parentPath))
+                return false;
+            continue;
+        }
+        lastPath = withElement(parentPath, e);
+        last = add(parent, TVI_LAST, e, lastPath, 0, 0);
+    }
+    return true;
+}
+
+void CWinScriptTree::TreeToList(HTREEITEM item, Tcl_DString *buffer, bool childrenOnly)
+{
+    Tcl_DStringStartSublist(buffer);
+    for (HTREEITEM c = item ? GetChildItem(item) : GetRootItem(); c; c = GetNextSiblingItem(c)) {
+        CWinScriptTreeItem *rec = Record(c);
+        Tcl_DStringAppendElement(buffer, rec ? rec->name.c_str() : "");
+        if (!childrenOnly && GetChildItem(c))
+            TreeToList(c, buffer, false);
+    }
+    Tcl_DStringEndSublist(buffer);
+}
+
+int CWinScriptTree::TreeValuesSet(CWinScriptCommmadInfo &info)
+{
+    const char *value = info.ValueItem(0);
+    if (!info.interp || !value)
+        return 0;
+    SelectItem(nullptr);
+    removeAll();
+    std::vector<std::string> groups;
+    if (!SplitTclList(info.interp, value, groups))
+        return 0;
+    for (auto &g : groups)
+        if (!ListToTree(info.interp, TVI_ROOT, g.c_str(), ""))
+            return 0;
+    return 1;
+}
+
+int CWinScriptTree::TreeValuesGet(CWinScriptCommmadInfo &info)
+{
+    const char *value = info.ValueItem(0);
+    if (!info.interp || !value)
+        return 0;
+    HTREEITEM item = nullptr;
+    if (*value) {
+        Tcl_ResetResult(info.interp);
+        if (!(item = lookup(info, value)))
+            return 0;
+    }
+    bool childrenOnly = FlagGiven(info, "-childrenonly");
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    if (item && !childrenOnly)
+        Tcl_DStringAppendElement(&ds, Record(item) ? Record(item)->name.c_str() : "");
+    if (!item || GetChildItem(item))
+        TreeToList(item, &ds, childrenOnly);
+    Tcl_DStringResult(info.interp, &ds);
+    return 1;
+}
+
+// ---------------------------------------------------------------- insertion and removal
+// Without "-before" the value is the new item's path: it goes after the
+// item that has that path already, else last (or with "-top" first) under
+// the deepest existing leading part. With "-before NAME" the value names
+// an existing item, and the new item NAME goes right before it under the
+// same parent, with that parent's path and NAME as its path.
+int CWinScriptTree::TreeControlItemInsert(CWinScriptCommmadInfo &info)
+{
+    Tcl_Interp *interp = info.interp;
+    const char *value = info.ValueItem(0);
+    if (!interp || !value)
+        return 0;
+    CString before;
+    bool hasBefore = ExtractStringValue(info, "-before", &before) != 0;
+    bool top = FlagGiven(info, "-top");
+    if (top && hasBefore) {
+        Tcl_SetResult(interp, (char *)"invalid option combination.", TCL_STATIC);
+        return 0;
+    }
+    std::vector<std::string> elements;
+    if (!SplitTclList(interp, value, elements))
+        return 0;
+    if (elements.empty())
+        return 1;
+    HTREEITEM ancestor = nullptr;
+    HTREEITEM existing = LocateNode(ancestor, elements);
+    UINT state = 0;
+    int children = 0;
+    if (FlagGiven(info, "-makesubtree")) {
+        children = 1;
+        if (!FlagGiven(info, "-noexpand"))
+            state = TVIS_EXPANDED;
+    }
+    HTREEITEM parent = ancestor ? ancestor : TVI_ROOT, after;
+    std::string name, path;
+    if (hasBefore) {
+        if (!existing) {
+            Tcl_SetResult(interp, (char *)"insertion path not found", TCL_STATIC);
+            return 0;
+        }
+        HTREEITEM p = GetParentItem(existing), prev = GetPrevSiblingItem(existing);
+        parent = p ? p : TVI_ROOT;
+        after = prev ? prev : TVI_FIRST;
+        name = before.str();
+        path = withElement(p ? PathOf(p) : std::string(), name);
+    } else {
+        after = top ? TVI_FIRST : TVI_LAST;
+        if (existing) {
+            HTREEITEM p = GetParentItem(existing);
+            parent = p ? p : TVI_ROOT;
+            after = existing;
+        }
+        name = elements.back();
+        // the canonical form, as lookups build it, whatever spacing the
+        // script used
+        path = merged(elements);
+    }
+    if (!add(parent, after, name, path, state, children))
+        return 0;
+    return 1;
+}
+
+int CWinScriptTree::TreeItemDelete(CWinScriptCommmadInfo &info)
+{
+    HTREEITEM item = target(info);
+    if (!item)
+        return 0;
+    RemoveItemAndChildrenAndRecoverMemory(item);
+    return 1;
+}
+
+// ---------------------------------------------------------------- selection
+int CWinScriptTree::TreeSelectionSet(CWinScriptCommmadInfo &info)
+{
+    const char *value = info.ValueItem(0);
+    if (!info.interp || !value)
+        return 0;
+    Tcl_ResetResult(info.interp);
+    std::vector<std::string> elements;
+    if (!SplitTclList(nullptr, value, elements))
+        return 1;  // not a list: nothing selected, no message
+    HTREEITEM item = lookup(info, value);
+    if (!item)
+        return 0;
+    SelectItem(item);
+    return 1;
+}
+
+int CWinScriptTree::TreeSelectionGet(CWinScriptCommmadInfo &info)
+{
+    if (!info.interp)
+        return 0;
+    setResult(info.interp, PathOf(GetSelectedItem()));
+    return 1;
+}
+
+int CWinScriptTree::TreeExpandingItemGet(CWinScriptCommmadInfo &info)
+{
+    if (!info.interp)
+        return 0;
+    setResult(info.interp, PathOf(expanding_));
+    return 1;
+}
+
+// ---------------------------------------------------------------- properties
+int CWinScriptTree::TreeItemPropertyGet(CWinScriptCommmadInfo &info)
+{
+    HTREEITEM item = target(info);
+    if (!item)
+        return 0;
+    CWinScriptTreeItem *rec = Record(item);
+    std::string out;
+    if (FlagGiven(info, "-expand"))
+        out = GetItemState(item, TVIS_EXPANDED) ? "1" : "0";
+    else if (FlagGiven(info, "-foreground"))
+        out = GetStringFromColorref(rec->foreground).str();
+    else if (FlagGiven(info, "-background"))
+        out = GetStringFromColorref(rec->background).str();
+    else if (FlagGiven(info, "-bold"))
+        out = rec->weight == 700 ? "1" : "0";
+    else if (FlagGiven(info, "-italic"))
+        out = rec->italic ? "1" : "0";
+    else if (FlagGiven(info, "-itemtext"))
+        out = rec->name;
+    else if (FlagGiven(info, "-displaytext"))
+        out = GetItemText(item);
+    setResult(info.interp, out);
+    return 1;
+}
+
+int CWinScriptTree::TreeItemPropertySet(CWinScriptCommmadInfo &info)
+{
+    Tcl_Interp *interp = info.interp;
+    HTREEITEM item = target(info);
+    if (!item)
+        return 0;
+    CWinScriptTreeItem *rec = Record(item);
+    int n;
+    if (ExtractIntValue(info, "-expand", &n) && (n == 0 || n == 1))
+        Expand(item, n ? TVE_EXPAND : TVE_COLLAPSE);
+    bool changed = false;
+    for (auto [option, out] : {std::pair<const char *, COLORREF *> {"-background", &rec->background},
+                               {"-foreground", &rec->foreground}}) {
+        CString name;
+        if (!ExtractStringValue(info, option, &name) || name.IsEmpty())
+            continue;
+        COLORREF c = GetColorrefFromString(name);
+        if (c == (COLORREF)-1) {
+            Tcl_AppendResult(interp, "invalid color: ", name.c_str(), nullptr);
+            if (changed)
+                Invalidate();
+            return 0;
+        }
+        changed |= *out != c;
+        *out = c;
+    }
+    if (ExtractIntValue(info, "-italic", &n) && (n == 0 || n == 1)) {
+        changed |= rec->italic != n;
+        rec->italic = n;
+    }
+    if (ExtractIntValue(info, "-bold", &n) && (n == 0 || n == 1)) {
+        changed |= rec->weight != (n ? 700 : 400);
+        rec->weight = n ? 700 : 400;
+    }
+    CString text;
+    // a new name for the structure and selection; the index keeps the old path
+    if (ExtractStringValue(info, "-itemtext", &text) && !text.IsEmpty())
+        rec->name = text.str();
+    if (ExtractStringValue(info, "-displaytext", &text) && !text.IsEmpty()) {
+        SetItemText(item, text);
+        changed = true;
+    }
+    if (ExtractIntValue(info, "-imageno", &n) && n >= 0) {
+        SetItemImage(item, n, n);
+        changed = true;
+    }
+    if (changed)
+        Invalidate();
+    return 1;
+}
+
+// "-imagelist {SOURCE IMAGE ...}": SOURCE is a folder, each IMAGE the name
+// of a picture file in it (as given, or with one of the picture suffixes
+// added); or SOURCE is a picture file, a strip of 16-pixel cells, and each
+// IMAGE the index of a cell. Pictures that do not load are reported, one a
+// line, and the others kept.
+int CWinScriptTree::loadImages(Tcl_Interp *interp, const char *value)
+{
+    std::vector<std::string> elements;
+    if (!SplitTclList(interp, value, elements))
+        return 0;
+    if (elements.size() < 2) {
+        Tcl_SetResult(interp, (char *)"wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}",
+                      TCL_STATIC);
+        return 0;
+    }
+    const std::string &source = elements[0];
+    struct stat st;
+    bool folder = stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::unique_ptr<CDib> strip;
+    std::vector<uint32_t> stripRgb;
+    if (!folder) {
+        strip.reset(CDib::Load(source.c_str()));
+        if (!strip || !strip->ToRGB(stripRgb)) {
+            Tcl_AppendResult(interp, "unable to load images from: ", source.c_str(), nullptr);
+            return 0;
+        }
+    }
+    auto list = std::make_unique<CImageList>();
+    list->Create(16, 16, ILC_COLOR, 2, 2);
+    list->SetBkColor(CLR_NONE);
+    Tcl_ResetResult(interp);
+    std::string failures;
+    for (size_t i = 1; i < elements.size(); i++) {
+        const std::string &name = elements[i];
+        int added = -1;
+        if (folder) {
+            for (const char *suffix : {"", ".bmp", ".gif", ".ico", ".pcx"}) {
+                std::unique_ptr<CDib> dib(CDib::Load((source + "/" + name + suffix).c_str()));
+                std::vector<uint32_t> rgb;
+                if (dib && dib->ToRGB(rgb)) {
+                    added = list->Add((int)dib->GetWidth(), (int)dib->GetHeight(), rgb.data());
+                    break;
+                }
+            }
+        } else {
+            int cell, w = (int)strip->GetWidth(), h = (int)strip->GetHeight();
+            if (Tcl_GetInt(nullptr, name.c_str(), &cell) == TCL_OK && cell >= 0 && (cell + 1) * 16 <= w) {
+                std::vector<uint32_t> part((size_t)16 * h);
+                for (int y = 0; y < h; y++)
+                    std::copy_n(&stripRgb[(size_t)y * w + cell * 16], 16, &part[(size_t)y * 16]);
+                added = list->Add(16, h, part.data());
+            }
+        }
+        if (added < 0)
+            failures += "unable to load bmp: " + name + "\n";
+    }
+    // the control keeps the new list and lets the old one go
+    SetImageList(list.get(), TVSIL_NORMAL);
+    imageList_ = std::move(list);
+    if (!failures.empty())
+        setResult(interp, failures);
+    return 1;
+}
+
+int CWinScriptTree::TreePropertySet(CWinScriptCommmadInfo &info)
+{
+    Tcl_Interp *interp = info.interp;
+    if (!interp)
+        return 0;
+    CString value;
+    bool recolour = false;
+    if (ExtractStringValue(info, "-foreground", &value) && !value.IsEmpty()) {
+        COLORREF c = GetColorrefFromString(value);
+        if (c == (COLORREF)-1) {
+            Tcl_AppendResult(interp, "invalid color: ", value.c_str(), nullptr);
+            return 0;
+        }
+        foreground_ = c;
+        // every item, on every level
+        for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
+            if (CWinScriptTreeItem *rec = Record(i))
+                rec->foreground = c;
+        }
+        recolour = true;
+    }
+    if (ExtractStringValue(info, "-imagelist", &value) && !value.IsEmpty())
+        if (!loadImages(interp, value))
+            return 0;
+    if (recolour)
+        Invalidate(FALSE);
+    return 1;
+}
+
+int CWinScriptTree::TreePropertyGet(CWinScriptCommmadInfo &info)
+{
+    if (!info.interp)
+        return 0;
+    setResult(info.interp, FlagGiven(info, "-foreground") ? GetStringFromColorref(foreground_).str() : std::string());
+    return 1;
+}
+
+// ---------------------------------------------------------------- events
+BOOL CWinScriptTree::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result)
+{
+    auto *nm = (NMHDR *)l;
+    if (msg == WM_NOTIFY && nm) {
+        switch (nm->code) {
+        case TVN_SELCHANGED:
+            *result = 0;
+            RouteCallback("selchange");
+            return TRUE;
+        case TVN_ITEMEXPANDING:
+            *result = 0;  // always allowed
+            // the item the user opens or closes, by pointer or key
+            expanding_ = ((NMTREEVIEW *)l)->itemNew.hItem;
+            RouteCallback("expanding");
+            return TRUE;
+        case TVN_ITEMEXPANDED:
+            *result = 0;
+            RouteCallback("expand");
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CTreeCtrl::OnChildNotify(msg, w, l, result);
+}
+
+BOOL CWinScriptTree::PreTranslateMessage(MSG *msg)
+{
+    // Enter: the selected item is "double clicked", and opens or closes
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_hWnd) {
+        HTREEITEM sel = GetSelectedItem();
+        expanding_ = sel;
+        RouteCallback("dblclk");
+        if (sel && IsWindow(m_hWnd) && GetChildItem(sel))
+            Expand(sel, TVE_TOGGLE);
+        return TRUE;
+    }
+    return CTreeCtrl::PreTranslateMessage(msg);
+}
+
+LRESULT CWinScriptTree::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (ScriptMenuMessage(this, this, msg, w, l))
+        return 0;
+    switch (msg) {
+    case WM_LBUTTONDBLCLK:
+        RouteCallback("dblclk");
+        if (!IsWindow(m_hWnd))
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        if (w == VK_DELETE) {
+            RouteCallback("delete");
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        removeAll();
+        break;
+    default:
+        break;
+    }
+    return CTreeCtrl::WindowProc(msg, w, l);
+}
+
+// ---------------------------------------------------------------- painting
+// The control paints one colour and font for all; each visible label is
+// painted again in its record's colours and font.
+void CWinScriptTree::OnPaint(CDC *dc)
+{
+    CTreeCtrl::OnPaint(dc);
+    CFont *before = dc->SelectObject(&fonts_[0]);
+    UINT count = GetVisibleCount() + 1;
+    for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
+        CWinScriptTreeItem *rec = Record(item);
+        RECT r;
+        if (!rec || !GetItemRect(item, &r, TRUE))
+            continue;
+        bool highlighted = GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) != 0;
+        COLORREF bg = highlighted ? GetSysColor(COLOR_HIGHLIGHT) : rec->background;
+        COLORREF fg = highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : rec->foreground;
+        int which = (rec->weight == 700 ? 1 : 0) | (rec->italic ? 2 : 0);
+        dc->SelectObject(&fonts_[which]);
+        std::string text = GetItemText(item);
+        if (which) {
+            // the wider font: room for the label and one character more
+            TEXTMETRIC tm {};
+            dc->GetTextMetrics(&tm);
+            r.right = std::max<LONG>(r.right, r.left + (LONG)(text.size() + 1) * tm.tmMaxCharWidth);
+            r.bottom = std::max<LONG>(r.bottom, r.top + tm.tmHeight);
+        }
+        dc->FillSolidRect(r, bg);
+        dc->DrawText(text.c_str(), RECT {r.left + 2, r.top, r.right, r.bottom}, DT_NOPREFIX, fg);
+        dc->SelectObject(&fonts_[0]);
+    }
+    dc->SelectObject(before);
+}
+
+void CWinScriptTree::DescribeModel(std::vector<std::pair<std::string, std::string>> &out)
+{
+    Tcl_DString ds;
+    Tcl_DStringInit(&ds);
+    TreeToList(nullptr, &ds, false);
+    out.emplace_back("structure", Tcl_DStringValue(&ds));
+    Tcl_DStringFree(&ds);
+    out.emplace_back("selected", PathOf(GetSelectedItem()));
+    out.emplace_back("expanding", PathOf(expanding_));
+    // each item in order: {path label expanded bold italic foreground background}
+    std::string items, rows;
+    for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
+        CWinScriptTreeItem *rec = Record(i);
+        std::string one;
+        AppendListElement(one, PathOf(i));
+        AppendListElement(one, GetItemText(i));
+        AppendListElement(one, GetItemState(i, TVIS_EXPANDED) ? "1" : "0");
+        AppendListElement(one, rec && rec->weight == 700 ? "1" : "0");
+        AppendListElement(one, rec && rec->italic ? "1" : "0");
+        AppendListElement(one, rec ? ColorName(rec->foreground) : "");
+        AppendListElement(one, rec ? ColorName(rec->background) : "");
+        AppendListElement(items, one);
+    }
+    out.emplace_back("items", items);
+    out.emplace_back("indexed", std::to_string(paths_.Size()));
+    // the labels shown, in client coordinates: {path x y width height}
+    UINT count = GetVisibleCount() + 1;
+    for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
+        RECT r;
+        if (!GetItemRect(item, &r, TRUE))
+            continue;
+        std::string one;
+        AppendListElement(one, PathOf(item));
+        for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
+            AppendListElement(one, std::to_string(v));
+        AppendListElement(rows, one);
+    }
+    out.emplace_back("rows", rows);
+    out.emplace_back("indent", std::to_string(GetIndent()));
+    out.emplace_back("images", std::to_string(imageList_ ? imageList_->GetImageCount() : 0));
+}

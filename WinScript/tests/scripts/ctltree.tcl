@@ -1,0 +1,222 @@
+# The tree: structures read from nested lists and written back, items
+# found, inserted and removed by path, their properties, pictures from
+# image files, and the user's clicks, double clicks and keys through X.
+source [file join $env(WS_SCRIPTS) ctl.tcl]
+
+dialogCreate -name d -modeless -title Trees -xpos 20 -ypos 20 -w 200 -h 150 -controls {
+    {tree -name t -x 5 -y 5 -w 120 -h 130 -callback {note t}}
+    {tree -name u -x 130 -y 5 -w 60 -h 60 -initial x -editable}
+}
+wsTest idle
+
+# the label of a shown item: {x y w h} in the control's client area
+proc labelOf {target path} {
+    foreach r [prop $target rows] {
+        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
+    }
+    return ""
+}
+# a screen point on a shown item's label, or on its expand button
+proc onLabel {target path} {
+    lassign [labelOf $target $path] lx ly lw lh
+    return [clientOf $target [expr {$lx + 4}] [expr {$ly + $lh / 2}]]
+}
+proc onButton {target path} {
+    lassign [labelOf $target $path] lx ly lw lh
+    # the button is centred half an indent left of the item's level
+    set indent [prop $target indent]
+    set pictures [expr {[prop $target images] ? 19 : 0}]
+    return [clientOf $target [expr {$lx - $pictures - $indent - $indent / 2 - 1}] [expr {$ly + $lh / 2}]]
+}
+# a point of the tree's client area on the screen: inside its 2-pixel
+# sunken edge
+proc clientOf {target dx dy} { screenOf $target [expr {$dx + 2}] [expr {$dy + 2}] }
+proc paths {target} { lmap i [prop $target items] { lindex $i 0 } }
+
+# ---- structure: a brace marks a list of children
+controlValuesSet d.t {{Fruit {{Apple} {Pear}}} Vegetables}
+check "written back" [controlValuesGet d.t {}] {{Fruit {Apple Pear} Vegetables}}
+check "the paths" [paths d.t] {Fruit {Fruit Apple} {Fruit Pear} Vegetables}
+check "an item with its children" [controlValuesGet d.t Fruit] {Fruit {Apple Pear}}
+check "children only" [controlValuesGet d.t -childrenonly Fruit] {{Apple Pear}}
+check "the option abbreviated" [controlValuesGet d.t -children Fruit] {{Apple Pear}}
+check "a leaf" [controlValuesGet d.t {Fruit Apple}] Apple
+check "a leaf's children" [controlValuesGet d.t -childrenonly {Fruit Apple}] ""
+check "no such path" [controlValuesGet d.t {Fruit Plum}] "invalid path: Fruit Plum"
+controlValuesSet d.u {}
+check "an empty tree" [controlValuesGet d.u {}] "{}"
+controlValuesSet d.u {{Fruit {Apple Pear}}}
+check "a sublist without inner braces is one name" [paths d.u] {Fruit {{Apple Pear}}}
+check "not a list" [controlValuesSet d.u "\{"] "unmatched open brace in list"
+controlValuesSet d.u {{{a b} {{c d}}}}
+check "names with spaces" [controlValuesGet d.u {{a b} {c d}}] {{c d}}
+
+# ---- insertion
+controlItemInsert d.t {Fruit Kiwi}
+controlItemInsert d.t -top {Fruit Fig}
+check "last, and with -top first" [controlValuesGet d.t -childrenonly Fruit] {{Fig Apple Pear Kiwi}}
+controlItemInsert d.t {Fruit   Plum}
+check "found by its path in any spacing" [controlValuesGet d.t {Fruit Plum}] Plum
+controlItemInsert d.t {Vegetables Root Carrot}
+check "a missing level is not made" [controlValuesGet d.t -childrenonly Vegetables] {{Carrot}}
+check "the item keeps the whole path" [controlValuesGet d.t {Vegetables Root Carrot}] Carrot
+controlItemInsert d.t -before Cherry {Fruit Pear}
+check "-before names the new item" [controlValuesGet d.t -childrenonly Fruit] {{Fig Apple Cherry Pear Kiwi Plum}}
+check "found by its path" [controlValuesGet d.t {Fruit Cherry}] Cherry
+controlItemInsert d.t -before Date {Fruit Fig}
+check "before the first child" [lindex [controlValuesGet d.t -childrenonly Fruit] 0 0] Date
+check "-before a missing item" [controlItemInsert d.t -before X {Fruit Nope}] "insertion path not found"
+check "-before with -top" [controlItemInsert d.t -top -before X {Fruit Fig}] "invalid option combination."
+checkMatch "-before without a name" [failure {controlItemInsert d.t {Fruit Fig} -before}] "no value given for option -before;*"
+check "nothing inserted" [llength [controlValuesGet d.t -childrenonly Fruit]] 1
+check "nothing inserted" [llength [lindex [controlValuesGet d.t -childrenonly Fruit] 0]] 7
+controlItemInsert d.t -makesubtree Nuts
+controlItemInsert d.t -makesubtree -noexpand Seeds
+check "-makesubtree opens the new item" [controlItemPropertyGet d.t -expand Nuts] 1
+check "-noexpand keeps it closed" [controlItemPropertyGet d.t -expand Seeds] 0
+
+# ---- two items with one path: the later one is found; removing it forgets the path
+controlItemInsert d.t {Fruit Apple}
+check "after the item of that path" [lrange [lindex [controlValuesGet d.t -childrenonly Fruit] 0] 1 3] {Fig Apple Apple}
+controlItemPropertySet d.t -displaytext Second {Fruit Apple}
+check "the path finds the later one" [controlItemPropertyGet d.t -displaytext {Fruit Apple}] Second
+controlItemDelete d.t {Fruit Apple}
+check "its path is gone" [controlItemDelete d.t {Fruit Apple}] "invalid path: Fruit Apple"
+check "the first one stays" [lrange [lindex [controlValuesGet d.t -childrenonly Fruit] 0] 1 2] {Fig Apple}
+controlValuesSet d.u {{Twin {{Kid}}} {Twin {{Kid}}}}
+check "twins" [controlValuesGet d.u {}] {{Twin {Kid} Twin {Kid}}}
+controlValuesSet d.u {{Twin {{Kid}}}}
+check "twins replaced, paths kept apart" [list [prop d.u indexed] [controlValuesGet d.u {Twin Kid}]] {2 Kid}
+
+# ---- removal
+controlItemDelete d.t Vegetables
+check "with its children" [controlValuesGet d.t {Vegetables Root Carrot}] "invalid path: Vegetables Root Carrot"
+check "a missing path" [controlItemDelete d.t Nope] "invalid path: Nope"
+check "an empty path: nothing" [controlItemDelete d.t {}] ""
+
+# ---- selection
+check "nothing selected" [controlSelectionGet d.t] ""
+controlSelectionSet d.t {Fruit Kiwi}
+check "selected" [controlSelectionGet d.t] {Fruit Kiwi}
+check "selchange" [events] {{t selchange}}
+check "its level opened to show it" [controlItemPropertyGet d.t -expand Fruit] 1
+check "no such item" [controlSelectionSet d.t {Fruit Nope}] "invalid path: Fruit Nope"
+check "not a list: nothing" [list [controlSelectionSet d.t "\{"] [controlSelectionGet d.t]] {{} {Fruit Kiwi}}
+controlSelectionSet d.t -noevent Nuts
+check "-noevent is accepted" [controlSelectionGet d.t] Nuts
+events
+
+# ---- item properties
+controlItemPropertySet d.t -background Red -foreground White -bold 1 {Fruit Plum}
+check "background" [controlItemPropertyGet d.t -background {Fruit Plum}] Red
+check "foreground" [controlItemPropertyGet d.t -foreground {Fruit Plum}] White
+check "bold" [controlItemPropertyGet d.t -bold {Fruit Plum}] 1
+check "italic" [controlItemPropertyGet d.t -italic {Fruit Plum}] 0
+controlItemPropertySet d.t -italic 1 -bold 0 {Fruit Plum}
+check "italic, not bold" [list [controlItemPropertyGet d.t -italic {Fruit Plum}] [controlItemPropertyGet d.t -bold {Fruit Plum}]] {1 0}
+controlItemPropertySet d.t -bold 1 {Fruit Plum}
+check "a bad colour" [controlItemPropertySet d.t -expand 1 -background nocolor Seeds] "invalid color: nocolor"
+check "the expansion before it stays" [controlItemPropertyGet d.t -expand Seeds] 1
+check "a bad path" [controlItemPropertyGet d.t -bold Nope] "invalid path: Nope"
+check "no property asked" [controlItemPropertyGet d.t {Fruit Plum}] ""
+controlItemPropertySet d.t -itemtext Prune {Fruit Plum}
+check "renamed: the old path still finds it" [controlItemPropertyGet d.t -itemtext {Fruit Plum}] Prune
+check "its label kept" [controlItemPropertyGet d.t -displaytext {Fruit Plum}] Plum
+controlSelectionSet d.t {Fruit Plum}
+check "the selection has the new name" [controlSelectionGet d.t] {Fruit Prune}
+check "so does the structure" [lindex [controlValuesGet d.t -childrenonly Fruit] 0 end] Prune
+controlItemPropertySet d.t -itemtext Plum {Fruit Plum}
+controlSelectionSet d.t Nuts
+events
+
+# ---- the tree's text colour
+controlPropertySet d.t -foreground Blue
+check "the tree's colour" [controlPropertyGet d.t -foreground] Blue
+check "given to every item" [controlItemPropertyGet d.t -foreground {Fruit Kiwi}] Blue
+check "a bad colour" [controlPropertySet d.t -foreground nocolor] "invalid color: nocolor"
+check "nothing asked" [controlPropertyGet d.t] ""
+controlItemInsert d.t {Fruit Lime}
+check "new items take it" [controlItemPropertyGet d.t -foreground {Fruit Lime}] Blue
+controlPropertySet d.t -foreground Black
+
+# ---- pictures: 16-pixel cells from image files
+# a 24-bit picture of 16-pixel cells, one colour {r g b} each
+proc writeBmp {file cells} {
+    set w [expr {16 * [llength $cells]}]
+    set row ""
+    foreach c $cells {
+        lassign $c r g b
+        append row [string repeat [binary format cu3 [list $b $g $r]] 16]
+    }
+    set pixels [string repeat $row 16]
+    set f [open $file wb]
+    puts -nonewline $f [binary format a2issi BM [expr {54 + [string length $pixels]}] 0 0 54]
+    puts -nonewline $f [binary format iiissiiiiii 40 $w 16 1 24 0 [string length $pixels] 2835 2835 0 0]
+    puts -nonewline $f $pixels
+    close $f
+}
+set dir [file join [pwd] ctltree.[pid]]
+file mkdir $dir
+writeBmp [file join $dir red.bmp] {{255 0 0}}
+writeBmp [file join $dir strip.bmp] {{0 0 255} {0 255 0}}
+check "too few" [controlPropertySet d.t -imagelist [list $dir]] \
+    "wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}"
+check "no such source" [controlPropertySet d.t -imagelist [list $dir/none.bmp 0]] "unable to load images from: $dir/none.bmp"
+check "a folder, one name bad" [controlPropertySet d.t -imagelist [list $dir red nothere red.bmp]] \
+    "unable to load bmp: nothere\n"
+check "the good ones kept" [prop d.t images] 2
+check "a strip's cells" [controlPropertySet d.t -imagelist [list $dir/strip.bmp 1 0 7]] "unable to load bmp: 7\n"
+check "two cells" [prop d.t images] 2
+controlItemPropertySet d.t -imageno 0 {Fruit Kiwi}
+controlItemPropertySet d.t -imageno 1 {Fruit Lime}
+file delete -force $dir
+
+# ---- what the screen shows: colours, pictures, highlight
+controlItemPropertySet d.t -background Red {Fruit Kiwi}
+controlItemPropertySet d.t -bold 0 -italic 0 -foreground Black -background White {Fruit Plum}
+wsTest idle
+lassign [grabTop d ctltree] gw gh data tx ty
+lassign [labelOf d.t {Fruit Kiwi}] kx ky kw kh
+lassign [clientOf d.t $kx $ky] sx sy
+check "the item's own background" [pixel [expr {$sx + 1}] [expr {$sy + 1}]] {255 0 0}
+check "its picture: the strip's second cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
+lassign [labelOf d.t {Fruit Lime}] lx ly lw lh
+lassign [clientOf d.t $lx $ly] sx sy
+check "the first cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
+check "a plain item on white" [pixel [expr {$sx + $lw - 1}] [expr {$sy + 1}]] {255 255 255}
+
+# ---- the user's clicks and keys
+controlValuesSet d.t {{Fruit {{Apple} {Pear}}} {Vegetables {{Leek}}}}
+wsTest idle
+events
+xclick {*}[onButton d.t Fruit]
+check "the button opens" [controlItemPropertyGet d.t -expand Fruit] 1
+check "expanding, then expand" [events] {{t expanding} {t expand}}
+check "the item expanded" [controlExpandingItemGet d.t] Fruit
+xclick {*}[onLabel d.t {Fruit Pear}]
+check "a click selects" [controlSelectionGet d.t] {Fruit Pear}
+check "selchange" [events] {{t selchange}}
+lassign [onLabel d.t Vegetables] vx vy
+xpointer mousemove $vx $vy
+xpointer click --repeat 2 --delay 60 1
+check "a double click toggles" [controlItemPropertyGet d.t -expand Vegetables] 1
+check "and is reported" [events] {{t selchange} {t dblclk} {t expanding} {t expand}}
+xpointer key Return
+check "Enter closes the selected item" [controlItemPropertyGet d.t -expand Vegetables] 0
+check "reported as a double click" [lindex [events] 0] {t dblclk}
+xpointer key Down
+check "Down on the last row stays" [controlSelectionGet d.t] Vegetables
+xpointer key Right
+check "Right opens" [controlItemPropertyGet d.t -expand Vegetables] 1
+check "reported" [events] {{t expanding} {t expand}}
+xpointer key Down
+check "Down moves into it" [controlSelectionGet d.t] {Vegetables Leek}
+events
+xpointer key Delete
+check "Delete is reported, nothing removed" [list [events] [controlValuesGet d.t Vegetables]] {{{t delete}} {Vegetables {Leek}}}
+controlItemDelete d.t Vegetables
+check "a removed item is no longer the expanding one" [controlExpandingItemGet d.t] ""
+wsTest idle
+grabTop d ctltree-clicked
+windowClose d
+finish
