@@ -10,18 +10,8 @@ base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 prog=$base/host/bin/winscripttest
 fields=${1:-200}
 rounds=${2:-50}
-for tool in Xvfb wish8.6 /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "winscript bench: $tool is missing" >&2; exit 1; }
-done
-[ -x "$prog" ] || { echo "winscript bench: $prog is not built" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+name=winscript
+. "$(dirname "$0")/against-wish.sh"
 
 cat > "$work/ws.tcl" <<TCL
 dialogCreate -name d -modeless -w 400 -h 600
@@ -51,21 +41,4 @@ update
 puts [expr {[clock microseconds] - \$t0}]
 exit
 TCL
-# best of three: microseconds of the settings, whole wall time, peak KiB
-measure() {
-    local best="" wall="" peak=0 us t m
-    for _ in 1 2 3; do
-        /usr/bin/time -o "$work/time" -f '%e %M' "$@" > "$work/out" 2> "$work/err" || true
-        us=$(head -1 "$work/out")
-        read -r t m < <(tail -1 "$work/time")
-        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; wall=$t; fi
-        [ "$m" -gt "$peak" ] && peak=$m
-    done
-    echo "$best $wall $peak"
-}
-read -r ws_us ws_wall ws_kb < <(measure "$prog" "$work/ws.tcl")
-read -r tk_us tk_wall tk_kb < <(measure wish8.6 "$work/tk.tcl")
-printf '%-12s %12s %10s %10s\n' "" "settings us" "wall s" "peak KiB"
-printf '%-12s %12s %10s %10s\n' winscript "$ws_us" "$ws_wall" "$ws_kb" wish "$tk_us" "$tk_wall" "$tk_kb"
-awk -v a="$ws_us" -v b="$tk_us" -v c="$ws_kb" -v d="$tk_kb" \
-    'BEGIN { printf "ratio winscript/wish: time %.2f, peak memory %.2f\n", a / b, c / d }'
+report settings

@@ -11,18 +11,8 @@ prog=$base/host/bin/winscripttest
 groups=${1:-10}
 middles=${2:-50}
 leaves=${3:-99}
-for tool in Xvfb wish8.6 /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "tree bench: $tool is missing" >&2; exit 1; }
-done
-[ -x "$prog" ] || { echo "tree bench: $prog is not built" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+name=tree
+. "$(dirname "$0")/against-wish.sh"
 
 # the same structure for both: groups of middles of leaves (each name holds
 # a space, so a list of them is written with braces: the tree's sign of a
@@ -88,23 +78,5 @@ set t1 [clock microseconds]
 if {[llength [.t children \$lastMid]] == $leaves} { puts [expr {\$t1 - \$t0}] }
 exit
 TCL
-# best of three: microseconds of the work, whole wall time, peak KiB
-measure() {
-    local best="" wall="" peak=0 us t m
-    for _ in 1 2 3; do
-        /usr/bin/time -o "$work/time" -f '%e %M' "$@" > "$work/out" 2> "$work/err" || true
-        us=$(head -1 "$work/out")
-        [[ "$us" =~ ^[0-9]+$ ]] || { echo "tree bench: $1 failed:" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
-        read -r t m < <(tail -1 "$work/time")
-        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; wall=$t; fi
-        [ "$m" -gt "$peak" ] && peak=$m
-    done
-    echo "$best $wall $peak"
-}
 echo "items: $((groups * (1 + middles * (1 + leaves))))"
-read -r ws_us ws_wall ws_kb < <(measure "$prog" "$work/ws.tcl")
-read -r tk_us tk_wall tk_kb < <(measure wish8.6 "$work/tk.tcl")
-printf '%-12s %12s %10s %10s\n' "" "work us" "wall s" "peak KiB"
-printf '%-12s %12s %10s %10s\n' winscript "$ws_us" "$ws_wall" "$ws_kb" wish "$tk_us" "$tk_wall" "$tk_kb"
-awk -v a="$ws_us" -v b="$tk_us" -v c="$ws_kb" -v d="$tk_kb" \
-    'BEGIN { printf "ratio winscript/wish: time %.2f, peak memory %.2f\n", a / b, c / d }'
+report work
