@@ -175,15 +175,23 @@ file delete -force $dir
 controlItemPropertySet d.t -background Red {Fruit Kiwi}
 controlItemPropertySet d.t -bold 0 -italic 0 -foreground Black -background White {Fruit Plum}
 wsTest idle
+# the same points on the layer's canvas and on a grab of the screen: the
+# expected colours are those the script gave
+proc treePixels {what} {
+    lassign [labelOf d.t {Fruit Kiwi}] kx ky kw kh
+    lassign [clientOf d.t $kx $ky] sx sy
+    check "$what: the item's own background" [pixel [expr {$sx + 1}] [expr {$sy + 1}]] {255 0 0}
+    check "$what: its picture, the strip's second cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
+    lassign [labelOf d.t {Fruit Lime}] lx ly lw lh
+    lassign [clientOf d.t $lx $ly] sx sy
+    check "$what: the first cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
+    check "$what: a plain item on white" [pixel [expr {$sx + $lw - 1}] [expr {$sy + 1}]] {255 255 255}
+}
 lassign [grabTop d ctltree] gw gh data tx ty
-lassign [labelOf d.t {Fruit Kiwi}] kx ky kw kh
-lassign [clientOf d.t $kx $ky] sx sy
-check "the item's own background" [pixel [expr {$sx + 1}] [expr {$sy + 1}]] {255 0 0}
-check "its picture: the strip's second cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
-lassign [labelOf d.t {Fruit Lime}] lx ly lw lh
-lassign [clientOf d.t $lx $ly] sx sy
-check "the first cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
-check "a plain item on white" [pixel [expr {$sx + $lw - 1}] [expr {$sy + 1}]] {255 255 255}
+treePixels screen
+wsTest canvas d [artifact ctltree-canvas.ppm]
+lassign [readPpm [artifact ctltree-canvas.ppm]] gw gh data
+treePixels canvas
 
 # ---- the user's clicks and keys
 controlValuesSet d.t {{Fruit {{Apple} {Pear}}} {Vegetables {{Leek}}}}
