@@ -6,6 +6,14 @@ source [file join $env(WS_SCRIPTS) ctl.tcl]
 dialogCreate -name d -modeless -title Trees -xpos 20 -ypos 20 -w 200 -h 150 -controls {
     {tree -name t -x 5 -y 5 -w 120 -h 130 -callback {note t}}
     {tree -name u -x 130 -y 5 -w 60 -h 60 -initial x -editable}
+    {tree -name v -x 130 -y 70 -w 60 -h 60 -callback cutExpanding}
+}
+# the callback of d.v: an item about to open is removed with its subtree
+proc cutExpanding {} {
+    if {[controlEventGet d.v] eq "expanding"} {
+        lappend ::cut [controlExpandingItemGet d.v]
+        controlItemDelete d.v [controlExpandingItemGet d.v]
+    }
 }
 wsTest idle
 
@@ -222,6 +230,14 @@ check "Down moves into it" [controlSelectionGet d.t] {Vegetables Leek}
 events
 xpointer key Delete
 check "Delete is reported, nothing removed" [list [events] [controlValuesGet d.t Vegetables]] {{{t delete}} {Vegetables {Leek}}}
+# keypad "*" opens every level below the selection, each item told of
+# first: the script removes the first, and the rest of the walk finds its
+# items gone
+controlValuesSet d.v {{A {{B {{C}}} {D {{E}}}}} Z}
+xclick {*}[onLabel d.v A]
+set ::cut {}
+xpointer key KP_Multiply
+check "the items the script removed" [list $::cut [controlValuesGet d.v {}]] {A {{Z}}}
 controlItemDelete d.t Vegetables
 check "a removed item is no longer the expanding one" [controlExpandingItemGet d.t] ""
 wsTest idle

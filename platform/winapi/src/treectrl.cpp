@@ -224,7 +224,8 @@ bool CTreeCtrl::expand(HTREEITEM item, UINT code, UINT action)
     if (!item->first && !item->children)
         return false;
     UINT a = want ? TVE_EXPAND : TVE_COLLAPSE;
-    if (action && notify(TVN_ITEMEXPANDING, a, nullptr, item))
+    // (the parent may remove the item while it hears of it)
+    if (action && (notify(TVN_ITEMEXPANDING, a, nullptr, item) || !live(item)))
         return false;
     if (want)
         item->state |= TVIS_EXPANDED;
@@ -239,7 +240,7 @@ bool CTreeCtrl::expand(HTREEITEM item, UINT code, UINT action)
             }
     }
     changed();
-    if (action)
+    if (action && live(item))
         notify(TVN_ITEMEXPANDED, a, nullptr, item);
     return true;
 }
@@ -250,7 +251,7 @@ bool CTreeCtrl::select(HTREEITEM item, UINT action)
         return false;
     if (item == selected_)
         return true;
-    if (notify(TVN_SELCHANGING, action, selected_, item))
+    if (notify(TVN_SELCHANGING, action, selected_, item) || (item && !live(item)))
         return false;
     HTREEITEM old = selected_;
     if (old)
@@ -603,23 +604,25 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
             break;
         case VK_ADD: if (s) expand(s, TVE_EXPAND, TVC_BYKEYBOARD); break;
         case VK_SUBTRACT: if (s) expand(s, TVE_COLLAPSE, TVC_BYKEYBOARD); break;
-        case VK_MULTIPLY:
-            // every level below the selected item opens
-            if (s) {
-                expand(s, TVE_EXPAND, TVC_BYKEYBOARD);
-                for (TreeNode *n = s->first; n && n != s;) {
-                    expand(n, TVE_EXPAND, TVC_BYKEYBOARD);
-                    if (n->first) {
-                        n = n->first;
-                        continue;
-                    }
-                    while (n != s && !n->next)
-                        n = n->parent;
-                    if (n != s)
-                        n = n->next;
+        case VK_MULTIPLY: {
+            // every level below the selected item opens; the items are
+            // taken first, as the parent may remove some while it hears
+            std::vector<HTREEITEM> all;
+            for (TreeNode *n = s; n;) {
+                all.push_back(n);
+                if (n->first) {
+                    n = n->first;
+                    continue;
                 }
+                while (n && n != s && !n->next)
+                    n = n->parent;
+                n = n && n != s ? n->next : nullptr;
             }
+            for (HTREEITEM n : all)
+                if (live(n))
+                    expand(n, TVE_EXPAND, TVC_BYKEYBOARD);
             break;
+        }
         default:
             break;
         }
