@@ -3,6 +3,7 @@
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
 #include "tree.h"
+#include "treelist.h"
 
 #include <cstring>
 
@@ -58,7 +59,7 @@ const TypeRow kTypes[] = {
     {"table", nullptr},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},
-    {"treelist", nullptr},
+    {"treelist", CWinScriptTreeListFrame::RegisterTreeListType},
     {"togglebutton", nullptr},
     {"colorpicker", nullptr},
     {"animation", CWinScriptAnimateCtrl::RegisterAnimateCtrlType},

@@ -2,6 +2,7 @@
 // items found by path through an index, per-item colours and fonts painted
 // over the control's own labels, pictures from image files.
 #include "tree.h"
+#include "treeshared.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -13,30 +14,11 @@ WinScriptOptionRow g_optnTypeInfo[] = {
 };
 
 // options of the other commands: command, spelling, kind
-const struct {
-    const char *command, *spelling;
-    unsigned kind;
-} g_commandOptions[] = {
-    // "-before" carries the new item's name: see TreeControlItemInsert
-    {"controlItemInsert", "-before", OPT_STRING},      {"controlItemInsert", "-top", OPT_FLAG},
-    {"controlItemInsert", "-makesubtree", OPT_FLAG},   {"controlItemInsert", "-noexpand", OPT_FLAG},
-    {"controlSelectionSet", "-noevent", OPT_FLAG},     {"controlItemPropertyGet", "-expand", OPT_FLAG},
-    {"controlItemPropertyGet", "-background", OPT_FLAG}, {"controlItemPropertyGet", "-foreground", OPT_FLAG},
-    {"controlItemPropertyGet", "-bold", OPT_FLAG},     {"controlItemPropertyGet", "-italic", OPT_FLAG},
-    {"controlItemPropertyGet", "-itemtext", OPT_FLAG}, {"controlItemPropertyGet", "-displaytext", OPT_FLAG},
-    {"controlItemPropertySet", "-expand", OPT_INT},    {"controlItemPropertySet", "-background", OPT_STRING},
-    {"controlItemPropertySet", "-foreground", OPT_STRING}, {"controlItemPropertySet", "-bold", OPT_INT},
-    {"controlItemPropertySet", "-italic", OPT_INT},    {"controlItemPropertySet", "-itemtext", OPT_STRING},
-    {"controlItemPropertySet", "-displaytext", OPT_STRING}, {"controlItemPropertySet", "-imageno", OPT_INT},
-    {"controlPropertySet", "-foreground", OPT_STRING}, {"controlPropertySet", "-imagelist", OPT_STRING},
-    {"controlPropertyGet", "-foreground", OPT_FLAG},   {"controlValuesGet", "-children|only", OPT_FLAG},
+// the options of the tree's own, besides those of both tree types
+const TreeCommandOption g_commandOptions[] = {
+    {"controlItemPropertySet", "-imageno", OPT_INT},
+    {"controlPropertySet", "-imagelist", OPT_STRING},
 };
-const char *const g_valueCommands[] = {
-    "controlItemInsert", "controlItemDelete", "controlSelectionSet", "controlItemPropertyGet",
-    "controlItemPropertySet", "controlValuesGet",
-};
-
-void setResult(Tcl_Interp *interp, const std::string &s) { Tcl_SetResult(interp, (char *)s.c_str(), TCL_VOLATILE); }
 
 // the canonical list form of elements, as the index holds paths
 std::string merged(const std::vector<std::string> &elements)
@@ -89,11 +71,7 @@ void CWinScriptTree::RegisterTreeType()
     unsigned t = RegisterControlType("tree", [] { return (CWinScriptCtrlHelper *)new CWinScriptTree; }, g_optnTypeInfo);
     if (!t)
         return;
-    RegisterCtrlCommand("controlExpandingItemGet", nullptr);
-    for (auto &o : g_commandOptions)
-        WinScriptRegisterOption(o.command, t, o.spelling, o.kind, 0);
-    for (const char *c : g_valueCommands)
-        WinScriptRegisterValue(c, t, 1);
+    RegisterTreeOptions(t, g_commandOptions);
 }
 
 void CWinScriptTree::DeleteObject() { DeleteControl(this, this); }
@@ -136,15 +114,7 @@ HTREEITEM CWinScriptTree::add(HTREEITEM parent, HTREEITEM after, const std::stri
     rec->name = name;
     rec->background = background_;
     rec->foreground = foreground_;
-    TVINSERTSTRUCT ins {};
-    ins.hParent = parent;
-    ins.hInsertAfter = after;
-    ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
-    ins.item.pszText = (char *)name.c_str();
-    ins.item.lParam = (LPARAM)rec.get();
-    ins.item.state = ins.item.stateMask = state;
-    ins.item.cChildren = children;
-    HTREEITEM item = InsertItem(&ins);
+    HTREEITEM item = InsertTreeItem(*this, parent, after, name, (LPARAM)rec.get(), state, children);
     if (!item)
         return nullptr;
     rec->pathKey = paths_.Enter(path, item);
@@ -240,34 +210,16 @@ HTREEITEM CWinScriptTree::target(CWinScriptCommmadInfo &info)
 // ---------------------------------------------------------------- structure
 bool CWinScriptTree::ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list, const std::string &parentPath)
 {
-    std::vector<std::string> elements;
-    if (!SplitTclList(interp, list, elements))
-        return false;
-    HTREEITEM last = nullptr;
-    std::string lastPath;
-    for (auto &e : elements) {
-        // an element holding a brace is the list of the last item's children
-        if (e.find('{') != std::string::npos) {
-            if (!ListToTree(interp, last ? last : parent, e.c_str(), last ? lastPath : parentPath))
-                return false;
-            continue;
-        }
-        lastPath = withElement(parentPath, e);
-        last = add(parent, TVI_LAST, e, lastPath, 0, 0);
-    }
-    return true;
+    using Level = std::pair<HTREEITEM, std::string>;  // an item and its path
+    return ReadStructure<Level>(interp, list, Level {parent, parentPath}, [this](const Level &up, const std::string &name) {
+        std::string path = withElement(up.second, name);
+        return Level {add(up.first, TVI_LAST, name, path, 0, 0), path};
+    });
 }
 
 void CWinScriptTree::TreeToList(HTREEITEM item, Tcl_DString *buffer, bool childrenOnly)
 {
-    Tcl_DStringStartSublist(buffer);
-    for (HTREEITEM c = item ? GetChildItem(item) : GetRootItem(); c; c = GetNextSiblingItem(c)) {
-        CWinScriptTreeItem *rec = Record(c);
-        Tcl_DStringAppendElement(buffer, rec ? rec->name.c_str() : "");
-        if (!childrenOnly && GetChildItem(c))
-            TreeToList(c, buffer, false);
-    }
-    Tcl_DStringEndSublist(buffer);
+    WriteStructure(*this, item, buffer, childrenOnly, [this](HTREEITEM c) { return Record(c) ? Record(c)->name : ""; });
 }
 
 int CWinScriptTree::TreeValuesSet(CWinScriptCommmadInfo &info)
@@ -277,35 +229,15 @@ int CWinScriptTree::TreeValuesSet(CWinScriptCommmadInfo &info)
         return 0;
     SelectItem(nullptr);
     removeAll();
-    std::vector<std::string> groups;
-    if (!SplitTclList(info.interp, value, groups))
-        return 0;
-    for (auto &g : groups)
-        if (!ListToTree(info.interp, TVI_ROOT, g.c_str(), ""))
-            return 0;
-    return 1;
+    return ReadGroups(info.interp, value,
+                      [&](const std::string &g) { return ListToTree(info.interp, TVI_ROOT, g.c_str(), ""); });
 }
 
 int CWinScriptTree::TreeValuesGet(CWinScriptCommmadInfo &info)
 {
-    const char *value = info.ValueItem(0);
-    if (!info.interp || !value)
-        return 0;
-    HTREEITEM item = nullptr;
-    if (*value) {
-        Tcl_ResetResult(info.interp);
-        if (!(item = lookup(info, value)))
-            return 0;
-    }
-    bool childrenOnly = FlagGiven(info, "-childrenonly");
-    Tcl_DString ds;
-    Tcl_DStringInit(&ds);
-    if (item && !childrenOnly)
-        Tcl_DStringAppendElement(&ds, Record(item) ? Record(item)->name.c_str() : "");
-    if (!item || GetChildItem(item))
-        TreeToList(item, &ds, childrenOnly);
-    Tcl_DStringResult(info.interp, &ds);
-    return 1;
+    return StructureAnswer(
+        info, *this, [&](const char *v) { return lookup(info, v); },
+        [this](HTREEITEM i) { return Record(i) ? Record(i)->name : std::string(); }, false);
 }
 
 // ---------------------------------------------------------------- insertion and removal
@@ -317,33 +249,15 @@ int CWinScriptTree::TreeValuesGet(CWinScriptCommmadInfo &info)
 int CWinScriptTree::TreeControlItemInsert(CWinScriptCommmadInfo &info)
 {
     Tcl_Interp *interp = info.interp;
-    const char *value = info.ValueItem(0);
-    if (!interp || !value)
-        return 0;
-    CString before;
-    bool hasBefore = ExtractStringValue(info, "-before", &before) != 0;
-    bool top = FlagGiven(info, "-top");
-    if (top && hasBefore) {
-        Tcl_SetResult(interp, (char *)"invalid option combination.", TCL_STATIC);
-        return 0;
-    }
-    std::vector<std::string> elements;
-    if (!SplitTclList(interp, value, elements))
-        return 0;
-    if (elements.empty())
-        return 1;
+    TreeInsertion ins;
+    if (int go = ReadInsertion(info, ins); go <= 0)
+        return go == 0 ? 1 : 0;
+    const std::vector<std::string> &elements = ins.elements;
     HTREEITEM ancestor = nullptr;
     HTREEITEM existing = LocateNode(ancestor, elements);
-    UINT state = 0;
-    int children = 0;
-    if (FlagGiven(info, "-makesubtree")) {
-        children = 1;
-        if (!FlagGiven(info, "-noexpand"))
-            state = TVIS_EXPANDED;
-    }
     HTREEITEM parent = ancestor ? ancestor : TVI_ROOT, after;
     std::string name, path;
-    if (hasBefore) {
+    if (ins.hasBefore) {
         if (!existing) {
             Tcl_SetResult(interp, (char *)"insertion path not found", TCL_STATIC);
             return 0;
@@ -351,10 +265,10 @@ int CWinScriptTree::TreeControlItemInsert(CWinScriptCommmadInfo &info)
         HTREEITEM p = GetParentItem(existing), prev = GetPrevSiblingItem(existing);
         parent = p ? p : TVI_ROOT;
         after = prev ? prev : TVI_FIRST;
-        name = before.str();
+        name = ins.before.str();
         path = withElement(p ? PathOf(p) : std::string(), name);
     } else {
-        after = top ? TVI_FIRST : TVI_LAST;
+        after = ins.top ? TVI_FIRST : TVI_LAST;
         if (existing) {
             HTREEITEM p = GetParentItem(existing);
             parent = p ? p : TVI_ROOT;
@@ -365,7 +279,7 @@ int CWinScriptTree::TreeControlItemInsert(CWinScriptCommmadInfo &info)
         // script used
         path = merged(elements);
     }
-    if (!add(parent, after, name, path, state, children))
+    if (!add(parent, after, name, path, ins.state, ins.children))
         return 0;
     return 1;
 }
@@ -382,25 +296,14 @@ int CWinScriptTree::TreeItemDelete(CWinScriptCommmadInfo &info)
 // ---------------------------------------------------------------- selection
 int CWinScriptTree::TreeSelectionSet(CWinScriptCommmadInfo &info)
 {
-    const char *value = info.ValueItem(0);
-    if (!info.interp || !value)
-        return 0;
-    Tcl_ResetResult(info.interp);
-    std::vector<std::string> elements;
-    if (!SplitTclList(nullptr, value, elements))
-        return 1;  // not a list: nothing selected, no message
-    HTREEITEM item = lookup(info, value);
-    if (!item)
-        return 0;
-    SelectItem(item);
-    return 1;
+    return SelectByPath(info, *this, [&](const char *v) { return lookup(info, v); }, "", quietSelection_);
 }
 
 int CWinScriptTree::TreeSelectionGet(CWinScriptCommmadInfo &info)
 {
     if (!info.interp)
         return 0;
-    setResult(info.interp, PathOf(GetSelectedItem()));
+    SetResultText(info.interp, PathOf(GetSelectedItem()));
     return 1;
 }
 
@@ -408,7 +311,7 @@ int CWinScriptTree::TreeExpandingItemGet(CWinScriptCommmadInfo &info)
 {
     if (!info.interp)
         return 0;
-    setResult(info.interp, PathOf(expanding_));
+    SetResultText(info.interp, PathOf(expanding_));
     return 1;
 }
 
@@ -421,26 +324,19 @@ int CWinScriptTree::TreeItemPropertyGet(CWinScriptCommmadInfo &info)
     CWinScriptTreeItem *rec = Record(item);
     std::string out;
     if (FlagGiven(info, "-expand"))
-        out = GetItemState(item, TVIS_EXPANDED) ? "1" : "0";
-    else if (FlagGiven(info, "-foreground"))
-        out = GetStringFromColorref(rec->foreground).str();
-    else if (FlagGiven(info, "-background"))
-        out = GetStringFromColorref(rec->background).str();
-    else if (FlagGiven(info, "-bold"))
-        out = rec->weight == 700 ? "1" : "0";
-    else if (FlagGiven(info, "-italic"))
-        out = rec->italic ? "1" : "0";
+        out = std::to_string(GetItemState(item, TVIS_EXPANDED) ? 1 : 0);
+    else if (ItemLookAnswer(info, TreeItemLook {rec->background, rec->foreground, rec->weight, rec->italic}, out))
+        ;  // the colour, weight or slant asked for
     else if (FlagGiven(info, "-itemtext"))
         out = rec->name;
     else if (FlagGiven(info, "-displaytext"))
         out = GetItemText(item);
-    setResult(info.interp, out);
+    SetResultText(info.interp, out);
     return 1;
 }
 
 int CWinScriptTree::TreeItemPropertySet(CWinScriptCommmadInfo &info)
 {
-    Tcl_Interp *interp = info.interp;
     HTREEITEM item = target(info);
     if (!item)
         return 0;
@@ -449,28 +345,10 @@ int CWinScriptTree::TreeItemPropertySet(CWinScriptCommmadInfo &info)
     if (ExtractIntValue(info, "-expand", &n) && (n == 0 || n == 1))
         Expand(item, n ? TVE_EXPAND : TVE_COLLAPSE);
     bool changed = false;
-    for (auto [option, out] : {std::pair<const char *, COLORREF *> {"-background", &rec->background},
-                               {"-foreground", &rec->foreground}}) {
-        CString name;
-        if (!ExtractStringValue(info, option, &name) || name.IsEmpty())
-            continue;
-        COLORREF c = GetColorrefFromString(name);
-        if (c == (COLORREF)-1) {
-            Tcl_AppendResult(interp, "invalid color: ", name.c_str(), nullptr);
-            if (changed)
-                Invalidate();
-            return 0;
-        }
-        changed |= *out != c;
-        *out = c;
-    }
-    if (ExtractIntValue(info, "-italic", &n) && (n == 0 || n == 1)) {
-        changed |= rec->italic != n;
-        rec->italic = n;
-    }
-    if (ExtractIntValue(info, "-bold", &n) && (n == 0 || n == 1)) {
-        changed |= rec->weight != (n ? 700 : 400);
-        rec->weight = n ? 700 : 400;
+    if (!SetItemLook(info, TreeItemLook {rec->background, rec->foreground, rec->weight, rec->italic}, changed)) {
+        if (changed)
+            Invalidate();
+        return 0;
     }
     CString text;
     // a new name for the structure and selection; the index keeps the old path
@@ -549,7 +427,7 @@ int CWinScriptTree::loadImages(Tcl_Interp *interp, const char *value)
     SetImageList(list.get(), TVSIL_NORMAL);
     imageList_ = std::move(list);
     if (!failures.empty())
-        setResult(interp, failures);
+        SetResultText(interp, failures);
     return 1;
 }
 
@@ -559,20 +437,18 @@ int CWinScriptTree::TreePropertySet(CWinScriptCommmadInfo &info)
     if (!interp)
         return 0;
     CString value;
-    bool recolour = false;
-    if (ExtractStringValue(info, "-foreground", &value) && !value.IsEmpty()) {
-        COLORREF c = GetColorrefFromString(value);
-        if (c == (COLORREF)-1) {
-            Tcl_AppendResult(interp, "invalid color: ", value.c_str(), nullptr);
-            return 0;
-        }
+    COLORREF c;
+    int colour = ForegroundOption(info, c);
+    if (colour < 0)
+        return 0;
+    bool recolour = colour > 0;
+    if (recolour) {
         foreground_ = c;
         // every item, on every level
         for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
             if (CWinScriptTreeItem *rec = Record(i))
                 rec->foreground = c;
         }
-        recolour = true;
     }
     if (ExtractStringValue(info, "-imagelist", &value) && !value.IsEmpty())
         if (!loadImages(interp, value))
@@ -582,13 +458,7 @@ int CWinScriptTree::TreePropertySet(CWinScriptCommmadInfo &info)
     return 1;
 }
 
-int CWinScriptTree::TreePropertyGet(CWinScriptCommmadInfo &info)
-{
-    if (!info.interp)
-        return 0;
-    setResult(info.interp, FlagGiven(info, "-foreground") ? GetStringFromColorref(foreground_).str() : std::string());
-    return 1;
-}
+int CWinScriptTree::TreePropertyGet(CWinScriptCommmadInfo &info) { return AnswerForeground(info, foreground_); }
 
 // ---------------------------------------------------------------- events
 BOOL CWinScriptTree::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result)
@@ -598,7 +468,8 @@ BOOL CWinScriptTree::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result
         switch (nm->code) {
         case TVN_SELCHANGED:
             *result = 0;
-            RouteCallback("selchange");
+            if (!quietSelection_)
+                RouteCallback("selchange");
             return TRUE;
         case TVN_ITEMEXPANDING:
             *result = 0;  // always allowed
@@ -699,7 +570,7 @@ void CWinScriptTree::DescribeModel(std::vector<std::pair<std::string, std::strin
     out.emplace_back("selected", PathOf(GetSelectedItem()));
     out.emplace_back("expanding", PathOf(expanding_));
     // each item in order: {path label expanded bold italic foreground background}
-    std::string items, rows;
+    std::string items;
     for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
         CWinScriptTreeItem *rec = Record(i);
         std::string one;
@@ -714,19 +585,7 @@ void CWinScriptTree::DescribeModel(std::vector<std::pair<std::string, std::strin
     }
     out.emplace_back("items", items);
     out.emplace_back("indexed", std::to_string(paths_.Size()));
-    // the labels shown, in client coordinates: {path x y width height}
-    UINT count = GetVisibleCount() + 1;
-    for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
-        RECT r;
-        if (!GetItemRect(item, &r, TRUE))
-            continue;
-        std::string one;
-        AppendListElement(one, PathOf(item));
-        for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top})
-            AppendListElement(one, std::to_string(v));
-        AppendListElement(rows, one);
-    }
-    out.emplace_back("rows", rows);
+    out.emplace_back("rows", ShownRows(*this, [this](HTREEITEM i) { return PathOf(i); }));
     out.emplace_back("indent", std::to_string(GetIndent()));
     out.emplace_back("images", std::to_string(imageList_ ? imageList_->GetImageCount() : 0));
 }

@@ -63,6 +63,7 @@ public:
     std::unique_ptr<CImageList> imageList_;
     HTREEITEM expanding_ = nullptr;
     COLORREF background_ = 0, foreground_ = 0;
+    bool quietSelection_ = false;  // a selection by "-noevent" tells no one
 
 private:
     HTREEITEM add(HTREEITEM parent, HTREEITEM after, const std::string &name, const std::string &path, UINT state,

@@ -16,7 +16,7 @@ struct CWinScriptTreeListItem {
     static const char m_cDelimeter = '\n';
     std::string stringData;  // a text scripts attach to the item; not shown
     std::string itemString;  // field i is the text of column i
-    uint32_t foreground = 0, background = 0xFFFFFF;
+    unsigned long foreground = 0, background = 0xFFFFFF;  // COLORREF values
     int weight = 400, italic = 0;
 
     // field i (from 0), empty when there are fewer fields

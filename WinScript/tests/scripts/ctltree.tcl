@@ -109,10 +109,10 @@ check "selected" [controlSelectionGet d.t] {Fruit Kiwi}
 check "selchange" [events] {{t selchange}}
 check "its level opened to show it" [controlItemPropertyGet d.t -expand Fruit] 1
 check "no such item" [controlSelectionSet d.t {Fruit Nope}] "invalid path: Fruit Nope"
+check "an empty path: nothing" [list [controlSelectionSet d.t {}] [controlSelectionGet d.t]] {{} {Fruit Kiwi}}
 check "not a list: nothing" [list [controlSelectionSet d.t "\{"] [controlSelectionGet d.t]] {{} {Fruit Kiwi}}
 controlSelectionSet d.t -noevent Nuts
-check "-noevent is accepted" [controlSelectionGet d.t] Nuts
-events
+check "-noevent: selected quietly" [list [controlSelectionGet d.t] [events]] {Nuts {}}
 
 # ---- item properties
 controlItemPropertySet d.t -background Red -foreground White -bold 1 {Fruit Plum}

@@ -486,6 +486,29 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         changed();
         return TRUE;
     }
+    case TVM_SORTCHILDRENCB: {
+        auto *sort = (const TVSORTCB *)l;
+        if (!sort || !sort->lpfnCompare)
+            return FALSE;
+        TreeNode *parent = sort->hParent == TVI_ROOT || !sort->hParent ? root_.get() : sort->hParent;
+        if (parent != root_.get() && !live(parent))
+            return FALSE;
+        std::vector<TreeNode *> kids;
+        for (TreeNode *c = parent->first; c; c = c->next)
+            kids.push_back(c);
+        std::stable_sort(kids.begin(), kids.end(), [sort](TreeNode *a, TreeNode *b) {
+            return sort->lpfnCompare(a->data, b->data, sort->lParam) < 0;
+        });
+        parent->first = parent->last = nullptr;
+        for (TreeNode *c : kids) {
+            c->prev = parent->last;
+            c->next = nullptr;
+            (parent->last ? parent->last->next : parent->first) = c;
+            parent->last = c;
+        }
+        changed();
+        return TRUE;
+    }
     case TVM_GETVISIBLECOUNT:
         return visibleRows();
     case TVM_ENSUREVISIBLE: {

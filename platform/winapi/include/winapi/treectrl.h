@@ -23,7 +23,7 @@ enum : UINT {
     TVM_INSERTITEMA = 0x1100, TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104,
     TVM_GETCOUNT = 0x1105, TVM_GETINDENT = 0x1106, TVM_GETIMAGELIST = 0x1108, TVM_SETIMAGELIST = 0x1109,
     TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B, TVM_GETITEMA = 0x110C, TVM_SETITEMA = 0x110D,
-    TVM_GETVISIBLECOUNT = 0x1110, TVM_HITTEST = 0x1111, TVM_ENSUREVISIBLE = 0x1114,
+    TVM_GETVISIBLECOUNT = 0x1110, TVM_HITTEST = 0x1111, TVM_ENSUREVISIBLE = 0x1114, TVM_SORTCHILDRENCB = 0x1115,
     TVM_INSERTITEM = TVM_INSERTITEMA, TVM_GETITEM = TVM_GETITEMA, TVM_SETITEM = TVM_SETITEMA,
 
     TVGN_ROOT = 0x0000, TVGN_NEXT = 0x0001, TVGN_PREVIOUS = 0x0002, TVGN_PARENT = 0x0003, TVGN_CHILD = 0x0004,
@@ -68,6 +68,13 @@ struct TVHITTESTINFO {
     UINT flags;
     HTREEITEM hItem;
 };
+// the order of two items by their data, and the caller's value
+typedef int (*PFNTVCOMPARE)(LPARAM, LPARAM, LPARAM);
+struct TVSORTCB {
+    HTREEITEM hParent;
+    PFNTVCOMPARE lpfnCompare;
+    LPARAM lParam;
+};
 struct NMTREEVIEW {
     NMHDR hdr;
     UINT action;
@@ -110,6 +117,9 @@ public:
     UINT GetCount() { return (UINT)SendMessage(TVM_GETCOUNT); }
     BOOL SelectItem(HTREEITEM item) { return (BOOL)SendMessage(TVM_SELECTITEM, TVGN_CARET, (LPARAM)item); }
     BOOL Expand(HTREEITEM item, UINT code) { return (BOOL)SendMessage(TVM_EXPAND, code, (LPARAM)item); }
+    // sorts the children of an item (TVI_ROOT: the top level), equal ones
+    // keeping their order
+    BOOL SortChildrenCB(const TVSORTCB *sort) { return (BOOL)SendMessage(TVM_SORTCHILDRENCB, 0, (LPARAM)sort); }
     BOOL EnsureVisible(HTREEITEM item) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)item); }
     BOOL GetItem(TVITEM *it) { return (BOOL)SendMessage(TVM_GETITEM, 0, (LPARAM)it); }
     BOOL SetItem(TVITEM *it) { return (BOOL)SendMessage(TVM_SETITEM, 0, (LPARAM)it); }

@@ -1,0 +1,169 @@
+# The tree list: columns and their headings, items with one text a column
+# found by path or by handle (a handle of no live item is refused), sorting
+# by a click on a heading and cells edited in place, through X.
+source [file join $env(WS_SCRIPTS) ctl.tcl]
+
+set ::startAnswer 1
+# the callback: each event noted; "startedit" answers whether to edit
+proc tlEvent {} {
+    set e [controlEventGet d.tl]
+    lappend ::events [list tl $e]
+    if {$e eq "startedit"} {
+        lappend ::events [list value $::gEditItemValue column $::gEditItemColumn]
+        return $::startAnswer
+    }
+    if {$e eq "expanding"} { lappend ::events [list expanding [controlExpandingItemGet d.tl]] }
+    return ""
+}
+dialogCreate -name d -modeless -title TreeList -xpos 20 -ypos 20 -w 220 -h 140 -controls {
+    {treelist -name tl -x 5 -y 5 -w 200 -h 120 -columns 3 -callback tlEvent}
+}
+wsTest idle
+
+# a point of the tree's client area, and of a heading, on the screen
+proc treePoint {dx dy} {
+    lassign [wsTest screenpos d.tl] x y
+    lassign [prop d.tl treeorigin] ox oy
+    return [list [expr {$x + $ox + $dx}] [expr {$y + $oy + $dy}]]
+}
+proc headingPoint {column} {
+    lassign [wsTest screenpos d.tl] x y
+    lassign [prop d.tl frameorigin] ox oy
+    lassign [lindex [prop d.tl headings] $column] hx hy hw hh
+    return [list [expr {$x + $ox + $hx + $hw / 2}] [expr {$y + $oy + $hy + $hh / 2}]]
+}
+proc rowOf {path} {
+    foreach r [prop d.tl rows] {
+        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
+    }
+    return ""
+}
+# the middle of a cell of a shown item
+proc cellPoint {path column} {
+    lassign [rowOf $path] lx ly lw lh
+    set from 0
+    foreach c [lrange [prop d.tl columns] 0 [expr {$column - 1}]] { incr from [lindex $c 1] }
+    set w [lindex [prop d.tl columns] $column 1]
+    set x [expr {$column ? $from + $w / 2 : $lx + 4}]
+    return [treePoint $x [expr {$ly + $lh / 2}]]
+}
+
+# ---- columns
+check "three columns of width 1, the first shown sorted" [prop d.tl columns] {{{} 1 0 0 0} {{} 1 0 0 -1} {{} 1 0 0 -1}}
+foreach {c title w} {0 Name 50 1 Size 30 2 Kind 30} {
+    controlItemPropertySet d.tl -columnindex $c -width $w -headertext $title {}
+}
+check "headings" [lmap c [prop d.tl columns] { lindex $c 0 }] {Name Size Kind}
+check "a width read back" [controlItemPropertyGet d.tl -columnindex 1 -width x] 30
+check "a column beyond the last" [controlItemPropertyGet d.tl -columnindex 5 -width x] ""
+controlItemPropertySet d.tl -columnindex 2 -readonly 1 {}
+check "read-only" [lindex [prop d.tl columns] 2 2] 1
+
+# ---- structure: newlines separate an item's column texts
+# (an item alone is a braced element: the brace marks a list)
+controlValuesSet d.tl [list [list "item9\n9\nfile" [list "a\n1" "b\n2"]] [list "item10\n10\nfile"] [list "item2\n2\ndir"]]
+check "column-0 texts" [controlValuesGet d.tl {}] {{item9 {a b} item10 item2}}
+check "children only" [controlValuesGet d.tl -childrenonly item9] {item9 {a b}}
+check "a cell" [controlItemPropertyGet d.tl -displaytext -columnindex 1 item10] 10
+check "beyond the fields" [controlItemPropertyGet d.tl -displaytext -columnindex 7 item10] ""
+check "the whole label" [controlItemPropertyGet d.tl -displaytext item2] "item2\n2\ndir"
+check "no such path" [controlValuesGet d.tl nope] "invalid path: nope"
+controlItemPropertySet d.tl -displaytext x -columnindex 5 item2
+controlSelectionSet d.tl -noevent item2
+check "-noevent: no selchange" [events] {}
+check "missing fields come empty" [controlSelectionGet d.tl -allcolumns] "{item2\n2\ndir\n\n\nx}"
+controlItemPropertySet d.tl -displaytext dir -columnindex 2 item2
+
+# ---- handles
+set h [controlItemInsert d.tl -itemtext secret -makesubtree -noexpand [list "item3\n3\nfile"]]
+checkMatch "a handle" $h "0x*"
+check "no item, with -itemhandle: empty" [controlItemPropertyGet d.tl -itemhandle -displaytext -columnindex 1 {x}] ""
+check "found by it" [controlItemPropertySet d.tl -itemhandle $h -bold 1 x] ""
+check "its string data" [controlItemPropertyGet d.tl -itemtext item3] secret
+check "bold" [controlItemPropertyGet d.tl -bold item3] 1
+check "expandable" [controlItemPropertyGet d.tl -expandable item3] 1
+set kid [controlItemInsert d.tl -parent $h [list "kid\n0"]]
+check "-parent puts it under the handle's item" [controlValuesGet d.tl item3] {item3 {kid}}
+check "the handle answers" [controlItemPropertyGet d.tl -itemhandle -parent $h kid] $kid
+check "not a handle" [controlItemInsert d.tl -parent zz x] "invalid item handle: zz"
+check "no live item" [controlItemInsert d.tl -parent 0x10 x] "invalid item handle: 0x10"
+controlItemDelete d.tl -itemhandle $kid x
+check "deleted by handle" [controlValuesGet d.tl item3] item3
+check "a deleted item's handle" [controlItemPropertySet d.tl -itemhandle $kid -bold 1 x] "invalid item handle: $kid"
+check "nor as a parent" [controlItemInsert d.tl -parent $kid y] "invalid item handle: $kid"
+controlItemInsert d.tl -before "item1\n1\nfile" item2
+check "-before names the new item" [controlValuesGet d.tl -childrenonly {}] {{item9 item10 item1 item2 item3}}
+check "-before a missing item" [controlItemInsert d.tl -before x nope] "insertion path not found"
+check "-top with -before" [controlItemInsert d.tl -top -before x item2] "invalid option combination."
+controlItemDelete d.tl item1
+controlItemDelete d.tl item3
+
+# ---- selection and properties
+check "select" [controlSelectionSet d.tl {item9 b}] TCL_OK
+check "selected" [controlSelectionGet d.tl] {item9 b}
+check "as a handle" [string match 0x* [controlSelectionGet d.tl -itemhandle]] 1
+check "both" [controlSelectionGet d.tl -allcolumns -itemtext] "invalid combination of options used."
+check "a missing path" [controlSelectionSet d.tl {item9 z}] "invalid path: item9 z"
+check "not a list" [controlSelectionSet d.tl "\{"] TCL_OK
+check "a bad colour" [controlItemPropertySet d.tl -foreground nocolor item2] "invalid color: nocolor"
+controlPropertySet d.tl -foreground Blue
+check "every item's colour" [controlItemPropertyGet d.tl -foreground {item9 a}] Blue
+check "a bad editable column" [controlPropertySet d.tl -defaulteditablecolumn 3] "invalid column."
+events
+
+# ---- a click on a heading sorts every level by its column
+xclick {*}[headingPoint 0]
+check "the first column starts sorted: descending" [controlValuesGet d.tl {}] {{item10 item9 {b a} item2}}
+check "the sort states" [lmap c [prop d.tl columns] { lindex $c 4 }] {1 -1 -1}
+xclick {*}[headingPoint 1]
+check "by size, ascending" [controlValuesGet d.tl {}] {{item2 item9 {a b} item10}}
+xclick {*}[headingPoint 1]
+check "again: descending" [controlValuesGet d.tl {}] {{item10 item9 {b a} item2}}
+xclick {*}[headingPoint 0]
+check "by name, number-aware" [controlValuesGet d.tl {}] {{item2 item9 {a b} item10}}
+
+# ---- a cell edited in place
+events
+lassign [cellPoint item10 1] cx cy
+xpointer mousemove $cx $cy
+xpointer click --repeat 2 --delay 60 1
+check "the script was asked" [lrange [events] end-2 end] {{tl dblclk} {tl startedit} {value 10 column 1}}
+check "the editor holds the cell" [prop d.tl editing] {1 10}
+exec xdotool type 42
+xpointer key Return
+check "the new text" [controlItemPropertyGet d.tl -displaytext -columnindex 1 item10] 42
+check "endedit" [events] {{tl endedit}}
+check "the editor gone" [prop d.tl editing] ""
+# Escape drops the edit
+xpointer click --repeat 2 --delay 60 1
+events
+exec xdotool type 7
+xpointer key Escape
+check "Escape: no change" [list [controlItemPropertyGet d.tl -displaytext -columnindex 1 item10] [events]] {42 {}}
+# a read-only column opens no editor; the script may refuse one
+lassign [cellPoint item10 2] cx cy
+xpointer mousemove $cx $cy
+xpointer click --repeat 2 --delay 60 1
+check "read-only: no editor" [prop d.tl editing] ""
+set ::startAnswer 0
+lassign [cellPoint item10 1] cx cy
+xpointer mousemove $cx $cy
+xpointer click --repeat 2 --delay 60 1
+check "refused by the script" [prop d.tl editing] ""
+events
+
+# ---- opening: "expanding" answers the item only while it runs
+xclick {*}[cellPoint item9 0]
+events
+xpointer key Left
+xpointer key Right
+check "expanding and expand" [events] {{tl expand} {tl expanding} {expanding item9} {tl expand}}
+check "outside the event: nothing" [controlExpandingItemGet d.tl] ""
+xpointer key Delete
+check "Delete is reported" [events] {{tl delete}}
+controlItemDelete d.tl -all x
+check "all gone" [list [controlValuesGet d.tl {}] [prop d.tl handles]] {{{}} 0}
+wsTest idle
+grabTop d ctltreelist
+windowClose d
+finish
