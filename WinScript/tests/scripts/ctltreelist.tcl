@@ -13,6 +13,8 @@ proc tlEvent {} {
         return $::startAnswer
     }
     if {$e eq "expanding"} { lappend ::events [list expanding [controlExpandingItemGet d.tl]] }
+    # a new item offered by the user: the script inserts it
+    if {$e eq "add"} { controlItemInsert d.tl [list $::gEditItemValue] }
     return ""
 }
 dialogCreate -name d -modeless -title TreeList -xpos 20 -ypos 20 -w 220 -h 140 -controls {
@@ -151,6 +153,31 @@ xpointer mousemove $cx $cy
 xpointer click --repeat 2 --delay 60 1
 check "refused by the script" [prop d.tl editing] ""
 events
+
+# ---- a new item typed below the last row; Control+Right edits the
+# default column of the selected item
+set ::startAnswer 1
+controlPropertySet d.tl -allownewinsertion -defaulteditablecolumn 1
+lassign [rowOf item10] lx ly lw lh
+lassign [treePoint [expr {$lx + 4}] [expr {$ly + 2 * $lh}]] nx ny
+xpointer mousemove $nx $ny
+xpointer click --repeat 2 --delay 60 1
+check "an editor for the new item" [prop d.tl editing] {0 {}}
+exec xdotool type new
+xpointer key Return
+check "offered to the script" [lindex [events] end] {tl add}
+check "which inserted it" [controlValuesGet d.tl -childrenonly {}] {{item2 item9 item10 new}}
+controlPropertySet d.tl
+xpointer mousemove $nx [expr {$ny + $lh}]
+xpointer click --repeat 2 --delay 60 1
+check "no new item once not allowed" [prop d.tl editing] ""
+controlSelectionSet d.tl item9
+events
+xpointer key ctrl+Right
+check "Control+Right edits column 1" [list [prop d.tl editing] [lrange [events] end-1 end]] \
+    {{1 9} {{tl startedit} {value 9 column 1}}}
+xpointer key Escape
+check "Escape closes the editor" [prop d.tl editing] ""
 
 # ---- opening: "expanding" answers the item only while it runs
 xclick {*}[cellPoint item9 0]
