@@ -124,6 +124,9 @@ check "again: descending" [controlValuesGet d.tl {}] {{item10 item9 {b a} item2}
 xclick {*}[headingPoint 0]
 check "by name, number-aware" [controlValuesGet d.tl {}] {{item2 item9 {a b} item10}}
 
+wsTest idle
+grabTop d ctltreelist-sorted
+
 # ---- a cell edited in place
 events
 lassign [cellPoint item10 1] cx cy
