@@ -2,6 +2,7 @@
 // types in their order of registration, and the types whose classes are not
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
+#include "table.h"
 
 #include <cstring>
 
@@ -54,7 +55,7 @@ const TypeRow kTypes[] = {
     {"tree", nullptr},
     {"hierarchy", nullptr},
     {"tab", CWinScriptTabCtrl::RegisterTabType},
-    {"table", nullptr},
+    {"table", CWinScriptTable::RegisterTableType},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},
     {"treelist", nullptr},
