@@ -6,6 +6,7 @@
 #include "winapi/headerctrl.h"
 #include "winapi/imagelist.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ private:
         int image = -1;
         UINT state = 0;
     };
-    std::vector<Row> rows_;
+    std::deque<Row> rows_;  // rows come at the top as often as at the end
     size_t columns_ = 0;
     std::unique_ptr<CHeaderCtrl> header_;
     CImageList *small_ = nullptr;
