@@ -3,6 +3,7 @@
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
 #include "table.h"
+#include "combo.h"
 
 #include <cstring>
 
@@ -51,7 +52,7 @@ const TypeRow kTypes[] = {
     {"toolbarbutton", nullptr},
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
-    {"combo", nullptr},
+    {"combo", CWinScriptComboBox::RegisterComboBoxType},
     {"tree", nullptr},
     {"hierarchy", nullptr},
     {"tab", CWinScriptTabCtrl::RegisterTabType},
