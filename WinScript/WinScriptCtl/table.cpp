@@ -225,6 +225,11 @@ BOOL CWinScriptTable::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *resul
         return CListCtrl::OnChildNotify(msg, w, l, result);
     if (nm->hdr.code == LVN_COLUMNCLICK) {
         SortItems(WinScriptListCtrlCompareFunc, nm->iSubItem);
+        auto *h = static_cast<CWinScriptTCHdrCtrl *>(GetHeaderCtrl());
+        if (sortedBy_ >= 0 && sortedBy_ != nm->iSubItem)
+            h->SetItemImage(sortedBy_, -1);
+        h->SetItemImage(nm->iSubItem, 0);
+        sortedBy_ = nm->iSubItem;
         *result = 0;
         return TRUE;
     }
@@ -493,12 +498,14 @@ int CWinScriptTable::TableItemPropertyGet(CWinScriptCommmadInfo &info)
 // ---------------------------------------------------------------- model
 void CWinScriptTable::DescribeModel(std::vector<std::pair<std::string, std::string>> &out)
 {
-    std::string heads, widths, rects, rows, selected, images, records;
-    CHeaderCtrl *h = GetHeaderCtrl();
+    std::string heads, widths, rects, rows, selected, images, records, marks, owned;
+    auto *h = static_cast<CWinScriptTCHdrCtrl *>(GetHeaderCtrl());
     for (int c = 0; c < columns_; c++) {
         char buf[256];
-        HDITEM hd {HDI_TEXT | HDI_WIDTH, 0, buf, nullptr, (int)sizeof buf, 0, 0, 0, 0};
+        HDITEM hd {HDI_TEXT | HDI_WIDTH | HDI_FORMAT, 0, buf, nullptr, (int)sizeof buf, 0, 0, 0, 0};
         h->SendMessage(HDM_GETITEM, c, (LPARAM)&hd);
+        marks += (marks.empty() ? "" : " ") + std::to_string(h->GetItemImage(c));
+        owned += (owned.empty() ? "" : " ") + std::string((hd.fmt & HDF_OWNERDRAW) ? "1" : "0");
         AppendListElement(heads, buf);
         widths += (widths.empty() ? "" : " ") + std::to_string(hd.cxy);
         // a heading's rectangle in the table's client area
@@ -524,6 +531,9 @@ void CWinScriptTable::DescribeModel(std::vector<std::pair<std::string, std::stri
     out.emplace_back("headings", heads);
     out.emplace_back("widths", widths);
     out.emplace_back("headingrects", rects);
+    out.emplace_back("headingimages", marks);
+    out.emplace_back("pressed", std::to_string(h->Pressed()));
+    out.emplace_back("ownerdrawn", owned);
     out.emplace_back("headervisible", h->IsWindowVisible() ? "1" : "0");
     out.emplace_back("rows", rows);
     out.emplace_back("records", records);

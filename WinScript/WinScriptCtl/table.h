@@ -4,6 +4,7 @@
 #pragma once
 
 #include "winscriptctl.h"
+#include "headerctrl.h"
 #include "winapi/listctrl.h"
 
 #include <optional>
@@ -54,8 +55,14 @@ public:
     // a record or text there comes first
     static int WinScriptListCtrlCompareFunc(LPARAM a, LPARAM b, LPARAM column);
 
+protected:
+    // the header marks the column the rows are sorted by (image 0; a
+    // column sorted before keeps -1)
+    std::unique_ptr<CHeaderCtrl> NewHeader() override { return std::make_unique<CWinScriptTCHdrCtrl>(); }
+
 private:
     int columns_ = 0;
+    int sortedBy_ = -1;
     std::vector<std::unique_ptr<CWinScriptTableItem>> records_;
     // set while a command changes rows quietly: their notifications raise
     // no "selchange"

@@ -149,12 +149,47 @@ check "the next row has none" [pixel [expr {$x + 2 + 2 + 8}] [expr {$py + $rh}]]
 events
 
 controlValuesSet d.t {{b 2} {C 1} {a 3}}
+check "no heading marked yet" [list [prop d.t headingimages] [prop d.t ownerdrawn]] {{-1 -1} {0 0}}
 foreach {column want} {0 {{a 3} {b 2} {C 1}} 1 {{C 1} {b 2} {a 3}} 1 {{C 1} {b 2} {a 3}}} {
     lassign [lindex [prop d.t headingrects] $column] hx hy hw hh
     xclick [expr {$x + $hx + $hw / 2}] [expr {$y + $hy + $hh / 2}]
     check "sorted by column $column" [controlValuesGet d.t] $want
 }
 check "records follow their rows" [prop d.t records] {{C 1} {b 2} {a 3}}
+check "the sorted column marked, the one before unmarked" [prop d.t headingimages] {-1 0}
+check "both drawn by the header since" [prop d.t ownerdrawn] {1 1}
+
+# a pressed heading shows its text one pixel right and two lower: the
+# dark pixels of the heading "Size" pressed and released
+proc darkBox {x0 y0 w h} {
+    set box {}
+    for {set j [expr {$y0 + 2}]} {$j < $y0 + $h - 2} {incr j} {
+        for {set i [expr {$x0 + 2}]} {$i < $x0 + $w - 2} {incr i} {
+            lassign [pixel $i $j] r g b
+            if {$r < 80 && $g < 80 && $b < 80} {
+                if {$box eq ""} { set box [list $i $j $i $j] }
+                lassign $box l t rr bb
+                set box [list [expr {min($l, $i)}] [expr {min($t, $j)}] [expr {max($rr, $i)}] [expr {max($bb, $j)}]]
+            }
+        }
+    }
+    return $box
+}
+lassign [lindex [prop d.t headingrects] 1] px py pw ph
+set px [expr {$x + $px}]
+set py [expr {$y + $py}]
+xpointer mousemove [expr {$px + $pw / 2}] [expr {$py + $ph / 2}] mousedown 1
+lassign [grabTop d ctltable-pressed] gw gh data tx ty
+set pressed [darkBox $px $py $pw $ph]
+set pressedState [prop d.t pressed]
+xpointer mousemove [expr {$px + $pw / 2}] [expr {$py + $ph + 30}]
+lassign [grabTop d ctltable-released] gw gh data tx ty
+set released [darkBox $px $py $pw $ph]
+xpointer mouseup 1
+check "pressed while the pointer is on it" $pressedState 1
+check "released: text drawn" [llength $released] 4
+check "pressed: one right, two down" [lmap p $pressed r $released {expr {$p - $r}}] {1 2 1 2}
+check "a press left elsewhere sorts nothing" [controlValuesGet d.t] {{C 1} {b 2} {a 3}}
 check "sorting tells no selection" [events] {}
 # a click on the second row
 xclick [expr {$x + 20}] [expr {$y + $hy + $hh + $rh + $rh / 2}]

@@ -71,7 +71,11 @@ LRESULT CHeaderCtrl::notify(UINT code, int item, int button)
 LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     int n = (int)items_.size();
-    int x = (short)LOWORD(l);
+    int x = (short)LOWORD(l), y = (short)HIWORD(l);
+    RECT c;
+    GetClientRect(&c);
+    // the heading under the pointer (-1 above or below the row of them)
+    int under = y >= c.top && y < c.bottom ? itemAt(x) : -1;
     switch (msg) {
     case HDM_GETITEMCOUNT:
         return n;
@@ -158,7 +162,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
                 Invalidate();
                 notify(HDN_ITEMCHANGED, tracking_);
             }
-        } else if (pressed_ >= 0 && pressedIn_ != (itemAt(x) == pressed_)) {
+        } else if (pressed_ >= 0 && pressedIn_ != (under == pressed_)) {
             pressedIn_ = !pressedIn_;
             Invalidate();
         }
@@ -176,7 +180,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         pressed_ = -1;
         if (p >= 0) {
             Invalidate();
-            if (itemAt(x) == p)
+            if (under == p)
                 notify(HDN_ITEMCLICK, p);
         }
         return 0;

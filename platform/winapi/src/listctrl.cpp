@@ -30,7 +30,7 @@ BOOL CListCtrl::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 {
     if (!CreateEx(0, "SysListView32", "", style, r, parent, id))
         return FALSE;
-    header_ = std::make_unique<CHeaderCtrl>();
+    header_ = NewHeader();
     DWORD hs = (DWORD)WS_CHILD | ((style & LVS_NOSORTHEADER) ? 0u : (DWORD)HDS_BUTTONS);
     if (!(style & LVS_NOCOLUMNHEADER))
         hs |= WS_VISIBLE;

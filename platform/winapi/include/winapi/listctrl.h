@@ -109,6 +109,10 @@ public:
     int TopIndex() const { return top_; }
     int RowHeight() const;
 
+protected:
+    // the header the control makes for itself at creation
+    virtual std::unique_ptr<CHeaderCtrl> NewHeader() { return std::make_unique<CHeaderCtrl>(); }
+
 private:
     struct Row {
         std::vector<std::string> cells;
