@@ -182,6 +182,10 @@ xpointer mousemove [expr {$px + $pw / 2}] [expr {$py + $ph / 2}] mousedown 1
 lassign [grabTop d ctltable-pressed] gw gh data tx ty
 set pressed [darkBox $px $py $pw $ph]
 set pressedState [prop d.t pressed]
+# the layer's own canvas shows the same
+wsTest canvas d [artifact ctltable-pressed-canvas.ppm]
+lassign [readPpm [artifact ctltable-pressed-canvas.ppm]] gw gh data
+check "the canvas as the screen" [darkBox $px $py $pw $ph] $pressed
 xpointer mousemove [expr {$px + $pw / 2}] [expr {$py + $ph + 30}]
 lassign [grabTop d ctltable-released] gw gh data tx ty
 set released [darkBox $px $py $pw $ph]
