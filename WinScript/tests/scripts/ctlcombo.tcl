@@ -107,5 +107,21 @@ xpointer mousemove [expr {$x + $ex + 10}] [expr {$y + $ey + $eh / 2}] click --re
 check "chosen" [controlSelectionGet d.s -string] two
 check "double click" [lsearch -inline [events] {s dblclk}] {s dblclk}
 
+# ---- a file listing of the current folder, and letter case forced
+set dir [file join [pwd] ctlcombo.[pid]]
+file mkdir $dir [file join $dir sub]
+foreach f {b.txt a.c} { close [open [file join $dir $f] w] }
+set home [pwd]
+cd $dir
+# (the folder goes also when the creation fails)
+set made [catch {controlCreate d {combo -name files -x 165 -y 100 -w 70 -h 60 -filelist}} msg]
+cd $home
+file delete -force $dir
+check "made with -filelist" [list $made $msg] {0 {}}
+check "files and folders" [controlValuesGet d.files] {{[..]} {[sub]} a.c b.txt}
+controlCreate d {combo -name up -x 165 -y 130 -w 70 -h 60 -uppercase}
+controlValuesSet d.up {abc Def}
+check "-uppercase" [controlValuesGet d.up] {ABC DEF}
+
 windowClose d
 finish
