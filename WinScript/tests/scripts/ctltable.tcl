@@ -194,6 +194,14 @@ check "pressed while the pointer is on it" $pressedState 1
 check "released: text drawn" [llength $released] 4
 check "pressed: one right, two down" [lmap p $pressed r $released {expr {$p - $r}}] {1 2 1 2}
 check "a press left elsewhere sorts nothing" [controlValuesGet d.t] {{C 1} {b 2} {a 3}}
+# the divider right of the first heading dragged 20 pixels right widens it
+lassign [prop d.t widths] w0 w1
+lassign [lindex [prop d.t headingrects] 0] dx dy dw dh
+set edge [expr {$x + $dx + $dw - 1}]
+xdrag $edge [expr {$y + $dy + $dh / 2}] [expr {$edge + 20}] [expr {$y + $dy + $dh / 2}]
+check "a dragged divider" [prop d.t widths] [list [expr {$w0 + 20}] $w1]
+check "the next heading follows" [lindex [prop d.t headingrects] 1 0] [expr {$dx + $dw + 20}]
+check "a drag sorts nothing" [controlValuesGet d.t] {{C 1} {b 2} {a 3}}
 check "sorting tells no selection" [events] {}
 # a click on the second row
 xclick [expr {$x + 20}] [expr {$y + $hy + $hh + $rh + $rh / 2}]

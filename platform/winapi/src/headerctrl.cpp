@@ -142,6 +142,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         int d = dividerAt(x);
         if (d >= 0) {
             tracking_ = d;
+            trackOffset_ = (int)ItemRect(d).right - x;  // the divider keeps its distance to the pointer
             SetCapture();
             notify(HDN_BEGINTRACK, d);
             return 0;
@@ -156,7 +157,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_MOUSEMOVE:
         if (tracking_ >= 0) {
-            int width = std::max(0, x - (int)ItemRect(tracking_).left);
+            int width = std::max(0, x + trackOffset_ - (int)ItemRect(tracking_).left);
             if (width != items_[tracking_].width) {
                 items_[tracking_].width = width;
                 Invalidate();

@@ -76,7 +76,7 @@ private:
         LPARAM data = 0;
     };
     std::vector<Item> items_;
-    int pressed_ = -1, tracking_ = -1;
+    int pressed_ = -1, tracking_ = -1, trackOffset_ = 0;
     bool pressedIn_ = false;
     int itemAt(int x) const;
     int dividerAt(int x) const;
