@@ -1,8 +1,7 @@
 // The table control type: creation, rows and their records, sorting by
 // a heading's column, selection, column settings and row pictures.
 #include "table.h"
-
-#include <sys/stat.h>
+#include "imagesource.h"
 
 #include <cstring>
 #include <strings.h>
@@ -339,52 +338,16 @@ int CWinScriptTable::SetColumnHeaders(Tcl_Interp *interp, const char *list)
     return 1;
 }
 
-// The pictures come from picture files, never from a library loaded to
-// read them: {folder name1 name2 ...} takes the file of each name in the
-// folder (the name, or the name with ".xpm"); {file 0 2 ...} takes the
-// numbered 16-pixel pictures of a strip.
+// The row pictures: see LoadImageSource.
 int CWinScriptTable::SetImageList(Tcl_Interp *interp, const char *list)
 {
-    std::vector<std::string> parts;
-    if (!SplitTclList(interp, list, parts))
-        return 0;
-    if (parts.size() < 2) {
-        Tcl_SetResult(interp, (char *)"wrong # args: -imagelist {<image file or folder> <image1> <image2> ...}",
-                      TCL_STATIC);
-        return 0;
-    }
-    struct stat st;
-    if (stat(parts[0].c_str(), &st) != 0) {
-        setResult(interp, "unable to read images from: " + parts[0]);
-        return 0;
-    }
-    bool folder = S_ISDIR(st.st_mode);
-    auto list16 = std::make_unique<CImageList>();
-    list16->Create(16, 16, ILC_COLOR, 2, 2);
-    list16->SetBkColor(GetSysColor(COLOR_WINDOW));
-    Tcl_ResetResult(interp);
+    auto images = std::make_unique<CImageList>();
     std::string failures;
-    for (size_t i = 1; i < parts.size(); i++) {
-        std::string error;
-        int added = -1;
-        if (folder) {
-            std::string path = parts[0] + "/" + parts[i];
-            if (stat(path.c_str(), &st) != 0)
-                path += ".xpm";
-            if (parts[i].find('/') == std::string::npos)
-                added = list16->AddFromFile(path, -1, error);
-        } else {
-            char *end = nullptr;
-            long tile = strtol(parts[i].c_str(), &end, 10);
-            if (end != parts[i].c_str() && !*end && tile >= 0)
-                added = list16->AddFromFile(parts[0], (int)tile, error);
-        }
-        if (added < 0)
-            failures += "unable to load icon: " + parts[i] + "\n";
-    }
-    CListCtrl::SetImageList(list16.get(), LVSIL_SMALL);
-    images_ = std::move(list16);
-    imageSource_ = parts[0];
+    if (!LoadImageSource(interp, list, "unable to load icon: ", *images, failures))
+        return 0;
+    images->SetBkColor(GetSysColor(COLOR_WINDOW));
+    CListCtrl::SetImageList(images.get(), LVSIL_SMALL);
+    images_ = std::move(images);
     Invalidate();
     setResult(interp, failures);
     return 1;

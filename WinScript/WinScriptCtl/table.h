@@ -68,7 +68,6 @@ private:
     // no "selchange"
     int skipNextChange_ = 0;
     std::unique_ptr<CImageList> images_;
-    std::string imageSource_;
     CWinScriptTableItem *recordOf(int row);
     // writes a cell without its change counting as the user's selection
     void writeCellQuietly(int row, int column, const char *text);

@@ -8,21 +8,24 @@ source [file join $env(WS_SCRIPTS) ctl.tcl]
 # a strip of two
 set dir [file join [pwd] ctltable.[pid]]
 file mkdir $dir
-proc xpm {file w colours} {
-    set f [open $file w]
-    puts $f "/* XPM */\nstatic char *p\[\] = {\n\"$w 16 [llength $colours] 1\","
+# a 24-bit BMP, w by 16 pixels, in 16-pixel cells of the colours given as
+# {r g b} (rows bottom first, blue green red)
+proc bmp {file w colours} {
     set row ""
-    foreach c $colours k [lrange {r b} 0 [llength $colours]-1] {
-        puts $f "\"$k c $c\","
-        append row [string repeat $k 16]
+    foreach c $colours {
+        lassign $c r g b
+        append row [string repeat [binary format ccc $b $g $r] 16]
     }
-    for {set y 0} {$y < 16} {incr y} { puts $f "\"$row\"," }
-    puts $f "};"
+    set pixels [string repeat $row 16]
+    set f [open $file wb]
+    puts -nonewline $f [binary format a2iii BM [expr {54 + [string length $pixels]}] 0 54]
+    puts -nonewline $f [binary format iiissiiiiii 40 $w 16 1 24 0 [string length $pixels] 2835 2835 0 0]
+    puts -nonewline $f $pixels
     close $f
 }
-xpm [file join $dir red.xpm] 16 {#FF0000}
-xpm [file join $dir blue.xpm] 16 {#0000FF}
-xpm [file join $dir strip.xpm] 32 {#FF0000 #0000FF}
+bmp [file join $dir red.bmp] 16 {{255 0 0}}
+bmp [file join $dir blue.bmp] 16 {{0 0 255}}
+bmp [file join $dir strip.bmp] 32 {{255 0 0} {0 0 255}}
 
 dialogCreate -name d -modeless -title Tables -xpos 20 -ypos 20 -w 300 -h 200 -controls {
     {table -name t -x 5 -y 5 -w 180 -h 100 -columns 2 -columnheader -sortheader -callback {note t}
@@ -122,15 +125,15 @@ check "the change after a quiet rewrite is told" [events] {{n selchange}}
 
 # ---- pictures from files
 check "too few" [controlPropertySet d.t -imagelist [list $dir]] \
-    "wrong # args: -imagelist {<image file or folder> <image1> <image2> ...}"
-check "nothing there" [controlPropertySet d.t -imagelist [list $dir/none red]] "unable to read images from: $dir/none"
-check "a folder of pictures" [controlPropertySet d.t -imagelist [list $dir red blue.xpm missing ../ctltable]] \
+    "wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}"
+check "nothing there" [controlPropertySet d.t -imagelist [list $dir/none red]] "unable to load images from: $dir/none"
+check "a folder of pictures" [controlPropertySet d.t -imagelist [list $dir red blue.bmp missing ../ctltable]] \
     "unable to load icon: missing\nunable to load icon: ../ctltable\n"
 check "two pictures" [prop d.t imagecount] 2
 check "a picture past the list" [controlItemPropertySet d.t -row 0 -imageno 2] "setting image to item failed"
 controlItemPropertySet d.t -row 0 -imageno 1
 check "the row's picture" [prop d.t images] {1 -1 -1}
-check "a strip" [controlPropertySet d.t -imagelist [list $dir/strip.xpm 1 0 7 x]] \
+check "a strip" [controlPropertySet d.t -imagelist [list $dir/strip.bmp 1 0 7 x]] \
     "unable to load icon: 7\nunable to load icon: x\n"
 check "two from the strip" [prop d.t imagecount] 2
 

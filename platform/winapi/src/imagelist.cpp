@@ -1,16 +1,64 @@
-// Image lists read from XPM files: a picture per file, or one of a strip.
-#include "internal.h"
-#include "picture.h"
+// The image list: cells of one size cut from the pictures added to it.
 #include "winapi/imagelist.h"
 
-BOOL CImageList::Create(int cx, int cy, UINT, int, int)
+#include <algorithm>
+
+BOOL CImageList::Create(int cx, int cy, UINT, int initial, int)
 {
     if (cx <= 0 || cy <= 0)
         return FALSE;
     cx_ = cx;
     cy_ = cy;
+    made_ = true;
     images_.clear();
+    images_.reserve((size_t)std::max(0, initial));
     return TRUE;
+}
+
+BOOL CImageList::DeleteImageList()
+{
+    bool was = made_;
+    made_ = false;
+    images_.clear();
+    return was;
+}
+
+int CImageList::Add(int width, int height, const uint32_t *rgb)
+{
+    if (!made_ || width <= 0 || height <= 0 || !rgb)
+        return -1;
+    int first = (int)images_.size();
+    // a picture narrower than a cell still makes one image
+    int cells = std::max(1, width / cx_);
+    for (int c = 0; c < cells; c++) {
+        int x0 = c * cx_, w = std::min(cx_, width - x0);
+        std::vector<uint32_t> img((size_t)cx_ * cy_, 0xFFFFFF);
+        for (int y = 0; y < cy_; y++)
+            for (int x = 0; x < w; x++)
+                img[(size_t)y * cx_ + x] = rgb[(size_t)(y * height / cy_) * width + x0 + x];
+        images_.push_back(std::move(img));
+    }
+    return first;
+}
+
+BOOL CImageList::GetImageSize(int &cx, int &cy) const
+{
+    cx = cx_;
+    cy = cy_;
+    return made_;
+}
+
+const uint32_t *CImageList::Pixels(int i) const
+{
+    return i >= 0 && i < (int)images_.size() ? images_[(size_t)i].data() : nullptr;
+}
+
+BOOL CImageList::Draw(CDC *dc, int i, POINT at) const
+{
+    const uint32_t *px = Pixels(i);
+    if (!dc || !px)
+        return FALSE;
+    return dc->StretchPixels(RECT {at.x, at.y, at.x + cx_, at.y + cy_}, cx_, cy_, px);
 }
 
 COLORREF CImageList::SetBkColor(COLORREF c)
@@ -18,53 +66,4 @@ COLORREF CImageList::SetBkColor(COLORREF c)
     COLORREF old = bk_;
     bk_ = c;
     return old;
-}
-
-int CImageList::TilesIn(const std::string &path, int cx)
-{
-    winapi::Picture p;
-    std::string error;
-    return cx > 0 && winapi::loadXpm(path, p, error) ? p.width / cx : 0;
-}
-
-int CImageList::AddFromFile(const std::string &path, int tile, std::string &error)
-{
-    winapi::Picture p;
-    if (!winapi::loadXpm(path, p, error))
-        return -1;
-    int x0 = 0, w = p.width, h = p.height;
-    if (tile >= 0) {
-        if ((tile + 1) * cx_ > p.width || p.height < cy_) {
-            error = path + ": no picture " + std::to_string(tile) + " of " + std::to_string(cx_) + " by " +
-                    std::to_string(cy_) + " pixels";
-            return -1;
-        }
-        x0 = tile * cx_;
-        w = cx_;
-        h = cy_;
-    }
-    // transparent pixels take the background (the window's colour unless
-    // one was set); COLORREF is 0x00BBGGRR, the pixels 0x00RRGGBB
-    COLORREF bk = bk_ == (COLORREF)-1 ? GetSysColor(COLOR_WINDOW) : bk_;
-    uint32_t back = (uint32_t)GetRValue(bk) << 16 | (uint32_t)GetGValue(bk) << 8 | GetBValue(bk);
-    std::vector<uint32_t> px((size_t)cx_ * cy_);
-    for (int y = 0; y < cy_; y++)
-        for (int x = 0; x < cx_; x++) {
-            size_t at = (size_t)(y * h / cy_) * p.width + x0 + x * w / cx_;
-            px[(size_t)y * cx_ + x] = p.opaque[at] ? p.rgb[at] : back;
-        }
-    images_.push_back(std::move(px));
-    return (int)images_.size() - 1;
-}
-
-BOOL CImageList::Draw(CDC *dc, int image, POINT at, UINT) const
-{
-    if (image < 0 || image >= (int)images_.size())
-        return FALSE;
-    return dc->StretchPixels(RECT {at.x, at.y, at.x + cx_, at.y + cy_}, cx_, cy_, images_[image].data());
-}
-
-const std::vector<uint32_t> *CImageList::Pixels(int image) const
-{
-    return image >= 0 && image < (int)images_.size() ? &images_[image] : nullptr;
 }

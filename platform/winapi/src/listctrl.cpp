@@ -42,7 +42,8 @@ BOOL CListCtrl::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 int CListCtrl::RowHeight() const
 {
     int h = fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2;
-    return small_ ? std::max(h, small_->Height() + 1) : h;
+    int cx = 0, cy = 0;
+    return small_ && small_->GetImageSize(cx, cy) ? std::max(h, cy + 1) : h;
 }
 
 int CListCtrl::headerHeight() const
@@ -540,11 +541,11 @@ void CListCtrl::OnPaint(CDC *dc)
             RECT cell {cols[k].left, y, cols[k].right, y + h};
             if (cell.left >= cell.right)
                 continue;
-            int x = cell.left;
-            if (k == 0 && small_) {
+            int x = cell.left, cx = 0, cy = 0;
+            if (k == 0 && small_ && small_->GetImageSize(cx, cy)) {
                 if (row.image >= 0)
-                    small_->Draw(dc, row.image, POINT {x + 2, y + (h - small_->Height()) / 2});
-                x += small_->Width() + 4;
+                    small_->Draw(dc, row.image, POINT {x + 2, y + (h - cy) / 2});
+                x += cx + 4;
             }
             COLORREF tc = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
             if (sel && (full || k == 0)) {
