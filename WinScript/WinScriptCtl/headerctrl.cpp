@@ -18,7 +18,7 @@ void CWinScriptTCHdrCtrl::SetItemImage(int column, int image)
     Invalidate(TRUE);
 }
 
-void CWinScriptTCHdrCtrl::DrawItem(DRAWITEMSTRUCT *item)
+void CWinScriptTCHdrCtrl::DrawItem(HDDRAWITEM *item)
 {
     CDC *dc = item->hDC;
     RECT r = item->rcItem;
@@ -37,7 +37,7 @@ void CWinScriptTCHdrCtrl::DrawItem(DRAWITEMSTRUCT *item)
         flags |= DT_RIGHT;
     // pressed, the text shows one pixel right and two lower: the bottom
     // moves with the top, or the centred line would move down by one
-    if (item->itemState == ODS_SELECTED) {
+    if (item->itemState == HDIS_PRESSED) {
         r.left += 1;
         r.top += 2;
         r.right += 1;

@@ -14,7 +14,7 @@ public:
     void SetItemImage(int column, int image);
     // the heading's text inside a margin of two blanks on each side,
     // pushed one pixel right and two down while it is pressed
-    void DrawItem(DRAWITEMSTRUCT *item) override;
+    void DrawItem(HDDRAWITEM *item) override;
 
 private:
     std::map<int, int> m_mapItemImage;

@@ -208,9 +208,9 @@ void CHeaderCtrl::drawHeading(CDC *dc, int i, const RECT &r, bool pushed)
     DrawTextEllipsis(dc, items_[i].text.c_str(), t, flags, GetSysColor(COLOR_BTNTEXT));
 }
 
-void CHeaderCtrl::DrawItem(DRAWITEMSTRUCT *item)
+void CHeaderCtrl::DrawItem(HDDRAWITEM *item)
 {
-    drawHeading(item->hDC, (int)item->itemID, item->rcItem, item->itemState == ODS_SELECTED);
+    drawHeading(item->hDC, (int)item->itemID, item->rcItem, item->itemState == HDIS_PRESSED);
 }
 
 void CHeaderCtrl::OnPaint(CDC *dc)
@@ -222,8 +222,7 @@ void CHeaderCtrl::OnPaint(CDC *dc)
         RECT r = ItemRect(k);
         bool pushed = k == pressed_ && pressedIn_;
         if (items_[k].fmt & HDF_OWNERDRAW) {
-            DRAWITEMSTRUCT d {ODT_HEADER, (UINT)GetDlgCtrlID(), (UINT)k, ODA_DRAWENTIRE, pushed ? (UINT)ODS_SELECTED : 0u,
-                              m_hWnd, dc, r, (uintptr_t)items_[k].data};
+            HDDRAWITEM d {(UINT)k, pushed ? (UINT)HDIS_PRESSED : 0u, m_hWnd, dc, r, (uintptr_t)items_[k].data};
             // the face and frame stay the platform's; the item paints its
             // heading's inside
             dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));

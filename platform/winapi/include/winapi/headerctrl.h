@@ -21,8 +21,6 @@ enum : UINT {
     HDN_BEGINTRACKA = (UINT)(0u - 306u), HDN_ENDTRACKA = (UINT)(0u - 307u),
     HDN_ITEMCHANGING = HDN_ITEMCHANGINGA, HDN_ITEMCHANGED = HDN_ITEMCHANGEDA, HDN_ITEMCLICK = HDN_ITEMCLICKA,
     HDN_BEGINTRACK = HDN_BEGINTRACKA, HDN_ENDTRACK = HDN_ENDTRACKA,
-    // owner drawing
-    ODT_HEADER = 100, ODA_DRAWENTIRE = 0x0001, ODS_SELECTED = 0x0001,
     // text drawing flags the heading painter reads
     DT_LEFT = 0x0000, DT_CENTER = 0x0001, DT_RIGHT = 0x0002, DT_VCENTER = 0x0004, DT_SINGLELINE = 0x0020,
     DT_NOCLIP = 0x0100, DT_END_ELLIPSIS = 0x8000,
@@ -41,8 +39,12 @@ struct NMHEADER {
     int iItem, iButton;
     HDITEM *pitem;
 };
-struct DRAWITEMSTRUCT {
-    UINT CtlType, CtlID, itemID, itemAction, itemState;
+// What an owner-drawn heading is painted with: the heading's index, its
+// state (HDIS_PRESSED while it is pressed), the header's DC, the heading's
+// rectangle and its item data.
+enum : UINT { HDIS_PRESSED = 0x0001 };
+struct HDDRAWITEM {
+    UINT itemID, itemState;
     HWND hwndItem;
     CDC *hDC;
     RECT rcItem;
@@ -67,7 +69,7 @@ public:
     RECT ItemRect(int i) const;
     int Pressed() const { return pressed_; }
     // paints an owner-drawn heading; the platform's drawing by default
-    virtual void DrawItem(DRAWITEMSTRUCT *item);
+    virtual void DrawItem(HDDRAWITEM *item);
 
 private:
     struct Item {
