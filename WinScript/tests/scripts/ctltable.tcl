@@ -212,6 +212,12 @@ check "a click selects" [controlSelectionGet d.t -string] {b 2}
 check "and tells" [events] {{t selchange}}
 xpointer click --repeat 2 --delay 80 1
 check "a double click" [lsearch -inline [events] {t dblclk}] {t dblclk}
+# the keyboard moves the selection (the table has the focus from the click)
+xpointer key Down
+check "Down" [controlSelectionGet d.t] 2
+xpointer key Home
+check "Home" [controlSelectionGet d.t] 0
+check "each move told" [events] {{t selchange} {t selchange}}
 
 windowClose d
 file delete -force $dir
