@@ -4,6 +4,8 @@
 #include "winscriptctl.h"
 #include "tree.h"
 #include "treelist.h"
+#include "table.h"
+#include "combo.h"
 
 #include <cstring>
 
@@ -52,11 +54,11 @@ const TypeRow kTypes[] = {
     {"toolbarbutton", nullptr},
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
-    {"combo", nullptr},
+    {"combo", CWinScriptComboBox::RegisterComboBoxType},
     {"tree", CWinScriptTree::RegisterTreeType},
     {"hierarchy", nullptr},
     {"tab", CWinScriptTabCtrl::RegisterTabType},
-    {"table", nullptr},
+    {"table", CWinScriptTable::RegisterTableType},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},
     {"treelist", CWinScriptTreeListFrame::RegisterTreeListType},

@@ -28,7 +28,7 @@ foreach c {controlSelectionSet controlSelectionGet controlCheckSet controlChecke
 
 dialogCreate -name d -modeless -title Controls -xpos 20 -ypos 20 -w 200 -h 120
 # a type whose class is still to come: a clear error, no control left
-foreach t {hierarchy table combo} {
+foreach t {hierarchy} {
     check "$t refused by name" [failure {controlCreate d [list $t -name x -x 5 -y 5 -w 50 -h 40]}] \
         "control type \"$t\" is not available yet"
     check "$t leaves no control" [controlExists d.x] 0
