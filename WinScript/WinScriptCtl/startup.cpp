@@ -2,6 +2,7 @@
 // types in their order of registration, and the types whose classes are not
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
+#include "pictures.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ const TypeRow kTypes[] = {
     {"label", CWinScriptLabel::RegisterLabelType},
     {"frame", CWinScriptRectangle::RegisterFrameType},
     {"rectangle", CWinScriptRectangle::RegisterRectangleType},
-    {"bitmap", nullptr},
+    {"bitmap", CWinScriptBitmap::RegisterBmpType},
     {"toolbarbutton", nullptr},
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
