@@ -37,3 +37,15 @@ extern const uint8_t g_fadePatterns[8][8];
 // A masked copy: where `mask` is 1 the pixel of `src`, where it is 0 the
 // pixel of `dest` stays; 1.
 int SimulateMaskBlt(CBitmapDC *dest, int width, int height, CBitmapDC *src, CBitmap &mask);
+
+// Tool-bar pictures follow the system colours: the black, dark grey, light
+// grey and white entries of a picture's colour table are drawn in the
+// button text, shadow, face and highlight colours.
+RGBQUAD CLR_TO_RGBQUAD(COLORREF c);
+// Draws the packed picture `dib` (header, colour table, pixels) with its
+// standard colours remapped into the 16-pixel-wide cell `index` of the
+// tool bar's picture strip; 0 when the picture cannot be read whole.
+int MakeSysColorBitmap(HANDLE dib, HBITMAP strip, int index);
+// The picture file `path` remapped into cell `index` of `strip`; 1 when
+// the file could be read.
+int ValidateBitmapFile(const char *path, HBITMAP strip, int index);
