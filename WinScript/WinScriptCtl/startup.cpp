@@ -3,6 +3,7 @@
 // built yet, which refuse creation by name.
 #include "winscriptctl.h"
 #include "pictures.h"
+#include "colorbutton.h"
 
 #include <cstring>
 
@@ -59,8 +60,8 @@ const TypeRow kTypes[] = {
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},
     {"treelist", nullptr},
-    {"togglebutton", nullptr},
-    {"colorpicker", nullptr},
+    {"togglebutton", CWinScriptColorButton::RegisterToggleButtonType},
+    {"colorpicker", CWinScriptColorButton::RegisterColorPickerType},
     {"animation", CWinScriptAnimateCtrl::RegisterAnimateCtrlType},
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];

@@ -4,6 +4,7 @@
 # from those bytes and from the fade patterns written out below, never
 # from what the control drew.
 source [file join $env(WS_SCRIPTS) ctl.tcl]
+source [file join $env(WS_SCRIPTS) ctlpixels.tcl]
 
 # in the run's home, which the test host removes however the script ends
 set dir [file join $env(HOME) pictures]
@@ -58,19 +59,6 @@ dialogCreate -name d -modeless -title Pictures -xpos 20 -ypos 20 -w 200 -h 120 -
     [list bitmap -name later -x 60 -y 60 -w 40 -h 40 -bitmap [pic red]]]
 wsTest idle
 
-# the layer's canvas of the dialog, read like a grab: sets gw gh data tx ty
-proc canvasOf {name} {
-    set file [artifact $name.ppm]
-    wsTest canvas d $file
-    lassign [readPpm $file] ::gw ::gh ::data
-    lassign [wsTest toppos d] ::tx ::ty
-}
-# the screen position of point (x, y) of a control's window
-proc at {ctl x y} {
-    lassign [wsTest screenpos d.$ctl] cx cy
-    return [list [expr {$cx + $x}] [expr {$cy + $y}]]
-}
-proc pixelOf {ctl x y} { return [pixel {*}[at $ctl $x $y]] }
 
 # creation errors: each says why and leaves no control
 check "no picture" [failure {controlCreate d {bitmap -name none -x 0 -y 0 -w 5 -h 5}}] \

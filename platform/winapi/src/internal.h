@@ -132,4 +132,5 @@ extern UINT buttonKeys;  // MK_ flags of the button event being delivered
 // program got round to the clicks
 extern long long buttonTime;
 bool popupActive();
+UINT classStyleOf(const std::string &windowClass);  // 0 for a class nobody registered
 }  // namespace winapi::detail

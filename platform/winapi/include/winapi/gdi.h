@@ -180,3 +180,16 @@ private:
     int posX_ = 0, posY_ = 0;
     std::vector<State> saved_;
 };
+
+// Owner drawing: a control that draws its own face is handed the state to
+// draw in a memory DC of its client size (`hDC`), copied to the window
+// afterwards.
+enum : UINT { ODT_BUTTON = 4, ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : UINT { ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10 };
+struct DRAWITEMSTRUCT {
+    UINT CtlType, CtlID, itemID, itemAction, itemState;
+    HWND hwndItem;
+    CBitmapDC *hDC;
+    RECT rcItem;
+    uintptr_t itemData;
+};
