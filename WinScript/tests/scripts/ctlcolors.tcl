@@ -187,6 +187,14 @@ foreach {k want} {
 key Return
 closedWith "Enter takes dark grey" {{128 128 128} {{p selchange}}}
 
+# the palette's dark green is greener than the named table's: no name
+openPalette
+foreach k {Down Down Right Right Right} { key $k }
+key Return
+closedWith "dark green" {{0 192 0} {{p selchange}}}
+check "dark green has no name" [controlSelectionGet d.p -string] Invalid
+controlSelectionSet d.p {128 128 128}
+
 # Escape gives the start colour back and reports nothing
 openPalette
 key Down
@@ -237,6 +245,21 @@ lassign [wsTest toppos d] dx dy dw dh
 xpointer mousemove [expr {$dx + $dw - 15}] [expr {$dy + $dh - 10}]
 xpointer click 1
 closedWith "released outside" {{0 255 0} {}}
+
+# at the bottom right of the screen the palette opens above the picker,
+# shifted left to stay on the screen
+regexp {Width:\s+(\d+).*Height:\s+(\d+)} [exec xwininfo -root] -> screenW screenH
+lassign [wsTest toppos d] dx dy dw dh
+windowPositionSet d -pixels [expr {$screenW - 140}] [expr {$screenH - 60}]
+waitFor "the dialog moved" {[lrange [wsTest toppos d] 0 1] ne [list $dx $dy]}
+waitPlaced d
+lassign [wsTest screenpos d.p] pickX pickY pw ph
+openPalette
+lassign [prop d.p popup] popX popY popW popH
+check "above the picker" [expr {$popY + $popH}] $pickY
+check "shifted left" [expr {$popX + $popW}] $screenW
+key Escape
+waitFor "the palette closed" {[prop d.p popup] eq ""}
 
 windowClose d
 finish
