@@ -67,6 +67,26 @@ check "made" [controlExists d.t2] 1
 check "the face colour's default" [prop d.t2 face] $face
 check "its colour query answers the face" [controlSelectionGet d.t2] "212 208 200"
 
+# ---- a label in colour-text mode writes from its top unless -vcenter
+controlCreate d {label -name top -x 140 -y 5 -w 50 -h 30 -title Xy}
+controlCreate d {label -name mid -x 140 -y 40 -w 50 -h 30 -title Xy -vcenter}
+foreach l {top mid} { controlPropertySet d.$l -background Yellow -foreground Black }
+canvasOf ctlcolors-labels
+# the black text pixels in a label's upper and lower third
+proc thirds {ctl} {
+    lassign [wsTest screenpos d.$ctl] x y w h
+    set x [expr {$x - $::tx}]
+    set y [expr {$y - $::ty}]
+    set third [expr {$h / 3}]
+    set black {$r < 60 && $g < 60 && $b < 60}
+    return [list [countPixels $::data $::gw $x $y $w $third $black] \
+                [countPixels $::data $::gw $x [expr {$y + $h - $third}] $w $third $black]]
+}
+lassign [thirds top] up down
+check "from the top: text above, none below" [list [expr {$up > 0}] $down] {1 0}
+lassign [thirds mid] up down
+check "centred: in neither outer third" [list $up $down] {0 0}
+
 # ---- the colour picker
 check "starts red" [controlSelectionGet d.p] "255 0 0"
 check "by name" [controlSelectionGet d.p -string] Red
