@@ -266,6 +266,45 @@ xpointer mousemove [expr {$dx + $dw - 15}] [expr {$dy + $dh - 10}]
 xpointer click 1
 closedWith "released outside" {{0 255 0} {}}
 
+# the colour dialog itself when no answer is queued: it runs its own loop,
+# in which this fills its three fields once it shows and ends it with the
+# given keys (a part out of range keeps it open; given up, the colour is
+# the last cell highlighted, white)
+proc fillColorDialog {values keys} {
+    set dlg [wsTest titled Color]
+    if {$dlg eq ""} {
+        if {[incr ::dialogTurns] < 100000} { after idle [list fillColorDialog $values $keys] }
+        return
+    }
+    lappend ::dialogSeen $values
+    foreach id {100 101 102} v $values {
+        set f [wsTest item $dlg $id]
+        wsTest key $f End
+        foreach i {1 2 3} { wsTest key $f BackSpace }
+        wsTest type $f $v
+    }
+    # each key's beeps: the dialog refuses a part out of range with one
+    foreach k $keys {
+        set before [wsTest beeps]
+        wsTest key [wsTest item $dlg 100] $k
+        lappend ::dialogSeen [expr {[wsTest beeps] - $before}]
+    }
+}
+set ::dialogSeen {}
+foreach {values keys want} {
+    {40 50 60} Return {{40 50 60} {{p selchange}}}
+    {300 0 0} {Return Escape} {{255 255 255} {{p selchange}}}
+} {
+    openPalette
+    foreach k {Down Right Up} { key $k }
+    set ::dialogTurns 0
+    after idle [list fillColorDialog $values $keys]
+    key Return
+    closedWith "the dialog given $values, then $keys" $want
+    controlSelectionSet d.p {0 255 0}
+}
+check "the dialog showed each time, refusing 300" $::dialogSeen {{40 50 60} 0 {300 0 0} 1 0}
+
 # at the bottom right of the screen the palette opens above the picker,
 # shifted left to stay on the screen
 regexp {Width:\s+(\d+).*Height:\s+(\d+)} [exec xwininfo -root] -> screenW screenH
