@@ -6,6 +6,7 @@
 
 #include "winscriptctl.h"
 #include "winapi/gdi.h"
+#include "winapi/toolbarbuttons.h"
 
 class CWinScriptBitmap : public CButton, public CWinScriptCtrlHelper {
 public:
@@ -49,3 +50,31 @@ int MakeSysColorBitmap(HANDLE dib, HBITMAP strip, int index);
 // The picture file `path` remapped into cell `index` of `strip`; 1 when
 // the file could be read.
 int ValidateBitmapFile(const char *path, HBITMAP strip, int index);
+
+// A button of a script's tool bar: its picture (in the system colours) or
+// its text, a check button with "-toggle"; clicks run its callback with an
+// empty event name.
+class CWinScriptToolbarButton : public CWinScriptCtrlHelper {
+public:
+    CWinScriptToolbarButton();
+    ~CWinScriptToolbarButton() override;
+    static void RegisterToolbarButton();
+    void DeleteObject() override { delete this; }
+    int WindowCreate(CWinScriptCommmadInfo &info) override;
+    int WindowCallbackSet(CWinScriptCommmadInfo &info) override;
+    // the bar's strip after a change of the system colours
+    void UpdateControl(void *strip) override;
+    int ToolbarButtonEnable(CWinScriptCommmadInfo &info);
+    int ToolbarButtonEnabled(CWinScriptCommmadInfo &info);
+    int ToolbarButtonCheckSet(CWinScriptCommmadInfo &info);
+    int ToolbarButtonChecked(CWinScriptCommmadInfo &info);
+    void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+
+    TBBUTTON *m_pButton = nullptr;
+    CString m_strBitmapPath;
+
+private:
+    CToolBar *bar(Tcl_Interp *interp);
+    int setState(CWinScriptCommmadInfo &info, UINT message);
+    int askState(CWinScriptCommmadInfo &info, UINT message);
+};

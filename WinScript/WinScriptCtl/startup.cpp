@@ -49,7 +49,7 @@ const TypeRow kTypes[] = {
     {"frame", CWinScriptRectangle::RegisterFrameType},
     {"rectangle", CWinScriptRectangle::RegisterRectangleType},
     {"bitmap", CWinScriptBitmap::RegisterBmpType},
-    {"toolbarbutton", nullptr},
+    {"toolbarbutton", CWinScriptToolbarButton::RegisterToolbarButton},
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
     {"combo", nullptr},

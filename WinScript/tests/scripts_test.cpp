@@ -105,7 +105,8 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlmeters.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltext.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlanimation.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltabs.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
-        Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}}};
+        Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);
