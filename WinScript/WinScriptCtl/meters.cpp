@@ -102,7 +102,11 @@ void CWinScriptColorStatic::DrawColorText(CDC *dc)
     COLORREF fore = !IsWindowEnabled()          ? GetSysColor(COLOR_GRAYTEXT)
                     : m_crFore != (COLORREF)-1 ? m_crFore
                                                : GetSysColor(COLOR_BTNTEXT);
-    dc->DrawText(m_strShown, r1, align, fore);
+    // one line centred up and down with SS_CENTERIMAGE, else from the top
+    RECT text = r;
+    if (!(GetStyle() & 0x200 /* SS_CENTERIMAGE */))
+        text.bottom = std::min<LONG>(r.bottom, r.top + dc->GetTextExtent(m_strShown).cy);
+    dc->DrawText(m_strShown, text, align, fore);
 }
 
 // The frame sunken, the text, the bar over it, and the part of the text on

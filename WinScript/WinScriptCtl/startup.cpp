@@ -6,6 +6,8 @@
 #include "treelist.h"
 #include "table.h"
 #include "combo.h"
+#include "pictures.h"
+#include "colorbutton.h"
 
 #include <cstring>
 
@@ -50,8 +52,8 @@ const TypeRow kTypes[] = {
     {"label", CWinScriptLabel::RegisterLabelType},
     {"frame", CWinScriptRectangle::RegisterFrameType},
     {"rectangle", CWinScriptRectangle::RegisterRectangleType},
-    {"bitmap", nullptr},
-    {"toolbarbutton", nullptr},
+    {"bitmap", CWinScriptBitmap::RegisterBmpType},
+    {"toolbarbutton", CWinScriptToolbarButton::RegisterToolbarButton},
     {"list", CWinScriptList::RegisterListType},
     {"checklist", CWinScriptCheckList::RegisterCheckList},
     {"combo", CWinScriptComboBox::RegisterComboBoxType},
@@ -62,8 +64,8 @@ const TypeRow kTypes[] = {
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},
     {"meter", CWinScriptMeter::RegisterMeterType},
     {"treelist", CWinScriptTreeListFrame::RegisterTreeListType},
-    {"togglebutton", nullptr},
-    {"colorpicker", nullptr},
+    {"togglebutton", CWinScriptColorButton::RegisterToggleButtonType},
+    {"colorpicker", CWinScriptColorButton::RegisterColorPickerType},
     {"animation", CWinScriptAnimateCtrl::RegisterAnimateCtrlType},
 };
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];

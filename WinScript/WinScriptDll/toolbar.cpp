@@ -255,7 +255,34 @@ LRESULT CWinScriptToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     if (BarMessage(this, msg, w, l))
         return 0;
+    if (msg == WM_LBUTTONUP && ToolbarButtonClick(CPoint((short)LOWORD(l), (short)HIWORD(l))))
+        return 0;
     return CToolBar::WindowProc(msg, w, l);
+}
+
+// A click on a button that a tool-bar button control made: a check button
+// changes state, and the control's callback runs with an empty event name.
+bool CWinScriptToolBar::ToolbarButtonClick(CPoint p)
+{
+    for (size_t i = 0; i < buttons_.size(); i++) {
+        TBBUTTON &b = buttons_[i];
+        if ((b.fsStyle & 0x01 /* separator */) || !CRect(GetItemRect((int)i)).PtInRect(p))
+            continue;
+        for (CWinScriptHelper *h : controls_) {
+            auto *c = dynamic_cast<CWinScriptCtrlHelper *>(h);
+            if (!c || !c->IsToolbarButton() || (int)c->ControlID() != b.idCommand)
+                continue;
+            if (!(b.fsState & TBSTATE_ENABLED) || (b.fsState & 0x08 /* hidden */))
+                return true;
+            if (b.fsStyle & 0x02 /* check button */)
+                b.fsState ^= TBSTATE_CHECKED;
+            Invalidate();
+            c->RouteCallback("");
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 void CWinScriptToolBar::PostNcDestroy()

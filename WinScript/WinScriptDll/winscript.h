@@ -553,6 +553,7 @@ public:
 
 private:
     void ControlCreateHelper();
+    bool ToolbarButtonClick(CPoint p);
 };
 
 // Messages a bar sends its frame: load or save the frame's bar layout under

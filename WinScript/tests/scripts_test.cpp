@@ -106,7 +106,10 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlanimation.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltabs.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltree.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltreelist.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltable.tcl", {"SCRIPT"}, 0, {}},
-        Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}}};
+        Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);

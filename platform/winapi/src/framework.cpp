@@ -313,7 +313,7 @@ void CToolBar::OnPaint(CDC *dc)
     GetClientRect(&r);
     dc->DrawLine(0, r.bottom - 1, r.right, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
     for (size_t i = 0; i < buttons_.size(); i++) {
-        if (buttons_[i].fsStyle & TBSTYLE_SEP)
+        if ((buttons_[i].fsStyle & TBSTYLE_SEP) || (buttons_[i].fsState & 0x08 /* hidden */))
             continue;
         RECT b = GetItemRect((int)i);
         bool on = buttons_[i].fsState & TBSTATE_CHECKED;
@@ -330,6 +330,8 @@ void CToolBar::OnPaint(CDC *dc)
 // shape in grey. False when the bar has no picture for it.
 bool CToolBar::drawPicture(CDC *dc, int index, const RECT &b, bool enabled, bool on) const
 {
+    if (winapi::detail::drawAddedPicture(this, dc, index, b, enabled, on))
+        return true;
     const int w = imageSize_.cx, h = imageSize_.cy;
     if (!pictures_ || pictures_->height != h || index < 0 || (index + 1) * w > pictures_->width)
         return false;
@@ -373,6 +375,8 @@ LRESULT CToolBar::WindowProc(UINT msg, WPARAM w, LPARAM l)
             return 0;
         }
     }
+    if (LRESULT r; winapi::detail::toolBarButtonMessage(this, msg, w, l, r))
+        return r;
     if (msg == TB_ADDBUTTONS) {
         auto *b = (const TBBUTTON *)l;
         for (UINT i = 0; b && i < w; i++) {

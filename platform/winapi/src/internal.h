@@ -132,4 +132,8 @@ extern UINT buttonKeys;  // MK_ flags of the button event being delivered
 // program got round to the clicks
 extern long long buttonTime;
 bool popupActive();
+UINT classStyleOf(const std::string &windowClass);  // 0 for a class nobody registered
+// tool-bar buttons driven by message, and the pictures added to a bar
+bool toolBarButtonMessage(CToolBar *bar, UINT msg, WPARAM w, LPARAM l, LRESULT &result);
+bool drawAddedPicture(const CToolBar *bar, CDC *dc, int index, const RECT &button, bool enabled, bool on);
 }  // namespace winapi::detail

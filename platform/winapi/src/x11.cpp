@@ -339,8 +339,8 @@ void ensureXWindow(HWND w)
     a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
                    StructureNotifyMask | FocusChangeMask | PointerMotionMask | LeaveWindowMask;
-    // pop-up menus and tool tips are placed by the layer, never framed
-    a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32";
+    // pop-up menus, tool tips and drop-down palettes are placed by the layer, never framed
+    a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32" || (classStyleOf(w->cls) & 0x0800 /* CS_SAVEBITS */);
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
