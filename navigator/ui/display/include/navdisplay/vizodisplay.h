@@ -78,6 +78,9 @@ public:
     virtual void pictureSize(int *w, int *h) const { *w = 0, *h = 0; }
     // Class and function nodes: the width of their box.
     virtual int boxWidth() const { return 0; }
+    // The run-time object drawn (0 for none), whose data browsers the view
+    // keeps under this id.
+    virtual long long itemObjectId() const { return 0; }
 };
 
 class VizoDisplay : public VView {
@@ -138,6 +141,11 @@ public:
     int keyShiftCtrlHit(int) override { return 0; }
     virtual int maximum_extent() { return 0; }
     virtual void clear() {}
+    virtual void loaded() {}
+    virtual void halt() {}
+    // Drawing without the selection or the cross-reference mark.
+    virtual void reset_selected() {}
+    virtual void reset_xreferenced() {}
     virtual void updateall() {}
     virtual void redraw(int) {}
 
