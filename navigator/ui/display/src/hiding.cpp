@@ -1,14 +1,22 @@
 #include "navdisplay/hiding.h"
 
 #include "navdisplay/browsermgr.h"
+#include "navdisplay/displaymgr.h"
 
 #include <appdb/apdb_model.h>
 #include <navbase/errhand.h>
+#include <link/vizo.h>
 #include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/limitsbox.h>
+#include <views/vstring.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unistd.h>
 
@@ -161,4 +169,71 @@ void exprupdate(const std::vector<BrowserMgr *> &managers, Sp<ApdCallMessage> ca
     for (BrowserMgr *m : managers)
         if (m)
             m->updateallexprcoll(call);
+}
+
+ExpandQuery::ExpandQuery(ModelDatabase &db, VWindow *parent, Ask ask) : db_(db), parent_(parent), ask_(std::move(ask)) {}
+
+void ExpandQuery::setprevexpandvalues(int lower, int upper)
+{
+    prevSet_ = true;
+    prevLower_ = lower, prevUpper_ = upper;
+}
+
+bool ExpandQuery::askDialog(int *lower, int *upper)
+{
+    set_motif_resource(105);
+    const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");
+    const GString *name = GStringTables::GetGString(0, "ARRAY_LIMITS_BOX_TITLE");
+    GString title;
+    if (format && name)
+        title.gsprintf(format, name->text());
+    VString t(title.text() && *title.text() ? title.text() : "Array Limits");
+    std::unique_ptr<LimitsBox> box(new LimitsBox(parent_, &t));
+    if (box->cancelled)
+        return false;
+    box->get_limits(lower, upper);
+    return true;
+}
+
+void ExpandQuery::expand_query(char *text)
+{
+    long long id = text ? db_.vizo()->GivenId(text) : 0;
+    if (prevSet_) {
+        db_.ExpandQueryResponse(id, prevLower_, prevUpper_);
+        prevSet_ = false;
+        return;
+    }
+    // The request that led here keeps its busy period: the dialog's modal
+    // cursor covers the other windows while it is up.
+    int lower = 0, upper = 0;
+    bool ok = ask_ ? ask_(&lower, &upper) : askDialog(&lower, &upper);
+    if (!ok) {
+        db_.FreeData(id);
+        return;
+    }
+    EggTimerPeriod busy;
+    db_.ExpandQueryResponse(id, lower, upper);
+    prevLower_ = lower, prevUpper_ = upper;
+}
+
+// ---------------------------------------------------------------- the display manager's side
+
+ExpandQuery *DisplayMgr::expandQuery()
+{
+    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
+    if (!expandQueryD && db)
+        expandQueryD = std::make_unique<ExpandQuery>(*db, hostD ? hostD->main_window() : nullptr);
+    return expandQueryD.get();
+}
+
+void DisplayMgr::expand_query(char *text)
+{
+    if (ExpandQuery *q = expandQuery())
+        q->expand_query(text);
+}
+
+void DisplayMgr::setprevexpandvalues(int lower, int upper)
+{
+    if (ExpandQuery *q = expandQuery())
+        q->setprevexpandvalues(lower, upper);
 }

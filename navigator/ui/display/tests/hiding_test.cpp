@@ -9,6 +9,7 @@
 #include <link/client.h>
 #include <link/vizo.h>
 #include <navdisplay/browsermgr.h>
+#include <navdisplay/displaymgr.h>
 #include <navdisplay/hiding.h>
 #include <navwidgets/eggtimer.h>
 
@@ -136,6 +137,58 @@ TEST_F(Hiding, SavingTheSetKeepsTheOldDatabaseUntilTheEngineSaves)
     e.join();
     EXPECT_EQ(log, (std::vector<std::string>{"fdb_save_as=" + fdb}));
     EXPECT_EQ(during, "filter database of the last session\n") << "not cut short before the save";
+}
+
+TEST_F(Hiding, AnExpandQueryIsAnsweredOnceFromTheBrowsersBoundsThenAsked)
+{
+    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
+    celvane::test::TempDir run;
+    Client &c = *db.vizo()->get_client();
+    fakeengine::FakeEngine e(run.path(), getpid());
+    std::vector<std::string> log;
+    c.createSockets(run.path().c_str());
+    e.run([&log](fakeengine::FakeEngine &f) {
+        f.answerNext(log, "expanded_data");
+        f.answerNext(log, "expanded_data");
+        f.answerNext(log, "dataview_free");
+        f.answerNext(log, "expanded_data");
+    });
+    ASSERT_EQ(c.openSockets(0), 1);
+    std::vector<std::pair<int, int>> answers = {{2, 5}};
+    int asked = 0;
+    ExpandQuery q(db, nullptr, [&](int *lo, int *hi) {
+        ++asked;
+        if (answers.empty())
+            return false;
+        *lo = answers.front().first, *hi = answers.front().second;
+        answers.erase(answers.begin());
+        return true;
+    });
+    q.setprevexpandvalues(0, 9);
+    char first[] = "1f;";
+    q.expand_query(first);
+    EXPECT_EQ(asked, 0) << "answered from the browser's bounds without asking";
+    EXPECT_FALSE(q.prevSet()) << "once";
+    char second[] = "2a;";
+    q.expand_query(second);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(q.prevSet()) << "the user's answer is kept but not used unasked";
+    EXPECT_EQ(q.prevLower(), 2);
+    EXPECT_EQ(q.prevUpper(), 5);
+    char third[] = "3b;";
+    q.expand_query(third);   // cancelled
+    EXPECT_EQ(q.prevUpper(), 5) << "a cancelled dialog stores nothing";
+
+    // The display manager answers the engine's trigger the same way.
+    {
+        DisplayMgr mgr(nullptr);
+        mgr.setprevexpandvalues(1, 7);
+        char fourth[] = "4c;";
+        db.callbacks().FireTrigger(kTrigExpandQuery, fourth);
+    }
+    e.join();
+    EXPECT_EQ(log, (std::vector<std::string>{"expand_query_response=1f;0;9;", "expand_query_response=2a;2;5;",
+                                             "free_dataview=3b;", "expand_query_response=4c;1;7;"}));
 }
 
 struct Dlg : ManagedExprDialog {

@@ -53,3 +53,33 @@ int save_activity_set(ModelDatabase &db, const char *path);
 // Every window's expression dialogs re-evaluated for `call`, inside one
 // busy period of its own (an enclosing one stays as it is).
 void exprupdate(const std::vector<BrowserMgr *> &managers, Sp<ApdCallMessage> call);
+
+class VWindow;
+
+// The engine asks how much of an array to expand: the bounds come from the
+// array limits dialog, or, once, from the bounds a data browser handed back
+// when it fetched its automatics again.
+class ExpandQuery {
+public:
+    // Asks the user for the bounds; false when cancelled. The default runs
+    // the array limits dialog over `parent`.
+    using Ask = std::function<bool(int *lower, int *upper)>;
+    explicit ExpandQuery(ModelDatabase &db, VWindow *parent = nullptr, Ask ask = nullptr);
+
+    void setprevexpandvalues(int lower, int upper);
+    // The engine's "expand_query" text: answered with the bounds, or the
+    // data item released when the user cancels.
+    void expand_query(char *text);
+
+    bool prevSet() const { return prevSet_; }
+    int prevLower() const { return prevLower_; }
+    int prevUpper() const { return prevUpper_; }
+
+private:
+    bool askDialog(int *lower, int *upper);
+    ModelDatabase &db_;
+    VWindow *parent_;
+    Ask ask_;
+    bool prevSet_ = false;
+    int prevLower_ = 0, prevUpper_ = 0;
+};
