@@ -2,12 +2,7 @@
 // real display: the bounds typed reach the engine, Cancel releases the item.
 #include "kitgui.h"
 
-#include "fakeengine.h"
-#include "linktest.h"
-
-#include <appdb/apdb_model.h>
-#include <link/client.h>
-#include <link/vizo.h>
+#include "scriptedlink.h"
 #include <navdisplay/hiding.h>
 #include <navwidgets/limitsbox.h>
 
@@ -35,18 +30,9 @@ protected:
 TEST_F(ExpandQueryGui, TheBoundsTypedReachTheEngine)
 {
     start();
-    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
     ModelDatabase db("expand", 0, 0, 2000, 0);
-    Client &c = *db.vizo()->get_client();
-    fakeengine::FakeEngine e(run.path(), getpid());
-    std::vector<std::string> log;
-    c.createSockets(run.path().c_str());
-    e.run([&log](fakeengine::FakeEngine &f) {
-        f.answerNext(log, "expanded_data");
-        f.answerNext(log, "dataview_free");
-    });
-    ASSERT_EQ(c.openSockets(0), 1);
+    ScriptedLink engine(db, {{"expanded_data", ""}, {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
     ExpandQuery q(db);
 
     whenShown([this](LimitsBox *box) {
@@ -63,8 +49,7 @@ TEST_F(ExpandQueryGui, TheBoundsTypedReachTheEngine)
     whenShown([this](LimitsBox *box) { click(box->cancelButton()->widget()); });
     char second[] = "6e;";
     q.expand_query(second);
-    e.join();
-    EXPECT_EQ(log, (std::vector<std::string>{"expand_query_response=5d;3;8;", "free_dataview=6e;"}));
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand_query_response=5d;3;8;", "free_dataview=6e;"}));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Reveal strings and the reveal the engine hears of, the activity set saved
 // under a chosen name (an existing filter database is never cut short before
 // the engine's own save), and the expression re-evaluation's busy period.
-#include "fakeengine.h"
-#include "linktest.h"
+#include "scriptedlink.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/dbcallbacks.h>
@@ -65,19 +64,9 @@ TEST_F(Hiding, RevealStringsNameOneItem)
 
 TEST_F(Hiding, RevealsReachTheEngineOnlyForWholeItems)
 {
-    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
-    Client &c = *db.vizo()->get_client();
-    fakeengine::FakeEngine e(run.path(), getpid());
-    std::vector<std::string> log;
-    c.createSockets(run.path().c_str());
-    e.run([&log](fakeengine::FakeEngine &f) {
-        f.answerNext(log, "objects_revealed");
-        f.answerNext(log, "classes_revealed");
-        f.answerNext(log, "objects_revealed");
-        f.answerNext(log, "objects_revealed");
-    });
-    ASSERT_EQ(c.openSockets(0), 1);
+    ScriptedLink engine(db, {{"objects_revealed", ""}, {"classes_revealed", ""}, {"objects_revealed", ""},
+                             {"objects_revealed", ""}});
+    ASSERT_TRUE(engine.connected());
     std::vector<std::string> shown;
     auto inView = [&](int view, const RevealItem &r) {
         shown.push_back(std::to_string(view) + " " + std::to_string(r.kind));
@@ -93,8 +82,7 @@ TEST_F(Hiding, RevealsReachTheEngineOnlyForWholeItems)
     // A name the engine's items cannot carry is not sent.
     EXPECT_EQ(reveal(db, 1, "Object a;b (Class C Instance 1)"), 0);
     EXPECT_EQ(reveal(db, 1, "Object z (Class C Instance 9)"), 1);
-    e.join();
-    EXPECT_EQ(log, (std::vector<std::string>{"reveal_objects=ordered_view;Tree;b;4;1;",
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"reveal_objects=ordered_view;Tree;b;4;1;",
                                              "reveal_classes=creation_view;Node;",
                                              "reveal_objects=reference_view;C;o;1;0;",
                                              "reveal_objects=creation_view;C;z;9;0;"}));
@@ -141,19 +129,9 @@ TEST_F(Hiding, SavingTheSetKeepsTheOldDatabaseUntilTheEngineSaves)
 
 TEST_F(Hiding, AnExpandQueryIsAnsweredOnceFromTheBrowsersBoundsThenAsked)
 {
-    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
-    Client &c = *db.vizo()->get_client();
-    fakeengine::FakeEngine e(run.path(), getpid());
-    std::vector<std::string> log;
-    c.createSockets(run.path().c_str());
-    e.run([&log](fakeengine::FakeEngine &f) {
-        f.answerNext(log, "expanded_data");
-        f.answerNext(log, "expanded_data");
-        f.answerNext(log, "dataview_free");
-        f.answerNext(log, "expanded_data");
-    });
-    ASSERT_EQ(c.openSockets(0), 1);
+    ScriptedLink engine(db, {{"expanded_data", ""}, {"expanded_data", ""}, {"dataview_free", ""},
+                             {"expanded_data", ""}});
+    ASSERT_TRUE(engine.connected());
     std::vector<std::pair<int, int>> answers = {{2, 5}};
     int asked = 0;
     ExpandQuery q(db, nullptr, [&](int *lo, int *hi) {
@@ -186,8 +164,7 @@ TEST_F(Hiding, AnExpandQueryIsAnsweredOnceFromTheBrowsersBoundsThenAsked)
         char fourth[] = "4c;";
         db.callbacks().FireTrigger(kTrigExpandQuery, fourth);
     }
-    e.join();
-    EXPECT_EQ(log, (std::vector<std::string>{"expand_query_response=1f;0;9;", "expand_query_response=2a;2;5;",
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand_query_response=1f;0;9;", "expand_query_response=2a;2;5;",
                                              "free_dataview=3b;", "expand_query_response=4c;1;7;"}));
 }
 

@@ -2,12 +2,9 @@
 // their own, then hiding through a real application database and engine
 // link talking to the scripted engine (names holding ";" never leave), and
 // the call-message window list.
-#include "fakeengine.h"
-#include "linktest.h"
+#include "scriptedlink.h"
 
 #include <appdb/apdb_model.h>
-#include <link/client.h>
-#include <link/vizo.h>
 #include <navviews/hiddenobj.h>
 #include <navviews/windowidmgr.h>
 
@@ -78,19 +75,11 @@ protected:
 
 TEST_F(HiddenWithEngine, TheEnginesListsAreMergedAndOnlyConfirmedSendableHidingsKept)
 {
-    celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
-    Client &c = *db.vizo()->get_client();
-    fakeengine::FakeEngine e(run.path(), getpid());
-    std::vector<std::string> log;
-    c.createSockets(run.path().c_str());
-    e.run([&log](fakeengine::FakeEngine &f) {
-        f.answerNext(log, "hidden_objects_are", "Stack;s1;3;0;Tree;t2;7;1;0;");
-        f.answerNext(log, "hidden_classes_are", "Queue;0;");
-        f.answerNext(log, "objects_hidden");
-        f.answerNext(log, "classes_hidden");
-    });
-    ASSERT_EQ(c.openSockets(0), 1);
+    ScriptedLink engine(db, {{"hidden_objects_are", "Stack;s1;3;0;Tree;t2;7;1;0;"},
+                             {"hidden_classes_are", "Queue;0;"},
+                             {"objects_hidden", ""},
+                             {"classes_hidden", ""}});
+    ASSERT_TRUE(engine.connected());
 
     // Nothing loaded: nothing asked.
     HiddenObjectManager idle(&db, HiddenObjectManager::OrderedObjects);
@@ -114,11 +103,10 @@ TEST_F(HiddenWithEngine, TheEnginesListsAreMergedAndOnlyConfirmedSendableHidings
     EXPECT_EQ(m.is_object_hidden("Stack", 1), 0);
     EXPECT_TRUE(dir.faulted("\"Evil;Class\" holds")) << dir.faults();
     EXPECT_EQ(m.hide_class("Deque"), 1);
-    e.join();
-    EXPECT_EQ(log, (std::vector<std::string>{"hidden_objects=ordered_view", "hidden_classes=ordered_view",
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"hidden_objects=ordered_view", "hidden_classes=ordered_view",
                                              "hide_objects=ordered_view;Stack;s9;9;0;",
                                              "hide_classes=ordered_view;Deque;"}));
-    EXPECT_TRUE(e.quiet()) << "nothing else was sent";
+    EXPECT_TRUE(engine.quiet()) << "nothing else was sent";
     EXPECT_EQ(m.classes(), (Keys{"Deque", "Queue"}));
     db.set_executable_loaded(0);
 }
