@@ -369,6 +369,10 @@ VObject *VRscArchiver::getObject(const VString &name, VObject *into, VClass *cls
             ctl = new VEditLine(c.frame, d, c.name.c_str(), c.style);
         else if (c.cls == "VCheckBox")
             ctl = new VCheckBox(c.frame, d, c.name.c_str(), c.style, txt);
+        else if (c.cls == "VRadioButton")
+            ctl = new VRadioButton(c.frame, d, c.name.c_str(), c.style, txt);
+        else if (c.cls == "VComboBox")
+            ctl = new VComboBox(c.frame, d, c.name.c_str(), c.style);
         else if (c.cls == "VListBox")
             ctl = new VListBox(c.frame, d, c.name.c_str(), c.style);
         method m = nullptr;

@@ -180,6 +180,8 @@ void VWindow::windowEvent(Widget w, XtPointer self, XEvent *ev, Boolean *)
         case XK_End: win->endHit(); break;
         case XK_Return: case XK_KP_Enter: win->enterHit(); break;
         case XK_Escape: win->escapeHit(); break;
+        case XK_Shift_L: case XK_Shift_R: win->keyShiftCtrlHit(KeyShift); break;
+        case XK_Control_L: case XK_Control_R: win->keyShiftCtrlHit(KeyControl); break;
         default: break;
         }
         break;

@@ -546,28 +546,44 @@ ApplicationSignals *ModelDatabase::ApplResetSignals()
 HiddenObjects *ModelDatabase::ApplGetHiddenObjects(int view) { return vizo()->GetHiddenObjects(view); }
 HiddenClasses *ModelDatabase::ApplGetHiddenClasses(int view) { return vizo()->GetHiddenClasses(view); }
 
+// Names of hidden items go to the engine ";"-ended: one holding ";" or a
+// newline is refused (and logged) instead of being sent split.
+bool ModelDatabase::hidden_item_ok(const char *object_name, const char *class_name)
+{
+    return item_ok(object_name, "object name") && item_ok(class_name, "class name");
+}
+
 int ModelDatabase::ApplHideObject(int view, const char *object_name, const char *class_name, int instance)
 {
-    return vizo()->HideObject(view, object_name, class_name, instance, 0) ? 1 : 0;
+    return hidden_item_ok(object_name, class_name) && vizo()->HideObject(view, object_name, class_name, instance, 0);
 }
 
 int ModelDatabase::ApplHideBranch(int view, const char *object_name, const char *class_name, int instance)
 {
-    return vizo()->HideObject(view, object_name, class_name, instance, 1) ? 1 : 0;
+    return hidden_item_ok(object_name, class_name) && vizo()->HideObject(view, object_name, class_name, instance, 1);
 }
 
 int ModelDatabase::ApplRevealObject(int view, const char *object_name, const char *class_name, int instance)
 {
-    return vizo()->RevealObject(view, object_name, class_name, instance, 0) ? 1 : 0;
+    return hidden_item_ok(object_name, class_name) &&
+           vizo()->RevealObject(view, object_name, class_name, instance, 0);
 }
 
 int ModelDatabase::ApplRevealBranch(int view, const char *object_name, const char *class_name, int instance)
 {
-    return vizo()->RevealObject(view, object_name, class_name, instance, 1) ? 1 : 0;
+    return hidden_item_ok(object_name, class_name) &&
+           vizo()->RevealObject(view, object_name, class_name, instance, 1);
 }
 
-int ModelDatabase::ApplHideClass(int view, const char *class_name) { return vizo()->HideClass(view, class_name); }
-int ModelDatabase::ApplRevealClass(int view, const char *class_name) { return vizo()->RevealClass(view, class_name); }
+int ModelDatabase::ApplHideClass(int view, const char *class_name)
+{
+    return hidden_item_ok(nullptr, class_name) ? vizo()->HideClass(view, class_name) : 0;
+}
+
+int ModelDatabase::ApplRevealClass(int view, const char *class_name)
+{
+    return hidden_item_ok(nullptr, class_name) ? vizo()->RevealClass(view, class_name) : 0;
+}
 
 // ---------------------------------------------------------------- system call-backs of a run
 

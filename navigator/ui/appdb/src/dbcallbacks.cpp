@@ -33,7 +33,7 @@ void DBCallbacks::Register(long trigger, DBCallback callback, void *data, const 
 {
     if (!valid(trigger) || !callback)
         return;
-    Entry e{callback, data, {}, false};
+    Entry e{callback, data, {}, false, ++serials_};
     if (interest)
         e.interest.assign(interest, interest + strlen(interest) + 1);
     lists_[trigger].push_back(std::move(e));
@@ -74,10 +74,14 @@ int DBCallbacks::vFire(long trigger, const char *interest, va_list args)
     if (!valid(trigger))
         return 0;
     // A call-back may register or remove call-backs of the same trigger:
-    // walk a copy, and drop the entries that asked to go afterwards.
+    // walk a copy, and drop the entries that asked to go afterwards. One
+    // removed by an earlier call-back of this firing is not called: its data
+    // may be gone with it.
     std::vector<Entry> now = lists_[trigger];
     for (Entry &e : now) {
         if (interest && (e.interest.empty() || strcmp(e.interest.data(), interest) != 0))
+            continue;
+        if (!alive(trigger, e.serial))
             continue;
         va_list copy;
         va_copy(copy, args);
@@ -87,13 +91,21 @@ int DBCallbacks::vFire(long trigger, const char *interest, va_list args)
         if (r == -1) {
             auto &l = lists_[trigger];
             for (auto it = l.begin(); it != l.end(); ++it)
-                if (it->callback == e.callback && it->data == e.data) {
+                if (it->serial == e.serial) {
                     l.erase(it);
                     break;
                 }
         }
     }
     return result;
+}
+
+bool DBCallbacks::alive(long trigger, unsigned long serial) const
+{
+    for (const Entry &e : lists_[trigger])
+        if (e.serial == serial)
+            return true;
+    return false;
 }
 
 int DBCallbacks::FireTrigger(long trigger, ...)
@@ -118,7 +130,7 @@ void DBCallbacks::RegisterStandard(long index, DBCallback callback, void *data)
 {
     if (!validStandard(index))
         return;
-    standard_[index].push_back(Entry{callback, data, {}, false});
+    standard_[index].push_back(Entry{callback, data, {}, false, 0});
 }
 
 int DBCallbacks::UnregisterStandard(long index, DBCallback callback, void *data)

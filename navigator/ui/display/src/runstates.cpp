@@ -281,7 +281,11 @@ int DisplayMgrFirstMessage(void *data, va_list args)
     return -1;
 }
 
-int DisplayMgrQuery(void *, va_list) { return 1; }
+int DisplayMgrQuery(void *data, va_list args)
+{
+    static_cast<DisplayMgr *>(data)->expand_query(va_arg(args, char *));
+    return 1;
+}
 
 int DisplayMgrGarbageCollectMsg(void *data, va_list args)
 {

@@ -228,6 +228,10 @@ public:
     virtual int endHit() { return 0; }
     virtual int enterHit() { return 0; }
     virtual int escapeHit() { return 0; }
+    // A Shift or Control key pressed on its own (KeyShift, KeyControl): the
+    // canvases take it as the start of a keyboard-driven pointer action.
+    enum { KeyShift = 1, KeyControl = 2 };
+    virtual int keyShiftCtrlHit(int) { return 0; }
     // The widget whose events are the window's.
     virtual Widget eventWidget() const { return widget_; }
     // Draws the whole window again now (paint runs before this returns).

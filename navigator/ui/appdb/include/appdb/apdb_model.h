@@ -386,6 +386,7 @@ private:
     // Items that go to the engine ";"-ended: one with ";", NUL or a
     // newline would end early or split, so it is refused with a fault line.
     bool item_ok(const char *text, const char *what);
+    bool hidden_item_ok(const char *object_name, const char *class_name);
     void fire_functions(long trigger, ApdFunctions *functions, int what);
     void inclusion_update(Sp<ApdFunction> &function, int value);
 };

@@ -97,7 +97,10 @@ private:
         void *data;
         std::vector<char> interest;   // empty: every firing
         bool removed;
+        unsigned long serial = 0;   // tells a registration from an equal one made later
     };
+    bool alive(long trigger, unsigned long serial) const;
+    unsigned long serials_ = 0;
     std::vector<Entry> lists_[kTriggers];
     std::vector<Entry> standard_[kStandard];
 };

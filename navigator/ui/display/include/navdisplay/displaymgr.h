@@ -17,10 +17,13 @@
 // goes through the main window's switch so switch, menu tick and view agree.
 #pragma once
 
+#include "navdisplay/hiding.h"
+
 #include <views/vcollect.h>
 #include <views/vobject.h>
 
 #include <cstdarg>
+#include <memory>
 
 class VWindow;
 class DisplayMgr;
@@ -260,6 +263,11 @@ public:
     // list on entry: the first view that keeps it takes it, otherwise it is
     // freed here, after the fan-out.
     void collect_calls(VOrdCollect *returns);
+    // Trigger 47: the engine asks how much of an array to expand. A data
+    // browser that fetches its automatics again hands its bounds back first
+    // (setprevexpandvalues); otherwise the array limits dialog asks.
+    void expand_query(char *text);
+    void setprevexpandvalues(int lower, int upper);
 
     // The replay manager's side: while a replay runs, the run states reach
     // it instead of the live views. Set by the replay manager.
@@ -313,6 +321,8 @@ private:
     DisplayHost *ownHostD = nullptr;
     ReplayTarget *replayD = nullptr;
     Slot slotsD[kViewKinds];
+    std::unique_ptr<ExpandQuery> expandQueryD;   // made on the first query
+    ExpandQuery *expandQuery();
 };
 
 // The single display manager (null before the main window exists and after

@@ -449,6 +449,7 @@ struct Recorder : VAppView {
     int endHit() override { return ev.push_back("end"), 1; }
     int enterHit() override { return ev.push_back("enter"), 1; }
     int escapeHit() override { return ev.push_back("escape"), 1; }
+    int keyShiftCtrlHit(int key) override { return ev.push_back("shiftctrl " + std::to_string(key)), 1; }
     std::string lastMove;
 };
 
@@ -517,10 +518,10 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     // Keys where the view holds the keyboard focus.
     EXPECT_TRUE(view.takeFocus());
     view.ev.clear();
-    xdo("key Left Right Up Down Prior Next Home End Return Escape a");
+    xdo("key Left Right Up Down Prior Next Home End Return Escape a Shift_L Control_L");
     settle(300);
     EXPECT_EQ(view.ev, (std::vector<std::string>{"left", "right", "up", "down", "prior", "next", "home", "end",
-                                                 "enter", "escape"}));
+                                                 "enter", "escape", "shiftctrl 1", "shiftctrl 2"}));
     // Modifiers and the pointer as the notifier reads them.
     xdo("keydown shift");
     settle(50);

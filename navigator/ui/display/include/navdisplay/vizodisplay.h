@@ -1,0 +1,214 @@
+// The scrolled drawing canvas of the navigator's graphical views.
+//
+// X keeps window positions and sizes in 16 bits, but a call tree or an
+// object canvas grows far beyond 32,767 pixels. The canvas therefore keeps
+// the size of its drawing (its extent) in 32 bits and shows a window of it:
+// its drawing area is only as large as the visible part, the scroll bars
+// range over the whole extent, and painting hands the subclass the exposed
+// part in drawing coordinates. Subclasses draw at drawing coordinates minus
+// viewX()/viewY() (toWindowX/toWindowY), which always fit in 16 bits for
+// anything that can be seen.
+#pragma once
+
+#include <views/vprint.h>
+#include <views/vwindow.h>
+
+#include <X11/Intrinsic.h>
+
+#include <memory>
+
+class VizoDisplay;
+
+namespace vizo {
+
+enum Axis { Horizontal = 0, Vertical = 1 };
+
+// What a scroll bar holds: its value (the drawing's coordinate at the
+// visible part's edge), the slider's size (the visible part's length) and
+// the two steps.
+struct BarState {
+    int value = 0, slider = 1, increment = 1, page = 1;
+};
+
+// The scrolled window under a canvas: the drawing's extent, the bars and
+// the visible part. The canvas speaks to it only, so that its rules can be
+// exercised over a model of it.
+class ScrollSurface {
+public:
+    virtual ~ScrollSurface() = default;
+    virtual int extent(Axis axis) const = 0;
+    virtual void setExtent(Axis axis, int length) = 0;
+    // False when the scrolled window has no bar for that axis.
+    virtual bool bar(Axis axis, BarState *state) const = 0;
+    // Sets the bar; with `notify` the canvas hears of the change as of a
+    // drag (and repaints what came into view).
+    virtual void setBar(Axis axis, const BarState &state, bool notify) = 0;
+    // The visible part's size (0 x 0 without a clip window).
+    virtual void clipSize(int *w, int *h) const = 0;
+};
+
+// Whether the line (x1, y1)-(x2, y2) is taken to lie in the area: 0 only for
+// lines plainly beside it, 1 for everything else (the caller redraws those).
+int compareareas(int ax, int ay, int aw, int ah, int x1, int y1, int x2, int y2);
+
+// How far a tree must move right (positive), stay (0) or move back left
+// (negative, in steps of half the node spacing) so that the node at drawing
+// position `x` keeps its place from the left limit `left`. A spacing below 2
+// counts as 2.
+int left_overshoot(int x, int left, int spacing);
+
+}  // namespace vizo
+
+// What a canvas knows of a drawn object to size and scroll its drawing
+// around it. Positions are the object's centre, before the canvas's shift.
+class CanvasItem {
+public:
+    enum Kind { Plain = 0, ClassNode = 1, FunctionNode = 2 };
+    virtual ~CanvasItem() = default;
+    virtual int itemX() const = 0;
+    virtual int itemY() const = 0;
+    virtual Kind itemKind() const { return Plain; }
+    // Width of the name window and its text windows (0: not known yet).
+    virtual int nameAndTextExtent() const { return 0; }
+    // Width of the name window alone (0: not known yet).
+    virtual int nameWidth() const { return 0; }
+    // Height of the message windows under the object.
+    virtual int msgSize() const { return 0; }
+    // Size of the picture of the object's current state.
+    virtual void pictureSize(int *w, int *h) const { *w = 0, *h = 0; }
+    // Class and function nodes: the width of their box.
+    virtual int boxWidth() const { return 0; }
+    // The run-time object drawn (0 for none), whose data browsers the view
+    // keeps under this id.
+    virtual long long itemObjectId() const { return 0; }
+};
+
+class VizoDisplay : public VView {
+    V_DECLARE_CLASS(VizoDisplay)
+public:
+    enum ScrollMethod { ScrollNone = 0, ScrollJump = 1, ScrollSmooth = 2 };
+
+    VizoDisplay();
+    VizoDisplay(const VFrame &frame, VWindow *parent, VWindow *owner = nullptr, long style = StyleDefault);
+    ~VizoDisplay() override;
+
+    // The settings the canvas reads itself (chunk width of tree canvases).
+    void getsettings();
+
+    // --- scrolling ---
+    void set_scroll_method(int method) { scroll_method = method; }
+    void set_scroll_amount(int amount) { scroll_amount = amount; }
+    int scrollMethod() const { return scroll_method; }
+    // Keyboard scrolling by `delta` pixels, kept inside the drawing.
+    void vertical_keymove(int delta);
+    void horizontal_keymove(int delta);
+    void vertical_keymove_to(int) {}
+    void horizontal_keymove_to(int) {}
+    // Grows the drawing to hold the lowest and the right-most object.
+    void set_scrollbar_sizes(const CanvasItem *lowest, const CanvasItem *rightmost);
+    // The extent rule for one object: grows the drawing to hold it, shrinks
+    // it to the right-most (bottom) object after a paint.
+    void set_scrollbar_sizes(const CanvasItem *obj, int rightmost, int bottom);
+    int need_to_moveby(const CanvasItem *node);
+    int calc_left_overshoot(const CanvasItem *node);
+    // Scrolls (and grows the drawing) so that the object with its windows
+    // can be seen.
+    void shiftdisplay(const CanvasItem *obj);
+    int checkpos(const CanvasItem *) { return 1; }
+    // Whether the view's top window is an icon (its windows mapped but not
+    // viewable).
+    virtual int iconified();
+
+    // --- the drawing's window ---
+    // The drawing's point at the visible part's top-left corner.
+    int viewX() const { return viewX_; }
+    int viewY() const { return viewY_; }
+    int toWindowX(int x) const { return x - viewX_; }
+    int toWindowY(int y) const { return y - viewY_; }
+    // The drawing's extent (32 bits) and the visible part's size.
+    int extentWidth() const;
+    int extentHeight() const;
+    void setExtent(int w, int h);
+    // Scrolls so that the drawing's (x, y) is at the top-left, through the
+    // bars (their call-backs repaint).
+    void scrollToPoint(int x, int y);
+
+    // --- painting ---
+    int paint() override;
+    int resized(int w, int h) override;
+    // Draws the part (x, y, w, h) of the drawing (drawing coordinates).
+    virtual int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port);
+    int keyShiftCtrlHit(int) override { return 0; }
+    virtual int maximum_extent() { return 0; }
+    virtual void clear() {}
+    virtual void loaded() {}
+    virtual void halt() {}
+    // Drawing without the selection or the cross-reference mark.
+    virtual void reset_selected() {}
+    virtual void reset_xreferenced() {}
+    virtual void updateall() {}
+    virtual void redraw(int) {}
+
+    // --- what the canvas uses that others own ---
+    // Tree canvases answer their left indent, node spacing and move their
+    // whole tree.
+    virtual bool isTreeCanvas() const { return false; }
+    virtual int treeIndent() const { return 12; }
+    virtual int treeSpacing() const { return 40; }
+    virtual void moveTreeBy(int, int) {}
+    // Class canvas box height and call-tree node height (shiftdisplay's room
+    // below class and function nodes).
+    virtual int nodeHeight() const { return 0; }
+    // The largest picture of the application (kept by the main window).
+    static void setLargestPicture(int w, int h);
+    static void largestPicture(int *w, int *h);
+
+    // The scrolled window the canvas speaks to: its own Motif one unless
+    // another is given (not owned).
+    void setSurface(vizo::ScrollSurface *surface) { surface_ = surface ? surface : own_.get(); }
+    vizo::ScrollSurface *surface() const { return surface_; }
+
+    Widget outer() const override { return scrolled_; }
+
+    // Fields the views and subclasses read and set.
+    int painted_width = 0, painted_height = 0;
+    int shift_x = 0, shift_y = 0;
+    int busy = 0;
+    int scroll_method = ScrollJump;
+    int scroll_amount = 30;
+    int chunk_resize_width = 0;
+    int size_warned = 0;
+    int expandnames = 0, fullmessagenames = 0;
+    VWindow *parent_window = nullptr;
+    VWindow *owner_view = nullptr;
+    VPort *port = nullptr;
+    VBrush background_brush;
+    VPen background_pen, text_pen;
+
+protected:
+    void build(Widget parentWidget) override;
+
+private:
+    friend class MotifSurface;
+    void init();
+    void growTo(vizo::Axis axis, int length, bool chunked);
+    void keymove(vizo::Axis axis, int delta);
+    // The view's window moved over the drawing: copies what stays visible
+    // and paints what came into view.
+    void moveView(int x, int y);
+    void paintArea(int x, int y, int w, int h);
+    static void barMoved(Widget, XtPointer self, XtPointer);
+    static void graphicsExposed(Widget, XtPointer self, XEvent *ev, Boolean *);
+    static void areaDestroyed(Widget, XtPointer form, XtPointer);
+    static void clipResized(Widget, XtPointer self, XEvent *ev, Boolean *);
+    void sizeBars();
+
+    Widget scrolled_ = nullptr, clip_ = nullptr, hbar_ = nullptr, vbar_ = nullptr;
+    GC copyGC_ = nullptr;
+    int extentW_ = 1, extentH_ = 1;
+    int viewX_ = 0, viewY_ = 0;
+    std::unique_ptr<vizo::ScrollSurface> own_;
+    vizo::ScrollSurface *surface_ = nullptr;
+};
+
+extern VClass VizoDisplayCls;

@@ -1,0 +1,524 @@
+#include "navdisplay/vizodisplay.h"
+
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
+#include <navbase/gtables.h>
+#include <navkit/navkit.h>
+#include <views/vnotifier.h>
+
+#include <X11/IntrinsicP.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/ScrollBar.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace vizo {
+
+int compareareas(int ax, int ay, int aw, int ah, int x1, int y1, int x2, int y2)
+{
+    const int r = ax + aw, b = ay + ah;
+    if (x1 < ax && x2 < ax && ((y1 < ay && y2 < b) || (y1 > ay && y2 > b)))
+        return 0;
+    if (x1 < ax && ax <= x2 && x2 < r && ((y1 < ay && y2 < ay) || (y1 > b && y2 > b)))
+        return 0;
+    if (ax < x1 && x1 <= r && x2 > r && ((y1 < ay && y2 < ay) || (y1 > b && y2 > b)))
+        return 0;
+    if (x1 > r && x2 > r && ((y1 < ay && y2 < b) || (y1 > ay && y2 > b)))
+        return 0;
+    return 1;
+}
+
+int left_overshoot(int x, int left, int spacing)
+{
+    // Half the spacing divides below; the tree keeps its spacing even, and
+    // anything under 2 would divide by nothing.
+    const int s = std::max(spacing, 2);
+    const int q = s / 2;
+    const int e = x - left - ((s + 1) / 2 - 1);
+    const int r = -((e - q) / q) * q;
+    if (r >= 0)
+        return r;
+    if (r >= -500)
+        return 0;
+    return ((r / 2 - q) / q) * q;
+}
+
+}  // namespace vizo
+
+using vizo::Axis;
+using vizo::BarState;
+
+namespace {
+
+const char kSource[] = "vizodisp";
+// The largest X coordinate: objects drawn beyond it are told once, since
+// older canvases could not show them.
+const int kXLimit = 32767;
+
+int largestW = 32, largestH = 32;
+
+}  // namespace
+
+// The canvas's own scrolled window: a drawing area the size of the visible
+// part between two scroll bars that range over the whole drawing.
+class MotifSurface : public vizo::ScrollSurface {
+public:
+    explicit MotifSurface(VizoDisplay *c) : c_(c) {}
+    int extent(Axis axis) const override { return axis == vizo::Horizontal ? c_->extentW_ : c_->extentH_; }
+    void setExtent(Axis axis, int length) override
+    {
+        (axis == vizo::Horizontal ? c_->extentW_ : c_->extentH_) = std::max(length, 1);
+        c_->sizeBars();
+    }
+    bool bar(Axis axis, BarState *s) const override
+    {
+        Widget b = axis == vizo::Horizontal ? c_->hbar_ : c_->vbar_;
+        if (!b) {
+            // Without widgets the canvas is a record: its view and extent.
+            int w, h;
+            clipSize(&w, &h);
+            int len = axis == vizo::Horizontal ? w : h;
+            s->value = axis == vizo::Horizontal ? c_->viewX_ : c_->viewY_;
+            s->slider = std::max(1, std::min(len, extent(axis)));
+            s->increment = 10, s->page = std::max(1, len - 10);
+            return true;
+        }
+        XmScrollBarGetValues(b, &s->value, &s->slider, &s->increment, &s->page);
+        return true;
+    }
+    void setBar(Axis axis, const BarState &s, bool notify) override
+    {
+        Widget b = axis == vizo::Horizontal ? c_->hbar_ : c_->vbar_;
+        int limit = std::max(0, extent(axis) - s.slider);
+        int v = std::clamp(s.value, 0, limit);
+        if (!b) {
+            c_->moveView(axis == vizo::Horizontal ? v : c_->viewX_, axis == vizo::Vertical ? v : c_->viewY_);
+            return;
+        }
+        XmScrollBarSetValues(b, v, s.slider, s.increment, s.page, notify ? True : False);
+    }
+    void clipSize(int *w, int *h) const override
+    {
+        if (c_->widget()) {
+            *w = c_->widget()->core.width, *h = c_->widget()->core.height;
+            return;
+        }
+        VFrame f = c_->frame();
+        *w = std::max(f.w, 0), *h = std::max(f.h, 0);
+    }
+
+private:
+    VizoDisplay *c_;
+};
+
+V_DEFINE_CLASS(VizoDisplay, VView)
+
+VizoDisplay::VizoDisplay()
+{
+    init();
+}
+
+VizoDisplay::VizoDisplay(const VFrame &frame, VWindow *parent, VWindow *owner, long style)
+{
+    init();
+    parent_window = parent;
+    owner_view = owner;
+    create(frame, parent, style);
+}
+
+void VizoDisplay::init()
+{
+    own_ = std::make_unique<MotifSurface>(this);
+    surface_ = own_.get();
+    getsettings();
+    port = new VPort(this);
+}
+
+VizoDisplay::~VizoDisplay()
+{
+    if (copyGC_ && notifier.display())
+        XFreeGC(notifier.display(), copyGC_);
+    delete port;
+}
+
+void VizoDisplay::getsettings()
+{
+    chunk_resize_width = std::max(0, profile_int("VizoDisplayPreferences", "chunkresizewidth", 0));
+}
+
+void VizoDisplay::setLargestPicture(int w, int h)
+{
+    largestW = w, largestH = h;
+}
+
+void VizoDisplay::largestPicture(int *w, int *h)
+{
+    *w = largestW, *h = largestH;
+}
+
+void VizoDisplay::build(Widget pw)
+{
+    const char *nm = *getName() ? getName() : "VizoDisplay";
+    VFrame f = frame_;
+    scrolled_ = XtVaCreateWidget(nm, xmFormWidgetClass, pw, XmNx, (Position)f.x, XmNy, (Position)f.y, XmNwidth,
+                                 (Dimension)std::max(f.w, 1), XmNheight, (Dimension)std::max(f.h, 1), NULL);
+    vbar_ = XtVaCreateManagedWidget("verticalScrollBar", xmScrollBarWidgetClass, scrolled_, XmNorientation,
+                                    XmVERTICAL, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                    XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 16, NULL);
+    hbar_ = XtVaCreateManagedWidget("horizontalScrollBar", xmScrollBarWidgetClass, scrolled_, XmNorientation,
+                                    XmHORIZONTAL, XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                    XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, vbar_,
+                                    XmNheight, (Dimension)16, NULL);
+    XtVaSetValues(vbar_, XmNwidth, (Dimension)16, NULL);
+    clip_ = XtVaCreateManagedWidget(nm, xmDrawingAreaWidgetClass, scrolled_, XmNmarginWidth, 0, XmNmarginHeight, 0,
+                                    XmNresizePolicy, XmRESIZE_NONE, XmNtopAttachment, XmATTACH_FORM,
+                                    XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                                    XmNrightWidget, vbar_, XmNbottomAttachment, XmATTACH_WIDGET,
+                                    XmNbottomWidget, hbar_, NULL);
+    for (Widget b : {hbar_, vbar_}) {
+        XtAddCallback(b, XmNvalueChangedCallback, barMoved, this);
+        XtAddCallback(b, XmNdragCallback, barMoved, this);
+    }
+    // Copies of the window onto itself tell through GraphicsExpose what
+    // they could not copy (a part under another window).
+    XtAddEventHandler(clip_, NoEventMask, True, graphicsExposed, this);
+    XtAddEventHandler(clip_, StructureNotifyMask, False, clipResized, this);
+    // The kit destroys the window's own widget: the frame and bars around
+    // it go with it.
+    XtAddCallback(clip_, XmNdestroyCallback, areaDestroyed, scrolled_);
+    setWidget(clip_);
+    if (!(style_ & StyleHidden)) {
+        XtManageChild(scrolled_);
+        hidden_ = false;
+    }
+    sizeBars();
+}
+
+void VizoDisplay::sizeBars()
+{
+    int cw, ch;
+    own_->clipSize(&cw, &ch);
+    // The view may now show past the drawing's end: keep it inside.
+    int vx = std::clamp(viewX_, 0, std::max(0, extentW_ - cw));
+    int vy = std::clamp(viewY_, 0, std::max(0, extentH_ - ch));
+    if (hbar_) {
+        int len[2] = {cw, ch}, ext[2] = {extentW_, extentH_}, val[2] = {vx, vy};
+        Widget bars[2] = {hbar_, vbar_};
+        for (int i = 0; i < 2; i++) {
+            int slider = std::max(1, std::min(len[i], ext[i]));
+            int inc = i == 0 ? 10 : 15;
+            XtVaSetValues(bars[i], XmNminimum, 0, XmNmaximum, std::max(ext[i], slider), XmNsliderSize, slider,
+                          XmNvalue, val[i], XmNincrement, inc, XmNpageIncrement, std::max(1, len[i] - inc), NULL);
+        }
+    }
+    if (vx != viewX_ || vy != viewY_)
+        moveView(vx, vy);
+}
+
+int VizoDisplay::extentWidth() const { return extentW_; }
+int VizoDisplay::extentHeight() const { return extentH_; }
+
+void VizoDisplay::setExtent(int w, int h)
+{
+    surface_->setExtent(vizo::Horizontal, w);
+    surface_->setExtent(vizo::Vertical, h);
+}
+
+void VizoDisplay::scrollToPoint(int x, int y)
+{
+    int pos[2] = {x, y};
+    for (Axis a : {vizo::Horizontal, vizo::Vertical}) {
+        BarState s;
+        if (surface_->bar(a, &s)) {
+            s.value = pos[a];
+            surface_->setBar(a, s, true);
+        }
+    }
+}
+
+void VizoDisplay::barMoved(Widget w, XtPointer self, XtPointer)
+{
+    auto *c = static_cast<VizoDisplay *>(self);
+    int v = 0;
+    XtVaGetValues(w, XmNvalue, &v, NULL);
+    if (w == c->hbar_)
+        c->moveView(v, c->viewY_);
+    else
+        c->moveView(c->viewX_, v);
+    // Smooth scrolling shows every step: what was drawn reaches the server
+    // before the next step is taken.
+    if (c->scroll_method == ScrollSmooth && XtIsRealized(w))
+        XSync(XtDisplay(w), False);
+}
+
+void VizoDisplay::moveView(int x, int y)
+{
+    int dx = x - viewX_, dy = y - viewY_;
+    if (!dx && !dy)
+        return;
+    viewX_ = x, viewY_ = y;
+    if (!clip_ || !XtIsRealized(clip_))
+        return;
+    Display *d = XtDisplay(clip_);
+    Window win = XtWindow(clip_);
+    int w = clip_->core.width, h = clip_->core.height;
+    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+        XClearArea(d, win, 0, 0, 0, 0, False);
+        paintArea(0, 0, w, h);
+        return;
+    }
+    if (!copyGC_) {
+        XGCValues v;
+        v.graphics_exposures = True;
+        copyGC_ = XCreateGC(d, win, GCGraphicsExposures, &v);
+    }
+    // What stays visible moves; the strips that came into view are drawn.
+    XCopyArea(d, win, win, copyGC_, std::max(dx, 0), std::max(dy, 0), unsigned(w - std::abs(dx)),
+              unsigned(h - std::abs(dy)), std::max(-dx, 0), std::max(-dy, 0));
+    if (dx) {
+        int sx = dx > 0 ? w - dx : 0;
+        XClearArea(d, win, sx, 0, unsigned(std::abs(dx)), unsigned(h), False);
+        paintArea(sx, 0, std::abs(dx), h);
+    }
+    if (dy) {
+        int sy = dy > 0 ? h - dy : 0;
+        XClearArea(d, win, 0, sy, unsigned(w), unsigned(std::abs(dy)), False);
+        paintArea(0, sy, w, std::abs(dy));
+    }
+}
+
+void VizoDisplay::graphicsExposed(Widget w, XtPointer self, XEvent *ev, Boolean *)
+{
+    if (ev->type != GraphicsExpose || ev->xgraphicsexpose.count != 0)
+        return;
+    // The view may have moved again since the copy: the whole window is
+    // drawn again rather than a part that may no longer be the right one.
+    auto *c = static_cast<VizoDisplay *>(self);
+    XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, False);
+    c->paintArea(0, 0, w->core.width, w->core.height);
+}
+
+void VizoDisplay::areaDestroyed(Widget, XtPointer form, XtPointer)
+{
+    Widget f = static_cast<Widget>(form);
+    if (!f->core.being_destroyed)
+        XtDestroyWidget(f);
+}
+
+void VizoDisplay::clipResized(Widget, XtPointer self, XEvent *ev, Boolean *)
+{
+    if (ev->type == ConfigureNotify)
+        static_cast<VizoDisplay *>(self)->sizeBars();
+}
+
+void VizoDisplay::paintArea(int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    bool opened = !port->isOpen() && port->openOn(static_cast<VWindow *>(this));
+    drawarea(x + viewX_, y + viewY_, w, h, nullptr, port);
+    if (opened)
+        port->close();
+}
+
+int VizoDisplay::paint()
+{
+    std::unique_ptr<VRectangle> r(notifier.exposedRect());
+    if (r && r->w > 0 && r->h > 0)
+        paintArea(r->x, r->y, r->w, r->h);
+    int cw, ch;
+    surface_->clipSize(&cw, &ch);
+    painted_width = cw, painted_height = ch;
+    return 1;
+}
+
+int VizoDisplay::resized(int w, int h)
+{
+    painted_width = std::min(painted_width, w);
+    painted_height = std::min(painted_height, h);
+    return 0;
+}
+
+int VizoDisplay::drawarea(int, int, int, int, VDisplay *, VPort *) { return 0; }
+
+int VizoDisplay::iconified()
+{
+    VWindow *w = owner_view ? owner_view : parent_window;
+    Widget wid = w ? w->widget() : widget();
+    if (!wid || !XtIsRealized(wid))
+        return 0;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(XtDisplay(wid), XtWindow(wid), &a))
+        return 0;
+    return a.map_state == IsUnviewable ? 1 : 0;
+}
+
+void VizoDisplay::keymove(Axis axis, int delta)
+{
+    BarState s;
+    if (!surface_->bar(axis, &s))
+        return;
+    int target = s.value + delta;
+    s.value = target < 0 ? 0 : std::max(0, std::min(target, surface_->extent(axis) - s.slider));
+    surface_->setBar(axis, s, true);
+}
+
+void VizoDisplay::vertical_keymove(int delta) { keymove(vizo::Vertical, delta); }
+void VizoDisplay::horizontal_keymove(int delta) { keymove(vizo::Horizontal, delta); }
+
+void VizoDisplay::growTo(Axis axis, int length, bool chunked)
+{
+    int c = chunk_resize_width;
+    if (chunked && c > 0 && isTreeCanvas())
+        length = (length / c + 1) * c;
+    surface_->setExtent(axis, length);
+}
+
+void VizoDisplay::set_scrollbar_sizes(const CanvasItem *lowest, const CanvasItem *rightmost)
+{
+    if (lowest)
+        set_scrollbar_sizes(lowest, 0, 0);
+    if (rightmost)
+        set_scrollbar_sizes(rightmost, 1, 0);
+}
+
+void VizoDisplay::set_scrollbar_sizes(const CanvasItem *obj, int rightmost, int bottom)
+{
+    if (!obj)
+        return;
+    const int x = obj->itemX() + shift_x, y = obj->itemY() + shift_y;
+    if ((x > kXLimit || y > kXLimit) && !size_warned) {
+        size_warned = 1;
+        // The drawing is kept in 32 bits and shows fine; the warning is
+        // there for those who asked to hear of drawings this large.
+        if (profile_int("Warn", "WinLimit", 1) != 0) {
+            report_fault(kSource, __LINE__, "%x(%d),%x(%d)", x, x, y, y);
+            const GString *text = GStringTables::GetGString(2, "WINDOW_SIZE_EXCEEDED_MSG");
+            if (error_handler && text)
+                error_handler->warning_dialog(text);
+        }
+    }
+    int tw = obj->nameAndTextExtent();
+    if (tw == 0)
+        tw = 100;
+    int hw = 10, hh = 10;
+    if (obj->itemKind() == CanvasItem::Plain) {
+        int lw, lh;
+        largestPicture(&lw, &lh);
+        hw = lw / 2, hh = lh / 2;
+    }
+    const int th = 2 * hh + std::max(obj->msgSize(), 50);
+    const int W = surface_->extent(vizo::Horizontal), H = surface_->extent(vizo::Vertical);
+    const int nw = tw + hw + 10, nh = th + hh + 10;
+    if (x + nw > W) {
+        painted_width = 0;
+        growTo(vizo::Horizontal, x + nw, true);
+    }
+    if (y + nh > H) {
+        painted_height = 0;
+        growTo(vizo::Vertical, y + nh, false);
+    }
+    if (isTreeCanvas() && !rightmost && !bottom) {
+        int d = calc_left_overshoot(obj);
+        if (d >= 1) {
+            growTo(vizo::Horizontal, W + d, chunk_resize_width > 0);
+            moveTreeBy(d, 0);
+        } else if (d < 0) {
+            surface_->setExtent(vizo::Horizontal, W + d);
+            moveTreeBy(d, 0);
+        }
+    }
+    if (rightmost && chunk_resize_width == 0 && W > painted_width && painted_width != 0 && x + nw >= 1 && x + nw < W)
+        surface_->setExtent(vizo::Horizontal, x + nw);
+    if (bottom && H >= painted_height && painted_height != 0 && y + nh >= 1 && y + nh < H)
+        surface_->setExtent(vizo::Vertical, y + nh);
+}
+
+int VizoDisplay::need_to_moveby(const CanvasItem *node)
+{
+    return node && isTreeCanvas() ? calc_left_overshoot(node) : 0;
+}
+
+int VizoDisplay::calc_left_overshoot(const CanvasItem *node)
+{
+    int lw, lh;
+    largestPicture(&lw, &lh);
+    int left = treeIndent() + lw / 2 + 10;
+    return vizo::left_overshoot(node->itemX() + shift_x, left, treeSpacing());
+}
+
+void VizoDisplay::shiftdisplay(const CanvasItem *obj)
+{
+    if (!obj)
+        return;
+    int method = scroll_method;
+    if (iconified())
+        method = ScrollNone;
+    int hh = 10;
+    if (obj->itemKind() == CanvasItem::Plain) {
+        int pw, ph;
+        obj->pictureSize(&pw, &ph);
+        hh = ph / 2;
+    }
+    const int x = obj->itemX() + shift_x, y = obj->itemY() + shift_y;
+    int rw, rh;
+    if (obj->itemKind() == CanvasItem::Plain) {
+        rw = obj->nameWidth() ? obj->nameWidth() : 100;
+        rh = 2 * hh + obj->msgSize();
+    } else {
+        rw = obj->boxWidth();
+        rh = nodeHeight();
+    }
+    const int mx = rw + 10, my = rh + 10;
+    int cw, ch;
+    surface_->clipSize(&cw, &ch);
+    BarState hs, vs;
+    bool hasH = surface_->bar(vizo::Horizontal, &hs), hasV = surface_->bar(vizo::Vertical, &vs);
+    if (x + mx > surface_->extent(vizo::Horizontal))
+        growTo(vizo::Horizontal, x + mx, true);
+    if (y + my > surface_->extent(vizo::Vertical))
+        growTo(vizo::Vertical, y + my, false);
+
+    struct Move {
+        Axis axis;
+        bool has;
+        BarState s;
+        bool go = false;
+        int target = 0;
+    } moves[2] = {{vizo::Horizontal, hasH, hs}, {vizo::Vertical, hasV, vs}};
+    const int pos[2] = {x, y}, margin[2] = {mx, my}, clip[2] = {cw, ch};
+    for (Move &m : moves) {
+        int p = pos[m.axis], mg = margin[m.axis];
+        if (p < m.s.value + mg)
+            m.go = true, m.target = std::max(p - mg, 0);
+        else if (p > clip[m.axis] + m.s.value - mg)
+            m.go = true, m.target = p + mg - m.s.slider;
+    }
+    if (method == ScrollNone)
+        return;
+    // A step of nothing (or less) would never arrive: it scrolls a pixel
+    // at a time.
+    const int step = std::max(scroll_amount, 1);
+    for (Move &m : moves) {
+        if (!m.has || !m.go)
+            continue;
+        if (method == ScrollSmooth) {
+            BarState s = m.s;
+            int v = s.value;
+            if (v <= m.target) {
+                for (; v < m.target; v += step)
+                    s.value = v, surface_->setBar(m.axis, s, true);
+            } else {
+                for (; v > m.target; v -= step)
+                    s.value = v, surface_->setBar(m.axis, s, true);
+            }
+        }
+        BarState s = m.s;
+        s.value = m.target;
+        surface_->setBar(m.axis, s, true);
+    }
+}

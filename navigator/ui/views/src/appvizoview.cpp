@@ -1,0 +1,241 @@
+#include "navviews/appvizoview.h"
+
+#include "navviews/hiddenobj.h"
+#include "navviews/menus.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/dbcallbacks.h>
+
+namespace {
+
+// Browsers of a view that has no application database: kept and closed,
+// nothing asked of an engine.
+class NoEngine : public BrowserEngine {
+public:
+    DBCallbacks &callbacks() override { return callbacks_; }
+    void freeData(long long) override {}
+    VOrdCollect *updateData(long long) override { return nullptr; }
+    VOrdCollect *updateData(long long, Sp<ApdCallMessage>) override { return nullptr; }
+    bool running() const override { return false; }
+    bool sourceTracing() const override { return false; }
+
+private:
+    DBCallbacks callbacks_;
+};
+
+}  // namespace
+
+VizoView::~VizoView()
+{
+    delete menus;
+    delete display;
+    preferences_dialog = reveal_dialog = nullptr;
+}
+
+V_DEFINE_CLASS(AppVizoView, VAppView)
+
+AppVizoView::AppVizoView() : VAppView(false), drawing_area(new VizoView) {}
+
+AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VFrame &frame)
+    : VAppView(frame, style | StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption)
+{
+    if (db)
+        engine_ = std::make_unique<ModelBrowserEngine>(*db);
+    else
+        engine_ = std::make_unique<NoEngine>();
+    browsers = new BrowserMgr(this, engine_.get());
+    drawing_area = new VizoView(dm);
+}
+
+AppVizoView::~AppVizoView()
+{
+    delete browsers;
+    delete drawing_area;
+}
+
+bool AppVizoView::close()
+{
+    exit(nullptr);
+    return true;
+}
+
+int AppVizoView::givenFocus()
+{
+    if (drawing_area && drawing_area->display)
+        return drawing_area->display->takeFocus() ? 1 : 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------- run states
+
+void AppVizoView::loaded()
+{
+    if (drawing_area && drawing_area->display)
+        drawing_area->display->loaded();
+}
+
+void AppVizoView::clear()
+{
+    if (drawing_area && drawing_area->display)
+        drawing_area->display->clear();
+}
+
+void AppVizoView::halt()
+{
+    halted = 1;
+    if (drawing_area && drawing_area->display)
+        drawing_area->display->halt();
+    if (browsers)
+        browsers->halt();
+}
+
+void AppVizoView::step()
+{
+    completed_ = 0;
+    if (drawing_area) {
+        drawing_area->selected = nullptr;
+        if (drawing_area->display) {
+            drawing_area->display->reset_selected();
+            drawing_area->display->reset_xreferenced();
+        }
+    }
+    tidyparamlists();
+}
+
+void AppVizoView::run()
+{
+    step();
+    halted = 0;
+    if (browsers)
+        browsers->run();
+}
+
+void AppVizoView::terminate()
+{
+    if (drawing_area)
+        drawing_area->selected = nullptr;
+    if (browsers)
+        browsers->terminate();
+}
+
+// ---------------------------------------------------------------- browsers
+
+long AppVizoView::clearexpansions(VObject &)
+{
+    if (!browsers)
+        return 0;
+    if (browsers->collections())
+        browsers->clearexpansions(0);
+    browsers->delallexprcoll();
+    browsers->delallautocoll(0);
+    return 1;
+}
+
+long AppVizoView::clearbrowser(VObject &)
+{
+    if (!browsers || !browsers->collections() || !drawing_area)
+        return 0;
+    if (drawing_area->browser_object_id == -1) {
+        if (drawing_area->selected)
+            browsers->clearexpansions(drawing_area->selected->itemObjectId());
+    } else {
+        browsers->clearexpansions(drawing_area->browser_object_id);
+        drawing_area->browser_object_id = -1;
+    }
+    return 1;
+}
+
+long AppVizoView::clearbrowsers(VObject &)
+{
+    if (browsers && browsers->collections())
+        browsers->clearexpansions(0);
+    return 1;
+}
+
+long AppVizoView::clearautos(VObject &)
+{
+    if (browsers)
+        browsers->delallautocoll(0);
+    return 1;
+}
+
+long AppVizoView::clearexpressions(VObject &)
+{
+    if (browsers)
+        browsers->delallexprcoll();
+    return 1;
+}
+
+void AppVizoView::clearexpansion(ManagedBrowser *browser)
+{
+    if (browsers && browsers->collections())
+        browsers->clearexpansion(browser);
+}
+
+void AppVizoView::clearselected()
+{
+    if (browsers && browsers->collections() && drawing_area && drawing_area->menus) {
+        drawing_area->menus->restoreName(dismissMenuIndex(), clearBrowsersIndex());
+        drawing_area->menus->enable(dismissMenuIndex(), 0, 1, clearBrowsersIndex());
+    }
+    if (drawing_area)
+        drawing_area->selected = nullptr;
+}
+
+void AppVizoView::updateautos(Sp<ApdCallMessage> call, int newCall)
+{
+    if (browsers)
+        browsers->updateautos(call, newCall);
+}
+
+void AppVizoView::tidybrowsers()
+{
+    if (browsers)
+        browsers->tidybrowsers();
+}
+
+void AppVizoView::tidyparamlists()
+{
+    if (browsers)
+        browsers->delallparamlists();
+}
+
+void AppVizoView::free_dialog_if_hidden(ManagedBrowser *browser)
+{
+    if (browsers)
+        browsers->free_dialog_if_hidden(browser);
+}
+
+// ---------------------------------------------------------------- menus and hiding
+
+void AppVizoView::switchItem(Item item, int on)
+{
+    if (!drawing_area || !drawing_area->menus)
+        return;
+    int index = 0;
+    switch (item) {
+    case ClearAll: index = clearAllIndex(); break;
+    case ClearBrowsers: index = clearBrowsersIndex(); break;
+    case ClearAllBrowsers: index = clearAllBrowsersIndex(); break;
+    case ClearAutomatics: index = clearAutomaticsIndex(); break;
+    case ClearExpressions: index = clearExpressionsIndex(); break;
+    }
+    drawing_area->menus->enable(dismissMenuIndex(), on, 1, index);
+}
+
+void AppVizoView::restoreBrowsersLabel()
+{
+    if (drawing_area && drawing_area->menus)
+        drawing_area->menus->restoreName(dismissMenuIndex(), clearBrowsersIndex());
+}
+
+void AppVizoView::enable_all(int on)
+{
+    if (drawing_area && drawing_area->menus)
+        drawing_area->menus->enableAll(on);
+}
+
+int AppVizoView::things_are_hidden() const
+{
+    return drawing_area && drawing_area->hidden && drawing_area->hidden->things_hidden() ? 1 : 0;
+}
