@@ -7,7 +7,7 @@ source [file join $env(WS_SCRIPTS) ctl.tcl]
 # pictures of their own, removed at the end: 16 by 16 in one colour, and
 # a strip of two
 set dir [file join [pwd] ctltable.[pid]]
-file mkdir $dir
+file mkdir $dir [file join $dir pics]
 # a 24-bit BMP, w by 16 pixels, in 16-pixel cells of the colours given as
 # {r g b} (rows bottom first, blue green red)
 proc bmp {file w colours} {
@@ -23,8 +23,10 @@ proc bmp {file w colours} {
     puts -nonewline $f $pixels
     close $f
 }
-bmp [file join $dir red.bmp] 16 {{255 0 0}}
-bmp [file join $dir blue.bmp] 16 {{0 0 255}}
+bmp [file join $dir pics red.bmp] 16 {{255 0 0}}
+bmp [file join $dir pics blue.bmp] 16 {{0 0 255}}
+# a picture beside the folder, not in it
+bmp [file join $dir outside.bmp] 16 {{0 255 0}}
 bmp [file join $dir strip.bmp] 32 {{255 0 0} {0 0 255}}
 
 dialogCreate -name d -modeless -title Tables -xpos 20 -ypos 20 -w 300 -h 200 -controls {
@@ -124,11 +126,11 @@ controlItemPropertySet d.n -row 1 -col 0 -displaytext z
 check "the change after a quiet rewrite is told" [events] {{n selchange}}
 
 # ---- pictures from files
-check "too few" [controlPropertySet d.t -imagelist [list $dir]] \
+check "too few" [controlPropertySet d.t -imagelist [list $dir/pics]] \
     "wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}"
 check "nothing there" [controlPropertySet d.t -imagelist [list $dir/none red]] "unable to load images from: $dir/none"
-check "a folder of pictures" [controlPropertySet d.t -imagelist [list $dir red blue.bmp missing ../ctltable]] \
-    "unable to load icon: missing\nunable to load icon: ../ctltable\n"
+check "a folder of pictures" [controlPropertySet d.t -imagelist [list $dir/pics red blue.bmp missing ../outside]] \
+    "unable to load icon: missing\nunable to load icon: ../outside\n"
 check "two pictures" [prop d.t imagecount] 2
 check "a picture past the list" [controlItemPropertySet d.t -row 0 -imageno 2] "setting image to item failed"
 controlItemPropertySet d.t -row 0 -imageno 1
