@@ -320,5 +320,10 @@ check "shifted left" [expr {$popX + $popW}] $screenW
 key Escape
 waitFor "the palette closed" {[prop d.p popup] eq ""}
 
+# the dialog closed while a palette is open takes the palette with it
+openPalette
+set before [llength [wsTest zorder]]
 windowClose d
+wsTest idle
+check "the palette went with its picker" [llength [wsTest zorder]] [expr {$before - 2}]
 finish
