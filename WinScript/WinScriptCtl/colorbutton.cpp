@@ -426,5 +426,6 @@ void CWinScriptColorButton::DescribeModel(std::vector<std::pair<std::string, std
                                          std::to_string(p->m_rcPopup.bottom - p->m_rcPopup.top)
                                    : std::string());
     out.emplace_back("hot", mine ? std::to_string(p->m_nHotRow) + " " + std::to_string(p->m_nHotColumn) : std::string());
+    out.emplace_back("tip", mine ? p->m_tipCtrl.ShownText() : std::string());
     out.emplace_back("customheight", mine ? std::to_string(p->m_rcCustomLabel.bottom - p->m_rcCustomLabel.top) : std::string());
 }

@@ -7,6 +7,7 @@
 #include "winscriptctl.h"
 #include "winapi/colordialog.h"
 #include "winapi/gdi.h"
+#include "winapi/tooltipctrl.h"
 #include "winapi/wndclass.h"
 
 // between the palette, the picker and the picker's parent: wParam the
@@ -76,6 +77,7 @@ public:
     void EndSelection(UINT message);
     void DrawCell(CBitmapDC *dc, int row, int column);
     void SetWindowSize();
+    void CreateToolTips();
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint(CDC *dc) override;
     void OnMouseMove(CPoint p);
@@ -92,5 +94,6 @@ public:
     RECT m_rcCustomLabel {0, 0, 0, 0}, m_rcPopup {0, 0, 0, 0};
     COLORREF m_crStart, m_crPicked;
     CWinScriptColorButton *m_pButton;
+    CToolTipCtrl m_tipCtrl;
     bool ended_ = false;
 };

@@ -52,6 +52,7 @@ BOOL CWinScriptColorPopup::Create(CPoint at, COLORREF colour, CWinScriptColorBut
         m_strCustomLabel = customLabel;
     s_open = this;
     SetWindowSize();
+    CreateToolTips();
     SetCapture();
     SetFocus();
     return TRUE;
@@ -93,6 +94,19 @@ void CWinScriptColorPopup::SetWindowSize()
     }
     m_rcPopup = p;
     MoveWindow(m_rcPopup, TRUE);
+}
+
+// each cell's colour name as its tip, over the cell's rectangle
+void CWinScriptColorPopup::CreateToolTips()
+{
+    if (!m_tipCtrl.Create(this))
+        return;
+    for (int r = 0; r < m_nRows; r++)
+        for (int c = 0; c < m_nColumns; c++) {
+            RECT cell;
+            if (GetCellRect(r, c, &cell))
+                m_tipCtrl.AddTool(this, GetColorName(r * m_nColumns + c), &cell, 1);
+        }
 }
 
 BOOL CWinScriptColorPopup::GetCellRect(int row, int column, RECT *out) const
@@ -270,6 +284,8 @@ void CWinScriptColorPopup::OnKey(UINT key)
 
 LRESULT CWinScriptColorPopup::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    MSG relayed {m_hWnd, msg, w, l, 0, {0, 0}};
+    m_tipCtrl.RelayEvent(&relayed);
     switch (msg) {
     case WM_MOUSEMOVE:
         OnMouseMove(CPoint((short)LOWORD(l), (short)HIWORD(l)));

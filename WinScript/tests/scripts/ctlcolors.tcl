@@ -248,6 +248,19 @@ xpointer mousemove [expr {[cellLeft 5] + 10}] [expr {[cellTop 1] + 20}]
 check "the bottom pixel row of cell (1,5)" [prop d.p hot] {1 5}
 xpointer mousemove [expr {$popX + $ex}] [expr {$popY + $ex}]
 check "the custom entry's first pixel" [prop d.p hot] {-2 -2}
+# resting half a second on a cell shows its colour's name under the pointer
+xpointer mousemove [expr {[cellLeft 2] + 10}] [expr {[cellTop 1] + 10}]
+check "no tip at once" [prop d.p tip] ""
+wsTest advance 500
+check "the cell's tip" [prop d.p tip] Maroon
+set tip [wsTest titled Maroon]
+checkMatch "shown by X" [exec xwininfo -id [wsTest xid $tip]] "*Map State: IsViewable*"
+lassign [wsTest screenpos $tip] tipX tipY
+check "under the pointer" [list $tipX $tipY] [list [expr {[cellLeft 2] + 10}] [expr {[cellTop 1] + 10 + 20}]]
+xpointer mousemove [expr {[cellLeft 3] + 10}] [expr {[cellTop 1] + 10}]
+check "another cell hides it" [prop d.p tip] ""
+wsTest advance 500
+check "and shows its own" [prop d.p tip] "Dark Green"
 xpointer mousemove [expr {[cellLeft 3] + 10}] [expr {[cellTop 0] + 20}]
 xpointer click 1
 closedWith "released on cell (0,3): green" {{0 255 0} {{p selchange}}}
@@ -320,5 +333,10 @@ check "shifted left" [expr {$popX + $popW}] $screenW
 key Escape
 waitFor "the palette closed" {[prop d.p popup] eq ""}
 
+# the dialog closed while a palette is open takes the palette with it
+openPalette
+set before [llength [wsTest zorder]]
 windowClose d
+wsTest idle
+check "the palette went with its picker" [llength [wsTest zorder]] [expr {$before - 2}]
 finish

@@ -146,6 +146,32 @@ TEST(Gdi, ShapesEdgesAndFocusFrames)
     EXPECT_EQ(e.dc.GetPixel(0, 0), GetSysColor(COLOR_BTNSHADOW));
 }
 
+TEST(Gdi, FrameControlsDrawButtonsAndCheckBoxes)
+{
+    const struct {
+        UINT state;
+        COLORREF corner, inner;  // (0,0) and (1,1)
+        bool ticked;
+    } cases[] = {
+        {DFCS_BUTTONPUSH, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNHIGHLIGHT), false},
+        {DFCS_BUTTONPUSH | DFCS_PUSHED, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW), false},
+        {DFCS_BUTTONCHECK, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW), false},
+        {DFCS_BUTTONCHECK | DFCS_CHECKED, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW), true},
+    };
+    for (auto &c : cases) {
+        Surface d(13, 13, RGB(1, 2, 3));
+        RECT r {0, 0, 13, 13};
+        ASSERT_TRUE(d.dc.DrawFrameControl(&r, DFC_BUTTON, c.state)) << c.state;
+        EXPECT_EQ(d.dc.GetPixel(0, 0), c.corner) << c.state;
+        EXPECT_EQ(d.dc.GetPixel(1, 1), c.inner) << c.state;
+        int black = 0;
+        for (int y = 2; y < 11; y++)
+            for (int x = 2; x < 11; x++)
+                black += d.dc.GetPixel(x, y) == RGB(0, 0, 0);
+        EXPECT_EQ(black > 0, c.ticked) << c.state;
+    }
+}
+
 TEST(Gdi, SavedStatesComeBack)
 {
     Surface d(2, 2, RGB(0, 0, 0));
