@@ -709,6 +709,12 @@ static int sAdvance(Tcl_Interp *, int, const char **argv)
     return TCL_OK;
 }
 
+static int sStopclock(Tcl_Interp *, int, const char **)
+{
+    winapi::stopClock();
+    return TCL_OK;
+}
+
 // size format: runs Tcl_FormatEval, answers the allocations it made
 static int sFormatEval(Tcl_Interp *interp, int, const char **argv)
 {
@@ -963,6 +969,7 @@ static const struct {
     {"xid", 3, sXid},
     {"canvas", 4, sCanvas},
     {"advance", 3, sAdvance},
+    {"stopclock", 2, sStopclock},
     {"formatEval", 4, sFormatEval},
     {"registerCommand", 4, sRegisterCommand},
     {"bindTitleGet", 4, sBindTitleGet},

@@ -51,6 +51,9 @@ puts $f "not a picture"
 close $f
 proc pic {name} { return [file join $::dir $name.bmp] }
 
+# the fade's steps are counted in timer ticks: only the test moves the clock
+wsTest stopclock
+
 dialogCreate -name d -modeless -title Pictures -xpos 20 -ypos 20 -w 200 -h 120 -controls [list \
     [list bitmap -name size -x 5 -y 5 -w 50 -h 50 -bitmap [pic small]] \
     [list bitmap -name stretch -x 60 -y 5 -w 30 -h 20 -stretch -title [pic small]] \

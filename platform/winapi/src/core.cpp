@@ -38,9 +38,16 @@ static DWORD lastMsgPos = 0;
 bool isLive(HWND w) { return w && liveWnds.count(w) && w->alive; }
 bool isTop(HWND w) { return w && !(w->style & WS_CHILD); }
 
+// A test that counts timer ticks stops the clock first: then only
+// advanceClock moves it, and a loaded machine cannot slip in a real tick.
+static bool clockStopped = false;
+static long long stoppedAt = 0;
+
 long long nowMs()
 {
     using namespace std::chrono;
+    if (clockStopped)
+        return stoppedAt + clockOffset;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + clockOffset;
 }
 
@@ -1002,6 +1009,14 @@ namespace winapi {
 void setWaitHook(void (*hook)(int, int)) { waitHook = hook; }
 void setIdleHook(void (*hook)()) { idleHook = hook; }
 void advanceClock(int ms) { clockOffset += ms; }
+
+void stopClock()
+{
+    if (!clockStopped) {
+        stoppedAt = nowMs() - clockOffset;
+        clockStopped = true;
+    }
+}
 
 static bool fireTimers()
 {

@@ -24,6 +24,7 @@ struct WindowInfo { std::string cls, text; DWORD style, exStyle; RECT rect; int 
 WindowInfo info(HWND);
 std::string iconFile(HICON);
 void advanceClock(int ms);  // moves the timer clock forward (tests)
+void stopClock();           // from now on only advanceClock moves the timer clock
 struct HelpRequest { std::string file; UINT cmd; uintptr_t data; std::string key; };
 const std::vector<HelpRequest> &helpRequests();
 // Input injection at window level, as the X backend delivers it.
