@@ -283,8 +283,6 @@ long MainView::open_project(VObject &) { return not_yet("open project"); }
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
 long MainView::close_this_project(int, int) { return not_yet("close project"); }
 long MainView::edit_project(VObject &) { return not_yet("edit project"); }
-long MainView::make(VObject &) { return not_yet("make"); }
-long MainView::edit(VObject &) { return not_yet("edit"); }
 long MainView::prefs(VObject &) { return not_yet("preferences"); }
 long MainView::class_list(VObject &) { return not_yet("class list"); }
 long MainView::class_browser(VObject &) { return not_yet("class browser"); }
@@ -298,10 +296,7 @@ long MainView::raiseFunctionList(VObject &) { return not_yet("raise function lis
 long MainView::raiseFunctionCallTree(VObject &) { return not_yet("raise function call tree"); }
 long MainView::raiseModuleList(VObject &) { return not_yet("raise module list"); }
 long MainView::raiseFileList(VObject &) { return not_yet("raise file list"); }
-long MainView::helpindex(VObject &) { return not_yet("help index"); }
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
-long MainView::getting_started(VObject &) { return not_yet("getting started"); }
-long MainView::manual(VObject &) { return not_yet("manual"); }
 long MainView::html_browser(VObject &) { return not_yet("HTML browser"); }
 long MainView::pdf_browser(VObject &) { return not_yet("PDF reader"); }
 long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -149,12 +149,16 @@ public:
     long html_browser(VObject &);
     long pdf_browser(VObject &);
     long aboutvizo(VObject &);
+    // The editor on a file at a line (-1: none), or with no file when the
+    // name is null; a missing file or editor is a warning, nothing starts.
+    void edit_source_file(const char *file, int line);
+    void editfile_by_name(const char *file) { edit_source_file(file, -1); }
 
     TopLevel *top_level = nullptr;
     ControlBars *control_bars = nullptr;
-    char editor_command[128] = {};
-    char editor_line_prefix[128] = {};
-    char editor_line_suffix[128] = {};
+    // The editor setting as last read: program and options, and the texts
+    // around the line number.
+    std::string editor_command, editor_line_prefix, editor_line_suffix;
     char profile_value[64] = {};
     long exe_time = 0;
     char *exe_name = nullptr;
