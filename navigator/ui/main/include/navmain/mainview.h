@@ -12,6 +12,7 @@
 
 class ControlBars;
 class DisplayHost;
+enum DisplayViewKind : int;
 class GString;
 class TopLevel;
 class VizoMenuCollection;
@@ -141,6 +142,13 @@ public:
     long raiseFunctionCallTree(VObject &);
     long raiseModuleList(VObject &);
     long raiseFileList(VObject &);
+    // The six project views of the Display menu: whether a kind is one,
+    // whether it is open (its button is down), and its toggle.
+    static bool project_view(DisplayViewKind kind);
+    bool view_open(DisplayViewKind kind) const;
+    void toggle_view(DisplayViewKind kind);
+    // Opens a view from another view, leaving an open one as it is.
+    void bring_up_view(DisplayViewKind kind);
     // The Help menu.
     long helpindex(VObject &);
     long helpuse(VObject &);
