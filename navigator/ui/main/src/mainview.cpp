@@ -167,6 +167,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigError, MainViewErrorMsg, this);
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
+    end_WaitDialog();
     delete display_host;
     if (mainview == this)
         mainview = nullptr;

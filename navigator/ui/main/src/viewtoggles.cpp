@@ -67,6 +67,9 @@ void MainView::toggle_view(DisplayViewKind kind)
     if (menus)
         menus->check(kDisplayMenu, open ? 0 : 1, 1, t->entry);
     (main_control->*t->button)();
+    // Listing every function may have borrowed the please-wait dialog.
+    if (!open && kind == kViewFunctionList)
+        end_WaitDialog();
 }
 
 bool MainView::project_view(DisplayViewKind kind) { return toggle_of(kind) != nullptr; }

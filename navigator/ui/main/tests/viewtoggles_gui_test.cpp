@@ -14,6 +14,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>
 #include <navwidgets/cbars.h>
+#include <navwidgets/pleasewait.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -192,6 +193,60 @@ TEST_F(ViewToggles, MenuAndToolBarToggleTheSixViews)
         expect_state(e, false, "project closed");
     EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) == black; })) << "the views are gone";
     shot("ruduvoz-six-views-closed");
+}
+
+// Whom the wait dialog's abort button calls.
+struct AbortCounter : VObject {
+    int hits = 0;
+    long hit(VObject &)
+    {
+        ++hits;
+        return 0;
+    }
+};
+
+// The please-wait dialog the main window lends: centred on the screen,
+// its dots growing with each tick, its abort button calling the client,
+// replaced by a new start and gone at its end; ticks and ends with none
+// open do nothing.
+TEST_F(ViewToggles, WaitDialogStartTickAbortEnd)
+{
+    start();
+    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+    TempDir d;
+    inifile = strdup(d.file("rc").c_str());
+    profile = CreateProfile(inifile, "test");
+    set_motif_resource(0);
+    main = new MainView(nullptr);
+    main->show();
+    unsigned long black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
+    // Inside the centred 200 by 200 dialog, clear of its text and button.
+    const int cx = 1280 / 2 - 80, cy = 1024 / 2 + 85;
+    main->tick_WaitDialog();
+    main->end_WaitDialog();
+    EXPECT_EQ(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) == black; })) << "nothing in the middle yet";
+
+    AbortCounter abort;
+    main->start_WaitDialog("Parsing", &abort, static_cast<method>(&AbortCounter::hit), "Abort");
+    ASSERT_NE(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) != black; })) << "the dialog in the middle of the screen";
+    int dots = main->wait_dialog->dotCount();
+    main->tick_WaitDialog();
+    EXPECT_EQ(main->wait_dialog->dotCount(), dots + 1);
+    shot("ruduvoz-wait-dialog");
+    ASSERT_NE(main->wait_dialog->cancelButton(), nullptr);
+    click(main->wait_dialog->cancelButton()->widget());
+    EXPECT_TRUE(waitFor([&] { return abort.hits == 1; })) << "the abort button calls the client";
+
+    // A second start replaces the first; without an abort it has no button.
+    main->start_WaitDialog("Loading", nullptr, nullptr, nullptr);
+    ASSERT_NE(main->wait_dialog, nullptr);
+    EXPECT_EQ(main->wait_dialog->cancelButton(), nullptr);
+    main->end_WaitDialog();
+    EXPECT_EQ(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) == black; })) << "the dialog is gone";
+    main->end_WaitDialog();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ enum DisplayViewKind : int;
 class GString;
 class TopLevel;
 class VizoMenuCollection;
+class PleaseWait;
+class VBitMap;
 class MainView;
 
 
@@ -149,6 +151,12 @@ public:
     void toggle_view(DisplayViewKind kind);
     // Opens a view from another view, leaving an open one as it is.
     void bring_up_view(DisplayViewKind kind);
+    // The please-wait dialog the views borrow: a new one replaces the open
+    // one; without an abort method or label it has no abort button.
+    void start_WaitDialog(const char *message, VObject *client, method on_abort, const char *abort_label);
+    void tick_WaitDialog();
+    void end_WaitDialog();
+    PleaseWait *wait_dialog = nullptr;
     // The Help menu.
     long helpindex(VObject &);
     long helpuse(VObject &);
@@ -180,6 +188,7 @@ public:
 
 private:
     DisplayHost *display_host = nullptr;
+    VBitMap *wait_picture = nullptr;
     // An operation a later release of the navigator brings: one fault line.
     long not_yet(const char *operation);
 };
