@@ -120,20 +120,25 @@ protected:
         EXPECT_EQ(b->button->startSequence(), open ? 1 : 0);
         EXPECT_EQ(displaymgr->count(e.kind), open ? 1 : 0);
     }
+    // The main window on a fresh display with its own profile.
+    void open_main()
+    {
+        start();
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+        inifile = strdup(profile_dir.file("rc").c_str());
+        profile = CreateProfile(inifile, "test");
+        set_motif_resource(0);
+        main = new MainView(nullptr);
+        main->show();
+    }
+    TempDir profile_dir;
     MainView *main = nullptr;
     int profile = -1;
 };
 
 TEST_F(ViewToggles, MenuAndToolBarToggleTheSixViews)
 {
-    start();
-    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
-    TempDir d;
-    inifile = strdup(d.file("rc").c_str());
-    profile = CreateProfile(inifile, "test");
-    set_motif_resource(0);
-    main = new MainView(nullptr);
-    main->show();
+    ASSERT_NO_FATAL_FAILURE(open_main());
     for (const Entry &e : kEntries)
         DisplayMgr::register_view(e.kind, e.factory);
     for (const Entry &e : kEntries)
@@ -211,14 +216,7 @@ struct AbortCounter : VObject {
 // open do nothing.
 TEST_F(ViewToggles, WaitDialogStartTickAbortEnd)
 {
-    start();
-    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
-    TempDir d;
-    inifile = strdup(d.file("rc").c_str());
-    profile = CreateProfile(inifile, "test");
-    set_motif_resource(0);
-    main = new MainView(nullptr);
-    main->show();
+    ASSERT_NO_FATAL_FAILURE(open_main());
     unsigned long black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
     // Inside the centred 200 by 200 dialog, clear of its text and button.
     const int cx = 1280 / 2 - 80, cy = 1024 / 2 + 85;
