@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,14 +48,4 @@ std::string project_file_name(const std::string &chosen)
     if (chosen.size() >= n && strcasecmp(chosen.c_str() + chosen.size() - n, ".prj") == 0)
         return chosen;
     return chosen + ".PRJ";
-}
-
-std::string project_directory_problem(const std::string &directory)
-{
-    if (directory.find(';') != std::string::npos)
-        return "A directory name holding \";\" cannot be sent to the engine: " + directory;
-    struct stat st;
-    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return "The directory no longer exists: " + directory;
-    return "";
 }

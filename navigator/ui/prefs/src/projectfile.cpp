@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 constexpr const char *kOn = "on";
@@ -176,4 +177,14 @@ int ProjectFile::save_last_added(bool include, const std::string &directory)
                                  std::to_string(directory.size()).c_str(), file_.c_str());
     WriteQRKPrivateProfileString(kLastAdded, include ? "Include" : "Directory", directory.c_str(), file_.c_str());
     return FlushProfile(file_.c_str());
+}
+
+std::string project_directory_problem(const std::string &directory)
+{
+    if (directory.find(';') != std::string::npos)
+        return "A directory name holding \";\" cannot be sent to the engine: " + directory;
+    struct stat st;
+    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "The directory no longer exists: " + directory;
+    return "";
 }

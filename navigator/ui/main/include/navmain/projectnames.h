@@ -2,6 +2,9 @@
 // and the directories of its lists.
 #pragma once
 
+// The directories a project list refuses: project_directory_problem.
+#include <prefs/projectfile.h>
+
 #include <string>
 
 // A typed path with "~", "~user" or "$NAME" at its front expanded from the
@@ -13,8 +16,3 @@ std::string expand_directory_string(const std::string &text);
 // the extension already, anything else gets ".PRJ" appended (a ".prj"
 // inside the name, as in "src/a.prj.old/b", is part of the name).
 std::string project_file_name(const std::string &chosen);
-
-// Why a directory cannot go into a project's list, or "" when it can:
-// the engine takes ";" as the end of an item, and a directory that is
-// gone would be parsed as nothing.
-std::string project_directory_problem(const std::string &directory);

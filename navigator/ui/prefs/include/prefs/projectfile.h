@@ -85,3 +85,8 @@ private:
     std::string stored(const char *section, const char *key, const char *default_text) const;
     std::string file_;
 };
+
+// Why a directory cannot go into a project's list, or "" when it can:
+// the engine takes ";" as the end of an item, and a directory that is
+// gone would be parsed as nothing.
+std::string project_directory_problem(const std::string &directory);
