@@ -58,17 +58,6 @@ bool holds(VOrdCollect *c, const char *name)
 }
 
 // The whole stored value of an entry, however long it is.
-std::string stored_value(const char *file, const std::string &key)
-{
-    std::vector<char> buf(256);
-    for (;;) {
-        int n = GetQRKPrivateProfileString(kSection, key.c_str(), "", buf.data(), int(buf.size()), file);
-        if (size_t(n) + 1 < buf.size())
-            return std::string(buf.data(), size_t(n));
-        buf.resize(buf.size() * 2);
-    }
-}
-
 void drop(VOrdCollect *&c)
 {
     if (c) {
@@ -126,7 +115,7 @@ int read_stored_list(VOrdCollect *c, const char *file, StoredListKind kind, int 
     if (!file || !c)
         return 0;
     int length = GetQRKPrivateProfileInt(kSection, entry(included, kind, "length").c_str(), 1, file);
-    std::string value = stored_value(file, entry(included, kind, "list"));
+    std::string value = GetQRKPrivateProfileText(kSection, entry(included, kind, "list").c_str(), "", file);
     if (length < 0)
         length = 0;
     if (size_t(length) < value.size())

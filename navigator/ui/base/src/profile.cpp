@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,18 @@ int GetQRKPrivateProfileString(const char *section, const char *entry, const cha
         value = default_text ? default_text : "";
     snprintf(buffer, size_t(size), "%s", value);
     return int(strlen(buffer));
+}
+
+std::string GetQRKPrivateProfileText(const char *section, const char *entry, const char *default_text,
+                                     const char *file)
+{
+    std::vector<char> buf(256);
+    for (;;) {
+        int n = GetQRKPrivateProfileString(section, entry, default_text, buf.data(), int(buf.size()), file);
+        if (size_t(n) + 1 < buf.size())
+            return std::string(buf.data(), size_t(n));
+        buf.resize(buf.size() * 2);
+    }
 }
 
 int GetQRKPrivateProfileInt(const char *section, const char *entry, int default_value, const char *file)

@@ -92,6 +92,22 @@ class MainDisplayHost : public DisplayHost {
 public:
     explicit MainDisplayHost(MainView *view) : view_(view) {}
     VWindow *main_window() override { return view_; }
+    // The six project views close and open through the main window's
+    // toggles, so that their entries and buttons follow.
+    void view_switch_off(DisplayMgr &mgr, DisplayViewKind kind) override
+    {
+        if (view_->view_open(kind))
+            view_->toggle_view(kind);
+        else
+            DisplayHost::view_switch_off(mgr, kind);
+    }
+    void bring_up(DisplayMgr &mgr, DisplayViewKind kind) override
+    {
+        if (MainView::project_view(kind))
+            view_->bring_up_view(kind);
+        else
+            DisplayHost::bring_up(mgr, kind);
+    }
 
 private:
     MainView *view_;
@@ -151,6 +167,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigError, MainViewErrorMsg, this);
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
+    end_WaitDialog();
     delete display_host;
     if (mainview == this)
         mainview = nullptr;
@@ -283,25 +300,8 @@ long MainView::open_project(VObject &) { return not_yet("open project"); }
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
 long MainView::close_this_project(int, int) { return not_yet("close project"); }
 long MainView::edit_project(VObject &) { return not_yet("edit project"); }
-long MainView::make(VObject &) { return not_yet("make"); }
-long MainView::edit(VObject &) { return not_yet("edit"); }
 long MainView::prefs(VObject &) { return not_yet("preferences"); }
-long MainView::class_list(VObject &) { return not_yet("class list"); }
-long MainView::class_browser(VObject &) { return not_yet("class browser"); }
-long MainView::function_list(VObject &) { return not_yet("function list"); }
-long MainView::function_calltree(VObject &) { return not_yet("function call tree"); }
-long MainView::module_list(VObject &) { return not_yet("module list"); }
-long MainView::file_list(VObject &) { return not_yet("file list"); }
-long MainView::raiseClassList(VObject &) { return not_yet("raise class list"); }
-long MainView::raiseClassDisplay(VObject &) { return not_yet("raise class display"); }
-long MainView::raiseFunctionList(VObject &) { return not_yet("raise function list"); }
-long MainView::raiseFunctionCallTree(VObject &) { return not_yet("raise function call tree"); }
-long MainView::raiseModuleList(VObject &) { return not_yet("raise module list"); }
-long MainView::raiseFileList(VObject &) { return not_yet("raise file list"); }
-long MainView::helpindex(VObject &) { return not_yet("help index"); }
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
-long MainView::getting_started(VObject &) { return not_yet("getting started"); }
-long MainView::manual(VObject &) { return not_yet("manual"); }
 long MainView::html_browser(VObject &) { return not_yet("HTML browser"); }
 long MainView::pdf_browser(VObject &) { return not_yet("PDF reader"); }
 long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -8,6 +8,7 @@
 #include <appdb/settings.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
+#include <prefs/engineconfig.h>
 #include <navwidgets/cbars.h>
 #include <navwidgets/eggtimer.h>
 
@@ -51,43 +52,18 @@ void MainView::getviews()
     check_statusbar_menu(shown);
 }
 
-namespace {
-
-// The engine configuration's keys and where each is kept: the first
-// eighteen in the application's profile when one is open.
-struct Key {
-    const char *name;
-    short ApplicationConfig::*field;
-    bool user;
-};
-
-const Key kKeys[] = {
-    {"hidden", &ApplicationConfig::hidden, false},       {"string", &ApplicationConfig::string, false},
-    {"aggregate", &ApplicationConfig::aggregate, false}, {"base", &ApplicationConfig::base, false},
-    {"ExFC", &ApplicationConfig::ExFC, false},           {"ExFD", &ApplicationConfig::ExFD, false},
-    {"ExFM", &ApplicationConfig::ExFM, false},           {"ExFG", &ApplicationConfig::ExFG, false},
-    {"ExOH", &ApplicationConfig::ExOH, false},           {"ExOA", &ApplicationConfig::ExOA, false},
-    {"ExOS", &ApplicationConfig::ExOS, false},           {"ExOT", &ApplicationConfig::ExOT, false},
-    {"ExOAG", &ApplicationConfig::ExOAG, false},         {"ExOB", &ApplicationConfig::ExOB, false},
-    {"ptr_val", &ApplicationConfig::ptr_val, false},     {"break_ptr", &ApplicationConfig::break_ptr, false},
-    {"break_dwc", &ApplicationConfig::break_dwc, false}, {"break_dwa", &ApplicationConfig::break_dwa, false},
-    {"SOasi", &ApplicationConfig::SOasi, true},          {"SOsix", &ApplicationConfig::SOsix, true},
-    {"SOani", &ApplicationConfig::SOani, true},          {"LRef", &ApplicationConfig::LRef, true},
-    {"MovRefOnDel", &ApplicationConfig::MovRefOnDel, true},
-};
-
-}  // namespace
-
 void write_preferences(const ApplicationConfig &config, const char *target, const char *user)
 {
     char value[16];
-    for (const Key &k : kKeys) {
-        snprintf(value, sizeof value, "%d", config.*k.field ? 1 : 0);
-        WriteQRKPrivateProfileString("Preferences dialog", k.name, value, k.user ? user : target);
+    for (int i = 0; i < EngineConfig::kKeyCount; ++i) {
+        const EngineConfig::Key &k = EngineConfig::kKeys[i];
+        if (!k.written)
+            continue;
+        // A reference depth, not a flag: depths above 1 are kept.
+        int v = k.field == &ApplicationConfig::RefLevel ? int(config.*k.field) : config.*k.field ? 1 : 0;
+        snprintf(value, sizeof value, "%d", v);
+        WriteQRKPrivateProfileString(EngineConfig::kSection, k.name, value, k.user ? user : target);
     }
-    // A reference depth, not a flag: depths above 1 are kept.
-    snprintf(value, sizeof value, "%d", int(config.RefLevel));
-    WriteQRKPrivateProfileString("Preferences dialog", "RefLevel", value, user);
     FlushProfile(user);
     if (target != user)
         FlushProfile(target);

@@ -3,6 +3,8 @@
 // FlushProfile. Keys are "section:entry". At most five are open at once.
 #pragma once
 
+#include <string>
+
 inline constexpr int kProfileSlots = 5;
 
 namespace navbase {
@@ -22,3 +24,7 @@ int FlushProfile(const char *file);
 void FreeProfile(int handle);
 const char *ProfileValue(const char *file, int i);
 int create_file_if_doesnt_exist(const char *path, int create);
+// The whole text of a key however long (the store joins values it split
+// over lines); the default when the key is absent.
+std::string GetQRKPrivateProfileText(const char *section, const char *entry, const char *default_text,
+                                     const char *file);

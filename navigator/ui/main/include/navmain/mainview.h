@@ -12,9 +12,12 @@
 
 class ControlBars;
 class DisplayHost;
+enum DisplayViewKind : int;
 class GString;
 class TopLevel;
 class VizoMenuCollection;
+class PleaseWait;
+class VBitMap;
 class MainView;
 
 
@@ -141,6 +144,19 @@ public:
     long raiseFunctionCallTree(VObject &);
     long raiseModuleList(VObject &);
     long raiseFileList(VObject &);
+    // The six project views of the Display menu: whether a kind is one,
+    // whether it is open (its button is down), and its toggle.
+    static bool project_view(DisplayViewKind kind);
+    bool view_open(DisplayViewKind kind) const;
+    void toggle_view(DisplayViewKind kind);
+    // Opens a view from another view, leaving an open one as it is.
+    void bring_up_view(DisplayViewKind kind);
+    // The please-wait dialog the views borrow: a new one replaces the open
+    // one; without an abort method or label it has no abort button.
+    void start_WaitDialog(const char *message, VObject *client, method on_abort, const char *abort_label);
+    void tick_WaitDialog();
+    void end_WaitDialog();
+    PleaseWait *wait_dialog = nullptr;
     // The Help menu.
     long helpindex(VObject &);
     long helpuse(VObject &);
@@ -149,12 +165,16 @@ public:
     long html_browser(VObject &);
     long pdf_browser(VObject &);
     long aboutvizo(VObject &);
+    // The editor on a file at a line (-1: none), or with no file when the
+    // name is null; a missing file or editor is a warning, nothing starts.
+    void edit_source_file(const char *file, int line);
+    void editfile_by_name(const char *file) { edit_source_file(file, -1); }
 
     TopLevel *top_level = nullptr;
     ControlBars *control_bars = nullptr;
-    char editor_command[128] = {};
-    char editor_line_prefix[128] = {};
-    char editor_line_suffix[128] = {};
+    // The editor setting as last read: program and options, and the texts
+    // around the line number.
+    std::string editor_command, editor_line_prefix, editor_line_suffix;
     char profile_value[64] = {};
     long exe_time = 0;
     char *exe_name = nullptr;
@@ -168,6 +188,7 @@ public:
 
 private:
     DisplayHost *display_host = nullptr;
+    VBitMap *wait_picture = nullptr;
     // An operation a later release of the navigator brings: one fault line.
     long not_yet(const char *operation);
 };

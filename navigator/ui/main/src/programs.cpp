@@ -1,0 +1,177 @@
+// The main window's outside programs: File/Edit and the editor on a
+// source position, File/Make in a terminal, and the help pages and
+// manuals in their browsers. Every child starts from an argument vector
+// (navmain/launch.h); a program that cannot be found is a warning and the
+// console says what was not started.
+#include "navmain/launch.h"
+#include "navmain/mainview.h"
+#include "navmain/ruduvoz.h"
+
+#include <appdb/appinfo.h>
+#include <navbase/errhand.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navbase/profile.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kPrefs = "Preferences dialog";
+// The terminal when the preferences name none.
+constexpr const char *kDefaultTerminal = "xterm";
+
+std::string setting(const char *section, const char *key, const char *default_text, const char *profile)
+{
+    return GetQRKPrivateProfileText(section, key, default_text, profile ? profile : inifile);
+}
+
+std::string user_setting(const char *key, const char *default_text)
+{
+    return setting(kPrefs, key, default_text, inifile);
+}
+
+std::string terminal_setting(const char *key)
+{
+    std::string t = user_setting(key, kDefaultTerminal);
+    return t.empty() ? kDefaultTerminal : t;
+}
+
+std::string x_options() { return XCommandLineParams ? XCommandLineParams : ""; }
+
+bool readable(const std::string &path) { return access(path.c_str(), R_OK) == 0; }
+
+// One refusal: the warning dialog with the message named by `key` and the
+// name, and a console line that says what did not start and why.
+void refuse(MainView *view, const char *key, const std::string &name)
+{
+    GString *format = GStringTables::GetGString(2, key);
+    if (error_handler && format)
+        error_handler->warning_dialog(format, name.c_str());
+    view->write_to_console_window(((format ? format->text() : key) + std::string(": ") + name).c_str());
+}
+
+// Starts the words, inside a terminal when asked; false when nothing ran.
+bool run(MainView *view, launch::Words argv, bool in_terminal, const char *term_key, const char *params_key,
+         const char *params_default)
+{
+    if (in_terminal) {
+        std::string term = terminal_setting(term_key);
+        if (!launch::on_path(term)) {
+            refuse(view, "NOT_ON_PATH_MSG", term);
+            return false;
+        }
+        argv = launch::terminal_words(term, x_options(), user_setting(params_key, params_default), argv);
+    }
+    std::string error;
+    if (launch::start(argv, &error) < 0) {
+        view->write_to_console_window(error.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void MainView::edit_source_file(const char *file, int line)
+{
+    if (file && !readable(file)) {
+        refuse(this, "FAILED_TO_FIND_FILE_MSG", file);
+        return;
+    }
+    launch::EditorSetting e = launch::parse_editor(user_setting("editor", ""));
+    editor_command = e.command;
+    editor_line_prefix = e.pre_line;
+    editor_line_suffix = e.post_line;
+    std::string client = fullpath_for_exe("zivovodoz");
+    launch::Words argv = launch::editor_words(e, client, file, line);
+    if (!launch::on_path(argv[0])) {
+        refuse(this, "FAILED_TO_FIND_EDITOR_MSG", editor_command.empty() ? client : editor_command);
+        return;
+    }
+    bool in_terminal = GetQRKPrivateProfileInt(kPrefs, "editor_requires_terminal", 0, inifile) != 0;
+    // The user's own editor is an X program and gets the toolkit options;
+    // the client takes only a line and a file.
+    if (!in_terminal && !editor_command.empty())
+        for (const std::string &w : launch::words(x_options()))
+            argv.push_back(w);
+    run(this, argv, in_terminal, "editor_term", "editor_term_params", "-geometry 80x60+0-0");
+}
+
+long MainView::edit(VObject &)
+{
+    editfile_by_name(nullptr);
+    return 0;
+}
+
+long MainView::make(VObject &)
+{
+    if (!project_name)
+        return 0;
+    std::string project = project_name;
+    size_t slash = project.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : project.substr(0, slash);
+    // The project's own make command first, else the user's.
+    std::string command = setting(kPrefs, "make", "", appinfo ? appinfo->get_appini() : nullptr);
+    if (command.empty())
+        command = user_setting("make", "");
+    if (command.empty())
+        command = "make";
+    bool in_terminal = GetQRKPrivateProfileInt(kPrefs, "make_requires_terminal", 1, inifile) != 0;
+    launch::Words argv = launch::make_words(fullpath_for_exe("ksmake"), directory, command);
+    if (run(this, argv, in_terminal, "make_term", "make_term_params", "-sb -geometry 80x24-0+0"))
+        write_to_console_window(("make: " + command + " in " + directory).c_str());
+    return 0;
+}
+
+namespace {
+// The browser or reader kept under `section` ("Help", "Manual"), or the
+// default beside the program.
+std::string browser(const char *section, const std::string &default_path)
+{
+    return setting(section, "browser", default_path.c_str(), inifile);
+}
+
+void show_page(MainView *view, const char *kind_key, const std::string &reader,
+               const std::string &page, const launch::Words &argv)
+{
+    if (!readable(page)) {
+        GString *kind = GStringTables::GetGString(2, kind_key);
+        refuse(view, "CANNOT_FIND_TYPE_FILE_MSG", (kind ? kind->text() : kind_key) + std::string(" ") + page);
+        return;
+    }
+    // The browser must be a program file, not a command with options.
+    if (!launch::on_path(reader) || reader.find(' ') != std::string::npos) {
+        refuse(view, "CANNOT_FIND_EXECUTABLE_FILE_MSG", reader);
+        return;
+    }
+    run(view, argv, false, nullptr, nullptr, nullptr);
+}
+
+void show_pdf(MainView *view, const char *kind_key, const char *file)
+{
+    std::string reader = browser("Manual", fullpath_for_acro("acroread"));
+    std::string page = fullpath_for_man(file);
+    show_page(view, kind_key, reader, page, {reader, page});
+}
+}  // namespace
+
+long MainView::helpindex(VObject &)
+{
+    std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
+    std::string page = fullpath_for_help("en/default.htm");
+    show_page(this, "HELP_TYPE_FILE_MSG", reader, page, launch::html_words(reader, page, page));
+    return 0;
+}
+
+long MainView::manual(VObject &)
+{
+    show_pdf(this, "MANUAL_TYPE_FILE_MSG", "manual.pdf");
+    return 0;
+}
+
+long MainView::getting_started(VObject &)
+{
+    show_pdf(this, "GSTART_TYPE_FILE_MSG", "gstart.pdf");
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The Display menu's six project views and their tool-bar buttons. Each
+// entry is a toggle on the display manager: the tool bar's button-down
+// flag says whether the view is open, the toggle opens or closes it, sets
+// the entry's check mark and then flips the button, so that flag, button,
+// check mark and view always agree. A view closed from its own window (or
+// by the window manager) comes back through the same toggle.
+#include "navmain/mainview.h"
+
+#include <navdisplay/displaymgr.h>
+#include <navviews/menus.h>
+
+namespace {
+
+constexpr int kDisplayMenu = 1;
+
+struct Toggle {
+    int entry;                            // the Display menu's entry
+    DisplayViewKind kind;
+    int flag;                             // MainControl::down index
+    void (MainControl::*button)();
+};
+
+const Toggle kToggles[] = {
+    {0, kViewClassList, MainControl::ClassList, &MainControl::classlist_button_set_state},
+    {1, kViewClass, MainControl::ClassView, &MainControl::class_button_set_state},
+    {2, kViewFunctionList, MainControl::FunctionList, &MainControl::functionlist_button_set_state},
+    {3, kViewCallTree, MainControl::FunctionTree, &MainControl::functiontree_button_set_state},
+    {4, kViewModuleList, MainControl::ModuleList, &MainControl::modulelist_button_set_state},
+    {5, kViewFileList, MainControl::FileList, &MainControl::filelist_button_set_state},
+};
+
+const Toggle *toggle_of(DisplayViewKind kind)
+{
+    for (const Toggle &t : kToggles)
+        if (t.kind == kind)
+            return &t;
+    return nullptr;
+}
+
+// A call tree opened without a function: every bit of the id set.
+long long no_function = -1;
+
+}  // namespace
+
+bool MainView::view_open(DisplayViewKind kind) const
+{
+    const Toggle *t = toggle_of(kind);
+    return t && main_control && main_control->down[t->flag];
+}
+
+void MainView::toggle_view(DisplayViewKind kind)
+{
+    const Toggle *t = toggle_of(kind);
+    if (!t || !main_control || !displaymgr)
+        return;
+    bool open = main_control->down[t->flag] != 0;
+    if (open) {
+        displaymgr->close_kind(kind);
+    } else {
+        DisplayViewRequest request;
+        if (kind == kViewFunctionList)
+            request.pattern = "";   // every function
+        if (kind == kViewCallTree)
+            request.subject = &no_function;
+        displaymgr->open(kind, request);
+    }
+    if (menus)
+        menus->check(kDisplayMenu, open ? 0 : 1, 1, t->entry);
+    (main_control->*t->button)();
+    // Listing every function may have borrowed the please-wait dialog.
+    if (!open && kind == kViewFunctionList)
+        end_WaitDialog();
+}
+
+bool MainView::project_view(DisplayViewKind kind) { return toggle_of(kind) != nullptr; }
+
+long MainView::class_list(VObject &) { toggle_view(kViewClassList); return 0; }
+long MainView::class_browser(VObject &) { toggle_view(kViewClass); return 0; }
+long MainView::function_list(VObject &) { toggle_view(kViewFunctionList); return 0; }
+long MainView::function_calltree(VObject &) { toggle_view(kViewCallTree); return 0; }
+long MainView::module_list(VObject &) { toggle_view(kViewModuleList); return 0; }
+long MainView::file_list(VObject &) { toggle_view(kViewFileList); return 0; }
+
+long MainView::raiseClassList(VObject &) { if (displaymgr) displaymgr->raise(kViewClassList); return 0; }
+long MainView::raiseClassDisplay(VObject &) { if (displaymgr) displaymgr->raise(kViewClass); return 0; }
+long MainView::raiseFunctionList(VObject &) { if (displaymgr) displaymgr->raise(kViewFunctionList); return 0; }
+long MainView::raiseFunctionCallTree(VObject &) { if (displaymgr) displaymgr->raise(kViewCallTree); return 0; }
+long MainView::raiseModuleList(VObject &) { if (displaymgr) displaymgr->raise(kViewModuleList); return 0; }
+long MainView::raiseFileList(VObject &) { if (displaymgr) displaymgr->raise(kViewFileList); return 0; }
+
+void MainView::bring_up_view(DisplayViewKind kind)
+{
+    if (!view_open(kind))
+        toggle_view(kind);
+}

@@ -1,0 +1,250 @@
+// The Display menu's six project views on the real main window, with
+// recording views registered in the display manager: each entry and each
+// tool-bar button toggles its view, the entry's check mark, the button's
+// pressed picture and its flag agree after every step; a view closed from
+// its own window, and every view when the project closes, unchecks its
+// entry and raises its button.
+#include "kitgui.h"
+
+#include "navmain/mainview.h"
+#include "navmain/ruduvoz.h"
+
+#include <navbase/gtables.h>
+#include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
+#include <navviews/menus.h>
+#include <navwidgets/cbars.h>
+#include <navwidgets/pleasewait.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <map>
+
+using namespace kitgui;
+
+namespace {
+
+std::map<DisplayViewKind, int> opened, deleted;
+std::map<DisplayViewKind, DisplayViewRequest> asked;
+
+class RecordingView : public DisplayView {
+public:
+    explicit RecordingView(DisplayViewKind kind) : kind_(kind)
+    {
+        win.operator()(VFrame(40 + 30 * kind, 300, 260, 120), StyleCaption | StyleSizable);
+        win.setTitle(display_view_kind(kind).name);
+        win.show();
+    }
+    ~RecordingView() override { ++deleted[kind_]; }
+    VWindow *window() override { return &win; }
+    VAppView win{false};
+
+private:
+    DisplayViewKind kind_;
+};
+
+// What the screen shows at a point (the root window with everything on
+// it): black where no window is.
+unsigned long screen_pixel(int x, int y)
+{
+    Display *d = notifier.display();
+    XImage *img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+
+// A point inside the class browser's and the call tree's frames.
+constexpr int kProbeX = 250, kProbeY = 370;
+
+template <DisplayViewKind K>
+DisplayView *make_view(DisplayMgr &, const DisplayViewRequest &request)
+{
+    ++opened[K];
+    asked[K] = request;
+    return new RecordingView(K);
+}
+
+struct Entry {
+    const char *name;
+    int entry;
+    DisplayViewKind kind;
+    int flag;
+    const char *button;
+    long (MainView::*menu)(VObject &);
+    long (MainControl::*toolbar)(VObject &);
+    long (MainControl::*raise)(VObject &);
+    DisplayViewFactory factory;
+};
+
+const Entry kEntries[] = {
+    {"class list", 0, kViewClassList, MainControl::ClassList, "ClassListBtn", &MainView::class_list,
+     &MainControl::classList, &MainControl::raiseClassList, make_view<kViewClassList>},
+    {"class browser", 1, kViewClass, MainControl::ClassView, "ClassViewBtn", &MainView::class_browser,
+     &MainControl::classBrowser, &MainControl::raiseClassDisplay, make_view<kViewClass>},
+    {"function list", 2, kViewFunctionList, MainControl::FunctionList, "FuncBtn", &MainView::function_list,
+     &MainControl::functionList, &MainControl::raiseFunctionList, make_view<kViewFunctionList>},
+    {"call tree", 3, kViewCallTree, MainControl::FunctionTree, "FuncTreeBtn", &MainView::function_calltree,
+     &MainControl::functionCalltree, &MainControl::raiseFunctionCallTree, make_view<kViewCallTree>},
+    {"module list", 4, kViewModuleList, MainControl::ModuleList, "ModuleListBtn", &MainView::module_list,
+     &MainControl::moduleList, &MainControl::raiseModuleList, make_view<kViewModuleList>},
+    {"file list", 5, kViewFileList, MainControl::FileList, "FilesBtn", &MainView::file_list,
+     &MainControl::fileList, &MainControl::raiseFileList, make_view<kViewFileList>},
+};
+
+class ViewToggles : public KitGui {
+protected:
+    void TearDown() override
+    {
+        for (const Entry &e : kEntries)
+            DisplayMgr::register_view(e.kind, nullptr);
+        delete displaymgr;
+        displaymgr = nullptr;
+        delete main;
+        if (profile >= 0)
+            FreeProfile(profile);
+        free(inifile);
+        inifile = nullptr;
+        KitGui::TearDown();
+    }
+    // Entry, flag, button and display manager tell the same story.
+    void expect_state(const Entry &e, bool open, const char *when)
+    {
+        SCOPED_TRACE(std::string(e.name) + ", " + when);
+        EXPECT_EQ(main->menus->checked(1, e.entry), open ? 1 : 0);
+        EXPECT_EQ(main->main_control->down[e.flag], open ? 1 : 0);
+        LToolBarButton *b = main->control_bars->toolbar->button(e.button);
+        ASSERT_TRUE(b && b->button);
+        EXPECT_EQ(b->button->startSequence(), open ? 1 : 0);
+        EXPECT_EQ(displaymgr->count(e.kind), open ? 1 : 0);
+    }
+    // The main window on a fresh display with its own profile.
+    void open_main()
+    {
+        start();
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+        inifile = strdup(profile_dir.file("rc").c_str());
+        profile = CreateProfile(inifile, "test");
+        set_motif_resource(0);
+        main = new MainView(nullptr);
+        main->show();
+    }
+    TempDir profile_dir;
+    MainView *main = nullptr;
+    int profile = -1;
+};
+
+TEST_F(ViewToggles, MenuAndToolBarToggleTheSixViews)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    for (const Entry &e : kEntries)
+        DisplayMgr::register_view(e.kind, e.factory);
+    for (const Entry &e : kEntries)
+        EXPECT_EQ(main->menus->enabled(1, e.entry), 0) << e.name << ": no project yet";
+    main->opened_project(1);
+    for (const Entry &e : kEntries)
+        EXPECT_EQ(main->menus->enabled(1, e.entry), 1) << e.name;
+
+    for (const Entry &e : kEntries) {
+        opened.clear();
+        deleted.clear();
+        // A closed view's raise finds nothing to raise and opens nothing.
+        (main->main_control->*e.raise)(*main);
+        expect_state(e, false, "raised while closed");
+        (main->*e.menu)(*main);
+        expect_state(e, true, "opened from the menu");
+        EXPECT_EQ(opened[e.kind], 1);
+        (main->main_control->*e.raise)(*main);
+        expect_state(e, true, "raised");
+        (main->main_control->*e.toolbar)(*main);
+        expect_state(e, false, "closed from the tool bar");
+        EXPECT_EQ(deleted[e.kind], 1);
+        (main->main_control->*e.toolbar)(*main);
+        expect_state(e, true, "opened from the tool bar");
+        EXPECT_EQ(opened[e.kind], 2);
+        (main->*e.menu)(*main);
+        expect_state(e, false, "closed from the menu");
+        EXPECT_EQ(deleted[e.kind], 2);
+    }
+    // The function list asks for every function; the call tree for none.
+    ASSERT_NE(asked[kViewFunctionList].pattern, nullptr);
+    EXPECT_STREQ(asked[kViewFunctionList].pattern, "");
+    ASSERT_NE(asked[kViewCallTree].subject, nullptr);
+    EXPECT_EQ(*static_cast<long long *>(asked[kViewCallTree].subject), -1);
+
+    // A view closed from its own window comes back through the toggle.
+    for (const Entry &e : kEntries) {
+        (main->*e.menu)(*main);
+        DisplayView *v = displaymgr->view(e.kind, 0);
+        ASSERT_NE(v, nullptr) << e.name;
+        displaymgr->view_exit(v);
+        expect_state(e, false, "closed from its own window");
+    }
+
+    // All six open, then the project's views go with the project; the
+    // screen shows their windows, then the bare root again.
+    unsigned long black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) == black; })) << "no view on the screen yet";
+    for (const Entry &e : kEntries)
+        (main->*e.menu)(*main);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) != black; })) << "the views are shown";
+    shot("ruduvoz-six-views-open");
+    for (const Entry &e : kEntries)
+        expect_state(e, true, "all open");
+    displaymgr->unload();
+    for (const Entry &e : kEntries)
+        expect_state(e, false, "project closed");
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) == black; })) << "the views are gone";
+    shot("ruduvoz-six-views-closed");
+}
+
+// Whom the wait dialog's abort button calls.
+struct AbortCounter : VObject {
+    int hits = 0;
+    long hit(VObject &)
+    {
+        ++hits;
+        return 0;
+    }
+};
+
+// The please-wait dialog the main window lends: centred on the screen,
+// its dots growing with each tick, its abort button calling the client,
+// replaced by a new start and gone at its end; ticks and ends with none
+// open do nothing.
+TEST_F(ViewToggles, WaitDialogStartTickAbortEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    unsigned long black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
+    // Inside the centred 200 by 200 dialog, clear of its text and button.
+    const int cx = 1280 / 2 - 80, cy = 1024 / 2 + 85;
+    main->tick_WaitDialog();
+    main->end_WaitDialog();
+    EXPECT_EQ(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) == black; })) << "nothing in the middle yet";
+
+    AbortCounter abort;
+    main->start_WaitDialog("Parsing", &abort, static_cast<method>(&AbortCounter::hit), "Abort");
+    ASSERT_NE(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) != black; })) << "the dialog in the middle of the screen";
+    int dots = main->wait_dialog->dotCount();
+    main->tick_WaitDialog();
+    EXPECT_EQ(main->wait_dialog->dotCount(), dots + 1);
+    shot("ruduvoz-wait-dialog");
+    ASSERT_NE(main->wait_dialog->cancelButton(), nullptr);
+    click(main->wait_dialog->cancelButton()->widget());
+    EXPECT_TRUE(waitFor([&] { return abort.hits == 1; })) << "the abort button calls the client";
+
+    // A second start replaces the first; without an abort it has no button.
+    main->start_WaitDialog("Loading", nullptr, nullptr, nullptr);
+    ASSERT_NE(main->wait_dialog, nullptr);
+    EXPECT_EQ(main->wait_dialog->cancelButton(), nullptr);
+    main->end_WaitDialog();
+    EXPECT_EQ(main->wait_dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) == black; })) << "the dialog is gone";
+    main->end_WaitDialog();
+}
+
+}  // namespace

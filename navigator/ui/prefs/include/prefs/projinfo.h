@@ -1,0 +1,74 @@
+// The Project Information window: a project's source directories and
+// include paths in two lists, added through the file dialog (its Add
+// Directory button adds each chosen directory at once), deleted, and
+// written to the project file when the window is confirmed. The window
+// tells its client when it is left, by OK, Cancel or the window manager.
+#pragma once
+
+#include "prefs/projectfile.h"
+
+#include <navinfo/info.h>
+
+#include <string>
+
+class ProjectInfo : public Info {
+    V_DECLARE_CLASS(ProjectInfo)
+public:
+    ProjectInfo() = default;
+    // `project_file` must be open in the profile store; `client`'s `done`
+    // runs once the window is left (it may delete the window).
+    ProjectInfo(VWindow *parent, const char *project_file, const char *name, VObject *client, method done,
+                int edit);
+    ~ProjectInfo() override;
+
+    // One chosen directory for a list: refused with a message when it
+    // holds ";" or is gone, not added twice; remembered as where the next
+    // choice starts. True when it is in the list afterwards.
+    bool add_selected_directory(const char *path);
+    bool add_selected_include_path(const char *path);
+    // What the file dialog's Add Directory button hands over: to the list
+    // whose choice is open, else nothing.
+    void add_from_file_dialog(const char *path);
+
+    long add_directory(VObject &);
+    long add_include_path(VObject &);
+    long delete_directory(VObject &);
+    long delete_include_path(VObject &);
+    long okclick(VObject &) override;
+    long cancelclick(VObject &) override;
+    void exit(VMenuItem *item) override;
+
+    int accepted() const { return accepted_; }
+    int editing() const { return edit_; }
+    const TextList &directories() const { return directories_; }
+    const TextList &include_paths() const { return include_paths_; }
+    ProjectParseSettings settings() const { return file_.settings(); }
+    const std::string &project_file() const { return file_.path(); }
+    // The message of the last refusal ("" when none).
+    const std::string &last_refusal() const { return refusal_; }
+    int adding_directory() const { return adding_[0]; }
+    int adding_include_path() const { return adding_[1]; }
+
+    // The one window open, for the file dialog's Add Directory route.
+    static ProjectInfo *open_window;
+
+private:
+    bool add_to(int which, const char *path);
+    long choose(int which);
+    long remove_selected(int which);
+    QRKListBox *list_of(int which) const { return which ? second_list : list; }
+    ProjectFile file_{""};
+    std::string name_;
+    VObject *client_ = nullptr;
+    method done_ = nullptr;
+    int edit_ = 0, accepted_ = 0, left_ = 0;
+    int adding_[2] = {0, 0};
+    TextList directories_, include_paths_;
+    std::string refusal_;
+};
+
+extern VClass ProjectInfoCls;
+
+// The file dialog's Add Directory button: the chosen directory to the
+// open Project Information window's list being added to.
+void VizoAppDirAdd(const char *path);

@@ -1,0 +1,203 @@
+#include "prefs/projinfo.h"
+
+#include <appdb/appinfo.h>
+#include <navbase/profile.h>
+#include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
+#include <navwidgets/ltoolbar.h>
+#include <navwidgets/tbars.h>
+#include <views/vdialog.h>
+#include <views/vhooks.h>
+#include <views/vnotifier.h>
+
+#include <cstring>
+
+extern VClass InfoCls;
+V_DEFINE_CLASS(ProjectInfo, Info)
+
+ProjectInfo *ProjectInfo::open_window = nullptr;
+
+namespace {
+constexpr const char *kGeometry = "Project Information";
+constexpr int kLabelHeight = 24;
+
+int geometry(const char *key, int default_value)
+{
+    const char *rc = AppInfo::user_profile();
+    return rc ? GetQRKPrivateProfileInt(kGeometry, key, default_value, rc) : default_value;
+}
+
+void bind(LToolBar *bar, const char *button, VObject *target, method m)
+{
+    if (LToolBarButton *b = bar ? bar->button(button) : nullptr) {
+        if (m)
+            b->set_callback(target, m);
+        else
+            b->set_enabled(0);   // moves and the preferences dialog are not here yet
+    }
+}
+}  // namespace
+
+ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *name, VObject *client, method done,
+                         int edit)
+    : Info(parent, nullptr, 11), file_(project_file ? project_file : ""), name_(name ? name : ""), client_(client),
+      done_(done), edit_(edit)
+{
+    int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", 300), h = geometry("h", 300);
+    if (w < 300)
+        w = 300;
+    if (h < 300)
+        h = 300;
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    std::string title = table_string(0, "PROJECTVIEW_TITLE");
+    setTitle((title + (name_.empty() ? "" : " - " + name_)).c_str());
+
+    toolbar = new PROJDIRToolBar;
+    toolbar->setup_data();
+    toolbar->create(this);
+    bind(toolbar, "DLLVAddDLLs", this, methodOf(ProjectInfo, add_directory));
+    bind(toolbar, "DLLVAddsDLLs", this, nullptr);
+    bind(toolbar, "DLLVDelDLLs", this, methodOf(ProjectInfo, delete_directory));
+    bind(toolbar, "DLLVMovDLLs", this, nullptr);
+    bind(toolbar, "PrefsBtn", this, nullptr);
+    int list_h = (h - 160) / 2;
+    create_textbox(this, 0, 30, w, kLabelHeight, table_string(1, "PROJPREFS_DIRECTORIES_TXT").c_str(), nullptr);
+    create_listbox(this, nullptr, 30 + kLabelHeight, w, list_h, 0, 11);
+    second_toolbar = new PROJINCLToolBar;
+    second_toolbar->setup_data();
+    second_toolbar->create(this);
+    bind(second_toolbar, "IncPthVAdd", this, methodOf(ProjectInfo, add_include_path));
+    bind(second_toolbar, "IncPthVAdds", this, nullptr);
+    bind(second_toolbar, "IncPthVDel", this, methodOf(ProjectInfo, delete_include_path));
+    bind(second_toolbar, "IncPthVMov", this, nullptr);
+    create_second_textbox(this, 0, 0, w, kLabelHeight, table_string(1, "PROJPREFS_INCLUDE_PATHS_TXT").c_str(),
+                          nullptr);
+    create_second_listbox(0, 0, w, list_h, this);
+    create_buttonbar(0, h - 60, w, nullptr);
+    do_attachments();
+    for (const std::string &d : file_.entries(ProjectFile::kDirectories))
+        add(d.c_str());
+    for (const std::string &d : file_.entries(ProjectFile::kIncludePaths))
+        second_add(d.c_str());
+    open_window = this;
+    show();
+}
+
+ProjectInfo::~ProjectInfo()
+{
+    if (open_window == this)
+        open_window = nullptr;
+}
+
+bool ProjectInfo::add_to(int which, const char *path)
+{
+    if (!path || !*path)
+        return false;
+    std::string dir = path;
+    if (dir.size() >= 2 && dir.back() == '/')
+        dir.pop_back();
+    std::string problem = project_directory_problem(dir);
+    if (!problem.empty()) {
+        refusal_ = problem;
+        VReport::message(1, table_string(0, "PROJECTVIEW_TITLE").c_str(), problem.c_str(), this);
+        return false;
+    }
+    QRKListBox *l = list_of(which);
+    for (int i = 0; l && i < l->count(); ++i)
+        if (dir == l->stringAt(i).gets())
+            return true;   // once is enough
+    which ? second_add(dir.c_str()) : add(dir.c_str());
+    if (l && l->count() > 0)
+        l->selectItem(l->count() - 1);
+    file_.save_last_added(which != 0, dir);
+    return true;
+}
+
+bool ProjectInfo::add_selected_directory(const char *path) { return add_to(0, path); }
+bool ProjectInfo::add_selected_include_path(const char *path) { return add_to(1, path); }
+
+void ProjectInfo::add_from_file_dialog(const char *path)
+{
+    if (adding_[0])
+        add_to(0, path);
+    else if (adding_[1])
+        add_to(1, path);
+}
+
+long ProjectInfo::choose(int which)
+{
+    adding_[which] = 1;
+    std::string start = file_.last_added(which != 0);
+    const char *title = which ? "SELECT_INCLUDE_TO_ADD_TITLE" : "SELECT_DIRECTORY_TO_ADD_TITLE";
+    int x = frame().x, y = frame().y, w = frame().w;
+    char *chosen = VFileSelect::dialog(start.c_str(), "*", table_string(0, title).c_str(), this, x + w + 10, y + 30,
+                                       // the label the dialog knows as its add-directory route
+                                       which ? views::translate("ADD_INCLUDE_TXT", "Add Include Directory")
+                                             : views::translate("ADD_DIRECTORY_TXT", "Add Directory"));
+    if (chosen)
+        add_to(which, chosen);
+    delete[] chosen;
+    adding_[which] = 0;
+    return 1;
+}
+
+long ProjectInfo::add_directory(VObject &) { return choose(0); }
+long ProjectInfo::add_include_path(VObject &) { return choose(1); }
+
+long ProjectInfo::remove_selected(int which)
+{
+    QRKListBox *l = list_of(which);
+    int line = l ? l->selectedIndex() : -1;
+    if (line < 0) {
+        refusal_ = table_string(2, which ? "NO_INCLUDE_PATH_SELECTED_MSG" : "NO_DIRECTORY_SELECTED_MSG");
+        VReport::message(1, table_string(0, "PROJECTVIEW_TITLE").c_str(), refusal_.c_str(), this);
+        return 1;
+    }
+    l->deleteString(line);
+    return 1;
+}
+
+long ProjectInfo::delete_directory(VObject &) { return remove_selected(0); }
+long ProjectInfo::delete_include_path(VObject &) { return remove_selected(1); }
+
+long ProjectInfo::okclick(VObject &)
+{
+    accepted_ = 1;
+    exit(nullptr);
+    return 1;
+}
+
+long ProjectInfo::cancelclick(VObject &)
+{
+    accepted_ = 0;
+    exit(nullptr);
+    return 1;
+}
+
+void ProjectInfo::exit(VMenuItem *)
+{
+    if (left_)
+        return;
+    left_ = 1;
+    if (accepted_) {
+        for (int which : {0, 1}) {
+            TextList &out = which ? include_paths_ : directories_;
+            out.clear();
+            QRKListBox *l = list_of(which);
+            for (int i = 0; l && i < l->count(); ++i)
+                out.push_back(l->stringAt(i).gets());
+        }
+        file_.save_directories(directories_, include_paths_);
+    }
+    hide();
+    if (open_window == this)
+        open_window = nullptr;
+    if (client_ && done_)
+        (client_->*done_)(*this);
+}
+
+void VizoAppDirAdd(const char *path)
+{
+    if (ProjectInfo::open_window)
+        ProjectInfo::open_window->add_from_file_dialog(path);
+}
