@@ -54,6 +54,7 @@ bool qualified = false;      // the name ahead had a namespace qualifier
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
 std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
+bool declarator_closed = false;  // a declarator's parameters just closed (maybe "const" or "&" after)
 
 bool valued(int code)
 {
@@ -109,8 +110,11 @@ int give(const Tok &t)
                                  !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})
                              ? 'p'
                              : 'o');
-    else if (t.code == RPAREN && !parens.empty())
+    else if (t.code == RPAREN && !parens.empty()) {
+        declarator_closed = parens.back() == 'p';
         parens.pop_back();
+    } else if (!is_one_of(t.code, {CONST, VOLATILE, AMPERSAND, AND_AND}))
+        declarator_closed = false;
     prev2 = prev1;
     prev1 = t.code;
     return t.code;
@@ -421,6 +425,7 @@ void token_filter_reset()
     qualified = false;
     braces.clear();
     parens.clear();
+    declarator_closed = false;
 }
 
 namespace {
@@ -503,6 +508,27 @@ int fulllex()
         } else if (head_state == 1) {
             head_state = valued(t.code) ? 2 : 0;
             head_angles = 0;
+        }
+
+        // A base named with template arguments in a constructor's
+        // initialisers ("Base<T, 1>(x)") is one name as written: the
+        // grammar's initialiser takes a name, whatever its arguments.
+        if (ctor_init && parens.empty() && is_one_of(prev1, {COLON, COMMA}) && valued(t.code) &&
+            peek(0).code == LT) {
+            next();
+            bool closed_outer;
+            std::string text = t.text + "<";
+            bool first = true;
+            for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
+                text += first ? "" : ",";
+                first = false;
+                for (const Tok &a : arg)
+                    if (a.code != ELLIPSIS)
+                        text += a.text;
+            }
+            t.code = IDENTIFIER;
+            t.text = text + ">";
+            return give(t);
         }
 
         if (t.code != IDENTIFIER)
@@ -596,6 +622,11 @@ int fulllex()
             if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && !parens.empty() && parens.back() == 'p' &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
                 t.code = TYPEDEF_NAME;
+            // ... and an unknown name alone is an unnamed parameter's type
+            // ("Ctor(Tag, int x)"), where a name stands beside it.
+            if (is_one_of(prev1, {LPAREN, COMMA}) && parens.size() == 1 && parens.back() == 'p' &&
+                is_one_of(peek(0).code, {COMMA, RPAREN}) && braces.size() > 0 && braces.back() == 'c')
+                t.code = TYPEDEF_NAME;
             return give(t);
         }
         case ASSIGN:
@@ -655,11 +686,30 @@ int fulllex()
                 t.code = AMPERSAND;
             return give(t);
         case ELLIPSIS:
-            if (is_one_of(prev1, {CLASS, SIZEOF}))
+            // Only "(...)" and ", ...)" are C's variable arguments; after
+            // anything else "..." expands a pack ("Base<T>(args)...",
+            // "sizeof...(T)", "Rest... r") and goes.
+            if (prev1 != COMMA && prev1 != LPAREN)
                 continue;
-            if (prev1 != COMMA && prev1 != LPAREN &&
-                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT, SHR})))
+            return give(t);
+        case ARROW:
+            // A trailing return type ("auto f(int x) const -> decltype(x)
+            // {"): the declarator's "auto" stands for it; it goes up to the
+            // body, the ";" or the "=" of a pure or defaulted member.
+            if (declarator_closed && parens.empty() && declaration_level()) {
+                int depth = 0;
+                while (peek(0).code > 0) {
+                    int c = peek(0).code;
+                    if (depth == 0 && is_one_of(c, {LBRACE, SEMICOLON, ASSIGN, RBRACE}))
+                        break;
+                    if (c == LPAREN || c == LBRACKET)
+                        ++depth;
+                    else if ((c == RPAREN || c == RBRACKET) && depth > 0)
+                        --depth;
+                    next();
+                }
                 continue;
+            }
             return give(t);
         case INLINE:
             if (peek(0).code == NAMESPACE)

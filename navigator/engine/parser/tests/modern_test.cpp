@@ -155,6 +155,23 @@ const Case cases[] = {
      {"class IteratorImpl<IndexSequence<I>> line 9", "minline IteratorImpl<IndexSequence<I>> Advance() ",
       "member CPG x_ ", "impl after() line 16"},
      {"minline ? "}},
+    {"a variadic class whose constructor initialises its pack of bases is closed",
+     "template <typename D, size_t I> struct ElemBase;\n"
+     "template <size_t... Idx, typename... T>\nstruct Tuple : ElemBase<Tuple<T...>, Idx>... {\n"
+     "  template <typename... A>\n  explicit Tuple(Tag, A&&... a) : ElemBase<Tuple<T...>, Idx>(Tag{}, fwd(a))... {}\n"
+     "  int size() const { return sizeof...(T); }\n};\nconstexpr bool later() { return true; }\n",
+     {"minline Tuple Tuple(Tag,A &a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
+    {"template bases and unnamed parameters of unknown types in constructor initialisers",
+     "template <class T, int N> class Base { };\n"
+     "class C : public Base<C, 2> {\n  C(Widget, int n) : Base<C, 2>(n), n_(n) { }\n  void g();\n  int n_;\n};\n",
+     {"minline C C(Widget,int n) ", "mdecl C g() ", "member C n_ "}, {"impl"}},
+    {"trailing return types",
+     "auto twice(int x) -> int { return 2 * x; }\n"
+     "struct S {\n  auto get() const -> decltype(v_) { return v_; }\n  auto put(int v) -> void;\n  int v_;\n};\n"
+     "auto S::put(int v) -> void { v_ = v; }\n",
+     {"impl twice(int x) line 1", "minline S get() ", "mdecl S put(int v) ", "member S v_ ",
+      "mimpl S put(int v) line 7"},
+     {"impl decltype", "call decltype"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
