@@ -55,6 +55,8 @@ std::vector<char> braces;    // the braces given out and open: 'c' a class body,
                              // or linkage's, 'o' any other
 std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
 bool declarator_closed = false;  // a declarator's parameters just closed (maybe "const" or "&" after)
+int targ_depth = 0;
+bool operator_named = false; // "operator" given out, its parameters not yet open          // template argument lists given out and open ("vector<pair<A, B>")
 
 bool valued(int code)
 {
@@ -105,12 +107,28 @@ int give(const Tok &t)
 {
     if (valued(t.code))
         fulllval = working_space().copy(t.text.c_str());
-    if (t.code == LPAREN)
-        parens.push_back(declaration_level() && parens.empty() && valued(prev1) &&
-                                 !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})
+    if (t.code == LPAREN) {
+        // An operator's name ends at the "(" of its parameters, not at the
+        // first one of "operator()".
+        bool op_params = operator_named && prev1 != OPERATOR;
+        parens.push_back(declaration_level() && parens.empty() &&
+                                 ((valued(prev1) && !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})) || op_params)
                              ? 'p'
                              : 'o');
-    else if (t.code == RPAREN && !parens.empty()) {
+        if (op_params)
+            operator_named = false;
+    } else if (t.code == OPERATOR) {
+        operator_named = true;
+    } else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE})) {
+        operator_named = false;
+    }
+    if (t.code == LT && prev1 == CLASS_NAME)
+        ++targ_depth;
+    else if (t.code == GT && targ_depth > 0)
+        --targ_depth;
+    else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE}))
+        targ_depth = 0;
+    if (t.code == RPAREN && !parens.empty()) {
         declarator_closed = parens.back() == 'p';
         parens.pop_back();
     } else if (!is_one_of(t.code, {CONST, VOLATILE, AMPERSAND, AND_AND}))
@@ -164,6 +182,43 @@ size_t group_end(size_t i)
     return 0;
 }
 
+// The index after the template argument list opening at peek index i (a
+// "<"), or 0 when what follows is no such list: it must close within a
+// bound, with no statement's or block's end, "&&" or "||" outside
+// parentheses.
+size_t angle_end(size_t i)
+{
+    constexpr size_t kBound = 256;
+    int angles = 0, round = 0;
+    for (size_t j = i; j < i + kBound; ++j) {
+        int c = peek(j).code;
+        if (c <= 0 || is_one_of(c, {SEMICOLON, LBRACE, RBRACE}))
+            return 0;
+        if (c == LPAREN || c == LBRACKET)
+            ++round;
+        else if (c == RPAREN || c == RBRACKET) {
+            if (--round < 0)
+                return 0;
+        } else if (round > 0) {
+            continue;
+        } else if (is_one_of(c, {AND_AND, OR_OR, ASSIGN, QUESTION})) {
+            return 0;
+        } else if (c == LT) {
+            ++angles;
+        } else if (c == GT) {
+            if (--angles == 0)
+                return j + 1;
+        } else if (c == SHR) {
+            if (angles < 2)
+                return 0;
+            angles -= 2;
+            if (angles == 0)
+                return j + 1;
+        }
+    }
+    return 0;
+}
+
 bool type_word(int code)
 {
     return is_one_of(code, {CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED,
@@ -182,6 +237,12 @@ const std::set<std::string> &dropped_with_arguments()
 {
     static const std::set<std::string> words = {"noexcept", "alignas", "__attribute__", "__attribute",
                                                 "__declspec", "static_assert", "_Static_assert", "__asm__"};
+    return words;
+}
+
+const std::set<std::string> &cast_words()
+{
+    static const std::set<std::string> words = {"static_cast", "dynamic_cast", "const_cast", "reinterpret_cast"};
     return words;
 }
 
@@ -413,6 +474,36 @@ void skip_lambda()
     skip_group();
 }
 
+// "for (decl : range)" with its "(" ahead reads as "for (decl = range; ;)",
+// a loop the grammar knows, declaring the same name.
+void read_range_for()
+{
+    size_t end = group_end(0);
+    if (!end)
+        return;
+    int depth = 0, questions = 0;
+    for (size_t i = 1; i + 1 < end; ++i) {
+        int c = peek(i).code;
+        if (c == LPAREN || c == LBRACKET || c == LBRACE)
+            ++depth;
+        else if (c == RPAREN || c == RBRACKET || c == RBRACE)
+            --depth;
+        else if (depth > 0)
+            continue;
+        else if (c == SEMICOLON)
+            return;
+        else if (c == QUESTION)
+            ++questions;
+        else if (c == COLON && questions > 0)
+            --questions;
+        else if (c == COLON) {
+            ahead[i] = token(ASSIGN, "=");
+            ahead.insert(ahead.begin() + long(end - 1), {token(SEMICOLON, ";"), token(SEMICOLON, ";")});
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void token_filter_reset()
@@ -426,6 +517,8 @@ void token_filter_reset()
     braces.clear();
     parens.clear();
     declarator_closed = false;
+    targ_depth = 0;
+    operator_named = false;
 }
 
 namespace {
@@ -545,6 +638,30 @@ int fulllex()
             const std::string &w = t.text;
             if (dropped_words().count(w))
                 continue;
+            // Where declarations stand, an unknown name with template
+            // arguments before a declarator is a template's type
+            // ("Sp<Thread> thread", "Ptr<A, B> *p", "Box<T>::Item").
+            if (peek(0).code == LT && declaration_level() && (parens.empty() || parens.back() == 'p') &&
+                !is_one_of(prev1, {DOT, ARROW, OPERATOR}) && !cast_words().count(w) && !ctor_init) {
+                size_t end = angle_end(0);
+                if (end && is_one_of(peek(end).code, {IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND,
+                                                      SCOPE, OPERATOR, TILDE})) {
+                    t.code = CLASS_NAME;
+                    return give(t);
+                }
+            }
+            if (peek(0).code == LT && (cast_words().count(w) || ctor_init || (!braces.empty() && braces.back() == 'o'))) {
+                size_t end = angle_end(0);
+                if (end && peek(end).code == LPAREN) {
+                    // In a body, a function template's arguments ("Get<I>(x)",
+                    // "std::get<sizeof...(T) - 1>(t)") go: the call is to
+                    // the function's name. A cast ("static_cast<T *>(p)") goes
+                    // whole, leaving its operand in parentheses.
+                    ahead.erase(ahead.begin(), ahead.begin() + long(end));
+                    if (cast_words().count(w))
+                        continue;
+                }
+            }
             if (w == "nullptr") {
                 t.code = INTEGER_CONSTANT;
                 return give(t);
@@ -591,7 +708,7 @@ int fulllex()
                     t.code = CLASS_NAME;
                     return give(t);
                 }
-                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND) {
+                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND || after == OPERATOR) {
                     t.code = TYPEDEF_NAME;
                     return give(t);
                 }
@@ -611,6 +728,12 @@ int fulllex()
             // "const Widget &w"): no expression can start there.
             if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
+                t.code = TYPEDEF_NAME;
+            // Where declarations stand and one starts, an unknown name
+            // before "*" or "&" and a name is a type ("Display *display()"
+            // in a class body): no expression stands there.
+            if (declaration_level() && parens.empty() && is_one_of(prev1, {0, LBRACE, RBRACE, SEMICOLON, COLON}) &&
+                !ctor_init && is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}) && valued(peek(1).code))
                 t.code = TYPEDEF_NAME;
             // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
             // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
@@ -711,6 +834,24 @@ int fulllex()
                 continue;
             }
             return give(t);
+        case FOR:
+            if (peek(0).code == LPAREN)
+                read_range_for();
+            return give(t);
+        case INT: case LONG: case SHORT: case CHAR: case BOOL: case FLOAT: case DOUBLE: case UNSIGNED: case SIGNED:
+        case WCHAR_T:
+            // A functional cast in an expression ("return int(v.size());")
+            // reads as the cast "(int)(v.size())".
+            if (peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
+                is_one_of(prev1, {RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS,
+                                  MINUS, STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON,
+                                  LBRACKET, NOT, TILDE, BAR, CARET, SHL, SHR}) &&
+                (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty())) {
+                ahead.push_front(token(RPAREN, ")"));
+                ahead.push_front(t);
+                return give(token(LPAREN, "("));
+            }
+            return give(t);
         case INLINE:
             if (peek(0).code == NAMESPACE)
                 continue;
@@ -751,12 +892,30 @@ int fulllex()
                 t.text = ">";
                 return give(t);
             }
+            if (targ_depth >= 2) {
+                // ">>" closing two template argument lists ("vector<pair<A, B>>").
+                ahead.push_front(token(GT, ">"));
+                return give(token(GT, ">"));
+            }
             return give(t);
         case TYPENAME:
             if (tparam_depth == 1 && (prev1 == LT || prev1 == COMMA))
                 t.code = CLASS;
-            if (t.code != CLASS)
+            if (t.code != CLASS) {
+                // "typename" before a name no class qualifies
+                // ("typename ::std::vector<T>") goes: the grammar's
+                // "typename" wants a qualified name.
+                size_t i = peek(0).code == SCOPE ? 1 : 0;
+                while (valued(peek(i).code) && (namespaces.count(peek(i).text) || peek(i).text == "std") &&
+                       peek(i + 1).code == SCOPE)
+                    i += 2;
+                size_t j = i + 1;
+                if (valued(peek(i).code) && peek(j).code == LT)
+                    j = angle_end(j);
+                if (valued(peek(i).code) && j && peek(j).code != SCOPE)
+                    continue;
                 return give(t);
+            }
             [[fallthrough]];
         case CLASS:
         case STRUCT:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 using namespace parsertest;
 
@@ -172,6 +173,28 @@ const Case cases[] = {
      {"impl twice(int x) line 1", "minline S get() ", "mdecl S put(int v) ", "member S v_ ",
       "mimpl S put(int v) line 7"},
      {"impl decltype", "call decltype"}},
+    {"\">>\" closing two template argument lists",
+     "template <class T> class Box { };\ntemplate <class T> class Ptr { };\n"
+     "class H {\n  Ptr<Box<int>> a_;\n  const Ptr<const Box<H>> *b_;\n  void g();\n};\n",
+     {"member H a_ ", "member H b_ ", "mdecl H g() "}, {}},
+    {"function template arguments and casts in bodies",
+     "class It {\n  template <int I> void adv() { }\n  void step() {\n    adv<3>();\n"
+     "    int n = static_cast<Box<int>>(m).size();\n    take(std::get<sizeof...(T) - 1>(t_));\n  }\n"
+     "  void last() { }\n};\n",
+     {"minline It step() ", "call adv () line 4", "call take (", "minline It last() "}, {"minline ? ", "impl"}},
+    {"range for, functional casts and typename before an unqualified name",
+     "template <class T> struct C {\n  typedef typename ::std::vector<T> List;\n  int count() const { return int(v_.size()) + tally(v_); }\n"
+     "  void each() { for (auto &x : v_) use(x); }\n  typename ::std::vector<T> v_;\n};\nvoid after() { }\n",
+     {"minline C count() ", "call tally (v_) line 3", "minline C each() ", "call use (x) line 4", "member C v_ ",
+      "impl after() line 7"},
+     {"impl count", "impl each"}},
+    {"unknown types of members and results before a declarator",
+     "class V {\n public:\n  Display *display() const { return d_; }\n  Sp<Thread> thread(Sp<Item> i, int n);\n"
+     "  std::string operator()(const Info<T> &i) const { return s_; }\n  Display *d_ = nullptr;\n};\n"
+     "Display *open_display(int n) { return 0; }\n",
+     {"minline V display() ", "mdecl V thread(Sp<Item> i,int n) ", "minline V operator ()(const Info<T> &i) ",
+      "member V d_ [Display]", "impl open_display(int n) line 8"},
+     {"impl display", "impl operator"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
