@@ -59,6 +59,23 @@ bool contains_word(const char *text, const char *word)
     return false;
 }
 
+// A type text without its template arguments: "const" among them
+// ("unique_ptr<const T>") says nothing of the declared name.
+std::string outside_angles(const char *type)
+{
+    std::string out;
+    int depth = 0;
+    for (const char *p = type ? type : ""; *p; ++p) {
+        if (*p == '<')
+            ++depth;
+        else if (*p == '>' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            out += *p;
+    }
+    return out;
+}
+
 // The class named by a type text: its first word that is a class name (a
 // template's arguments come after it).
 const char *type_class(const char *type)
@@ -298,7 +315,7 @@ void pa_member_declarators(DeclList *list, const char *type)
         if (d->is_function)
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
                                               contains_word(type, "virtual") || d->pure, d->line, 0, type);
-        else if (contains_word(type, "const") && !d->is_pointer)
+        else if (contains_word(outside_angles(type).c_str(), "const") && !d->is_pointer)
             // A constant member belongs to its class's constants, not to
             // its data members. A pointer to const data is a member like
             // any other: it would otherwise vanish from the class.

@@ -763,6 +763,11 @@ int fulllex()
         case ENUM:
             if (peek(0).code == CLASS || peek(0).code == STRUCT)
                 ahead.pop_front();
+            // An enumeration's name that names something else already (a
+            // class's "enum Type {" beside a type "Type" elsewhere) is its
+            // own new name here.
+            if (is_one_of(peek(0).code, {CLASS_NAME, TYPEDEF_NAME}) && is_one_of(peek(1).code, {LBRACE, COLON}))
+                ahead.front().code = IDENTIFIER;
             {
                 size_t colon = valued(peek(0).code) ? 1 : 0;
                 if (peek(colon).code == COLON) {
@@ -837,6 +842,23 @@ int fulllex()
         case FOR:
             if (peek(0).code == LPAREN)
                 read_range_for();
+            return give(t);
+        case TYPEDEF_NAME:
+            // An alias template's name with its arguments ("template <class T>
+            // using Info = Base<T>;" then "Info<X> *p") is a class's.
+            if (peek(0).code == LT && angle_end(0))
+                t.code = CLASS_NAME;
+            return give(t);
+        case CLASS_NAME:
+            // A statement starting with a temporary whose member is used
+            // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
+            // declaration: the class's name is read as a function's.
+            if (!braces.empty() && braces.back() == 'o' && parens.empty() &&
+                is_one_of(prev1, {LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN}) && peek(0).code == LPAREN) {
+                size_t end = group_end(0);
+                if (end && is_one_of(peek(end).code, {DOT, ARROW, SHL, LBRACKET}))
+                    t.code = IDENTIFIER;
+            }
             return give(t);
         case INT: case LONG: case SHORT: case CHAR: case BOOL: case FLOAT: case DOUBLE: case UNSIGNED: case SIGNED:
         case WCHAR_T:

@@ -195,6 +195,14 @@ const Case cases[] = {
      {"minline V display() ", "mdecl V thread(Sp<Item> i,int n) ", "minline V operator ()(const Info<T> &i) ",
       "member V d_ [Display]", "impl open_display(int n) line 8"},
      {"impl display", "impl operator"}},
+    {"a statement starting with a temporary whose member is used",
+     "class Log {\n public:\n  Log(int s, int l);\n  int &stream();\n};\n"
+     "void check(int a) {\n  if (a) ; else Log(3, __LINE__).stream() << a;\n  after(a);\n}\n",
+     {"impl check(int a) line 6", "call after (a) line 8"}, {}},
+    {"an enumeration named as a type elsewhere, an alias template and const template arguments",
+     "typedef int Type;\ntemplate <class T> using Info = Base<T>;\n"
+     "template <class T> class R {\n  enum Type { a, b };\n  std::unique_ptr<const T> v_;\n  Info<T> *get(int n);\n};\n",
+     {"enum Type line 4", "member R v_ ", "mdecl R get(int n) "}, {"const v_"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
