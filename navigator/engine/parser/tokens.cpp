@@ -729,6 +729,13 @@ int fulllex()
             if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
+            // In a body, "(name)" before a name or a constant is a cast to
+            // a type declared where the parser does not look ("(xdrproc_t)
+            // xdr_info"): no expression has that form.
+            if (prev1 == LPAREN && peek(0).code == RPAREN && !braces.empty() && braces.back() == 'o' &&
+                is_one_of(peek(1).code, {IDENTIFIER, INTEGER_CONSTANT, CHAR_CONSTANT, FLOAT_CONSTANT, STRING_LITERAL,
+                                         NOT, TILDE}))
+                t.code = TYPEDEF_NAME;
             // Where declarations stand and one starts, an unknown name
             // before "*" or "&" and a name is a type ("Display *display()"
             // in a class body): no expression stands there.
@@ -746,9 +753,9 @@ int fulllex()
                 is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
                 t.code = TYPEDEF_NAME;
             // ... and an unknown name alone is an unnamed parameter's type
-            // ("Ctor(Tag, int x)"), where a name stands beside it.
+            // ("Ctor(Tag, int x)", "void on_input(XtPointer, int *)").
             if (is_one_of(prev1, {LPAREN, COMMA}) && parens.size() == 1 && parens.back() == 'p' &&
-                is_one_of(peek(0).code, {COMMA, RPAREN}) && braces.size() > 0 && braces.back() == 'c')
+                is_one_of(peek(0).code, {COMMA, RPAREN}) && declaration_level())
                 t.code = TYPEDEF_NAME;
             return give(t);
         }
@@ -963,6 +970,15 @@ int fulllex()
                 ctor_init = false;
                 braces.push_back('o');
                 return give(t);
+            }
+            // A braced list in a body's expression ("p = {a, b};", "return
+            // {a, b};", "f({a, b})") is one value.
+            if (head_state == 0 && !braces.empty() && braces.back() == 'o' &&
+                (is_one_of(prev1, {ASSIGN, RETURN}) ||
+                 (is_one_of(prev1, {LPAREN, COMMA}) && !parens.empty() && parens.back() == 'o'))) {
+                ahead.push_front(t);
+                skip_group();
+                return give(token(INTEGER_CONSTANT, "0"));
             }
             if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
                 !is_one_of(prev2, {NAMESPACE, ENUM, CLASS, STRUCT, UNION})) {

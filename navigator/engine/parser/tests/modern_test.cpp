@@ -203,6 +203,15 @@ const Case cases[] = {
      "typedef int Type;\ntemplate <class T> using Info = Base<T>;\n"
      "template <class T> class R {\n  enum Type { a, b };\n  std::unique_ptr<const T> v_;\n  Info<T> *get(int n);\n};\n",
      {"enum Type line 4", "member R v_ ", "mdecl R get(int n) "}, {"const v_"}},
+    {"casts to unknown types and braced values in bodies",
+     "class Agent {\n  int put(int a) {\n    xfree((proc_t)xdr_info, (char *)&a);\n    return (int)a;\n  }\n"
+     "  int set(Pair &p) {\n    p = {a_, 2};\n    show({1, 2});\n    return {};\n  }\n  void last();\n  int a_;\n};\n",
+     {"minline Agent put(int a) ", "call xfree (", "minline Agent set(Pair &p) ", "call show (", "mdecl Agent last() ",
+      "member Agent a_ "},
+     {"impl"}},
+    {"unnamed parameters of unknown types in a free function",
+     "void on_input(XtPointer, int *, XtInputId *) { go(); }\nint loaded(void *data, va_list) { return 0; }\n",
+     {"impl on_input(XtPointer,int*,XtInputId*) line 1", "impl loaded(void *data,va_list) line 2"}, {}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
