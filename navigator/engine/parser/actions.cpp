@@ -44,6 +44,13 @@ int anonymous_count = 0;          // the number of the next "[Anonymous%d]" clas
 int last_anonymous_depth = -1;
 std::vector<std::string> template_names;
 std::string function_class;    // class of the function whose body is read
+// Bodies interrupted by the body of a member of a class declared inside
+// them: their function and class, taken up again when the member ends.
+struct OuterFunction {
+    void *function;
+    std::string cls;
+};
+std::vector<OuterFunction> outer_functions;
 
 bool contains_word(const char *text, const char *word)
 {
@@ -175,6 +182,7 @@ void pa_reset()
     last_anonymous_depth = -1;
     template_names.clear();
     function_class.clear();
+    outer_functions.clear();
     ClassVars_delete();
 }
 
@@ -196,6 +204,7 @@ void pa_top_end()
     isa_typedef = 0;
     pa.in_template = 0;
     in_function = 0;
+    outer_functions.clear();
     last_anonymous = nullptr;
     for (const std::string &t : template_names)
         if (PSymbol *s = psymbols().find(t.c_str()))
@@ -296,6 +305,8 @@ void pa_member_function_decl(const char *name, const char *specifiers)
 
 void pa_member_function_inline(const char *name, const char *specifiers)
 {
+    if (in_function)
+        outer_functions.push_back({symbuilder ? symbuilder->currentFunction() : nullptr, function_class});
     ClassDefn *c = top_class();
     if (c && symbuilder)
         symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"),
@@ -355,6 +366,15 @@ void pa_function_start(const char *text, int line)
 
 void pa_function_end()
 {
+    if (!outer_functions.empty()) {
+        // The calls after a local class's member are its function's again.
+        OuterFunction o = outer_functions.back();
+        outer_functions.pop_back();
+        if (symbuilder)
+            symbuilder->resumeFunction(o.function);
+        function_class = o.cls;
+        return;
+    }
     in_function = 0;
     if (symbuilder)
         symbuilder->endFunction();
