@@ -652,7 +652,10 @@ int fulllex()
             }
             if (peek(0).code == LT && (cast_words().count(w) || ctor_init || (!braces.empty() && braces.back() == 'o'))) {
                 size_t end = angle_end(0);
-                if (end && peek(end).code == LPAREN) {
+                // ... and so do those of a function template whose address
+                // is taken ("&make<T>").
+                bool address = prev1 == AMPERSAND && end && is_one_of(peek(end).code, {RPAREN, COMMA, SEMICOLON});
+                if (end && (peek(end).code == LPAREN || address)) {
                     // In a body, a function template's arguments ("Get<I>(x)",
                     // "std::get<sizeof...(T) - 1>(t)") go: the call is to
                     // the function's name. A cast ("static_cast<T *>(p)") goes
@@ -879,6 +882,22 @@ int fulllex()
                 ahead.push_front(token(RPAREN, ")"));
                 ahead.push_front(t);
                 return give(token(LPAREN, "("));
+            }
+            return give(t);
+        case OPERATOR:
+            // A member operator called by name ("p.operator->()") is one
+            // member name.
+            if (is_one_of(prev1, {DOT, ARROW}) && peek(0).code > 0) {
+                Tok sym = next();
+                std::string text = "operator" + sym.text;
+                if (sym.code == LPAREN && peek(0).code == RPAREN) {
+                    next();
+                    text += ")";
+                } else if (sym.code == LBRACKET && peek(0).code == RBRACKET) {
+                    next();
+                    text += "]";
+                }
+                return give(token(IDENTIFIER, text));
             }
             return give(t);
         case INLINE:

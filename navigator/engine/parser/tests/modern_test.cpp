@@ -212,6 +212,11 @@ const Case cases[] = {
     {"unnamed parameters of unknown types in a free function",
      "void on_input(XtPointer, int *, XtInputId *) { go(); }\nint loaded(void *data, va_list) { return 0; }\n",
      {"impl on_input(XtPointer,int*,XtInputId*) line 1", "impl loaded(void *data,va_list) line 2"}, {}},
+    {"an operator called by name and a template's address",
+     "class Thing;\nclass H {\n  Thing *get(Box &c) {\n    if (Thing *t = find(c))\n      return t;\n"
+     "    fetch(&make<Thing>);\n    c.operator->();\n    return done(c);\n  }\n  void last();\n};\n",
+     {"minline H get(Box &c) ", "call find (c) line 4", "call fetch (", "call done (c) line 8", "mdecl H last() "},
+     {"impl"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
