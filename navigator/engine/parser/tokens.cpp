@@ -22,7 +22,15 @@
 //    into "class Name" or "int Name" each, without defaults, and a class
 //    head's specialisation arguments into one name each;
 //  - where declarations stand, an unknown name before "*" or "&" in a
-//    declarator's parameters is a type.
+//    declarator's parameters is a type, and so is one with template
+//    arguments before a declarator ("Sp<Thread> t") or alone as an unnamed
+//    parameter ("f(Tag, int x)");
+//  - ">>" closing two template argument lists is two ">"; a trailing return
+//    type ("auto f() -> T") goes, and so does "..." of a pack expansion;
+//  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
+//    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
+//    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
+//    one constant, and a temporary whose member a statement uses as a call.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
