@@ -44,6 +44,13 @@ int anonymous_count = 0;          // the number of the next "[Anonymous%d]" clas
 int last_anonymous_depth = -1;
 std::vector<std::string> template_names;
 std::string function_class;    // class of the function whose body is read
+// Bodies interrupted by the body of a member of a class declared inside
+// them: their function and class, taken up again when the member ends.
+struct OuterFunction {
+    void *function;
+    std::string cls;
+};
+std::vector<OuterFunction> outer_functions;
 
 bool contains_word(const char *text, const char *word)
 {
@@ -57,6 +64,23 @@ bool contains_word(const char *text, const char *word)
             return true;
     }
     return false;
+}
+
+// A type text without its template arguments: "const" among them
+// ("unique_ptr<const T>") says nothing of the declared name.
+std::string outside_angles(const char *type)
+{
+    std::string out;
+    int depth = 0;
+    for (const char *p = type ? type : ""; *p; ++p) {
+        if (*p == '<')
+            ++depth;
+        else if (*p == '>' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            out += *p;
+    }
+    return out;
 }
 
 // The class named by a type text: its first word that is a class name (a
@@ -158,6 +182,7 @@ void pa_reset()
     last_anonymous_depth = -1;
     template_names.clear();
     function_class.clear();
+    outer_functions.clear();
     ClassVars_delete();
 }
 
@@ -179,6 +204,7 @@ void pa_top_end()
     isa_typedef = 0;
     pa.in_template = 0;
     in_function = 0;
+    outer_functions.clear();
     last_anonymous = nullptr;
     for (const std::string &t : template_names)
         if (PSymbol *s = psymbols().find(t.c_str()))
@@ -279,6 +305,8 @@ void pa_member_function_decl(const char *name, const char *specifiers)
 
 void pa_member_function_inline(const char *name, const char *specifiers)
 {
+    if (in_function)
+        outer_functions.push_back({symbuilder ? symbuilder->currentFunction() : nullptr, function_class});
     ClassDefn *c = top_class();
     if (c && symbuilder)
         symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"),
@@ -298,7 +326,7 @@ void pa_member_declarators(DeclList *list, const char *type)
         if (d->is_function)
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
                                               contains_word(type, "virtual") || d->pure, d->line, 0, type);
-        else if (contains_word(type, "const") && !d->is_pointer)
+        else if (contains_word(outside_angles(type).c_str(), "const") && !d->is_pointer)
             // A constant member belongs to its class's constants, not to
             // its data members. A pointer to const data is a member like
             // any other: it would otherwise vanish from the class.
@@ -338,6 +366,15 @@ void pa_function_start(const char *text, int line)
 
 void pa_function_end()
 {
+    if (!outer_functions.empty()) {
+        // The calls after a local class's member are its function's again.
+        OuterFunction o = outer_functions.back();
+        outer_functions.pop_back();
+        if (symbuilder)
+            symbuilder->resumeFunction(o.function);
+        function_class = o.cls;
+        return;
+    }
     in_function = 0;
     if (symbuilder)
         symbuilder->endFunction();

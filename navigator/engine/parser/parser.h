@@ -52,6 +52,10 @@ public:
     // A function body ended: calls after it belong to no function until the
     // next definition.
     virtual void endFunction() {}
+    // The function whose body is read (a handle), and the return to it after
+    // the body of a member of a class declared inside it.
+    virtual void *currentFunction() { return nullptr; }
+    virtual void resumeFunction(void *) {}
     // The parse of a source (the handle setSource or addModule gave) met a
     // syntax error.
     virtual void parseFailed(void *) {}

@@ -77,6 +77,8 @@ public:
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
     void endFunction() override { current_function = nullptr; }
+    void *currentFunction() override { return current_function; }
+    void resumeFunction(void *f) override { current_function = static_cast<Function *>(f); }
 
     // Enters the anonymous classes that no typedef renamed; called at the
     // end of every top file and of the parse.

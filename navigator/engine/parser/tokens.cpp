@@ -22,7 +22,15 @@
 //    into "class Name" or "int Name" each, without defaults, and a class
 //    head's specialisation arguments into one name each;
 //  - where declarations stand, an unknown name before "*" or "&" in a
-//    declarator's parameters is a type.
+//    declarator's parameters is a type, and so is one with template
+//    arguments before a declarator ("Sp<Thread> t") or alone as an unnamed
+//    parameter ("f(Tag, int x)");
+//  - ">>" closing two template argument lists is two ">"; a trailing return
+//    type ("auto f() -> T") goes, and so does "..." of a pack expansion;
+//  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
+//    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
+//    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
+//    one constant, and a temporary whose member a statement uses as a call.
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
@@ -54,6 +62,9 @@ bool qualified = false;      // the name ahead had a namespace qualifier
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
 std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
+bool declarator_closed = false;  // a declarator's parameters just closed (maybe "const" or "&" after)
+int targ_depth = 0;
+bool operator_named = false; // "operator" given out, its parameters not yet open          // template argument lists given out and open ("vector<pair<A, B>")
 
 bool valued(int code)
 {
@@ -104,13 +115,32 @@ int give(const Tok &t)
 {
     if (valued(t.code))
         fulllval = working_space().copy(t.text.c_str());
-    if (t.code == LPAREN)
-        parens.push_back(declaration_level() && parens.empty() && valued(prev1) &&
-                                 !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})
+    if (t.code == LPAREN) {
+        // An operator's name ends at the "(" of its parameters, not at the
+        // first one of "operator()".
+        bool op_params = operator_named && prev1 != OPERATOR;
+        parens.push_back(declaration_level() && parens.empty() &&
+                                 ((valued(prev1) && !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})) || op_params)
                              ? 'p'
                              : 'o');
-    else if (t.code == RPAREN && !parens.empty())
+        if (op_params)
+            operator_named = false;
+    } else if (t.code == OPERATOR) {
+        operator_named = true;
+    } else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE})) {
+        operator_named = false;
+    }
+    if (t.code == LT && prev1 == CLASS_NAME)
+        ++targ_depth;
+    else if (t.code == GT && targ_depth > 0)
+        --targ_depth;
+    else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE}))
+        targ_depth = 0;
+    if (t.code == RPAREN && !parens.empty()) {
+        declarator_closed = parens.back() == 'p';
         parens.pop_back();
+    } else if (!is_one_of(t.code, {CONST, VOLATILE, AMPERSAND, AND_AND}))
+        declarator_closed = false;
     prev2 = prev1;
     prev1 = t.code;
     return t.code;
@@ -160,6 +190,43 @@ size_t group_end(size_t i)
     return 0;
 }
 
+// The index after the template argument list opening at peek index i (a
+// "<"), or 0 when what follows is no such list: it must close within a
+// bound, with no statement's or block's end, "&&" or "||" outside
+// parentheses.
+size_t angle_end(size_t i)
+{
+    constexpr size_t kBound = 256;
+    int angles = 0, round = 0;
+    for (size_t j = i; j < i + kBound; ++j) {
+        int c = peek(j).code;
+        if (c <= 0 || is_one_of(c, {SEMICOLON, LBRACE, RBRACE}))
+            return 0;
+        if (c == LPAREN || c == LBRACKET)
+            ++round;
+        else if (c == RPAREN || c == RBRACKET) {
+            if (--round < 0)
+                return 0;
+        } else if (round > 0) {
+            continue;
+        } else if (is_one_of(c, {AND_AND, OR_OR, ASSIGN, QUESTION})) {
+            return 0;
+        } else if (c == LT) {
+            ++angles;
+        } else if (c == GT) {
+            if (--angles == 0)
+                return j + 1;
+        } else if (c == SHR) {
+            if (angles < 2)
+                return 0;
+            angles -= 2;
+            if (angles == 0)
+                return j + 1;
+        }
+    }
+    return 0;
+}
+
 bool type_word(int code)
 {
     return is_one_of(code, {CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED,
@@ -178,6 +245,12 @@ const std::set<std::string> &dropped_with_arguments()
 {
     static const std::set<std::string> words = {"noexcept", "alignas", "__attribute__", "__attribute",
                                                 "__declspec", "static_assert", "_Static_assert", "__asm__"};
+    return words;
+}
+
+const std::set<std::string> &cast_words()
+{
+    static const std::set<std::string> words = {"static_cast", "dynamic_cast", "const_cast", "reinterpret_cast"};
     return words;
 }
 
@@ -409,6 +482,36 @@ void skip_lambda()
     skip_group();
 }
 
+// "for (decl : range)" with its "(" ahead reads as "for (decl = range; ;)",
+// a loop the grammar knows, declaring the same name.
+void read_range_for()
+{
+    size_t end = group_end(0);
+    if (!end)
+        return;
+    int depth = 0, questions = 0;
+    for (size_t i = 1; i + 1 < end; ++i) {
+        int c = peek(i).code;
+        if (c == LPAREN || c == LBRACKET || c == LBRACE)
+            ++depth;
+        else if (c == RPAREN || c == RBRACKET || c == RBRACE)
+            --depth;
+        else if (depth > 0)
+            continue;
+        else if (c == SEMICOLON)
+            return;
+        else if (c == QUESTION)
+            ++questions;
+        else if (c == COLON && questions > 0)
+            --questions;
+        else if (c == COLON) {
+            ahead[i] = token(ASSIGN, "=");
+            ahead.insert(ahead.begin() + long(end - 1), {token(SEMICOLON, ";"), token(SEMICOLON, ";")});
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void token_filter_reset()
@@ -421,6 +524,9 @@ void token_filter_reset()
     qualified = false;
     braces.clear();
     parens.clear();
+    declarator_closed = false;
+    targ_depth = 0;
+    operator_named = false;
 }
 
 namespace {
@@ -505,6 +611,27 @@ int fulllex()
             head_angles = 0;
         }
 
+        // A base named with template arguments in a constructor's
+        // initialisers ("Base<T, 1>(x)") is one name as written: the
+        // grammar's initialiser takes a name, whatever its arguments.
+        if (ctor_init && parens.empty() && is_one_of(prev1, {COLON, COMMA}) && valued(t.code) &&
+            peek(0).code == LT) {
+            next();
+            bool closed_outer;
+            std::string text = t.text + "<";
+            bool first = true;
+            for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
+                text += first ? "" : ",";
+                first = false;
+                for (const Tok &a : arg)
+                    if (a.code != ELLIPSIS)
+                        text += a.text;
+            }
+            t.code = IDENTIFIER;
+            t.text = text + ">";
+            return give(t);
+        }
+
         if (t.code != IDENTIFIER)
             qualified = false;
         switch (t.code) {
@@ -519,6 +646,33 @@ int fulllex()
             const std::string &w = t.text;
             if (dropped_words().count(w))
                 continue;
+            // Where declarations stand, an unknown name with template
+            // arguments before a declarator is a template's type
+            // ("Sp<Thread> thread", "Ptr<A, B> *p", "Box<T>::Item").
+            if (peek(0).code == LT && declaration_level() && (parens.empty() || parens.back() == 'p') &&
+                !is_one_of(prev1, {DOT, ARROW, OPERATOR}) && !cast_words().count(w) && !ctor_init) {
+                size_t end = angle_end(0);
+                if (end && is_one_of(peek(end).code, {IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND,
+                                                      SCOPE, OPERATOR, TILDE})) {
+                    t.code = CLASS_NAME;
+                    return give(t);
+                }
+            }
+            if (peek(0).code == LT && (cast_words().count(w) || ctor_init || (!braces.empty() && braces.back() == 'o'))) {
+                size_t end = angle_end(0);
+                // ... and so do those of a function template whose address
+                // is taken ("&make<T>").
+                bool address = prev1 == AMPERSAND && end && is_one_of(peek(end).code, {RPAREN, COMMA, SEMICOLON});
+                if (end && (peek(end).code == LPAREN || address)) {
+                    // In a body, a function template's arguments ("Get<I>(x)",
+                    // "std::get<sizeof...(T) - 1>(t)") go: the call is to
+                    // the function's name. A cast ("static_cast<T *>(p)") goes
+                    // whole, leaving its operand in parentheses.
+                    ahead.erase(ahead.begin(), ahead.begin() + long(end));
+                    if (cast_words().count(w))
+                        continue;
+                }
+            }
             if (w == "nullptr") {
                 t.code = INTEGER_CONSTANT;
                 return give(t);
@@ -565,7 +719,7 @@ int fulllex()
                     t.code = CLASS_NAME;
                     return give(t);
                 }
-                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND) {
+                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND || after == OPERATOR) {
                     t.code = TYPEDEF_NAME;
                     return give(t);
                 }
@@ -586,6 +740,19 @@ int fulllex()
             if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
+            // In a body, "(name)" before a name or a constant is a cast to
+            // a type declared where the parser does not look ("(xdrproc_t)
+            // xdr_info"): no expression has that form.
+            if (prev1 == LPAREN && peek(0).code == RPAREN && !braces.empty() && braces.back() == 'o' &&
+                is_one_of(peek(1).code, {IDENTIFIER, INTEGER_CONSTANT, CHAR_CONSTANT, FLOAT_CONSTANT, STRING_LITERAL,
+                                         NOT, TILDE}))
+                t.code = TYPEDEF_NAME;
+            // Where declarations stand and one starts, an unknown name
+            // before "*" or "&" and a name is a type ("Display *display()"
+            // in a class body): no expression stands there.
+            if (declaration_level() && parens.empty() && is_one_of(prev1, {0, LBRACE, RBRACE, SEMICOLON, COLON}) &&
+                !ctor_init && is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}) && valued(peek(1).code))
+                t.code = TYPEDEF_NAME;
             // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
             // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
             if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && is_one_of(peek(0).code, {STAR, AMPERSAND}) &&
@@ -595,6 +762,11 @@ int fulllex()
             // is a type ("void store(FILE *file) const").
             if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && !parens.empty() && parens.back() == 'p' &&
                 is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
+                t.code = TYPEDEF_NAME;
+            // ... and an unknown name alone is an unnamed parameter's type
+            // ("Ctor(Tag, int x)", "void on_input(XtPointer, int *)").
+            if (is_one_of(prev1, {LPAREN, COMMA}) && parens.size() == 1 && parens.back() == 'p' &&
+                is_one_of(peek(0).code, {COMMA, RPAREN}) && declaration_level())
                 t.code = TYPEDEF_NAME;
             return give(t);
         }
@@ -609,6 +781,11 @@ int fulllex()
         case ENUM:
             if (peek(0).code == CLASS || peek(0).code == STRUCT)
                 ahead.pop_front();
+            // An enumeration's name that names something else already (a
+            // class's "enum Type {" beside a type "Type" elsewhere) is its
+            // own new name here.
+            if (is_one_of(peek(0).code, {CLASS_NAME, TYPEDEF_NAME}) && is_one_of(peek(1).code, {LBRACE, COLON}))
+                ahead.front().code = IDENTIFIER;
             {
                 size_t colon = valued(peek(0).code) ? 1 : 0;
                 if (peek(colon).code == COLON) {
@@ -655,11 +832,81 @@ int fulllex()
                 t.code = AMPERSAND;
             return give(t);
         case ELLIPSIS:
-            if (is_one_of(prev1, {CLASS, SIZEOF}))
+            // Only "(...)" and ", ...)" are C's variable arguments; after
+            // anything else "..." expands a pack ("Base<T>(args)...",
+            // "sizeof...(T)", "Rest... r") and goes.
+            if (prev1 != COMMA && prev1 != LPAREN)
                 continue;
-            if (prev1 != COMMA && prev1 != LPAREN &&
-                (peek(0).code == IDENTIFIER || is_one_of(peek(0).code, {RPAREN, COMMA, GT, SHR})))
+            return give(t);
+        case ARROW:
+            // A trailing return type ("auto f(int x) const -> decltype(x)
+            // {"): the declarator's "auto" stands for it; it goes up to the
+            // body, the ";" or the "=" of a pure or defaulted member.
+            if (declarator_closed && parens.empty() && declaration_level()) {
+                int depth = 0;
+                while (peek(0).code > 0) {
+                    int c = peek(0).code;
+                    if (depth == 0 && is_one_of(c, {LBRACE, SEMICOLON, ASSIGN, RBRACE}))
+                        break;
+                    if (c == LPAREN || c == LBRACKET)
+                        ++depth;
+                    else if ((c == RPAREN || c == RBRACKET) && depth > 0)
+                        --depth;
+                    next();
+                }
                 continue;
+            }
+            return give(t);
+        case FOR:
+            if (peek(0).code == LPAREN)
+                read_range_for();
+            return give(t);
+        case TYPEDEF_NAME:
+            // An alias template's name with its arguments ("template <class T>
+            // using Info = Base<T>;" then "Info<X> *p") is a class's.
+            if (peek(0).code == LT && angle_end(0))
+                t.code = CLASS_NAME;
+            return give(t);
+        case CLASS_NAME:
+            // A statement starting with a temporary whose member is used
+            // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
+            // declaration: the class's name is read as a function's.
+            if (!braces.empty() && braces.back() == 'o' && parens.empty() &&
+                is_one_of(prev1, {LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN}) && peek(0).code == LPAREN) {
+                size_t end = group_end(0);
+                if (end && is_one_of(peek(end).code, {DOT, ARROW, SHL, LBRACKET}))
+                    t.code = IDENTIFIER;
+            }
+            return give(t);
+        case INT: case LONG: case SHORT: case CHAR: case BOOL: case FLOAT: case DOUBLE: case UNSIGNED: case SIGNED:
+        case WCHAR_T:
+            // A functional cast in an expression ("return int(v.size());")
+            // reads as the cast "(int)(v.size())".
+            if (peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
+                is_one_of(prev1, {RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS,
+                                  MINUS, STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON,
+                                  LBRACKET, NOT, TILDE, BAR, CARET, SHL, SHR}) &&
+                (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty())) {
+                ahead.push_front(token(RPAREN, ")"));
+                ahead.push_front(t);
+                return give(token(LPAREN, "("));
+            }
+            return give(t);
+        case OPERATOR:
+            // A member operator called by name ("p.operator->()") is one
+            // member name.
+            if (is_one_of(prev1, {DOT, ARROW}) && peek(0).code > 0) {
+                Tok sym = next();
+                std::string text = "operator" + sym.text;
+                if (sym.code == LPAREN && peek(0).code == RPAREN) {
+                    next();
+                    text += ")";
+                } else if (sym.code == LBRACKET && peek(0).code == RBRACKET) {
+                    next();
+                    text += "]";
+                }
+                return give(token(IDENTIFIER, text));
+            }
             return give(t);
         case INLINE:
             if (peek(0).code == NAMESPACE)
@@ -701,12 +948,30 @@ int fulllex()
                 t.text = ">";
                 return give(t);
             }
+            if (targ_depth >= 2) {
+                // ">>" closing two template argument lists ("vector<pair<A, B>>").
+                ahead.push_front(token(GT, ">"));
+                return give(token(GT, ">"));
+            }
             return give(t);
         case TYPENAME:
             if (tparam_depth == 1 && (prev1 == LT || prev1 == COMMA))
                 t.code = CLASS;
-            if (t.code != CLASS)
+            if (t.code != CLASS) {
+                // "typename" before a name no class qualifies
+                // ("typename ::std::vector<T>") goes: the grammar's
+                // "typename" wants a qualified name.
+                size_t i = peek(0).code == SCOPE ? 1 : 0;
+                while (valued(peek(i).code) && (namespaces.count(peek(i).text) || peek(i).text == "std") &&
+                       peek(i + 1).code == SCOPE)
+                    i += 2;
+                size_t j = i + 1;
+                if (valued(peek(i).code) && peek(j).code == LT)
+                    j = angle_end(j);
+                if (valued(peek(i).code) && j && peek(j).code != SCOPE)
+                    continue;
                 return give(t);
+            }
             [[fallthrough]];
         case CLASS:
         case STRUCT:
@@ -732,6 +997,15 @@ int fulllex()
                 ctor_init = false;
                 braces.push_back('o');
                 return give(t);
+            }
+            // A braced list in a body's expression ("p = {a, b};", "return
+            // {a, b};", "f({a, b})") is one value.
+            if (head_state == 0 && !braces.empty() && braces.back() == 'o' &&
+                (is_one_of(prev1, {ASSIGN, RETURN}) ||
+                 (is_one_of(prev1, {LPAREN, COMMA}) && !parens.empty() && parens.back() == 'o'))) {
+                ahead.push_front(t);
+                skip_group();
+                return give(token(INTEGER_CONSTANT, "0"));
             }
             if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
                 !is_one_of(prev2, {NAMESPACE, ENUM, CLASS, STRUCT, UNION})) {

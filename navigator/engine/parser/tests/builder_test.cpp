@@ -186,16 +186,28 @@ TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
                        "namespace a { namespace b { int h(int); } }\n"
                        "void first(int y) {\n  second();\n  a::b::h(y);\n}\nvoid second() { }\n"
                        "int a::b::h(int v) { return v; }\n");
+    // A class declared inside a function: its member's calls are the
+    // member's, and the calls after it the function's again.
+    put("q/local.cpp", "void go(int);\nvoid after(int);\nint run(int n) {\n  struct Local {\n"
+                       "    void step() { go(1); }\n  };\n  after(n);\n  return n;\n}\n");
     Load load;
-    load.run({at("p")});
-    Function *f = load.fn("C::f", "()");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(calls(f), std::vector<std::string>{"C::g()@3"});
-    Function *first = load.fn("first", "(int y)");
-    ASSERT_NE(first, nullptr);
-    std::vector<std::string> got = calls(first);
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"h(int)@9", "second()@8"}));
+    load.run({at("p"), at("q")});
+    const struct {
+        const char *name, *params;
+        std::vector<std::string> calls;  // sorted
+    } cases[] = {
+        {"C::f", "()", {"C::g()@3"}},
+        {"first", "(int y)", {"h(int)@9", "second()@8"}},
+        {"Local::step", "()", {"go(int)@5"}},
+        {"run", "(int n)", {"after(int)@7"}},
+    };
+    for (const auto &c : cases) {
+        Function *f = load.fn(c.name, c.params);
+        ASSERT_NE(f, nullptr) << c.name;
+        std::vector<std::string> got = calls(f);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.calls) << c.name;
+    }
 }
 
 TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)

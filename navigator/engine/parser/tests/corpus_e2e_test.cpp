@@ -12,7 +12,10 @@
 // what the load reaches today, and every difference must be one of the
 // reviewed ones in corpus_differences.txt, so that a change that loses
 // classes or functions on real code fails it. (The goals are recall 0.95
-// for classes and 0.90 for function definitions, precision 0.98.)
+// for classes and 0.90 for function definitions, precision 0.98.) A name
+// the engine lists and ctags does not is right when the compiler defines it
+// in objects built from the same sources (see compiler_defined); precision
+// is printed with and without that second peer.
 // CELVANE_WRITE_DIFFERENCES=<file> writes every difference for review.
 #include "fakeNavigator.h"
 
@@ -22,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -100,6 +104,7 @@ std::string json_field(const std::string &line, const std::string &key)
 struct Names {
     std::set<std::string> classes;
     std::set<std::string> functions;
+    std::set<std::string> namespaces;  // the peer's, to tell a namespace's function from a member
 };
 
 std::vector<std::string> source_files(const std::vector<std::string> &dirs)
@@ -205,6 +210,7 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
     for (std::string line; std::getline(all, line);)
         if (json_field(line, "kind") == "namespace")
             namespaces.insert(json_field(line, "name"));
+    n.namespaces = namespaces;
     std::stringstream ss(json);
     for (std::string line; std::getline(ss, line);) {
         std::string kind = json_field(line, "kind"), name = json_field(line, "name");
@@ -233,6 +239,153 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         }
     }
     return n;
+}
+
+// The compiler as a second peer. ctags reads the text as written: it does
+// not expand macros, and it loses definitions after a construct it does not
+// follow. What an object compiled from the same sources defines (nm's
+// demangled names, with the inline functions the compiler was told to keep)
+// settles such a difference: a name the engine lists and ctags does not is
+// confirmed when the compiler defines it, a function as "Class::name" (the
+// innermost class) or, in a namespace or none, as "name", and a class when
+// something of it is defined.
+struct Defined {
+    std::set<std::string> functions;  // without spaces ("Class::operator=")
+    std::set<std::string> classes;
+};
+
+std::string without_spaces(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The parts of a qualified name, split at "::" outside brackets.
+std::vector<std::string> name_parts(const std::string &s)
+{
+    std::vector<std::string> out(1);
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '<' || c == '(' || c == '[')
+            ++depth;
+        else if ((c == '>' || c == ')' || c == ']') && depth > 0)
+            --depth;
+        if (depth == 0 && c == ':' && i + 1 < s.size() && s[i + 1] == ':') {
+            out.emplace_back();
+            ++i;
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+Defined compiler_defined(const std::string &nm_output, std::set<std::string> namespaces)
+{
+    namespaces.insert({"std", "__cxx11", "__gnu_cxx", "(anonymous namespace)"});
+    Defined d;
+    std::stringstream in(nm_output);
+    for (std::string line; std::getline(in, line);) {
+        // "<address> <type> <name>"
+        size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (b == std::string::npos)
+            continue;
+        char type = line[a + 1];
+        std::string name = line.substr(b + 1);
+        bool class_record = false;
+        for (const char *p : {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for "})
+            if (name.rfind(p, 0) == 0) {
+                d.classes.insert(last_scope(name.substr(strlen(p))));
+                class_record = true;
+            }
+        if (class_record || !strchr("TtWw", type))
+            continue;
+        size_t clone = name.find(" [clone");
+        if (clone != std::string::npos)
+            name.erase(clone);
+        for (const char *p : {"non-virtual thunk to ", "virtual thunk to "})
+            if (name.rfind(p, 0) == 0)
+                name.erase(0, strlen(p));
+        // The parameters: the last "(...)" group.
+        size_t close = name.rfind(')'), open = std::string::npos;
+        int depth = 0;
+        for (size_t i = close == std::string::npos ? 0 : close + 1; i-- > 0;) {
+            if (name[i] == ')')
+                ++depth;
+            else if (name[i] == '(' && --depth == 0) {
+                open = i;
+                break;
+            }
+        }
+        if (open == std::string::npos)
+            continue;
+        std::string head = name.substr(0, open);
+        // A function template's arguments go, and a result type written
+        // before the name (an instance's): the last space outside brackets
+        // before any "operator".
+        size_t op = head.find("operator");
+        if (op == std::string::npos && !head.empty() && head.back() == '>') {
+            depth = 0;
+            for (size_t i = head.size(); i-- > 0;) {
+                if (head[i] == '>')
+                    ++depth;
+                else if (head[i] == '<' && --depth == 0) {
+                    head.erase(i);
+                    break;
+                }
+            }
+        }
+        size_t cut = std::string::npos;
+        depth = 0;
+        for (size_t i = 0; i < std::min(head.size(), op); ++i) {
+            char c = head[i];
+            if (c == '<' || c == '(')
+                ++depth;
+            else if ((c == '>' || c == ')') && depth > 0)
+                --depth;
+            else if (c == ' ' && depth == 0)
+                cut = i;
+        }
+        if (cut != std::string::npos)
+            head.erase(0, cut + 1);
+        std::vector<std::string> parts = name_parts(head);
+        std::string function = parts.back();
+        parts.pop_back();
+        std::string owner;
+        for (const std::string &q : parts) {
+            std::string plain = last_scope(q);
+            if (!namespaces.count(plain)) {
+                d.classes.insert(plain);
+                owner = plain;
+            } else {
+                owner.clear();
+            }
+        }
+        d.functions.insert(without_spaces(owner.empty() ? function : owner + "::" + function));
+    }
+    return d;
+}
+
+// googletest's sources compiled as one unit, every inline function kept.
+Defined googletest_compiled(const std::set<std::string> &namespaces)
+{
+    celvane::test::TempDir dir;
+    std::string object = dir.file("gtest-all.o");
+    std::string g = kGoogletest + "/googletest";
+    commandOutput("g++ -std=c++17 -O0 -w -fkeep-inline-functions -fkeep-static-functions -I" + g + "/include -I" + g +
+                  " -c " + g + "/src/gtest-all.cc -o " + object + " 2>&1");
+    return compiler_defined(commandOutput("nm -C --defined-only " + object + " 2>/dev/null"), namespaces);
+}
+
+// This project's own objects, built from the trees the load reads (the
+// build's, not its tests').
+Defined own_objects_compiled(const std::set<std::string> &namespaces)
+{
+    return compiler_defined(commandOutput("find " + std::string(BUILD_ROOT) + "/navigator " + BUILD_ROOT +
+                                          "/platform -name '*.o' -not -path '*/tests/*' -not -name '*_test*' "
+                                          "-exec nm -C --defined-only {} + 2>/dev/null"),
+                            namespaces);
 }
 
 // The engine's loaded names: every class, and every function with a body.
@@ -343,12 +496,15 @@ private:
     std::unique_ptr<FakeNavigator> nav_;
 };
 
+// Against ctags; `precision` counts a name the compiler confirms as right,
+// `ctags_precision` does not.
 struct Score {
-    double recall, precision;
-    std::vector<std::string> missed, extra;
+    double recall, precision, ctags_precision;
+    std::vector<std::string> missed, extra, confirmed;
 };
 
-Score score(const std::set<std::string> &ours, const std::set<std::string> &peer, const std::string &kind)
+Score score(const std::set<std::string> &ours, const std::set<std::string> &peer, const std::set<std::string> &compiled,
+            const std::string &kind)
 {
     Score s;
     size_t hit = 0;
@@ -359,17 +515,24 @@ Score score(const std::set<std::string> &ours, const std::set<std::string> &peer
             s.missed.push_back(kind + " missed " + p);
     }
     for (const std::string &o : ours)
-        if (!peer.count(o))
+        if (peer.count(o))
+            continue;
+        else if (compiled.count(kind == "function" ? without_spaces(o) : o))
+            s.confirmed.push_back(kind + " extra " + o);
+        else
             s.extra.push_back(kind + " extra " + o);
     s.recall = peer.empty() ? 1 : double(hit) / double(peer.size());
-    s.precision = ours.empty() ? 1 : double(hit) / double(ours.size());
+    s.ctags_precision = ours.empty() ? 1 : double(hit) / double(ours.size());
+    s.precision = ours.empty() ? 1 : double(hit + s.confirmed.size()) / double(ours.size());
     return s;
 }
 
 void report(const std::string &corpus, const Score &c, const Score &f)
 {
-    printf("%s: classes recall %.3f precision %.3f; function definitions recall %.3f precision %.3f\n",
-           corpus.c_str(), c.recall, c.precision, f.recall, f.precision);
+    printf("%s: classes recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed by the compiler); "
+           "function definitions recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed)\n",
+           corpus.c_str(), c.recall, c.precision, c.ctags_precision, c.confirmed.size(), f.recall, f.precision,
+           f.ctags_precision, f.confirmed.size());
     if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES")) {
         std::ofstream w(std::string(out) + "." + corpus.substr(0, corpus.find(' ')));
         for (const Score *s : {&c, &f}) {
@@ -377,6 +540,8 @@ void report(const std::string &corpus, const Score &c, const Score &f)
                 w << d << "\n";
             for (const std::string &d : s->extra)
                 w << d << "\n";
+            for (const std::string &d : s->confirmed)
+                w << "# confirmed by the compiler: " << d << "\n";
         }
     }
 }
@@ -478,6 +643,32 @@ void check_floors(const Score &c, const Score &f, const Floors &at_least)
     EXPECT_GE(f.precision, at_least.function_precision);
 }
 
+// nm's demangled names, as written by hand, read into the engine's naming.
+TEST(CorpusAgainstCtags, CompilerNamesReadAsTheEngineNamesThem)
+{
+    const std::string nm =
+        "0000000000000380 T testing::internal::TestEventRepeater::OnTestStart(testing::TestInfo const&)\n"
+        "0000000000000000 W testing::internal::posix::StrDup(char const*)\n"
+        "0000000000000000 W testing::AssertionResult::operator=(testing::AssertionResult)\n"
+        "0000000000000000 W Box<int>::Iterator const* testing::internal::CheckedDowncast<Box<int>::Iterator const, "
+        "Base<int> const>(Base<int> const*)\n"
+        "0000000000000010 t (anonymous namespace)::LinkAgent::memFill(unsigned int, unsigned int, unsigned char)\n"
+        "0000000000002240 t testing::internal::DeathTestImpl::Abort(int) [clone .cold]\n"
+        "0000000000000040 T non-virtual thunk to Panel::draw()\n"
+        "0000000000000050 T CString::operator char*() const\n"
+        "0000000000000000 V vtable for CLVToolBar\n"
+        "0000000000000000 D data_only\n"
+        "0000000000000000 B counter\n";
+    Defined d = compiler_defined(nm, {"testing", "internal", "posix"});
+    const std::set<std::string> functions = {
+        "TestEventRepeater::OnTestStart", "StrDup", "AssertionResult::operator=", "CheckedDowncast",
+        "LinkAgent::memFill", "DeathTestImpl::Abort", "Panel::draw", "CString::operatorchar*"};
+    EXPECT_EQ(d.functions, functions);
+    const std::set<std::string> classes = {"TestEventRepeater", "AssertionResult", "LinkAgent", "DeathTestImpl",
+                                           "Panel", "CString", "CLVToolBar"};
+    EXPECT_EQ(d.classes, classes);
+}
+
 TEST(CorpusAgainstCtags, GoogletestSources)
 {
     std::vector<std::string> dirs;
@@ -486,14 +677,16 @@ TEST(CorpusAgainstCtags, GoogletestSources)
     std::vector<std::string> includes = {kGoogletest + "/googletest/include", kGoogletest + "/googletest"};
     Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
+    Defined compiled = googletest_compiled(peer.namespaces);
+    ASSERT_GT(compiled.functions.size(), 500u) << "g++ or nm gave nothing for googletest's sources";
     EngineLoad load(dirs, includes);
     Names ours = load.names();
-    Score c = score(ours.classes, peer.classes, "class");
-    Score f = score(ours.functions, peer.functions, "function");
+    Score c = score(ours.classes, peer.classes, compiled.classes, "class");
+    Score f = score(ours.functions, peer.functions, compiled.functions, "function");
     report("googletest", c, f);
     check_differences("googletest", c, f);
 
-    check_floors(c, f, {0.99, 0.99, 0.95, 0.94});
+    check_floors(c, f, {0.99, 0.99, 0.97, 0.98});
     check_calls(load);
 }
 
@@ -512,15 +705,17 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
         includes.push_back(d);
     Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
+    Defined compiled = own_objects_compiled(peer.namespaces);
+    ASSERT_GT(compiled.functions.size(), 1000u) << "no objects of the trees under " << BUILD_ROOT << ": build them first";
     EngineLoad load(dirs, includes);
     Names ours = load.names();
-    Score c = score(ours.classes, peer.classes, "class");
-    Score f = score(ours.functions, peer.functions, "function");
+    Score c = score(ours.classes, peer.classes, compiled.classes, "class");
+    Score f = score(ours.functions, peer.functions, compiled.functions, "function");
     report("navigator and platform", c, f);
     // The tree grows with every change merged: one in a hundred of ctags'
     // names may differ before the list is reviewed again.
     check_differences("navigator and platform", c, f, (peer.classes.size() + peer.functions.size()) / 100);
-    check_floors(c, f, {0.96, 0.96, 0.92, 0.95});
+    check_floors(c, f, {0.97, 0.98, 0.96, 0.98});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 using namespace parsertest;
 
@@ -155,6 +156,67 @@ const Case cases[] = {
      {"class IteratorImpl<IndexSequence<I>> line 9", "minline IteratorImpl<IndexSequence<I>> Advance() ",
       "member CPG x_ ", "impl after() line 16"},
      {"minline ? "}},
+    {"a variadic class whose constructor initialises its pack of bases is closed",
+     "template <typename D, size_t I> struct ElemBase;\n"
+     "template <size_t... Idx, typename... T>\nstruct Tuple : ElemBase<Tuple<T...>, Idx>... {\n"
+     "  template <typename... A>\n  explicit Tuple(Tag, A&&... a) : ElemBase<Tuple<T...>, Idx>(Tag{}, fwd(a))... {}\n"
+     "  int size() const { return sizeof...(T); }\n};\nconstexpr bool later() { return true; }\n",
+     {"minline Tuple Tuple(Tag,A &a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
+    {"template bases and unnamed parameters of unknown types in constructor initialisers",
+     "template <class T, int N> class Base { };\n"
+     "class C : public Base<C, 2> {\n  C(Widget, int n) : Base<C, 2>(n), n_(n) { }\n  void g();\n  int n_;\n};\n",
+     {"minline C C(Widget,int n) ", "mdecl C g() ", "member C n_ "}, {"impl"}},
+    {"trailing return types",
+     "auto twice(int x) -> int { return 2 * x; }\n"
+     "struct S {\n  auto get() const -> decltype(v_) { return v_; }\n  auto put(int v) -> void;\n  int v_;\n};\n"
+     "auto S::put(int v) -> void { v_ = v; }\n",
+     {"impl twice(int x) line 1", "minline S get() ", "mdecl S put(int v) ", "member S v_ ",
+      "mimpl S put(int v) line 7"},
+     {"impl decltype", "call decltype"}},
+    {"\">>\" closing two template argument lists",
+     "template <class T> class Box { };\ntemplate <class T> class Ptr { };\n"
+     "class H {\n  Ptr<Box<int>> a_;\n  const Ptr<const Box<H>> *b_;\n  void g();\n};\n",
+     {"member H a_ ", "member H b_ ", "mdecl H g() "}, {}},
+    {"function template arguments and casts in bodies",
+     "class It {\n  template <int I> void adv() { }\n  void step() {\n    adv<3>();\n"
+     "    int n = static_cast<Box<int>>(m).size();\n    take(std::get<sizeof...(T) - 1>(t_));\n  }\n"
+     "  void last() { }\n};\n",
+     {"minline It step() ", "call adv () line 4", "call take (", "minline It last() "}, {"minline ? ", "impl"}},
+    {"range for, functional casts and typename before an unqualified name",
+     "template <class T> struct C {\n  typedef typename ::std::vector<T> List;\n  int count() const { return int(v_.size()) + tally(v_); }\n"
+     "  void each() { for (auto &x : v_) use(x); }\n  typename ::std::vector<T> v_;\n};\nvoid after() { }\n",
+     {"minline C count() ", "call tally (v_) line 3", "minline C each() ", "call use (x) line 4", "member C v_ ",
+      "impl after() line 7"},
+     {"impl count", "impl each"}},
+    {"unknown types of members and results before a declarator",
+     "class V {\n public:\n  Display *display() const { return d_; }\n  Sp<Thread> thread(Sp<Item> i, int n);\n"
+     "  std::string operator()(const Info<T> &i) const { return s_; }\n  Display *d_ = nullptr;\n};\n"
+     "Display *open_display(int n) { return 0; }\n",
+     {"minline V display() ", "mdecl V thread(Sp<Item> i,int n) ", "minline V operator ()(const Info<T> &i) ",
+      "member V d_ [Display]", "impl open_display(int n) line 8"},
+     {"impl display", "impl operator"}},
+    {"a statement starting with a temporary whose member is used",
+     "class Log {\n public:\n  Log(int s, int l);\n  int &stream();\n};\n"
+     "void check(int a) {\n  if (a) ; else Log(3, __LINE__).stream() << a;\n  after(a);\n}\n",
+     {"impl check(int a) line 6", "call after (a) line 8"}, {}},
+    {"an enumeration named as a type elsewhere, an alias template and const template arguments",
+     "typedef int Type;\ntemplate <class T> using Info = Base<T>;\n"
+     "template <class T> class R {\n  enum Type { a, b };\n  std::unique_ptr<const T> v_;\n  Info<T> *get(int n);\n};\n",
+     {"enum Type line 4", "member R v_ ", "mdecl R get(int n) "}, {"const v_"}},
+    {"casts to unknown types and braced values in bodies",
+     "class Agent {\n  int put(int a) {\n    xfree((proc_t)xdr_info, (char *)&a);\n    return (int)a;\n  }\n"
+     "  int set(Pair &p) {\n    p = {a_, 2};\n    show({1, 2});\n    return {};\n  }\n  void last();\n  int a_;\n};\n",
+     {"minline Agent put(int a) ", "call xfree (", "minline Agent set(Pair &p) ", "call show (", "mdecl Agent last() ",
+      "member Agent a_ "},
+     {"impl"}},
+    {"unnamed parameters of unknown types in a free function",
+     "void on_input(XtPointer, int *, XtInputId *) { go(); }\nint loaded(void *data, va_list) { return 0; }\n",
+     {"impl on_input(XtPointer,int*,XtInputId*) line 1", "impl loaded(void *data,va_list) line 2"}, {}},
+    {"an operator called by name and a template's address",
+     "class Thing;\nclass H {\n  Thing *get(Box &c) {\n    if (Thing *t = find(c))\n      return t;\n"
+     "    fetch(&make<Thing>);\n    c.operator->();\n    return done(c);\n  }\n  void last();\n};\n",
+     {"minline H get(Box &c) ", "call find (c) line 4", "call fetch (", "call done (c) line 8", "mdecl H last() "},
+     {"impl"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
