@@ -109,6 +109,8 @@ public:
 
     CWinScriptTreeListCtrl tree_;
     bool creating_ = true;
+    int sizing_ = -1;  // the column whose heading's edge is being dragged
+    int sizeFromX_ = 0, sizeFromWidth_ = 0;
 
 private:
     bool ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list);
