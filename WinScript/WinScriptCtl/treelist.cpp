@@ -374,9 +374,8 @@ BOOL CWinScriptTreeListCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT
 
 // The tree draws its lines and buttons; the rows are then cleared from
 // their start and each cell drawn in its column, cut to fit with "...".
-void CWinScriptTreeListCtrl::OnPaint(CDC *dc)
+void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
 {
-    CTreeCtrl::OnPaint(dc);
     if (columns_.empty())
         return;
     RECT client;

@@ -45,7 +45,7 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL PreTranslateMessage(MSG *msg) override;
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
-    void OnPaint(CDC *dc) override;
+    void PaintOverRows(CDC *dc) override;
 
     int InsertColumn(int index, const char *text, int align, int width);
     int ColumnsWidth() const;
