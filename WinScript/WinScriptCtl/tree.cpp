@@ -530,9 +530,8 @@ LRESULT CWinScriptTree::WindowProc(UINT msg, WPARAM w, LPARAM l)
 // ---------------------------------------------------------------- painting
 // The control paints one colour and font for all; each visible label is
 // painted again in its record's colours and font.
-void CWinScriptTree::OnPaint(CDC *dc)
+void CWinScriptTree::PaintOverRows(CDC *dc)
 {
-    CTreeCtrl::OnPaint(dc);
     CFont *before = dc->SelectObject(&fonts_[0]);
     UINT count = GetVisibleCount() + 1;
     for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
@@ -587,5 +586,13 @@ void CWinScriptTree::DescribeModel(std::vector<std::pair<std::string, std::strin
     out.emplace_back("indexed", std::to_string(paths_.Size()));
     out.emplace_back("rows", ShownRows(*this, [this](HTREEITEM i) { return PathOf(i); }));
     out.emplace_back("indent", std::to_string(GetIndent()));
+    // the scroll bar and its thumb, {x y width height} (empty: no bar)
+    out.emplace_back("toprow", std::to_string(TopRow()));
+    out.emplace_back("visible", std::to_string(GetVisibleCount()));
+    for (auto [key, r] : {std::pair<const char *, RECT> {"scrollbar", ScrollBarRect()}, {"thumb", ThumbRect()}})
+        out.emplace_back(key, r.right > r.left ? std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                                     std::to_string(r.right - r.left) + " " +
+                                                     std::to_string(r.bottom - r.top)
+                                               : std::string());
     out.emplace_back("images", std::to_string(imageList_ ? imageList_->GetImageCount() : 0));
 }

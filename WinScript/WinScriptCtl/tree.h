@@ -28,7 +28,7 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL PreTranslateMessage(MSG *msg) override;
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
-    void OnPaint(CDC *dc) override;
+    void PaintOverRows(CDC *dc) override;
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 
     int TreeValuesSet(CWinScriptCommmadInfo &info);

@@ -374,9 +374,8 @@ BOOL CWinScriptTreeListCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT
 
 // The tree draws its lines and buttons; the rows are then cleared from
 // their start and each cell drawn in its column, cut to fit with "...".
-void CWinScriptTreeListCtrl::OnPaint(CDC *dc)
+void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
 {
-    CTreeCtrl::OnPaint(dc);
     if (columns_.empty())
         return;
     RECT client;
@@ -530,8 +529,21 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     switch (msg) {
     case WM_LBUTTONDOWN: {
-        // a click on a heading sorts by its column
+        // a press on a heading's right edge starts resizing its column; a
+        // click elsewhere on a heading sorts by its column
         POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        for (int c = 0; c < (int)tree_.columns_.size(); c++) {
+            RECT r = HeaderRect(c);
+            if (p.y < r.top || p.y >= r.bottom)
+                break;
+            if (p.x >= r.right - 3 && p.x <= r.right + 2) {
+                sizing_ = c;
+                sizeFromX_ = p.x;
+                sizeFromWidth_ = tree_.columns_[c].width;
+                SetCapture();
+                return 0;
+            }
+        }
         for (int c = 0; c < (int)tree_.columns_.size(); c++) {
             RECT r = HeaderRect(c);
             if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
@@ -541,6 +553,23 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (sizing_ >= 0 && sizing_ < (int)tree_.columns_.size()) {
+            tree_.columns_[sizing_].width = std::max(1, sizeFromWidth_ + (short)LOWORD(l) - sizeFromX_);
+            Invalidate();
+            tree_.Invalidate();
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (sizing_ >= 0) {
+            sizing_ = -1;
+            ReleaseCapture();
+            if (!creating_)
+                RouteCallback("columnsized");
+            return 0;
+        }
+        break;
     case WM_SIZE: {
         LRESULT r = CWnd::WindowProc(msg, w, l);
         Layout();
@@ -551,8 +580,9 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
             tree_.SetFocus();
         return 0;
     default:
-        return CWnd::WindowProc(msg, w, l);
+        break;
     }
+    return CWnd::WindowProc(msg, w, l);
 }
 
 // the headings: raised boxes, one a column, each with its text

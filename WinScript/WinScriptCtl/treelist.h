@@ -45,7 +45,7 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL PreTranslateMessage(MSG *msg) override;
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT *result) override;
-    void OnPaint(CDC *dc) override;
+    void PaintOverRows(CDC *dc) override;
 
     int InsertColumn(int index, const char *text, int align, int width);
     int ColumnsWidth() const;
@@ -109,6 +109,8 @@ public:
 
     CWinScriptTreeListCtrl tree_;
     bool creating_ = true;
+    int sizing_ = -1;  // the column whose heading's edge is being dragged
+    int sizeFromX_ = 0, sizeFromWidth_ = 0;
 
 private:
     bool ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list);

@@ -242,5 +242,26 @@ controlItemDelete d.t Vegetables
 check "a removed item is no longer the expanding one" [controlExpandingItemGet d.t] ""
 wsTest idle
 grabTop d ctltree-clicked
+# ---- the scroll bar: shown once the rows do not fit; its arrows step a
+# row, its track a page, its thumb dragged to the end shows the last rows
+controlValuesSet d.u {{a} {b}}
+check "all rows fit: no bar" [prop d.u scrollbar] ""
+controlValuesSet d.u [lmap i [lsearch -all [lrepeat 40 x] x] { list "row $i" }]
+set shown [prop d.u visible]
+lassign [prop d.u scrollbar] bx by bw bh
+checkMatch "a bar" "$bw $bh" "14 *"
+xclick {*}[clientOf d.u [expr {$bx + 7}] [expr {$by + $bh - 4}]]
+check "the lower arrow: a row" [prop d.u toprow] 1
+lassign [prop d.u thumb] tx0 ty0 tw th
+xclick {*}[clientOf d.u [expr {$bx + 7}] [expr {$ty0 + $th + 2}]]
+check "the track below the thumb: a page" [prop d.u toprow] [expr {1 + $shown}]
+lassign [prop d.u thumb] tx0 ty0 tw th
+xdrag {*}[clientOf d.u [expr {$bx + 7}] [expr {$ty0 + 2}]] {*}[clientOf d.u [expr {$bx + 7}] [expr {$by + $bh}]]
+check "the thumb dragged to the end" [prop d.u toprow] [expr {40 - $shown}]
+check "the last row shown" [lindex [prop d.u rows] end 0] {{row 39}}
+xclick {*}[clientOf d.u [expr {$bx + 7}] [expr {$by + 4}]]
+check "the upper arrow: a row back" [prop d.u toprow] [expr {39 - $shown}]
+check "the clicks selected nothing" [controlSelectionGet d.u] ""
+
 windowClose d
 finish

@@ -127,6 +127,19 @@ check "by name, number-aware" [controlValuesGet d.tl {}] {{item2 item9 {a b} ite
 wsTest idle
 grabTop d ctltreelist-sorted
 
+# ---- a heading's right edge dragged: its column's new width
+events
+set w0 [lindex [prop d.tl columns] 0 1]
+lassign [wsTest screenpos d.tl] fx fy
+lassign [prop d.tl frameorigin] ox oy
+lassign [lindex [prop d.tl headings] 0] hx hy hw hh
+set ex [expr {$fx + $ox + $hx + $hw - 1}]
+set ey [expr {$fy + $oy + $hy + $hh / 2}]
+xdrag $ex $ey [expr {$ex + 30}] $ey
+check "wider by the drag" [lindex [prop d.tl columns] 0 1] [expr {$w0 + 30}]
+check "columnsized, no sort" [list [events] [controlValuesGet d.tl {}]] {{{tl columnsized}} {{item2 item9 {a b} item10}}}
+xdrag [expr {$ex + 30}] $ey [expr {$ex + 10}] $ey
+
 # ---- a cell edited in place
 events
 lassign [cellPoint item10 1] cx cy

@@ -21,6 +21,7 @@ struct TreeNode {
 namespace {
 const int kIndent = 19;  // one level's step to the right
 const int kBox = 9;      // side of an expand button
+const int kBar = 14;     // width of the scroll bar, and height of its arrows
 // every live node of every tree: handles from outside are checked against it
 std::unordered_set<const TreeNode *> &liveNodes()
 {
@@ -115,6 +116,27 @@ void CTreeCtrl::scrollTo(int top)
         top_ = top;
         Invalidate();
     }
+}
+
+RECT CTreeCtrl::ScrollBarRect()
+{
+    RECT c;
+    GetClientRect(&c);
+    if ((int)rows().size() <= visibleRows())
+        return RECT {c.right, c.top, c.right, c.top};
+    return RECT {c.right - 2 - kBar, c.top + 2, c.right - 2, c.bottom - 2};
+}
+
+// the thumb: as long as the share of the rows shown, where the first row
+// shown lies among the rows
+RECT CTreeCtrl::ThumbRect()
+{
+    RECT bar = ScrollBarRect();
+    int n = (int)rows().size(), shown = visibleRows();
+    int track = std::max(0, (int)(bar.bottom - bar.top) - 2 * kBar);
+    int len = std::min(track, std::max(8, track * shown / std::max(1, n)));
+    int at = (int)bar.top + kBar + (track - len) * top_ / std::max(1, n - shown);
+    return RECT {bar.left, at, bar.right, at + len};
 }
 
 int CTreeCtrl::indentOf(HTREEITEM item) const
@@ -581,10 +603,49 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         h->hItem = item;
         return (LRESULT)item;
     }
+    case WM_MOUSEMOVE:
+        if (thumbGrab_ >= 0) {
+            // the thumb follows the pointer; the rows follow the thumb
+            RECT bar = ScrollBarRect(), thumb = ThumbRect();
+            int track = (int)(bar.bottom - bar.top) - 2 * kBar - (int)(thumb.bottom - thumb.top);
+            int y = (short)HIWORD(l) - thumbGrab_ - (int)bar.top - kBar;
+            int n = (int)rows().size() - visibleRows();
+            scrollTo(track > 0 ? (y * n + track / 2) / track : 0);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (thumbGrab_ >= 0) {
+            thumbGrab_ = -1;
+            ReleaseCapture();
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SetFocus();
+        RECT bar = ScrollBarRect();
+        int x = (short)LOWORD(l), y = (short)HIWORD(l);
+        if (bar.right > bar.left && x >= bar.left) {
+            // arrows step a row, the track a page, the thumb is taken
+            RECT thumb = ThumbRect();
+            if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONDBLCLK)
+                return 0;
+            if (y < bar.top + kBar)
+                scrollTo(top_ - 1);
+            else if (y >= bar.bottom - kBar)
+                scrollTo(top_ + 1);
+            else if (y < thumb.top)
+                scrollTo(top_ - visibleRows());
+            else if (y >= thumb.bottom)
+                scrollTo(top_ + visibleRows());
+            else if (msg == WM_LBUTTONDOWN) {
+                thumbGrab_ = y - (int)thumb.top;
+                SetCapture();
+            }
+            return 0;
+        }
         UINT flags;
         HTREEITEM item = HitTest(POINT {(short)LOWORD(l), (short)HIWORD(l)}, &flags);
         if (!item)
@@ -662,10 +723,11 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_DESTROY:
         selected_ = drop_ = nullptr;
-        return CWnd::WindowProc(msg, w, l);
+        break;
     default:
-        return CWnd::WindowProc(msg, w, l);
+        break;
     }
+    return CWnd::WindowProc(msg, w, l);
 }
 
 // White ground in a sunken edge; per row: the lines joining the levels,
@@ -721,5 +783,26 @@ void CTreeCtrl::OnPaint(CDC *dc)
         dc->DrawText(item->text.c_str(), RECT {label.left + 2, label.top, label.right, label.bottom}, DT_NOPREFIX, tc);
         if (focused && item == selected_)
             dc->FrameRect3d(label, RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    PaintOverRows(dc);
+    paintScrollBar(dc);
+}
+
+// The scroll bar over the rows' right end: a face-coloured track, raised
+// arrow boxes at its ends with black triangles, and the raised thumb.
+void CTreeCtrl::paintScrollBar(CDC *dc)
+{
+    RECT bar = ScrollBarRect();
+    if (bar.right <= bar.left)
+        return;
+    COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), lo = GetSysColor(COLOR_BTNSHADOW);
+    dc->FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
+    RECT up {bar.left, bar.top, bar.right, bar.top + kBar}, down {bar.left, bar.bottom - kBar, bar.right, bar.bottom};
+    for (const RECT &b : {up, down, ThumbRect()})
+        dc->FrameRect3d(b, hi, lo);
+    int mid = (int)(bar.left + bar.right) / 2;
+    for (int k = 0; k < 4; k++) {
+        dc->DrawLine(mid - k, (int)up.top + 5 + k, mid + k + 1, (int)up.top + 5 + k, RGB(0, 0, 0));
+        dc->DrawLine(mid - k, (int)down.bottom - 6 - k, mid + k + 1, (int)down.bottom - 6 - k, RGB(0, 0, 0));
     }
 }

@@ -98,6 +98,9 @@ public:
     BOOL Create(DWORD style, const RECT &r, CWnd *parent, UINT id);
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint(CDC *dc) override;
+    // what a derived control paints over the rows the tree drew, before
+    // the scroll bar goes on top
+    virtual void PaintOverRows(CDC *) {}
 
     HTREEITEM InsertItem(const char *text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     HTREEITEM InsertItem(const TVINSERTSTRUCT *ins) { return (HTREEITEM)SendMessage(TVM_INSERTITEM, 0, (LPARAM)ins); }
@@ -143,12 +146,17 @@ public:
     int RowHeight() const;
     // the index of the first row shown
     int TopRow() const { return top_; }
+    // the vertical scroll bar, shown while the rows do not all fit (empty
+    // otherwise), and its thumb
+    RECT ScrollBarRect();
+    RECT ThumbRect();
 
 private:
     std::unique_ptr<TreeNode> root_;
     HTREEITEM selected_ = nullptr, drop_ = nullptr;
     CImageList *images_ = nullptr;
     int top_ = 0, count_ = 0;
+    int thumbGrab_ = -1;  // while the thumb is dragged: where it was taken
     // the rows shown when every closed level is skipped, rebuilt on demand
     std::vector<HTREEITEM> rows_;
     bool rowsStale_ = true;
@@ -167,4 +175,5 @@ private:
     void fill(HTREEITEM item, TVITEM &it);
     int indentOf(HTREEITEM item) const;
     RECT labelRect(HTREEITEM item, int row, CDC &dc);
+    void paintScrollBar(CDC *dc);
 };
