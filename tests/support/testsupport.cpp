@@ -576,7 +576,7 @@ bool waitForFile(const std::string &path, const std::function<bool()> &done, mil
                                IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ATTRIB);
     bool ok = false;
     while (wd >= 0 && !(ok = done())) {
-        auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now()).count();
+        auto left = std::chrono::ceil<milliseconds>(until - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
