@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace celvane::test;
 using std::chrono::milliseconds;
@@ -84,6 +85,29 @@ public:
             }
         }
         return true;
+    }
+
+    // The runs of rows of the screen area x, y, w, h that hold dark
+    // (text) pixels, as [first, last] rows from y: one run per line of text.
+    std::vector<std::pair<int, int>> darkRows(int x, int y, int w, int h)
+    {
+        std::vector<std::pair<int, int>> runs;
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return runs;
+        for (int row = 0; row < h; ++row) {
+            bool dark = false;
+            for (int col = 0; col < w && !dark; ++col) {
+                unsigned long p = XGetPixel(image, col, row);
+                dark = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+            }
+            if (dark && (runs.empty() || runs.back().second != row - 1))
+                runs.push_back({row, row});
+            else if (dark)
+                runs.back().second = row;
+        }
+        XDestroyImage(image);
+        return runs;
     }
 
 private:
@@ -650,6 +674,15 @@ TEST_P(RuduvozGui, AnExecutableChosenWithItsLibrariesLoadsWithTheChoiceAndUnload
     ASSERT_TRUE(r.until([&] { return listLines() && lines.size() == 2 && lines[0][0] != 'x' && lines[1][0] == 'x'; }))
         << r.dump();
     r.shot("loadlists" + suffix);
+    // On the screen: two lines of text, and a mark in the marker column
+    // beside the second line only.
+    ASSERT_TRUE(r.find("DllList", list, "DllListSW")) << r.dump();
+    auto text = r.xwatch->darkRows(list.x + 24, list.y, 60, list.h);
+    auto marks = r.xwatch->darkRows(list.x + 2, list.y, 12, list.h);
+    ASSERT_EQ(text.size(), 2u);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_GE(marks[0].first, text[1].first - 2);
+    EXPECT_LE(marks[0].second, text[1].second + 2);
     ASSERT_TRUE(r.menu("File", "Dismiss", "DllList")) << r.dump();
 
     // The lists went beside the program, and the load with them.
