@@ -260,21 +260,22 @@ int yes_no_standard(void *data, va_list args)
 // A widget dump on request, for looking into a running program (its tests
 // use it): every line written into the pipe RUDUVOZ_WIDGET_DUMP names gets
 // the dump of every window into that path with ".out" added. With
-// RUDUVOZ_WIDGET_DUMP_FOLLOW set the dump is kept current instead: it is
-// written again whenever it changed, so that a watcher of the file learns
-// of every change of the windows.
+// RUDUVOZ_WIDGET_DUMP_FOLLOW set, a dump is kept current as well, in that
+// path with ".live" added: written again whenever it changed, so that a
+// watcher of the file learns of every change of the windows.
 std::string dump_pipe, dump_written;
 const unsigned long kFollowInterval = 50;   // ms between comparisons
 
-void write_dump(std::string text)
+// Each dump is renamed into place whole.
+bool write_dump(const std::string &text, const char *ending)
 {
-    std::string tmp = dump_pipe + ".tmp", out = dump_pipe + ".out";
-    if (FILE *f = fopen(tmp.c_str(), "w")) {
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-        rename(tmp.c_str(), out.c_str());
-        dump_written = std::move(text);
-    }
+    std::string tmp = dump_pipe + ".tmp", out = dump_pipe + ending;
+    FILE *f = fopen(tmp.c_str(), "w");
+    if (!f)
+        return false;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return rename(tmp.c_str(), out.c_str()) == 0;
 }
 
 void dump_request(XtPointer, int *fd, XtInputId *)
@@ -283,14 +284,14 @@ void dump_request(XtPointer, int *fd, XtInputId *)
     ssize_t n = read(*fd, buf, sizeof buf);
     for (ssize_t i = 0; i < n; ++i)
         if (buf[i] == '\n')
-            write_dump(views::dumpAll());
+            write_dump(views::dumpAll(), ".out");
 }
 
 void follow_dump(XtPointer, XtIntervalId *)
 {
     std::string text = views::dumpAll();
-    if (text != dump_written)
-        write_dump(std::move(text));
+    if (text != dump_written && write_dump(text, ".live"))
+        dump_written = std::move(text);
     XtAppAddTimeOut(notifier.appContext(), kFollowInterval, follow_dump, nullptr);
 }
 

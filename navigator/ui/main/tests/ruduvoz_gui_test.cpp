@@ -203,7 +203,7 @@ public:
     {
         // The dumps it reads are the ones the program wrote of itself.
         following = true;
-        bool ok = waitForFile(fifo + ".out", done, milliseconds(ms));
+        bool ok = waitForFile(fifo + ".live", done, milliseconds(ms));
         following = false;
         return ok;
     }
@@ -232,7 +232,7 @@ public:
         std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
         argv.insert(argv.end(), args.begin(), args.end());
         // The dump of a program before is no news of this one.
-        unlink((fifo + ".out").c_str());
+        unlink((fifo + ".live").c_str());
         p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));
         p->start();
     }
@@ -251,23 +251,21 @@ public:
         return xwatch->waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
     }
     // The windows now: a dump asked for and waited for. Inside `until`, the
-    // one the program last wrote of itself (it writes again on every
+    // one the program last wrote of itself (it writes it again on every
     // change).
     std::string dump()
     {
-        std::string out = fifo + ".out";
         if (following)
-            return readFile(out);
-        struct stat st;
-        ino_t before = stat(out.c_str(), &st) == 0 ? st.st_ino : 0;
+            return readFile(fifo + ".live");
+        std::string out = fifo + ".out";
+        unlink(out.c_str());
         int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0)
             return "";
         EXPECT_EQ(write(fd, "\n", 1), 1);
         close(fd);
-        // Each dump is a new file renamed into place.
-        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0 && st.st_ino != before; },
-                         milliseconds(10000)))
+        struct stat st;
+        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(10000)))
             return "";
         return readFile(out);
     }
