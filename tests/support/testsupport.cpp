@@ -20,6 +20,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -558,6 +560,36 @@ bool Xvfb::screenshot(const std::string &path) const
         }
     }
     return rename(xwd.c_str(), path.c_str()) == 0;
+}
+
+bool waitForFile(const std::string &path, const std::function<bool()> &done, milliseconds timeout)
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("inotify_init1: " + std::string(strerror(errno)));
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    // The directory: a file replaced by a rename is a new file, and one
+    // not there yet has nothing to watch.
+    int wd = inotify_add_watch(fd, dir.c_str(),
+                               IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ATTRIB);
+    bool ok = false;
+    while (wd >= 0 && !(ok = done())) {
+        auto left = std::chrono::ceil<milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int(left)) > 0) {
+            alignas(inotify_event) char events[4096];
+            while (read(fd, events, sizeof events) > 0) {
+            }
+        }
+    }
+    close(fd);
+    if (wd < 0)
+        throw std::runtime_error("inotify_add_watch " + dir + ": " + std::string(strerror(errno)));
+    return ok;
 }
 
 }  // namespace celvane::test

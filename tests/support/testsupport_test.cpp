@@ -152,3 +152,37 @@ TEST(TestSupport, ATimeLimitEndsAHungTestAndCleansUp)
     }
     EXPECT_TRUE(exists(parent.path()));
 }
+
+// A file wait wakes on the writes of another process (a rename into place
+// included), and gives up at its limit when nothing comes.
+TEST(TestSupport, AFileWaitWakesOnChangesAndEndsAtItsLimit)
+{
+    TempDir t;
+    std::string path = t.file("out"), go = t.file("go");
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    // The writer starts once the wait watches (its first check says go).
+    Process writer("sh", {"/bin/sh", "-c",
+                          "read x < " + go + "; echo one > " + path + "; echo two > " + path + ".tmp; mv " +
+                              path + ".tmp " + path});
+    writer.start();
+    int checks = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitForFile(
+        path,
+        [&] {
+            if (checks++ == 0) {
+                FILE *f = fopen(go.c_str(), "w");
+                fputs("go\n", f);
+                fclose(f);
+            }
+            return readFile(path) == "two\n";
+        },
+        milliseconds(20000)));
+    // Woken by the writes, long before its limit (which would end it with
+    // one last check as well).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
+    EXPECT_GT(checks, 1);
+    EXPECT_FALSE(waitForFile(path, [] { return false; }, milliseconds(200)));
+    EXPECT_THROW(waitForFile(t.file("no/such/dir/file"), [] { return false; }, milliseconds(100)),
+                 std::runtime_error);
+}

@@ -138,6 +138,7 @@ VDialog::VDialog(const VFrame &frame, VWindow *parent, const char *name, long st
 
 VDialog::~VDialog()
 {
+    dropEvents();
     if (modal_)
         endModal();
     while (children_.count())

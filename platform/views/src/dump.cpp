@@ -35,6 +35,9 @@ char *textOf(void *xmstring, bool lineEnds)
                                                XmCHARSET_TEXT, table, 1, XmOUTPUT_ALL));
 }
 
+// Lists of up to this many lines are dumped whole.
+const int kShortList = 32;
+
 static void dumpOne(Widget w, int depth, std::string &out)
 {
     out.append(depth * 2, ' ');
@@ -64,16 +67,23 @@ static void dumpOne(Widget w, int depth, std::string &out)
         XtFree(t);
     }
     if (XmIsList(w)) {
-        // The line count and the last line: enough to follow a log list.
+        // The line count and the last line: enough to follow a log list;
+        // a short list (a window's choices) shows every line as well.
         int n = 0;
         XmStringTable items = nullptr;
         XtVaGetValues(w, XmNitemCount, &n, XmNitems, &items, NULL);
         out += " items=" + std::to_string(n);
-        if (n > 0 && items) {
-            char *t = textOf(items[n - 1], false);
-            out += " last=\"" + std::string(t ? t : "") + "\"";
+        auto line = [&](int i) {
+            char *t = textOf(items[i], false);
+            std::string text = t ? t : "";
             XtFree(t);
-        }
+            return text;
+        };
+        if (n > 0 && items)
+            out += " last=\"" + line(n - 1) + "\"";
+        if (n > 0 && n <= kShortList && items)
+            for (int i = 0; i < n; i++)
+                out += " line=\"" + line(i) + "\"";
     }
     if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
         out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";

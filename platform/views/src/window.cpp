@@ -49,6 +49,7 @@ void VWindow::attachTo(VWindow *parent)
 
 VWindow::~VWindow()
 {
+    dropEvents();
     // Children go first, each taking itself out of our list.
     while (children_.count())
         delete children_.idAt(children_.count() - 1);
@@ -110,7 +111,26 @@ void VWindow::buildWidgets()
     EventMask mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
     if (isA(&VAppViewCls) || isA(&VViewCls))
         mask |= KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    dropEvents();
     XtAddEventHandler(w, mask, False, windowEvent, this);
+    handled_ = w;
+    XtAddCallback(w, XmNdestroyCallback, handledGone, this);
+}
+
+void VWindow::handledGone(Widget w, XtPointer self, XtPointer)
+{
+    auto *win = static_cast<VWindow *>(self);
+    if (win->handled_ == w)
+        win->handled_ = nullptr;
+}
+
+void VWindow::dropEvents()
+{
+    if (!handled_)
+        return;
+    XtRemoveEventHandler(handled_, XtAllEvents, True, windowEvent, this);
+    XtRemoveCallback(handled_, XmNdestroyCallback, handledGone, this);
+    handled_ = nullptr;
 }
 
 void VWindow::windowEvent(Widget w, XtPointer self, XEvent *ev, Boolean *)
@@ -556,6 +576,7 @@ void VAppView::createView(const VFrame &frame, VWindow *parent, long style)
 
 VAppView::~VAppView()
 {
+    dropEvents();
     notifier.noteAppViewDeletion(this);
     while (children_.count())
         delete children_.idAt(children_.count() - 1);

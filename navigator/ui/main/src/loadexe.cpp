@@ -1,7 +1,8 @@
-// Loading the executable named on the command line: recorded as the
-// current application (its settings in a file of its own beside it, never
-// in the program file), a core file chosen, the engine started for it and
-// the load request sent.
+// Loading an executable, named on the command line or chosen in the File
+// menu: recorded as the current application (its settings in a file of its
+// own beside it, never in the program file), its shared libraries chosen
+// in the load lists window when the user asks for it, a core file chosen,
+// the engine started for it and the load request sent.
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
@@ -17,6 +18,7 @@
 #include <navwidgets/ltoolbar.h>
 #include <views/vcollect.h>
 #include <views/vdialog.h>
+#include <views/vhooks.h>
 #include <views/vnotifier.h>
 
 #include <cstdlib>
@@ -25,6 +27,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The File menu's item of the executable selection.
+const int kLoadExecutableItem = 8;
 
 void warn_naming(const char *key, const char *name)
 {
@@ -43,6 +48,41 @@ std::string preference(const char *key, const char *def)
 }
 
 }  // namespace
+
+long MainView::select_executable(VObject &)
+{
+    select_loadexe(nullptr);
+    return 1;
+}
+
+void MainView::select_loadexe(const char *exe)
+{
+    if (target_server_mode && !exe) {
+        VizoAppFilesCreate();
+        return;
+    }
+    std::string name;
+    if (exe) {
+        name = exe;
+    } else {
+        // The dialog starts where the last executable was; its extra
+        // button asks for the library selection before the load.
+        char last[2048];
+        GetQRKPrivateProfileString("Main View Files", "exe name", "", last, sizeof last, inifile);
+        char *chosen = VFileSelect::dialog(*last ? last : ".", "*", table_string(0, "LOAD_EXECUTABLE_TITLE").c_str(),
+                                           this, -1, -1, views::translate("DLLS_TXT", "DLLs"), 1);
+        if (!chosen)
+            return;
+        name = chosen;
+        delete[] chosen;
+    }
+    if (name.empty())
+        return;
+    if (VizoAppDllsAreRequired())
+        VizoAppDllsCreate(name.c_str());   // hands the executable back when the user leaves it
+    else
+        load_executable(name.c_str(), nullptr, nullptr);
+}
 
 void MainView::load_executable(const char *exe, const char *args, const char *core)
 {
@@ -104,7 +144,7 @@ void MainView::fast_load(const char *exe, const char *args, const char *core)
         main_control->loading();
     if (menus) {
         menus->modifyName(0, 0, appinfo ? appinfo->get_appname() : exe);
-        menus->enable(0, 0, 4, 0, 1, 2, 3);
+        menus->enable(0, 0, 5, 0, 1, 2, 3, kLoadExecutableItem);
     }
     // The lists the user chose in the load lists window last time.
     VOrdCollect libraries, modules;

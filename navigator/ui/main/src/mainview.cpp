@@ -75,7 +75,7 @@ const VizoMenuMethods &methods_table()
     static const VizoMenuMethods table = {
         {methodOf(MainView, new_project), methodOf(MainView, open_project), methodOf(MainView, close_project),
          methodOf(MainView, edit_project), methodOf(MainView, make), methodOf(MainView, edit),
-         methodOf(MainView, prefs), methodOf(MainView, exit)},
+         methodOf(MainView, prefs), methodOf(MainView, exit), methodOf(MainView, select_executable)},
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),

@@ -23,6 +23,7 @@
 #include <navbase/msglog.h>
 #include <navbase/profile.h>
 #include <navbase/signals.h>
+#include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
@@ -258,24 +259,40 @@ int yes_no_standard(void *data, va_list args)
 
 // A widget dump on request, for looking into a running program (its tests
 // use it): every line written into the pipe RUDUVOZ_WIDGET_DUMP names gets
-// the dump of every window into that path with ".out" added.
-std::string dump_pipe;
+// the dump of every window into that path with ".out" added. With
+// RUDUVOZ_WIDGET_DUMP_FOLLOW set, a dump is kept current as well, in that
+// path with ".live" added: written again whenever it changed, so that a
+// watcher of the file learns of every change of the windows.
+std::string dump_pipe, dump_written;
+const unsigned long kFollowInterval = 50;   // ms between comparisons
+
+// Each dump is renamed into place whole.
+bool write_dump(const std::string &text, const char *ending)
+{
+    std::string tmp = dump_pipe + ".tmp", out = dump_pipe + ending;
+    FILE *f = fopen(tmp.c_str(), "w");
+    if (!f)
+        return false;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return rename(tmp.c_str(), out.c_str()) == 0;
+}
 
 void dump_request(XtPointer, int *fd, XtInputId *)
 {
     char buf[256];
     ssize_t n = read(*fd, buf, sizeof buf);
-    for (ssize_t i = 0; i < n; ++i) {
-        if (buf[i] != '\n')
-            continue;
-        std::string tmp = dump_pipe + ".tmp", out = dump_pipe + ".out";
-        if (FILE *f = fopen(tmp.c_str(), "w")) {
-            std::string text = views::dumpAll();
-            fwrite(text.data(), 1, text.size(), f);
-            fclose(f);
-            rename(tmp.c_str(), out.c_str());
-        }
-    }
+    for (ssize_t i = 0; i < n; ++i)
+        if (buf[i] == '\n')
+            write_dump(views::dumpAll(), ".out");
+}
+
+void follow_dump(XtPointer, XtIntervalId *)
+{
+    std::string text = views::dumpAll();
+    if (text != dump_written && write_dump(text, ".live"))
+        dump_written = std::move(text);
+    XtAppAddTimeOut(notifier.appContext(), kFollowInterval, follow_dump, nullptr);
 }
 
 void open_dump_pipe()
@@ -290,6 +307,9 @@ void open_dump_pipe()
     int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);   // a writer of our own: no end of file
     if (fd >= 0)
         XtAppAddInput(notifier.appContext(), fd, XtPointer(XtInputReadMask), dump_request, nullptr);
+    const char *follow = getenv("RUDUVOZ_WIDGET_DUMP_FOLLOW");
+    if (follow && *follow)
+        XtAppAddTimeOut(notifier.appContext(), 0, follow_dump, nullptr);
 }
 
 // What the kit's call-backs need of the main window and the busy cursor.
@@ -320,7 +340,16 @@ void connect_load_selections()
     LoadSelectionHooks &h = load_selection_hooks();
     h.select_loadexe = [](const char *what) {
         if (mainview && what)
-            mainview->load_executable(what, nullptr, nullptr);
+            mainview->select_loadexe(what);
+    };
+    // The views show the selecting cursor while a selection is open.
+    h.setCursor = [](int shape) {
+        if (displaymgr)
+            displaymgr->set_cursor(shape, 1);
+    };
+    h.resetCursor = [] {
+        if (displaymgr)
+            displaymgr->set_cursor(0, 0);
     };
     h.toplevel = toplevelwin;
     h.target_server = target_server ? target_server : "";

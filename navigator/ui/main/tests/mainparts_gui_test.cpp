@@ -84,10 +84,14 @@ TEST_F(MainPartsGui, QuitAsksOnceAndFlushesTheProfile)
     WriteQRKPrivateProfileString("Views", "statusbar", "1", inifile);
     EXPECT_EQ(readFile(rc).find("Views:statusbar"), std::string::npos);
     int asked = 0;
+    VYesNo *answered = nullptr;
     Every answerNo(300, [&] {
         auto *q = dynamic_cast<VYesNo *>(notifier.currentModal());
-        if (!q)
+        // A question answered already may still wait for its click on a
+        // busy machine: one answer each.
+        if (!q || q == answered)
             return;
+        answered = q;
         ++asked;
         click(XmMessageBoxGetChild(q->messageBox(), XmDIALOG_CANCEL_BUTTON));   // "No"
     });

@@ -3,7 +3,10 @@
 // through xdotool. State is read from its widget dump (a line written into
 // the pipe RUDUVOZ_WIDGET_DUMP names), from X properties and from the files
 // it writes. Executables run on a stand-in engine (fake_kstrnexe) found
-// first on PATH, which logs every request it gets.
+// first on PATH, which logs every request it gets. Every wait is bounded
+// and sleeps until something happens: on the test's own X connection for
+// the program's top windows, on inotify for the widget dump (which the
+// program keeps current) and for the files it and the engine write.
 #include <celvane/mwm.h>
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -18,8 +21,10 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
+#include <poll.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace celvane::test;
 using std::chrono::milliseconds;
@@ -35,17 +40,79 @@ std::string artifact(const std::string &name)
 
 std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
 
-// Waits (bounded) for a condition that the program's own events bring.
-bool waitFor(const std::function<bool()> &done, int ms = 20000)
-{
-    auto until = std::chrono::steady_clock::now() + milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
+// The test's own connection to the display, asleep until X reports
+// something of the top windows: made, mapped, moved, reparented by the
+// window manager, or a property (a title) changed.
+class XWatch {
+public:
+    explicit XWatch(const std::string &display) : d_(XOpenDisplay(display.c_str()))
+    {
+        if (!d_)
+            throw std::runtime_error("cannot open display " + display);
+        // A window may go between its report and our interest in it.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask | PropertyChangeMask);
+        XFlush(d_);
     }
-    return true;
-}
+    ~XWatch() { XCloseDisplay(d_); }
+    XWatch(const XWatch &) = delete;
+    XWatch &operator=(const XWatch &) = delete;
+
+    // Until `done` holds, checked at the start and after every batch of
+    // events; false when `ms` pass first.
+    bool waitFor(const std::function<bool()> &done, int ms = 20000)
+    {
+        auto until = std::chrono::steady_clock::now() + milliseconds(ms);
+        while (!done()) {
+            auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            if (!XPending(d_)) {
+                pollfd p{ConnectionNumber(d_), POLLIN, 0};
+                poll(&p, 1, int(left));
+            }
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                Window w = e.type == CreateNotify    ? e.xcreatewindow.window
+                           : e.type == ReparentNotify ? e.xreparent.window
+                           : e.type == MapNotify      ? e.xmap.window
+                                                      : 0;
+                // The windows below the root too: a window manager's frame
+                // holds the program's shell, whose title changes later.
+                if (w)
+                    XSelectInput(d_, w, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
+            }
+        }
+        return true;
+    }
+
+    // The runs of rows of the screen area x, y, w, h that hold dark
+    // (text) pixels, as [first, last] rows from y: one run per line of text.
+    std::vector<std::pair<int, int>> darkRows(int x, int y, int w, int h)
+    {
+        std::vector<std::pair<int, int>> runs;
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return runs;
+        for (int row = 0; row < h; ++row) {
+            bool dark = false;
+            for (int col = 0; col < w && !dark; ++col) {
+                unsigned long p = XGetPixel(image, col, row);
+                dark = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+            }
+            if (dark && (runs.empty() || runs.back().second != row - 1))
+                runs.push_back({row, row});
+            else if (dark)
+                runs.back().second = row;
+        }
+        XDestroyImage(image);
+        return runs;
+    }
+
+private:
+    Display *d_;
+};
 
 // One widget of a dump: its name, class, place and state; places add up
 // from the shell (whose place is on the screen) down.
@@ -59,6 +126,7 @@ struct Widget {
 std::vector<Widget> parse(const std::string &dump)
 {
     std::vector<Widget> out;
+    std::vector<bool> shown;   // by depth, of the widgets above
     std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line)) {
@@ -91,6 +159,11 @@ std::vector<Widget> parse(const std::string &dump)
             w.label = line.substr(q + 1, line.find('"', q + 1) - q - 1);
         w.sensitive = line.find(" insensitive") == std::string::npos;
         w.managed = line.find(" unmanaged") == std::string::npos;
+        // Nothing below an unmanaged widget shows either.
+        shown.resize(size_t(w.depth));
+        for (bool up : shown)
+            w.managed = w.managed && up;
+        shown.push_back(w.managed);
         out.push_back(w);
     }
     return out;
@@ -101,6 +174,7 @@ public:
     TempDir home, work, bin;
     std::unique_ptr<Xvfb> x;
     std::unique_ptr<Mwm> wm;
+    std::unique_ptr<XWatch> xwatch;
     std::unique_ptr<Process> p;
     std::string fifo;
     std::map<std::string, std::string> env;   // more for the program
@@ -108,6 +182,7 @@ public:
     explicit Ruduvoz(bool withMwm)
     {
         x = std::make_unique<Xvfb>(1280, 1024);
+        xwatch = std::make_unique<XWatch>(x->display());
         if (withMwm)
             wm = std::make_unique<Mwm>(x->display());
         fifo = home.file("dump");
@@ -116,6 +191,23 @@ public:
         symlink((buildBase() + "/host/tests/fake_kstrnexe").c_str(), bin.file("kstrnexe").c_str());
     }
     std::string engineLog() const { return readFile(home.file("engine.log")); }
+    // Until the engine's log holds `text` (the engine writes it line by line).
+    bool engineSaw(const std::string &text, int ms = 20000) const
+    {
+        return waitForFile(home.file("engine.log"), [&] { return engineLog().find(text) != std::string::npos; },
+                           milliseconds(ms));
+    }
+    // Until `done` holds, checked whenever the program's windows changed
+    // (the program writes its dump again then).
+    bool until(const std::function<bool()> &done, int ms = 20000)
+    {
+        // The dumps it reads are the ones the program wrote of itself.
+        following = true;
+        bool ok = waitForFile(fifo + ".live", done, milliseconds(ms));
+        following = false;
+        return ok;
+    }
+    bool following = false;
     std::string profile() const { return readFile(home.file(".ruduvozrc")); }
 
     Process::Options opts(const std::string &cwd = "") const
@@ -124,6 +216,7 @@ public:
         o.env["HOME"] = home.path();
         o.env["DISPLAY"] = x->display();
         o.env["RUDUVOZ_WIDGET_DUMP"] = fifo;
+        o.env["RUDUVOZ_WIDGET_DUMP_FOLLOW"] = "1";
         o.env["FAKE_ENGINE_LOG"] = home.file("engine.log");
         const char *path = getenv("PATH");
         o.env["PATH"] = bin.path() + ":" + (path ? path : "/usr/bin:/bin");
@@ -138,6 +231,8 @@ public:
     {
         std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
         argv.insert(argv.end(), args.begin(), args.end());
+        // The dump of a program before is no news of this one.
+        unlink((fifo + ".live").c_str());
         p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));
         p->start();
     }
@@ -153,10 +248,15 @@ public:
     }
     bool waitWindow(const std::string &title, int ms = 20000)
     {
-        return waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
+        return xwatch->waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
     }
+    // The windows now: a dump asked for and waited for. Inside `until`, the
+    // one the program last wrote of itself (it writes it again on every
+    // change).
     std::string dump()
     {
+        if (following)
+            return readFile(fifo + ".live");
         std::string out = fifo + ".out";
         unlink(out.c_str());
         int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -165,7 +265,7 @@ public:
         EXPECT_EQ(write(fd, "\n", 1), 1);
         close(fd);
         struct stat st;
-        if (!waitFor([&] { return stat(out.c_str(), &st) == 0; }, 10000))
+        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(10000)))
             return "";
         return readFile(out);
     }
@@ -208,13 +308,16 @@ public:
             bool inside = within.empty();
             int insideDepth = -1;
             for (size_t i = 0; i < ws.size(); ++i) {
-                if (!within.empty() && ws[i].name == within && ws[i].managed) {
+                // The outermost widget of the name (inner ones may share it).
+                if (!within.empty() && insideDepth < 0 && ws[i].name == within && ws[i].managed) {
                     inside = true;
                     insideDepth = ws[i].depth;
                     continue;
                 }
-                if (inside && insideDepth >= 0 && ws[i].depth <= insideDepth)
+                if (inside && insideDepth >= 0 && ws[i].depth <= insideDepth) {
                     inside = false;
+                    insideDepth = -1;
+                }
                 if (!inside || (byLabel ? ws[i].label : ws[i].name) != name || !ws[i].managed)
                     continue;
                 // Up to the shell: the place of each parent adds.
@@ -242,15 +345,18 @@ public:
         xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
         return true;
     }
-    bool menu(const std::string &title, const std::string &item)
+    // A menu of the window whose shell is named `within` (default: the
+    // first window showing the title).
+    bool menu(const std::string &title, const std::string &item, const std::string &within = "")
     {
-        if (!click(title))
+        if (!click(title, within))
             return false;
-        return waitFor([&] {
-                   Widget w;
-                   return find(item, w) && w.w > 0;
-               },
-               5000) &&
+        return until(
+                   [&] {
+                       Widget w;
+                       return find(item, w) && w.w > 0;
+                   },
+                   5000) &&
                click(item);
     }
     // Whether a shown widget carries the label.
@@ -277,7 +383,7 @@ public:
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (menu("File", "Exit") &&
-                waitFor([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
+                until([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
                 if (!shotName.empty())
                     shot(shotName);
                 return answer(button);
@@ -289,7 +395,7 @@ public:
     // Answers a message box by its button (waits for the box first).
     bool answer(const std::string &button, int ms = 20000)
     {
-        bool shown = waitFor(
+        bool shown = until(
             [&] {
                 Widget w;
                 return find(button, w) && w.managed && w.sensitive;
@@ -304,8 +410,8 @@ public:
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
 };
 
-// A SPARC executable that needs two shared libraries (DT_NEEDED), built
-// with the cross compiler.
+// A SPARC executable that needs two shared libraries (DT_NEEDED), found
+// through its run path (the directory), built with the cross compiler.
 std::string sparcExecutable(const TempDir &d)
 {
     d.write("lib.c", "int value(void) { return 42; }\n");
@@ -314,7 +420,7 @@ std::string sparcExecutable(const TempDir &d)
     std::string out = shell(cc + "-shared -o " + d.file("libalpha.so") + " " + d.file("lib.c") +
                             " -Wl,-soname,libalpha.so && " + cc + "-shared -o " + d.file("libbeta.so") + " " +
                             d.file("lib.c") + " -Wl,-soname,libbeta.so && " + cc + "-no-pie -o " + d.file("app") +
-                            " " + d.file("main.c") + " -Wl,--no-as-needed -L" + d.path() + " -lalpha -lbeta");
+                            " " + d.file("main.c") + " -Wl,--no-as-needed -Wl,--disable-new-dtags,-rpath," + d.path() + " -L" + d.path() + " -lalpha -lbeta");
     EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
     return d.file("app");
 }
@@ -339,18 +445,26 @@ TEST_P(RuduvozGui, SplashBoxThenTheMainWindowWithItsMenusAndNoProjectToolBar)
     r.start({});
     // The splash box: a border and nothing else around it.
     unsigned long splash = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(r.xwatch->waitFor([&] {
+        // The program's window of that size (a window manager's frame
+        // holds one of its own too): the one carrying the hints.
         std::string tree = shell("DISPLAY=" + r.x->display() + " xwininfo -root -tree");
-        size_t at = tree.find("300x200+");
-        if (at == std::string::npos)
-            return false;
-        size_t start = tree.rfind("0x", at);
-        splash = std::stoul(tree.substr(start), nullptr, 16);
-        return true;
+        for (size_t at = 0; (at = tree.find("300x200+", at)) != std::string::npos; ++at) {
+            splash = std::stoul(tree.substr(tree.rfind("0x", at)), nullptr, 16);
+            if (r.prop(splash, "_MOTIF_WM_HINTS").find("= ") != std::string::npos)
+                return true;
+        }
+        return false;
     })) << r.p->log();
+    // Flags: the decorations given (bit 2), and they are the border alone
+    // (2); the functions field is not flagged, so not read.
     std::string hints = r.prop(splash, "_MOTIF_WM_HINTS");
-    if (hints.find("not found") != std::string::npos)
-        hints = shell("DISPLAY=" + r.x->display() + " xprop -root _MOTIF_WM_INFO");
+    unsigned long flags = 0, functions = 0, decorations = 0;
+    size_t eq = hints.find("= ");
+    ASSERT_NE(eq, std::string::npos) << hints;
+    ASSERT_EQ(sscanf(hints.c_str() + eq + 2, "%lx, %lx, %lx", &flags, &functions, &decorations), 3) << hints;
+    EXPECT_EQ(flags & 2, 2u) << hints;
+    EXPECT_EQ(decorations, 2u) << hints;
     r.shot(std::string("splash") + (GetParam() ? "-mwm" : ""));
 
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
@@ -389,7 +503,7 @@ TEST_P(RuduvozGui, SplashBoxThenTheMainWindowWithItsMenusAndNoProjectToolBar)
 
     // A click on an operation of a later release: one console line.
     ASSERT_TRUE(r.click("NewProjectBtn"));
-    EXPECT_TRUE(waitFor([&] { return r.dump().find("last=\"new project: not available") != std::string::npos; }))
+    EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"new project: not available") != std::string::npos; }))
         << r.dump();
 }
 
@@ -407,7 +521,7 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
     r.xdo("windowsize " + std::to_string(main) + " 600 320");
     r.xdo("windowmove " + std::to_string(main) + " 200 150");
     Widget console;
-    ASSERT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.find("Console", console) && console.w > 520; })) << r.dump();
 
     ASSERT_TRUE(r.exitAnswering("Yes", std::string("exit-question") + (GetParam() ? "-mwm" : ""))) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -428,7 +542,7 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(r.find("StatusBar", status));
     EXPECT_TRUE(status.managed);
-    EXPECT_TRUE(waitFor([&] { return r.find("Console", console) && console.w > 520; })) << savedW << "\n"
+    EXPECT_TRUE(r.until([&] { return r.find("Console", console) && console.w > 520; })) << savedW << "\n"
                                                                                         << r.dump();
     ASSERT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -439,6 +553,11 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
     TempDir fixture;
     std::string exe = sparcExecutable(fixture);
     std::string before = readFile(exe);
+    // The libraries chosen before (written here by hand): the load takes
+    // them along.
+    std::string beta = fixture.file("libbeta.so");
+    fixture.write("app.LNI", "Initial:Included DLL length = " + std::to_string(beta.size() + 1) +
+                                 "\nInitial:Included DLL list = " + beta + ";\n");
     struct Case {
         bool reportsLoaded;   // the engine answers the load
     } cases[] = {{true}, {false}};
@@ -454,12 +573,12 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
         r.home.write(".ruduvozrc", "Preferences dialog:app_term = " + term + "\n");
         r.start({"-display", r.x->display(), exe, "a", "b"});
         ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.p->log();
-        ASSERT_TRUE(waitFor([&] { return r.engineLog().find("\nload=") != std::string::npos; })) << r.engineLog();
-        EXPECT_NE(r.engineLog().find("load=" + exe), std::string::npos) << r.engineLog();
+        ASSERT_TRUE(r.engineSaw("\nload=")) << r.engineLog();
+        EXPECT_NE(r.engineLog().find("\nload=" + exe + " " + beta + " \n"), std::string::npos) << r.engineLog();
         Widget w;
         if (c.reportsLoaded) {
             // "loaded" moves the tool bar to its loaded state.
-            ASSERT_TRUE(waitFor([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
+            ASSERT_TRUE(r.until([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
             ASSERT_TRUE(r.find("Class List", w));
             EXPECT_TRUE(w.sensitive);
             r.shot("executable-loaded");
@@ -482,14 +601,148 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
         // answered, so that neither stays behind.
         ASSERT_TRUE(r.exitAnswering("Yes"));
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
-        EXPECT_TRUE(waitFor([&] { return r.engineLog().find("\nunload=") != std::string::npos; }))
-            << r.engineLog();
+        EXPECT_TRUE(r.engineSaw("\nunload=")) << r.engineLog();
         // Settings of the program went beside it, never into it.
         EXPECT_EQ(readFile(exe), before);
         EXPECT_NE(readFile(exe + ".LNI").find("Initial:Command Line = a b"), std::string::npos)
             << readFile(exe + ".LNI");
         EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
     }
+}
+
+// File/Load Executable..., and in the file dialog (opened in the working
+// directory) `path` chosen from its list: the first line, then Down keys.
+bool chooseForLoading(Ruduvoz &r, const std::string &path, const std::string &downs)
+{
+    Widget files, text;
+    if (!r.menu("File", "Load Executable...") || !r.waitWindow("Load executable") ||
+        !r.until([&] { return r.find("ItemsList", files); }))
+        return false;
+    r.xdo("mousemove " + std::to_string(files.x + files.w / 2) + " " + std::to_string(files.y + 8) + " click 1" +
+          downs);
+    return r.until([&] { return r.find("Text", text) && text.line.find("text=\"" + path + "\"") != std::string::npos; }) &&
+           r.click("DLLs");
+}
+
+// The way a user loads an executable with a choice of its libraries:
+// File/Load Executable..., the file dialog ended with its "DLLs" button,
+// the load lists window with the libraries the program needs, one of them
+// included, the window left; the lists are stored beside the program, the
+// engine gets the load with the included library, answers "loaded", and
+// leaving unloads it. Started again with the program on the command line,
+// the stored choice goes with the load.
+TEST_P(RuduvozGui, AnExecutableChosenWithItsLibrariesLoadsWithTheChoiceAndUnloadsOnExit)
+{
+    Ruduvoz r(GetParam());
+    std::string exe = sparcExecutable(r.work);   // where the file dialog opens
+    std::string before = readFile(exe);
+    std::string suffix = GetParam() ? "-mwm" : "";
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    // The program chosen in the dialog (its list's first line), then "DLLs".
+    ASSERT_TRUE(chooseForLoading(r, exe, "")) << r.dump();
+
+    // The load lists window: the needed libraries in the program's order,
+    // both left out the first time.
+    std::vector<std::string> lines;
+    auto listLines = [&] {
+        lines.clear();
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmList" && w.name == "DllList") {
+                for (size_t at = 0; (at = w.line.find(" line=\"", at)) != std::string::npos;) {
+                    at += 7;
+                    lines.push_back(w.line.substr(at, w.line.find('"', at) - at));
+                }
+                return true;
+            }
+        return false;
+    };
+    // The libraries by the paths where the program finds them.
+    std::string alpha = r.work.file("libalpha.so"), beta = r.work.file("libbeta.so");
+    ASSERT_TRUE(r.until([&] { return listLines() && !lines.empty(); })) << r.dump();
+    ASSERT_EQ(lines.size(), 2u) << r.dump();
+    EXPECT_EQ(lines[0].substr(0, 1) + lines[0].substr(lines[0].find('/')), "x" + alpha);
+    EXPECT_EQ(lines[1].substr(0, 1) + lines[1].substr(lines[1].find('/')), "x" + beta);
+
+    // libalpha.so included: its line chosen, then Actions/Include selected.
+    Widget list;
+    ASSERT_TRUE(r.find("DllList", list, "DllListSW")) << r.dump();
+    r.xdo("mousemove " + std::to_string(list.x + list.w / 2) + " " + std::to_string(list.y + 8) + " click 1");
+    ASSERT_TRUE(r.menu("Actions", "Include selected", "DllList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return listLines() && lines.size() == 2 && lines[0][0] != 'x' && lines[1][0] == 'x'; }))
+        << r.dump();
+    r.shot("loadlists" + suffix);
+    // On the screen: two lines of text, and a mark in the marker column
+    // beside the second line only.
+    ASSERT_TRUE(r.find("DllList", list, "DllListSW")) << r.dump();
+    auto text = r.xwatch->darkRows(list.x + 24, list.y, 60, list.h);
+    auto marks = r.xwatch->darkRows(list.x + 2, list.y, 12, list.h);
+    ASSERT_EQ(text.size(), 2u);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_GE(marks[0].first, text[1].first - 2);
+    EXPECT_LE(marks[0].second, text[1].second + 2);
+    ASSERT_TRUE(r.menu("File", "Dismiss", "DllList")) << r.dump();
+
+    // The lists went beside the program, and the load with them.
+    std::string lni = exe + ".LNI";
+    ASSERT_TRUE(waitForFile(lni, [&] { return readFile(lni).find("Excluded DLL list") != std::string::npos; },
+                            milliseconds(20000)));
+    // Each list: its items, each ended by ";", and its length in characters.
+    for (std::string entry :
+         {"Initial:Included DLL length = " + std::to_string(alpha.size() + 1) + "\n",
+          "Initial:Included DLL list = " + alpha + ";\n",
+          "Initial:Excluded DLL length = " + std::to_string(beta.size() + 1) + "\n",
+          "Initial:Excluded DLL list = " + beta + ";\n"})
+        EXPECT_NE(readFile(lni).find(entry), std::string::npos) << entry << readFile(lni);
+    ASSERT_TRUE(r.engineSaw("\nload=")) << r.engineLog() << r.p->log();
+    EXPECT_NE(r.engineLog().find("\nload=" + exe + " " + alpha + " "), std::string::npos) << r.engineLog();
+    EXPECT_EQ(r.engineLog().find("libbeta.so"), std::string::npos) << r.engineLog();
+
+    // "loaded": the tool bar in its loaded state, the title the program's.
+    Widget w;
+    ASSERT_TRUE(r.until([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.dump();
+    for (const char *off : {"NewProjectBtn", "OpenProjectBtn", "Load Executable..."}) {
+        ASSERT_TRUE(r.find(off, w)) << off;
+        EXPECT_FALSE(w.sensitive) << off;
+    }
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    EXPECT_TRUE(r.engineSaw("\nunload=")) << r.engineLog();
+
+    // Again, the program named on the command line: the stored choice.
+    unlink(r.home.file("engine.log").c_str());
+    r.start({exe});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.p->log();
+    ASSERT_TRUE(r.engineSaw("\nload=")) << r.engineLog();
+    EXPECT_NE(r.engineLog().find("\nload=" + exe + " " + alpha + " "), std::string::npos) << r.engineLog();
+    ASSERT_TRUE(r.until([&] { return r.find("CloseProjectBtn", w) && w.sensitive; })) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    EXPECT_TRUE(r.engineSaw("\nunload=")) << r.engineLog();
+    EXPECT_EQ(readFile(exe), before);
+}
+
+// A file that is no executable, chosen for its libraries: the user is told
+// so, then (handed back to the main window) that no engine loads it; no
+// engine starts, and the program goes on.
+TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNothingLoads)
+{
+    Ruduvoz r(false);
+    sparcExecutable(r.work);
+    std::string library = r.work.file("libalpha.so");
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(chooseForLoading(r, library, " key Down")) << r.dump();
+    for (std::string told : {std::string("Invalid executable"), "Cant load: " + library}) {
+        ASSERT_TRUE(r.until([&] { return r.message() == told; })) << told << "\n" << r.dump();
+        if (told == "Invalid executable")
+            r.shot("not-an-executable");
+        ASSERT_TRUE(r.answer("OK")) << r.dump();
+    }
+    ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    EXPECT_EQ(r.engineLog(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, RuduvozGui, ::testing::Values(false, true),
@@ -513,7 +766,7 @@ TEST(RuduvozSignals, TerminationAndInterruptEndWithStatusZero)
         r.p->signal(c.signal);
         for (auto &b : c.buttons) {
             if (b == "No") {
-                ASSERT_TRUE(waitFor([&] { return r.message() == "Save the settings before leaving?"; }))
+                ASSERT_TRUE(r.until([&] { return r.message() == "Save the settings before leaving?"; }))
                     << r.dump();
                 EXPECT_EQ(r.shows("Cancel"), c.cancel) << "signal " << c.signal;
             }
@@ -528,13 +781,13 @@ TEST(RuduvozStart, AWorkingDirectoryWhereNothingCanBeMadeIsToldAndStartGoesOn)
     Ruduvoz r(false);
     // Nobody, not even the superuser, makes files in /proc.
     r.start({}, "/proc");
-    ASSERT_TRUE(waitFor([&] { return !r.message().empty(); })) << r.p->log();
+    ASSERT_TRUE(r.until([&] { return !r.message().empty(); })) << r.p->log();
     EXPECT_EQ(r.message(), "Ruduvoz cannot make files in the current directory: the files it keeps there will "
                            "be missing.");
     r.shot("cannot-write");
     ASSERT_TRUE(r.answer("OK")) << r.p->log();
     // The fault log cannot be opened there either.
-    ASSERT_TRUE(waitFor([&] { return r.message().find(".ruduvozerror") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message().find(".ruduvozerror") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.answer("OK")) << r.p->log();
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(r.exitAnswering("No"));

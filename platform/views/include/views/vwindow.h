@@ -280,6 +280,10 @@ protected:
     Widget widget_ = nullptr;
     bool hidden_ = true;
     static void destroyed(Widget, XtPointer self, XtPointer);
+    // Stops hearing the widgets' events: a window going away while its
+    // widgets wait for Xt's deferred destruction must get none of theirs
+    // (a modal loop run meanwhile would hand them to a dead window).
+    void dropEvents();
     // The frame in pixels now (ratio frames against the parent's client area).
     VFrame placedFrame() const;
     // Brings the pixel fields of a ratio frame up to date.
@@ -297,6 +301,8 @@ protected:
 private:
     static void containerResized(Widget, XtPointer self, XEvent *ev, Boolean *);
     static void windowEvent(Widget, XtPointer self, XEvent *ev, Boolean *);
+    static void handledGone(Widget, XtPointer self, XtPointer);
+    Widget handled_ = nullptr;   // the widget whose events reach windowEvent
     Time lastPress_ = 0;
     int lastX_ = -100, lastY_ = -100;
     bool watching_ = false;

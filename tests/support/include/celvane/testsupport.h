@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -50,6 +51,12 @@ bool tcpPortOpen(int port);
 bool waitForTcpPort(int port, milliseconds timeout);
 
 std::string readFile(const std::string &path);
+
+// Waits until `done` holds, checking it at the start and again whenever
+// the file `path` (or its directory entry) is made, written, closed,
+// renamed into place or removed; false when `timeout` passes first. The
+// wait blocks on inotify: nothing is re-read between changes.
+bool waitForFile(const std::string &path, const std::function<bool()> &done, milliseconds timeout);
 
 // A child program in its own process group, with standard output and error
 // captured in a log file. The destructor stops the whole group; when the

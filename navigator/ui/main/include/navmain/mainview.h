@@ -117,6 +117,12 @@ public:
     // Loading an executable.
     void load_executable(const char *exe, const char *args, const char *core);
     void fast_load(const char *exe, const char *args, const char *core);
+    // The executable selection: `exe`, or when null the one the user picks
+    // in the file dialog. Ended with the dialog's "DLLs" button, the load
+    // lists window comes first and hands the executable back here when the
+    // user leaves it. With a target server and no name, the download files.
+    void select_loadexe(const char *exe);
+    long select_executable(VObject &);
     // Records the application (an executable: `executable` true, with its
     // own settings file beside it) and titles the window; null clears it.
     void set_display_name(const char *name, bool executable = false);
