@@ -181,19 +181,9 @@ struct Dlg : ManagedExprDialog {
     void freeResult() override {}
 };
 
-struct NoEngine : BrowserEngine {
-    DBCallbacks cb;
-    DBCallbacks &callbacks() override { return cb; }
-    void freeData(long long) override {}
-    VOrdCollect *updateData(long long) override { return nullptr; }
-    VOrdCollect *updateData(long long, Sp<ApdCallMessage>) override { return nullptr; }
-    bool running() const override { return false; }
-    bool sourceTracing() const override { return false; }
-};
-
 TEST_F(Hiding, ReEvaluatingExpressionsHoldsItsOwnBusyPeriod)
 {
-    NoEngine engine;
+    NullBrowserEngine engine;
     std::vector<std::string> log;
     BrowserMgr a(nullptr, &engine), b(nullptr, &engine);
     a.addtoexprcoll(new Dlg(&log));
