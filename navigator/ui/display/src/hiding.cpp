@@ -237,3 +237,50 @@ void DisplayMgr::setprevexpandvalues(int lower, int upper)
     if (ExpandQuery *q = expandQuery())
         q->setprevexpandvalues(lower, upper);
 }
+
+namespace {
+
+// The browser managers of the views of these kinds that are open, in order.
+std::vector<BrowserMgr *> managersOf(const DisplayMgr &mgr, std::initializer_list<DisplayViewKind> kinds)
+{
+    std::vector<BrowserMgr *> out;
+    for (DisplayViewKind k : kinds)
+        for (int i = 0; i < mgr.count(k); i++)
+            if (DisplayView *v = mgr.view(k, i))
+                if (BrowserMgr *b = v->browser_manager())
+                    out.push_back(b);
+    return out;
+}
+
+// Views whose expressions and automatics follow the Source View.
+const std::initializer_list<DisplayViewKind> kFollowers = {
+    kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource,
+    kViewStack, kViewFullStack, kViewMessages, kViewObjectMessages};
+// Views whose browsers go when a run ends.
+const std::initializer_list<DisplayViewKind> kRunEnd = {
+    kViewCreationTree, kViewFirstReference, kViewOrdered, kViewMessages, kViewStack, kViewSource};
+
+}  // namespace
+
+void DisplayMgr::exprupdate(Sp<ApdCallMessage> call)
+{
+    ::exprupdate(managersOf(*this, kFollowers), call);
+}
+
+void DisplayMgr::delallexprcoll()
+{
+    for (BrowserMgr *b : managersOf(*this, kRunEnd))
+        b->delallexprcoll();
+}
+
+void DisplayMgr::delallautocoll(int keepTop)
+{
+    for (BrowserMgr *b : managersOf(*this, kRunEnd))
+        b->delallautocoll(keepTop);
+}
+
+void DisplayMgr::updateautos(Sp<ApdCallMessage> call, int newCall)
+{
+    for (BrowserMgr *b : managersOf(*this, kFollowers))
+        b->updateautos(call, newCall);
+}

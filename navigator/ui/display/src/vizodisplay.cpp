@@ -4,6 +4,7 @@
 #include <navbase/fault.h>
 #include <navbase/gtables.h>
 #include <navkit/navkit.h>
+#include <navwidgets/eggtimer.h>
 #include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
@@ -60,6 +61,7 @@ const char kSource[] = "vizodisp";
 const int kXLimit = 32767;
 
 int largestW = 32, largestH = 32;
+VizoDisplay::SourceViewOpener sourceOpener;
 
 }  // namespace
 
@@ -140,6 +142,7 @@ void VizoDisplay::init()
 
 VizoDisplay::~VizoDisplay()
 {
+    remove_fileviews();
     if (copyGC_ && notifier.display())
         XFreeGC(notifier.display(), copyGC_);
     delete port;
@@ -521,4 +524,76 @@ void VizoDisplay::shiftdisplay(const CanvasItem *obj)
         s.value = m.target;
         surface_->setBar(m.axis, s, true);
     }
+}
+
+// ---------------------------------------------------------------- Source Views
+
+void VizoDisplay::setSourceViewOpener(SourceViewOpener opener) { sourceOpener = std::move(opener); }
+
+void VizoDisplay::source(const char *file, int line)
+{
+    if (!file || !*file || !sourceOpener)
+        return;
+    EggTimerPeriod busy;
+    set_motif_resource(30);
+    int x = INT_MAX, y = INT_MAX;
+    if (!sourceViews_.empty()) {
+        CanvasSourceView *last = sourceViews_.back();
+        last->savesettings();
+        int w, h;
+        last->getsize(&x, &y, &w, &h);
+        x += 10, y += 10;
+    }
+    CanvasSourceView *v = sourceOpener(this, x, y);
+    if (!v)
+        return;
+    if (v->viewfile(file, line))
+        sourceViews_.push_back(v);
+    else
+        delete v;
+}
+
+void VizoDisplay::delete_fileview(CanvasSourceView *view)
+{
+    sourceViews_.erase(std::remove(sourceViews_.begin(), sourceViews_.end(), view), sourceViews_.end());
+}
+
+void VizoDisplay::remove_fileviews()
+{
+    while (!sourceViews_.empty()) {
+        CanvasSourceView *v = sourceViews_.back();
+        sourceViews_.pop_back();
+        delete v;
+    }
+}
+
+void VizoDisplay::set_cursor(int shape, int on)
+{
+    if (isHidden())
+        return;
+    for (CanvasSourceView *v : sourceViews_)
+        if (VWindow *w = v->sourceWindow()) {
+            if (on)
+                notifier.setCursorFor(w, shape);
+            else
+                notifier.restoreCursorFor(w);
+        }
+}
+
+void VizoDisplay::enable_buttons_and_menus(int on)
+{
+    for (CanvasSourceView *v : sourceViews_)
+        v->enable_buttons_and_menus(on);
+}
+
+void VizoDisplay::clear_filtering()
+{
+    for (CanvasSourceView *v : sourceViews_)
+        v->clear_filtering();
+}
+
+void VizoDisplay::hide_updates(int on)
+{
+    for (CanvasSourceView *v : sourceViews_)
+        v->hide_updates(on);
 }

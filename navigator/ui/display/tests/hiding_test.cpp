@@ -181,19 +181,9 @@ struct Dlg : ManagedExprDialog {
     void freeResult() override {}
 };
 
-struct NoEngine : BrowserEngine {
-    DBCallbacks cb;
-    DBCallbacks &callbacks() override { return cb; }
-    void freeData(long long) override {}
-    VOrdCollect *updateData(long long) override { return nullptr; }
-    VOrdCollect *updateData(long long, Sp<ApdCallMessage>) override { return nullptr; }
-    bool running() const override { return false; }
-    bool sourceTracing() const override { return false; }
-};
-
 TEST_F(Hiding, ReEvaluatingExpressionsHoldsItsOwnBusyPeriod)
 {
-    NoEngine engine;
+    NullBrowserEngine engine;
     std::vector<std::string> log;
     BrowserMgr a(nullptr, &engine), b(nullptr, &engine);
     a.addtoexprcoll(new Dlg(&log));
@@ -207,6 +197,59 @@ TEST_F(Hiding, ReEvaluatingExpressionsHoldsItsOwnBusyPeriod)
     exprupdate({&a}, Sp<ApdCallMessage>(0x34, APD_CALL));
     EXPECT_EQ(eggtimer.count(), 0);
     EXPECT_EQ(log.back(), "apply 52 busy 1");
+}
+
+// A view of a kind that keeps browsers: its one dialog notes each
+// re-evaluation with the view's name.
+std::vector<std::string> fanned;
+
+struct NamedDialog : ManagedExprDialog {
+    std::string name;
+    explicit NamedDialog(std::string n) : name(std::move(n)) {}
+    ManagedBrowser *resultBrowser() override { return nullptr; }
+    bool onView() const override { return true; }
+    void resetExpressionDialog() override { fanned.push_back("reset " + name); }
+    void apply(int, Sp<ApdCallMessage>) override { fanned.push_back("apply " + name); }
+    void freeResult() override {}
+};
+
+struct BrowsingView : DisplayView {
+    NullBrowserEngine engine;
+    BrowserMgr mgr{nullptr, &engine};
+    explicit BrowsingView(const char *name) { mgr.addtoexprcoll(new NamedDialog(name)); }
+    BrowserMgr *browser_manager() override { return &mgr; }
+};
+
+template <DisplayViewKind K>
+DisplayView *makeBrowsing(DisplayMgr &, const DisplayViewRequest &)
+{
+    return new BrowsingView(display_view_kind(K).name);
+}
+
+TEST_F(Hiding, TheBrowserFanOutsReachTheViewsInTheirOrder)
+{
+    DisplayMgr::register_view(kViewOrdered, makeBrowsing<kViewOrdered>);
+    DisplayMgr::register_view(kViewCreationTree, makeBrowsing<kViewCreationTree>);
+    DisplayMgr::register_view(kViewFirstReference, makeBrowsing<kViewFirstReference>);
+    DisplayMgr::register_view(kViewSource, makeBrowsing<kViewSource>);
+    DisplayMgr mgr(nullptr);
+    for (DisplayViewKind k : {kViewSource, kViewFirstReference, kViewOrdered, kViewCreationTree})
+        ASSERT_NE(mgr.open(k), nullptr) << display_view_kind(k).name;
+    auto names = [](std::initializer_list<DisplayViewKind> kinds, const char *what) {
+        std::vector<std::string> v;
+        for (DisplayViewKind k : kinds)
+            v.push_back(std::string(what) + " " + display_view_kind(k).name);
+        return v;
+    };
+    fanned.clear();
+    mgr.exprupdate(Sp<ApdCallMessage>(0x60, APD_CALL));
+    EXPECT_EQ(fanned, names({kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource}, "apply"));
+    EXPECT_EQ(eggtimer.count(), 0) << "its busy period ended";
+    fanned.clear();
+    mgr.delallexprcoll();
+    EXPECT_EQ(fanned, names({kViewCreationTree, kViewFirstReference, kViewOrdered, kViewSource}, "reset"));
+    for (DisplayViewKind k : {kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource})
+        DisplayMgr::register_view(k, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <navdisplay/vizodisplay.h>
 #include <navkit/navkit.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -326,6 +327,59 @@ TEST_F(Canvas, AnIconifiedViewGrowsItsDrawingButDoesNotScroll)
     n->set_scroll_method(VizoDisplay::ScrollNone);
     n->shiftdisplay(&node);
     EXPECT_EQ(surface.ext[0], 50 + 410);
+}
+
+struct Source : CanvasSourceView {
+    std::vector<std::string> &log;
+    std::string name;
+    int x, y;
+    bool shows;
+    Source(std::vector<std::string> &l, std::string n, int x_, int y_, bool ok)
+        : log(l), name(std::move(n)), x(x_), y(y_), shows(ok)
+    {
+    }
+    ~Source() override { log.push_back("gone " + name); }
+    void savesettings() override { log.push_back("save " + name); }
+    void getsize(int *px, int *py, int *w, int *h) override { *px = x, *py = y, *w = 300, *h = 200; }
+    bool viewfile(const char *file, int line) override
+    {
+        log.push_back(name + " shows " + file + ":" + std::to_string(line));
+        return shows;
+    }
+    void enable_buttons_and_menus(int on) override { log.push_back(name + " buttons " + std::to_string(on)); }
+};
+
+TEST_F(Canvas, SourceViewsOpenCascadedAndGoWithTheCanvas)
+{
+    std::vector<std::string> log;
+    int made = 0;
+    bool failNext = false;
+    VizoDisplay::setSourceViewOpener([&](VizoDisplay *, int x, int y) -> CanvasSourceView * {
+        std::string name = "s" + std::to_string(++made);
+        log.push_back("open " + name + " at " + (x == INT_MAX ? std::string("default") :
+                                                  std::to_string(x) + "," + std::to_string(y)));
+        return new Source(log, name, x == INT_MAX ? 100 : x, y == INT_MAX ? 50 : y, !failNext);
+    });
+    {
+        auto c = canvas();
+        c->source(nullptr, 3);
+        EXPECT_TRUE(log.empty()) << "no source position: nothing opens";
+        c->source("stack.cpp", 12);
+        c->source("node.cpp", 40);
+        failNext = true;
+        c->source("gone.cpp", 1);
+        failNext = false;
+        EXPECT_EQ(log, (std::vector<std::string>{"open s1 at default", "s1 shows stack.cpp:12", "save s1",
+                                                 "open s2 at 110,60", "s2 shows node.cpp:40", "save s2",
+                                                 "open s3 at 120,70", "s3 shows gone.cpp:1", "gone s3"}));
+        EXPECT_EQ(c->fileviews().size(), 2u);
+        log.clear();
+        c->enable_buttons_and_menus(0);
+        EXPECT_EQ(log, (std::vector<std::string>{"s1 buttons 0", "s2 buttons 0"}));
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"gone s2", "gone s1"})) << "the last one first";
+    VizoDisplay::setSourceViewOpener(nullptr);
 }
 
 }  // namespace

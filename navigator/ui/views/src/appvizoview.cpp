@@ -6,24 +6,6 @@
 #include <appdb/apdb_model.h>
 #include <appdb/dbcallbacks.h>
 
-namespace {
-
-// Browsers of a view that has no application database: kept and closed,
-// nothing asked of an engine.
-class NoEngine : public BrowserEngine {
-public:
-    DBCallbacks &callbacks() override { return callbacks_; }
-    void freeData(long long) override {}
-    VOrdCollect *updateData(long long) override { return nullptr; }
-    VOrdCollect *updateData(long long, Sp<ApdCallMessage>) override { return nullptr; }
-    bool running() const override { return false; }
-    bool sourceTracing() const override { return false; }
-
-private:
-    DBCallbacks callbacks_;
-};
-
-}  // namespace
 
 VizoView::~VizoView()
 {
@@ -42,7 +24,7 @@ AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VF
     if (db)
         engine_ = std::make_unique<ModelBrowserEngine>(*db);
     else
-        engine_ = std::make_unique<NoEngine>();
+        engine_ = std::make_unique<NullBrowserEngine>();
     browsers = new BrowserMgr(this, engine_.get());
     drawing_area = new VizoView(dm);
 }

@@ -5,6 +5,7 @@
 #include "kitgui.h"
 
 #include "boxcanvas.h"
+#include "stubbrowser.h"
 
 #include <navviews/appvizoview.h>
 
@@ -13,32 +14,20 @@ using namespace boxcanvas;
 
 namespace {
 
-struct Browser : ManagedBrowser {
+struct Browser : StubBrowser {
     Browser(std::vector<std::string> &l, std::string n, int k, long long object)
-        : log(l), name(std::move(n)), kind(k), object(object)
+        : log(l), name(std::move(n)), object(object)
     {
+        kind = k;
     }
     ~Browser() override { log.push_back("gone " + name); }
-    int browserKind() const override { return kind; }
     long long dataId() const override { return object * 100; }
     long long objectId() const override { return object; }
     int topLevel() const override { return 1; }
-    int inScope() const override { return 1; }
-    long long parentDataId() const override { return -1; }
-    bool onView() const override { return true; }
-    void hideBrowser() override {}
-    void setParentBrowser(ManagedBrowser *) override {}
-    void setInScope(int, Sp<ApdCallMessage>) override {}
-    Sp<ApdCallMessage> browserCall() override { return {}; }
-    long long browserFunctionId() override { return 0; }
-    void setElements(VOrdCollect *) override {}
-    void updateObjectData() override {}
-    void updateAutoData() override {}
     void run() override { log.push_back("run " + name); }
     void halt() override { log.push_back("halt " + name); }
     std::vector<std::string> &log;
     std::string name;
-    int kind;
     long long object;
 };
 

@@ -7,6 +7,7 @@
 // the owning windows implement.
 #pragma once
 
+#include <appdb/dbcallbacks.h>
 #include <model/apdmsg.h>
 #include <model/pio.h>
 
@@ -14,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-class DBCallbacks;
 class ModelDatabase;
 class VOrdCollect;
 class VWindow;
@@ -88,6 +88,21 @@ public:
     virtual VOrdCollect *updateData(long long dataId, Sp<ApdCallMessage> call) = 0;
     virtual bool running() const = 0;
     virtual bool sourceTracing() const = 0;
+};
+
+// No engine: browsers are kept and closed, nothing is asked (a view of no
+// application database).
+class NullBrowserEngine : public BrowserEngine {
+public:
+    DBCallbacks &callbacks() override { return callbacks_; }
+    void freeData(long long) override {}
+    VOrdCollect *updateData(long long) override { return nullptr; }
+    VOrdCollect *updateData(long long, Sp<ApdCallMessage>) override { return nullptr; }
+    bool running() const override { return false; }
+    bool sourceTracing() const override { return false; }
+
+private:
+    DBCallbacks callbacks_;
 };
 
 // The engine of a real application database.

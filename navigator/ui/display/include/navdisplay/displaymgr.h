@@ -76,6 +76,8 @@ public:
 
     // The view's top-level window (null for a view without one).
     virtual VWindow *window() { return nullptr; }
+    // The view's data browsers and expression dialogs, when it keeps any.
+    virtual BrowserMgr *browser_manager() { return nullptr; }
     // The thread a per-thread view follows (null: none).
     virtual ApplicationThread *thread() const { return nullptr; }
     virtual const char *thread_name() const { return nullptr; }
@@ -268,6 +270,12 @@ public:
     // (setprevexpandvalues); otherwise the array limits dialog asks.
     void expand_query(char *text);
     void setprevexpandvalues(int lower, int upper);
+    // The browser fan-outs, over the views that keep browsers, in the
+    // display manager's fixed order.
+    void exprupdate(Sp<ApdCallMessage> call);
+    void delallexprcoll();
+    void delallautocoll(int keepTop);
+    void updateautos(Sp<ApdCallMessage> call, int newCall);
 
     // The replay manager's side: while a replay runs, the run states reach
     // it instead of the live views. Set by the replay manager.

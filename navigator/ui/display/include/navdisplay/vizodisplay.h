@@ -15,7 +15,9 @@
 
 #include <X11/Intrinsic.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class VizoDisplay;
 
@@ -81,6 +83,21 @@ public:
     // The run-time object drawn (0 for none), whose data browsers the view
     // keeps under this id.
     virtual long long itemObjectId() const { return 0; }
+};
+
+// A Source View as the canvas that opened it sees it.
+class CanvasSourceView {
+public:
+    virtual ~CanvasSourceView() = default;
+    virtual void savesettings() {}
+    // Where it is on the screen.
+    virtual void getsize(int *x, int *y, int *w, int *h) = 0;
+    // Shows the file at the line; false when it cannot.
+    virtual bool viewfile(const char *file, int line) = 0;
+    virtual VWindow *sourceWindow() { return nullptr; }
+    virtual void enable_buttons_and_menus(int) {}
+    virtual void clear_filtering() {}
+    virtual void hide_updates(int) {}
 };
 
 class VizoDisplay : public VView {
@@ -149,6 +166,25 @@ public:
     virtual void updateall() {}
     virtual void redraw(int) {}
 
+    // --- Source Views opened from the canvas ---
+    // Makes a Source View for a canvas at (x, y) (both INT_MAX: no position
+    // given); set once by the source view's library.
+    using SourceViewOpener = std::function<CanvasSourceView *(VizoDisplay *canvas, int x, int y)>;
+    static void setSourceViewOpener(SourceViewOpener opener);
+    // Opens a Source View on `file` at `line`, 10 pixels right of and below
+    // the last one opened (which first saves its settings). Nothing without
+    // a file; a view that cannot show the file goes at once.
+    void source(const char *file, int line);
+    void delete_fileview(CanvasSourceView *view);
+    void remove_fileviews();
+    const std::vector<CanvasSourceView *> &fileviews() const { return sourceViews_; }
+    // Passed on to every Source View (the cursor only while the canvas is
+    // shown).
+    virtual void set_cursor(int shape, int on);
+    virtual void enable_buttons_and_menus(int on);
+    virtual void clear_filtering();
+    void hide_updates(int on);
+
     // --- what the canvas uses that others own ---
     // Tree canvases answer their left indent, node spacing and move their
     // whole tree.
@@ -208,6 +244,7 @@ private:
     int extentW_ = 1, extentH_ = 1;
     int viewX_ = 0, viewY_ = 0;
     std::unique_ptr<vizo::ScrollSurface> own_;
+    std::vector<CanvasSourceView *> sourceViews_;
     vizo::ScrollSurface *surface_ = nullptr;
 };
 
