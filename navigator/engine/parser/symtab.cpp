@@ -25,7 +25,7 @@ static unsigned psym_hash(const void *arg, unsigned size)
     return name_hash(static_cast<const PSymbol *>(arg)->name.c_str()) & (size - 1);
 }
 
-PSymbols::PSymbols() : table_(psym_compare, 4096, psym_hash) {}
+PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) {}
 PSymbols::~PSymbols() = default;
 
 PSymbol *PSymbols::find(const char *name)
@@ -67,7 +67,7 @@ void PSymbols::clear() { table_.cleanup(); }
 
 PSymbols &psymbols()
 {
-    static PSymbols table;
+    static PSymbols table(4096);
     return table;
 }
 
