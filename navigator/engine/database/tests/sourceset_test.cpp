@@ -191,3 +191,32 @@ TEST_F(EngineDb, AnEmptySourceListParsesNothing)
     EXPECT_EQ(module_lookup->modules().size(), before);
     EXPECT_NE(faults().find("names not a filename - ;"), std::string::npos);
 }
+
+// A load remembers where its includes were found, or that they were not:
+// the next load asks the file system again, so a header made in between is
+// read.
+TEST_F(EngineDb, AHeaderMadeAfterALoadIsFoundByTheNextLoad)
+{
+    mkdir(dir.file("src").c_str(), 0700);
+    mkdir(dir.file("inc").c_str(), 0700);
+    dir.write("src/first.cpp", "#include \"late.h\"\nint first() { return 1; }\n");
+    std::string list_text = "cpp;";
+    StrList extensions(list_text.data(), ';', 1);
+    SymParser::source_extensions = &extensions;
+    set_vizo_source_path(dir.file("inc").c_str());
+    EXEinfos infos;
+    exeinfos = &infos;
+    std::string names = dir.file("src") + ";";
+    ASSERT_EQ(infos.read(names.c_str(), "", 0), 1);
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(classes->find("Late"), nullptr);
+
+    dir.write("inc/late.h", "class Late { public: int n; };\n");
+    dir.write("src/second.cpp", "#include \"late.h\"\nint second() { return 2; }\n");
+    ASSERT_EQ(infos.read(names.c_str(), "", 0), 1);
+    exeinfos = nullptr;
+    SymParser::source_extensions = nullptr;
+    set_vizo_source_path("");
+    EXPECT_NE(classes->find("Late"), nullptr);
+    EXPECT_NE(function_lookup->find_name("second"), nullptr);
+}
