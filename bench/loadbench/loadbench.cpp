@@ -7,13 +7,25 @@
 // grep -n -F over the same files, in the same run.
 //
 //   loadbench <kstrndb> <resource dir/> <tree> <parse-alone seconds> [word]
+//
+// With --real, the whole load of a real source tree instead (every
+// directory under it holding sources, "tests" directories left out, its
+// "include" directories as the include path) against universal-ctags over
+// the same files: five runs of each, interleaved, the medians compared.
+//
+//   loadbench --real <kstrndb> <resource dir/> <tree>
 #include "../lib/enginewire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -57,10 +69,151 @@ bool ask(enginewire::Engine &e, const std::string &name, const std::string &payl
     return true;
 }
 
+struct Run {
+    double seconds = 0;
+    long peak_kb = 0;
+    bool ok = false;
+    double cpu = 0;   // the engine's own processor time (user and system)
+    long texts = 0;   // progress texts, one round trip each
+};
+
+// Processor seconds a running process has used so far.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i)
+        fields >> skip;
+    long user = 0, sys = 0;
+    fields >> user >> sys;
+    return double(user + sys) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One whole load of the directories listed in `list` by a fresh engine.
+Run loadOnce(const char *kstrndb, const char *resources, const std::string &includes, const std::string &list)
+{
+    Run r;
+    enginewire::Engine e;
+    if (!e.start(kstrndb, resources))
+        return r;
+    bool ok = ask(e, "set_ks_source_xtn", "cpp;cc;h;", "ks_source_xtn_set") &&
+              ask(e, "set_ks_include_xtn", "h;", "ks_include_xtn_set") &&
+              ask(e, "set_ks_include_paths", includes, "ks_include_paths_set");
+    auto t0 = Clock::now();
+    std::string name, payload;
+    ok = ok && e.send("load", "@" + list);
+    while (ok && (ok = e.receive(&name, &payload)) && name != "loaded" && name != "loaded_warnings") {
+        ok = name == "information" && e.send("continue");
+        r.texts++;
+    }
+    r.seconds = since(t0);
+    r.peak_kb = peakKb(e.pid);
+    r.cpu = cpuSeconds(e.pid);
+    r.ok = ok;
+    e.stop();
+    return r;
+}
+
+// universal-ctags over the files listed in `files`.
+Run ctagsOnce(const std::string &files)
+{
+    Run r;
+    auto t0 = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("ctags", "ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", "/dev/null", "-L", files.c_str(),
+               (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    r.ok = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.seconds = since(t0);
+    r.peak_kb = ru.ru_maxrss;
+    return r;
+}
+
+Run median(std::vector<Run> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+    Run m = runs[runs.size() / 2];
+    for (const Run &r : runs)
+        m.ok = m.ok && r.ok;
+    return m;
+}
+
+int realTree(const char *kstrndb, const char *resources, const std::string &tree)
+{
+    std::vector<std::string> dirs, files;
+    std::string includes;
+    auto in_tests = [](const fs::path &p) { return std::find(p.begin(), p.end(), "tests") != p.end(); };
+    std::vector<fs::path> all;
+    for (const auto &e : fs::recursive_directory_iterator(tree))
+        all.push_back(e.path());
+    std::sort(all.begin(), all.end());
+    std::string last_dir;
+    for (const fs::path &p : all) {
+        if (in_tests(p))
+            continue;
+        if (fs::is_directory(p)) {
+            if (p.filename() == "include")
+                includes += p.string() + ";";
+            continue;
+        }
+        std::string ext = p.extension();
+        if (ext != ".cpp" && ext != ".cc" && ext != ".h")
+            continue;
+        files.push_back(p);
+        if (p.parent_path() != last_dir)
+            dirs.push_back(last_dir = p.parent_path());
+    }
+    char work[] = "/tmp/loadbench-XXXXXX";
+    if (files.empty() || !mkdtemp(work)) {
+        fprintf(stderr, "loadbench: no sources under %s\n", tree.c_str());
+        return 1;
+    }
+    std::string list = std::string(work) + "/dirs", file_list = std::string(work) + "/files";
+    {
+        std::ofstream l(list), f(file_list);
+        for (const std::string &d : dirs)
+            l << d << "\n";
+        for (const std::string &x : files)
+            f << x << "\n";
+    }
+    constexpr int kRuns = 5;
+    std::vector<Run> loads, tags;
+    for (int i = 0; i < kRuns; ++i) {
+        loads.push_back(loadOnce(kstrndb, resources, includes, list));
+        tags.push_back(ctagsOnce(file_list));
+    }
+    fs::remove_all(work);
+    Run l = median(loads), c = median(tags);
+    if (!l.ok || !c.ok) {
+        fprintf(stderr, "loadbench: a run failed (kstrndb %d, ctags %d)\n", l.ok, c.ok);
+        return 1;
+    }
+    printf("real tree %s: %zu directories, %zu files; median of %d runs\n", tree.c_str(), dirs.size(), files.size(),
+           kRuns);
+    printf("whole load through kstrndb: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld progress texts, "
+           "one round trip each)\n",
+           l.seconds, l.peak_kb / 1024.0, l.cpu, l.texts);
+    printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
+    printf("kstrndb / ctags: time %.2fx, peak memory %.2fx\n", l.seconds / c.seconds,
+           double(l.peak_kb) / double(c.peak_kb));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && !strcmp(argv[1], "--real"))
+        return realTree(argv[2], argv[3], fs::weakly_canonical(fs::absolute(argv[4])));
     if (argc < 5) {
         fprintf(stderr, "usage: loadbench <kstrndb> <resource dir/> <tree> <parse-alone seconds> [word]\n");
         return 2;

@@ -418,10 +418,12 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
         index->process_path(dirs);
         includer = index.get();
     }
+    include_search_memo(true);
     for (Dll_item_s *i = directories ? dll_first(directories->head()) : nullptr; i && i != directories->head();
          i = dll_next(i))
         if (i->data && *static_cast<const char *>(i->data))
             process_dir(static_cast<const char *>(i->data));
+    include_search_memo(false);
     includer = nullptr;
     quarnclose();
     info_hook = old_hook;

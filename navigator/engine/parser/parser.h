@@ -134,6 +134,9 @@ void *input_current_source();
 // Include search and the per-parse record of headers already read.
 void include_set_paths(const std::vector<std::string> &dirs);
 void include_reset();
+// While on (one whole load), include searches are remembered by name and
+// search path instead of asked of the file system again; off forgets them.
+void include_search_memo(bool on);
 const std::vector<std::string> &include_files_read();
 
 // The whole per-file set-up for one top file: fresh symbol table with the

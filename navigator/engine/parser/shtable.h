@@ -35,6 +35,16 @@ public:
     int dup_insert(void *element);
     int remove(void *element);
     void *seek(const void *key);
+    // The first element of the bucket a hash value gives that pred accepts:
+    // a search by key that needs no probe element built for it.
+    template <class P> void *seek_hashed(unsigned hash, P pred) const
+    {
+        const SBucket *bk = buckets_[hash & unsigned(size_ - 1)];
+        for (const SNode *n = bk ? bk->head : nullptr; n; n = n->next)
+            if (pred(n->element))
+                return n->element;
+        return nullptr;
+    }
     void inorder();
     template <class F> void scan(F fn)
     {

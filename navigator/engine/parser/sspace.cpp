@@ -1,7 +1,9 @@
 #include "sspace.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SSpaceBlock::SSpaceBlock(int size, int margin)
     : base(new char[size > 0 ? size : 1]), next(base), threshold(base + size - margin), size_(size)
@@ -103,9 +105,64 @@ void *SSpace::alloc(int n)
     return p;
 }
 
+namespace {
+
+// Joins a text whose format holds only "%s", "%d" and "%%" besides plain
+// characters (nearly every text the parse actions make) straight into out;
+// false, with out unspecified, for any other format or a null "%s".
+// vsnprintf, run twice for each text, was the parse's largest single cost.
+bool join_simple(std::string &out, const char *format, va_list ap)
+{
+    out.clear();
+    for (const char *f = format; *f; ++f) {
+        if (*f != '%') {
+            const char *end = strchr(f, '%');
+            size_t n = end ? size_t(end - f) : strlen(f);
+            out.append(f, n);
+            f += n - 1;
+            continue;
+        }
+        switch (*++f) {
+        case 's': {
+            const char *arg = va_arg(ap, const char *);
+            if (!arg)
+                return false;
+            out += arg;
+            break;
+        }
+        case 'd': {
+            char digits[16];
+            auto r = std::to_chars(digits, digits + sizeof digits, va_arg(ap, int));
+            out.append(digits, r.ptr);
+            break;
+        }
+        case '%':
+            out += '%';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 char *SSpace::vbundle(const char *format, va_list ap)
 {
+    static std::string joined;
     va_list ap2;
+    va_copy(ap2, ap);
+    bool simple = join_simple(joined, format, ap2);
+    va_end(ap2);
+    if (simple) {
+        int n = int(joined.size()) + 1;
+        check();
+        char *p = room_for(n);
+        memcpy(p, joined.c_str(), size_t(n));
+        blocks_[in_use_ - 1]->next += n;
+        return p;
+    }
     va_copy(ap2, ap);
     int n = vsnprintf(nullptr, 0, format, ap2) + 1;
     va_end(ap2);

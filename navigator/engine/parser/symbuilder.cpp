@@ -199,7 +199,14 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
     std::string types = argument_types(args);
-    return functions()->find_if(name, [&](Function *f) { return argument_types(f->arguments) == types; });
+    // Each candidate's types are worked out once per argument text, not at
+    // every search: a name with many definitions made this quadratic.
+    auto types_of = [&](const std::string &arguments) -> const std::string & {
+        auto it = argument_types_.find(arguments);
+        return it != argument_types_.end() ? it->second
+                                           : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
+    };
+    return functions()->find_if(name, [&](Function *f) { return types_of(f->arguments) == types; });
 }
 
 Function *SymBuilder::createFunction(const char *full_name, const char *return_type)

@@ -146,4 +146,5 @@ private:
     // again instead of counting them as known.
     std::unordered_set<SourceFile *> failed_;
     std::unordered_set<SourceFile *> rerecorded_;
+    std::unordered_map<std::string, std::string> argument_types_;  // argument text -> its types
 };

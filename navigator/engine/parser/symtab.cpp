@@ -7,18 +7,31 @@ static int psym_compare(const void *stored, const void *arg)
     return static_cast<const PSymbol *>(stored)->name.compare(static_cast<const PSymbol *>(arg)->name);
 }
 
-static unsigned psym_hash(const void *arg, unsigned size)
+// Every name the scanner reads is looked up here. The hash takes every
+// character alike (a shifting one keeps only the last few of a long name,
+// and the headers' guard and prefix macros then share buckets), and the
+// table is sized for the thousands of macros and types a project's headers
+// define.
+static unsigned name_hash(const char *name)
 {
-    return Sdefault_hash(static_cast<const PSymbol *>(arg)->name.c_str(), int(size));
+    unsigned h = 2166136261u;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h ^ (h >> 15);
 }
 
-PSymbols::PSymbols() : table_(psym_compare, 1024, psym_hash) {}
+static unsigned psym_hash(const void *arg, unsigned size)
+{
+    return name_hash(static_cast<const PSymbol *>(arg)->name.c_str()) & (size - 1);
+}
+
+PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) {}
 PSymbols::~PSymbols() = default;
 
 PSymbol *PSymbols::find(const char *name)
 {
-    PSymbol probe(name);
-    return static_cast<PSymbol *>(table_.seek(&probe));
+    return static_cast<PSymbol *>(
+        table_.seek_hashed(name_hash(name), [name](void *e) { return static_cast<PSymbol *>(e)->name == name; }));
 }
 
 int PSymbols::kind_of(const char *name)
@@ -54,7 +67,7 @@ void PSymbols::clear() { table_.cleanup(); }
 
 PSymbols &psymbols()
 {
-    static PSymbols table;
+    static PSymbols table(4096);
     return table;
 }
 

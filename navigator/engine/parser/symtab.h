@@ -56,7 +56,10 @@ struct PPDefine : PSymbol {
 
 class PSymbols {
 public:
-    PSymbols();
+    // A table of the given number of buckets (a power of two): the scanner's
+    // one table holds a project's thousands of names, a function's class
+    // variables a handful.
+    explicit PSymbols(int buckets = 64);
     ~PSymbols();
     PSymbol *find(const char *name);
     int kind_of(const char *name);  // -1 when absent

@@ -233,18 +233,40 @@ bool type_word(int code)
                             FLOAT, DOUBLE, VOID, WCHAR_T, BOOL, CONST, VOLATILE, AUTO});
 }
 
-const std::set<std::string> &dropped_words()
+// A small set of words, asked about for nearly every name the scanner
+// gives: searched among the words of the name's first character only.
+class WordSet {
+public:
+    WordSet(std::initializer_list<const char *> words)
+    {
+        for (const char *w : words)
+            by_first_[static_cast<unsigned char>(w[0])].emplace_back(w);
+    }
+    size_t count(const std::string &word) const
+    {
+        if (word.empty())
+            return 0;
+        for (const std::string &w : by_first_[static_cast<unsigned char>(word[0])])
+            if (w == word)
+                return 1;
+        return 0;
+    }
+private:
+    std::vector<std::string> by_first_[256];
+};
+
+const WordSet &dropped_words()
 {
-    static const std::set<std::string> words = {"override", "final", "constexpr", "consteval", "constinit",
-                                                "mutable", "thread_local", "__extension__", "__restrict",
-                                                "__restrict__", "__inline__", "__forceinline"};
+    static const WordSet words = {"override", "final", "constexpr", "consteval", "constinit",
+                                  "mutable", "thread_local", "__extension__", "__restrict",
+                                  "__restrict__", "__inline__", "__forceinline"};
     return words;
 }
 
-const std::set<std::string> &dropped_with_arguments()
+const WordSet &dropped_with_arguments()
 {
-    static const std::set<std::string> words = {"noexcept", "alignas", "__attribute__", "__attribute",
-                                                "__declspec", "static_assert", "_Static_assert", "__asm__"};
+    static const WordSet words = {"noexcept", "alignas", "__attribute__", "__attribute",
+                                  "__declspec", "static_assert", "_Static_assert", "__asm__"};
     return words;
 }
 

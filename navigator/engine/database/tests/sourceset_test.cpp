@@ -71,6 +71,20 @@ std::vector<std::string> names_of(const std::vector<SourceFile *> &files)
     return out;
 }
 
+// Reads a ";"-ended list of directories as the engine's load does, with
+// the "cpp" files as sources.
+int read_sources(EXEinfos &infos, const std::string &names)
+{
+    std::string list_text = "cpp;";
+    StrList extensions(list_text.data(), ';', 1);
+    SymParser::source_extensions = &extensions;
+    exeinfos = &infos;
+    int r = infos.read(names.c_str(), "", 0);
+    exeinfos = nullptr;
+    SymParser::source_extensions = nullptr;
+    return r;
+}
+
 }  // namespace
 
 TEST_F(EngineDb, SourceSetOfTwoDirectoriesFillsTheTables)
@@ -80,20 +94,14 @@ TEST_F(EngineDb, SourceSetOfTwoDirectoriesFillsTheTables)
     std::string header = dir.write("dirA/base.h", kHeader);
     std::string shapes = dir.write("dirA/shapes.cpp", kShapes);
     std::string mainf = dir.write("dirB/main.cpp", kMain);
-    std::string list_text = "cpp;";
-    StrList extensions(list_text.data(), ';', 1);
-    SymParser::source_extensions = &extensions;
     // The second directory finds the first one's header along the source path.
     set_vizo_source_path(dir.file("dirA").c_str());
 
     EXEinfos infos;
-    exeinfos = &infos;
     std::string macros = "LEVEL=2;A=B=C;";
     infos.set_macros(new StrList(macros.data(), ';', 1));
     std::string names = dir.file("dirA") + ";" + dir.file("dirB") + ";";
-    ASSERT_EQ(infos.read(names.c_str(), "", 0), 1);
-    exeinfos = nullptr;
-    SymParser::source_extensions = nullptr;
+    ASSERT_EQ(read_sources(infos, names), 1);
     ASSERT_EQ(infos.list.size(), 1u);
     EXPECT_NE(faults().find("names not a filename - " + names), std::string::npos);
 
@@ -190,4 +198,27 @@ TEST_F(EngineDb, AnEmptySourceListParsesNothing)
     ASSERT_NE(module_lookup, nullptr);
     EXPECT_EQ(module_lookup->modules().size(), before);
     EXPECT_NE(faults().find("names not a filename - ;"), std::string::npos);
+}
+
+// A load remembers where its includes were found, or that they were not:
+// the next load asks the file system again, so a header made in between is
+// read.
+TEST_F(EngineDb, AHeaderMadeAfterALoadIsFoundByTheNextLoad)
+{
+    mkdir(dir.file("src").c_str(), 0700);
+    mkdir(dir.file("inc").c_str(), 0700);
+    dir.write("src/first.cpp", "#include \"late.h\"\nint first() { return 1; }\n");
+    set_vizo_source_path(dir.file("inc").c_str());
+    EXEinfos infos;
+    std::string names = dir.file("src") + ";";
+    ASSERT_EQ(read_sources(infos, names), 1);
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(classes->find("Late"), nullptr);
+
+    dir.write("inc/late.h", "class Late { public: int n; };\n");
+    dir.write("src/second.cpp", "#include \"late.h\"\nint second() { return 2; }\n");
+    ASSERT_EQ(read_sources(infos, names), 1);
+    set_vizo_source_path("");
+    EXPECT_NE(classes->find("Late"), nullptr);
+    EXPECT_NE(function_lookup->find_name("second"), nullptr);
 }

@@ -53,6 +53,22 @@ TEST(CxxParseUnits, StringSpaceCopiesNeverRunPastTheirBlock)
     EXPECT_STREQ(p + 19990, "xxxxxxxxxx");
 }
 
+// The texts the parse actions make: the common formats are joined without
+// vsnprintf, every other one still goes through it; both must give the
+// bytes printf gives.
+TEST(CxxParseUnits, StringSpaceBundlesAsPrintfWould)
+{
+    SSpace s(4096);
+    EXPECT_STREQ(s.bundle("%s::%s", "Outer", "inner"), "Outer::inner");
+    EXPECT_STREQ(s.bundle("[Anonymous%d]", 0), "[Anonymous0]");
+    EXPECT_STREQ(s.bundle("%d,%d", -2147483647 - 1, 2147483647), "-2147483648,2147483647");
+    EXPECT_STREQ(s.bundle("%s", ""), "");
+    EXPECT_STREQ(s.bundle("100%% of %s()", "f"), "100% of f()");
+    EXPECT_STREQ(s.bundle("plain"), "plain");
+    EXPECT_STREQ(s.bundle("%5d|%-3s|%ld", 42, "x", 7L), "   42|x  |7");
+    EXPECT_STREQ(s.bundle("%s%s%s", "a", "bc", "def"), "abcdef");
+}
+
 int cmp_str(const void *a, const void *b) { return strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); }
 unsigned hash_str(const void *a, unsigned size) { return SAlphaHash(static_cast<const char *>(a), size); }
 
