@@ -23,6 +23,8 @@ gen() { python3 "$here/../../eventtrace/tests/jvgen.py" large --records 400000 -
 
 gen "$mb" "$work/log.jvr"
 one=$("$bench" load "$work/log.jvr" "$runs")
+# The same with the parsing and storing in a thread of their own.
+two=$(ZORVAN_JV_PIPELINE=1 "$bench" load "$work/log.jvr" "$runs")
 rm -f "$work/log.jvr"
 echo "$one" | grep -v '^row'
 gen $((mb * 10)) "$work/log10.jvr"
@@ -35,6 +37,7 @@ c10=$("$bench" contexts 400000 "$work")
 field() { sed -n "s/^row $1 [^:]*: $2.*/\\1/p"; }
 echo
 echo "$one" "$ten" | grep "^row \\(speed\\|parts\\|floor\\|memory\\)"
+echo "$two" | grep "^row \\(speed\\|memory\\)" | sed 's/^row \([a-z]*\)/row \1 threaded/'
 echo "$c1"
 echo "$c10"
 t1=$(echo "$one" | field time '\([0-9.]*\) s')

@@ -46,12 +46,15 @@ std::string gen(const TempDir &dir, const std::string &args, const std::string &
     return readFile(out);
 }
 
-void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000)
+// threaded: the records are parsed and stored in a thread of their own.
+void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000,
+             bool threaded = false)
 {
     CEventBase *b = eb.internal();
     // The stream keeps a pointer to the bytes: they live in the caller.
     b->beginCollection(key, smart_ptr<EventStream>(new MemoryStream(bytes.data(), bytes.size(), std::move(chunks))),
                        eb.collections(), nullptr);
+    b->collector(key)->pipelineAllow(threaded);
     while (b->collectEvents(key, 4096) >= 0) {
     }
     eb.endCollection(key);
@@ -91,10 +94,12 @@ std::string dump(const JVEventBase &eb)
     return os.str();
 }
 
-std::unique_ptr<JVEventBase> loadBytes(const std::string &bytes, std::vector<size_t> chunks = {4096})
+std::unique_ptr<JVEventBase> loadBytes(const std::string &bytes, std::vector<size_t> chunks = {4096},
+                                       bool threaded = false)
 {
     auto eb = std::make_unique<JVEventBase>(interp());
-    collect(*eb, bytes, std::move(chunks));
+    collect(*eb, bytes, std::move(chunks), 1000, threaded);
+    EXPECT_EQ(eb->internal()->threadedCollections(), threaded ? 1u : 0u);
     return eb;
 }
 
@@ -479,11 +484,16 @@ TEST_P(JvScenario, SameResultInBothByteOrdersAndEveryChunking)
     if (at != std::string::npos)
         expected.replace(at, 6, std::string(512, 'L'));    // a 600-byte name keeps 512 bytes
 
-    for (const std::string &bytes : {little, big}) {
-        EXPECT_EQ(dump(*loadBytes(bytes, {4096})), expected);
-        EXPECT_EQ(dump(*loadBytes(bytes, {1})), expected) << "1-byte chunks";
-        for (size_t split = 1; split < bytes.size(); split++)
-            ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()})), expected) << "split at " << split;
+    // Parsed where the records are read, and in a thread of their own.
+    for (bool threaded : {false, true}) {
+        const char *how = threaded ? "threaded" : "one thread";
+        for (const std::string &bytes : {little, big}) {
+            EXPECT_EQ(dump(*loadBytes(bytes, {4096}, threaded)), expected) << how;
+            EXPECT_EQ(dump(*loadBytes(bytes, {1}, threaded)), expected) << "1-byte chunks, " << how;
+            for (size_t split = 1; split < bytes.size(); split++)
+                ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()}, threaded)), expected)
+                    << "split at " << split << ", " << how;
+        }
     }
 }
 
@@ -585,6 +595,66 @@ TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
     merged.load(dir.file("a.jvr"));
     merged.load(dir.file("a.jvr"));
     EXPECT_EQ(merged.warning(), cutAt + "; " + cutAt);
+}
+
+// A file load parses and stores in a thread of its own what the reading
+// thread decodes: the base is the same as when one thread does both, for a
+// log with switches, held events, strings and a cut end, and a record
+// refused in the middle stops both threads at the same place with the same
+// message, also when the reading thread meets a bad record after it.
+TEST(JvLoad, ThreadedLoadEqualsTheOneThreadLoad)
+{
+    TempDir dir;
+    // Several of the thread's batches of records.
+    const std::string log = gen(dir, "large --records 60000");
+    std::string nest;
+    for (int i = 0; i < 65; i++)
+        nest += " 110:" + std::to_string(10 + i) + ":";
+    const std::string nested = gen(dir, "raw" + nest + " 1:", "nested.jvr");
+    const std::string unknown = gen(dir, "raw 1:", "unknown.jvr");
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *error;    // "" when it loads
+    } cases[] = {
+        {"cut end", log.substr(0, log.size() - 3), ""},
+        {"refused by the parser, an unknown id after it", log + nested + log, "Interrupts nested deeper than 64 levels"},
+        {"unknown id", log + unknown + log, "Unknown event received : type=1"},
+    };
+    struct Outcome {
+        std::string dump, warning, error;
+        unsigned long records = 0, threaded = 0;
+    };
+    // The variable is put back also when an expectation fails.
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+    } restore;
+    for (const auto &c : cases) {
+        const std::string path = dir.write("case.jvr", c.bytes);
+        Outcome out[2];
+        for (int threaded = 0; threaded < 2; threaded++) {
+            setenv("ZORVAN_JV_PIPELINE", threaded ? "1" : "0", 1);
+            JVEventBase eb(interp());
+            try {
+                eb.load(path);
+            } catch (const jv_error &e) {
+                out[threaded].error = e.message();
+            }
+            out[threaded].dump = dump(eb);
+            out[threaded].warning = eb.warning();
+            out[threaded].records = eb.internal()->recordsRead();
+            out[threaded].threaded = eb.internal()->threadedCollections();
+        }
+        EXPECT_EQ(out[0].threaded, 0u) << c.what;
+        EXPECT_EQ(out[1].threaded, 1u) << c.what;
+        EXPECT_NE(out[0].error.find(c.error), std::string::npos) << c.what << ": " << out[0].error;
+        EXPECT_EQ(out[0].error.empty(), !*c.error) << c.what;
+        EXPECT_EQ(out[1].error, out[0].error) << c.what;
+        EXPECT_EQ(out[1].warning, out[0].warning) << c.what;
+        EXPECT_EQ(out[1].records, out[0].records) << c.what;
+        EXPECT_GT(out[0].dump.size(), 100000u) << c.what;
+        EXPECT_TRUE(out[1].dump == out[0].dump) << c.what << ": the bases differ";
+    }
 }
 
 // Forty thousand switches to new tasks: every one makes a context, and the

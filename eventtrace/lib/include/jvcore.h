@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -712,6 +713,20 @@ struct record_layout {
 class CEventCollector {
 public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
+    ~CEventCollector();
+    // A file load may hand the decoded records, in batches through a ring of
+    // fixed size, to a thread of their own that parses and stores them while
+    // this one reads and decodes the next (not with a dump file, whose text
+    // the parser writes through Tcl). Set before the first record.
+    void pipelineAllow(bool on) { pipelineAllowed_ = on; }
+    // Whether loads use that thread: when ZORVAN_JV_PIPELINE is "1".
+    static bool pipelineWanted();
+    // Waits until the thread has parsed and stored every record handed to
+    // it; throws what stopped it.
+    void pipelineSync();
+    // Waits for the same and ends the thread; answers what stopped it, if
+    // anything did (the log's state is then that after the refused record).
+    std::exception_ptr pipelineFinish();
     void beginCollection();
     int collectEvents(int n);
     void endCollection();
@@ -731,7 +746,17 @@ private:
     const record_layout &layoutOf(unsigned short id);
     bool decodeWhole(const record_layout &l);
     bool decodeRun();
+    bool decodeChunk();
     void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
+    // A string of the stream into the event base's store; its handle.
+    unsigned stringStore(const void *bytes, unsigned n);
+    void pipelineStart();
+    [[noreturn]] void pipelineRethrow();
+    struct Pipeline;
+    std::unique_ptr<Pipeline> pipe_;
+    bool pipelineAllowed_ = false;
+    bool pipeFailed_ = false;
+    unsigned stringsNext_ = 0;    // the handle the next string gets, with the thread
 
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;
@@ -832,6 +857,9 @@ public:
     unsigned long numEvents() const { return nEvents_; }
     // Records of the raw streams read into this base (ended collections).
     unsigned long recordsRead() const { return recordsRead_; }
+    // Collections whose records were parsed in a thread of their own.
+    unsigned long threadedCollections() const { return threaded_; }
+    void threadedCollectionAdd() { threaded_++; }
     // What the loads and collections found amiss without failing (a log
     // cut inside its last record), "" when nothing.
     const std::string &warning() const { return warning_; }
@@ -867,6 +895,7 @@ private:
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
+    unsigned long threaded_ = 0;
     std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;

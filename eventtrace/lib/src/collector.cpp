@@ -4,8 +4,12 @@
 #include "jvinternal.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <mutex>
+#include <thread>
 #include <dorn.h>
 #include <unistd.h>
 
@@ -13,6 +17,232 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
     : base_(base), logIndex_(logIndex), stream_(stream), dump_(dump)
 {
 }
+
+// ---------------------------------------------------------------------------
+// The parsing thread of a file load
+
+// Batches of decoded records go round a ring of BATCHES: the reading
+// thread fills one while the parsing thread works through the others, so
+// that the load holds the same memory for a log of any length. A string of
+// the stream travels in the batch before its record, and the parsing thread
+// stores it: the store has one writer. The reading thread knows the handle
+// it will get, as strings take the next handle in turn.
+struct CEventCollector::Pipeline {
+    enum : uint8_t { RECORD = 0, STRING = 1 };
+    struct Item {
+        uint64_t start;    // the record's first byte in the stream
+        uint16_t id;
+        uint8_t kind;
+        uint8_t hasTime;
+        uint32_t ts;
+        uint32_t nParams;    // of a string: its bytes' place in the batch
+        uint32_t params[JV_MAX_PARAMS];    // of a string: length, handle
+    };
+    static constexpr size_t BATCH = 16384, BATCHES = 4;
+    // A batch is handed over early once its strings take this much.
+    static constexpr size_t BYTES = 64 * 1024;
+    // Each on cache lines of its own, and the reading thread's pointer
+    // too: what one thread writes for every record must not sit where the
+    // other reads.
+    struct alignas(64) Batch {
+        std::vector<Item> items;
+        std::vector<unsigned char> bytes;
+        size_t n = 0;
+    };
+    Batch ring[BATCHES];
+    alignas(64) Batch *filling = &ring[0];
+    alignas(64) unsigned parsed = 0;    // records given to the parser, the refused one too
+    // Batches handed over and batches done, counted from the start; the
+    // reading thread fills ring[handed % BATCHES] once it is free.
+    size_t handed = 0, done = 0;
+    bool stop = false, failed = false;
+    std::exception_ptr error;
+    uint64_t errorStart = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread thread;
+
+    Pipeline()
+    {
+        for (Batch &b : ring) {
+            b.items.resize(BATCH);
+            b.bytes.reserve(BYTES + (size_t)JV_MAX_STRING * JV_MAX_PARAMS);
+        }
+    }
+    ~Pipeline() { end(); }
+
+    void end()
+    {
+        if (!thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> l(m);
+            stop = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+
+    // False when the parsing thread has stopped at an error.
+    bool handOver()
+    {
+        std::unique_lock<std::mutex> l(m);
+        if (filling->n)
+            handed++;
+        cv.notify_all();
+        cv.wait(l, [this] { return failed || handed - done < BATCHES; });
+        filling = &ring[handed % BATCHES];
+        filling->n = 0;
+        filling->bytes.clear();
+        return !failed;
+    }
+
+    // A record into the batch being filled; false when the parsing thread
+    // has stopped at an error.
+    bool put(uint64_t start, uint16_t id, unsigned hasTime, uint32_t ts, unsigned nParams, const uint32_t *params)
+    {
+        Batch *b = filling;
+        if (b->n == BATCH || b->bytes.size() >= BYTES) {
+            if (!handOver())
+                return false;
+            b = filling;
+        }
+        Item &it = b->items[b->n++];
+        it.start = start;
+        it.id = id;
+        it.kind = RECORD;
+        it.hasTime = (uint8_t)hasTime;
+        it.ts = ts;
+        it.nParams = nParams;
+        memcpy(it.params, params, sizeof it.params);
+        return true;
+    }
+
+    // False when the parsing thread has stopped at an error.
+    bool settle()
+    {
+        handOver();
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [this] { return failed || done == handed; });
+        return !failed;
+    }
+
+    void run(CParser *parser, CEventBase *base)
+    {
+        for (;;) {
+            Batch *b;
+            {
+                std::unique_lock<std::mutex> l(m);
+                cv.wait(l, [this] { return stop || done < handed; });
+                if (done == handed)
+                    return;
+                b = &ring[done % BATCHES];
+            }
+            const Item *it = b->items.data(), *endAt = it + b->n;
+            unsigned count = parsed;
+            try {
+                for (; it < endAt; it++) {
+                    if (it->kind == STRING) {
+                        if (base->eventDataStore(b->bytes.data() + it->nParams, it->params[0]) != it->params[1])
+                            throw jv_error("the strings of the log lost their order", JV_ERR_PARSE, 0);
+                        continue;
+                    }
+                    count++;
+                    parser->parseOneEvent(it->id, it->hasTime, it->ts, (int)it->nParams,
+                                          const_cast<uint32_t *>(it->params));
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> l(m);
+                failed = true;
+                parsed = count;
+                error = std::current_exception();
+                errorStart = it->start;
+                cv.notify_all();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> l(m);
+                parsed = count;
+                done++;
+            }
+            cv.notify_all();
+        }
+    }
+};
+
+CEventCollector::~CEventCollector() = default;
+
+bool CEventCollector::pipelineWanted()
+{
+    // Off unless asked for: on the shared machines measured so far the
+    // second thread did not make loads faster (see the README).
+    const char *e = getenv("ZORVAN_JV_PIPELINE");
+    return e && strcmp(e, "1") == 0;
+}
+
+void CEventCollector::pipelineStart()
+{
+    pipe_.reset(new Pipeline);
+    base_->threadedCollectionAdd();
+    stringsNext_ = base_->eventDataCount();
+    // The log index is read by the parser: set once, before the thread.
+    base_->currentLogIndexSet(logIndex_);
+    Pipeline *p = pipe_.get();
+    CParser *parser = parser_.get();
+    CEventBase *base = base_;
+    p->thread = std::thread([p, parser, base] { p->run(parser, base); });
+}
+
+void CEventCollector::pipelineSync()
+{
+    if (pipe_ && !pipe_->settle())
+        pipelineRethrow();
+}
+
+std::exception_ptr CEventCollector::pipelineFinish()
+{
+    if (!pipe_)
+        return nullptr;
+    pipe_->settle();
+    pipe_->end();
+    if (!pipe_->failed)
+        return nullptr;
+    // As where the load stops without the thread: the refused record is
+    // the last one read, and a warning would name its first byte.
+    pipeFailed_ = true;
+    recordStart_ = pipe_->errorStart;
+    recordCount_ = pipe_->parsed;
+    return pipe_->error;
+}
+
+void CEventCollector::pipelineRethrow()
+{
+    std::exception_ptr e = pipelineFinish();
+    if (!e)
+        e = std::make_exception_ptr(jv_error("the parsing thread stopped", JV_ERR_PARSE, 0));
+    std::rethrow_exception(e);
+}
+
+unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
+{
+    if (!pipe_)
+        return base_->eventDataStore(bytes, n);
+    n = std::min(n, JV_MAX_STRING);
+    Pipeline::Batch *b = pipe_->filling;
+    if (b->n == Pipeline::BATCH && !pipe_->handOver())
+        pipelineRethrow();
+    b = pipe_->filling;
+    Pipeline::Item &it = b->items[b->n++];
+    it.start = recordStart_;
+    it.kind = Pipeline::STRING;
+    it.nParams = (uint32_t)b->bytes.size();
+    it.params[0] = n;
+    it.params[1] = stringsNext_;
+    b->bytes.insert(b->bytes.end(), (const unsigned char *)bytes, (const unsigned char *)bytes + n);
+    return stringsNext_++;
+}
+
+// ---------------------------------------------------------------------------
 
 void CEventCollector::beginCollection()
 {
@@ -142,7 +372,12 @@ int CEventCollector::validateFirstEvent()
 void CEventCollector::recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params)
 {
     recordCount_++;
-    parser_->parseOneEvent(id, hasTimeStamp, ts, nParams, params);
+    if (!pipe_) {
+        parser_->parseOneEvent(id, hasTimeStamp, ts, nParams, params);
+        return;
+    }
+    if (!pipe_->put(recordStart_, id, (unsigned)hasTimeStamp, ts, (unsigned)nParams, params))
+        pipelineRethrow();
 }
 
 // Decodes the record at the read position when all of it is in the buffer;
@@ -210,7 +445,7 @@ bool CEventCollector::decodeWhole(const record_layout &l)
             unsigned kept = std::min<uint32_t>(len, JV_MAX_STRING);
             if (len > JV_MAX_STRING)
                 v[i - 1] = JV_MAX_STRING;
-            v[i] = base_->eventDataStore(p + at, kept);
+            v[i] = stringStore(p + at, kept);
             at += len;
         } else {
             v[i] = u32(p + at);
@@ -271,12 +506,18 @@ bool CEventCollector::decodeRun()
             pos += fixedSize;
             readPos_ = pos;
             recordCount_++;
-            parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
+            if (!pipe_) {
+                parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
+                continue;
+            }
+            if (!pipe_->put(offset_ + start, id, hasTime, count ? words[0] : 0, nParams, words + hasTime))
+                pipelineRethrow();
         }
     } catch (...) {
         // The record the parser refused is where a warning would say the
-        // log stopped.
-        recordStart_ = offset_ + start;
+        // log stopped (the parsing thread tells its own).
+        if (!pipeFailed_)
+            recordStart_ = offset_ + start;
         throw;
     }
     if (pos != from)
@@ -297,17 +538,44 @@ int CEventCollector::collectEvents(int n)
     }
     buffer_.resize(old + r);
     readPos_ = 0;
-    base_->currentLogIndexSet(logIndex_);
+    if (!pipe_)
+        base_->currentLogIndexSet(logIndex_);
+    try {
+        if (!decodeChunk())
+            return -1;
+    } catch (...) {
+        // Records before the one that stopped the reading are parsed
+        // first; an error the parsing thread met there comes first.
+        if (pipe_ && !pipeFailed_) {
+            if (std::exception_ptr e = pipelineFinish())
+                std::rethrow_exception(e);
+        }
+        throw;
+    }
+    // Only the bytes of a record cut by the chunk's end stay.
+    buffer_.erase(buffer_.begin(), buffer_.begin() + readPos_);
+    offset_ += readPos_;
+    readPos_ = 0;
+    return r;
+}
 
+// Decodes what the buffer holds from the read position on; false when the
+// stream's first record refuses it.
+bool CEventCollector::decodeChunk()
+{
     for (;;) {
         size_t avail = buffer_.size() - readPos_;
         if (fieldIndex_ == 0) {
             recordStart_ = offset_ + readPos_;
             if (avail < 2)
                 break;
-            if (recordCount_ == 0 && !parser_ && !validateFirstEvent()) {
-                refused_ = true;
-                return -1;
+            if (recordCount_ == 0 && !parser_) {
+                if (!validateFirstEvent()) {
+                    refused_ = true;
+                    return false;
+                }
+                if (pipelineAllowed_ && !dump_)
+                    pipelineStart();
             }
             if (decodeRun())
                 continue;
@@ -331,7 +599,7 @@ int CEventCollector::collectEvents(int n)
             unsigned kept = std::min<unsigned>(pendingLength_, JV_MAX_STRING);
             if (pendingLength_ > JV_MAX_STRING && pendingField_ >= 0)
                 fields_[pendingField_].value = JV_MAX_STRING;
-            f.value = base_->eventDataStore(strBuf_, kept);
+            f.value = stringStore(strBuf_, kept);
             f.dtype = field_type::U32;
             strGot_ = 0;
         } else {
@@ -368,11 +636,7 @@ int CEventCollector::collectEvents(int n)
             recordDone(id, hasTimeStamp_, ts, nParams_, params);
         }
     }
-    // Only the bytes of a record cut by the chunk's end stay.
-    buffer_.erase(buffer_.begin(), buffer_.begin() + readPos_);
-    offset_ += readPos_;
-    readPos_ = 0;
-    return r;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -329,6 +329,9 @@ void CEventBase::endCollection(int key)
     auto it = collectors_.find(key);
     if (it == collectors_.end())
         return;
+    // The parsing thread of a load first takes every record read; the
+    // error it stopped at, if any, is the collection's.
+    std::exception_ptr failed = it->second.pipelineFinish();
     recordsRead_ += it->second.records();
     std::string cut = it->second.cutWarning();
     if (!cut.empty())
@@ -337,9 +340,14 @@ void CEventBase::endCollection(int key)
         it->second.endCollection();
     } catch (...) {
         collectors_.erase(it);
-        throw;
+        if (!failed)
+            throw;
     }
-    collectors_.erase(it);
+    if (failed) {
+        collectors_.erase(key);
+        std::rethrow_exception(failed);
+    }
+    collectors_.erase(key);
 }
 
 CEventCollector *CEventBase::collector(int key)
