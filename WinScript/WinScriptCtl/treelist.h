@@ -5,6 +5,7 @@
 
 #include "treelistitem.h"
 #include "winscriptctl.h"
+#include "winapi/headerctrl.h"
 #include "winapi/treectrl.h"
 
 #include <memory>
@@ -85,7 +86,6 @@ public:
     void DeleteObject() override;
     int WindowCreate(CWinScriptCommmadInfo &info) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
-    void OnPaint(CDC *dc) override;
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 
     int TreeValuesSet(CWinScriptCommmadInfo &info);
@@ -107,10 +107,16 @@ public:
     RECT HeaderRect(int column);
     void Layout();
 
+    // the header's headings follow the columns: their texts and widths
+    void SyncHeader();
+
     CWinScriptTreeListCtrl tree_;
+    // the headings above the tree: a click sorts, a divider drag resizes
+    CHeaderCtrl header_;
+    // the headings' sort marks: 0 ascending (a triangle pointing up), 1
+    // descending (pointing down)
+    CImageList sortMarks_;
     bool creating_ = true;
-    int sizing_ = -1;  // the column whose heading's edge is being dragged
-    int sizeFromX_ = 0, sizeFromWidth_ = 0;
 
 private:
     bool ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list);

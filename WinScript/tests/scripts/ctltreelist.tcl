@@ -123,6 +123,15 @@ xclick {*}[headingPoint 1]
 check "again: descending" [controlValuesGet d.tl {}] {{item10 item9 {b a} item2}}
 xclick {*}[headingPoint 0]
 check "by name, number-aware" [controlValuesGet d.tl {}] {{item2 item9 {a b} item10}}
+# the header holds the headings: texts, widths and the sort mark (0 up,
+# 1 down) of the sorted column alone; the widths are the columns' own
+lassign [lmap c [prop d.tl columns] { lindex $c 1 }] w0 w1 w2
+check "the header's headings" [prop d.tl header] [list [list Name $w0 0] [list Size $w1 -1] [list Kind $w2 -1]]
+xclick {*}[headingPoint 2]
+xclick {*}[headingPoint 2]
+check "the mark moves to the clicked heading, down on the second click" [prop d.tl header] \
+    [list [list Name $w0 -1] [list Size $w1 -1] [list Kind $w2 1]]
+xclick {*}[headingPoint 0]
 
 wsTest idle
 grabTop d ctltreelist-sorted
@@ -138,6 +147,7 @@ set ey [expr {$fy + $oy + $hy + $hh / 2}]
 xdrag $ex $ey [expr {$ex + 30}] $ey
 check "wider by the drag" [lindex [prop d.tl columns] 0 1] [expr {$w0 + 30}]
 check "columnsized, no sort" [list [events] [controlValuesGet d.tl {}]] {{{tl columnsized}} {{item2 item9 {a b} item10}}}
+check "the header's width follows" [lindex [prop d.tl header] 0 1] [expr {$w0 + 30}]
 xdrag [expr {$ex + 30}] $ey [expr {$ex + 10}] $ey
 
 # ---- a cell edited in place
