@@ -10,6 +10,9 @@
 namespace {
 const UINT kTreeId = 373, kEditorId = 233, kHeaderId = 374;
 const int kMarkWidth = 7, kMarkHeight = 4;
+// the horizontal scroll bar's height (and its arrows' width), the step of
+// an arrow, and what the tree's edges add to the columns' width
+const int kHBar = 14, kHStep = 16, kTreeEdges = 4;
 const UINT WM_ENDEDITOR = 0x8000 + 1;  // (an application message) the editor has ended: it goes
 
 WinScriptOptionRow g_optnTypeInfo[] = {
@@ -418,7 +421,7 @@ void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
                 continue;
             // the layer's alignments: 0 left, 1 centred, 2 right
             UINT align = columns_[c].align == 1 ? 2 : columns_[c].align == 2 ? 1 : 0;
-            dc->DrawText(cell.c_str(), RECT {left + horizontalOffset_ + 2, label.top, cr, label.bottom},
+            dc->DrawText(cell.c_str(), RECT {left + 2, label.top, cr, label.bottom},
                          align | DT_NOPREFIX, text);
         }
     }
@@ -489,20 +492,79 @@ void CWinScriptTreeListFrame::SyncHeader()
                    nullptr, 0, fmt, 0, mark, c};
         header_.SendMessage(c < header_.GetItemCount() ? HDM_SETITEM : HDM_INSERTITEM, c, (LPARAM)&hd);
     }
+    Layout();
 }
 
+// Columns wider than the frame: the tree and the headings are made as wide
+// as the columns and moved left by the control's offset, the frame showing
+// the part the scroll bar below selects.
 void CWinScriptTreeListFrame::Layout()
 {
     if (!IsWindow(m_hWnd) || !IsWindow(tree_.m_hWnd))
         return;
     RECT c;
     GetClientRect(&c);
-    int h = HeaderHeight();
-    // the headings move with the columns when the tree scrolls sideways
-    int off = tree_.horizontalOffset_;
+    int h = HeaderHeight(), cw = (int)(c.right - c.left);
+    int total = tree_.ColumnsWidth() + kTreeEdges;
+    int bar = total > cw ? kHBar : 0;
+    int &off = tree_.horizontalOffset_;
+    off = std::clamp(off, std::min(0, cw - total), 0);
+    int width = std::max(cw, total);
     if (IsWindow(header_.m_hWnd))
-        header_.MoveWindow(off, 0, std::max<LONG>(1, c.right - c.left - off), h);
-    tree_.MoveWindow(0, h, c.right - c.left, std::max<LONG>(1, c.bottom - c.top - h));
+        header_.MoveWindow(off, 0, width, h);
+    tree_.MoveWindow(off, h, width, std::max(1, (int)(c.bottom - c.top) - h - bar));
+    Invalidate();
+}
+
+RECT CWinScriptTreeListFrame::HScrollRect()
+{
+    RECT c;
+    GetClientRect(&c);
+    if (!IsWindow(tree_.m_hWnd) || tree_.ColumnsWidth() + kTreeEdges <= c.right - c.left)
+        return RECT {c.left, c.bottom, c.left, c.bottom};
+    return RECT {c.left, c.bottom - kHBar, c.right, c.bottom};
+}
+
+// the thumb: as long as the share of the columns shown, where the offset
+// lies among the offsets possible
+RECT CWinScriptTreeListFrame::HThumbRect()
+{
+    RECT bar = HScrollRect();
+    int cw = (int)(bar.right - bar.left), total = tree_.ColumnsWidth() + kTreeEdges;
+    int track = std::max(0, cw - 2 * kHBar);
+    int len = std::min(track, std::max(8, track * cw / std::max(1, total)));
+    int at = (int)bar.left + kHBar + (track - len) * -tree_.horizontalOffset_ / std::max(1, total - cw);
+    return RECT {at, bar.top, at + len, bar.bottom};
+}
+
+void CWinScriptTreeListFrame::ScrollColumns(int offset)
+{
+    tree_.horizontalOffset_ = offset;
+    Layout();
+}
+
+// the scroll bar: arrows at both ends, the track between them, the thumb
+void CWinScriptTreeListFrame::OnPaint(CDC *dc)
+{
+    RECT bar = HScrollRect();
+    if (bar.right <= bar.left)
+        return;
+    COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+             shadow = GetSysColor(COLOR_BTNSHADOW), ink = GetSysColor(COLOR_BTNTEXT);
+    dc->FillSolidRect(bar, light);
+    RECT left {bar.left, bar.top, bar.left + kHBar, bar.bottom}, right {bar.right - kHBar, bar.top, bar.right, bar.bottom};
+    RECT thumb = HThumbRect();
+    for (const RECT &r : {left, right, thumb}) {
+        dc->FillSolidRect(r, face);
+        dc->FrameRect3d(r, light, shadow);
+    }
+    // the arrows: small triangles pointing out of the bar
+    int my = (int)(bar.top + bar.bottom) / 2;
+    for (int i = 0; i < 4; i++) {
+        int lx = (int)left.left + 5 + i, rx = (int)right.right - 6 - i;
+        dc->FillSolidRect(RECT {lx, my - i, lx + 1, my + i + 1}, ink);
+        dc->FillSolidRect(RECT {rx, my - i, rx + 1, my + i + 1}, ink);
+    }
 }
 
 int CWinScriptTreeListFrame::WindowCreate(CWinScriptCommmadInfo &info)
@@ -571,6 +633,23 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
     if (ScriptMenuMessage(this, this, msg, w, l))
         return 0;
     switch (msg) {
+    case WM_LBUTTONDOWN: {
+        // the scroll bar: an arrow steps, the track beside the thumb pages
+        POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+        RECT bar = HScrollRect(), thumb = HThumbRect();
+        if (p.y < bar.top || p.y >= bar.bottom || p.x < bar.left || p.x >= bar.right)
+            return 0;
+        int page = (int)(bar.right - bar.left), off = tree_.horizontalOffset_;
+        if (p.x < bar.left + kHBar)
+            ScrollColumns(off + kHStep);
+        else if (p.x >= bar.right - kHBar)
+            ScrollColumns(off - kHStep);
+        else if (p.x < thumb.left)
+            ScrollColumns(off + page);
+        else if (p.x >= thumb.right)
+            ScrollColumns(off - page);
+        return 0;
+    }
     case WM_NOTIFY: {
         // the header tells of clicks on headings and of divider drags
         auto *nm = (NMHEADER *)l;
@@ -583,6 +662,7 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
             SortByColumn(c);
         } else if (nm->hdr.code == HDN_ITEMCHANGED && nm->pitem && (nm->pitem->mask & HDI_WIDTH)) {
             tree_.columns_[c].width = std::max(1, nm->pitem->cxy);
+            Layout();
             tree_.Invalidate();
         } else if (nm->hdr.code == HDN_ENDTRACK) {
             // a heading narrowed to nothing keeps one pixel, as the column does
@@ -1040,6 +1120,16 @@ void CWinScriptTreeListFrame::DescribeModel(std::vector<std::pair<std::string, s
         AppendListElement(header, one);
     }
     out.emplace_back("header", header);
+    // the columns' offset, the horizontal scroll bar and its thumb
+    // {x y width height} in the frame's client area (empty: no bar)
+    RECT bar = HScrollRect(), thumb = HThumbRect();
+    auto box = [](const RECT &r) {
+        return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+               std::to_string(r.bottom - r.top);
+    };
+    out.emplace_back("hoffset", std::to_string(tree_.horizontalOffset_));
+    out.emplace_back("hscroll", bar.right > bar.left ? box(bar) : std::string());
+    out.emplace_back("hthumb", bar.right > bar.left ? box(thumb) : std::string());
     out.emplace_back("rows", ShownRows(tree_, [this](HTREEITEM i) { return PathOf(i, false); }));
     std::string editing;
     if (tree_.editor_ && IsWindow(tree_.editor_->m_hWnd)) {

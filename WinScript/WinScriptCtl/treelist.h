@@ -72,7 +72,8 @@ public:
     HTREEITEM expanding_ = nullptr;
     COLORREF foreground_, background_;
     int allowNewInsertion_ = 0, defaultEditableColumn_ = 1;
-    // where the cells start left of their columns: kept per control
+    // how far this control's columns are scrolled to the left (0 or less):
+    // the tree and its headings stand that far left of the frame
     int horizontalOffset_ = 0;
     bool quietSelection_ = false;  // a selection by "-noevent" tells no one
     CInPlaceEdit *editor_ = nullptr;
@@ -106,6 +107,12 @@ public:
     int HeaderHeight();
     RECT HeaderRect(int column);
     void Layout();
+    // the horizontal scroll bar below the tree, shown while the columns are
+    // wider than the frame (empty otherwise), and its thumb
+    RECT HScrollRect();
+    RECT HThumbRect();
+    void ScrollColumns(int offset);
+    void OnPaint(CDC *dc) override;
 
     // the header's headings follow the columns: their texts and widths
     void SyncHeader();

@@ -239,6 +239,53 @@ check "about one middle" [llength [lsort -unique [lmap r $mark { lindex $r 1 }]]
 check "no mark on the others" [list [markRows 1] [markRows 2]] {{} {}}
 controlItemPropertySet d.tl -displaytext 2 -columnindex 1 item2
 
+# ---- columns wider than the control: a scroll bar below the tree moves
+# them sideways; a cell's pixels move by the offset
+proc framePoint {dx dy} {
+    lassign [wsTest screenpos d.tl] x y
+    lassign [prop d.tl frameorigin] ox oy
+    return [list [expr {$x + $ox + $dx}] [expr {$y + $oy + $dy}]]
+}
+# the screen columns in [x0, x1) along item10's row that hold ink, in a new
+# grab named `name`
+proc rowInk {x0 x1 y h name} {
+    uplevel #0 [list lassign [grabTop d $name] gw gh data tx ty]
+    set ink {}
+    for {set x $x0} {$x < $x1} {incr x} {
+        for {set j $y} {$j < $y + $h} {incr j} {
+            lassign [pixel $x $j] r g b
+            if {$r + $g + $b < 384} { lappend ink $x; break }
+        }
+    }
+    return $ink
+}
+check "all columns fit: no bar" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
+controlItemPropertySet d.tl -columnindex 2 -width 300 {}
+wsTest idle
+lassign [prop d.tl hscroll] bx by bw bh
+check "a bar below the tree" [list $bh [expr {$bw > 100}]] {14 1}
+set widths [lmap c [prop d.tl columns] { lindex $c 1 }]
+lassign $widths w0 w1
+lassign [rowOf item10] lx ly lw lh
+lassign [treePoint $w0 $ly] cx0 cy
+lassign [treePoint [expr {$w0 + $w1}] $ly] cx1 cy
+set before [rowInk $cx0 $cx1 $cy $lh ctltreelist-hscroll0]
+check "the size cell has ink" [expr {[llength $before] > 0}] 1
+set h0 [lindex [prop d.tl headings] 1 0]
+xclick {*}[framePoint [expr {$bx + $bw - 7}] [expr {$by + 7}]]
+check "the right arrow: a step" [prop d.tl hoffset] -16
+set after [rowInk [expr {$cx0 - 16}] [expr {$cx1 - 16}] $cy $lh ctltreelist-hscroll1]
+check "the cell's pixels moved by the step" $after [lmap x $before { expr {$x - 16} }]
+check "its heading with it" [lindex [prop d.tl headings] 1 0] [expr {$h0 - 16}]
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xclick {*}[framePoint [expr {$tx0 + $tw + 2}] [expr {$by + 7}]]
+set total [expr {[tcl::mathop::+ {*}$widths] + 4}]
+check "the track right of the thumb: to the last column's end" [prop d.tl hoffset] [expr {$bw - $total}]
+xclick {*}[framePoint [expr {$bx + 7}] [expr {$by + 7}]]
+check "the left arrow: a step back" [prop d.tl hoffset] [expr {$bw - $total + 16}]
+controlItemPropertySet d.tl -columnindex 2 -width 30 {}
+check "the columns fit again: no bar, no offset" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
+
 # ---- a cell edited in place
 events
 lassign [cellPoint item10 1] cx cy
