@@ -648,8 +648,30 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
             ScrollColumns(off + page);
         else if (p.x >= thumb.right)
             ScrollColumns(off - page);
+        else {
+            hThumbGrab_ = (int)(p.x - thumb.left);
+            SetCapture();
+        }
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (hThumbGrab_ >= 0) {
+            // the thumb follows the pointer; the columns follow the thumb
+            RECT bar = HScrollRect(), thumb = HThumbRect();
+            int track = (int)(bar.right - bar.left) - 2 * kHBar - (int)(thumb.right - thumb.left);
+            int x = (short)LOWORD(l) - hThumbGrab_ - (int)bar.left - kHBar;
+            int range = tree_.ColumnsWidth() + kTreeEdges - (int)(bar.right - bar.left);
+            ScrollColumns(track > 0 ? -((x * range + track / 2) / track) : 0);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (hThumbGrab_ >= 0) {
+            hThumbGrab_ = -1;
+            ReleaseCapture();
+            return 0;
+        }
+        break;
     case WM_NOTIFY: {
         // the header tells of clicks on headings and of divider drags
         auto *nm = (NMHEADER *)l;

@@ -112,6 +112,7 @@ public:
     RECT HScrollRect();
     RECT HThumbRect();
     void ScrollColumns(int offset);
+    int hThumbGrab_ = -1;  // while the thumb is dragged: where it was taken
     void OnPaint(CDC *dc) override;
 
     // the header's headings follow the columns: their texts and widths

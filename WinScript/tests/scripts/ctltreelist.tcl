@@ -283,6 +283,13 @@ set total [expr {[tcl::mathop::+ {*}$widths] + 4}]
 check "the track right of the thumb: to the last column's end" [prop d.tl hoffset] [expr {$bw - $total}]
 xclick {*}[framePoint [expr {$bx + 7}] [expr {$by + 7}]]
 check "the left arrow: a step back" [prop d.tl hoffset] [expr {$bw - $total + 16}]
+# the thumb dragged back to the bar's start, then to its end
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint $bx [expr {$by + 7}]]
+check "the thumb dragged to the start" [prop d.tl hoffset] 0
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint [expr {$bx + $bw}] [expr {$by + 7}]]
+check "to the end" [prop d.tl hoffset] [expr {$bw - $total}]
 controlItemPropertySet d.tl -columnindex 2 -width 30 {}
 check "the columns fit again: no bar, no offset" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
 
