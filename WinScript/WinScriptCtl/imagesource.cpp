@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
-bool LoadImageSource(Tcl_Interp *interp, const char *value, const char *failurePrefix, CImageList &list,
-                     std::string &failures)
+std::unique_ptr<CImageList> LoadImageSource(Tcl_Interp *interp, const char *value, const char *failurePrefix,
+                                            COLORREF background)
 {
     std::vector<std::string> elements;
     if (!SplitTclList(interp, value, elements))
-        return false;
+        return nullptr;
     if (elements.size() < 2) {
         Tcl_SetResult(interp, (char *)"wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}",
                       TCL_STATIC);
-        return false;
+        return nullptr;
     }
     const std::string &source = elements[0];
     struct stat st;
@@ -26,10 +26,13 @@ bool LoadImageSource(Tcl_Interp *interp, const char *value, const char *failureP
         if (!strip || !strip->ToRGB(stripRgb)) {
             Tcl_ResetResult(interp);
             Tcl_AppendResult(interp, "unable to load images from: ", source.c_str(), nullptr);
-            return false;
+            return nullptr;
         }
     }
-    list.Create(16, 16, ILC_COLOR, 2, 2);
+    auto list = std::make_unique<CImageList>();
+    list->Create(16, 16, ILC_COLOR, 2, 2);
+    list->SetBkColor(background);
+    std::string failures;
     for (size_t i = 1; i < elements.size(); i++) {
         const std::string &name = elements[i];
         int added = -1;
@@ -41,7 +44,7 @@ bool LoadImageSource(Tcl_Interp *interp, const char *value, const char *failureP
                 std::unique_ptr<CDib> dib(CDib::Load((source + "/" + name + suffix).c_str()));
                 std::vector<uint32_t> rgb;
                 if (dib && dib->ToRGB(rgb)) {
-                    added = list.Add((int)dib->GetWidth(), (int)dib->GetHeight(), rgb.data());
+                    added = list->Add((int)dib->GetWidth(), (int)dib->GetHeight(), rgb.data());
                     break;
                 }
             }
@@ -51,11 +54,12 @@ bool LoadImageSource(Tcl_Interp *interp, const char *value, const char *failureP
                 std::vector<uint32_t> part((size_t)16 * h);
                 for (int y = 0; y < h; y++)
                     std::copy_n(&stripRgb[(size_t)y * w + cell * 16], 16, &part[(size_t)y * 16]);
-                added = list.Add(16, h, part.data());
+                added = list->Add(16, h, part.data());
             }
         }
         if (added < 0)
             failures += failurePrefix + name + "\n";
     }
-    return true;
+    Tcl_SetResult(interp, (char *)failures.c_str(), TCL_VOLATILE);
+    return list;
 }

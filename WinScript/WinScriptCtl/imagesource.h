@@ -8,9 +8,12 @@
 #include "winscriptctl.h"
 #include "winapi/imagelist.h"
 
-// Fills `list` (made 16 by 16 here) from a "-imagelist" value. False, with
-// the message in the result, when the value or its source is unusable;
-// otherwise each name that gives no picture adds "<failurePrefix><name>\n"
-// to `failures` and the others are kept, numbered from 0 in order.
-bool LoadImageSource(Tcl_Interp *interp, const char *value, const char *failurePrefix, CImageList &list,
-                     std::string &failures);
+#include <memory>
+
+// A list of 16 by 16 pictures, on background `background`, from a
+// "-imagelist" value. Null, with the message in the result, when the value
+// or its source is unusable; otherwise the result lists each name that
+// gives no picture as "<failurePrefix><name>\n" (empty when all loaded)
+// and the others are kept, numbered from 0 in order.
+std::unique_ptr<CImageList> LoadImageSource(Tcl_Interp *interp, const char *value, const char *failurePrefix,
+                                            COLORREF background);

@@ -341,15 +341,12 @@ int CWinScriptTable::SetColumnHeaders(Tcl_Interp *interp, const char *list)
 // The row pictures: see LoadImageSource.
 int CWinScriptTable::SetImageList(Tcl_Interp *interp, const char *list)
 {
-    auto images = std::make_unique<CImageList>();
-    std::string failures;
-    if (!LoadImageSource(interp, list, "unable to load icon: ", *images, failures))
+    auto images = LoadImageSource(interp, list, "unable to load icon: ", GetSysColor(COLOR_WINDOW));
+    if (!images)
         return 0;
-    images->SetBkColor(GetSysColor(COLOR_WINDOW));
     CListCtrl::SetImageList(images.get(), LVSIL_SMALL);
     images_ = std::move(images);
     Invalidate();
-    setResult(interp, failures);
     return 1;
 }
 

@@ -2,10 +2,10 @@
 // items found by path through an index, per-item colours and fonts painted
 // over the control's own labels, pictures from image files.
 #include "tree.h"
+#include "imagesource.h"
 #include "treeshared.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 WinScriptOptionRow g_optnTypeInfo[] = {
@@ -367,67 +367,16 @@ int CWinScriptTree::TreeItemPropertySet(CWinScriptCommmadInfo &info)
     return 1;
 }
 
-// "-imagelist {SOURCE IMAGE ...}": SOURCE is a folder, each IMAGE the name
-// of a picture file in it (as given, or with one of the picture suffixes
-// added); or SOURCE is a picture file, a strip of 16-pixel cells, and each
-// IMAGE the index of a cell. Pictures that do not load are reported, one a
-// line, and the others kept.
+// "-imagelist {SOURCE IMAGE ...}": see LoadImageSource. Pictures that do
+// not load are reported, one a line, and the others kept.
 int CWinScriptTree::loadImages(Tcl_Interp *interp, const char *value)
 {
-    std::vector<std::string> elements;
-    if (!SplitTclList(interp, value, elements))
+    auto list = LoadImageSource(interp, value, "unable to load bmp: ", CLR_NONE);
+    if (!list)
         return 0;
-    if (elements.size() < 2) {
-        Tcl_SetResult(interp, (char *)"wrong # args: -imagelist {<image folder or file> <image1> <image2> ...}",
-                      TCL_STATIC);
-        return 0;
-    }
-    const std::string &source = elements[0];
-    struct stat st;
-    bool folder = stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    std::unique_ptr<CDib> strip;
-    std::vector<uint32_t> stripRgb;
-    if (!folder) {
-        strip.reset(CDib::Load(source.c_str()));
-        if (!strip || !strip->ToRGB(stripRgb)) {
-            Tcl_AppendResult(interp, "unable to load images from: ", source.c_str(), nullptr);
-            return 0;
-        }
-    }
-    auto list = std::make_unique<CImageList>();
-    list->Create(16, 16, ILC_COLOR, 2, 2);
-    list->SetBkColor(CLR_NONE);
-    Tcl_ResetResult(interp);
-    std::string failures;
-    for (size_t i = 1; i < elements.size(); i++) {
-        const std::string &name = elements[i];
-        int added = -1;
-        if (folder) {
-            for (const char *suffix : {"", ".bmp", ".gif", ".ico", ".pcx"}) {
-                std::unique_ptr<CDib> dib(CDib::Load((source + "/" + name + suffix).c_str()));
-                std::vector<uint32_t> rgb;
-                if (dib && dib->ToRGB(rgb)) {
-                    added = list->Add((int)dib->GetWidth(), (int)dib->GetHeight(), rgb.data());
-                    break;
-                }
-            }
-        } else {
-            int cell, w = (int)strip->GetWidth(), h = (int)strip->GetHeight();
-            if (Tcl_GetInt(nullptr, name.c_str(), &cell) == TCL_OK && cell >= 0 && (cell + 1) * 16 <= w) {
-                std::vector<uint32_t> part((size_t)16 * h);
-                for (int y = 0; y < h; y++)
-                    std::copy_n(&stripRgb[(size_t)y * w + cell * 16], 16, &part[(size_t)y * 16]);
-                added = list->Add(16, h, part.data());
-            }
-        }
-        if (added < 0)
-            failures += "unable to load bmp: " + name + "\n";
-    }
     // the control keeps the new list and lets the old one go
     SetImageList(list.get(), TVSIL_NORMAL);
     imageList_ = std::move(list);
-    if (!failures.empty())
-        SetResultText(interp, failures);
     return 1;
 }
 

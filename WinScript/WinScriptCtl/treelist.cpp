@@ -8,7 +8,11 @@
 #include <algorithm>
 
 namespace {
-const UINT kTreeId = 373, kEditorId = 233;
+const UINT kTreeId = 373, kEditorId = 233, kHeaderId = 374;
+const int kMarkWidth = 7, kMarkHeight = 4;
+// the horizontal scroll bar's height (and its arrows' width), the step of
+// an arrow, and what the tree's edges add to the columns' width
+const int kHBar = 14, kHStep = 16, kTreeEdges = 4;
 const UINT WM_ENDEDITOR = 0x8000 + 1;  // (an application message) the editor has ended: it goes
 
 WinScriptOptionRow g_optnTypeInfo[] = {
@@ -417,7 +421,7 @@ void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
                 continue;
             // the layer's alignments: 0 left, 1 centred, 2 right
             UINT align = columns_[c].align == 1 ? 2 : columns_[c].align == 2 ? 1 : 0;
-            dc->DrawText(cell.c_str(), RECT {left + horizontalOffset_ + 2, label.top, cr, label.bottom},
+            dc->DrawText(cell.c_str(), RECT {left + 2, label.top, cr, label.bottom},
                          align | DT_NOPREFIX, text);
         }
     }
@@ -462,22 +466,105 @@ int CWinScriptTreeListFrame::HeaderHeight()
     return (int)dc.GetTextExtent("A").cy + 6;
 }
 
+// a heading in the frame's client area
 RECT CWinScriptTreeListFrame::HeaderRect(int column)
 {
-    int from = tree_.horizontalOffset_;
-    for (int c = 0; c < column; c++)
-        from += tree_.columns_[c].width;
-    return RECT {from, 0, from + tree_.columns_[column].width, HeaderHeight()};
+    if (!IsWindow(header_.m_hWnd))
+        return RECT {0, 0, 0, 0};
+    RECT r = header_.ItemRect(column);
+    POINT o {0, 0};
+    header_.ClientToScreen(&o);
+    ScreenToClient(&o);
+    return RECT {r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
 }
 
+void CWinScriptTreeListFrame::SyncHeader()
+{
+    if (!IsWindow(header_.m_hWnd))
+        return;
+    auto &cols = tree_.columns_;
+    while (header_.GetItemCount() > (int)cols.size())
+        header_.SendMessage(HDM_DELETEITEM, header_.GetItemCount() - 1);
+    for (int c = 0; c < (int)cols.size(); c++) {
+        int mark = cols[c].sortState;
+        int fmt = HDF_LEFT | HDF_STRING | (mark >= 0 ? HDF_IMAGE | HDF_BITMAP_ON_RIGHT : 0);
+        HDITEM hd {HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_IMAGE, cols[c].width, (char *)cols[c].text.c_str(),
+                   nullptr, 0, fmt, 0, mark, c};
+        header_.SendMessage(c < header_.GetItemCount() ? HDM_SETITEM : HDM_INSERTITEM, c, (LPARAM)&hd);
+    }
+    Layout();
+}
+
+// Columns wider than the frame: the tree and the headings are made as wide
+// as the columns and moved left by the control's offset, the frame showing
+// the part the scroll bar below selects.
 void CWinScriptTreeListFrame::Layout()
 {
     if (!IsWindow(m_hWnd) || !IsWindow(tree_.m_hWnd))
         return;
     RECT c;
     GetClientRect(&c);
-    int h = HeaderHeight();
-    tree_.MoveWindow(0, h, c.right - c.left, std::max<LONG>(1, c.bottom - c.top - h));
+    int h = HeaderHeight(), cw = (int)(c.right - c.left);
+    int total = tree_.ColumnsWidth() + kTreeEdges;
+    int bar = total > cw ? kHBar : 0;
+    int &off = tree_.horizontalOffset_;
+    off = std::clamp(off, std::min(0, cw - total), 0);
+    int width = std::max(cw, total);
+    if (IsWindow(header_.m_hWnd))
+        header_.MoveWindow(off, 0, width, h);
+    tree_.MoveWindow(off, h, width, std::max(1, (int)(c.bottom - c.top) - h - bar));
+    Invalidate();
+}
+
+RECT CWinScriptTreeListFrame::HScrollRect()
+{
+    RECT c;
+    GetClientRect(&c);
+    if (!IsWindow(tree_.m_hWnd) || tree_.ColumnsWidth() + kTreeEdges <= c.right - c.left)
+        return RECT {c.left, c.bottom, c.left, c.bottom};
+    return RECT {c.left, c.bottom - kHBar, c.right, c.bottom};
+}
+
+// the thumb: as long as the share of the columns shown, where the offset
+// lies among the offsets possible
+RECT CWinScriptTreeListFrame::HThumbRect()
+{
+    RECT bar = HScrollRect();
+    int cw = (int)(bar.right - bar.left), total = tree_.ColumnsWidth() + kTreeEdges;
+    int track = std::max(0, cw - 2 * kHBar);
+    int len = std::min(track, std::max(8, track * cw / std::max(1, total)));
+    int at = (int)bar.left + kHBar + (track - len) * -tree_.horizontalOffset_ / std::max(1, total - cw);
+    return RECT {at, bar.top, at + len, bar.bottom};
+}
+
+void CWinScriptTreeListFrame::ScrollColumns(int offset)
+{
+    tree_.horizontalOffset_ = offset;
+    Layout();
+}
+
+// the scroll bar: arrows at both ends, the track between them, the thumb
+void CWinScriptTreeListFrame::OnPaint(CDC *dc)
+{
+    RECT bar = HScrollRect();
+    if (bar.right <= bar.left)
+        return;
+    COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+             shadow = GetSysColor(COLOR_BTNSHADOW), ink = GetSysColor(COLOR_BTNTEXT);
+    dc->FillSolidRect(bar, light);
+    RECT left {bar.left, bar.top, bar.left + kHBar, bar.bottom}, right {bar.right - kHBar, bar.top, bar.right, bar.bottom};
+    RECT thumb = HThumbRect();
+    for (const RECT &r : {left, right, thumb}) {
+        dc->FillSolidRect(r, face);
+        dc->FrameRect3d(r, light, shadow);
+    }
+    // the arrows: small triangles pointing out of the bar
+    int my = (int)(bar.top + bar.bottom) / 2;
+    for (int i = 0; i < 4; i++) {
+        int lx = (int)left.left + 5 + i, rx = (int)right.right - 6 - i;
+        dc->FillSolidRect(RECT {lx, my - i, lx + 1, my + i + 1}, ink);
+        dc->FillSolidRect(RECT {rx, my - i, rx + 1, my + i + 1}, ink);
+    }
 }
 
 int CWinScriptTreeListFrame::WindowCreate(CWinScriptCommmadInfo &info)
@@ -501,9 +588,26 @@ int CWinScriptTreeListFrame::WindowCreate(CWinScriptCommmadInfo &info)
     if (!tree_.Create(treeStyle, c, this, kTreeId))
         return 0;
     tree_.SetFont(GetFont(), TRUE);
+    if (!header_.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS, RECT {0, 0, 1, 1}, this, kHeaderId))
+        return 0;
+    header_.SetFont(GetFont(), TRUE);
+    // sort marks 7 by 4 pixels in the button text's colour on the face
+    sortMarks_.Create(kMarkWidth, kMarkHeight, ILC_COLOR, 2, 0);
+    auto rgb = [](COLORREF c) { return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c); };
+    for (bool up : {true, false}) {
+        std::vector<uint32_t> px(kMarkWidth * kMarkHeight, rgb(GetSysColor(COLOR_BTNFACE)));
+        for (int y = 0; y < kMarkHeight; y++) {
+            int row = up ? y : kMarkHeight - 1 - y;  // the row's half-width grows from the point
+            for (int x = kMarkWidth / 2 - row; x <= kMarkWidth / 2 + row; x++)
+                px[(size_t)y * kMarkWidth + x] = rgb(GetSysColor(COLOR_BTNTEXT));
+        }
+        sortMarks_.Add(kMarkWidth, kMarkHeight, px.data());
+    }
+    header_.SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)&sortMarks_);
     Layout();
     for (int i = 0; i < columns; i++)
         tree_.InsertColumn(i, "", 0, 1);
+    SyncHeader();
     tree_.SetFocus();
     creating_ = false;
     return 1;
@@ -519,6 +623,7 @@ void CWinScriptTreeListFrame::SortByColumn(int column)
         c.sortState = -1;
     cols[column].sortState = ascending ? 0 : 1;
     tree_.SortTree(column, ascending);
+    SyncHeader();
     Invalidate();
     tree_.UpdateWindow();
 }
@@ -529,47 +634,66 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     switch (msg) {
     case WM_LBUTTONDOWN: {
-        // a press on a heading's right edge starts resizing its column; a
-        // click elsewhere on a heading sorts by its column
+        // the scroll bar: an arrow steps, the track beside the thumb pages
         POINT p {(short)LOWORD(l), (short)HIWORD(l)};
-        for (int c = 0; c < (int)tree_.columns_.size(); c++) {
-            RECT r = HeaderRect(c);
-            if (p.y < r.top || p.y >= r.bottom)
-                break;
-            if (p.x >= r.right - 3 && p.x <= r.right + 2) {
-                sizing_ = c;
-                sizeFromX_ = p.x;
-                sizeFromWidth_ = tree_.columns_[c].width;
-                SetCapture();
-                return 0;
-            }
-        }
-        for (int c = 0; c < (int)tree_.columns_.size(); c++) {
-            RECT r = HeaderRect(c);
-            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
-                SortByColumn(c);
-                break;
-            }
+        RECT bar = HScrollRect(), thumb = HThumbRect();
+        if (p.y < bar.top || p.y >= bar.bottom || p.x < bar.left || p.x >= bar.right)
+            return 0;
+        int page = (int)(bar.right - bar.left), off = tree_.horizontalOffset_;
+        if (p.x < bar.left + kHBar)
+            ScrollColumns(off + kHStep);
+        else if (p.x >= bar.right - kHBar)
+            ScrollColumns(off - kHStep);
+        else if (p.x < thumb.left)
+            ScrollColumns(off + page);
+        else if (p.x >= thumb.right)
+            ScrollColumns(off - page);
+        else {
+            hThumbGrab_ = (int)(p.x - thumb.left);
+            SetCapture();
         }
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (sizing_ >= 0 && sizing_ < (int)tree_.columns_.size()) {
-            tree_.columns_[sizing_].width = std::max(1, sizeFromWidth_ + (short)LOWORD(l) - sizeFromX_);
-            Invalidate();
-            tree_.Invalidate();
+        if (hThumbGrab_ >= 0) {
+            // the thumb follows the pointer; the columns follow the thumb
+            RECT bar = HScrollRect(), thumb = HThumbRect();
+            int track = (int)(bar.right - bar.left) - 2 * kHBar - (int)(thumb.right - thumb.left);
+            int x = (short)LOWORD(l) - hThumbGrab_ - (int)bar.left - kHBar;
+            int range = tree_.ColumnsWidth() + kTreeEdges - (int)(bar.right - bar.left);
+            ScrollColumns(track > 0 ? -((x * range + track / 2) / track) : 0);
             return 0;
         }
         break;
     case WM_LBUTTONUP:
-        if (sizing_ >= 0) {
-            sizing_ = -1;
+        if (hThumbGrab_ >= 0) {
+            hThumbGrab_ = -1;
             ReleaseCapture();
-            if (!creating_)
-                RouteCallback("columnsized");
             return 0;
         }
         break;
+    case WM_NOTIFY: {
+        // the header tells of clicks on headings and of divider drags
+        auto *nm = (NMHEADER *)l;
+        if (!nm || !IsWindow(header_.m_hWnd) || nm->hdr.hwndFrom != header_.m_hWnd)
+            break;
+        int c = nm->iItem;
+        if (c < 0 || c >= (int)tree_.columns_.size())
+            return 0;
+        if (nm->hdr.code == HDN_ITEMCLICK) {
+            SortByColumn(c);
+        } else if (nm->hdr.code == HDN_ITEMCHANGED && nm->pitem && (nm->pitem->mask & HDI_WIDTH)) {
+            tree_.columns_[c].width = std::max(1, nm->pitem->cxy);
+            Layout();
+            tree_.Invalidate();
+        } else if (nm->hdr.code == HDN_ENDTRACK) {
+            // a heading narrowed to nothing keeps one pixel, as the column does
+            SyncHeader();
+            if (!creating_)
+                RouteCallback("columnsized");
+        }
+        return 0;
+    }
     case WM_SIZE: {
         LRESULT r = CWnd::WindowProc(msg, w, l);
         Layout();
@@ -583,23 +707,6 @@ LRESULT CWinScriptTreeListFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
         break;
     }
     return CWnd::WindowProc(msg, w, l);
-}
-
-// the headings: raised boxes, one a column, each with its text
-void CWinScriptTreeListFrame::OnPaint(CDC *dc)
-{
-    RECT c;
-    GetClientRect(&c);
-    int h = HeaderHeight();
-    dc->FillSolidRect(RECT {c.left, c.top, c.right, c.top + h}, GetSysColor(COLOR_BTNFACE));
-    for (int i = 0; i < (int)tree_.columns_.size(); i++) {
-        RECT r = HeaderRect(i);
-        dc->FrameRect3d(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        std::string text = FitCellText(tree_.columns_[i].text, (int)(r.right - r.left),
-                                       [dc](const std::string &s) { return (int)dc->GetTextExtent(s.c_str()).cx; });
-        dc->DrawText(text.c_str(), RECT {r.left + 3, r.top, r.right - 2, r.bottom}, DT_NOPREFIX,
-                     GetSysColor(COLOR_BTNTEXT));
-    }
 }
 
 // ---------------------------------------------------------------- paths and handles
@@ -911,6 +1018,7 @@ int CWinScriptTreeListFrame::TreeItemPropertySet(CWinScriptCommmadInfo &info)
         }
         if (headerText)
             c.text = text.str();
+        SyncHeader();
         Invalidate();
         tree_.Invalidate();
         return 1;
@@ -1021,6 +1129,29 @@ void CWinScriptTreeListFrame::DescribeModel(std::vector<std::pair<std::string, s
                                         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
     }
     out.emplace_back("headings", headings);
+    // the header's own model: each heading's text, width and sort mark
+    std::string header;
+    for (int c = 0; IsWindow(header_.m_hWnd) && c < header_.GetItemCount(); c++) {
+        char text[256];
+        HDITEM hd {HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_IMAGE, 0, text, nullptr, (int)sizeof text, 0, 0, -1, 0};
+        header_.SendMessage(HDM_GETITEM, c, (LPARAM)&hd);
+        std::string one;
+        for (const std::string &v : {std::string(text), std::to_string(hd.cxy),
+                                     std::to_string((hd.fmt & HDF_IMAGE) ? hd.iImage : -1)})
+            AppendListElement(one, v);
+        AppendListElement(header, one);
+    }
+    out.emplace_back("header", header);
+    // the columns' offset, the horizontal scroll bar and its thumb
+    // {x y width height} in the frame's client area (empty: no bar)
+    RECT bar = HScrollRect(), thumb = HThumbRect();
+    auto box = [](const RECT &r) {
+        return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+               std::to_string(r.bottom - r.top);
+    };
+    out.emplace_back("hoffset", std::to_string(tree_.horizontalOffset_));
+    out.emplace_back("hscroll", bar.right > bar.left ? box(bar) : std::string());
+    out.emplace_back("hthumb", bar.right > bar.left ? box(thumb) : std::string());
     out.emplace_back("rows", ShownRows(tree_, [this](HTREEITEM i) { return PathOf(i, false); }));
     std::string editing;
     if (tree_.editor_ && IsWindow(tree_.editor_->m_hWnd)) {

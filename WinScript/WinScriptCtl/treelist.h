@@ -5,6 +5,7 @@
 
 #include "treelistitem.h"
 #include "winscriptctl.h"
+#include "winapi/headerctrl.h"
 #include "winapi/treectrl.h"
 
 #include <memory>
@@ -71,7 +72,8 @@ public:
     HTREEITEM expanding_ = nullptr;
     COLORREF foreground_, background_;
     int allowNewInsertion_ = 0, defaultEditableColumn_ = 1;
-    // where the cells start left of their columns: kept per control
+    // how far this control's columns are scrolled to the left (0 or less):
+    // the tree and its headings stand that far left of the frame
     int horizontalOffset_ = 0;
     bool quietSelection_ = false;  // a selection by "-noevent" tells no one
     CInPlaceEdit *editor_ = nullptr;
@@ -85,7 +87,6 @@ public:
     void DeleteObject() override;
     int WindowCreate(CWinScriptCommmadInfo &info) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
-    void OnPaint(CDC *dc) override;
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 
     int TreeValuesSet(CWinScriptCommmadInfo &info);
@@ -106,11 +107,24 @@ public:
     int HeaderHeight();
     RECT HeaderRect(int column);
     void Layout();
+    // the horizontal scroll bar below the tree, shown while the columns are
+    // wider than the frame (empty otherwise), and its thumb
+    RECT HScrollRect();
+    RECT HThumbRect();
+    void ScrollColumns(int offset);
+    int hThumbGrab_ = -1;  // while the thumb is dragged: where it was taken
+    void OnPaint(CDC *dc) override;
+
+    // the header's headings follow the columns: their texts and widths
+    void SyncHeader();
 
     CWinScriptTreeListCtrl tree_;
+    // the headings above the tree: a click sorts, a divider drag resizes
+    CHeaderCtrl header_;
+    // the headings' sort marks: 0 ascending (a triangle pointing up), 1
+    // descending (pointing down)
+    CImageList sortMarks_;
     bool creating_ = true;
-    int sizing_ = -1;  // the column whose heading's edge is being dragged
-    int sizeFromX_ = 0, sizeFromWidth_ = 0;
 
 private:
     bool ListToTree(Tcl_Interp *interp, HTREEITEM parent, const char *list);

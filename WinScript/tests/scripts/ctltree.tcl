@@ -173,6 +173,11 @@ check "no such source" [controlPropertySet d.t -imagelist [list $dir/none.bmp 0]
 check "a folder, one name bad" [controlPropertySet d.t -imagelist [list $dir red nothere red.bmp]] \
     "unable to load bmp: nothere\n"
 check "the good ones kept" [prop d.t images] 2
+# a name stays inside its folder: one with "/" is refused even when it
+# names a picture that is there
+check "a name with a slash" [controlPropertySet d.t -imagelist [list $dir red ../[file tail $dir]/red]] \
+    "unable to load bmp: ../[file tail $dir]/red\n"
+check "only the plain name kept" [prop d.t images] 1
 check "a strip's cells" [controlPropertySet d.t -imagelist [list $dir/strip.bmp 1 0 7]] "unable to load bmp: 7\n"
 check "two cells" [prop d.t images] 2
 controlItemPropertySet d.t -imageno 0 {Fruit Kiwi}

@@ -123,6 +123,15 @@ xclick {*}[headingPoint 1]
 check "again: descending" [controlValuesGet d.tl {}] {{item10 item9 {b a} item2}}
 xclick {*}[headingPoint 0]
 check "by name, number-aware" [controlValuesGet d.tl {}] {{item2 item9 {a b} item10}}
+# the header holds the headings: texts, widths and the sort mark (0 up,
+# 1 down) of the sorted column alone; the widths are the columns' own
+lassign [lmap c [prop d.tl columns] { lindex $c 1 }] w0 w1 w2
+check "the header's headings" [prop d.tl header] [list [list Name $w0 0] [list Size $w1 -1] [list Kind $w2 -1]]
+xclick {*}[headingPoint 2]
+xclick {*}[headingPoint 2]
+check "the mark moves to the clicked heading, down on the second click" [prop d.tl header] \
+    [list [list Name $w0 -1] [list Size $w1 -1] [list Kind $w2 1]]
+xclick {*}[headingPoint 0]
 
 wsTest idle
 grabTop d ctltreelist-sorted
@@ -138,7 +147,151 @@ set ey [expr {$fy + $oy + $hy + $hh / 2}]
 xdrag $ex $ey [expr {$ex + 30}] $ey
 check "wider by the drag" [lindex [prop d.tl columns] 0 1] [expr {$w0 + 30}]
 check "columnsized, no sort" [list [events] [controlValuesGet d.tl {}]] {{{tl columnsized}} {{item2 item9 {a b} item10}}}
+check "the header's width follows" [lindex [prop d.tl header] 0 1] [expr {$w0 + 30}]
 xdrag [expr {$ex + 30}] $ey [expr {$ex + 10}] $ey
+
+# ---- a cell too narrow for its text ends in "..." on the screen: where
+# the dots stand comes from the font's metrics as Tk measures them (the
+# controls use DejaVu Sans of 11 pixels), not from the control
+proc tkMeasure {texts} {
+    set script "package require Tk\nwm withdraw .\n"
+    foreach t $texts {
+        append script "puts \[font measure {-family {DejaVu Sans} -size -11} [list $t]\]\n"
+    }
+    append script "exit\n"
+    return [exec tclsh8.6 << $script]
+}
+set long "abcdefghijklmnopqrstuvwxyz"
+controlItemPropertySet d.tl -displaytext $long -columnindex 1 item2
+wsTest idle
+lassign [lmap c [prop d.tl columns] { lindex $c 1 }] w0 w1
+# the longest head of the text within the cell's width less 8, less one
+# more letter, then the dots
+set heads {}
+for {set n 0} {$n <= [string length $long]} {incr n} { lappend heads [string range $long 0 [expr {$n - 1}]] }
+set widths [tkMeasure [concat $heads [list . ...]]]
+set fit 0
+while {$fit < [string length $long] && [lindex $widths [expr {$fit + 1}]] <= $w1 - 8} { incr fit }
+check "the text is cut" [expr {$fit < [string length $long]}] 1
+set kept [expr {max(0, $fit - 1)}]
+lassign [lrange $widths end-1 end] dotW dotsW
+lassign [rowOf item2] lx ly lw lh
+# the dots' start in the tree's client area
+set dotsX [expr {$w0 + 2 + [lindex $widths $kept]}]
+lassign [treePoint $dotsX $ly] sx sy
+lassign [treePoint [expr {$w0 + $w1}] $ly] ex ey
+lassign [grabTop d ctltreelist-ellipsis] gw gh data tx ty
+# the columns from the dots' start to the cell's end that hold ink
+set ink {}
+for {set x $sx} {$x < $ex} {incr x} {
+    set dark 0
+    for {set y $sy} {$y < $sy + $lh} {incr y} {
+        lassign [pixel $x $y] r g b
+        if {$r + $g + $b < 384} { set dark 1 }
+    }
+    lappend ink $dark
+}
+# three runs of ink, the k-th within the k-th dot's advance
+set runs {}
+set prev 0
+for {set i 0} {$i < [llength $ink]} {incr i} {
+    if {[lindex $ink $i] && !$prev} { lappend runs $i }
+    set prev [lindex $ink $i]
+}
+check "three dots after the kept letters" [llength $runs] 3
+foreach start $runs k {0 1 2} {
+    check "dot $k within its advance" [expr {$start >= $k * $dotW && $start < ($k + 1) * $dotW}] 1
+}
+check "nothing after the dots" [lsearch [lrange $ink [expr {$dotsW + 1}] end] 1] -1
+# the last kept letter ends just before the dots
+lassign [treePoint [expr {$dotsX - 3}] $ly] lx2 ly2
+set letter 0
+for {set x $lx2} {$x < $sx} {incr x} {
+    for {set y $sy} {$y < $sy + $lh} {incr y} {
+        lassign [pixel $x $y] r g b
+        if {$r + $g + $b < 384} { set letter 1 }
+    }
+}
+check "the kept letters reach the dots" $letter 1
+# the sorted heading's mark in the same grab: in the right half of the
+# Name heading, rows of 1, 3, 5 and 7 black pixels about one middle, a
+# triangle pointing up (ascending); no other heading has one
+proc markRows {column} {
+    lassign [wsTest screenpos d.tl] x y
+    lassign [prop d.tl frameorigin] ox oy
+    lassign [lindex [prop d.tl headings] $column] hx hy hw hh
+    set rows {}
+    for {set j [expr {$y + $oy + $hy + 2}]} {$j < $y + $oy + $hy + $hh - 2} {incr j} {
+        set xs {}
+        for {set i [expr {$x + $ox + $hx + $hw / 2}]} {$i < $x + $ox + $hx + $hw - 2} {incr i} {
+            lassign [pixel $i $j] r g b
+            if {$r + $g + $b == 0} { lappend xs $i }
+        }
+        if {[llength $xs]} {
+            lappend rows [list [llength $xs] [expr {([lindex $xs 0] + [lindex $xs end]) / 2}]]
+        }
+    }
+    return $rows
+}
+set mark [markRows 0]
+check "an upward mark" [lmap r $mark { lindex $r 0 }] {1 3 5 7}
+check "about one middle" [llength [lsort -unique [lmap r $mark { lindex $r 1 }]]] 1
+check "no mark on the others" [list [markRows 1] [markRows 2]] {{} {}}
+controlItemPropertySet d.tl -displaytext 2 -columnindex 1 item2
+
+# ---- columns wider than the control: a scroll bar below the tree moves
+# them sideways; a cell's pixels move by the offset
+proc framePoint {dx dy} {
+    lassign [wsTest screenpos d.tl] x y
+    lassign [prop d.tl frameorigin] ox oy
+    return [list [expr {$x + $ox + $dx}] [expr {$y + $oy + $dy}]]
+}
+# the screen columns in [x0, x1) along item10's row that hold ink, in a new
+# grab named `name`
+proc rowInk {x0 x1 y h name} {
+    uplevel #0 [list lassign [grabTop d $name] gw gh data tx ty]
+    set ink {}
+    for {set x $x0} {$x < $x1} {incr x} {
+        for {set j $y} {$j < $y + $h} {incr j} {
+            lassign [pixel $x $j] r g b
+            if {$r + $g + $b < 384} { lappend ink $x; break }
+        }
+    }
+    return $ink
+}
+check "all columns fit: no bar" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
+controlItemPropertySet d.tl -columnindex 2 -width 300 {}
+wsTest idle
+lassign [prop d.tl hscroll] bx by bw bh
+check "a bar below the tree" [list $bh [expr {$bw > 100}]] {14 1}
+set widths [lmap c [prop d.tl columns] { lindex $c 1 }]
+lassign $widths w0 w1
+lassign [rowOf item10] lx ly lw lh
+lassign [treePoint $w0 $ly] cx0 cy
+lassign [treePoint [expr {$w0 + $w1}] $ly] cx1 cy
+set before [rowInk $cx0 $cx1 $cy $lh ctltreelist-hscroll0]
+check "the size cell has ink" [expr {[llength $before] > 0}] 1
+set h0 [lindex [prop d.tl headings] 1 0]
+xclick {*}[framePoint [expr {$bx + $bw - 7}] [expr {$by + 7}]]
+check "the right arrow: a step" [prop d.tl hoffset] -16
+set after [rowInk [expr {$cx0 - 16}] [expr {$cx1 - 16}] $cy $lh ctltreelist-hscroll1]
+check "the cell's pixels moved by the step" $after [lmap x $before { expr {$x - 16} }]
+check "its heading with it" [lindex [prop d.tl headings] 1 0] [expr {$h0 - 16}]
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xclick {*}[framePoint [expr {$tx0 + $tw + 2}] [expr {$by + 7}]]
+set total [expr {[tcl::mathop::+ {*}$widths] + 4}]
+check "the track right of the thumb: to the last column's end" [prop d.tl hoffset] [expr {$bw - $total}]
+xclick {*}[framePoint [expr {$bx + 7}] [expr {$by + 7}]]
+check "the left arrow: a step back" [prop d.tl hoffset] [expr {$bw - $total + 16}]
+# the thumb dragged back to the bar's start, then to its end
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint $bx [expr {$by + 7}]]
+check "the thumb dragged to the start" [prop d.tl hoffset] 0
+lassign [prop d.tl hthumb] tx0 ty0 tw th
+xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint [expr {$bx + $bw}] [expr {$by + 7}]]
+check "to the end" [prop d.tl hoffset] [expr {$bw - $total}]
+controlItemPropertySet d.tl -columnindex 2 -width 30 {}
+check "the columns fit again: no bar, no offset" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
 
 # ---- a cell edited in place
 events

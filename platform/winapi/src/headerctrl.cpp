@@ -136,6 +136,14 @@ LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
             return FALSE;
         *(RECT *)l = ItemRect((int)w);
         return TRUE;
+    case HDM_SETIMAGELIST: {
+        CImageList *old = images_;
+        images_ = (CImageList *)l;
+        Invalidate();
+        return (LRESULT)old;
+    }
+    case HDM_GETIMAGELIST:
+        return (LRESULT)images_;
     case HDM_HITTEST:
         return itemAt(((POINT *)l)->x);
     case WM_LBUTTONDOWN: {
@@ -203,6 +211,20 @@ void CHeaderCtrl::drawHeading(CDC *dc, int i, const RECT &r, bool pushed)
     if (t.left >= t.right)
         return;
     int fmt = items_[i].fmt;
+    int cx = 0, cy = 0;
+    if ((fmt & HDF_IMAGE) && images_ && items_[i].image >= 0 && items_[i].image < images_->GetImageCount() &&
+        images_->GetImageSize(cx, cy) && cx < t.right - t.left) {
+        // the picture takes its room from the text's side it stands on
+        int top = (int)(r.top + r.bottom - cy) / 2 + (pushed ? 1 : 0);
+        int left = (fmt & HDF_BITMAP_ON_RIGHT) ? (int)t.right - cx : (int)t.left;
+        images_->Draw(dc, items_[i].image, POINT {left, top});
+        if (fmt & HDF_BITMAP_ON_RIGHT)
+            t.right -= cx + m / 2;
+        else
+            t.left += cx + m / 2;
+        if (t.left >= t.right)
+            return;
+    }
     UINT flags = DT_END_ELLIPSIS | ((fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                                     : (fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT : DT_LEFT);
     DrawTextEllipsis(dc, items_[i].text.c_str(), t, flags, GetSysColor(COLOR_BTNTEXT));

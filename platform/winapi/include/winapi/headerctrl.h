@@ -4,6 +4,7 @@
 // DrawItem.
 #pragma once
 
+#include "winapi/imagelist.h"
 #include "winapi/winapi.h"
 
 #include <string>
@@ -12,11 +13,12 @@
 enum : DWORD { HDS_HORZ = 0x0000, HDS_BUTTONS = 0x0002, HDS_HIDDEN = 0x0008 };
 enum : UINT {
     HDM_GETITEMCOUNT = 0x1200, HDM_INSERTITEMA = 0x1201, HDM_DELETEITEM = 0x1202, HDM_GETITEMA = 0x1203,
-    HDM_SETITEMA = 0x1204, HDM_HITTEST = 0x1206, HDM_GETITEMRECT = 0x1207,
+    HDM_SETITEMA = 0x1204, HDM_HITTEST = 0x1206, HDM_GETITEMRECT = 0x1207, HDM_SETIMAGELIST = 0x1208,
+    HDM_GETIMAGELIST = 0x1209,
     HDM_INSERTITEM = HDM_INSERTITEMA, HDM_GETITEM = HDM_GETITEMA, HDM_SETITEM = HDM_SETITEMA,
     HDI_WIDTH = 0x0001, HDI_TEXT = 0x0002, HDI_FORMAT = 0x0004, HDI_LPARAM = 0x0008, HDI_IMAGE = 0x0020,
     HDF_LEFT = 0x0000, HDF_RIGHT = 0x0001, HDF_CENTER = 0x0002, HDF_JUSTIFYMASK = 0x0003,
-    HDF_STRING = 0x4000, HDF_OWNERDRAW = 0x8000,
+    HDF_IMAGE = 0x0800, HDF_BITMAP_ON_RIGHT = 0x1000, HDF_STRING = 0x4000, HDF_OWNERDRAW = 0x8000,
     HDN_ITEMCHANGINGA = (UINT)(0u - 300u), HDN_ITEMCHANGEDA = (UINT)(0u - 301u), HDN_ITEMCLICKA = (UINT)(0u - 302u),
     HDN_BEGINTRACKA = (UINT)(0u - 306u), HDN_ENDTRACKA = (UINT)(0u - 307u),
     HDN_ITEMCHANGING = HDN_ITEMCHANGINGA, HDN_ITEMCHANGED = HDN_ITEMCHANGEDA, HDN_ITEMCLICK = HDN_ITEMCLICKA,
@@ -54,7 +56,10 @@ struct HDDRAWITEM {
 // or right, ending in "..." when it is wider than the rectangle.
 void DrawTextEllipsis(CDC *dc, const char *text, const RECT &r, UINT flags, COLORREF c);
 
-// Headings side by side from the left, each as wide as its item says. A
+// Headings side by side from the left, each as wide as its item says, a
+// heading with HDF_IMAGE showing its image of the list HDM_SETIMAGELIST
+// gave (the caller keeps the list), after its text with
+// HDF_BITMAP_ON_RIGHT and before it otherwise. A
 // press on a heading (with HDS_BUTTONS) shows it pushed in and the release
 // over it tells HDN_ITEMCLICK; a press within 3 pixels of a heading's right
 // edge drags that edge, telling HDN_BEGINTRACK, HDN_ITEMCHANGED for each
@@ -78,6 +83,7 @@ private:
         LPARAM data = 0;
     };
     std::vector<Item> items_;
+    CImageList *images_ = nullptr;
     int pressed_ = -1, tracking_ = -1, trackOffset_ = 0;
     bool pressedIn_ = false;
     int itemAt(int x) const;
