@@ -1,11 +1,13 @@
-// Controls asking their parent while they paint, under Xvfb: the colours
+// Controls painted under Xvfb. Controls asking their parent while they paint: the colours
 // a parent answers to WM_CTLCOLORSTATIC and WM_CTLCOLOREDIT, an owner-drawn
 // button's face drawn by the parent on WM_DRAWITEM, and both handed back
 // to the control when the parent leaves them. The expected colours are
 // those the test's handlers paint, read at points computed from the
-// controls' places on the layer's canvas.
+// controls' places on the layer's canvas. And a scroll bar's trough, thumb
+// and arrows where its position puts them.
 #include "celvane/testsupport.h"
 #include "winapi/ownerdraw.h"
+#include "winapi/scrollbar.h"
 #include "winapi/testing.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,31 @@
 using namespace celvane::test;
 
 namespace {
+// one server for the whole program: the layer keeps its connection
+const Xvfb &server()
+{
+    static Xvfb x;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    return x;
+}
+
+// the canvas of a top-level window, saved as build/test-artifacts/winapi/NAME.ppm
+std::vector<uint32_t> canvasOf(CWnd &top, const char *name, int &w, int &h)
+{
+    std::vector<uint32_t> px;
+    if (!winapi::canvas(top.m_hWnd, w, h, px))
+        return px;
+    std::string dir = buildBase() + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir += "/winapi").c_str(), 0755);
+    std::ofstream out(dir + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (uint32_t v : px)
+        out.put((char)(v >> 16)).put((char)(v >> 8)).put((char)v);
+    return px;
+}
+uint32_t rgb(COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
+
 constexpr COLORREF kYellow = RGB(255, 255, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
                    kRed = RGB(255, 0, 0), kMagenta = RGB(255, 0, 255), kCyan = RGB(0, 255, 255);
 
@@ -75,8 +102,7 @@ struct OwnButton : CButton {
 
 TEST(ControlColours, ParentsAnswerAndControlsAnswerWhatIsLeft)
 {
-    Xvfb x;
-    setenv("DISPLAY", x.display().c_str(), 1);
+    server();
     Parent top;
     ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 200, 120}, nullptr, 0));
     CStatic s1;
@@ -90,19 +116,10 @@ TEST(ControlColours, ParentsAnswerAndControlsAnswerWhatIsLeft)
     ASSERT_TRUE(b4.CreateEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT {100, 40, 190, 70}, &top, 4));
     ASSERT_TRUE(e5.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, RECT {10, 80, 90, 100}, &top, 5));
     int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    ASSERT_TRUE(winapi::canvas(top.m_hWnd, w, h, px));
-    std::string dir = buildBase() + "/test-artifacts";
-    mkdir(dir.c_str(), 0755);
-    mkdir((dir += "/winapi").c_str(), 0755);
-    std::ofstream out(dir + "/control-colours.ppm", std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (uint32_t v : px)
-        out.put((char)(v >> 16)).put((char)(v >> 8)).put((char)v);
-    out.close();
+    std::vector<uint32_t> px = canvasOf(top, "control-colours", w, h);
+    ASSERT_FALSE(px.empty());
     // the canvas holds 0x00RRGGBB
     auto at = [&](int px_, int py) { return px[(size_t)py * w + px_]; };
-    auto rgb = [](COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
     struct Point {
         const char *what;
         int x, y;
@@ -134,6 +151,43 @@ TEST(ControlColours, ParentsAnswerAndControlsAnswerWhatIsLeft)
         for (size_t k = 0; k + 1 < top.asked.size(); k += 2)
             found |= top.asked[k + 1] == id;
         EXPECT_TRUE(found) << "control " << id;
+    }
+    top.DestroyWindow();
+}
+
+// A vertical bar 16 wide and 116 high at position 50 of 0..99: arrows of
+// 16 at each end, a 16-pixel thumb at 16 + 68 * 50 / 99 = 50 .. 66.
+TEST(ScrollBarPicture, TroughThumbAndArrowsWhereThePositionPutsThem)
+{
+    server();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 60, 130}, nullptr, 0));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, RECT {20, 5, 36, 121}, &top, 1));
+    bar.SetScrollRange(0, 99);
+    bar.SetScrollPos(50);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "scrollbar", w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return px[(size_t)(y + 5) * w + x + 20]; };  // in the bar's coordinates
+    struct Point {
+        const char *what;
+        int x, y;
+        int colour;
+    } points[] = {
+        {"the trough above the thumb", 8, 30, COLOR_BTNHIGHLIGHT}, {"the trough below it", 8, 90, COLOR_BTNHIGHLIGHT},
+        {"the thumb's face", 8, 58, COLOR_BTNFACE},                {"its shadow below", 8, 65, COLOR_BTNSHADOW},
+        {"the top arrow's face", 2, 12, COLOR_BTNFACE},            {"the bottom arrow's face", 2, 104, COLOR_BTNFACE},
+    };
+    for (const Point &p : points)
+        EXPECT_EQ(at(p.x, p.y), rgb(GetSysColor(p.colour))) << p.what;
+    // each arrow's triangle in the button text colour
+    for (int top0 : {0, 100}) {
+        int ink = 0;
+        for (int y = top0 + 2; y < top0 + 14; y++)
+            for (int x = 2; x < 14; x++)
+                ink += at(x, y) == rgb(GetSysColor(COLOR_BTNTEXT));
+        EXPECT_GT(ink, 3) << "arrow at " << top0;
     }
     top.DestroyWindow();
 }
