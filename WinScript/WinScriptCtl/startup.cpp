@@ -4,6 +4,7 @@
 #include "winscriptctl.h"
 #include "tree.h"
 #include "treelist.h"
+#include "hierarchyctl.h"
 #include "table.h"
 #include "combo.h"
 #include "pictures.h"
@@ -58,7 +59,7 @@ const TypeRow kTypes[] = {
     {"checklist", CWinScriptCheckList::RegisterCheckList},
     {"combo", CWinScriptComboBox::RegisterComboBoxType},
     {"tree", CWinScriptTree::RegisterTreeType},
-    {"hierarchy", nullptr},
+    {"hierarchy", CWinScriptHierarchyCtrl::RegisterHierarchyType},
     {"tab", CWinScriptTabCtrl::RegisterTabType},
     {"table", CWinScriptTable::RegisterTableType},
     {"progressmeter", CWinScriptProgressMeter::RegisterProgressMeterType},

@@ -106,6 +106,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlanimation.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltabs.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltree.tcl", {"SCRIPT"}, 0, {}}, Case {"ctltreelist.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltable.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlhierarchy.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},

@@ -911,6 +911,18 @@ static int sOutlines(Tcl_Interp *interp, int, const char **)
 }
 
 // target, or its top-level window: the rectangle on the screen
+// where the layer has the pointer: {GetCursorPos} {GetMessagePos}
+static int sPointerpos(Tcl_Interp *interp, int, const char **)
+{
+    POINT p;
+    GetCursorPos(&p);
+    DWORD m = GetMessagePos();
+    char buf[96];
+    snprintf(buf, sizeof buf, "{%ld %ld} {%d %d}", p.x, p.y, (short)LOWORD(m), (short)HIWORD(m));
+    Tcl_SetResult(interp, buf, TCL_VOLATILE);
+    return TCL_OK;
+}
+
 static int sScreenpos(Tcl_Interp *interp, int, const char **argv)
 {
     std::string sub = argv[1];
@@ -984,6 +996,7 @@ static const struct {
     {"outlines", 2, sOutlines},
     {"screenpos", 3, sScreenpos},
     {"toppos", 3, sScreenpos},
+    {"pointerpos", 2, sPointerpos},
 };
 
 static int wsTest(ClientData, Tcl_Interp *interp, int argc, const char **argv)

@@ -1,5 +1,5 @@
-# Attaching the controls library: its control commands and 23 types, the
-# types still to come refusing by name, and a second attach adding nothing.
+# Attaching the controls library: its control commands and 23 types, an
+# unknown type refused by name, and a second attach adding nothing.
 source [file join $env(WS_SCRIPTS) check.tcl]
 
 checkMatch "attached by its plain name" [dllLoad winscriptctl.dll _WinScriptCtl_Init] "winscriptctl_lib_*"
@@ -27,12 +27,10 @@ foreach c {controlSelectionSet controlSelectionGet controlCheckSet controlChecke
 }
 
 dialogCreate -name d -modeless -title Controls -xpos 20 -ypos 20 -w 200 -h 120
-# a type whose class is still to come: a clear error, no control left
-foreach t {hierarchy} {
-    check "$t refused by name" [failure {controlCreate d [list $t -name x -x 5 -y 5 -w 50 -h 40]}] \
-        "control type \"$t\" is not available yet"
-    check "$t leaves no control" [controlExists d.x] 0
-}
+# every type is built; a type that does not exist: a clear error, no control left
+check "an unknown type refused by name" [failure {controlCreate d {nosuchtype -name x -x 5 -y 5 -w 50 -h 40}}] \
+    "unknown control \"nosuchtype\""
+check "it leaves no control" [controlExists d.x] 0
 controlCreate d {button -name b -x 5 -y 5 -w 40 -h 14 -title Go}
 check "a registered command that no type serves: empty success" [controlItemCheckSet d.b] ""
 checkMatch "a value it does not take" [failure {controlItemCheckSet d.b 1}] "unused command argument(s):*"

@@ -2,6 +2,7 @@
 // buttons. Each keeps its state in the object and notifies its parent with
 // WM_COMMAND as the platform's controls do.
 #include "internal.h"
+#include "winapi/ownerdraw.h"
 
 #include <algorithm>
 
@@ -199,7 +200,11 @@ void CEdit::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     bool ro = (GetStyle() & ES_READONLY) || !IsWindowEnabled();
-    dc->FillSolidRect(r, ro ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+    // a read-only field is asked about as a static text is
+    ControlColors colors = AskControlColors(this, ro ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                            IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT),
+                                            ro ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+    dc->FillSolidRect(r, colors.back);
     dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     std::string shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
     for (auto &c : shown)
@@ -214,7 +219,7 @@ void CEdit::OnPaint(CDC *dc)
     // the text sits at the top of the field (a taller field grows below
     // it), on the baseline of a label placed beside it
     RECT line {t.left, t.top + 1, t.right, std::min(t.bottom, t.top + 1 + dc->GetTextExtent("").cy)};
-    dc->DrawText(shown.c_str(), line, DT_NOPREFIX, IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    dc->DrawText(shown.c_str(), line, DT_NOPREFIX, colors.text);
     if (GetFocus() == this) {
         int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
         dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));
@@ -227,7 +232,12 @@ void CStatic::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     UINT align = (GetStyle() & 3) == SS_CENTER ? 1 : (GetStyle() & 3) == SS_RIGHT ? 2 : 0;
-    dc->DrawText(GetWindowText(), r, align, IsWindowEnabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+    ControlColors colors = AskControlColors(this, WM_CTLCOLORSTATIC,
+                                            IsWindowEnabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT), 0);
+    // the parent's background, or none: the text stands on the dialog's face
+    if (colors.answered)
+        dc->FillSolidRect(r, colors.back);
+    dc->DrawText(GetWindowText(), r, align, colors.text);
 }
 
 // ---------------------------------------------------------------- button
@@ -274,12 +284,43 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
 }
 
+// The parent (or the button itself, handed back) draws the whole face in a
+// memory DC of the client's size, which starts in the face colour.
+static void paintOwnerDrawn(CButton *b, CDC *dc, const RECT &r)
+{
+    if (r.right <= 0 || r.bottom <= 0)
+        return;
+    CBitmapDC mem;
+    CBitmap bmp;
+    mem.CreateCompatibleDC(dc);
+    bmp.CreateCompatibleBitmap(dc, r.right, r.bottom);
+    mem.SelectObject(&bmp);
+    mem.FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+    UINT state = (::GetFocus() == b->m_hWnd ? ODS_FOCUS : 0u) | (b->IsWindowEnabled() ? 0u : ODS_DISABLED) |
+                 (b->check_ ? ODS_CHECKED : 0u);
+    DRAWITEMSTRUCT di {ODT_BUTTON, (UINT)b->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, b->m_hWnd, &mem, r, 0};
+    SendDrawItem(b, &di);
+    mem.CopyTo(dc, 0, 0, r.right, r.bottom, 0, 0);
+}
+
 void CButton::OnPaint(CDC *dc)
 {
     RECT r;
     GetClientRect(&r);
     UINT type = GetStyle() & BS_TYPEMASK;
     COLORREF tc = IsWindowEnabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
+    if (type == BS_OWNERDRAW) {
+        paintOwnerDrawn(this, dc, r);
+        return;
+    }
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+        type == BS_GROUPBOX) {
+        // their text stands on the parent's face: asked about as a static's
+        ControlColors colors = AskControlColors(this, WM_CTLCOLORSTATIC, tc, GetSysColor(COLOR_BTNFACE));
+        if (colors.answered && type != BS_GROUPBOX)
+            dc->FillSolidRect(r, colors.back);
+        tc = colors.text;
+    }
     if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         int s = 12, y = (r.bottom - s) / 2;
         RECT box {0, y, s, y + s};

@@ -35,6 +35,7 @@ static void raiseTop(HWND w)
 static HWND lockedWnd = nullptr;
 static DWORD lastMsgPos = 0;
 
+void notePointerPos(int x, int y) { lastMsgPos = (DWORD)MAKELPARAM(x, y); }
 bool isLive(HWND w) { return w && liveWnds.count(w) && w->alive; }
 bool isTop(HWND w) { return w && !(w->style & WS_CHILD); }
 
@@ -143,7 +144,9 @@ HWND SetActiveWindow(HWND w)
 HWND GetDesktopWindow() { return nullptr; }
 int GetDlgCtrlID(HWND w) { return isLive(w) ? w->id : 0; }
 DWORD GetMessagePos() { return lastMsgPos; }
-void GetCursorPos(POINT *p) { p->x = LOWORD(lastMsgPos); p->y = HIWORD(lastMsgPos); }
+// (the halves are signed: a pointer left of or above the screen's origin,
+// on a second screen, is negative)
+void GetCursorPos(POINT *p) { p->x = (short)LOWORD(lastMsgPos); p->y = (short)HIWORD(lastMsgPos); }
 
 BOOL LockWindowUpdate(HWND w)
 {

@@ -122,6 +122,9 @@ void notePointerTop(HWND top);
 void tipPointer(HWND w, POINT client, POINT screen);
 void tipHide();
 long long nowMs();
+// The screen position of the pointer at the last pointer event, which
+// GetMessagePos and GetCursorPos answer.
+void notePointerPos(int x, int y);
 extern HWND activeWnd, focusWnd, captureWnd;
 extern std::deque<MSG> queue;
 UINT modifiers();

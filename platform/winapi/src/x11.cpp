@@ -944,6 +944,7 @@ void handleXEvents()
             break;
         case ButtonPress:
         case ButtonRelease:
+            notePointerPos(e.xbutton.x_root, e.xbutton.y_root);
             if (e.xbutton.button == 1 || e.xbutton.button == 3 || e.xbutton.button == 4 || e.xbutton.button == 5) {
                 buttonKeys = (e.xbutton.state & ControlMask ? (UINT)MK_CONTROL : 0) | (e.xbutton.state & ShiftMask ? (UINT)MK_SHIFT : 0);
                 buttonTime = (long long)e.xbutton.time;
@@ -957,6 +958,7 @@ void handleXEvents()
                 tipHide();
             break;
         case MotionNotify:
+            notePointerPos(e.xmotion.x_root, e.xmotion.y_root);
             deliverMotion(t, e.xmotion.x, e.xmotion.y);
             break;
         case KeyPress:

@@ -1,0 +1,194 @@
+// Controls painted under Xvfb. Controls asking their parent while they paint: the colours
+// a parent answers to WM_CTLCOLORSTATIC and WM_CTLCOLOREDIT, an owner-drawn
+// button's face drawn by the parent on WM_DRAWITEM, and both handed back
+// to the control when the parent leaves them. The expected colours are
+// those the test's handlers paint, read at points computed from the
+// controls' places on the layer's canvas. And a scroll bar's trough, thumb
+// and arrows where its position puts them.
+#include "celvane/testsupport.h"
+#include "winapi/ownerdraw.h"
+#include "winapi/scrollbar.h"
+#include "winapi/testing.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace celvane::test;
+
+namespace {
+// one server for the whole program: the layer keeps its connection
+const Xvfb &server()
+{
+    static Xvfb x;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    return x;
+}
+
+// the canvas of a top-level window, saved as build/test-artifacts/winapi/NAME.ppm
+std::vector<uint32_t> canvasOf(CWnd &top, const char *name, int &w, int &h)
+{
+    std::vector<uint32_t> px;
+    if (!winapi::canvas(top.m_hWnd, w, h, px))
+        return px;
+    std::string dir = buildBase() + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir += "/winapi").c_str(), 0755);
+    std::ofstream out(dir + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (uint32_t v : px)
+        out.put((char)(v >> 16)).put((char)(v >> 8)).put((char)v);
+    return px;
+}
+uint32_t rgb(COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
+
+constexpr COLORREF kYellow = RGB(255, 255, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
+                   kRed = RGB(255, 0, 0), kMagenta = RGB(255, 0, 255), kCyan = RGB(0, 255, 255);
+
+// Answers for the controls 1 (static: yellow, blue text), 3 (owner-drawn
+// button: red, a blue square at 2, 2) and 5 (edit: cyan); leaves 2 and 4.
+struct Parent : CWnd {
+    CBrush yellow {kYellow}, cyan {kCyan};
+    std::vector<UINT> asked;  // {message, control id} in turn
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_CTLCOLORSTATIC || m == WM_CTLCOLOREDIT) {
+            int id = ::GetDlgCtrlID((HWND)l);
+            asked.insert(asked.end(), {m, (UINT)id});
+            auto *dc = (CCtlColorDC *)w;
+            dc->SetTextColor(kBlue);
+            if (id == 1)
+                return (LRESULT)&yellow;
+            if (id == 5)
+                return (LRESULT)&cyan;
+            return 0;
+        }
+        if (m == WM_DRAWITEM) {
+            auto *di = (DRAWITEMSTRUCT *)l;
+            asked.insert(asked.end(), {m, (UINT)w});
+            if (w != 3 || di->CtlType != ODT_BUTTON)
+                return FALSE;
+            di->hDC->FillSolidRect(di->rcItem, kRed);
+            di->hDC->FillSolidRect(RECT {2, 2, 6, 6}, kBlue);
+            return TRUE;
+        }
+        return CWnd::WindowProc(m, w, l);
+    }
+};
+// controls that answer for themselves what the parent left
+struct OwnStatic : CStatic {
+    CBrush green {kGreen};
+    BOOL OnChildNotify(UINT m, WPARAM, LPARAM, LRESULT *r) override
+    {
+        if (m != WM_CTLCOLORSTATIC)
+            return FALSE;
+        *r = (LRESULT)&green;
+        return TRUE;
+    }
+};
+struct OwnButton : CButton {
+    BOOL OnChildNotify(UINT m, WPARAM, LPARAM l, LRESULT *r) override
+    {
+        if (m != WM_DRAWITEM)
+            return FALSE;
+        auto *di = (DRAWITEMSTRUCT *)l;
+        di->hDC->FillSolidRect(di->rcItem, kMagenta);
+        *r = TRUE;
+        return TRUE;
+    }
+};
+
+TEST(ControlColours, ParentsAnswerAndControlsAnswerWhatIsLeft)
+{
+    server();
+    Parent top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 200, 120}, nullptr, 0));
+    CStatic s1;
+    OwnStatic s2;
+    CButton b3;
+    OwnButton b4;
+    CEdit e5;
+    ASSERT_TRUE(s1.CreateEx(0, "STATIC", "Wide", WS_CHILD | WS_VISIBLE, RECT {10, 10, 90, 30}, &top, 1));
+    ASSERT_TRUE(s2.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, RECT {100, 10, 190, 30}, &top, 2));
+    ASSERT_TRUE(b3.CreateEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT {10, 40, 90, 70}, &top, 3));
+    ASSERT_TRUE(b4.CreateEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT {100, 40, 190, 70}, &top, 4));
+    ASSERT_TRUE(e5.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, RECT {10, 80, 90, 100}, &top, 5));
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "control-colours", w, h);
+    ASSERT_FALSE(px.empty());
+    // the canvas holds 0x00RRGGBB
+    auto at = [&](int px_, int py) { return px[(size_t)py * w + px_]; };
+    struct Point {
+        const char *what;
+        int x, y;
+        COLORREF want;
+    } points[] = {
+        {"the parent's background for the static", 88, 12, kYellow},
+        {"the background the static chose itself", 188, 28, kGreen},
+        {"the face the parent drew", 80, 60, kRed},
+        {"the square in it", 13, 43, kBlue},
+        {"the face the button drew itself", 150, 55, kMagenta},
+        {"the edit field's background", 80, 95, kCyan},
+    };
+    for (const Point &p : points)
+        EXPECT_EQ(at(p.x, p.y), rgb(p.want)) << p.what;
+    // the static's text in the parent's colour: bluish pixels, none black
+    int blue = 0, black = 0;
+    for (int y = 10; y < 30; y++)
+        for (int xx = 10; xx < 90; xx++) {
+            uint32_t v = at(xx, y);
+            int r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+            blue += b > 200 && r < 60 && g < 60;
+            black += r < 60 && g < 60 && b < 60;
+        }
+    EXPECT_GT(blue, 5);
+    EXPECT_EQ(black, 0);
+    // each control asked its parent
+    for (UINT id : {1u, 2u, 3u, 4u, 5u}) {
+        bool found = false;
+        for (size_t k = 0; k + 1 < top.asked.size(); k += 2)
+            found |= top.asked[k + 1] == id;
+        EXPECT_TRUE(found) << "control " << id;
+    }
+    top.DestroyWindow();
+}
+
+// A vertical bar 16 wide and 116 high at position 50 of 0..99: arrows of
+// 16 at each end, a 16-pixel thumb at 16 + 68 * 50 / 99 = 50 .. 66.
+TEST(ScrollBarPicture, TroughThumbAndArrowsWhereThePositionPutsThem)
+{
+    server();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 60, 130}, nullptr, 0));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, RECT {20, 5, 36, 121}, &top, 1));
+    bar.SetScrollRange(0, 99);
+    bar.SetScrollPos(50);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "scrollbar", w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return px[(size_t)(y + 5) * w + x + 20]; };  // in the bar's coordinates
+    struct Point {
+        const char *what;
+        int x, y;
+        int colour;
+    } points[] = {
+        {"the trough above the thumb", 8, 30, COLOR_BTNHIGHLIGHT}, {"the trough below it", 8, 90, COLOR_BTNHIGHLIGHT},
+        {"the thumb's face", 8, 58, COLOR_BTNFACE},                {"its shadow below", 8, 65, COLOR_BTNSHADOW},
+        {"the top arrow's face", 2, 12, COLOR_BTNFACE},            {"the bottom arrow's face", 2, 104, COLOR_BTNFACE},
+    };
+    for (const Point &p : points)
+        EXPECT_EQ(at(p.x, p.y), rgb(GetSysColor(p.colour))) << p.what;
+    // each arrow's triangle in the button text colour
+    for (int top0 : {0, 100}) {
+        int ink = 0;
+        for (int y = top0 + 2; y < top0 + 14; y++)
+            for (int x = 2; x < 14; x++)
+                ink += at(x, y) == rgb(GetSysColor(COLOR_BTNTEXT));
+        EXPECT_GT(ink, 3) << "arrow at " << top0;
+    }
+    top.DestroyWindow();
+}
+}  // namespace
