@@ -11,18 +11,11 @@ set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
 prog=$base/host/bin/winscripttest
 rows=${1:-10000}
-for tool in Xvfb wish8.6 xdotool /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "table bench: $tool is missing" >&2; exit 1; }
-done
-[ -x "$prog" ] || { echo "table bench: $prog is not built" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+name=table
+command -v xdotool >/dev/null || { echo "table bench: xdotool is missing" >&2; exit 1; }
+# the Xvfb and the work folder; this bench measures two figures per run, so
+# it keeps its own measure below
+. "$(dirname "$0")/against-wish.sh"
 
 # the same rows for both: the sorted column holds mixed-case names
 cat > "$work/rows.tcl" <<TCL
