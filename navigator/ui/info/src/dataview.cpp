@@ -6,6 +6,8 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/listdlg.h>
+#include <views/vnotifier.h>
 
 #include <model/apddata.h>
 #include <model/apelemnt.h>
@@ -270,4 +272,68 @@ bool DataView::modifyitem(int line, const char *text)
         listbox_->insertString(line, elements_[size_t(line)].line.c_str());
     }
     return true;
+}
+
+int DataView::expandMode() const
+{
+    switch (kind_) {
+    case DV_OBJECT: return 3;
+    case DV_AUTO: return toplevel_ ? 4 : 3;
+    default:
+        // Arguments and expressions of the global pseudo-object's calls.
+        return db_ && ownerid_ != 0 && ownerid_ == db_->global_object_id() ? 5 : 3;
+    }
+}
+
+void DataView::expand(int line, const char *cast)
+{
+    if (busy_ || !inscope_ || !opener_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return;
+    if (kind_ == DV_PARAMETERS && dataid_ == 0)
+        dataid_ = get_autos_id();
+    // As with a modification: the engine would expand whatever it knows as 0.
+    if (dataid_ == 0)
+        return;
+    // The child opens where the pointer is.
+    int x = 0, y = 0, w = 0, h = 0;
+    notifier.getCursorPos(&x, &y);
+    notifier.getScreenSize(&w, &h);
+    if (x + 300 > w)
+        x -= 300;
+    if (y + 200 > h)
+        y -= 200;
+    const char *name = elements_[size_t(line)].name.c_str();
+    std::string keep = name;   // the opener may refill this browser
+    if (kind_ == DV_OBJECT)
+        opener_->expanddata(this, ownerid_, dataid_, expandMode(), keep.c_str(), cast, x, y);
+    else
+        opener_->expandauto(this, call_, dataid_, expandMode(), keep.c_str(), cast, x, y);
+}
+
+void DataView::castto(int line)
+{
+    if (busy_ || !inscope_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return;
+    ClassListDialog choose(this, nullptr);
+    if (const char *cls = choose.selected_class()) {
+        std::string chosen = cls;
+        expand(line, chosen.c_str());
+    }
+}
+
+void DataView::dismiss()
+{
+    if (opener_)
+        opener_->closeBrowser(this);
+}
+
+bool DataView::close()
+{
+    // The window manager's close waits while the program runs.
+    if (busy_)
+        return false;
+    if (!opener_)
+        return VAppView::close();
+    dismiss();
+    return false;
 }

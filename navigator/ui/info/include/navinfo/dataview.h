@@ -19,6 +19,21 @@ class ApdData;
 class ModelDatabase;
 class VOrdCollect;
 
+class DataView;
+
+// The window that opened a data browser: it asks the engine for the
+// expansion of an element, opens the child browser and files it with its
+// browser manager, and disposes of the browsers the user closes.
+class DataOpener {
+public:
+    virtual ~DataOpener() = default;
+    virtual void expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
+                            const char *cast, int x, int y) = 0;
+    virtual void expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
+                            const char *cast, int x, int y) = 0;
+    virtual void closeBrowser(DataView *browser) = 0;
+};
+
 // Its browser manager refreshes it on the calls of its function: a top-level
 // automatics browser fetches the new call's automatics, an expanded one
 // expands again, by name, the element of its parent it showed, and either
@@ -59,6 +74,21 @@ public:
     void setExpansion(long long parentDataId, int mode, const char *name, const char *cast, int lower = 0,
                       int upper = 0, PrevExpand prev = nullptr);
     const std::string &autoExpandName() const { return autoexpandname_; }
+    void setOpener(DataOpener *opener) { opener_ = opener; }
+    // The object whose data this shows.
+    void setObject(long long objectId) { ownerid_ = objectId; }
+
+    // --- the pop-up menu's commands on list line `line`
+    // Has the opener open the element in a browser of its own, cast to
+    // `cast` for this one expansion ("[]": as an array).
+    void expand(int line, const char *cast = nullptr);
+    void expand_as_array(int line) { expand(line, "[]"); }
+    // The class list dialog asks for the class to cast to.
+    void castto(int line);
+    // Closing: the opener's browser manager disposes of the browser.
+    void dismiss();
+    // The mode an expansion of this browser's elements asks for.
+    int expandMode() const;
 
     // --- the browser manager's side
     int browserKind() const override { return kind_; }
@@ -81,7 +111,7 @@ public:
     void halt() override { busy_ = false; }
     VWindow *browserWindow() override { return this; }
     // The window manager's close waits while the program runs.
-    bool close() override { return !busy_ && VAppView::close(); }
+    bool close() override;
     bool busy() const { return busy_; }
 
     void setElements(const std::vector<Element> &elements);
@@ -133,6 +163,7 @@ private:
     int prevlower_ = 0, prevupper_ = 0;
     PrevExpand prevExpand_;
     DataView *parent_ = nullptr;
+    DataOpener *opener_ = nullptr;
     AutosId autosId_;
     VTextBox *header_ = nullptr;
     VListBox *listbox_ = nullptr;
