@@ -310,6 +310,20 @@ void DataView::expand(int line, const char *cast)
         opener_->expandauto(this, call_, dataid_, expandMode(), keep.c_str(), cast, x, y);
 }
 
+long long DataView::visual_xref(int line)
+{
+    if (!db_ || !inscope_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return 0;
+    if (kind_ == DV_PARAMETERS && dataid_ == 0)
+        dataid_ = get_autos_id();
+    if (dataid_ == 0)
+        return 0;
+    long long object = db_->FetchDataXRef(dataid_, elements_[size_t(line)].name.c_str());
+    if (object != 0 && xref_)
+        xref_(object);
+    return object;
+}
+
 void DataView::castto(int line)
 {
     if (busy_ || !inscope_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())

@@ -79,6 +79,31 @@ TEST_F(DataBrowserGui, AnInPlaceEditReachesTheEngineOnlyWithTheDataId)
     EXPECT_TRUE(engine.quiet()) << "nothing more reached the engine";
 }
 
+TEST_F(DataBrowserGui, ACrossReferenceShowsTheObjectPointedTo)
+{
+    start();
+    set_motif_resource(25);
+    ModelDatabase db("dataview", 0, 0, 2000, 0);
+    ScriptedLink engine(db, {{"data_xref", "a2;"}, {"data_xref", "0;"}});
+    ASSERT_TRUE(engine.connected());
+    std::vector<long long> shownXref;
+    DataView data(&db, DataView::DV_OBJECT, 1, 0xd1, "Stack s1", VFrame(100, 100, 300, 150));
+    data.setXref([&](long long id) { shownXref.push_back(id); });
+    data.setElements({{"top", "Node* top = 0x5008"}, {"count", "int count = 2"}});
+    EXPECT_EQ(data.visual_xref(0), 0xa2);
+    EXPECT_EQ(data.visual_xref(1), 0) << "an element that points nowhere";
+    EXPECT_EQ(data.visual_xref(2), 0) << "no such line: nothing asked";
+
+    // A parameter list whose call is on no stack: nothing sent.
+    DataView params(&db, DataView::DV_PARAMETERS, 1, 0, "draw", VFrame(420, 100, 300, 150), [] { return 0; });
+    params.setXref([&](long long id) { shownXref.push_back(id); });
+    params.setElements({{"n", "Node* n = 0x10"}});
+    EXPECT_EQ(params.visual_xref(0), 0);
+    EXPECT_EQ(shownXref, (std::vector<long long>{0xa2}));
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"find_data_xref=d1;top;", "find_data_xref=d1;count;"}));
+    EXPECT_TRUE(engine.quiet());
+}
+
 TEST_F(DataBrowserGui, ARefreshRewritesOnlyTheLinesThatChangedAndABlankViewLeavesNothingToActOn)
 {
     start();

@@ -85,6 +85,10 @@ public:
     void expand_as_array(int line) { expand(line, "[]"); }
     // The class list dialog asks for the class to cast to.
     void castto(int line);
+    // The object the element points to, shown cross-referenced in the
+    // object views (through `setXref`'s hook); answers its id, 0 for none.
+    long long visual_xref(int line);
+    void setXref(std::function<void(long long objectId)> show) { xref_ = std::move(show); }
     // Closing: the opener's browser manager disposes of the browser.
     void dismiss();
     // The mode an expansion of this browser's elements asks for.
@@ -164,6 +168,7 @@ private:
     PrevExpand prevExpand_;
     DataView *parent_ = nullptr;
     DataOpener *opener_ = nullptr;
+    std::function<void(long long)> xref_;
     AutosId autosId_;
     VTextBox *header_ = nullptr;
     VListBox *listbox_ = nullptr;
