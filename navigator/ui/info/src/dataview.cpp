@@ -6,6 +6,7 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navwidgets/eggtimer.h>
+#include <navviews/menus.h>
 #include <navwidgets/listdlg.h>
 #include <views/vnotifier.h>
 
@@ -31,11 +32,21 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
     listbox_->attachWin(AttachLeft, AttachFrame, 0);
     listbox_->attachWin(AttachRight, AttachFrame, 0);
     listbox_->attachWin(AttachBottom, AttachFrame, 0);
+    // A double click (or Return) on a line expands it.
+    listbox_->uponClick(this, nullptr, methodOf(DataView, m_expand));
     frameChildren();
+    VizoMenuMethods methods = {
+        {methodOf(DataView, m_exit)},
+        {},
+        {methodOf(DataView, m_expand), methodOf(DataView, m_expand_as_array), methodOf(DataView, m_castto), nullptr,
+         methodOf(DataView, m_visual_xref)},
+    };
+    menus_ = new VizoMenuCollection("dataview", this, methods);
 }
 
 DataView::~DataView()
 {
+    delete menus_;
     apd_free_elements(data_);
 }
 
@@ -350,4 +361,34 @@ bool DataView::close()
         return VAppView::close();
     dismiss();
     return false;
+}
+
+long DataView::m_exit(VObject &)
+{
+    dismiss();
+    return 1;
+}
+
+long DataView::m_expand(VObject &)
+{
+    expand(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_expand_as_array(VObject &)
+{
+    expand_as_array(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_castto(VObject &)
+{
+    castto(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_visual_xref(VObject &)
+{
+    visual_xref(listbox_->selectedIndex());
+    return 1;
 }

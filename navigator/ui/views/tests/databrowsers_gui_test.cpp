@@ -12,6 +12,7 @@
 #include <model/apdobj.h>
 #include <model/pio.h>
 #include <navviews/appvizoview.h>
+#include <navviews/menus.h>
 #include <navwidgets/listdlg.h>
 
 using namespace kitgui;
@@ -56,8 +57,23 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     EXPECT_EQ(shown(data), (std::vector<std::string>{"int count = 2", "Node* top = 0x5008", "int[4] items = "}));
     EXPECT_EQ(data->objectId(), 0xa1);
 
-    data->expand(1);
-    data->expand_as_array(2);
+    // A double click on the second line expands it.
+    // (Relative to the list's own window, wherever the window manager has
+    // put the browser by then.)
+    settle(200);
+    xdo("mousemove --window " + std::to_string(XtWindow(data->listbox()->list())) +
+        " 20 23 click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<ManagedBrowser *> *c = view.browsers->findcollection(0xa1);
+        return c && c->size() == 2;
+    })) << "the double click expanded the line";
+    EXPECT_EQ(data->listbox()->selectedIndex(), 1);
+    // The element menu's items act on the selected line.
+    VizoPopupMenu *element = data->menus()->menu(DataView::MenuPopup);
+    ASSERT_NE(element, nullptr) << "the menu description \"dataview\" is shipped";
+    data->listbox()->selectItem(2);
+    element->item(1)->activate();   // as an array
+    data->listbox()->selectItem(1);
     static std::vector<std::string> classes;
     classes = {"Stack", "Node"};
     set_class_names_source([](std::vector<std::string> &out) {
@@ -70,7 +86,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
         d->list->selectItem(1);   // sorted: Node, Stack
         click(d->ok_button->widget());
     });
-    data->castto(1);
+    element->item(2)->activate();   // cast to the class chosen
     const std::vector<ManagedBrowser *> *filed = view.browsers->findcollection(0xa1);
     ASSERT_NE(filed, nullptr);
     ASSERT_EQ(filed->size(), 4u) << "the object's data and its three expansions";
@@ -89,6 +105,9 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     // The window manager's close: the browser and its engine data go.
     wmClose(plain->outer());
     ASSERT_TRUE(waitFor([&] { return filed->size() == 3; }));
+    // The File menu's Close does the same.
+    cast->menus()->menu(DataView::MenuDismiss)->item(0)->activate();
+    EXPECT_EQ(filed->size(), 2u);
 
     // The engine reports the object deleted: its browsers close with it.
     VOrdCollect none;
@@ -99,9 +118,10 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 5),
               (std::vector<std::string>{"expand=2;a1;s1;;", "expand=3;d1;top;;", "expand=3;d1;items;[];",
                                         "expand=3;d1;top;Stack;", "free_dataview=d2;"}));
-    std::sort(sent.begin() + 5, sent.end());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 5, sent.end()),
-              (std::vector<std::string>{"free_dataview=d1;", "free_dataview=d3;", "free_dataview=d4;"}));
+    EXPECT_EQ(sent[5], "free_dataview=d4;");
+    std::sort(sent.begin() + 6, sent.end());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 6, sent.end()),
+              (std::vector<std::string>{"free_dataview=d1;", "free_dataview=d3;"}));
     EXPECT_TRUE(engine.quiet());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class ApdData;
+class VizoMenuCollection;
 class ModelDatabase;
 class VOrdCollect;
 
@@ -91,6 +92,14 @@ public:
     void setXref(std::function<void(long long objectId)> show) { xref_ = std::move(show); }
     // Closing: the opener's browser manager disposes of the browser.
     void dismiss();
+    // The menus' handlers (description "dataview"): on the selected line.
+    enum { MenuDismiss = 0, MenuFind = 1, MenuPopup = 2 };
+    long m_exit(VObject &);
+    long m_expand(VObject &);
+    long m_expand_as_array(VObject &);
+    long m_castto(VObject &);
+    long m_visual_xref(VObject &);
+    VizoMenuCollection *menus() const { return menus_; }
     // The mode an expansion of this browser's elements asks for.
     int expandMode() const;
 
@@ -169,6 +178,7 @@ private:
     DataView *parent_ = nullptr;
     DataOpener *opener_ = nullptr;
     std::function<void(long long)> xref_;
+    VizoMenuCollection *menus_ = nullptr;
     AutosId autosId_;
     VTextBox *header_ = nullptr;
     VListBox *listbox_ = nullptr;
