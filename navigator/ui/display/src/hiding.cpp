@@ -238,6 +238,19 @@ void DisplayMgr::setprevexpandvalues(int lower, int upper)
         q->setprevexpandvalues(lower, upper);
 }
 
+void DisplayMgr::clearprevexpandvalues()
+{
+    if (ExpandQuery *q = expandQuery())
+        q->clearprevexpandvalues();
+}
+
+void DisplayMgr::prevexpandvalues(int *lower, int *upper)
+{
+    ExpandQuery *q = expandQuery();
+    *lower = q ? q->prevLower() : 0;
+    *upper = q ? q->prevUpper() : 0;
+}
+
 namespace {
 
 // The browser managers of the views of these kinds that are open, in order.

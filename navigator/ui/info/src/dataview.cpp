@@ -6,6 +6,13 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navwidgets/eggtimer.h>
+#include <navviews/menus.h>
+#include <navwidgets/listdlg.h>
+#include <views/vnotifier.h>
+
+#include <model/apddata.h>
+#include <model/apelemnt.h>
+#include <views/vcollect.h>
 
 #include <memory>
 
@@ -25,7 +32,120 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
     listbox_->attachWin(AttachLeft, AttachFrame, 0);
     listbox_->attachWin(AttachRight, AttachFrame, 0);
     listbox_->attachWin(AttachBottom, AttachFrame, 0);
+    // A double click (or Return) on a line expands it.
+    listbox_->uponClick(this, nullptr, methodOf(DataView, m_expand));
     frameChildren();
+    VizoMenuMethods methods = {
+        {methodOf(DataView, m_exit)},
+        {},
+        {methodOf(DataView, m_expand), methodOf(DataView, m_expand_as_array), methodOf(DataView, m_castto), nullptr,
+         methodOf(DataView, m_visual_xref)},
+    };
+    menus_ = new VizoMenuCollection("dataview", this, methods);
+}
+
+DataView::~DataView()
+{
+    delete menus_;
+    apd_free_elements(data_);
+}
+
+namespace {
+
+VOrdCollect *copyOf(VOrdCollect *elements)
+{
+    auto *copy = new VOrdCollect;
+    for (int i = 0; elements && i < elements->count(); ++i)
+        if (auto *e = static_cast<DataElement *>(elements->idAt(i)))
+            copy->add(e->copy());
+    return copy;
+}
+
+}  // namespace
+
+void DataView::setElements(VOrdCollect *elements)
+{
+    apd_free_elements(data_);
+    data_ = copyOf(elements);
+}
+
+void DataView::setData(ApdData *data)
+{
+    if (!data)
+        return;
+    dataid_ = data->id();
+    setElements(data->elements());
+    const char *name = data->name() ? data->name() : "";
+    header_->putText(name);
+    setTitle(name);
+    fill(data_, true);
+}
+
+void DataView::setCall(Sp<ApdCallMessage> call)
+{
+    call_ = call;
+    ownerid_ = call.id();
+}
+
+void DataView::setExpansion(long long parentDataId, int mode, const char *name, const char *cast, int lower,
+                            int upper, PrevExpand prev)
+{
+    parentdataid_ = parentDataId;
+    expandmode_ = mode;
+    autoexpandname_ = name ? name : "";
+    autoexpandcast_ = cast ? cast : "";
+    prevlower_ = lower;
+    prevupper_ = upper;
+    prevExpand_ = std::move(prev);
+}
+
+void DataView::setParentBrowser(ManagedBrowser *parent)
+{
+    parent_ = dynamic_cast<DataView *>(parent);
+    if (parent)
+        parentdataid_ = parent->dataId();
+}
+
+long long DataView::browserFunctionId()
+{
+    return call_.id() ? BrowserMgr::factsOf(call_.operator->()).function : 0;
+}
+
+void DataView::setInScope(int on, Sp<ApdCallMessage> call)
+{
+    inscope_ = on;
+    if (on && kind_ != DV_OBJECT && db_) {
+        std::unique_ptr<ApdDatas> got;
+        if (toplevel_) {
+            got.reset(db_->ApdGetAutoData(call));
+        } else if (parent_ && parent_->inScope()) {
+            for (const Element &e : parent_->elements()) {
+                if (e.name != autoexpandname_)
+                    continue;
+                // An array shown again keeps the bounds chosen the first
+                // time: the display manager answers the engine's question
+                // with them instead of asking.
+                if (prevExpand_)
+                    prevExpand_(true, prevlower_, prevupper_);
+                got.reset(db_->ApdGetAutoData(call, parentdataid_, expandmode_, autoexpandname_.c_str(),
+                                              autoexpandcast_.c_str()));
+                if (prevExpand_)
+                    prevExpand_(false, 0, 0);
+                break;
+            }
+        }
+        if (kind_ == DV_EXPRESSION) {
+            setCall(call);
+        } else if (got && got->count() > 0) {
+            setCall(call);
+            setData(got->element(0).operator->());
+            ownerid_ = call.id();
+        } else {
+            inscope_ = 0;
+        }
+    }
+    if (!inscope_)
+        blank_view();
 }
 
 void DataView::setElements(const std::vector<Element> &elements)
@@ -34,6 +154,71 @@ void DataView::setElements(const std::vector<Element> &elements)
     listbox_->clearList();
     for (const Element &e : elements_)
         listbox_->appendString(e.line.c_str());
+}
+
+std::vector<DataView::Element> DataView::linesOf(VOrdCollect *elements, bool *headerSkipped)
+{
+    std::vector<Element> lines;
+    bool skipped = false;
+    int n = elements ? elements->count() : 0;
+    for (int i = 0; i < n; ++i) {
+        auto *e = static_cast<DataElement *>(elements->idAt(i));
+        if (!e)
+            continue;
+        const char *value = e->value() && e->value()->text() ? e->value()->text() : "";
+        bool aggregate = value[0] == '@';
+        if (i == 0 && aggregate) {
+            skipped = true;
+            continue;
+        }
+        std::string line(size_t(e->level() > 1 ? (e->level() - 1) * 4 : 0), ' ');
+        line += std::string(e->type_name() ? e->type_name() : "") + " " + (e->name() ? e->name() : "") + " = ";
+        if (!aggregate)
+            line += value;
+        lines.push_back({e->name() ? e->name() : "", line, e->kind()});
+    }
+    if (n == 0)
+        lines.push_back({"", BlankLine, 0});
+    if (headerSkipped)
+        *headerSkipped = skipped;
+    return lines;
+}
+
+void DataView::fill(VOrdCollect *elements, bool rebuild)
+{
+    std::vector<Element> lines = linesOf(elements, &headerskipped_);
+    if (rebuild) {
+        listbox_->refresh(0);
+        setElements(lines);
+        listbox_->refresh(1);
+        return;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i < elements_.size()) {
+            bool same = elements_[i].line == lines[i].line;
+            elements_[i] = lines[i];
+            if (same)
+                continue;
+            listbox_->deleteString(int(i));
+            listbox_->insertString(int(i), lines[i].line.c_str());
+            listbox_->selectItem(int(i));
+        } else {
+            elements_.push_back(lines[i]);
+            listbox_->appendString(lines[i].line.c_str());
+        }
+    }
+}
+
+void DataView::blank_view()
+{
+    listbox_->refresh(0);
+    setElements({{"", BlankLine, 0}});
+    listbox_->refresh(1);
+}
+
+bool DataView::effectivelyEmpty() const
+{
+    return elements_.empty() || (elements_.size() == 1 && elements_[0].line == BlankLine);
 }
 
 int DataView::replaceMode(int kind, int toplevel)
@@ -80,7 +265,7 @@ int DataView::get_autos_id()
 
 bool DataView::modifyitem(int line, const char *text)
 {
-    if (line < 0 || line >= int(elements_.size()) || !db_)
+    if (line < 0 || line >= int(elements_.size()) || !db_ || effectivelyEmpty())
         return false;
     if (kind_ == DV_PARAMETERS && dataid_ == 0)
         dataid_ = get_autos_id();
@@ -98,4 +283,112 @@ bool DataView::modifyitem(int line, const char *text)
         listbox_->insertString(line, elements_[size_t(line)].line.c_str());
     }
     return true;
+}
+
+int DataView::expandMode() const
+{
+    switch (kind_) {
+    case DV_OBJECT: return 3;
+    case DV_AUTO: return toplevel_ ? 4 : 3;
+    default:
+        // Arguments and expressions of the global pseudo-object's calls.
+        return db_ && ownerid_ != 0 && ownerid_ == db_->global_object_id() ? 5 : 3;
+    }
+}
+
+void DataView::expand(int line, const char *cast)
+{
+    if (busy_ || !inscope_ || !opener_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return;
+    if (kind_ == DV_PARAMETERS && dataid_ == 0)
+        dataid_ = get_autos_id();
+    // As with a modification: the engine would expand whatever it knows as 0.
+    if (dataid_ == 0)
+        return;
+    // The child opens where the pointer is.
+    int x = 0, y = 0, w = 0, h = 0;
+    notifier.getCursorPos(&x, &y);
+    notifier.getScreenSize(&w, &h);
+    if (x + 300 > w)
+        x -= 300;
+    if (y + 200 > h)
+        y -= 200;
+    const char *name = elements_[size_t(line)].name.c_str();
+    std::string keep = name;   // the opener may refill this browser
+    if (kind_ == DV_OBJECT)
+        opener_->expanddata(this, ownerid_, dataid_, expandMode(), keep.c_str(), cast, x, y);
+    else
+        opener_->expandauto(this, call_, dataid_, expandMode(), keep.c_str(), cast, x, y);
+}
+
+long long DataView::visual_xref(int line)
+{
+    if (!db_ || !inscope_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return 0;
+    if (kind_ == DV_PARAMETERS && dataid_ == 0)
+        dataid_ = get_autos_id();
+    if (dataid_ == 0)
+        return 0;
+    long long object = db_->FetchDataXRef(dataid_, elements_[size_t(line)].name.c_str());
+    if (object != 0 && xref_)
+        xref_(object);
+    return object;
+}
+
+void DataView::castto(int line)
+{
+    if (busy_ || !inscope_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return;
+    ClassListDialog choose(this, nullptr);
+    if (const char *cls = choose.selected_class()) {
+        std::string chosen = cls;
+        expand(line, chosen.c_str());
+    }
+}
+
+void DataView::dismiss()
+{
+    if (opener_)
+        opener_->closeBrowser(this);
+}
+
+bool DataView::close()
+{
+    // The window manager's close waits while the program runs.
+    if (busy_)
+        return false;
+    if (!opener_)
+        return VAppView::close();
+    dismiss();
+    return false;
+}
+
+long DataView::m_exit(VObject &)
+{
+    dismiss();
+    return 1;
+}
+
+long DataView::m_expand(VObject &)
+{
+    expand(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_expand_as_array(VObject &)
+{
+    expand_as_array(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_castto(VObject &)
+{
+    castto(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_visual_xref(VObject &)
+{
+    visual_xref(listbox_->selectedIndex());
+    return 1;
 }

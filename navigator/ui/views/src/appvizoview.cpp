@@ -5,6 +5,11 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/dbcallbacks.h>
+#include <model/apddata.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+#include <navwidgets/eggtimer.h>
+#include <views/vnotifier.h>
 
 
 VizoView::~VizoView()
@@ -19,7 +24,7 @@ V_DEFINE_CLASS(AppVizoView, VAppView)
 AppVizoView::AppVizoView() : VAppView(false), drawing_area(new VizoView) {}
 
 AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VFrame &frame)
-    : VAppView(frame, style | StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption)
+    : VAppView(frame, style | StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption), db_(db)
 {
     if (db)
         engine_ = std::make_unique<ModelBrowserEngine>(*db);
@@ -220,4 +225,116 @@ void AppVizoView::enable_all(int on)
 int AppVizoView::things_are_hidden() const
 {
     return drawing_area && drawing_area->hidden && drawing_area->hidden->things_hidden() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- data browsers
+
+DataView *AppVizoView::openBrowser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y)
+{
+    std::unique_ptr<ApdDatas> records(got);
+    if (!records || records->count() != 1)
+        return nullptr;
+    ApdData *record = records->element(0).operator->();
+    set_motif_resource(resource);
+    auto *b = new DataView(db_, kind, toplevel, 0, record->name(), VFrame(x, y, 300, 200));
+    b->setOpener(this);
+    if (auto *objectData = dynamic_cast<ApdObjectData *>(record))
+        b->setObject(objectData->object().id());
+    else if (auto *autoData = dynamic_cast<ApdAutoData *>(record))
+        b->setCall(autoData->call());
+    b->setData(record);
+    b->show();
+    return b;
+}
+
+DataView *AppVizoView::data(Sp<ApdObject> object)
+{
+    if (!db_)
+        return nullptr;
+    EggTimerPeriod busy;
+    DataView *b = openAtPointer(db_->ApdGetObjectData(object), DataView::DV_OBJECT);
+    if (b)
+        browsers->addtodbcoll(b, object.id());
+    return b;
+}
+
+DataView *AppVizoView::autoslist(Sp<ApdCallMessage> call)
+{
+    if (!db_)
+        return nullptr;
+    EggTimerPeriod busy;
+    DataView *b = openAtPointer(db_->ApdGetAutoData(call), DataView::DV_AUTO);
+    if (b)
+        browsers->addtoautocoll(b);
+    return b;
+}
+
+DataView *AppVizoView::openAtPointer(ApdDatas *got, int kind)
+{
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    return openBrowser(got, kind, 1, kind == DataView::DV_OBJECT ? 25 : 27, x, y);
+}
+
+namespace {
+
+// The bounds of the array expansions a child makes: the ones the user
+// chose last become the child's, to answer the question again when the
+// child is expanded anew on a later call.
+DataView::PrevExpand boundsKeeper(DisplayMgr *dm)
+{
+    if (!dm)
+        return nullptr;
+    return [dm](bool set, int lower, int upper) {
+        if (set)
+            dm->setprevexpandvalues(lower, upper);
+        else
+            dm->clearprevexpandvalues();
+    };
+}
+
+}  // namespace
+
+void AppVizoView::expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
+                             const char *cast, int x, int y)
+{
+    if (!db_)
+        return;
+    EggTimerPeriod busy;
+    DataView *b = openBrowser(db_->ApdGetObjectData(Sp<ApdObject>(objectId, APD_OBJECT), dataId, mode, name, cast),
+                              DataView::DV_OBJECT, 0, 25, x, y);
+    if (!b)
+        return;
+    b->setObject(objectId);
+    b->setExpansion(from->dataId(), mode, name, cast);
+    browsers->addtodbcoll(b, objectId);
+}
+
+void AppVizoView::expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
+                             const char *cast, int x, int y)
+{
+    if (!db_)
+        return;
+    EggTimerPeriod busy;
+    DataView *b = openBrowser(db_->ApdGetAutoData(call, dataId, mode, name, cast), DataView::DV_AUTO, 0, 28, x, y);
+    if (!b)
+        return;
+    int lower = 0, upper = 0;
+    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
+    if (dm)
+        dm->prevexpandvalues(&lower, &upper);
+    b->setCall(call);
+    b->setExpansion(from->dataId(), mode, name, cast, lower, upper, boundsKeeper(dm));
+    browsers->addtoautocoll(b);
+}
+
+void AppVizoView::closeBrowser(DataView *browser)
+{
+    if (browser->browserKind() == DataView::DV_OBJECT) {
+        clearexpansion(browser);
+        return;
+    }
+    if (browser->browserKind() == DataView::DV_EXPRESSION)
+        free_dialog_if_hidden(browser);
+    browsers->delfromautocoll(browser);
 }

@@ -414,6 +414,17 @@ int ViewPreferences::savesettings()
             profile_write(kRefSection, "LRef", lastRef->isChecked() ? "1" : "0");
             profile_write(kRefSection, "MovRefOnDel", moveRef->isChecked() ? "1" : "0");
             profile_write(kRefSection, "RefLevel", maximumLevel->isChecked() ? "1" : "0");
+            // The engine keeps the reference choices too (sent only while
+            // an application is loaded).
+            if (db_) {
+                ApplicationConfig *c = db_->config() ? db_->config() : new ApplicationConfig;
+                c->LRef = lastRef->isChecked() ? 1 : 0;
+                c->MovRefOnDel = moveRef->isChecked() ? 1 : 0;
+                c->RefLevel = maximumLevel->isChecked() ? 1 : 0;
+                db_->ApplSetConfig(c);
+            }
+            if (hooks_.savePreferences)
+                hooks_.savePreferences();
         }
         if (hooks_.saved)
             hooks_.saved(kind_);

@@ -4,6 +4,8 @@
 // keeps the dialog open and saves nothing after it, Cancel writes nothing.
 #include "kitgui.h"
 
+#include "scriptedlink.h"
+
 #include <navviews/viewprefs.h>
 
 #include <X11/Xlib.h>
@@ -134,7 +136,14 @@ TEST_F(ViewPrefsGui, TheReferenceViewKeepsItsReferenceChoices)
 {
     start();
     set_motif_resource(0);
-    ViewPreferences d(nullptr, ViewPreferences::ReferenceView, "FRefView");
+    ModelDatabase db("viewprefs", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    ScriptedLink engine(db, {{"configured", ""}});
+    ASSERT_TRUE(engine.connected());
+    int saves = 0;
+    ViewPreferences::Hooks hooks;
+    hooks.savePreferences = [&] { ++saves; };
+    ViewPreferences d(nullptr, ViewPreferences::ReferenceView, "FRefView", &db, hooks);
     run(d, [&] {
         EXPECT_TRUE(d.lastRef->isChecked());
         EXPECT_TRUE(d.maximumLevel->isChecked());
@@ -150,6 +159,11 @@ TEST_F(ViewPrefsGui, TheReferenceViewKeepsItsReferenceChoices)
     EXPECT_EQ(profile_int("Preferences dialog", "LRef", 1), 0);
     EXPECT_EQ(profile_int("Preferences dialog", "RefLevel", 1), 0);
     EXPECT_EQ(profile_int("Preferences dialog", "MovRefOnDel", 1), 0);
+    EXPECT_EQ(saves, 1) << "the main window saved its preferences";
+    const std::vector<std::string> &sent = engine.finish();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("configure=[", 0), 0u) << sent[0];
+    EXPECT_NE(sent[0].find(",LRef,off,MovRefOnDel,off,RefLevel,0,ShowStructs,on]"), std::string::npos) << sent[0];
 }
 
 }  // namespace

@@ -270,6 +270,9 @@ public:
     // (setprevexpandvalues); otherwise the array limits dialog asks.
     void expand_query(char *text);
     void setprevexpandvalues(int lower, int upper);
+    void clearprevexpandvalues();
+    // The bounds the user chose last (0 and 0 before any).
+    void prevexpandvalues(int *lower, int *upper);
     // The browser fan-outs, over the views that keep browsers, in the
     // display manager's fixed order.
     void exprupdate(Sp<ApdCallMessage> call);

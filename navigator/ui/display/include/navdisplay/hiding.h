@@ -67,6 +67,8 @@ public:
     explicit ExpandQuery(ModelDatabase &db, VWindow *parent = nullptr, Ask ask = nullptr);
 
     void setprevexpandvalues(int lower, int upper);
+    // Takes handed-back bounds back when no question came for them.
+    void clearprevexpandvalues() { prevSet_ = false; }
     // The engine's "expand_query" text: answered with the bounds, or the
     // data item released when the user cancels.
     void expand_query(char *text);

@@ -1,10 +1,13 @@
 // The data browser: one data item of the program under test, one line per
-// element ("type name = value"). This holds the browser's modification in
-// place: the value typed, the replace mode by kind, the engine's reply
-// written back into the line; and the rule that nothing is sent without the
-// engine's id of the data.
+// element ("type name = value", indented by nesting depth). This holds the
+// list filled from the engine's elements and refreshed in place, the blank
+// view of a browser out of scope, the modification in place (the value
+// typed, the replace mode by kind, the engine's reply written back into the
+// line) and the rule that nothing is sent without the engine's id of the
+// data.
 #pragma once
 
+#include <navdisplay/browsermgr.h>
 #include <views/vdialog.h>
 #include <views/vwindow.h>
 
@@ -12,25 +15,133 @@
 #include <string>
 #include <vector>
 
+class ApdData;
+class VizoMenuCollection;
 class ModelDatabase;
+class VOrdCollect;
 
-class DataView : public VAppView {
+class DataView;
+
+// The window that opened a data browser: it asks the engine for the
+// expansion of an element, opens the child browser and files it with its
+// browser manager, and disposes of the browsers the user closes.
+class DataOpener {
+public:
+    virtual ~DataOpener() = default;
+    virtual void expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
+                            const char *cast, int x, int y) = 0;
+    virtual void expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
+                            const char *cast, int x, int y) = 0;
+    virtual void closeBrowser(DataView *browser) = 0;
+};
+
+// Its browser manager refreshes it on the calls of its function: a top-level
+// automatics browser fetches the new call's automatics, an expanded one
+// expands again, by name, the element of its parent it showed, and either
+// goes blank when that is not there.
+class DataView : public VAppView, public ManagedBrowser {
     V_DECLARE_CLASS(DataView)
 public:
     enum Kind { DV_OBJECT = 0, DV_AUTO = 1, DV_PARAMETERS = 2, DV_EXPRESSION = 3 };
     struct Element {
         std::string name;   // what the engine knows the element by
         std::string line;   // what the list shows
+        int expandable = 0; // 2: can be expanded as an array
     };
+    // The line a list shows for no element at all.
+    static constexpr const char *BlankLine = "     ";
     // Finds the engine's id of the automatics of the browser's call (0 when
     // the call is on no stack any more).
     using AutosId = std::function<int()>;
 
+    // Hands the bounds of an array expansion to the display manager before
+    // an expansion is asked again (so its question is answered with them),
+    // and (set false) takes them back afterwards.
+    using PrevExpand = std::function<void(bool set, int lower, int upper)>;
+
     DataView() : VAppView(false) {}
     DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
              AutosId autosId = nullptr);
+    ~DataView() override;
+
+    // The data record shown: its id, its name in the header and title, a
+    // copy of its elements, and the list rebuilt.
+    void setData(ApdData *data);
+    // The call whose automatics, arguments or expression this shows.
+    void setCall(Sp<ApdCallMessage> call);
+    // How an opener made this browser from another one: the parent's data
+    // id, the mode, the element's name and the cast (none: empty), and the
+    // array bounds chosen then.
+    void setExpansion(long long parentDataId, int mode, const char *name, const char *cast, int lower = 0,
+                      int upper = 0, PrevExpand prev = nullptr);
+    const std::string &autoExpandName() const { return autoexpandname_; }
+    void setOpener(DataOpener *opener) { opener_ = opener; }
+    // The object whose data this shows.
+    void setObject(long long objectId) { ownerid_ = objectId; }
+
+    // --- the pop-up menu's commands on list line `line`
+    // Has the opener open the element in a browser of its own, cast to
+    // `cast` for this one expansion ("[]": as an array).
+    void expand(int line, const char *cast = nullptr);
+    void expand_as_array(int line) { expand(line, "[]"); }
+    // The class list dialog asks for the class to cast to.
+    void castto(int line);
+    // The object the element points to, shown cross-referenced in the
+    // object views (through `setXref`'s hook); answers its id, 0 for none.
+    long long visual_xref(int line);
+    void setXref(std::function<void(long long objectId)> show) { xref_ = std::move(show); }
+    // Closing: the opener's browser manager disposes of the browser.
+    void dismiss();
+    // The menus' handlers (description "dataview"): on the selected line.
+    enum { MenuDismiss = 0, MenuFind = 1, MenuPopup = 2 };
+    long m_exit(VObject &);
+    long m_expand(VObject &);
+    long m_expand_as_array(VObject &);
+    long m_castto(VObject &);
+    long m_visual_xref(VObject &);
+    VizoMenuCollection *menus() const { return menus_; }
+    // The mode an expansion of this browser's elements asks for.
+    int expandMode() const;
+
+    // --- the browser manager's side
+    int browserKind() const override { return kind_; }
+    long long dataId() const override { return dataid_; }
+    long long objectId() const override { return ownerid_; }
+    int topLevel() const override { return toplevel_; }
+    int inScope() const override { return inscope_; }
+    long long parentDataId() const override { return parentdataid_; }
+    bool onView() const override { return !isHidden(); }
+    void hideBrowser() override { hide(); }
+    // The parent expanded from, and its data id as it now is.
+    void setParentBrowser(ManagedBrowser *parent) override;
+    void setInScope(int on, Sp<ApdCallMessage> call) override;
+    Sp<ApdCallMessage> browserCall() override { return call_; }
+    long long browserFunctionId() override;
+    void setElements(VOrdCollect *elements) override;
+    void updateObjectData() override { fill(data_, false); }
+    void updateAutoData() override { fill(data_, true); }
+    void run() override { busy_ = true; }
+    void halt() override { busy_ = false; }
+    VWindow *browserWindow() override { return this; }
+    // The window manager's close waits while the program runs.
+    bool close() override;
+    bool busy() const { return busy_; }
 
     void setElements(const std::vector<Element> &elements);
+    // The lines of the engine's elements (`DataElement`s): a first element
+    // whose value begins with "@" is the item's own header and gets no line
+    // (`headerSkipped` tells); a later aggregate's line ends in " = "; four
+    // blanks per level above 1. No element at all gives the blank line.
+    static std::vector<Element> linesOf(VOrdCollect *elements, bool *headerSkipped = nullptr);
+    // Shows the engine's elements. In place (a refresh), only the lines
+    // whose text changed are replaced (and selected), new ones appended,
+    // and lines beyond a shorter list stay; a rebuild clears first.
+    void fill(VOrdCollect *elements, bool rebuild);
+    // Out of scope: the list shows the blank line alone.
+    void blank_view();
+    // No line, or the blank line alone: nothing to act on.
+    bool effectivelyEmpty() const;
+    bool headerSkipped() const { return headerskipped_; }
     const std::vector<Element> &elements() const { return elements_; }
     // Changes the value of the element of list line `line` to what `text`
     // holds after its first "="; the line then shows the engine's value.
@@ -45,14 +156,29 @@ public:
     static std::string rebuiltLine(const std::string &line, const char *value);
 
     int kind() const { return kind_; }
-    int dataid() const { return dataid_; }
+    long long dataid() const { return dataid_; }
     VListBox *listbox() const { return listbox_; }
 
 private:
     ModelDatabase *db_ = nullptr;
     int kind_ = DV_OBJECT;
     int toplevel_ = 0;
-    int dataid_ = 0;
+    long long dataid_ = 0;
+    long long ownerid_ = 0;
+    bool headerskipped_ = false;
+    int inscope_ = 1;
+    bool busy_ = false;
+    Sp<ApdCallMessage> call_;
+    VOrdCollect *data_ = nullptr;   // copies of the shown data's elements
+    long long parentdataid_ = 0;
+    int expandmode_ = 0;
+    std::string autoexpandname_, autoexpandcast_;
+    int prevlower_ = 0, prevupper_ = 0;
+    PrevExpand prevExpand_;
+    DataView *parent_ = nullptr;
+    DataOpener *opener_ = nullptr;
+    std::function<void(long long)> xref_;
+    VizoMenuCollection *menus_ = nullptr;
     AutosId autosId_;
     VTextBox *header_ = nullptr;
     VListBox *listbox_ = nullptr;

@@ -7,10 +7,12 @@
 
 #include <navdisplay/browsermgr.h>
 #include <navdisplay/vizodisplay.h>
+#include <navinfo/dataview.h>
 #include <views/vwindow.h>
 
 #include <memory>
 
+class ApdDatas;
 class DisplayMgr;
 class HiddenObjectManager;
 class ModelDatabase;
@@ -40,7 +42,7 @@ public:
     HiddenObjectManager *hidden = nullptr;
 };
 
-class AppVizoView : public VAppView, public BrowserOwner {
+class AppVizoView : public VAppView, public BrowserOwner, public DataOpener {
     V_DECLARE_CLASS(AppVizoView)
 public:
     AppVizoView();
@@ -110,6 +112,16 @@ public:
     void tidyparamlists();
     void free_dialog_if_hidden(ManagedBrowser *browser);
 
+    // --- data browsers, opened at the pointer and filed with the browser
+    // manager; none when the engine answers no single data record ---
+    DataView *data(Sp<ApdObject> object);
+    DataView *autoslist(Sp<ApdCallMessage> call);
+    void expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
+                    const char *cast, int x, int y) override;
+    void expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
+                    const char *cast, int x, int y) override;
+    void closeBrowser(DataView *browser) override;
+
     // --- filtering and hiding ---
     void enable_all(int on);
     int things_are_hidden() const;
@@ -124,7 +136,12 @@ public:
     int completed_ = 0;
 
 private:
+    // A browser on the one record of `got` (which it deletes), at (x, y).
+    DataView *openBrowser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y);
+    // A top-level one at the pointer.
+    DataView *openAtPointer(ApdDatas *got, int kind);
     std::unique_ptr<BrowserEngine> engine_;
+    ModelDatabase *db_ = nullptr;
 };
 
 extern VClass AppVizoViewCls;

@@ -38,6 +38,9 @@ public:
     struct Hooks {
         std::function<void(int kind)> saved;
         std::function<void(int view, const char *key)> reveal;
+        // The main window's save of every preference (the reference
+        // choices among them), after the engine has them.
+        std::function<void()> savePreferences;
     };
 
     ViewPreferences() = default;
