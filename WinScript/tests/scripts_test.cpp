@@ -108,6 +108,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctltable.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlhierarchy.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlgallery.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};

@@ -9,35 +9,6 @@ source [file join $env(WS_SCRIPTS) ctlpixels.tcl]
 # in the run's home, which the test host removes however the script ends
 set dir [file join $env(HOME) pictures]
 file mkdir $dir
-# a 24-bit BMP of `rows` (top row first, each a list of {r g b})
-proc writeBmp {file rows} {
-    set h [llength $rows]
-    set w [llength [lindex $rows 0]]
-    set pad [expr {(4 - ($w * 3) % 4) % 4}]
-    set body ""
-    for {set y [expr {$h - 1}]} {$y >= 0} {incr y -1} {
-        foreach px [lindex $rows $y] {
-            lassign $px r g b
-            append body [binary format ccc $b $g $r]
-        }
-        append body [string repeat \0 $pad]
-    }
-    set f [open $file wb]
-    puts -nonewline $f [binary format a2issi BM [expr {54 + [string length $body]}] 0 0 54]
-    puts -nonewline $f [binary format iiissiiiiii 40 $w $h 1 24 0 [string length $body] 2835 2835 0 0]
-    puts -nonewline $f $body
-    close $f
-}
-# a picture of w x h pixels whose colour at (x, y) is [cmd x y]
-proc picture {w h cmd} {
-    set rows {}
-    for {set y 0} {$y < $h} {incr y} {
-        set row {}
-        for {set x 0} {$x < $w} {incr x} { lappend row [{*}$cmd $x $y] }
-        lappend rows $row
-    }
-    return $rows
-}
 set small [picture 4 3 {apply {{x y} {list [expr {40 + 60 * $x}] [expr {30 + 100 * $y}] 90}}}]
 set big [picture 60 60 {apply {{x y} {list [expr {$x * 4}] [expr {$y * 4}] 7}}}]
 set red [picture 16 16 {apply {{x y} {list 255 0 0}}}]
