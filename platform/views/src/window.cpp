@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 V_DEFINE_ABSTRACT(VDisplay, VObject)
@@ -47,8 +48,21 @@ void VWindow::attachTo(VWindow *parent)
     parent->children_.add(this);
 }
 
+namespace {
+// The window objects whose widgets carry the event handler. A widget
+// destroyed from inside an event handler lives on until that dispatch
+// ends, and a modal loop run meanwhile (a message box right after a file
+// dialog) still delivers its events: those of an object gone are dropped.
+std::unordered_set<const void *> &live_windows()
+{
+    static std::unordered_set<const void *> live;
+    return live;
+}
+}  // namespace
+
 VWindow::~VWindow()
 {
+    live_windows().erase(this);
     // Children go first, each taking itself out of our list.
     while (children_.count())
         delete children_.idAt(children_.count() - 1);
@@ -111,10 +125,13 @@ void VWindow::buildWidgets()
     if (isA(&VAppViewCls) || isA(&VViewCls))
         mask |= KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
     XtAddEventHandler(w, mask, False, windowEvent, this);
+    live_windows().insert(this);
 }
 
 void VWindow::windowEvent(Widget w, XtPointer self, XEvent *ev, Boolean *)
 {
+    if (!live_windows().count(self))
+        return;
     auto *win = static_cast<VWindow *>(self);
     // Each branch calls one handler last: it may delete the window.
     switch (ev->type) {
