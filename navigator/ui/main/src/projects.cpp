@@ -202,7 +202,7 @@ long MainView::project_opened(VObject &)
         projinfo = nullptr;
         // Deleted once its own OK or Cancel handler has returned.
         XtAppAddTimeOut(
-            notifier.appContext(), 0, [](XtPointer w, XtIntervalId *) { static_cast<ProjectInfo *>(w)->free(); },
+            notifier.appContext(), 0, [](XtPointer w, XtIntervalId *) { delete static_cast<ProjectInfo *>(w); },
             window);
     }
     return 1;

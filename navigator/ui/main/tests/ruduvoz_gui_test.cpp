@@ -659,6 +659,30 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
         EXPECT_EQ(w.sensitive, !i.sensitive) << i.name;
     }
+
+    // Reopened from its file: the same directories, parsed again.
+    ASSERT_TRUE(r.click("OpenProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("Open project")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(typeSelection(project));
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    std::string both = "items=2 last=\"" + tree + "/util\"";
+    ASSERT_TRUE(waitFor([&] { return directoryList().find(both) != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(waitFor([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+                        60000))
+        << r.dump();
+    // Edit Project, OK and Yes: closed quietly and parsed again.
+    ASSERT_TRUE(r.click("EditProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(waitFor([&] { return r.message() == "Reopen project"; })) << r.dump();
+    ASSERT_TRUE(r.answer("Yes"));
+    ASSERT_TRUE(waitFor([&] {
+        Widget b;
+        return r.find("CloseProjectBtn", b) && b.sensitive && r.message().empty();
+    }, 60000)) << r.dump();
+    EXPECT_EQ(r.dump().find("Closed project"), std::string::npos) << "the re-parse writes no closed line";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
