@@ -47,6 +47,7 @@ void VWindow::attachTo(VWindow *parent)
     parent->children_.add(this);
 }
 
+
 VWindow::~VWindow()
 {
     dropEvents();

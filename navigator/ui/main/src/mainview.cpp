@@ -132,6 +132,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     menus = new VizoMenuCollection("mainvwj", this, methods_table());
     menus->enable(FileMenu, 0, 2, 3, 2);
     menus->enableAll(DisplayMenu, 0);
+    navkit_hooks().addDirectory = main_view_add_directory;
     if (!base)
         menus->enable(FileMenu, 0, 1, 4);
 
@@ -283,23 +284,7 @@ long MainView::not_yet(const char *operation)
     return 0;
 }
 
-void MainView::opened_project(int ok)
-{
-    if (!ok || !main_control)
-        return;
-    main_control->open_state();
-    if (menus) {
-        menus->enable(FileMenu, 1, 2, 2, 3);
-        menus->enableAll(DisplayMenu, 1);
-    }
-}
-
-// Projects, views and help arrive with later releases.
-long MainView::new_project(VObject &) { return not_yet("new project"); }
-long MainView::open_project(VObject &) { return not_yet("open project"); }
-long MainView::close_project(VObject &) { return close_this_project(1, 0); }
-long MainView::close_this_project(int, int) { return not_yet("close project"); }
-long MainView::edit_project(VObject &) { return not_yet("edit project"); }
+// Views and help arrive with later releases.
 long MainView::prefs(VObject &) { return not_yet("preferences"); }
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
 long MainView::html_browser(VObject &) { return not_yet("HTML browser"); }

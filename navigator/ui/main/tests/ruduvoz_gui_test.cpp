@@ -501,10 +501,13 @@ TEST_P(RuduvozGui, SplashBoxThenTheMainWindowWithItsMenusAndNoProjectToolBar)
     EXPECT_NE(splashInfo.find("Absolute upper-left X:  -"), std::string::npos) << splashInfo;
     r.shot(std::string("main-window") + (GetParam() ? "-mwm" : ""));
 
-    // A click on an operation of a later release: one console line.
+    // New Project asks for the project file; Cancel changes nothing.
     ASSERT_TRUE(r.click("NewProjectBtn"));
-    EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"new project: not available") != std::string::npos; }))
-        << r.dump();
+    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.answer("Cancel"));
+    EXPECT_TRUE(r.until([&] { return r.window("New project") == 0; }));
+    ASSERT_TRUE(r.find("CloseProjectBtn", w));
+    EXPECT_FALSE(w.sensitive);
 }
 
 TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
@@ -791,6 +794,149 @@ TEST(RuduvozStart, AWorkingDirectoryWhereNothingCanBeMadeIsToldAndStartGoesOn)
     ASSERT_TRUE(r.answer("OK")) << r.p->log();
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A project's life cycle on the real engine: File/New Project names the
+// project file, the Project Information window takes two directories
+// through the file dialog's Add Directory button, OK starts kstrndb on
+// them behind the wait dialog, the console reports the project opened and
+// the tool bar and Display menu come alive; Close Project returns to the
+// no-project state and the engine ends.
+TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEngine)
+{
+    Ruduvoz r(GetParam());
+    std::string tree = r.work.path() + "/tree";
+    for (const char *d : {"", "/src", "/util"})
+        ASSERT_EQ(mkdir((tree + d).c_str(), 0700), 0) << d;
+    r.work.write("tree/src/shape.cpp", "class Shape { public: int area(); };\nint Shape::area() { return 1; }\n");
+    r.work.write("tree/util/calc.cpp", "int twice(int v) { return v * 2; }\n");
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    std::string suffix = GetParam() ? "-mwm" : "";
+
+    // The selection field of the open file dialog (its box by name)
+    // replaced by a text.
+    auto typeSelection = [&](const std::string &text, const std::string &box = "FileSelection") {
+        Widget field;
+        ASSERT_TRUE(r.until([&] { return r.find("Text", field, box) && field.sensitive && field.w > 0; }))
+            << r.dump();
+        r.xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
+              " click --repeat 3 1");
+        r.xdo("type '" + text + "'");
+    };
+    // A project file that cannot be made is told; nothing else changes.
+    ASSERT_TRUE(r.click("NewProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(typeSelection(r.work.path() + "/missing/demo"));
+    r.xdo("key Return");
+    ASSERT_TRUE(r.until([&] { return r.message().find(r.work.path() + "/missing/demo.PRJ") != std::string::npos; }))
+        << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    Widget button;
+    ASSERT_TRUE(r.until([&] { return r.find("NewProjectBtn", button) && button.sensitive; })) << r.dump();
+    EXPECT_EQ(r.profile().find("LastCreated"), std::string::npos) << r.profile();
+
+    ASSERT_TRUE(r.click("NewProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(typeSelection(r.work.path() + "/demo"));
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    std::string project = r.work.path() + "/demo.PRJ";
+    EXPECT_TRUE(waitForFile(project, [&] { return access(project.c_str(), F_OK) == 0; }, milliseconds(20000))) << project;
+
+    // The first button of the window's directory bar opens the file dialog
+    // with its Add directory button; each press adds the selection typed
+    // and the dialog stays.
+    {
+        // The buttons carry the window's name: the first one of its first bar.
+        auto ws = parse(r.dump());
+        size_t shell = 0, bar = 0;
+        while (shell < ws.size() && !(ws[shell].name == "ProjectView" && ws[shell].cls == "TopLevelShell"))
+            ++shell;
+        for (bar = shell; bar < ws.size() && ws[bar].cls != "XmBulletinBoard";)
+            ++bar;
+        ASSERT_LT(bar + 1, ws.size()) << r.dump();
+        Widget b = ws[bar + 1];
+        for (size_t j = bar + 1, depth = b.depth; j-- > shell;)
+            if (size_t(ws[j].depth) < depth)
+                b.x += ws[j].x, b.y += ws[j].y, depth = ws[j].depth;
+        r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
+    }
+    ASSERT_TRUE(r.waitWindow("Select directory to add")) << r.dump();
+    // The window's directory list as the dump shows it (its first list).
+    auto directoryList = [&] {
+        std::string d = r.dump();
+        size_t at = d.find("ProjectView XmList ");
+        return at == std::string::npos ? std::string() : d.substr(at, d.find('\n', at) - at);
+    };
+    int added = 0;
+    for (const char *dir : {"/src", "/util"}) {
+        ASSERT_TRUE(r.until([&] {
+            Widget b;
+            return r.find("Add directory", b, "Sash") && b.sensitive && b.w > 0;
+        })) << r.dump();
+        ASSERT_NO_FATAL_FAILURE(typeSelection(tree + dir, "Sash"));
+        ASSERT_TRUE(r.click("Add directory", "Sash"));
+        std::string expected = "items=" + std::to_string(++added) + " last=\"" + tree + dir + "\"";
+        ASSERT_TRUE(r.until([&] { return directoryList().find(expected) != std::string::npos; }))
+            << expected << "\n" << r.dump();
+    }
+    r.shot("project-information" + suffix);
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window("Select directory to add") == 0; }));
+    ASSERT_TRUE(r.answer("OK"));
+
+    // The engine parses; the wait dialog shows until it has.
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+                        60000))
+        << r.dump();
+    r.shot("project-opened" + suffix);
+    EXPECT_NE(readFile(project).find("Directories:List = " + tree + "/src;" + tree + "/util;"), std::string::npos)
+        << readFile(project);
+    Widget w;
+    const struct {
+        const char *name;
+        bool sensitive;
+    } open[] = {{"NewProjectBtn", false}, {"OpenProjectBtn", false}, {"CloseProjectBtn", true},
+                {"EditProjectBtn", true}, {"ClassListBtn", true},    {"FilesBtn", true}};
+    for (auto &i : open) {
+        ASSERT_TRUE(r.find(i.name, w)) << i.name;
+        EXPECT_EQ(w.sensitive, i.sensitive) << i.name;
+    }
+
+    ASSERT_TRUE(r.click("CloseProjectBtn"));
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))
+        << r.dump();
+    for (auto &i : open) {
+        ASSERT_TRUE(r.find(i.name, w)) << i.name;
+        EXPECT_EQ(w.sensitive, !i.sensitive) << i.name;
+    }
+
+    // Reopened from its file: the same directories, parsed again.
+    ASSERT_TRUE(r.click("OpenProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("Open project")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(typeSelection(project));
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    std::string both = "items=2 last=\"" + tree + "/util\"";
+    ASSERT_TRUE(r.until([&] { return directoryList().find(both) != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+                        60000))
+        << r.dump();
+    // Edit Project, OK and Yes: closed quietly and parsed again.
+    ASSERT_TRUE(r.click("EditProjectBtn"));
+    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.until([&] { return r.message() == "Reopen project"; })) << r.dump();
+    ASSERT_TRUE(r.answer("Yes"));
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("CloseProjectBtn", b) && b.sensitive && r.message().empty();
+    }, 60000)) << r.dump();
+    EXPECT_EQ(r.dump().find("Closed project"), std::string::npos) << "the re-parse writes no closed line";
+    EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 

@@ -1,7 +1,9 @@
 #include "prefs/projinfo.h"
 
 #include <appdb/appinfo.h>
+#include <navbase/pathlist.h>
 #include <navbase/profile.h>
+#include <navbase/strlist.h>
 #include <navkit/navkit.h>
 #include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
@@ -33,7 +35,7 @@ void bind(LToolBar *bar, const char *button, VObject *target, method m)
         if (m)
             b->set_callback(target, m);
         else
-            b->set_enabled(0);   // moves and the preferences dialog are not here yet
+            b->set_enabled(0);   // the preferences dialog is not here yet
     }
 }
 }  // namespace
@@ -56,9 +58,9 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     toolbar->setup_data();
     toolbar->create(this);
     bind(toolbar, "DLLVAddDLLs", this, methodOf(ProjectInfo, add_directory));
-    bind(toolbar, "DLLVAddsDLLs", this, nullptr);
+    bind(toolbar, "DLLVAddsDLLs", this, methodOf(ProjectInfo, add_directories));
     bind(toolbar, "DLLVDelDLLs", this, methodOf(ProjectInfo, delete_directory));
-    bind(toolbar, "DLLVMovDLLs", this, nullptr);
+    bind(toolbar, "DLLVMovDLLs", this, methodOf(ProjectInfo, nonpopup_move_directory));
     bind(toolbar, "PrefsBtn", this, nullptr);
     int list_h = (h - 160) / 2;
     create_textbox(this, 0, 30, w, kLabelHeight, table_string(1, "PROJPREFS_DIRECTORIES_TXT").c_str(), nullptr);
@@ -67,14 +69,18 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     second_toolbar->setup_data();
     second_toolbar->create(this);
     bind(second_toolbar, "IncPthVAdd", this, methodOf(ProjectInfo, add_include_path));
-    bind(second_toolbar, "IncPthVAdds", this, nullptr);
+    bind(second_toolbar, "IncPthVAdds", this, methodOf(ProjectInfo, add_include_paths));
     bind(second_toolbar, "IncPthVDel", this, methodOf(ProjectInfo, delete_include_path));
-    bind(second_toolbar, "IncPthVMov", this, nullptr);
+    bind(second_toolbar, "IncPthVMov", this, methodOf(ProjectInfo, nonpopup_move_include_path));
     create_second_textbox(this, 0, 0, w, kLabelHeight, table_string(1, "PROJPREFS_INCLUDE_PATHS_TXT").c_str(),
                           nullptr);
     create_second_listbox(0, 0, w, list_h, this);
     create_buttonbar(0, h - 60, w, nullptr);
     do_attachments();
+    // The lists ask this window about moves.
+    for (QRKListBox *l : {list, second_list})
+        if (l)
+            l->allow_popup_menu(this, OwnerProjectInfo);
     for (const std::string &d : file_.entries(ProjectFile::kDirectories))
         add(d.c_str());
     for (const std::string &d : file_.entries(ProjectFile::kIncludePaths))
@@ -110,6 +116,16 @@ bool ProjectInfo::add_to(int which, const char *path)
     if (l && l->count() > 0)
         l->selectItem(l->count() - 1);
     file_.save_last_added(which != 0, dir);
+    if (with_subdirectories_[which]) {
+        // Below it, depth first; those already listed stay where they are.
+        with_subdirectories_[which] = 0;
+        if (StrList *below = GetRecursiveDirectories(dir.c_str())) {
+            for (const char *d = below->first_string(); d; d = below->next_string())
+                add_to(which, d);
+            delete below;
+        }
+        with_subdirectories_[which] = 1;
+    }
     return true;
 }
 
@@ -124,11 +140,14 @@ void ProjectInfo::add_from_file_dialog(const char *path)
         add_to(1, path);
 }
 
-long ProjectInfo::choose(int which)
+long ProjectInfo::choose(int which, int with_subdirectories)
 {
     adding_[which] = 1;
+    with_subdirectories_[which] = with_subdirectories;
     std::string start = file_.last_added(which != 0);
-    const char *title = which ? "SELECT_INCLUDE_TO_ADD_TITLE" : "SELECT_DIRECTORY_TO_ADD_TITLE";
+    const char *title = with_subdirectories ? (which ? "SELECT_INCLUDE_TO_ADD_WITH_SUBDIRECTORY_TITLE"
+                                                     : "SELECT_DIRECTORY_TO_ADD_WITH_SUBDIRECTORY_TITLE")
+                                            : (which ? "SELECT_INCLUDE_TO_ADD_TITLE" : "SELECT_DIRECTORY_TO_ADD_TITLE");
     int x = frame().x, y = frame().y, w = frame().w;
     char *chosen = VFileSelect::dialog(start.c_str(), "*", table_string(0, title).c_str(), this, x + w + 10, y + 30,
                                        // the label the dialog knows as its add-directory route
@@ -138,21 +157,78 @@ long ProjectInfo::choose(int which)
         add_to(which, chosen);
     delete[] chosen;
     adding_[which] = 0;
+    with_subdirectories_[which] = 0;
     return 1;
 }
 
-long ProjectInfo::add_directory(VObject &) { return choose(0); }
-long ProjectInfo::add_include_path(VObject &) { return choose(1); }
+long ProjectInfo::add_directory(VObject &) { return choose(0, 0); }
+long ProjectInfo::add_include_path(VObject &) { return choose(1, 0); }
+long ProjectInfo::add_directories(VObject &) { return choose(0, 1); }
+long ProjectInfo::add_include_paths(VObject &) { return choose(1, 1); }
 
-long ProjectInfo::remove_selected(int which)
+long ProjectInfo::start_move(int which)
+{
+    int line = selected_line(which);
+    if (line < 0)
+        return 1;
+    move_source_[which] = line;
+    move_source_[1 - which] = -1;
+    return 1;
+}
+
+long ProjectInfo::nonpopup_move_directory(VObject &) { return start_move(0); }
+long ProjectInfo::nonpopup_move_include_path(VObject &) { return start_move(1); }
+
+void ProjectInfo::list_popup(QRKListBox *list, int line, int, int, int)
+{
+    // No pop-up menu yet: the right button chooses the line for the
+    // tool bar's move and delete.
+    if (list && line >= 0 && line < list->count())
+        list->selectItem(line);
+}
+
+int ProjectInfo::moving(QRKListBox *list) { return move_source_[which_list(list)] >= 0; }
+
+void ProjectInfo::complete_move(QRKListBox *list, int line)
+{
+    int which = which_list(list);
+    int from = move_source_[which];
+    move_source_[which] = -1;
+    if (!list || from < 0 || from >= list->count())
+        return;
+    // A click below the last line moves the entry to the end: never lost.
+    if (line < 0 || line > list->count())
+        line = list->count();
+    if (line == from || line == from + 1)
+        return;
+    std::string text = list->stringAt(from).gets();
+    if (line == list->count())
+        list->appendString(text.data());
+    else
+        list->insertString(text.data(), line);
+    list->deleteString(line < from ? from + 1 : from);
+    list->selectItem(line < from ? line : line - 1);
+}
+
+void ProjectInfo::reset_move(QRKListBox *list) { move_source_[which_list(list)] = -1; }
+
+int ProjectInfo::selected_line(int which)
 {
     QRKListBox *l = list_of(which);
     int line = l ? l->selectedIndex() : -1;
     if (line < 0) {
         refusal_ = table_string(2, which ? "NO_INCLUDE_PATH_SELECTED_MSG" : "NO_DIRECTORY_SELECTED_MSG");
         VReport::message(1, table_string(0, "PROJECTVIEW_TITLE").c_str(), refusal_.c_str(), this);
-        return 1;
     }
+    return line;
+}
+
+long ProjectInfo::remove_selected(int which)
+{
+    QRKListBox *l = list_of(which);
+    int line = selected_line(which);
+    if (line < 0)
+        return 1;
     l->deleteString(line);
     return 1;
 }

@@ -132,7 +132,14 @@ public:
     long new_project(VObject &);
     long open_project(VObject &);
     long close_project(VObject &);
-    long close_this_project(int ask, int quietly);
+    long close_this_project(int report, int reopening);
+    // Shows the Project Information window on a project file: mode 0 opens
+    // it, 1 edits (and re-parses) the open project.
+    void open_this_project(const char *name, int mode);
+    // The Project Information window left (OK or Cancel).
+    long project_opened(VObject &);
+    // The wait dialog's abort button while the engine parses.
+    long abort_opening_project(VObject &);
     long edit_project(VObject &);
     long make(VObject &);
     long edit(VObject &);
@@ -195,6 +202,9 @@ public:
 private:
     DisplayHost *display_host = nullptr;
     VBitMap *wait_picture = nullptr;
+    // New, Open, Edit, Preferences and Exit (file_on -1: untouched), the
+    // Display menu, and Make when the program switches it.
+    void set_project_menus(int file_on, int display_on, int make_on);
     // An operation a later release of the navigator brings: one fault line.
     long not_yet(const char *operation);
 };
@@ -203,6 +213,10 @@ private:
 // rest to the user profile `user`; both flushed.
 struct ApplicationConfig;
 void write_preferences(const ApplicationConfig &config, const char *target, const char *user);
+
+// The file dialog's Add Directory button: to the open Project Information
+// window while it adds a directory or an include path.
+void main_view_add_directory(const char *path);
 
 // The outer geometry of a shell, window manager's frame included.
 void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h);

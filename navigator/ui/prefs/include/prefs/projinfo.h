@@ -8,10 +8,11 @@
 #include "prefs/projectfile.h"
 
 #include <navinfo/info.h>
+#include <navwidgets/listbox.h>
 
 #include <string>
 
-class ProjectInfo : public Info {
+class ProjectInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(ProjectInfo)
 public:
     ProjectInfo() = default;
@@ -32,6 +33,22 @@ public:
 
     long add_directory(VObject &);
     long add_include_path(VObject &);
+    // The same, each chosen directory followed by every directory below it
+    // that the list does not hold yet.
+    long add_directories(VObject &);
+    long add_include_paths(VObject &);
+    // The selected line becomes the one to move: the next click on a line
+    // of its list puts it before that line (past the last line: at the
+    // end); the pointer leaving the list ends the move with no change.
+    long nonpopup_move_directory(VObject &);
+    long nonpopup_move_include_path(VObject &);
+    int move_source(int which) const { return move_source_[which]; }
+
+    // What the lists ask of their window.
+    void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+    int moving(QRKListBox *list) override;
+    void complete_move(QRKListBox *list, int line) override;
+    void reset_move(QRKListBox *list) override;
     long delete_directory(VObject &);
     long delete_include_path(VObject &);
     long okclick(VObject &) override;
@@ -54,7 +71,11 @@ public:
 
 private:
     bool add_to(int which, const char *path);
-    long choose(int which);
+    long choose(int which, int with_subdirectories);
+    long start_move(int which);
+    // The selected line of a list; -1 (told in a message) when none.
+    int selected_line(int which);
+    int which_list(const QRKListBox *l) const { return l == second_list ? 1 : 0; }
     long remove_selected(int which);
     QRKListBox *list_of(int which) const { return which ? second_list : list; }
     ProjectFile file_{""};
@@ -62,7 +83,7 @@ private:
     VObject *client_ = nullptr;
     method done_ = nullptr;
     int edit_ = 0, accepted_ = 0, left_ = 0;
-    int adding_[2] = {0, 0};
+    int adding_[2] = {0, 0}, with_subdirectories_[2] = {0, 0}, move_source_[2] = {-1, -1};
     TextList directories_, include_paths_;
     std::string refusal_;
 };

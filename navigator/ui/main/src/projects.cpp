@@ -1,0 +1,281 @@
+// The main window's project life cycle: a project file chosen or created,
+// its Project Information window, the engine started on it while the wait
+// dialog runs, the opened-project console line, editing (re-parsing) and
+// closing. The menus and the tool bar follow each step.
+#include "navmain/mainview.h"
+#include "navmain/projectnames.h"
+#include "navmain/projectopen.h"
+#include "navmain/ruduvoz.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
+#include <model/apdi.h>
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
+#include <navbase/gtables.h>
+#include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+#include <navviews/menus.h>
+#include <prefs/projinfo.h>
+#include <views/vdialog.h>
+#include <views/vnotifier.h>
+#include <navwidgets/ltoolbar.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum { FileMenu = 0, DisplayMenu = 1 };
+enum { NewItem, OpenItem, CloseItem, EditProjectItem, MakeItem, EditItem, PrefsItem, ExitItem };
+
+// The one Project Information window open, and whether it edits the open
+// project (1) or opens a new or chosen one (0).
+ProjectInfo *projinfo = nullptr;
+int projinfo_mode = 0;
+
+bool make_switched() { return getenv("ZORVAN_BASE") == nullptr; }
+
+std::string working_directory()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+std::string profile_text(const char *section, const char *key)
+{
+    // A project path may be long: the store's value is read whole.
+    std::string value(4096, '\0');
+    GetQRKPrivateProfileString(section, key, "", value.data(), int(value.size()), inifile);
+    value.resize(strlen(value.c_str()));
+    return value;
+}
+
+}  // namespace
+
+void MainView::set_project_menus(int file_on, int display_on, int make_on)
+{
+    if (!menus)
+        return;
+    if (file_on >= 0)
+        menus->enable(FileMenu, file_on, 5, NewItem, OpenItem, EditItem, PrefsItem, ExitItem);
+    menus->enableAll(DisplayMenu, display_on);
+    if (make_switched())
+        menus->enable(FileMenu, make_on, 1, MakeItem);
+}
+
+namespace {
+// The project file the user names in the file dialog, made usable: opened
+// in `mode` ("a" creates a missing file and leaves an existing one whole,
+// "r" only reads) and closed again. Empty on Cancel or when the file
+// cannot be made or read, which is told (error code `code`).
+std::string chosen_project_file(VWindow *parent, const std::string &start, const char *title, bool expand,
+                                const char *mode, int code)
+{
+    char *chosen = VFileSelect::dialog(start.c_str(), "*.PRJ", table_string(0, title).c_str(), parent, -1, -1,
+                                       nullptr);
+    if (!chosen)
+        return "";
+    std::string name = project_file_name(expand ? expand_directory_string(chosen) : std::string(chosen));
+    delete[] chosen;
+    FILE *f = fopen(name.c_str(), mode);
+    if (!f) {
+        if (error_handler)
+            error_handler->cannot_access_file(name.c_str(), code, 1);
+        return "";
+    }
+    fclose(f);
+    return name;
+}
+}  // namespace
+
+long MainView::new_project(VObject &)
+{
+    set_motif_resource(108);
+    // The dialog starts where the last created project lies when that is
+    // still a directory, else in the working directory.
+    std::string start = profile_text("Project", "LastCreated");
+    struct stat st;
+    if (start.empty() || stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        start = working_directory();
+    std::string name = chosen_project_file(this, start, "NEW_PROJECT_TITLE", true, "a", 0);
+    if (name.empty())
+        return 1;
+    WriteQRKPrivateProfileString("Project", "LastCreated", name.c_str(), inifile);
+    open_this_project(name.c_str(), 0);
+    return 1;
+}
+
+long MainView::open_project(VObject &)
+{
+    set_motif_resource(108);
+    std::string name =
+        chosen_project_file(this, profile_text("Project", "current"), "OPEN_PROJECT_TITLE", false, "r", 1);
+    if (!name.empty())
+        open_this_project(name.c_str(), 0);
+    return 1;
+}
+
+long MainView::edit_project(VObject &)
+{
+    if (project_name)
+        open_this_project(std::string(project_name).c_str(), 1);
+    return 1;
+}
+
+void MainView::open_this_project(const char *name, int mode)
+{
+    if (projinfo)
+        return;   // one window at a time
+    char *copy = strdup(name);
+    ::free(project_name);
+    project_name = copy;
+    set_display_name(project_name);
+    WriteQRKPrivateProfileString("Project", "current", project_name, inifile);
+    FlushProfile(inifile);
+
+    if (menus)
+        menus->enable(FileMenu, 0, 4, CloseItem, EditProjectItem, NewItem, OpenItem);
+    set_project_menus(0, 0, 0);
+    if (main_control)
+        main_control->opening();
+
+    set_motif_resource(35);
+    projinfo_mode = mode;
+    const char *settings = appinfo ? appinfo->get_appini() : nullptr;
+    projinfo = new ProjectInfo(this, settings ? settings : project_name, appinfo ? appinfo->get_appname() : nullptr,
+                               this, methodOf(MainView, project_opened), mode);
+}
+
+long MainView::project_opened(VObject &)
+{
+    if (!projinfo)
+        return 0;
+    ProjectInfo *window = projinfo;
+    int mode = projinfo_mode;
+    if (window->accepted()) {
+        bool parse = true;
+        if (mode == 1) {
+            int answer = VYesNo::question(table_string(2, "REOPEN_PROJECT_MSG").c_str(),
+                                          table_string(0, "REOPEN_PROJECT_TITLE").c_str(), this);
+            if (answer != 1) {
+                opened_project(0);
+                parse = false;
+            } else {
+                std::string name = project_name;
+                close_this_project(0, 1);
+                project_name = strdup(name.c_str());
+                set_display_name(project_name);
+            }
+        } else {
+            clear_console_window();
+        }
+        if (parse) {
+            update();
+            std::vector<std::string> problems;
+            int started = Api && open_project_file(*Api, window->project_file().c_str(), directory_of_exe, nullptr,
+                                                   &problems);
+            for (const std::string &p : problems)
+                write_to_console_window(p.c_str());
+            if (started) {
+                start_WaitDialog(table_string(2, "PARSING_MSG").c_str(), this,
+                                 methodOf(MainView, abort_opening_project),
+                                 table_string(1, "PUSHBTTN_ABORT_TXT").c_str());
+                // The engine's "loaded" may have been handled already.
+                if (Api->ProjectIsOpen())
+                    end_WaitDialog();
+            } else {
+                close_this_project(0, 0);
+            }
+        }
+    } else if (mode == 1) {
+        opened_project(0);
+    } else {
+        close_this_project(0, 0);
+    }
+    if (projinfo == window) {
+        projinfo = nullptr;
+        // Deleted once its own OK or Cancel handler has returned.
+        XtAppAddTimeOut(
+            notifier.appContext(), 0, [](XtPointer w, XtIntervalId *) { delete static_cast<ProjectInfo *>(w); },
+            window);
+    }
+    return 1;
+}
+
+long MainView::abort_opening_project(VObject &)
+{
+    end_WaitDialog();
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->abort();
+    close_this_project(0, 0);
+    takeFocus();
+    return 1;
+}
+
+void MainView::opened_project(int report)
+{
+    end_WaitDialog();
+    takeFocus();
+    if (menus) {
+        menus->enable(FileMenu, 0, 2, NewItem, OpenItem);
+        menus->enable(FileMenu, 1, 5, EditProjectItem, CloseItem, EditItem, PrefsItem, ExitItem);
+    }
+    set_project_menus(-1, 1, 1);
+    if (main_control)
+        main_control->open_state();
+    if (report) {
+        std::string line = table_string(2, "OPENED_PROJECT_MSG");
+        if (project_name)
+            line += std::string(" ") + project_name;
+        write_to_console_window(line.c_str());
+    }
+}
+
+long MainView::close_project(VObject &) { return close_this_project(1, 0); }
+
+long MainView::close_this_project(int report, int reopening)
+{
+    int was_open = Api ? Api->ProjectIsOpen() : 0;
+    set_display_name(nullptr);
+    if (displaymgr)
+        displaymgr->unload();
+    if (menus)
+        menus->enable(FileMenu, 0, 2, EditProjectItem, CloseItem);
+    if (reopening) {
+        if (menus)
+            menus->enable(FileMenu, 0, 4, NewItem, OpenItem, EditItem, PrefsItem);
+        set_project_menus(-1, 0, 0);
+        if (main_control)
+            main_control->opening();
+    } else {
+        set_project_menus(1, 0, 0);
+        if (main_control)
+            main_control->close_state();
+    }
+    if (Api)
+        Api->CloseProject();
+    if (was_open && report && project_name)
+        write_to_console_window((table_string(2, "CLOSED_PROJECT_MSG") + " " + project_name).c_str());
+    ::free(project_name);
+    project_name = nullptr;
+    return 1;
+}
+
+// The file dialog's Add Directory button reaches the open Project
+// Information window; pressed while it adds nothing, it is a fault.
+void main_view_add_directory(const char *path)
+{
+    if (!projinfo)
+        return;
+    if (!projinfo->adding_directory() && !projinfo->adding_include_path()) {
+        report_fault("mainview", __LINE__, "Add button pressed but not adding directory or include path");
+        return;
+    }
+    VizoAppDirAdd(path);
+}
