@@ -352,8 +352,11 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
         return nullptr;
     const DisplayViewKindInfo &info = kKinds[kind];
     DisplayViewFactory make = factories[kind];
-    if (!make)
+    if (!make) {
+        if (hostD)
+            hostD->view_unavailable(kind);
         return nullptr;
+    }
     // One window per single kind and one per-thread view per thread: asked
     // again, the open one comes forward instead of a second (the first
     // would be lost, and its window with it).

@@ -108,6 +108,7 @@ public:
         else
             DisplayHost::bring_up(mgr, kind);
     }
+    void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
 
 private:
     MainView *view_;

@@ -128,6 +128,9 @@ public:
     virtual void view_switch_off(DisplayMgr &mgr, DisplayViewKind kind);
     // Opens a kind through the switch when it is closed (showclass, showfile).
     virtual void bring_up(DisplayMgr &mgr, DisplayViewKind kind);
+    // A view kind asked for whose window this release does not build:
+    // the user is told rather than left with a click that does nothing.
+    virtual void view_unavailable(DisplayViewKind) {}
     virtual void fullstack_removed() {}
     virtual void fullstack_opened() {}
     virtual void stack_removed() {}

@@ -77,6 +77,9 @@ private:
 class MainView : public VAppView {
     V_DECLARE_CLASS(MainView)
 public:
+    // An operation a later release of the navigator brings: one fault line
+    // and one console line.
+    long not_yet(const char *operation);
     MainView();
     explicit MainView(TopLevel *top);
     ~MainView() override;
@@ -205,8 +208,6 @@ private:
     // New, Open, Edit, Preferences and Exit (file_on -1: untouched), the
     // Display menu, and Make when the program switches it.
     void set_project_menus(int file_on, int display_on, int make_on);
-    // An operation a later release of the navigator brings: one fault line.
-    long not_yet(const char *operation);
 };
 
 // Writes the engine configuration: the application part to `target`, the
