@@ -34,15 +34,9 @@ proc headingPoint {column} {
     lassign [lindex [prop d.tl headings] $column] hx hy hw hh
     return [list [expr {$x + $ox + $hx + $hw / 2}] [expr {$y + $oy + $hy + $hh / 2}]]
 }
-proc rowOf {path} {
-    foreach r [prop d.tl rows] {
-        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
-    }
-    return ""
-}
 # the middle of a cell of a shown item
 proc cellPoint {path column} {
-    lassign [rowOf $path] lx ly lw lh
+    lassign [shownRow d.tl $path] lx ly lw lh
     set from 0
     foreach c [lrange [prop d.tl columns] 0 [expr {$column - 1}]] { incr from [lindex $c 1] }
     set w [lindex [prop d.tl columns] $column 1]
@@ -175,7 +169,7 @@ while {$fit < [string length $long] && [lindex $widths [expr {$fit + 1}]] <= $w1
 check "the text is cut" [expr {$fit < [string length $long]}] 1
 set kept [expr {max(0, $fit - 1)}]
 lassign [lrange $widths end-1 end] dotW dotsW
-lassign [rowOf item2] lx ly lw lh
+lassign [shownRow d.tl item2] lx ly lw lh
 # the dots' start in the tree's client area
 set dotsX [expr {$w0 + 2 + [lindex $widths $kept]}]
 lassign [treePoint $dotsX $ly] sx sy
@@ -266,7 +260,7 @@ lassign [prop d.tl hscroll] bx by bw bh
 check "a bar below the tree" [list $bh [expr {$bw > 100}]] {14 1}
 set widths [lmap c [prop d.tl columns] { lindex $c 1 }]
 lassign $widths w0 w1
-lassign [rowOf item10] lx ly lw lh
+lassign [shownRow d.tl item10] lx ly lw lh
 lassign [treePoint $w0 $ly] cx0 cy
 lassign [treePoint [expr {$w0 + $w1}] $ly] cx1 cy
 set before [rowInk $cx0 $cx1 $cy $lh ctltreelist-hscroll0]
@@ -327,7 +321,7 @@ events
 # default column of the selected item
 set ::startAnswer 1
 controlPropertySet d.tl -allownewinsertion -defaulteditablecolumn 1
-lassign [rowOf item10] lx ly lw lh
+lassign [shownRow d.tl item10] lx ly lw lh
 lassign [treePoint [expr {$lx + 4}] [expr {$ly + 2 * $lh}]] nx ny
 xpointer mousemove $nx $ny
 xpointer click --repeat 2 --delay 60 1

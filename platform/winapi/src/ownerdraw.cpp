@@ -65,3 +65,18 @@ BOOL SendMeasureItem(CWnd *control, MEASUREITEMSTRUCT *item)
 {
     return askParent(control, WM_MEASUREITEM, item->CtlID, (LPARAM)item) != 0;
 }
+
+void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill, const std::function<void(CBitmapDC &)> &draw)
+{
+    if (r.right <= 0 || r.bottom <= 0)
+        return;
+    CBitmapDC mem;
+    CBitmap bmp;
+    mem.CreateCompatibleDC(dc);
+    bmp.CreateCompatibleBitmap(dc, r.right, r.bottom);
+    mem.SelectObject(&bmp);
+    if (fill)
+        mem.FillSolidRect(r, *fill);
+    draw(mem);
+    mem.CopyTo(dc, 0, 0, r.right, r.bottom, 0, 0);
+}
