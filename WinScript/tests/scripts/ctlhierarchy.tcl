@@ -169,6 +169,12 @@ xpointer mousemove $bx $by
 xpointer click --repeat 2 --delay 60 1
 check "a double click is reported" [lindex [events] end] {h dblclk}
 check "and does not close the item" [lindex [item d.h b] 0] 1
+events
+lassign [onLabel d.h {{a = 1}}] ax ay
+xpointer mousemove $ax $ay
+xpointer click 3
+check "a right-button press selects the item under the pointer, before its menu" \
+    [list [controlSelectionGet d.h] [events]] {{{a = 1}} {{h selchange} {h contextmenu}}}
 wsTest idle
 grabTop d ctlhierarchy-clicked
 windowClose d
