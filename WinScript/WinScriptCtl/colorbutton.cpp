@@ -197,7 +197,7 @@ void CWinScriptColorButton::OnPaint(CDC *dc)
     GetClientRect(&r);
     if (r.right <= 0 || r.bottom <= 0)
         return;
-    DrawFaceBuffered(dc, r, nullptr, [&](CBitmapDC &mem) {
+    DrawFaceBuffered(dc, r, nullptr, [&](CBitmapDC &mem, const RECT &) {
         UINT state = (GetFocus() == this ? ODS_FOCUS : 0u) | (IsWindowEnabled() ? 0u : ODS_DISABLED);
         DRAWITEMSTRUCT di {ODT_BUTTON, ctrlId_, 0, ODA_DRAWENTIRE, state, m_hWnd, &mem, r, 0};
         DrawItem(&di);

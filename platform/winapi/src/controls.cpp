@@ -289,7 +289,7 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
 static void paintOwnerDrawn(CButton *b, CDC *dc, const RECT &r)
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    DrawFaceBuffered(dc, r, &face, [&](CBitmapDC &mem) {
+    DrawFaceBuffered(dc, r, &face, [&](CBitmapDC &mem, const RECT &) {
         UINT state = (::GetFocus() == b->m_hWnd ? ODS_FOCUS : 0u) | (b->IsWindowEnabled() ? 0u : ODS_DISABLED) |
                      (b->check_ ? ODS_CHECKED : 0u);
         DRAWITEMSTRUCT di {ODT_BUTTON, (UINT)b->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, b->m_hWnd, &mem, r, 0};

@@ -66,17 +66,20 @@ BOOL SendMeasureItem(CWnd *control, MEASUREITEMSTRUCT *item)
     return askParent(control, WM_MEASUREITEM, item->CtlID, (LPARAM)item) != 0;
 }
 
-void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill, const std::function<void(CBitmapDC &)> &draw)
+void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill,
+                      const std::function<void(CBitmapDC &, const RECT &)> &draw)
 {
-    if (r.right <= 0 || r.bottom <= 0)
+    int w = (int)(r.right - r.left), h = (int)(r.bottom - r.top);
+    if (w <= 0 || h <= 0)
         return;
     CBitmapDC mem;
     CBitmap bmp;
     mem.CreateCompatibleDC(dc);
-    bmp.CreateCompatibleBitmap(dc, r.right, r.bottom);
+    bmp.CreateCompatibleBitmap(dc, w, h);
     mem.SelectObject(&bmp);
+    RECT local {0, 0, w, h};
     if (fill)
-        mem.FillSolidRect(r, *fill);
-    draw(mem);
-    mem.CopyTo(dc, 0, 0, r.right, r.bottom, 0, 0);
+        mem.FillSolidRect(local, *fill);
+    draw(mem, local);
+    mem.CopyTo(dc, (int)r.left, (int)r.top, w, h, 0, 0);
 }

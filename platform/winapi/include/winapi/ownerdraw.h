@@ -50,7 +50,9 @@ ControlColors AskControlColors(CWnd *control, UINT msg, COLORREF text, COLORREF 
 BOOL SendDrawItem(CWnd *control, DRAWITEMSTRUCT *item);
 // WM_MEASUREITEM alike; the item's height stays as given when no one answers.
 BOOL SendMeasureItem(CWnd *control, MEASUREITEMSTRUCT *item);
-// Draws a face of `r`'s size (from 0, 0) in a memory DC, filled first with
-// `fill` unless it is null, and copies the whole onto `dc`: the face shows
-// at once, never half drawn.
-void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill, const std::function<void(CBitmapDC &)> &draw);
+// Draws a face of `r`'s size in a memory DC, filled first with `fill`
+// unless it is null, and copies the whole onto `dc` at `r`: the face shows
+// at once, never half drawn. `draw` gets the memory DC and the face's box
+// in it (from 0, 0).
+void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill,
+                      const std::function<void(CBitmapDC &, const RECT &)> &draw);
