@@ -284,6 +284,23 @@ check "the thumb dragged to the start" [prop d.tl hoffset] 0
 lassign [prop d.tl hthumb] tx0 ty0 tw th
 xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint [expr {$bx + $bw}] [expr {$by + 7}]]
 check "to the end" [prop d.tl hoffset] [expr {$bw - $total}]
+# rows enough for a vertical bar (removed again below)
+set fillers [lmap i {1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16} { string cat fill$i }]
+foreach f $fillers { controlItemInsert d.tl [list "$f\n0\nfile"] }
+wsTest idle
+check "rows enough for a vertical bar" [expr {[prop d.tl vscroll] ne ""}] 1
+# the vertical bar at the frame's right edge (2 pixels in) at the end and
+# at the start of the columns, its arrow's face (the system face colour,
+# 212 208 200) on the screen there
+foreach {what offset} {"at the end" end "at the start" 0} {
+    if {$offset eq 0} { xdrag {*}[framePoint [expr {[lindex [prop d.tl hthumb] 0] + 3}] [expr {$by + 7}]] {*}[framePoint $bx [expr {$by + 7}]] }
+    lassign [prop d.tl vscroll] vx vy vw vh
+    check "the vertical bar $what: at the right edge" [expr {$vx + $vw}] [expr {$bw - 2}]
+    lassign [grabTop d ctltreelist-vscroll-[string map {" " -} $what]] gw gh data tx ty
+    lassign [framePoint [expr {$vx + 2}] [expr {$vy + 7}]] px py
+    check "the vertical bar $what: its arrow's face shown" [pixel $px $py] {212 208 200}
+}
+foreach f $fillers { controlItemDelete d.tl $f }
 controlItemPropertySet d.tl -columnindex 2 -width 30 {}
 check "the columns fit again: no bar, no offset" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
 
