@@ -3,6 +3,7 @@
 // edges, and optionally faded in from a second picture in eight patterned
 // steps, one every 62 milliseconds.
 #include "pictures.h"
+#include "winapi/ownerdraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +150,18 @@ int CWinScriptBitmap::InitBMP(const char *file, const char *fadeFile)
     if (!*file)
         return 1;
     m_strBitmapFile = file;
+    m_icon.reset();
+    if (IconPicture icon; ReadIconFile(file, icon)) {
+        // an icon is shown at its size, its see-through pixels letting the
+        // control's background show
+        m_icon = std::make_unique<IconPicture>(std::move(icon));
+        if (IsWindow(m_hWnd)) {
+            SetWindowPos(nullptr, 0, 0, m_icon->width, m_icon->height, SWP_NOMOVE | SWP_NOZORDER);
+            Invalidate(TRUE);
+            UpdateWindow();
+        }
+        return 1;
+    }
     m_pDib = CDib::Load(file);
     if (m_bFade && !m_pFadeDib && fadeFile && *fadeFile) {
         m_strFadeFile = fadeFile;
@@ -221,6 +234,20 @@ void CWinScriptBitmap::OnFadePaint(HWND w, UINT, UINT_PTR id, DWORD)
 
 void CWinScriptBitmap::OnPaint(CDC *dc)
 {
+    if (m_icon) {
+        // the AND mask over the background: a clear bit shows the pixel
+        const IconPicture &ic = *m_icon;
+        COLORREF back = GetSysColor(COLOR_BTNFACE);
+        std::vector<uint32_t> rgb(ic.rgb);
+        for (size_t i = 0; i < rgb.size(); i++)
+            if (!ic.shown[i])
+                rgb[i] = (uint32_t)(GetRValue(back) << 16 | GetGValue(back) << 8 | GetBValue(back));
+        DrawFaceBuffered(dc, RECT {0, 0, ic.width, ic.height}, &back, [&](CBitmapDC &mem, const RECT &) {
+            mem.StretchDIBits(0, 0, ic.width, ic.height, 0, 0, ic.width, ic.height, rgb.data(), ic.width, ic.height,
+                              DIB_RGB_COLORS, SRCCOPY);
+        });
+        return;
+    }
     if (!m_pDib || (m_bFade && !m_pFadeDib))
         return;
     if (m_bFade && m_nFadeStep < kFadeSteps)
@@ -294,6 +321,6 @@ void CWinScriptBitmap::DescribeModel(std::vector<std::pair<std::string, std::str
     out.emplace_back("fadebitmap", m_bFade ? m_strFadeFile.str() : std::string());
     out.emplace_back("mode", m_bStretch ? "stretch" : m_bClip ? "clip" : "size");
     out.emplace_back("fadestep", m_bFade ? std::to_string(m_nFadeStep) : std::string());
-    out.emplace_back("loaded", m_pDib ? "1" : "0");
+    out.emplace_back("loaded", m_pDib || m_icon ? "1" : "0");
     out.emplace_back("enabled", IsWindowEnabled() ? "1" : "0");
 }

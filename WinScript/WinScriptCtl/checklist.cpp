@@ -5,7 +5,6 @@
 #include <algorithm>
 
 namespace {
-enum : DWORD { LBS_OWNERDRAWFIXED = 0x0010, LBS_HASSTRINGS = 0x0040 };
 
 WinScriptOptionRow g_optnTypeInfo[] = {
     {"-multisel", OPT_FLAG, 0, 0}, {"-extendedsel", OPT_FLAG, 0, 0}, {"-sort", OPT_FLAG, 0, 0},

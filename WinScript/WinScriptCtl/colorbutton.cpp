@@ -2,6 +2,7 @@
 // two kinds. The toggle changes its state when it is pressed; the picker
 // opens its palette when it is clicked and takes the colour chosen there.
 #include "colorbutton.h"
+#include "winapi/ownerdraw.h"
 
 #include <algorithm>
 
@@ -196,15 +197,11 @@ void CWinScriptColorButton::OnPaint(CDC *dc)
     GetClientRect(&r);
     if (r.right <= 0 || r.bottom <= 0)
         return;
-    CBitmapDC mem;
-    CBitmap bmp;
-    mem.CreateCompatibleDC(dc);
-    bmp.CreateCompatibleBitmap(dc, r.right, r.bottom);
-    mem.SelectObject(&bmp);
-    UINT state = (GetFocus() == this ? ODS_FOCUS : 0u) | (IsWindowEnabled() ? 0u : ODS_DISABLED);
-    DRAWITEMSTRUCT di {ODT_BUTTON, ctrlId_, 0, ODA_DRAWENTIRE, state, m_hWnd, &mem, r, 0};
-    DrawItem(&di);
-    mem.CopyTo(dc, 0, 0, r.right, r.bottom, 0, 0);
+    DrawFaceBuffered(dc, r, nullptr, [&](CBitmapDC &mem, const RECT &) {
+        UINT state = (GetFocus() == this ? ODS_FOCUS : 0u) | (IsWindowEnabled() ? 0u : ODS_DISABLED);
+        DRAWITEMSTRUCT di {ODT_BUTTON, ctrlId_, 0, ODA_DRAWENTIRE, state, m_hWnd, &mem, r, 0};
+        DrawItem(&di);
+    });
     if (!m_bPicker) {
         // the memory DC holds no fonts: the label goes straight on top, in
         // the rectangle the drawing left for it, centred, from its top

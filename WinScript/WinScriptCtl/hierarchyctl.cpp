@@ -64,20 +64,10 @@ int CWinScriptHierarchyCtrl::WindowCreate(CWinScriptCommmadInfo &info)
 {
     if (!CWinScriptCtrlHelper::WindowCreate(info))
         return 0;
-    DWORD style = styles_ | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     CString initial;
     ExtractStringValue(info, "-initial", &initial);
-    CWnd *parent = ValidParentWindow(this);
-    if (!parent)
-        return 1;
-    if (!Create(style, ControlRect(this), parent, ctrlId_))
-        return 0;
-    AdoptWindow(this, this, nullptr);
-    ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-    if (CFont *f = ChooseFontA())
-        SetFont(f->m_hObject, TRUE);
-    background_ = GetSysColor(COLOR_WINDOW);
-    foreground_ = GetSysColor(COLOR_WINDOWTEXT);
+    if (int made = CreateTreeWindow(this, *this, background_, foreground_); made <= 0)
+        return made == 0;
     if (!initial.IsEmpty())
         newStructure(info.interp, initial);
     return 1;
@@ -267,16 +257,6 @@ int CWinScriptHierarchyCtrl::TreeValuesGet(CWinScriptCommmadInfo &info)
 }
 
 // ---------------------------------------------------------------- colours
-HTREEITEM CWinScriptHierarchyCtrl::nextInOrder(HTREEITEM i)
-{
-    if (HTREEITEM c = GetChildItem(i))
-        return c;
-    for (; i; i = GetParentItem(i))
-        if (HTREEITEM n = GetNextSiblingItem(i))
-            return n;
-    return nullptr;
-}
-
 // "-background", "-foreground" and "-highlight" in this order; an unknown
 // name stops there with "invalid color.". Background and foreground go to
 // every item; the highlight colour waits for the next rebuild.
@@ -300,7 +280,7 @@ int CWinScriptHierarchyCtrl::TreePropertySet(CWinScriptCommmadInfo &info)
         }
         bool back = option[1] == 'b';
         (back ? background_ : foreground_) = c;
-        for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i))
+        for (HTREEITEM i = GetRootItem(); i; i = NextInOrder(*this, i))
             if (ItemRecord *rec = Record(i))
                 (back ? rec->background : rec->foreground) = c;
         redraw = true;
@@ -380,22 +360,16 @@ LRESULT CWinScriptHierarchyCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------- painting
-// The tree paints its labels in one colour; each label in view is painted
-// again in its record's colours, a selected one in the highlight colours.
+// Each label in view is painted again in its record's colours.
 void CWinScriptHierarchyCtrl::OnPaint(CDC *dc)
 {
     CTreeCtrl::OnPaint(dc);
-    UINT count = GetVisibleCount() + 1;
-    for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
+    PaintOverLabels(*this, dc, [this](HTREEITEM item, RECT &, LabelLook &look) {
         ItemRecord *rec = Record(item);
-        RECT r;
-        if (!rec || !GetItemRect(item, &r, TRUE))
-            continue;
-        bool selected = GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) != 0;
-        dc->FillSolidRect(r, selected ? GetSysColor(COLOR_HIGHLIGHT) : rec->background);
-        dc->DrawText(rec->text.c_str(), RECT {r.left + 2, r.top, r.right, r.bottom}, DT_NOPREFIX,
-                     selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : rec->foreground);
-    }
+        if (rec)
+            look = {rec->background, rec->foreground, rec->text};
+        return rec != nullptr;
+    });
 }
 
 void CWinScriptHierarchyCtrl::DescribeModel(std::vector<std::pair<std::string, std::string>> &out)
@@ -403,7 +377,7 @@ void CWinScriptHierarchyCtrl::DescribeModel(std::vector<std::pair<std::string, s
     out.emplace_back("selected", PathOf(GetSelectedItem()));
     // each item in order: {path expanded foreground background}
     std::string items;
-    for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
+    for (HTREEITEM i = GetRootItem(); i; i = NextInOrder(*this, i)) {
         ItemRecord *rec = Record(i);
         std::string one;
         AppendListElement(one, PathOf(i));

@@ -57,5 +57,4 @@ private:
     HTREEITEM ItemAt(const std::vector<int> &where);
     HTREEITEM FindChildren(const std::vector<std::string> &path);
     std::string PathOf(HTREEITEM item);
-    HTREEITEM nextInOrder(HTREEITEM item);
 };

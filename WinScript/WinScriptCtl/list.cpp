@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 namespace {
-enum : DWORD { LBS_OWNERDRAWFIXED = 0x0010, LBS_HASSTRINGS = 0x0040 };
 
 WinScriptOptionRow g_optnTypeInfo[] = {
     {"-multisel", OPT_FLAG, 0, 0},   {"-extendedsel", OPT_FLAG, 0, 0}, {"-sort", OPT_FLAG, 0, 0},

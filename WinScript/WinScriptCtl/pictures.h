@@ -4,9 +4,12 @@
 // the system colours).
 #pragma once
 
+#include "iconfile.h"
 #include "winscriptctl.h"
 #include "winapi/gdi.h"
 #include "winapi/toolbarbuttons.h"
+
+#include <memory>
 
 class CWinScriptBitmap : public CButton, public CWinScriptCtrlHelper {
 public:
@@ -26,6 +29,7 @@ public:
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
 
     CDib *m_pDib = nullptr, *m_pFadeDib = nullptr;
+    std::unique_ptr<IconPicture> m_icon;  // an icon file: shown at its size through its mask
     int m_bClip = 0, m_bStretch = 0, m_bFade = 0, m_nFadeStep = 0;
     CString m_strFadeFile, m_strBitmapFile;
 };

@@ -80,20 +80,10 @@ int CWinScriptTree::WindowCreate(CWinScriptCommmadInfo &info)
 {
     if (!CWinScriptCtrlHelper::WindowCreate(info))
         return 0;
-    DWORD style = styles_ | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     CString initial;
     ExtractStringValue(info, "-initial", &initial);  // accepted; a tree has no initial text
-    CWnd *parent = ValidParentWindow(this);
-    if (!parent)
-        return 1;
-    if (!Create(style, ControlRect(this), parent, ctrlId_))
-        return 0;
-    AdoptWindow(this, this, nullptr);
-    ModifyStyleEx(0, WS_EX_CLIENTEDGE);
-    if (CFont *f = ChooseFontA())
-        SetFont(f->m_hObject, TRUE);
-    background_ = GetSysColor(COLOR_WINDOW);
-    foreground_ = GetSysColor(COLOR_WINDOWTEXT);
+    if (int made = CreateTreeWindow(this, *this, background_, foreground_); made <= 0)
+        return made == 0;
     LOGFONT lf;
     if (GetFont() && GetFontLogFont(GetFont(), &lf)) {
         for (int i = 0; i < 4; i++) {
@@ -162,16 +152,6 @@ HTREEITEM CWinScriptTree::LocateNode(HTREEITEM &ancestor, const std::vector<std:
 }
 
 // the item after this one in depth-first order, open or closed
-HTREEITEM CWinScriptTree::nextInOrder(HTREEITEM i)
-{
-    if (HTREEITEM c = GetChildItem(i))
-        return c;
-    for (; i; i = GetParentItem(i))
-        if (HTREEITEM n = GetNextSiblingItem(i))
-            return n;
-    return nullptr;
-}
-
 std::string CWinScriptTree::PathOf(HTREEITEM item)
 {
     std::vector<std::string> names;
@@ -394,7 +374,7 @@ int CWinScriptTree::TreePropertySet(CWinScriptCommmadInfo &info)
     if (recolour) {
         foreground_ = c;
         // every item, on every level
-        for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
+        for (HTREEITEM i = GetRootItem(); i; i = NextInOrder(*this, i)) {
             if (CWinScriptTreeItem *rec = Record(i))
                 rec->foreground = c;
         }
@@ -477,34 +457,26 @@ LRESULT CWinScriptTree::WindowProc(UINT msg, WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------- painting
-// The control paints one colour and font for all; each visible label is
-// painted again in its record's colours and font.
+// Each visible label is painted again in its record's colours and font.
 void CWinScriptTree::PaintOverRows(CDC *dc)
 {
     CFont *before = dc->SelectObject(&fonts_[0]);
-    UINT count = GetVisibleCount() + 1;
-    for (HTREEITEM item = GetFirstVisibleItem(); item && count; item = GetNextVisibleItem(item), count--) {
+    PaintOverLabels(*this, dc, [&](HTREEITEM item, RECT &r, LabelLook &look) {
         CWinScriptTreeItem *rec = Record(item);
-        RECT r;
-        if (!rec || !GetItemRect(item, &r, TRUE))
-            continue;
-        bool highlighted = GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) != 0;
-        COLORREF bg = highlighted ? GetSysColor(COLOR_HIGHLIGHT) : rec->background;
-        COLORREF fg = highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : rec->foreground;
+        if (!rec)
+            return false;
         int which = (rec->weight == 700 ? 1 : 0) | (rec->italic ? 2 : 0);
         dc->SelectObject(&fonts_[which]);
-        std::string text = GetItemText(item);
+        look = {rec->background, rec->foreground, GetItemText(item)};
         if (which) {
             // the wider font: room for the label and one character more
             TEXTMETRIC tm {};
             dc->GetTextMetrics(&tm);
-            r.right = std::max<LONG>(r.right, r.left + (LONG)(text.size() + 1) * tm.tmMaxCharWidth);
+            r.right = std::max<LONG>(r.right, r.left + (LONG)(look.text.size() + 1) * tm.tmMaxCharWidth);
             r.bottom = std::max<LONG>(r.bottom, r.top + tm.tmHeight);
         }
-        dc->FillSolidRect(r, bg);
-        dc->DrawText(text.c_str(), RECT {r.left + 2, r.top, r.right, r.bottom}, DT_NOPREFIX, fg);
-        dc->SelectObject(&fonts_[0]);
-    }
+        return true;
+    });
     dc->SelectObject(before);
 }
 
@@ -519,7 +491,7 @@ void CWinScriptTree::DescribeModel(std::vector<std::pair<std::string, std::strin
     out.emplace_back("expanding", PathOf(expanding_));
     // each item in order: {path label expanded bold italic foreground background}
     std::string items;
-    for (HTREEITEM i = GetRootItem(); i; i = nextInOrder(i)) {
+    for (HTREEITEM i = GetRootItem(); i; i = NextInOrder(*this, i)) {
         CWinScriptTreeItem *rec = Record(i);
         std::string one;
         AppendListElement(one, PathOf(i));

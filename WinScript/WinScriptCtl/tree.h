@@ -69,7 +69,6 @@ private:
     HTREEITEM add(HTREEITEM parent, HTREEITEM after, const std::string &name, const std::string &path, UINT state,
                   int children);
     void removeAll();
-    HTREEITEM nextInOrder(HTREEITEM item);
     int loadImages(Tcl_Interp *interp, const char *value);
     HTREEITEM lookup(CWinScriptCommmadInfo &info, const char *value);
     HTREEITEM target(CWinScriptCommmadInfo &info);

@@ -512,6 +512,9 @@ void CWinScriptTreeListFrame::Layout()
     int width = std::max(cw, total);
     if (IsWindow(header_.m_hWnd))
         header_.MoveWindow(off, 0, width, h);
+    // the tree's vertical bar stays at the frame's right edge, whatever
+    // part of the columns is shown
+    tree_.scrollBarInset_ = width - (cw - off);
     tree_.MoveWindow(off, h, width, std::max(1, (int)(c.bottom - c.top) - h - bar));
     Invalidate();
 }
@@ -1152,6 +1155,11 @@ void CWinScriptTreeListFrame::DescribeModel(std::vector<std::pair<std::string, s
     out.emplace_back("hoffset", std::to_string(tree_.horizontalOffset_));
     out.emplace_back("hscroll", bar.right > bar.left ? box(bar) : std::string());
     out.emplace_back("hthumb", bar.right > bar.left ? box(thumb) : std::string());
+    // the tree's vertical bar, in the frame's client area too
+    RECT vbar = tree_.ScrollBarRect();
+    vbar = RECT {vbar.left + tree_.horizontalOffset_, vbar.top + HeaderHeight(), vbar.right + tree_.horizontalOffset_,
+                 vbar.bottom + HeaderHeight()};
+    out.emplace_back("vscroll", vbar.right > vbar.left ? box(vbar) : std::string());
     out.emplace_back("rows", ShownRows(tree_, [this](HTREEITEM i) { return PathOf(i, false); }));
     std::string editing;
     if (tree_.editor_ && IsWindow(tree_.editor_->m_hWnd)) {

@@ -221,3 +221,49 @@ HTREEITEM InsertTreeItem(CTreeCtrl &tree, HTREEITEM parent, HTREEITEM after, con
     ins.item.cChildren = children;
     return tree.InsertItem(&ins);
 }
+
+int CreateTreeWindow(CWinScriptCtrlHelper *helper, CTreeCtrl &tree, COLORREF &background, COLORREF &foreground)
+{
+    DWORD style = helper->GetDefaultInitialStyles() | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                  TVS_SHOWSELALWAYS;
+    CWnd *parent = ValidParentWindow(helper);
+    if (!parent)
+        return 0;
+    if (!tree.Create(style, ControlRect(helper), parent, helper->ControlID()))
+        return -1;
+    AdoptWindow(helper, &tree, nullptr);
+    tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    if (CFont *f = helper->ChooseFontA())
+        tree.SetFont(f->m_hObject, TRUE);
+    background = GetSysColor(COLOR_WINDOW);
+    foreground = GetSysColor(COLOR_WINDOWTEXT);
+    return 1;
+}
+
+HTREEITEM NextInOrder(CTreeCtrl &tree, HTREEITEM i)
+{
+    if (HTREEITEM c = tree.GetChildItem(i))
+        return c;
+    for (; i; i = tree.GetParentItem(i))
+        if (HTREEITEM n = tree.GetNextSiblingItem(i))
+            return n;
+    return nullptr;
+}
+
+// The control paints one colour and font for all; each label in view is
+// painted again in its own look, a selected or drop target one in the
+// highlight colours.
+void PaintOverLabels(CTreeCtrl &tree, CDC *dc, const std::function<bool(HTREEITEM, RECT &, LabelLook &)> &look)
+{
+    UINT count = tree.GetVisibleCount() + 1;
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item && count; item = tree.GetNextVisibleItem(item), count--) {
+        RECT r;
+        LabelLook l;
+        if (!tree.GetItemRect(item, &r, TRUE) || !look(item, r, l))
+            continue;
+        bool highlighted = tree.GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) != 0;
+        dc->FillSolidRect(r, highlighted ? GetSysColor(COLOR_HIGHLIGHT) : l.background);
+        dc->DrawText(l.text.c_str(), RECT {r.left + 2, r.top, r.right, r.bottom}, DT_NOPREFIX,
+                     highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : l.foreground);
+    }
+}

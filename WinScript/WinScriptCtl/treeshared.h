@@ -108,3 +108,17 @@ int SelectByPath(CWinScriptCommmadInfo &info, CTreeCtrl &tree, const std::functi
 int AnswerForeground(CWinScriptCommmadInfo &info, COLORREF foreground);
 // The labels shown, in the tree's client coordinates: {path x y width height}.
 std::string ShownRows(CTreeCtrl &tree, const std::function<std::string(HTREEITEM)> &path);
+// Makes the tree window of a tree type under its parent, with buttons,
+// lines and the selection always shown, a sunken edge, the control's font
+// and the window colours in `background` and `foreground`. 1 when made, 0
+// when there is no parent yet (nothing to do), -1 when it failed.
+int CreateTreeWindow(CWinScriptCtrlHelper *helper, CTreeCtrl &tree, COLORREF &background, COLORREF &foreground);
+// The item after `item` in depth-first order (children first), null at the end.
+HTREEITEM NextInOrder(CTreeCtrl &tree, HTREEITEM item);
+// How one label in view is painted again: `look` gives its colours and text
+// (false: left as the tree drew it) and may select a font and widen the box.
+struct LabelLook {
+    COLORREF background, foreground;
+    std::string text;
+};
+void PaintOverLabels(CTreeCtrl &tree, CDC *dc, const std::function<bool(HTREEITEM, RECT &, LabelLook &)> &look);

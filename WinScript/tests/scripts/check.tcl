@@ -24,6 +24,14 @@ proc failure {script} {
 proc prop {target key} {
     return [dict get [wsTest dump $target] $key]
 }
+# {x y width height} of a tree item's label shown at `path` (a window's
+# "rows" dump); an error when the item is not in view
+proc shownRow {target path} {
+    foreach r [prop $target rows] {
+        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
+    }
+    error "$path not shown"
+}
 proc finish {} {
     applicationReturnCodeSet $::failures
     if {$::failures} { puts "$::failures check(s) failed" }

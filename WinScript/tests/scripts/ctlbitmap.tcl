@@ -21,6 +21,29 @@ set f [open [file join $dir text.bmp] w]
 puts $f "not a picture"
 close $f
 proc pic {name} { return [file join $::dir $name.bmp] }
+# an icon file of 8 x 4 pixels, 4 bits a pixel with two colours (red,
+# green) alternating; its AND mask hides the two right columns and the
+# top-left pixel. Rows bottom first, each 4 bytes (colours and mask alike).
+proc iconShown {x y} { expr {$x < 6 && !($x == 0 && $y == 0)} }
+proc iconColour {x y} { expr {($x + $y) % 2 ? {0 255 0} : {255 0 0}} }
+set ico [file join $dir eight.ico]
+set f [open $ico wb]
+set xor ""; set and ""
+for {set y 3} {$y >= 0} {incr y -1} {
+    set bits ""; set mask ""
+    for {set x 0} {$x < 8} {incr x} {
+        append bits [format %04b [expr {($x + $y) % 2}]]
+        append mask [expr {[iconShown $x $y] ? 0 : 1}]
+    }
+    append xor [binary format B32 $bits]
+    append and [binary format B8 $mask] \0\0\0
+}
+set image [string cat [binary format iiissiiiiii 40 8 8 1 4 0 [expr {16 + 16}] 0 0 2 0] \
+    [binary format c4c4 {0 0 255 0} {0 255 0 0}] $xor $and]
+puts -nonewline $f [binary format sss 0 1 1]
+puts -nonewline $f [binary format ccccssii 8 4 2 0 1 4 [string length $image] 22]
+puts -nonewline $f $image
+close $f
 
 # the fade's steps are counted in timer ticks: only the test moves the clock
 wsTest stopclock
@@ -43,6 +66,11 @@ check "no such file" [failure {controlCreate d [list bitmap -name nf -bitmap [pi
     "invalid bitmap filename(s)\"[pic nothere]\""
 check "not a picture" [failure {controlCreate d [list bitmap -name np -bitmap [file join $dir text.bmp]]}] \
     "invalid bitmap filename(s)\"[file join $dir text.bmp]\""
+# an icon file cut inside its pixels
+set f [open $ico rb]; set cut [read $f 80]; close $f
+set f [open [file join $dir cut.ico] wb]; puts -nonewline $f $cut; close $f
+check "an icon cut short" [failure {controlCreate d [list bitmap -name ci -bitmap [file join $dir cut.ico]]}] \
+    "invalid bitmap filename(s)\"[file join $dir cut.ico]\""
 check "none of them made" [lmap c {none cs nf np} {controlExists d.$c}] {0 0 0 0}
 
 check "the control takes no input" [prop d.size enabled] 0
@@ -131,10 +159,27 @@ controlValuesSet d.later [pic blue]
 check "a new picture restarts the fade" [prop d.later fadestep] 0
 foreach i {1 2 3 4 5 6 7 8} { wsTest advance 62 }
 
+# an icon: shown at its size, its hidden pixels in the control's
+# background (the system face colour, 212 208 200)
+controlCreate d [list bitmap -name icon -x 130 -y 5 -w 30 -h 30 -bitmap $ico]
+check "the icon loaded" [prop d.icon loaded] 1
+proc iconChecks {what} {
+    for {set y 0} {$y < 4} {incr y} {
+        for {set x 0} {$x < 8} {incr x} {
+            set want [expr {[iconShown $x $y] ? [iconColour $x $y] : {212 208 200}}]
+            check "$what: icon ($x,$y)" [pixelOf icon $x $y] $want
+        }
+    }
+}
+wsTest idle
+canvasOf ctlbitmap-icon
+iconChecks canvas
+
 # once on the screen, under X
 wsTest idle
 lassign [grabTop d ctlbitmap] gw gh data tx ty
 pictureChecks screen
+iconChecks screen
 check "screen: the fade done" [fadeCheck fade 8] {0 256}
 
 windowClose d

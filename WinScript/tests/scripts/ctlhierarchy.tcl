@@ -22,18 +22,12 @@ proc highlighted {target} {
 }
 # a screen point of a shown item's label (dx from its left), or of its
 # expand button half an indent left of its level: inside the 2-pixel edge
-proc rowOf {target path} {
-    foreach r [prop $target rows] {
-        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
-    }
-    error "$path not shown"
-}
 proc onLabel {target path} {
-    lassign [rowOf $target $path] x y w h
+    lassign [shownRow $target $path] x y w h
     screenOf $target [expr {$x + 2 + 4}] [expr {$y + 2 + $h / 2}]
 }
 proc onButton {target path} {
-    lassign [rowOf $target $path] x y w h
+    lassign [shownRow $target $path] x y w h
     set indent [prop $target indent]
     screenOf $target [expr {$x + 2 - $indent - $indent / 2 - 1}] [expr {$y + 2 + $h / 2}]
 }
@@ -124,13 +118,13 @@ controlSelectionSet d.h -noevent {{a = 1}}
 controlValuesSet d.h {1 {3 9}}
 wsTest idle
 proc inks {path red} {
-    lassign [rowOf d.h $path] x y w h
+    lassign [shownRow d.h $path] x y w h
     lassign [screenOf d.h [expr {$x + 2}] [expr {$y + 2}]] sx sy
     set test [expr {$red ? {$r > 200 && $g < 60 && $b < 60} : {$r < 60 && $g < 60 && $b < 60}}]
     countPixels $::data $::gw [expr {$sx - $::tx}] [expr {$sy - $::ty}] $w $h $test
 }
 proc hierarchyPixels {what} {
-    lassign [rowOf d.h {b {c = 3}}] x y w h
+    lassign [shownRow d.h {b {c = 3}}] x y w h
     lassign [screenOf d.h [expr {$x + 2}] [expr {$y + 2}]] sx sy
     check "$what: the background" [pixel [expr {$sx + $w - 1}] [expr {$sy + 1}]] {255 255 0}
     check "$what: the changed text in red" [expr {[inks {b {c = 3}} 1] > 5}] 1
@@ -175,6 +169,12 @@ xpointer mousemove $bx $by
 xpointer click --repeat 2 --delay 60 1
 check "a double click is reported" [lindex [events] end] {h dblclk}
 check "and does not close the item" [lindex [item d.h b] 0] 1
+events
+lassign [onLabel d.h {{a = 1}}] ax ay
+xpointer mousemove $ax $ay
+xpointer click 3
+check "a right-button press selects the item under the pointer, before its menu" \
+    [list [controlSelectionGet d.h] [events]] {{{a = 1}} {{h selchange} {h contextmenu}}}
 wsTest idle
 grabTop d ctlhierarchy-clicked
 windowClose d

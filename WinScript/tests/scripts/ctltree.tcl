@@ -18,19 +18,13 @@ proc cutExpanding {} {
 wsTest idle
 
 # the label of a shown item: {x y w h} in the control's client area
-proc labelOf {target path} {
-    foreach r [prop $target rows] {
-        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
-    }
-    return ""
-}
 # a screen point on a shown item's label, or on its expand button
 proc onLabel {target path} {
-    lassign [labelOf $target $path] lx ly lw lh
+    lassign [shownRow $target $path] lx ly lw lh
     return [clientOf $target [expr {$lx + 4}] [expr {$ly + $lh / 2}]]
 }
 proc onButton {target path} {
-    lassign [labelOf $target $path] lx ly lw lh
+    lassign [shownRow $target $path] lx ly lw lh
     # the button is centred half an indent left of the item's level
     set indent [prop $target indent]
     set pictures [expr {[prop $target images] ? 19 : 0}]
@@ -191,11 +185,11 @@ wsTest idle
 # the same points on the layer's canvas and on a grab of the screen: the
 # expected colours are those the script gave
 proc treePixels {what} {
-    lassign [labelOf d.t {Fruit Kiwi}] kx ky kw kh
+    lassign [shownRow d.t {Fruit Kiwi}] kx ky kw kh
     lassign [clientOf d.t $kx $ky] sx sy
     check "$what: the item's own background" [pixel [expr {$sx + 1}] [expr {$sy + 1}]] {255 0 0}
     check "$what: its picture, the strip's second cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
-    lassign [labelOf d.t {Fruit Lime}] lx ly lw lh
+    lassign [shownRow d.t {Fruit Lime}] lx ly lw lh
     lassign [clientOf d.t $lx $ly] sx sy
     check "$what: the first cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
     check "$what: a plain item on white" [pixel [expr {$sx + $lw - 1}] [expr {$sy + 1}]] {255 255 255}

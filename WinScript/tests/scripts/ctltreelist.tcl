@@ -34,15 +34,9 @@ proc headingPoint {column} {
     lassign [lindex [prop d.tl headings] $column] hx hy hw hh
     return [list [expr {$x + $ox + $hx + $hw / 2}] [expr {$y + $oy + $hy + $hh / 2}]]
 }
-proc rowOf {path} {
-    foreach r [prop d.tl rows] {
-        if {[lindex $r 0] eq $path} { return [lrange $r 1 end] }
-    }
-    return ""
-}
 # the middle of a cell of a shown item
 proc cellPoint {path column} {
-    lassign [rowOf $path] lx ly lw lh
+    lassign [shownRow d.tl $path] lx ly lw lh
     set from 0
     foreach c [lrange [prop d.tl columns] 0 [expr {$column - 1}]] { incr from [lindex $c 1] }
     set w [lindex [prop d.tl columns] $column 1]
@@ -175,7 +169,7 @@ while {$fit < [string length $long] && [lindex $widths [expr {$fit + 1}]] <= $w1
 check "the text is cut" [expr {$fit < [string length $long]}] 1
 set kept [expr {max(0, $fit - 1)}]
 lassign [lrange $widths end-1 end] dotW dotsW
-lassign [rowOf item2] lx ly lw lh
+lassign [shownRow d.tl item2] lx ly lw lh
 # the dots' start in the tree's client area
 set dotsX [expr {$w0 + 2 + [lindex $widths $kept]}]
 lassign [treePoint $dotsX $ly] sx sy
@@ -266,7 +260,7 @@ lassign [prop d.tl hscroll] bx by bw bh
 check "a bar below the tree" [list $bh [expr {$bw > 100}]] {14 1}
 set widths [lmap c [prop d.tl columns] { lindex $c 1 }]
 lassign $widths w0 w1
-lassign [rowOf item10] lx ly lw lh
+lassign [shownRow d.tl item10] lx ly lw lh
 lassign [treePoint $w0 $ly] cx0 cy
 lassign [treePoint [expr {$w0 + $w1}] $ly] cx1 cy
 set before [rowInk $cx0 $cx1 $cy $lh ctltreelist-hscroll0]
@@ -290,6 +284,23 @@ check "the thumb dragged to the start" [prop d.tl hoffset] 0
 lassign [prop d.tl hthumb] tx0 ty0 tw th
 xdrag {*}[framePoint [expr {$tx0 + 3}] [expr {$by + 7}]] {*}[framePoint [expr {$bx + $bw}] [expr {$by + 7}]]
 check "to the end" [prop d.tl hoffset] [expr {$bw - $total}]
+# rows enough for a vertical bar (removed again below)
+set fillers [lmap i {1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16} { string cat fill$i }]
+foreach f $fillers { controlItemInsert d.tl [list "$f\n0\nfile"] }
+wsTest idle
+check "rows enough for a vertical bar" [expr {[prop d.tl vscroll] ne ""}] 1
+# the vertical bar at the frame's right edge (2 pixels in) at the end and
+# at the start of the columns, its arrow's face (the system face colour,
+# 212 208 200) on the screen there
+foreach {what offset} {"at the end" end "at the start" 0} {
+    if {$offset eq 0} { xdrag {*}[framePoint [expr {[lindex [prop d.tl hthumb] 0] + 3}] [expr {$by + 7}]] {*}[framePoint $bx [expr {$by + 7}]] }
+    lassign [prop d.tl vscroll] vx vy vw vh
+    check "the vertical bar $what: at the right edge" [expr {$vx + $vw}] [expr {$bw - 2}]
+    lassign [grabTop d ctltreelist-vscroll-[string map {" " -} $what]] gw gh data tx ty
+    lassign [framePoint [expr {$vx + 2}] [expr {$vy + 7}]] px py
+    check "the vertical bar $what: its arrow's face shown" [pixel $px $py] {212 208 200}
+}
+foreach f $fillers { controlItemDelete d.tl $f }
 controlItemPropertySet d.tl -columnindex 2 -width 30 {}
 check "the columns fit again: no bar, no offset" [list [prop d.tl hscroll] [prop d.tl hoffset]] {{} 0}
 
@@ -327,7 +338,7 @@ events
 # default column of the selected item
 set ::startAnswer 1
 controlPropertySet d.tl -allownewinsertion -defaulteditablecolumn 1
-lassign [rowOf item10] lx ly lw lh
+lassign [shownRow d.tl item10] lx ly lw lh
 lassign [treePoint [expr {$lx + 4}] [expr {$ly + 2 * $lh}]] nx ny
 xpointer mousemove $nx $ny
 xpointer click --repeat 2 --delay 60 1

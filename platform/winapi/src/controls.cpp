@@ -288,19 +288,13 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
 // memory DC of the client's size, which starts in the face colour.
 static void paintOwnerDrawn(CButton *b, CDC *dc, const RECT &r)
 {
-    if (r.right <= 0 || r.bottom <= 0)
-        return;
-    CBitmapDC mem;
-    CBitmap bmp;
-    mem.CreateCompatibleDC(dc);
-    bmp.CreateCompatibleBitmap(dc, r.right, r.bottom);
-    mem.SelectObject(&bmp);
-    mem.FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
-    UINT state = (::GetFocus() == b->m_hWnd ? ODS_FOCUS : 0u) | (b->IsWindowEnabled() ? 0u : ODS_DISABLED) |
-                 (b->check_ ? ODS_CHECKED : 0u);
-    DRAWITEMSTRUCT di {ODT_BUTTON, (UINT)b->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, b->m_hWnd, &mem, r, 0};
-    SendDrawItem(b, &di);
-    mem.CopyTo(dc, 0, 0, r.right, r.bottom, 0, 0);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    DrawFaceBuffered(dc, r, &face, [&](CBitmapDC &mem, const RECT &) {
+        UINT state = (::GetFocus() == b->m_hWnd ? ODS_FOCUS : 0u) | (b->IsWindowEnabled() ? 0u : ODS_DISABLED) |
+                     (b->check_ ? ODS_CHECKED : 0u);
+        DRAWITEMSTRUCT di {ODT_BUTTON, (UINT)b->GetDlgCtrlID(), 0, ODA_DRAWENTIRE, state, b->m_hWnd, &mem, r, 0};
+        SendDrawItem(b, &di);
+    });
 }
 
 void CButton::OnPaint(CDC *dc)

@@ -2,6 +2,7 @@
 // and keyboard, a scroll bar when the items do not fit.
 #include "internal.h"
 #include "winapi/filedialog.h"
+#include "winapi/ownerdraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,53 @@ static const int kBar = 14;  // width of the scroll bar
 
 int CListBox::rowHeight() const { return fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2; }
 
+int CListBox::heightOf(int k) const
+{
+    if ((GetStyle() & LBS_OWNERDRAWFIXED) && fixedHeight_ > 0)
+        return fixedHeight_;
+    if (k >= 0 && k < (int)items_.size() && items_[k].height > 0)
+        return items_[k].height;
+    return rowHeight();
+}
+
+int CListBox::rowTop(int k) const
+{
+    int y = 2;
+    for (int i = top_; i < k; i++)
+        y += heightOf(i);
+    return y;
+}
+
+int CListBox::itemAt(int y) const
+{
+    if (y < 2)
+        return -1;
+    for (int i = top_, at = 2; i < (int)items_.size(); at += heightOf(i), i++)
+        if (y < at + heightOf(i))
+            return i;
+    return -1;
+}
+
+// the rows that fit from the first in view on (one at least)
 int CListBox::visibleRows() const
 {
     RECT r;
     GetClientRect(&r);
-    return std::max(1, (int)(r.bottom - r.top - 4) / rowHeight());
+    int room = (int)(r.bottom - r.top - 4), rows = 0;
+    if (items_.empty() || !(GetStyle() & LBS_OWNERDRAWVARIABLE))
+        return std::max(1, room / heightOf(top_));
+    for (int i = top_, used = 0; i < (int)items_.size() && used + heightOf(i) <= room; used += heightOf(i), i++)
+        rows++;
+    return std::max(1, rows);
+}
+
+// an owner-drawn item's height as the parent (or the list, handed back)
+// answers, the font's row when no one does
+int CListBox::measure(int k)
+{
+    MEASUREITEMSTRUCT mi {ODT_LISTBOX, (UINT)GetDlgCtrlID(), (UINT)k, 0, (UINT)rowHeight(), items_[k].data};
+    SendMeasureItem(this, &mi);
+    return std::max(1, (int)mi.itemHeight);
 }
 
 bool CListBox::multi() const { return (GetStyle() & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
@@ -119,6 +162,10 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
                                         [](const std::string &a, const Item &b) { return a < b.text; }) -
                        items_.begin());
         items_.insert(items_.begin() + at, it);
+        if (GetStyle() & LBS_OWNERDRAWVARIABLE)
+            items_[at].height = measure(at);
+        else if ((GetStyle() & LBS_OWNERDRAWFIXED) && !fixedHeight_)
+            fixedHeight_ = measure(at);
         if (caret_ >= at)
             caret_++;
         Invalidate();
@@ -206,14 +253,14 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         Invalidate();
         return 0;
     case LB_GETITEMHEIGHT:
-        return rowHeight();
+        return heightOf((int)w);
     case LB_GETITEMRECT: {
         if (!valid(w))
             return (LRESULT)LB_ERR;
         RECT c, bar = barRect();
         GetClientRect(&c);
-        int y = 2 + ((int)w - top_) * rowHeight();
-        *(RECT *)l = RECT {2, y, bar.left - (bar.left < c.right ? 0 : 2), y + rowHeight()};
+        int y = rowTop((int)w);
+        *(RECT *)l = RECT {2, y, bar.left - (bar.left < c.right ? 0 : 2), y + heightOf((int)w)};
         return 0;
     }
     case WM_SETFOCUS:
@@ -245,8 +292,8 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
                 scrollTo(top_ + rows);
             return 0;
         }
-        int i = top_ + (y - 2) / rowHeight();
-        if (y < 2 || i >= n)
+        int i = itemAt(y);
+        if (i < 0)
             return 0;
         if (msg == WM_LBUTTONDBLCLK)
             notify(LBN_DBLCLK);
@@ -318,16 +365,34 @@ void CListBox::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     bool enabled = IsWindowEnabled();
-    dc->FillSolidRect(r, enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    ControlColors colours {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW)};
+    if (enabled)
+        colours = AskControlColors(this, WM_CTLCOLORLISTBOX, colours.text, colours.back);
+    dc->FillSolidRect(r, enabled ? colours.back : GetSysColor(COLOR_BTNFACE));
     dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     RECT bar = barRect();
     int right = bar.right > bar.left ? (int)bar.left : (int)r.right - 2;
-    int h = rowHeight(), rows = visibleRows();
+    int rows = visibleRows();
     bool focused = GetFocus() == this;
-    for (int k = top_; k < (int)items_.size() && k < top_ + rows; k++) {
-        int y = 2 + (k - top_) * h;
+    bool ownerDrawn = (GetStyle() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    for (int k = top_, y = 2; k < (int)items_.size() && k < top_ + rows; y += heightOf(k), k++) {
+        int h = heightOf(k);
         RECT row {2, y, right, y + h};
-        COLORREF tc = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+        if (ownerDrawn) {
+            // a row no one draws is drawn as in any list
+            COLORREF back = enabled ? colours.back : GetSysColor(COLOR_BTNFACE);
+            bool drawn = false;
+            DrawFaceBuffered(dc, row, &back, [&](CBitmapDC &mem, const RECT &local) {
+                UINT state = (items_[k].selected ? ODS_SELECTED : 0u) | (focused && k == caret_ ? ODS_FOCUS : 0u) |
+                             (enabled ? 0u : ODS_DISABLED);
+                DRAWITEMSTRUCT di {ODT_LISTBOX, (UINT)GetDlgCtrlID(), (UINT)k, ODA_DRAWENTIRE, state, m_hWnd,
+                                   &mem, local, items_[k].data};
+                drawn = SendDrawItem(this, &di);
+            });
+            if (drawn)
+                continue;
+        }
+        COLORREF tc = enabled ? colours.text : GetSysColor(COLOR_GRAYTEXT);
         if (items_[k].selected) {
             dc->FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
             tc = GetSysColor(COLOR_HIGHLIGHTTEXT);

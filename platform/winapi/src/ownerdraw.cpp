@@ -65,3 +65,21 @@ BOOL SendMeasureItem(CWnd *control, MEASUREITEMSTRUCT *item)
 {
     return askParent(control, WM_MEASUREITEM, item->CtlID, (LPARAM)item) != 0;
 }
+
+void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill,
+                      const std::function<void(CBitmapDC &, const RECT &)> &draw)
+{
+    int w = (int)(r.right - r.left), h = (int)(r.bottom - r.top);
+    if (w <= 0 || h <= 0)
+        return;
+    CBitmapDC mem;
+    CBitmap bmp;
+    mem.CreateCompatibleDC(dc);
+    bmp.CreateCompatibleBitmap(dc, w, h);
+    mem.SelectObject(&bmp);
+    RECT local {0, 0, w, h};
+    if (fill)
+        mem.FillSolidRect(local, *fill);
+    draw(mem, local);
+    mem.CopyTo(dc, (int)r.left, (int)r.top, w, h, 0, 0);
+}

@@ -2,6 +2,7 @@
 // on arrows, trough and thumb told to the parent, and its picture.
 #include "internal.h"
 #include "winapi/scrollbar.h"
+#include "winapi/ownerdraw.h"
 
 #include <algorithm>
 
@@ -212,7 +213,9 @@ void CScrollBar::OnPaint(CDC *dc)
 {
     RECT c;
     GetClientRect(&c);
-    dc->FillSolidRect(c, GetSysColor(COLOR_BTNHIGHLIGHT));
+    // the parent may choose the trough's colour
+    dc->FillSolidRect(c, AskControlColors(this, WM_CTLCOLORSCROLLBAR, GetSysColor(COLOR_BTNTEXT),
+                                          GetSysColor(COLOR_BTNHIGHLIGHT)).back);
     int arrow = thickness(), n = length(), from, to;
     ThumbExtent(from, to);
     bool v = vertical();

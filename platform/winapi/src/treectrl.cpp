@@ -124,7 +124,8 @@ RECT CTreeCtrl::ScrollBarRect()
     GetClientRect(&c);
     if ((int)rows().size() <= visibleRows())
         return RECT {c.right, c.top, c.right, c.top};
-    return RECT {c.right - 2 - kBar, c.top + 2, c.right - 2, c.bottom - 2};
+    LONG right = c.right - 2 - scrollBarInset_;
+    return RECT {right - kBar, c.top + 2, right, c.bottom - 2};
 }
 
 // the thumb: as long as the share of the rows shown, where the first row

@@ -6,11 +6,13 @@
 // controls' places on the layer's canvas. And a scroll bar's trough, thumb
 // and arrows where its position puts them.
 #include "celvane/testsupport.h"
+#include "winapi/filedialog.h"
 #include "winapi/ownerdraw.h"
 #include "winapi/scrollbar.h"
 #include "winapi/testing.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -152,6 +154,86 @@ TEST(ControlColours, ParentsAnswerAndControlsAnswerWhatIsLeft)
             found |= top.asked[k + 1] == id;
         EXPECT_TRUE(found) << "control " << id;
     }
+    top.DestroyWindow();
+}
+
+// Two owner-drawn lists and a scroll bar whose parent answers: list 1
+// (LBS_OWNERDRAWVARIABLE) rows of 10, 15 and 20 pixels, list 2
+// (LBS_OWNERDRAWFIXED) one height of 25 asked once; each row filled in
+// its item's colour, except list 2's third, left to the list. The lists'
+// background cyan, the bar's trough yellow.
+struct ListParent : CWnd {
+    CBrush cyan {kCyan}, yellow {kYellow};
+    std::vector<std::pair<UINT, UINT>> measured, drawn;  // {control, item}
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_CTLCOLORLISTBOX)
+            return (LRESULT)&cyan;
+        if (m == WM_CTLCOLORSCROLLBAR)
+            return (LRESULT)&yellow;
+        if (m == WM_MEASUREITEM) {
+            auto *mi = (MEASUREITEMSTRUCT *)l;
+            measured.emplace_back(mi->CtlID, mi->itemID);
+            mi->itemHeight = mi->CtlID == 1 ? 10 + 5 * mi->itemID : 25;
+            return TRUE;
+        }
+        if (m == WM_DRAWITEM) {
+            auto *di = (DRAWITEMSTRUCT *)l;
+            if (di->CtlType != ODT_LISTBOX || (di->CtlID == 2 && di->itemID == 2))
+                return FALSE;
+            drawn.emplace_back(di->CtlID, di->itemID);
+            const COLORREF fill[] = {kRed, kGreen, kMagenta};
+            di->hDC->FillSolidRect(di->rcItem, fill[di->itemID % 3]);
+            return TRUE;
+        }
+        return CWnd::WindowProc(m, w, l);
+    }
+};
+
+TEST(OwnerDraw, ListRowsMeasuredAndDrawnByTheParentAndColoursAsked)
+{
+    server();
+    ListParent top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 260, 120}, nullptr, 0));
+    CListBox variable, fixed;
+    CScrollBar bar;
+    ASSERT_TRUE(variable.CreateEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE,
+                                  RECT {10, 10, 110, 110}, &top, 1));
+    ASSERT_TRUE(fixed.CreateEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, RECT {120, 10, 220, 110},
+                               &top, 2));
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, RECT {230, 10, 246, 110}, &top, 3));
+    bar.SetScrollRange(0, 99);
+    for (CListBox *lb : {&variable, &fixed})
+        for (const char *t : {"one", "two", "three"})
+            lb->AddString(t);
+    using Asks = std::vector<std::pair<UINT, UINT>>;
+    EXPECT_EQ(top.measured, (Asks {{1, 0}, {1, 1}, {1, 2}, {2, 0}}));
+    EXPECT_EQ(variable.SendMessage(LB_GETITEMHEIGHT, 2), 20);
+    EXPECT_EQ(fixed.SendMessage(LB_GETITEMHEIGHT, 2), 25);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "owner-drawn-lists", w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return px[(size_t)y * w + x]; };
+    // rows from 2 inside each list: list 1 at 2, 12, 27 (ending at 47);
+    // list 2 at 2, 27, 52 (ending at 77)
+    struct Point {
+        const char *what;
+        int x, y;
+        COLORREF want;
+    } points[] = {
+        {"list 1: the first row's top", 60, 10 + 2, kRed},    {"its last line", 60, 10 + 11, kRed},
+        {"the second row, 15 high", 60, 10 + 12, kGreen},      {"its last line", 60, 10 + 26, kGreen},
+        {"the third row, 20 high", 60, 10 + 27, kMagenta},     {"its last line", 60, 10 + 46, kMagenta},
+        {"the list's background below", 60, 10 + 48, kCyan},   {"list 2: the first row", 170, 10 + 26, kRed},
+        {"the second row", 170, 10 + 27, kGreen},              {"its last line", 170, 10 + 51, kGreen},
+        {"the row the list drew itself", 215, 10 + 53, kCyan}, {"the background below", 170, 10 + 80, kCyan},
+        {"the scroll bar's trough", 238, 10 + 70, kYellow},
+    };
+    for (const Point &p : points)
+        EXPECT_EQ(at(p.x, p.y), rgb(p.want)) << p.what;
+    for (std::pair<UINT, UINT> row : Asks {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}})
+        EXPECT_NE(std::find(top.drawn.begin(), top.drawn.end(), row), top.drawn.end())
+            << "control " << row.first << " item " << row.second;
     top.DestroyWindow();
 }
 

@@ -10,7 +10,7 @@
 // ---------------------------------------------------------------- list box
 enum : DWORD {
     LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_MULTIPLESEL = 0x0008, LBS_NOINTEGRALHEIGHT = 0x0100,
-    LBS_EXTENDEDSEL = 0x0800,
+    LBS_EXTENDEDSEL = 0x0800, LBS_OWNERDRAWFIXED = 0x0010, LBS_OWNERDRAWVARIABLE = 0x0020, LBS_HASSTRINGS = 0x0040,
 };
 enum : UINT {
     LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182, LB_RESETCONTENT = 0x0184,
@@ -27,7 +27,11 @@ enum : int { LB_ERR = -1 };
 // and Shift with a click or an arrow key, Control+A for all); otherwise
 // one. Items whose data is 1 are drawn with a folder mark. It tells its
 // parent of selection changes and double clicks (Return too) with
-// WM_COMMAND when it has LBS_NOTIFY.
+// WM_COMMAND when it has LBS_NOTIFY. Its colours are asked of the parent
+// (WM_CTLCOLORLISTBOX). An owner-drawn one (LBS_OWNERDRAWFIXED: one height
+// asked once; LBS_OWNERDRAWVARIABLE: each item's asked as it is added)
+// has the parent draw each row in view (WM_DRAWITEM, the row's box from
+// 0, 0 in the DC handed over).
 class CListBox : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -47,8 +51,14 @@ private:
         std::string text;
         uintptr_t data = 0;
         bool selected = false;
+        int height = 0;  // measured by the parent; 0: the font's row
     };
     std::vector<Item> items_;
+    int fixedHeight_ = 0;  // LBS_OWNERDRAWFIXED: the height measured once
+    int heightOf(int k) const;
+    int rowTop(int k) const;  // the row's top in the client, from the first in view
+    int itemAt(int y) const;  // the item whose row holds y, or -1
+    int measure(int k);
     int top_ = 0, caret_ = -1, anchor_ = -1;
     int rowHeight() const;
     int visibleRows() const;

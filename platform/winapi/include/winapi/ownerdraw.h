@@ -8,6 +8,8 @@
 #include "winapi/gdi.h"
 #include "winapi/winapi.h"
 
+#include <functional>
+
 enum : UINT {
     WM_CTLCOLORMSGBOX = 0x0132, WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135,
     WM_CTLCOLORDLG = 0x0136, WM_CTLCOLORSCROLLBAR = 0x0137, WM_CTLCOLORSTATIC = 0x0138,
@@ -48,3 +50,9 @@ ControlColors AskControlColors(CWnd *control, UINT msg, COLORREF text, COLORREF 
 BOOL SendDrawItem(CWnd *control, DRAWITEMSTRUCT *item);
 // WM_MEASUREITEM alike; the item's height stays as given when no one answers.
 BOOL SendMeasureItem(CWnd *control, MEASUREITEMSTRUCT *item);
+// Draws a face of `r`'s size in a memory DC, filled first with `fill`
+// unless it is null, and copies the whole onto `dc` at `r`: the face shows
+// at once, never half drawn. `draw` gets the memory DC and the face's box
+// in it (from 0, 0).
+void DrawFaceBuffered(CDC *dc, const RECT &r, const COLORREF *fill,
+                      const std::function<void(CBitmapDC &, const RECT &)> &draw);

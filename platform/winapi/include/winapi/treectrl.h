@@ -150,6 +150,9 @@ public:
     // otherwise), and its thumb
     RECT ScrollBarRect();
     RECT ThumbRect();
+    // how far left of the client's right edge the scroll bar stands: a
+    // tree wider than the window that shows it keeps its bar in view
+    int scrollBarInset_ = 0;
 
 private:
     std::unique_ptr<TreeNode> root_;
