@@ -904,6 +904,12 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
         EXPECT_EQ(w.sensitive, i.sensitive) << i.name;
     }
+    // No window of this release stands behind the class list yet: the
+    // button says so on the console rather than doing nothing.
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"class list: not available in this release\"") !=
+                                     std::string::npos; }))
+        << r.dump();
 
     ASSERT_TRUE(r.click("CloseProjectBtn"));
     ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))
