@@ -27,7 +27,7 @@ namespace {
 class CountingBuilder : public ParseBuilder {
 public:
     long n = 0;
-    void *addClassDecl(const char *, int, int) override { return reinterpret_cast<void *>(++n); }
+    void *addClassDecl(const char *, int, int, int) override { return reinterpret_cast<void *>(++n); }
     void addClassBase(void *, const char *, int) override { ++n; }
     void addDataMemberDecl(void *, const char *, const char *, int, int) override { ++n; }
     void addFunctionMemberDecl(void *, const char *, int, int, int, int, const char *) override { ++n; }

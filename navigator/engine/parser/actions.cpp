@@ -256,7 +256,8 @@ void pa_class_add_head()
     if (c->anonymous)
         c->name = pa_cat("[Anonymous%d]", anonymous_count++);
     if (symbuilder)
-        c->handle = symbuilder->addClassDecl(c->name.c_str(), c->line ? c->line : line_count, c->anonymous);
+        c->handle = symbuilder->addClassDecl(c->name.c_str(), c->line ? c->line : line_count, c->anonymous,
+                                             class_stack.size() > 1);
     if (c->anonymous) {
         last_anonymous = c->handle;
         last_anonymous_depth = curly_depth - 1;

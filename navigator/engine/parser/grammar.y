@@ -290,8 +290,8 @@ conversion_function_id
 conversion_type
   : type_specifier ptr_operator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 81 */
   | type_specifier { $$ = $1; }  /* 82 */
-  | specifier_seq type_specifier ptr_operator { $$ = pa_cat("%s%s", S($2), S($3)); }  /* 83 */
-  | specifier_seq type_specifier { $$ = $2; }  /* 84 */
+  | specifier_seq type_specifier ptr_operator { $$ = pa_cat("%s %s%s", S($1), S($2), S($3)); }  /* 83 */
+  | specifier_seq type_specifier { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 84 */
   ;
 ctor_initializer
   : COLON mem_initializer_list  /* 85 */

@@ -23,7 +23,8 @@ public:
     virtual void *setSource(const char *, int, int, const char *) { return this; }
     // An include ended: the includer's source is current again.
     virtual void resumeSource(void *) {}
-    virtual void *addClassDecl(const char *name, int line, int anonymous) = 0;
+    // `nested`: the class is written inside another class.
+    virtual void *addClassDecl(const char *name, int line, int anonymous, int nested) = 0;
     virtual void addClassBase(void *cls, const char *base_name, int protection) = 0;
     virtual void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) = 0;
     virtual void addFunctionMemberDecl(void *cls, const char *name, int protection, int is_virtual, int line,

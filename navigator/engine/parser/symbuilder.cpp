@@ -317,7 +317,7 @@ void SymBuilder::resumeSource(void *source)
         known = 0;
 }
 
-void *SymBuilder::addClassDecl(const char *name, int line, int anonymous)
+void *SymBuilder::addClassDecl(const char *name, int line, int anonymous, int nested)
 {
     if (known)
         return nullptr;
@@ -332,11 +332,20 @@ void *SymBuilder::addClassDecl(const char *name, int line, int anonymous)
             c = classes()->add(name);
         }
         c->anonymous = anonymous;
+    } else if (c->definition && !nested && nested_.erase(c)) {
+        // Classes are known by their own names: a class written inside
+        // another one ("struct TestInfo" of a registry) took the name first.
+        // The class of the namespace is the one the name stands for, so its
+        // definition and members are recorded too, on the same record.
+        if (verbose)
+            parser_fault(kSource, 348, "class %s also defined inside a class", name);
     } else if (c->definition) {
         if (verbose)
             parser_fault(kSource, 348, "class %s already found", name);
         return nullptr;
     }
+    if (nested)
+        nested_.insert(c);
     c->definition = here(line);
     current_class = c;
     return c;
@@ -442,6 +451,14 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
         return nullptr;
     }
     Class *c = find_class_by_name(class_name);
+    if (const char *angle = c ? nullptr : strchr(class_name, '<')) {
+        // A member of an explicit specialisation defined outside it
+        // ("float FloatingPoint<float>::Max() {") belongs to the template's
+        // class when the specialisation has no class of its own.
+        std::string plain(class_name, angle);
+        if ((c = find_class_by_name(plain.c_str())))
+            full = cat_class_and_func(plain.c_str(), name);
+    }
     if (!c) {
         current_function = nullptr;
         return nullptr;

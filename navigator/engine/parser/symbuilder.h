@@ -53,7 +53,7 @@ public:
     void *setSource(const char *path, int, int, const char *directory) override;
     void resumeSource(void *source) override;
     void parseFailed(void *source) override;
-    void *addClassDecl(const char *name, int line, int anonymous) override;
+    void *addClassDecl(const char *name, int line, int anonymous, int nested) override;
     void addClassBase(void *cls, const char *base_name, int protection) override;
     void addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line) override;
     void addFunctionMemberDecl(void *cls, const char *name, int protection, int is_virtual, int line, int number,
@@ -147,4 +147,6 @@ private:
     std::unordered_set<SourceFile *> failed_;
     std::unordered_set<SourceFile *> rerecorded_;
     std::unordered_map<std::string, std::string> argument_types_;  // argument text -> its types
+    // Classes whose recorded definition is one written inside another class.
+    std::unordered_set<Class *> nested_;
 };

@@ -486,6 +486,59 @@ bool lambda_ahead()
     return false;
 }
 
+// The body of a lambda, from its "{": the grammar does not read it, but
+// the calls written in it are calls the enclosing function makes. Plain
+// and qualified calls ("f(x)", "ns::f(x)", "Type::f(x)") are recorded as
+// its calls; a member call ("o.f()") needs the object's class and is left
+// out, as is a name after a type ("T v(x)" declares v).
+void skip_lambda_body()
+{
+    next();  // "{"
+    int depth = 1, before = LBRACE;
+    // The name read last: its parts, whether the first names a class, and
+    // whether "(" after it makes a call.
+    std::vector<std::string> parts;
+    bool leading_scope = false, class_first = false, callable = false;
+    bool record = symbuilder && symbuilder->callRefs();
+    while (depth > 0) {
+        Tok t = next();
+        if (t.code <= 0)
+            return;
+        if (t.code == LBRACE)
+            ++depth;
+        else if (t.code == RBRACE)
+            --depth;
+        if (valued(t.code) && before == SCOPE && (!parts.empty() || leading_scope)) {
+            parts.push_back(t.text);
+            callable = t.code == IDENTIFIER;
+        } else if (valued(t.code)) {
+            bool after_name = valued(before) || type_word(before) || is_one_of(before, {DOT, ARROW, GT});
+            parts.assign(1, t.text);
+            leading_scope = false;
+            class_first = t.code == CLASS_NAME;
+            callable = t.code == IDENTIFIER && !after_name;
+            if (after_name)
+                parts.clear();
+        } else if (t.code == LPAREN && callable && !parts.empty()) {
+            if (record) {
+                if (parts.size() == 2 && class_first)
+                    symbuilder->addFunctionCallRef(parts[1].c_str(), parts[0].c_str(), line_count, "");
+                else if (parts.size() > 1 || leading_scope)
+                    symbuilder->addFunctionCallRef(("::" + parts.back()).c_str(), nullptr, line_count, "");
+                else
+                    symbuilder->addFunctionCallRef(parts[0].c_str(), nullptr, line_count, "");
+            }
+            parts.clear();
+        } else if (t.code == SCOPE) {
+            leading_scope = parts.empty();
+        } else {
+            parts.clear();
+            leading_scope = false;
+        }
+        before = t.code;
+    }
+}
+
 void skip_lambda()
 {
     int depth = 1;
@@ -501,7 +554,40 @@ void skip_lambda()
             skip_group();
         else
             next();
-    skip_group();
+    skip_lambda_body();
+}
+
+// "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
+// the grammar's condition is an expression, so the declaration's type goes
+// and "name = value" is read (the calls in the value, and the statement
+// after, are kept). The type may be qualified, a template instance, a
+// pointer or reference.
+void read_condition_declaration()
+{
+    size_t i = 1;
+    bool typed = false;
+    for (;; ++i) {
+        int c = peek(i).code;
+        if (type_word(c) || is_one_of(c, {SCOPE, STAR, AMPERSAND, AND_AND}) ||
+            (valued(c) && !is_one_of(peek(i + 1).code, {ASSIGN}))) {
+            typed = typed || type_word(c) || valued(c);
+            if (c == IDENTIFIER || c == CLASS_NAME || c == TYPEDEF_NAME) {
+                if (peek(i + 1).code == LT) {
+                    size_t end = angle_end(i + 1);
+                    if (!end)
+                        return;
+                    i = end - 1;
+                }
+            }
+            if (i > 32)
+                return;
+            continue;
+        }
+        break;
+    }
+    if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
+        return;
+    ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
 }
 
 // "for (decl : range)" with its "(" ahead reads as "for (decl = range; ;)",
@@ -627,10 +713,26 @@ int fulllex()
                 return give(t);
             } else if (head_angles == 0 && t.code != LBRACE && t.code != SCOPE && !valued(t.code)) {
                 head_state = 0;
+            } else if (head_angles == 0 && valued(t.code) && valued(prev1) && !declaration_level()) {
+                // In a body a second name declares a variable of the class
+                // ("struct addrinfo hints {};"), whose braces are its value.
+                head_state = 0;
             }
         } else if (head_state == 1) {
+            // A nested class defined outside its class ("class
+            // DisplayMgr::Holder : public VObject {") is read by its own
+            // name: classes are known by their own names.
+            while (valued(t.code) && peek(0).code == SCOPE && valued(peek(1).code)) {
+                next();
+                t = next();
+            }
             head_state = valued(t.code) ? 2 : 0;
             head_angles = 0;
+            // A specialisation of a template declared where the parser does
+            // not look (the standard library's "struct tuple_size<...>") has
+            // a class's name all the same.
+            if (t.code == IDENTIFIER && peek(0).code == LT && angle_end(0))
+                t.code = CLASS_NAME;
         }
 
         // A base named with template arguments in a constructor's
@@ -770,10 +872,13 @@ int fulllex()
                                          NOT, TILDE}))
                 t.code = TYPEDEF_NAME;
             // Where declarations stand and one starts, an unknown name
-            // before "*" or "&" and a name is a type ("Display *display()"
-            // in a class body): no expression stands there.
+            // before "*" or "&" and a name (or "operator") is a type
+            // ("Display *display()" in a class body, "T *operator->()" after
+            // a member template ended its parameters): no expression
+            // stands there.
             if (declaration_level() && parens.empty() && is_one_of(prev1, {0, LBRACE, RBRACE, SEMICOLON, COLON}) &&
-                !ctor_init && is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}) && valued(peek(1).code))
+                !ctor_init && is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}) &&
+                (valued(peek(1).code) || peek(1).code == OPERATOR))
                 t.code = TYPEDEF_NAME;
             // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
             // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
@@ -882,6 +987,12 @@ int fulllex()
         case FOR:
             if (peek(0).code == LPAREN)
                 read_range_for();
+            return give(t);
+        case IF:
+        case WHILE:
+        case SWITCH:
+            if (peek(0).code == LPAREN)
+                read_condition_declaration();
             return give(t);
         case TYPEDEF_NAME:
             // An alias template's name with its arguments ("template <class T>

@@ -30,7 +30,7 @@ public:
         db->positions.push_back(std::make_unique<SourcePosition>(db->files.add(f ? f : "", db->module), line));
         return db->positions.back().get();
     }
-    void *addClassDecl(const char *name, int line, int anonymous) override
+    void *addClassDecl(const char *name, int line, int anonymous, int) override
     {
         Class *c = db->classes.add(name);
         c->definition = here(line);

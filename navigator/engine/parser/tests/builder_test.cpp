@@ -242,6 +242,72 @@ TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)
     }
 }
 
+TEST_F(SymBuild, AClassInsideAnotherDoesNotHideTheNamespacesClass)
+{
+    // registry.h holds a "struct Info" of its own inside Registry; info.h,
+    // which includes it first, defines the namespace's class Info with its
+    // inline members. Two sources reach info.h, one through the other's
+    // order of includes; whichever directory is read first, and with the
+    // header also read as a top file, the namespace's Info keeps its
+    // members and its place.
+    put("inc/registry.h", "#ifndef REGISTRY_H\n#define REGISTRY_H\n"
+                          "template <class T> class Registry {\n private:\n"
+                          "  struct Info {\n    Info(int n) : n_(n) {}\n    int n_;\n  };\n};\n#endif\n");
+    put("inc/info.h", "#ifndef INFO_H\n#define INFO_H\n#include \"registry.h\"\nnamespace t {\n"
+                      "class Info {\n public:\n  ~Info();\n"
+                      "  const char* name() const { return name_; }\n"
+                      "  int line() const { return line_; }\n"
+                      " private:\n  const char* name_;\n  int line_;\n};\n}\n#endif\n");
+    put("a/first.cc", "#include \"info.h\"\nvoid a() { }\n");
+    put("b/second.cc", "#include \"registry.h\"\n#include \"info.h\"\nt::Info::~Info() { }\n");
+    const std::vector<std::vector<std::string>> orders = {
+        {"a", "b"}, {"b", "a"}, {"inc", "a", "b"}, {"b", "inc"}};
+    for (const auto &order : orders) {
+        std::string trace;
+        std::vector<std::string> dirs;
+        for (const std::string &d : order) {
+            dirs.push_back(at(d));
+            trace += d + " ";
+        }
+        SCOPED_TRACE(trace);
+        Load load("cc;h;", "c;");
+        set_vizo_source_path(at("inc").c_str());
+        load.run(dirs);
+        Class *info = load.cls("Info");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(where(info->definition), "info.h:5");
+        for (const char *member : {"name", "line", "~Info"})
+            EXPECT_NE(info->find_member_function(member), nullptr) << member;
+        EXPECT_NE(info->find_member_variable("name_"), nullptr);
+        Function *name = load.fn("Info::name", "()");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(where(name->implementation), "info.h:8");
+        // The inner class's own constructor is still there.
+        EXPECT_NE(load.fn("Info::Info", "(int n)"), nullptr);
+    }
+}
+
+TEST_F(SymBuild, MembersDefinedOutsideASpecialisation)
+{
+    // An explicit specialisation's member defined outside it belongs to the
+    // template's class; a class written for the specialisation keeps its own.
+    put("s/fp.cpp", "template <typename R> class FloatingPoint {\n public:\n  static R Max();\n};\n"
+                    "template <>\ninline float FloatingPoint<float>::Max() { return 1.0f; }\n"
+                    "template <typename T> class Box { void put(T); };\n"
+                    "template <typename T> class Box<T*> { void put(T*); };\n"
+                    "template <typename T> void Box<T*>::put(T* p) { }\n");
+    Load load;
+    load.run({at("s")});
+    Function *max = load.fn("FloatingPoint::Max", "()");
+    ASSERT_NE(max, nullptr);
+    EXPECT_EQ(where(max->implementation), "fp.cpp:6");
+    EXPECT_EQ(max->cls, load.cls("FloatingPoint"));
+    EXPECT_TRUE(max->flags & kFunctionDefined);
+    Class *pointers = load.cls("Box<T*>");
+    ASSERT_NE(pointers, nullptr);
+    EXPECT_NE(pointers->find_member_function("put"), nullptr);
+}
+
 TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
 {
     put("q/a.h", "class Twice { int a; };\n");

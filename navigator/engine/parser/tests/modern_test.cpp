@@ -71,6 +71,52 @@ const Case cases[] = {
     {"lambda inside a body keeps the rest of the body",
      "int apply() {\n  auto sq = [&](int v) { return v * v; };\n  return twice(sq(3));\n}\n",
      {"impl apply() line 1", "call twice ("}, {}},
+    {"calls inside a lambda are the enclosing function's",
+     "struct Reg { static void add(int); };\nint keep(int);\nvoid walk(int n) {\n"
+     "  auto each = [&](int v) {\n    keep(v);\n    ns::flush(v);\n    Reg::add(v);\n    obj.skip(v);\n"
+     "    Thing t(v);\n  };\n  each(n);\n}\n",
+     {"impl walk(int n) line 3", "call keep () line 5", "call ::flush () line 6", "call Reg::add () line 7",
+      "call each (n) line 11"},
+     {"call skip", "call t ", "call obj"}},
+    {"declarations in conditions",
+     "struct Foo { int n; };\nFoo *find(int);\nvoid f(int n) {\n"
+     "  for (int i = 0; Foo *p = find(i); ++i) use(p);\n"
+     "  if (Foo *q = find(n)) use(q);\n  while (int k = next()) take(k);\n"
+     "  switch (int c = code()) { default: take(c); }\n}\nvoid after() { }\n",
+     {"impl f(int n) line 3", "call use (p) line 4", "call use (q) line 5", "call take (k) line 6",
+      "call take (c) line 7", "impl after() line 9"},
+     {}},
+    {"specialisations of templates declared elsewhere",
+     "template <typename... T> class Tuple { };\nnamespace std {\ntemplate <typename... Ts>\n"
+     "struct tuple_size<Tuple<Ts...> > { static const int value = 1; };\n}\n"
+     "template <typename T> struct known { };\ntemplate <typename... Ts>\nstruct known<Tuple<Ts...> > { int k; };\n"
+     "template <>\nstruct other<int> { int k; };\n"
+     "void after() { }\n",
+     {"class tuple_size<Tuple<Ts>> line 4", "class known<Tuple<Ts>> line 8", "member other<int> k",
+      "impl after() line 11"},
+     {"impl tuple_size", "impl other"}},
+    {"operators returning the class template's parameter after a member template",
+     "template <class T>\nclass Sp {\npublic:\n  template <class U>\n  Sp(const Sp<U> &o) { }\n"
+     "  T *operator->() { return 0; }\n  T &operator*() { return *operator->(); }\n  int id() const { return 1; }\n};\n",
+     {"minline Sp operator ->() 0 line 6", "minline Sp operator *() 0 line 7", "minline Sp id() 0 line 8"},
+     {"impl id", "impl operator"}},
+    {"conversion operators keep their qualifiers",
+     "class Str {\npublic:\n  operator const char *() const { return 0; }\n  operator char *();\n};\n"
+     "Str::operator char *() { return 0; }\n",
+     {"minline Str operator const char*() 0 line 3", "mdecl Str operator char*() 0 line 4",
+      "mimpl Str operator char*() line 6"},
+     {"minline Str operator char*"}},
+    {"nested class defined outside its class",
+     "class VObject { };\nclass Mgr {\n  class Holder;\n};\nclass Mgr::Holder : public VObject {\npublic:\n"
+     "  explicit Holder(int *v) : view(v) {}\n  int *view;\n};\nvoid after() { }\n",
+     {"class Holder line 5", "base Holder : VObject 0", "minline Holder Holder(int *v) 0 line 7",
+      "member Holder view", "impl after() line 10"},
+     {"impl VObject", "impl Holder", "impl ::Holder"}},
+    {"a variable of an elaborated type with braces in a body",
+     "int resolve(const char *host) {\n  struct addrinfo hints {};\n  hints.family = 2;\n"
+     "  return lookup(host, &hints);\n}\nint after(int v) { return v; }\n",
+     {"impl resolve(const char *host) line 1", "call lookup (host,", "impl after(int v) line 6"},
+     {"class hints", "class addrinfo"}},
     {"qualified calls", "namespace a { namespace b { int f(int); } }\nvoid g(int y) {\n  a::b::f(y);\n  std::sort(p, q);\n}\n",
      {"impl g(int y) line 2", "call ::f (y) line 3", "call ::sort (p,q) line 4"}, {"impl f", "impl sort", "impl ::"}},
     {"global call is not a definition",

@@ -27,7 +27,7 @@ public:
     int next_handle = 0;
     std::vector<std::string> class_names;  // handle n-1 -> name
 
-    void *addClassDecl(const char *name, int line, int anonymous) override
+    void *addClassDecl(const char *name, int line, int anonymous, int) override
     {
         log("class %s line %d%s", name, line, anonymous ? " anonymous" : "");
         class_names.emplace_back(name);
