@@ -133,15 +133,20 @@ TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
             // The wrap question: answered in its own box, once.
             if (answeredStep == int(step))
                 return;
-            answeredStep = int(step);
-            questions++;
             Widget box = static_cast<VYesNo *>(modal)->messageBox();
             bool yes = steps[step].wrapAnswer == 1;
-            tap(XmMessageBoxGetChild(box, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
+            Widget button = XmMessageBoxGetChild(box, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON);
+            // A box the window manager has not placed yet would lose the
+            // click: the next tick tries again.
+            if (!viewable(button))
+                return;
+            answeredStep = int(step);
+            questions++;
+            tap(button);
             return;
         }
         auto *f = dynamic_cast<Find *>(w.list->find_dialog);
-        if (!f || modal != f)
+        if (!f || modal != f || !viewable(f->find_next_button->widget()))
             return;
         if (step == std::size(steps)) {
             // Closed by the window manager's close: the switches are kept.
