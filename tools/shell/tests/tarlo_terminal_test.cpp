@@ -225,7 +225,9 @@ TEST_F(TarloTerminal, CompletionColumnsAndSynopsis)
     rig.home.write("modfile-unique.o", "x");
     s->mark();
     s->send(std::string("?set f ") + rig.home.path() + "/modfile-un\t\r");
-    ASSERT_TRUE(s->waitFor("modfile-unique.o")) << s->sinceMark();
+    // The completed name, then the prompt once the line has run: keys typed
+    // before it would reach the shell while it is not editing a line.
+    ASSERT_TRUE(s->waitForAfter("modfile-unique.o", "-> ")) << s->sinceMark();
     // CTRL+D on an empty word: the synopsis of the line's routine.
     s->mark();
     s->send(std::string("ld ") + CTRL_D);
@@ -257,7 +259,11 @@ TEST_F(TarloTerminal, InterruptsAtThePromptAndInACall)
     ASSERT_TRUE(s->waitFor("interrupted")) << s->sinceMark();
     ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
-    EXPECT_NE(line(*s, "counter").find("value = 5"), std::string::npos);
+    // The shell still evaluates. Its answer is looked for anywhere after
+    // the line was sent: the interrupted call's own prompt may come after
+    // the new line's echo.
+    line(*s, "counter");
+    EXPECT_TRUE(s->waitFor("value = 5")) << s->sinceMark();
     s->send("exit\r");
 }
 
