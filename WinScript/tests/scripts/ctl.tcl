@@ -20,3 +20,13 @@ proc pixel {x y} {
     binary scan [string range $::data $at [expr {$at + 2}]] cu3 rgb
     return $rgb
 }
+# A clip file of the form the animation control reads, written byte by
+# byte: "RIFF" size "AVI " "LIST" size "hdrl" "avih" 56 and the main
+# header (40000 microseconds a frame, ..., 7 frames in all, 32 x 32).
+proc writeClip {file} {
+    set avih [binary format iiiiiiiiiiiiii 40000 0 0 0 7 0 1 0 32 32 0 0 0 0]
+    set hdrl [binary format a4ia4a4 LIST [expr {4 + 8 + 56}] hdrl avih][binary format i 56]$avih
+    set f [open $file wb]
+    puts -nonewline $f [binary format a4ia4 RIFF [expr {4 + [string length $hdrl]}] "AVI "]$hdrl
+    close $f
+}

@@ -5,14 +5,8 @@ source [file join $env(WS_SCRIPTS) ctl.tcl]
 
 set dir [file join [pwd] ctlanimation.[pid]]
 file mkdir $dir
-# "RIFF" size "AVI " "LIST" size "hdrl" "avih" 56 and the main header:
-# 40000 microseconds a frame, ..., 7 frames in all
-set avih [binary format iiiiiiiiiiiiii 40000 0 0 0 7 0 1 0 32 32 0 0 0 0]
-set hdrl [binary format a4ia4a4 LIST [expr {4 + 8 + 56}] hdrl avih][binary format i 56]$avih
 set clip [file join $dir clip.avi]
-set f [open $clip wb]
-puts -nonewline $f [binary format a4ia4 RIFF [expr {4 + [string length $hdrl]}] "AVI "]$hdrl
-close $f
+writeClip $clip
 set bad [file join $dir text.avi]
 set f [open $bad w]
 puts $f "not a clip"

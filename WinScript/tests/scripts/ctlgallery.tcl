@@ -11,13 +11,8 @@ set dir [file join $env(HOME) gallery]
 file mkdir $dir
 set bmp [file join $dir stripes.bmp]
 writeBmp $bmp [picture 24 24 {apply {{x y} {expr {$x % 8 < 4 ? {200 30 30} : {30 30 200}}}}}]
-# the smallest clip the animation control takes: "RIFF" "AVI " and a main header
-set avih [binary format iiiiiiiiiiiiii 40000 0 0 0 7 0 1 0 32 32 0 0 0 0]
-set hdrl [binary format a4ia4a4 LIST [expr {4 + 8 + 56}] hdrl avih][binary format i 56]$avih
 set clip [file join $dir clip.avi]
-set f [open $clip wb]
-puts -nonewline $f [binary format a4ia4 RIFF [expr {4 + [string length $hdrl]}] "AVI "]$hdrl
-close $f
+writeClip $clip
 
 dialogCreate -name d -modeless -title Gallery -xpos 10 -ypos 10 -w 400 -h 300 -controls [list \
     {button -name button -x 5 -y 5 -w 50 -h 14 -title Push} \
