@@ -32,10 +32,7 @@ int geometry(const char *key, int default_value)
 void bind(LToolBar *bar, const char *button, VObject *target, method m)
 {
     if (LToolBarButton *b = bar ? bar->button(button) : nullptr) {
-        if (m)
-            b->set_callback(target, m);
-        else
-            b->set_enabled(0);   // the preferences dialog is not here yet
+        b->set_callback(target, m);
     }
 }
 }  // namespace
@@ -61,7 +58,7 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     bind(toolbar, "DLLVAddsDLLs", this, methodOf(ProjectInfo, add_directories));
     bind(toolbar, "DLLVDelDLLs", this, methodOf(ProjectInfo, delete_directory));
     bind(toolbar, "DLLVMovDLLs", this, methodOf(ProjectInfo, nonpopup_move_directory));
-    bind(toolbar, "PrefsBtn", this, nullptr);
+    bind(toolbar, "PrefsBtn", this, methodOf(ProjectInfo, project_preferences));
     int list_h = (h - 160) / 2;
     create_textbox(this, 0, 30, w, kLabelHeight, table_string(1, "PROJPREFS_DIRECTORIES_TXT").c_str(), nullptr);
     create_listbox(this, nullptr, 30 + kLabelHeight, w, list_h, 0, 11);
@@ -235,6 +232,23 @@ long ProjectInfo::remove_selected(int which)
 
 long ProjectInfo::delete_directory(VObject &) { return remove_selected(0); }
 long ProjectInfo::delete_include_path(VObject &) { return remove_selected(1); }
+
+long ProjectInfo::project_preferences(VObject &)
+{
+    if (preferences_)
+        return 1;   // one at a time (it is modal anyway)
+    set_motif_resource(36);
+    preferences_ = new ProjectPreferences(this, 100, 100, name_.c_str(), project_preferences_fields(file_));
+    preferences_->modal();
+    if (preferences_->accepted() && file_.save_settings(preferences_->settings()) != 0) {
+        refusal_ = "The project file cannot be written: " + file_.path();
+        VReport::message(2, table_string(0, "PROJECTVIEW_TITLE").c_str(), refusal_.c_str(), this);
+    }
+    delete preferences_;
+    preferences_ = nullptr;
+    takeFocus();
+    return 1;
+}
 
 long ProjectInfo::okclick(VObject &)
 {

@@ -2,7 +2,8 @@
 // from a hand-written project file, directories and include paths added as
 // the file dialog hands them over, a directory with ";" or one that is
 // gone refused with a message naming it, duplicates kept once, deletion,
-// and what OK and Cancel leave in the project file.
+// and what OK and Cancel leave in the project file; the Project
+// Preferences dialog opened from the window and driven by clicks and keys.
 #include "kitgui.h"
 
 #include <appdb/appinfo.h>
@@ -11,8 +12,11 @@
 #include <navkit/navkit.h>
 #include <prefs/projinfo.h>
 
+#include <Xm/MessageB.h>
+
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace kitgui;
@@ -242,6 +246,196 @@ TEST_F(ProjectInfoGui, MoveByToolBarThenClickOnALine)
     win->nonpopup_move_directory(*win);
     EXPECT_EQ(win->move_source(0), -1);
     EXPECT_EQ(refusals.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// One pixel of the screen (the root window shows what is mapped on it).
+unsigned long screen_pixel(int x, int y)
+{
+    Display *d = notifier.display();
+    XSync(d, False);
+    XImage *img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img)
+        return ~0ul;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return p;
+}
+
+// A point inside the preferences dialog (at 100, 100, 400 by 530) that no
+// other window of the test covers.
+constexpr int kProbeX = 460, kProbeY = 580;
+
+// The Project Preferences dialog, opened by the window's tool-bar button
+// and driven from inside its modal run by real clicks and keys.
+class ProjectPreferencesGui : public ProjectInfoGui {
+protected:
+    void open_dialog(const std::string &lines)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(lines));
+        closer.reset();   // the dialog's own messages are read by the tests
+        black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
+        ASSERT_TRUE(waitFor([&] { return viewable(win->outer()); }));
+        EXPECT_EQ(screen_pixel(kProbeX, kProbeY), black) << "nothing there before the dialog";
+        before = readFile(prj);
+    }
+    // Runs `script` once the dialog is up, then waits until the dialog is
+    // gone again.
+    void run(std::function<void(ProjectPreferences *)> script)
+    {
+        bool done = false;
+        Every driver(100, [&] {
+            ProjectPreferences *d = win->preferences_dialog();
+            if (done || running || !d || !viewable(d->ok_button->widget()))
+                return;
+            running = true;
+            script(d);
+            // A script stopped by a failure leaves no modal run behind.
+            if (HasFailure() && win->preferences_dialog() == d)
+                d->cancelclick(*d);
+            done = true;
+        });
+        LToolBarButton *b = win->toolbar->button("PrefsBtn");
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->enabled);
+        click(b->button->widget());
+        ASSERT_TRUE(waitFor([&] { return done && !win->preferences_dialog(); }, 60000)) << "the dialog did not end";
+        EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) == black; })) << "the dialog is gone";
+    }
+    // Clicks into a text, goes to its end and types.
+    void type_at_end(VWindow *field, const std::string &text)
+    {
+        click(field->widget());
+        settle(50);
+        xdo("key ctrl+End End");
+        xdo("type --delay 5 '" + text + "'");
+        settle(100);
+    }
+    unsigned long black = 0;
+    bool running = false;
+    std::string before;
+};
+
+TEST_F(ProjectPreferencesGui, FieldsFromTheFileOkWritesThemAndABadCacheSizeKeepsTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(open_dialog("Macros:Length = 13\nMacros:List = DEBUG=1;UNIX;\n"
+                                        "Verbose:on = 3\n"));   // a level no button stands for
+    std::vector<std::string> messages;
+    bool in_report = false;
+    // A refusal is a message box above the dialog: read, shown, closed by
+    // its OK button.
+    Every reports(100, [&] {
+        VWindow *m = notifier.currentModal();
+        if (in_report || !m || !m->isA(&VReportCls))
+            return;
+        in_report = true;
+        Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);
+        if (waitFor([&] { return viewable(ok); })) {
+            messages.push_back(win->preferences_dialog() ? win->preferences_dialog()->last_message() : "");
+            settle(100);
+            shot("project-preferences-refused");
+            click(ok);
+            waitFor([&] { return notifier.currentModal() != m; });
+        }
+        in_report = false;
+    });
+    run([&](ProjectPreferences *d) {
+        EXPECT_NE(screen_pixel(kProbeX, kProbeY), black) << "the dialog on the screen at 100, 100";
+        EXPECT_STREQ(d->macros_box->getText(), "DEBUG=1\nUNIX\n");
+        EXPECT_STREQ(d->extensions_box->getText(), "c\ncc\ncpp\n");
+        EXPECT_STREQ(d->memory_line->getText(), "4");
+        EXPECT_STREQ(d->clinkage_line->getText(), "c ");
+        for (VRadioButton *r : d->level_buttons)
+            EXPECT_FALSE(r->isChecked());
+        EXPECT_TRUE(d->build_call_tree_box->isChecked());
+        EXPECT_FALSE(d->clinkage_line->isEnabled());
+        EXPECT_TRUE(d->memory_line->isEnabled());
+
+        // Without the header cache its size and the macro check take no input.
+        click(d->cache_headers_box->widget());
+        ASSERT_TRUE(waitFor([&] { return !d->memory_line->isEnabled(); }));
+        click(d->check_macros_box->widget());
+        type_at_end(d->memory_line, "9");
+        EXPECT_FALSE(d->check_macros_box->isChecked());
+        EXPECT_STREQ(d->memory_line->getText(), "4");
+        click(d->cache_headers_box->widget());
+        ASSERT_TRUE(waitFor([&] { return d->memory_line->isEnabled(); }));
+
+        click(d->build_call_tree_box->widget());
+        click(d->level_buttons[2]->widget());
+        ASSERT_TRUE(waitFor([&] { return d->level_buttons[2]->isChecked(); }));
+        click(d->level_buttons[1]->widget());
+        ASSERT_TRUE(waitFor([&] { return d->level_buttons[1]->isChecked(); }));
+        EXPECT_FALSE(d->level_buttons[2]->isChecked());
+        click(d->level_buttons[2]->widget());
+        ASSERT_TRUE(waitFor([&] { return d->level_buttons[2]->isChecked() && !d->level_buttons[1]->isChecked(); }));
+        click(d->clinkage_box->widget());
+        ASSERT_TRUE(waitFor([&] { return d->clinkage_line->isEnabled(); }));
+        type_at_end(d->clinkage_line, "cxx");
+        type_at_end(d->macros_box, "A=1,2");
+        type_at_end(d->extensions_box, "hpp, h");
+        type_at_end(d->memory_line, "x");
+        EXPECT_STREQ(d->memory_line->getText(), "4x");
+        shot("project-preferences");
+
+        // Not a size: the dialog stays with the fields as typed.
+        click(d->ok_button->widget());
+        ASSERT_TRUE(waitFor([&] { return messages.size() == 1 && !in_report; }));
+        EXPECT_EQ(win->preferences_dialog(), d);
+        EXPECT_STREQ(d->memory_line->getText(), "4x");
+        EXPECT_STREQ(d->macros_box->getText(), "DEBUG=1\nUNIX\nA=1,2");
+        EXPECT_EQ(readFile(prj), before) << "nothing written yet";
+
+        click(d->memory_line->widget());
+        settle(50);
+        xdo("key End BackSpace");
+        xdo("type 6");
+        ASSERT_TRUE(waitFor([&] { return std::string(d->memory_line->getText()) == "46"; }));
+        click(d->ok_button->widget());
+    });
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"The header cache memory must be a number of megabytes from 1 to 2047, not \"4x\"."});
+    // Written at once, in the file's own form.
+    std::string text = readFile(prj);
+    for (const char *line : {"Macros:Length = 19\nMacros:List = DEBUG=1;UNIX;A=1;2;\n",
+                             "SourceExtentions:Length = 15\nSourceExtentions:List = c;cc;cpp;hpp;h;\n",
+                             "BuildCallTree:on = 0\n", "Verbose:on = 2\n", "CacheHeaders:on = 1\n",
+                             "CacheHeaderMemory:Length = 2\nCacheHeaderMemory:List = 46\n",
+                             "CheckMacroChanges:on = 0\n", "CLinkage:on = 1\n",
+                             "CLinkageExtentions:Length = 6\nCLinkageExtentions:List = c;cxx;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+    // The window cancelled afterwards keeps them.
+    click(win->cancel_button->widget());
+    ASSERT_TRUE(waitFor([&] { return client.done == 1; }));
+    EXPECT_EQ(readFile(prj), text);
+}
+
+// Whatever was changed, Cancel and the window manager's Close leave the
+// project file as it was.
+TEST_F(ProjectPreferencesGui, CancelAndCloseLoseNothing)
+{
+    const std::string file = "Macros:Length = 4\nMacros:List = AB;\nCLinkage:on = 1\n";
+    ASSERT_NO_FATAL_FAILURE(open_dialog(file));
+    for (bool by_window_manager : {false, true}) {
+        SCOPED_TRACE(by_window_manager ? "window manager" : "Cancel");
+        running = false;
+        run([&](ProjectPreferences *d) {
+            EXPECT_STREQ(d->macros_box->getText(), "AB\n");
+            EXPECT_TRUE(d->clinkage_line->isEnabled());
+            EXPECT_TRUE(d->level_buttons[0]->isChecked());
+            click(d->build_call_tree_box->widget());
+            type_at_end(d->macros_box, "CD");
+            type_at_end(d->memory_line, "7");
+            if (by_window_manager)
+                wmClose(d->outer());
+            else
+                click(d->cancel_button->widget());
+        });
+        EXPECT_EQ(readFile(prj), before);
+    }
 }
 
 }  // namespace

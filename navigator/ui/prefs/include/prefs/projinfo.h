@@ -6,6 +6,7 @@
 #pragma once
 
 #include "prefs/projectfile.h"
+#include "prefs/projprefsdialog.h"
 
 #include <navinfo/info.h>
 #include <navwidgets/listbox.h>
@@ -51,6 +52,12 @@ public:
     void reset_move(QRKListBox *list) override;
     long delete_directory(VObject &);
     long delete_include_path(VObject &);
+    // The Project Preferences dialog on the project file's parser settings:
+    // accepted, they are written to the project file at once (a later
+    // Cancel of this window keeps them).
+    long project_preferences(VObject &);
+    // The dialog while it runs, else null.
+    ProjectPreferences *preferences_dialog() const { return preferences_; }
     long okclick(VObject &) override;
     long cancelclick(VObject &) override;
     void exit(VMenuItem *item) override;
@@ -86,6 +93,7 @@ private:
     int adding_[2] = {0, 0}, with_subdirectories_[2] = {0, 0}, move_source_[2] = {-1, -1};
     TextList directories_, include_paths_;
     std::string refusal_;
+    ProjectPreferences *preferences_ = nullptr;
 };
 
 extern VClass ProjectInfoCls;
