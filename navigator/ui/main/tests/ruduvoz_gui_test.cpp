@@ -244,7 +244,13 @@ public:
     unsigned long window(const std::string &title) const
     {
         std::string out = xdo("search --onlyvisible --name '^" + title + "$'");
-        return out.empty() ? 0 : std::stoul(out);
+        // Under a window manager a window going away meanwhile makes
+        // xdotool write a complaint among the ids: the first id counts.
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                return std::stoul(line);
+        return 0;
     }
     bool waitWindow(const std::string &title, int ms = 20000)
     {

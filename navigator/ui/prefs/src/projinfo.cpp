@@ -5,6 +5,7 @@
 #include <navbase/profile.h>
 #include <navbase/strlist.h>
 #include <navkit/navkit.h>
+#include <navviews/menus.h>
 #include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 #include <navwidgets/tbars.h>
@@ -22,6 +23,7 @@ ProjectInfo *ProjectInfo::open_window = nullptr;
 namespace {
 constexpr const char *kGeometry = "Project Information";
 constexpr int kLabelHeight = 24;
+constexpr int kMinHeight = 400;
 
 int geometry(const char *key, int default_value)
 {
@@ -42,12 +44,26 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     : Info(parent, nullptr, 11), file_(project_file ? project_file : ""), name_(name ? name : ""), client_(client),
       done_(done), edit_(edit)
 {
-    int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", 300), h = geometry("h", 300);
+    // The menu bar takes its share of the height: the lists keep a few
+    // lines each.
+    int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", 300), h = geometry("h", kMinHeight);
     if (w < 300)
         w = 300;
-    if (h < 300)
-        h = 300;
+    if (h < kMinHeight)
+        h = kMinHeight;
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    VizoMenuMethods methods = {
+        {methodOf(ProjectInfo, add_directory), methodOf(ProjectInfo, add_directories),
+         methodOf(ProjectInfo, nonpopup_move_directory), methodOf(ProjectInfo, nonpopup_delete_directory),
+         methodOf(ProjectInfo, add_include_path), methodOf(ProjectInfo, add_include_paths),
+         methodOf(ProjectInfo, nonpopup_move_include_path), methodOf(ProjectInfo, nonpopup_delete_include_path),
+         methodOf(ProjectInfo, project_preferences)},
+        {methodOf(ProjectInfo, find), methodOf(ProjectInfo, repeat_find), methodOf(ProjectInfo, second_find),
+         methodOf(ProjectInfo, second_repeat_find)},
+        {methodOf(ProjectInfo, move_directory), methodOf(ProjectInfo, delete_directory)},
+        {methodOf(ProjectInfo, move_include_path), methodOf(ProjectInfo, delete_include_path)},
+    };
+    menus_ = new VizoMenuCollection("projinfj", this, methods);
     std::string title = table_string(0, "PROJECTVIEW_TITLE");
     setTitle((title + (name_.empty() ? "" : " - " + name_)).c_str());
 
@@ -56,7 +72,7 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     toolbar->create(this);
     bind(toolbar, "DLLVAddDLLs", this, methodOf(ProjectInfo, add_directory));
     bind(toolbar, "DLLVAddsDLLs", this, methodOf(ProjectInfo, add_directories));
-    bind(toolbar, "DLLVDelDLLs", this, methodOf(ProjectInfo, delete_directory));
+    bind(toolbar, "DLLVDelDLLs", this, methodOf(ProjectInfo, nonpopup_delete_directory));
     bind(toolbar, "DLLVMovDLLs", this, methodOf(ProjectInfo, nonpopup_move_directory));
     bind(toolbar, "PrefsBtn", this, methodOf(ProjectInfo, project_preferences));
     int list_h = (h - 160) / 2;
@@ -67,7 +83,7 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     second_toolbar->create(this);
     bind(second_toolbar, "IncPthVAdd", this, methodOf(ProjectInfo, add_include_path));
     bind(second_toolbar, "IncPthVAdds", this, methodOf(ProjectInfo, add_include_paths));
-    bind(second_toolbar, "IncPthVDel", this, methodOf(ProjectInfo, delete_include_path));
+    bind(second_toolbar, "IncPthVDel", this, methodOf(ProjectInfo, nonpopup_delete_include_path));
     bind(second_toolbar, "IncPthVMov", this, methodOf(ProjectInfo, nonpopup_move_include_path));
     create_second_textbox(this, 0, 0, w, kLabelHeight, table_string(1, "PROJPREFS_INCLUDE_PATHS_TXT").c_str(),
                           nullptr);
@@ -78,6 +94,12 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     for (QRKListBox *l : {list, second_list})
         if (l)
             l->allow_popup_menu(this, OwnerProjectInfo);
+    // Each list's pop-up menu hangs on its own list: a menu posts on a
+    // press over its owner, and one owner for both would answer a press on
+    // either list with the menu posted first.
+    for (int which : {0, 1})
+        if (VizoPopupMenu *p = menus_->menu(which ? 3 : 2); p && list_of(which))
+            p->setOwner(list_of(which));
     for (const std::string &d : file_.entries(ProjectFile::kDirectories))
         add(d.c_str());
     for (const std::string &d : file_.entries(ProjectFile::kIncludePaths))
@@ -88,6 +110,7 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
 
 ProjectInfo::~ProjectInfo()
 {
+    delete menus_;
     if (open_window == this)
         open_window = nullptr;
 }
@@ -163,25 +186,60 @@ long ProjectInfo::add_include_path(VObject &) { return choose(1, 0); }
 long ProjectInfo::add_directories(VObject &) { return choose(0, 1); }
 long ProjectInfo::add_include_paths(VObject &) { return choose(1, 1); }
 
-long ProjectInfo::start_move(int which)
+long ProjectInfo::on_selected(int which, long (ProjectInfo::*action)(int))
 {
     int line = selected_line(which);
     if (line < 0)
         return 1;
+    popup_line_[which] = line;
+    return (this->*action)(which);
+}
+
+long ProjectInfo::move_line(int which)
+{
+    int line = popup_line_[which];
+    QRKListBox *l = list_of(which);
+    if (!l || line < 0 || line >= l->count())
+        return 1;
+    end_move(1 - which);
     move_source_[which] = line;
-    move_source_[1 - which] = -1;
+    set_move_cursor(1);
     return 1;
 }
 
-long ProjectInfo::nonpopup_move_directory(VObject &) { return start_move(0); }
-long ProjectInfo::nonpopup_move_include_path(VObject &) { return start_move(1); }
+long ProjectInfo::nonpopup_move_directory(VObject &) { return on_selected(0, &ProjectInfo::move_line); }
+long ProjectInfo::nonpopup_move_include_path(VObject &) { return on_selected(1, &ProjectInfo::move_line); }
+long ProjectInfo::move_directory(VObject &) { return move_line(0); }
+long ProjectInfo::move_include_path(VObject &) { return move_line(1); }
 
-void ProjectInfo::list_popup(QRKListBox *list, int line, int, int, int)
+void ProjectInfo::list_popup(QRKListBox *list, int line, int, int sx, int sy)
 {
-    // No pop-up menu yet: the right button chooses the line for the
-    // tool bar's move and delete.
-    if (list && line >= 0 && line < list->count())
-        list->selectItem(line);
+    // The right button chooses the line and offers what can be done to it.
+    if (!list || line < 0 || line >= list->count())
+        return;
+    int which = which_list(list);
+    list->selectItem(line);
+    popup_line_[which] = line;
+    if (menus_)
+        menus_->popupAt(which ? 3 : 2, sx, sy);
+}
+
+void ProjectInfo::set_move_cursor(int on)
+{
+    // The list whose move is pending; the directory list before the other.
+    QRKListBox *l = move_source_[0] >= 0 ? list : move_source_[1] >= 0 ? second_list : nullptr;
+    if (on && l)
+        notifier.setCursorFor(l, VNotifier::CursorMove);
+    else
+        notifier.restoreCursorFor(list ? static_cast<VWindow *>(list) : this);
+}
+
+void ProjectInfo::end_move(int which)
+{
+    if (move_source_[which] < 0)
+        return;
+    move_source_[which] = -1;
+    set_move_cursor(0);
 }
 
 int ProjectInfo::moving(QRKListBox *list) { return move_source_[which_list(list)] >= 0; }
@@ -190,7 +248,7 @@ void ProjectInfo::complete_move(QRKListBox *list, int line)
 {
     int which = which_list(list);
     int from = move_source_[which];
-    move_source_[which] = -1;
+    end_move(which);
     if (!list || from < 0 || from >= list->count())
         return;
     // A click below the last line moves the entry to the end: never lost.
@@ -207,7 +265,7 @@ void ProjectInfo::complete_move(QRKListBox *list, int line)
     list->selectItem(line < from ? line : line - 1);
 }
 
-void ProjectInfo::reset_move(QRKListBox *list) { move_source_[which_list(list)] = -1; }
+void ProjectInfo::reset_move(QRKListBox *list) { end_move(which_list(list)); }
 
 int ProjectInfo::selected_line(int which)
 {
@@ -220,18 +278,51 @@ int ProjectInfo::selected_line(int which)
     return line;
 }
 
-long ProjectInfo::remove_selected(int which)
+long ProjectInfo::remove_line(int which)
 {
     QRKListBox *l = list_of(which);
-    int line = selected_line(which);
-    if (line < 0)
+    int line = popup_line_[which];
+    popup_line_[which] = -1;
+    if (!l || line < 0 || line >= l->count())
         return 1;
+    if (move_source_[which] >= 0)
+        end_move(which);   // the line to move may be the one going
     l->deleteString(line);
     return 1;
 }
 
-long ProjectInfo::delete_directory(VObject &) { return remove_selected(0); }
-long ProjectInfo::delete_include_path(VObject &) { return remove_selected(1); }
+long ProjectInfo::nonpopup_delete_directory(VObject &) { return on_selected(0, &ProjectInfo::remove_line); }
+long ProjectInfo::nonpopup_delete_include_path(VObject &) { return on_selected(1, &ProjectInfo::remove_line); }
+long ProjectInfo::delete_directory(VObject &) { return remove_line(0); }
+long ProjectInfo::delete_include_path(VObject &) { return remove_line(1); }
+
+long ProjectInfo::find(VObject &)
+{
+    if (list)
+        list->find();
+    return 1;
+}
+
+long ProjectInfo::repeat_find(VObject &)
+{
+    if (list)
+        list->repeat_find();
+    return 1;
+}
+
+long ProjectInfo::second_find(VObject &)
+{
+    if (second_list)
+        second_list->find();
+    return 1;
+}
+
+long ProjectInfo::second_repeat_find(VObject &)
+{
+    if (second_list)
+        second_list->repeat_find();
+    return 1;
+}
 
 long ProjectInfo::project_preferences(VObject &)
 {

@@ -10,9 +10,11 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
+#include <navviews/menus.h>
 #include <prefs/projinfo.h>
 
 #include <Xm/MessageB.h>
+#include <Xm/RowColumn.h>
 
 
 #include <algorithm>
@@ -78,6 +80,32 @@ protected:
             out.push_back(l->stringAt(i).gets());
         return out;
     }
+    // Where a line is on the screen (past the last line: the list's
+    // bottom): the list answers for its own points.
+    static void line_centre(QRKListBox *l, int line, int *sx, int *sy)
+    {
+        int top_y = -1, bottom_y = -1;
+        for (int y = 0; y < int(l->widget()->core.height); ++y) {
+            int t, b;
+            if (l->getLineFromPoint(5, y, &t, &b, 0) == line) {
+                top_y = top_y < 0 ? y : top_y;
+                bottom_y = y;
+            }
+        }
+        Position x = 0, yy = 0;
+        XtTranslateCoords(l->widget(), 20, Position(top_y < 0 ? l->widget()->core.height - 4 : (top_y + bottom_y) / 2),
+                          &x, &yy);
+        *sx = x, *sy = yy;
+    }
+    // A click on a line; `press` alone holds the button down (the right
+    // button's pop-up menu is chosen from by releasing it on an entry).
+    void click_line(QRKListBox *l, int line, int button, const char *press = " click ")
+    {
+        int x, y;
+        line_centre(l, line, &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05" + press +
+            std::to_string(button));
+    }
     ProjectInfo *win = nullptr;
     std::vector<std::string> refusals;   // the messages shown, in order
     std::unique_ptr<Every> closer;
@@ -109,9 +137,9 @@ TEST_F(ProjectInfoGui, DirectoriesAddedRefusedAndWrittenOnOk)
     EXPECT_EQ(win->list->count(), 4);
     // The old entry and the include directory are deleted.
     win->list->selectItem(3);
-    win->delete_directory(*win);
+    win->nonpopup_delete_directory(*win);
     win->list->selectItem(0);
-    win->delete_directory(*win);
+    win->nonpopup_delete_directory(*win);
     settle(100);
     shot("project-information");
 
@@ -184,21 +212,7 @@ TEST_F(ProjectInfoGui, MoveByToolBarThenClickOnALine)
 {
     ASSERT_NO_FATAL_FAILURE(open("Directories:Length = 9\nDirectories:List = /a;/b;/c;\n"));
     QRKListBox *l = win->list;
-    // Where a line is on the screen: the list answers for its own points.
-    auto lineCentre = [&](int line, int *sx, int *sy) {
-        int top_y = -1, bottom_y = -1;
-        for (int y = 0; y < int(l->widget()->core.height); ++y) {
-            int t, b;
-            if (l->getLineFromPoint(5, y, &t, &b, 0) == line) {
-                top_y = top_y < 0 ? y : top_y;
-                bottom_y = y;
-            }
-        }
-        Position x = 0, yy = 0;
-        XtTranslateCoords(l->widget(), 20, Position(top_y < 0 ? l->widget()->core.height - 4 : (top_y + bottom_y) / 2),
-                          &x, &yy);
-        *sx = x, *sy = yy;
-    };
+    auto lineCentre = [&](int line, int *sx, int *sy) { line_centre(l, line, sx, sy); };
     const struct {
         int from, to;   // `to` 3: below the last line
         std::vector<std::string> after;
@@ -246,6 +260,75 @@ TEST_F(ProjectInfoGui, MoveByToolBarThenClickOnALine)
     win->nonpopup_move_directory(*win);
     EXPECT_EQ(win->move_source(0), -1);
     EXPECT_EQ(refusals.size(), 1u);
+}
+
+// The menus come from their shipped description, every item bound; the
+// right button opens a list's pop-up menu on the line under the pointer,
+// its Delete and Move act on that line, and a pending move shows the move
+// cursor until it ends.
+TEST_F(ProjectInfoGui, MenusAndPopupMenusActOnTheirLines)
+{
+    ASSERT_NO_FATAL_FAILURE(open("Directories:Length = 9\nDirectories:List = /a;/b;/c;\n"
+                                 "IncludePaths:Length = 6\nIncludePaths:List = /i;/j;\n"));
+    VizoMenuCollection *m = win->menus();
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->path().find("lang/projinfj.en"), std::string::npos) << m->path();
+    EXPECT_EQ(m->faults(), 0);
+    const int items[] = {9, 4, 2, 2};
+    for (int menu = 0; menu < 4; ++menu)
+        for (int item = 0; item < items[menu]; ++item)
+            EXPECT_EQ(m->enabled(menu, item), 1) << "menu " << menu << " item " << item;
+    ASSERT_TRUE(waitFor([&] { return viewable(win->outer()); }));
+    settle(150);
+
+    // A pop-up chosen with the pointer, on the line it was opened on.
+    auto choose = [&](int menu, int item) {
+        Widget w = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            w = m->menu(menu) && m->menu(menu)->item(item) ? m->menu(menu)->item(item)->widget() : nullptr;
+            return viewable(w);
+        })) << "pop-up menu " << menu;
+        settle(100);
+        shot(menu == 2 ? "project-information-popup" : "project-information-popup-include");
+        Position x, y;
+        XtTranslateCoords(w, 10, 5, &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 mouseup 3");
+        EXPECT_TRUE(waitFor([&] { return !viewable(w); })) << "the pop-up menu goes";
+        settle(200);
+    };
+    click_line(win->list, 1, 3, " mousedown ");
+    ASSERT_NO_FATAL_FAILURE(choose(2, 1));
+    ASSERT_TRUE(waitFor([&] { return lines(win->list) == std::vector<std::string>{"/a", "/c"}; }))
+        << ::testing::PrintToString(lines(win->list));
+
+    EXPECT_EQ(notifier.cursorOf(win), VNotifier::CursorNormal);
+    click_line(win->second_list, 0, 3, " mousedown ");
+    ASSERT_NO_FATAL_FAILURE(choose(3, 0));
+    ASSERT_TRUE(waitFor([&] { return win->move_source(1) == 0; }));
+    int x, y;
+    line_centre(win->second_list, 1, &x, &y);
+    xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));   // back over the list
+    ASSERT_TRUE(waitFor([&] { return notifier.cursorOf(win) == VNotifier::CursorMove; })) << "the move cursor";
+    click_line(win->second_list, 2, 1);   // below the last line: to the end
+    ASSERT_TRUE(waitFor([&] { return win->move_source(1) < 0; }));
+    EXPECT_EQ(lines(win->second_list), (std::vector<std::string>{"/j", "/i"}));
+    EXPECT_NE(notifier.cursorOf(win), VNotifier::CursorMove);
+
+    // The window menu: Project, Delete Directory on the chosen line.
+    click_line(win->list, 0, 1);
+    ASSERT_TRUE(waitFor([&] { return win->list->selectedIndex() == 0; }));
+    Widget pulldown = m->menu(0)->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    ASSERT_NE(pulldown, nullptr);
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u) << "the Project menu on the bar";
+    click(cascades[0]);
+    Widget item = m->menu(0)->item(3)->widget();
+    ASSERT_TRUE(waitFor([&] { return viewable(item); })) << "the Project menu";
+    shot("project-information-menu");
+    click(item);
+    ASSERT_TRUE(waitFor([&] { return lines(win->list) == std::vector<std::string>{"/c"}; }))
+        << ::testing::PrintToString(lines(win->list));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <string>
 
+class VizoMenuCollection;
+
 class ProjectInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(ProjectInfo)
 public:
@@ -44,14 +46,30 @@ public:
     long nonpopup_move_directory(VObject &);
     long nonpopup_move_include_path(VObject &);
     int move_source(int which) const { return move_source_[which]; }
+    // The same from a list's pop-up menu, on the line it was opened on.
+    long move_directory(VObject &);
+    long move_include_path(VObject &);
+    // Deletes the selected line (the pop-up forms: the pop-up's line).
+    long nonpopup_delete_directory(VObject &);
+    long nonpopup_delete_include_path(VObject &);
+    long delete_directory(VObject &);
+    long delete_include_path(VObject &);
+    // The lists' own find and repeat find (directories, include paths).
+    long find(VObject &);
+    long repeat_find(VObject &);
+    long second_find(VObject &);
+    long second_repeat_find(VObject &);
+    // The window menu, the find menu and the two lists' pop-up menus, read
+    // from the menu description "projinfj".
+    VizoMenuCollection *menus() const { return menus_; }
 
     // What the lists ask of their window.
     void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
     int moving(QRKListBox *list) override;
     void complete_move(QRKListBox *list, int line) override;
     void reset_move(QRKListBox *list) override;
-    long delete_directory(VObject &);
-    long delete_include_path(VObject &);
+    // The move cursor over the list being moved in, or its own cursor.
+    void set_move_cursor(int on) override;
     // The Project Preferences dialog on the project file's parser settings:
     // accepted, they are written to the project file at once (a later
     // Cancel of this window keeps them).
@@ -79,11 +97,14 @@ public:
 private:
     bool add_to(int which, const char *path);
     long choose(int which, int with_subdirectories);
-    long start_move(int which);
     // The selected line of a list; -1 (told in a message) when none.
     int selected_line(int which);
     int which_list(const QRKListBox *l) const { return l == second_list ? 1 : 0; }
-    long remove_selected(int which);
+    long remove_line(int which);
+    // The selected line as the pop-up line, then the pop-up action.
+    long on_selected(int which, long (ProjectInfo::*action)(int));
+    long move_line(int which);
+    void end_move(int which);
     QRKListBox *list_of(int which) const { return which ? second_list : list; }
     ProjectFile file_{""};
     std::string name_;
@@ -94,6 +115,8 @@ private:
     TextList directories_, include_paths_;
     std::string refusal_;
     ProjectPreferences *preferences_ = nullptr;
+    VizoMenuCollection *menus_ = nullptr;
+    int popup_line_[2] = {-1, -1};
 };
 
 extern VClass ProjectInfoCls;
