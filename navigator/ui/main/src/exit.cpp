@@ -82,7 +82,9 @@ int MainView::exit_now()
     if (signal_handler && (signal_handler->swansongs() || signal_handler->interrupts()))
         cancel = false;
     // Clusters of an executable are kept in its own settings file, never in
-    // the program (they arrive with the cluster views).
+    // the program.
+    if (exe_loaded)
+        saveClusters();
     int answer = ask_to_save(this, cancel);
     if (answer < 0)
         return 0;

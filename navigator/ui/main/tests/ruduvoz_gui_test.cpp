@@ -615,6 +615,11 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
         EXPECT_EQ(readFile(exe), before);
         EXPECT_NE(readFile(exe + ".LNI").find("Initial:Command Line = a b"), std::string::npos)
             << readFile(exe + ".LNI");
+        // Its clusters (none on the stand-in engine) are kept there too.
+        if (c.reportsLoaded) {
+            EXPECT_NE(readFile(exe + ".LNI").find("clusters:clustersAre = \n"), std::string::npos)
+                << readFile(exe + ".LNI");
+        }
         EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
     }
 }

@@ -116,6 +116,13 @@ public:
     void saveviews();
     void getviews();
     void save_preferences(int force);
+    // The clusters into the application's settings file (on exit while an
+    // executable is loaded).
+    void saveClusters();
+    // The function list's name pattern (new[], the caller frees it), or
+    // null when the user cancels; it returns with one level of the busy
+    // cursor begun, except after Cancel in the too-many question.
+    char *get_functionlist_regularexp(int ask);
 
     // Loading an executable.
     void load_executable(const char *exe, const char *args, const char *core);
