@@ -6,6 +6,7 @@
 
 #include "boxcanvas.h"
 #include "scriptedlink.h"
+#include "stringtables.h"
 #include "stubbrowser.h"
 
 #include <model/apdclass.h>
@@ -207,9 +208,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         "test", nullptr, [](const char *title, const char *text) { dialogs.push_back(std::string(title) + "|" + text); },
         [](const char *) {});
     dialogs.clear();
-    GStringTables *tables = GStringTables::CreateGStringTables();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(tables->create_table(i)) << GStringTables::name_of_table(i);
+    StringTables tables;
     ModelDatabase db("objmenu", 0, 0, 2000, 0);
     db.set_executable_loaded(1);
     ScriptedLink engine(db, {{"created_in", "f5;/src/node.cpp;12;0"},
@@ -312,7 +311,6 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
     EXPECT_EQ(sent[4].rfind("exclude_classes=", 0), 0u) << sent[4];
     EXPECT_EQ(sent[5], "expand=2;a1;n1;;");
     EXPECT_EQ(sent[6], "free_dataview=d1;");
-    GStringTables::DestroyGStringTables();
 }
 
 // Which pop-up items apply to which object, before and after the run has

@@ -200,6 +200,7 @@ TEST_F(MenusGui, TheShippedViewDescriptionsHoldTheItemsTheirWindowsBind)
         {"objview", {6, 7, 2, 9, 2}, 3},
         {"treeview", {7, 5, 2, 9, 2, 3, 1}, 3},
         {"clusview", {1, 3, 2, 1, 0, 2, 1}, 3},
+        {"dataview", {1, 2, 5}, 2},
     };
     for (const Shipped &s : shipped) {
         VizoMenuMethods methods;
