@@ -1,10 +1,14 @@
 #include "navdisplay/vizodisplay.h"
 
+#include <appdb/appstate.h>
+#include <model/apdclass.h>
+#include <model/apdmsg.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gtables.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
+#include <views/vcollect.h>
 #include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
@@ -46,6 +50,20 @@ int left_overshoot(int x, int left, int spacing)
     if (r >= -500)
         return 0;
     return ((r / 2 - q) / q) * q;
+}
+
+void keep_band_inside(int *x, int *y, int *w, int *h, int cw, int ch, int px, int py, int sw, int sh)
+{
+    // At the screen's edge the pointer cannot go further, and the band
+    // stays as the user has it.
+    if (!(2 <= px && px + 1 < sw && 1 < py && py + 1 < sh))
+        return;
+    const int dx = *x + *w > cw ? *x + *w - cw : 0;
+    const int dy = *y + *h > ch ? *y + *h - ch : 0;
+    if (dx == 0 && dy == 0)
+        return;
+    *x -= dx, *y -= dy;
+    *w += dx, *h += dy;
 }
 
 }  // namespace vizo
@@ -130,6 +148,7 @@ VizoDisplay::VizoDisplay(const VFrame &frame, VWindow *parent, VWindow *owner, l
     parent_window = parent;
     owner_view = owner;
     create(frame, parent, style);
+    registerTriggers();
 }
 
 void VizoDisplay::init()
@@ -142,10 +161,72 @@ void VizoDisplay::init()
 
 VizoDisplay::~VizoDisplay()
 {
+    unregisterTriggers();
     remove_fileviews();
     if (copyGC_ && notifier.display())
         XFreeGC(notifier.display(), copyGC_);
     delete port;
+}
+
+void VizoDisplay::registerTriggers()
+{
+    if (!ApplBase)
+        return;
+    registeredWith_ = ApplBase;
+    // A replay view draws the replay's returns; the run's would belong to
+    // the live views.
+    auto *owner = dynamic_cast<CanvasOwner *>(owner_view);
+    returnTrigger_ = owner && owner->replayView() ? kTrigReplayReturnMessages : kTrigReturnMessages;
+    DBCallbacks &c = ApplBase->callbacks();
+    c.Register(kTrigClassInclusion, updateClassesCB, this);
+    c.Register(returnTrigger_, addReturnCB, this);
+}
+
+void VizoDisplay::unregisterTriggers()
+{
+    // The database may have gone first (it takes its registry with it).
+    if (registeredWith_ && registeredWith_ == ApplBase) {
+        DBCallbacks &c = ApplBase->callbacks();
+        c.Unregister(kTrigClassInclusion, updateClassesCB, this);
+        c.Unregister(returnTrigger_, addReturnCB, this);
+    }
+    registeredWith_ = nullptr;
+    returnTrigger_ = 0;
+}
+
+int VizoDisplay::updateClassesCB(void *self, va_list args)
+{
+    static_cast<VizoDisplay *>(self)->update_classes(va_arg(args, ApdClasses *));
+    return 1;
+}
+
+int VizoDisplay::addReturnCB(void *self, va_list args)
+{
+    auto *returns = va_arg(args, VOrdCollect *);
+    auto *ret = returns && returns->count() > 0 ? dynamic_cast<ApdReturnMessage *>(returns->idAt(0)) : nullptr;
+    if (ret)
+        static_cast<VizoDisplay *>(self)->retmsg(Sp<ApdReturnMessage>(ret->id(), ret->thing_type()));
+    return 1;
+}
+
+void VizoDisplay::update_classes(ApdClasses *classes)
+{
+    for (int i = 0; classes && i < classes->count(); ++i)
+        if (ApdClass *c = classes->classp(i).operator->())
+            set_class_flags(c->name(), c->included());
+}
+
+void VizoDisplay::rubber_band_moved(VRectangle *band, int)
+{
+    if (!band || !widget())
+        return;
+    int px = 0, py = 0, sw = 0, sh = 0;
+    notifier.getCursorPos(&px, &py);
+    notifier.getScreenSize(&sw, &sh);
+    // The visible part: the drawing area is as large as it is.
+    Dimension cw = 0, ch = 0;
+    XtVaGetValues(widget(), XmNwidth, &cw, XmNheight, &ch, nullptr);
+    vizo::keep_band_inside(&band->x, &band->y, &band->w, &band->h, cw, ch, px, py, sw, sh);
 }
 
 void VizoDisplay::getsettings()

@@ -7,7 +7,12 @@
 
 #include "boxcanvas.h"
 
+#include <appdb/apdb_model.h>
+#include <model/apdclass.h>
+#include <model/apdmsg.h>
 #include <navdisplay/vizodisplay.h>
+#include <views/vcollect.h>
+#include <views/vprint.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -165,6 +170,91 @@ TEST_F(CanvasGui, ADrawing100000PixelsHighScrollsToItsEnd)
     int target = barValue(v);
     EXPECT_LE(target, 300);
     expectView(0, target, "after the smooth walk");
+}
+
+// A live and a replay view's canvases against the application database's
+// trigger registry: the classes whose tracing changed reach both, a return
+// of the run only the live one, a replayed return only the replay one; a
+// canvas deleted hears nothing more.
+struct OwnerView : VAppView, CanvasOwner {
+    explicit OwnerView(bool r) : VAppView(false), replay(r) {}
+    bool replayView() const override { return replay; }
+    bool replay;
+};
+
+struct HearingCanvas : VizoDisplay {
+    HearingCanvas(VWindow *owner, std::vector<std::string> &l, const char *n)
+        : VizoDisplay(VFrame(0, 0, 200, 100), owner, owner), log(l), name(n)
+    {
+    }
+    void set_class_flags(const char *cls, int included) override
+    {
+        log.push_back(name + " class " + cls + "=" + std::to_string(included));
+    }
+    void retmsg(Sp<ApdReturnMessage> ret) override { log.push_back(name + " return " + std::to_string(ret.id())); }
+    std::vector<std::string> &log;
+    std::string name;
+};
+
+TEST_F(CanvasGui, CanvasesHearTracedClassesAndTheReturnsOfTheirKindOfView)
+{
+    start();
+    set_motif_resource(0);
+    ModelDatabase db("canvas", 0, 0, 2000, 0);
+    std::vector<std::string> log;
+    OwnerView liveView(false), replayView(true);
+    liveView(VFrame(10, 10, 220, 120), StyleCaption);
+    replayView(VFrame(260, 10, 220, 120), StyleCaption);
+    auto *live = new HearingCanvas(&liveView, log, "live");
+    auto *replay = new HearingCanvas(&replayView, log, "replay");
+    EXPECT_EQ(live->returnTrigger(), kTrigReturnMessages);
+    EXPECT_EQ(replay->returnTrigger(), kTrigReplayReturnMessages);
+
+    new Pio(new ApdClass("Shape", 0, 1, 1, 0, 0, 0xc1, 0));
+    new Pio(new ApdClass("Circle", 0, 1, 0, 0, 0, 0xc2, 0));
+    ApdClasses classes(2);
+    classes.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
+    classes.set(Sp<ApdClass>(0xc2, APD_CLASS), 1);
+    db.callbacks().FireTrigger(kTrigClassInclusion, &classes, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"live class Shape=1", "live class Circle=0", "replay class Shape=1",
+                                             "replay class Circle=0"}));
+
+    VOrdCollect returns;
+    returns.add(new ApdReturnMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, Sp<ApdCallMessage>(0x201, APD_CALL),
+                                     nullptr, 0x301));
+    log.clear();
+    db.callbacks().FireTrigger(kTrigReturnMessages, &returns);
+    db.callbacks().FireTrigger(kTrigReplayReturnMessages, &returns);
+    EXPECT_EQ(log, (std::vector<std::string>{"live return 769", "replay return 769"}));
+
+    // Gone canvases are not called.
+    delete live;
+    delete replay;
+    log.clear();
+    db.callbacks().FireTrigger(kTrigClassInclusion, &classes, 2);
+    db.callbacks().FireTrigger(kTrigReturnMessages, &returns);
+    db.callbacks().FireTrigger(kTrigReplayReturnMessages, &returns);
+    EXPECT_TRUE(log.empty());
+    returns.freeContents();
+}
+
+// A band dragged past the canvas's right edge comes back inside it, the
+// pointer being well inside the screen.
+TEST_F(CanvasGui, ARubberBandIsKeptInsideTheCanvas)
+{
+    open(Layout{});
+    Position px, py;
+    XtTranslateCoords(area(), 100, 100, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    ASSERT_TRUE(waitFor([&] {
+        int x, y;
+        notifier.getCursorPos(&x, &y);
+        return x == px && y == py;
+    }));
+    int w = area()->core.width, h = area()->core.height;
+    VRectangle band(w - 30, 20, 80, 40);
+    canvas->rubber_band_moved(&band, 0);
+    EXPECT_EQ(std::vector<int>({band.x, band.y, band.w, band.h}), std::vector<int>({w - 80, 20, 130, 40}));
 }
 
 }  // namespace

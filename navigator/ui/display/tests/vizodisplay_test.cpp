@@ -122,6 +122,31 @@ TEST(CanvasLines, LinesBesideTheAreaAreLeftOutAndTheRestRedrawn)
         EXPECT_EQ(vizo::compareareas(10, 10, 10, 10, c.x1, c.y1, c.x2, c.y2), c.inArea) << c.name;
 }
 
+TEST(CanvasBand, ABandPastTheVisiblePartIsPulledBackUnlessThePointerIsAtTheScreensEdge)
+{
+    // Visible part 200 x 100, screen 1000 x 800.
+    struct Case {
+        int x, y, w, h, px, py;
+        int ex, ey, ew, eh;
+    } cases[] = {
+        {10, 10, 50, 50, 500, 400, 10, 10, 50, 50},       // inside: alone
+        {180, 10, 50, 20, 500, 400, 150, 10, 80, 20},     // 30 past the right
+        {10, 90, 20, 30, 500, 400, 10, 70, 20, 50},       // 20 past the bottom
+        {190, 95, 20, 10, 500, 400, 180, 90, 30, 15},     // past both
+        {180, 10, 50, 20, 1, 400, 180, 10, 50, 20},       // pointer at the left edge
+        {180, 10, 50, 20, 999, 400, 180, 10, 50, 20},     // at the right edge
+        {180, 10, 50, 20, 500, 1, 180, 10, 50, 20},       // at the top
+        {180, 10, 50, 20, 500, 799, 180, 10, 50, 20},     // at the bottom
+        {180, 10, 50, 20, 2, 2, 150, 10, 80, 20},         // two pixels in: pulled
+    };
+    for (const Case &c : cases) {
+        int x = c.x, y = c.y, w = c.w, h = c.h;
+        vizo::keep_band_inside(&x, &y, &w, &h, 200, 100, c.px, c.py, 1000, 800);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({c.ex, c.ey, c.ew, c.eh}))
+            << "band " << c.x << "," << c.y << " " << c.w << "x" << c.h << " pointer " << c.px << "," << c.py;
+    }
+}
+
 TEST(CanvasTree, LeftOvershootMovesTheTreeInStepsOfHalfTheSpacing)
 {
     // Spacing 40, left limit 38.

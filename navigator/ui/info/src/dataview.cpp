@@ -7,6 +7,7 @@
 #include <navbase/gtables.h>
 #include <navwidgets/eggtimer.h>
 #include <navviews/menus.h>
+#include <navkit/navkit.h>
 #include <navwidgets/listdlg.h>
 #include <views/vnotifier.h>
 
@@ -23,11 +24,14 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
     : VAppView(frame, StyleCaption | StyleCloseBox | StyleSizable), db_(db), kind_(kind), toplevel_(toplevel),
       dataid_(dataid), autosId_(std::move(autosId))
 {
-    setTitle(header ? header : "");
+    set_title(header);
     header_ = new VTextBox(VFrame(0, 0, frame.w, 30), this, "header", StyleDefault, header ? header : "");
     header_->attachWin(AttachLeft, AttachFrame, 0);
     header_->attachWin(AttachRight, AttachFrame, 0);
-    listbox_ = new VListBox(VFrame(0, 30, frame.w, frame.h - 30), this, "list");
+    list_ = new QRKListBox(0, 30, frame.w, frame.h - 30, this);
+    listbox_ = list_;
+    // The right button on a line pops up the element menu (list_popup).
+    list_->allow_popup_menu(this, OwnerDataView);
     listbox_->attachWin(AttachTop, header_, AttachWindow, 0);
     listbox_->attachWin(AttachLeft, AttachFrame, 0);
     listbox_->attachWin(AttachRight, AttachFrame, 0);
@@ -37,17 +41,48 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
     frameChildren();
     VizoMenuMethods methods = {
         {methodOf(DataView, m_exit)},
-        {},
-        {methodOf(DataView, m_expand), methodOf(DataView, m_expand_as_array), methodOf(DataView, m_castto), nullptr,
-         methodOf(DataView, m_visual_xref)},
+        {methodOf(DataView, m_find), methodOf(DataView, m_repeat_find)},
+        {methodOf(DataView, m_expand), methodOf(DataView, m_expand_as_array), methodOf(DataView, m_castto),
+         methodOf(DataView, m_modify), methodOf(DataView, m_visual_xref)},
     };
     menus_ = new VizoMenuCollection("dataview", this, methods);
 }
 
 DataView::~DataView()
 {
+    // A parameter list asked the engine for its own data id (that of its
+    // call's automatics); nobody else frees it.
+    if (kind_ == DV_PARAMETERS && dataid_ != 0 && db_)
+        db_->FreeData(dataid_);
     delete menus_;
     apd_free_elements(data_);
+}
+
+const char *DataView::titleKey() const
+{
+    switch (kind_) {
+    case DV_AUTO: return toplevel_ ? "AUTOMATIC_DATA_TITLE" : "DATA_BROWSER_TITLE";
+    case DV_PARAMETERS: return "PARAMETER_LIST_TITLE";
+    case DV_EXPRESSION: return "EXPRESSION_RESULT_TITLE";
+    default: return "DATA_BROWSER_TITLE";
+    }
+}
+
+void DataView::set_title(const char *name)
+{
+    // An expression without a value has no name to show.
+    bool named = name && *name && !(kind_ == DV_EXPRESSION && dataid_ == -1);
+    const GString *kindTitle = GStringTables::GetGString(0, titleKey());
+    std::string kindText = kindTitle && kindTitle->text() ? kindTitle->text() : "";
+    const GString *format = GStringTables::GetGString(0, named ? "DATA_VIEW_DOUBLE_TITLE" : "DATA_VIEW_SINGLE_TITLE");
+    GString title;
+    if (format && !kindText.empty())
+        title.gsprintf(format, kindText.c_str(), named ? name : "");
+    if (title.text() && *title.text())
+        setTitle(title.text());
+    else
+        // Without the string tables: the name alone.
+        setTitle(named ? name : kindText.c_str());
 }
 
 namespace {
@@ -77,7 +112,7 @@ void DataView::setData(ApdData *data)
     setElements(data->elements());
     const char *name = data->name() ? data->name() : "";
     header_->putText(name);
-    setTitle(name);
+    set_title(name);
     fill(data_, true);
 }
 
@@ -354,8 +389,9 @@ void DataView::dismiss()
 
 bool DataView::close()
 {
-    // The window manager's close waits while the program runs.
-    if (busy_)
+    // The window manager's close waits while the program runs, and while a
+    // value is being typed in place.
+    if (busy_ || editline_)
         return false;
     if (!opener_)
         return VAppView::close();
@@ -391,4 +427,107 @@ long DataView::m_visual_xref(VObject &)
 {
     visual_xref(listbox_->selectedIndex());
     return 1;
+}
+
+long DataView::m_modify(VObject &)
+{
+    modify(listbox_->selectedIndex());
+    return 1;
+}
+
+long DataView::m_find(VObject &)
+{
+    list_->find();
+    return 1;
+}
+
+long DataView::m_repeat_find(VObject &)
+{
+    list_->repeat_find();
+    return 1;
+}
+
+// ---------------------------------------------------------------- the element menu
+
+void DataView::list_popup(QRKListBox *, int line, int lineTop, int sx, int sy)
+{
+    if (busy_ || !inscope_ || editline_)
+        return;
+    popup_line_ = line;
+    altermenu(line);
+    edit_y_ = lineTop;
+    popupAt(sx, sy);
+}
+
+void DataView::altermenu(int line)
+{
+    if (busy_ || !menus_ || line < 0 || line >= int(elements_.size()))
+        return;
+    const Element &e = elements_[size_t(line)];
+    for (int item = ItemExpand; item <= ItemVisualXref; ++item)
+        menus_->modifyName(MenuPopup, item, e.name.c_str());
+    menus_->enable(MenuPopup, e.expandable == 2 ? 1 : 0, 1, int(ItemExpandAsArray));
+}
+
+void DataView::popupAt(int x, int y)
+{
+    if (!menus_)
+        return;
+    // Arguments are shown, not changed, from here.
+    if (kind_ == DV_PARAMETERS)
+        menus_->enable(MenuPopup, 0, 1, int(ItemModify));
+    if (!effectivelyEmpty() && inscope_)
+        menus_->popupAt(MenuPopup, x, y);
+}
+
+// ---------------------------------------------------------------- modification in place
+
+void DataView::blockForEdit(bool on)
+{
+    enable_wm_close(on ? 0 : 1, this);
+    if (menus_)
+        menus_->enableAll(on ? 0 : 1);
+    list_->popup_allowed = on ? 0 : 1;
+}
+
+void DataView::modify(int line)
+{
+    if (busy_ || !inscope_ || editline_ || line < 0 || line >= int(elements_.size()) || effectivelyEmpty())
+        return;
+    modifyline_ = line;
+    popup_line_ = line;
+    delete oldEditor_;
+    oldEditor_ = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    getAbs(&x, &y, &w, &h);
+    // Over the line the menu was opened on, twice the list's line high.
+    const int height = 2 * list_->lineHeight("7", "all");
+    editline_ = new VEditLine(VFrame(0, 30 + edit_y_, w, height), this, "modify");
+    editline_->putText(elements_[size_t(line)].line.c_str());
+    editline_->uponClick(this, methodOf(DataView, m_enter));
+    editline_->show();
+    editline_->takeFocus();
+    blockForEdit(true);
+}
+
+long DataView::m_enter(VObject &)
+{
+    enterHit();
+    return 1;
+}
+
+int DataView::enterHit()
+{
+    if (!editline_)
+        return 0;
+    std::string text = editline_->getText();
+    // The editor is in the middle of its own call-back: hidden now,
+    // deleted with the next one or the browser.
+    editline_->hide();
+    delete oldEditor_;
+    oldEditor_ = editline_;
+    editline_ = nullptr;
+    blockForEdit(false);
+    modifyitem(modifyline_, text.c_str());
+    return 0;
 }

@@ -110,8 +110,10 @@ void EvalExprDialog::apply(int reevaluate, Sp<ApdCallMessage> newcall)
                         int ww, wh;
                         w->getAbs(&x, &y, &ww, &wh);
                     }
+                    // The old result goes with its engine data (taken out of
+                    // the collection only, nothing would ever delete it).
                     if (BrowserMgr *m = opener_->browserMgr())
-                        m->removefromautocoll(result_);
+                        m->delfromautocoll(result_);
                     freeResult();
                 } else {
                     fresh = 0;
@@ -183,7 +185,7 @@ void EvalExprDialog::dismiss_result()
     if (!result_)
         return;
     if (opener_ && opener_->browserMgr())
-        opener_->browserMgr()->removefromautocoll(result_);
+        opener_->browserMgr()->delfromautocoll(result_);
     freeResult();
 }
 

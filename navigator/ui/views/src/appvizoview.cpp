@@ -5,7 +5,16 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/dbcallbacks.h>
+#include <model/apdclass.h>
 #include <model/apddata.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
@@ -17,6 +26,151 @@ VizoView::~VizoView()
     delete menus;
     delete display;
     preferences_dialog = reveal_dialog = nullptr;
+}
+
+namespace {
+
+enum Table { Titles = 0, Texts = 1, Messages = 2 };
+
+const GString *tableText(int table, const char *key)
+{
+    static const GString none("");
+    const GString *t = GStringTables::GetGString(table, key);
+    return t ? t : &none;
+}
+
+}  // namespace
+
+Sp<ApdObject> VizoView::selectedObject() const
+{
+    long long id = selected ? selected->itemObjectId() : 0;
+    return id ? Sp<ApdObject>(id, APD_OBJECT) : Sp<ApdObject>();
+}
+
+ApdObject *VizoView::selectedRecord(Sp<ApdObject> &object) const
+{
+    object = selectedObject();
+    // An empty handle would answer a placeholder record, not nothing.
+    return object.id() > 0 ? object.operator->() : nullptr;
+}
+
+ApdClass *VizoView::classOf(ApdObject *object)
+{
+    return object && object->classp().id() > 0 ? object->classp().operator->() : nullptr;
+}
+
+void VizoView::editAt(ApdFilePosn *where)
+{
+    if (!where || !db || !edit_source_file)
+        return;
+    const char *file = db->ApdGetFullFileName(where->file());
+    if (file && *file) {
+        std::string name = file;   // the link's buffer is reused
+        edit_source_file(name.c_str(), where->line());
+    }
+}
+
+void VizoView::showclass()
+{
+    Sp<ApdObject> object;
+    ApdObject *o = selectedRecord(object);
+    ApdClass *cls = classOf(o);
+    if (cls && cls->name() && show_class) {
+        std::string name = cls->name();
+        show_class(name.c_str());
+    }
+}
+
+void VizoView::editClassPlace(Sp<ApdFilePosn> &(ApdClass::*place)(), int (ApdClass::*known)() const)
+{
+    Sp<ApdObject> object;
+    ApdClass *cls = classOf(selectedRecord(object));
+    if (!cls)
+        return;
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> &where = (cls->*place)();
+    if ((cls->*known)())
+        editAt(where.operator->());
+}
+
+void VizoView::editObjectPlace(Sp<ApdFilePosn> &(ApdObject::*place)())
+{
+    Sp<ApdObject> object;
+    ApdObject *o = selectedRecord(object);
+    if (!o)
+        return;
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> &where = (o->*place)();
+    // An unknown place is an empty handle.
+    if (where.id())
+        editAt(where.operator->());
+}
+
+void VizoView::excludeclass()
+{
+    Sp<ApdObject> object;
+    ApdObject *o = selectedRecord(object);
+    if (!classOf(o) || !db)
+        return;
+    ApdClasses one(1);
+    one.set(o->classp(), 0);
+    // An excluded class is traced again; a traced one is excluded.
+    int include = o->classp()->included() ? 0 : 1;
+    db->ApdSetClasses(&one, 1, 0, include);
+}
+
+void VizoView::object_attributes()
+{
+    Sp<ApdObject> object;
+    ApdObject *o = selectedRecord(object);
+    if (!o || !db || !error_handler)
+        return;
+    if (db->is_global_object_id(object)) {
+        error_handler->warning_dialog(tableText(Messages, "NOT_ON_GLOBAL_OBJECT_MSG"));
+        return;
+    }
+    const char *memory = "TEMPORARY_TYPE_TXT";
+    switch (o->memory_type()) {
+    case 1: memory = "HEAP_TYPE_TXT"; break;
+    case 2: memory = "AUTOMATIC_TYPE_TXT"; break;
+    case 3: memory = "STATIC_TYPE_TXT"; break;
+    case 4: memory = "AGGREGATE_TYPE_TXT"; break;
+    case 6: memory = "BASE_TYPE_TXT"; break;
+    default: break;
+    }
+    ApdClass *cls = classOf(o);
+    const char *state = "NOTACTIVE_STATE_TXT";
+    if (cls && !cls->included())
+        state = "EXCLUDED_STATE_TXT";
+    else if (o->deleted_while_active())
+        state = "DELETED_ACTIVE_STATE_TXT";
+    else if (db->onstack(object))
+        state = "ACTIVE_STATE_TXT";
+    GString title;
+    title.gsprintf(tableText(Titles, "OBJECT_ATTRIBUTES_TITLE"), o->name() ? o->name() : "");
+    std::string memoryText = tableText(Texts, memory)->text() ? tableText(Texts, memory)->text() : "";
+    std::string stateText = tableText(Texts, state)->text() ? tableText(Texts, state)->text() : "";
+    error_handler->titled_dialog(&title, tableText(Messages, "OBJECT_ATTRIBUTES_MSG"),
+                                 cls && cls->name() ? cls->name() : "", o->instance(), memoryText.c_str(),
+                                 stateText.c_str());
+}
+
+void VizoView::messages()
+{
+    if (!selected)
+        return;
+    if (selected->itemKind() == CanvasItem::ClusterNode) {
+        report_fault("vizoview", __LINE__, "Incorrect cluster message callback");
+        return;
+    }
+    Sp<ApdObject> object = selectedObject();
+    if (displaymgr && object.id())
+        displaymgr->showmsgs(&object);
+}
+
+void VizoView::popupat(const CanvasItem *, int, int)
+{
+    report_fault("vizoview", __LINE__, "still using VizoView::popupat");
 }
 
 V_DEFINE_CLASS(AppVizoView, VAppView)
@@ -32,6 +186,7 @@ AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VF
         engine_ = std::make_unique<NullBrowserEngine>();
     browsers = new BrowserMgr(this, engine_.get());
     drawing_area = new VizoView(dm);
+    drawing_area->db = db;
 }
 
 AppVizoView::~AppVizoView()
@@ -337,4 +492,141 @@ void AppVizoView::closeBrowser(DataView *browser)
     if (browser->browserKind() == DataView::DV_EXPRESSION)
         free_dialog_if_hidden(browser);
     browsers->delfromautocoll(browser);
+}
+
+DataView *AppVizoView::listparameters(Sp<ApdCallMessage> call)
+{
+    if (!db_)
+        return nullptr;
+    EggTimerPeriod busy;
+    ApdCallMessage *c = call.operator->();
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    set_motif_resource(27);
+    ModelDatabase *db = db_;
+    // The arguments have no engine id of their own until an expansion,
+    // modification or cross-reference needs one: the call's automatics'.
+    auto autosId = [db, call]() -> int {
+        std::unique_ptr<ApdDatas> got(db->ApdGetAutoData(call));
+        return got && got->count() == 1 ? int(got->element(0).id()) : 0;
+    };
+    auto *b = new DataView(db_, DataView::DV_PARAMETERS, 1, 0, c && c->name() ? c->name() : "",
+                           VFrame(x, y, 300, 200), autosId);
+    b->setOpener(this);
+    b->setCall(call);
+    if (c)
+        b->setElements(c->parameters());
+    b->updateAutoData();
+    b->show();
+    browsers->addtoautocoll(b);
+    return b;
+}
+
+// ---------------------------------------------------------------- expressions
+
+EvalExprDialog *AppVizoView::evaluate(Sp<ApdCallMessage> call, int x, int y, const char *callName)
+{
+    set_motif_resource(21);
+    EggTimerPeriod busy;
+    auto *d = new EvalExprDialog(this, this, x, y, call, callName);
+    browsers->addtoexprcoll(d);
+    return d;
+}
+
+ManagedBrowser *AppVizoView::expr_result(Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                         ManagedBrowser *shown)
+{
+    if (!db_)
+        return shown;
+    GString text(expression ? expression : "");
+    std::unique_ptr<ApdDatas> got(db_->ApdGetEvaluatedExpression(call, &text, fresh));
+    if (!got)
+        return shown;
+    if (got->count() != 1 && fresh)
+        return shown;
+    // A re-evaluation that found nothing shows the empty result.
+    ApdData *record = got->count() > 0 ? got->element(0).operator->() : nullptr;
+    set_motif_resource(26);
+    auto *old = dynamic_cast<DataView *>(shown);
+    if (fresh || !old) {
+        auto *b = new DataView(db_, DataView::DV_EXPRESSION, 0, record ? 0 : -1, record ? record->name() : "",
+                               VFrame(x, y, 300, 200));
+        b->setOpener(this);
+        b->setCall(call);
+        if (record)
+            b->setData(record);
+        b->show();
+        browsers->addtoautocoll(b);
+        return b;
+    }
+    long long oldId = old->dataId();
+    if (record)
+        old->setData(record);
+    old->setInScope(1, call);
+    old->updateAutoData();
+    browsers->updateautoexpansionids(oldId, old);
+    return old;
+}
+
+int AppVizoView::contextCounter() const
+{
+    return db_ ? int(db_->context()) : 0;
+}
+
+// ---------------------------------------------------------------- the selected object
+
+long AppVizoView::editdefinition(VObject &)
+{
+    if (drawing_area)
+        drawing_area->editdefinition();
+    return 1;
+}
+
+long AppVizoView::data(VObject &)
+{
+    if (!drawing_area || !drawing_area->selected)
+        return 0;
+    Sp<ApdObject> object = drawing_area->selectedObject();
+    DataView *b = data(object);
+    if (!b)
+        return 1;
+    if (VizoMenuCollection *m = drawing_area->menus) {
+        ApdObject *o = object.operator->();
+        m->modifyName(dismissMenuIndex(), clearBrowsersIndex(), o && o->name() ? o->name() : "");
+        m->enable(dismissMenuIndex(), 1, 3, clearAllIndex(), clearBrowsersIndex(), clearAllBrowsersIndex());
+        drawing_area->browser_object_id = object.id();
+    }
+    return 1;
+}
+
+void AppVizoView::getStates(const CanvasItem *item, int &no_data, int &no_creation, int &no_deletion,
+                            int &run_completed)
+{
+    no_data = 1, no_creation = 0, no_deletion = 0, run_completed = 0;
+    Sp<ApdObject> object(item ? item->itemObjectId() : 0, APD_OBJECT);
+    ApdObject *o = object.id() > 0 ? object.operator->() : nullptr;
+    if (o && (o->deleted() || o->deleted_while_active() || o->deleted_with_children())) {
+        // Only what lives beyond a call can still be looked at.
+        no_data = o->memory_type() == 1 || o->memory_type() == 3 ? 0 : 1;
+    } else if (o) {
+        no_data = 0;
+        no_deletion = 1;
+    }
+    if (completed_) {
+        no_data = 1;
+        run_completed = 1;
+    }
+}
+
+void AppVizoView::set_display_name(const char *application)
+{
+    const char *key = titleKey();
+    if (!key)
+        return;
+    GString title;
+    if (application)
+        title.gsprintf(tableText(Titles, "TITLE_FORMAT_APP"), tableText(Titles, key)->text(), application);
+    else
+        title.gsprintf(tableText(Titles, "TITLE_FORMAT"), tableText(Titles, key)->text());
+    setTitle(title.text() ? title.text() : "");
 }

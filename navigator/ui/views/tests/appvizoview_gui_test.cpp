@@ -5,9 +5,20 @@
 #include "kitgui.h"
 
 #include "boxcanvas.h"
+#include "scriptedlink.h"
+#include "stringtables.h"
 #include "stubbrowser.h"
 
+#include <model/apdclass.h>
+#include <model/apdfile.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <navbase/errhand.h>
+#include <navbase/gtables.h>
 #include <navviews/appvizoview.h>
+#include <navviews/menus.h>
+
+#include <Xm/Xm.h>
 
 using namespace kitgui;
 using namespace boxcanvas;
@@ -132,6 +143,205 @@ TEST_F(ViewBase, ClosingTheFrameCallsExitOnceAndLetsItGo)
     wmClose(v->outer());
     EXPECT_TRUE(waitFor([&] { return gone; }));
     EXPECT_EQ(exits, 1);
+}
+
+// The object menu of a view built from the shipped "objview" on a canvas
+// that notes the classes whose tracing changed, against the scripted
+// engine.
+struct NotingCanvas : BoxCanvas {
+    NotingCanvas(const VFrame &f, VWindow *parent, std::vector<std::string> &l)
+        : BoxCanvas(f, parent, Layout{}), log(l)
+    {
+    }
+    void set_class_flags(const char *cls, int included) override
+    {
+        log.push_back(std::string("canvas ") + cls + "=" + std::to_string(included));
+    }
+    std::vector<std::string> &log;
+};
+
+class ObjectMenuView : public AppVizoView {
+public:
+    ObjectMenuView(ModelDatabase *db, std::vector<std::string> &log)
+        : AppVizoView(db, nullptr, StyleDefault, VFrame(40, 40, 620, 440))
+    {
+        canvas = new NotingCanvas(VFrame(10, 10, 600, 400), this, log);
+        drawing_area->display = canvas;
+        VizoMenuMethods methods = {
+            {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
+             methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
+             methodOf(AppVizoView, clearexpressions), methodOf(ObjectMenuView, other)},
+            std::vector<method>(7, methodOf(ObjectMenuView, other)),
+            {methodOf(AppVizoView, printview), methodOf(AppVizoView, printsetup)},
+            {methodOf(AppVizoView, data), methodOf(AppVizoView, showclass), methodOf(AppVizoView, editsource),
+             methodOf(AppVizoView, editdefinition), methodOf(AppVizoView, wherecreated),
+             methodOf(AppVizoView, wheredeleted), methodOf(AppVizoView, excludeclass),
+             methodOf(AppVizoView, object_attributes), methodOf(AppVizoView, showclass)},
+            {methodOf(AppVizoView, hide_object), methodOf(AppVizoView, hide_class)},
+        };
+        drawing_area->menus = new VizoMenuCollection("objview", this, methods);
+        drawing_area->edit_source_file = [&log](const char *file, int line) {
+            log.push_back(std::string("edit ") + file + ":" + std::to_string(line));
+        };
+        drawing_area->show_class = [&log](const char *cls) { log.push_back(std::string("class ") + cls); };
+    }
+    // The view's own items, not looked at here.
+    long other(VObject &) { return 0; }
+    int popupMenuIndex() override { return 3; }
+    int clearBrowsersIndex() override { return 1; }
+    int clearAllBrowsersIndex() override { return 2; }
+    int clearAutomaticsIndex() override { return 3; }
+    int clearExpressionsIndex() override { return 4; }
+    int excludeClassIndex() override { return 6; }
+    const char *titleKey() const override { return "ORDERED_VIEW_TITLE"; }
+    NotingCanvas *canvas;
+};
+
+// The dialogs the error handler would show, noted.
+std::vector<std::string> dialogs;
+
+TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
+{
+    start();
+    set_motif_resource(0);
+    ErrorHandler handler(
+        "test", nullptr, [](const char *title, const char *text) { dialogs.push_back(std::string(title) + "|" + text); },
+        [](const char *) {});
+    dialogs.clear();
+    StringTables tables;
+    ModelDatabase db("objmenu", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    ScriptedLink engine(db, {{"created_in", "f5;/src/node.cpp;12;0"},
+                             {"file_full_name_is", "/src/node.cpp"},
+                             {"class_source_is", "f5;/src/node.cpp;4;0"},
+                             {"file_full_name_is", "/src/node.cpp"},
+                             {"classes_excluded", ""},
+                             {"expanded_data", "d1;1;0;int;count;000001;2;0;"},
+                             {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
+    new Pio(new ApdFile("node.cpp", 0xf5));
+    new Pio(new ApdClass("Node", 0, 1, 1, 0, 0, 0xc1, 0));
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "n1", 3, 1, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa1, APD_OBJECT));
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "glob", 0, 3, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(),
+                          nullptr, nullptr, 0xa9, APD_OBJECT));
+    db.set_global_object_id(0xa9);
+    std::vector<std::string> log;
+    {
+        ObjectMenuView view(&db, log);
+        view.show();
+        ASSERT_TRUE(waitFor([&] { return viewable(view.canvas->widget()); }));
+        VizoMenuCollection *menus = view.drawing_area->menus;
+        ASSERT_EQ(menus->faults(), 0) << "the shipped \"objview\" is read whole";
+        VizoPopupMenu *object = menus->menu(3);
+        ASSERT_NE(object, nullptr);
+
+        // Nothing selected: no item asks anything.
+        for (int item = 0; item <= 8; ++item)
+            object->item(item)->activate();
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(dialogs.empty());
+
+        Item n1(0xa1);
+        view.drawing_area->selected = &n1;
+        object->item(4)->activate();   // where created
+        object->item(2)->activate();   // edit the class's source
+        object->item(1)->activate();   // show the class
+        object->item(7)->activate();   // attributes: traced, not on a stack
+        object->item(6)->activate();   // exclude the class
+        object->item(7)->activate();   // attributes: excluded
+        EXPECT_EQ(log, (std::vector<std::string>{"edit /src/node.cpp:12", "edit /src/node.cpp:4", "class Node",
+                                                 "canvas Node=0"}));
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: Heap type, Notactive state");
+        EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: Heap type, Excluded state");
+
+        // The global object has no attributes.
+        Item global(0xa9);
+        view.drawing_area->selected = &global;
+        object->item(7)->activate();
+        ASSERT_EQ(dialogs.size(), 3u);
+        EXPECT_NE(dialogs[2].find("Not on global object"), std::string::npos) << dialogs[2];
+
+        // The object's data: a browser, and the dismiss menu names the
+        // object on its clear item.
+        view.drawing_area->selected = &n1;
+        menus->enable(0, 0, 3, 0, 1, 2);   // as a view starts with no browser
+        object->item(0)->activate();
+        ASSERT_NE(view.browsers->findcollection(0xa1), nullptr);
+        EXPECT_EQ(view.drawing_area->browser_object_id, 0xa1);
+        EXPECT_EQ(std::vector<int>({menus->enabled(0, 0), menus->enabled(0, 1), menus->enabled(0, 2)}),
+                  std::vector<int>({1, 1, 1}));
+        EXPECT_STREQ(menus->menu(0)->item(1)->label(), "Clear Browsers (n1)");
+        VObject none;
+        view.clearbrowser(none);
+        EXPECT_EQ(view.browsers->findcollection(0xa1), nullptr);
+
+        // The title with and without the application.
+        auto title = [&] {
+            char *t = nullptr;
+            XtVaGetValues(view.outer(), XmNtitle, &t, nullptr);
+            return std::string(t ? t : "");
+        };
+        view.set_display_name("prog");
+        EXPECT_EQ(title(), "Ordered view - prog");
+        view.set_display_name(nullptr);
+        EXPECT_EQ(title(), "Ordered view");
+
+        // A cluster node's messages and the drawing area's own pop-up are
+        // faults, not windows.
+        struct : CanvasItem {
+            int itemX() const override { return 0; }
+            int itemY() const override { return 0; }
+            Kind itemKind() const override { return ClusterNode; }
+        } cluster;
+        view.drawing_area->selected = &cluster;
+        view.drawing_area->messages();
+        view.drawing_area->popupat(&cluster, 0, 0);
+        std::string faults = faultLog();
+        EXPECT_NE(faults.find("Incorrect cluster message callback"), std::string::npos) << faults;
+        EXPECT_NE(faults.find("still using VizoView::popupat"), std::string::npos) << faults;
+        view.drawing_area->selected = nullptr;
+    }
+    const std::vector<std::string> &sent = engine.finish();
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[0], "created_where=a1;");
+    EXPECT_EQ(sent[1], "file_full_name=f5;");
+    EXPECT_EQ(sent[2], "find_class_source=c1;");
+    EXPECT_EQ(sent[4].rfind("exclude_classes=", 0), 0u) << sent[4];
+    EXPECT_EQ(sent[5], "expand=2;a1;n1;;");
+    EXPECT_EQ(sent[6], "free_dataview=d1;");
+}
+
+// Which pop-up items apply to which object, before and after the run has
+// completed.
+TEST_F(ViewBase, PopUpStatesFollowTheObjectsLifeAndTheRun)
+{
+    std::unique_ptr<TestView> v(open());
+    ModelDatabase db("states", 0, 0, 2000, 0);
+    struct Case {
+        long long id;
+        int memory, state;   // 1 heap, 2 automatic, 3 static; 0 live, 1 deleted, 2 while active, 3 with children
+        int no_data, no_deletion;
+    } cases[] = {
+        {0xb1, 1, 0, 0, 1}, {0xb2, 2, 0, 0, 1}, {0xb3, 1, 1, 0, 0},
+        {0xb4, 3, 2, 0, 0}, {0xb5, 2, 1, 1, 0}, {0xb6, 2, 3, 1, 0},
+    };
+    for (const Case &c : cases)
+        new Pio(new ApdObject(Sp<ApdClass>(), "o", 1, c.memory, 1, c.state, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                              nullptr, c.id, APD_OBJECT));
+    for (int completed = 0; completed <= 1; ++completed) {
+        if (completed)
+            v->completed();
+        for (const Case &c : cases) {
+            Item item(c.id);
+            int no_data = -1, no_creation = -1, no_deletion = -1, run_completed = -1;
+            v->getStates(&item, no_data, no_creation, no_deletion, run_completed);
+            EXPECT_EQ(std::vector<int>({no_data, no_creation, no_deletion, run_completed}),
+                      std::vector<int>({completed ? 1 : c.no_data, 0, c.no_deletion, completed}))
+                << std::hex << c.id << " completed " << completed;
+        }
+    }
 }
 
 }  // namespace

@@ -7,19 +7,62 @@
 #include "kitgui.h"
 
 #include "scriptedlink.h"
+#include "stringtables.h"
 
 #include <appdb/dbcallbacks.h>
+#include <model/apelemnt.h>
+#include <model/apdmsg.h>
 #include <model/apdobj.h>
 #include <model/pio.h>
+#include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 #include <navviews/menus.h>
+#include <navwidgets/limitsbox.h>
 #include <navwidgets/listdlg.h>
+
+#include <Xm/Xm.h>
 
 using namespace kitgui;
 
 namespace {
 
-class DataBrowsersGui : public KitGui {};
+class DataBrowsersGui : public KitGui {
+protected:
+    // Shown where it stays: under a window manager, once it has taken the
+    // window into its frame (a click before that may land elsewhere).
+    bool placed(VWindow *w)
+    {
+        Widget shell = w->outer();
+        if (!shell || !viewable(shell))
+            return false;
+        if (!underMwm())
+            return true;
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(XtDisplay(shell), XtWindow(shell), &root, &parent, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        return parent != root;
+    }
+    // The right button pressed on line `line` of a browser's list and
+    // held, as the user's: the element menu is up while it is held.
+    void rightPress(DataView *b, int line)
+    {
+        auto *list = static_cast<QRKListBox *>(b->listbox());
+        int h = list->lineHeight("7", "all");
+        xdo("mousemove --window " + std::to_string(XtWindow(list->list())) + " 30 " +
+            std::to_string(line * h + h / 2) + " mousedown 3");
+    }
+    // ...and let go over an item of the menu: the item is chosen.
+    void releaseOn(Widget item)
+    {
+        Position x, y;
+        XtTranslateCoords(item, Position(item->core.width / 2), Position(item->core.height / 2), &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 mouseup 3");
+    }
+};
 
 std::vector<std::string> shown(DataView *view)
 {
@@ -158,6 +201,232 @@ TEST_F(DataBrowsersGui, ACallsAutomaticsExpandedFromTheList)
     }
     EXPECT_EQ(engine.finish(), (std::vector<std::string>{"list_autos=5c;", "expand=4;d5;p;;", "free_dataview=d5;",
                                                          "free_dataview=d6;"}));
+}
+
+
+std::string titleOf(VWindow *w)
+{
+    char *t = nullptr;
+    XtVaGetValues(w->outer(), XmNtitle, &t, nullptr);
+    return t ? t : "";
+}
+
+
+TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheArrayBounds)
+{
+    start();
+    set_motif_resource(0);
+    StringTables tables;
+    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    DisplayMgr dm(nullptr);
+    // The array's expansion: the engine asks for its bounds in the middle
+    // of it, and the answer brings the expansion.
+    ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;count;000001;2;1;2;int[4];items;000001;@;0;"},
+                             {"value_replaced", "000003;42 ;"},
+                             {"expand_query", "d1;"},
+                             {"expanded_data", "d2;2;0;int;items[1];000001;5;2;0;int;items[2];000001;6;0;"},
+                             {"dataview_free", ""},
+                             {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa1, APD_OBJECT));
+    {
+        AppVizoView view(&db, &dm, StyleDefault, VFrame(40, 40, 300, 200));
+        DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(waitFor([&] { return viewable(data->listbox()->widget()) && placed(data); }));
+        EXPECT_EQ(titleOf(data), "Data browser: int count");
+        settle(200);
+
+        // The right button on the first line: the element menu names the
+        // element, and an int is not expanded as an array.
+        VizoMenuCollection *menus = data->menus();
+        VizoPopupMenu *element = menus->menu(DataView::MenuPopup);
+        rightPress(data, 0);
+        ASSERT_TRUE(waitFor([&] {
+            Widget w = element->item(DataView::ItemModify)->widget();
+            return w && viewable(w);
+        })) << "the element menu pops up";
+        EXPECT_EQ(data->popupLine(), 0);
+        EXPECT_STREQ(element->item(DataView::ItemModify)->label(), "Modify (count)");
+        EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemExpandAsArray), 0);
+        shot("data-browser-element-menu");
+        releaseOn(element->item(DataView::ItemModify)->widget());
+        ASSERT_TRUE(waitFor([&] { return data->editor() && viewable(data->editor()->widget()); }))
+            << "Modify opens the editor over the line";
+        EXPECT_STREQ(data->editor()->getText(), "int count = 2");
+        // Until Enter: no menu item, no pop-up, no close.
+        EXPECT_EQ(menus->enabled(DataView::MenuDismiss, 0), 0);
+        EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemExpand), 0);
+        EXPECT_FALSE(data->close());
+        // The user's new value, a blank after it, and Enter.
+        data->editor()->putText("int count = 42");
+        Position ex, ey;
+        XtTranslateCoords(data->editor()->widget(), 5, 5, &ex, &ey);
+        xdo("mousemove " + std::to_string(ex) + " " + std::to_string(ey) + " click 1");
+        xdo("key End type ' '");
+        shot("data-browser-modify");
+        xdo("key Return");
+        ASSERT_TRUE(waitFor([&] { return data->editor() == nullptr; })) << "Enter sends the value";
+        EXPECT_EQ(shown(data), (std::vector<std::string>{"int count = 42 ", "int[4] items = "}));
+        EXPECT_EQ(menus->enabled(DataView::MenuDismiss, 0), 1);
+
+        // The array: offered as one, and its bounds asked in the middle of
+        // the expansion.
+        data->altermenu(1);
+        EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemExpandAsArray), 1);
+        // (Looked for from the loop: the engine's question comes while the
+        // expansion waits for its reply.)
+        bool answered = false;
+        Every answer(50, [&] {
+            auto *box = dynamic_cast<LimitsBox *>(notifier.currentModal());
+            if (answered || !box || !viewable(box->okButton()->widget()))
+                return;
+            answered = true;
+            box->lowerEdit()->putText("1");
+            box->upperEdit()->putText("2");
+            shot("data-browser-array-bounds");
+            click(box->okButton()->widget());
+        });
+        data->expand_as_array(1);
+        answer.stop();
+        EXPECT_TRUE(answered) << "the array limits dialog asked";
+        const std::vector<ManagedBrowser *> *filed = view.browsers->findcollection(0xa1);
+        ASSERT_NE(filed, nullptr);
+        ASSERT_EQ(filed->size(), 2u) << "the expansion the bounds were asked for";
+        EXPECT_EQ(shown(dynamic_cast<DataView *>((*filed)[1])),
+                  (std::vector<std::string>{"    int items[1] = 5", "    int items[2] = 6"}));
+    }
+    std::vector<std::string> sent = engine.finish();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
+              (std::vector<std::string>{"expand=2;a1;s1;;", "replace_value=3;d1;count;000003;42 ;",
+                                        "expand=3;d1;items;[];", "expand_query_response=d1;1;2;"}));
+    std::sort(sent.begin() + 4, sent.end());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 4, sent.end()),
+              (std::vector<std::string>{"free_dataview=d1;", "free_dataview=d2;"}));
+}
+
+// A call's arguments from a view: shown from the call, not changed from the
+// element menu, their engine id asked for (through the call's automatics)
+// on the first expansion and freed with the browser.
+TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
+{
+    start();
+    set_motif_resource(0);
+    StringTables tables;
+    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    ScriptedLink engine(db, {{"autos_list", "d9;1;0;Node*;p;000006;0x5008;0;"},
+                             {"expanded_data", "da;2;0;int;n;000001;9;0;"},
+                             {"dataview_free", ""},
+                             {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
+    auto *args = new VOrdCollect;
+    args->add(new DataElement(1, 0, "Node*", "p", new GString("0x5008")));
+    new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0x5c, Sp<ApdObject>(0xa1, APD_OBJECT),
+                               Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
+                               Sp<ApdReturnMessage>(), "draw", args, 0x201, APD_CALL));
+    {
+        AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
+        DataView *params = view.listparameters(Sp<ApdCallMessage>(0x201, APD_CALL));
+        ASSERT_NE(params, nullptr);
+        ASSERT_TRUE(waitFor([&] { return viewable(params->listbox()->widget()) && placed(params); }));
+        EXPECT_EQ(shown(params), (std::vector<std::string>{"Node* p = 0x5008"}));
+        EXPECT_EQ(titleOf(params), "Parameter list: draw");
+        EXPECT_EQ(params->dataid(), 0) << "no engine id until one is needed";
+        settle(200);
+        rightPress(params, 0);
+        VizoMenuCollection *menus = params->menus();
+        ASSERT_TRUE(waitFor([&] {
+            Widget w = menus->menu(DataView::MenuPopup)->item(DataView::ItemExpand)->widget();
+            return w && viewable(w);
+        }));
+        EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemModify), 0) << "arguments are not changed here";
+        shot("data-browser-parameters");
+        releaseOn(menus->menu(DataView::MenuPopup)->item(DataView::ItemExpand)->widget());
+        ASSERT_TRUE(waitFor([&] { return view.browsers->autos().size() == 2; }));
+        EXPECT_EQ(params->dataid(), 0xd9);
+        EXPECT_EQ(shown(dynamic_cast<DataView *>(view.browsers->autos()[1])),
+                  (std::vector<std::string>{"    int n = 9"}));
+    }
+    std::vector<std::string> sent = engine.finish();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2),
+              (std::vector<std::string>{"list_autos=5c;", "expand=3;d9;p;;"}));
+    std::sort(sent.begin() + 2, sent.end());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()),
+              (std::vector<std::string>{"free_dataview=d9;", "free_dataview=da;"}));
+}
+
+// An expression typed in the dialog a view opens: evaluated on Apply, not
+// again for the same text until the engine's context changes, evaluated
+// anew into the same result browser on the next call of the same function,
+// and blank for a call of another function.
+TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFunction)
+{
+    start();
+    set_motif_resource(0);
+    StringTables tables;
+    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    ScriptedLink engine(db, {{"evaluated", "d3;1;0;int;a+b;000001;4;0;"},
+                             {"dataview_free", ""},
+                             {"evaluated", "d4;1;0;int;a+b;000001;5;0;"},
+                             {"evaluated", "d5;1;0;int;a+b;000001;6;0;"},
+                             {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
+    auto call = [](long long id, long long stack, long long function) {
+        new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, stack, Sp<ApdObject>(0xa1, APD_OBJECT),
+                                   Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(function, APD_FUNCTION),
+                                   Sp<ApdReturnMessage>(), "draw", nullptr, id, APD_CALL));
+        return Sp<ApdCallMessage>(id, APD_CALL);
+    };
+    Sp<ApdCallMessage> first = call(0x201, 0x5c, 0xf1), again = call(0x202, 0x5d, 0xf1), other = call(0x203, 0x5e, 0xf2);
+    {
+        AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
+        EvalExprDialog *d = view.evaluate(first, 60, 60, "draw");
+        ASSERT_TRUE(waitFor([&] { return viewable(d->applybutton->widget()) && placed(d); }));
+        d->exprline->putText("a+b");
+        click(d->applybutton->widget());
+        ASSERT_TRUE(waitFor([&] { return d->resultBrowser() != nullptr; }));
+        auto *result = dynamic_cast<DataView *>(d->resultBrowser());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(shown(result), (std::vector<std::string>{"int a+b = 4"}));
+        EXPECT_EQ(titleOf(result), "Expression result: int a+b");
+        // Out of the dialog's way (it opens just below the dialog, where a
+        // window manager's frame covers the buttons).
+        result->move(500, 500, 300, 200);
+        settle(100);
+        // The same text in the same context is not sent again.
+        click(d->applybutton->widget());
+        settle(100);
+        EXPECT_EQ(d->resultBrowser(), result);
+        // The engine applied new events: evaluated again.
+        db.change_context();
+        click(d->applybutton->widget());
+        // (The new browser may take the old one's place in memory.)
+        ASSERT_TRUE(waitFor([&] {
+            result = dynamic_cast<DataView *>(d->resultBrowser());
+            return result && shown(result) == std::vector<std::string>{"int a+b = 5"};
+        })) << "a new result";
+        // The next call of the same function: the same browser refilled.
+        view.browsers->updateallexprcoll(again);
+        EXPECT_EQ(d->resultBrowser(), result);
+        EXPECT_EQ(shown(result), (std::vector<std::string>{"int a+b = 6"}));
+        shot("expression-from-view");
+        // Another function's call: blank until the function is called again.
+        view.browsers->updateallexprcoll(other);
+        EXPECT_EQ(shown(result), (std::vector<std::string>{DataView::BlankLine}));
+    }
+    std::vector<std::string> sent = engine.finish();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0], "evaluate=5c;000003;a+b;");
+    EXPECT_EQ(sent[1], "free_dataview=d3;");
+    EXPECT_EQ(sent[2], "evaluate=5c;000003;a+b;");
+    EXPECT_EQ(sent[3], "evaluate=5d;000003;a+b;");
+    EXPECT_EQ(sent[4], "free_dataview=d5;");
 }
 
 }  // namespace

@@ -183,3 +183,39 @@ TEST_F(MenusGui, AMissingDescriptionLeavesAWindowWithoutMenus)
     EXPECT_FALSE(getNumeral(bare, v));
     EXPECT_EQ(bare, "12");
 }
+
+// The shipped descriptions of the views and the data browser: read without
+// a fault, each menu with the items its window binds (count per menu, a
+// pop-up where the windows pop one up).
+TEST_F(MenusGui, TheShippedViewDescriptionsHoldTheItemsTheirWindowsBind)
+{
+    start();
+    set_motif_resource(0);
+    Base view(VFrame(40, 40, 400, 300));
+    struct Shipped {
+        const char *name;
+        std::vector<int> items;   // per menu
+        int popup;                // the menu popped up over the window
+    } shipped[] = {
+        {"objview", {6, 7, 2, 9, 2}, 3},
+        {"treeview", {7, 5, 2, 9, 2, 3, 1}, 3},
+        {"clusview", {1, 3, 2, 1, 0, 2, 1}, 3},
+        {"dataview", {1, 2, 5}, 2},
+    };
+    for (const Shipped &s : shipped) {
+        VizoMenuMethods methods;
+        for (int n : s.items)
+            methods.push_back(std::vector<method>(size_t(n), methodOf(Base, open)));
+        VizoMenuCollection menus(s.name, &view, methods);
+        EXPECT_EQ(menus.faults(), 0) << s.name;
+        for (size_t m = 0; m < s.items.size(); ++m) {
+            VizoPopupMenu *menu = menus.menu(int(m));
+            ASSERT_NE(menu, nullptr) << s.name << " menu " << m;
+            for (int i = 0; i < s.items[m]; ++i)
+                EXPECT_NE(menu->item(i), nullptr) << s.name << " menu " << m << " item " << i;
+            EXPECT_EQ(menu->item(s.items[m]), nullptr) << s.name << " menu " << m << " has no more items";
+        }
+        EXPECT_EQ(menus.menu(int(s.items.size())), nullptr) << s.name;
+        EXPECT_EQ(menus.menu(s.popup)->kind(), VizoPopupMenu::Popup) << s.name;
+    }
+}

@@ -10,15 +10,21 @@
 // anything that can be seen.
 #pragma once
 
+#include <model/pio.h>
 #include <views/vprint.h>
 #include <views/vwindow.h>
 
 #include <X11/Intrinsic.h>
 
+#include <cstdarg>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
+class ApdClasses;
+class ApdReturnMessage;
+class ApplicationDatabaseIf;
 class VizoDisplay;
 
 namespace vizo {
@@ -59,13 +65,19 @@ int compareareas(int ax, int ay, int aw, int ah, int x1, int y1, int x2, int y2)
 // counts as 2.
 int left_overshoot(int x, int left, int spacing);
 
+// A band dragged out to (x, y, w, h) of a canvas whose visible part is cw by
+// ch: a band past the right or bottom edge is pulled back inside and grown
+// by as much, so that it keeps its far corner in view. Left alone while the
+// pointer (px, py) is within two pixels of the screen's (sw, sh) edge.
+void keep_band_inside(int *x, int *y, int *w, int *h, int cw, int ch, int px, int py, int sw, int sh);
+
 }  // namespace vizo
 
 // What a canvas knows of a drawn object to size and scroll its drawing
 // around it. Positions are the object's centre, before the canvas's shift.
 class CanvasItem {
 public:
-    enum Kind { Plain = 0, ClassNode = 1, FunctionNode = 2 };
+    enum Kind { Plain = 0, ClassNode = 1, FunctionNode = 2, ClusterNode = 3 };
     virtual ~CanvasItem() = default;
     virtual int itemX() const = 0;
     virtual int itemY() const = 0;
@@ -98,6 +110,14 @@ public:
     virtual void enable_buttons_and_menus(int) {}
     virtual void clear_filtering() {}
     virtual void hide_updates(int) {}
+};
+
+// The window a canvas sits in, as far as the canvas asks it: in the replay
+// form of a view the canvas follows the replay's returns, not the run's.
+class CanvasOwner {
+public:
+    virtual ~CanvasOwner() = default;
+    virtual bool replayView() const = 0;
 };
 
 class VizoDisplay : public VView {
@@ -165,6 +185,18 @@ public:
     virtual void reset_xreferenced() {}
     virtual void updateall() {}
     virtual void redraw(int) {}
+
+    // --- the data model ---
+    // The classes whose tracing changed (the engine's trigger 2): each
+    // class's name and whether it is traced now go to set_class_flags.
+    void update_classes(ApdClasses *classes);
+    virtual void set_class_flags(const char *, int) {}
+    // A return reported by the engine (trigger 12, or 13 on a replay view).
+    virtual void retmsg(Sp<ApdReturnMessage>) {}
+    // The trigger the canvas hears returns on (0 while registered on none).
+    long returnTrigger() const { return returnTrigger_; }
+    // Keeps a band dragged out over the canvas inside its visible part.
+    void rubber_band_moved(VRectangle *band, int);
 
     // --- Source Views opened from the canvas ---
     // Makes a Source View for a canvas at (x, y) (both INT_MAX: no position
@@ -238,6 +270,14 @@ private:
     static void areaDestroyed(Widget, XtPointer form, XtPointer);
     static void clipResized(Widget, XtPointer self, XEvent *ev, Boolean *);
     void sizeBars();
+    void registerTriggers();
+    void unregisterTriggers();
+    static int updateClassesCB(void *self, va_list args);
+    static int addReturnCB(void *self, va_list args);
+    // The database registered with and the return trigger chosen then, so
+    // that the same registration is taken back whatever changed since.
+    ApplicationDatabaseIf *registeredWith_ = nullptr;
+    long returnTrigger_ = 0;
 
     Widget scrolled_ = nullptr, clip_ = nullptr, hbar_ = nullptr, vbar_ = nullptr;
     GC copyGC_ = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <navdisplay/browsermgr.h>
+#include <navwidgets/listbox.h>
 #include <views/vdialog.h>
 #include <views/vwindow.h>
 
@@ -39,7 +40,7 @@ public:
 // automatics browser fetches the new call's automatics, an expanded one
 // expands again, by name, the element of its parent it showed, and either
 // goes blank when that is not there.
-class DataView : public VAppView, public ManagedBrowser {
+class DataView : public VAppView, public ManagedBrowser, public ListBoxOwner {
     V_DECLARE_CLASS(DataView)
 public:
     enum Kind { DV_OBJECT = 0, DV_AUTO = 1, DV_PARAMETERS = 2, DV_EXPRESSION = 3 };
@@ -94,12 +95,36 @@ public:
     void dismiss();
     // The menus' handlers (description "dataview"): on the selected line.
     enum { MenuDismiss = 0, MenuFind = 1, MenuPopup = 2 };
+    enum { ItemExpand = 0, ItemExpandAsArray = 1, ItemCastTo = 2, ItemModify = 3, ItemVisualXref = 4 };
     long m_exit(VObject &);
     long m_expand(VObject &);
     long m_expand_as_array(VObject &);
     long m_castto(VObject &);
     long m_visual_xref(VObject &);
+    long m_modify(VObject &);
+    long m_find(VObject &);
+    long m_repeat_find(VObject &);
+    long m_enter(VObject &);
     VizoMenuCollection *menus() const { return menus_; }
+
+    // --- the element menu on the list's right button
+    // The element of list line `line` is the one the menu acts on; the
+    // items name it, and expanding as an array is offered for arrays only.
+    void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+    void altermenu(int line);
+    void popupAt(int x, int y);
+    int popupLine() const { return popup_line_; }
+
+    // --- modification in place: an editor over the line (Enter sends it);
+    // meanwhile the menus, the pop-up and the close box are off
+    void modify(int line);
+    int enterHit() override;
+    VEditLine *editor() const { return editline_; }
+
+    // The title: the kind's title and the data's name (the kind's alone
+    // without a name), formats from the string tables.
+    void set_title(const char *name);
+    const char *titleKey() const;
     // The mode an expansion of this browser's elements asks for.
     int expandMode() const;
 
@@ -182,6 +207,13 @@ private:
     AutosId autosId_;
     VTextBox *header_ = nullptr;
     VListBox *listbox_ = nullptr;
+    QRKListBox *list_ = nullptr;   // the same list
+    int popup_line_ = -1;
+    int edit_y_ = 0;
+    VEditLine *editline_ = nullptr;
+    VEditLine *oldEditor_ = nullptr;   // hidden after Enter, deleted later
+    int modifyline_ = -1;
+    void blockForEdit(bool on);
     std::vector<Element> elements_;
 };
 

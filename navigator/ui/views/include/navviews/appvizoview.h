@@ -8,11 +8,18 @@
 #include <navdisplay/browsermgr.h>
 #include <navdisplay/vizodisplay.h>
 #include <navinfo/dataview.h>
+#include <navinfo/evalexpr.h>
+#include <model/apdclass.h>
+#include <model/apdobj.h>
 #include <views/vwindow.h>
 
+#include <functional>
 #include <memory>
 
+class ApdClass;
 class ApdDatas;
+class ApdFilePosn;
+class ApdObject;
 class DisplayMgr;
 class HiddenObjectManager;
 class ModelDatabase;
@@ -40,9 +47,44 @@ public:
     ViewPreferences *reveal_dialog = nullptr;
     VizoMenuCollection *menus = nullptr;
     HiddenObjectManager *hidden = nullptr;
+    // The engine the commands below ask (none: they do nothing).
+    ModelDatabase *db = nullptr;
+    // The main window's editor, and the class view showing a class; set by
+    // whoever holds them (none: nothing opens).
+    std::function<void(const char *file, int line)> edit_source_file;
+    std::function<void(const char *cls)> show_class;
+
+    // --- commands on the selected object; nothing without one
+    // The run-time object drawn by the selected item (empty: none).
+    Sp<ApdObject> selectedObject() const;
+    void showclass();
+    // The editor at the class's source, its definition, or where the
+    // object was created or deleted, when the engine knows the place.
+    void editsource() { editClassPlace(&ApdClass::file, &ApdClass::file_known); }
+    void editdefinition() { editClassPlace(&ApdClass::defn, &ApdClass::defn_known); }
+    void wherecreated() { editObjectPlace(&ApdObject::wherecreated); }
+    void wheredeleted() { editObjectPlace(&ApdObject::wheredeleted); }
+    // Switches the tracing of the selected object's class.
+    void excludeclass();
+    // The attributes dialog: class, instance, memory and state.
+    void object_attributes();
+    // The object's messages; a cluster node has none (a fault).
+    void messages();
+    void objofclass() {}
+    void expandobjname() {}
+    // Every view that pops up menus has its own; this one is a fault.
+    void popupat(const CanvasItem *, int, int);
+
+private:
+    // The selected object's record (null: none), its handle in `object`.
+    ApdObject *selectedRecord(Sp<ApdObject> &object) const;
+    static ApdClass *classOf(ApdObject *object);
+    void editAt(ApdFilePosn *where);
+    void editClassPlace(Sp<ApdFilePosn> &(ApdClass::*place)(), int (ApdClass::*known)() const);
+    void editObjectPlace(Sp<ApdFilePosn> &(ApdObject::*place)());
 };
 
-class AppVizoView : public VAppView, public BrowserOwner, public DataOpener {
+class AppVizoView : public VAppView, public BrowserOwner, public DataOpener, public ExprOpener, public CanvasOwner {
     V_DECLARE_CLASS(AppVizoView)
 public:
     AppVizoView();
@@ -73,6 +115,27 @@ public:
     virtual long reveal_hidden_objects(VObject &) { return 0; }
     virtual long printview(VObject &) { return 0; }
     virtual long printsetup(VObject &) { return 0; }
+    virtual long editdefinition(VObject &);
+
+    // The drawing area's commands, bound in the views' menu tables.
+    long showclass(VObject &) { return forward(&VizoView::showclass); }
+    long editsource(VObject &) { return forward(&VizoView::editsource); }
+    long wherecreated(VObject &) { return forward(&VizoView::wherecreated); }
+    long wheredeleted(VObject &) { return forward(&VizoView::wheredeleted); }
+    long excludeclass(VObject &) { return forward(&VizoView::excludeclass); }
+    long object_attributes(VObject &) { return forward(&VizoView::object_attributes); }
+    // The selected object's data in a browser at the pointer; the dismiss
+    // menu's clear items then name it.
+    long data(VObject &);
+
+    // Which pop-up items apply to an object: its data (no_data 0), where
+    // it was created and deleted, and whether the run has completed.
+    void getStates(const CanvasItem *object, int &no_data, int &no_creation, int &no_deletion,
+                   int &run_completed);
+    // The window title with the application's name (none: the title
+    // alone), for the views that have a title key.
+    void set_display_name(const char *application);
+    virtual const char *titleKey() const { return nullptr; }
 
     // --- run states ---
     virtual void loaded();
@@ -121,6 +184,20 @@ public:
     void expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
                     const char *cast, int x, int y) override;
     void closeBrowser(DataView *browser) override;
+    // A call's arguments at the pointer (the engine's id of them is asked
+    // for when first needed).
+    DataView *listparameters(Sp<ApdCallMessage> call);
+
+    // --- expressions: the dialog for a call, filed with the browser
+    // manager, and its result browsers
+    EvalExprDialog *evaluate(Sp<ApdCallMessage> call, int x, int y, const char *callName = nullptr);
+    ManagedBrowser *expr_result(Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                ManagedBrowser *shown) override;
+    BrowserMgr *browserMgr() override { return browsers; }
+    int contextCounter() const override;
+
+    // CanvasOwner
+    bool replayView() const override { return drawing_area && drawing_area->replay; }
 
     // --- filtering and hiding ---
     void enable_all(int on);
@@ -136,6 +213,12 @@ public:
     int completed_ = 0;
 
 private:
+    long forward(void (VizoView::*command)())
+    {
+        if (drawing_area)
+            (drawing_area->*command)();
+        return 1;
+    }
     // A browser on the one record of `got` (which it deletes), at (x, y).
     DataView *openBrowser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y);
     // A top-level one at the pointer.
