@@ -51,8 +51,8 @@ const DisplayViewKindInfo kKinds[kViewKinds] = {
     {kViewModuleList, "module list", 16, "ModuleList", 0, 12, 1, 0},
     {kViewClassList, "class list", 14, "ClassList", 0, 10, 1, 0},
     {kViewClusterList, "cluster list", 32, "ClusterList", 0, 19, 1, 0},
-    {kViewFilter, "filter view", -1, "", 0, -1, 1, 0},
-    {kViewFilterReport, "filter report", -1, "", 0, -1, 1, 0},
+    {kViewFilter, "filter view", 12, "FilterView", 0, 9, 1, 0},
+    {kViewFilterReport, "filter report", 29, "ActivitySet", 0, -1, 1, 0},
 };
 
 DisplayViewFactory factories[kViewKinds] = {};
@@ -482,6 +482,11 @@ int setting_of(ApplicationThread *t, DisplayViewKind kind)
     }
 }
 
+}  // namespace
+
+int DisplayModel::view_setting(ApplicationThread *t, DisplayViewKind kind) const { return setting_of(t, kind); }
+
+namespace {
 void set_setting(ApplicationThread *t, DisplayViewKind kind, int on)
 {
     switch (kind) {
@@ -597,6 +602,13 @@ void DisplayMgr::close_kind(DisplayViewKind kind)
         if (modelD->profile_open())
             modelD->flush_profile();
         return;
+    case kViewFilter:
+        // The filter view keeps its loaded files until the program is
+        // unloaded: closing it only hides it.
+        if (DisplayView *v = slotsD[kind].single)
+            if (VWindow *w = v->window())
+                w->hide();
+        return;
     case kViewSource:
         // A Source View inside its own handling of a file request closes
         // when that handling ends; it is no longer ours from here on.
@@ -701,20 +713,6 @@ void DisplayMgr::raise(DisplayViewKind kind)
             w->bringToTop();
         }
     }
-}
-
-void DisplayMgr::set_cursor(int shape, int on)
-{
-    if (!notifier.hasDisplay())
-        return;
-    for (int k = 0; k < kViewKinds; ++k)
-        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
-            if (VWindow *w = view(DisplayViewKind(k), i)->window()) {
-                if (on)
-                    notifier.setCursorFor(w, shape);
-                else
-                    notifier.restoreCursorFor(w);
-            }
 }
 
 // ---- queries -------------------------------------------------------------------

@@ -116,7 +116,7 @@ void DisplayMgr::set_views_to_run()
         return;
     }
     fan_out(*this, kToRun);
-    hostD->enable_buttons_and_menus(0);
+    enable_buttons_and_menus(0);
     fan_out(*this, kToRunMessages);
     terminatedD = 0;
     completedD = 0;
@@ -141,7 +141,7 @@ void DisplayMgr::halt()
         return;
     }
     fan_out(*this, kHalt);
-    hostD->enable_buttons_and_menus(1);
+    enable_buttons_and_menus(1);
     fan_out(*this, kHaltMessages);
     running = 0;
 }
@@ -153,7 +153,7 @@ void DisplayMgr::completed()
     completedD = 1;
     fan_out(*this, kCompleted);
     running = 0;
-    hostD->enable_buttons_and_menus(1);
+    enable_buttons_and_menus(1);
 }
 
 void DisplayMgr::terminate()
@@ -178,7 +178,7 @@ void DisplayMgr::terminate()
         replayD->deletereplayviews();
     running = 0;
     terminatedD = 1;
-    hostD->enable_buttons_and_menus(1);
+    enable_buttons_and_menus(1);
     if (!firstMessageCBRegisteredD && ApplBase) {
         ApplBase->callbacks().Register(kTrigCallMessages, DisplayMgrFirstMessage, this);
         firstMessageCBRegisteredD = 1;
@@ -214,6 +214,8 @@ void DisplayMgr::unload()
     if (replayD)
         replayD->deletereplayviews();
     completedD = 0;
+    // The next program starts with the activity set it loads.
+    setChangedD = 0;
 }
 
 void DisplayMgr::loaded() { fan_out(*this, kLoaded); }
@@ -302,4 +304,8 @@ int DisplayMgrGarbageCollectMsg(void *data, va_list args)
     return 1;
 }
 
-int DisplayMgrRedraw(void *, va_list) { return 1; }
+int DisplayMgrRedraw(void *data, va_list)
+{
+    static_cast<DisplayMgr *>(data)->redrawReferencesLater();
+    return 1;
+}

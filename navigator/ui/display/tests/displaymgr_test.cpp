@@ -4,6 +4,7 @@
 // the run states reach the views, the first-call and finished-call
 // call-backs through a real application database's registry, and who owns
 // the list of finished calls.
+#include "everykind.h"
 #include "fakeengine.h"
 #include "linktest.h"
 
@@ -105,16 +106,6 @@ public:
     std::unique_ptr<VOrdCollect, Free> kept;
 };
 
-template <int K>
-DisplayView *make(DisplayMgr &, const DisplayViewRequest &r)
-{
-    return new RecView(DisplayViewKind(K), r);
-}
-template <int... K>
-void register_all(std::integer_sequence<int, K...>)
-{
-    (DisplayMgr::register_view(DisplayViewKind(K), &make<K>), ...);
-}
 
 // The main window: its switches are noted, then act as by default.
 class Host : public DisplayHost {
@@ -171,7 +162,7 @@ class DisplayRules : public testing::Test {
 protected:
     DisplayRules() : db("display", 0, 0, 2000, 0)
     {
-        register_all(std::make_integer_sequence<int, kViewKinds>{});
+        everykind::register_views<RecView>();
         ApplicationThread::set_thread_support(0);
         threads = &model.t;
         mgr = std::make_unique<DisplayMgr>(&host, &model);
@@ -183,8 +174,7 @@ protected:
         threads = nullptr;
         DisplayMgr::multiple_msgviews = 0;
         ApplicationThread::set_thread_support(1);
-        for (int k = 0; k < kViewKinds; ++k)
-            DisplayMgr::register_view(DisplayViewKind(k), nullptr);
+        everykind::unregister_views();
     }
     RecView *rec(DisplayViewKind k, int i = 0) { return static_cast<RecView *>(mgr->view(k, i)); }
     // One view of every kind; per-thread views follow no thread.

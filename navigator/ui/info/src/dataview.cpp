@@ -2,6 +2,7 @@
 
 #include <appdb/apdb_model.h>
 #include <navbase/errhand.h>
+#include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -365,8 +366,12 @@ long long DataView::visual_xref(int line)
     if (dataid_ == 0)
         return 0;
     long long object = db_->FetchDataXRef(dataid_, elements_[size_t(line)].name.c_str());
+    // Shown by the object views, through the display manager, unless the
+    // opener asked to see it itself.
     if (object != 0 && xref_)
         xref_(object);
+    else if (object != 0 && displaymgr)
+        displaymgr->visual_xref(Sp<ApdObject>(object, APD_OBJECT));
     return object;
 }
 

@@ -16,6 +16,7 @@
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navviews/viewprefs.h>
 #include <navwidgets/cbars.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
@@ -140,6 +141,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     display_host = new MainDisplayHost(this);
     // The display manager also takes the busy cursor to its views' windows.
     displaymgr = new DisplayMgr(display_host);
+    // The view-preferences dialogs end their save with the main window's.
+    ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();
@@ -170,6 +173,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
     end_WaitDialog();
+    ViewPreferences::mainSavePreferences() = nullptr;
     delete display_host;
     if (mainview == this)
         mainview = nullptr;

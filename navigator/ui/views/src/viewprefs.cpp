@@ -425,6 +425,8 @@ int ViewPreferences::savesettings()
             }
             if (hooks_.savePreferences)
                 hooks_.savePreferences();
+            else if (mainSavePreferences())
+                mainSavePreferences()();
         }
         if (hooks_.saved)
             hooks_.saved(kind_);
@@ -432,6 +434,12 @@ int ViewPreferences::savesettings()
     if (revealKind())
         reveal_objects();
     return lastCheck_ = 1;
+}
+
+std::function<void()> &ViewPreferences::mainSavePreferences()
+{
+    static std::function<void()> save;
+    return save;
 }
 
 long ViewPreferences::okPressed(VObject &)

@@ -46,6 +46,9 @@ public:
     void msg_log_to_file();
     int swansongs() const { return swansongs_; }
     int interrupts() const { return interrupts_; }
+    // Inside the reaction to a crash, a broken pipe or an interrupt: what
+    // the exit path asks then may not be cancelled.
+    bool handling_crash() const { return in_handler_ != 0; }
 
     // The event loop watches this descriptor and calls dispatch() when it
     // is readable; dispatch runs the recorded signals' reactions in order.

@@ -28,6 +28,7 @@
 class VWindow;
 class DisplayMgr;
 class ApplicationThread;
+class ApdObject;
 
 // The kinds of views the display manager keeps, in the order of its table.
 enum DisplayViewKind : int {
@@ -104,6 +105,53 @@ public:
     // (close_later) and tells the display manager when it is gone.
     virtual bool busy_showing_file() const { return false; }
     virtual void close_later() {}
+
+    // ---- what the display manager passes on to the views that understand
+    // it (see fanouts.cpp for which kinds hear of what, in which order) ----
+    // An object handed over by a visual cross-reference.
+    virtual void visual_xref(Sp<ApdObject>) {}
+    virtual void savesettings() {}
+    // The traced program's name changed.
+    virtual void set_display_name(const char *) {}
+    // The Source View's options and run options.
+    virtual void enable_options(int) {}
+    virtual void enable_run_options(int) {}
+    virtual void enable_buttons_and_menus(int) {}
+    virtual void clear_hiding() {}
+    virtual void set_new_hiding() {}
+    virtual void clear_filtering() {}
+    virtual void limit_messages() {}
+    // A stack view selects the call the Source View shows.
+    virtual void select_message(Sp<ApdCallMessage>) {}
+    // The reference lines on a tree view's canvas.
+    virtual void redraw_references() {}
+    // A message view reads its messages again.
+    virtual void update_messages() {}
+    virtual bool things_are_hidden() const { return false; }
+    // A cluster message view answers true and the 64-bit id of its cluster.
+    virtual bool cluster_messages(long long *) const { return false; }
+    // Hidden items shown again in a tree or ordered view.
+    virtual void reveal_object(const char *, const char *, int) {}
+    virtual void reveal_branch(const char *, const char *, int) {}
+    virtual void reveal_class(const char *) {}
+    // The view's own parts (canvas, panes, list) given (on) or spared a
+    // cursor shape; its top-level window is the display manager's part.
+    virtual void set_cursor(int, int) {}
+    // New thread and cluster settings: the canvas redrawn, the per-thread
+    // marks redrawn, the canvas's cluster colours made again.
+    virtual void redraw(int) {}
+    virtual void redraw_for_threads() {}
+    virtual void resetClusterBitmaps() {}
+    // The filter view: a new list of new strings, the lines of its loaded
+    // files (the caller frees both); null without any.
+    virtual VOrdCollect *loaded_filters() { return nullptr; }
+    virtual void unload_filter(const char *) {}
+    // The filter report.
+    virtual void clear_report(int) {}
+    virtual void update_report(int) {}
+    // Asks itself whether to save a changed activity set: 1 when the user
+    // cancelled.
+    virtual int save_set_if_needed() { return 0; }
 };
 
 // What one opener is asked for.
@@ -134,6 +182,9 @@ public:
     virtual void fullstack_removed() {}
     virtual void fullstack_opened() {}
     virtual void stack_removed() {}
+    virtual void msg_removed() {}
+    // Whether the user switched program filtering on.
+    virtual int is_filtering() { return 0; }
     virtual void passed_first_message() {}
     virtual void replay_finished() {}
     // The main window's buttons and menus that follow a run.
@@ -167,6 +218,23 @@ public:
     // The name of the thread of the first call in a list of calls.
     virtual const char *first_call_thread(VOrdCollect *calls) const;
     virtual void configure_animation(int on, int may_empty_cache);
+    // The engine sent its last words before dying: nothing is asked of it.
+    virtual bool engine_died() const;
+    // Inside the handling of a crash or a broken pipe: the user may not
+    // cancel what comes next.
+    virtual bool handling_crash() const;
+    // The thread's setting for a per-thread view kind.
+    virtual int view_setting(ApplicationThread *t, DisplayViewKind kind) const;
+};
+
+// Which views new thread and cluster settings redraw (the settings
+// dialogs' flags).
+struct ThreadSettingsChange {
+    bool reference = false, creation = false, ordered = false, source = false;
+    bool stack = false, fullstack = false, messages = false;
+};
+struct ClusterSettingsChange {
+    bool reference = false, creation = false, ordered = false, colours = false;
 };
 
 class DisplayMgr : public VObject {
@@ -238,7 +306,11 @@ public:
     // view. The busy cursor reaches the views this way: constructing a
     // display manager connects the window kit's display-cursor hooks to
     // `displaymgr`.
+    // The walk goes over the views' own parts and browsers as well, in a
+    // fixed order (fanouts.cpp); reset ends with the global cursor.
     void set_cursor(int shape, int on);
+    void set_cursor(int shape) { set_cursor(shape, 1); }
+    void reset_cursor(int shape) { set_cursor(shape, 0); }
 
     // ---- queries -------------------------------------------------------
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
@@ -283,6 +355,58 @@ public:
     void delallautocoll(int keepTop);
     void updateautos(Sp<ApdCallMessage> call, int newCall);
 
+    // ---- the other fan-outs (fanouts.cpp) ---------------------------------
+    void visual_xref(Sp<ApdObject> object);
+    void savesettings();
+    void set_display_name(const char *name);
+    void enable_sourceview_options(int on);
+    void enable_sourceview_run_options(int on);
+    void enable_buttons_and_menus(int on);
+    void clear_all_hiding();
+    void set_new_hiding();
+    void clear_all_filtering();
+    void limit_messages();
+    void select_msg_on_stack(Sp<ApdCallMessage> call);
+    void redraw_references();
+    void updateClusterMessageViews();
+    int object_msgview_count() const { return count(kViewObjectMessages); }
+    int things_are_hidden() const;
+    // Closes the message views of one cluster (its 64-bit id).
+    void deleteClusterMessageViews(long long clusterId);
+    // Trigger 50: the tree views' reference lines, once per batch of
+    // engine events, when a return asked for it (redrawReferencesD).
+    void redrawReferencesLater();
+    int redrawReferencesD = 0;
+
+    // ---- the filter view and the filter report ----------------------------
+    // The filter view is made once and then only shown and hidden; the
+    // report is made and deleted.
+    void filterview();
+    void filterviewexit();
+    void filterviewexit(DisplayView *view);
+    VOrdCollect *loaded_filters();
+    void unload_filter(const char *name);
+    void filterreport();
+    void filterreportexit();
+    void filterreportexit(DisplayView *report);
+    void filterreport_update(int flag);
+    void filterreport_prefs_update();
+    void hide_update();
+    void hide_updates(int) {}
+    // Before unload or exit: offers to save a changed activity set under a
+    // chosen name; 1 when the user cancelled (the caller stops).
+    int filterreport_saveset();
+    int setChangedD = 0;
+
+    // ---- hiding ---------------------------------------------------------
+    // Reveals one hidden item in the view of code 0 (first reference), 1
+    // (creation tree) or 2 (ordered), when open, and in the engine.
+    void reveal(int view, const char *text);
+
+    // ---- new settings ---------------------------------------------------
+    void redraw_for_new_thread_settings(const ThreadSettingsChange &change);
+    void redraw_for_new_cluster_settings(const ClusterSettingsChange &change);
+
     // The replay manager's side: while a replay runs, the run states reach
     // it instead of the live views. Set by the replay manager.
     class ReplayTarget {
@@ -296,6 +420,9 @@ public:
         virtual void deletereplayviews() {}
         // A replay view (not one of ours) closing itself.
         virtual void view_exit(DisplayView *) {}
+        // The cursor walk reaches the replay views.
+        virtual void set_cursor(int) {}
+        virtual void reset_cursor(int) {}
     };
     void set_replay_target(ReplayTarget *target) { replayD = target; }
 

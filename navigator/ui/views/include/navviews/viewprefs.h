@@ -43,6 +43,10 @@ public:
         std::function<void()> savePreferences;
     };
 
+    // The main window's save of every preference, for dialogs whose opener
+    // supplies none of its own (the main window sets it while it exists).
+    static std::function<void()> &mainSavePreferences();
+
     ViewPreferences() = default;
     ViewPreferences(VWindow *view, int kind, const char *section, ModelDatabase *db = nullptr, Hooks hooks = {});
     ~ViewPreferences() override;
