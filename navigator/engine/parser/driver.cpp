@@ -144,6 +144,11 @@ PSymbol *ClassVars_find(const char *name) { return classvars ? classvars->find(n
 void ClassVars_delete() { classvars.reset(); }
 void GlobClassVars_add(const char *name, const char *class_name)
 {
+    symcache_class_var(name, class_name);
+    GlobClassVars_enter(name, class_name);
+}
+void GlobClassVars_enter(const char *name, const char *class_name)
+{
     if (!globclassvars)
         globclassvars = std::make_unique<PSymbols>();
     globclassvars->add(new PClassVar(name, class_name));

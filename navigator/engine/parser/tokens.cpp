@@ -930,7 +930,8 @@ int fulllex()
                 Tok u = next();
                 if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
                     if (!alias.empty() && u.code > 0)
-                        psymbols().add_type(alias.c_str(), PSYM_TYPEDEF);
+                        if (psymbols().kind_of(alias.c_str()) < 0)
+                            PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
                     return give(u);
                 }
                 if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)

@@ -4,6 +4,7 @@
 // symbols), the driver's file selection, option letters, predefined macros
 // and progress texts, and a golden table of the database over the parser's
 // corpus.
+#include "dbtable.h"
 #include "parsertest.h"
 #include "symparser.h"
 
@@ -567,6 +568,61 @@ std::string table(SymBuilder &b)
     for (const std::string &r : rows)
         out += r + "\n";
     return out;
+}
+
+// A load that replays headers from the symbol cache writes the database a
+// load reading every header again writes, row for row. Each case is a form
+// whose replay once differed; its top files come in name order.
+TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> files;
+    } cases[] = {
+        {"a header's #undef and redefinition",
+         {{"h/m.h", "#define MAKE(n) void n() { }\n#undef MAKE\n#define MAKE(n) void n##_made() { }\n"},
+          {"a.cpp", "#include \"m.h\"\nint a;\n"},
+          {"b.cpp", "#include \"m.h\"\nMAKE(x)\n"}}},
+        {"a header tests what its includer defined",
+         {{"h/cfg.h", "#if defined(BIG)\n#define MAKE(n) void n##_big() { }\n#else\n"
+                      "#define MAKE(n) void n##_small() { }\n#endif\n"},
+          {"a.cpp", "#include \"cfg.h\"\nMAKE(a)\n"},
+          {"b.cpp", "#define BIG 1\n#include \"cfg.h\"\nMAKE(b)\n"}}},
+        {"one name finds another header from another directory",
+         {{"a/a.cpp", "#include \"local.h\"\nMAKE(f)\n"},
+          {"a/local.h", "#define MAKE(n) void n##_a() { }\n"},
+          {"b/b.cpp", "#include \"local.h\"\nMAKE(f)\n"},
+          {"b/local.h", "#define MAKE(n) void n##_b() { }\n"}}},
+        {"a header's global object of a class type",
+         {{"h/obj.h", "class Log { public: void line(); };\nextern Log log_it;\n"},
+          {"a.cpp", "#include \"obj.h\"\nvoid Log::line() { }\n"},
+          {"b.cpp", "#include \"obj.h\"\nvoid line() { }\nvoid use() { log_it.line(); }\n"}}},
+        {"inline bodies in a header read again add no calls",
+         {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
+                     "enum Mode { OFF };\n#define LEVEL 2\n"},
+          {"h/deep.h", "int deep(int);\nclass Deep { public: int v() { return deep(1); } };\n"},
+          {"a.cpp", "#include \"in.h\"\nint deep(int x) { return twice(x); }\n"},
+          {"b.cpp", "#include \"in.h\"\nint b() { return twice(LEVEL); }\n"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "c" + std::to_string(n++);
+        std::set<std::string> dirs;
+        for (const auto &[rel, text] : c.files) {
+            std::string path = put(root + "/" + rel, text);
+            if (strncmp(rel, "h/", 2))
+                dirs.insert(path.substr(0, path.rfind('/')));
+        }
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load;
+            set_vizo_source_path((at(root + "/h") + ";").c_str());
+            load.run(std::vector<std::string>(dirs.begin(), dirs.end()), cached ? "C" : "");
+            tables[cached] = database_table(load.builder, at(root) + "/");
+        }
+        EXPECT_NE(tables[0].find("module"), std::string::npos) << c.what;
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
+    }
 }
 
 TEST_F(SymBuild, CorpusTableMatchesItsGolden)
