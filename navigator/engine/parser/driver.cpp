@@ -411,6 +411,7 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     info_hook = to_sink;
     running_total_count = 0;
     pa_new_run();
+    token_filter_new_run();
     include_set_paths({});
     std::unique_ptr<Includer> index;
     if (includer_on()) {

@@ -128,7 +128,7 @@ bool open_for_reading(PSymFile *r)
 bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
                 std::unordered_set<const PSymFile *> &seen)
 {
-    if (!r->stored || r->failed)
+    if (!r->stored || r->failed || !r->whole)
         return false;
     for (const PSymOp &op : r->ops) {
         switch (op.kind) {
@@ -151,7 +151,7 @@ bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
             break;
         }
         case PSymOp::Include: {
-            if (resolve(op.name) != op.text)
+            if (!op.value || resolve(op.name) != op.text)
                 return false;
             const PSymFile *n = find(op.text);
             if (!n)
@@ -228,12 +228,21 @@ long PSymFile::size() const
     return n;
 }
 
+int PSymFile::symbols() const
+{
+    int n = 0;
+    for (const PSymOp &op : ops)
+        n += op.kind == PSymOp::Define;
+    return n;
+}
+
 void PSymFile::reinitialise()
 {
     ops.clear();
     tested.clear();
     stored = false;
     failed = false;
+    whole = false;
     use_count = 1;
 }
 
@@ -260,20 +269,29 @@ void PSymbols_remove(PSymbol *sym)
     psymbols().remove(sym);
 }
 
-void symcache_macro_test(const char *name, const PSymbol *symbol)
+void symcache_name_seen(const char *name, const PSymbol *symbol)
 {
-    // What the table holds for the name, of whatever kind.
-    if (!symbol || symbol->name != name)
-        symbol = psymbols().find(name);
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (!r || r->stored || (symbol && symbol->file == r->path))
         return;  // a name of the file's own is not a dependency
+    // A template's parameters live for the template only (entered without
+    // a file, as no macro is): a name of the file's own too.
+    if (symbol && symbol->file.empty() && symbol->kind() != PSYM_MACRO)
+        return;
     int kind = symbol ? symbol->kind() : -1;
     auto [it, fresh] = r->tested.emplace(name, kind);
     if (fresh || it->second != kind) {
         it->second = kind;
         r->ops.push_back({PSymOp::Test, nullptr, name, {}, kind});
     }
+}
+
+void symcache_macro_test(const char *name, const PSymbol *symbol)
+{
+    // What the table holds for the name, of whatever kind.
+    if (!symbol || symbol->name != name)
+        symbol = psymbols().find(name);
+    symcache_name_seen(name, symbol);
 }
 
 void symcache_class_var(const char *name, const char *class_name)
@@ -297,7 +315,13 @@ void symcache_begin_top(const char *path)
     r->top = true;
 }
 
-void symcache_include(const std::string &name)
+void symcache_file_ended(PSymFile *r, bool between)
+{
+    if (!r->stored)
+        r->whole = r->included_between && between;
+}
+
+void symcache_include(const std::string &name, bool between)
 {
     std::string path = resolve(name);
     if (path.empty()) {
@@ -307,7 +331,7 @@ void symcache_include(const std::string &name)
     }
     PSymFile *cur = symcache_current();
     if (cur && !cur->stored)
-        cur->ops.push_back({PSymOp::Include, nullptr, name, path, 0});
+        cur->ops.push_back({PSymOp::Include, nullptr, name, path, between ? 1 : 0});
     PSymFile *r = find(path);
     if (r && r->use_count > 0) {
         if (parser_flags & SYMP_FULL)
@@ -315,7 +339,7 @@ void symcache_include(const std::string &name)
         r->use_count++;
         return;
     }
-    if (r && caching()) {
+    if (r && caching() && between) {
         std::unordered_map<std::string, int> view;
         std::unordered_set<const PSymFile *> seen{r};
         if (replayable(r, view, seen)) {
@@ -331,6 +355,7 @@ void symcache_include(const std::string &name)
         r->reinitialise();
     else
         r = add(path, name);
+    r->included_between = between;
     open_for_reading(r);
 }
 
@@ -355,8 +380,7 @@ void symcache_end_top(long limit)
             r->tested.clear();
         }
         if (sdiag)
-            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), int(r->ops.size()), r->size(),
-                   r->size());
+            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());
         total += r->size();
         used += r->size();
     }

@@ -25,7 +25,7 @@ struct PSymOp {
     std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
     std::string name;  // Remove, Test, ClassVar: the name; Include: as written
     std::string text;  // Include: the path it found; ClassVar: the class
-    int value = 0;     // Test: the kind the name had (-1 none)
+    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
 };
 
 struct PSymFile {
@@ -36,8 +36,14 @@ struct PSymFile {
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
     bool failed = false;  // a parse error met while reading it
+    // Included between declarations and ended between them, braces
+    // balanced: its tokens are whole declarations of their own, which a
+    // replay may leave out of the includer's parse.
+    bool whole = false;
+    bool included_between = false;
     int use_count = 0;
     long size() const;
+    int symbols() const;  // the names it defined
     void reinitialise();
 };
 
@@ -51,13 +57,18 @@ void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
 // Handles one #include by the name it gives: replays, skips or finds and
 // opens it for reading.
-void symcache_include(const std::string &name);
+// `between`: the #include stands between declarations (not inside one).
+void symcache_include(const std::string &name, bool between);
+// A file's end was read; `between`: between declarations, braces balanced.
+void symcache_file_ended(PSymFile *r, bool between);
 // The include search: the path under which a name opens, or "".
 using IncludeResolver = std::string (*)(const std::string &name);
 void symcache_set_resolver(IncludeResolver resolver);
 // A name's kind was tested (`symbol` is what the table holds for it, or
 // null): a dependency of the file being read on what its includers defined.
 void symcache_macro_test(const char *name, const PSymbol *symbol);
+// The scanner met a name; `symbol` is what the table holds for it.
+void symcache_name_seen(const char *name, const PSymbol *symbol);
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
 // The file being read met a parse error: it is read again next time.

@@ -622,6 +622,12 @@ void read_range_for()
 
 }  // namespace
 
+void token_filter_new_run()
+{
+    token_filter_reset();
+    namespaces.clear();
+}
+
 void token_filter_reset()
 {
     ahead.clear();

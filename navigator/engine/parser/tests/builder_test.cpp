@@ -597,6 +597,11 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
          {{"h/obj.h", "class Log { public: void line(); };\nextern Log log_it;\n"},
           {"a.cpp", "#include \"obj.h\"\nvoid Log::line() { }\n"},
           {"b.cpp", "#include \"obj.h\"\nvoid line() { }\nvoid use() { log_it.line(); }\n"}}},
+        {"a table file read inside a body is read again inside another",
+         {{"h/list.def", "ITEM(first)\nITEM(second)\n"},
+          {"h/decl.h", "void first();\nvoid second();\n"},
+          {"a.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fa() {\n#include \"list.def\"\n}\n"},
+          {"b.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fb() {\n#include \"list.def\"\n}\n"}}},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},
@@ -623,6 +628,22 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
         EXPECT_NE(tables[0].find("module"), std::string::npos) << c.what;
         EXPECT_EQ(tables[1], tables[0]) << c.what;
     }
+}
+
+TEST_F(SymBuild, ASecondLoadInOneProcessWritesTheSameDatabase)
+{
+    // The first file meets "tools::" before the second declares the
+    // namespace: a second load must not know it from the first.
+    put("ns/a.cpp", "class Holder { public: tools::Dir dir; int n; };\n");
+    put("ns/b.cpp", "namespace tools { class Dir { }; }\n");
+    std::string tables[2];
+    for (std::string &t : tables) {
+        Load load;
+        load.run({at("ns")});
+        t = database_table(load.builder, at("ns") + "/");
+    }
+    EXPECT_NE(tables[0].find("class Holder"), std::string::npos);
+    EXPECT_EQ(tables[1], tables[0]);
 }
 
 TEST_F(SymBuild, CorpusTableMatchesItsGolden)

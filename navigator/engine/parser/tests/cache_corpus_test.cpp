@@ -1,9 +1,9 @@
 // The symbol cache on real trees: a load that replays headers from the
 // cache writes the same program database, row for row, as one that reads
 // every header again for every top file. googletest's sources (Debian's
-// googletest package), loaded as the load bench and the navigator load
-// them (headers as top files too, the include directories as the include
-// path).
+// googletest package) and this project's navigator/ tree, loaded as the
+// load bench and the navigator load them (headers as top files too, the
+// trees' include directories as the include path).
 #include "dbtable.h"
 #include "symparser.h"
 
@@ -118,6 +118,13 @@ void expect_cache_exact(const std::string &root, const std::vector<std::string> 
 TEST(SymParseCacheCorpus, GoogletestCachedLoadWritesTheUncachedDatabase)
 {
     expect_cache_exact("/usr/src/googletest/googletest", {"samples", "test", "cmake", "docs"});
+}
+
+TEST(SymParseCacheCorpus, NavigatorTreeCachedLoadWritesTheUncachedDatabase)
+{
+    // Its tests too: fixtures of namespaces' classes, table files included
+    // inside initialisers.
+    expect_cache_exact(std::string(SOURCE_ROOT) + "/navigator", {});
 }
 
 }  // namespace
