@@ -67,8 +67,29 @@ namespace {
 std::unordered_map<std::string, std::unique_ptr<PSymFile>> records;  // by path
 std::list<PSymFile *> use_list;  // most recently used first
 std::string top_path;
-// Include names no file was found for in this top file: told once each.
+// Include names no file was found for in this top file, in the order met:
+// told in one progress text when the top file ends (each text is a round
+// trip to the navigator).
 std::unordered_set<std::string> missing;
+std::vector<std::string> missing_order;
+
+void note_missing(const std::string &name)
+{
+    if (missing.insert(name).second)
+        missing_order.push_back(name);
+}
+
+void tell_missing()
+{
+    if (missing_order.empty())
+        return;
+    std::string names;
+    for (const std::string &n : missing_order)
+        names += (names.empty() ? "" : ", ") + n;
+    parser_info("failed to open %s", names.c_str());
+    missing.clear();
+    missing_order.clear();
+}
 
 bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
 
@@ -151,7 +172,11 @@ bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
             break;
         }
         case PSymOp::Include: {
-            if (!op.value || resolve(op.name) != op.text)
+            if (resolve(op.name) != op.text)
+                return false;
+            if (op.text.empty())
+                break;  // found nowhere, here as there
+            if (!op.value)
                 return false;
             const PSymFile *n = find(op.text);
             if (!n)
@@ -189,7 +214,9 @@ void replay(PSymFile *r)
                 psymbols().remove(s);
             break;
         case PSymOp::Include:
-            if (PSymFile *n = find(op.text)) {
+            if (op.text.empty())
+                note_missing(op.name);
+            else if (PSymFile *n = find(op.text)) {
                 if (n->use_count > 0) {
                     if (parser_flags & SYMP_FULL)
                         parser_info("   already processed %s", n->name.c_str());
@@ -309,6 +336,7 @@ void symcache_begin_top(const char *path)
 {
     top_path = path;
     missing.clear();
+    missing_order.clear();
     if (PSymFile *old = find(path))
         drop(old);
     PSymFile *r = add(path, path);
@@ -324,14 +352,13 @@ void symcache_file_ended(PSymFile *r, bool between)
 void symcache_include(const std::string &name, bool between)
 {
     std::string path = resolve(name);
-    if (path.empty()) {
-        if (missing.insert(name).second)
-            parser_info("failed to open %s", name.c_str());
-        return;
-    }
     PSymFile *cur = symcache_current();
     if (cur && !cur->stored)
         cur->ops.push_back({PSymOp::Include, nullptr, name, path, between ? 1 : 0});
+    if (path.empty()) {
+        note_missing(name);
+        return;
+    }
     PSymFile *r = find(path);
     if (r && r->use_count > 0) {
         if (parser_flags & SYMP_FULL)
@@ -361,6 +388,7 @@ void symcache_include(const std::string &name, bool between)
 
 void symcache_end_top(long limit)
 {
+    tell_missing();
     bool sdiag = parser_flags & SYMP_SDIAGNOSTIC;
     if (!caching()) {
         symcache_clear();
@@ -412,6 +440,7 @@ void symcache_clear()
     use_list.clear();
     records.clear();
     missing.clear();
+    missing_order.clear();
 }
 
 int symcache_records() { return int(records.size()); }

@@ -24,7 +24,7 @@ struct PSymOp {
     Kind kind;
     std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
     std::string name;  // Remove, Test, ClassVar: the name; Include: as written
-    std::string text;  // Include: the path it found; ClassVar: the class
+    std::string text;  // Include: the path it found ("" none); ClassVar: the class
     int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
 };
 

@@ -506,6 +506,28 @@ TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
     }
 }
 
+TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
+{
+    // One progress text (one round trip) for all of a top file's missing
+    // includes, each named once, in the order met; also those of a header
+    // the cache replays.
+    put("mi/h/h.h", "#include <vector>\n#include \"gone.h\"\n");
+    put("mi/s/a.cpp", "#include <string>\n#include <string>\n#include \"h.h\"\n");
+    put("mi/s/b.cpp", "#include \"h.h\"\n");
+    for (const char *options : {"", "C"}) {
+        Load load;
+        set_vizo_source_path((at("mi/h") + ";").c_str());
+        load.run({at("mi/s")}, options);
+        std::vector<std::string> failed;
+        for (const std::string &t : load.texts)
+            if (t.rfind("failed to open", 0) == 0)
+                failed.push_back(t);
+        EXPECT_EQ(failed, (std::vector<std::string>{"failed to open string, vector, gone.h",
+                                                    "failed to open vector, gone.h"}))
+            << options;
+    }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
@@ -593,6 +615,11 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"a/local.h", "#define MAKE(n) void n##_a() { }\n"},
           {"b/b.cpp", "#include \"local.h\"\nMAKE(f)\n"},
           {"b/local.h", "#define MAKE(n) void n##_b() { }\n"}}},
+        {"a header's include found nowhere at first, then in the top file's directory",
+         {{"h/h.h", "#include \"opt.h\"\n"},
+          {"a/a.cpp", "#include \"h.h\"\nint a;\n"},
+          {"b/b.cpp", "#include \"h.h\"\nMAKE(made)\n"},
+          {"b/opt.h", "#define MAKE(n) void n() { }\n"}}},
         {"a header's global object of a class type",
          {{"h/obj.h", "class Log { public: void line(); };\nextern Log log_it;\n"},
           {"a.cpp", "#include \"obj.h\"\nvoid Log::line() { }\n"},
