@@ -94,8 +94,15 @@ double cpuSeconds(pid_t pid)
     return double(user + sys) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The parse settings a new project's navigator sends: calls recorded,
+// headers cached in 4 MB, no macro check.
+const char kNavigatorParsing[] = "1;0;1;4;0;";
+// The same without the header cache: every top file reads its headers.
+const char kUncachedParsing[] = "1;0;0;0;0;";
+
 // One whole load of the directories listed in `list` by a fresh engine.
-Run loadOnce(const char *kstrndb, const char *resources, const std::string &includes, const std::string &list)
+Run loadOnce(const char *kstrndb, const char *resources, const std::string &includes, const std::string &list,
+             const char *parsing = kNavigatorParsing)
 {
     Run r;
     enginewire::Engine e;
@@ -103,7 +110,8 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
         return r;
     bool ok = ask(e, "set_ks_source_xtn", "cpp;cc;h;", "ks_source_xtn_set") &&
               ask(e, "set_ks_include_xtn", "h;", "ks_include_xtn_set") &&
-              ask(e, "set_ks_include_paths", includes, "ks_include_paths_set");
+              ask(e, "set_ks_include_paths", includes, "ks_include_paths_set") &&
+              ask(e, "set_ks_parsing", parsing, "ks_parsing_set");
     auto t0 = Clock::now();
     std::string name, payload;
     ok = ok && e.send("load", "@" + list);
@@ -119,14 +127,15 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
     return r;
 }
 
-// universal-ctags over the files listed in `files`.
-Run ctagsOnce(const std::string &files)
+// universal-ctags over the files listed in `files`, its tags written to
+// `tags` (a real file: ctags truncates what it wrote, which /dev/null refuses).
+Run ctagsOnce(const std::string &files, const std::string &tags)
 {
     Run r;
     auto t0 = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        execlp("ctags", "ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", "/dev/null", "-L", files.c_str(),
+        execlp("ctags", "ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", tags.c_str(), "-L", files.c_str(),
                (char *)nullptr);
         _exit(127);
     }
@@ -186,25 +195,28 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
             f << x << "\n";
     }
     constexpr int kRuns = 5;
-    std::vector<Run> loads, tags;
+    std::vector<Run> loads, uncached, tags;
     for (int i = 0; i < kRuns; ++i) {
         loads.push_back(loadOnce(kstrndb, resources, includes, list));
-        tags.push_back(ctagsOnce(file_list));
+        uncached.push_back(loadOnce(kstrndb, resources, includes, list, kUncachedParsing));
+        tags.push_back(ctagsOnce(file_list, std::string(work) + "/tags"));
     }
     fs::remove_all(work);
-    Run l = median(loads), c = median(tags);
-    if (!l.ok || !c.ok) {
-        fprintf(stderr, "loadbench: a run failed (kstrndb %d, ctags %d)\n", l.ok, c.ok);
+    Run l = median(loads), u = median(uncached), c = median(tags);
+    if (!l.ok || !u.ok || !c.ok) {
+        fprintf(stderr, "loadbench: a run failed (kstrndb %d, uncached %d, ctags %d)\n", l.ok, u.ok, c.ok);
         return 1;
     }
     printf("real tree %s: %zu directories, %zu files; median of %d runs\n", tree.c_str(), dirs.size(), files.size(),
            kRuns);
     printf("whole load through kstrndb: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld progress texts, "
-           "one round trip each)\n",
-           l.seconds, l.peak_kb / 1024.0, l.cpu, l.texts);
+           "one round trip each; the navigator's settings %s)\n",
+           l.seconds, l.peak_kb / 1024.0, l.cpu, l.texts, kNavigatorParsing);
+    printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld progress texts)\n",
+           u.seconds, u.peak_kb / 1024.0, u.cpu, u.texts);
     printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
-    printf("kstrndb / ctags: time %.2fx, peak memory %.2fx\n", l.seconds / c.seconds,
-           double(l.peak_kb) / double(c.peak_kb));
+    printf("kstrndb / ctags: time %.2fx, peak memory %.2fx (without the cache %.2fx, %.2fx)\n", l.seconds / c.seconds,
+           double(l.peak_kb) / double(c.peak_kb), u.seconds / c.seconds, double(u.peak_kb) / double(c.peak_kb));
     return 0;
 }
 

@@ -144,6 +144,11 @@ PSymbol *ClassVars_find(const char *name) { return classvars ? classvars->find(n
 void ClassVars_delete() { classvars.reset(); }
 void GlobClassVars_add(const char *name, const char *class_name)
 {
+    symcache_class_var(name, class_name);
+    GlobClassVars_enter(name, class_name);
+}
+void GlobClassVars_enter(const char *name, const char *class_name)
+{
     if (!globclassvars)
         globclassvars = std::make_unique<PSymbols>();
     globclassvars->add(new PClassVar(name, class_name));
@@ -406,6 +411,7 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     info_hook = to_sink;
     running_total_count = 0;
     pa_new_run();
+    token_filter_new_run();
     include_set_paths({});
     std::unique_ptr<Includer> index;
     if (includer_on()) {

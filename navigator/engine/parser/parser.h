@@ -102,6 +102,8 @@ void parser_fault(const char *source, int line, const char *format, ...) __attri
 void parser_faults_flush();
 // Back to a clean token stream before a top file.
 void token_filter_reset();
+// A new load: the namespaces an earlier load met are forgotten too.
+void token_filter_new_run();
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);

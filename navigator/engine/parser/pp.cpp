@@ -281,7 +281,7 @@ void PPD_finish(int line)
             delete d;
             return;
         }
-        psymbols().remove(old);
+        PSymbols_remove(old);
     }
     PSymbols_add(d);
     if (symbuilder)
@@ -318,7 +318,7 @@ void pp_undef(const char *text)
         parser_fault(__FILE__, __LINE__, "type %d", s->kind());
         return;
     }
-    psymbols().remove(s);
+    PSymbols_remove(s);
 }
 
 static std::string no_blanks(const std::string &s)

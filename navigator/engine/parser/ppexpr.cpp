@@ -4,6 +4,7 @@
 // an operand is unsigned, unknown names 0 and object-like macros expanded.
 #include "parser.h"
 #include "pp.h"
+#include "symcache.h"
 #include "symtab.h"
 
 #include <navbase/fault.h>
@@ -326,8 +327,10 @@ private:
                 }
                 ++p_;
             }
+            symcache_macro_test(m.c_str(), nullptr);
             return Value{pp_macro_find(m.c_str()) ? 1 : 0, false};
         }
+        symcache_macro_test(n.c_str(), nullptr);
         PPDefine *d = pp_macro_find(n.c_str());
         if (!d)
             return {};

@@ -313,8 +313,8 @@ void SymBuilder::resumeSource(void *source)
 {
     auto *f = static_cast<SourceFile *>(source);
     current_source = f;
-    if (!seen_again_.count(f) || rerecorded_.count(f))
-        known = 0;
+    // A header read again goes on unrecorded after the headers it included.
+    known = seen_again_.count(f) && !rerecorded_.count(f) ? 1 : 0;
 }
 
 void *SymBuilder::addClassDecl(const char *name, int line, int anonymous, int nested)
@@ -440,8 +440,8 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
 {
     std::string full = cat_class_and_func(class_name, name);
     if (known) {
-        // A definition read again: calls in it still belong to it.
-        current_function = find_func_by_name(full.c_str());
+        // A definition read again: its calls were recorded the first time.
+        current_function = nullptr;
         return nullptr;
     }
     if (!current_module) {
@@ -481,7 +481,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
 void *SymBuilder::addFunctionImpl(const char *name, int line, int)
 {
     if (known) {
-        current_function = find_func_by_name(name);
+        current_function = nullptr;
         return nullptr;
     }
     if (!current_module) {

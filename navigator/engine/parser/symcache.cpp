@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <list>
+#include <unordered_set>
 
 InfoHook info_hook = nullptr;
 
@@ -63,14 +64,38 @@ void parser_faults_flush()
 
 namespace {
 
-std::map<std::string, std::unique_ptr<PSymFile>> records;
+std::unordered_map<std::string, std::unique_ptr<PSymFile>> records;  // by path
 std::list<PSymFile *> use_list;  // most recently used first
 std::string top_path;
+// Include names no file was found for in this top file, in the order met:
+// told in one progress text when the top file ends (each text is a round
+// trip to the navigator).
+std::unordered_set<std::string> missing;
+std::vector<std::string> missing_order;
 
-// Records are keyed by the name the #include gave (a top file by its path).
-PSymFile *find(const std::string &name)
+void note_missing(const std::string &name)
 {
-    auto it = records.find(name);
+    if (missing.insert(name).second)
+        missing_order.push_back(name);
+}
+
+void tell_missing()
+{
+    if (missing_order.empty())
+        return;
+    std::string names;
+    for (const std::string &n : missing_order)
+        names += (names.empty() ? "" : ", ") + n;
+    parser_info("failed to open %s", names.c_str());
+    missing.clear();
+    missing_order.clear();
+}
+
+bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
+
+PSymFile *find(const std::string &path)
+{
+    auto it = records.find(path);
     return it == records.end() ? nullptr : it->second.get();
 }
 
@@ -80,13 +105,14 @@ void touch(PSymFile *r)
     use_list.push_front(r);
 }
 
-PSymFile *add(const std::string &name)
+PSymFile *add(const std::string &path, const std::string &name)
 {
     auto r = std::make_unique<PSymFile>();
     r->name = name;
+    r->path = path;
     r->use_count = 1;
     PSymFile *p = r.get();
-    records[name] = std::move(r);
+    records[path] = std::move(r);
     touch(p);
     return p;
 }
@@ -94,52 +120,83 @@ PSymFile *add(const std::string &name)
 void drop(PSymFile *r)
 {
     use_list.remove(r);
-    records.erase(r->name);
+    records.erase(r->path);
 }
 
 IncludeResolver resolver = nullptr;
 
-// Finds the file of a record (the include search) and starts reading it:
-// the builder gets the new source, the input stack a record for it.
+std::string resolve(const std::string &name) { return resolver ? resolver(name) : std::string(); }
+
+// Starts reading a record's file: the builder gets the new source, the
+// input stack a record for it.
 bool open_for_reading(PSymFile *r)
 {
-    std::string path = r->path;
-    if (path.empty() && resolver)
-        path = resolver(r->name);
-    if (path.empty() || !input_push_file(path.c_str())) {
+    if (!input_push_file(r->path.c_str())) {
         parser_info("failed to open %s", r->name.c_str());
+        drop(r);
         return false;
     }
-    r->path = path;
-    r->opened = true;
     if (parser_flags & SYMP_VERBOSE)
-        parser_info("   parsing include %s", path.c_str());
-    void *source = symbuilder ? symbuilder->setSource(path.c_str(), 0, 0, default_directory) : nullptr;
+        parser_info("   parsing include %s", r->path.c_str());
+    void *source = symbuilder ? symbuilder->setSource(r->path.c_str(), 0, 0, default_directory) : nullptr;
     input_set_top(r, source);
     return true;
 }
 
-// Puts a stored file's symbols back and replays its own includes; files
-// that must really be read (changed macros, dropped from the cache) are
-// collected in `to_read`.
-void replay(PSymFile *r, std::vector<PSymFile *> &to_read)
+// Whether a replay of `r` here does exactly what reading it would: walks
+// its effects and those of the headers it read, in order, over a view of
+// the names they change laid on the table.
+bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
+                std::unordered_set<const PSymFile *> &seen)
 {
-    if (!r->opened || r->use_count > 0) {
-        if (r->opened && (parser_flags & SYMP_FULL))
-            parser_info("   already processed %s", r->name.c_str());
-        r->use_count++;
-        return;
-    }
-    if (parser_flags & SYMP_MACRO_CHECKING) {
-        std::string m = r->changed();
-        if (!m.empty()) {
-            if (parser_flags & SYMP_VERBOSE)
-                parser_info("    macro [%s] changed in %s, reparsing", m.c_str(), r->name.c_str());
-            r->reinitialise();
-            to_read.push_back(r);
-            return;
+    if (!r->stored || r->failed || !r->whole)
+        return false;
+    for (const PSymOp &op : r->ops) {
+        switch (op.kind) {
+        case PSymOp::Define:
+            // An entry fails when the name is there already: it stays as it is.
+            if (auto v = view.find(op.symbol->name); v != view.end() ? v->second < 0 : !psymbols().find(op.symbol->name.c_str()))
+                view[op.symbol->name] = op.symbol->kind();
+            break;
+        case PSymOp::Remove:
+            view[op.name] = -1;
+            break;
+        case PSymOp::Test: {
+            auto v = view.find(op.name);
+            int now = v != view.end() ? v->second : psymbols().kind_of(op.name.c_str());
+            if (now != op.value) {
+                if (parser_flags & SYMP_VERBOSE)
+                    parser_info("    macro [%s] changed in %s, reparsing", op.name.c_str(), r->name.c_str());
+                return false;
+            }
+            break;
+        }
+        case PSymOp::Include: {
+            if (resolve(op.name) != op.text)
+                return false;
+            if (op.text.empty())
+                break;  // found nowhere, here as there
+            if (!op.value)
+                return false;
+            const PSymFile *n = find(op.text);
+            if (!n)
+                return false;  // dropped from the cache
+            if (n->use_count > 0 || !seen.insert(n).second)
+                break;  // read already in this top file: skipped there too
+            if (!replayable(n, view, seen))
+                return false;
+            break;
+        }
+        case PSymOp::ClassVar:
+            break;
         }
     }
+    return true;
+}
+
+// Puts a stored file's effects back in order, its headers' within.
+void replay(PSymFile *r)
+{
     touch(r);
     // The module lists the header; nothing new is recorded from it.
     if (symbuilder)
@@ -147,15 +204,42 @@ void replay(PSymFile *r, std::vector<PSymFile *> &to_read)
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
     r->use_count++;
-    for (const auto &s : r->symbols)
-        psymbols().add(s->clone());
-    for (const std::string &inc : r->includes) {
-        PSymFile *ir = find(inc);
-        if (ir)
-            replay(ir, to_read);
-        else
-            to_read.push_back(add(inc));  // dropped from the cache: read it again
+    for (const PSymOp &op : r->ops) {
+        switch (op.kind) {
+        case PSymOp::Define:
+            psymbols().add(op.symbol->clone());
+            break;
+        case PSymOp::Remove:
+            if (PSymbol *s = psymbols().find(op.name.c_str()))
+                psymbols().remove(s);
+            break;
+        case PSymOp::Include:
+            if (op.text.empty())
+                note_missing(op.name);
+            else if (PSymFile *n = find(op.text)) {
+                if (n->use_count > 0) {
+                    if (parser_flags & SYMP_FULL)
+                        parser_info("   already processed %s", n->name.c_str());
+                    n->use_count++;
+                } else {
+                    replay(n);
+                }
+            }
+            break;
+        case PSymOp::ClassVar:
+            GlobClassVars_enter(op.name.c_str(), op.text.c_str());
+            break;
+        case PSymOp::Test:
+            break;
+        }
     }
+}
+
+void record(PSymOp op)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (r && !r->stored)
+        r->ops.push_back(std::move(op));
 }
 
 }  // namespace
@@ -163,27 +247,29 @@ void replay(PSymFile *r, std::vector<PSymFile *> &to_read)
 long PSymFile::size() const
 {
     long n = 64 + long(name.size()) + long(path.size());
-    for (const auto &s : symbols)
-        n += s->size() + long(s->name.size()) + 1;
-    for (const std::string &i : includes)
-        n += long(i.size()) + 1;
+    for (const PSymOp &op : ops) {
+        n += 16 + long(op.name.size() + op.text.size());
+        if (op.symbol)
+            n += op.symbol->size() + long(op.symbol->name.size()) + 1;
+    }
     return n;
 }
 
-std::string PSymFile::changed() const
+int PSymFile::symbols() const
 {
-    for (const auto &[name, defined] : macro_tests)
-        if ((psymbols().find(name.c_str()) != nullptr) != defined)
-            return name;
-    return "";
+    int n = 0;
+    for (const PSymOp &op : ops)
+        n += op.kind == PSymOp::Define;
+    return n;
 }
 
 void PSymFile::reinitialise()
 {
-    symbols.clear();
-    includes.clear();
-    macro_tests.clear();
+    ops.clear();
+    tested.clear();
     stored = false;
+    failed = false;
+    whole = false;
     use_count = 1;
 }
 
@@ -197,94 +283,137 @@ bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
     if (r) {
-        sym->file = r->name;
-        r->symbols.emplace_back(sym->clone());
+        sym->file = r->path;
+        if (!r->stored && caching())
+            r->ops.push_back({PSymOp::Define, std::unique_ptr<PSymbol>(sym->clone()), {}, {}, 0});
     }
     return psymbols().add(sym);
 }
 
-void symcache_macro_test(const char *name, const PSymbol *macro)
+void PSymbols_remove(PSymbol *sym)
 {
-    if (!(parser_flags & SYMP_MACRO_CHECKING))
+    record({PSymOp::Remove, nullptr, sym->name, {}, 0});
+    psymbols().remove(sym);
+}
+
+void symcache_name_seen(const char *name, const PSymbol *symbol)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (!r || r->stored || (symbol && symbol->file == r->path))
+        return;  // a name of the file's own is not a dependency
+    // A template's parameters live for the template only (entered without
+    // a file, as no macro is): a name of the file's own too.
+    if (symbol && symbol->file.empty() && symbol->kind() != PSYM_MACRO)
         return;
-    PSymFile *r = symcache_current();
-    if (!r || (macro && macro->file == r->name))
-        return;  // a macro of the file's own is not a dependency
-    r->macro_tests.emplace(name, macro != nullptr);
+    int kind = symbol ? symbol->kind() : -1;
+    auto [it, fresh] = r->tested.emplace(name, kind);
+    if (fresh || it->second != kind) {
+        it->second = kind;
+        r->ops.push_back({PSymOp::Test, nullptr, name, {}, kind});
+    }
+}
+
+void symcache_macro_test(const char *name, const PSymbol *symbol)
+{
+    // What the table holds for the name, of whatever kind.
+    if (!symbol || symbol->name != name)
+        symbol = psymbols().find(name);
+    symcache_name_seen(name, symbol);
+}
+
+void symcache_class_var(const char *name, const char *class_name)
+{
+    record({PSymOp::ClassVar, nullptr, name, class_name, 0});
+}
+
+void symcache_parse_failed()
+{
+    if (PSymFile *r = symcache_current())
+        r->failed = true;
 }
 
 void symcache_begin_top(const char *path)
 {
     top_path = path;
+    missing.clear();
+    missing_order.clear();
     if (PSymFile *old = find(path))
         drop(old);
-    PSymFile *r = add(path);
-    r->path = path;
+    PSymFile *r = add(path, path);
     r->top = true;
-    r->opened = true;
 }
 
-void symcache_include(const std::string &name)
+void symcache_file_ended(PSymFile *r, bool between)
 {
+    if (!r->stored)
+        r->whole = r->included_between && between;
+}
+
+void symcache_include(const std::string &name, bool between)
+{
+    std::string path = resolve(name);
     PSymFile *cur = symcache_current();
-    PSymFile *r = find(name);
     if (cur && !cur->stored)
-        cur->includes.push_back(name);
-    std::vector<PSymFile *> to_read;
-    bool replayed = false;
-    if (r) {
-        if (!r->opened || r->use_count > 0 || !(parser_flags & SYMP_FILE_CACHING) || !r->stored) {
-            if (r->opened && r->use_count > 0) {
-                if (parser_flags & SYMP_FULL)
-                    parser_info("   already processed %s", name.c_str());
-                r->use_count++;
-                return;
-            }
-            if (!r->opened && r->use_count > 0)
-                return;  // could not be opened before: nothing to read
-            r->reinitialise();
-            to_read.push_back(r);
-        } else {
-            replay(r, to_read);
-            replayed = true;
-        }
-    } else {
-        to_read.push_back(add(name));
+        cur->ops.push_back({PSymOp::Include, nullptr, name, path, between ? 1 : 0});
+    if (path.empty()) {
+        note_missing(name);
+        return;
     }
-    // The stack reads its top first: push in reverse so files are read in
-    // the order their includes were met.
-    int opened = 0;
-    for (auto it = to_read.rbegin(); it != to_read.rend(); ++it)
-        opened += open_for_reading(*it);
-    // A replay that reads nothing gives the includer its source back at once;
-    // otherwise the end of the last file read does.
-    if (replayed && !opened && symbuilder)
-        if (void *source = input_current_source())
-            symbuilder->resumeSource(source);
+    PSymFile *r = find(path);
+    if (r && r->use_count > 0) {
+        if (parser_flags & SYMP_FULL)
+            parser_info("   already processed %s", name.c_str());
+        r->use_count++;
+        return;
+    }
+    if (r && caching() && between) {
+        std::unordered_map<std::string, int> view;
+        std::unordered_set<const PSymFile *> seen{r};
+        if (replayable(r, view, seen)) {
+            replay(r);
+            // The includer's source is current again at once.
+            if (symbuilder)
+                if (void *source = input_current_source())
+                    symbuilder->resumeSource(source);
+            return;
+        }
+    }
+    if (r)
+        r->reinitialise();
+    else
+        r = add(path, name);
+    r->included_between = between;
+    open_for_reading(r);
 }
 
 void symcache_end_top(long limit)
 {
+    tell_missing();
     bool sdiag = parser_flags & SYMP_SDIAGNOSTIC;
-    if (!(parser_flags & SYMP_FILE_CACHING)) {
+    if (!caching()) {
         symcache_clear();
         return;
     }
     long total = 0, used = 0;
     PSymFile *top = nullptr;
-    for (auto &[name, r] : records) {
+    std::vector<PSymFile *> failed;
+    for (auto &[path, r] : records) {
         if (r->top)
             top = r.get();
+        else if (r->failed)
+            failed.push_back(r.get());  // read again by its next includer
         else {
             r->stored = true;
             r->use_count = 0;
+            r->tested.clear();
         }
         if (sdiag)
-            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), int(r->symbols.size()), r->size(),
-                   r->size());
+            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());
         total += r->size();
         used += r->size();
     }
+    for (PSymFile *r : failed)
+        drop(r);
     if (sdiag)
         printf("\n---------- Files %d: Total size %ld Used %ld -------\n", int(records.size()), total, used);
     if (top)
@@ -310,6 +439,8 @@ void symcache_clear()
 {
     use_list.clear();
     records.clear();
+    missing.clear();
+    missing_order.clear();
 }
 
 int symcache_records() { return int(records.size()); }

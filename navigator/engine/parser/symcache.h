@@ -1,29 +1,49 @@
-// Per-file symbol cache: for every file read, the symbols reading it
-// defined, the headers it included and (with macro checking) the macros it
-// tested, so a later top file can put a header's symbols back instead of
-// reading it again. The least recently used records go when the cache grows
+// Per-file symbol cache: for every file read, what reading it did to the
+// parser's tables, in order (names defined and removed, the headers it
+// included, the names whose kind it tested, class variables), so a later
+// top file can put a header's effects back instead of reading it again.
+// Records are keyed by the path the include search found, so a name that
+// finds another file from another directory is another record. A header is
+// replayed only when its replay leaves the tables exactly as reading it
+// would: every name it tested (in "#ifdef", "#if" and by the scanner's
+// kinds) tests the same here, every include it made finds the same file,
+// every header it read is stored, and no parse of it failed; otherwise it
+// is read again. The least recently used records go when the cache grows
 // past its limit.
 #pragma once
 #include "symtab.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+// One effect of reading a file, in the order it happened.
+struct PSymOp {
+    enum Kind { Define, Remove, Include, Test, ClassVar };
+    Kind kind;
+    std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
+    std::string name;  // Remove, Test, ClassVar: the name; Include: as written
+    std::string text;  // Include: the path it found ("" none); ClassVar: the class
+    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
+};
+
 struct PSymFile {
-    std::string name;  // as the #include gave it; a top file's path
-    std::string path;  // where the file was found and opened
-    std::vector<std::unique_ptr<PSymbol>> symbols;  // copies, in definition order
-    std::vector<std::string> includes;              // paths, in #include order
-    std::map<std::string, bool> macro_tests;        // name -> defined when tested
+    std::string name;  // as the first #include gave it (for the progress texts)
+    std::string path;  // where the file was found and opened: the key
+    std::vector<PSymOp> ops;
+    std::unordered_map<std::string, int> tested;  // names tested already, by kind
     bool top = false;
-    bool stored = false;  // its include list is complete
-    bool opened = false;
+    bool stored = false;  // read to its end and kept for later top files
+    bool failed = false;  // a parse error met while reading it
+    // Included between declarations and ended between them, braces
+    // balanced: its tokens are whole declarations of their own, which a
+    // replay may leave out of the includer's parse.
+    bool whole = false;
+    bool included_between = false;
     int use_count = 0;
     long size() const;
-    // The name of a tested macro whose state differs now, or "".
-    std::string changed() const;
+    int symbols() const;  // the names it defined
     void reinitialise();
 };
 
@@ -37,11 +57,24 @@ void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
 // Handles one #include by the name it gives: replays, skips or finds and
 // opens it for reading.
-void symcache_include(const std::string &name);
+// `between`: the #include stands between declarations (not inside one).
+void symcache_include(const std::string &name, bool between);
+// A file's end was read; `between`: between declarations, braces balanced.
+void symcache_file_ended(PSymFile *r, bool between);
 // The include search: the path under which a name opens, or "".
 using IncludeResolver = std::string (*)(const std::string &name);
 void symcache_set_resolver(IncludeResolver resolver);
-void symcache_macro_test(const char *name, const PSymbol *macro);
+// A name's kind was tested (`symbol` is what the table holds for it, or
+// null): a dependency of the file being read on what its includers defined.
+void symcache_macro_test(const char *name, const PSymbol *symbol);
+// The scanner met a name; `symbol` is what the table holds for it.
+void symcache_name_seen(const char *name, const PSymbol *symbol);
+// A global variable of a class type declared by the file being read.
+void symcache_class_var(const char *name, const char *class_name);
+// The file being read met a parse error: it is read again next time.
+void symcache_parse_failed();
+// Removes a name the file being read takes away (#undef, a redefinition).
+void PSymbols_remove(PSymbol *sym);
 // The record of the innermost file being read (null for macro texts only).
 PSymFile *symcache_current();
 // The record of the top file being parsed.

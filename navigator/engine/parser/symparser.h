@@ -95,6 +95,8 @@ void ClassVars_add(const char *name, const char *class_name);
 PSymbol *ClassVars_find(const char *name);
 void ClassVars_delete();
 void GlobClassVars_add(const char *name, const char *class_name);
+// The same without telling the symbol cache (a replay).
+void GlobClassVars_enter(const char *name, const char *class_name);
 PSymbol *GlobClassVars_find(const char *name);
 // The class name a class variable stands for.
 const char *classvar_class(const PSymbol *symbol);

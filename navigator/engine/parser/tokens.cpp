@@ -622,6 +622,12 @@ void read_range_for()
 
 }  // namespace
 
+void token_filter_new_run()
+{
+    token_filter_reset();
+    namespaces.clear();
+}
+
 void token_filter_reset()
 {
     ahead.clear();
@@ -930,7 +936,8 @@ int fulllex()
                 Tok u = next();
                 if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
                     if (!alias.empty() && u.code > 0)
-                        psymbols().add_type(alias.c_str(), PSYM_TYPEDEF);
+                        if (psymbols().kind_of(alias.c_str()) < 0)
+                            PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
                     return give(u);
                 }
                 if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)

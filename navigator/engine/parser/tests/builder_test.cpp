@@ -4,6 +4,7 @@
 // symbols), the driver's file selection, option letters, predefined macros
 // and progress texts, and a golden table of the database over the parser's
 // corpus.
+#include "dbtable.h"
 #include "parsertest.h"
 #include "symparser.h"
 
@@ -505,6 +506,28 @@ TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
     }
 }
 
+TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
+{
+    // One progress text (one round trip) for all of a top file's missing
+    // includes, each named once, in the order met; also those of a header
+    // the cache replays.
+    put("mi/h/h.h", "#include <vector>\n#include \"gone.h\"\n");
+    put("mi/s/a.cpp", "#include <string>\n#include <string>\n#include \"h.h\"\n");
+    put("mi/s/b.cpp", "#include \"h.h\"\n");
+    for (const char *options : {"", "C"}) {
+        Load load;
+        set_vizo_source_path((at("mi/h") + ";").c_str());
+        load.run({at("mi/s")}, options);
+        std::vector<std::string> failed;
+        for (const std::string &t : load.texts)
+            if (t.rfind("failed to open", 0) == 0)
+                failed.push_back(t);
+        EXPECT_EQ(failed, (std::vector<std::string>{"failed to open string, vector, gone.h",
+                                                    "failed to open vector, gone.h"}))
+            << options;
+    }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
@@ -567,6 +590,87 @@ std::string table(SymBuilder &b)
     for (const std::string &r : rows)
         out += r + "\n";
     return out;
+}
+
+// A load that replays headers from the symbol cache writes the database a
+// load reading every header again writes, row for row. Each case is a form
+// whose replay once differed; its top files come in name order.
+TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> files;
+    } cases[] = {
+        {"a header's #undef and redefinition",
+         {{"h/m.h", "#define MAKE(n) void n() { }\n#undef MAKE\n#define MAKE(n) void n##_made() { }\n"},
+          {"a.cpp", "#include \"m.h\"\nint a;\n"},
+          {"b.cpp", "#include \"m.h\"\nMAKE(x)\n"}}},
+        {"a header tests what its includer defined",
+         {{"h/cfg.h", "#if defined(BIG)\n#define MAKE(n) void n##_big() { }\n#else\n"
+                      "#define MAKE(n) void n##_small() { }\n#endif\n"},
+          {"a.cpp", "#include \"cfg.h\"\nMAKE(a)\n"},
+          {"b.cpp", "#define BIG 1\n#include \"cfg.h\"\nMAKE(b)\n"}}},
+        {"one name finds another header from another directory",
+         {{"a/a.cpp", "#include \"local.h\"\nMAKE(f)\n"},
+          {"a/local.h", "#define MAKE(n) void n##_a() { }\n"},
+          {"b/b.cpp", "#include \"local.h\"\nMAKE(f)\n"},
+          {"b/local.h", "#define MAKE(n) void n##_b() { }\n"}}},
+        {"a header's include found nowhere at first, then in the top file's directory",
+         {{"h/h.h", "#include \"opt.h\"\n"},
+          {"a/a.cpp", "#include \"h.h\"\nint a;\n"},
+          {"b/b.cpp", "#include \"h.h\"\nMAKE(made)\n"},
+          {"b/opt.h", "#define MAKE(n) void n() { }\n"}}},
+        {"a header's global object of a class type",
+         {{"h/obj.h", "class Log { public: void line(); };\nextern Log log_it;\n"},
+          {"a.cpp", "#include \"obj.h\"\nvoid Log::line() { }\n"},
+          {"b.cpp", "#include \"obj.h\"\nvoid line() { }\nvoid use() { log_it.line(); }\n"}}},
+        {"a table file read inside a body is read again inside another",
+         {{"h/list.def", "ITEM(first)\nITEM(second)\n"},
+          {"h/decl.h", "void first();\nvoid second();\n"},
+          {"a.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fa() {\n#include \"list.def\"\n}\n"},
+          {"b.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fb() {\n#include \"list.def\"\n}\n"}}},
+        {"inline bodies in a header read again add no calls",
+         {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
+                     "enum Mode { OFF };\n#define LEVEL 2\n"},
+          {"h/deep.h", "int deep(int);\nclass Deep { public: int v() { return deep(1); } };\n"},
+          {"a.cpp", "#include \"in.h\"\nint deep(int x) { return twice(x); }\n"},
+          {"b.cpp", "#include \"in.h\"\nint b() { return twice(LEVEL); }\n"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "c" + std::to_string(n++);
+        std::set<std::string> dirs;
+        for (const auto &[rel, text] : c.files) {
+            std::string path = put(root + "/" + rel, text);
+            if (strncmp(rel, "h/", 2))
+                dirs.insert(path.substr(0, path.rfind('/')));
+        }
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load;
+            set_vizo_source_path((at(root + "/h") + ";").c_str());
+            load.run(std::vector<std::string>(dirs.begin(), dirs.end()), cached ? "C" : "");
+            tables[cached] = database_table(load.builder, at(root) + "/");
+        }
+        EXPECT_NE(tables[0].find("module"), std::string::npos) << c.what;
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
+    }
+}
+
+TEST_F(SymBuild, ASecondLoadInOneProcessWritesTheSameDatabase)
+{
+    // The first file meets "tools::" before the second declares the
+    // namespace: a second load must not know it from the first.
+    put("ns/a.cpp", "class Holder { public: tools::Dir dir; int n; };\n");
+    put("ns/b.cpp", "namespace tools { class Dir { }; }\n");
+    std::string tables[2];
+    for (std::string &t : tables) {
+        Load load;
+        load.run({at("ns")});
+        t = database_table(load.builder, at("ns") + "/");
+    }
+    EXPECT_NE(tables[0].find("class Holder"), std::string::npos);
+    EXPECT_EQ(tables[1], tables[0]);
 }
 
 TEST_F(SymBuild, CorpusTableMatchesItsGolden)

@@ -68,7 +68,7 @@ TEST_F(CxxParseCache, HeadersAreReplayedForLaterTopFiles)
     infos.clear();
     EXPECT_EQ(parse("two.cpp", b2), 0);
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
-    // Records go by the name the #include gave.
+    // Progress texts name a header as the #include gave it.
     EXPECT_TRUE(said("   reinserting common.h"));
     EXPECT_TRUE(said("   reinserting deep.h"));
     EXPECT_TRUE(said("   already processed common.h"));
@@ -100,15 +100,16 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
     EXPECT_EQ(parse("b.cpp", b2), 0);
     EXPECT_TRUE(said("    macro [FOO] changed in feature.h, reparsing"));
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
-    // Without macro checking the stale replay leaves T unknown.
+    // Without "M" the cache still checks what a header tested: no stale
+    // replay leaves T unknown.
     symcache_clear();
     setup.flags = parser_flags_from_letters("C");
     setup.macros = {};
     RecordingBuilder b3, b4;
     EXPECT_EQ(parse("a.cpp", b3), 0);
     setup.macros = {"FOO"};
-    parse("b.cpp", b4);
-    EXPECT_FALSE(errors().messages.empty());
+    EXPECT_EQ(parse("b.cpp", b4), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
 }
 
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
