@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <vector>
 
 #include "progrecords.h"
-#include "sspace.h"
 
 #include "navbase/fault.h"
 
@@ -17,8 +17,10 @@ namespace {
 const char kSource[] = "symbuild";
 }  // namespace
 
+struct SymBuilder::Positions : std::deque<SourcePosition> {};
+
 SymBuilder::SymBuilder(int refs, const ProgramTables &tables)
-    : call_references(refs), tables_(tables), space_(std::make_unique<SSpace>(2097152, 10000))
+    : call_references(refs), tables_(tables), positions_(std::make_unique<Positions>())
 {
 }
 
@@ -89,15 +91,17 @@ std::string SymBuilder::absolute(const char *path, const char *directory) const
 
 SourcePosition *SymBuilder::here(int line)
 {
-    positions_.push_back(std::make_unique<SourcePosition>(current_source, line));
-    return positions_.back().get();
+    return &positions_->emplace_back(current_source, line);
 }
 
 Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }
 
 std::string SymBuilder::cat_class_and_func(const char *class_name, const char *name) const
 {
-    return std::string(space_->bundle("%s::%s", class_name ? class_name : "", name ? name : ""));
+    std::string full = class_name ? class_name : "";
+    full += "::";
+    full += name ? name : "";
+    return full;
 }
 
 Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
