@@ -681,23 +681,27 @@ ENode *pa_e_constant(const char *type, const char *shape)
     return &n;
 }
 
+const char *pa_object_class(const char *name)
+{
+    if (!name)
+        return nullptr;
+    if (!strcmp(name, "this"))
+        return function_class.empty() ? nullptr : function_class.c_str();
+    if (PSymbol *v = ClassVars_find(name))
+        return classvar_class(v);
+    if (PSymbol *v = GlobClassVars_find(name))
+        return classvar_class(v);
+    const char *type = nullptr;
+    if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
+        return type;
+    return nullptr;
+}
+
 const char *ENode::classname() const
 {
     switch (kind) {
-    case EN_VAR: {
-        if (!name)
-            return nullptr;
-        if (!strcmp(name, "this"))
-            return function_class.empty() ? nullptr : function_class.c_str();
-        if (PSymbol *v = ClassVars_find(name))
-            return classvar_class(v);
-        if (PSymbol *v = GlobClassVars_find(name))
-            return classvar_class(v);
-        const char *type = nullptr;
-        if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
-            return type;
-        return nullptr;
-    }
+    case EN_VAR:
+        return pa_object_class(name);
     case EN_ACCESS:
         return object ? object->classname() : nullptr;
     case EN_FCALL:
