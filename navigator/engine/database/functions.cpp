@@ -34,7 +34,6 @@ Function::Function(const char *given) : id(recordids::give(this, RecordKind::Fun
         arguments = text.substr(paren);
         fullD = text;
     }
-    umD = name + arguments;
 }
 
 Function::~Function() { recordids::drop(id); }

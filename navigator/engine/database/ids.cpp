@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -11,11 +12,33 @@ struct Entry {
     RecordKind kind;
 };
 
-// Index i holds id i; slot 0 is never used.
-std::vector<Entry> &table()
+// Id i is entry i % kChunk of chunk i / kChunk; slot 0 is never used. The
+// entries live in chunks of fixed size: a load gives hundreds of thousands
+// of ids, and one growing array was copied whole (and held twice) at each
+// doubling.
+constexpr unsigned long kChunkBits = 12;
+constexpr unsigned long kChunk = 1UL << kChunkBits;
+
+struct Registry {
+    std::vector<std::unique_ptr<Entry[]>> chunks;
+    unsigned long size = 0;   // ids given, with slot 0
+    Entry *at(unsigned long id) { return &chunks[id >> kChunkBits][id & (kChunk - 1)]; }
+    void push(Entry e)
+    {
+        if ((size & (kChunk - 1)) == 0)
+            chunks.push_back(std::make_unique<Entry[]>(kChunk));
+        *at(size++) = e;
+    }
+};
+
+Registry &table()
 {
-    static std::vector<Entry> entries(1, Entry{nullptr, RecordKind::None});
-    return entries;
+    static Registry *entries = [] {
+        auto *r = new Registry;
+        r->push(Entry{nullptr, RecordKind::None});
+        return r;
+    }();
+    return *entries;
 }
 
 constexpr unsigned long kLastId = 0x7fffffffUL;
@@ -27,31 +50,32 @@ namespace recordids {
 unsigned long give(void *record, RecordKind kind)
 {
     auto &t = table();
-    if (t.size() > kLastId)
+    if (t.size > kLastId)
         return 0;
-    t.push_back(Entry{record, kind});
-    return t.size() - 1;
+    t.push(Entry{record, kind});
+    return t.size - 1;
 }
 
 void drop(unsigned long id)
 {
     auto &t = table();
-    if (id != 0 && id < t.size())
-        t[id] = Entry{nullptr, RecordKind::None};
+    if (id != 0 && id < t.size)
+        *t.at(id) = Entry{nullptr, RecordKind::None};
 }
 
 void *find(unsigned long id, RecordKind kind)
 {
     auto &t = table();
-    if (id == 0 || id >= t.size() || t[id].kind != kind || kind == RecordKind::None)
+    if (id == 0 || id >= t.size || kind == RecordKind::None)
         return nullptr;
-    return t[id].record;
+    const Entry *e = t.at(id);
+    return e->kind == kind ? e->record : nullptr;
 }
 
 RecordKind kind_of(unsigned long id)
 {
     auto &t = table();
-    return id != 0 && id < t.size() ? t[id].kind : RecordKind::None;
+    return id != 0 && id < t.size ? t.at(id)->kind : RecordKind::None;
 }
 
 unsigned long parse(const char *text)

@@ -213,7 +213,8 @@ public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
     ~Function();
-    const std::string &um_name() const { return umD; }
+    // The name and argument text as one (both are "f(int)").
+    const std::string &um_name() const { return fullD; }
     const std::string &full_um_name() const { return fullD; }
     void format(Obuff *out) const;
     void list_function_calls(Obuff *out);
@@ -238,7 +239,7 @@ public:
     char mark = '0';
 
 private:
-    std::string umD, fullD;
+    std::string fullD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.

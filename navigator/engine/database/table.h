@@ -4,7 +4,9 @@
 
 #include "navbase/dll.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 template <class T> class BucketTable {
@@ -12,23 +14,40 @@ public:
     // `buckets` is a power of two; records are hashed by the name `key` gives.
     using Key = const std::string &(*)(const T *);
     using Same = bool (*)(const T *, const T *);
-    BucketTable(unsigned buckets, Key key, Same same) : bucketsD(buckets ? buckets : 1), keyD(key), sameD(same) {}
+    BucketTable(unsigned buckets, Key key, Same same) : sizeD(buckets ? buckets : 1), keyD(key), sameD(same) {}
 
     // False (nothing inserted) when an equal record is already there.
     bool insert(T *record)
     {
-        auto &b = bucketsD[hash(keyD(record))];
-        for (T *r : b)
-            if (sameD(r, record))
-                return false;
-        b.push_back(record);
+        unsigned h = hash(keyD(record));
+        if (bucketsD.empty()) {
+            for (const Entry &e : smallD)
+                if (e.first == h && sameD(e.second, record))
+                    return false;
+            smallD.emplace_back(h, record);
+            if (smallD.size() > kSmall)
+                spread();
+        } else {
+            auto &b = bucketsD[h];
+            for (T *r : b)
+                if (sameD(r, record))
+                    return false;
+            b.push_back(record);
+        }
         countD++;
         return true;
     }
     // The first record of the name for which `accept` holds.
     template <class F> T *seek(const std::string &name, F accept) const
     {
-        for (T *r : bucketsD[hash(name)])
+        unsigned h = hash(name);
+        if (bucketsD.empty()) {
+            for (const Entry &e : smallD)
+                if (e.first == h && keyD(e.second) == name && accept(e.second))
+                    return e.second;
+            return nullptr;
+        }
+        for (T *r : bucketsD[h])
             if (keyD(r) == name && accept(r))
                 return r;
         return nullptr;
@@ -39,6 +58,15 @@ public:
     }
     void remove(T *record)
     {
+        if (bucketsD.empty()) {
+            for (auto it = smallD.begin(); it != smallD.end(); ++it)
+                if (it->second == record) {
+                    smallD.erase(it);
+                    countD--;
+                    return;
+                }
+            return;
+        }
         auto &b = bucketsD[hash(keyD(record))];
         for (auto it = b.begin(); it != b.end(); ++it)
             if (*it == record) {
@@ -49,6 +77,15 @@ public:
     }
     template <class F> void walk(F visit) const
     {
+        if (bucketsD.empty()) {
+            // The order the buckets would give: by bucket, then as inserted.
+            std::vector<Entry> order(smallD);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const Entry &a, const Entry &b) { return a.first < b.first; });
+            for (const Entry &e : order)
+                visit(e.second);
+            return;
+        }
         for (const auto &b : bucketsD)
             for (T *r : b)
                 visit(r);
@@ -56,7 +93,22 @@ public:
     size_t count() const { return countD; }
 
 private:
-    unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), unsigned(bucketsD.size())); }
+    // Most tables (a class's members) hold a few records: those stay in one
+    // list with their bucket numbers, and the buckets are made only once the
+    // table grows past kSmall. A class used to cost hundreds of empty
+    // buckets, most of a load's memory.
+    static constexpr size_t kSmall = 24;
+    using Entry = std::pair<unsigned, T *>;
+    void spread()
+    {
+        bucketsD.resize(sizeD);
+        for (const Entry &e : smallD)
+            bucketsD[e.first].push_back(e.second);
+        std::vector<Entry>().swap(smallD);
+    }
+    unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), sizeD); }
+    unsigned sizeD;
+    std::vector<Entry> smallD;
     std::vector<std::vector<T *>> bucketsD;
     Key keyD;
     Same sameD;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <string>
@@ -128,12 +129,100 @@ static void *alloc_record(size_t size)
     return reinterpret_cast<void *>((p + align - 1) & ~(align - 1));
 }
 
+namespace {
+
+// The pieces of a text whose format holds only "%s" (no null), "%d" and
+// "%%" besides plain characters, as nearly every text of the actions does.
+struct CatPieces {
+    static constexpr int kMax = 24;
+    struct Piece {
+        const char *text;
+        size_t n;
+    } piece[kMax];
+    char digits[kMax][12];
+    int count = 0;
+    size_t total = 0;
+    const char *at_bound = nullptr;   // the first argument at the bound
+    bool add(const char *text, size_t n)
+    {
+        if (count == kMax)
+            return false;
+        piece[count++] = {text, n};
+        total += n;
+        return true;
+    }
+    // False for any other format.
+    bool read(const char *format, va_list ap)
+    {
+        for (const char *f = format; *f;) {
+            if (*f != '%') {
+                const char *end = strchr(f, '%');
+                size_t n = end ? size_t(end - f) : strlen(f);
+                if (!add(f, n))
+                    return false;
+                f += n;
+                continue;
+            }
+            switch (f[1]) {
+            case 's': {
+                const char *arg = va_arg(ap, const char *);
+                if (!arg)
+                    return false;
+                size_t n = strnlen(arg, kMaxActionText);
+                if (n >= kMaxActionText && !at_bound)
+                    at_bound = arg;
+                if (!add(arg, n))   // the whole text is not made then
+                    return false;
+                break;
+            }
+            case 'd': {
+                if (count == kMax)
+                    return false;
+                char *d = digits[count];
+                auto r = std::to_chars(d, d + sizeof digits[0], va_arg(ap, int));
+                add(d, size_t(r.ptr - d));
+                break;
+            }
+            case '%':
+                if (!add("%", 1))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+            f += 2;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 char *pa_cat(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    // An argument at the bound is the result: nothing longer is made.
+    // The common formats are joined straight into the working space, each
+    // argument measured once.
+    CatPieces pieces;
     va_list scan;
+    va_copy(scan, ap);
+    bool simple = pieces.read(format, scan);
+    va_end(scan);
+    if (simple) {
+        va_end(ap);
+        // An argument at the bound is the result: nothing longer is made.
+        if (pieces.at_bound)
+            return const_cast<char *>(pieces.at_bound);
+        char *p = static_cast<char *>(working_space().alloc(int(pieces.total + 1)));
+        char *out = p;
+        for (int i = 0; i < pieces.count; ++i) {
+            memcpy(out, pieces.piece[i].text, pieces.piece[i].n);
+            out += pieces.piece[i].n;
+        }
+        *out = '\0';
+        return p;
+    }
     va_copy(scan, ap);
     for (const char *f = strchr(format, '%'); f; f = strchr(f + 2, '%')) {
         if (f[1] == 's') {
@@ -592,23 +681,27 @@ ENode *pa_e_constant(const char *type, const char *shape)
     return &n;
 }
 
+const char *pa_object_class(const char *name)
+{
+    if (!name)
+        return nullptr;
+    if (!strcmp(name, "this"))
+        return function_class.empty() ? nullptr : function_class.c_str();
+    if (PSymbol *v = ClassVars_find(name))
+        return classvar_class(v);
+    if (PSymbol *v = GlobClassVars_find(name))
+        return classvar_class(v);
+    const char *type = nullptr;
+    if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
+        return type;
+    return nullptr;
+}
+
 const char *ENode::classname() const
 {
     switch (kind) {
-    case EN_VAR: {
-        if (!name)
-            return nullptr;
-        if (!strcmp(name, "this"))
-            return function_class.empty() ? nullptr : function_class.c_str();
-        if (PSymbol *v = ClassVars_find(name))
-            return classvar_class(v);
-        if (PSymbol *v = GlobClassVars_find(name))
-            return classvar_class(v);
-        const char *type = nullptr;
-        if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
-            return type;
-        return nullptr;
-    }
+    case EN_VAR:
+        return pa_object_class(name);
     case EN_ACCESS:
         return object ? object->classname() : nullptr;
     case EN_FCALL:

@@ -44,6 +44,9 @@ extern ParseActions pa;
 // declaration or expression of any size costs memory in proportion to it.
 constexpr size_t kMaxActionText = 2048;
 char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The class of an object named in a body ("this", a local or parameter of
+// the function, a data member of its class), or nullptr when not known.
+const char *pa_object_class(const char *name);
 const char *pa_message(const char *bison_text);
 
 void pa_top_end();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <vector>
 
 #include "progrecords.h"
-#include "sspace.h"
 
 #include "navbase/fault.h"
 
@@ -17,8 +17,10 @@ namespace {
 const char kSource[] = "symbuild";
 }  // namespace
 
+struct SymBuilder::Positions : std::deque<SourcePosition> {};
+
 SymBuilder::SymBuilder(int refs, const ProgramTables &tables)
-    : call_references(refs), tables_(tables), space_(std::make_unique<SSpace>(2097152, 10000))
+    : call_references(refs), tables_(tables), positions_(std::make_unique<Positions>())
 {
 }
 
@@ -89,15 +91,17 @@ std::string SymBuilder::absolute(const char *path, const char *directory) const
 
 SourcePosition *SymBuilder::here(int line)
 {
-    positions_.push_back(std::make_unique<SourcePosition>(current_source, line));
-    return positions_.back().get();
+    return &positions_->emplace_back(current_source, line);
 }
 
 Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }
 
 std::string SymBuilder::cat_class_and_func(const char *class_name, const char *name) const
 {
-    return std::string(space_->bundle("%s::%s", class_name ? class_name : "", name ? name : ""));
+    std::string full = class_name ? class_name : "";
+    full += "::";
+    full += name ? name : "";
+    return full;
 }
 
 Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
@@ -198,15 +202,24 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
         return f;
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
-    std::string types = argument_types(args);
     // Each candidate's types are worked out once per argument text, not at
-    // every search: a name with many definitions made this quadratic.
+    // every search: a name with many definitions made this quadratic. The
+    // types asked for are worked out only once a candidate of the name is
+    // there (most names have none).
     auto types_of = [&](const std::string &arguments) -> const std::string & {
         auto it = argument_types_.find(arguments);
         return it != argument_types_.end() ? it->second
                                            : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
     };
-    return functions()->find_if(name, [&](Function *f) { return types_of(f->arguments) == types; });
+    std::string types;
+    bool typed = false;
+    return functions()->find_if(name, [&](Function *f) {
+        if (!typed) {
+            types = argument_types(args);
+            typed = true;
+        }
+        return types_of(f->arguments) == types;
+    });
 }
 
 Function *SymBuilder::createFunction(const char *full_name, const char *return_type)
@@ -224,11 +237,12 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
 // owns it from then on.
 Function *SymBuilder::enter(Function *f)
 {
-    for (auto it = unentered_.begin(); it != unentered_.end(); ++it) {
+    // Searched from the end: the function was nearly always made just before.
+    for (auto it = unentered_.rbegin(); it != unentered_.rend(); ++it) {
         if (it->get() != f)
             continue;
         it->release();
-        unentered_.erase(it);
+        unentered_.erase(std::next(it).base());
         break;
     }
     std::string given = f->full_um_name();

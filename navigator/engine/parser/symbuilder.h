@@ -23,7 +23,6 @@ class Module;
 class SFlookUp;
 class SourceFile;
 class SourcePosition;
-class SSpace;
 class Symbol;
 
 // The database tables the builder writes. A table left null is made by the
@@ -133,9 +132,11 @@ private:
     std::unique_ptr<FlookUp> own_functions_;
     std::unique_ptr<MlookUp> own_modules_;
     std::unique_ptr<SFlookUp> own_sources_;
-    std::unique_ptr<SSpace> space_;
     std::string top_directory_;
-    std::vector<std::unique_ptr<SourcePosition>> positions_;
+    // Every position recorded, kept in place in blocks rather than one
+    // allocation each.
+    struct Positions;
+    std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
     std::unordered_multimap<std::string, Symbol *> lookup_[3];
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered

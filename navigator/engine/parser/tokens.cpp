@@ -31,6 +31,7 @@
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
 //    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
 //    one constant, and a temporary whose member a statement uses as a call.
+#include "actions.h"
 #include "parser.h"
 #include "sspace.h"
 #include "symtab.h"
@@ -490,7 +491,10 @@ bool lambda_ahead()
 // the calls written in it are calls the enclosing function makes. Plain
 // and qualified calls ("f(x)", "ns::f(x)", "Type::f(x)") are recorded as
 // its calls; a member call ("o.f()") needs the object's class and is left
-// out, as is a name after a type ("T v(x)" declares v).
+// out, as is a name after a type ("T v(x)" declares v). A member call on
+// an object whose class the enclosing function knows ("this", its locals
+// and parameters, its class's data members: "o.f(x)", "p->f(x)") is a call
+// of that class's member.
 void skip_lambda_body()
 {
     next();  // "{"
@@ -500,6 +504,9 @@ void skip_lambda_body()
     std::vector<std::string> parts;
     bool leading_scope = false, class_first = false, callable = false;
     bool record = symbuilder && symbuilder->callRefs();
+    // "object ." or "object ->" just read, then the member's name.
+    std::string object, member;
+    int access = 0;   // 1 after the object, 2 after "." or "->", 3 after the member
     while (depth > 0) {
         Tok t = next();
         if (t.code <= 0)
@@ -508,6 +515,18 @@ void skip_lambda_body()
             ++depth;
         else if (t.code == RBRACE)
             --depth;
+        if (access == 3 && t.code == LPAREN) {
+            if (const char *cls = record ? pa_object_class(object.c_str()) : nullptr)
+                symbuilder->addFunctionCallRef(member.c_str(), cls, line_count, "");
+        }
+        if (access == 1 && is_one_of(t.code, {DOT, ARROW}))
+            access = 2;
+        else if (access == 2 && t.code == IDENTIFIER)
+            access = 3, member = t.text;
+        else if (t.code == THIS || (t.code == IDENTIFIER && !is_one_of(before, {DOT, ARROW, SCOPE})))
+            access = 1, object = t.code == THIS ? "this" : t.text;
+        else
+            access = 0;
         if (valued(t.code) && before == SCOPE && (!parts.empty() || leading_scope)) {
             parts.push_back(t.text);
             callable = t.code == IDENTIFIER;
@@ -1000,6 +1019,18 @@ int fulllex()
         case SWITCH:
             if (peek(0).code == LPAREN)
                 read_condition_declaration();
+            return give(t);
+        case ENUM_NAME:
+            // An enumerator qualified by its enumeration ("Kind::Symbol", as
+            // scoped enumerations are written) is the enumerator's name
+            // alone: enumerators are known by their own names, and one
+            // spelt like a class is a value here all the same.
+            if (peek(0).code == SCOPE && valued(peek(1).code)) {
+                next();
+                Tok e = next();
+                e.code = IDENTIFIER;
+                return give(e);
+            }
             return give(t);
         case TYPEDEF_NAME:
             // An alias template's name with its arguments ("template <class T>

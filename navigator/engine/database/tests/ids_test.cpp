@@ -1,6 +1,7 @@
 #include "dbtest.h"
 
 #include <memory>
+#include <vector>
 
 using namespace recordids;
 
@@ -21,6 +22,26 @@ TEST(EngineDbIds, DenseNonzeroKindCheckedNeverReused)
     EXPECT_EQ(find(ia, RecordKind::Class), nullptr);
     unsigned long ic = give(&a, RecordKind::Class);
     EXPECT_GT(ic, ib);   // a dead id is never given again
+}
+
+TEST(EngineDbIds, ManyIdsStayFoundAcrossTheRegistrysBlocks)
+{
+    // Ten thousand records: every one found by its id and kind, also those
+    // given before the registry grew past them.
+    std::vector<int> records(10000);
+    std::vector<unsigned long> ids;
+    for (int &r : records)
+        ids.push_back(give(&r, (&r - records.data()) % 2 ? RecordKind::Class : RecordKind::Symbol));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(ids[i], ids[0] + i);
+        RecordKind kind = i % 2 ? RecordKind::Class : RecordKind::Symbol;
+        ASSERT_EQ(find(ids[i], kind), &records[i]) << i;
+        ASSERT_EQ(kind_of(ids[i]), kind) << i;
+    }
+    for (unsigned long id : ids)
+        drop(id);
+    EXPECT_EQ(find(ids[4097], RecordKind::Class), nullptr);
+    EXPECT_EQ(kind_of(ids.back() + 1), RecordKind::None);
 }
 
 TEST(EngineDbIds, ParseReadsOnlyWholeHexIds)

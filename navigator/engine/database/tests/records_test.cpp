@@ -422,3 +422,53 @@ TEST_F(EngineDb, DerivationLevelsOnceWhenLazyReadingIsOff)
     }
     lazy_reading = 1;
 }
+
+namespace {
+struct Named {
+    std::string name;
+    int n;
+};
+const std::string &named_key(const Named *r) { return r->name; }
+bool named_same(const Named *a, const Named *b) { return a->name == b->name && a->n == b->n; }
+}  // namespace
+
+TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
+{
+    // The order every listing writes: by the name's bucket (AlphaHash), and
+    // within one bucket as inserted, whether the table holds a few records
+    // or many. The expected order is worked out here from the hash alone.
+    for (int size : {1, 5, 24, 25, 60, 300}) {
+        std::vector<std::unique_ptr<Named>> records;
+        BucketTable<Named> table(16, named_key, named_same);
+        for (int i = 0; i < size; ++i) {
+            // Names of a few shapes, some repeated (overloads) with another n.
+            records.push_back(std::make_unique<Named>(Named{"f" + std::to_string(i % 7 ? i : i / 7), i}));
+            ASSERT_TRUE(table.insert(records.back().get()));
+            ASSERT_FALSE(table.insert(records.back().get())) << "an equal record goes in once";
+        }
+        std::vector<const Named *> expected;
+        for (unsigned bucket = 0; bucket < 16; ++bucket)
+            for (const auto &r : records)
+                if (AlphaHash(r->name.c_str(), 16) == bucket)
+                    expected.push_back(r.get());
+        std::vector<const Named *> walked;
+        table.walk([&](Named *r) { walked.push_back(r); });
+        EXPECT_EQ(walked, expected) << size << " records";
+        EXPECT_EQ(table.count(), size_t(size));
+        // A name's first record is the one found; a missing one is not.
+        for (const auto &r : records) {
+            const Named *first = nullptr;
+            for (const Named *e : expected)
+                if (e->name == r->name) {
+                    first = e;
+                    break;
+                }
+            ASSERT_EQ(table.seek(r->name), first) << r->name;
+            ASSERT_EQ(table.seek(r->name, [&](Named *x) { return x->n == r->n; }), r.get());
+        }
+        EXPECT_EQ(table.seek("absent"), nullptr);
+        table.remove(records.front().get());
+        EXPECT_EQ(table.count(), size_t(size - 1));
+        EXPECT_EQ(table.seek(records.front()->name, [&](Named *x) { return x == records.front().get(); }), nullptr);
+    }
+}

@@ -263,6 +263,29 @@ const Case cases[] = {
      "    fetch(&make<Thing>);\n    c.operator->();\n    return done(c);\n  }\n  void last();\n};\n",
      {"minline H get(Box &c) ", "call find (c) line 4", "call fetch (", "call done (c) line 8", "mdecl H last() "},
      {"impl"}},
+    {"variadic macros: rows of a table and arguments passed on",
+     "#define ROW(number, id, ...) inline constexpr int id = number;\n#define TABLE(X) X(1, One, \"one\", A, B) X(2, Two)\n"
+     "TABLE(ROW)\nint before(int v) { return v; }\n#define CALL(f, ...) f(__VA_ARGS__)\n#define NONE(...) go()\n"
+     "void g(int a, int b) {\n  CALL(put, a, b);\n  CALL(put);\n  NONE();\n}\n",
+     {"impl before(int v) line 4", "impl g(int a,int b) line 7", "call put (a,b) line 8", "call put () line 9",
+      "call go () line 10"},
+     {"impl ROW", "impl TABLE", "call CALL", "call NONE"}},
+    {"an enumerator qualified by its enumeration in a constructor's initialisers",
+     "enum class Kind : unsigned char { None, Symbol };\nclass Symbol {\n  Symbol(int k);\n  long id;\n  int kind;\n};\n"
+     "Symbol::Symbol(int k) : id(give(this, Kind::Symbol)), kind(k) {\n  use(Kind::None);\n}\n"
+     "int after(int v) { return v; }\n",
+     {"mimpl Symbol Symbol(int k) line 7", "call give (,Symbol) line 7", "call use (None) line 8",
+      "impl after(int v) line 10"},
+     {"impl kind", "impl ::kind"}},
+    // (A data member's class, "own_", comes from the program database, which
+    // the recording builder does not keep.)
+    {"member calls inside a lambda on objects the function knows",
+     "class Obj {\npublic:\n  void go(int);\n};\nclass W {\n  Obj own_;\n  void run(Obj &o, Obj *p);\n  void tick();\n};\n"
+     "void W::run(Obj &o, Obj *p) {\n  Obj local;\n  auto each = [&](int v) {\n    o.go(v);\n    p->go(v);\n"
+     "    own_.go(v);\n    local.go(v);\n    this->tick();\n    stranger.skip(v);\n  };\n  each(1);\n}\n",
+     {"mimpl W run(Obj &o,Obj *p) line 10", "call Obj::go () line 13", "call Obj::go () line 14",
+      "call Obj::go () line 16", "call W::tick () line 17", "call each () line 20"},
+     {"call skip", "call Obj::skip", "call stranger", "call W::skip"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)
