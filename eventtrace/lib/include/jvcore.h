@@ -229,10 +229,10 @@ public:
     {
         if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
             mempage &e = slots_[slot];
-            // Fewer than a quarter of the frames have moved ahead of it
-            // since it was last put at the new end (the clock counts those
-            // moves): it is far from eviction and stays where it is.
-            if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
+            // Few enough pages have moved ahead of it since it was last put
+            // at the new end (the clock counts those moves) that it is far
+            // from eviction: it stays where it is.
+            if (!e.retired && clock_ - e.movedAt < safeMoves_)
                 e.lastAccess = clock_;
             else
                 touch(slot);
@@ -246,14 +246,14 @@ public:
     const char *read(unsigned long page) { return getPage(page, false); }
     // The frame a writer found in slot (writable) with the slot's
     // generation then, while it is still that page's, changed, and far from
-    // eviction (fewer than a quarter of the frames moved ahead of it since it
-    // was last put at the new end); null when the writer must ask again.
+    // eviction (fewer than safeMoves_ pages moved ahead of it since it was
+    // last put at the new end); null when the writer must ask again.
     char *held(int slot, uint32_t gen) const
     {
         if (slot < 0)
             return nullptr;
         const mempage &e = slots_[slot];
-        return e.gen == gen && clock_ - e.movedAt < alloc_.frames() / 4 ? e.data : nullptr;
+        return e.gen == gen && clock_ - e.movedAt < safeMoves_ ? e.data : nullptr;
     }
     uint32_t generation(int slot) const { return slots_[slot].gen; }
     unsigned long append(const void *data, unsigned length);
@@ -284,7 +284,7 @@ public:
 private:
     static constexpr unsigned long NO_PAGE = ~0ul;
     char *getPage(unsigned long page, bool forWrite);
-    char *allocAndFlush(unsigned count);
+    char *allocAndFlush(unsigned count = EVICT_AT_ONCE);
     void touch(int slot);
     void unlinkSlot(int slot);
     int slotTake(unsigned long page, char *frame);
@@ -310,6 +310,15 @@ private:
     // Retired pages written along with an eviction, at most.
     static constexpr size_t WRITE_BEHIND = 32;
     uint64_t clock_ = 0;    // access stamps: a counter that never wraps
+    // Moves to the new end after which a page written in place is moved
+    // there again. Frames are only taken back when all are in use, and then
+    // the oldest few (allocAndFlush's count, at most EVICT_AT_ONCE) go: a
+    // page with fewer pages moved ahead of it than the frames less twice
+    // that has more pages behind it than one eviction takes. A load whose
+    // contexts' current pages fit the frames thus moves a page once, when it
+    // is opened, instead of every few dozen page turns of the others.
+    static constexpr unsigned EVICT_AT_ONCE = 4;
+    uint64_t safeMoves_ = 1;
     unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
