@@ -683,18 +683,41 @@ struct estack_item {
     unsigned taskId;
 };
 
+// Inline where a parser calls it for many records.
 class EventStack {
 public:
-    void push(const CEvent &event, unsigned taskId);
+    void push(const CEvent &event, unsigned taskId) { items_.push_back(estack_item{event, taskId}); }
     int pop(CEvent *event, unsigned *taskId);
-    int findEventByType(unsigned short type, int paramIndex, unsigned value) const;
+    int findEventByType(unsigned short type, int paramIndex, unsigned value) const
+    {
+        for (int i = (int)items_.size() - 1; i >= 0; i--) {
+            const CEvent &e = items_[i].event;
+            if (e.type != type)
+                continue;
+            if (paramIndex == -1)
+                return i;
+            if (paramIndex >= 0 && paramIndex < JV_MAX_PARAMS && e.params[paramIndex] == value)
+                return i;
+        }
+        return -1;
+    }
     int findEventByContext(unsigned taskId, unsigned short type) const;
-    void moveToTop(int index);
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        const int top = (int)items_.size() - 1;
+        if (index == top)
+            return;
+        if (index < 0 || index > top)
+            moveRefused(index);
+        std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    }
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }
     void clear() { items_.clear(); }
 
 private:
+    [[noreturn]] static void moveRefused(int index);
     std::vector<estack_item> items_;
 };
 
