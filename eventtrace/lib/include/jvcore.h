@@ -298,6 +298,8 @@ private:
     void queueFlush();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
+    // The entry of a page that has one gets the slot or queue place.
+    void residentSet(unsigned long page, int slot);
     size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
     std::vector<unsigned long> keys_;
     std::vector<int> keySlot_;

@@ -148,6 +148,20 @@ void DiskHeap::residentAdd(unsigned long page, int slot)
     keySlot_[i] = slot;
 }
 
+void DiskHeap::residentSet(unsigned long page, int slot)
+{
+    for (size_t i = hashOf(page);; i = (i + 1) & mask_) {
+        if (keys_[i] == page) {
+            keySlot_[i] = slot;
+            return;
+        }
+        if (keys_[i] == NO_PAGE) {
+            residentAdd(page, slot);
+            return;
+        }
+    }
+}
+
 void DiskHeap::residentRemove(unsigned long page)
 {
     size_t i = hashOf(page);
@@ -202,10 +216,8 @@ void DiskHeap::touch(int slot)
 
 void DiskHeap::retire(unsigned long page)
 {
-    if (!resident(page))
-        return;
-    int slot = slotOf(page);
-    if (slots_[slot].retired)
+    const int slot = slotOf(page);
+    if (slot < 0 || slots_[slot].retired)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
@@ -216,23 +228,33 @@ void DiskHeap::retire(unsigned long page)
         }
         if (queued_ == QUEUE_PAGES)
             queueFlush();
-        if (page & FRESH) {
-            numberFresh(slot, pageCount_++);
-            page = slots_[slot].page;
-        }
         mempage &e = slots_[slot];
         const unsigned place = queued_++;
+        if (page & FRESH) {
+            // Numbered as numberFresh does, its entry going straight from
+            // the temporary name to the queue place.
+            const unsigned long number = pageCount_++;
+            residentRemove(page);
+            residentAdd(number, queuedKey(place));
+            e.page = number;
+            varray *owner = e.owner;
+            e.owner = nullptr;
+            if (owner)
+                owner->pageNumbered(page, number);
+            page = number;
+        } else {
+            residentSet(page, queuedKey(place));
+        }
         // The page's memory goes to the queue and the queue place's to the
         // frames: no copy, and neither grows.
         std::swap(queueFrame_[place], e.data);
         queuePage_[place] = page;
         unlinkSlot(slot);
         alloc_.give(e.data);
-        residentRemove(page);
         e.data = nullptr;
+        e.dirty = 0;
         e.gen++;
         freeSlots_.push_back(slot);
-        residentAdd(page, queuedKey(place));
         return;
     }
     unlinkSlot(slot);
