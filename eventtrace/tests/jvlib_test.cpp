@@ -191,9 +191,23 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
     EXPECT_EQ(out.time, 999.5);
     EXPECT_EQ(out.params[1], 2u);
     EXPECT_EQ(out.params[2], JV_NO_VALUE);
+    // A count set past the slots by hand is stored as the slots' number,
+    // with every slot.
+    const uint32_t seven[JV_MAX_PARAMS] = {1, 2, 3, 4, 5, 6, 7};
+    CEvent many(61, 1000.0, 7, seven);
+    many.nParams = 9;
+    many.state = 0x41;
+    c.eventAdd(many);
+    const __va_index at = c.where(2000);
+    const unsigned char head[] = {61, 0, 0x41, 7, 0, 0, 0, 0};
+    EXPECT_EQ(memcmp(h.read(at.page) + at.offset, head, sizeof head), 0);
+    uint32_t slots[JV_MAX_PARAMS];
+    memcpy(slots, h.read(at.page) + at.offset + 16, sizeof slots);
+    EXPECT_EQ(slots[1], 2u);
+    EXPECT_EQ(slots[6], 7u);
     CEvent bad(60, 1.0, 0, nullptr);
     EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
-    EXPECT_THROW(c.eventGet(2000, &out), jv_error);
+    EXPECT_THROW(c.eventGet(2001, &out), jv_error);
 }
 
 // Many arrays appended to, as a log's contexts are: a busy one and many

@@ -533,7 +533,14 @@ public:
         static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
         uint64_t head;
         if constexpr (std::endian::native == std::endian::little) {
-            head = (uint64_t)e.type | (uint64_t)e.state << 16 | (uint64_t)n << 24;
+            // The event's own first four bytes are type, state and count,
+            // laid out as stored (the count when it is at most the slots'
+            // number, which it is unless a parser set it by hand).
+            static_assert(offsetof(CEvent, type) == 0 && offsetof(CEvent, state) == 2 &&
+                          offsetof(CEvent, nParams) == 3);
+            uint32_t first;
+            memcpy(&first, &e, 4);
+            head = e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
         } else {
             unsigned char h[8] = {};
             memcpy(h, &e.type, 2);
@@ -546,12 +553,13 @@ public:
         if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
             // All the slots in one copy of fixed size, the uncounted ones
             // zero: the page's bytes after the record are still zero, and
-            // stay so.
-            uint64_t w[4];
+            // stay so. Two 16-byte words and their masks.
+            typedef uint64_t pair __attribute__((vector_size(16)));
+            pair w[2], m[2];
             memcpy(w, e.params, 32);
-            const uint64_t *mask = paramsMask[n];
-            for (int k = 0; k < 4; k++)
-                w[k] &= mask[k];
+            memcpy(m, paramsMask[n], 32);
+            w[0] &= m[0];
+            w[1] &= m[1];
             memcpy(to + 16, w, 32);
         } else {
             jvParamsCopy(to + 16, e.params, n);
@@ -583,7 +591,7 @@ protected:
 private:
     void eventAddSlow(const CEvent &e);
     // By parameter count, the bytes of the eight 32-bit slots that are kept.
-    static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
+    alignas(32) static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
         {0, 0, 0, 0},
         {0xffffffffull, 0, 0, 0},
         {~0ull, 0, 0, 0},
