@@ -124,9 +124,10 @@ public:
     {
         records_++;
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
-        if (!dump_ && (id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id)))) {
+        if (!dump_ && heldAsTheyCome(id)) {
             // The commonest records: held for the running context as they
-            // come, made in place, with nothing else to do.
+            // come, made in place, with nothing else to do. This path is
+            // kept small; the others are a call of their own.
             CEvent &ev = holdSlot(current_).event;
             ev.type = id;
             ev.time = t;
@@ -134,11 +135,25 @@ public:
             jvParamsClear(ev.params);
             jvParamsCopy(ev.params, params, ev.nParams);
             ev.state = (uint8_t)(stateOf(current_) & 0xff);
-            if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
+            if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
                 eventStackFlush(now_);
             base_->intervalSet(start_, now_);
             return;
         }
+        parseRecord(id, t, nParams, params);
+    }
+
+    unsigned numEvents() const override { return records_; }
+    smart_ptr<CKernelInfo> kernelInfoGet() const override { return smart_ptr<CKernelInfo>(new PvKernelInfo); }
+
+private:
+    static bool heldAsTheyCome(unsigned id)
+    {
+        return id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id));
+    }
+
+    [[gnu::noinline]] void parseRecord(unsigned short id, double t, int nParams, unsigned *params)
+    {
         CEvent e(id, t, nParams, params);
         if (dump_ && verbosityAllows(id)) {
             std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
@@ -148,10 +163,6 @@ public:
         parserMain(e);
     }
 
-    unsigned numEvents() const override { return records_; }
-    smart_ptr<CKernelInfo> kernelInfoGet() const override { return smart_ptr<CKernelInfo>(new PvKernelInfo); }
-
-private:
     bool verbosityAllows(unsigned id) const
     {
         int v = base_->verbosity();
@@ -173,7 +184,7 @@ private:
     }
     uint32_t &stateOf(CContext *c) { return pv(c).state; }
 
-    void adopt(CContext *c)
+    [[gnu::noinline]] void adopt(CContext *c)
     {
         pctx_.emplace_back();
         c->parserState = &pctx_.back();
@@ -183,7 +194,7 @@ private:
     double timeStamp(unsigned count)
     {
         double t = count;
-        if (period_ > 0 && t >= period_) {
+        if (period_ > 0 && t >= period_) [[unlikely]] {
             t = count - period_;
             if (!rollSeen_) {
                 rollSeen_ = true;
@@ -191,7 +202,7 @@ private:
             }
         }
         double secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
-        if (secs < now_) {
+        if (secs < now_) [[unlikely]] {
             // The counter wrapped without a rollover event.
             rollSeen_ = true;
             rollovers_++;
@@ -259,10 +270,12 @@ private:
         return known;
     }
 
+    [[gnu::noinline]] void holdMore() { cache_.resize(std::max<size_t>(64, 2 * cache_.size())); }
+
     event_record &holdSlot(CContext *c)
     {
-        if (held_ == cache_.size())
-            cache_.resize(std::max<size_t>(64, 2 * cache_.size()));
+        if (held_ == cache_.size()) [[unlikely]]
+            holdMore();
         event_record &r = cache_[held_++];
         r.ctx = c;
         return r;
@@ -290,60 +303,73 @@ private:
     void eventStackFlush(double time)
     {
         // The stack's events, newest first, straight into the held ones.
+        // Holding changes no context, so items of the task found for the
+        // item before them belong to the same context.
+        unsigned lastTid = NO_TASK;
+        CContext *last = idle_;
         for (size_t i = stack_.size(); i-- > 0;) {
             const estack_item &item = stack_.at(i);
             const unsigned tid = item.taskId;
-            CContext *c = tid == NO_TASK ? idle_ : contextFind(tid, false);
-            if (!c)
-                c = contextAdd("", tid, -1);
+            if (tid != lastTid) {
+                last = tid == NO_TASK ? idle_ : contextFind(tid, false);
+                if (!last)
+                    last = contextAdd("", tid, -1);
+                lastTid = tid;
+            }
+            CContext *c = last;
             CEvent &e = hold(c, item.event).event;
             if (e.time == 0.0)
                 e.time = time;
         }
         stack_.clear();
-        timeSort();
-        for (size_t i = 0; i < held_; i++)
-            base_->eventAdd(cache_[i].ctx, cache_[i].event);
-        held_ = 0;
+        storeHeld();
     }
 
-    // Puts the held events in time order, equal times keeping their order.
-    // They are few between two switches and mostly in order already (the
-    // stacked ones come last, newest first): an insertion sort. Many go
-    // through a merge sort in a buffer that is kept, so that a switch
-    // allocates nothing.
-    void timeSort()
+    // Stores the held events in time order, equal times in the order they
+    // were held. They are few between two switches and mostly in order
+    // already (the stacked ones come last, newest first): what is in order
+    // goes as it is, and otherwise small keys (time and place) are sorted,
+    // not the events, by insertion when they are few. The keys' buffer is
+    // kept, so that a switch allocates nothing.
+    void storeHeld()
     {
         const size_t n = held_;
-        event_record *a = cache_.data();
+        const event_record *a = cache_.data();
+        size_t from = 1;
+        while (from < n && !(a[from].event.time < a[from - 1].event.time))
+            from++;
+        if (from >= n) {
+            for (size_t i = 0; i < n; i++)
+                base_->eventAdd(a[i].ctx, a[i].event);
+            held_ = 0;
+            return;
+        }
+        if (keys_.size() < n)
+            keys_.resize(std::max(n, 2 * keys_.size()));
+        held_key *k = keys_.data();
+        for (size_t i = 0; i < n; i++)
+            k[i] = held_key{a[i].event.time, (uint32_t)i};
         if (n <= 64) {
-            for (size_t i = 1; i < n; i++) {
-                if (!(a[i].event.time < a[i - 1].event.time))
+            for (size_t i = from; i < n; i++) {
+                if (!(k[i].time < k[i - 1].time))
                     continue;
-                event_record r = a[i];
+                const held_key r = k[i];
                 size_t j = i;
                 do {
-                    a[j] = a[j - 1];
+                    k[j] = k[j - 1];
                     j--;
-                } while (j > 0 && r.event.time < a[j - 1].event.time);
-                a[j] = r;
+                } while (j > 0 && r.time < k[j - 1].time);
+                k[j] = r;
             }
-            return;
+        } else {
+            // The place breaks ties: the order of equal times is kept.
+            std::sort(k, k + n, [](const held_key &x, const held_key &y) {
+                return x.time < y.time || (!(y.time < x.time) && x.place < y.place);
+            });
         }
-        if (std::is_sorted(a, a + n))
-            return;
-        if (scratch_.size() < n)
-            scratch_.resize(n);
-        event_record *from = a, *to = scratch_.data();
-        for (size_t width = 1; width < n; width *= 2) {
-            for (size_t lo = 0; lo < n; lo += 2 * width) {
-                size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-                std::merge(from + lo, from + mid, from + mid, from + hi, to + lo);
-            }
-            std::swap(from, to);
-        }
-        if (from != a)
-            std::copy(from, from + n, a);
+        for (size_t i = 0; i < n; i++)
+            base_->eventAdd(a[k[i].place].ctx, a[k[i].place].event);
+        held_ = 0;
     }
 
     uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
@@ -750,7 +776,12 @@ private:
     EventStack stack_;
     // Events held until the next switch: the first held_ of cache_, whose
     // size only grows, so that holding one is a copy into place.
-    std::vector<event_record> cache_, scratch_;
+    std::vector<event_record> cache_;
+    struct held_key {
+        double time;
+        uint32_t place;    // in cache_
+    };
+    std::vector<held_key> keys_;
     size_t held_ = 0;
     int64_t pending_ = -1;
     int intDepth_ = -1;

@@ -191,9 +191,23 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
     EXPECT_EQ(out.time, 999.5);
     EXPECT_EQ(out.params[1], 2u);
     EXPECT_EQ(out.params[2], JV_NO_VALUE);
+    // A count set past the slots by hand is stored as the slots' number,
+    // with every slot.
+    const uint32_t seven[JV_MAX_PARAMS] = {1, 2, 3, 4, 5, 6, 7};
+    CEvent many(61, 1000.0, 7, seven);
+    many.nParams = 9;
+    many.state = 0x41;
+    c.eventAdd(many);
+    const __va_index at = c.where(2000);
+    const unsigned char head[] = {61, 0, 0x41, 7, 0, 0, 0, 0};
+    EXPECT_EQ(memcmp(h.read(at.page) + at.offset, head, sizeof head), 0);
+    uint32_t slots[JV_MAX_PARAMS];
+    memcpy(slots, h.read(at.page) + at.offset + 16, sizeof slots);
+    EXPECT_EQ(slots[1], 2u);
+    EXPECT_EQ(slots[6], 7u);
     CEvent bad(60, 1.0, 0, nullptr);
     EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
-    EXPECT_THROW(c.eventGet(2000, &out), jv_error);
+    EXPECT_THROW(c.eventGet(2001, &out), jv_error);
 }
 
 // Many arrays appended to, as a log's contexts are: a busy one and many
@@ -654,6 +668,112 @@ TEST(JvLoad, ThreadedLoadEqualsTheOneThreadLoad)
         EXPECT_EQ(out[1].records, out[0].records) << c.what;
         EXPECT_GT(out[0].dump.size(), 100000u) << c.what;
         EXPECT_TRUE(out[1].dump == out[0].dump) << c.what << ": the bases differ";
+    }
+}
+
+// Everything a load stores, folded into one number (64-bit FNV-1a): the
+// base's interval and event count, each context's identity, its events'
+// fields and places in their pages and the bytes left empty at its pages'
+// ends, and every string.
+uint64_t storedDigest(const JVEventBase &eb)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const unsigned char *)p)[i];
+            h *= 0x100000001b3ull;
+        }
+    };
+    auto num = [&mix](uint64_t v) { mix(&v, sizeof v); };
+    auto real = [&num](double v) {
+        uint64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        num(bits);
+    };
+    CEventBase *b = eb.internal();
+    real(b->startTime());
+    real(b->endTime());
+    num(b->numEvents());
+    for (size_t i = 0; i < b->size(); i++) {
+        const CContext &c = (*b)[(unsigned)i];
+        mix(c.name.data(), c.name.size());
+        num(c.taskId);
+        num((uint64_t)(int64_t)c.priority);
+        num(c.size());
+        num(c.waste());
+        for (unsigned long k = 0; k < c.size(); k++) {
+            CEvent e;
+            c.eventGet(k, &e);
+            num(e.type);
+            num(e.state);
+            num(e.nParams);
+            real(e.time);
+            // A switch names its peer by a number counted over the process's
+            // contexts: the peer's place in the base stands for it.
+            if (e.nParams && b->isCtxSwitchEvent(e.type)) {
+                const CContext *peer = b->contextFromUniqueId(e.params[0]);
+                e.params[0] = peer ? (uint32_t)b->contextIndex(peer) : JV_NO_VALUE;
+            }
+            mix(e.params, 4 * e.nParams);
+            num(c.where(k).offset);
+        }
+    }
+    num(b->eventDataCount());
+    char text[JV_MAX_STRING];
+    for (unsigned k = 0; k < b->eventDataCount(); k++)
+        mix(text, (size_t)b->eventDataGet(k, text, b->eventDataSize(k)));
+    return h;
+}
+
+// The speed work on the parser and the store must not change a byte of
+// what a load stores. The digests were taken from the loads before that
+// work; a log that switches often (stacked level-1 events, interrupts,
+// strings) and one that never switches (held events stored when there are
+// too many), each in one thread and threaded.
+TEST(JvLoad, StoredBaseIsTheSameByteForByte)
+{
+    TempDir dir;
+    const std::string switching = gen(dir, "large --records 60000 --seed 3");
+    std::string still;
+    auto u16 = [&](uint16_t v) { still.append((const char *)&v, 2); };
+    auto u32 = [&](uint32_t v) { still.append((const char *)&v, 4); };
+    u16(4);
+    for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
+        u32(v);
+    for (uint32_t i = 0; i < 30000; i++) {
+        const uint32_t t = 10 + 3 * i;
+        u16(10004), u32(t), u32(i % 50);          // waits on the stack for its 602
+        u16(60), u32(t + 1);                      // a tick, held in place
+        if (i % 3 == 0)
+            u16(602), u32(t + 2), u32(i % 50), u32(0), u32(0);
+        else
+            u16(i % 2 ? 57 : 58), u32(t + 2);
+    }
+    const struct {
+        const char *what;
+        const std::string &bytes;
+        uint64_t digest;
+    } cases[] = {
+        {"switching", switching, 0xc8b480bae0dd706aull},
+        {"never switching", still, 0x5a2f5d78daf13c0cull},
+    };
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+    } restore;
+    for (const auto &c : cases) {
+        const std::string path = dir.write("case.jvr", c.bytes);
+        for (const char *threaded : {"0", "1"}) {
+            setenv("ZORVAN_JV_PIPELINE", threaded, 1);
+            JVEventBase eb(interp());
+            try {
+                ASSERT_EQ(eb.load(path), 0) << c.what;
+            } catch (const jv_error &e) {
+                FAIL() << c.what << ": " << e.message();
+            }
+            EXPECT_GT(eb.numEvents(), 60000u) << c.what;
+            EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threaded " << threaded << std::hex
+                                                  << ": 0x" << storedDigest(eb);
+        }
     }
 }
 

@@ -229,10 +229,10 @@ public:
     {
         if (slot >= 0 && (size_t)slot < slots_.size() && slots_[slot].data && slots_[slot].page == page) {
             mempage &e = slots_[slot];
-            // Fewer than a quarter of the frames have moved ahead of it
-            // since it was last put at the new end (the clock counts those
-            // moves): it is far from eviction and stays where it is.
-            if (!e.retired && clock_ - e.movedAt < alloc_.frames() / 4)
+            // Few enough pages have moved ahead of it since it was last put
+            // at the new end (the clock counts those moves) that it is far
+            // from eviction: it stays where it is.
+            if (!e.retired && clock_ - e.movedAt < safeMoves_)
                 e.lastAccess = clock_;
             else
                 touch(slot);
@@ -246,14 +246,14 @@ public:
     const char *read(unsigned long page) { return getPage(page, false); }
     // The frame a writer found in slot (writable) with the slot's
     // generation then, while it is still that page's, changed, and far from
-    // eviction (fewer than a quarter of the frames moved ahead of it since it
-    // was last put at the new end); null when the writer must ask again.
+    // eviction (fewer than safeMoves_ pages moved ahead of it since it was
+    // last put at the new end); null when the writer must ask again.
     char *held(int slot, uint32_t gen) const
     {
         if (slot < 0)
             return nullptr;
         const mempage &e = slots_[slot];
-        return e.gen == gen && clock_ - e.movedAt < alloc_.frames() / 4 ? e.data : nullptr;
+        return e.gen == gen && clock_ - e.movedAt < safeMoves_ ? e.data : nullptr;
     }
     uint32_t generation(int slot) const { return slots_[slot].gen; }
     unsigned long append(const void *data, unsigned length);
@@ -284,7 +284,7 @@ public:
 private:
     static constexpr unsigned long NO_PAGE = ~0ul;
     char *getPage(unsigned long page, bool forWrite);
-    char *allocAndFlush(unsigned count);
+    char *allocAndFlush(unsigned count = EVICT_AT_ONCE);
     void touch(int slot);
     void unlinkSlot(int slot);
     int slotTake(unsigned long page, char *frame);
@@ -298,6 +298,8 @@ private:
     void queueFlush();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
+    // The entry of a page that has one gets the slot or queue place.
+    void residentSet(unsigned long page, int slot);
     size_t hashOf(unsigned long page) const { return (size_t)((page * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
     std::vector<unsigned long> keys_;
     std::vector<int> keySlot_;
@@ -310,6 +312,15 @@ private:
     // Retired pages written along with an eviction, at most.
     static constexpr size_t WRITE_BEHIND = 32;
     uint64_t clock_ = 0;    // access stamps: a counter that never wraps
+    // Moves to the new end after which a page written in place is moved
+    // there again. Frames are only taken back when all are in use, and then
+    // the oldest few (allocAndFlush's count, at most EVICT_AT_ONCE) go: a
+    // page with fewer pages moved ahead of it than the frames less twice
+    // that has more pages behind it than one eviction takes. A load whose
+    // contexts' current pages fit the frames thus moves a page once, when it
+    // is opened, instead of every few dozen page turns of the others.
+    static constexpr unsigned EVICT_AT_ONCE = 4;
+    uint64_t safeMoves_ = 1;
     unsigned long reads_ = 0, writes_ = 0, writeCalls_ = 0;
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
@@ -522,7 +533,14 @@ public:
         static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
         uint64_t head;
         if constexpr (std::endian::native == std::endian::little) {
-            head = (uint64_t)e.type | (uint64_t)e.state << 16 | (uint64_t)n << 24;
+            // The event's own first four bytes are type, state and count,
+            // laid out as stored (the count when it is at most the slots'
+            // number, which it is unless a parser set it by hand).
+            static_assert(offsetof(CEvent, type) == 0 && offsetof(CEvent, state) == 2 &&
+                          offsetof(CEvent, nParams) == 3);
+            uint32_t first;
+            memcpy(&first, &e, 4);
+            head = e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
         } else {
             unsigned char h[8] = {};
             memcpy(h, &e.type, 2);
@@ -535,12 +553,13 @@ public:
         if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
             // All the slots in one copy of fixed size, the uncounted ones
             // zero: the page's bytes after the record are still zero, and
-            // stay so.
-            uint64_t w[4];
+            // stay so. Two 16-byte words and their masks.
+            typedef uint64_t pair __attribute__((vector_size(16)));
+            pair w[2], m[2];
             memcpy(w, e.params, 32);
-            const uint64_t *mask = paramsMask[n];
-            for (int k = 0; k < 4; k++)
-                w[k] &= mask[k];
+            memcpy(m, paramsMask[n], 32);
+            w[0] &= m[0];
+            w[1] &= m[1];
             memcpy(to + 16, w, 32);
         } else {
             jvParamsCopy(to + 16, e.params, n);
@@ -572,7 +591,7 @@ protected:
 private:
     void eventAddSlow(const CEvent &e);
     // By parameter count, the bytes of the eight 32-bit slots that are kept.
-    static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
+    alignas(32) static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
         {0, 0, 0, 0},
         {0xffffffffull, 0, 0, 0},
         {~0ull, 0, 0, 0},
@@ -674,18 +693,41 @@ struct estack_item {
     unsigned taskId;
 };
 
+// Inline where a parser calls it for many records.
 class EventStack {
 public:
-    void push(const CEvent &event, unsigned taskId);
+    void push(const CEvent &event, unsigned taskId) { items_.push_back(estack_item{event, taskId}); }
     int pop(CEvent *event, unsigned *taskId);
-    int findEventByType(unsigned short type, int paramIndex, unsigned value) const;
+    int findEventByType(unsigned short type, int paramIndex, unsigned value) const
+    {
+        for (int i = (int)items_.size() - 1; i >= 0; i--) {
+            const CEvent &e = items_[i].event;
+            if (e.type != type)
+                continue;
+            if (paramIndex == -1)
+                return i;
+            if (paramIndex >= 0 && paramIndex < JV_MAX_PARAMS && e.params[paramIndex] == value)
+                return i;
+        }
+        return -1;
+    }
     int findEventByContext(unsigned taskId, unsigned short type) const;
-    void moveToTop(int index);
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        const int top = (int)items_.size() - 1;
+        if (index == top)
+            return;
+        if (index < 0 || index > top)
+            moveRefused(index);
+        std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    }
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }
     void clear() { items_.clear(); }
 
 private:
+    [[noreturn]] static void moveRefused(int index);
     std::vector<estack_item> items_;
 };
 

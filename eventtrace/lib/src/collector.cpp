@@ -641,11 +641,6 @@ bool CEventCollector::decodeChunk()
 
 // ---------------------------------------------------------------------------
 
-void EventStack::push(const CEvent &event, unsigned taskId)
-{
-    items_.push_back(estack_item{event, taskId});
-}
-
 int EventStack::pop(CEvent *event, unsigned *taskId)
 {
     if (items_.empty())
@@ -658,20 +653,6 @@ int EventStack::pop(CEvent *event, unsigned *taskId)
     return 0;
 }
 
-int EventStack::findEventByType(unsigned short type, int paramIndex, unsigned value) const
-{
-    for (int i = (int)items_.size() - 1; i >= 0; i--) {
-        const CEvent &e = items_[i].event;
-        if (e.type != type)
-            continue;
-        if (paramIndex == -1)
-            return i;
-        if (paramIndex >= 0 && paramIndex < JV_MAX_PARAMS && e.params[paramIndex] == value)
-            return i;
-    }
-    return -1;
-}
-
 int EventStack::findEventByContext(unsigned taskId, unsigned short type) const
 {
     for (int i = (int)items_.size() - 1; i >= 0; i--)
@@ -680,14 +661,7 @@ int EventStack::findEventByContext(unsigned taskId, unsigned short type) const
     return -1;
 }
 
-void EventStack::moveToTop(int index)
+void EventStack::moveRefused(int index)
 {
-    int top = (int)items_.size() - 1;
-    if (index == top)
-        return;
-    if (index < 0 || index > top)
-        throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
-    estack_item it = items_[index];
-    items_.erase(items_.begin() + index);
-    items_.push_back(it);
+    throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
 }

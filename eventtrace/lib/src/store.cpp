@@ -117,6 +117,9 @@ DiskHeap::DiskHeap(unsigned frames)
 {
     if (frames)
         alloc_.refresh(frames);
+    // Small stores (tests) keep a wider margin: a quarter of the frames.
+    const unsigned f = alloc_.frames();
+    safeMoves_ = f > 8 * EVICT_AT_ONCE ? f - 2 * EVICT_AT_ONCE : std::max(1u, f / 4);
     slots_.reserve(alloc_.frames());
     size_t n = 8;
     while (n < 2 * ((size_t)alloc_.frames() + QUEUE_PAGES))
@@ -143,6 +146,20 @@ void DiskHeap::residentAdd(unsigned long page, int slot)
         i = (i + 1) & mask_;
     keys_[i] = page;
     keySlot_[i] = slot;
+}
+
+void DiskHeap::residentSet(unsigned long page, int slot)
+{
+    for (size_t i = hashOf(page);; i = (i + 1) & mask_) {
+        if (keys_[i] == page) {
+            keySlot_[i] = slot;
+            return;
+        }
+        if (keys_[i] == NO_PAGE) {
+            residentAdd(page, slot);
+            return;
+        }
+    }
 }
 
 void DiskHeap::residentRemove(unsigned long page)
@@ -199,10 +216,8 @@ void DiskHeap::touch(int slot)
 
 void DiskHeap::retire(unsigned long page)
 {
-    if (!resident(page))
-        return;
-    int slot = slotOf(page);
-    if (slots_[slot].retired)
+    const int slot = slotOf(page);
+    if (slot < 0 || slots_[slot].retired)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
@@ -213,23 +228,33 @@ void DiskHeap::retire(unsigned long page)
         }
         if (queued_ == QUEUE_PAGES)
             queueFlush();
-        if (page & FRESH) {
-            numberFresh(slot, pageCount_++);
-            page = slots_[slot].page;
-        }
         mempage &e = slots_[slot];
         const unsigned place = queued_++;
+        if (page & FRESH) {
+            // Numbered as numberFresh does, its entry going straight from
+            // the temporary name to the queue place.
+            const unsigned long number = pageCount_++;
+            residentRemove(page);
+            residentAdd(number, queuedKey(place));
+            e.page = number;
+            varray *owner = e.owner;
+            e.owner = nullptr;
+            if (owner)
+                owner->pageNumbered(page, number);
+            page = number;
+        } else {
+            residentSet(page, queuedKey(place));
+        }
         // The page's memory goes to the queue and the queue place's to the
         // frames: no copy, and neither grows.
         std::swap(queueFrame_[place], e.data);
         queuePage_[place] = page;
         unlinkSlot(slot);
         alloc_.give(e.data);
-        residentRemove(page);
         e.data = nullptr;
+        e.dirty = 0;
         e.gen++;
         freeSlots_.push_back(slot);
-        residentAdd(page, queuedKey(place));
         return;
     }
     unlinkSlot(slot);
@@ -272,14 +297,14 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
     if (slot < -1) {
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
-        char *frame = allocAndFlush(4);
+        char *frame = allocAndFlush();
         memcpy(frame, queueFrame_[place], pageSize());
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
         slots_[slot].dirty = 1;
     } else if (slot < 0) {
-        char *frame = allocAndFlush(4);
+        char *frame = allocAndFlush();
         try {
             readPage(page, frame);
         } catch (...) {
@@ -299,6 +324,7 @@ char *DiskHeap::allocAndFlush(unsigned count)
 {
     if (char *f = alloc_.take())
         return f;
+    count = std::min(count, EVICT_AT_ONCE);
     if (count > alloc_.frames())
         count = alloc_.frames();
     // The oldest pages go. Dirty ones are written first, pages next to each
@@ -407,7 +433,7 @@ void DiskHeap::numberFresh(int slot, unsigned long number)
 
 unsigned long DiskHeap::appendFresh(const void *data, unsigned length, varray *owner)
 {
-    char *frame = allocAndFlush(4);
+    char *frame = allocAndFlush();
     if (length > pageSize())
         length = pageSize();
     memcpy(frame, data, length);
@@ -430,7 +456,7 @@ void DiskHeap::disown(const varray *owner)
 
 unsigned long DiskHeap::append(const void *data, unsigned length)
 {
-    char *frame = allocAndFlush(4);
+    char *frame = allocAndFlush();
     if (length > pageSize())
         length = pageSize();
     memcpy(frame, data, length);
@@ -501,6 +527,10 @@ unsigned long varray::add(const void *record, unsigned length)
             heap_->retire(curPage_);
         freeOffset_ = 0;
         curPage_ = heap_->appendFresh(record, length, this);
+        // The new page's frame, changed, as writable would find it: the next
+        // record goes straight in.
+        curSlot_ = (int)(curPage_ & ~DiskHeap::FRESH);
+        curGen_ = heap_->generation(curSlot_);
         if (pages_.size() % decltype(pages_)::perBlock == 0)
             blockFirst_.push_back((uint32_t)count_);
         // Entries go to the store once their pages have numbers.
