@@ -10,8 +10,7 @@
 #include "engine_project.h"
 #include "intempdir.h"
 
-#include <model/apiclass.h>
-#include <navclasses/lattice.h>
+#include <navclasses/classview.h>
 
 #include <dirent.h>
 #include <map>
@@ -113,26 +112,8 @@ protected:
     {
         std::string list = dir_.write("project.dirs", fixture + "\n");
         EXPECT_TRUE(openEngineProject(api_, fixture, list)) << faults();
-        std::vector<LatticeClass> out;
-        ApiClasses *classes = api_->GetClasses();
-        for (int i = 0; classes && i < classes->count(); ++i) {
-            ApiClass *c = classes->classp(i);
-            if (!c->name() || std::string(c->name()) == "[Global]")
-                continue;
-            LatticeClass l;
-            l.name = c->name();
-            l.level = c->record()->level();
-            l.included = c->record()->included();
-            l.anonymous = c->record()->anonymous();
-            ApiBaseClasses *bases = c->baseclasses();
-            for (int j = 0; bases && j < bases->count(); ++j) {
-                ApiBaseClass *b = bases->classp(j);
-                l.bases.push_back(b->classp()->name());
-                delete b;
-            }
-            out.push_back(l);
-        }
-        return out;
+        // The same reading as the Class View's.
+        return lattice_input(ModelDatabase::instance()->class_hierarchy());
     }
 
     std::unique_ptr<ClassLattice> compare(const std::string &fixture)

@@ -8,6 +8,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
 #include <navbase/errhand.h>
+#include <navclasses/classview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -140,6 +141,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     display_host = new MainDisplayHost(this);
     // The display manager also takes the busy cursor to its views' windows.
     displaymgr = new DisplayMgr(display_host);
+    register_class_view();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -1,0 +1,180 @@
+// The Class View on a real display: the fixture project parsed by kstrndb,
+// the view opened from the display manager, each class's box found on the
+// screen where the layout puts it (black frame and shadow, white inside,
+// a label), a click on a class framing it in the select colour, a Limited
+// Class View of one class, and the geometry kept in the profile from one
+// opening to the next.
+#include "kitgui.h"
+
+#include "engine_project.h"
+
+#include <navclasses/classview.h>
+#include <navdisplay/displaymgr.h>
+
+#include <X11/Xutil.h>
+
+#include <set>
+
+using namespace kitgui;
+
+namespace {
+
+unsigned long pixelAt(Widget w, int x, int y)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+
+// Whether any pixel of the rectangle is black (the label's ink).
+bool inkIn(Widget w, int x, int y, int width, int height)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, unsigned(width), unsigned(height), AllPlanes,
+                            ZPixmap);
+    bool ink = false;
+    for (int j = 0; img && j < height && !ink; ++j)
+        for (int i = 0; i < width && !ink; ++i)
+            ink = (XGetPixel(img, i, j) & 0xffffff) == 0;
+    if (img)
+        XDestroyImage(img);
+    return ink;
+}
+
+constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
+
+class ClassViewGui : public KitGui {
+protected:
+    void SetUp() override
+    {
+        // Fonts pinned through the kit's face table, so that box widths
+        // and positions are the same on every machine.
+        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        ModelDatabase::RegisterWithApi();
+        api_ = new API("classview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
+                  1);
+        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
+        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << slurp(home_.file(".ruduvozerror"));
+        register_class_view();
+    }
+    void TearDown() override
+    {
+        mgr_.reset();
+        delete api_;
+        KitGui::TearDown();
+    }
+    AppClassView *open()
+    {
+        DisplayView *v = mgr_->open(kViewClass);
+        EXPECT_NE(v, nullptr);
+        auto *view = v ? static_cast<AppClassView *>(v->window()) : nullptr;
+        EXPECT_TRUE(view && view->isA(&AppClassViewCls));
+        EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
+        settle();
+        return view;
+    }
+    // The box of a class is on the screen: its frame on the left and top
+    // sides, white inside, the shadow (in the state colour too) right of
+    // and below it, nothing of that colour above it, a label in black.
+    void expectBox(ClassDisplay *c, const char *name, unsigned long frame)
+    {
+        CDisplayObject *n = c->lattice()->find(name);
+        ASSERT_NE(n, nullptr) << name;
+        Widget w = c->widget();
+        int X = c->toWindowX(c->drawX(n)), Y = c->toWindowY(c->drawY(n)), h = c->box_height;
+        EXPECT_EQ(pixelAt(w, X - 2, Y - 2 + h / 2), frame) << name << " frame";
+        EXPECT_EQ(pixelAt(w, X + n->box_width / 2, Y - 2), frame) << name << " top";
+        EXPECT_EQ(pixelAt(w, X - 1, Y - 1), kWhite) << name << " inside";
+        EXPECT_EQ(pixelAt(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
+        EXPECT_NE(pixelAt(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
+        EXPECT_TRUE(inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
+    }
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    API *api_ = nullptr;
+};
+
+TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    std::set<std::string> names;
+    for (auto &n : c->lattice()->nodes())
+        names.insert(*n->label);
+    EXPECT_EQ(names, (std::set<std::string>{"Box", "Hinge", "Palette", "Shape", "Square"}));
+    // Bases left of their derived classes; Box between its two bases.
+    auto *box = c->lattice()->find("Box"), *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
+    EXPECT_LT(hinge->x, box->x);
+    EXPECT_EQ(hinge->x, pal->x);
+    EXPECT_LT(c->lattice()->find("Shape")->x, c->lattice()->find("Square")->x);
+    for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
+        expectBox(c, name, kBlack);
+    shot("classview");
+
+    // A click in Square's box, through the pointer, selects it.
+    CDisplayObject *sq = c->lattice()->find("Square");
+    Position px, py;
+    XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(sq)) + 4, c->toWindowY(c->drawY(sq)) + 3, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return v->current_class == sq; }));
+    settle();
+    expectBox(c, "Square", kBlue);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-selected");
+    // A click away from every class clears the selection.
+    XtTranslateCoords(c->widget(), 2, 2, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == nullptr; }));
+    settle();
+    expectBox(c, "Square", kBlack);
+}
+
+TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *lim = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
+    settle();
+    std::set<std::string> names;
+    for (auto &n : lim->canvas->lattice()->nodes())
+        names.insert(*n->label);
+    EXPECT_EQ(names, (std::set<std::string>{"Box", "Hinge", "Palette"}));
+    for (const char *name : {"Box", "Hinge", "Palette"})
+        expectBox(lim->canvas, name, kBlack);
+    shot("classview-limited");
+}
+
+TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    v->move(140, 160, 420, 380);
+    settle(400);
+    int x, y, w, h;
+    v->getAbs(&x, &y, &w, &h);
+    mgr_->close_kind(kViewClass);
+    EXPECT_EQ(mgr_->count(kViewClass), 0);
+    int sx, sy, sw, sh;
+    AppClassView::getsize(&sx, &sy, &sw, &sh, false);
+    EXPECT_EQ(sw, 420);
+    EXPECT_EQ(sh, 380);
+    // Opened again where it was, and saved again unchanged.
+    v = open();
+    ASSERT_NE(v, nullptr);
+    int x2, y2, w2, h2;
+    v->getAbs(&x2, &y2, &w2, &h2);
+    EXPECT_EQ(w2, 420);
+    EXPECT_EQ(h2, 380);
+    mgr_->close_kind(kViewClass);
+    int tx, ty, tw, th;
+    AppClassView::getsize(&tx, &ty, &tw, &th, false);
+    EXPECT_EQ(tx, sx);
+    EXPECT_EQ(ty, sy);
+}
+
+}  // namespace
