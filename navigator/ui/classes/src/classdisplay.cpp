@@ -2,6 +2,7 @@
 #include "navclasses/classdisplay.h"
 
 #include <navkit/navkit.h>
+#include <views/vdialog.h>
 #include <views/vprint.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
                            const char *section)
     : VizoDisplay(frame, parent, parent), input(std::move(classes))
 {
+    ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
+        char *got = VInput::dialog(title, prompt, initial, this);
+        if (!got)
+            return false;
+        *answer = got;
+        delete[] got;
+        return true;
+    };
+    tell = [this](const char *text) { VReport::message(1, "", text, this); };
     getsettings(section);
     init_class();
 }

@@ -9,6 +9,11 @@
 #include "engine_project.h"
 
 #include <navclasses/classview.h>
+#include <appdb/appinfo.h>
+#include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 
 #include <X11/Xutil.h>
@@ -131,6 +136,123 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     ASSERT_TRUE(waitFor([&] { return c->selected_node == nullptr; }));
     settle();
     expectBox(c, "Square", kBlack);
+}
+
+std::set<std::string> names(ApdClasses *c)
+{
+    std::set<std::string> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        out.insert(c->classp(i)->name());
+    delete c;
+    return out;
+}
+
+constexpr unsigned long kExcludeGrey = 0x606060;
+
+TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
+{
+    AppInfo info;
+    appinfo = &info;
+    info.new_app(home_.file("fixture").c_str());
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    std::vector<std::string> told;
+    std::vector<std::string> answers;
+    c->tell = [&](const char *t) { told.push_back(t); };
+    c->ask = [&](const char *, const char *, const char *, std::string *a) {
+        if (answers.empty())
+            return false;
+        *a = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    auto *L = c->lattice();
+
+    // With only a project open the activity set is not the canvas's to
+    // change: the user is told. With an executable loaded (the engine
+    // keeps the set for the program it would trace, flagged here as the
+    // model's own engine test does), exclude from Shape: Shape and Square
+    // leave the activity set.
+    c->from_here(L->find("Shape"), 0);
+    EXPECT_EQ(told.size(), 1u);
+    db->set_executable_loaded(1);
+    c->from_here(L->find("Shape"), 0);
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}))
+        << slurp(home_.file(".ruduvozerror"));
+    settle();
+    expectBox(c, "Shape", kExcludeGrey);
+    expectBox(c, "Square", kExcludeGrey);
+    expectBox(c, "Box", kBlack);
+    shot("classview-excluded");
+    c->include_all();
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    settle();
+    expectBox(c, "Shape", kBlack);
+
+    // The selection list by pattern, then excluded as a whole.
+    c->select_matching("Pal*");
+    ASSERT_EQ(c->selected_nodes.size(), 1u);
+    EXPECT_EQ(*c->selected_nodes[0]->label, "Palette");
+    settle();
+    expectBox(c, "Palette", kBlue);
+    c->include_exclude_selected(0);
+    EXPECT_TRUE(c->selected_nodes.empty());
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{"Palette"});
+    c->include_all();
+
+    // Find by name: inside a name, any case; whole words and case when
+    // asked; nothing found says so.
+    struct Find {
+        const char *text;
+        int match_case, whole_word;
+        const char *want;
+    } finds[] = {{"quar", 0, 0, "Square"}, {"PALETTE", 0, 0, "Palette"}, {"PALETTE", 1, 0, nullptr},
+                 {"quar", 0, 1, nullptr},  {"Box", 1, 1, "Box"}};
+    for (const Find &f : finds) {
+        told.clear();
+        CDisplayObject *got = c->find_string(f.text, f.match_case, f.whole_word);
+        EXPECT_EQ(got ? *got->label : std::string("none"), f.want ? f.want : "none") << f.text;
+        EXPECT_EQ(told.size(), f.want ? 0u : 1u) << f.text;
+    }
+    settle();
+    expectBox(c, "Box", kBlue);
+    c->reset_find();
+
+    // A cluster of the selected classes: names the engine item or the
+    // profile key cannot hold are refused, each with a message, and the
+    // name is asked for again.
+    told.clear();
+    EXPECT_EQ(c->create_cluster(), 0);
+    EXPECT_EQ(told.size(), 1u);   // nothing selected
+    c->select_matching("Pal*");
+    c->select_all();
+    told.clear();
+    answers = {"", "a;b", "x=y", "k:v", "line\nbreak", "Tools"};
+    long long id = c->create_cluster();
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(told.size(), 5u);
+    EXPECT_EQ(c->cluster_count, 1);
+    std::set<std::string> clusters;
+    ApdClusters *all = db->ApdGetClusters();
+    for (int i = 0; all && i < all->count(); ++i)
+        clusters.insert(all->cluster(i)->name());
+    delete all;
+    EXPECT_EQ(clusters.count("Tools"), 1u);
+    FlushProfile(info.get_appini());
+    ApplicationCluster *settings = db->get_cluster(Sp<ApdCluster>(id, APD_CLUSTER));
+    ASSERT_NE(settings, nullptr);
+    std::string line = "clustersSettings:Tools = 1;1;1;" + std::to_string(settings->clusterNoD) + ";\n";
+    EXPECT_NE(slurp(info.get_appini()).find(line), std::string::npos)
+        << slurp(info.get_appini());
+    // Cancel makes no cluster and keeps the count.
+    answers.clear();
+    EXPECT_EQ(c->create_cluster(), 0);
+    EXPECT_EQ(c->cluster_count, 1);
+    mgr_->close_kind(kViewClass);
+    db->set_executable_loaded(0);
+    appinfo = nullptr;
 }
 
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)

@@ -44,6 +44,43 @@ public:
     // The frame colour a node shows now.
     VColor frame_colour(const CDisplayObject *n) const;
 
+    // ---- commands on the selection list and the engine's activity set ----
+    std::vector<CDisplayObject *> selected_nodes;
+    void deselect(CDisplayObject *node, int redraw);
+    void deselectAll(int redraw);
+    void select_all();
+    void invert_selection();
+    // Selects the classes the engine finds for a regular expression.
+    void select_matching(const char *expression);
+    // Asks for the expression (Cancel: nothing), then select_matching.
+    void select_re();
+    // The classes of the selection list, every class, or a class and all
+    // derived from it, included in or excluded from the activity set.
+    void include_exclude_selected(int include);
+    void include_all() { include_exclude_every(1); }
+    void exclude_all() { include_exclude_every(0); }
+    void from_here(CDisplayObject *node, int include);
+    // Shows one class as included or excluded.
+    void include_this_class(CDisplayObject *node, int include);
+    // Find by name: the first class after the last found one whose name
+    // holds the text (a regular expression), wrapping once.
+    CDisplayObject *find_string(const char *text, int match_case, int whole_word);
+    CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
+    void reset_find();
+    CDisplayObject *found_node = nullptr;
+    int find_index = -1;
+    // A new cluster of the selected classes, its name asked for; a name
+    // that is empty or holds ";", "=", ":" or a newline is refused with a
+    // message and asked again. The cluster's id, 0 when none was made.
+    long long create_cluster();
+    int cluster_count = 0;
+    // The questions and messages the commands put to the user (the kit's
+    // input dialog and message box unless a test puts its own).
+    std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
+    std::function<void(const char *text)> tell;
+    // Why a cluster name is refused, or null when it is fine.
+    static const char *cluster_name_fault(const std::string &name);
+
     ClassLattice *lattice() const { return latticeD.get(); }
     CDisplayObject *selected_node = nullptr;
     // The class view's current class follows a click.
@@ -55,6 +92,12 @@ public:
     int bold = 1;
 
 private:
+    void include_exclude_every(int include);
+    void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
+    CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
+    void redraw_all();
+    // Scrolls so that the node's box can be seen, when it cannot.
+    void show_node(const CDisplayObject *n);
     void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);
     void draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to);
     void redraw_node(const CDisplayObject *n);
