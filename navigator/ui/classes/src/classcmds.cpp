@@ -149,6 +149,27 @@ void ClassDisplay::set_inclusion(const std::vector<CDisplayObject *> &nodes, int
     delete c;
 }
 
+void ClassDisplay::include_exclude_one(CDisplayObject *node)
+{
+    if (node)
+        set_inclusion({node}, node->has(kNodeExcluded) ? 1 : 0);
+}
+
+int ClassDisplay::rmouseDn(int x, int y)
+{
+    CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
+    if (!node)
+        return 1;
+    deselectAll(1);
+    manageselected(node);
+    Position rx = 0, ry = 0;
+    if (widget())
+        XtTranslateCoords(widget(), Position(x), Position(y), &rx, &ry);
+    if (on_popup)
+        on_popup(node, rx, ry);
+    return 1;
+}
+
 void ClassDisplay::include_exclude_selected(int include)
 {
     std::vector<CDisplayObject *> nodes = selected_nodes;

@@ -8,6 +8,7 @@
 #include <navbase/profile.h>
 #include <navbase/vgstring.h>
 #include <navkit/navkit.h>
+#include <navviews/menus.h>
 #include <views/vstring.h>
 
 #include <X11/Intrinsic.h>
@@ -122,7 +123,27 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     std::vector<LatticeClass> shown = limited.empty() ? all_classes : limited_input(all_classes, limited);
     canvas = new ClassDisplay(VFrame::ratios(0, 0, 1, 1), this, shown, section_for(!limited.empty()));
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
+    canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
     drawing_area->display = canvas;
+    // The full layout's menus: its commands are the ones this release
+    // carries out (the edition layout's "clasvwj" names member, symbol and
+    // cross-reference windows that are not here yet).
+    VizoMenuMethods methods = {
+        {methodOf(AppClassView, m_exit)},
+        {methodOf(AppClassView, m_view_preferences)},
+        {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
+         methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
+         methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
+        {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
+         methodOf(AppClassView, m_select_re)},
+        {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
+        {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
+        {methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet),
+         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_include_this_class),
+         methodOf(AppClassView, m_include_from_here), methodOf(AppClassView, m_exclude_from_here),
+         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
+    };
+    drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
 }
 
 AppClassView::~AppClassView()
@@ -154,6 +175,75 @@ void AppClassView::savesize()
     profile_write(s, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(s, key, std::to_string(v).c_str());
+}
+
+long AppClassView::m_exit(VObject &) { return exit(nullptr); }
+long AppClassView::m_view_preferences(VObject &o) { return m_not_yet(o); }
+long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
+long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }
+long AppClassView::m_include_selected(VObject &) { return canvas->include_exclude_selected(1), 1; }
+long AppClassView::m_exclude_selected(VObject &) { return canvas->include_exclude_selected(0), 1; }
+long AppClassView::m_create_cluster(VObject &) { return canvas->create_cluster(), 1; }
+long AppClassView::m_select_all(VObject &) { return canvas->select_all(), 1; }
+long AppClassView::m_invert_selection(VObject &) { return canvas->invert_selection(), 1; }
+long AppClassView::m_select_re(VObject &) { return canvas->select_re(), 1; }
+long AppClassView::m_include_from_here(VObject &) { return canvas->from_here(current_class, 1), 1; }
+long AppClassView::m_exclude_from_here(VObject &) { return canvas->from_here(current_class, 0), 1; }
+
+long AppClassView::m_exclude_re(VObject &)
+{
+    std::string expression;
+    if (canvas->ask && canvas->ask("Regular exp", "Enter regular expression", "", &expression)) {
+        canvas->select_matching(expression.c_str());
+        canvas->include_exclude_selected(0);
+    }
+    return 1;
+}
+
+long AppClassView::m_find(VObject &)
+{
+    std::string text;
+    if (canvas->ask && canvas->ask("Find", "Find class", canvas->find_text.c_str(), &text)) {
+        canvas->find_text = text;
+        canvas->find_string(text.c_str(), 0, 0);
+    }
+    return 1;
+}
+
+long AppClassView::m_repeat_find(VObject &o)
+{
+    if (canvas->find_text.empty())
+        return m_find(o);
+    canvas->repeat_find(canvas->find_text.c_str(), 0, 0);
+    return 1;
+}
+
+long AppClassView::m_not_yet(VObject &)
+{
+    if (canvas->tell)
+        canvas->tell("Not available in this release");
+    return 0;
+}
+
+long AppClassView::m_include_this_class(VObject &)
+{
+    if (current_class)
+        canvas->include_exclude_one(current_class);
+    return 1;
+}
+
+long AppClassView::m_limited_view(VObject &)
+{
+    if (current_class && current_class->label)
+        limited_view(*current_class->label);
+    return 1;
+}
+
+void AppClassView::popupat(CDisplayObject *node, int x, int y)
+{
+    current_class = node;
+    if (drawing_area->menus && drawing_area->menus->menu(6))
+        drawing_area->menus->menu(6)->popupAt(x, y);
 }
 
 long AppClassView::exit(VObject *)

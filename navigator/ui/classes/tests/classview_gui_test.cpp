@@ -15,6 +15,8 @@
 #include <model/apdclust.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navviews/menus.h>
+#include <views/vmenu.h>
 
 #include <X11/Xutil.h>
 
@@ -253,6 +255,48 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     mgr_->close_kind(kViewClass);
     db->set_executable_loaded(0);
     appinfo = nullptr;
+}
+
+TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    db->set_executable_loaded(1);
+    // Every item of the shipped description has its command.
+    std::string log = slurp(home_.file(".ruduvozerror"));
+    EXPECT_EQ(log.find("menu"), std::string::npos) << log;
+    VizoMenuCollection *menus = v->drawing_area->menus;
+    ASSERT_NE(menus, nullptr);
+    ASSERT_NE(menus->menu(2), nullptr);
+    EXPECT_STREQ(menus->menu(2)->item(0)->label(), "Exclude all");
+
+    // The right button on Shape posts the class pop-up; its "Exclude
+    // from here", clicked, takes Shape and Square out of the activity set.
+    CDisplayObject *shape = c->lattice()->find("Shape");
+    Position px, py;
+    XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(shape)) + 4, c->toWindowY(c->drawY(shape)) + 3, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
+    VMenuItem *item = menus->menu(6)->item(6);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->label(), "Exclude from here");
+    ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+    EXPECT_EQ(v->current_class, shape);
+    shot("classview-popup");
+    Widget w = item->widget();
+    XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
+    // Dragged onto the item and released there, as a user picks from a
+    // pop-up menu.
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    settle();
+    xdo("mouseup 3");
+    ASSERT_TRUE(waitFor([&] { return names(db->ApdGetExcludedClasses()).size() == 2; }));
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}));
+    // "Include all" from the menu bar, chosen as the user would.
+    menus->menu(2)->item(1)->activate();
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    db->set_executable_loaded(0);
 }
 
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)

@@ -68,6 +68,12 @@ public:
     CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
     void reset_find();
     CDisplayObject *found_node = nullptr;
+    std::string find_text;
+    // Includes an excluded class, excludes an included one.
+    void include_exclude_one(CDisplayObject *node);
+    int rmouseDn(int x, int y) override;
+    // The class view's pop-up for a class, at the pointer on the screen.
+    std::function<void(CDisplayObject *, int, int)> on_popup;
     int find_index = -1;
     // A new cluster of the selected classes, its name asked for; a name
     // that is empty or holds ";", "=", ":" or a newline is refused with a

@@ -37,6 +37,29 @@ public:
     // Opens a Limited Class View of the class (owned by this view).
     AppClassView *limited_view(const std::string &name);
 
+    // Menu commands (the method table of the "clasview" description).
+    long m_exit(VObject &);
+    long m_view_preferences(VObject &);
+    long m_exclude_all(VObject &);
+    long m_include_all(VObject &);
+    long m_include_selected(VObject &);
+    long m_exclude_selected(VObject &);
+    long m_exclude_re(VObject &);
+    long m_create_cluster(VObject &);
+    long m_select_all(VObject &);
+    long m_invert_selection(VObject &);
+    long m_select_re(VObject &);
+    long m_find(VObject &);
+    long m_repeat_find(VObject &);
+    long m_print(VObject &) { return 0; }
+    long m_not_yet(VObject &);
+    long m_include_this_class(VObject &);
+    long m_include_from_here(VObject &);
+    long m_exclude_from_here(VObject &);
+    long m_limited_view(VObject &);
+    // The pop-up of a class at the pointer (the canvas's right button).
+    void popupat(CDisplayObject *node, int x, int y);
+
     ClassDisplay *canvas = nullptr;
     CDisplayObject *current_class = nullptr;
     std::string limited_class;
