@@ -43,6 +43,8 @@ int hex_pair(const char *p)
     return *end || !isxdigit((unsigned char)p[0]) || !isxdigit((unsigned char)p[1]) ? -1 : int(v);
 }
 
+}  // namespace
+
 // The X colour database of the display the kit has open, else of the
 // display DISPLAY names (opened once).
 bool lookup_colour(const char *name, int *r, int *g, int *b)
@@ -64,7 +66,6 @@ bool lookup_colour(const char *name, int *r, int *g, int *b)
     *b = c.blue;
     return true;
 }
-}  // namespace
 
 ApplicationThread::ApplicationThread(Sp<ApdThread> thread, int number) : threadD(thread)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <appdb/apdb_model.h>
+#include "engine_project.h"
 #include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
@@ -60,43 +61,6 @@ using celvane::test::TempDir;
 
 int opened = 0;
 
-// The requests whose engine handlers still answer "error" (the engine's
-// own list of pending handlers, mapped to request names).
-std::set<std::string> pendingRequests() {
-    std::set<std::string> handlers, requests;
-    std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
-    std::string line;
-    std::smatch m;
-    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
-    while (std::getline(p, line))
-        if (std::regex_search(line, m, pend))
-            handlers.insert(m[1]);
-    std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
-    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
-    while (std::getline(r, line))
-        if (std::regex_search(line, m, req) && handlers.count(m[2]))
-            requests.insert(m[1]);
-    return requests;
-}
-
-// Runs the toolkit loop, where engine notifications arrive, until `done`
-// or the bound.
-template <class F>
-bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    auto end = std::chrono::steady_clock::now() + bound;
-    XtAppContext app = notifier.appContext();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (XtAppPending(app))
-            XtAppProcessEvent(app, XtIMAll);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
 
 std::string text(const char *s) { return s ? s : ""; }
 

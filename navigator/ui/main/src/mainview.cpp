@@ -8,6 +8,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
 #include <navbase/errhand.h>
+#include <navclasses/classview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -143,6 +144,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     displaymgr = new DisplayMgr(display_host);
     // The view-preferences dialogs end their save with the main window's.
     ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
+    register_class_view();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

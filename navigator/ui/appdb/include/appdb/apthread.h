@@ -10,6 +10,11 @@
 
 #include <cstdio>
 
+// An X colour name looked up in the colour database of the kit's display
+// (else of the display DISPLAY names); 16-bit components. False when no
+// display is open or the database does not know the name.
+bool lookup_colour(const char *name, int *r, int *g, int *b);
+
 class ApplicationThread {
 public:
     ApplicationThread() = default;
@@ -28,6 +33,16 @@ public:
     int msgview_setting() const { return msgviewD; }
     int stackview_setting() const { return stackviewD; }
     int fullstackview_setting() const { return fullstackviewD; }
+    // Whether the thread is shown in the reference tree, creation tree,
+    // ordered objects and cluster views.
+    void set_frefview_setting(int v) { frefviewD = v; }
+    void set_treeview_setting(int v) { treeviewD = v; }
+    void set_objview_setting(int v) { objviewD = v; }
+    void set_clusterview_setting(int v) { clusterviewD = v; }
+    int frefview_setting() const { return frefviewD; }
+    int treeview_setting() const { return treeviewD; }
+    int objview_setting() const { return objviewD; }
+    int clusterview_setting() const { return clusterviewD; }
 
     // An X colour name or "#rrggbb"; empty falls back to the default
     // colour. 1 when taken; 0 (nothing changed) for a name of 256
@@ -59,6 +74,7 @@ private:
     Sp<ApdThread> threadD;
     char numberD[44] = {};
     int msgviewD = 0, stackviewD = 0, fullstackviewD = 0;
+    int frefviewD = 1, treeviewD = 1, objviewD = 1, clusterviewD = 1;
     char colourD[256] = {};
     int redD = 0, greenD = 0, blueD = 0;
     static int threadSupportD, taskSupportD, processSupportD, showSpecifierD;

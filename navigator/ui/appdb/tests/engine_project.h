@@ -1,0 +1,85 @@
+// Helpers of the tests that open a project on the real engine headless:
+// which requests the engine still leaves pending, running the toolkit loop
+// until a condition holds, and opening a directory as a project.
+#pragma once
+
+#include <celvane/testsupport.h>
+
+#include <appdb/apdb_model.h>
+#include <link/vizo.h>
+#include <model/apdi.h>
+#include <views/vnotifier.h>
+
+#include <X11/Intrinsic.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+// The requests whose engine handlers still answer "error" (the engine's
+// own list of pending handlers, mapped to request names).
+inline std::set<std::string> pendingRequests() {
+    std::set<std::string> handlers, requests;
+    std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
+    std::string line;
+    std::smatch m;
+    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
+    while (std::getline(p, line))
+        if (std::regex_search(line, m, pend))
+            handlers.insert(m[1]);
+    std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
+    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
+    while (std::getline(r, line))
+        if (std::regex_search(line, m, req) && handlers.count(m[2]))
+            requests.insert(m[1]);
+    return requests;
+}
+
+// Runs the toolkit loop, where engine notifications arrive, until `done`
+// or the bound.
+template <class F>
+bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    auto end = std::chrono::steady_clock::now() + bound;
+    XtAppContext app = notifier.appContext();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (XtAppPending(app))
+            XtAppProcessEvent(app, XtIMAll);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Opens `dir` (its sources and includes) as a project on kstrndb through
+// the programming interface and waits for the project-loaded trigger;
+// false when the engine does not report it within the bound.
+inline bool openEngineProject(API *api, const std::string &dir, const std::string &list_file)
+{
+    static int loaded;
+    std::string named = "@" + list_file;
+    std::string source = dir;
+    char *entries[] = {named.data(), nullptr};
+    char *includes[] = {source.data(), nullptr};
+    std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
+    loaded = 0;
+    if (api->OpenProject(dir.c_str(), engine_dir.c_str(), entries, includes, nullptr, nullptr, 1, 0, 1, nullptr, 0,
+                         0, nullptr, [] { ++loaded; }) != 1)
+        return false;
+    // A pending settings request stops the load: ask for it alone.
+    std::set<std::string> pending = pendingRequests();
+    for (const char *r : {"set_ks_include_paths", "set_ks_macros", "set_ks_parsing", "set_ks_source_xtn",
+                          "set_ks_clinkage_xtn"})
+        if (pending.count(r)) {
+            if (ModelDatabase::instance()->vizo()->LoadDirectories(entries) != 1)
+                return false;
+            break;
+        }
+    return pump([] { return loaded > 0; });
+}

@@ -1,0 +1,116 @@
+// The class canvas: the class lattice drawn as boxes with shadows, labels
+// and lines, in colours by state, redrawn where exposed; a click selects a
+// class.
+#pragma once
+
+#include "navclasses/lattice.h"
+
+#include <navdisplay/vizodisplay.h>
+#include <views/vdraw.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ClassDisplay : public VizoDisplay {
+    V_DECLARE_CLASS(ClassDisplay)
+public:
+    ClassDisplay();
+    // `section` is "ClassView" or "LimitedClassView".
+    ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<LatticeClass> classes, const char *section);
+    ~ClassDisplay() override;
+
+    void getsettings(const char *section);
+    void set_up_font();
+    // The first layout: nodes read, laid out, the drawing sized.
+    void init_class();
+
+    int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port) override;
+    int mouseDn(int x, int y) override;
+    int nodeHeight() const override { return box_height; }
+    int upHit() override { return vertical_keymove(-15), 1; }
+    int downHit() override { return vertical_keymove(15), 1; }
+    int leftHit() override { return horizontal_keymove(-10), 1; }
+    int rightHit() override { return horizontal_keymove(10), 1; }
+
+    // The node whose box holds the drawing's point, or none.
+    CDisplayObject *getobjectat(int x, int y) const;
+    void manageselected(CDisplayObject *node);
+    // Where a node's box is drawn, in drawing coordinates (top-left of
+    // the box, which lies 2 pixels above and left of the node's point).
+    int drawX(const CDisplayObject *n) const { return n->x + shift_x; }
+    int drawY(const CDisplayObject *n) const { return n->y + shift_y; }
+    // The frame colour a node shows now.
+    VColor frame_colour(const CDisplayObject *n) const;
+
+    // ---- commands on the selection list and the engine's activity set ----
+    std::vector<CDisplayObject *> selected_nodes;
+    void deselect(CDisplayObject *node, int redraw);
+    void deselectAll(int redraw);
+    void select_all();
+    void invert_selection();
+    // Selects the classes the engine finds for a regular expression.
+    void select_matching(const char *expression);
+    // Asks for the expression (Cancel: nothing), then select_matching.
+    void select_re();
+    // The classes of the selection list, every class, or a class and all
+    // derived from it, included in or excluded from the activity set.
+    void include_exclude_selected(int include);
+    void include_all() { include_exclude_every(1); }
+    void exclude_all() { include_exclude_every(0); }
+    void from_here(CDisplayObject *node, int include);
+    // Shows one class as included or excluded.
+    void include_this_class(CDisplayObject *node, int include);
+    // Find by name: the first class after the last found one whose name
+    // holds the text (a regular expression), wrapping once.
+    CDisplayObject *find_string(const char *text, int match_case, int whole_word);
+    CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
+    void reset_find();
+    CDisplayObject *found_node = nullptr;
+    std::string find_text;
+    // Includes an excluded class, excludes an included one.
+    void include_exclude_one(CDisplayObject *node);
+    int rmouseDn(int x, int y) override;
+    // The class view's pop-up for a class, at the pointer on the screen.
+    std::function<void(CDisplayObject *, int, int)> on_popup;
+    int find_index = -1;
+    // A new cluster of the selected classes, its name asked for; a name
+    // that is empty or holds ";", "=", ":" or a newline is refused with a
+    // message and asked again. The cluster's id, 0 when none was made.
+    long long create_cluster();
+    int cluster_count = 0;
+    // The questions and messages the commands put to the user (the kit's
+    // input dialog and message box unless a test puts its own).
+    std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
+    std::function<void(const char *text)> tell;
+    // Why a cluster name is refused, or null when it is fine.
+    static const char *cluster_name_fault(const std::string &name);
+
+    ClassLattice *lattice() const { return latticeD.get(); }
+    CDisplayObject *selected_node = nullptr;
+    // The class view's current class follows a click.
+    std::function<void(CDisplayObject *)> on_current_class;
+
+    VColor shown_colour{255, 0, 0}, select_colour{0, 0, 255}, active_colour{0, 255, 0}, exclude_colour{96, 96, 96};
+    int box_height = 15, level_gap = 10, sibling_step = 20, font_size = 12, text_height = 0;
+    int shift_x = 20, shift_y = 35;
+    int bold = 1;
+
+private:
+    void include_exclude_every(int include);
+    void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
+    CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
+    void redraw_all();
+    // Scrolls so that the node's box can be seen, when it cannot.
+    void show_node(const CDisplayObject *n);
+    void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);
+    void draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to);
+    void redraw_node(const CDisplayObject *n);
+    std::vector<LatticeClass> input;
+    std::unique_ptr<ClassLattice> latticeD;
+    std::unique_ptr<VFont> font;
+    VPen black_pen{VColor(0, 0, 0)};
+};
+
+extern VClass ClassDisplayCls;

@@ -1,0 +1,77 @@
+// The Class View window: the class canvas in a frame whose geometry is kept
+// in the navigator profile (section "ClassView", or "LimitedClassView" for
+// a Limited Class View of one class and its relatives), opened and closed
+// through the display manager.
+#pragma once
+
+#include "navclasses/classdisplay.h"
+
+#include <navdisplay/displaymgr.h>
+#include <navviews/appvizoview.h>
+
+#include <string>
+#include <vector>
+
+class ApdClasses;
+
+// The classes of the data model's hierarchy as the canvas reads them, in
+// index order.
+std::vector<LatticeClass> lattice_input(ApdClasses *classes);
+// A Limited Class View's classes: the class, every base above it and
+// every class derived from it, from the full set.
+std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, const std::string &name);
+
+class AppClassView : public AppVizoView {
+    V_DECLARE_CLASS(AppClassView)
+public:
+    AppClassView();
+    // `limited`: the class of a Limited Class View; empty for the Class
+    // View.
+    AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes, const std::string &limited = {});
+    ~AppClassView() override;
+
+    // Geometry from the profile; defaults (0, 75) and 320 x 400.
+    static void getsize(int *x, int *y, int *w, int *h, bool limited);
+    void savesize();
+    long exit(VObject *) override;
+    // Opens a Limited Class View of the class (owned by this view).
+    AppClassView *limited_view(const std::string &name);
+
+    // Menu commands (the method table of the "clasview" description).
+    long m_exit(VObject &);
+    long m_view_preferences(VObject &);
+    long m_exclude_all(VObject &);
+    long m_include_all(VObject &);
+    long m_include_selected(VObject &);
+    long m_exclude_selected(VObject &);
+    long m_exclude_re(VObject &);
+    long m_create_cluster(VObject &);
+    long m_select_all(VObject &);
+    long m_invert_selection(VObject &);
+    long m_select_re(VObject &);
+    long m_find(VObject &);
+    long m_repeat_find(VObject &);
+    long m_print(VObject &) { return 0; }
+    long m_not_yet(VObject &);
+    long m_include_this_class(VObject &);
+    long m_include_from_here(VObject &);
+    long m_exclude_from_here(VObject &);
+    long m_limited_view(VObject &);
+    // The pop-up of a class at the pointer (the canvas's right button).
+    void popupat(CDisplayObject *node, int x, int y);
+
+    ClassDisplay *canvas = nullptr;
+    CDisplayObject *current_class = nullptr;
+    std::string limited_class;
+    // The display manager's entry for this view, told of an exit.
+    DisplayView *entry = nullptr;
+    std::vector<AppClassView *> limited_views;
+
+private:
+    std::vector<LatticeClass> all_classes;
+};
+
+extern VClass AppClassViewCls;
+
+// Registers the Class View with the display manager's table of views.
+void register_class_view();

@@ -1,0 +1,309 @@
+// The class canvas's commands: the selection list, including and excluding
+// classes in the engine's activity set, finding a class by name and making
+// a cluster of the selected classes.
+#include "navclasses/classdisplay.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <navbase/gtables.h>
+#include <navdisplay/displrecs.h>
+#include <views/vdialog.h>
+
+#include <X11/IntrinsicP.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <set>
+
+namespace {
+const char *text_of(int table, const char *key, const char *fallback)
+{
+    const char *t = static_cast<const char *>(GStringTables::GetString(table, key));
+    return t ? t : fallback;
+}
+
+// A collection of the nodes' classes, in the nodes' order.
+ApdClasses *classes_of(const std::vector<CDisplayObject *> &nodes)
+{
+    auto *c = new ApdClasses(int(nodes.size()));
+    for (size_t i = 0; i < nodes.size(); ++i)
+        c->set(Sp<ApdClass>(nodes[i]->class_id, APD_CLASS), int(i));
+    return c;
+}
+}  // namespace
+
+void ClassDisplay::show_node(const CDisplayObject *n)
+{
+    int w = widget() ? int(widget()->core.width) : 0, h = widget() ? int(widget()->core.height) : 0;
+    int X = drawX(n), Y = drawY(n);
+    if (X - 2 < viewX() || Y - 2 < viewY() || X + n->box_width > viewX() + w || Y + box_height > viewY() + h)
+        scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
+}
+
+void ClassDisplay::redraw_all()
+{
+    if (!latticeD)
+        return;
+    for (auto &n : latticeD->nodes())
+        redraw_node(n.get());
+}
+
+void ClassDisplay::deselect(CDisplayObject *node, int redraw)
+{
+    if (!node || !node->has(kNodeSelected))
+        return;
+    node->selected(0);
+    selected_nodes.erase(std::remove(selected_nodes.begin(), selected_nodes.end(), node), selected_nodes.end());
+    if (redraw)
+        redraw_node(node);
+}
+
+void ClassDisplay::deselectAll(int redraw)
+{
+    while (!selected_nodes.empty()) {
+        CDisplayObject *n = selected_nodes.back();
+        n->selected(0);
+        selected_nodes.pop_back();
+        if (redraw)
+            redraw_node(n);
+    }
+}
+
+void ClassDisplay::select_all()
+{
+    for (auto &n : latticeD->nodes())
+        if (!n->has(kNodeSelected)) {
+            n->selected(1), n->active(0), n->xreference(0);
+            selected_nodes.push_back(n.get());
+            redraw_node(n.get());
+        }
+}
+
+void ClassDisplay::invert_selection()
+{
+    std::vector<CDisplayObject *> was = selected_nodes;
+    select_all();
+    for (CDisplayObject *n : was)
+        deselect(n, 1);
+}
+
+void ClassDisplay::select_matching(const char *expression)
+{
+    deselectAll(0);
+    ModelDatabase *db = ModelDatabase::instance();
+    ApdClasses *found = db && expression ? db->ApdGetClasses(expression) : nullptr;
+    for (int i = 0; found && i < found->count(); ++i) {
+        Sp<ApdClass> &c = found->classp(i);
+        CDisplayObject *n = c.id() && c->name() ? latticeD->find(c->name()) : nullptr;
+        if (!n || n->has(kNodeSelected))
+            continue;
+        n->selected(1), n->active(0), n->xreference(0);
+        selected_nodes.push_back(n);
+    }
+    delete found;
+    redraw_all();
+}
+
+void ClassDisplay::select_re()
+{
+    std::string expression;
+    if (ask && ask(text_of(0, "REGULAR_EXP_TITLE", "Regular exp"),
+                   text_of(1, "ENTER_REGULAR_EXPRESSION_TXT", "Enter regular expression"), "", &expression))
+        select_matching(expression.c_str());
+}
+
+void ClassDisplay::include_this_class(CDisplayObject *node, int include)
+{
+    if (!node)
+        return;
+    deselect(node, 0);
+    if (node == selected_node)
+        selected_node = nullptr;
+    node->excluded(!include);
+    if (!include)
+        node->xreference(0), node->active(0);
+    redraw_node(node);
+}
+
+void ClassDisplay::set_inclusion(const std::vector<CDisplayObject *> &nodes, int include)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    if (nodes.empty() || !db)
+        return;
+    // The activity set is the traced program's: with only a project open
+    // the application database sends nothing, and the user is told so
+    // rather than left with a command that seems to do nothing.
+    if (!db->executable_loaded()) {
+        if (tell)
+            tell("Classes are included and excluded for a loaded executable");
+        return;
+    }
+    ApdClasses *c = classes_of(nodes);
+    db->ApdSetClasses(c, 1, 0, include);
+    // The engine's answer is in the class records: show what it took.
+    for (int i = 0; i < c->count(); ++i)
+        include_this_class(nodes[size_t(i)], c->classp(i)->included());
+    delete c;
+}
+
+void ClassDisplay::include_exclude_one(CDisplayObject *node)
+{
+    if (node)
+        set_inclusion({node}, node->has(kNodeExcluded) ? 1 : 0);
+}
+
+int ClassDisplay::rmouseDn(int x, int y)
+{
+    CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
+    if (!node)
+        return 1;
+    deselectAll(1);
+    manageselected(node);
+    Position rx = 0, ry = 0;
+    if (widget())
+        XtTranslateCoords(widget(), Position(x), Position(y), &rx, &ry);
+    if (on_popup)
+        on_popup(node, rx, ry);
+    return 1;
+}
+
+void ClassDisplay::include_exclude_selected(int include)
+{
+    std::vector<CDisplayObject *> nodes = selected_nodes;
+    deselectAll(0);
+    set_inclusion(nodes, include);
+}
+
+void ClassDisplay::include_exclude_every(int include)
+{
+    deselectAll(0);
+    std::vector<CDisplayObject *> nodes;
+    for (auto &n : latticeD->nodes())
+        nodes.push_back(n.get());
+    set_inclusion(nodes, include);
+}
+
+void ClassDisplay::from_here(CDisplayObject *node, int include)
+{
+    if (!node)
+        return;
+    // The class, then each derived class's subtree, through the dummies of
+    // long edges; a class reached twice counts once.
+    std::vector<CDisplayObject *> nodes;
+    std::set<const CDisplayObject *> seen;
+    std::function<void(CDisplayObject *)> walk = [&](CDisplayObject *n) {
+        if (!n->dummy() && !seen.insert(n).second)
+            return;
+        if (!n->dummy())
+            nodes.push_back(n);
+        for (size_t i = 0; i < n->children.size(); ++i)
+            walk(n->derived(i));
+    };
+    walk(node);
+    set_inclusion(nodes, include);
+}
+
+CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case, int whole_word)
+{
+    if (!text || !latticeD)
+        return nullptr;
+    std::regex pattern;
+    try {
+        std::string p = whole_word ? std::string("\\b") + text + "\\b" : std::string(text);
+        pattern = std::regex(p, match_case ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase);
+    } catch (const std::regex_error &) {
+        if (tell)
+            tell(("Not a regular expression: " + std::string(text)).c_str());
+        return nullptr;
+    }
+    const auto &nodes = latticeD->nodes();
+    int count = int(nodes.size());
+    // From the entry after the last found one to the end, then once more
+    // from the top; the starting entry is compared last.
+    for (int step = 1; step <= count; ++step) {
+        int i = (std::max(start, -1) + step) % count;
+        if (std::regex_search(*nodes[size_t(i)]->label, pattern)) {
+            find_index = i;
+            CDisplayObject *previous = found_node;
+            found_node = nodes[size_t(i)].get();
+            if (previous && previous != found_node)
+                redraw_node(previous);
+            show_node(found_node);
+            manageselected(found_node);
+            return found_node;
+        }
+    }
+    if (tell)
+        tell(text_of(2, "NOT_FOUND_MSG", "Not found"));
+    return nullptr;
+}
+
+CDisplayObject *ClassDisplay::find_string(const char *text, int match_case, int whole_word)
+{
+    return search(-1, text, match_case, whole_word);
+}
+
+CDisplayObject *ClassDisplay::repeat_find(const char *text, int match_case, int whole_word)
+{
+    return search(find_index, text, match_case, whole_word);
+}
+
+void ClassDisplay::reset_find()
+{
+    find_index = -1;
+    manageselected(nullptr);
+}
+
+const char *ClassDisplay::cluster_name_fault(const std::string &name)
+{
+    if (name.empty())
+        return "A cluster needs a name";
+    // The name goes to the engine as an item and becomes a key of the
+    // profile section "clustersSettings".
+    if (name.find_first_of(";=:\n") != std::string::npos)
+        return "A cluster name may not hold \";\", \"=\", \":\" or a new line";
+    return nullptr;
+}
+
+long long ClassDisplay::create_cluster()
+{
+    if (selected_nodes.empty()) {
+        if (tell)
+            tell(text_of(2, "NO_CLASSES_SELECTED_MSG", "No classes selected"));
+        return 0;
+    }
+    std::string name, proposal = "Cluster_" + std::to_string(cluster_count);
+    for (;;) {
+        if (!ask || !ask(text_of(0, "CLUSTER_NAME_TITLE", "Cluster name"), text_of(1, "ENTER_CLUSTER_TXT", "Enter cluster"),
+                         proposal.c_str(), &name))
+            return 0;
+        const char *fault = cluster_name_fault(name);
+        if (!fault)
+            break;
+        if (tell)
+            tell(fault);
+        proposal = name;
+    }
+    long long id = 0;
+    ModelDatabase *db = ModelDatabase::instance();
+    if (db) {
+        ApdClasses *classes = classes_of(selected_nodes);
+        id = db->AddCluster(name.c_str());
+        if (id) {
+            db->ClusterAddClasses(id, classes);
+            Sp<ApdCluster> handle(id, APD_CLUSTER);
+            db->add_cluster(handle);
+            for (int i = 0; i < classes->count(); ++i)
+                classes->classp(i)->set_cluster(handle);
+            // Kept with the application's settings at once.
+            if (ApplicationCluster *settings = db->get_cluster(handle))
+                Cluster(settings).savesettings();
+        }
+        delete classes;
+    }
+    ++cluster_count;
+    return id;
+}

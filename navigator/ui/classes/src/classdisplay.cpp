@@ -1,0 +1,213 @@
+// Drawing the lattice and selecting in it.
+#include "navclasses/classdisplay.h"
+
+#include <navkit/navkit.h>
+#include <views/vdialog.h>
+#include <views/vprint.h>
+
+#include <algorithm>
+#include <climits>
+
+V_DEFINE_CLASS(ClassDisplay, VizoDisplay)
+
+ClassDisplay::ClassDisplay() = default;
+
+ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<LatticeClass> classes,
+                           const char *section)
+    : VizoDisplay(frame, parent, parent), input(std::move(classes))
+{
+    ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
+        char *got = VInput::dialog(title, prompt, initial, this);
+        if (!got)
+            return false;
+        *answer = got;
+        delete[] got;
+        return true;
+    };
+    tell = [this](const char *text) { VReport::message(1, "", text, this); };
+    getsettings(section);
+    init_class();
+}
+
+ClassDisplay::~ClassDisplay() = default;
+
+void ClassDisplay::getsettings(const char *section)
+{
+    auto colour = [&](const char *name, VColor def) {
+        std::string k = name;
+        return VColor(profile_int(section, (k + "_red").c_str(), def.red()),
+                      profile_int(section, (k + "_green").c_str(), def.green()),
+                      profile_int(section, (k + "_blue").c_str(), def.blue()));
+    };
+    shown_colour = colour("shown", {255, 0, 0});
+    select_colour = colour("select", {0, 0, 255});
+    active_colour = colour("active", {0, 255, 0});
+    exclude_colour = colour("exclude", {96, 96, 96});
+    box_height = profile_int(section, "cobjheight", 15);
+    level_gap = profile_int(section, "deltax", 10);
+    sibling_step = box_height + profile_int(section, "deltay", 5);
+    font_size = box_height - 3;
+    bold = profile_int(section, "bold", 1);
+}
+
+void ClassDisplay::set_up_font()
+{
+    char face[256];
+    profile_string("GlobalVizo", "fontname", "Helv", face, sizeof face);
+    font = std::make_unique<VFont>(face, font_size, bold != 0, false, 0, 0, pixel_point_size_equal("ClassView", 0));
+    int w = 0;
+    font->textExtents("Xgph", 4, &w, &text_height);
+}
+
+void ClassDisplay::init_class()
+{
+    set_up_font();
+    ClassBoxSizes sizes{box_height, text_height, level_gap, sibling_step};
+    VFont *f = font.get();
+    latticeD = std::make_unique<ClassLattice>(
+        [f](const std::string &t) {
+            int w = 0, h = 0;
+            f->textExtents(t.c_str(), int(t.size()), &w, &h);
+            return w;
+        },
+        sizes, LatticeTuning::fromProfile());
+    latticeD->scan_class_hierarchy(input, profile_int("ClassView", "ShowAnonymousStructs", 0) != 0);
+    latticeD->lattice_layout();
+    shift_y = -latticeD->maxnegy();
+    int right = 0, bottom = 0;
+    for (auto &n : latticeD->nodes()) {
+        if (!n->positioned || n->y == CDisplayObject::kUnplacedY)
+            continue;
+        right = std::max(right, drawX(n.get()) + n->box_width);
+        bottom = std::max(bottom, drawY(n.get()) + box_height);
+    }
+    setExtent(right + 40, bottom + 35);
+}
+
+VColor ClassDisplay::frame_colour(const CDisplayObject *n) const
+{
+    switch (n->state_colour()) {
+    case kNodeActive: return active_colour;
+    case kNodeXref: return shown_colour;
+    case kNodeSelected: return select_colour;
+    case kNodeExcluded: return exclude_colour;
+    default: return VColor(0, 0, 0);
+    }
+}
+
+// The shadow at the node's point, the box 2 pixels above and left of it
+// framed in the state colour (or the highlight's) and filled white, the
+// label inside, and "$" before it when member functions are filtered.
+void ClassDisplay::draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight)
+{
+    int X = toWindowX(drawX(n)), Y = toWindowY(drawY(n));
+    VColor state = frame_colour(n);
+    VPen shadowPen(state);
+    VBrush shadowBrush(state), white(VColor(255, 255, 255));
+    p->usePen(&shadowPen);
+    p->eraseRect(X, Y, n->box_width, box_height, &shadowBrush);
+    p->rectangle(X, Y, n->box_width - 1, box_height - 1);
+    VPen framePen(highlight ? *highlight : state);
+    p->eraseRect(X - 2, Y - 2, n->box_width, box_height, &white);
+    p->usePen(&framePen);
+    p->rectangle(X - 2, Y - 2, n->box_width - 1, box_height - 1);
+    if (!n->label || n->label->empty() || (*n->label)[0] == '0')
+        return;
+    int indent = 0, h = 0;
+    p->textExtents("$ ", 2, &indent, &h);
+    p->usePen(&black_pen);
+    p->useColor(VColor(0, 0, 0));   // text takes the colour in use, not the pen's
+    int ty = Y + (box_height - text_height) / 2 - 2;
+    p->wrtText(n->label->c_str(), X + indent, ty);
+    if (n->functions_filtered)
+        p->wrtText("$", X, ty);
+}
+
+void ClassDisplay::draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to)
+{
+    p->usePen(&black_pen);
+    p->moveTo(toWindowX(drawX(from)) + from->box_width, toWindowY(drawY(from)) + box_height / 2);
+    p->lineTo(toWindowX(drawX(to)), toWindowY(drawY(to)) + box_height / 2);
+}
+
+int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
+{
+    if (!latticeD || !p)
+        return 0;
+    p->useFont(font.get());
+    int drawn = 0;
+    // An edge through dummies is drawn straight to the first named class
+    // below the chain; one whose chain ends unplaced is not drawn.
+    for (auto &n : latticeD->nodes())
+        for (size_t i = 0; i < n->children.size(); ++i) {
+            const CDisplayObject *t = n->derived(i);
+            while (t && t->dummy())
+                t = t->children.empty() ? nullptr : t->derived(0);
+            if (!t || !t->positioned || t->y == CDisplayObject::kUnplacedY)
+                continue;
+            int x1 = drawX(n.get()) + n->box_width, y1 = drawY(n.get()) + box_height / 2;
+            int x2 = drawX(t), y2 = drawY(t) + box_height / 2;
+            if (!vizo::compareareas(x, y, w, h, x1, y1, x2, y2))
+                continue;
+            draw_line(p, n.get(), t);
+            drawn = 1;
+        }
+    for (auto &n : latticeD->nodes()) {
+        int X = drawX(n.get()) - 2, Y = drawY(n.get()) - 2;
+        if (!n->positioned || X > x + w || Y > y + h || X + n->box_width + 2 < x || Y + box_height + 2 < y)
+            continue;
+        const VColor *hl = nullptr;
+        if (n.get() == selected_node)
+            hl = &select_colour;
+        else if (!n->has(kNodeExcluded) && n->has(kNodeActive))
+            hl = &active_colour;
+        draw_node(p, n.get(), hl);
+        drawn = 1;
+    }
+    return drawn;
+}
+
+CDisplayObject *ClassDisplay::getobjectat(int x, int y) const
+{
+    if (!latticeD)
+        return nullptr;
+    for (auto &n : latticeD->nodes()) {
+        int X = drawX(n.get()) - 2, Y = drawY(n.get()) - 2;
+        if (n->positioned && x >= X && x < X + n->box_width + 2 && y >= Y && y < Y + box_height + 2)
+            return n.get();
+    }
+    return nullptr;
+}
+
+void ClassDisplay::redraw_node(const CDisplayObject *n)
+{
+    VPort p;
+    if (!p.openOn(this))
+        return;
+    p.useFont(font.get());
+    draw_node(&p, n, n == selected_node ? &select_colour : nullptr);
+    p.close();
+}
+
+void ClassDisplay::manageselected(CDisplayObject *node)
+{
+    CDisplayObject *old = selected_node;
+    if (old && old != node) {
+        old->selected(0);
+        selected_node = nullptr;
+        redraw_node(old);
+    }
+    selected_node = node;
+    if (node) {
+        node->selected(1);
+        redraw_node(node);
+        if (on_current_class)
+            on_current_class(node);
+    }
+}
+
+int ClassDisplay::mouseDn(int x, int y)
+{
+    manageselected(getobjectat(x + viewX(), y + viewY()));
+    return 1;
+}

@@ -1,0 +1,289 @@
+// The Class View window and its place in the display manager.
+#include "navclasses/classview.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
+#include <model/apdclass.h>
+#include <navbase/gtables.h>
+#include <navbase/profile.h>
+#include <navbase/vgstring.h>
+#include <navkit/navkit.h>
+#include <navviews/menus.h>
+#include <views/vstring.h>
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+V_DEFINE_CLASS(AppClassView, AppVizoView)
+
+std::vector<LatticeClass> lattice_input(ApdClasses *classes)
+{
+    std::vector<LatticeClass> out;
+    for (int i = 0; classes && i < classes->count(); ++i) {
+        Sp<ApdClass> &c = classes->classp(i);
+        if (!c.id() || !c->name() || std::string(c->name()) == "[Global]")
+            continue;
+        LatticeClass l;
+        l.name = c->name();
+        l.level = c->level();
+        l.included = c->included();
+        l.excluded_mfs = c->excluded_mfs();
+        l.anonymous = c->anonymous();
+        l.id = c.id();
+        ApdBaseClasses *bases = c->baseclasses();
+        for (int j = 0; bases && j < bases->count(); ++j) {
+            Sp<ApdClass> &b = bases->baseclass(j)->classp();
+            if (b.id() && b->name())
+                l.bases.push_back(b->name());
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, const std::string &name)
+{
+    std::set<std::string> keep{name};
+    std::function<void(const std::string &)> up = [&](const std::string &n) {
+        for (const LatticeClass &c : all)
+            if (c.name == n)
+                for (const std::string &b : c.bases)
+                    if (keep.insert(b).second)
+                        up(b);
+    };
+    std::function<void(const std::string &)> down = [&](const std::string &n) {
+        for (const LatticeClass &c : all)
+            if (std::find(c.bases.begin(), c.bases.end(), n) != c.bases.end() && keep.insert(c.name).second)
+                down(c.name);
+    };
+    up(name);
+    down(name);
+    std::vector<LatticeClass> out;
+    for (const LatticeClass &c : all)
+        if (keep.count(c.name))
+            out.push_back(c);
+    return out;
+}
+
+namespace {
+// The top-left corner of the window manager's frame around the shell (the
+// shell's own without a window manager): a window moved there at the next
+// opening lands where it was, instead of creeping down by the title bar
+// each time.
+void frame_origin(Widget shell, int *x, int *y)
+{
+    Display *d = XtDisplay(shell);
+    Window w = XtWindow(shell), root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+            return;
+        if (kids)
+            XFree(kids);
+        if (parent == root || !parent)
+            break;
+        w = parent;
+    }
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a))
+        *x = a.x, *y = a.y;
+}
+
+const char *section_for(bool limited) { return limited ? "LimitedClassView" : "ClassView"; }
+
+VFrame saved_frame(bool limited)
+{
+    int x, y, w, h;
+    AppClassView::getsize(&x, &y, &w, &h, limited);
+    return VFrame(x, y, w, h);
+}
+
+std::string title_for(bool limited)
+{
+    const char *view = static_cast<const char *>(
+        GStringTables::GetString(0, limited ? "LIMITED_CLASS_VIEW_TITLE" : "CLASS_VIEW_TITLE"));
+    std::string v = view ? view : limited ? "Limited class view" : "Class view";
+    const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
+    return v + " - " + app;
+}
+}  // namespace
+
+AppClassView::AppClassView() = default;
+
+AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes,
+                           const std::string &limited)
+    : AppVizoView(db, dm, StyleDefault, saved_frame(!limited.empty())), limited_class(limited),
+      all_classes(std::move(classes))
+{
+    setTitle(title_for(!limited.empty()).c_str());
+    std::vector<LatticeClass> shown = limited.empty() ? all_classes : limited_input(all_classes, limited);
+    canvas = new ClassDisplay(VFrame::ratios(0, 0, 1, 1), this, shown, section_for(!limited.empty()));
+    canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
+    canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
+    drawing_area->display = canvas;
+    // The full layout's menus: its commands are the ones this release
+    // carries out (the edition layout's "clasvwj" names member, symbol and
+    // cross-reference windows that are not here yet).
+    VizoMenuMethods methods = {
+        {methodOf(AppClassView, m_exit)},
+        {methodOf(AppClassView, m_view_preferences)},
+        {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
+         methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
+         methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
+        {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
+         methodOf(AppClassView, m_select_re)},
+        {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
+        {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
+        {methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet),
+         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_include_this_class),
+         methodOf(AppClassView, m_include_from_here), methodOf(AppClassView, m_exclude_from_here),
+         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
+    };
+    drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+}
+
+AppClassView::~AppClassView()
+{
+    for (AppClassView *v : limited_views)
+        delete v;
+    savesize();
+}
+
+void AppClassView::getsize(int *x, int *y, int *w, int *h, bool limited)
+{
+    const char *s = section_for(limited);
+    *x = profile_int(s, "x", 0);
+    *y = profile_int(s, "y", 75);
+    *w = profile_int(s, "w", 320);
+    *h = profile_int(s, "h", 400);
+}
+
+void AppClassView::savesize()
+{
+    if (!widget())
+        return;
+    int x, y, w, h;
+    getAbs(&x, &y, &w, &h);
+    if (outer() && XtIsRealized(outer()))
+        frame_origin(outer(), &x, &y);
+    keepOnScreen(&x, &y, w, h);
+    const char *s = section_for(!limited_class.empty());
+    profile_write(s, "iconic", "0");
+    for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
+        profile_write(s, key, std::to_string(v).c_str());
+}
+
+long AppClassView::m_exit(VObject &) { return exit(nullptr); }
+long AppClassView::m_view_preferences(VObject &o) { return m_not_yet(o); }
+long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
+long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }
+long AppClassView::m_include_selected(VObject &) { return canvas->include_exclude_selected(1), 1; }
+long AppClassView::m_exclude_selected(VObject &) { return canvas->include_exclude_selected(0), 1; }
+long AppClassView::m_create_cluster(VObject &) { return canvas->create_cluster(), 1; }
+long AppClassView::m_select_all(VObject &) { return canvas->select_all(), 1; }
+long AppClassView::m_invert_selection(VObject &) { return canvas->invert_selection(), 1; }
+long AppClassView::m_select_re(VObject &) { return canvas->select_re(), 1; }
+long AppClassView::m_include_from_here(VObject &) { return canvas->from_here(current_class, 1), 1; }
+long AppClassView::m_exclude_from_here(VObject &) { return canvas->from_here(current_class, 0), 1; }
+
+long AppClassView::m_exclude_re(VObject &)
+{
+    std::string expression;
+    if (canvas->ask && canvas->ask("Regular exp", "Enter regular expression", "", &expression)) {
+        canvas->select_matching(expression.c_str());
+        canvas->include_exclude_selected(0);
+    }
+    return 1;
+}
+
+long AppClassView::m_find(VObject &)
+{
+    std::string text;
+    if (canvas->ask && canvas->ask("Find", "Find class", canvas->find_text.c_str(), &text)) {
+        canvas->find_text = text;
+        canvas->find_string(text.c_str(), 0, 0);
+    }
+    return 1;
+}
+
+long AppClassView::m_repeat_find(VObject &o)
+{
+    if (canvas->find_text.empty())
+        return m_find(o);
+    canvas->repeat_find(canvas->find_text.c_str(), 0, 0);
+    return 1;
+}
+
+long AppClassView::m_not_yet(VObject &)
+{
+    if (canvas->tell)
+        canvas->tell("Not available in this release");
+    return 0;
+}
+
+long AppClassView::m_include_this_class(VObject &)
+{
+    if (current_class)
+        canvas->include_exclude_one(current_class);
+    return 1;
+}
+
+long AppClassView::m_limited_view(VObject &)
+{
+    if (current_class && current_class->label)
+        limited_view(*current_class->label);
+    return 1;
+}
+
+void AppClassView::popupat(CDisplayObject *node, int x, int y)
+{
+    current_class = node;
+    if (drawing_area->menus && drawing_area->menus->menu(6))
+        drawing_area->menus->menu(6)->popupAt(x, y);
+}
+
+long AppClassView::exit(VObject *)
+{
+    if (drawing_area && drawing_area->displaymgr && entry)
+        drawing_area->displaymgr->view_exit(entry);
+    return 1;
+}
+
+AppClassView *AppClassView::limited_view(const std::string &name)
+{
+    if (!limited_views.empty())
+        limited_views.back()->savesize();   // the new one opens where the last one is
+    auto *v = new AppClassView(nullptr, nullptr, all_classes, name);
+    limited_views.push_back(v);
+    v->show();
+    return v;
+}
+
+namespace {
+class ClassViewEntry : public DisplayView {
+public:
+    explicit ClassViewEntry(AppClassView *v) : view(v) { view->entry = this; }
+    ~ClassViewEntry() override { delete view; }
+    VWindow *window() override { return view; }
+    BrowserMgr *browser_manager() override { return view->browsers; }
+    void run() override { view->run(); }
+    void halt() override { view->halt(); }
+    void completed() override { view->completed(); }
+    void terminate() override { view->terminate(); }
+    AppClassView *view;
+};
+
+DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    auto *v = new AppClassView(db, &mgr, lattice_input(db ? db->class_hierarchy() : nullptr));
+    v->show();
+    return new ClassViewEntry(v);
+}
+}  // namespace
+
+void register_class_view() { DisplayMgr::register_view(kViewClass, open_class_view); }

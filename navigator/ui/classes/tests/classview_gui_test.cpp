@@ -1,0 +1,346 @@
+// The Class View on a real display: the fixture project parsed by kstrndb,
+// the view opened from the display manager, each class's box found on the
+// screen where the layout puts it (black frame and shadow, white inside,
+// a label), a click on a class framing it in the select colour, a Limited
+// Class View of one class, and the geometry kept in the profile from one
+// opening to the next.
+#include "kitgui.h"
+
+#include "engine_project.h"
+
+#include <navclasses/classview.h>
+#include <appdb/appinfo.h>
+#include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
+#include <navviews/menus.h>
+#include <views/vmenu.h>
+
+#include <X11/Xutil.h>
+
+#include <set>
+
+using namespace kitgui;
+
+namespace {
+
+unsigned long pixelAt(Widget w, int x, int y)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+
+// Whether any pixel of the rectangle is black (the label's ink).
+bool inkIn(Widget w, int x, int y, int width, int height)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, unsigned(width), unsigned(height), AllPlanes,
+                            ZPixmap);
+    bool ink = false;
+    for (int j = 0; img && j < height && !ink; ++j)
+        for (int i = 0; i < width && !ink; ++i)
+            ink = (XGetPixel(img, i, j) & 0xffffff) == 0;
+    if (img)
+        XDestroyImage(img);
+    return ink;
+}
+
+constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
+
+class ClassViewGui : public KitGui {
+protected:
+    void SetUp() override
+    {
+        // Fonts pinned through the kit's face table, so that box widths
+        // and positions are the same on every machine.
+        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        ModelDatabase::RegisterWithApi();
+        api_ = new API("classview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
+                  1);
+        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
+        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << slurp(home_.file(".ruduvozerror"));
+        register_class_view();
+    }
+    void TearDown() override
+    {
+        mgr_.reset();
+        delete api_;
+        KitGui::TearDown();
+    }
+    AppClassView *open()
+    {
+        DisplayView *v = mgr_->open(kViewClass);
+        EXPECT_NE(v, nullptr);
+        auto *view = v ? static_cast<AppClassView *>(v->window()) : nullptr;
+        EXPECT_TRUE(view && view->isA(&AppClassViewCls));
+        EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
+        settle();
+        return view;
+    }
+    // The box of a class is on the screen: its frame on the left and top
+    // sides, white inside, the shadow (in the state colour too) right of
+    // and below it, nothing of that colour above it, a label in black.
+    void expectBox(ClassDisplay *c, const char *name, unsigned long frame)
+    {
+        CDisplayObject *n = c->lattice()->find(name);
+        ASSERT_NE(n, nullptr) << name;
+        Widget w = c->widget();
+        int X = c->toWindowX(c->drawX(n)), Y = c->toWindowY(c->drawY(n)), h = c->box_height;
+        EXPECT_EQ(pixelAt(w, X - 2, Y - 2 + h / 2), frame) << name << " frame";
+        EXPECT_EQ(pixelAt(w, X + n->box_width / 2, Y - 2), frame) << name << " top";
+        EXPECT_EQ(pixelAt(w, X - 1, Y - 1), kWhite) << name << " inside";
+        EXPECT_EQ(pixelAt(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
+        EXPECT_NE(pixelAt(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
+        EXPECT_TRUE(inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
+    }
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    API *api_ = nullptr;
+};
+
+TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    std::set<std::string> names;
+    for (auto &n : c->lattice()->nodes())
+        names.insert(*n->label);
+    EXPECT_EQ(names, (std::set<std::string>{"Box", "Hinge", "Palette", "Shape", "Square"}));
+    // Bases left of their derived classes; Box between its two bases.
+    auto *box = c->lattice()->find("Box"), *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
+    EXPECT_LT(hinge->x, box->x);
+    EXPECT_EQ(hinge->x, pal->x);
+    EXPECT_LT(c->lattice()->find("Shape")->x, c->lattice()->find("Square")->x);
+    for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
+        expectBox(c, name, kBlack);
+    shot("classview");
+
+    // A click in Square's box, through the pointer, selects it.
+    CDisplayObject *sq = c->lattice()->find("Square");
+    Position px, py;
+    XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(sq)) + 4, c->toWindowY(c->drawY(sq)) + 3, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return v->current_class == sq; }));
+    settle();
+    expectBox(c, "Square", kBlue);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-selected");
+    // A click away from every class clears the selection.
+    XtTranslateCoords(c->widget(), 2, 2, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == nullptr; }));
+    settle();
+    expectBox(c, "Square", kBlack);
+}
+
+std::set<std::string> names(ApdClasses *c)
+{
+    std::set<std::string> out;
+    for (int i = 0; c && i < c->count(); ++i)
+        out.insert(c->classp(i)->name());
+    delete c;
+    return out;
+}
+
+constexpr unsigned long kExcludeGrey = 0x606060;
+
+TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
+{
+    AppInfo info;
+    appinfo = &info;
+    info.new_app(home_.file("fixture").c_str());
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    std::vector<std::string> told;
+    std::vector<std::string> answers;
+    c->tell = [&](const char *t) { told.push_back(t); };
+    c->ask = [&](const char *, const char *, const char *, std::string *a) {
+        if (answers.empty())
+            return false;
+        *a = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    auto *L = c->lattice();
+
+    // With only a project open the activity set is not the canvas's to
+    // change: the user is told. With an executable loaded (the engine
+    // keeps the set for the program it would trace, flagged here as the
+    // model's own engine test does), exclude from Shape: Shape and Square
+    // leave the activity set.
+    c->from_here(L->find("Shape"), 0);
+    EXPECT_EQ(told.size(), 1u);
+    db->set_executable_loaded(1);
+    c->from_here(L->find("Shape"), 0);
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}))
+        << slurp(home_.file(".ruduvozerror"));
+    settle();
+    expectBox(c, "Shape", kExcludeGrey);
+    expectBox(c, "Square", kExcludeGrey);
+    expectBox(c, "Box", kBlack);
+    shot("classview-excluded");
+    c->include_all();
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    settle();
+    expectBox(c, "Shape", kBlack);
+
+    // The selection list by pattern, then excluded as a whole.
+    c->select_matching("Pal*");
+    ASSERT_EQ(c->selected_nodes.size(), 1u);
+    EXPECT_EQ(*c->selected_nodes[0]->label, "Palette");
+    settle();
+    expectBox(c, "Palette", kBlue);
+    c->include_exclude_selected(0);
+    EXPECT_TRUE(c->selected_nodes.empty());
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{"Palette"});
+    c->include_all();
+
+    // Find by name: inside a name, any case; whole words and case when
+    // asked; nothing found says so.
+    struct Find {
+        const char *text;
+        int match_case, whole_word;
+        const char *want;
+    } finds[] = {{"quar", 0, 0, "Square"}, {"PALETTE", 0, 0, "Palette"}, {"PALETTE", 1, 0, nullptr},
+                 {"quar", 0, 1, nullptr},  {"Box", 1, 1, "Box"}};
+    for (const Find &f : finds) {
+        told.clear();
+        CDisplayObject *got = c->find_string(f.text, f.match_case, f.whole_word);
+        EXPECT_EQ(got ? *got->label : std::string("none"), f.want ? f.want : "none") << f.text;
+        EXPECT_EQ(told.size(), f.want ? 0u : 1u) << f.text;
+    }
+    settle();
+    expectBox(c, "Box", kBlue);
+    c->reset_find();
+
+    // A cluster of the selected classes: names the engine item or the
+    // profile key cannot hold are refused, each with a message, and the
+    // name is asked for again.
+    told.clear();
+    EXPECT_EQ(c->create_cluster(), 0);
+    EXPECT_EQ(told.size(), 1u);   // nothing selected
+    c->select_matching("Pal*");
+    c->select_all();
+    told.clear();
+    answers = {"", "a;b", "x=y", "k:v", "line\nbreak", "Tools"};
+    long long id = c->create_cluster();
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(told.size(), 5u);
+    EXPECT_EQ(c->cluster_count, 1);
+    std::set<std::string> clusters;
+    ApdClusters *all = db->ApdGetClusters();
+    for (int i = 0; all && i < all->count(); ++i)
+        clusters.insert(all->cluster(i)->name());
+    delete all;
+    EXPECT_EQ(clusters.count("Tools"), 1u);
+    FlushProfile(info.get_appini());
+    ApplicationCluster *settings = db->get_cluster(Sp<ApdCluster>(id, APD_CLUSTER));
+    ASSERT_NE(settings, nullptr);
+    std::string line = "clustersSettings:Tools = 1;1;1;" + std::to_string(settings->clusterNoD) + ";\n";
+    EXPECT_NE(slurp(info.get_appini()).find(line), std::string::npos)
+        << slurp(info.get_appini());
+    // Cancel makes no cluster and keeps the count.
+    answers.clear();
+    EXPECT_EQ(c->create_cluster(), 0);
+    EXPECT_EQ(c->cluster_count, 1);
+    mgr_->close_kind(kViewClass);
+    db->set_executable_loaded(0);
+    appinfo = nullptr;
+}
+
+TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    db->set_executable_loaded(1);
+    // Every item of the shipped description has its command.
+    std::string log = slurp(home_.file(".ruduvozerror"));
+    EXPECT_EQ(log.find("menu"), std::string::npos) << log;
+    VizoMenuCollection *menus = v->drawing_area->menus;
+    ASSERT_NE(menus, nullptr);
+    ASSERT_NE(menus->menu(2), nullptr);
+    EXPECT_STREQ(menus->menu(2)->item(0)->label(), "Exclude all");
+
+    // The right button on Shape posts the class pop-up; its "Exclude
+    // from here", clicked, takes Shape and Square out of the activity set.
+    CDisplayObject *shape = c->lattice()->find("Shape");
+    Position px, py;
+    XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(shape)) + 4, c->toWindowY(c->drawY(shape)) + 3, &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
+    VMenuItem *item = menus->menu(6)->item(6);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->label(), "Exclude from here");
+    ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+    EXPECT_EQ(v->current_class, shape);
+    shot("classview-popup");
+    Widget w = item->widget();
+    XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
+    // Dragged onto the item and released there, as a user picks from a
+    // pop-up menu.
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    settle();
+    xdo("mouseup 3");
+    ASSERT_TRUE(waitFor([&] { return names(db->ApdGetExcludedClasses()).size() == 2; }));
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}));
+    // "Include all" from the menu bar, chosen as the user would.
+    menus->menu(2)->item(1)->activate();
+    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    db->set_executable_loaded(0);
+}
+
+TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *lim = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
+    settle();
+    std::set<std::string> names;
+    for (auto &n : lim->canvas->lattice()->nodes())
+        names.insert(*n->label);
+    EXPECT_EQ(names, (std::set<std::string>{"Box", "Hinge", "Palette"}));
+    for (const char *name : {"Box", "Hinge", "Palette"})
+        expectBox(lim->canvas, name, kBlack);
+    shot("classview-limited");
+}
+
+TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    v->move(140, 160, 420, 380);
+    settle(400);
+    int x, y, w, h;
+    v->getAbs(&x, &y, &w, &h);
+    mgr_->close_kind(kViewClass);
+    EXPECT_EQ(mgr_->count(kViewClass), 0);
+    int sx, sy, sw, sh;
+    AppClassView::getsize(&sx, &sy, &sw, &sh, false);
+    EXPECT_EQ(sw, 420);
+    EXPECT_EQ(sh, 380);
+    // Opened again where it was, and saved again unchanged.
+    v = open();
+    ASSERT_NE(v, nullptr);
+    int x2, y2, w2, h2;
+    v->getAbs(&x2, &y2, &w2, &h2);
+    EXPECT_EQ(w2, 420);
+    EXPECT_EQ(h2, 380);
+    mgr_->close_kind(kViewClass);
+    int tx, ty, tw, th;
+    AppClassView::getsize(&tx, &ty, &tw, &th, false);
+    EXPECT_EQ(tx, sx);
+    EXPECT_EQ(ty, sy);
+}
+
+}  // namespace

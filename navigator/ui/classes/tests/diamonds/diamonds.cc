@@ -1,0 +1,3 @@
+#include "diamonds.h"
+
+Root::~Root() {}

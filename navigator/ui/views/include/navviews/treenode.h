@@ -1,0 +1,67 @@
+// A node of a tree-shaped canvas: a drawn object with its child nodes and
+// its place on a row, and the layout that spreads a tree's rows. The class
+// lattice and the call tree derive their nodes from it and use only its
+// hiding flags and the two words it keeps for them.
+#pragma once
+
+#include <navdisplay/dispobj.h>
+
+#include <climits>
+#include <vector>
+
+// The spacings a tree canvas gives its nodes.
+struct TreeSettings {
+    int stub_length = 7, gap_below = 10, spacer_1 = 10, spacer_2 = 10, gap_above = 10;
+    int deltax = 40, deltay = 40;
+    int recentre_threshold = 40;
+};
+
+class TDisplayObject : public DisplayObject {
+public:
+    static constexpr int kUnplaced = INT_MAX;
+    static constexpr int kRowEmpty = -INT_MAX;
+
+    TDisplayObject() = default;
+    // A node of a tree canvas: children kept, never placed yet.
+    explicit TDisplayObject(const TreeSettings &settings);
+    ~TDisplayObject() override = default;
+
+    void copy_display_settings(const TreeSettings &s);
+
+    int not_hidden() const override;
+    void clear_hiding() override;
+
+    int virtual_children() const;
+    // The data-model parent's node (set by the tree display), and the
+    // number of children the data model gives it.
+    TDisplayObject *parent() const { return parent_node; }
+    virtual int no_of_children() const { return int(children.size()); }
+    int depth_of_tree() const;
+    void add_child(TDisplayObject *child);
+    void removechild(TDisplayObject *child);
+
+    // The extreme nodes a layout pass reports.
+    struct Extremes {
+        TDisplayObject *leftmost = nullptr, *rightmost = nullptr;
+        int min_x = INT_MAX, max_x = -INT_MAX;
+    };
+    // Lays out the subtree from the requested x on the level's row; the
+    // row table holds the largest x placed so far per row. Returns x.
+    int position_mrk3(std::vector<long> &rows, int x, int level, Extremes &out, int keep);
+    void positionChildren(std::vector<long> &rows, int x, int level, Extremes &out, int keep, int *children_min,
+                          int *children_max);
+    int recentre_mrk3(int x, int children_max, int children_min, int keep) const;
+    int quantizex(int x) const;
+
+    // Lays out a whole tree from its root, as the tree display does.
+    static void layout(TDisplayObject *root, int levels, int keep);
+
+    int stub_length = 7, gap_below = 10, spacer_1 = 10, spacer_2 = 10, gap_above = 10;
+    int deltax = 40, deltay = 40;
+    int branch_hidden = 0, branch_hidden_here = 0;
+    int level = -1;
+    std::vector<TDisplayObject *> children;   // not owned
+    TDisplayObject *parent_node = nullptr;
+    int mark = 0, been_drawn = 0;
+    int recentre_threshold = 40;
+};

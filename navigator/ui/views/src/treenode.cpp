@@ -1,0 +1,162 @@
+// Tree node layout: each row keeps its nodes deltax apart, parents sit
+// over the middle of their children (within a threshold, so that a kept
+// layout does not jump), and positions snap to half the spacing.
+#include "navviews/treenode.h"
+
+#include <algorithm>
+
+TDisplayObject::TDisplayObject(const TreeSettings &s)
+{
+    copy_display_settings(s);
+    name_dx = 5;
+    name_dy = 28;
+    old_x = old_y = kUnplaced;
+}
+
+void TDisplayObject::copy_display_settings(const TreeSettings &s)
+{
+    stub_length = s.stub_length;
+    gap_below = s.gap_below;
+    spacer_1 = s.spacer_1;
+    spacer_2 = s.spacer_2;
+    gap_above = s.gap_above;
+    deltax = s.deltax & ~1;
+    deltay = s.deltay & ~1;
+    recentre_threshold = s.recentre_threshold;
+}
+
+int TDisplayObject::not_hidden() const
+{
+    return DisplayObject::not_hidden() && !branch_hidden && !branch_hidden_here;
+}
+
+void TDisplayObject::clear_hiding()
+{
+    DisplayObject::clear_hiding();
+    branch_hidden = branch_hidden_here = 0;
+}
+
+int TDisplayObject::virtual_children() const
+{
+    if (branch_hidden || branch_hidden_here)
+        return 0;
+    int n = 0;
+    for (const TDisplayObject *c : children)
+        n += c->not_hidden() ? 1 : c->virtual_children();
+    return n;
+}
+
+int TDisplayObject::depth_of_tree() const
+{
+    int d = -1;
+    for (const TDisplayObject *c : children)
+        d = std::max(d, c->depth_of_tree());
+    return children.empty() ? 0 : d + 1;
+}
+
+void TDisplayObject::add_child(TDisplayObject *child)
+{
+    children.push_back(child);
+    child->parent_node = this;
+}
+
+void TDisplayObject::removechild(TDisplayObject *child)
+{
+    auto it = std::find(children.begin(), children.end(), child);
+    if (it != children.end())
+        children.erase(it);
+}
+
+namespace {
+long &row(std::vector<long> &rows, int level)
+{
+    if (level >= int(rows.size()))
+        rows.resize(size_t(level) + 1, TDisplayObject::kRowEmpty);
+    return rows[size_t(level)];
+}
+}  // namespace
+
+int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep)
+{
+    long prev = row(rows, lvl);
+    int x = req;
+    if (x - deltax < prev)
+        x = int(prev + deltax);
+    int kept = keep && old_x != kUnplaced && old_x - deltax >= prev ? old_x : x;
+    if (virtual_children() == 0) {
+        this->x = kept;
+    } else {
+        int cmin = INT_MAX, cmax = -INT_MAX;
+        positionChildren(rows, x, lvl, out, keep, &cmin, &cmax);
+        this->x = kept;
+        TDisplayObject *p = parent();
+        if (not_hidden() || !p || p->no_of_children() == 1) {
+            int r = recentre_mrk3(this->x, cmax, cmin, keep);
+            if (cmax < r && r != x)
+                positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax);
+            this->x = r;
+        } else {
+            this->x = x < 0 ? cmin : x == 0 ? 0 : cmax;
+        }
+        int h = deltax / 2;
+        if (h != 0 && this->x % h != 0)
+            this->x = quantizex(this->x);
+        if (this->x - deltax < prev)
+            this->x = int(prev + deltax);
+    }
+    if (not_hidden())
+        row(rows, lvl) = this->x;
+    y = not_hidden() ? lvl * deltay : -deltay;
+    return this->x;
+}
+
+void TDisplayObject::positionChildren(std::vector<long> &rows, int x, int lvl, Extremes &out, int keep,
+                                      int *children_min, int *children_max)
+{
+    int v = virtual_children(), slots = 0, shift = 0;
+    for (TDisplayObject *c : children) {
+        int cx = (2 * x + 2 * slots * deltax - v * deltax + deltax) / 2 - shift;
+        if (c->hidden())
+            cx += ((c->virtual_children() - 1) * deltax) / 2;
+        int r = c->position_mrk3(rows, cx, not_hidden() ? lvl + 1 : lvl, out, keep);
+        if (r < cx)
+            shift = cx - r;
+        if (c->not_hidden() || c->virtual_children() != 0) {
+            if (r > out.max_x)
+                out.max_x = r, out.rightmost = c;
+            if (r < out.min_x)
+                out.min_x = r, out.leftmost = c;
+            *children_max = std::max(*children_max, r);
+            *children_min = std::min(*children_min, r);
+        }
+        slots += c->not_hidden() ? 1 : c->virtual_children();
+    }
+}
+
+int TDisplayObject::recentre_mrk3(int x, int cmax, int cmin, int keep) const
+{
+    if (!keep)
+        x = std::clamp(x, cmin, std::max(cmin, cmax));
+    int half = (cmax - cmin) / 2;
+    if (x < cmin + half) {
+        if (x + recentre_threshold < cmin + half)
+            x = cmin + half;
+    } else if (x > cmax - half) {
+        if (x - recentre_threshold > cmax - half)
+            x = cmax - half;
+    }
+    return x;
+}
+
+int TDisplayObject::quantizex(int x) const
+{
+    int h = deltax / 2;
+    return h ? ((x - h) / h) * h : x;
+}
+
+void TDisplayObject::layout(TDisplayObject *root, int levels, int keep)
+{
+    std::vector<long> rows(size_t(std::max(levels, 1)), kRowEmpty);
+    Extremes out;
+    root->position_mrk3(rows, keep ? root->x : 0, 0, out, keep);
+}
