@@ -1,0 +1,24 @@
+# Start-up script of the event-trace visualiser's own interpreter, which
+# carries the event bases of its documents. The visualiser reads from it
+# the settings below, the state names and the list of analysis packs.
+
+# settings the timeline reads: the factor of one zoom step
+set jvGlobal(zoomFactor) 2.0
+
+# The display name of a context's state (the event base's state number, and
+# whether the context is an interrupt level).
+proc jvState {state isInterrupt} {
+    if {$isInterrupt} { return "interrupt level" }
+    switch -- [expr {$state}] {
+        0 { return "executing" }
+        255 { return "<status unknown>" }
+        default { return [format "state 0x%x" $state] }
+    }
+}
+
+# The analysis packs installed under the installation root (jvGlobal(root),
+# set by the library before this script runs): their paths.
+proc jvAnalysisPacksGet {} {
+    global jvGlobal
+    return [lsort [glob -nocomplain -directory [file join $jvGlobal(root) host lib jvap] *-jvap.so]]
+}
