@@ -5,6 +5,8 @@
 // event texts).
 #include "jevron.h"
 
+#include "document.h"
+
 #include "jvapi.h"
 #include "winscript.h"
 #include "zpxtcl.h"
@@ -173,19 +175,27 @@ int jvEventBaseEvalCmd(ClientData, Tcl_Interp *interp, int argc, const char **ar
     return code;
 }
 
-int jvTargetDocCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **)
+int jvTargetDocCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc > 2) {
         Tcl_SetResult(interp, (char *)"usage: jvTargetDocCreate [file]", TCL_STATIC);
         return TCL_ERROR;
     }
-    // documents are not built yet: none is made, and no file opens
+    // the live listener is not built yet: no listening document is made
     if (argc == 1) {
         Tcl_SetResult(interp, (char *)"0", TCL_STATIC);
         return TCL_OK;
     }
-    Tcl_SetResult(interp, (char *)"cannot open file", TCL_STATIC);
-    return TCL_ERROR;
+    std::string why;
+    if (!JvDocument::Open(argv[1], why)) {
+        // the reason goes to the error information, the result stays as scripts expect it
+        Tcl_SetResult(interp, (char *)"cannot open file", TCL_STATIC);
+        Tcl_AddErrorInfo(interp, ("\n    (" + why + ")").c_str());
+        Tcl_SetErrorCode(interp, "JEVRON", "OPEN", why.c_str(), nullptr);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 int jvHostIpAddressCmd(ClientData, Tcl_Interp *interp, int, const char **)
@@ -286,11 +296,6 @@ Tcl_Interp *WinScriptInterp() { return scriptInterp; }
 Tcl_Interp *JvTclInterp() { return libraryInterp; }
 JvActiveView *GetJVView() { return activeView; }
 void JvSetActiveView(JvActiveView *view) { activeView = view; }
-
-void UpdateAllJevronViews()
-{
-    // no document template yet: there are no views to redraw
-}
 
 bool ValidateInterval(const char *text, double *start, double *end)
 {

@@ -22,3 +22,11 @@ proc jvAnalysisPacksGet {} {
     global jvGlobal
     return [lsort [glob -nocomplain -directory [file join $jvGlobal(root) host lib jvap] *-jvap.so]]
 }
+
+# The states' bars: {colour on black, colour on white, stipple bitmap} by
+# the state ("0x%2.2x"); colours as red:green:blue in decimal. States
+# without an entry get no bar.
+array set jvStippleInfo {
+    0x40 {0:200:0 0:100:0 executing.bmp}
+    0x50 {255:255:0 128:128:0 locked.bmp}
+}

@@ -9,11 +9,26 @@
 #include <memory>
 #include <tuple>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace celvane::test;
 
 namespace {
+// build/test-artifacts/jevron, and its mwm/ for the runs under mwm
+std::string artifacts(bool wm)
+{
+    std::string d = buildBase() + "/test-artifacts";
+    mkdir(d.c_str(), 0755);
+    d += "/jevron";
+    mkdir(d.c_str(), 0755);
+    if (wm) {
+        d += "/mwm";
+        mkdir(d.c_str(), 0755);
+    }
+    return d;
+}
+
 class JevronScripts : public ::testing::TestWithParam<std::tuple<const char *, bool>> {};
 
 TEST_P(JevronScripts, RunUnderXvfb)
@@ -26,7 +41,7 @@ TEST_P(JevronScripts, RunUnderXvfb)
     if (wm)
         mwm = std::make_unique<Mwm>(x.display(), "", home.path());
     Process::Options o;
-    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()},
+    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
              {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"JV_SCRIPTS", sourcePath("eventtrace/ui/tests/scripts")},
              {"JV_GENERATOR", sourcePath("eventtrace/tests/jvgen.py")}};
     o.unsetEnv = {"ZORVAN_PLUGIN_PATH"};
@@ -41,7 +56,7 @@ TEST_P(JevronScripts, RunUnderXvfb)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jevron, JevronScripts,
-                         ::testing::Combine(::testing::Values("attach.tcl"), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("attach.tcl", "timeline.tcl"), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<const char *, bool>> &i) {
                              std::string n = std::get<0>(i.param);
                              return n.substr(0, n.find('.')) + (std::get<1>(i.param) ? "UnderMwm" : "NoWindowManager");
