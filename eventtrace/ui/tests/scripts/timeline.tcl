@@ -10,6 +10,8 @@ exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
 dllLoad jevron.dll
 
 check "a missing log does not open" [failure {jvTargetDocCreate [file join $env(HOME) none.jvr]}] "cannot open file"
+catch {jvTargetDocCreate [file join $env(HOME) none.jvr]} msg opts
+check "the reason in the error code" [lrange [dict get $opts -errorcode] 0 1] {JEVRON OPEN}
 check "no view after a failed open" [failure jvContextList] "no active Jevron view"
 check "open" [jvTargetDocCreate $log] ""
 check "contexts in order" [jvContextList] {tA idle}
@@ -107,4 +109,11 @@ lassign $screen sw sh sdata
 set at [expr {((75 + $ty) * $sw + $x + $tx) * 3}]
 binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
 check "switch line on the screen" $onScreen $line
+
+# a second log merged into the document adds its contexts
+set second [file join $env(HOME) second.jvr]
+exec python3 $env(JV_GENERATOR) scenario merge_second --order big -o $second
+set before [llength [jvContextList]]
+check "merge" [jvEventBaseMerge $second] ""
+checkMatch "more contexts after the merge" [expr {[llength [jvContextList]] > $before}] 1
 finish
