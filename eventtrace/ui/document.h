@@ -26,7 +26,7 @@ public:
     void Analyze() override {}
     void DisplayControl() override {}
     void SetViewInterval(double start, double end) override { timeline_.Model().SetViewInterval(start, end); }
-    void ConnectionClose() override {}
+    void ConnectionClose() override;
     void Merge(const char *file) override;
     JVEventBase *EventBase() override { return timeline_.EventBase(); }
     bool Flag(JvViewFlag which) override;
@@ -51,6 +51,14 @@ public:
     // the document's frame. Null with the reason in `error` when the log
     // does not load: no document is opened.
     static JvDocument *Open(const std::string &file, std::string &error);
+    // A new, empty document listening for one target on the first free
+    // port from 6164 (the port in `port`). It binds the loopback address
+    // unless the scripts name another in jvGlobal(targetAddress), and
+    // accepts only peers listed in jvGlobal(targetPeers) (by default
+    // 127.0.0.1); others are closed at once and it goes on listening.
+    static JvDocument *OpenLive(int &port, std::string &error);
+    // Takes what the target still sent and ends the live collection.
+    void CloseConnection();
     // Loads a further log into the event base; false with the reason when
     // it does not load (what loaded before stays).
     bool Merge(const std::string &file, std::string &error);
@@ -60,7 +68,15 @@ public:
 private:
     friend class JvDocFrame;
     JvDocument() {}
+    static JvDocument *create(std::string &error);
     bool load(const std::string &file, std::string &error);
+    bool makeFrame(const std::string &title);
+    static void socketReady(ClientData doc, int mask);
+    void acceptTarget();
+    void readData(int mask);
+    void disconnect();
+    int listen_ = -1, data_ = -1;
+    bool collecting_ = false;
     std::unique_ptr<JVEventBase> eb_;
     JvMailbox mailbox_;
     JvDocFrame *frame_ = nullptr;

@@ -181,9 +181,15 @@ int jvTargetDocCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **
         Tcl_SetResult(interp, (char *)"usage: jvTargetDocCreate [file]", TCL_STATIC);
         return TCL_ERROR;
     }
-    // the live listener is not built yet: no listening document is made
+    // no file: a document listening for a target; "0" when none was made
     if (argc == 1) {
-        Tcl_SetResult(interp, (char *)"0", TCL_STATIC);
+        int port = 0;
+        std::string why;
+        if (!JvDocument::OpenLive(port, why)) {
+            fprintf(stderr, "Jevron: %s\n", why.c_str());
+            port = 0;
+        }
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(port));
         return TCL_OK;
     }
     std::string why;

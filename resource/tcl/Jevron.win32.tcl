@@ -30,3 +30,12 @@ array set jvStippleInfo {
     0x40 {0:200:0 0:100:0 executing.bmp}
     0x50 {255:255:0 128:128:0 locked.bmp}
 }
+
+# Called with an event base's command when a load or a live collection has
+# ended: the bases the event search offers.
+proc searchListUpdate {base} {
+    global jvEventSearchList
+    if {![info exists jvEventSearchList] || [lsearch -exact $jvEventSearchList $base] < 0} {
+        lappend jvEventSearchList $base
+    }
+}
