@@ -5,6 +5,7 @@
 #pragma once
 
 #include "winapi/winapi.h"
+#include "winapi/gdi.h"
 #include "sizebars.h"
 
 #include <tcl.h>
@@ -942,19 +943,7 @@ public:
 extern CWinScriptHelpIdManager g_hidMgr;
 
 // ---------------------------------------------------------------- pictures
-#pragma pack(push, 1)
-struct BITMAPFILEHEADER { uint16_t bfType; uint32_t bfSize; uint16_t bfReserved1, bfReserved2; uint32_t bfOffBits; };
-struct BITMAPINFOHEADER {
-    uint32_t biSize;
-    int32_t biWidth, biHeight;
-    uint16_t biPlanes, biBitCount;
-    uint32_t biCompression, biSizeImage;
-    int32_t biXPelsPerMeter, biYPelsPerMeter;
-    uint32_t biClrUsed, biClrImportant;
-};
-struct BITMAPCOREHEADER { uint32_t bcSize; uint16_t bcWidth, bcHeight, bcPlanes, bcBitCount; };
-struct RGBQUAD { uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved; };
-#pragma pack(pop)
+// (the file and header records are the window layer's, winapi/gdi.h)
 
 class CBufferedFile : public CObject {
 public:

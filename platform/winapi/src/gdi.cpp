@@ -510,3 +510,151 @@ BOOL CBitmapDC::CopyTo(CDC *dest, int x, int y, int w, int h, int sx, int sy) co
         }
     return dest->StretchPixels(RECT {x, y, x + w, y + h}, w, h, out.data());
 }
+
+// ---------------------------------------------------------------- device-independent pictures
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void *bits)
+{
+    CBitmap b;
+    if (!b.CreateBitmap(width, height, planes, bitsPerPixel, bits))
+        return nullptr;
+    return b.Detach();
+}
+BOOL DeleteObject(HBITMAP bitmap)
+{
+    if (!bitmap)
+        return FALSE;
+    delete bitmap;
+    return TRUE;
+}
+int GetObject(HBITMAP bitmap, int size, BITMAP *out)
+{
+    if (!bitmap || !out || size < (int)sizeof(BITMAP))
+        return 0;
+    int bpp = bitmap->mono ? 1 : 32;
+    *out = BITMAP {0, bitmap->width, bitmap->height, (LONG)((bitmap->width * bpp + 15) / 16 * 2), 1, (WORD)bpp,
+                   nullptr};
+    return sizeof(BITMAP);
+}
+
+namespace {
+// nearer white than black, by the eye's weights of the three colours
+bool whiteish(uint32_t p)
+{
+    unsigned r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r * 299 + g * 587 + b * 114 >= 128 * 1000;
+}
+bool readableDib(const BITMAPINFOHEADER &h)
+{
+    int bits = h.biBitCount;
+    return h.biSize >= sizeof(BITMAPINFOHEADER) && h.biCompression == BI_RGB && h.biWidth > 0 && h.biHeight != 0 &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
+}
+// the colour table after the header (as long as the header says)
+const RGBQUAD *colourTable(const BITMAPINFO *info)
+{
+    return (const RGBQUAD *)((const uint8_t *)info + sizeof(BITMAPINFOHEADER));
+}
+int tableSize(const BITMAPINFOHEADER &h)
+{
+    if (h.biBitCount > 8)
+        return 0;
+    return h.biClrUsed ? (int)std::min<uint32_t>(h.biClrUsed, 1u << h.biBitCount) : 1 << h.biBitCount;
+}
+}  // namespace
+
+int SetDIBits(CBitmapDC *, HBITMAP bitmap, UINT start, UINT lines, const void *bits, const BITMAPINFO *info, UINT)
+{
+    if (!bitmap || !bits || !info || !readableDib(info->bmiHeader))
+        return 0;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    long height = std::labs((long)h.biHeight);
+    if (h.biWidth != bitmap->width || height != bitmap->height || start >= (UINT)height)
+        return 0;
+    lines = std::min<UINT>(lines, (UINT)height - start);
+    int colours = tableSize(h);
+    size_t stride = DibRowBytes(h.biWidth, h.biBitCount);
+    const auto *src = (const uint8_t *)bits;
+    for (UINT i = 0; i < lines; i++) {
+        // DIB rows count from the bottom unless the height is negative
+        long dibRow = start + i;
+        long y = h.biHeight > 0 ? height - 1 - dibRow : dibRow;
+        const uint8_t *row = src + (size_t)i * stride;
+        for (long x = 0; x < h.biWidth; x++) {
+            uint32_t p;
+            if (h.biBitCount <= 8) {
+                int per = 8 / h.biBitCount;
+                int idx = row[x / per] >> ((per - 1 - x % per) * h.biBitCount) & ((1 << h.biBitCount) - 1);
+                if (idx >= colours)
+                    idx = 0;
+                const RGBQUAD &q = colourTable(info)[idx];
+                p = (uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue;
+            } else {
+                const uint8_t *px = row + x * (h.biBitCount / 8);
+                p = (uint32_t)px[2] << 16 | (uint32_t)px[1] << 8 | px[0];
+            }
+            if (bitmap->mono)
+                p = whiteish(p) ? kWhite : 0;
+            bitmap->px[(size_t)y * bitmap->width + x] = p;
+        }
+    }
+    return (int)lines;
+}
+
+HBITMAP CreateDIBitmap(CBitmapDC *dc, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
+                       const BITMAPINFO *info, UINT usage)
+{
+    if (!header || header->biWidth <= 0 || header->biHeight == 0)
+        return nullptr;
+    bool mono = dc && dc->bitmap()->mono;
+    HBITMAP b = CreateBitmap(header->biWidth, std::abs((int)header->biHeight), 1, mono ? 1 : 32, nullptr);
+    if (!b || !(init & CBM_INIT))
+        return b;
+    if (SetDIBits(dc, b, 0, (UINT)b->height, bits, info, usage) != b->height) {
+        DeleteObject(b);
+        return nullptr;
+    }
+    return b;
+}
+
+int GetDIBits(CBitmapDC *, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAPINFO *info, UINT)
+{
+    if (!bitmap || !info)
+        return 0;
+    BITMAPINFOHEADER &h = info->bmiHeader;
+    if (!bits) {
+        int bpp = h.biBitCount ? h.biBitCount : bitmap->mono ? 1 : 32;
+        h = BITMAPINFOHEADER {sizeof(BITMAPINFOHEADER), bitmap->width, bitmap->height, 1, (uint16_t)bpp, BI_RGB,
+                              (uint32_t)(DibRowBytes(bitmap->width, bpp) * bitmap->height), 0, 0, 0, 0};
+        int n = bpp <= 8 ? 1 << bpp : 0;
+        for (int i = 0; i < n; i++) {
+            uint8_t v = (uint8_t)(i * 255 / (n - 1));
+            const_cast<RGBQUAD *>(colourTable(info))[i] = RGBQUAD {v, v, v, 0};
+        }
+        return bitmap->height;
+    }
+    int bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 24 && bpp != 32)
+        return 0;
+    if (start >= (UINT)bitmap->height)
+        return 0;
+    lines = std::min<UINT>(lines, (UINT)bitmap->height - start);
+    size_t stride = DibRowBytes(bitmap->width, bpp);
+    auto *out = (uint8_t *)bits;
+    for (UINT i = 0; i < lines; i++) {
+        long dibRow = start + i;
+        long y = h.biHeight >= 0 ? bitmap->height - 1 - dibRow : dibRow;
+        uint8_t *row = out + (size_t)i * stride;
+        std::fill(row, row + stride, 0);
+        for (int x = 0; x < bitmap->width; x++) {
+            uint32_t p = bitmap->px[(size_t)y * bitmap->width + x];
+            if (bpp == 1) {
+                if (whiteish(p))
+                    row[x / 8] |= (uint8_t)(0x80 >> (x % 8));
+            } else {
+                uint8_t *px = row + x * (bpp / 8);
+                px[0] = p & 0xFF, px[1] = p >> 8 & 0xFF, px[2] = p >> 16 & 0xFF;
+            }
+        }
+    }
+    return (int)lines;
+}

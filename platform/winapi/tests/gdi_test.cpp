@@ -201,3 +201,117 @@ TEST(Gdi, StretchedPicturesSampleTheirSource)
     EXPECT_EQ(d.dc.GetPixel(5, 3), RGB(0xAA, 0xBB, 0xCC));
 }
 }  // namespace
+
+// ---------------------------------------------------------------- device-independent pictures
+namespace {
+// a header and colour table of a 3 x 2 picture, with the table's first
+// entries given as 0x00RRGGBB
+std::vector<uint8_t> dibInfo(int bits, int height, std::vector<uint32_t> table, uint32_t compression = BI_RGB)
+{
+    std::vector<uint8_t> b(sizeof(BITMAPINFOHEADER) + std::max<size_t>(table.size(), 1) * 4);
+    auto *h = (BITMAPINFOHEADER *)b.data();
+    *h = BITMAPINFOHEADER {40, 3, height, 1, (uint16_t)bits, compression, 0, 0, 0, 0, 0};
+    auto *q = (RGBQUAD *)(b.data() + sizeof(BITMAPINFOHEADER));
+    for (size_t i = 0; i < table.size(); i++)
+        q[i] = RGBQUAD {(uint8_t)table[i], (uint8_t)(table[i] >> 8), (uint8_t)(table[i] >> 16), 0};
+    return b;
+}
+std::vector<uint32_t> pixelsOf(HBITMAP b) { return b->px; }
+}  // namespace
+
+TEST(Dib, PicturesOfEveryDepthBecomeTheSamePixels)
+{
+    // the picture, top row first: red green blue / white black grey
+    const std::vector<uint32_t> want {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+    const std::vector<uint32_t> table {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
+    struct Case {
+        const char *what;
+        int bits, height;
+        std::vector<uint8_t> rows;  // as the file holds them, 4-byte rows
+    } cases[] = {
+        // indices: top 1 2 3, bottom 4 0 5; bottom row first
+        {"4 bits bottom-up", 4, 2, {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}},
+        {"4 bits top-down", 4, -2, {0x12, 0x30, 0, 0, 0x40, 0x50, 0, 0}},
+        {"8 bits", 8, 2, {4, 0, 5, 0, 1, 2, 3, 0}},
+        {"24 bits (blue, green, red)", 24, 2,
+         {0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}},
+        {"32 bits", 32, 2, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0,
+                            0xFF, 0, 0, 0}},
+    };
+    for (auto &c : cases) {
+        auto info = dibInfo(c.bits, c.height, c.bits <= 8 ? table : std::vector<uint32_t> {});
+        auto *bi = (BITMAPINFO *)info.data();
+        HBITMAP b = CreateDIBitmap(nullptr, &bi->bmiHeader, CBM_INIT, c.rows.data(), bi, DIB_RGB_COLORS);
+        ASSERT_NE(b, nullptr) << c.what;
+        EXPECT_FALSE(b->mono) << c.what;
+        EXPECT_EQ(pixelsOf(b), want) << c.what;
+        DeleteObject(b);
+    }
+}
+
+TEST(Dib, AMonochromeBitmapTakesTheNearerOfBlackAndWhite)
+{
+    Surface mono(1, 1, RGB(255, 255, 255), true);
+    // yellow and light grey are nearer white; dark blue, red and mid-dark grey black
+    auto info = dibInfo(8, -2, {0xFFFF00, 0xC0C0C0, 0x000080, 0xFF0000, 0x707070, 0xFFFFFF});
+    auto *bi = (BITMAPINFO *)info.data();
+    const uint8_t rows[] {0, 1, 2, 0, 3, 4, 5, 0};
+    HBITMAP b = CreateDIBitmap(&mono.dc, &bi->bmiHeader, CBM_INIT, rows, bi, DIB_RGB_COLORS);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->mono);
+    EXPECT_EQ(pixelsOf(b), (std::vector<uint32_t> {0xFFFFFF, 0xFFFFFF, 0, 0, 0, 0xFFFFFF}));
+    DeleteObject(b);
+}
+
+TEST(Dib, ReadingBackGivesTheHeaderAndTheRowsInTheAskedDepth)
+{
+    HBITMAP b = CreateBitmap(3, 2, 1, 32, nullptr);
+    b->px = {0x102030, 0xFFFFFF, 0x000000, 0xF0F0F0, 0x0A0B0C, 0x808080};
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4);
+    auto *bi = (BITMAPINFO *)info.data();
+    // the header of the bitmap's own depth
+    ASSERT_EQ(GetDIBits(nullptr, b, 0, 2, nullptr, bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bi->bmiHeader.biBitCount, 32);
+    EXPECT_EQ(bi->bmiHeader.biSizeImage, 24u);
+    EXPECT_EQ(bi->bmiHeader.biWidth, 3);
+    EXPECT_EQ(bi->bmiHeader.biHeight, 2);
+    // 24 bits: rows of 9 bytes padded to 12, bottom row first
+    std::vector<uint8_t> rows(24, 0xEE);
+    bi->bmiHeader.biBitCount = 24;
+    ASSERT_EQ(GetDIBits(nullptr, b, 0, 2, rows.data(), bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(rows, (std::vector<uint8_t> {0xF0, 0xF0, 0xF0, 0x0C, 0x0B, 0x0A, 0x80, 0x80, 0x80, 0, 0, 0,
+                                           0x30, 0x20, 0x10, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+    // 1 bit: the header asks for it, with a black and white table
+    bi->bmiHeader.biBitCount = 1;
+    ASSERT_EQ(GetDIBits(nullptr, b, 0, 2, nullptr, bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bi->bmiHeader.biSizeImage, 8u);
+    EXPECT_EQ(bi->bmiColors[0].rgbRed, 0);
+    EXPECT_EQ(((RGBQUAD *)bi->bmiColors)[1].rgbRed, 255);
+    std::vector<uint8_t> bitsOut(8, 0xEE);
+    ASSERT_EQ(GetDIBits(nullptr, b, 0, 2, bitsOut.data(), bi, DIB_RGB_COLORS), 2);
+    // (mid grey 0x808080 counts as white)
+    EXPECT_EQ(bitsOut, (std::vector<uint8_t> {0xA0, 0, 0, 0, 0x40, 0, 0, 0}));
+    DeleteObject(b);
+}
+
+TEST(Dib, PicturesThisLayerCannotReadAreRefused)
+{
+    const uint8_t rows[16] {};
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> info;
+    } cases[] = {
+        {"run-length compressed", dibInfo(8, 2, {0, 0xFFFFFF}, 1)},
+        {"16 bits a pixel", dibInfo(16, 2, {})},
+        {"2 bits a pixel", dibInfo(2, 2, {0, 0xFFFFFF})},
+    };
+    for (auto &c : cases) {
+        auto *bi = (BITMAPINFO *)c.info.data();
+        EXPECT_EQ(CreateDIBitmap(nullptr, &bi->bmiHeader, CBM_INIT, rows, bi, DIB_RGB_COLORS), nullptr) << c.what;
+    }
+    // a picture of another size than the bitmap
+    HBITMAP b = CreateBitmap(4, 2, 1, 32, nullptr);
+    auto info = dibInfo(8, 2, {0});
+    EXPECT_EQ(SetDIBits(nullptr, b, 0, 2, rows, (BITMAPINFO *)info.data(), DIB_RGB_COLORS), 0);
+    DeleteObject(b);
+}

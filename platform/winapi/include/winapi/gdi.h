@@ -36,6 +36,30 @@ enum : UINT {
     DFCS_SCROLLDOWN = 1, DFCS_CHECKED = 0x400, DFCS_PUSHED = 0x200, DFCS_INACTIVE = 0x100,
 };
 
+#pragma pack(push, 1)
+struct BITMAPFILEHEADER { uint16_t bfType; uint32_t bfSize; uint16_t bfReserved1, bfReserved2; uint32_t bfOffBits; };
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth, biHeight;
+    uint16_t biPlanes, biBitCount;
+    uint32_t biCompression, biSizeImage;
+    int32_t biXPelsPerMeter, biYPelsPerMeter;
+    uint32_t biClrUsed, biClrImportant;
+};
+struct BITMAPCOREHEADER { uint32_t bcSize; uint16_t bcWidth, bcHeight, bcPlanes, bcBitCount; };
+struct RGBQUAD { uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved; };
+#pragma pack(pop)
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];  // as many as the header's colours; allocated with it
+};
+struct BITMAP {
+    LONG bmType, bmWidth, bmHeight, bmWidthBytes;
+    WORD bmPlanes, bmBitsPixel;
+    void *bmBits;
+};
+enum : DWORD { BI_RGB = 0, CBM_INIT = 4 };
+
 // The pixels of a bitmap: 0x00RRGGBB rows, top first.
 struct BitmapRec {
     int width = 0, height = 0;
@@ -193,3 +217,33 @@ struct DRAWITEMSTRUCT {
     RECT rcItem;
     uintptr_t itemData;
 };
+
+// Device-independent pictures (DIBs): rows of 1, 4 or 8 bits a pixel with a
+// colour table, or 24 or 32 bits of blue, green, red; rows padded to 32
+// bits, bottom row first unless the height is negative; no compression.
+// The bitmaps they meet are those of this layer: colour (32 bits a pixel,
+// one plane) or monochrome (1 bit). `dc` only says which kind a new bitmap
+// is: that of the bitmap selected into it, colour without one.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void *bits);
+BOOL DeleteObject(HBITMAP bitmap);
+// BITMAP of the bitmap; answers the bytes written, 0 for a null bitmap
+int GetObject(HBITMAP bitmap, int size, BITMAP *out);
+// a bitmap of the kind of `dc` and of the header's size, with init CBM_INIT
+// holding the picture `bits` described by `info`; null for a picture this
+// layer cannot read
+HBITMAP CreateDIBitmap(CBitmapDC *dc, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
+                       const BITMAPINFO *info, UINT usage);
+// Writes `lines` rows of the picture from row `start` (counted as the DIB
+// counts them) into the bitmap; a colour written into a monochrome bitmap
+// becomes white when it is nearer white than black. Answers the rows
+// written, 0 on failure.
+int SetDIBits(CBitmapDC *dc, HBITMAP bitmap, UINT start, UINT lines, const void *bits, const BITMAPINFO *info,
+              UINT usage);
+// Reads the bitmap back. With null `bits`, fills in the header: size, 1
+// plane, the bitmap's bits a pixel when biBitCount is 0, the image size
+// and, for 1, 4 or 8 bits, the colour table (black and white for 1 bit;
+// greys otherwise). With `bits`, writes `lines` rows from `start` in the
+// header's depth (1, 24 or 32) and answers the rows written.
+int GetDIBits(CBitmapDC *dc, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAPINFO *info, UINT usage);
+// the bytes of one DIB row
+inline size_t DibRowBytes(long width, int bitsPerPixel) { return ((size_t)width * bitsPerPixel + 31) / 32 * 4; }

@@ -2,10 +2,10 @@
    each call in the interpreter, so a test sees that and when it ran. */
 #include <tcl.h>
 
-int _Jevron_Init(Tcl_Interp *interp)
+int _Wsprobe_Init(Tcl_Interp *interp)
 {
-    Tcl_Eval(interp, "incr ::jevronInits");
-    Tcl_SetResult(interp, "jevron ready ", TCL_STATIC);
+    Tcl_Eval(interp, "incr ::probeInits");
+    Tcl_SetResult(interp, "probe ready ", TCL_STATIC);
     return TCL_OK;
 }
 

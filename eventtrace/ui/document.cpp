@@ -1,0 +1,335 @@
+// Opening logs into documents and the frame that shows them.
+#include "document.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+// the open documents' frames, for redrawing them all
+std::vector<JvDocFrame *> frames;
+
+std::string tail(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- document
+// A document with its event base; the base and its Tcl link are made here,
+// on the window thread.
+JvDocument *JvDocument::create(std::string &error)
+{
+    std::unique_ptr<JvDocument> doc(new JvDocument);
+    try {
+        doc->eb_.reset(new JVEventBase(JvTclInterp()));
+    } catch (const jv_error &e) {
+        error = e.message();
+        return nullptr;
+    }
+    doc->eb_->tclLinkSet(new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_));
+    return doc.release();
+}
+
+JvDocument *JvDocument::Open(const std::string &file, std::string &error)
+{
+    std::unique_ptr<JvDocument> doc(create(error));
+    if (!doc || !doc->load(file, error))
+        return nullptr;
+    if (!doc->makeFrame("Jevron - " + tail(file))) {
+        error = "cannot make the document's window";
+        return nullptr;
+    }
+    return doc.release();
+}
+
+bool JvDocument::makeFrame(const std::string &title)
+{
+    auto *frame = new JvDocFrame(this);
+    if (!frame->CreateFrame(title)) {
+        delete frame;
+        return false;
+    }
+    frame_ = frame;
+    frames.push_back(frame);
+    frame->Timeline().SetEventBase(eb_.get());
+    JvSetActiveView(frame);
+    return true;
+}
+
+// ---------------------------------------------------------------- live upload
+namespace {
+std::string scriptSetting(const char *key, const char *fallback)
+{
+    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", key, TCL_GLOBAL_ONLY) : nullptr;
+    return v && *v ? v : fallback;
+}
+std::string dotted(const sockaddr_in &a)
+{
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return text;
+}
+}  // namespace
+
+JvDocument *JvDocument::OpenLive(int &port, std::string &error)
+{
+    std::unique_ptr<JvDocument> doc(create(error));
+    if (!doc)
+        return nullptr;
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    std::string address = scriptSetting("targetAddress", "127.0.0.1");
+    if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
+        error = "bad target address " + address;
+        return nullptr;
+    }
+    doc->listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+    if (doc->listen_ < 0) {
+        error = "Could not create socket for target communication.";
+        return nullptr;
+    }
+    for (port = 6164; port <= 32766; port++) {
+        a.sin_port = htons((uint16_t)port);
+        if (bind(doc->listen_, (sockaddr *)&a, sizeof a) == 0)
+            break;
+    }
+    if (port > 32766 || ::listen(doc->listen_, 1) != 0) {
+        error = "Could not find free TCP port for target communication.";
+        return nullptr;
+    }
+    doc->collecting_ = true;
+    char title[64];
+    snprintf(title, sizeof title, "Waiting for connection (port %d)...", port);
+    if (!doc->makeFrame(title)) {
+        error = "cannot make the document's window";
+        return nullptr;
+    }
+    Tcl_CreateFileHandler(doc->listen_, TCL_READABLE, &JvDocument::socketReady, doc.get());
+    return doc.release();
+}
+
+void JvDocument::socketReady(ClientData p, int mask)
+{
+    auto *doc = (JvDocument *)p;
+    if (doc->listen_ >= 0)
+        doc->acceptTarget();
+    else
+        doc->readData(mask);
+}
+
+void JvDocument::acceptTarget()
+{
+    sockaddr_in peer {};
+    socklen_t len = sizeof peer;
+    int fd = accept4(listen_, (sockaddr *)&peer, &len, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    // only the listed peers may send a log
+    std::string who = dotted(peer);
+    int n;
+    const char **allowed;
+    bool ok = false;
+    std::string list = scriptSetting("targetPeers", "127.0.0.1");
+    if (Tcl_SplitList(nullptr, list.c_str(), &n, &allowed) == TCL_OK) {
+        for (int i = 0; i < n; i++)
+            ok = ok || who == allowed[i];
+        Tcl_Free((char *)allowed);
+    }
+    if (!ok) {
+        fprintf(stderr, "Jevron: refused a target connection from %s\n", who.c_str());
+        close(fd);
+        return;
+    }
+    try {
+        eb_->beginCollection(fd);
+    } catch (const jv_error &e) {
+        fprintf(stderr, "Jevron: %s\n", e.message());
+        close(fd);
+        return;
+    }
+    data_ = fd;
+    // one target a document: the listening socket goes
+    Tcl_DeleteFileHandler(listen_);
+    close(listen_);
+    listen_ = -1;
+    if (frame_)
+        frame_->SetWindowText(who.c_str());
+    Tcl_CreateFileHandler(data_, TCL_READABLE | TCL_EXCEPTION, &JvDocument::socketReady, this);
+}
+
+void JvDocument::readData(int mask)
+{
+    if (data_ < 0)
+        return;
+    int r;
+    try {
+        if (mask & TCL_EXCEPTION)
+            eb_->handleException(data_);
+        r = eb_->readEventData(data_);
+    } catch (const jv_error &e) {
+        fprintf(stderr, "Jevron: %s\n", e.message());
+        r = -1;
+    }
+    if (r < 0)
+        disconnect();
+    if (frame_)
+        frame_->Timeline().SetEventBase(eb_.get());
+}
+
+void JvDocument::CloseConnection()
+{
+    if (!collecting_)
+        return;
+    if (data_ >= 0) {
+        try {
+            eb_->readEventData(data_);
+        } catch (const jv_error &e) {
+            fprintf(stderr, "Jevron: %s\n", e.message());
+        }
+    }
+    disconnect();
+}
+
+void JvDocument::disconnect()
+{
+    if (data_ >= 0) {
+        Tcl_DeleteFileHandler(data_);
+        try {
+            eb_->endCollection(data_);
+        } catch (const jv_error &e) {
+            fprintf(stderr, "Jevron: %s\n", e.message());
+        }
+        close(data_);
+        data_ = -1;
+    }
+    collecting_ = false;
+    if (frame_)
+        frame_->Timeline().SetEventBase(eb_.get());
+}
+
+bool JvDocument::load(const std::string &file, std::string &error)
+{
+    if (frame_)
+        frame_->Timeline().busy = true;
+    JvLoadJob job(eb_.get(), &mailbox_);
+    job.Start(file);
+    bool ok = job.Wait();
+    if (frame_)
+        frame_->Timeline().busy = false;
+    if (!ok)
+        error = job.Message();
+    return ok;
+}
+
+bool JvDocument::Merge(const std::string &file, std::string &error)
+{
+    bool ok = load(file, error);
+    if (frame_)
+        frame_->Timeline().SetEventBase(eb_.get());
+    return ok;
+}
+
+JvDocument::~JvDocument()
+{
+    for (int fd : {listen_, data_})
+        if (fd >= 0) {
+            Tcl_DeleteFileHandler(fd);
+            close(fd);
+        }
+    if (GetJVView() == frame_)
+        JvSetActiveView(nullptr);
+}
+
+// ---------------------------------------------------------------- frame
+BOOL JvDocFrame::CreateFrame(const std::string &title)
+{
+    if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 800, 400},
+                  nullptr, 0))
+        return FALSE;
+    RECT rc;
+    GetClientRect(&rc);
+    return timeline_.CreateTimeline(this, rc);
+}
+
+void JvDocFrame::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (timeline_.m_hWnd)
+        timeline_.MoveWindow(0, 0, cx, cy);
+}
+
+void JvDocFrame::OnActivate(UINT state, CWnd *other, BOOL minimized)
+{
+    CWnd::OnActivate(state, other, minimized);
+    if (state)
+        JvSetActiveView(this);
+}
+
+void JvDocFrame::PostNcDestroy()
+{
+    frames.erase(std::find(frames.begin(), frames.end(), this));
+    if (GetJVView() == this)
+        JvSetActiveView(nullptr);
+    JvDocument *doc = doc_;
+    doc->frame_ = nullptr;
+    delete doc;
+    delete this;
+}
+
+void JvDocFrame::ConnectionClose()
+{
+    doc_->CloseConnection();
+}
+
+void JvDocFrame::Merge(const char *file)
+{
+    std::string error;
+    doc_->Merge(file, error);
+}
+
+double JvDocFrame::zoomFactor()
+{
+    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", "zoomFactor", TCL_GLOBAL_ONLY)
+                                      : nullptr;
+    double f;
+    if (v && Tcl_GetDouble(nullptr, v, &f) == TCL_OK && f > 0.0)
+        return f;
+    return 2.0;
+}
+
+bool JvDocFrame::Flag(JvViewFlag which)
+{
+    switch (which) {
+    case kFlagTooltips: return timeline_.tooltips;
+    case kFlagHideNonExec: return !timeline_.Option(CJevron::kOptNonExec);
+    case kFlagTrackIncoming: return tracking_;
+    case kFlagLockEvent: return timeline_.lockEventType != 0;
+    case kFlagLockContext: return timeline_.lockContext != 0;
+    }
+    return false;
+}
+
+void JvDocFrame::SetFlag(JvViewFlag which, bool on)
+{
+    switch (which) {
+    case kFlagTooltips: timeline_.tooltips = on; break;
+    case kFlagHideNonExec: timeline_.SetOption(CJevron::kOptNonExec, !on); break;
+    case kFlagTrackIncoming: tracking_ = on; break;
+    case kFlagLockEvent: timeline_.lockEventType = on; break;
+    case kFlagLockContext: timeline_.lockContext = on; break;
+    }
+}
+
+void UpdateAllJevronViews()
+{
+    for (JvDocFrame *f : frames)
+        f->Timeline().Invalidate(TRUE);
+}

@@ -1,0 +1,107 @@
+// Loading and merging event logs off the window thread.
+//
+// Tcl interpreters belong to the thread that made them (Debian's Tcl is
+// threaded), and an event base's loads reach Tcl through its link: the
+// event dictionary, the parser's start-up command, the commands made for
+// the base and its contexts. A load worker therefore does the byte work
+// only; every Tcl call it would make goes to the window thread through a
+// mailbox and runs there, while the window thread waits in
+// JvLoadJob::Wait. A link in checking mode instead refuses and counts a
+// call from another thread: the debug check that no worker touches Tcl.
+#pragma once
+
+#include "jvapi.h"
+
+#include <tcl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Work handed to the window thread by workers, run there one at a time.
+class JvMailbox {
+public:
+    // From a worker: runs fn on the window thread and returns when it has.
+    void Call(const std::function<void()> &fn);
+    // On the window thread: runs what workers posted until `done` answers
+    // true (checked after each piece of work and at every wake).
+    void RunUntil(const std::function<bool()> &done);
+    // Wakes RunUntil to look at its condition again.
+    void Wake();
+    // how many calls workers have handed over
+    int Calls() const { return calls_; }
+
+private:
+    int calls_ = 0;
+    struct Item {
+        std::function<void()> fn;
+        bool finished = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<Item *> queue_;
+};
+
+// A Tcl link that keeps every call on the thread that made it: calls from
+// other threads are run there through the mailbox, or, with no mailbox
+// (checking mode), refused and counted.
+class JvOwnerThreadLink : public JvTclLink {
+public:
+    JvOwnerThreadLink(Tcl_Interp *interp, JvMailbox *mailbox)
+        : JvTclLink(interp), owner_(std::this_thread::get_id()), mailbox_(mailbox)
+    {
+    }
+    bool arrayGet(const char *array, const char *key, std::string &out) override;
+    int eval(const std::string &script, std::string *result = nullptr) override;
+    int evalWords(const std::vector<std::string> &words, std::string *result = nullptr) override;
+    bool commandExists(const std::string &name) override;
+    bool commandCreate(const std::string &name, JvCmdProc *proc, void *clientData) override;
+    void commandDelete(const std::string &name) override;
+    bool arraySet(const char *array, const char *key, const std::string &value) override;
+    void varUnset(const char *name) override;
+    std::string result() override;
+    void resultSet(const std::string &text) override;
+    // calls from other threads that were refused (checking mode)
+    int foreignCalls() const { return foreign_; }
+
+private:
+    // true when the caller may go on: on the owner thread, or run there
+    template <class F> bool onOwner(F &&fn);
+    std::thread::id owner_;
+    JvMailbox *mailbox_;
+    std::atomic<int> foreign_ {0};
+};
+
+// One load (one log, or the next log of a merge) into an event base on a
+// worker thread.
+class JvLoadJob {
+public:
+    // The base and its link are made on the window thread before the job
+    // starts; the link decides how the worker's Tcl calls are handled.
+    JvLoadJob(JVEventBase *eb, JvMailbox *mailbox) : eb_(eb), mailbox_(mailbox) {}
+    ~JvLoadJob();
+    void Start(const std::string &file);
+    // Asks the worker to stop at its next progress report.
+    void Cancel() { cancel_ = true; }
+    // On the window thread: handles the worker's calls until it ends;
+    // `progress` (when given) is called with the bytes read so far and the
+    // file's size whenever they moved. Answers whether the log loaded;
+    // Message() says why not.
+    bool Wait(const std::function<void(long, long)> &progress = nullptr);
+    const std::string &Message() const { return message_; }
+
+private:
+    static int progressReport(void *job, long bytesRead, long fileSize);
+    JVEventBase *eb_;
+    JvMailbox *mailbox_;
+    std::thread worker_;
+    std::atomic<bool> cancel_ {false}, done_ {false};
+    std::atomic<long> read_ {0}, size_ {0};
+    bool ok_ = false;
+    std::string message_;
+};

@@ -1,0 +1,140 @@
+// Loads on a worker thread with the Tcl calls on the window thread: logs
+// from the generator in both byte orders and merged, a failed load, a
+// cancelled one, and the check that catches a worker calling Tcl.
+#include "loadjob.h"
+
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <tcl.h>
+
+using namespace celvane::test;
+
+namespace {
+std::string makeLog(const TempDir &dir, const std::string &args, const std::string &name)
+{
+    std::string out = dir.file(name);
+    std::string cmd = "python3 " + sourcePath("eventtrace/tests/jvgen.py") + " " + args + " -o " + out;
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    return out;
+}
+
+struct Session {
+    Tcl_Interp *interp = Tcl_CreateInterp();
+    JvMailbox mailbox;
+    JVEventBase *eb;
+    JvOwnerThreadLink *link;
+    // checking: a link that refuses calls from workers instead of handing them over
+    explicit Session(bool checking = false)
+    {
+        eb = new JVEventBase(interp);
+        link = new JvOwnerThreadLink(interp, checking ? nullptr : &mailbox);
+        eb->tclLinkSet(link);
+    }
+    ~Session()
+    {
+        delete eb;
+        Tcl_DeleteInterp(interp);
+    }
+    std::string eval(const std::string &script)
+    {
+        Tcl_Eval(interp, script.c_str());
+        return Tcl_GetStringResult(interp);
+    }
+};
+
+TEST(JevronLoad, LogsLoadOnAWorkerWithTclOnTheWindowThread)
+{
+    TempDir dir;
+    for (const char *order : {"little", "big"}) {
+        std::string log = makeLog(dir, std::string("scenario idle_first --order ") + order, "one.jvr");
+        Session s;
+        JvLoadJob job(s.eb, &s.mailbox);
+        std::vector<long> seen;
+        long size = 0;
+        job.Start(log);
+        ASSERT_TRUE(job.Wait([&](long read, long total) {
+            seen.push_back(read);
+            size = total;
+        })) << job.Message();
+        EXPECT_GT(s.mailbox.Calls(), 0) << "the worker's Tcl calls went to this thread";
+        EXPECT_EQ(s.link->foreignCalls(), 0);
+        EXPECT_GT(s.eb->numEvents(), 0u);
+        // the base's command was made in the interpreter, from this thread
+        EXPECT_EQ(s.eval(s.eb->tclCommandName() + " handle"), JVEventBase::handleFromPtr(s.eb)) << order;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), size);
+    }
+}
+
+TEST(JevronLoad, AMergeAddsTheSecondLog)
+{
+    TempDir dir;
+    std::string one = makeLog(dir, "scenario idle_first", "one.jvr");
+    std::string two = makeLog(dir, "scenario merge_second --order big", "two.jvr");
+    Session s;
+    JvLoadJob first(s.eb, &s.mailbox);
+    first.Start(one);
+    ASSERT_TRUE(first.Wait()) << first.Message();
+    unsigned long alone = s.eb->numEvents();
+    JvLoadJob second(s.eb, &s.mailbox);
+    second.Start(two);
+    ASSERT_TRUE(second.Wait()) << second.Message();
+    EXPECT_GT(s.eb->numEvents(), alone);
+    EXPECT_EQ(s.eb->collections(), 2);
+}
+
+TEST(JevronLoad, FailuresAreReportedNotOpened)
+{
+    TempDir dir;
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {dir.file("absent.jvr"), "Could not load " + dir.file("absent.jvr")},
+        {dir.write("empty.jvr", ""), "is empty"},
+        {dir.path(), "is not a regular file"},
+    };
+    for (auto &c : cases) {
+        Session s;
+        JvLoadJob job(s.eb, &s.mailbox);
+        job.Start(c.file);
+        EXPECT_FALSE(job.Wait()) << c.file;
+        EXPECT_NE(job.Message().find(c.message), std::string::npos) << job.Message();
+    }
+}
+
+TEST(JevronLoad, ACancelledLoadStopsAtItsNextReport)
+{
+    TempDir dir;
+    std::string log = makeLog(dir, "large --records 200000", "large.jvr");
+    Session s;
+    JvLoadJob job(s.eb, &s.mailbox);
+    job.Start(log);
+    long last = 0, size = 0;
+    EXPECT_FALSE(job.Wait([&](long read, long total) {
+        last = read;
+        size = total;
+        job.Cancel();
+    }));
+    EXPECT_EQ(job.Message(), "Aborted");
+    EXPECT_LT(last, size);
+}
+
+TEST(JevronLoad, TheCheckCatchesAWorkerCallingTcl)
+{
+    TempDir dir;
+    std::string log = makeLog(dir, "scenario idle_first", "one.jvr");
+    Session s(true);
+    JvLoadJob job(s.eb, &s.mailbox);
+    job.Start(log);
+    EXPECT_FALSE(job.Wait()) << "a load whose Tcl calls are refused cannot succeed";
+    EXPECT_GT(s.link->foreignCalls(), 0);
+    EXPECT_EQ(s.mailbox.Calls(), 0);
+    // on the thread that owns the interpreter the same link calls Tcl
+    std::string v;
+    Tcl_SetVar2(s.interp, "probe", "k", "here", TCL_GLOBAL_ONLY);
+    EXPECT_TRUE(s.link->arrayGet("probe", "k", v));
+    EXPECT_EQ(v, "here");
+}
+}  // namespace

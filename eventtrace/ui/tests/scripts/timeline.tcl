@@ -1,0 +1,119 @@
+# A generator log opened in the visualiser: the timeline's state bars and
+# context-switch lines lie where the event times put them (x from the
+# time: the graph starts 100 pixels right of the window's edge and spans
+# the visible interval), in the colours of the start-up script's state
+# table, first on the layer's canvas, then once on the screen.
+source [file join $env(WS_SCRIPTS) check.tcl]
+
+set log [file join $env(HOME) idle.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
+dllLoad jevron.dll
+
+check "a missing log does not open" [failure {jvTargetDocCreate [file join $env(HOME) none.jvr]}] "cannot open file"
+catch {jvTargetDocCreate [file join $env(HOME) none.jvr]} msg opts
+check "the reason in the error code" [lrange [dict get $opts -errorcode] 0 1] {JEVRON OPEN}
+check "no view after a failed open" [failure jvContextList] "no active Jevron view"
+check "open" [jvTargetDocCreate $log] ""
+check "contexts in order" [jvContextList] {tA idle}
+lassign [jvEventBaseCommand] cmd handle
+check "the base answers in its interpreter" [jvEventBaseEval $handle $cmd interval] "0.005000 0.030000"
+
+# the document's frame and its timeline
+set frame ""
+foreach top [wsTest dump] {
+    if {[dict get $top text] eq "Jevron - idle.jvr"} { set frame $top }
+}
+check "frame titled after the log" [expr {$frame ne ""}] 1
+set timeline [lindex [dict get $frame children] 0]
+lassign [dict get $timeline rect] tx ty tw th
+set hwnd [dict get $frame hwnd]
+
+# the pixel (r g b) at x, y of the timeline on the canvas
+proc grab {name} {
+    set file [artifact $name.ppm]
+    wsTest canvas $::hwnd $file
+    exec convert $file [artifact $name.png]
+    set ::shot [readPpm $file]
+}
+proc px {x y} {
+    lassign $::shot w h data
+    set at [expr {(($y + $::ty) * $w + $x + $::tx) * 3}]
+    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
+    return $rgb
+}
+# x of time t for the visible interval [v0, v1]
+proc xOf {t v0 v1} {
+    set spp [expr {($v1 - $v0) / double($::tw - 100)}]
+    return [expr {100 + int(($t - $v0) / $spp)}]
+}
+
+# rows: tA's line at y 60, idle's at 90 (a pitch of 30 under the 30-pixel ruler)
+set green {0 200 0}
+set locked {255 255 0}
+set line {0 255 0}
+set black {0 0 0}
+wsTest idle
+grab timeline-black
+set v0 0.005; set v1 0.030
+check "tA executing after its dispatch" [px [xOf 0.021 $v0 $v1] 60] $green
+check "tA locked" [px [expr {[xOf 0.0225 $v0 $v1] + 1}] 60] $locked
+check "tA executing to the end" [px [xOf 0.028 $v0 $v1] 60] $green
+check "nothing before tA's first event" [px [xOf 0.015 $v0 $v1] 60] $black
+check "idle executing" [px [xOf 0.015 $v0 $v1] 90] $green
+check "idle's state 0 is not drawn" [px [xOf 0.025 $v0 $v1] 90] $black
+# tA's dispatch at 0.02 switches from idle: a line between the two rows
+set x [xOf 0.02 $v0 $v1]
+check "switch line at the dispatch" [list [px $x 61] [px $x 75] [px $x 89]] [list $line $line $line]
+check "only one pixel wide" [list [px [expr {$x - 2}] 75] [px [expr {$x + 2}] 75]] [list $black $black]
+check "no line where no switch is" [px [xOf 0.015 $v0 $v1] 75] $black
+check "background below the rows" [px 300 200] $black
+
+# one zoom step halves the interval around its middle: the lines move
+zoomIn
+wsTest idle
+grab timeline-zoomed
+set v0 0.01125; set v1 0.02375
+check "switch line after zooming" [px [xOf 0.02 $v0 $v1] 75] $line
+check "old place empty" [px [xOf 0.02 0.005 0.030] 75] $black
+
+# a typed interval; one that is not rising changes nothing
+onIntervalChange "0.009 0.021"
+onIntervalChange "0.02 0.01"
+wsTest idle
+grab timeline-interval
+set v0 0.009; set v1 0.021
+check "switch line in the typed interval" [px [xOf 0.02 $v0 $v1] 75] $line
+check "bar in the typed interval" [px [xOf 0.0205 $v0 $v1] 60] $green
+
+# on a white background the bars take their second colour
+jvDisplaySet bgWhite
+wsTest idle
+grab timeline-white
+check "white background" [px 300 200] {255 255 255}
+check "executing on white" [px [xOf 0.0205 $v0 $v1] 60] {0 100 0}
+jvDisplaySet bgBlack
+
+# non-executing states: hidden, the lock state goes
+check "non-executing shown" [jvHideNonExecEvents] 0
+jvHideNonExecEvents 1
+check "non-executing hidden" [jvHideNonExecEvents] 1
+
+# once on the screen: the line as X shows the window
+zoomMax
+wsTest idle
+set v0 0.005; set v1 0.030
+set x [xOf 0.02 $v0 $v1]
+waitFor "the frame on the screen" {[catch {xTopPos $hwnd}] == 0}
+set screen [grabTop $hwnd timeline-screen]
+lassign $screen sw sh sdata
+set at [expr {((75 + $ty) * $sw + $x + $tx) * 3}]
+binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
+check "switch line on the screen" $onScreen $line
+
+# a second log merged into the document adds its contexts
+set second [file join $env(HOME) second.jvr]
+exec python3 $env(JV_GENERATOR) scenario merge_second --order big -o $second
+set before [llength [jvContextList]]
+check "merge" [jvEventBaseMerge $second] ""
+checkMatch "more contexts after the merge" [expr {[llength [jvContextList]] > $before}] 1
+finish

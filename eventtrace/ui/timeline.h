@@ -1,0 +1,76 @@
+// The timeline window: the contexts of one event base as rows against
+// time, with the time ruler above them and the context names on their
+// left. Rows carry the state bars of the states drawn (from the event
+// base's jvStippleInfo table) and context-switch lines join the rows of
+// the two contexts of each switch.
+//
+// Not built yet: event icons, the selection, stipple patterns (bars are
+// filled with the stipple's colour) and the 0.1 mm mapping of printing;
+// the drawing works in pixels.
+#pragma once
+
+#include "jevron.h"
+#include "timemodel.h"
+
+#include "jvapi.h"
+#include "winapi/winapi.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// the colours of a state's bar for the black and the white background
+struct JvStateColours {
+    bool drawn = false;
+    COLORREF onBlack = 0, onWhite = 0;
+};
+// "r:g:b" in decimal, the low 8 bits of each; anything else is black
+COLORREF asColorRef(const char *text);
+// the state's entry of jvStippleInfo ("0x%2.2x" of the state: {onBlack
+// onWhite bitmap}); not drawn without one
+JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state);
+
+class CJevron : public CWnd {
+public:
+    // geometry in pixels: the ruler's height, the name column's width, the row pitch
+    static const int kAxisHeight = 30, kBarWidth = 100, kRowHeight = 30, kStateHalfHeight = 4;
+    enum { kFlagSuppressed = 1, kFlagHidden = 2, kFlagComputed = 4 };
+    enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
+
+    BOOL CreateTimeline(CWnd *parent, const RECT &rc);
+    void SetEventBase(JVEventBase *eb);
+    JVEventBase *EventBase() const { return eb_; }
+    TimelineModel &Model() { return model_; }
+
+    void Hide(const JVContext &ctx, bool hide);
+    int nDispCtx() const;
+    // device y of a displayed context's row line, -1 when it has no row
+    int RowY(const JVContext &ctx) const;
+    bool Option(int id) const { return options_.at(id); }
+    void SetOption(int id, bool on);
+    bool tooltips = true;
+    // set while the document loads or merges into the base: nothing of it is painted
+    bool busy = false;
+    int lockEventType = 0, lockContext = 0;
+
+    void OnPaint(CDC *dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    struct ContextInfo {
+        unsigned flags = 0;
+        int rowY = -1;
+    };
+    ContextInfo &info(const JVContext &ctx) { return contextInfo_[ctx.uniqueId()]; }
+    void layoutRows();
+    void drawAxis(CDC *dc, const RECT &client);
+    void drawRows(CDC *dc, const RECT &client);
+    void graphChanged();
+    JVEventBase *eb_ = nullptr;
+    TimelineModel model_;
+    RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
+    std::map<unsigned, ContextInfo> contextInfo_;
+    std::map<unsigned, JvStateColours> stateColours_;
+    std::map<int, bool> options_ {{kOptUserNumbers, true}, {kOptNonExec, true}, {kOptTaskSwitch, true},
+                                  {kOptIntSwitch, false}};
+};

@@ -1,0 +1,41 @@
+# Start-up script of the event-trace visualiser's own interpreter, which
+# carries the event bases of its documents. The visualiser reads from it
+# the settings below, the state names and the list of analysis packs.
+
+# settings the timeline reads: the factor of one zoom step
+set jvGlobal(zoomFactor) 2.0
+
+# The display name of a context's state (the event base's state number, and
+# whether the context is an interrupt level).
+proc jvState {state isInterrupt} {
+    if {$isInterrupt} { return "interrupt level" }
+    switch -- [expr {$state}] {
+        0 { return "executing" }
+        255 { return "<status unknown>" }
+        default { return [format "state 0x%x" $state] }
+    }
+}
+
+# The analysis packs installed under the installation root (jvGlobal(root),
+# set by the library before this script runs): their paths.
+proc jvAnalysisPacksGet {} {
+    global jvGlobal
+    return [lsort [glob -nocomplain -directory [file join $jvGlobal(root) host lib jvap] *-jvap.so]]
+}
+
+# The states' bars: {colour on black, colour on white, stipple bitmap} by
+# the state ("0x%2.2x"); colours as red:green:blue in decimal. States
+# without an entry get no bar.
+array set jvStippleInfo {
+    0x40 {0:200:0 0:100:0 executing.bmp}
+    0x50 {255:255:0 128:128:0 locked.bmp}
+}
+
+# Called with an event base's command when a load or a live collection has
+# ended: the bases the event search offers.
+proc searchListUpdate {base} {
+    global jvEventSearchList
+    if {![info exists jvEventSearchList] || [lsearch -exact $jvEventSearchList $base] < 0} {
+        lappend jvEventSearchList $base
+    }
+}
