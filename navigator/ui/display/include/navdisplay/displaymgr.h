@@ -29,6 +29,7 @@ class VWindow;
 class DisplayMgr;
 class ApplicationThread;
 class ApdObject;
+class WindowIdMgr;
 
 // The kinds of views the display manager keeps, in the order of its table.
 enum DisplayViewKind : int {
@@ -398,6 +399,13 @@ public:
     int filterreport_saveset();
     int setChangedD = 0;
 
+    // ---- the call-message pop-ups ----------------------------------------
+    // Each pop-up tells the window list when it is shown and destroyed; the
+    // list records them only while it is enabled.
+    void add_to_window_id_mgr_list(VWindow *window);
+    void remove_from_window_id_mgr_list(VWindow *window);
+    WindowIdMgr *window_id_mgr() const { return windowIdMgrD.get(); }
+
     // ---- hiding ---------------------------------------------------------
     // Reveals one hidden item in the view of code 0 (first reference), 1
     // (creation tree) or 2 (ordered), when open, and in the engine.
@@ -463,6 +471,7 @@ private:
     ReplayTarget *replayD = nullptr;
     Slot slotsD[kViewKinds];
     std::unique_ptr<ExpandQuery> expandQueryD;   // made on the first query
+    std::unique_ptr<WindowIdMgr> windowIdMgrD;
     ExpandQuery *expandQuery();
 };
 
