@@ -24,6 +24,7 @@
 
 #include <cstdarg>
 #include <memory>
+#include <vector>
 
 class VWindow;
 class DisplayMgr;
@@ -80,6 +81,9 @@ public:
     virtual VWindow *window() { return nullptr; }
     // The view's data browsers and expression dialogs, when it keeps any.
     virtual BrowserMgr *browser_manager() { return nullptr; }
+    // The browser managers of the information windows the view keeps (the
+    // Class View's Object Information windows), in their order.
+    virtual void information_browser_managers(std::vector<BrowserMgr *> &) {}
     // The thread a per-thread view follows (null: none).
     virtual ApplicationThread *thread() const { return nullptr; }
     virtual const char *thread_name() const { return nullptr; }
