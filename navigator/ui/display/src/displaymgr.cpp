@@ -9,6 +9,7 @@
 #include <navbase/fault.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
+#include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
 #include <views/vnotifier.h>
@@ -178,6 +179,7 @@ DisplayMgr::DisplayMgr(DisplayHost *host, DisplayModel *model)
     for (int k = 0; k < kViewKinds; ++k)
         if (kKinds[k].many)
             slotsD[k].many = new VOrdCollect;
+    windowIdMgrD = std::make_unique<WindowIdMgr>();
     register_callbacks();
     navkit_hooks().setDisplayCursor = [](int shape) {
         if (displaymgr)

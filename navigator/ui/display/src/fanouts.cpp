@@ -16,6 +16,7 @@
 #include <appdb/apthread.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>
+#include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
@@ -320,6 +321,20 @@ int DisplayMgr::filterreport_saveset()
     if (chosen && *chosen.get() && db)
         save_activity_set(*db, chosen.get());
     return 0;
+}
+
+// ---- the call-message pop-ups --------------------------------------------------
+
+void DisplayMgr::add_to_window_id_mgr_list(VWindow *window)
+{
+    if (windowIdMgrD)
+        windowIdMgrD->add_window_to_list(window);
+}
+
+void DisplayMgr::remove_from_window_id_mgr_list(VWindow *window)
+{
+    if (windowIdMgrD)
+        windowIdMgrD->remove_window_from_list(window);
 }
 
 // ---- hiding --------------------------------------------------------------------

@@ -277,7 +277,14 @@ const std::initializer_list<DisplayViewKind> kRunEnd = {
 
 void DisplayMgr::exprupdate(Sp<ApdCallMessage> call)
 {
-    ::exprupdate(managersOf(*this, kFollowers), call);
+    // The views that draw the run and the Source View, the Class View's
+    // information windows, then the stack and message views.
+    std::vector<BrowserMgr *> all = managersOf(*this, {kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource});
+    if (DisplayView *classes = view(kViewClass))
+        classes->information_browser_managers(all);
+    for (BrowserMgr *b : managersOf(*this, {kViewStack, kViewFullStack, kViewMessages, kViewObjectMessages}))
+        all.push_back(b);
+    ::exprupdate(all, call);
 }
 
 void DisplayMgr::delallexprcoll()

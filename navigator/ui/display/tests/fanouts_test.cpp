@@ -9,6 +9,7 @@
 #include <appdb/apthread.h>
 #include <appdb/dbcallbacks.h>
 #include <navdisplay/displaymgr.h>
+#include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>
 
 #include <functional>
@@ -448,6 +449,26 @@ TEST_F(FanOuts, NewClusterSettingsRecolourTheFlaggedViews)
     mgr->redraw_for_new_cluster_settings(c);
     EXPECT_EQ(take(), (Events{"first reference view cluster colours", "cluster view cluster colours",
                               "creation tree view cluster colours", "ordered view cluster colours"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FanOuts, CallMessagePopUpsAreListedOnlyWhileTheListIsOn)
+{
+    VWindow a, b;
+    mgr->add_to_window_id_mgr_list(&a);
+    WindowIdMgr *list = mgr->window_id_mgr();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windows(), nullptr) << "never enabled: nothing kept";
+    list->enable_window_list(1, 0);
+    mgr->add_to_window_id_mgr_list(&a);
+    mgr->add_to_window_id_mgr_list(&b);
+    mgr->add_to_window_id_mgr_list(&a);
+    mgr->remove_from_window_id_mgr_list(&b);
+    ASSERT_NE(list->windows(), nullptr);
+    EXPECT_EQ(*list->windows(), (std::vector<VWindow *>{&a}));
 }
 
 }  // namespace

@@ -226,14 +226,28 @@ DisplayView *makeBrowsing(DisplayMgr &, const DisplayViewRequest &)
     return new BrowsingView(display_view_kind(K).name);
 }
 
+// The Class View keeps no browsers of its own, but its two Object
+// Information windows do.
+struct ClassView : DisplayView {
+    BrowsingView first{"object information 1"}, second{"object information 2"};
+    void information_browser_managers(std::vector<BrowserMgr *> &out) override
+    {
+        out.push_back(first.browser_manager());
+        out.push_back(second.browser_manager());
+    }
+};
+DisplayView *makeClassView(DisplayMgr &, const DisplayViewRequest &) { return new ClassView; }
+
 TEST_F(Hiding, TheBrowserFanOutsReachTheViewsInTheirOrder)
 {
     DisplayMgr::register_view(kViewOrdered, makeBrowsing<kViewOrdered>);
     DisplayMgr::register_view(kViewCreationTree, makeBrowsing<kViewCreationTree>);
     DisplayMgr::register_view(kViewFirstReference, makeBrowsing<kViewFirstReference>);
     DisplayMgr::register_view(kViewSource, makeBrowsing<kViewSource>);
+    DisplayMgr::register_view(kViewStack, makeBrowsing<kViewStack>);
+    DisplayMgr::register_view(kViewClass, makeClassView);
     DisplayMgr mgr(nullptr);
-    for (DisplayViewKind k : {kViewSource, kViewFirstReference, kViewOrdered, kViewCreationTree})
+    for (DisplayViewKind k : {kViewStack, kViewClass, kViewSource, kViewFirstReference, kViewOrdered, kViewCreationTree})
         ASSERT_NE(mgr.open(k), nullptr) << display_view_kind(k).name;
     auto names = [](std::initializer_list<DisplayViewKind> kinds, const char *what) {
         std::vector<std::string> v;
@@ -243,12 +257,16 @@ TEST_F(Hiding, TheBrowserFanOutsReachTheViewsInTheirOrder)
     };
     fanned.clear();
     mgr.exprupdate(Sp<ApdCallMessage>(0x60, APD_CALL));
-    EXPECT_EQ(fanned, names({kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource}, "apply"));
+    std::vector<std::string> expected = names({kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource}, "apply");
+    expected.push_back("apply object information 1");
+    expected.push_back("apply object information 2");
+    expected.push_back("apply stack view");
+    EXPECT_EQ(fanned, expected);
     EXPECT_EQ(eggtimer.count(), 0) << "its busy period ended";
     fanned.clear();
     mgr.delallexprcoll();
-    EXPECT_EQ(fanned, names({kViewCreationTree, kViewFirstReference, kViewOrdered, kViewSource}, "reset"));
-    for (DisplayViewKind k : {kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource})
+    EXPECT_EQ(fanned, names({kViewCreationTree, kViewFirstReference, kViewOrdered, kViewStack, kViewSource}, "reset"));
+    for (DisplayViewKind k : {kViewOrdered, kViewCreationTree, kViewFirstReference, kViewSource, kViewStack, kViewClass})
         DisplayMgr::register_view(k, nullptr);
 }
 

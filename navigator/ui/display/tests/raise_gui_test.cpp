@@ -3,6 +3,7 @@
 // main window raises its kind; a visible one is left alone.
 #include "kitgui.h"
 
+#include <appdb/apthread.h>
 #include <navdisplay/displaymgr.h>
 
 #include <X11/Xlib.h>
@@ -18,7 +19,7 @@ int deleted = 0;
 
 class WindowView : public DisplayView {
 public:
-    WindowView()
+    explicit WindowView(ApplicationThread *t = nullptr, const char *name = nullptr) : thread_(t), name_(name)
     {
         win.operator()(VFrame(100, 100, 300, 200), StyleCaption | StyleSizable);
         win.setTitle("raised view");
@@ -26,7 +27,13 @@ public:
     }
     ~WindowView() override { ++deleted; }
     VWindow *window() override { return &win; }
+    ApplicationThread *thread() const override { return thread_; }
+    const char *thread_name() const override { return name_; }
     VAppView win{false};
+
+private:
+    ApplicationThread *thread_;
+    const char *name_;
 };
 
 DisplayView *make_window_view(DisplayMgr &, const DisplayViewRequest &) { return new WindowView; }
@@ -84,6 +91,65 @@ TEST_F(RaiseGui, AnIconifiedViewComesBackWhenItsKindIsRaised)
         EXPECT_EQ(mgr.count(kViewClass), 0);
     }
     DisplayMgr::register_view(kViewClass, nullptr);
+}
+
+// Two threads, both live; the view of a thread is named after it.
+class TwoThreads : public DisplayModel {
+public:
+    int thread_count() const override { return 2; }
+    ApplicationThread *thread_at(int i) const override { return const_cast<ApplicationThread *>(&t[i]); }
+    bool live(ApplicationThread *) const override { return true; }
+    const char *thread_name(ApplicationThread *x) const override { return x == &t[0] ? "t1" : "t2"; }
+    ApplicationThread t[2];
+};
+TwoThreads *threads = nullptr;
+
+DisplayView *make_thread_view(DisplayMgr &, const DisplayViewRequest &r)
+{
+    return new WindowView(r.thread, r.thread ? threads->thread_name(r.thread) : nullptr);
+}
+
+TEST_F(RaiseGui, TheFilterViewOnlyHidesAndNewThreadSettingsOpenViewsUnderTheModalCursor)
+{
+    start();
+    DisplayMgr::register_view(kViewFilter, make_window_view);
+    DisplayMgr::register_view(kViewStack, make_thread_view);
+    TwoThreads model;
+    threads = &model;
+    {
+        DisplayMgr mgr(nullptr, &model);
+        mgr.filterview();
+        auto *filters = static_cast<WindowView *>(mgr.view(kViewFilter));
+        ASSERT_NE(filters, nullptr);
+        Widget area = filters->win.drawingArea();
+        ASSERT_TRUE(waitFor([&] { return mapState(area) == IsViewable; }));
+        deleted = 0;
+        mgr.filterviewexit(filters);
+        EXPECT_TRUE(waitFor([&] { return mapState(area) != IsViewable; })) << "closing hides it";
+        EXPECT_EQ(deleted, 0);
+        mgr.filterview();
+        EXPECT_TRUE(waitFor([&] { return mapState(area) == IsViewable; })) << "and it comes back";
+        EXPECT_EQ(mgr.view(kViewFilter), filters);
+
+        // t1 has a stack view; t2's setting is turned on while the modal
+        // settings dialog holds the other windows under its cursor.
+        mgr.create_stackdisplay(&model.t[0], 0, 0);
+        model.t[0].set_stackview_setting(1);
+        model.t[1].set_stackview_setting(1);
+        ThreadSettingsChange change;
+        change.stack = true;
+        mgr.redraw_for_new_thread_settings(change);
+        ASSERT_EQ(mgr.count(kViewStack), 2);
+        auto *added = static_cast<WindowView *>(mgr.stackview_for_thread("t2"));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(notifier.cursorOf(&added->win), int(VNotifier::CursorNoEntry));
+        EXPECT_EQ(notifier.cursorOf(&static_cast<WindowView *>(mgr.stackview_for_thread("t1"))->win),
+                  int(VNotifier::CursorNormal));
+        shot("display-thread-settings");
+    }
+    threads = nullptr;
+    DisplayMgr::register_view(kViewFilter, nullptr);
+    DisplayMgr::register_view(kViewStack, nullptr);
 }
 
 }  // namespace

@@ -24,11 +24,13 @@
 
 #include <cstdarg>
 #include <memory>
+#include <vector>
 
 class VWindow;
 class DisplayMgr;
 class ApplicationThread;
 class ApdObject;
+class WindowIdMgr;
 
 // The kinds of views the display manager keeps, in the order of its table.
 enum DisplayViewKind : int {
@@ -79,6 +81,9 @@ public:
     virtual VWindow *window() { return nullptr; }
     // The view's data browsers and expression dialogs, when it keeps any.
     virtual BrowserMgr *browser_manager() { return nullptr; }
+    // The browser managers of the information windows the view keeps (the
+    // Class View's Object Information windows), in their order.
+    virtual void information_browser_managers(std::vector<BrowserMgr *> &) {}
     // The thread a per-thread view follows (null: none).
     virtual ApplicationThread *thread() const { return nullptr; }
     virtual const char *thread_name() const { return nullptr; }
@@ -398,6 +403,13 @@ public:
     int filterreport_saveset();
     int setChangedD = 0;
 
+    // ---- the call-message pop-ups ----------------------------------------
+    // Each pop-up tells the window list when it is shown and destroyed; the
+    // list records them only while it is enabled.
+    void add_to_window_id_mgr_list(VWindow *window);
+    void remove_from_window_id_mgr_list(VWindow *window);
+    WindowIdMgr *window_id_mgr() const { return windowIdMgrD.get(); }
+
     // ---- hiding ---------------------------------------------------------
     // Reveals one hidden item in the view of code 0 (first reference), 1
     // (creation tree) or 2 (ordered), when open, and in the engine.
@@ -463,6 +475,7 @@ private:
     ReplayTarget *replayD = nullptr;
     Slot slotsD[kViewKinds];
     std::unique_ptr<ExpandQuery> expandQueryD;   // made on the first query
+    std::unique_ptr<WindowIdMgr> windowIdMgrD;
     ExpandQuery *expandQuery();
 };
 
