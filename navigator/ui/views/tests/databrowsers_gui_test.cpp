@@ -28,6 +28,13 @@ using namespace kitgui;
 
 namespace {
 
+// The run-time object "s1" (0xa1) of class 0xc1, in the record cache.
+void objectS1()
+{
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa1, APD_OBJECT));
+}
+
 class DataBrowsersGui : public KitGui {
 protected:
     // Shown where it stays: under a window manager, once it has taken the
@@ -91,8 +98,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
              {"dataview_free", ""},
              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
-                          nullptr, 0xa1, APD_OBJECT));
+    objectS1();
     AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
 
     DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
@@ -230,8 +236,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
                              {"dataview_free", ""},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
-                          nullptr, 0xa1, APD_OBJECT));
+    objectS1();
     {
         AppVizoView view(&db, &dm, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
@@ -442,8 +447,7 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
     ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
-                          nullptr, 0xa1, APD_OBJECT));
+    objectS1();
     {
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
