@@ -51,6 +51,10 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
 
 DataView::~DataView()
 {
+    // The find dialog saves its switches as it goes: while its controls
+    // still exist, before the window tree is torn down.
+    if (list_)
+        list_->kill_find();
     // A parameter list asked the engine for its own data id (that of its
     // call's automatics); nobody else frees it.
     if (kind_ == DV_PARAMETERS && dataid_ != 0 && db_)

@@ -18,6 +18,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 #include <navviews/menus.h>
+#include <navwidgets/finddlg.h>
 #include <navwidgets/limitsbox.h>
 #include <navwidgets/listdlg.h>
 
@@ -26,6 +27,13 @@
 using namespace kitgui;
 
 namespace {
+
+// The run-time object "s1" (0xa1) of class 0xc1, in the record cache.
+void objectS1()
+{
+    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa1, APD_OBJECT));
+}
 
 class DataBrowsersGui : public KitGui {
 protected:
@@ -90,8 +98,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
              {"dataview_free", ""},
              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
-                          nullptr, 0xa1, APD_OBJECT));
+    objectS1();
     AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
 
     DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
@@ -229,8 +236,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
                              {"dataview_free", ""},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "s1", 2, 0, 1, 1, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
-                          nullptr, 0xa1, APD_OBJECT));
+    objectS1();
     {
         AppVizoView view(&db, &dm, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
@@ -427,6 +433,53 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
     EXPECT_EQ(sent[2], "evaluate=5c;000003;a+b;");
     EXPECT_EQ(sent[3], "evaluate=5d;000003;a+b;");
     EXPECT_EQ(sent[4], "free_dataview=d5;");
+}
+
+// The Find menu searches the browser's lines through the find dialog, and
+// Find Again goes on to the next line that matches.
+TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
+{
+    start();
+    set_motif_resource(0);
+    Find::install();
+    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    db.set_executable_loaded(1);
+    ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},
+                             {"dataview_free", ""}});
+    ASSERT_TRUE(engine.connected());
+    objectS1();
+    {
+        AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
+        DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(waitFor([&] { return viewable(data->listbox()->widget()) && placed(data); }));
+        EXPECT_EQ(shown(data), (std::vector<std::string>{"int a = 1", "int b = 2", "int ab = 3"}));
+        VizoPopupMenu *find = data->menus()->menu(DataView::MenuFind);
+        ASSERT_NE(find, nullptr);
+        // The dialog: "b", Find Next, and once the line is found, closed.
+        int step = 0;
+        Every drive(50, [&] {
+            auto *f = dynamic_cast<Find *>(notifier.currentModal());
+            if (!f || !viewable(f->find_next_button->widget()) || !placed(f))
+                return;
+            if (step == 0) {
+                f->search_field->putText("b");
+                click(f->find_next_button->widget());
+                step = 1;
+            } else if (step == 1 && data->listbox()->selectedIndex() == 1) {
+                shot("data-browser-find");
+                wmClose(f->outer());
+                step = 2;
+            }
+        });
+        find->item(0)->activate();
+        drive.stop();
+        EXPECT_EQ(step, 2) << "the dialog found the line and was closed";
+        EXPECT_EQ(data->listbox()->selectedIndex(), 1);
+        find->item(1)->activate();
+        EXPECT_EQ(data->listbox()->selectedIndex(), 2) << "Find Again: the next line holding \"b\"";
+    }
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand=2;a1;s1;;", "free_dataview=d1;"}));
 }
 
 }  // namespace
