@@ -294,6 +294,4 @@ long MainView::not_yet(const char *operation)
 // Views and help arrive with later releases.
 long MainView::prefs(VObject &) { return not_yet("preferences"); }
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
-long MainView::html_browser(VObject &) { return not_yet("HTML browser"); }
-long MainView::pdf_browser(VObject &) { return not_yet("PDF reader"); }
 long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -12,7 +12,12 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
+#include <navkit/navkit.h>
+#include <navwidgets/ltoolbar.h>
 
+#include <views/vdialog.h>
+
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -155,6 +160,36 @@ void show_pdf(MainView *view, const char *kind_key, const char *file)
     show_page(view, kind_key, reader, page, {reader, page});
 }
 }  // namespace
+
+namespace {
+// The file dialog on the browser (or reader) kept under `section`; the one
+// chosen is kept there, its length first. Cancel changes nothing.
+void choose_browser(MainView *view, const char *section, const std::string &default_path)
+{
+    std::string current = browser(section, default_path);
+    set_motif_resource(108);   // "FileSelection"
+    char *chosen = VFileSelect::dialog(current.c_str(), "*", table_string(0, "SELECT_BROWSER_TITLE").c_str(), view,
+                                       -1, -1);
+    if (!chosen)
+        return;
+    WriteQRKPrivateProfileString(section, "browser_length", std::to_string(strlen(chosen)).c_str(), inifile);
+    WriteQRKPrivateProfileString(section, "browser", chosen, inifile);
+    FlushProfile(inifile);
+    delete[] chosen;
+}
+}  // namespace
+
+long MainView::html_browser(VObject &)
+{
+    choose_browser(this, "Help", fullpath_for_exe("Mosaic"));
+    return 0;
+}
+
+long MainView::pdf_browser(VObject &)
+{
+    choose_browser(this, "Manual", fullpath_for_acro("acroread"));
+    return 0;
+}
 
 long MainView::helpindex(VObject &)
 {

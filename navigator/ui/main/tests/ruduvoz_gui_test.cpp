@@ -20,6 +20,8 @@
 #include <map>
 #include <functional>
 #include <sstream>
+
+#include "widgetdump.h"
 #include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
@@ -113,61 +115,6 @@ public:
 private:
     Display *d_;
 };
-
-// One widget of a dump: its name, class, place and state; places add up
-// from the shell (whose place is on the screen) down.
-struct Widget {
-    int depth = 0;
-    std::string name, cls, line, label;
-    int x = 0, y = 0, w = 0, h = 0;
-    bool sensitive = true, managed = true;
-};
-
-std::vector<Widget> parse(const std::string &dump)
-{
-    std::vector<Widget> out;
-    std::vector<bool> shown;   // by depth, of the widgets above
-    std::istringstream in(dump);
-    std::string line;
-    while (std::getline(in, line)) {
-        Widget w;
-        w.line = line;
-        size_t i = line.find_first_not_of(' ');
-        if (i == std::string::npos)
-            continue;
-        w.depth = int(i / 2);
-        // "name class WxH+X+Y ..." where a name may hold blanks: the
-        // geometry is the first word of the form WxH+X+Y.
-        std::istringstream words(line.substr(i));
-        std::vector<std::string> ws;
-        std::string word;
-        while (words >> word)
-            ws.push_back(word);
-        for (size_t k = 2; k < ws.size(); ++k) {
-            int a, b, c, d;
-            char x1, s1, s2;
-            if (sscanf(ws[k].c_str(), "%d%c%d%c%d%c%d", &a, &x1, &b, &s1, &c, &s2, &d) == 7 && x1 == 'x') {
-                w.w = a, w.h = b, w.x = s1 == '-' ? -c : c, w.y = s2 == '-' ? -d : d;
-                w.cls = ws[k - 1];
-                for (size_t j = 0; j + 1 < k; ++j)
-                    w.name += (j ? " " : "") + ws[j];
-                break;
-            }
-        }
-        size_t q = line.find('"');
-        if (q != std::string::npos && line.find('"', q + 1) != std::string::npos)
-            w.label = line.substr(q + 1, line.find('"', q + 1) - q - 1);
-        w.sensitive = line.find(" insensitive") == std::string::npos;
-        w.managed = line.find(" unmanaged") == std::string::npos;
-        // Nothing below an unmanaged widget shows either.
-        shown.resize(size_t(w.depth));
-        for (bool up : shown)
-            w.managed = w.managed && up;
-        shown.push_back(w.managed);
-        out.push_back(w);
-    }
-    return out;
-}
 
 class Ruduvoz {
 public:
@@ -349,6 +296,18 @@ public:
         if (!find(name, w, within))
             return false;
         xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
+        return true;
+    }
+    // The selection field of an open file dialog (its box by name)
+    // replaced by a text.
+    bool typeSelection(const std::string &text, const std::string &box = "FileSelection")
+    {
+        Widget field;
+        if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0; }))
+            return false;
+        xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
+            " click --repeat 3 1");
+        xdo("type '" + text + "'");
         return true;
     }
     // A menu of the window whose shell is named `within` (default: the
@@ -829,12 +788,7 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // The selection field of the open file dialog (its box by name)
     // replaced by a text.
     auto typeSelection = [&](const std::string &text, const std::string &box = "FileSelection") {
-        Widget field;
-        ASSERT_TRUE(r.until([&] { return r.find("Text", field, box) && field.sensitive && field.w > 0; }))
-            << r.dump();
-        r.xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
-              " click --repeat 3 1");
-        r.xdo("type '" + text + "'");
+        ASSERT_TRUE(r.typeSelection(text, box)) << r.dump();
     };
     // A project file that cannot be made is told; nothing else changes.
     ASSERT_TRUE(r.click("NewProjectBtn"));
@@ -955,6 +909,40 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     EXPECT_EQ(r.dump().find("Closed project"), std::string::npos) << "the re-parse writes no closed line";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// Help/HTML Browser and Help/PDF Reader: the file dialog offers the
+// program kept, and the one chosen is kept in the user's profile (its
+// length first); Cancel keeps what was there.
+TEST_P(RuduvozGui, BrowserChoosersKeepTheChosenProgram)
+{
+    Ruduvoz r(GetParam());
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    const struct {
+        const char *item, *section;
+        std::string path;
+    } cases[] = {{"HTML Browser", "Help", r.bin.write("my-browser", "")},
+                 {"PDF Reader", "Manual", r.bin.write("my-reader", "")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        std::string kept = std::string(c.section) + ":browser_length = " + std::to_string(c.path.size()) + "\n" +
+                           c.section + ":browser = " + c.path + "\n";
+        ASSERT_TRUE(r.menu("Help", c.item)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Select browser")) << r.dump();
+        ASSERT_TRUE(r.typeSelection(c.path)) << r.dump();
+        r.xdo("key Return");
+        EXPECT_TRUE(waitForFile(r.home.file(".ruduvozrc"),
+                                [&] { return r.profile().find(kept) != std::string::npos; }, milliseconds(20000)))
+            << kept << r.profile();
+        // Cancel: the dialog goes, the choice stays.
+        ASSERT_TRUE(r.until([&] { return r.window("Select browser") == 0; })) << r.dump();
+        ASSERT_TRUE(r.menu("Help", c.item)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Select browser")) << r.dump();
+        ASSERT_TRUE(r.click("Cancel", "FileSelection")) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.window("Select browser") == 0; })) << r.dump();
+        EXPECT_NE(r.profile().find(kept), std::string::npos) << r.profile();
+    }
 }
 
 }  // namespace
