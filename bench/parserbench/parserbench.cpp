@@ -1,8 +1,8 @@
 // Lines per second and peak memory of the C++ source parser's phases
 // (scanner with preprocessor; grammar with actions and a counting builder;
-// the whole parse writing the program database) against ctags on the same
-// files, each in a process of its own, five times each in one run; the
-// median run is reported.
+// the whole parse writing the program database, without and with the symbol
+// cache) against ctags on the same files, each in a process of its own, five
+// times each in one run; the median run is reported.
 // Usage: parserbench [-I include-dir]... <tree>...
 #include "parser.h"
 #include "symbuilder.h"
@@ -161,23 +161,32 @@ int main(int argc, char **argv)
             parse_file(s.c_str(), &b, setup);
         return b.n;
     };
-    auto database = [&]() {
-        SymBuilder b;
-        for (const std::string &s : sources)
-            parse_file(s.c_str(), &b, setup);
-        b.flush();
-        return 1L;
+    // The parse into the program database, without and with the symbol
+    // cache a load may be given (option letter "C": a header is parsed once
+    // and replayed for later top files).
+    auto into_database = [&](const ParseSetup &with) {
+        return [&sources, with]() {
+            SymBuilder b;
+            for (const std::string &s : sources)
+                parse_file(s.c_str(), &b, with);
+            b.flush();
+            return 1L;
+        };
     };
+    ParseSetup cached = setup;
+    cached.flags |= parser_flags_from_letters("C");
+    auto database = into_database(setup);
+    auto database_cached = into_database(cached);
     auto ctags = [&]() {
         std::string cmd = std::string("ctags --languages=C,C++ --langmap=C++:+.cc -f /dev/null -L ") + list_name;
         return long(system(cmd.c_str()));
     };
-    std::vector<Result> r = medians({scan, parse, database, ctags});
+    std::vector<Result> r = medians({scan, parse, database, database_cached, ctags});
     unlink(list_name);
-    const Result &c = r[3];
-    if (!r[0].ok || !r[1].ok || !r[2].ok || !c.ok || c.count != 0) {
-        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, ctags %d)\n", r[0].ok, r[1].ok,
-                r[2].ok, c.ok);
+    const Result &c = r[4];
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || c.count != 0) {
+        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d)\n", r[0].ok,
+                r[1].ok, r[2].ok, r[3].ok, c.ok);
         return 1;
     }
     printf("trees:");
@@ -193,6 +202,7 @@ int main(int argc, char **argv)
     row("scanner + preprocessor", r[0]);
     row("grammar + actions", r[1]);
     row("parse into program database", r[2]);
+    row("  the same, symbol cache (C)", r[3]);
     row("ctags (same files)", c);
     printf("scanner tokens %ld, builder calls %ld\n", r[0].count, r[1].count);
     return 0;

@@ -73,7 +73,7 @@ char *SSpace::copy(const char *text)
     return p;
 }
 
-char *SSpace::copy(const char *data, int n)
+char *SSpace::copy_slow(const char *data, int n)
 {
     if (n < 0)
         n = 0;
@@ -95,7 +95,7 @@ char *SSpace::copy(const char *data, int n, int reserve)
     return p;
 }
 
-void *SSpace::alloc(int n)
+void *SSpace::alloc_slow(int n)
 {
     if (n < 0)
         n = 0;

@@ -3,6 +3,7 @@
 // whole space reusable at once and keeps its blocks.
 #pragma once
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
 class SSpaceBlock {
@@ -34,9 +35,20 @@ public:
     SSpace &operator=(const SSpace &) = delete;
 
     char *copy(const char *text);
-    char *copy(const char *data, int n);
+    char *copy(const char *data, int n)
+    {
+        char *p = bump(n);
+        if (!p)
+            return copy_slow(data, n);
+        memcpy(p, data, size_t(n));
+        return p;
+    }
     char *copy(const char *data, int n, int reserve);
-    void *alloc(int n);
+    void *alloc(int n)
+    {
+        char *p = bump(n);
+        return p ? p : alloc_slow(n);
+    }
     char *bundle(const char *format, ...) __attribute__((format(printf, 2, 3)));
     char *vbundle(const char *format, va_list ap);
     char *current();
@@ -52,6 +64,20 @@ public:
     void check(int n);
 
 private:
+    // The storage for n bytes when they fit below the current block's
+    // threshold (nearly every text the actions make), else nullptr: the
+    // pointer is moved without a call.
+    char *bump(int n)
+    {
+        SSpaceBlock *b = blocks_[in_use_ - 1];
+        if (n < 0 || n > margin_ || b->next + n > b->threshold)
+            return nullptr;
+        char *p = b->next;
+        b->next += n;
+        return p;
+    }
+    char *copy_slow(const char *data, int n);
+    void *alloc_slow(int n);
     void init(int first_size, int size, int margin);
     // Makes sure n bytes fit in the current block: texts longer than the
     // margin, or larger than a whole block, get a block of their own.

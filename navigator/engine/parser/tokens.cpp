@@ -73,15 +73,16 @@ bool valued(int code)
            code == TYPEDEF_NAME;
 }
 
+// The text is made with the token (no assignment to an empty one, which
+// cost more than the copy).
 Tok scan()
 {
-    Tok t;
-    t.code = fulllex_raw();
-    if (valued(t.code))
-        t.text = fulllval ? static_cast<const char *>(fulllval) : "";
-    else if (t.code > 0 && fulltext && fullleng <= 32)
-        t.text.assign(fulltext, size_t(fullleng));
-    return t;
+    int code = fulllex_raw();
+    if (valued(code))
+        return Tok{code, std::string(fulllval ? static_cast<const char *>(fulllval) : "")};
+    if (code > 0 && fulltext && fullleng <= 32)
+        return Tok{code, std::string(fulltext, size_t(fullleng))};
+    return Tok{code, std::string()};
 }
 
 Tok next()
@@ -100,13 +101,15 @@ const Tok &peek(size_t i)
     return ahead[i];
 }
 
-bool is_one_of(int code, std::initializer_list<int> codes)
+// A token's text against a word, its length first (asked of every name).
+template <size_t N> bool is_word(const std::string &text, const char (&word)[N])
 {
-    for (int c : codes)
-        if (c == code)
-            return true;
-    return false;
+    return text.size() == N - 1 && text.compare(0, N - 1, word) == 0;
 }
+
+// Asked for nearly every token: the comparisons are written out, with no
+// list to walk.
+template <class... Codes> bool is_one_of(int code, Codes... codes) { return ((code == codes) || ...); }
 
 // Where declarations stand: at file scope, in a namespace or a class body,
 // where "name(" opens a declarator's parameters, not a call.
@@ -115,32 +118,32 @@ bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
 int give(const Tok &t)
 {
     if (valued(t.code))
-        fulllval = working_space().copy(t.text.c_str());
+        fulllval = working_space().copy(t.text.c_str(), int(t.text.size()) + 1);
     if (t.code == LPAREN) {
         // An operator's name ends at the "(" of its parameters, not at the
         // first one of "operator()".
         bool op_params = operator_named && prev1 != OPERATOR;
         parens.push_back(declaration_level() && parens.empty() &&
-                                 ((valued(prev1) && !is_one_of(prev2, {ASSIGN, RETURN, COMMA, LPAREN})) || op_params)
+                                 ((valued(prev1) && !is_one_of(prev2, ASSIGN, RETURN, COMMA, LPAREN)) || op_params)
                              ? 'p'
                              : 'o');
         if (op_params)
             operator_named = false;
     } else if (t.code == OPERATOR) {
         operator_named = true;
-    } else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE})) {
+    } else if (is_one_of(t.code, SEMICOLON, LBRACE, RBRACE)) {
         operator_named = false;
     }
     if (t.code == LT && prev1 == CLASS_NAME)
         ++targ_depth;
     else if (t.code == GT && targ_depth > 0)
         --targ_depth;
-    else if (is_one_of(t.code, {SEMICOLON, LBRACE, RBRACE}))
+    else if (is_one_of(t.code, SEMICOLON, LBRACE, RBRACE))
         targ_depth = 0;
     if (t.code == RPAREN && !parens.empty()) {
         declarator_closed = parens.back() == 'p';
         parens.pop_back();
-    } else if (!is_one_of(t.code, {CONST, VOLATILE, AMPERSAND, AND_AND}))
+    } else if (!is_one_of(t.code, CONST, VOLATILE, AMPERSAND, AND_AND))
         declarator_closed = false;
     prev2 = prev1;
     prev1 = t.code;
@@ -201,7 +204,7 @@ size_t angle_end(size_t i)
     int angles = 0, round = 0;
     for (size_t j = i; j < i + kBound; ++j) {
         int c = peek(j).code;
-        if (c <= 0 || is_one_of(c, {SEMICOLON, LBRACE, RBRACE}))
+        if (c <= 0 || is_one_of(c, SEMICOLON, LBRACE, RBRACE))
             return 0;
         if (c == LPAREN || c == LBRACKET)
             ++round;
@@ -210,7 +213,7 @@ size_t angle_end(size_t i)
                 return 0;
         } else if (round > 0) {
             continue;
-        } else if (is_one_of(c, {AND_AND, OR_OR, ASSIGN, QUESTION})) {
+        } else if (is_one_of(c, AND_AND, OR_OR, ASSIGN, QUESTION)) {
             return 0;
         } else if (c == LT) {
             ++angles;
@@ -230,8 +233,7 @@ size_t angle_end(size_t i)
 
 bool type_word(int code)
 {
-    return is_one_of(code, {CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED,
-                            FLOAT, DOUBLE, VOID, WCHAR_T, BOOL, CONST, VOLATILE, AUTO});
+    return is_one_of(code, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED, FLOAT, DOUBLE, VOID, WCHAR_T, BOOL, CONST, VOLATILE, AUTO);
 }
 
 // A small set of words, asked about for nearly every name the scanner
@@ -311,7 +313,7 @@ void read_base_clause()
             out.push_back(t);
             continue;
         }
-        if (name.empty() && is_one_of(t.code, {VIRTUAL, PUBLIC, PRIVATE, PROTECTED})) {
+        if (name.empty() && is_one_of(t.code, VIRTUAL, PUBLIC, PRIVATE, PROTECTED)) {
             out.push_back(t);
             continue;
         }
@@ -416,7 +418,7 @@ void read_template_parameters()
                 }
             }
         }
-        bool type = from < p.size() && is_one_of(p[from].code, {CLASS, TYPENAME, STRUCT});
+        bool type = from < p.size() && is_one_of(p[from].code, CLASS, TYPENAME, STRUCT);
         std::string name;
         if (p.size() > from + 1 && valued(p.back().code))
             name = p.back().text;
@@ -519,11 +521,11 @@ void skip_lambda_body()
             if (const char *cls = record ? pa_object_class(object.c_str()) : nullptr)
                 symbuilder->addFunctionCallRef(member.c_str(), cls, line_count, "");
         }
-        if (access == 1 && is_one_of(t.code, {DOT, ARROW}))
+        if (access == 1 && is_one_of(t.code, DOT, ARROW))
             access = 2;
         else if (access == 2 && t.code == IDENTIFIER)
             access = 3, member = t.text;
-        else if (t.code == THIS || (t.code == IDENTIFIER && !is_one_of(before, {DOT, ARROW, SCOPE})))
+        else if (t.code == THIS || (t.code == IDENTIFIER && !is_one_of(before, DOT, ARROW, SCOPE)))
             access = 1, object = t.code == THIS ? "this" : t.text;
         else
             access = 0;
@@ -531,7 +533,7 @@ void skip_lambda_body()
             parts.push_back(t.text);
             callable = t.code == IDENTIFIER;
         } else if (valued(t.code)) {
-            bool after_name = valued(before) || type_word(before) || is_one_of(before, {DOT, ARROW, GT});
+            bool after_name = valued(before) || type_word(before) || is_one_of(before, DOT, ARROW, GT);
             parts.assign(1, t.text);
             leading_scope = false;
             class_first = t.code == CLASS_NAME;
@@ -587,8 +589,8 @@ void read_condition_declaration()
     bool typed = false;
     for (;; ++i) {
         int c = peek(i).code;
-        if (type_word(c) || is_one_of(c, {SCOPE, STAR, AMPERSAND, AND_AND}) ||
-            (valued(c) && !is_one_of(peek(i + 1).code, {ASSIGN}))) {
+        if (type_word(c) || is_one_of(c, SCOPE, STAR, AMPERSAND, AND_AND) ||
+            (valued(c) && !is_one_of(peek(i + 1).code, ASSIGN))) {
             typed = typed || type_word(c) || valued(c);
             if (c == IDENTIFIER || c == CLASS_NAME || c == TYPEDEF_NAME) {
                 if (peek(i + 1).code == LT) {
@@ -714,14 +716,14 @@ int fulllex()
                 t.code = IDENTIFIER;
             else if (n.code == LT)
                 t.code = CLASS_NAME;
-            else if (qualified || name_after || is_one_of(n.code, {STAR, AMPERSAND, AND_AND}))
+            else if (qualified || name_after || is_one_of(n.code, STAR, AMPERSAND, AND_AND))
                 t.code = TYPEDEF_NAME;
         }
 
         // The class head: its key, its name (maybe qualified or with
         // template arguments), then a base clause or its body.
         if (head_state == 2) {
-            if (head_angles > 0 && is_one_of(t.code, {INTEGER_CONSTANT, CHAR_CONSTANT})) {
+            if (head_angles > 0 && is_one_of(t.code, INTEGER_CONSTANT, CHAR_CONSTANT)) {
                 // A specialisation's constant argument ("TypeWithSize<4>")
                 // is read as a name: the head's grammar takes types only.
                 t.code = IDENTIFIER;
@@ -763,7 +765,7 @@ int fulllex()
         // A base named with template arguments in a constructor's
         // initialisers ("Base<T, 1>(x)") is one name as written: the
         // grammar's initialiser takes a name, whatever its arguments.
-        if (ctor_init && parens.empty() && is_one_of(prev1, {COLON, COMMA}) && valued(t.code) &&
+        if (ctor_init && parens.empty() && is_one_of(prev1, COLON, COMMA) && valued(t.code) &&
             peek(0).code == LT) {
             next();
             bool closed_outer;
@@ -787,7 +789,7 @@ int fulllex()
         case SCOPE: {
             // "::std::string": the global qualifier goes with the namespace's.
             const Tok &n = peek(0);
-            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(n.text) || n.text == "std"))
+            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(n.text) || is_word(n.text, "std")))
                 continue;
             return give(t);
         }
@@ -799,10 +801,9 @@ int fulllex()
             // arguments before a declarator is a template's type
             // ("Sp<Thread> thread", "Ptr<A, B> *p", "Box<T>::Item").
             if (peek(0).code == LT && declaration_level() && (parens.empty() || parens.back() == 'p') &&
-                !is_one_of(prev1, {DOT, ARROW, OPERATOR}) && !cast_words().count(w) && !ctor_init) {
+                !is_one_of(prev1, DOT, ARROW, OPERATOR) && !cast_words().count(w) && !ctor_init) {
                 size_t end = angle_end(0);
-                if (end && is_one_of(peek(end).code, {IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND,
-                                                      SCOPE, OPERATOR, TILDE})) {
+                if (end && is_one_of(peek(end).code, IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND, SCOPE, OPERATOR, TILDE)) {
                     t.code = CLASS_NAME;
                     return give(t);
                 }
@@ -811,7 +812,7 @@ int fulllex()
                 size_t end = angle_end(0);
                 // ... and so do those of a function template whose address
                 // is taken ("&make<T>").
-                bool address = prev1 == AMPERSAND && end && is_one_of(peek(end).code, {RPAREN, COMMA, SEMICOLON});
+                bool address = prev1 == AMPERSAND && end && is_one_of(peek(end).code, RPAREN, COMMA, SEMICOLON);
                 if (end && (peek(end).code == LPAREN || address)) {
                     // In a body, a function template's arguments ("Get<I>(x)",
                     // "std::get<sizeof...(T) - 1>(t)") go: the call is to
@@ -822,11 +823,11 @@ int fulllex()
                         continue;
                 }
             }
-            if (w == "nullptr") {
+            if (is_word(w, "nullptr")) {
                 t.code = INTEGER_CONSTANT;
                 return give(t);
             }
-            if (w == "decltype" && peek(0).code == LPAREN) {
+            if (is_word(w, "decltype") && peek(0).code == LPAREN) {
                 skip_group();
                 t.code = TYPEDEF_NAME;
                 return give(t);
@@ -842,7 +843,7 @@ int fulllex()
                 return give(t);
             }
             if (peek(0).code == SCOPE && prev1 != DOT && prev1 != ARROW) {
-                if (namespaces.count(w) || w == "std") {
+                if (namespaces.count(w) || is_word(w, "std")) {
                     next();
                     qualified = true;
                     continue;
@@ -874,7 +875,7 @@ int fulllex()
                 }
             }
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
-                !is_one_of(prev1, {CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE}))
+                !is_one_of(prev1, CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE))
                 t.code = TYPEDEF_NAME;
             // A class's member type before a name ("std::string::iterator it").
             if (prev1 == SCOPE && prev2 == CLASS_NAME && peek(0).code == IDENTIFIER &&
@@ -886,39 +887,38 @@ int fulllex()
             // After a specifier that only a declaration holds, an unknown
             // name before "*" or "&" and a name is a type ("inline FILE *f(",
             // "const Widget &w"): no expression can start there.
-            if (is_one_of(prev1, {INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND}) &&
-                is_one_of(peek(0).code, {STAR, AMPERSAND}) && peek(1).code == IDENTIFIER)
+            if (is_one_of(prev1, INLINE, STATIC, EXTERN, VIRTUAL, CONST, VOLATILE, TYPEDEF, FRIEND) &&
+                is_one_of(peek(0).code, STAR, AMPERSAND) && peek(1).code == IDENTIFIER)
                 t.code = TYPEDEF_NAME;
             // In a body, "(name)" before a name or a constant is a cast to
             // a type declared where the parser does not look ("(xdrproc_t)
             // xdr_info"): no expression has that form.
             if (prev1 == LPAREN && peek(0).code == RPAREN && !braces.empty() && braces.back() == 'o' &&
-                is_one_of(peek(1).code, {IDENTIFIER, INTEGER_CONSTANT, CHAR_CONSTANT, FLOAT_CONSTANT, STRING_LITERAL,
-                                         NOT, TILDE}))
+                is_one_of(peek(1).code, IDENTIFIER, INTEGER_CONSTANT, CHAR_CONSTANT, FLOAT_CONSTANT, STRING_LITERAL, NOT, TILDE))
                 t.code = TYPEDEF_NAME;
             // Where declarations stand and one starts, an unknown name
             // before "*" or "&" and a name (or "operator") is a type
             // ("Display *display()" in a class body, "T *operator->()" after
             // a member template ended its parameters): no expression
             // stands there.
-            if (declaration_level() && parens.empty() && is_one_of(prev1, {0, LBRACE, RBRACE, SEMICOLON, COLON}) &&
-                !ctor_init && is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}) &&
+            if (declaration_level() && parens.empty() && is_one_of(prev1, 0, LBRACE, RBRACE, SEMICOLON, COLON) &&
+                !ctor_init && is_one_of(peek(0).code, STAR, AMPERSAND, AND_AND) &&
                 (valued(peek(1).code) || peek(1).code == OPERATOR))
                 t.code = TYPEDEF_NAME;
             // An unnamed parameter's unknown type ("dump(FILE *)", "f(const
             // Widget &, int)"): no expression has "*" or "&" before ")" or ",".
-            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && is_one_of(peek(0).code, {STAR, AMPERSAND}) &&
-                is_one_of(peek(1).code, {RPAREN, COMMA}))
+            if (is_one_of(prev1, LPAREN, COMMA, CONST) && is_one_of(peek(0).code, STAR, AMPERSAND) &&
+                is_one_of(peek(1).code, RPAREN, COMMA))
                 t.code = TYPEDEF_NAME;
             // In a declarator's parameters, an unknown name before "*" or "&"
             // is a type ("void store(FILE *file) const").
-            if (is_one_of(prev1, {LPAREN, COMMA, CONST}) && !parens.empty() && parens.back() == 'p' &&
-                is_one_of(peek(0).code, {STAR, AMPERSAND, AND_AND}))
+            if (is_one_of(prev1, LPAREN, COMMA, CONST) && !parens.empty() && parens.back() == 'p' &&
+                is_one_of(peek(0).code, STAR, AMPERSAND, AND_AND))
                 t.code = TYPEDEF_NAME;
             // ... and an unknown name alone is an unnamed parameter's type
             // ("Ctor(Tag, int x)", "void on_input(XtPointer, int *)").
-            if (is_one_of(prev1, {LPAREN, COMMA}) && parens.size() == 1 && parens.back() == 'p' &&
-                is_one_of(peek(0).code, {COMMA, RPAREN}) && declaration_level())
+            if (is_one_of(prev1, LPAREN, COMMA) && parens.size() == 1 && parens.back() == 'p' &&
+                is_one_of(peek(0).code, COMMA, RPAREN) && declaration_level())
                 t.code = TYPEDEF_NAME;
             return give(t);
         }
@@ -936,7 +936,7 @@ int fulllex()
             // An enumeration's name that names something else already (a
             // class's "enum Type {" beside a type "Type" elsewhere) is its
             // own new name here.
-            if (is_one_of(peek(0).code, {CLASS_NAME, TYPEDEF_NAME}) && is_one_of(peek(1).code, {LBRACE, COLON}))
+            if (is_one_of(peek(0).code, CLASS_NAME, TYPEDEF_NAME) && is_one_of(peek(1).code, LBRACE, COLON))
                 ahead.front().code = IDENTIFIER;
             {
                 size_t colon = valued(peek(0).code) ? 1 : 0;
@@ -972,7 +972,7 @@ int fulllex()
                     next();
                 continue;
             }
-            if (is_one_of(prev1, {LPAREN, COMMA, ASSIGN, RETURN, SEMICOLON, LBRACE, RBRACE, QUESTION}) &&
+            if (is_one_of(prev1, LPAREN, COMMA, ASSIGN, RETURN, SEMICOLON, LBRACE, RBRACE, QUESTION) &&
                 lambda_ahead()) {
                 skip_lambda();
                 t.code = INTEGER_CONSTANT;
@@ -980,8 +980,8 @@ int fulllex()
             }
             return give(t);
         case AND_AND:
-            if (type_word(prev1) || is_one_of(peek(0).code, {RPAREN, COMMA, ELLIPSIS, GT}) ||
-                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, {RPAREN, COMMA, ASSIGN})))
+            if (type_word(prev1) || is_one_of(peek(0).code, RPAREN, COMMA, ELLIPSIS, GT) ||
+                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA, ASSIGN)))
                 t.code = AMPERSAND;
             return give(t);
         case ELLIPSIS:
@@ -999,7 +999,7 @@ int fulllex()
                 int depth = 0;
                 while (peek(0).code > 0) {
                     int c = peek(0).code;
-                    if (depth == 0 && is_one_of(c, {LBRACE, SEMICOLON, ASSIGN, RBRACE}))
+                    if (depth == 0 && is_one_of(c, LBRACE, SEMICOLON, ASSIGN, RBRACE))
                         break;
                     if (c == LPAREN || c == LBRACKET)
                         ++depth;
@@ -1043,9 +1043,9 @@ int fulllex()
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
             // declaration: the class's name is read as a function's.
             if (!braces.empty() && braces.back() == 'o' && parens.empty() &&
-                is_one_of(prev1, {LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN}) && peek(0).code == LPAREN) {
+                is_one_of(prev1, LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN) && peek(0).code == LPAREN) {
                 size_t end = group_end(0);
-                if (end && is_one_of(peek(end).code, {DOT, ARROW, SHL, LBRACKET}))
+                if (end && is_one_of(peek(end).code, DOT, ARROW, SHL, LBRACKET))
                     t.code = IDENTIFIER;
             }
             return give(t);
@@ -1054,9 +1054,7 @@ int fulllex()
             // A functional cast in an expression ("return int(v.size());")
             // reads as the cast "(int)(v.size())".
             if (peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
-                is_one_of(prev1, {RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS,
-                                  MINUS, STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON,
-                                  LBRACKET, NOT, TILDE, BAR, CARET, SHL, SHR}) &&
+                is_one_of(prev1, RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS, MINUS, STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON, LBRACKET, NOT, TILDE, BAR, CARET, SHL, SHR) &&
                 (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty())) {
                 ahead.push_front(token(RPAREN, ")"));
                 ahead.push_front(t);
@@ -1066,7 +1064,7 @@ int fulllex()
         case OPERATOR:
             // A member operator called by name ("p.operator->()") is one
             // member name.
-            if (is_one_of(prev1, {DOT, ARROW}) && peek(0).code > 0) {
+            if (is_one_of(prev1, DOT, ARROW) && peek(0).code > 0) {
                 Tok sym = next();
                 std::string text = "operator" + sym.text;
                 if (sym.code == LPAREN && peek(0).code == RPAREN) {
@@ -1084,7 +1082,7 @@ int fulllex()
                 continue;
             return give(t);
         case TEMPLATE:
-            if (is_one_of(prev1, {DOT, ARROW, SCOPE}))
+            if (is_one_of(prev1, DOT, ARROW, SCOPE))
                 continue;
             if (peek(0).code == LT && peek(1).code == GT) {
                 // An explicit specialisation reads as the plain declaration.
@@ -1133,7 +1131,7 @@ int fulllex()
                 // ("typename ::std::vector<T>") goes: the grammar's
                 // "typename" wants a qualified name.
                 size_t i = peek(0).code == SCOPE ? 1 : 0;
-                while (valued(peek(i).code) && (namespaces.count(peek(i).text) || peek(i).text == "std") &&
+                while (valued(peek(i).code) && (namespaces.count(peek(i).text) || is_word(peek(i).text, "std")) &&
                        peek(i + 1).code == SCOPE)
                     i += 2;
                 size_t j = i + 1;
@@ -1156,7 +1154,7 @@ int fulllex()
             return give(t);
         case LBRACE:
             if (ctor_init) {
-                if (is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, GT})) {
+                if (is_one_of(prev1, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, GT)) {
                     ahead.push_front(t);
                     skip_group();
                     Tok close;
@@ -1172,14 +1170,14 @@ int fulllex()
             // A braced list in a body's expression ("p = {a, b};", "return
             // {a, b};", "f({a, b})") is one value.
             if (head_state == 0 && !braces.empty() && braces.back() == 'o' &&
-                (is_one_of(prev1, {ASSIGN, RETURN}) ||
-                 (is_one_of(prev1, {LPAREN, COMMA}) && !parens.empty() && parens.back() == 'o'))) {
+                (is_one_of(prev1, ASSIGN, RETURN) ||
+                 (is_one_of(prev1, LPAREN, COMMA) && !parens.empty() && parens.back() == 'o'))) {
                 ahead.push_front(t);
                 skip_group();
                 return give(token(INTEGER_CONSTANT, "0"));
             }
-            if (head_state == 0 && is_one_of(prev1, {IDENTIFIER, CLASS_NAME, TYPEDEF_NAME}) &&
-                !is_one_of(prev2, {NAMESPACE, ENUM, CLASS, STRUCT, UNION})) {
+            if (head_state == 0 && is_one_of(prev1, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME) &&
+                !is_one_of(prev2, NAMESPACE, ENUM, CLASS, STRUCT, UNION)) {
                 ahead.push_front(t);
                 skip_group();
                 Tok zero;
@@ -1189,7 +1187,7 @@ int fulllex()
                 t.code = ASSIGN;
                 return give(t);
             }
-            if (head_state >= 2 || is_one_of(prev1, {CLASS, STRUCT, UNION}))
+            if (head_state >= 2 || is_one_of(prev1, CLASS, STRUCT, UNION))
                 braces.push_back('c');
             else if (prev1 == NAMESPACE || prev2 == NAMESPACE || (prev1 == STRING_LITERAL && prev2 == EXTERN))
                 braces.push_back('n');

@@ -191,13 +191,19 @@ TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
     // member's, and the calls after it the function's again.
     put("q/local.cpp", "void go(int);\nvoid after(int);\nint run(int n) {\n  struct Local {\n"
                        "    void step() { go(1); }\n  };\n  after(n);\n  return n;\n}\n");
+    // Member calls in a lambda's body on the function's parameter and on
+    // its class's data member are calls of their class's member.
+    put("r/lambda.cpp", "class Obj {\npublic:\n  void go(int);\n};\nclass W {\n  Obj own_;\n  void run(Obj &o);\n};\n"
+                        "void W::run(Obj &o) {\n  auto each = [&](int v) {\n    own_.go(v);\n    o.go(v);\n  };\n"
+                        "  each(1);\n}\n");
     Load load;
-    load.run({at("p"), at("q")});
+    load.run({at("p"), at("q"), at("r")});
     const struct {
         const char *name, *params;
         std::vector<std::string> calls;  // sorted
     } cases[] = {
         {"C::f", "()", {"C::g()@3"}},
+        {"W::run", "(Obj &o)", {"Obj::go(int)@11", "Obj::go(int)@12"}},
         {"first", "(int y)", {"h(int)@9", "second()@8"}},
         {"Local::step", "()", {"go(int)@5"}},
         {"run", "(int n)", {"after(int)@7"}},
