@@ -295,16 +295,6 @@ void JvDocFrame::Merge(const char *file)
     doc_->Merge(file, error);
 }
 
-double JvDocFrame::zoomFactor()
-{
-    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", "zoomFactor", TCL_GLOBAL_ONLY)
-                                      : nullptr;
-    double f;
-    if (v && Tcl_GetDouble(nullptr, v, &f) == TCL_OK && f > 0.0)
-        return f;
-    return 2.0;
-}
-
 bool JvDocFrame::Flag(JvViewFlag which)
 {
     switch (which) {

@@ -19,8 +19,8 @@ public:
     BOOL CreateFrame(const std::string &title);
     CJevron &Timeline() { return timeline_; }
 
-    void ZoomIn() override { timeline_.Model().Zoom(false, zoomFactor(), {}); }
-    void ZoomOut() override { timeline_.Model().Zoom(true, zoomFactor(), {}); }
+    void ZoomIn() override { timeline_.Model().Zoom(false, JvZoomFactor(), {}); }
+    void ZoomOut() override { timeline_.Model().Zoom(true, JvZoomFactor(), {}); }
     void ZoomMax() override { timeline_.Model().ZoomPreset(kZoomAll); }
     void ShowEvent() override {}
     void Analyze() override {}
@@ -37,9 +37,6 @@ public:
     void PostNcDestroy() override;
 
 private:
-    // the factor of one zoom step: jvGlobal(zoomFactor) of the scripts'
-    // interpreter when it reads as a number, else 2
-    static double zoomFactor();
     JvDocument *doc_;
     CJevron timeline_;
     bool tracking_ = false;

@@ -35,10 +35,43 @@ JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state)
     return c;
 }
 
+double JvZoomFactor()
+{
+    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", "zoomFactor", TCL_GLOBAL_ONLY)
+                                      : nullptr;
+    double f;
+    if (v && Tcl_GetDouble(nullptr, v, &f) == TCL_OK && f > 0.0)
+        return f;
+    return 2.0;
+}
+
+void viewChangeReport(double start, double end)
+{
+    Tcl_Interp *interp = WinScriptInterp();
+    if (!interp)
+        return;
+    char interval[80];
+    snprintf(interval, sizeof interval, "%8.6lg %8.6lg", start, end);
+    Tcl_Obj *words[2] = {Tcl_NewStringObj("intervalChanged", -1), Tcl_NewStringObj(interval, -1)};
+    Tcl_Obj *cmd = Tcl_NewListObj(2, words);
+    Tcl_IncrRefCount(cmd);
+    // a command that changed the view keeps its own result
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    if (Tcl_EvalObjEx(interp, cmd, TCL_EVAL_GLOBAL) != TCL_OK) {
+        printf("intervalChanged procedure not found!\n");
+        fflush(stdout);
+    }
+    Tcl_RestoreInterpState(interp, state);
+    Tcl_DecrRefCount(cmd);
+}
+
 BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
 {
     const char *cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
-    model_.onIntervalChanged = [this] { Invalidate(TRUE); };
+    model_.onIntervalChanged = [this] {
+        Invalidate(TRUE);
+        viewChangeReport(model_.viewStart(), model_.viewEnd());
+    };
     return CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997);
 }
 
@@ -165,6 +198,7 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
     };
     std::vector<Line> switches;  // drawn over the bars
     Tcl_Interp *interp = eb_->tclInterp();
+    eventPoints_.clear();
     for (size_t i = 0; i < eb_->size(); i++) {
         JVContext ctx = (*eb_)[(unsigned)i];
         int line = RowY(ctx);
@@ -180,6 +214,8 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
         for (unsigned long k = first.index(); k < end.index() && k < n; k++) {
             JVEvent e = ctx[k];
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
+            if (visible && xOf(t0) >= graph_.left)
+                eventPoints_.push_back({POINT {xOf(t0), line}, JVCtxIter(ctx, k)});
             unsigned state = e.state();
             if (visible && ((state & 0x40) || (Option(kOptNonExec) && ctx.taskId() != (unsigned)-1))) {
                 auto sc = stateColours_.find(state);
@@ -210,4 +246,112 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
     for (const Line &l : switches)
         if (l.x >= graph_.left && l.x < client.right)
             dc->DrawLine(l.x, l.y0, l.x, l.y1, l.colour);
+}
+
+JVCtxIter CJevron::FindNearestEventToPoint(POINT p, int maxDistance) const
+{
+    long long best = -1;
+    JVCtxIter found;
+    for (const EventPoint &e : eventPoints_) {
+        long long dx = p.x - e.at.x, dy = p.y - e.at.y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            found = e.event;
+        }
+    }
+    if (best < 0 || (maxDistance >= 1 && best > (long long)maxDistance * maxDistance))
+        return JVCtxIter();
+    return found;
+}
+
+LRESULT CJevron::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_RBUTTONDOWN) {
+        contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+void CJevron::contextMenu(POINT p)
+{
+    menuPoint_ = p;
+    HMENU bar = AfxLoadMenu(431);
+    HMENU popup = GetSubMenu(bar, 0);
+    if (!popup)
+        return;
+    CheckMenuItem(popup, 32917, MF_BYCOMMAND | (tooltips ? MF_CHECKED : MF_UNCHECKED));
+    bool empty = !eb_ || eb_->numEvents() == 0;
+    static const UINT needEvents[] = {32912, 32909, 32941, 32911, 32916, 32927, 32931, 32932, 32933,
+                                      32939, 32938, 32934, 32930, 32936, 32937};
+    static const UINT fineZoom[] = {32939, 32938, 32934};
+    if (empty) {
+        for (UINT id : needEvents)
+            EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    } else if (eb_->secsPerTick() == 1.0) {
+        // numbered events: no fractions of a second to zoom to
+        for (UINT id : fineZoom)
+            EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    }
+    POINT screen = p;
+    ClientToScreen(&screen);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+    DestroyMenu(bar);
+}
+
+BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
+{
+    static const struct {
+        UINT id;
+        TimelinePreset preset;
+    } presets[] = {{32930, kZoomAll}, {32936, kZoom10pc}, {32937, kZoom1pc},  {32931, kZoom10s},  {32932, kZoom5s},
+                   {32933, kZoom1s},  {32934, kZoom100ms}, {32938, kZoom10ms}, {32939, kZoom1ms}};
+    UINT id = LOWORD(w);
+    for (auto &p : presets)
+        if (p.id == id) {
+            model_.ZoomPreset(p.preset);
+            return TRUE;
+        }
+    switch (id) {
+    case 32912:
+    case 32909: {
+        int at = menuPoint_.x - (int)graph_.left;
+        TimelineModel::ZoomFocus focus;
+        focus.atX = &at;
+        model_.Zoom(id == 32909, JvZoomFactor(), focus);
+        return TRUE;
+    }
+    case 32914: Invalidate(TRUE); return TRUE;
+    case 32915:
+        if (WinScriptInterp())
+            Tcl_EvalEx(WinScriptInterp(), "jevronHelpShow Legend", -1, TCL_EVAL_GLOBAL);
+        return TRUE;
+    case 32916: HelpOnEvent(); return TRUE;
+    case 32917:
+        tooltips = !tooltips;
+        if (WinScriptInterp())
+            Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
+        return TRUE;
+    case 32927:
+        for (auto &ci : contextInfo_)
+            if (!(ci.second.flags & kFlagSuppressed))
+                ci.second.flags &= ~kFlagHidden;
+        graphChanged();
+        return TRUE;
+    default: return CWnd::OnCommand(w, l);
+    }
+}
+
+void CJevron::HelpOnEvent()
+{
+    JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+    if (!eb_ || !it || !WinScriptInterp())
+        return;
+    std::string text = eb_->eventApplyTclCmd(it, "eventFormat2");
+    Tcl_Obj *words[2] = {Tcl_NewStringObj("jevronHelpShow", -1), Tcl_NewStringObj(text.c_str(), (int)text.size())};
+    Tcl_Obj *cmd = Tcl_NewListObj(2, words);
+    Tcl_IncrRefCount(cmd);
+    // a failing help procedure is the scripts' own affair
+    Tcl_EvalObjEx(WinScriptInterp(), cmd, TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(cmd);
 }

@@ -30,6 +30,13 @@ COLORREF asColorRef(const char *text);
 // onWhite bitmap}); not drawn without one
 JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state);
 
+// The factor of one zoom step: jvGlobal(zoomFactor) of the scripts'
+// interpreter when it reads as a positive number, else 2.
+double JvZoomFactor();
+// Tells the scripts the visible interval: "intervalChanged {start end}"
+// (each "%8.6lg") in the scripts' interpreter.
+void viewChangeReport(double start, double end);
+
 class CJevron : public CWnd {
 public:
     // geometry in pixels: the ruler's height, the name column's width, the row pitch
@@ -55,6 +62,17 @@ public:
 
     void OnPaint(CDC *dc) override;
     void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+
+    // The event drawn nearest to p (device pixels), within maxDistance
+    // pixels unless that is 0; an empty iterator when none.
+    JVCtxIter FindNearestEventToPoint(POINT p, int maxDistance) const;
+    // Help on the event nearest the menu point: "jevronHelpShow" with the
+    // event's text from eventFormat2 as one word, in the scripts'
+    // interpreter. The text holds strings from the target, so it is handed
+    // over as a list element, never pasted into a script.
+    void HelpOnEvent();
 
 private:
     struct ContextInfo {
@@ -66,6 +84,14 @@ private:
     void drawAxis(CDC *dc, const RECT &client);
     void drawRows(CDC *dc, const RECT &client);
     void graphChanged();
+    // where each event of the visible rows was drawn in the last full paint
+    struct EventPoint {
+        POINT at;
+        JVCtxIter event;
+    };
+    std::vector<EventPoint> eventPoints_;
+    POINT menuPoint_ {0, 0};
+    void contextMenu(POINT p);
     JVEventBase *eb_ = nullptr;
     TimelineModel model_;
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};

@@ -164,8 +164,42 @@ const DLGTEMPLATE *AfxFindDialogTemplate(const char *name)
     return nullptr;
 }
 
+namespace {
+// The event-trace timeline's context menu (431): one popup, its commands
+// by their identifiers, the zoom presets in a submenu of their own.
+HMENU timelineMenu()
+{
+    HMENU bar = CreateMenu(), popup = CreatePopupMenu(), zoom = CreatePopupMenu();
+    static const struct {
+        UINT id;
+        const char *text;
+    } presets[] = {{32930, "Whole Log"},   {32936, "10 % of the Log"}, {32937, "1 % of the Log"},
+                   {32931, "10 Seconds"},  {32932, "5 Seconds"},       {32933, "1 Second"},
+                   {32934, "100 ms"},      {32938, "10 ms"},           {32939, "1 ms"}};
+    for (auto &p : presets)
+        AppendMenu(zoom, MF_STRING, p.id, p.text);
+    AppendMenu(popup, MF_STRING, 32912, "Zoom &In");
+    AppendMenu(popup, MF_STRING, 32909, "Zoom &Out");
+    AppendMenu(popup, MF_POPUP, (UINT_PTR)zoom, "&Zoom To");
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(popup, MF_STRING, 32911, "Event &Properties...");
+    AppendMenu(popup, MF_STRING, 32941, "Context &State...");
+    AppendMenu(popup, MF_STRING, 32927, "Show &All Contexts");
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(popup, MF_STRING, 32917, "&Tool Tips");
+    AppendMenu(popup, MF_STRING, 32914, "&Refresh");
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(popup, MF_STRING, 32916, "&Help on Event");
+    AppendMenu(popup, MF_STRING, 32915, "Help on &Legend");
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, "Timeline");
+    return bar;
+}
+}  // namespace
+
 HMENU AfxLoadMenu(UINT id)
 {
+    if (id == 431)
+        return timelineMenu();
     if (id != 129 && id != 130)
         return nullptr;
     HMENU bar = CreateMenu();

@@ -4,6 +4,7 @@
 # the visible interval), in the colours of the start-up script's state
 # table, first on the layer's canvas, then once on the screen.
 source [file join $env(WS_SCRIPTS) check.tcl]
+proc intervalChanged {interval} { set ::interval $interval }
 
 set log [file join $env(HOME) idle.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
@@ -73,6 +74,7 @@ zoomIn
 wsTest idle
 grab timeline-zoomed
 set v0 0.01125; set v1 0.02375
+check "the scripts are told the interval (%8.6lg each)" $::interval " 0.01125  0.02375"
 check "switch line after zooming" [px [xOf 0.02 $v0 $v1] 75] $line
 check "old place empty" [px [xOf 0.02 0.005 0.030] 75] $black
 
