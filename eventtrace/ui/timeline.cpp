@@ -5,6 +5,7 @@
 
 #include "winapi/wndclass.h"
 
+#include <climits>
 #include <cstdio>
 
 COLORREF asColorRef(const char *text)
@@ -208,25 +209,52 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
         if (visible)
             dc->TextOut(client.left + 4, line - kRowHeight / 2 - 6, ctx.name().c_str(), text);
         unsigned long n = ctx.size();
+        struct Run {
+            bool pending;
+            COLORREF colour;
+            int x1, x2;
+            void draw(CDC *dc, int line) const
+            {
+                if (pending)
+                    dc->FillSolidRect(RECT {x1, line - kStateHalfHeight, x2, line + kStateHalfHeight}, colour);
+            }
+        } run {false, 0, 0, 0};
+        int lastPointX = INT_MIN;
+        unsigned lastState = ~0u;
+        JvStateColours colours;
         JVCtxIter first = ctx.findEventByTime(model_.viewStart()), end = ctx.findEventByTime(model_.viewEnd());
         if (first.index() > 0)
             --first;
         for (unsigned long k = first.index(); k < end.index() && k < n; k++) {
             JVEvent e = ctx[k];
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
-            if (visible && xOf(t0) >= graph_.left)
-                eventPoints_.push_back({POINT {xOf(t0), line}, JVCtxIter(ctx, k)});
+            // one event a pixel column and row is enough to be found
+            int x0 = xOf(t0);
+            if (visible && x0 >= graph_.left && x0 != lastPointX) {
+                eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
+                lastPointX = x0;
+            }
             unsigned state = e.state();
             if (visible && ((state & 0x40) || (Option(kOptNonExec) && ctx.taskId() != (unsigned)-1))) {
-                auto sc = stateColours_.find(state);
-                if (sc == stateColours_.end())
-                    sc = stateColours_.emplace(state, JvStateColoursOf(interp, state)).first;
-                if (sc->second.drawn) {
+                if (state != lastState) {
+                    auto found = stateColours_.find(state);
+                    if (found == stateColours_.end())
+                        found = stateColours_.emplace(state, JvStateColoursOf(interp, state)).first;
+                    colours = found->second;
+                    lastState = state;
+                }
+                if (colours.drawn) {
                     int x1 = std::max(xOf(t0), (int)graph_.left), x2 = std::min(xOf(t1), (int)client.right);
                     if (x2 <= x1)
                         x2 = x1 + 1;
-                    dc->FillSolidRect(RECT {x1, line - kStateHalfHeight, x2, line + kStateHalfHeight},
-                                      black ? sc->second.onBlack : sc->second.onWhite);
+                    COLORREF c = black ? colours.onBlack : colours.onWhite;
+                    // bars of one colour that touch or overlap are drawn as one
+                    if (run.pending && run.colour == c && x1 <= run.x2) {
+                        run.x2 = std::max(run.x2, x2);
+                    } else {
+                        run.draw(dc, line);
+                        run = Run {true, c, x1, x2};
+                    }
                 }
             }
             JVContext other;
@@ -242,6 +270,7 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
                 }
             }
         }
+        run.draw(dc, line);
     }
     for (const Line &l : switches)
         if (l.x >= graph_.left && l.x < client.right)
