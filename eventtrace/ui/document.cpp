@@ -256,14 +256,41 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
         return FALSE;
     RECT rc;
     GetClientRect(&rc);
-    return timeline_.CreateTimeline(this, rc);
+    RECT graph {rc.left, rc.top, rc.right, rc.bottom - kStatusHeight};
+    if (!timeline_.CreateTimeline(this, graph) ||
+        !status_.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE,
+                          RECT {rc.left, rc.bottom - kStatusHeight, rc.right, rc.bottom}, this, 9996))
+        return FALSE;
+    timeline_.onStatus = [this](int code) { showStatus(code); };
+    return TRUE;
+}
+
+// The news of the timeline in the message pane: for a selected event its
+// time ("Time %.6gs", or "Time %.10g#" when the log numbers its events).
+void JvDocFrame::showStatus(int code)
+{
+    JVEventBase *eb = timeline_.EventBase();
+    if (!eb || !status_.m_hWnd)
+        return;
+    char text[128] = "";
+    JVCtxIter it = timeline_.Selected();
+    if (code == 4 && it) {
+        double t = (*it).timeStamp();
+        if (eb->secsPerTick() == 1.0)
+            snprintf(text, sizeof text, "Time %.10g#", t);
+        else
+            snprintf(text, sizeof text, "Time %.6gs", t);
+    }
+    status_.SetWindowText(text);
 }
 
 void JvDocFrame::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
     if (timeline_.m_hWnd)
-        timeline_.MoveWindow(0, 0, cx, cy);
+        timeline_.MoveWindow(0, 0, cx, cy - kStatusHeight);
+    if (status_.m_hWnd)
+        status_.MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
 }
 
 void JvDocFrame::OnActivate(UINT state, CWnd *other, BOOL minimized)

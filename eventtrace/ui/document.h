@@ -15,6 +15,7 @@ class JvDocument;
 
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
+    static const int kStatusHeight = 20;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
     BOOL CreateFrame(const std::string &title);
     CJevron &Timeline() { return timeline_; }
@@ -39,6 +40,9 @@ public:
 private:
     JvDocument *doc_;
     CJevron timeline_;
+    // the message pane under the timeline
+    CWnd status_;
+    void showStatus(int code);
     bool tracking_ = false;
 };
 

@@ -384,3 +384,37 @@ void CJevron::HelpOnEvent()
     Tcl_EvalObjEx(WinScriptInterp(), cmd, TCL_EVAL_GLOBAL);
     Tcl_DecrRefCount(cmd);
 }
+
+void CJevron::OnLButtonDown(UINT flags, CPoint p)
+{
+    CWnd::OnLButtonDown(flags, p);
+    SetFocus();
+    SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+}
+
+void CJevron::SelectionSetEvent(const JVCtxIter &it)
+{
+    selected_ = it;
+    if (it) {
+        // an event out of view brings the view to it, its width kept
+        double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+        if (t < model_.viewStart() || t > model_.viewEnd())
+            model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+    }
+    if (onStatus)
+        onStatus(4);
+}
+
+void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
+{
+    int direction = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
+    if (direction && selected_ && eb_) {
+        JVCoords cursor(eb_, selected_);
+        cursor.contextLock(lockContext);
+        cursor.eventTypeLock(lockEventType);
+        if (cursor.move(direction))
+            SelectionSetEvent(*cursor);
+        return;
+    }
+    CWnd::OnKeyDown(vk, rep, flags);
+}

@@ -15,6 +15,7 @@
 #include "jvapi.h"
 #include "winapi/winapi.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +64,18 @@ public:
     void OnPaint(CDC *dc) override;
     void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // a click selects the event drawn nearest the pointer (within
+    // kClickDistance); the arrow keys step the selection to the event
+    // before or after it, within its context and its event type when
+    // those are locked
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
+    static const int kClickDistance = 19;  // pixels, about 5 mm
+    JVCtxIter Selected() const { return selected_; }
+    void SelectionSetEvent(const JVCtxIter &it);
+    // Called with a status code (4: the selected event changed) for the
+    // window that shows the timeline's news.
+    std::function<void(int)> onStatus;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
 
     // The event drawn nearest to p (device pixels), within maxDistance
@@ -91,6 +104,7 @@ private:
     };
     std::vector<EventPoint> eventPoints_;
     POINT menuPoint_ {0, 0};
+    JVCtxIter selected_;
     void contextMenu(POINT p);
     JVEventBase *eb_ = nullptr;
     TimelineModel model_;

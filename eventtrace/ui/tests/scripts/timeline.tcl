@@ -112,6 +112,47 @@ set at [expr {((75 + $ty) * $sw + $x + $tx) * 3}]
 binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
 check "switch line on the screen" $onScreen $line
 
+# a click on tA's dispatch selects it (its time in the message pane under
+# the timeline); the arrow keys step from it, here within tA (context
+# lock), and with the event type locked too there is no other LOCK to go to
+set twin [dict get $timeline hwnd]
+proc status {} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == 9996} { return [dict get $k text] }
+    }
+    return "<no pane>"
+}
+wsTest click $twin [xOf 0.02 $v0 $v1] 60
+wsTest idle
+check "clicked event" [status] "Time 0.02s"
+jvLockContext 1
+foreach {key want} {Right 0.022 Right 0.023 Right 0.023 Left 0.022} {
+    wsTest key $twin $key
+    wsTest idle
+    check "$key to $want in tA" [status] "Time ${want}s"
+}
+# from tA's first event: nothing before it in tA; without the lock the
+# step goes on into idle's events before it
+wsTest click $twin [xOf 0.02 $v0 $v1] 60
+wsTest key $twin Left
+wsTest idle
+check "nothing before tA's first event in tA" [status] "Time 0.02s"
+jvLockContext 0
+wsTest key $twin Left
+wsTest idle
+check "unlocked: idle's event before it" [status] "Time 0.012s"
+jvLockContext 1
+wsTest click $twin [xOf 0.022 $v0 $v1] 60
+jvLockEvent 1
+wsTest key $twin Right
+wsTest idle
+check "no further event of the locked type" [status] "Time 0.022s"
+jvLockEvent 0
+jvLockContext 0
+wsTest click $twin [xOf 0.015 $v0 $v1] 200
+wsTest idle
+check "a click far from every event clears the selection" [status] ""
+
 # a second log merged into the document adds its contexts
 set second [file join $env(HOME) second.jvr]
 exec python3 $env(JV_GENERATOR) scenario merge_second --order big -o $second
