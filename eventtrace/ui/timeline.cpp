@@ -73,7 +73,11 @@ BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
         Invalidate(TRUE);
         viewChangeReport(model_.viewStart(), model_.viewEnd());
     };
-    return CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997);
+    if (!CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997))
+        return FALSE;
+    ctxBar_.Init(this);
+    return ctxBar_.CreateEx(0, "STATIC", "JV ContextBar", WS_CHILD | WS_VISIBLE,
+                            RECT {0, kAxisHeight, kBarWidth, rc.bottom - rc.top}, this, 9999);
 }
 
 void CJevron::SetEventBase(JVEventBase *eb)
@@ -91,6 +95,8 @@ void CJevron::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
     graph_ = RECT {kBarWidth, kAxisHeight, cx, cy};
+    if (ctxBar_.m_hWnd)
+        ctxBar_.MoveWindow(0, kAxisHeight, kBarWidth, cy - kAxisHeight);
     graphChanged();
 }
 
@@ -119,6 +125,14 @@ void CJevron::Hide(const JVContext &ctx, bool hide)
 {
     ContextInfo &ci = info(ctx);
     ci.flags = hide ? ci.flags | kFlagHidden : ci.flags & ~kFlagHidden;
+    graphChanged();
+}
+
+void CJevron::ExposeAll()
+{
+    for (auto &ci : contextInfo_)
+        if (!(ci.second.flags & kFlagSuppressed))
+            ci.second.flags &= ~kFlagHidden;
     graphChanged();
 }
 
@@ -168,6 +182,8 @@ void CJevron::OnPaint(CDC *dc)
     layoutRows();
     drawAxis(dc, client);
     drawRows(dc, client);
+    // the names follow the rows just drawn
+    ctxBar_.ContextUpdate();
 }
 
 void CJevron::drawAxis(CDC *dc, const RECT &client)
@@ -188,7 +204,6 @@ void CJevron::drawAxis(CDC *dc, const RECT &client)
 void CJevron::drawRows(CDC *dc, const RECT &client)
 {
     bool black = jvDisplayStyle == kStyleBlack;
-    COLORREF text = black ? RGB(255, 255, 255) : RGB(0, 0, 0);
     double spp = model_.secsPerUnit();
     if (spp <= 0.0)
         return;
@@ -206,8 +221,6 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
         if (line < 0)
             continue;
         bool visible = line > graph_.top && line - kRowHeight < client.bottom;
-        if (visible)
-            dc->TextOut(client.left + 4, line - kRowHeight / 2 - 6, ctx.name().c_str(), text);
         unsigned long n = ctx.size();
         struct Run {
             bool pending;
@@ -361,12 +374,7 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
         if (WinScriptInterp())
             Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
         return TRUE;
-    case 32927:
-        for (auto &ci : contextInfo_)
-            if (!(ci.second.flags & kFlagSuppressed))
-                ci.second.flags &= ~kFlagHidden;
-        graphChanged();
-        return TRUE;
+    case 32927: ExposeAll(); return TRUE;
     default: return CWnd::OnCommand(w, l);
     }
 }

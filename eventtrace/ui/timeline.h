@@ -10,6 +10,7 @@
 #pragma once
 
 #include "jevron.h"
+#include "contextbar.h"
 #include "timemodel.h"
 
 #include "jvapi.h"
@@ -51,6 +52,10 @@ public:
     TimelineModel &Model() { return model_; }
 
     void Hide(const JVContext &ctx, bool hide);
+    bool IsHidden(const JVContext &ctx) const { return flagsOf(ctx) & kFlagHidden; }
+    bool IsSuppressed(const JVContext &ctx) const { return flagsOf(ctx) & kFlagSuppressed; }
+    // shows every hidden context that is not suppressed
+    void ExposeAll();
     int nDispCtx() const;
     // device y of a displayed context's row line, -1 when it has no row
     int RowY(const JVContext &ctx) const;
@@ -93,6 +98,12 @@ private:
         int rowY = -1;
     };
     ContextInfo &info(const JVContext &ctx) { return contextInfo_[ctx.uniqueId()]; }
+    unsigned flagsOf(const JVContext &ctx) const
+    {
+        auto it = contextInfo_.find(ctx.uniqueId());
+        return it == contextInfo_.end() ? 0 : it->second.flags;
+    }
+    CContextBar ctxBar_;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);
     void drawRows(CDC *dc, const RECT &client);

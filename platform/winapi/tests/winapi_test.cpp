@@ -28,6 +28,16 @@ TEST_F(WinApiHeadless, TheTimelineMenuIsACompiledInResource)
     EXPECT_EQ(GetMenuState(popup, 32910, MF_BYCOMMAND), (UINT)-1);
     DestroyMenu(m);
     EXPECT_EQ(AfxLoadMenu(432), nullptr);
+    // the context labels' menus: the idle context's cannot hide it
+    for (UINT id : {460u, 461u}) {
+        HMENU lm = AfxLoadMenu(id);
+        HMENU lp = GetSubMenu(lm, 0);
+        ASSERT_TRUE(IsMenu(lp)) << id;
+        EXPECT_EQ(GetMenuState(lp, 32918, MF_BYCOMMAND) == (UINT)-1, id == 460) << id;
+        for (UINT cmd : {32924u, 32927u, 32940u, 32942u})
+            EXPECT_NE(GetMenuState(lp, cmd, MF_BYCOMMAND), (UINT)-1) << id << " " << cmd;
+        DestroyMenu(lm);
+    }
 }
 
 TEST_F(WinApiHeadless, MenuItemsByPositionAndCommand)
