@@ -95,6 +95,17 @@ check "white background" [px 300 200] {255 255 255}
 check "executing on white" [px [xOf 0.0205 $v0 $v1] 60] {0 100 0}
 jvDisplaySet bgBlack
 
+# the flag commands on the active view
+check "thin mode of an ordinary log" [jvThinMode] 0
+check "tool tips on at first" [jvTooltips] 1
+foreach {word want} {0 0 5 1 -1 0 7 1} {
+    jvTooltips $word
+    check "tool tips after $word" [jvTooltips] $want
+}
+check "not an integer" [failure {jvTooltips many}] {expected integer but got "many"}
+check "the flag kept" [jvTooltips] 1
+check "tracking off" [jvTrackIncomingData] 0
+
 # non-executing states: hidden, the lock state goes
 check "non-executing shown" [jvHideNonExecEvents] 0
 jvHideNonExecEvents 1
