@@ -254,15 +254,45 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
     if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 800, 400},
                   nullptr, 0))
         return FALSE;
-    RECT rc;
-    GetClientRect(&rc);
-    RECT graph {rc.left, rc.top, rc.right, rc.bottom - kStatusHeight};
-    if (!timeline_.CreateTimeline(this, graph) ||
-        !status_.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE,
-                          RECT {rc.left, rc.bottom - kStatusHeight, rc.right, rc.bottom}, this, 9996))
+    RECT rc {0, 0, 1, 1};
+    if (!timeline_.CreateTimeline(this, rc) || !status_.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rc, this, 9996) ||
+        !hbar_.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, rc, this, 9994) ||
+        !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, rc, this, 9995))
         return FALSE;
+    timeline_.SetScrollBars(&hbar_, &vbar_);
     timeline_.onStatus = [this](int code) { showStatus(code); };
+    GetClientRect(&rc);
+    layout(rc.right, rc.bottom);
     return TRUE;
+}
+
+// the timeline with the vertical bar on its right and the horizontal one
+// under it, the message pane at the bottom
+void JvDocFrame::layout(int cx, int cy)
+{
+    int graphW = cx - kBarThickness, graphH = cy - kStatusHeight - kBarThickness;
+    if (timeline_.m_hWnd)
+        timeline_.MoveWindow(0, 0, graphW, graphH);
+    if (vbar_.m_hWnd)
+        vbar_.MoveWindow(graphW, 0, kBarThickness, graphH);
+    if (hbar_.m_hWnd)
+        hbar_.MoveWindow(0, graphH, graphW, kBarThickness);
+    if (status_.m_hWnd)
+        status_.MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
+}
+
+LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+        UINT code = LOWORD(w);
+        int pos = (int)HIWORD(w);
+        if (msg == WM_HSCROLL)
+            timeline_.OnHScroll(code, pos);
+        else
+            timeline_.OnVScroll(code, pos);
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
 }
 
 // The news of the timeline in the message pane: for a selected event its
@@ -287,10 +317,7 @@ void JvDocFrame::showStatus(int code)
 void JvDocFrame::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (timeline_.m_hWnd)
-        timeline_.MoveWindow(0, 0, cx, cy - kStatusHeight);
-    if (status_.m_hWnd)
-        status_.MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
+    layout(cx, cy);
 }
 
 void JvDocFrame::OnActivate(UINT state, CWnd *other, BOOL minimized)

@@ -15,7 +15,7 @@ class JvDocument;
 
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
-    static const int kStatusHeight = 20;
+    static const int kStatusHeight = 20, kBarThickness = 16;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
     BOOL CreateFrame(const std::string &title);
     CJevron &Timeline() { return timeline_; }
@@ -34,14 +34,17 @@ public:
     void SetFlag(JvViewFlag which, bool on) override;
 
     void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnActivate(UINT state, CWnd *other, BOOL minimized) override;
     void PostNcDestroy() override;
 
 private:
     JvDocument *doc_;
     CJevron timeline_;
-    // the message pane under the timeline
+    // the message pane under the timeline, the scroll bars it lends the timeline
     CWnd status_;
+    CScrollBar hbar_, vbar_;
+    void layout(int cx, int cy);
     void showStatus(int code);
     bool tracking_ = false;
 };

@@ -71,6 +71,7 @@ BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
     const char *cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
     model_.onIntervalChanged = [this] {
         Invalidate(TRUE);
+        ScrollBarAdjust();
         viewChangeReport(model_.viewStart(), model_.viewEnd());
     };
     if (!CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997))
@@ -103,9 +104,50 @@ void CJevron::OnSize(UINT type, int cx, int cy)
 void CJevron::graphChanged()
 {
     model_.SetGraphWidth(graph_.right - graph_.left);
-    int fit = (graph_.bottom - graph_.top) / kRowHeight;
-    model_.VerticalScroll(nDispCtx(), fit);
+    ScrollBarAdjust();
     Invalidate(TRUE);
+}
+
+namespace {
+void setBar(CScrollBar *bar, const TimelineScroll &s)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    SCROLLINFO si {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, s.min, s.max, s.page, s.pos, 0};
+    bar->SetScrollInfo(&si, TRUE);
+    bar->EnableWindow(s.enabled);
+}
+TimelineScroll barState(CScrollBar *bar)
+{
+    TimelineScroll s;
+    SCROLLINFO si {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    if (bar && bar->m_hWnd && bar->GetScrollInfo(&si)) {
+        s.min = si.nMin;
+        s.max = si.nMax;
+        s.page = si.nPage;
+        s.pos = si.nPos;
+    }
+    return s;
+}
+}  // namespace
+
+void CJevron::ScrollBarAdjust()
+{
+    setBar(hbar_, model_.HorizontalScroll());
+    setBar(vbar_, model_.VerticalScroll(nDispCtx(), (int)(graph_.bottom - graph_.top) / kRowHeight));
+}
+
+void CJevron::OnHScroll(UINT code, int pos)
+{
+    model_.HScroll((int)code, pos, barState(hbar_));
+}
+
+void CJevron::OnVScroll(UINT code, int pos)
+{
+    if (model_.VScroll((int)code, pos, barState(vbar_))) {
+        ScrollBarAdjust();
+        Invalidate(TRUE);
+    }
 }
 
 int CJevron::nDispCtx() const

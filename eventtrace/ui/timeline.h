@@ -14,6 +14,7 @@
 #include "timemodel.h"
 
 #include "jvapi.h"
+#include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
 
 #include <functional>
@@ -47,6 +48,16 @@ public:
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
 
     BOOL CreateTimeline(CWnd *parent, const RECT &rc);
+    // The scroll bars the timeline uses (it has none of its own: the window
+    // that holds it lends them); ScrollBarAdjust sets them from the view.
+    void SetScrollBars(CScrollBar *horizontal, CScrollBar *vertical)
+    {
+        hbar_ = horizontal;
+        vbar_ = vertical;
+    }
+    void ScrollBarAdjust();
+    void OnHScroll(UINT code, int pos);
+    void OnVScroll(UINT code, int pos);
     void SetEventBase(JVEventBase *eb);
     JVEventBase *EventBase() const { return eb_; }
     TimelineModel &Model() { return model_; }
@@ -104,6 +115,7 @@ private:
         return it == contextInfo_.end() ? 0 : it->second.flags;
     }
     CContextBar ctxBar_;
+    CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);
     void drawRows(CDC *dc, const RECT &client);

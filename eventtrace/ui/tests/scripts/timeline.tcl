@@ -87,6 +87,25 @@ set v0 0.009; set v1 0.021
 check "switch line in the typed interval" [px [xOf 0.02 $v0 $v1] 75] $line
 check "bar in the typed interval" [px [xOf 0.0205 $v0 $v1] 60] $green
 
+# the horizontal bar: an arrow moves the view a tenth of its width, the
+# trough beside the thumb a whole width, the width kept; the vertical bar
+# is disabled while every row fits
+proc childOf {id} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == $id} { return $k }
+    }
+}
+set hbar [childOf 9994]
+lassign [dict get $hbar rect] bx by bw bh
+wsTest click [dict get $hbar hwnd] [expr {$bw - 4}] [expr {$bh / 2}]
+wsTest idle
+check "a step right" $::interval [format "%8.6lg %8.6lg" 0.0102 0.0222]
+wsTest click [dict get $hbar hwnd] 4 [expr {$bh / 2}]
+wsTest idle
+check "and back" $::interval [format "%8.6lg %8.6lg" 0.009 0.021]
+check "vertical bar disabled: both rows fit" [dict get [childOf 9995] enabled] 0
+check "horizontal bar enabled" [dict get [childOf 9994] enabled] 1
+
 # on a white background the bars take their second colour
 jvDisplaySet bgWhite
 wsTest idle
