@@ -377,6 +377,9 @@ void CJevron::contextMenu(POINT p)
         for (UINT id : fineZoom)
             EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     }
+    // the event properties and the context state are not built yet
+    EnableMenuItem(popup, 32911, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
