@@ -10,14 +10,7 @@ for tool in Xvfb wish8.6 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "$name bench: $tool is missing" >&2; exit 1; }
 done
 [ -x "$prog" ] || { echo "$name bench: $prog is not built" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
 
 measure() {
     local best="" wall="" peak=0 us t m

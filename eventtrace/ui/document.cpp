@@ -254,16 +254,70 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
     if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 800, 400},
                   nullptr, 0))
         return FALSE;
-    RECT rc;
+    RECT rc {0, 0, 1, 1};
+    if (!timeline_.CreateTimeline(this, rc) || !status_.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rc, this, 9996) ||
+        !hbar_.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, rc, this, 9994) ||
+        !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, rc, this, 9995))
+        return FALSE;
+    timeline_.SetScrollBars(&hbar_, &vbar_);
+    timeline_.onStatus = [this](int code) { showStatus(code); };
     GetClientRect(&rc);
-    return timeline_.CreateTimeline(this, rc);
+    layout(rc.right, rc.bottom);
+    return TRUE;
+}
+
+// the timeline with the vertical bar on its right and the horizontal one
+// under it, the message pane at the bottom
+void JvDocFrame::layout(int cx, int cy)
+{
+    int graphW = cx - kBarThickness, graphH = cy - kStatusHeight - kBarThickness;
+    if (timeline_.m_hWnd)
+        timeline_.MoveWindow(0, 0, graphW, graphH);
+    if (vbar_.m_hWnd)
+        vbar_.MoveWindow(graphW, 0, kBarThickness, graphH);
+    if (hbar_.m_hWnd)
+        hbar_.MoveWindow(0, graphH, graphW, kBarThickness);
+    if (status_.m_hWnd)
+        status_.MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
+}
+
+LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+        UINT code = LOWORD(w);
+        int pos = (int)HIWORD(w);
+        if (msg == WM_HSCROLL)
+            timeline_.OnHScroll(code, pos);
+        else
+            timeline_.OnVScroll(code, pos);
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+// The news of the timeline in the message pane: for a selected event its
+// time ("Time %.6gs", or "Time %.10g#" when the log numbers its events).
+void JvDocFrame::showStatus(int code)
+{
+    JVEventBase *eb = timeline_.EventBase();
+    if (!eb || !status_.m_hWnd)
+        return;
+    char text[128] = "";
+    JVCtxIter it = timeline_.Selected();
+    if (code == 4 && it) {
+        double t = (*it).timeStamp();
+        if (eb->secsPerTick() == 1.0)
+            snprintf(text, sizeof text, "Time %.10g#", t);
+        else
+            snprintf(text, sizeof text, "Time %.6gs", t);
+    }
+    status_.SetWindowText(text);
 }
 
 void JvDocFrame::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (timeline_.m_hWnd)
-        timeline_.MoveWindow(0, 0, cx, cy);
+    layout(cx, cy);
 }
 
 void JvDocFrame::OnActivate(UINT state, CWnd *other, BOOL minimized)
@@ -293,16 +347,6 @@ void JvDocFrame::Merge(const char *file)
 {
     std::string error;
     doc_->Merge(file, error);
-}
-
-double JvDocFrame::zoomFactor()
-{
-    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", "zoomFactor", TCL_GLOBAL_ONLY)
-                                      : nullptr;
-    double f;
-    if (v && Tcl_GetDouble(nullptr, v, &f) == TCL_OK && f > 0.0)
-        return f;
-    return 2.0;
 }
 
 bool JvDocFrame::Flag(JvViewFlag which)

@@ -15,12 +15,13 @@ class JvDocument;
 
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
+    static const int kStatusHeight = 20, kBarThickness = 16;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
     BOOL CreateFrame(const std::string &title);
     CJevron &Timeline() { return timeline_; }
 
-    void ZoomIn() override { timeline_.Model().Zoom(false, zoomFactor(), {}); }
-    void ZoomOut() override { timeline_.Model().Zoom(true, zoomFactor(), {}); }
+    void ZoomIn() override { timeline_.Model().Zoom(false, JvZoomFactor(), {}); }
+    void ZoomOut() override { timeline_.Model().Zoom(true, JvZoomFactor(), {}); }
     void ZoomMax() override { timeline_.Model().ZoomPreset(kZoomAll); }
     void ShowEvent() override {}
     void Analyze() override {}
@@ -33,15 +34,18 @@ public:
     void SetFlag(JvViewFlag which, bool on) override;
 
     void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnActivate(UINT state, CWnd *other, BOOL minimized) override;
     void PostNcDestroy() override;
 
 private:
-    // the factor of one zoom step: jvGlobal(zoomFactor) of the scripts'
-    // interpreter when it reads as a number, else 2
-    static double zoomFactor();
     JvDocument *doc_;
     CJevron timeline_;
+    // the message pane under the timeline, the scroll bars it lends the timeline
+    CWnd status_;
+    CScrollBar hbar_, vbar_;
+    void layout(int cx, int cy);
+    void showStatus(int code);
     bool tracking_ = false;
 };
 

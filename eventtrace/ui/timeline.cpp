@@ -5,6 +5,7 @@
 
 #include "winapi/wndclass.h"
 
+#include <climits>
 #include <cstdio>
 
 COLORREF asColorRef(const char *text)
@@ -35,11 +36,49 @@ JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state)
     return c;
 }
 
+double JvZoomFactor()
+{
+    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", "zoomFactor", TCL_GLOBAL_ONLY)
+                                      : nullptr;
+    double f;
+    if (v && Tcl_GetDouble(nullptr, v, &f) == TCL_OK && f > 0.0)
+        return f;
+    return 2.0;
+}
+
+void viewChangeReport(double start, double end)
+{
+    Tcl_Interp *interp = WinScriptInterp();
+    if (!interp)
+        return;
+    char interval[80];
+    snprintf(interval, sizeof interval, "%8.6lg %8.6lg", start, end);
+    Tcl_Obj *words[2] = {Tcl_NewStringObj("intervalChanged", -1), Tcl_NewStringObj(interval, -1)};
+    Tcl_Obj *cmd = Tcl_NewListObj(2, words);
+    Tcl_IncrRefCount(cmd);
+    // a command that changed the view keeps its own result
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    if (Tcl_EvalObjEx(interp, cmd, TCL_EVAL_GLOBAL) != TCL_OK) {
+        printf("intervalChanged procedure not found!\n");
+        fflush(stdout);
+    }
+    Tcl_RestoreInterpState(interp, state);
+    Tcl_DecrRefCount(cmd);
+}
+
 BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
 {
     const char *cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
-    model_.onIntervalChanged = [this] { Invalidate(TRUE); };
-    return CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997);
+    model_.onIntervalChanged = [this] {
+        Invalidate(TRUE);
+        ScrollBarAdjust();
+        viewChangeReport(model_.viewStart(), model_.viewEnd());
+    };
+    if (!CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997))
+        return FALSE;
+    ctxBar_.Init(this);
+    return ctxBar_.CreateEx(0, "STATIC", "JV ContextBar", WS_CHILD | WS_VISIBLE,
+                            RECT {0, kAxisHeight, kBarWidth, rc.bottom - rc.top}, this, 9999);
 }
 
 void CJevron::SetEventBase(JVEventBase *eb)
@@ -57,15 +96,58 @@ void CJevron::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
     graph_ = RECT {kBarWidth, kAxisHeight, cx, cy};
+    if (ctxBar_.m_hWnd)
+        ctxBar_.MoveWindow(0, kAxisHeight, kBarWidth, cy - kAxisHeight);
     graphChanged();
 }
 
 void CJevron::graphChanged()
 {
     model_.SetGraphWidth(graph_.right - graph_.left);
-    int fit = (graph_.bottom - graph_.top) / kRowHeight;
-    model_.VerticalScroll(nDispCtx(), fit);
+    ScrollBarAdjust();
     Invalidate(TRUE);
+}
+
+namespace {
+void setBar(CScrollBar *bar, const TimelineScroll &s)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    SCROLLINFO si {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, s.min, s.max, s.page, s.pos, 0};
+    bar->SetScrollInfo(&si, TRUE);
+    bar->EnableWindow(s.enabled);
+}
+TimelineScroll barState(CScrollBar *bar)
+{
+    TimelineScroll s;
+    SCROLLINFO si {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    if (bar && bar->m_hWnd && bar->GetScrollInfo(&si)) {
+        s.min = si.nMin;
+        s.max = si.nMax;
+        s.page = si.nPage;
+        s.pos = si.nPos;
+    }
+    return s;
+}
+}  // namespace
+
+void CJevron::ScrollBarAdjust()
+{
+    setBar(hbar_, model_.HorizontalScroll());
+    setBar(vbar_, model_.VerticalScroll(nDispCtx(), (int)(graph_.bottom - graph_.top) / kRowHeight));
+}
+
+void CJevron::OnHScroll(UINT code, int pos)
+{
+    model_.HScroll((int)code, pos, barState(hbar_));
+}
+
+void CJevron::OnVScroll(UINT code, int pos)
+{
+    if (model_.VScroll((int)code, pos, barState(vbar_))) {
+        ScrollBarAdjust();
+        Invalidate(TRUE);
+    }
 }
 
 int CJevron::nDispCtx() const
@@ -85,6 +167,14 @@ void CJevron::Hide(const JVContext &ctx, bool hide)
 {
     ContextInfo &ci = info(ctx);
     ci.flags = hide ? ci.flags | kFlagHidden : ci.flags & ~kFlagHidden;
+    graphChanged();
+}
+
+void CJevron::ExposeAll()
+{
+    for (auto &ci : contextInfo_)
+        if (!(ci.second.flags & kFlagSuppressed))
+            ci.second.flags &= ~kFlagHidden;
     graphChanged();
 }
 
@@ -134,6 +224,8 @@ void CJevron::OnPaint(CDC *dc)
     layoutRows();
     drawAxis(dc, client);
     drawRows(dc, client);
+    // the names follow the rows just drawn
+    ctxBar_.ContextUpdate();
 }
 
 void CJevron::drawAxis(CDC *dc, const RECT &client)
@@ -154,7 +246,6 @@ void CJevron::drawAxis(CDC *dc, const RECT &client)
 void CJevron::drawRows(CDC *dc, const RECT &client)
 {
     bool black = jvDisplayStyle == kStyleBlack;
-    COLORREF text = black ? RGB(255, 255, 255) : RGB(0, 0, 0);
     double spp = model_.secsPerUnit();
     if (spp <= 0.0)
         return;
@@ -165,32 +256,60 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
     };
     std::vector<Line> switches;  // drawn over the bars
     Tcl_Interp *interp = eb_->tclInterp();
+    eventPoints_.clear();
     for (size_t i = 0; i < eb_->size(); i++) {
         JVContext ctx = (*eb_)[(unsigned)i];
         int line = RowY(ctx);
         if (line < 0)
             continue;
         bool visible = line > graph_.top && line - kRowHeight < client.bottom;
-        if (visible)
-            dc->TextOut(client.left + 4, line - kRowHeight / 2 - 6, ctx.name().c_str(), text);
         unsigned long n = ctx.size();
+        struct Run {
+            bool pending;
+            COLORREF colour;
+            int x1, x2;
+            void draw(CDC *dc, int line) const
+            {
+                if (pending)
+                    dc->FillSolidRect(RECT {x1, line - kStateHalfHeight, x2, line + kStateHalfHeight}, colour);
+            }
+        } run {false, 0, 0, 0};
+        int lastPointX = INT_MIN;
+        unsigned lastState = ~0u;
+        JvStateColours colours;
         JVCtxIter first = ctx.findEventByTime(model_.viewStart()), end = ctx.findEventByTime(model_.viewEnd());
         if (first.index() > 0)
             --first;
         for (unsigned long k = first.index(); k < end.index() && k < n; k++) {
             JVEvent e = ctx[k];
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
+            // one event a pixel column and row is enough to be found
+            int x0 = xOf(t0);
+            if (visible && x0 >= graph_.left && x0 != lastPointX) {
+                eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
+                lastPointX = x0;
+            }
             unsigned state = e.state();
             if (visible && ((state & 0x40) || (Option(kOptNonExec) && ctx.taskId() != (unsigned)-1))) {
-                auto sc = stateColours_.find(state);
-                if (sc == stateColours_.end())
-                    sc = stateColours_.emplace(state, JvStateColoursOf(interp, state)).first;
-                if (sc->second.drawn) {
+                if (state != lastState) {
+                    auto found = stateColours_.find(state);
+                    if (found == stateColours_.end())
+                        found = stateColours_.emplace(state, JvStateColoursOf(interp, state)).first;
+                    colours = found->second;
+                    lastState = state;
+                }
+                if (colours.drawn) {
                     int x1 = std::max(xOf(t0), (int)graph_.left), x2 = std::min(xOf(t1), (int)client.right);
                     if (x2 <= x1)
                         x2 = x1 + 1;
-                    dc->FillSolidRect(RECT {x1, line - kStateHalfHeight, x2, line + kStateHalfHeight},
-                                      black ? sc->second.onBlack : sc->second.onWhite);
+                    COLORREF c = black ? colours.onBlack : colours.onWhite;
+                    // bars of one colour that touch or overlap are drawn as one
+                    if (run.pending && run.colour == c && x1 <= run.x2) {
+                        run.x2 = std::max(run.x2, x2);
+                    } else {
+                        run.draw(dc, line);
+                        run = Run {true, c, x1, x2};
+                    }
                 }
             }
             JVContext other;
@@ -206,8 +325,149 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
                 }
             }
         }
+        run.draw(dc, line);
     }
     for (const Line &l : switches)
         if (l.x >= graph_.left && l.x < client.right)
             dc->DrawLine(l.x, l.y0, l.x, l.y1, l.colour);
+}
+
+JVCtxIter CJevron::FindNearestEventToPoint(POINT p, int maxDistance) const
+{
+    long long best = -1;
+    JVCtxIter found;
+    for (const EventPoint &e : eventPoints_) {
+        long long dx = p.x - e.at.x, dy = p.y - e.at.y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            found = e.event;
+        }
+    }
+    if (best < 0 || (maxDistance >= 1 && best > (long long)maxDistance * maxDistance))
+        return JVCtxIter();
+    return found;
+}
+
+LRESULT CJevron::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_RBUTTONDOWN) {
+        contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+void CJevron::contextMenu(POINT p)
+{
+    menuPoint_ = p;
+    HMENU bar = AfxLoadMenu(431);
+    HMENU popup = GetSubMenu(bar, 0);
+    if (!popup)
+        return;
+    CheckMenuItem(popup, 32917, MF_BYCOMMAND | (tooltips ? MF_CHECKED : MF_UNCHECKED));
+    bool empty = !eb_ || eb_->numEvents() == 0;
+    static const UINT needEvents[] = {32912, 32909, 32941, 32911, 32916, 32927, 32931, 32932, 32933,
+                                      32939, 32938, 32934, 32930, 32936, 32937};
+    static const UINT fineZoom[] = {32939, 32938, 32934};
+    if (empty) {
+        for (UINT id : needEvents)
+            EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    } else if (eb_->secsPerTick() == 1.0) {
+        // numbered events: no fractions of a second to zoom to
+        for (UINT id : fineZoom)
+            EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    }
+    // the event properties and the context state are not built yet
+    EnableMenuItem(popup, 32911, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
+    POINT screen = p;
+    ClientToScreen(&screen);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+    DestroyMenu(bar);
+}
+
+BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
+{
+    static const struct {
+        UINT id;
+        TimelinePreset preset;
+    } presets[] = {{32930, kZoomAll}, {32936, kZoom10pc}, {32937, kZoom1pc},  {32931, kZoom10s},  {32932, kZoom5s},
+                   {32933, kZoom1s},  {32934, kZoom100ms}, {32938, kZoom10ms}, {32939, kZoom1ms}};
+    UINT id = LOWORD(w);
+    for (auto &p : presets)
+        if (p.id == id) {
+            model_.ZoomPreset(p.preset);
+            return TRUE;
+        }
+    switch (id) {
+    case 32912:
+    case 32909: {
+        int at = menuPoint_.x - (int)graph_.left;
+        TimelineModel::ZoomFocus focus;
+        focus.atX = &at;
+        model_.Zoom(id == 32909, JvZoomFactor(), focus);
+        return TRUE;
+    }
+    case 32914: Invalidate(TRUE); return TRUE;
+    case 32915:
+        if (WinScriptInterp())
+            Tcl_EvalEx(WinScriptInterp(), "jevronHelpShow Legend", -1, TCL_EVAL_GLOBAL);
+        return TRUE;
+    case 32916: HelpOnEvent(); return TRUE;
+    case 32917:
+        tooltips = !tooltips;
+        if (WinScriptInterp())
+            Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
+        return TRUE;
+    case 32927: ExposeAll(); return TRUE;
+    default: return CWnd::OnCommand(w, l);
+    }
+}
+
+void CJevron::HelpOnEvent()
+{
+    JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+    if (!eb_ || !it || !WinScriptInterp())
+        return;
+    std::string text = eb_->eventApplyTclCmd(it, "eventFormat2");
+    Tcl_Obj *words[2] = {Tcl_NewStringObj("jevronHelpShow", -1), Tcl_NewStringObj(text.c_str(), (int)text.size())};
+    Tcl_Obj *cmd = Tcl_NewListObj(2, words);
+    Tcl_IncrRefCount(cmd);
+    // a failing help procedure is the scripts' own affair
+    Tcl_EvalObjEx(WinScriptInterp(), cmd, TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(cmd);
+}
+
+void CJevron::OnLButtonDown(UINT flags, CPoint p)
+{
+    CWnd::OnLButtonDown(flags, p);
+    SetFocus();
+    SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+}
+
+void CJevron::SelectionSetEvent(const JVCtxIter &it)
+{
+    selected_ = it;
+    if (it) {
+        // an event out of view brings the view to it, its width kept
+        double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+        if (t < model_.viewStart() || t > model_.viewEnd())
+            model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+    }
+    if (onStatus)
+        onStatus(4);
+}
+
+void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
+{
+    int direction = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
+    if (direction && selected_ && eb_) {
+        JVCoords cursor(eb_, selected_);
+        cursor.contextLock(lockContext);
+        cursor.eventTypeLock(lockEventType);
+        if (cursor.move(direction))
+            SelectionSetEvent(*cursor);
+        return;
+    }
+    CWnd::OnKeyDown(vk, rep, flags);
 }

@@ -10,11 +10,14 @@
 #pragma once
 
 #include "jevron.h"
+#include "contextbar.h"
 #include "timemodel.h"
 
 #include "jvapi.h"
+#include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +33,13 @@ COLORREF asColorRef(const char *text);
 // onWhite bitmap}); not drawn without one
 JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state);
 
+// The factor of one zoom step: jvGlobal(zoomFactor) of the scripts'
+// interpreter when it reads as a positive number, else 2.
+double JvZoomFactor();
+// Tells the scripts the visible interval: "intervalChanged {start end}"
+// (each "%8.6lg") in the scripts' interpreter.
+void viewChangeReport(double start, double end);
+
 class CJevron : public CWnd {
 public:
     // geometry in pixels: the ruler's height, the name column's width, the row pitch
@@ -38,11 +48,25 @@ public:
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
 
     BOOL CreateTimeline(CWnd *parent, const RECT &rc);
+    // The scroll bars the timeline uses (it has none of its own: the window
+    // that holds it lends them); ScrollBarAdjust sets them from the view.
+    void SetScrollBars(CScrollBar *horizontal, CScrollBar *vertical)
+    {
+        hbar_ = horizontal;
+        vbar_ = vertical;
+    }
+    void ScrollBarAdjust();
+    void OnHScroll(UINT code, int pos);
+    void OnVScroll(UINT code, int pos);
     void SetEventBase(JVEventBase *eb);
     JVEventBase *EventBase() const { return eb_; }
     TimelineModel &Model() { return model_; }
 
     void Hide(const JVContext &ctx, bool hide);
+    bool IsHidden(const JVContext &ctx) const { return flagsOf(ctx) & kFlagHidden; }
+    bool IsSuppressed(const JVContext &ctx) const { return flagsOf(ctx) & kFlagSuppressed; }
+    // shows every hidden context that is not suppressed
+    void ExposeAll();
     int nDispCtx() const;
     // device y of a displayed context's row line, -1 when it has no row
     int RowY(const JVContext &ctx) const;
@@ -55,6 +79,29 @@ public:
 
     void OnPaint(CDC *dc) override;
     void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // a click selects the event drawn nearest the pointer (within
+    // kClickDistance); the arrow keys step the selection to the event
+    // before or after it, within its context and its event type when
+    // those are locked
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
+    static const int kClickDistance = 19;  // pixels, about 5 mm
+    JVCtxIter Selected() const { return selected_; }
+    void SelectionSetEvent(const JVCtxIter &it);
+    // Called with a status code (4: the selected event changed) for the
+    // window that shows the timeline's news.
+    std::function<void(int)> onStatus;
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
+
+    // The event drawn nearest to p (device pixels), within maxDistance
+    // pixels unless that is 0; an empty iterator when none.
+    JVCtxIter FindNearestEventToPoint(POINT p, int maxDistance) const;
+    // Help on the event nearest the menu point: "jevronHelpShow" with the
+    // event's text from eventFormat2 as one word, in the scripts'
+    // interpreter. The text holds strings from the target, so it is handed
+    // over as a list element, never pasted into a script.
+    void HelpOnEvent();
 
 private:
     struct ContextInfo {
@@ -62,10 +109,26 @@ private:
         int rowY = -1;
     };
     ContextInfo &info(const JVContext &ctx) { return contextInfo_[ctx.uniqueId()]; }
+    unsigned flagsOf(const JVContext &ctx) const
+    {
+        auto it = contextInfo_.find(ctx.uniqueId());
+        return it == contextInfo_.end() ? 0 : it->second.flags;
+    }
+    CContextBar ctxBar_;
+    CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);
     void drawRows(CDC *dc, const RECT &client);
     void graphChanged();
+    // where each event of the visible rows was drawn in the last full paint
+    struct EventPoint {
+        POINT at;
+        JVCtxIter event;
+    };
+    std::vector<EventPoint> eventPoints_;
+    POINT menuPoint_ {0, 0};
+    JVCtxIter selected_;
+    void contextMenu(POINT p);
     JVEventBase *eb_ = nullptr;
     TimelineModel model_;
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};

@@ -39,3 +39,9 @@ proc searchListUpdate {base} {
         lappend jvEventSearchList $base
     }
 }
+
+# The text of an event for help and status lines: the context, then the
+# event as the event base writes it (name, time, parameters, state).
+proc eventFormat2 {text context} {
+    return "$context: $text"
+}

@@ -164,8 +164,68 @@ const DLGTEMPLATE *AfxFindDialogTemplate(const char *name)
     return nullptr;
 }
 
+namespace {
+// Items of a popup in order: a command, a separator (id 0, no text) or the
+// submenu `sub` (id 0, a text).
+struct MenuItem {
+    UINT id;
+    const char *text;
+};
+HMENU popupOf(std::initializer_list<MenuItem> items, HMENU sub = nullptr)
+{
+    HMENU popup = CreatePopupMenu();
+    for (const MenuItem &it : items) {
+        if (it.id)
+            AppendMenu(popup, MF_STRING, it.id, it.text);
+        else if (it.text)
+            AppendMenu(popup, MF_POPUP, (UINT_PTR)sub, it.text);
+        else
+            AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    }
+    return popup;
+}
+HMENU barOf(HMENU popup, const char *title)
+{
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, title);
+    return bar;
+}
+
+// The event-trace timeline's context menu (431): one popup, its commands
+// by their identifiers, the zoom presets in a submenu of their own.
+HMENU timelineMenu()
+{
+    HMENU zoom = popupOf({{32930, "Whole Log"}, {32936, "10 % of the Log"}, {32937, "1 % of the Log"},
+                          {32931, "10 Seconds"}, {32932, "5 Seconds"}, {32933, "1 Second"}, {32934, "100 ms"},
+                          {32938, "10 ms"}, {32939, "1 ms"}});
+    return barOf(popupOf({{32912, "Zoom &In"}, {32909, "Zoom &Out"}, {0, "&Zoom To"}, {0, nullptr},
+                          {32911, "Event &Properties..."}, {32941, "Context &State..."},
+                          {32927, "Show &All Contexts"}, {0, nullptr}, {32917, "&Tool Tips"}, {32914, "&Refresh"},
+                          {0, nullptr}, {32916, "&Help on Event"}, {32915, "Help on &Legend"}},
+                         zoom),
+                 "Timeline");
+}
+
+// The menus of the timeline's context labels: 460 for the idle context
+// (which cannot be hidden), 461 for the others. The expose submenu is
+// filled with the hidden contexts by the label that opens the menu.
+HMENU contextLabelMenu(bool idle)
+{
+    HMENU popup = popupOf({{32924, "Hide A&ll"}, {0, "&Expose"}, {32927, "Show &All Contexts"}, {0, nullptr},
+                           {32940, "Context &State Report..."}, {32942, "Context A&ttributes..."}},
+                          CreatePopupMenu());
+    if (!idle)
+        InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, 32918, "&Hide");
+    return barOf(popup, "Context");
+}
+}  // namespace
+
 HMENU AfxLoadMenu(UINT id)
 {
+    if (id == 431)
+        return timelineMenu();
+    if (id == 460 || id == 461)
+        return contextLabelMenu(id == 460);
     if (id != 129 && id != 130)
         return nullptr;
     HMENU bar = CreateMenu();

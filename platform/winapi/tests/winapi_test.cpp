@@ -15,6 +15,31 @@ struct WinApiHeadless : ::testing::Test {
     void SetUp() override { unsetenv("DISPLAY"); }
 };
 
+TEST_F(WinApiHeadless, TheTimelineMenuIsACompiledInResource)
+{
+    HMENU m = AfxLoadMenu(431);
+    ASSERT_TRUE(IsMenu(m));
+    HMENU popup = GetSubMenu(m, 0);
+    ASSERT_TRUE(IsMenu(popup));
+    // every command of the timeline's context menu, the presets in a submenu
+    for (UINT id : {32909u, 32911u, 32912u, 32914u, 32915u, 32916u, 32917u, 32927u, 32930u, 32931u, 32932u, 32933u,
+                    32934u, 32936u, 32937u, 32938u, 32939u, 32941u})
+        EXPECT_NE(GetMenuState(popup, id, MF_BYCOMMAND), (UINT)-1) << id;
+    EXPECT_EQ(GetMenuState(popup, 32910, MF_BYCOMMAND), (UINT)-1);
+    DestroyMenu(m);
+    EXPECT_EQ(AfxLoadMenu(432), nullptr);
+    // the context labels' menus: the idle context's cannot hide it
+    for (UINT id : {460u, 461u}) {
+        HMENU lm = AfxLoadMenu(id);
+        HMENU lp = GetSubMenu(lm, 0);
+        ASSERT_TRUE(IsMenu(lp)) << id;
+        EXPECT_EQ(GetMenuState(lp, 32918, MF_BYCOMMAND) == (UINT)-1, id == 460) << id;
+        for (UINT cmd : {32924u, 32927u, 32940u, 32942u})
+            EXPECT_NE(GetMenuState(lp, cmd, MF_BYCOMMAND), (UINT)-1) << id << " " << cmd;
+        DestroyMenu(lm);
+    }
+}
+
 TEST_F(WinApiHeadless, MenuItemsByPositionAndCommand)
 {
     HMENU bar = CreateMenu(), file = CreatePopupMenu();

@@ -4,6 +4,7 @@
 # the visible interval), in the colours of the start-up script's state
 # table, first on the layer's canvas, then once on the screen.
 source [file join $env(WS_SCRIPTS) check.tcl]
+proc intervalChanged {interval} { set ::interval $interval }
 
 set log [file join $env(HOME) idle.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
@@ -73,6 +74,7 @@ zoomIn
 wsTest idle
 grab timeline-zoomed
 set v0 0.01125; set v1 0.02375
+check "the scripts are told the interval (%8.6lg each)" $::interval " 0.01125  0.02375"
 check "switch line after zooming" [px [xOf 0.02 $v0 $v1] 75] $line
 check "old place empty" [px [xOf 0.02 0.005 0.030] 75] $black
 
@@ -85,6 +87,25 @@ set v0 0.009; set v1 0.021
 check "switch line in the typed interval" [px [xOf 0.02 $v0 $v1] 75] $line
 check "bar in the typed interval" [px [xOf 0.0205 $v0 $v1] 60] $green
 
+# the horizontal bar: an arrow moves the view a tenth of its width, the
+# trough beside the thumb a whole width, the width kept; the vertical bar
+# is disabled while every row fits
+proc childOf {id} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == $id} { return $k }
+    }
+}
+set hbar [childOf 9994]
+lassign [dict get $hbar rect] bx by bw bh
+wsTest click [dict get $hbar hwnd] [expr {$bw - 4}] [expr {$bh / 2}]
+wsTest idle
+check "a step right" $::interval [format "%8.6lg %8.6lg" 0.0102 0.0222]
+wsTest click [dict get $hbar hwnd] 4 [expr {$bh / 2}]
+wsTest idle
+check "and back" $::interval [format "%8.6lg %8.6lg" 0.009 0.021]
+check "vertical bar disabled: both rows fit" [dict get [childOf 9995] enabled] 0
+check "horizontal bar enabled" [dict get [childOf 9994] enabled] 1
+
 # on a white background the bars take their second colour
 jvDisplaySet bgWhite
 wsTest idle
@@ -92,6 +113,17 @@ grab timeline-white
 check "white background" [px 300 200] {255 255 255}
 check "executing on white" [px [xOf 0.0205 $v0 $v1] 60] {0 100 0}
 jvDisplaySet bgBlack
+
+# the flag commands on the active view
+check "thin mode of an ordinary log" [jvThinMode] 0
+check "tool tips on at first" [jvTooltips] 1
+foreach {word want} {0 0 5 1 -1 0 7 1} {
+    jvTooltips $word
+    check "tool tips after $word" [jvTooltips] $want
+}
+check "not an integer" [failure {jvTooltips many}] {expected integer but got "many"}
+check "the flag kept" [jvTooltips] 1
+check "tracking off" [jvTrackIncomingData] 0
 
 # non-executing states: hidden, the lock state goes
 check "non-executing shown" [jvHideNonExecEvents] 0
@@ -109,6 +141,47 @@ lassign $screen sw sh sdata
 set at [expr {((75 + $ty) * $sw + $x + $tx) * 3}]
 binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
 check "switch line on the screen" $onScreen $line
+
+# a click on tA's dispatch selects it (its time in the message pane under
+# the timeline); the arrow keys step from it, here within tA (context
+# lock), and with the event type locked too there is no other LOCK to go to
+set twin [dict get $timeline hwnd]
+proc status {} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == 9996} { return [dict get $k text] }
+    }
+    return "<no pane>"
+}
+wsTest click $twin [xOf 0.02 $v0 $v1] 60
+wsTest idle
+check "clicked event" [status] "Time 0.02s"
+jvLockContext 1
+foreach {key want} {Right 0.022 Right 0.023 Right 0.023 Left 0.022} {
+    wsTest key $twin $key
+    wsTest idle
+    check "$key to $want in tA" [status] "Time ${want}s"
+}
+# from tA's first event: nothing before it in tA; without the lock the
+# step goes on into idle's events before it
+wsTest click $twin [xOf 0.02 $v0 $v1] 60
+wsTest key $twin Left
+wsTest idle
+check "nothing before tA's first event in tA" [status] "Time 0.02s"
+jvLockContext 0
+wsTest key $twin Left
+wsTest idle
+check "unlocked: idle's event before it" [status] "Time 0.012s"
+jvLockContext 1
+wsTest click $twin [xOf 0.022 $v0 $v1] 60
+jvLockEvent 1
+wsTest key $twin Right
+wsTest idle
+check "no further event of the locked type" [status] "Time 0.022s"
+jvLockEvent 0
+jvLockContext 0
+wsTest click $twin [xOf 0.015 $v0 $v1] 200
+wsTest idle
+check "a click far from every event clears the selection" [status] ""
 
 # a second log merged into the document adds its contexts
 set second [file join $env(HOME) second.jvr]

@@ -1,0 +1,122 @@
+// Context labels and their menu.
+#include "contextbar.h"
+
+#include "timeline.h"
+
+void CContextBar::OnPaint(CDC *dc)
+{
+    RECT rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
+}
+
+void CContextBar::ContextUpdate()
+{
+    JVEventBase *eb = view_ ? view_->EventBase() : nullptr;
+    if (!m_hWnd || !eb)
+        return;
+    if (labels_.size() != eb->size()) {
+        for (auto &l : labels_)
+            l->DestroyWindow();
+        labels_.clear();
+        for (size_t i = 0; i < eb->size(); i++) {
+            labels_.emplace_back(new CContextCtrl(view_, (*eb)[(unsigned)i]));
+            labels_.back()->CreateEx(0, "STATIC", (*eb)[(unsigned)i].name().c_str(), WS_CHILD | WS_VISIBLE,
+                                     RECT {0, 0, 0, 0}, this, kLabelId + (UINT)i);
+        }
+    }
+    RECT rc;
+    GetClientRect(&rc);
+    for (size_t i = 0; i < labels_.size(); i++) {
+        int line = view_->RowY((*eb)[(unsigned)i]);
+        // one row high, centred on the row's line (the bar starts under the ruler)
+        int top = line - CJevron::kRowHeight / 2 - CJevron::kAxisHeight;
+        // hidden, computed, or scrolled up into the ruler's band: no label
+        if (line < 0 || top < 0)
+            labels_[i]->MoveWindow(0, 0, 0, 0, FALSE);
+        else
+            labels_[i]->MoveWindow(8, top, rc.right - 8, CJevron::kRowHeight);
+    }
+    Invalidate(TRUE);
+}
+
+void CContextCtrl::OnPaint(CDC *dc)
+{
+    RECT rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
+    dc->DrawText(GetWindowText(), rc, DT_NOPREFIX, GetSysColor(COLOR_BTNTEXT));
+}
+
+LRESULT CContextCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_RBUTTONUP) {
+        contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+void CContextCtrl::contextMenu(POINT p)
+{
+    bool idle = context_.isIdle();
+    HMENU bar = AfxLoadMenu(idle ? 460 : 461);
+    HMENU popup = GetSubMenu(bar, 0);
+    if (!popup)
+        return;
+    if (!idle) {
+        DeleteMenu(popup, 32918, MF_BYCOMMAND);
+        InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, 32918, ("Hide " + context_.name()).c_str());
+    }
+    // the expose submenu: the hidden contexts that may be shown
+    int exposeAt = -1;
+    for (int i = 0; i < GetMenuItemCount(popup); i++)
+        if (GetSubMenu(popup, i))
+            exposeAt = i;
+    JVEventBase *eb = view_->EventBase();
+    HMENU expose = exposeAt >= 0 ? GetSubMenu(popup, exposeAt) : nullptr;
+    int hidden = 0;
+    for (size_t i = 0; eb && expose && i < eb->size(); i++) {
+        JVContext c = (*eb)[(unsigned)i];
+        if (view_->IsHidden(c) && !view_->IsSuppressed(c)) {
+            AppendMenu(expose, MF_STRING, CContextBar::kLabelId + i, c.name().c_str());
+            hidden++;
+        }
+    }
+    if (!hidden) {
+        if (exposeAt >= 0)
+            EnableMenuItem(popup, (UINT)exposeAt, MF_BYPOSITION | MF_GRAYED);
+        EnableMenuItem(popup, 32927, MF_BYCOMMAND | MF_GRAYED);
+    }
+    // the state report and the attributes dialog are not built yet
+    EnableMenuItem(popup, 32940, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(popup, 32942, MF_BYCOMMAND | MF_GRAYED);
+    POINT screen = p;
+    ClientToScreen(&screen);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+    DestroyMenu(bar);
+}
+
+BOOL CContextCtrl::OnCommand(WPARAM w, LPARAM l)
+{
+    UINT id = LOWORD(w);
+    JVEventBase *eb = view_->EventBase();
+    if (!eb)
+        return CWnd::OnCommand(w, l);
+    if (id >= (UINT)CContextBar::kLabelId && id < CContextBar::kLabelId + eb->size()) {
+        view_->Hide((*eb)[id - CContextBar::kLabelId], false);
+        return TRUE;
+    }
+    switch (id) {
+    case 32918: view_->Hide(context_, true); return TRUE;
+    case 32924:
+        for (size_t i = 0; i < eb->size(); i++) {
+            JVContext c = (*eb)[(unsigned)i];
+            if (!c.isIdle() && !view_->IsSuppressed(c))
+                view_->Hide(c, true);
+        }
+        return TRUE;
+    case 32927: view_->ExposeAll(); return TRUE;
+    default: return CWnd::OnCommand(w, l);
+    }
+}
