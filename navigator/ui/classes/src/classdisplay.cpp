@@ -1,6 +1,8 @@
 // Drawing the lattice and selecting in it.
 #include "navclasses/classdisplay.h"
 
+#include "navclasses/classprefs.h"
+
 #include <navkit/navkit.h>
 #include <views/vdialog.h>
 #include <views/vprint.h>
@@ -71,7 +73,8 @@ void ClassDisplay::init_class()
             return w;
         },
         sizes, LatticeTuning::fromProfile());
-    latticeD->scan_class_hierarchy(input, profile_int("ClassView", "ShowAnonymousStructs", 0) != 0);
+    show_anonymous = profile_int("ClassView", "ShowAnonymousStructs", 0) != 0;
+    latticeD->scan_class_hierarchy(input, show_anonymous != 0);
     latticeD->lattice_layout();
     shift_y = -latticeD->maxnegy();
     int right = 0, bottom = 0;
@@ -82,6 +85,30 @@ void ClassDisplay::init_class()
         bottom = std::max(bottom, drawY(n.get()) + box_height);
     }
     setExtent(right + 40, bottom + 35);
+}
+
+void ClassDisplay::preferences()
+{
+    ClassTreePreferences dialog(this, 100, 100, show_anonymous);
+    if (run_preferences)
+        run_preferences(&dialog);
+    else
+        dialog.modal();
+    takeFocus();
+    if (dialog.ok() && dialog.value() != show_anonymous)
+        apply_show_anonymous(dialog.value());
+}
+
+void ClassDisplay::apply_show_anonymous(int show)
+{
+    profile_write("ClassView", "ShowAnonymousStructs", std::to_string(show).c_str());
+    selected_node = found_node = nullptr;
+    selected_nodes.clear();
+    find_index = -1;
+    init_class();
+    // The whole window exposed again: painted from the new lattice.
+    if (widget() && XtIsRealized(widget()))
+        XClearArea(XtDisplay(widget()), XtWindow(widget()), 0, 0, 0, 0, True);
 }
 
 VColor ClassDisplay::frame_colour(const CDisplayObject *n) const

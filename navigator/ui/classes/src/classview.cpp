@@ -130,7 +130,7 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     // cross-reference windows that are not here yet).
     VizoMenuMethods methods = {
         {methodOf(AppClassView, m_exit)},
-        {methodOf(AppClassView, m_view_preferences)},
+        {methodOf(AppClassView, m_view_preferences), methodOf(AppClassView, m_preferences)},
         {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
          methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
          methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
@@ -179,6 +179,7 @@ void AppClassView::savesize()
 
 long AppClassView::m_exit(VObject &) { return exit(nullptr); }
 long AppClassView::m_view_preferences(VObject &o) { return m_not_yet(o); }
+long AppClassView::m_preferences(VObject &) { return canvas->preferences(), 1; }
 long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
 long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }
 long AppClassView::m_include_selected(VObject &) { return canvas->include_exclude_selected(1), 1; }

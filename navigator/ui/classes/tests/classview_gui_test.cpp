@@ -8,6 +8,7 @@
 
 #include "engine_project.h"
 
+#include <navclasses/classprefs.h>
 #include <navclasses/classview.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
@@ -297,6 +298,47 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     menus->menu(2)->item(1)->activate();
     EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
     db->set_executable_loaded(0);
+}
+
+TEST_F(ClassViewGui, ClassTreePreferencesRebuildOnlyOnAChange)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    // The dialog is answered through its own buttons' commands: the box
+    // set (or not), then OK or Cancel.
+    auto drive = [&](int tick, bool ok) {
+        c->run_preferences = [tick, ok, this](ClassTreePreferences *d) {
+            d->show();
+            EXPECT_TRUE(waitFor([&] { return d->box && viewable(d->box->widget()); }));
+            if (tick >= 0)
+                d->box->check(tick != 0);
+            if (ok && tick == 1)
+                shot("classtree-preferences");
+            VObject none;
+            if (ok)
+                d->okclick(none);
+            else
+                d->cancelclick(none);
+        };
+    };
+    ClassLattice *before = c->lattice();
+    drive(1, false);   // Cancel after ticking: nothing written, nothing rebuilt
+    c->preferences();
+    EXPECT_EQ(c->lattice(), before);
+    EXPECT_EQ(profile_int("ClassView", "ShowAnonymousStructs", -1), -1);
+    drive(-1, true);   // OK without a change: the same
+    c->preferences();
+    EXPECT_EQ(c->lattice(), before);
+    EXPECT_EQ(profile_int("ClassView", "ShowAnonymousStructs", -1), -1);
+    drive(1, true);    // OK with the box ticked: written, canvas built again
+    c->preferences();
+    EXPECT_EQ(profile_int("ClassView", "ShowAnonymousStructs", -1), 1);
+    EXPECT_NE(c->lattice(), before);
+    EXPECT_EQ(c->show_anonymous, 1);
+    ASSERT_TRUE(waitFor([&] { return c->lattice()->find("Shape") != nullptr; }));
+    settle();
+    expectBox(c, "Shape", kBlack);
 }
 
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)

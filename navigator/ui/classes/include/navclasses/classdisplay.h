@@ -87,6 +87,14 @@ public:
     // Why a cluster name is refused, or null when it is fine.
     static const char *cluster_name_fault(const std::string &name);
 
+    // The class tree preferences: a changed choice of showing anonymous
+    // structures is written to section "ClassView" and the canvas is
+    // built again. `run` shows the dialog (a test may answer for it).
+    void preferences();
+    void apply_show_anonymous(int show);
+    int show_anonymous = 0;
+    std::function<void(class ClassTreePreferences *)> run_preferences;
+
     ClassLattice *lattice() const { return latticeD.get(); }
     CDisplayObject *selected_node = nullptr;
     // The class view's current class follows a click.

@@ -40,6 +40,7 @@ public:
     // Menu commands (the method table of the "clasview" description).
     long m_exit(VObject &);
     long m_view_preferences(VObject &);
+    long m_preferences(VObject &);
     long m_exclude_all(VObject &);
     long m_include_all(VObject &);
     long m_include_selected(VObject &);
