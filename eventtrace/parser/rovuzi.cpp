@@ -132,8 +132,7 @@ public:
             ev.type = id;
             ev.time = t;
             ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
-            jvParamsClear(ev.params);
-            jvParamsCopy(ev.params, params, ev.nParams);
+            memcpy(ev.params, params, sizeof ev.params);    // the empty slots too
             ev.state = (uint8_t)(stateOf(current_) & 0xff);
             if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
                 eventStackFlush(now_);
@@ -154,7 +153,11 @@ private:
 
     [[gnu::noinline]] void parseRecord(unsigned short id, double t, int nParams, unsigned *params)
     {
-        CEvent e(id, t, nParams, params);
+        CEvent e;
+        e.type = id;
+        e.time = t;
+        e.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
+        memcpy(e.params, params, sizeof e.params);    // the empty slots too
         if (dump_ && verbosityAllows(id)) {
             std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
             line += "\n";

@@ -677,6 +677,9 @@ public:
     virtual ~CParser() {}
     virtual int beginCollection() = 0;
     virtual int endCollection() = 0;
+    // One record: params holds JV_MAX_PARAMS slots, those from nParams on
+    // JV_NO_VALUE (as the collector always hands them), so that a parser
+    // may take them in one copy of fixed size.
     virtual void parseOneEvent(unsigned short id, int hasTimeStamp, unsigned timeStamp, int nParams,
                                unsigned *params) = 0;
     virtual unsigned numEvents() const = 0;
