@@ -734,12 +734,22 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 {
     TempDir dir;
     const std::string switching = gen(dir, "large --records 60000 --seed 3");
-    std::string still;
-    auto u16 = [&](uint16_t v) { still.append((const char *)&v, 2); };
-    auto u32 = [&](uint32_t v) { still.append((const char *)&v, 4); };
-    u16(4);
-    for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
-        u32(v);
+    // Logs written here: little-endian words after a time-base record of
+    // 1,000,000 ticks a second.
+    struct HandLog {
+        std::string bytes;
+        HandLog()
+        {
+            u16(4);
+            for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
+                u32(v);
+        }
+        void u16(uint16_t v) { bytes.append((const char *)&v, 2); }
+        void u32(uint32_t v) { bytes.append((const char *)&v, 4); }
+    };
+    HandLog stillLog;
+    auto u16 = [&](uint16_t v) { stillLog.u16(v); };
+    auto u32 = [&](uint32_t v) { stillLog.u32(v); };
     for (uint32_t i = 0; i < 30000; i++) {
         const uint32_t t = 10 + 3 * i;
         u16(10004), u32(t), u32(i % 50);          // waits on the stack for its 602
@@ -749,13 +759,31 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         else
             u16(i % 2 ? 57 : 58), u32(t + 2);
     }
+    // Equal times: a stacked event, an event held in place at its time (a
+    // stable order puts that first) and one after it, which the stacked
+    // event must go before; a stacked state change takes the switch's time.
+    HandLog tiesLog;
+    auto t16 = [&](uint16_t v) { tiesLog.u16(v); };
+    auto t32 = [&](uint32_t v) { tiesLog.u32(v); };
+    for (uint32_t i = 0; i < 8000; i++) {
+        const uint32_t t = 10 + 3 * i;
+        t16(10004), t32(t), t32(i % 7);
+        t16(60), t32(t);
+        if (i % 2)
+            t16(602), t32(t), t32(i % 7), t32(0), t32(0);
+        t16(i % 3 ? 57 : 10030), t32(t + 1);
+        if (i % 3 == 0)
+            t32(i), t32(i + 1);
+        t16(52), t32(t + 2), t32(0x10000 + i % 5), t32(50 + i % 5);
+    }
     const struct {
         const char *what;
         const std::string &bytes;
         uint64_t digest;
     } cases[] = {
         {"switching", switching, 0xc8b480bae0dd706aull},
-        {"never switching", still, 0x5a2f5d78daf13c0cull},
+        {"never switching", stillLog.bytes, 0x5a2f5d78daf13c0cull},
+        {"equal times", tiesLog.bytes, 0xdc9c41b5f82465bdull},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
@@ -770,7 +798,7 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
             } catch (const jv_error &e) {
                 FAIL() << c.what << ": " << e.message();
             }
-            EXPECT_GT(eb.numEvents(), 60000u) << c.what;
+            EXPECT_GT(eb.numEvents(), 30000u) << c.what;
             EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threaded " << threaded << std::hex
                                                   << ": 0x" << storedDigest(eb);
         }
