@@ -723,7 +723,10 @@ public:
             return;
         if (index < 0 || index > top)
             moveRefused(index);
-        std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+        if (index == top - 1)
+            std::swap(items_[index], items_[top]);
+        else
+            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
     }
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }
