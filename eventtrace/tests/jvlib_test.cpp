@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <csignal>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,9 +121,9 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
         path = h.path();
         unsetenv("TMP");
         EXPECT_EQ(path.rfind(tmp.path() + "/.jv", 0), 0u) << path;
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // Made there (privately) and its name removed at once: the store
+        // works through its descriptor alone.
+        EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file still named";
         char page[512];
         for (int i = 0; i < 128; i++) {
             memset(page, i, sizeof page);
@@ -166,6 +169,40 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
         }
     }
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file left behind";
+}
+
+// A process that ends without running destructors, as a killed load does,
+// leaves no page file in TMP: a load of a large log leaves hundreds of MB.
+TEST(JvStore, APageFileGoesWithItsProcess)
+{
+    TempDir tmp;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TMP", tmp.path().c_str(), 1);
+        DiskHeap h(8);
+        char page[512] = {};
+        for (int i = 0; i < 100; i++)
+            h.retire(h.append(page, sizeof page));
+        if (write(ready[1], "x", 1) != 1)
+            _exit(2);
+        pause();    // killed here, with its page file open
+        _exit(0);
+    }
+    close(ready[1]);
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::string left;
+    for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+        left += e.path().filename().string() + " ";
+    EXPECT_EQ(left, "") << "left in TMP";
 }
 
 TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)

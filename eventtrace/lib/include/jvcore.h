@@ -172,6 +172,7 @@ class Pagefile {
 public:
     explicit Pagefile();
     ~Pagefile();
+    // The name the file was made under; it is removed at once.
     const std::string &path() const { return path_; }
 
 protected:
