@@ -132,8 +132,7 @@ public:
             ev.type = id;
             ev.time = t;
             ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
-            jvParamsClear(ev.params);
-            jvParamsCopy(ev.params, params, ev.nParams);
+            memcpy(ev.params, params, sizeof ev.params);    // the empty slots too
             ev.state = (uint8_t)(stateOf(current_) & 0xff);
             if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
                 eventStackFlush(now_);
@@ -154,7 +153,11 @@ private:
 
     [[gnu::noinline]] void parseRecord(unsigned short id, double t, int nParams, unsigned *params)
     {
-        CEvent e(id, t, nParams, params);
+        CEvent e;
+        e.type = id;
+        e.time = t;
+        e.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
+        memcpy(e.params, params, sizeof e.params);    // the empty slots too
         if (dump_ && verbosityAllows(id)) {
             std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
             line += "\n";
@@ -340,6 +343,37 @@ private:
             from++;
         if (from >= n) {
             for (size_t i = 0; i < n; i++)
+                base_->eventAdd(a[i].ctx, a[i].event);
+            held_ = 0;
+            return;
+        }
+        if (n - from <= TAIL_KEYS) {
+            // Usually only the stacked events at the end are out of order:
+            // they alone are sorted, then merged with the ordered ones before
+            // them, which go first on equal times, as a stable sort of all
+            // would place them.
+            held_key tail[TAIL_KEYS];
+            const size_t m = n - from;
+            for (size_t i = 0; i < m; i++) {
+                const held_key r{a[from + i].event.time, (uint32_t)(from + i)};
+                size_t j = i;
+                while (j > 0 && r.time < tail[j - 1].time) {
+                    tail[j] = tail[j - 1];
+                    j--;
+                }
+                tail[j] = r;
+            }
+            size_t i = 0, t = 0;
+            while (t < m) {
+                if (i < from && !(tail[t].time < a[i].event.time)) {
+                    base_->eventAdd(a[i].ctx, a[i].event);
+                    i++;
+                } else {
+                    const event_record &r = a[tail[t++].place];
+                    base_->eventAdd(r.ctx, r.event);
+                }
+            }
+            for (; i < from; i++)
                 base_->eventAdd(a[i].ctx, a[i].event);
             held_ = 0;
             return;
@@ -782,6 +816,7 @@ private:
         uint32_t place;    // in cache_
     };
     std::vector<held_key> keys_;
+    static constexpr size_t TAIL_KEYS = 16;
     size_t held_ = 0;
     int64_t pending_ = -1;
     int intDepth_ = -1;

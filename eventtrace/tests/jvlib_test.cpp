@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <csignal>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,9 +121,9 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
         path = h.path();
         unsetenv("TMP");
         EXPECT_EQ(path.rfind(tmp.path() + "/.jv", 0), 0u) << path;
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // Made there (privately) and its name removed at once: the store
+        // works through its descriptor alone.
+        EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file still named";
         char page[512];
         for (int i = 0; i < 128; i++) {
             memset(page, i, sizeof page);
@@ -166,6 +169,40 @@ TEST(JvStore, PagesStayResidentUpTo128AndEvictFourOldestAfter)
         }
     }
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "page file left behind";
+}
+
+// A process that ends without running destructors, as a killed load does,
+// leaves no page file in TMP: a load of a large log leaves hundreds of MB.
+TEST(JvStore, APageFileGoesWithItsProcess)
+{
+    TempDir tmp;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TMP", tmp.path().c_str(), 1);
+        DiskHeap h(8);
+        char page[512] = {};
+        for (int i = 0; i < 100; i++)
+            h.retire(h.append(page, sizeof page));
+        if (write(ready[1], "x", 1) != 1)
+            _exit(2);
+        pause();    // killed here, with its page file open
+        _exit(0);
+    }
+    close(ready[1]);
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::string left;
+    for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+        left += e.path().filename().string() + " ";
+    EXPECT_EQ(left, "") << "left in TMP";
 }
 
 TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
@@ -734,12 +771,22 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 {
     TempDir dir;
     const std::string switching = gen(dir, "large --records 60000 --seed 3");
-    std::string still;
-    auto u16 = [&](uint16_t v) { still.append((const char *)&v, 2); };
-    auto u32 = [&](uint32_t v) { still.append((const char *)&v, 4); };
-    u16(4);
-    for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
-        u32(v);
+    // Logs written here: little-endian words after a time-base record of
+    // 1,000,000 ticks a second.
+    struct HandLog {
+        std::string bytes;
+        HandLog()
+        {
+            u16(4);
+            for (uint32_t v : {90u, 1000000u, 999999u, 0u, 0u, 0u})
+                u32(v);
+        }
+        void u16(uint16_t v) { bytes.append((const char *)&v, 2); }
+        void u32(uint32_t v) { bytes.append((const char *)&v, 4); }
+    };
+    HandLog stillLog;
+    auto u16 = [&](uint16_t v) { stillLog.u16(v); };
+    auto u32 = [&](uint32_t v) { stillLog.u32(v); };
     for (uint32_t i = 0; i < 30000; i++) {
         const uint32_t t = 10 + 3 * i;
         u16(10004), u32(t), u32(i % 50);          // waits on the stack for its 602
@@ -749,13 +796,31 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         else
             u16(i % 2 ? 57 : 58), u32(t + 2);
     }
+    // Equal times: a stacked event, an event held in place at its time (a
+    // stable order puts that first) and one after it, which the stacked
+    // event must go before; a stacked state change takes the switch's time.
+    HandLog tiesLog;
+    auto t16 = [&](uint16_t v) { tiesLog.u16(v); };
+    auto t32 = [&](uint32_t v) { tiesLog.u32(v); };
+    for (uint32_t i = 0; i < 8000; i++) {
+        const uint32_t t = 10 + 3 * i;
+        t16(10004), t32(t), t32(i % 7);
+        t16(60), t32(t);
+        if (i % 2)
+            t16(602), t32(t), t32(i % 7), t32(0), t32(0);
+        t16(i % 3 ? 57 : 10030), t32(t + 1);
+        if (i % 3 == 0)
+            t32(i), t32(i + 1);
+        t16(52), t32(t + 2), t32(0x10000 + i % 5), t32(50 + i % 5);
+    }
     const struct {
         const char *what;
         const std::string &bytes;
         uint64_t digest;
     } cases[] = {
         {"switching", switching, 0xc8b480bae0dd706aull},
-        {"never switching", still, 0x5a2f5d78daf13c0cull},
+        {"never switching", stillLog.bytes, 0x5a2f5d78daf13c0cull},
+        {"equal times", tiesLog.bytes, 0xdc9c41b5f82465bdull},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
@@ -770,7 +835,7 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
             } catch (const jv_error &e) {
                 FAIL() << c.what << ": " << e.message();
             }
-            EXPECT_GT(eb.numEvents(), 60000u) << c.what;
+            EXPECT_GT(eb.numEvents(), 30000u) << c.what;
             EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threaded " << threaded << std::hex
                                                   << ": 0x" << storedDigest(eb);
         }

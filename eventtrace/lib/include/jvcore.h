@@ -172,6 +172,7 @@ class Pagefile {
 public:
     explicit Pagefile();
     ~Pagefile();
+    // The name the file was made under; it is removed at once.
     const std::string &path() const { return path_; }
 
 protected:
@@ -677,6 +678,9 @@ public:
     virtual ~CParser() {}
     virtual int beginCollection() = 0;
     virtual int endCollection() = 0;
+    // One record: params holds JV_MAX_PARAMS slots, those from nParams on
+    // JV_NO_VALUE (as the collector always hands them), so that a parser
+    // may take them in one copy of fixed size.
     virtual void parseOneEvent(unsigned short id, int hasTimeStamp, unsigned timeStamp, int nParams,
                                unsigned *params) = 0;
     virtual unsigned numEvents() const = 0;
@@ -720,7 +724,10 @@ public:
             return;
         if (index < 0 || index > top)
             moveRefused(index);
-        std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+        if (index == top - 1)
+            std::swap(items_[index], items_[top]);
+        else
+            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
     }
     size_t size() const { return items_.size(); }
     const estack_item &at(size_t i) const { return items_[i]; }

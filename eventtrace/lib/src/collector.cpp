@@ -476,6 +476,10 @@ bool CEventCollector::decodeRun()
     const size_t from = readPos_;
     size_t pos = readPos_, start = pos;
     CParser *const parser = parser_.get();
+    Pipeline *const pipe = pipe_.get();
+    // Records decoded since the counter was last brought up to date: kept
+    // here, as the read position is, while the parser has the record.
+    unsigned records = 0;
     try {
         for (;;) {
             if (size - pos < 2)
@@ -504,22 +508,28 @@ bool CEventCollector::decodeRun()
             jvParamsClear(words + count);
             start = pos;
             pos += fixedSize;
-            readPos_ = pos;
-            recordCount_++;
-            if (!pipe_) {
+            records++;
+            if (!pipe) {
                 parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
                 continue;
             }
-            if (!pipe_->put(offset_ + start, id, hasTime, count ? words[0] : 0, nParams, words + hasTime))
+            readPos_ = pos;
+            recordCount_ += records;
+            records = 0;
+            if (!pipe->put(offset_ + start, id, hasTime, count ? words[0] : 0, nParams, words + hasTime))
                 pipelineRethrow();
         }
     } catch (...) {
-        // The record the parser refused is where a warning would say the
-        // log stopped (the parsing thread tells its own).
+        // The refused record counts as read; it is where a warning would say
+        // the log stopped (the parsing thread tells its own).
+        readPos_ = pos;
+        recordCount_ += records;
         if (!pipeFailed_)
             recordStart_ = offset_ + start;
         throw;
     }
+    readPos_ = pos;
+    recordCount_ += records;
     if (pos != from)
         recordStart_ = offset_ + pos;
     return pos != from;

@@ -35,14 +35,17 @@ Pagefile::Pagefile()
     fd_ = jvTempFileCreate(path_);
     if (fd_ < 0)
         throw jv_error("Could not create file", JV_ERR_INPUT, 0);
+    // The name goes at once: the file lives as long as its descriptor, so a
+    // process that ends without its destructors (killed, or leaving through
+    // _exit) leaves no page file behind, and nobody else can open it.
+    if (unlink(path_.c_str()) != 0)
+        perror("Error in Pagefile()");
 }
 
 Pagefile::~Pagefile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!path_.empty() && remove(path_.c_str()) != 0)
-        perror("Error in ~Pagefile()");
 }
 
 static void pagefileFail(const char *what)
