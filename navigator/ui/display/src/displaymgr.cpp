@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <string>
 
 DisplayMgr *displaymgr = nullptr;
 int DisplayMgr::running = 0;
@@ -417,6 +418,25 @@ DisplayView *DisplayMgr::functiontree(void *function)
     DisplayView *v = open(kViewCallTree, r);
     return v ? v : view(kViewCallTree, 0);
 }
+
+void DisplayMgr::showclass(const char *name)
+{
+    // Through the main window's switch, so that its entry and button
+    // follow; a kind with no window says so there.
+    hostD->bring_up(*this, kViewClass);
+    DisplayView *v = view(kViewClass);
+    if (!v)
+        return;
+    if (VWindow *w = v->window()) {
+        deiconiseWindow(w);
+        w->bringToTop();
+    }
+    // The caller's text may live in a buffer the view's work reuses.
+    std::string copy = name ? name : "";
+    v->showclass(copy.c_str());
+}
+
+void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }
 
 namespace {
 DisplayViewRequest thread_request(ApplicationThread *t, int x, int y)

@@ -79,6 +79,10 @@ int MainView::exit_now()
         VObject none;
         pause(none);
     }
+    // A changed activity set is offered for saving first; Cancel there
+    // abandons the exit.
+    if (displaymgr && displaymgr->filterreport_saveset())
+        return 0;
     if (signal_handler && (signal_handler->swansongs() || signal_handler->interrupts()))
         cancel = false;
     // Clusters of an executable are kept in its own settings file, never in

@@ -13,6 +13,7 @@
 #include <navbase/errhand.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <navwidgets/ltoolbar.h>
@@ -194,4 +195,7 @@ void MainView::set_display_name(const char *name, bool executable)
     }
     display_name = strdup(title.c_str());
     setTitle(display_name);
+    // The views title themselves with the application's name.
+    if (displaymgr)
+        displaymgr->set_display_name(appinfo ? appinfo->get_appname() : nullptr);
 }

@@ -111,6 +111,7 @@ public:
             DisplayHost::bring_up(mgr, kind);
     }
     void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
+    void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
 
 private:
     MainView *view_;

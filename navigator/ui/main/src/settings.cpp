@@ -7,6 +7,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/settings.h>
 #include <navbase/profile.h>
+#include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <prefs/engineconfig.h>
 #include <navwidgets/cbars.h>
@@ -19,6 +20,9 @@ void MainView::savesettings()
     eggtimer.beginWait();
     savesize();
     saveviews();
+    // Every open view writes its own, flushed with the rest.
+    if (displaymgr)
+        displaymgr->savesettings();
     FlushProfile(inifile);
     eggtimer.endWait();
 }

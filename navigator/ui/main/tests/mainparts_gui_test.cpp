@@ -14,11 +14,35 @@
 
 #include <Xm/MessageB.h>
 
+#include <sys/stat.h>
+
 using namespace kitgui;
 
 namespace {
 
-class MainPartsGui : public KitGui {};
+class MainPartsGui : public KitGui {
+protected:
+    ~MainPartsGui() override
+    {
+        if (profile_)
+            FreeProfile(profile_);
+        free(inifile);
+        inifile = nullptr;
+    }
+    // The display, the string tables and a user profile of the test's own
+    // (dropped with the test, also when it fails).
+    void startWithProfile()
+    {
+        start();
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+        rc_ = dir_.file("rc");
+        inifile = strdup(rc_.c_str());
+        profile_ = CreateProfile(inifile, "test");
+    }
+    TempDir dir_;
+    std::string rc_;
+    int profile_ = 0;
+};
 
 TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
 {
@@ -72,12 +96,8 @@ TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
 
 TEST_F(MainPartsGui, QuitAsksOnceAndFlushesTheProfile)
 {
-    start();
-    ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
-    TempDir d;
-    std::string rc = d.file("rc");
-    inifile = strdup(rc.c_str());
-    int profile = CreateProfile(inifile, "test");
+    ASSERT_NO_FATAL_FAILURE(startWithProfile());
+    const std::string &rc = rc_;
     set_motif_resource(0);
     auto *main = new MainView(nullptr);
     // Written earlier and not yet in the file.
@@ -107,9 +127,74 @@ TEST_F(MainPartsGui, QuitAsksOnceAndFlushesTheProfile)
     answerNo.stop();
     delete displaymgr;
     delete main;
-    FreeProfile(profile);
-    free(inifile);
-    inifile = nullptr;
+}
+
+// Views of the display manager noting what the main window tells them; the
+// filter report answers the activity-set question with Cancel.
+std::vector<std::string> *viewLog = nullptr;
+struct NotingView : DisplayView {
+    void savesettings() override { viewLog->push_back("savesettings"); }
+    void set_display_name(const char *name) override
+    {
+        viewLog->push_back(std::string("name ") + (name ? name : "(none)"));
+    }
+    int save_set_if_needed() override
+    {
+        viewLog->push_back("save set?");
+        return 1;
+    }
+};
+DisplayView *makeNotingView(DisplayMgr &, const DisplayViewRequest &) { return new NotingView; }
+
+TEST_F(MainPartsGui, TheViewsHearOfSettingsNamesTheEditorAndTheActivitySetBeforeExit)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithProfile());
+    const TempDir &d = dir_;
+    // The editor: a script noting its words.
+    const std::string editor = d.write("editor", "#!/bin/sh\necho \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+    chmod(editor.c_str(), 0700);
+    WriteQRKPrivateProfileString("Preferences dialog", "editor", (editor + " +%LINE").c_str(), inifile);
+    const std::string source = d.write("node.cpp", "class Node {};\n");
+    std::vector<std::string> log;
+    viewLog = &log;
+    DisplayMgr::register_view(kViewOrdered, makeNotingView);
+    DisplayMgr::register_view(kViewFilterReport, makeNotingView);
+    set_motif_resource(0);
+    auto *main = new MainView(nullptr);
+    ASSERT_NE(displaymgr, nullptr);
+    ASSERT_NE(displaymgr->objdisplay(), nullptr);
+
+    main->savesettings();
+    main->set_display_name((d.path() + "/prog.prj").c_str());
+    main->set_display_name(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"savesettings", "name prog.prj", "name (none)"}));
+
+    // A view's source place reaches the main window's editor.
+    displaymgr->edit_source_file(source.c_str(), 12);
+    EXPECT_TRUE(waitForFile(editor + ".out", [&] { return readFile(editor + ".out") == "+12 " + source + "\n"; },
+                            std::chrono::seconds(10)))
+        << readFile(editor + ".out");
+
+    // Cancel at the activity-set question abandons the exit before the
+    // settings question.
+    log.clear();
+    displaymgr->filterreport();
+    int asked = 0;
+    Every watch(100, [&] {
+        if (auto *q = dynamic_cast<VYesNo *>(notifier.currentModal())) {
+            ++asked;
+            click(XmMessageBoxGetChild(q->messageBox(), XmDIALOG_HELP_BUTTON));   // "Cancel"
+        }
+    });
+    EXPECT_EQ(main->exit_now(), 0);
+    watch.stop();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"save set?"}));
+
+    DisplayMgr::register_view(kViewOrdered, nullptr);
+    DisplayMgr::register_view(kViewFilterReport, nullptr);
+    delete displaymgr;
+    delete main;
 }
 
 }  // namespace

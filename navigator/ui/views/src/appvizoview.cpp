@@ -187,6 +187,12 @@ AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VF
     browsers = new BrowserMgr(this, engine_.get());
     drawing_area = new VizoView(dm);
     drawing_area->db = db;
+    // A view of the display manager shows classes in its Class View and
+    // source places in the main window's editor.
+    if (dm) {
+        drawing_area->show_class = [dm](const char *cls) { dm->showclass(cls); };
+        drawing_area->edit_source_file = [dm](const char *file, int line) { dm->edit_source_file(file, line); };
+    }
 }
 
 AppVizoView::~AppVizoView()

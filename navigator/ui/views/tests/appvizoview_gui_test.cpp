@@ -15,6 +15,7 @@
 #include <model/apdobj.h>
 #include <navbase/errhand.h>
 #include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 #include <navviews/menus.h>
 
@@ -160,10 +161,36 @@ struct NotingCanvas : BoxCanvas {
     std::vector<std::string> &log;
 };
 
+// The main window's side, noted: its editor and the views it lacks.
+struct NotingHost : DisplayHost {
+    explicit NotingHost(std::vector<std::string> &l) : log(l) {}
+    void edit_source_file(const char *file, int line) override
+    {
+        log.push_back(std::string("edit ") + file + ":" + std::to_string(line));
+    }
+    void view_unavailable(DisplayViewKind kind) override
+    {
+        log.push_back(std::string(display_view_kind(kind).name) + " unavailable");
+    }
+    std::vector<std::string> &log;
+};
+
+// A Class View noting the classes it is asked to show.
+std::vector<std::string> *classViewLog = nullptr;
+int classViewsMade = 0;
+struct NotingClassView : DisplayView {
+    void showclass(const char *cls) override { classViewLog->push_back(std::string("class ") + cls); }
+};
+DisplayView *makeNotingClassView(DisplayMgr &, const DisplayViewRequest &)
+{
+    ++classViewsMade;
+    return new NotingClassView;
+}
+
 class ObjectMenuView : public AppVizoView {
 public:
-    ObjectMenuView(ModelDatabase *db, std::vector<std::string> &log)
-        : AppVizoView(db, nullptr, StyleDefault, VFrame(40, 40, 620, 440))
+    ObjectMenuView(ModelDatabase *db, DisplayMgr *dm, std::vector<std::string> &log)
+        : AppVizoView(db, dm, StyleDefault, VFrame(40, 40, 620, 440))
     {
         canvas = new NotingCanvas(VFrame(10, 10, 600, 400), this, log);
         drawing_area->display = canvas;
@@ -180,10 +207,6 @@ public:
             {methodOf(AppVizoView, hide_object), methodOf(AppVizoView, hide_class)},
         };
         drawing_area->menus = new VizoMenuCollection("objview", this, methods);
-        drawing_area->edit_source_file = [&log](const char *file, int line) {
-            log.push_back(std::string("edit ") + file + ":" + std::to_string(line));
-        };
-        drawing_area->show_class = [&log](const char *cls) { log.push_back(std::string("class ") + cls); };
     }
     // The view's own items, not looked at here.
     long other(VObject &) { return 0; }
@@ -227,8 +250,15 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
                           nullptr, nullptr, 0xa9, APD_OBJECT));
     db.set_global_object_id(0xa9);
     std::vector<std::string> log;
+    // The class goes to the Class View and the places to the main window's
+    // editor, both through the display manager.
+    NotingHost host(log);
+    classViewLog = &log;
+    classViewsMade = 0;
+    DisplayMgr::register_view(kViewClass, makeNotingClassView);
+    DisplayMgr mgr(&host);
     {
-        ObjectMenuView view(&db, log);
+        ObjectMenuView view(&db, &mgr, log);
         view.show();
         ASSERT_TRUE(waitFor([&] { return viewable(view.canvas->widget()); }));
         VizoMenuCollection *menus = view.drawing_area->menus;
@@ -246,12 +276,19 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         view.drawing_area->selected = &n1;
         object->item(4)->activate();   // where created
         object->item(2)->activate();   // edit the class's source
-        object->item(1)->activate();   // show the class
+        object->item(1)->activate();   // show the class: the Class View opens
+        object->item(8)->activate();   // ...and is asked again, not opened twice
+        EXPECT_EQ(classViewsMade, 1);
+        EXPECT_EQ(mgr.count(kViewClass), 1);
         object->item(7)->activate();   // attributes: traced, not on a stack
         object->item(6)->activate();   // exclude the class
         object->item(7)->activate();   // attributes: excluded
+        // A release without a Class View says so instead.
+        mgr.close_kind(kViewClass);
+        DisplayMgr::register_view(kViewClass, nullptr);
+        object->item(1)->activate();
         EXPECT_EQ(log, (std::vector<std::string>{"edit /src/node.cpp:12", "edit /src/node.cpp:4", "class Node",
-                                                 "canvas Node=0"}));
+                                                 "class Node", "canvas Node=0", "class view unavailable"}));
         ASSERT_EQ(dialogs.size(), 2u);
         EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: Heap type, Notactive state");
         EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: Heap type, Excluded state");

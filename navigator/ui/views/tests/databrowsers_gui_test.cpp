@@ -24,6 +24,10 @@
 
 #include <Xm/Xm.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+
 using namespace kitgui;
 
 namespace {
@@ -480,6 +484,94 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
         EXPECT_EQ(data->listbox()->selectedIndex(), 2) << "Find Again: the next line holding \"b\"";
     }
     EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand=2;a1;s1;;", "free_dataview=d1;"}));
+}
+
+// Against the real engine on a small project: the global object's data is
+// the engine's "list_globals", its one "Globals" header and, with no
+// program run, no element: a header alone shows no line at all; freeing the browser's data a
+// second time is answered as the first, and the engine goes on answering.
+TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
+{
+    celvane::test::TimeLimit limit{linktest::kRealEngineLimit, "(globals through kstrndb)"};
+    start();
+    set_motif_resource(0);
+    StringTables tables;
+    linktest::PrivateTmpDir tmp;
+    mkdir((tmp.path() + "/src").c_str(), 0700);
+    linktest::writeFile(tmp.path() + "/src/main.cpp", "int counter = 3;\nint main() { return counter; }\n");
+    const std::string list = tmp.path() + "/project.dirs";
+    linktest::writeFile(list, tmp.path() + "/src\n");
+
+    ModelDatabase db("globals", 0, 0, 2000, 0);
+    struct Counts {
+        int loaded = 0, errors = 0;
+    } counts;
+    auto count = [](void *c, va_list) { ++*static_cast<int *>(c); return 0; };
+    db.callbacks().Register(kTrigLoaded, count, &counts.loaded);
+    db.callbacks().Register(kTrigError, count, &counts.errors);
+    std::string kstrndb = celvane::test::program("kstrndb");
+    ASSERT_EQ(db.StartMonitor(3, "globals", kstrndb.substr(0, kstrndb.rfind('/') + 1).c_str()), 1)
+        << "kstrndb did not start";
+    struct Reap {
+        ModelDatabase &db;
+        ~Reap()
+        {
+            if (db.vizo()->engine_pid() > 0) {
+                kill(db.vizo()->engine_pid(), SIGKILL);
+                db.vizo()->reap_engine(5000);
+            }
+        }
+    } reap{db};
+    std::string named = "@" + list;
+    char *entries[] = {named.data(), nullptr};
+    ASSERT_EQ(db.LoadDirectories(entries, ProjectSettings{}), 1);
+    ASSERT_TRUE(waitFor([&] { return counts.loaded > 0; }, 30000)) << "the project did not load";
+
+    // Object data is asked for only with an executable loaded: the flag an
+    // executable's "loaded" sets stands for one here, since the engine for
+    // projects runs no program. The object the engine reports first in a
+    // run is the global one.
+    db.set_executable_loaded(1);
+    new Pio(new ApdObject(Sp<ApdClass>(), "[Global]", 0, 3, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
+                          nullptr, 0xa0, APD_OBJECT));
+    db.set_global_object_id(0xa0);
+    AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
+    DataView *globals = view.data(Sp<ApdObject>(0xa0, APD_OBJECT));
+    ASSERT_NE(globals, nullptr) << "no browser on the engine's globals";
+    ASSERT_TRUE(waitFor([&] { return viewable(globals->listbox()->widget()); }));
+    EXPECT_EQ(shown(globals), std::vector<std::string>{});
+    char *title = nullptr;
+    XtVaGetValues(globals->outer(), XmNtitle, &title, nullptr);
+    EXPECT_EQ(std::string(title ? title : ""), "Data browser: Globals *[Global]");
+    settle(100);
+    shot("data-browser-globals");
+
+    // The engine knows the browser's data until the browser closes.
+    const long long dataId = globals->dataId();
+    EXPECT_NE(dataId, 0);
+    Client &link = *db.vizo()->get_client();
+    auto known = [&] {
+        std::unique_ptr<VOrdCollect> got(db.UpdateData(dataId));
+        if (got)
+            got->freeContents();
+        return got != nullptr;
+    };
+    EXPECT_TRUE(known());
+    view.closeBrowser(globals);
+    EXPECT_EQ(view.browsers->findcollection(0xa0), nullptr);
+    EXPECT_STREQ(link.reply_name, "dataview_free");
+    EXPECT_FALSE(known()) << "the browser's data was not freed";
+    EXPECT_EQ(counts.errors, 1) << "the engine's error for the freed data";
+    strcpy(link.reply_name, "-");
+    db.FreeData(dataId);
+    EXPECT_STREQ(link.reply_name, "dataview_free") << "the second free";
+    EXPECT_EQ(counts.errors, 1) << "a second free is no error";
+
+    // The engine still answers: a new browser on new data.
+    DataView *again = view.data(Sp<ApdObject>(0xa0, APD_OBJECT));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->dataId(), dataId);
+    EXPECT_EQ(shown(again), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ public:
     virtual void destroy_query_for_view() {}
     // The Source View shows the message selected on a new stack view.
     virtual void select_msg_on_stack() {}
+    // The Class View selects the class of that name and brings it into
+    // view (the name is the display manager's copy, valid for the call).
+    virtual void showclass(const char *) {}
 
     // The list of finished calls of trigger 48: a view that keeps the list
     // answers true and owns it from then on (freeContents and delete).
@@ -184,6 +187,9 @@ public:
     // A view kind asked for whose window this release does not build:
     // the user is told rather than left with a click that does nothing.
     virtual void view_unavailable(DisplayViewKind) {}
+    // The main window's editor on a file at a line (-1: none); without a
+    // main window nothing opens.
+    virtual void edit_source_file(const char *, int) {}
     virtual void fullstack_removed() {}
     virtual void fullstack_opened() {}
     virtual void stack_removed() {}
@@ -270,6 +276,12 @@ public:
     DisplayView *classdisplay() { return open(kViewClass); }
     DisplayView *sourcedisplay();
     DisplayView *functiontree(void *function);
+    // Opens the Class View through the main window's switch when it is
+    // closed (a release without one says so on the console), raises it and
+    // has it select the class.
+    void showclass(const char *name);
+    // The views' way to the main window's editor.
+    void edit_source_file(const char *file, int line);
     DisplayView *create_msgdisplay(ApplicationThread *t, int x, int y);
     DisplayView *create_stackdisplay(ApplicationThread *t, int x, int y);
     DisplayView *create_fullstackdisplay(ApplicationThread *t, int x, int y);

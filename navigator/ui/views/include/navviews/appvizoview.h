@@ -49,7 +49,8 @@ public:
     HiddenObjectManager *hidden = nullptr;
     // The engine the commands below ask (none: they do nothing).
     ModelDatabase *db = nullptr;
-    // The main window's editor, and the class view showing a class; set by
+    // The main window's editor, and the class view showing a class: a view
+    // of a display manager goes through it (AppVizoView), others through
     // whoever holds them (none: nothing opens).
     std::function<void(const char *file, int line)> edit_source_file;
     std::function<void(const char *cls)> show_class;
