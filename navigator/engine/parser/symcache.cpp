@@ -101,8 +101,11 @@ PSymFile *find(const std::string &path)
 
 void touch(PSymFile *r)
 {
-    use_list.remove(r);
+    if (r->in_use_list)
+        use_list.erase(r->use_place);
     use_list.push_front(r);
+    r->use_place = use_list.begin();
+    r->in_use_list = true;
 }
 
 PSymFile *add(const std::string &path, const std::string &name)
@@ -119,7 +122,8 @@ PSymFile *add(const std::string &path, const std::string &name)
 
 void drop(PSymFile *r)
 {
-    use_list.remove(r);
+    if (r->in_use_list)
+        use_list.erase(r->use_place);
     records.erase(r->path);
 }
 
@@ -246,6 +250,8 @@ void record(PSymOp op)
 
 long PSymFile::size() const
 {
+    if (stored_size >= 0)
+        return stored_size;
     long n = 64 + long(name.size()) + long(path.size());
     for (const PSymOp &op : ops) {
         n += 16 + long(op.name.size() + op.text.size());
@@ -270,6 +276,7 @@ void PSymFile::reinitialise()
     stored = false;
     failed = false;
     whole = false;
+    stored_size = -1;
     use_count = 1;
 }
 
@@ -406,6 +413,8 @@ void symcache_end_top(long limit)
             r->stored = true;
             r->use_count = 0;
             r->tested.clear();
+            if (r->stored_size < 0)
+                r->stored_size = r->size();  // a stored record no longer changes
         }
         if (sdiag)
             printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());

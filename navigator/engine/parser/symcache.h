@@ -13,6 +13,7 @@
 #pragma once
 #include "symtab.h"
 
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,9 @@ struct PSymFile {
     bool whole = false;
     bool included_between = false;
     int use_count = 0;
+    std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
+    bool in_use_list = false;
+    long stored_size = -1;  // size() once stored
     long size() const;
     int symbols() const;  // the names it defined
     void reinitialise();
