@@ -13,6 +13,7 @@
 // event or file change with a bound; a stop signal ends the run, and every
 // child (Xvfb, the navigator and its engine, loadbench) goes with it.
 #include "celvane/testsupport.h"
+#include "navbase/profile.h"
 #include "widgetdump.h"
 
 #include <X11/Xlib.h>
@@ -336,12 +337,27 @@ int main(int argc, char **argv)
     }
     std::string include = tree + "/include;";
     std::string project = fs::path(tree).parent_path() / "bench.PRJ";
-    std::ofstream(project) << "Directories:Length = " << dirs.size() << "\nDirectories:List = " << dirs
-                           << "\nIncludePaths:Length = " << include.size() << "\nIncludePaths:List = " << include
-                           << "\nSourceExtentions:Length = 4\nSourceExtentions:List = cpp;\n"
-                           // What loadbench leaves at the engine's own setting:
-                           // no call tree, no header cache.
-                           << "BuildCallTree:on = 0\nCacheHeaders:on = 0\n";
+    // Written by the navigator's own profile store: a list longer than a
+    // line of the store (the 1000 directories are some 26 KB) is split over
+    // lines the way the store reads it back; one long line written here
+    // would be cut to its first 4 KB, some 160 directories.
+    int handle = CreateProfile(project.c_str(), "projectbench");
+    const std::pair<const char *, std::string> lists[] = {
+        {"Directories", dirs}, {"IncludePaths", include}, {"SourceExtentions", "cpp;"}};
+    for (const auto &[section, list] : lists) {
+        WriteQRKPrivateProfileString(section, "Length", std::to_string(list.size()).c_str(), project.c_str());
+        WriteQRKPrivateProfileString(section, "List", list.c_str(), project.c_str());
+    }
+    // What loadbench leaves at the engine's own setting: calls recorded (the
+    // builder's default), no header cache.
+    WriteQRKPrivateProfileString("BuildCallTree", "on", "1", project.c_str());
+    WriteQRKPrivateProfileString("CacheHeaders", "on", "0", project.c_str());
+    if (FlushProfile(project.c_str()) != 0 ||
+        GetQRKPrivateProfileText("Directories", "List", "", project.c_str()) != dirs) {
+        fprintf(stderr, "projectbench: cannot write the project %s\n", project.c_str());
+        return 1;
+    }
+    FreeProfile(handle);
     try {
         Xvfb x(1280, 1024);
         std::vector<double> nav, direct;

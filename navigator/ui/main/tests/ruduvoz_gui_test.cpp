@@ -22,7 +22,9 @@
 #include <sstream>
 
 #include "widgetdump.h"
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <poll.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
@@ -388,6 +390,60 @@ std::string sparcExecutable(const TempDir &d)
                             " " + d.file("main.c") + " -Wl,--no-as-needed -Wl,--disable-new-dtags,-rpath," + d.path() + " -L" + d.path() + " -lalpha -lbeta");
     EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
     return d.file("app");
+}
+
+// The children of a process running a program, from /proc: the engine a
+// navigator started, say.
+std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name)
+{
+    std::vector<pid_t> found;
+    DIR *d = opendir("/proc");
+    if (!d)
+        return found;
+    while (dirent *e = readdir(d)) {
+        pid_t pid = atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        // "pid (comm) state ppid ...": the name ends at the last ")".
+        std::string stat = readFile("/proc/" + std::string(e->d_name) + "/stat");
+        size_t close = stat.rfind(')'), open = stat.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name && state != "Z")
+            found.push_back(pid);
+    }
+    closedir(d);
+    return found;
+}
+
+// Until a process that is not ours ends: its pid descriptor turns
+// readable then. False when `ms` pass first.
+bool waitGone(pid_t pid, int ms = 20000)
+{
+    int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    bool gone = poll(&p, 1, ms) == 1;
+    close(fd);
+    return gone;
+}
+
+// The entries of a directory whose names start with `prefix`.
+std::vector<std::string> entriesStarting(const std::string &dir, const std::string &prefix)
+{
+    std::vector<std::string> found;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0)
+                found.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    return found;
 }
 
 class RuduvozGui : public ::testing::TestWithParam<bool> {};
@@ -769,20 +825,41 @@ TEST(RuduvozStart, AWorkingDirectoryWhereNothingCanBeMadeIsToldAndStartGoesOn)
 
 // A project's life cycle on the real engine: File/New Project names the
 // project file, the Project Information window takes two directories
-// through the file dialog's Add Directory button, OK starts kstrndb on
-// them behind the wait dialog, the console reports the project opened and
-// the tool bar and Display menu come alive; Close Project returns to the
-// no-project state and the engine ends.
+// through the file dialog's Add Directory button and an include path
+// through its Add Include Directory button, OK starts kstrndb on them
+// behind the wait dialog (the engine finds the header through the include
+// path), the console reports the project opened and the tool bar and
+// Display menu come alive; Close Project returns to the no-project state,
+// the engine ends and its private directory goes; Open Project brings both
+// lists back from the file.
 TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEngine)
 {
     Ruduvoz r(GetParam());
     std::string tree = r.work.path() + "/tree";
-    for (const char *d : {"", "/src", "/util"})
+    for (const char *d : {"", "/src", "/util", "/inc"})
         ASSERT_EQ(mkdir((tree + d).c_str(), 0700), 0) << d;
-    r.work.write("tree/src/shape.cpp", "class Shape { public: int area(); };\nint Shape::area() { return 1; }\n");
+    // The header only the include path finds.
+    r.work.write("tree/inc/shape.h", "class Shape { public: int area(); };\n");
+    r.work.write("tree/src/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 1; }\n");
     r.work.write("tree/util/calc.cpp", "int twice(int v) { return v * 2; }\n");
-    r.start({});
+    // The engine's private directories land in a directory of the test's.
+    std::string runs = r.home.file("tmp");
+    ASSERT_EQ(mkdir(runs.c_str(), 0700), 0);
+    r.env["TMPDIR"] = runs;
+    // With the link's message log: what went to the engine and what it said.
+    r.start({"-logmsg"});
+    std::string messages = r.work.file("vz" + [&] {
+        char h[16];
+        snprintf(h, sizeof h, "%x", unsigned(r.p->pid()));
+        return std::string(h);
+    }() + ".msg");
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    // A window manager may map the main window before it has its size:
+    // the tool bar's place counts only after that.
+    ASSERT_TRUE(r.until([&] {
+        Widget main;
+        return r.find("AppVizoView", main) && main.w > 1;
+    })) << r.dump();
     std::string suffix = GetParam() ? "-mwm" : "";
 
     // The selection field of the open file dialog (its box by name)
@@ -810,31 +887,45 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     std::string project = r.work.path() + "/demo.PRJ";
     EXPECT_TRUE(waitForFile(project, [&] { return access(project.c_str(), F_OK) == 0; }, milliseconds(20000))) << project;
 
-    // The first button of the window's directory bar opens the file dialog
-    // with its Add directory button; each press adds the selection typed
-    // and the dialog stays.
-    {
-        // The buttons carry the window's name: the first one of its first bar.
+    // The Project Information window's shell in a dump, and its bar
+    // `which` (0: directories, 1: include paths); ws.size() when missing.
+    auto barOf = [](const std::vector<Widget> &ws, int which, size_t *shell) {
+        size_t bar = 0;
+        auto isShell = [](const Widget &w) { return w.name == "ProjectView" && w.cls == "TopLevelShell"; };
+        for (*shell = 0; *shell < ws.size() && !isShell(ws[*shell]);)
+            ++*shell;
+        for (int seen = -1; (bar = bar ? bar + 1 : *shell) < ws.size();)
+            if (ws[bar].cls == "XmBulletinBoard" && ++seen == which)
+                break;
+        return bar;
+    };
+    // The first button of a bar, clicked. The buttons carry the window's
+    // name.
+    auto clickFirstOfBar = [&](int which) {
         auto ws = parse(r.dump());
-        size_t shell = 0, bar = 0;
-        while (shell < ws.size() && !(ws[shell].name == "ProjectView" && ws[shell].cls == "TopLevelShell"))
-            ++shell;
-        for (bar = shell; bar < ws.size() && ws[bar].cls != "XmBulletinBoard";)
-            ++bar;
-        ASSERT_LT(bar + 1, ws.size()) << r.dump();
+        size_t shell, bar = barOf(ws, which, &shell);
+        ASSERT_LT(bar + 1, ws.size()) << which << "\n" << r.dump();
         Widget b = ws[bar + 1];
         for (size_t j = bar + 1, depth = b.depth; j-- > shell;)
             if (size_t(ws[j].depth) < depth)
                 b.x += ws[j].x, b.y += ws[j].y, depth = ws[j].depth;
         r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
-    }
-    ASSERT_TRUE(r.waitWindow("Select directory to add")) << r.dump();
-    // The window's directory list as the dump shows it (its first list).
-    auto directoryList = [&] {
-        std::string d = r.dump();
-        size_t at = d.find("ProjectView XmList ");
-        return at == std::string::npos ? std::string() : d.substr(at, d.find('\n', at) - at);
     };
+    // A list of the window as the dump shows it: the first list after its
+    // bar.
+    auto listLine = [&](int which) {
+        auto ws = parse(r.dump());
+        size_t shell, at = barOf(ws, which, &shell);
+        while (at < ws.size() && ws[at].cls != "XmList")
+            ++at;
+        return at < ws.size() ? ws[at].line : std::string();
+    };
+    auto directoryList = [&] { return listLine(0); };
+    // The first button of the directory bar opens the file dialog with its
+    // Add directory button; each press adds the selection typed and the
+    // dialog stays.
+    ASSERT_NO_FATAL_FAILURE(clickFirstOfBar(0));
+    ASSERT_TRUE(r.waitWindow("Select directory to add")) << r.dump();
     int added = 0;
     for (const char *dir : {"/src", "/util"}) {
         ASSERT_TRUE(r.until([&] {
@@ -847,9 +938,23 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
         ASSERT_TRUE(r.until([&] { return directoryList().find(expected) != std::string::npos; }))
             << expected << "\n" << r.dump();
     }
-    r.shot("project-information" + suffix);
     ASSERT_TRUE(r.click("Cancel", "Sash"));
     ASSERT_TRUE(r.until([&] { return r.window("Select directory to add") == 0; }));
+    // The include bar's first button: the same dialog, with its Add Include
+    // Directory button.
+    ASSERT_NO_FATAL_FAILURE(clickFirstOfBar(1));
+    ASSERT_TRUE(r.waitWindow("Select include to add")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("Add Include Directory", b, "Sash") && b.sensitive && b.w > 0;
+    })) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(typeSelection(tree + "/inc", "Sash"));
+    ASSERT_TRUE(r.click("Add Include Directory", "Sash"));
+    std::string includes = "items=1 last=\"" + tree + "/inc\"";
+    ASSERT_TRUE(r.until([&] { return listLine(1).find(includes) != std::string::npos; })) << r.dump();
+    r.shot("project-information" + suffix);
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window("Select include to add") == 0; }));
     ASSERT_TRUE(r.answer("OK"));
 
     // The engine parses; the wait dialog shows until it has.
@@ -857,8 +962,23 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
                         60000))
         << r.dump();
     r.shot("project-opened" + suffix);
-    EXPECT_NE(readFile(project).find("Directories:List = " + tree + "/src;" + tree + "/util;"), std::string::npos)
-        << readFile(project);
+    for (std::string kept : {"Directories:List = " + tree + "/src;" + tree + "/util;\n",
+                             "IncludePaths:Length = " + std::to_string(tree.size() + 5) + "\n",
+                             "IncludePaths:List = " + tree + "/inc;\n"})
+        EXPECT_NE(readFile(project).find(kept), std::string::npos) << kept << readFile(project);
+    // The include path went to the engine, which took it and found the
+    // header through it while parsing the source that includes it (one it
+    // cannot find, it names in a "failed to open" progress text).
+    std::string sent = readFile(messages);
+    for (std::string line : {"> set_ks_include_paths " + tree + "/inc;\n", std::string("< ks_include_paths_set"),
+                             "; parsing " + tree + "/src/shape.cpp;"})
+        EXPECT_NE(sent.find(line), std::string::npos) << line << "\n" << sent;
+    EXPECT_EQ(sent.find("failed to open"), std::string::npos) << sent;
+    // The engine and its private directory, while the project is open.
+    std::vector<pid_t> engines = childrenRunning(r.p->pid(), "kstrndb");
+    ASSERT_EQ(engines.size(), 1u);
+    std::vector<std::string> runDirs = entriesStarting(runs, "ruduvoz.");
+    ASSERT_EQ(runDirs.size(), 1u);
     Widget w;
     const struct {
         const char *name;
@@ -883,6 +1003,11 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
         EXPECT_EQ(w.sensitive, !i.sensitive) << i.name;
     }
+    // The engine ended and took its directory with it.
+    EXPECT_TRUE(waitGone(engines[0])) << "kstrndb " << engines[0] << " still runs";
+    struct stat st;
+    EXPECT_NE(stat(runDirs[0].c_str(), &st), 0) << runDirs[0] << " is still there";
+    EXPECT_EQ(entriesStarting(runs, "ruduvoz."), std::vector<std::string>{});
 
     // Reopened from its file: the same directories, parsed again.
     ASSERT_TRUE(r.click("OpenProjectBtn"));
@@ -891,7 +1016,9 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     r.xdo("key Return");
     ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
     std::string both = "items=2 last=\"" + tree + "/util\"";
-    ASSERT_TRUE(r.until([&] { return directoryList().find(both) != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        return directoryList().find(both) != std::string::npos && listLine(1).find(includes) != std::string::npos;
+    })) << r.dump();
     ASSERT_TRUE(r.answer("OK"));
     ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
                         60000))
