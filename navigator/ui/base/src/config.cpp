@@ -14,11 +14,38 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kConfigLine = 4096;
 constexpr const char kSplitOver[] = "split over ";
 constexpr size_t kSplitOverLength = sizeof kSplitOver - 1;
 // Long values are written in pieces of this many characters.
 constexpr int kConfigPiece = 4094;
+
+// One line of a profile, however long. A hand-edited file may hold a value
+// longer than the pieces this store writes; cutting it at a fixed length
+// would lose the rest silently, and the next save would make the loss
+// permanent.
+class LineReader
+{
+public:
+    explicit LineReader(FILE *f) : f_(f) {}
+    ~LineReader() { free(buffer_); }
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+    // The next line without its end, or null at the end of the file.
+    char *next()
+    {
+        ssize_t n = getline(&buffer_, &capacity_, f_);
+        if (n < 0)
+            return nullptr;
+        while (n > 0 && (buffer_[n - 1] == '\n' || buffer_[n - 1] == '\r'))
+            buffer_[--n] = 0;
+        return buffer_;
+    }
+
+private:
+    FILE *f_;
+    char *buffer_ = nullptr;
+    size_t capacity_ = 0;
+};
 }  // namespace
 
 ConfigPair::ConfigPair(const char *key, const char *value) : key_(lstrdup(key)), value_(lstrdup(value)) {}
@@ -43,24 +70,25 @@ Config::Config(const char *path, const char *filename)
     FILE *f = lfpathopen(path ? path : "", filename, &found, "r");
     if (!f)
         return;
-    std::unique_ptr<char[]> line(new char[kConfigLine]);
-    while (lfgets(line.get(), kConfigLine, f)) {
-        char *eq = strchr(line.get(), '=');
+    LineReader lines(f);
+    while (char *line = lines.next()) {
+        char *eq = strchr(line, '=');
         if (!eq)
             continue;
         *eq = 0;
-        std::unique_ptr<char[]> key(new char[strlen(line.get()) + 1]);
+        std::unique_ptr<char[]> key(new char[strlen(line) + 1]);
         std::unique_ptr<char[]> value(new char[strlen(eq + 1) + 1]);
-        top_n_tail_whitespace(line.get(), key.get());
+        top_n_tail_whitespace(line, key.get());
         top_n_tail_whitespace(eq + 1, value.get());
         if (strncmp(value.get(), kSplitOver, kSplitOverLength) == 0) {
             // A long value: its pieces follow on the next lines.
             long pieces = strtol(value.get() + kSplitOverLength, nullptr, 10);
             std::string joined;
-            std::unique_ptr<char[]> piece(new char[kConfigLine]);
-            for (long i = 0; i < pieces && lfgets(line.get(), kConfigLine, f); i++) {
-                top_n_tail_whitespace(line.get(), piece.get());
-                joined += piece.get();
+            char *piece;
+            for (long i = 0; i < pieces && (piece = lines.next()); i++) {
+                std::unique_ptr<char[]> trimmed(new char[strlen(piece) + 1]);
+                top_n_tail_whitespace(piece, trimmed.get());
+                joined += trimmed.get();
             }
             append(new ConfigPair(key.get(), joined.c_str()));
             continue;

@@ -131,12 +131,26 @@ TEST(Profile, LongValuesSplitOverLines)
         if (c.header) {
             EXPECT_EQ(file.rfind(std::string("L:v = ") + c.header + "\n", 0), 0u) << c.length;
         }
-        if (!c.header)
-            continue;   // a line is read in pieces of 4095: only split values come back whole
         Open back(p);
         std::vector<char> buf(c.length + 10);
         GetQRKPrivateProfileString("L", "v", "", buf.data(), int(buf.size()), p.c_str());
         EXPECT_TRUE(std::string(buf.data()) == value) << c.length << " read back as " << strlen(buf.data());
+    }
+    // A hand-edited file may hold a value on one line far longer than the
+    // pieces written here (a project's directory list): it is read whole, and
+    // the key after it is still found.
+    std::string dirs;
+    for (int i = 0; i < 1000; i++)
+        dirs += "/proj/module" + std::to_string(i) + ";";
+    write(p, "D:dirs = " + dirs + "\nD:after = 1\n");
+    {
+        Open o(p);
+        std::vector<char> buf(dirs.size() + 10);
+        GetQRKPrivateProfileString("D", "dirs", "", buf.data(), int(buf.size()), p.c_str());
+        EXPECT_EQ(std::string(buf.data()), dirs);
+        char after[4];
+        GetQRKPrivateProfileString("D", "after", "", after, sizeof after, p.c_str());
+        EXPECT_STREQ(after, "1");
     }
     // Blanks at the ends of a piece are lost; a user text that looks like a
     // header is read as one.
