@@ -234,26 +234,29 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
 }
 
 // Enters a function made by createFunction in the function lookup, which
-// owns it from then on.
+// owns it from then on: the record and its id are the ones the lookup
+// keeps (it used to make a second record and drop this one).
 Function *SymBuilder::enter(Function *f)
 {
+    std::unique_ptr<Function> owned;
     // Searched from the end: the function was nearly always made just before.
     for (auto it = unentered_.rbegin(); it != unentered_.rend(); ++it) {
         if (it->get() != f)
             continue;
-        it->release();
+        owned = std::move(*it);
         unentered_.erase(std::next(it).base());
         break;
     }
-    std::string given = f->full_um_name();
+    if (!owned)
+        owned.reset(f);
     std::string ret = f->return_type;
-    Function *entered = functions()->add(given.c_str(), nullptr);
+    SourcePosition *declaration = f->declaration, *implementation = f->implementation;
+    Function *entered = functions()->adopt(std::move(owned));
     if (entered != f) {
-        // The lookup makes its own record; the text and positions move there.
+        // An equal record was there: the text and positions move to it.
         entered->return_type = ret;
-        entered->declaration = f->declaration;
-        entered->implementation = f->implementation;
-        delete f;
+        entered->declaration = declaration;
+        entered->implementation = implementation;
     }
     return entered;
 }
