@@ -237,6 +237,10 @@ public:
     std::vector<FunctionCallRef> calls, callers;
     Function *next_copy = nullptr;
     char mark = '0';
+    // A hash of the argument types (parameter names left out), nonzero once
+    // worked out: the builder compares overloads by it before it compares
+    // the texts.
+    uint64_t types_key = 0;
 
 private:
     std::string fullD;

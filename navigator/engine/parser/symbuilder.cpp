@@ -205,20 +205,26 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // Each candidate's types are worked out once per argument text, not at
     // every search: a name with many definitions made this quadratic. The
     // types asked for are worked out only once a candidate of the name is
-    // there (most names have none).
+    // there (most names have none). Each record keeps a hash of its types:
+    // a candidate whose hash differs is passed over without looking its
+    // argument text up again (hashing those long texts at every search was
+    // most of the builder's time); only an equal hash is checked by text.
     auto types_of = [&](const std::string &arguments) -> const std::string & {
         auto it = argument_types_.find(arguments);
         return it != argument_types_.end() ? it->second
                                            : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
     };
+    auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
-    bool typed = false;
+    uint64_t key = 0;
     return functions()->find_if(name, [&](Function *f) {
-        if (!typed) {
+        if (!key) {
             types = argument_types(args);
-            typed = true;
+            key = key_of(types);
         }
-        return types_of(f->arguments) == types;
+        if (!f->types_key)
+            f->types_key = key_of(types_of(f->arguments));
+        return f->types_key == key && types_of(f->arguments) == types;
     });
 }
 
