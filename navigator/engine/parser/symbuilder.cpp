@@ -215,16 +215,19 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
                                            : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
     };
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
-    std::string types;
+    // The types asked for come from the same cache: a definition's text is
+    // nearly always one a declaration had, and working types out is the
+    // dear part.
+    const std::string *types = nullptr;
     uint64_t key = 0;
     return functions()->find_if(name, [&](Function *f) {
         if (!key) {
-            types = argument_types(args);
-            key = key_of(types);
+            types = &types_of(args);
+            key = key_of(*types);
         }
         if (!f->types_key)
             f->types_key = key_of(types_of(f->arguments));
-        return f->types_key == key && types_of(f->arguments) == types;
+        return f->types_key == key && types_of(f->arguments) == *types;
     });
 }
 
