@@ -3,8 +3,14 @@
 // the whole parse writing the program database, without and with the symbol
 // cache) against ctags on the same files, each in a process of its own, five
 // times each in one run; the median run is reported.
-// Usage: parserbench [-I include-dir]... <tree>...
+// Usage: parserbench [-I include-dir]... [--only phase] <tree>...
+// "--only scan|parse|database|cached" runs that one phase once in this
+// process and reports nothing: for profilers and counters (perf stat,
+// cachegrind) that should see one phase alone. "--dump file" with the
+// database phase writes the program database it made, without ids or
+// addresses, so that two builds of the engine can be compared on one tree.
 #include "parser.h"
+#include "progrecords.h"
 #include "symbuilder.h"
 
 #include <algorithm>
@@ -44,6 +50,60 @@ public:
     int seekCurrentDataMember(const char *, const char **) override { return 0; }
     const char *FunctionRetClass(void *) override { return nullptr; }
 };
+
+// The records as text: every class with its bases, members and member
+// functions, every function with its positions, calls and copies, every
+// module's files; records are named, never numbered.
+void dump_database(SymBuilder &b, const char *path)
+{
+    FILE *out = fopen(path, "w");
+    if (!out)
+        return;
+    auto where = [](const SourcePosition *p) {
+        return p && p->file ? p->file->name + ":" + std::to_string(p->line) : std::string("-");
+    };
+    auto symbols = [&](const SymbolLists &lists) {
+        for (const auto &list : lists.of)
+            for (const Symbol *s : list)
+                fprintf(out, "  sym %d %s=%s %s\n", s->kind, s->name.c_str(), s->value.c_str(), where(s->position).c_str());
+    };
+    b.classes()->walk([&](Class *c) {
+        fprintf(out, "class %s %x %d %s\n", c->name.c_str(), c->flags, c->anonymous, where(c->definition).c_str());
+        for (const BaseClass &base : c->bases)
+            fprintf(out, "  base %s %u %s\n", base.name.c_str(), base.protection, base.cls ? base.cls->name.c_str() : "-");
+        c->members.walk([&](MemberVariable *m) {
+            fprintf(out, "  member %s %d %s %s\n", m->name.c_str(), m->protection, m->type_text.c_str(),
+                    where(m->position).c_str());
+        });
+        c->member_functions.walk([&](Function *f) { fprintf(out, "  function %s\n", f->full_um_name().c_str()); });
+        symbols(c->symbols);
+    });
+    auto function = [&](const char *what, Function *f) {
+        fprintf(out, "%s %s|%s|%s %x %d %s %s %s %s\n", what, f->name.c_str(), f->arguments.c_str(),
+                f->return_type.c_str(), f->flags, f->protection, f->cls ? f->cls->name.c_str() : "-",
+                f->module ? static_cast<Module *>(f->module)->name.c_str() : "-", where(f->declaration).c_str(),
+                where(f->implementation).c_str());
+        for (const FunctionCallRef &r : f->calls)
+            fprintf(out, "  calls %s %s\n", r.function->full_um_name().c_str(), where(r.position).c_str());
+        for (const FunctionCallRef &r : f->callers)
+            fprintf(out, "  caller %s %s\n", r.function->full_um_name().c_str(), where(r.position).c_str());
+    };
+    b.functions()->walk([&](Function *f) {
+        function("function", f);
+        for (Function *copy = f->next_copy; copy; copy = copy->next_copy)
+            function(" copy", copy);
+    });
+    for (Module *m : b.modules()->modules()) {
+        fprintf(out, "module %s\n", m->name.c_str());
+        for (SourceFile *f : m->files) {
+            fprintf(out, "  file %s\n", f->name.c_str());
+            for (Function *fn : f->functions)
+                fprintf(out, "    defines %s\n", fn->full_um_name().c_str());
+            symbols(f->symbols);
+        }
+    }
+    fclose(out);
+}
 
 struct Result {
     double seconds = 0;
@@ -106,14 +166,20 @@ int main(int argc, char **argv)
 {
     ParseSetup setup;
     std::vector<std::string> trees;
+    std::string only;
+    const char *dump = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "-I") && i + 1 < argc)
             setup.include_dirs.push_back(argv[++i]);
+        else if (!strcmp(argv[i], "--only") && i + 1 < argc)
+            only = argv[++i];
+        else if (!strcmp(argv[i], "--dump") && i + 1 < argc)
+            dump = argv[++i];
         else
             trees.push_back(argv[i]);
     }
     if (trees.empty()) {
-        fprintf(stderr, "usage: parserbench [-I include-dir]... <tree>...\n");
+        fprintf(stderr, "usage: parserbench [-I include-dir]... [--only phase] <tree>...\n");
         return 2;
     }
     // Without -I, a tree's own "include" directory (the generated tree's).
@@ -165,11 +231,13 @@ int main(int argc, char **argv)
     // cache a load may be given (option letter "C": a header is parsed once
     // and replayed for later top files).
     auto into_database = [&](const ParseSetup &with) {
-        return [&sources, with]() {
+        return [&sources, with, dump]() {
             SymBuilder b;
             for (const std::string &s : sources)
                 parse_file(s.c_str(), &b, with);
             b.flush();
+            if (dump)
+                dump_database(b, dump);
             return 1L;
         };
     };
@@ -177,6 +245,16 @@ int main(int argc, char **argv)
     cached.flags |= parser_flags_from_letters("C");
     auto database = into_database(setup);
     auto database_cached = into_database(cached);
+    if (!only.empty()) {
+        unlink(list_name);
+        const std::pair<const char *, std::function<long()>> phases[] = {
+            {"scan", scan}, {"parse", parse}, {"database", database}, {"cached", database_cached}};
+        for (const auto &p : phases)
+            if (only == p.first)
+                return p.second() > 0 ? 0 : 1;
+        fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached)\n", only.c_str());
+        return 2;
+    }
     auto ctags = [&]() {
         std::string cmd = std::string("ctags --languages=C,C++ --langmap=C++:+.cc -f /dev/null -L ") + list_name;
         return long(system(cmd.c_str()));

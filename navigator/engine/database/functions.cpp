@@ -85,15 +85,28 @@ FlookUp::~FlookUp() = default;
 
 Function *FlookUp::add(const char *given, Class *cls)
 {
+    // Looked up before a record is made: a record made only to be thrown
+    // away took an id and two allocations.
+    std::string text = given ? given : "";
+    size_t paren = function_arguments_at(text);
+    Function *old = paren == std::string::npos ? find(text, "()") : find(text.substr(0, paren), text.substr(paren));
+    if (old)
+        return old;
     auto f = std::make_unique<Function>(given);
+    f->cls = cls;
+    Function *raw = adopt(std::move(f));
+    if (cls)
+        cls->add_member_function(raw);
+    return raw;
+}
+
+Function *FlookUp::adopt(std::unique_ptr<Function> f)
+{
     if (Function *old = find(f->name, f->arguments))
         return old;
-    f->cls = cls;
     Function *raw = f.get();
     tableD.insert(raw);
     ownedD.push_back(std::move(f));
-    if (cls)
-        cls->add_member_function(raw);
     return raw;
 }
 

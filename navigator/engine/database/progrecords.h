@@ -237,6 +237,10 @@ public:
     std::vector<FunctionCallRef> calls, callers;
     Function *next_copy = nullptr;
     char mark = '0';
+    // A hash of the argument types (parameter names left out), nonzero once
+    // worked out: the builder compares overloads by it before it compares
+    // the texts.
+    uint64_t types_key = 0;
 
 private:
     std::string fullD;
@@ -384,6 +388,9 @@ public:
     // Makes the record; an equal one (name and arguments) already in the
     // table is returned instead.
     Function *add(const char *name, Class *cls);
+    // Enters a record made elsewhere, which the table owns from then on; an
+    // equal one already there is returned instead and `f` is deleted.
+    Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
     Function *find(const std::string &name, const std::string &arguments) const;
     Function *find_name(const std::string &name) const { return tableD.seek(name); }

@@ -205,20 +205,29 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // Each candidate's types are worked out once per argument text, not at
     // every search: a name with many definitions made this quadratic. The
     // types asked for are worked out only once a candidate of the name is
-    // there (most names have none).
+    // there (most names have none). Each record keeps a hash of its types:
+    // a candidate whose hash differs is passed over without looking its
+    // argument text up again (hashing those long texts at every search was
+    // most of the builder's time); only an equal hash is checked by text.
     auto types_of = [&](const std::string &arguments) -> const std::string & {
         auto it = argument_types_.find(arguments);
         return it != argument_types_.end() ? it->second
                                            : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
     };
-    std::string types;
-    bool typed = false;
+    auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
+    // The types asked for come from the same cache: a definition's text is
+    // nearly always one a declaration had, and working types out is the
+    // dear part.
+    const std::string *types = nullptr;
+    uint64_t key = 0;
     return functions()->find_if(name, [&](Function *f) {
-        if (!typed) {
-            types = argument_types(args);
-            typed = true;
+        if (!key) {
+            types = &types_of(args);
+            key = key_of(*types);
         }
-        return types_of(f->arguments) == types;
+        if (!f->types_key)
+            f->types_key = key_of(types_of(f->arguments));
+        return f->types_key == key && types_of(f->arguments) == *types;
     });
 }
 
@@ -234,26 +243,29 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
 }
 
 // Enters a function made by createFunction in the function lookup, which
-// owns it from then on.
+// owns it from then on: the record and its id are the ones the lookup
+// keeps (it used to make a second record and drop this one).
 Function *SymBuilder::enter(Function *f)
 {
+    std::unique_ptr<Function> owned;
     // Searched from the end: the function was nearly always made just before.
     for (auto it = unentered_.rbegin(); it != unentered_.rend(); ++it) {
         if (it->get() != f)
             continue;
-        it->release();
+        owned = std::move(*it);
         unentered_.erase(std::next(it).base());
         break;
     }
-    std::string given = f->full_um_name();
+    if (!owned)
+        owned.reset(f);
     std::string ret = f->return_type;
-    Function *entered = functions()->add(given.c_str(), nullptr);
+    SourcePosition *declaration = f->declaration, *implementation = f->implementation;
+    Function *entered = functions()->adopt(std::move(owned));
     if (entered != f) {
-        // The lookup makes its own record; the text and positions move there.
+        // An equal record was there: the text and positions move to it.
         entered->return_type = ret;
-        entered->declaration = f->declaration;
-        entered->implementation = f->implementation;
-        delete f;
+        entered->declaration = declaration;
+        entered->implementation = implementation;
     }
     return entered;
 }

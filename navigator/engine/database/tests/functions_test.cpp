@@ -177,3 +177,29 @@ TEST_F(EngineDb, FunctionExclusionAppliesAndReadsBack)
     p.functions.exclude_ordinary(0);
     EXPECT_FALSE(p.functions.filtered());
 }
+
+// A record is made only when the table takes it: finding an equal record
+// or adopting one made elsewhere spends no id, so the ids of a load stay
+// dense and each function keeps the one it was made with.
+TEST_F(EngineDb, EnteringAFunctionSpendsOneId)
+{
+    Program p;
+    Function *first = p.functions.add("g(int)", nullptr);
+    for (const char *again : {"g(int)", "g(int)"})
+        EXPECT_EQ(p.functions.add(again, nullptr), first);
+    Function *next = p.functions.add("g(long)", nullptr);
+    EXPECT_EQ(next->id, first->id + 1);
+
+    auto made = std::make_unique<Function>("h(char *s)");
+    Function *raw = made.get();
+    unsigned long id = raw->id;
+    EXPECT_EQ(p.functions.adopt(std::move(made)), raw);
+    EXPECT_EQ(p.functions.find("h", "(char *s)"), raw);
+    EXPECT_EQ(recordids::find_as<Function>(id, RecordKind::Function), raw);
+    // An equal record there already is the one kept; the new one goes.
+    auto twin = std::make_unique<Function>("h(char *s)");
+    unsigned long twin_id = twin->id;
+    EXPECT_EQ(p.functions.adopt(std::move(twin)), raw);
+    EXPECT_EQ(recordids::find(twin_id, RecordKind::Function), nullptr);
+    EXPECT_EQ(p.functions.count(), 3u);
+}

@@ -410,6 +410,15 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     EXPECT_EQ(made->full_um_name(), "f()");
     EXPECT_EQ(made->arguments, "()");
     EXPECT_EQ(on.find_func_by_name("vec<int(*)(int)>::at(int)"), nullptr);
+
+    // A declared function is entered as the record it was made as: its id
+    // comes before its declaration's position, which is made after it.
+    on.addFunctionDecl("k(int n)", 4, 0, "int");
+    Function *k = on.functions()->find("k", "(int n)");
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(k->declaration, nullptr);
+    EXPECT_EQ(k->id + 1, k->declaration->id);
+    EXPECT_EQ(k->return_type, "int");
 }
 
 TEST_F(SymBuild, AnonymousClassesTakeTheirTypedefName)
