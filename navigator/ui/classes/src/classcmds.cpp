@@ -122,6 +122,8 @@ void ClassDisplay::include_this_class(CDisplayObject *node, int include)
     deselect(node, 0);
     if (node == selected_node)
         selected_node = nullptr;
+    if (node == xref_node)
+        xref_node = nullptr;
     node->excluded(!include);
     if (!include)
         node->xreference(0), node->active(0);
@@ -141,11 +143,10 @@ void ClassDisplay::set_inclusion(const std::vector<CDisplayObject *> &nodes, int
             tell("Classes are included and excluded for a loaded executable");
         return;
     }
+    // The engine's answer reaches the class records and, through the
+    // classes-set trigger, every open Class View (this one among them).
     ApdClasses *c = classes_of(nodes);
     db->ApdSetClasses(c, 1, 0, include);
-    // The engine's answer is in the class records: show what it took.
-    for (int i = 0; i < c->count(); ++i)
-        include_this_class(nodes[size_t(i)], c->classp(i)->included());
     delete c;
 }
 

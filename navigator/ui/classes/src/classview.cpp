@@ -3,12 +3,14 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
+#include <appdb/appstate.h>
 #include <model/apdclass.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navbase/vgstring.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navviews/viewprefs.h>
 #include <views/vstring.h>
 
 #include <X11/Intrinsic.h>
@@ -144,10 +146,34 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
          methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
     };
     drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+    if (ApplBase) {
+        registered_ = ApplBase;
+        ApplBase->callbacks().Register(kTrigClassInclusion, ClassViewUpdateClasses, this);
+    }
+}
+
+int AppClassView::ClassViewUpdateClasses(void *view, va_list args)
+{
+    static_cast<AppClassView *>(view)->update_classes(va_arg(args, ApdClasses *));
+    return 1;
+}
+
+void AppClassView::update_classes(ApdClasses *classes)
+{
+    for (int i = 0; classes && i < classes->count(); ++i) {
+        Sp<ApdClass> &c = classes->classp(i);
+        if (!c.id() || !c->name())
+            continue;
+        if (CDisplayObject *node = canvas->lattice()->find(c->name()))
+            canvas->include_this_class(node, c->included() ? 1 : 0);
+    }
 }
 
 AppClassView::~AppClassView()
 {
+    // The database may have gone first (it takes its registry with it).
+    if (registered_ && registered_ == ApplBase)
+        ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassViewUpdateClasses, this);
     for (AppClassView *v : limited_views)
         delete v;
     savesize();
@@ -178,7 +204,32 @@ void AppClassView::savesize()
 }
 
 long AppClassView::m_exit(VObject &) { return exit(nullptr); }
-long AppClassView::m_view_preferences(VObject &o) { return m_not_yet(o); }
+// The view preferences of this view's section, one dialog kept for the
+// window's life: confirmed, the scrolling takes the dialog's choice and a
+// changed layout number rebuilds the lattice.
+long AppClassView::m_view_preferences(VObject &)
+{
+    ViewPreferences *&d = drawing_area->preferences_dialog;
+    if (!d)
+        d = new ViewPreferences(this, ViewPreferences::ClassView,
+                                                 section_for(!limited_class.empty()), ModelDatabase::instance());
+    d->setup();
+    d->doModal();
+    if (!d->ok_pressed)
+        return 1;
+    canvas->set_scroll_method(d->scroll_method);
+    canvas->set_scroll_amount(d->scroll_amount);
+    if (d->layout_changed)
+        redraw_display();
+    return 1;
+}
+
+void AppClassView::redraw_display()
+{
+    notifier.setCursorFor(this, VNotifier::CursorBusy);
+    canvas->redraw_display();
+    notifier.restoreCursorFor(this);
+}
 long AppClassView::m_preferences(VObject &) { return canvas->preferences(), 1; }
 long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
 long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }

@@ -92,11 +92,21 @@ public:
     // built again. `run` shows the dialog (a test may answer for it).
     void preferences();
     void apply_show_anonymous(int show);
+    // The settings read again from the canvas's section and the lattice
+    // laid out and painted anew (the view preferences changed a layout
+    // number); the selection, the find result and the cross-reference
+    // go with the old nodes.
+    void redraw_display();
     int show_anonymous = 0;
     std::function<void(class ClassTreePreferences *)> run_preferences;
 
     ClassLattice *lattice() const { return latticeD.get(); }
     CDisplayObject *selected_node = nullptr;
+    // The class shown as the cross-reference of what the user picked in
+    // another window, framed in the shown colour over its selection and
+    // exclusion; none clears the mark.
+    void managexreferenced(CDisplayObject *node);
+    CDisplayObject *xref_node = nullptr;
     // The class view's current class follows a click.
     std::function<void(CDisplayObject *)> on_current_class;
 
@@ -106,6 +116,9 @@ public:
     int bold = 1;
 
 private:
+    // The lattice built again from the classes and the window repainted.
+    void rebuild();
+    std::string section_;
     void include_exclude_every(int include);
     void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
     CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
@@ -115,6 +128,9 @@ private:
     void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);
     void draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to);
     void redraw_node(const CDisplayObject *n);
+    // The frame colour over the state's: the cross-reference, then the
+    // selection, then the active class unless excluded; none otherwise.
+    const VColor *highlight_for(const CDisplayObject *n) const;
     std::vector<LatticeClass> input;
     std::unique_ptr<ClassLattice> latticeD;
     std::unique_ptr<VFont> font;
