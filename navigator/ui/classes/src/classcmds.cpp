@@ -226,20 +226,40 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
     // from the top; the starting entry is compared last.
     for (int step = 1; step <= count; ++step) {
         int i = (std::max(start, -1) + step) % count;
-        if (std::regex_search(*nodes[size_t(i)]->label, pattern)) {
-            find_index = i;
-            CDisplayObject *previous = found_node;
-            found_node = nodes[size_t(i)].get();
-            if (previous && previous != found_node)
-                redraw_node(previous);
-            show_node(found_node);
-            manageselected(found_node);
-            return found_node;
-        }
+        if (std::regex_search(*nodes[size_t(i)]->label, pattern))
+            return found(i);
     }
     if (tell)
         tell(text_of(2, "NOT_FOUND_MSG", "Not found"));
     return nullptr;
+}
+
+CDisplayObject *ClassDisplay::found(int index)
+{
+    find_index = index;
+    CDisplayObject *previous = found_node;
+    found_node = latticeD->nodes()[size_t(index)].get();
+    if (previous && previous != found_node)
+        redraw_node(previous);
+    show_node(found_node);
+    manageselected(found_node);
+    return found_node;
+}
+
+int ClassDisplay::object_count() { return latticeD ? int(latticeD->nodes().size()) : 0; }
+
+const char *ClassDisplay::get_name(int index)
+{
+    if (index < 0 || index >= object_count())
+        return nullptr;
+    return latticeD->nodes()[size_t(index)]->label->c_str();
+}
+
+void ClassDisplay::gotofound(const char *name, int index)
+{
+    const char *at = get_name(index);
+    if (name && at && !strcmp(name, at))
+        found(index);
 }
 
 CDisplayObject *ClassDisplay::find_string(const char *text, int match_case, int whole_word)

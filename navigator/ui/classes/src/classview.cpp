@@ -123,7 +123,22 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
 {
     setTitle(title_for(!limited.empty()).c_str());
     std::vector<LatticeClass> shown = limited.empty() ? all_classes : limited_input(all_classes, limited);
-    canvas = new ClassDisplay(VFrame::ratios(0, 0, 1, 1), this, shown, section_for(!limited.empty()));
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h, !limited.empty());
+    canvas = new ClassDisplay(VFrame(0, 0, w, h - kFindBoxHeight), this, shown, section_for(!limited.empty()));
+    // The find box along the bottom: what is typed selects the first class
+    // whose name begins with it. The canvas takes the rest of the window
+    // as it is resized.
+    find_box = new ReFilterBox(this, "", nullptr, nullptr, 0, h - kFindBoxHeight, w, kFindBoxHeight, 0, 1, nullptr,
+                               canvas);
+    for (VWindow *win : {static_cast<VWindow *>(canvas), static_cast<VWindow *>(find_box)}) {
+        win->attachWin(AttachLeft, AttachFrame, 0);
+        win->attachWin(AttachRight, AttachFrame, 0);
+    }
+    canvas->attachWin(AttachTop, AttachFrame, 0);
+    canvas->attachWin(AttachBottom, find_box, AttachWindow, 0);
+    find_box->attachWin(AttachBottom, AttachFrame, 0);
+    frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
     drawing_area->display = canvas;

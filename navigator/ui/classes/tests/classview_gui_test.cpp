@@ -482,6 +482,44 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     db->set_executable_loaded(0);
 }
 
+// The find box along the bottom of the window: typed into as a user
+// types, it selects the first class whose name begins with the text, and
+// the canvas ends where the box begins, also after a resize.
+TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ASSERT_NE(v->find_box, nullptr);
+    ASSERT_NE(v->find_box->find_field, nullptr);
+    auto placed = [&] {
+        Widget box = v->find_box->outer(), canvas = c->outer();
+        Position bx, by, cx, cy;
+        XtTranslateCoords(box, 0, 0, &bx, &by);
+        XtTranslateCoords(canvas, 0, 0, &cx, &cy);
+        EXPECT_EQ(int(box->core.height), 30);
+        EXPECT_EQ(cy + int(canvas->core.height) + 2 * int(canvas->core.border_width), by);
+        EXPECT_EQ(cx, bx);
+    };
+    placed();
+    click(v->find_box->find_field->widget());
+    xdo("type Pa");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Palette"); }));
+    settle();
+    expectBox(c, "Palette", kBlue);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-findbox");
+    // One character deleted, another typed: "Sq" selects Square.
+    xdo("key BackSpace BackSpace type Sq");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Square"); }));
+    settle();
+    expectBox(c, "Square", kBlue);
+    expectBox(c, "Palette", kBlack);
+    v->move(0, 75, 400, 300);
+    settle(400);
+    placed();
+}
+
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
 {
     AppClassView *v = open();

@@ -6,6 +6,7 @@
 #include "navclasses/lattice.h"
 
 #include <navdisplay/vizodisplay.h>
+#include <navwidgets/refilter.h>
 #include <views/vdraw.h>
 
 #include <functional>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class ClassDisplay : public VizoDisplay {
+class ClassDisplay : public VizoDisplay, public TypeAheadTarget {
     V_DECLARE_CLASS(ClassDisplay)
 public:
     ClassDisplay();
@@ -66,7 +67,11 @@ public:
     // holds the text (a regular expression), wrapping once.
     CDisplayObject *find_string(const char *text, int match_case, int whole_word);
     CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
-    void reset_find();
+    void reset_find() override;
+    // The window's find box moves through the classes in index order.
+    int object_count() override;
+    const char *get_name(int index) override;
+    void gotofound(const char *name, int index) override;
     CDisplayObject *found_node = nullptr;
     std::string find_text;
     // Includes an excluded class, excludes an included one.
@@ -122,6 +127,8 @@ private:
     void include_exclude_every(int include);
     void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
     CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
+    // A find result: scrolled into view and made the selection.
+    CDisplayObject *found(int index);
     void redraw_all();
     // Scrolls so that the node's box can be seen, when it cannot.
     void show_node(const CDisplayObject *n);

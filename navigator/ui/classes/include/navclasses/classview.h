@@ -72,6 +72,8 @@ public:
     static int ClassViewUpdateClasses(void *view, va_list args);
 
     ClassDisplay *canvas = nullptr;
+    ReFilterBox *find_box = nullptr;
+    static constexpr int kFindBoxHeight = 30;
     CDisplayObject *current_class = nullptr;
     std::string limited_class;
     // The display manager's entry for this view, told of an exit.
