@@ -222,12 +222,22 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
     }
     const auto &nodes = latticeD->nodes();
     int count = int(nodes.size());
-    // From the entry after the last found one to the end, then once more
-    // from the top; the starting entry is compared last.
-    for (int step = 1; step <= count; ++step) {
-        int i = (std::max(start, -1) + step) % count;
-        if (std::regex_search(*nodes[size_t(i)]->label, pattern))
+    auto matches = [&](int i) { return std::regex_search(*nodes[size_t(i)]->label, pattern); };
+    // From the entry after the last found one to the end; then, when the
+    // search began past the top and the user agrees, from the top with
+    // the starting entry compared last.
+    int from = std::max(start, -1);
+    for (int i = from + 1; i < count; ++i)
+        if (matches(i))
             return found(i);
+    if (from >= 0 && count > 0) {
+        if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"),
+                                 text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "Continue find from top")))
+            return nullptr;
+        reset_find();
+        for (int i = 0; i <= from && i < count; ++i)
+            if (matches(i))
+                return found(i);
     }
     if (tell)
         tell(text_of(2, "NOT_FOUND_MSG", "Not found"));

@@ -28,6 +28,7 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
         return true;
     };
     tell = [this](const char *text) { VReport::message(1, "", text, this); };
+    confirm = [this](const char *title, const char *question) { return VYesNo::question(question, title, this) == 1; };
     getsettings(section);
     init_class();
 }

@@ -520,6 +520,52 @@ TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
     placed();
 }
 
+// Find again past the last class asks whether to continue from the top:
+// declined, nothing more happens; agreed, the search goes on from the first
+// class, and a text no class holds ends with "not found" once.
+TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    std::vector<std::string> asked, told;
+    bool yes = false;
+    c->confirm = [&](const char *title, const char *question) {
+        asked.push_back(std::string(title) + ": " + question);
+        return yes;
+    };
+    c->tell = [&](const char *t) { told.push_back(t); };
+    int n = c->object_count();
+    ASSERT_GE(n, 2);
+    std::string first = c->get_name(0), last = c->get_name(n - 1);
+    // A new search runs through every class without asking.
+    EXPECT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
+    EXPECT_EQ(c->find_string("NoSuchClass", 0, 0), nullptr);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(told.size(), 1u);
+    told.clear();
+    ASSERT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
+
+    const std::string firstOnly = "^" + first + "$";
+    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), nullptr);   // declined
+    EXPECT_EQ(asked, std::vector<std::string>{"Find: Continue find from top"});
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(c->selected_node, c->lattice()->find(last));
+    yes = true;
+    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), c->lattice()->find(first));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(told.empty());
+    settle();
+    expectBox(c, first.c_str(), kBlue);
+    expectBox(c, last.c_str(), kBlack);
+    shot("classview-find-wrapped");
+    // From the first class: the rest, the question, then the first class
+    // again; nothing matches.
+    EXPECT_EQ(c->repeat_find("NoSuchClass", 0, 0), nullptr);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
 {
     AppClassView *v = open();

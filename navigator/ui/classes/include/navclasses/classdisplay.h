@@ -64,7 +64,10 @@ public:
     // Shows one class as included or excluded.
     void include_this_class(CDisplayObject *node, int include);
     // Find by name: the first class after the last found one whose name
-    // holds the text (a regular expression), wrapping once.
+    // holds the text (a regular expression). At the end of the classes the
+    // user is asked whether to continue from the top; declined, the search
+    // ends quietly. A new search starts at the first class, so it has no
+    // top to go back to.
     CDisplayObject *find_string(const char *text, int match_case, int whole_word);
     CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
     void reset_find() override;
@@ -89,6 +92,8 @@ public:
     // input dialog and message box unless a test puts its own).
     std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
     std::function<void(const char *text)> tell;
+    // A yes-or-no question (the kit's question box unless a test answers).
+    std::function<bool(const char *title, const char *question)> confirm;
     // Why a cluster name is refused, or null when it is fine.
     static const char *cluster_name_fault(const std::string &name);
 
