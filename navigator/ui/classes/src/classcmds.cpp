@@ -122,6 +122,8 @@ void ClassDisplay::include_this_class(CDisplayObject *node, int include)
     deselect(node, 0);
     if (node == selected_node)
         selected_node = nullptr;
+    if (node == xref_node)
+        xref_node = nullptr;
     node->excluded(!include);
     if (!include)
         node->xreference(0), node->active(0);
@@ -141,11 +143,10 @@ void ClassDisplay::set_inclusion(const std::vector<CDisplayObject *> &nodes, int
             tell("Classes are included and excluded for a loaded executable");
         return;
     }
+    // The engine's answer reaches the class records and, through the
+    // classes-set trigger, every open Class View (this one among them).
     ApdClasses *c = classes_of(nodes);
     db->ApdSetClasses(c, 1, 0, include);
-    // The engine's answer is in the class records: show what it took.
-    for (int i = 0; i < c->count(); ++i)
-        include_this_class(nodes[size_t(i)], c->classp(i)->included());
     delete c;
 }
 
@@ -221,24 +222,54 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
     }
     const auto &nodes = latticeD->nodes();
     int count = int(nodes.size());
-    // From the entry after the last found one to the end, then once more
-    // from the top; the starting entry is compared last.
-    for (int step = 1; step <= count; ++step) {
-        int i = (std::max(start, -1) + step) % count;
-        if (std::regex_search(*nodes[size_t(i)]->label, pattern)) {
-            find_index = i;
-            CDisplayObject *previous = found_node;
-            found_node = nodes[size_t(i)].get();
-            if (previous && previous != found_node)
-                redraw_node(previous);
-            show_node(found_node);
-            manageselected(found_node);
-            return found_node;
-        }
+    auto matches = [&](int i) { return std::regex_search(*nodes[size_t(i)]->label, pattern); };
+    // From the entry after the last found one to the end; then, when the
+    // search began past the top and the user agrees, from the top with
+    // the starting entry compared last.
+    int from = std::max(start, -1);
+    for (int i = from + 1; i < count; ++i)
+        if (matches(i))
+            return found(i);
+    if (from >= 0 && count > 0) {
+        if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"),
+                                 text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "Continue find from top")))
+            return nullptr;
+        reset_find();
+        for (int i = 0; i <= from && i < count; ++i)
+            if (matches(i))
+                return found(i);
     }
     if (tell)
         tell(text_of(2, "NOT_FOUND_MSG", "Not found"));
     return nullptr;
+}
+
+CDisplayObject *ClassDisplay::found(int index)
+{
+    find_index = index;
+    CDisplayObject *previous = found_node;
+    found_node = latticeD->nodes()[size_t(index)].get();
+    if (previous && previous != found_node)
+        redraw_node(previous);
+    show_node(found_node);
+    manageselected(found_node);
+    return found_node;
+}
+
+int ClassDisplay::object_count() { return latticeD ? int(latticeD->nodes().size()) : 0; }
+
+const char *ClassDisplay::get_name(int index)
+{
+    if (index < 0 || index >= object_count())
+        return nullptr;
+    return latticeD->nodes()[size_t(index)]->label->c_str();
+}
+
+void ClassDisplay::gotofound(const char *name, int index)
+{
+    const char *at = get_name(index);
+    if (name && at && !strcmp(name, at))
+        found(index);
 }
 
 CDisplayObject *ClassDisplay::find_string(const char *text, int match_case, int whole_word)

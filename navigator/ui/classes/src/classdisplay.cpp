@@ -4,6 +4,7 @@
 #include "navclasses/classprefs.h"
 
 #include <navkit/navkit.h>
+#include <navviews/viewprefs.h>
 #include <views/vdialog.h>
 #include <views/vprint.h>
 
@@ -16,7 +17,7 @@ ClassDisplay::ClassDisplay() = default;
 
 ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<LatticeClass> classes,
                            const char *section)
-    : VizoDisplay(frame, parent, parent), input(std::move(classes))
+    : VizoDisplay(frame, parent, parent), section_(section), input(std::move(classes))
 {
     ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
         char *got = VInput::dialog(title, prompt, initial, this);
@@ -27,6 +28,7 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
         return true;
     };
     tell = [this](const char *text) { VReport::message(1, "", text, this); };
+    confirm = [this](const char *title, const char *question) { return VYesNo::question(question, title, this) == 1; };
     getsettings(section);
     init_class();
 }
@@ -45,9 +47,11 @@ void ClassDisplay::getsettings(const char *section)
     select_colour = colour("select", {0, 0, 255});
     active_colour = colour("active", {0, 255, 0});
     exclude_colour = colour("exclude", {96, 96, 96});
-    box_height = profile_int(section, "cobjheight", 15);
-    level_gap = profile_int(section, "deltax", 10);
-    sibling_step = box_height + profile_int(section, "deltay", 5);
+    // Through the preferences' readers: a number out of the dialog's
+    // limits (a hand-edited profile) reads as the default.
+    box_height = ViewPreferences::get_cobjheight(section);
+    level_gap = ViewPreferences::get_deltax(section);
+    sibling_step = box_height + ViewPreferences::get_deltay(section);
     font_size = box_height - 3;
     bold = profile_int(section, "bold", 1);
 }
@@ -102,7 +106,18 @@ void ClassDisplay::preferences()
 void ClassDisplay::apply_show_anonymous(int show)
 {
     profile_write("ClassView", "ShowAnonymousStructs", std::to_string(show).c_str());
-    selected_node = found_node = nullptr;
+    rebuild();
+}
+
+void ClassDisplay::redraw_display()
+{
+    getsettings(section_.c_str());
+    rebuild();
+}
+
+void ClassDisplay::rebuild()
+{
+    selected_node = found_node = xref_node = nullptr;
     selected_nodes.clear();
     find_index = -1;
     init_class();
@@ -183,12 +198,7 @@ int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
         int X = drawX(n.get()) - 2, Y = drawY(n.get()) - 2;
         if (!n->positioned || X > x + w || Y > y + h || X + n->box_width + 2 < x || Y + box_height + 2 < y)
             continue;
-        const VColor *hl = nullptr;
-        if (n.get() == selected_node)
-            hl = &select_colour;
-        else if (!n->has(kNodeExcluded) && n->has(kNodeActive))
-            hl = &active_colour;
-        draw_node(p, n.get(), hl);
+        draw_node(p, n.get(), highlight_for(n.get()));
         drawn = 1;
     }
     return drawn;
@@ -206,13 +216,39 @@ CDisplayObject *ClassDisplay::getobjectat(int x, int y) const
     return nullptr;
 }
 
+const VColor *ClassDisplay::highlight_for(const CDisplayObject *n) const
+{
+    if (n == xref_node)
+        return &shown_colour;
+    if (n == selected_node)
+        return &select_colour;
+    if (!n->has(kNodeExcluded) && n->has(kNodeActive))
+        return &active_colour;
+    return nullptr;
+}
+
+void ClassDisplay::managexreferenced(CDisplayObject *node)
+{
+    CDisplayObject *old = xref_node;
+    xref_node = node;
+    if (old && old != node) {
+        old->xreference(0);
+        redraw_node(old);
+    }
+    if (node) {
+        node->xreference(1);
+        show_node(node);
+        redraw_node(node);
+    }
+}
+
 void ClassDisplay::redraw_node(const CDisplayObject *n)
 {
     VPort p;
     if (!p.openOn(this))
         return;
     p.useFont(font.get());
-    draw_node(&p, n, n == selected_node ? &select_colour : nullptr);
+    draw_node(&p, n, highlight_for(n));
     p.close();
 }
 
@@ -235,6 +271,12 @@ void ClassDisplay::manageselected(CDisplayObject *node)
 
 int ClassDisplay::mouseDn(int x, int y)
 {
-    manageselected(getobjectat(x + viewX(), y + viewY()));
+    CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
+    // A class the user clicks is selected, no longer a cross-reference.
+    if (node && node == xref_node) {
+        node->xreference(0);
+        xref_node = nullptr;
+    }
+    manageselected(node);
     return 1;
 }

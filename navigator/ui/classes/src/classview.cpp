@@ -3,12 +3,14 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
+#include <appdb/appstate.h>
 #include <model/apdclass.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navbase/vgstring.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navviews/viewprefs.h>
 #include <views/vstring.h>
 
 #include <X11/Intrinsic.h>
@@ -121,7 +123,22 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
 {
     setTitle(title_for(!limited.empty()).c_str());
     std::vector<LatticeClass> shown = limited.empty() ? all_classes : limited_input(all_classes, limited);
-    canvas = new ClassDisplay(VFrame::ratios(0, 0, 1, 1), this, shown, section_for(!limited.empty()));
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h, !limited.empty());
+    canvas = new ClassDisplay(VFrame(0, 0, w, h - kFindBoxHeight), this, shown, section_for(!limited.empty()));
+    // The find box along the bottom: what is typed selects the first class
+    // whose name begins with it. The canvas takes the rest of the window
+    // as it is resized.
+    find_box = new ReFilterBox(this, "", nullptr, nullptr, 0, h - kFindBoxHeight, w, kFindBoxHeight, 0, 1, nullptr,
+                               canvas);
+    for (VWindow *win : {static_cast<VWindow *>(canvas), static_cast<VWindow *>(find_box)}) {
+        win->attachWin(AttachLeft, AttachFrame, 0);
+        win->attachWin(AttachRight, AttachFrame, 0);
+    }
+    canvas->attachWin(AttachTop, AttachFrame, 0);
+    canvas->attachWin(AttachBottom, find_box, AttachWindow, 0);
+    find_box->attachWin(AttachBottom, AttachFrame, 0);
+    frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
     drawing_area->display = canvas;
@@ -144,10 +161,34 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
          methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
     };
     drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+    if (ApplBase) {
+        registered_ = ApplBase;
+        ApplBase->callbacks().Register(kTrigClassInclusion, ClassViewUpdateClasses, this);
+    }
+}
+
+int AppClassView::ClassViewUpdateClasses(void *view, va_list args)
+{
+    static_cast<AppClassView *>(view)->update_classes(va_arg(args, ApdClasses *));
+    return 1;
+}
+
+void AppClassView::update_classes(ApdClasses *classes)
+{
+    for (int i = 0; classes && i < classes->count(); ++i) {
+        Sp<ApdClass> &c = classes->classp(i);
+        if (!c.id() || !c->name())
+            continue;
+        if (CDisplayObject *node = canvas->lattice()->find(c->name()))
+            canvas->include_this_class(node, c->included() ? 1 : 0);
+    }
 }
 
 AppClassView::~AppClassView()
 {
+    // The database may have gone first (it takes its registry with it).
+    if (registered_ && registered_ == ApplBase)
+        ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassViewUpdateClasses, this);
     for (AppClassView *v : limited_views)
         delete v;
     savesize();
@@ -178,7 +219,32 @@ void AppClassView::savesize()
 }
 
 long AppClassView::m_exit(VObject &) { return exit(nullptr); }
-long AppClassView::m_view_preferences(VObject &o) { return m_not_yet(o); }
+// The view preferences of this view's section, one dialog kept for the
+// window's life: confirmed, the scrolling takes the dialog's choice and a
+// changed layout number rebuilds the lattice.
+long AppClassView::m_view_preferences(VObject &)
+{
+    ViewPreferences *&d = drawing_area->preferences_dialog;
+    if (!d)
+        d = new ViewPreferences(this, ViewPreferences::ClassView,
+                                                 section_for(!limited_class.empty()), ModelDatabase::instance());
+    d->setup();
+    d->doModal();
+    if (!d->ok_pressed)
+        return 1;
+    canvas->set_scroll_method(d->scroll_method);
+    canvas->set_scroll_amount(d->scroll_amount);
+    if (d->layout_changed)
+        redraw_display();
+    return 1;
+}
+
+void AppClassView::redraw_display()
+{
+    notifier.setCursorFor(this, VNotifier::CursorBusy);
+    canvas->redraw_display();
+    notifier.restoreCursorFor(this);
+}
 long AppClassView::m_preferences(VObject &) { return canvas->preferences(), 1; }
 long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
 long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }

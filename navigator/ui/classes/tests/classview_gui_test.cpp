@@ -17,6 +17,7 @@
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>
+#include <navviews/viewprefs.h>
 #include <views/vmenu.h>
 
 #include <X11/Xutil.h>
@@ -101,6 +102,13 @@ protected:
         EXPECT_NE(pixelAt(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
         EXPECT_TRUE(inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
     }
+    // A left click inside a class's box, through the pointer.
+    void clickIn(ClassDisplay *c, const CDisplayObject *n)
+    {
+        Position px, py;
+        XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(n)) + 4, c->toWindowY(c->drawY(n)) + 3, &px, &py);
+        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
     API *api_ = nullptr;
 };
@@ -125,9 +133,8 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
 
     // A click in Square's box, through the pointer, selects it.
     CDisplayObject *sq = c->lattice()->find("Square");
+    clickIn(c, sq);
     Position px, py;
-    XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(sq)) + 4, c->toWindowY(c->drawY(sq)) + 3, &px, &py);
-    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
     ASSERT_TRUE(waitFor([&] { return v->current_class == sq; }));
     settle();
     expectBox(c, "Square", kBlue);
@@ -339,6 +346,224 @@ TEST_F(ClassViewGui, ClassTreePreferencesRebuildOnlyOnAChange)
     ASSERT_TRUE(waitFor([&] { return c->lattice()->find("Shape") != nullptr; }));
     settle();
     expectBox(c, "Shape", kBlack);
+}
+
+// Options/View preferences: the dialog of the view's section, driven
+// through its own fields and buttons. Cancel leaves the canvas alone; a
+// taller box confirmed is saved, the lattice laid out again and the boxes
+// painted at the new height.
+TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    v->move(0, 75, 640, 520);   // room for the taller lattice
+    settle(400);
+    ClassDisplay *c = v->canvas;
+    VMenuItem *item = v->drawing_area->menus->menu(1)->item(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->label(), "View preferences...");
+    // Runs the menu command; `drive` answers the dialog once it shows.
+    auto choose = [&](const std::function<void(ViewPreferences *)> &drive) {
+        After a(10, [&] {
+            ASSERT_TRUE(waitFor([&] {
+                ViewPreferences *d = v->drawing_area->preferences_dialog;
+                return d && d->okButton && viewable(d->okButton->widget());
+            }));
+            drive(v->drawing_area->preferences_dialog);
+        });
+        item->activate();
+    };
+    ClassLattice *before = c->lattice();
+    choose([&](ViewPreferences *d) {
+        d->layoutEdit[2]->putText("25");
+        d->layoutEdit[2]->setChanged(true);
+        click(d->cancelButton->widget());
+    });
+    EXPECT_EQ(c->lattice(), before);
+    EXPECT_EQ(c->box_height, 15);
+
+    choose([&](ViewPreferences *d) {
+        EXPECT_STREQ(d->section(), "ClassView");
+        d->layoutEdit[2]->putText("25");   // box height
+        d->layoutEdit[2]->setChanged(true);
+        d->layoutEdit[0]->putText("9");    // vertical gap
+        d->layoutEdit[0]->setChanged(true);
+        shot("classview-view-preferences");
+        click(d->okButton->widget());
+    });
+    EXPECT_EQ(profile_int("ClassView", "cobjheight", 0), 25);
+    EXPECT_NE(c->lattice(), before);
+    EXPECT_EQ(c->box_height, 25);
+    // Hinge and Palette, the two bases of Box, one row apart: a row is the
+    // box height and the gap.
+    auto *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
+    EXPECT_EQ(std::abs(hinge->y - pal->y), 25 + 9);
+    settle();
+    // The frame's left side runs 25 rows, from 2 above the node's point.
+    CDisplayObject *shape = c->lattice()->find("Shape");
+    int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
+    for (int row : {0, 12, 20, 23})
+        EXPECT_EQ(pixelAt(c->widget(), X - 2, Y - 2 + row), kBlack) << "row " << row;
+    EXPECT_NE(pixelAt(c->widget(), X - 2, Y - 2 + 26), kBlack);
+    for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
+        expectBox(c, name, kBlack);
+    shot("classview-tall-boxes");
+}
+
+constexpr unsigned long kShownRed = 0xff0000;
+
+// The cross-reference mark: one class at a time, framed in the shown
+// colour over its selection; cleared, the selection shows again.
+TEST_F(ClassViewGui, ACrossReferencedClassIsFramedInTheShownColour)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    auto *L = c->lattice();
+    c->managexreferenced(L->find("Shape"));
+    settle();
+    expectBox(c, "Shape", kShownRed);
+    shot("classview-xref");
+    c->manageselected(L->find("Square"));
+    c->managexreferenced(L->find("Square"));
+    settle();
+    expectBox(c, "Shape", kBlack);
+    expectBox(c, "Square", kShownRed);
+    c->managexreferenced(nullptr);
+    settle();
+    expectBox(c, "Square", kBlue);
+    // A click on the cross-referenced class makes it the selection.
+    c->managexreferenced(L->find("Box"));
+    CDisplayObject *box = L->find("Box");
+    clickIn(c, box);
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == box; }));
+    settle();
+    expectBox(c, "Box", kBlue);
+    EXPECT_EQ(c->xref_node, nullptr);
+}
+
+// Another window changes the engine's activity set (the classes-set
+// trigger): the Class View and a Limited Class View both show the
+// classes they hold in their new state; a class a view does not show is
+// passed over.
+TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *lim = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
+    lim->move(420, 75, 320, 300);   // beside the Class View, both seen whole
+    settle(400);
+    ModelDatabase *db = ModelDatabase::instance();
+    db->set_executable_loaded(1);
+    auto one = [&](const char *name) {
+        auto *c = new ApdClasses(1);
+        c->set(Sp<ApdClass>(v->canvas->lattice()->find(name)->class_id, APD_CLASS), 0);
+        return c;
+    };
+    for (const char *name : {"Palette", "Square"}) {
+        ApdClasses *c = one(name);
+        db->ApdSetClasses(c, 1, 0, 0);
+        delete c;
+    }
+    settle();
+    expectBox(v->canvas, "Palette", kExcludeGrey);
+    expectBox(v->canvas, "Square", kExcludeGrey);
+    expectBox(v->canvas, "Box", kBlack);
+    expectBox(lim->canvas, "Palette", kExcludeGrey);
+    expectBox(lim->canvas, "Box", kBlack);
+    shot("classview-changed-elsewhere");
+    ApdClasses *c = one("Palette");
+    db->ApdSetClasses(c, 1, 0, 1);
+    delete c;
+    settle();
+    expectBox(v->canvas, "Palette", kBlack);
+    expectBox(lim->canvas, "Palette", kBlack);
+    db->set_executable_loaded(0);
+}
+
+// The find box along the bottom of the window: typed into as a user
+// types, it selects the first class whose name begins with the text, and
+// the canvas ends where the box begins, also after a resize.
+TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ASSERT_NE(v->find_box, nullptr);
+    ASSERT_NE(v->find_box->find_field, nullptr);
+    auto placed = [&] {
+        Widget box = v->find_box->outer(), canvas = c->outer();
+        Position bx, by, cx, cy;
+        XtTranslateCoords(box, 0, 0, &bx, &by);
+        XtTranslateCoords(canvas, 0, 0, &cx, &cy);
+        EXPECT_EQ(int(box->core.height), 30);
+        EXPECT_EQ(cy + int(canvas->core.height) + 2 * int(canvas->core.border_width), by);
+        EXPECT_EQ(cx, bx);
+    };
+    placed();
+    click(v->find_box->find_field->widget());
+    xdo("type Pa");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Palette"); }));
+    settle();
+    expectBox(c, "Palette", kBlue);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-findbox");
+    // One character deleted, another typed: "Sq" selects Square.
+    xdo("key BackSpace BackSpace type Sq");
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Square"); }));
+    settle();
+    expectBox(c, "Square", kBlue);
+    expectBox(c, "Palette", kBlack);
+    v->move(0, 75, 400, 300);
+    settle(400);
+    placed();
+}
+
+// Find again past the last class asks whether to continue from the top:
+// declined, nothing more happens; agreed, the search goes on from the first
+// class, and a text no class holds ends with "not found" once.
+TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    std::vector<std::string> asked, told;
+    bool yes = false;
+    c->confirm = [&](const char *title, const char *question) {
+        asked.push_back(std::string(title) + ": " + question);
+        return yes;
+    };
+    c->tell = [&](const char *t) { told.push_back(t); };
+    int n = c->object_count();
+    ASSERT_GE(n, 2);
+    std::string first = c->get_name(0), last = c->get_name(n - 1);
+    // A new search runs through every class without asking.
+    EXPECT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
+    EXPECT_EQ(c->find_string("NoSuchClass", 0, 0), nullptr);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(told.size(), 1u);
+    told.clear();
+    ASSERT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
+
+    const std::string firstOnly = "^" + first + "$";
+    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), nullptr);   // declined
+    EXPECT_EQ(asked, std::vector<std::string>{"Find: Continue find from top"});
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(c->selected_node, c->lattice()->find(last));
+    yes = true;
+    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), c->lattice()->find(first));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(told.empty());
+    settle();
+    expectBox(c, first.c_str(), kBlue);
+    expectBox(c, last.c_str(), kBlack);
+    shot("classview-find-wrapped");
+    // From the first class: the rest, the question, then the first class
+    // again; nothing matches.
+    EXPECT_EQ(c->repeat_find("NoSuchClass", 0, 0), nullptr);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)

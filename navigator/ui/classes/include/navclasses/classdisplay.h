@@ -6,6 +6,7 @@
 #include "navclasses/lattice.h"
 
 #include <navdisplay/vizodisplay.h>
+#include <navwidgets/refilter.h>
 #include <views/vdraw.h>
 
 #include <functional>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class ClassDisplay : public VizoDisplay {
+class ClassDisplay : public VizoDisplay, public TypeAheadTarget {
     V_DECLARE_CLASS(ClassDisplay)
 public:
     ClassDisplay();
@@ -63,10 +64,17 @@ public:
     // Shows one class as included or excluded.
     void include_this_class(CDisplayObject *node, int include);
     // Find by name: the first class after the last found one whose name
-    // holds the text (a regular expression), wrapping once.
+    // holds the text (a regular expression). At the end of the classes the
+    // user is asked whether to continue from the top; declined, the search
+    // ends quietly. A new search starts at the first class, so it has no
+    // top to go back to.
     CDisplayObject *find_string(const char *text, int match_case, int whole_word);
     CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
-    void reset_find();
+    void reset_find() override;
+    // The window's find box moves through the classes in index order.
+    int object_count() override;
+    const char *get_name(int index) override;
+    void gotofound(const char *name, int index) override;
     CDisplayObject *found_node = nullptr;
     std::string find_text;
     // Includes an excluded class, excludes an included one.
@@ -84,6 +92,8 @@ public:
     // input dialog and message box unless a test puts its own).
     std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
     std::function<void(const char *text)> tell;
+    // A yes-or-no question (the kit's question box unless a test answers).
+    std::function<bool(const char *title, const char *question)> confirm;
     // Why a cluster name is refused, or null when it is fine.
     static const char *cluster_name_fault(const std::string &name);
 
@@ -92,11 +102,21 @@ public:
     // built again. `run` shows the dialog (a test may answer for it).
     void preferences();
     void apply_show_anonymous(int show);
+    // The settings read again from the canvas's section and the lattice
+    // laid out and painted anew (the view preferences changed a layout
+    // number); the selection, the find result and the cross-reference
+    // go with the old nodes.
+    void redraw_display();
     int show_anonymous = 0;
     std::function<void(class ClassTreePreferences *)> run_preferences;
 
     ClassLattice *lattice() const { return latticeD.get(); }
     CDisplayObject *selected_node = nullptr;
+    // The class shown as the cross-reference of what the user picked in
+    // another window, framed in the shown colour over its selection and
+    // exclusion; none clears the mark.
+    void managexreferenced(CDisplayObject *node);
+    CDisplayObject *xref_node = nullptr;
     // The class view's current class follows a click.
     std::function<void(CDisplayObject *)> on_current_class;
 
@@ -106,15 +126,23 @@ public:
     int bold = 1;
 
 private:
+    // The lattice built again from the classes and the window repainted.
+    void rebuild();
+    std::string section_;
     void include_exclude_every(int include);
     void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
     CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
+    // A find result: scrolled into view and made the selection.
+    CDisplayObject *found(int index);
     void redraw_all();
     // Scrolls so that the node's box can be seen, when it cannot.
     void show_node(const CDisplayObject *n);
     void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);
     void draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to);
     void redraw_node(const CDisplayObject *n);
+    // The frame colour over the state's: the cross-reference, then the
+    // selection, then the active class unless excluded; none otherwise.
+    const VColor *highlight_for(const CDisplayObject *n) const;
     std::vector<LatticeClass> input;
     std::unique_ptr<ClassLattice> latticeD;
     std::unique_ptr<VFont> font;

@@ -9,6 +9,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,19 @@ public:
     long m_limited_view(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
+    // The canvas's settings read again and its lattice rebuilt, under the
+    // busy cursor.
+    void redraw_display() override;
+
+    // Trigger 2 (classes included or excluded, by this or any other
+    // window): each class of the collection that the canvas shows is
+    // drawn included or excluded as its record now says.
+    void update_classes(ApdClasses *classes);
+    static int ClassViewUpdateClasses(void *view, va_list args);
 
     ClassDisplay *canvas = nullptr;
+    ReFilterBox *find_box = nullptr;
+    static constexpr int kFindBoxHeight = 30;
     CDisplayObject *current_class = nullptr;
     std::string limited_class;
     // The display manager's entry for this view, told of an exit.
@@ -70,6 +82,8 @@ public:
 
 private:
     std::vector<LatticeClass> all_classes;
+    // The application database the trigger is registered with.
+    class ApplicationDatabaseIf *registered_ = nullptr;
 };
 
 extern VClass AppClassViewCls;
