@@ -87,6 +87,13 @@ public:
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
     static const int kClickDistance = 19;  // pixels, about 5 mm
+    // The event an arrow key steps to from `from`: the nearest in time
+    // after (direction 1) or before (-1) it, within its context and its
+    // type when those are locked; empty when there is none. Context
+    // switches are stops: the timeline draws them and a click selects them,
+    // so the keys reach them too (the search cursor passes over them, and
+    // Left from a task's second event never came back to its dispatch).
+    JVCtxIter StepFrom(const JVCtxIter &from, int direction) const;
     JVCtxIter Selected() const { return selected_; }
     void SelectionSetEvent(const JVCtxIter &it);
     // Called with a status code (4: the selected event changed) for the
