@@ -377,8 +377,7 @@ void CJevron::contextMenu(POINT p)
         for (UINT id : fineZoom)
             EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the event properties and the context state are not built yet
-    EnableMenuItem(popup, 32911, MF_BYCOMMAND | MF_GRAYED);
+    // the context state is not built yet
     EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
@@ -414,6 +413,14 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
             Tcl_EvalEx(WinScriptInterp(), "jevronHelpShow Legend", -1, TCL_EVAL_GLOBAL);
         return TRUE;
     case 32916: HelpOnEvent(); return TRUE;
+    case 32911: {
+        JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+        if (it) {
+            SelectionSetEvent(it);
+            ShowInSearch(it);
+        }
+        return TRUE;
+    }
     case 32917:
         tooltips = !tooltips;
         if (WinScriptInterp())
@@ -518,4 +525,20 @@ JVCtxIter CJevron::StepFrom(const JVCtxIter &from, int direction) const
             }
     }
     return best;
+}
+
+void CJevron::ShowInSearch(const JVCtxIter &it)
+{
+    search_.SetEventBase(eb_);
+    search_.SetEvent(it);
+}
+
+void CJevron::OnJvEventShow()
+{
+    if (!selected_) {
+        AfxMessageBox("Please select an event before the information can be displayed.");
+        return;
+    }
+    SelectionSetEvent(selected_);
+    ShowInSearch(selected_);
 }

@@ -11,6 +11,7 @@
 
 #include "jevron.h"
 #include "contextbar.h"
+#include "eventsearch.h"
 #include "timemodel.h"
 
 #include "jvapi.h"
@@ -94,6 +95,12 @@ public:
     // so the keys reach them too (the search cursor passes over them, and
     // Left from a task's second event never came back to its dispatch).
     JVCtxIter StepFrom(const JVCtxIter &from, int direction) const;
+    // The event in the timeline's "Show Event" dialog, which is made the
+    // first time; onShowEvent shows the selected event there (a message
+    // box says when there is none).
+    void ShowInSearch(const JVCtxIter &it);
+    void OnJvEventShow();
+    CEventSearch &Search() { return search_; }
     JVCtxIter Selected() const { return selected_; }
     void SelectionSetEvent(const JVCtxIter &it);
     // Called with a status code (4: the selected event changed) for the
@@ -122,6 +129,7 @@ private:
         return it == contextInfo_.end() ? 0 : it->second.flags;
     }
     CContextBar ctxBar_;
+    CEventSearch search_ {this};
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);
