@@ -224,20 +224,9 @@ bool JvDocument::load(const std::string &file, std::string &error)
     bool ok = job.Wait();
     if (frame_)
         frame_->Timeline().busy = false;
-    if (!ok) {
+    if (!ok)
         error = job.Message();
-        return false;
-    }
-    // the event search's names follow the bases loaded (here, on the window
-    // thread, since the procedure runs in the base's interpreter)
-    Tcl_Obj *words[2] = {Tcl_NewStringObj("searchListUpdate", -1),
-                         Tcl_NewStringObj(eb_->tclCommandName().c_str(), -1)};
-    Tcl_Obj *cmd = Tcl_NewListObj(2, words);
-    Tcl_IncrRefCount(cmd);
-    if (Tcl_EvalObjEx(eb_->tclInterp(), cmd, TCL_EVAL_GLOBAL) != TCL_OK)
-        fprintf(stderr, "Jevron: searchListUpdate: %s\n", Tcl_GetStringResult(eb_->tclInterp()));
-    Tcl_DecrRefCount(cmd);
-    return true;
+    return ok;
 }
 
 bool JvDocument::Merge(const std::string &file, std::string &error)

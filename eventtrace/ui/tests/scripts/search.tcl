@@ -6,12 +6,14 @@ source [file join $env(WS_SCRIPTS) check.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
 
 # tasks tA (current at the start) and tB; times in ms:
-#   tA: LOCK 10, UNLOCK 12          tB: DISPATCH 20, LOCK 22, user5 24
-#   tA: DISPATCH 30, UNLOCK 32      idle from 40
+#   tA: LOCK 10, UNLOCK 12, semTake of object 0x11 at 14
+#   tB: DISPATCH 20, LOCK 22, user5 24, semTake of 0x22 at 26
+#   tA: DISPATCH 30, UNLOCK 32, semTake of 0x11 at 34;   idle from 40
 set log [file join $env(HOME) search.jvr]
 exec python3 $env(JV_GENERATOR) raw -o $log 4::90,1000,9999,0,0,0 0::7,1,90,0x100,0 \
     3::0,100,0,0x100,len,s=tA 3::0,50,0,0x200,len,s=tB \
-    57:10: 58:12: 52:20:0x200,50 57:22: {40005:24:0x1000,len,s=abc} 52:30:0x100,100 58:32: 56:40:
+    57:10: 58:12: 10002:14:0x11 52:20:0x200,50 57:22: {40005:24:0x1000,len,s=abc} 10002:26:0x22 \
+    52:30:0x100,100 58:32: 10002:34:0x11 56:40:
 dllLoad jevron.dll
 check "open" [jvTargetDocCreate $log] ""
 set frame ""
@@ -104,17 +106,20 @@ check "previous LOCK" [shown] {LOCK {0.01 s}}
 
 # any event: every kind in time order, context switches passed over
 press 1045
-foreach {button want} {1023 {UNLOCK {0.012 s}} 1023 {LOCK {0.022 s}} 1023 {user5 {0.024 s}}
-                       1091 {LOCK {0.022 s}} 1091 {UNLOCK {0.012 s}}} {
+foreach {button want} {1023 {UNLOCK {0.012 s}} 1023 {semTake {0.014 s}} 1023 {LOCK {0.022 s}}
+                       1023 {user5 {0.024 s}} 1091 {LOCK {0.022 s}} 1091 {semTake {0.014 s}}
+                       1091 {UNLOCK {0.012 s}}} {
     press $button
     check "any event, [expr {$button == 1023 ? "next" : "previous"}]" [shown] $want
 }
 
-# keeping to the context of the shown event (tA): from 12 ms forwards the
-# next of tA is its UNLOCK at 32, passing tB's events
+# keeping to the context of the shown event (tA): from 12 ms forwards
+# tA's events only, passing tB's
 press 1043
-press 1023
-check "next in tA" [shown] {UNLOCK {0.032 s}}
+foreach want {{semTake {0.014 s}} {UNLOCK {0.032 s}} {semTake {0.034 s}}} {
+    press 1023
+    check "next in tA" [shown] $want
+}
 check "nothing after it in tA" [refused 1023] {{Event not found.} kept}
 press 1043
 
@@ -122,7 +127,9 @@ press 1043
 press 1045
 typeName UNLOCK
 press 1091
-check "previous UNLOCK" [shown] {UNLOCK {0.012 s}}
+check "previous UNLOCK" [shown] {UNLOCK {0.032 s}}
+press 1091
+check "and the one before" [shown] {UNLOCK {0.012 s}}
 typeName user5
 press 1023
 check "user event by number" [shown] {user5 {0.024 s}}
@@ -136,16 +143,30 @@ foreach {name message} {
     typeName $name
     check "name $name refused" [refused 1023] [list $message kept]
 }
-typeName LOCK
+check "no object parameter" [text 1042] --
+proc typeObject {id} {
+    set edit [dict get [item 1042] hwnd]
+    wsTest click $edit 2 2
+    wsTest key $edit End
+    for {set i [string length [text 1042]]} {$i > 0} {incr i -1} { wsTest key $edit BackSpace }
+    wsTest type $edit $id
+    wsTest idle
+}
 press 1044
-set oe [dict get [item 1042] hwnd]
-wsTest click $oe 2 2
-wsTest key $oe End
-wsTest key $oe BackSpace
-wsTest key $oe BackSpace
-wsTest type $oe zz
-wsTest idle
+typeObject zz
 check "object id not a number" [refused 1091] {{Invalid object ID} kept}
+
+# by name and object: semTake of 0x11 backwards and forwards from user5
+# at 24 ms, passing 0x22's; then 0x22's by itself (in decimal)
+typeName semTake
+typeObject 0x11
+press 1091
+check "semTake of 0x11 before" [list [shown] [text 1042]] {{semTake {0.014 s}} 0x11}
+press 1023
+check "semTake of 0x11 after" [list [shown] [text 1042]] {{semTake {0.034 s}} 0x11}
+typeObject 34
+press 1091
+check "semTake of 0x22 (34)" [list [shown] [text 1042]] {{semTake {0.026 s}} 0x22}
 
 # the dialog as X shows it
 waitFor "the dialog on the screen" {[catch {xTopPos $dialog}] == 0}
