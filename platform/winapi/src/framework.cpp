@@ -189,7 +189,12 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"BUTTON", "&Previous", 1091, kTab, {10, 292, 110, 320}},
          {"BUTTON", "&Next", 1023, kTab | BS_DEFPUSHBUTTON, {120, 292, 220, 320}},
          {"BUTTON", "Close", 1112, kTab, {310, 292, 410, 320}}}};
-    return id == 438 ? &showEvent : nullptr;
+    // 472: the progress of a long script, with its Cancel
+    static const DialogResource scriptProgress {
+        "Progress", 260, 90,
+        {{"STATIC", "Working...", 0xFFFF, kChild, {10, 14, 250, 34}},
+         {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {80, 50, 180, 78}}}};
+    return id == 438 ? &showEvent : id == 472 ? &scriptProgress : nullptr;
 }
 
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor)
