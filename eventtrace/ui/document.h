@@ -23,7 +23,7 @@ public:
     void ZoomIn() override { timeline_.Model().Zoom(false, JvZoomFactor(), {}); }
     void ZoomOut() override { timeline_.Model().Zoom(true, JvZoomFactor(), {}); }
     void ZoomMax() override { timeline_.Model().ZoomPreset(kZoomAll); }
-    void ShowEvent() override {}
+    void ShowEvent() override { timeline_.OnJvEventShow(); }
     void Analyze() override {}
     void DisplayControl() override {}
     void SetViewInterval(double start, double end) override { timeline_.Model().SetViewInterval(start, end); }

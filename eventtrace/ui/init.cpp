@@ -221,15 +221,64 @@ int jvHostIpAddressCmd(ClientData, Tcl_Interp *interp, int, const char **)
     return TCL_OK;
 }
 
+// The dialog shown while a script of jvProgressDialog runs: its Cancel (or
+// closing it) makes the script fail with "Cancel" at its next command.
+class JvScriptProgress : public CDialog {
+public:
+    bool cancelled = false, pumping = false;
+    unsigned commands = 0;
+    CButton cancel;
+    BOOL OnInitDialog() override
+    {
+        return AfxCreateDialogItems(this, 472, [this](UINT id) -> CWnd * { return id == 1111 ? &cancel : nullptr; });
+    }
+    BOOL OnCommand(WPARAM w, LPARAM l) override
+    {
+        if (LOWORD(w) == 1111 || LOWORD(w) == IDCANCEL) {
+            cancelled = true;
+            return TRUE;
+        }
+        return CDialog::OnCommand(w, l);
+    }
+    void OnCancel() override { cancelled = true; }
+};
+
+// Every so many commands of the script the window events are handled (so
+// the dialog paints and its Cancel is heard); after a Cancel the next
+// command fails instead of running.
+int progressCheckpoint(ClientData cd, Tcl_Interp *interp, int, const char *, Tcl_Command, int, Tcl_Obj *const[])
+{
+    auto *dlg = (JvScriptProgress *)cd;
+    if (!dlg->pumping && ++dlg->commands % 256 == 0) {
+        dlg->pumping = true;  // what the events run is not checked again
+        winapi::runUntilIdle();
+        dlg->pumping = false;
+    }
+    if (dlg->cancelled && !dlg->pumping) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("Cancel", -1));
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
 // The script runs in the interpreter that called, on the thread that owns
-// it: an interpreter may only be used by the thread that made it.
+// it (an interpreter may only be used by the thread that made it), with the
+// progress dialog up while it runs.
 int jvProgressDialogCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 {
     if (argc != 2) {
         Tcl_SetResult(interp, (char *)"usage: jvProgressDialog code", TCL_STATIC);
         return TCL_ERROR;
     }
-    return Tcl_Eval(interp, argv[1]);
+    JvScriptProgress dlg;
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, 0, 0};
+    bool shown = dlg.CreateIndirect(&tmpl, AfxGetMainWnd());
+    Tcl_Trace trace = Tcl_CreateObjTrace(interp, 0, 0, progressCheckpoint, &dlg, nullptr);
+    int code = Tcl_Eval(interp, argv[1]);
+    Tcl_DeleteTrace(interp, trace);
+    if (shown)
+        dlg.DestroyWindow();
+    return code;
 }
 
 int jvDisplaySetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)

@@ -377,8 +377,7 @@ void CJevron::contextMenu(POINT p)
         for (UINT id : fineZoom)
             EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the event properties and the context state are not built yet
-    EnableMenuItem(popup, 32911, MF_BYCOMMAND | MF_GRAYED);
+    // the context state is not built yet
     EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
@@ -414,6 +413,14 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
             Tcl_EvalEx(WinScriptInterp(), "jevronHelpShow Legend", -1, TCL_EVAL_GLOBAL);
         return TRUE;
     case 32916: HelpOnEvent(); return TRUE;
+    case 32911: {
+        JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+        if (it) {
+            SelectionSetEvent(it);
+            ShowInSearch(it);
+        }
+        return TRUE;
+    }
     case 32917:
         tooltips = !tooltips;
         if (WinScriptInterp())
@@ -462,12 +469,76 @@ void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
 {
     int direction = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
     if (direction && selected_ && eb_) {
-        JVCoords cursor(eb_, selected_);
-        cursor.contextLock(lockContext);
-        cursor.eventTypeLock(lockEventType);
-        if (cursor.move(direction))
-            SelectionSetEvent(*cursor);
+        JVCtxIter next = StepFrom(selected_, direction);
+        if (next)
+            SelectionSetEvent(next);
         return;
     }
     CWnd::OnKeyDown(vk, rep, flags);
+}
+
+JVCtxIter CJevron::StepFrom(const JVCtxIter &from, int direction) const
+{
+    JVEvent e0 = *from;
+    const double T = e0.timeStamp();
+    const unsigned type = e0.type();
+    const JVContext own = from.context();
+    // the parser's own state records are not drawn: never a stop
+    auto stop = [&](const JVEvent &e) { return e.type() != JV_EV_STATE && (!lockEventType || e.type() == type); };
+    JVCtxIter best;
+    double bestDistance = 0.0;
+    auto take = [&](const JVContext &c, unsigned long i) {
+        double d = direction > 0 ? c[i].timeStamp() - T : T - c[i].timeStamp();
+        if (!best || d < bestDistance) {
+            best = JVCtxIter(c, i);
+            bestDistance = d;
+        }
+    };
+    // the selected event's own context first, by position, so that events
+    // sharing its time stamp are stepped through one by one
+    unsigned long n = own.size();
+    for (long i = (long)from.index() + direction; i >= 0 && (unsigned long)i < n; i += direction)
+        if (stop(own[(unsigned long)i])) {
+            take(own, (unsigned long)i);
+            break;
+        }
+    if (lockContext)
+        return best;
+    // every other context: its nearest stop strictly after or before T
+    for (size_t k = 0; k < eb_->size(); k++) {
+        JVContext c = (*eb_)[(unsigned)k];
+        if (c == own || c.size() == 0)
+            continue;
+        long i = (long)c.findEventByTime(T).index();
+        if (direction > 0) {
+            while ((unsigned long)i < c.size() && c[(unsigned long)i].timeStamp() <= T)
+                i++;
+        } else {
+            do
+                i--;
+            while (i >= 0 && c[(unsigned long)i].timeStamp() >= T);
+        }
+        for (; i >= 0 && (unsigned long)i < c.size(); i += direction)
+            if (stop(c[(unsigned long)i])) {
+                take(c, (unsigned long)i);
+                break;
+            }
+    }
+    return best;
+}
+
+void CJevron::ShowInSearch(const JVCtxIter &it)
+{
+    search_.SetEventBase(eb_);
+    search_.SetEvent(it);
+}
+
+void CJevron::OnJvEventShow()
+{
+    if (!selected_) {
+        AfxMessageBox("Please select an event before the information can be displayed.");
+        return;
+    }
+    SelectionSetEvent(selected_);
+    ShowInSearch(selected_);
 }

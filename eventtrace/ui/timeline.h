@@ -11,6 +11,7 @@
 
 #include "jevron.h"
 #include "contextbar.h"
+#include "eventsearch.h"
 #include "timemodel.h"
 
 #include "jvapi.h"
@@ -87,6 +88,19 @@ public:
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
     static const int kClickDistance = 19;  // pixels, about 5 mm
+    // The event an arrow key steps to from `from`: the nearest in time
+    // after (direction 1) or before (-1) it, within its context and its
+    // type when those are locked; empty when there is none. Context
+    // switches are stops: the timeline draws them and a click selects them,
+    // so the keys reach them too (the search cursor passes over them, and
+    // Left from a task's second event never came back to its dispatch).
+    JVCtxIter StepFrom(const JVCtxIter &from, int direction) const;
+    // The event in the timeline's "Show Event" dialog, which is made the
+    // first time; onShowEvent shows the selected event there (a message
+    // box says when there is none).
+    void ShowInSearch(const JVCtxIter &it);
+    void OnJvEventShow();
+    CEventSearch &Search() { return search_; }
     JVCtxIter Selected() const { return selected_; }
     void SelectionSetEvent(const JVCtxIter &it);
     // Called with a status code (4: the selected event changed) for the
@@ -115,6 +129,7 @@ private:
         return it == contextInfo_.end() ? 0 : it->second.flags;
     }
     CContextBar ctxBar_;
+    CEventSearch search_ {this};
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);

@@ -31,13 +31,25 @@ array set jvStippleInfo {
     0x50 {255:255:0 128:128:0 locked.bmp}
 }
 
-# Called with an event base's command when a load or a live collection has
-# ended: the bases the event search offers.
+# Called with an event base's command when a log has been loaded or a live
+# collection has ended: the event names the event search offers, those of
+# the event dictionary below the user events, in alphabetical order.
 proc searchListUpdate {base} {
-    global jvEventSearchList
-    if {![info exists jvEventSearchList] || [lsearch -exact $jvEventSearchList $base] < 0} {
-        lappend jvEventSearchList $base
+    global jvEventSearchList jvEventInfo
+    set names {}
+    foreach key [array names jvEventInfo *,name] {
+        if {[lindex [split $key ,] 0] < 40000} { lappend names $jvEventInfo($key) }
     }
+    set jvEventSearchList [lsort -unique $names]
+}
+
+# The event type of a name of the event dictionary, -1 when it has none.
+proc eventNameToId {name} {
+    global jvEventInfo
+    foreach key [array names jvEventInfo *,name] {
+        if {$jvEventInfo($key) eq $name} { return [lindex [split $key ,] 0] }
+    }
+    return -1
 }
 
 # The text of an event for help and status lines: the context, then the

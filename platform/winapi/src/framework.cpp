@@ -3,6 +3,7 @@
 // boxes, help requests and the compiled-in resources.
 #include "internal.h"
 #include "picture.h"
+#include "winapi/combobox.h"
 
 #include <algorithm>
 #include <climits>
@@ -162,6 +163,59 @@ const DLGTEMPLATE *AfxFindDialogTemplate(const char *name)
     if (n == "IDD_WINSCRIPT_DLGBAR_TEMPLATE")
         return &bar;
     return nullptr;
+}
+
+HWND CreateWindowHandle(DWORD exStyle, const char *cls, const char *text, DWORD style, const RECT &rc,
+                        HWND parent, UINT id, CWnd *obj, void *param);
+
+const DialogResource *AfxFindDialogResource(UINT id)
+{
+    const DWORD kChild = WS_CHILD | WS_VISIBLE, kTab = kChild | WS_TABSTOP;
+    // 438: the timeline's event search ("Show Event")
+    static const DialogResource showEvent {
+        "Show Event", 420, 330,
+        {{"STATIC", "&Event:", 0xFFFF, kChild, {10, 14, 80, 34}},
+         {"COMBOBOX", "", 1040, kTab | CBS_DROPDOWN | CBS_AUTOHSCROLL, {84, 10, 290, 34}},
+         {"BUTTON", "Match e&vent", 1045, kTab | BS_AUTOCHECKBOX, {300, 12, 410, 32}},
+         {"STATIC", "&Context:", 0xFFFF, kChild, {10, 44, 80, 64}},
+         {"COMBOBOX", "", 1041, kTab | CBS_DROPDOWNLIST, {84, 40, 290, 64}},
+         {"BUTTON", "Match c&ontext", 1043, kTab | BS_AUTOCHECKBOX, {300, 42, 410, 62}},
+         {"STATIC", "O&bject ID:", 0xFFFF, kChild, {10, 74, 80, 94}},
+         {"EDIT", "", 1042, kTab | WS_BORDER | ES_AUTOHSCROLL, {84, 70, 290, 94}},
+         {"BUTTON", "Match ob&ject", 1044, kTab | BS_AUTOCHECKBOX, {300, 72, 410, 92}},
+         {"STATIC", "Time:", 0xFFFF, kChild, {10, 104, 80, 124}},
+         {"EDIT", "", 1050, kTab | WS_BORDER | ES_READONLY, {84, 100, 290, 124}},
+         {"EDIT", "", 1052, kTab | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, {10, 134, 410, 280}},
+         {"BUTTON", "&Previous", 1091, kTab, {10, 292, 110, 320}},
+         {"BUTTON", "&Next", 1023, kTab | BS_DEFPUSHBUTTON, {120, 292, 220, 320}},
+         {"BUTTON", "Close", 1112, kTab, {310, 292, 410, 320}}}};
+    // 472: the progress of a long script, with its Cancel
+    static const DialogResource scriptProgress {
+        "Progress", 260, 90,
+        {{"STATIC", "Working...", 0xFFFF, kChild, {10, 14, 250, 34}},
+         {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {80, 50, 180, 78}}}};
+    return id == 438 ? &showEvent : id == 472 ? &scriptProgress : nullptr;
+}
+
+BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor)
+{
+    const DialogResource *r = AfxFindDialogResource(id);
+    if (!r || !dialog)
+        return FALSE;
+    dialog->SetWindowText(r->title);
+    RECT in = dialog->NonClientInsets();
+    dialog->SetWindowPos(nullptr, 0, 0, r->cx + in.left + in.right, r->cy + in.top + in.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const DialogItem &it : r->items) {
+        CWnd *w = objectFor ? objectFor(it.id) : nullptr;
+        if (w) {
+            if (!w->CreateEx(0, it.cls, it.text, it.style, it.rc, dialog, it.id))
+                return FALSE;
+        } else if (!CreateWindowHandle(0, it.cls, it.text, it.style, it.rc, dialog->m_hWnd, it.id, nullptr, nullptr)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 namespace {

@@ -40,6 +40,42 @@ TEST_F(WinApiHeadless, TheTimelineMenuIsACompiledInResource)
     }
 }
 
+// The event search dialog (438): its controls made from the table, each
+// once, inside the dialog, the edit and check boxes of their kinds; the
+// caller's own objects take the controls it names.
+TEST_F(WinApiHeadless, TheShowEventDialogIsACompiledInResource)
+{
+    const DialogResource *r = AfxFindDialogResource(438);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->title, "Show Event");
+    EXPECT_EQ(AfxFindDialogResource(437), nullptr);
+    for (const DialogItem &it : r->items) {
+        EXPECT_TRUE(it.rc.left >= 0 && it.rc.top >= 0 && it.rc.right <= r->cx && it.rc.bottom <= r->cy) << it.id;
+        EXPECT_EQ(it.style & WS_CHILD, (DWORD)WS_CHILD) << it.id;
+    }
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, "#32770", "", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
+    CEdit objectId;
+    ASSERT_TRUE(AfxCreateDialogItems(&dialog, 438, [&](UINT id) -> CWnd * { return id == 1042 ? &objectId : nullptr; }));
+    EXPECT_EQ(dialog.GetWindowText().str(), "Show Event");
+    EXPECT_EQ(dialog.GetDlgItem(1042), &objectId);
+    const struct {
+        UINT id;
+        const char *cls;
+    } controls[] = {{1023, "BUTTON"}, {1040, "COMBOBOX"}, {1041, "COMBOBOX"}, {1042, "EDIT"}, {1043, "BUTTON"},
+                    {1044, "BUTTON"}, {1045, "BUTTON"}, {1050, "EDIT"},     {1052, "EDIT"},     {1091, "BUTTON"},
+                    {1112, "BUTTON"}};
+    for (auto &c : controls) {
+        CWnd *w = dialog.GetDlgItem((int)c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        EXPECT_EQ(winapi::info(w->m_hWnd).cls, c.cls) << c.id;
+    }
+    for (UINT check : {1043u, 1044u, 1045u})
+        EXPECT_EQ(dialog.GetDlgItem((int)check)->GetStyle() & 0xF, (DWORD)BS_AUTOCHECKBOX) << check;
+    EXPECT_FALSE(AfxCreateDialogItems(&dialog, 437, nullptr));
+    dialog.DestroyWindow();
+}
+
 TEST_F(WinApiHeadless, MenuItemsByPositionAndCommand)
 {
     HMENU bar = CreateMenu(), file = CreatePopupMenu();

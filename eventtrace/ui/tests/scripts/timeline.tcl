@@ -144,7 +144,9 @@ check "switch line on the screen" $onScreen $line
 
 # a click on tA's dispatch selects it (its time in the message pane under
 # the timeline); the arrow keys step from it, here within tA (context
-# lock), and with the event type locked too there is no other LOCK to go to
+# lock), back to the dispatch too (a context switch is a stop of the keys as
+# it is of a click), and with the event type locked too there is no other
+# LOCK to go to
 set twin [dict get $timeline hwnd]
 proc status {} {
     foreach k [dict get [wsTest dump $::hwnd] children] {
@@ -156,7 +158,7 @@ wsTest click $twin [xOf 0.02 $v0 $v1] 60
 wsTest idle
 check "clicked event" [status] "Time 0.02s"
 jvLockContext 1
-foreach {key want} {Right 0.022 Right 0.023 Right 0.023 Left 0.022} {
+foreach {key want} {Right 0.022 Right 0.023 Right 0.023 Left 0.022 Left 0.02 Left 0.02} {
     wsTest key $twin $key
     wsTest idle
     check "$key to $want in tA" [status] "Time ${want}s"

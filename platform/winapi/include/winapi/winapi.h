@@ -861,6 +861,25 @@ BOOL OpenFileParse(const char *path, std::string &full);  // OpenFile(.., OF_PAR
 
 // compiled-in resources
 const DLGTEMPLATE *AfxFindDialogTemplate(const char *name);
+// A dialog of the layer's compiled-in resource table: its title, its client
+// size in pixels and its controls (window class, text, identifier, style
+// and rectangle in client pixels), in tab order.
+struct DialogItem {
+    const char *cls, *text;
+    UINT id;
+    DWORD style;
+    RECT rc;
+};
+struct DialogResource {
+    const char *title;
+    int cx, cy;
+    std::vector<DialogItem> items;
+};
+const DialogResource *AfxFindDialogResource(UINT id);
+// Titles and sizes `dialog` after resource `id` and creates its controls,
+// each into the object objectFor(control id) gives (a window of the
+// class's own kind when that is null); FALSE when the table has no `id`.
+BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor);
 HMENU AfxLoadMenu(UINT id);
 CString AfxLoadString(UINT id);
 
