@@ -30,9 +30,10 @@ using celvane::test::pipeOutput;
 using celvane::test::readFile;
 
 // A class is named as both sides name it: its own name, without its scope
-// and template arguments. Two classes of one name in different scopes are
-// one entry.
-using ClassSet = std::set<std::string>;
+// and template arguments; each side's classes are counted by that name, so
+// that classes of one name in different scopes, and a template's
+// specialisations, are each one class.
+using ClassSet = std::map<std::string, int>;
 
 ClassSet ctags_classes(const corpus::Tree &tree)
 {
@@ -52,14 +53,20 @@ ClassSet ctags_classes(const corpus::Tree &tree)
         std::string kind = corpus::json_field(line, "kind"), name = corpus::json_field(line, "name");
         if ((kind != "class" && kind != "struct") || name.rfind("__anon", 0) == 0 || !corpus::kept(compiled, line))
             continue;
-        out.insert(corpus::last_scope(name));
+        ++out[corpus::last_scope(name)];
     }
     return out;
 }
 
-// One reviewed difference: "<class> | <side> | <explanation>", the side
-// "ctags" or "class view" (the one that has the class), the explanation
-// "fault: <a line of the fault log>" or "language: <the feature>".
+// One reviewed difference: "<class> | ctags <n>, class view <m> | <explanation>",
+// the number of classes of the name on each side (the side with more has
+// the class), the explanation "fault: <a line of the fault log>" or
+// "language: <the feature>".
+std::string side_of(int on_ctags, int on_view)
+{
+    return "ctags " + std::to_string(on_ctags) + ", class view " + std::to_string(on_view);
+}
+
 struct Listed {
     std::string side, explanation;
 };
@@ -82,8 +89,12 @@ std::map<std::string, Listed> reviewed(const std::string &text, std::string &err
         }
         bool explained = (l.explanation.rfind("fault: ", 0) == 0 || l.explanation.rfind("language: ", 0) == 0) &&
                          l.explanation.find_first_not_of(' ', l.explanation.find(": ") + 2) != std::string::npos;
-        if (cls.empty() || (l.side != "ctags" && l.side != "class view") || !explained)
-            errors += "line " + std::to_string(n) + ": not \"<class> | ctags|class view | fault:|language: ...\": " +
+        int on_ctags = -1, on_view = -1;
+        char end = 0;
+        bool counted = sscanf(l.side.c_str(), "ctags %d, class view %d%c", &on_ctags, &on_view, &end) == 2 &&
+                       on_ctags >= 0 && on_view >= 0 && on_ctags != on_view && l.side == side_of(on_ctags, on_view);
+        if (cls.empty() || !counted || !explained)
+            errors += "line " + std::to_string(n) + ": not \"<class> | ctags <n>, class view <m> | fault:|language: ...\": " +
                       line + "\n";
         else if (!out.emplace(cls, l).second)
             errors += "line " + std::to_string(n) + ": " + cls + " listed twice\n";
@@ -122,7 +133,7 @@ protected:
         ClassSet out;
         for (auto &n : lattice.nodes())
             if (!n->dummy())
-                out.insert(corpus::last_scope(*n->label));
+                ++out[corpus::last_scope(*n->label)];
         return out;
     }
 
@@ -135,17 +146,20 @@ TEST(ClassDifferencesList, RefusesLinesWithoutSideOrExplanation)
 {
     std::string errors;
     auto got = reviewed("# comment\n"
-                        "Foo | ctags | language: a class template's partial specialisation\n"
-                        "Bar | class view | fault: gtest.h:12: syntax error\n"
+                        "Foo | ctags 2, class view 1 | language: nested classes of one name\n"
+                        "Bar | ctags 0, class view 1 | fault: gtest.h:12: syntax error\n"
                         "NoSide | fault: x\n"
-                        "Odd | both | language: x\n"
-                        "Bare | ctags | because\n"
-                        "Empty | ctags | language: \n"
-                        "Foo | class view | language: again\n",
+                        "Odd | ctags 1, class view 1 | language: x\n"
+                        "Bare | ctags 1, class view 0 | because\n"
+                        "Empty | ctags 1, class view 0 | language: \n"
+                        "Foo | ctags 0, class view 1 | language: again\n"
+                        "Loose | ctags  1,class view 0 | language: x\n"
+                        "Side | ctags | language: x\n",
                         errors);
     EXPECT_EQ(got.size(), 2u);
-    EXPECT_EQ(got["Bar"].side, "class view");
-    for (const char *bad : {"line 4:", "line 5:", "line 6:", "line 7:", "line 8: Foo listed twice"})
+    EXPECT_EQ(got["Bar"].side, "ctags 0, class view 1");
+    for (const char *bad : {"line 4:", "line 5:", "line 6:", "line 7:", "line 8: Foo listed twice", "line 9:",
+                            "line 10:"})
         EXPECT_NE(errors.find(bad), std::string::npos) << bad << "\n" << errors;
 }
 
@@ -164,18 +178,24 @@ TEST_F(ClassViewAgainstCtags, GoogletestSources)
                  errors);
     EXPECT_EQ(errors, "");
 
-    std::map<std::string, std::string> found;  // class -> the side that has it
-    size_t matched = 0;
-    for (const std::string &c : peer)
-        if (ours.count(c))
-            ++matched;
-        else
-            found[c] = "ctags";
-    for (const std::string &c : ours)
-        if (!peer.count(c))
-            found[c] = "class view";
-    printf("googletest: ctags %zu classes, the Class View %zu, %zu matched, %zu differences\n", peer.size(),
-           ours.size(), matched, found.size());
+    // A name one side has more often than the other is a difference of
+    // the side with more.
+    std::map<std::string, std::string> found;  // class -> how many each side has
+    std::map<std::string, std::pair<int, int>> counts;
+    for (auto &[c, n] : peer)
+        counts[c].first = n;
+    for (auto &[c, n] : ours)
+        counts[c].second = n;
+    int peer_total = 0, ours_total = 0, matched = 0;
+    for (auto &[c, n] : counts) {
+        peer_total += n.first;
+        ours_total += n.second;
+        matched += std::min(n.first, n.second);
+        if (n.first != n.second)
+            found[c] = side_of(n.first, n.second);
+    }
+    printf("googletest: ctags %d classes (%zu names), the Class View %d (%zu names), %d matched, %zu names differ\n",
+           peer_total, peer.size(), ours_total, ours.size(), matched, found.size());
     if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES")) {
         std::ofstream w(out);
         for (auto &[c, side] : found)
@@ -199,8 +219,9 @@ TEST_F(ClassViewAgainstCtags, GoogletestSources)
     // A fault the list names is one the engine still writes.
     std::string log = faults();
     for (auto &[c, l] : listed) {
-        if (l.explanation.rfind("fault: ", 0) == 0)
+        if (l.explanation.rfind("fault: ", 0) == 0) {
             EXPECT_NE(log.find(l.explanation.substr(7)), std::string::npos) << c << ": no such fault line";
+        }
     }
 }
 
