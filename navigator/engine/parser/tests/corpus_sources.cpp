@@ -38,9 +38,8 @@ Tree googletest_tree()
     return t;
 }
 
-// Every directory under root (root too) holding a file of one of the
-// extensions, leaving out directories named in `skip`.
-void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out)
+void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out,
+                 std::vector<std::string> *includes)
 {
     DIR *d = opendir(root.c_str());
     if (!d)
@@ -67,8 +66,11 @@ void source_dirs(const std::string &root, const std::set<std::string> &skip, std
     if (has_source)
         out.push_back(root);
     std::sort(subs.begin(), subs.end());
-    for (const std::string &s : subs)
-        source_dirs(s, skip, out);
+    for (const std::string &s : subs) {
+        if (includes && s.substr(s.rfind('/') + 1) == "include")
+            includes->push_back(s);
+        source_dirs(s, skip, out, includes);
+    }
 }
 
 // The innermost class of a scope, without template arguments.

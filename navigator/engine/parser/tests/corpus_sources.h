@@ -23,9 +23,11 @@ struct Tree {
 // out); dirs is empty when the package is not installed.
 Tree googletest_tree();
 
-// Every directory under root (root too) holding a file of one of the
-// extensions, leaving out directories named in `skip`.
-void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out);
+// Every directory under root (root too) holding a ".cc", ".cpp" or ".h"
+// file, in name order, leaving out directories named in `skip`; the
+// directories named "include" on the way go to `includes` when given.
+void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out,
+                 std::vector<std::string> *includes = nullptr);
 
 // The ".cc", ".cpp" and ".h" files of the directories (not recursing).
 std::vector<std::string> source_files(const std::vector<std::string> &dirs);
