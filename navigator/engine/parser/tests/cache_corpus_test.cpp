@@ -4,6 +4,7 @@
 // googletest package) and this project's navigator/ tree, loaded as the
 // load bench and the navigator load them (headers as top files too, the
 // trees' include directories as the include path).
+#include "corpus_sources.h"
 #include "dbtable.h"
 #include "symparser.h"
 
@@ -12,45 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
-
-// Every directory under root holding sources, in name order, without the
-// named subdirectories; "include" directories are collected on the way.
-void source_dirs(const std::string &root, const std::vector<std::string> &skip, std::vector<std::string> &dirs,
-                 std::vector<std::string> &includes)
-{
-    DIR *d = opendir(root.c_str());
-    if (!d)
-        return;
-    bool has_source = false;
-    std::vector<std::string> subs;
-    while (struct dirent *e = readdir(d)) {
-        std::string n = e->d_name, p = root + "/" + n;
-        struct stat st;
-        if (n == "." || n == ".." || stat(p.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode) && std::find(skip.begin(), skip.end(), n) == skip.end())
-            subs.push_back(p);
-        else if (!S_ISDIR(st.st_mode))
-            for (const char *ext : {".cc", ".cpp", ".h"})
-                has_source |= n.size() > strlen(ext) && n.compare(n.size() - strlen(ext), strlen(ext), ext) == 0;
-    }
-    closedir(d);
-    if (has_source)
-        dirs.push_back(root);
-    std::sort(subs.begin(), subs.end());
-    for (const std::string &s : subs) {
-        if (s.substr(s.rfind('/') + 1) == "include")
-            includes.push_back(s);
-        source_dirs(s, skip, dirs, includes);
-    }
-}
 
 // One load in this process as the engine runs it; the database as a table.
 std::string load_table(const std::vector<std::string> &dirs, const std::vector<std::string> &includes,
@@ -98,10 +64,10 @@ std::string differences(const std::string &uncached, const std::string &cached)
     return out;
 }
 
-void expect_cache_exact(const std::string &root, const std::vector<std::string> &skip)
+void expect_cache_exact(const std::string &root, const std::set<std::string> &skip)
 {
     std::vector<std::string> dirs, includes;
-    source_dirs(root, skip, dirs, includes);
+    corpus::source_dirs(root, skip, dirs, &includes);
     ASSERT_FALSE(dirs.empty()) << root << " holds no sources";
     std::string uncached = load_table(dirs, includes, "", root + "/");
     std::string cached = load_table(dirs, includes, "C", root + "/");

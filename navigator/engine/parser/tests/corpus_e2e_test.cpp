@@ -17,180 +17,28 @@
 // in objects built from the same sources (see compiler_defined); precision
 // is printed with and without that second peer.
 // CELVANE_WRITE_DIFFERENCES=<file> writes every difference for review.
+#include "corpus_sources.h"
 #include "fakeNavigator.h"
 
-#include <dirent.h>
-#include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 using namespace fakenav;
+using namespace corpus;
 
 namespace {
-
-const std::string kGoogletest = "/usr/src/googletest";
-
-// Every directory under root (root too) holding a file of one of the
-// extensions, leaving out directories named in `skip`.
-void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out)
-{
-    DIR *d = opendir(root.c_str());
-    if (!d)
-        return;
-    bool has_source = false;
-    std::vector<std::string> subs;
-    while (struct dirent *e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..")
-            continue;
-        std::string p = root + "/" + n;
-        struct stat st;
-        if (stat(p.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (!skip.count(n))
-                subs.push_back(p);
-        } else {
-            std::string ext = n.substr(n.rfind('.') + 1);
-            has_source |= ext == "cc" || ext == "cpp" || ext == "h";
-        }
-    }
-    closedir(d);
-    if (has_source)
-        out.push_back(root);
-    std::sort(subs.begin(), subs.end());
-    for (const std::string &s : subs)
-        source_dirs(s, skip, out);
-}
-
-// The innermost class of a scope, without template arguments.
-std::string last_scope(std::string scope)
-{
-    size_t lt = scope.find('<');
-    if (lt != std::string::npos)
-        scope.erase(lt);
-    size_t c = scope.rfind("::");
-    return c == std::string::npos ? scope : scope.substr(c + 2);
-}
-
-std::string json_field(const std::string &line, const std::string &key)
-{
-    std::string k = "\"" + key + "\": ";
-    size_t at = line.find(k);
-    if (at == std::string::npos)
-        return "";
-    at += k.size();
-    if (line[at] != '"') {
-        size_t end = line.find_first_of(",}", at);
-        return line.substr(at, end - at);
-    }
-    std::string v;
-    for (size_t i = at + 1; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size())
-            ++i;
-        v += line[i];
-    }
-    return v;
-}
 
 struct Names {
     std::set<std::string> classes;
     std::set<std::string> functions;
     std::set<std::string> namespaces;  // the peer's, to tell a namespace's function from a member
 };
-
-std::vector<std::string> source_files(const std::vector<std::string> &dirs)
-{
-    std::vector<std::string> out;
-    for (const std::string &d : dirs) {
-        std::stringstream ls(commandOutput("ls " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h 2>/dev/null"));
-        for (std::string f; std::getline(ls, f);)
-            out.push_back(f);
-    }
-    return out;
-}
-
-std::string real_path(const std::string &p)
-{
-    char buf[PATH_MAX];
-    return realpath(p.c_str(), buf) ? std::string(buf) : p;
-}
-
-bool exists(const std::string &p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
-// The lines of each file that the preprocessor keeps when the files are
-// read as the engine reads them: each file on its own with the include
-// directories, with no predefined macro but "__cplusplus" (no system's), and
-// headers found nowhere (the system's) as empty files. gcc's preprocessor
-// does the work; what it drops is in "#if" branches not taken, which the
-// engine does not see either.
-using Lines = std::map<std::string, std::set<int>>;
-Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
-{
-    celvane::test::TempDir empty_headers;
-    std::string dirs;
-    for (const std::string &i : includes)
-        dirs += " -I" + i;
-    for (const std::string &f : files) {
-        std::string here = f.substr(0, f.rfind('/'));
-        std::stringstream text(readFile(f));
-        for (std::string line; std::getline(text, line);) {
-            size_t at = line.find_first_not_of(" \t");
-            if (at == std::string::npos || line.compare(at, 1, "#") != 0)
-                continue;
-            size_t inc = line.find("include", at);
-            size_t open = line.find_first_of("<\"", inc);
-            if (inc == std::string::npos || open == std::string::npos)
-                continue;
-            size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
-            if (close == std::string::npos)
-                continue;
-            std::string name = line.substr(open + 1, close - open - 1);
-            bool found = line[open] == '"' && exists(here + "/" + name);
-            for (const std::string &i : includes)
-                found = found || exists(i + "/" + name);
-            if (!found && !exists(empty_headers.file(name))) {
-                std::filesystem::create_directories(std::filesystem::path(empty_headers.file(name)).parent_path());
-                empty_headers.write(name, "");
-            }
-        }
-    }
-    Lines kept;
-    std::string all;
-    for (const std::string &f : files)
-        all += " " + f;
-    {
-        // One run for all the files: each starts with its own line marker.
-        std::stringstream out(commandOutput("gcc -E -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
-                                            empty_headers.path() + dirs + all + " 2>/dev/null"));
-        std::string file;
-        int at = 0;
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind("# ", 0) == 0) {  // # <line> "<file>" <flags>
-                size_t q = line.find('"');
-                at = atoi(line.c_str() + 2);
-                file = real_path(line.substr(q + 1, line.rfind('"') - q - 1));
-                continue;
-            }
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                kept[file].insert(at);
-            ++at;
-        }
-    }
-    return kept;
-}
 
 // universal-ctags over the directories (not recursing: the same files the
 // engine reads), leaving out what lies in "#if" branches not taken.
@@ -218,8 +66,7 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         if (qualifier != std::string::npos && namespaces.count(last_scope(name.substr(0, qualifier))))
             name.erase(0, qualifier + 2);
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
-        auto in = compiled.find(real_path(json_field(line, "path")));
-        if (in == compiled.end() || !in->second.count(atoi(json_field(line, "line").c_str())))
+        if (!kept(compiled, line))
             continue;
         // Unnamed classes are left out, and their members; what an unnamed
         // namespace holds is named all the same.
@@ -671,10 +518,8 @@ TEST(CorpusAgainstCtags, CompilerNamesReadAsTheEngineNamesThem)
 
 TEST(CorpusAgainstCtags, GoogletestSources)
 {
-    std::vector<std::string> dirs;
-    source_dirs(kGoogletest + "/googletest", {"samples", "test", "cmake", "docs"}, dirs);
+    auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
-    std::vector<std::string> includes = {kGoogletest + "/googletest/include", kGoogletest + "/googletest"};
     Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     Defined compiled = googletest_compiled(peer.namespaces);

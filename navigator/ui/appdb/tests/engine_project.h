@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The requests whose engine handlers still answer "error" (the engine's
 // own list of pending handlers, mapped to request names).
@@ -57,20 +58,30 @@ bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
 
 inline std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
 
-// Opens `dir` (its sources and includes) as a project on kstrndb through
-// the programming interface and waits for the project-loaded trigger;
-// false when the engine does not report it within the bound.
-inline bool openEngineProject(API *api, const std::string &dir, const std::string &list_file)
+// Opens `dir` as a project on kstrndb through the programming interface,
+// with the directories named one a line in `list_file`, the include paths
+// and the source extensions (the engine's defaults when empty), and waits
+// for the project-loaded trigger; false when the engine does not report it
+// within the bound.
+inline bool openEngineProject(API *api, const std::string &dir, const std::string &list_file,
+                              std::vector<std::string> include_paths, std::vector<std::string> extensions,
+                              std::chrono::seconds bound = std::chrono::seconds(60))
 {
     static int loaded;
     std::string named = "@" + list_file;
-    std::string source = dir;
     char *entries[] = {named.data(), nullptr};
-    char *includes[] = {source.data(), nullptr};
+    std::vector<char *> includes, sources;
+    for (std::string &i : include_paths)
+        includes.push_back(i.data());
+    includes.push_back(nullptr);
+    for (std::string &e : extensions)
+        sources.push_back(e.data());
+    sources.push_back(nullptr);
     std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
     loaded = 0;
-    if (api->OpenProject(dir.c_str(), engine_dir.c_str(), entries, includes, nullptr, nullptr, 1, 0, 1, nullptr, 0,
-                         0, nullptr, [] { ++loaded; }) != 1)
+    if (api->OpenProject(dir.c_str(), engine_dir.c_str(), entries, includes.data(), nullptr,
+                         extensions.empty() ? nullptr : sources.data(), 1, 0, 1, nullptr, 0, 0, nullptr,
+                         [] { ++loaded; }) != 1)
         return false;
     // A pending settings request stops the load: ask for it alone.
     std::set<std::string> pending = pendingRequests();
@@ -81,5 +92,11 @@ inline bool openEngineProject(API *api, const std::string &dir, const std::strin
                 return false;
             break;
         }
-    return pump([] { return loaded > 0; });
+    return pump([] { return loaded > 0; }, bound);
+}
+
+// Opens `dir` (its sources and includes) as a project.
+inline bool openEngineProject(API *api, const std::string &dir, const std::string &list_file)
+{
+    return openEngineProject(api, dir, list_file, {dir}, {});
 }

@@ -1,0 +1,190 @@
+// The files of a real tree as the engine reads them, and the lines its
+// preprocessor keeps (see corpus_sources.h).
+#include "corpus_sources.h"
+
+#include <celvane/testsupport.h>
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace corpus {
+
+using celvane::test::pipeOutput;
+using celvane::test::readFile;
+
+const std::string kGoogletest = "/usr/src/googletest";
+
+namespace {
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Tree googletest_tree()
+{
+    Tree t;
+    source_dirs(kGoogletest + "/googletest", {"samples", "test", "cmake", "docs"}, t.dirs);
+    t.includes = {kGoogletest + "/googletest/include", kGoogletest + "/googletest"};
+    return t;
+}
+
+void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out,
+                 std::vector<std::string> *includes)
+{
+    DIR *d = opendir(root.c_str());
+    if (!d)
+        return;
+    bool has_source = false;
+    std::vector<std::string> subs;
+    while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        std::string p = root + "/" + n;
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!skip.count(n))
+                subs.push_back(p);
+        } else {
+            std::string ext = n.substr(n.rfind('.') + 1);
+            has_source |= ext == "cc" || ext == "cpp" || ext == "h";
+        }
+    }
+    closedir(d);
+    if (has_source)
+        out.push_back(root);
+    std::sort(subs.begin(), subs.end());
+    for (const std::string &s : subs) {
+        if (includes && s.substr(s.rfind('/') + 1) == "include")
+            includes->push_back(s);
+        source_dirs(s, skip, out, includes);
+    }
+}
+
+// The innermost class of a scope, without template arguments.
+std::string last_scope(std::string scope)
+{
+    size_t lt = scope.find('<');
+    if (lt != std::string::npos)
+        scope.erase(lt);
+    size_t c = scope.rfind("::");
+    return c == std::string::npos ? scope : scope.substr(c + 2);
+}
+
+std::string json_field(const std::string &line, const std::string &key)
+{
+    std::string k = "\"" + key + "\": ";
+    size_t at = line.find(k);
+    if (at == std::string::npos)
+        return "";
+    at += k.size();
+    if (line[at] != '"') {
+        size_t end = line.find_first_of(",}", at);
+        return line.substr(at, end - at);
+    }
+    std::string v;
+    for (size_t i = at + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        v += line[i];
+    }
+    return v;
+}
+
+std::vector<std::string> source_files(const std::vector<std::string> &dirs)
+{
+    std::vector<std::string> out;
+    for (const std::string &d : dirs) {
+        std::stringstream ls(pipeOutput("ls " + d + "/*.cc " + d + "/*.cpp " + d + "/*.h 2>/dev/null"));
+        for (std::string f; std::getline(ls, f);)
+            out.push_back(f);
+    }
+    return out;
+}
+
+std::string real_path(const std::string &p)
+{
+    char buf[PATH_MAX];
+    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+}
+
+// The lines of each file that the preprocessor keeps when the files are
+// read as the engine reads them: each file on its own with the include
+// directories, with no predefined macro but "__cplusplus" (no system's), and
+// headers found nowhere (the system's) as empty files. gcc's preprocessor
+// does the work; what it drops is in "#if" branches not taken, which the
+// engine does not see either.
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+{
+    celvane::test::TempDir empty_headers;
+    std::string dirs;
+    for (const std::string &i : includes)
+        dirs += " -I" + i;
+    for (const std::string &f : files) {
+        std::string here = f.substr(0, f.rfind('/'));
+        std::stringstream text(readFile(f));
+        for (std::string line; std::getline(text, line);) {
+            size_t at = line.find_first_not_of(" \t");
+            if (at == std::string::npos || line.compare(at, 1, "#") != 0)
+                continue;
+            size_t inc = line.find("include", at);
+            size_t open = line.find_first_of("<\"", inc);
+            if (inc == std::string::npos || open == std::string::npos)
+                continue;
+            size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
+            if (close == std::string::npos)
+                continue;
+            std::string name = line.substr(open + 1, close - open - 1);
+            bool found = line[open] == '"' && exists(here + "/" + name);
+            for (const std::string &i : includes)
+                found = found || exists(i + "/" + name);
+            if (!found && !exists(empty_headers.file(name))) {
+                std::filesystem::create_directories(std::filesystem::path(empty_headers.file(name)).parent_path());
+                empty_headers.write(name, "");
+            }
+        }
+    }
+    Lines kept;
+    std::string all;
+    for (const std::string &f : files)
+        all += " " + f;
+    {
+        // One run for all the files: each starts with its own line marker.
+        std::stringstream out(pipeOutput("gcc -E -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
+                                            empty_headers.path() + dirs + all + " 2>/dev/null"));
+        std::string file;
+        int at = 0;
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("# ", 0) == 0) {  // # <line> "<file>" <flags>
+                size_t q = line.find('"');
+                at = atoi(line.c_str() + 2);
+                file = real_path(line.substr(q + 1, line.rfind('"') - q - 1));
+                continue;
+            }
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                kept[file].insert(at);
+            ++at;
+        }
+    }
+    return kept;
+}
+
+bool kept(const Lines &compiled, const std::string &tag_line)
+{
+    auto in = compiled.find(real_path(json_field(tag_line, "path")));
+    return in != compiled.end() && in->second.count(atoi(json_field(tag_line, "line").c_str()));
+}
+
+}  // namespace corpus

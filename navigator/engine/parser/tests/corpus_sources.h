@@ -1,0 +1,51 @@
+// What the tests that compare a real tree's load with universal-ctags
+// share: which files of a tree the engine reads, which of their lines the
+// engine's preprocessor keeps, and the fields of ctags' JSON output.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+// Where Debian's googletest package installs the sources.
+extern const std::string kGoogletest;
+
+// The directories the engine is given and the include paths.
+struct Tree {
+    std::vector<std::string> dirs;
+    std::vector<std::string> includes;
+};
+
+// googletest's library sources (its samples, tests and build files left
+// out); dirs is empty when the package is not installed.
+Tree googletest_tree();
+
+// Every directory under root (root too) holding a ".cc", ".cpp" or ".h"
+// file, in name order, leaving out directories named in `skip`; the
+// directories named "include" on the way go to `includes` when given.
+void source_dirs(const std::string &root, const std::set<std::string> &skip, std::vector<std::string> &out,
+                 std::vector<std::string> *includes = nullptr);
+
+// The ".cc", ".cpp" and ".h" files of the directories (not recursing).
+std::vector<std::string> source_files(const std::vector<std::string> &dirs);
+
+std::string real_path(const std::string &p);
+
+// The innermost class of a scope, without template arguments.
+std::string last_scope(std::string scope);
+
+// A field of one line of ctags' JSON output ("" when absent).
+std::string json_field(const std::string &line, const std::string &key);
+
+// The lines of each file (by real path) that the preprocessor keeps when
+// the files are read as the engine reads them.
+using Lines = std::map<std::string, std::set<int>>;
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes);
+
+// True when a tag line of ctags' JSON output lies on a kept line.
+bool kept(const Lines &compiled, const std::string &tag_line);
+
+}  // namespace corpus
