@@ -3,6 +3,7 @@
 // place against the scripted engine: the value typed goes out as "replace_value" with its
 // length in six digits, the line shows the value the engine answers, and a
 // browser whose automatics cannot be found sends nothing at all.
+#include "databrowsercheck.h"
 #include "kitgui.h"
 
 #include "scriptedlink.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 using namespace kitgui;
+using namespace databrowsercheck;
 
 namespace {
 
@@ -37,14 +39,6 @@ struct Elements {
     Elements &operator=(const Elements &) = delete;
     VOrdCollect *list;
 };
-
-std::vector<std::string> shown(const DataView &view)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < view.listbox()->count(); ++i)
-        lines.push_back(view.listbox()->stringAt(i).gets());
-    return lines;
-}
 
 class DataBrowserGui : public KitGui {};
 
@@ -155,11 +149,7 @@ TEST_F(DataBrowserGui, ARefreshRewritesOnlyTheLinesThatChangedAndABlankViewLeave
 // A call of function f1 on stack `stack` (returned: its return message).
 Sp<ApdCallMessage> callOn(long long id, long long stack, long long returned = 0)
 {
-    new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, stack, Sp<ApdObject>(0xa1, APD_OBJECT),
-                               Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
-                               Sp<ApdReturnMessage>(returned, returned ? long(APD_RETURN) : 0L), "draw", nullptr, id,
-                               APD_CALL));
-    return Sp<ApdCallMessage>(id, APD_CALL);
+    return callOf(id, stack, 0xf1, nullptr, Sp<ApdReturnMessage>(returned, returned ? long(APD_RETURN) : 0L));
 }
 
 TEST_F(DataBrowserGui, AutomaticsFollowTheCallsOfTheirFunctionAndTheirExpansionsFollowByName)

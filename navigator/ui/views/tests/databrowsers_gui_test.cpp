@@ -4,6 +4,7 @@
 // object, one closed from the window manager with its engine data, and the
 // rest closed when the engine reports the object deleted; a call's
 // automatics expanded from the list's own pop-up commands.
+#include "databrowsercheck.h"
 #include "kitgui.h"
 
 #include "scriptedlink.h"
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 
 using namespace kitgui;
+using namespace databrowsercheck;
 
 namespace {
 
@@ -75,14 +77,6 @@ protected:
         xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 mouseup 3");
     }
 };
-
-std::vector<std::string> shown(DataView *view)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < view->listbox()->count(); ++i)
-        lines.push_back(view->listbox()->stringAt(i).gets());
-    return lines;
-}
 
 TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
 {
@@ -167,15 +161,10 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     VOrdCollect none;
     db.callbacks().FireInterestsTrigger(kTrigObjectDeleted, ModelDatabase::object_interest(0xa1).c_str(), &none);
     EXPECT_EQ(view.browsers->findcollection(0xa1), nullptr);
-    std::vector<std::string> sent = engine.finish();
-    ASSERT_EQ(sent.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 5),
-              (std::vector<std::string>{"expand=2;a1;s1;;", "expand=3;d1;top;;", "expand=3;d1;items;[];",
-                                        "expand=3;d1;top;Stack;", "free_dataview=d2;"}));
-    EXPECT_EQ(sent[5], "free_dataview=d4;");
-    std::sort(sent.begin() + 6, sent.end());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 6, sent.end()),
-              (std::vector<std::string>{"free_dataview=d1;", "free_dataview=d3;"}));
+    expectSent(engine.finish(),
+               {"expand=2;a1;s1;;", "expand=3;d1;top;;", "expand=3;d1;items;[];", "expand=3;d1;top;Stack;",
+                "free_dataview=d2;", "free_dataview=d4;"},
+               {"free_dataview=d1;", "free_dataview=d3;"});
     EXPECT_TRUE(engine.quiet());
 }
 
@@ -190,9 +179,7 @@ TEST_F(DataBrowsersGui, ACallsAutomaticsExpandedFromTheList)
                              {"dataview_free", ""},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0x5c, Sp<ApdObject>(0xa1, APD_OBJECT),
-                               Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
-                               Sp<ApdReturnMessage>(), "draw", nullptr, 0x201, APD_CALL));
+    callOf(0x201, 0x5c);
     {
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *autos = view.autoslist(Sp<ApdCallMessage>(0x201, APD_CALL));
@@ -308,14 +295,10 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         EXPECT_EQ(shown(dynamic_cast<DataView *>((*filed)[1])),
                   (std::vector<std::string>{"    int items[1] = 5", "    int items[2] = 6"}));
     }
-    std::vector<std::string> sent = engine.finish();
-    ASSERT_EQ(sent.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
-              (std::vector<std::string>{"expand=2;a1;s1;;", "replace_value=3;d1;count;000003;42 ;",
-                                        "expand=3;d1;items;[];", "expand_query_response=d1;1;2;"}));
-    std::sort(sent.begin() + 4, sent.end());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 4, sent.end()),
-              (std::vector<std::string>{"free_dataview=d1;", "free_dataview=d2;"}));
+    expectSent(engine.finish(),
+               {"expand=2;a1;s1;;", "replace_value=3;d1;count;000003;42 ;", "expand=3;d1;items;[];",
+                "expand_query_response=d1;1;2;"},
+               {"free_dataview=d1;", "free_dataview=d2;"});
 }
 
 // A call's arguments from a view: shown from the call, not changed from the
@@ -335,9 +318,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
     ASSERT_TRUE(engine.connected());
     auto *args = new VOrdCollect;
     args->add(new DataElement(1, 0, "Node*", "p", new GString("0x5008")));
-    new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0x5c, Sp<ApdObject>(0xa1, APD_OBJECT),
-                               Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
-                               Sp<ApdReturnMessage>(), "draw", args, 0x201, APD_CALL));
+    callOf(0x201, 0x5c, 0xf1, args);
     {
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *params = view.listparameters(Sp<ApdCallMessage>(0x201, APD_CALL));
@@ -361,13 +342,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
         EXPECT_EQ(shown(dynamic_cast<DataView *>(view.browsers->autos()[1])),
                   (std::vector<std::string>{"    int n = 9"}));
     }
-    std::vector<std::string> sent = engine.finish();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2),
-              (std::vector<std::string>{"list_autos=5c;", "expand=3;d9;p;;"}));
-    std::sort(sent.begin() + 2, sent.end());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()),
-              (std::vector<std::string>{"free_dataview=d9;", "free_dataview=da;"}));
+    expectSent(engine.finish(), {"list_autos=5c;", "expand=3;d9;p;;"}, {"free_dataview=d9;", "free_dataview=da;"});
 }
 
 // An expression typed in the dialog a view opens: evaluated on Apply, not
@@ -387,13 +362,8 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
                              {"evaluated", "d5;1;0;int;a+b;000001;6;0;"},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
-    auto call = [](long long id, long long stack, long long function) {
-        new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, stack, Sp<ApdObject>(0xa1, APD_OBJECT),
-                                   Sp<ApdObject>(0x6b, APD_OBJECT), Sp<ApdFunction>(function, APD_FUNCTION),
-                                   Sp<ApdReturnMessage>(), "draw", nullptr, id, APD_CALL));
-        return Sp<ApdCallMessage>(id, APD_CALL);
-    };
-    Sp<ApdCallMessage> first = call(0x201, 0x5c, 0xf1), again = call(0x202, 0x5d, 0xf1), other = call(0x203, 0x5e, 0xf2);
+    Sp<ApdCallMessage> first = callOf(0x201, 0x5c, 0xf1), again = callOf(0x202, 0x5d, 0xf1),
+                       other = callOf(0x203, 0x5e, 0xf2);
     {
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         EvalExprDialog *d = view.evaluate(first, 60, 60, "draw");
