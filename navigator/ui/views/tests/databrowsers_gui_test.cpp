@@ -60,6 +60,19 @@ protected:
             XFree(kids);
         return parent != root;
     }
+    // Waits until a browser's list is on the screen where it stays.
+    bool browserUp(DataView *b)
+    {
+        return waitFor([&] { return viewable(b->listbox()->widget()) && placed(b); });
+    }
+    // Waits until item `item` of a browser's element menu is on the screen.
+    bool elementItemUp(DataView *b, int item)
+    {
+        return waitFor([&] {
+            Widget w = b->menus()->menu(DataView::MenuPopup)->item(item)->widget();
+            return w && viewable(w);
+        });
+    }
     // The right button pressed on line `line` of a browser's list and
     // held, as the user's: the element menu is up while it is held.
     void rightPress(DataView *b, int line)
@@ -232,7 +245,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         AppVizoView view(&db, &dm, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
         ASSERT_NE(data, nullptr);
-        ASSERT_TRUE(waitFor([&] { return viewable(data->listbox()->widget()) && placed(data); }));
+        ASSERT_TRUE(browserUp(data));
         EXPECT_EQ(titleOf(data), "Data browser: int count");
         settle(200);
 
@@ -241,10 +254,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         VizoMenuCollection *menus = data->menus();
         VizoPopupMenu *element = menus->menu(DataView::MenuPopup);
         rightPress(data, 0);
-        ASSERT_TRUE(waitFor([&] {
-            Widget w = element->item(DataView::ItemModify)->widget();
-            return w && viewable(w);
-        })) << "the element menu pops up";
+        ASSERT_TRUE(elementItemUp(data, DataView::ItemModify)) << "the element menu pops up";
         EXPECT_EQ(data->popupLine(), 0);
         EXPECT_STREQ(element->item(DataView::ItemModify)->label(), "Modify (count)");
         EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemExpandAsArray), 0);
@@ -323,17 +333,14 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *params = view.listparameters(Sp<ApdCallMessage>(0x201, APD_CALL));
         ASSERT_NE(params, nullptr);
-        ASSERT_TRUE(waitFor([&] { return viewable(params->listbox()->widget()) && placed(params); }));
+        ASSERT_TRUE(browserUp(params));
         EXPECT_EQ(shown(params), (std::vector<std::string>{"Node* p = 0x5008"}));
         EXPECT_EQ(titleOf(params), "Parameter list: draw");
         EXPECT_EQ(params->dataid(), 0) << "no engine id until one is needed";
         settle(200);
         rightPress(params, 0);
         VizoMenuCollection *menus = params->menus();
-        ASSERT_TRUE(waitFor([&] {
-            Widget w = menus->menu(DataView::MenuPopup)->item(DataView::ItemExpand)->widget();
-            return w && viewable(w);
-        }));
+        ASSERT_TRUE(elementItemUp(params, DataView::ItemExpand));
         EXPECT_EQ(menus->enabled(DataView::MenuPopup, DataView::ItemModify), 0) << "arguments are not changed here";
         shot("data-browser-parameters");
         releaseOn(menus->menu(DataView::MenuPopup)->item(DataView::ItemExpand)->widget());
@@ -426,7 +433,7 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
         AppVizoView view(&db, nullptr, StyleDefault, VFrame(40, 40, 300, 200));
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
         ASSERT_NE(data, nullptr);
-        ASSERT_TRUE(waitFor([&] { return viewable(data->listbox()->widget()) && placed(data); }));
+        ASSERT_TRUE(browserUp(data));
         EXPECT_EQ(shown(data), (std::vector<std::string>{"int a = 1", "int b = 2", "int ab = 3"}));
         VizoPopupMenu *find = data->menus()->menu(DataView::MenuFind);
         ASSERT_NE(find, nullptr);
