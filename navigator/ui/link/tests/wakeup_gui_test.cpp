@@ -151,6 +151,11 @@ TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
     ASSERT_NE(shell.d, nullptr);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.queued);
+        // Every X event of the cases before (their property notifications
+        // among them) is handled before this case's client exists.
+        XSync(shell.d, False);
+        while (XtAppPending(shell.app) & XtIMXEvent)
+            XtAppProcessEvent(shell.app, XtIMXEvent);
         TempDir run;
         ApplicationDatabase db(0, 0, 2000);
         Client &c = *db.vizo()->get_client();
@@ -175,9 +180,14 @@ TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
         while (!all_sent && std::chrono::steady_clock::now() < until)
             usleep(1000);
         ASSERT_TRUE(all_sent);
-        // One event-loop pass at a time, until the first message is handled:
-        // that pass has taken every message one wake-up may take.
-        pump_until(shell.app, [&] { return calls > 0; }, 10000);
+        // The wake-up's pipe, and nothing else, is dispatched once: that one
+        // pass handles every message one wake-up may take, with no trip
+        // through the X server in between.
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(XtAppPending(shell.app) & XtIMAlternateInput) && std::chrono::steady_clock::now() < until)
+            usleep(1000);
+        ASSERT_TRUE(XtAppPending(shell.app) & XtIMAlternateInput);
+        XtAppProcessEvent(shell.app, XtIMAlternateInput);
         EXPECT_EQ(calls, k.after_first);
         EXPECT_TRUE(pump_until(shell.app, [&] { return calls == k.queued; }, 10000));
         e.join();
