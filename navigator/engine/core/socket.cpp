@@ -3,6 +3,7 @@
 #include "navbase/fault.h"
 #include "navbase/msglog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -150,13 +151,18 @@ int Socket::open_socket_for_write()
         report(__LINE__, "%s path too long: %s", "Client", path);
         return -1;
     }
-    for (;;) {
-        sleep(1);
+    // The navigator listens before it starts us, so the first try normally
+    // connects: a fixed second's pause before every try held up every
+    // project opening by that second. A path not there or not listening
+    // yet is tried again after a pause that grows to a second.
+    for (useconds_t pause = 1000;; pause = std::min<useconds_t>(pause * 2, 1000000)) {
         if (connect(fd, reinterpret_cast<struct sockaddr *>(&address), sizeof address) == 0)
             break;
         // The navigator may not have made the path, or not be listening yet.
-        if (errno == ENOENT || errno == ECONNREFUSED || errno == EINTR)
+        if (errno == ENOENT || errno == ECONNREFUSED || errno == EINTR) {
+            usleep(pause);
             continue;
+        }
         report(__LINE__, "%s failed to connect (%s)", "Client", lperrno(errno));
         return -1;
     }

@@ -402,7 +402,13 @@ void Client::change_property(XtPointer data, int *, XtInputId *)
     int len = snprintf(value, sizeof value, "SK%d", int(getpid()));
     XChangeProperty(d, XtWindow(top), prop, type, 8, PropModeReplace, reinterpret_cast<unsigned char *>(value),
                     len);
-    XFlush(d);
+    // The messages are taken here, at once: waiting for the PropertyNotify
+    // to come back from the server cost a round trip through it (queued
+    // behind the repaints of the last message) for every message, while the
+    // engine sat waiting for its continuation. The property still changes,
+    // flushed with the next batch of requests; its notification then finds
+    // nothing left to read.
+    c->handle_possible_interrupt();
 }
 
 void Client::vizo_at_socket(Widget, XtPointer data, XEvent *event, Boolean *)
@@ -427,12 +433,21 @@ int Client::handle_possible_interrupt()
     }
     if (n != 1)
         return 1;
-    // Only a message that is really there is read: a wake-up left over from
-    // a message a wait has taken must not block the event loop.
-    if (!read_socket || !read_socket->readable())
-        return 1;
-    read_socket_data();
-    if (!lost)
-        processData();
+    // Every complete message already there is taken in this one wake-up,
+    // each continuation sent as its message is handled: several messages
+    // behind one signal would otherwise wait for a later signal. A long
+    // burst yields to the event loop now and then (the rest asks for a new
+    // wake-up) so that input and repaints are not starved. Only a message
+    // that is really there is read: a wake-up left over from a message a
+    // wait has taken must not block the event loop.
+    for (int taken = 0; read_socket && !lost && wait_depth == 0 && read_socket->readable(); ++taken) {
+        if (taken == kMessagesPerWakeup) {
+            rearm_if_pending();
+            break;
+        }
+        read_socket_data();
+        if (!lost)
+            processData();
+    }
     return 1;
 }

@@ -305,12 +305,17 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
 {
     const std::string msg = "5a;6b;f1;draw;2a;3;101;102;0;0;";
     bool quiet = false;
-    std::promise<void> listenedP;
+    std::promise<void> listenedP, heldP;
     auto listenedF = listenedP.get_future();
+    auto heldF = heldP.get_future();
     std::string cont;
     connect([&](FakeEngine &e) {
         e.send("msg", msg);
         cont = e.expect("replay_run").name;
+        // A wake-up takes every message already there: the second one
+        // goes out only once the navigator is held.
+        if (heldF.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return;
         e.send("msg", msg);   // held: dispatched, not continued
         quiet = e.quiet(300);
         listenedP.set_value();
@@ -322,6 +327,7 @@ TEST_F(LinkFakeEngine, ReplayContinuesWithReplayRunAndHeldWaits)
     ASSERT_TRUE(pump([&] { return rec.fired_.size() == 1; }));
     ASSERT_TRUE(pump([&] { return !cont.empty(); }));
     c.held = 1;
+    heldP.set_value();
     ASSERT_TRUE(pump([&] { return rec.fired_.size() == 2; }));
     // The next request only once the engine has listened for a while and
     // heard nothing (however late its thread gets to listen).

@@ -11,6 +11,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 
+#include <atomic>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -25,20 +26,58 @@ int count_calls(void *data, va_list)
     return 0;
 }
 
+// Dispatches one event, input or timer at a time until `done` holds or
+// `ms` have passed; answers whether it holds.
+template <class F>
+bool pump_until(XtAppContext app, F done, int ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        if (XtAppPending(app))
+            XtAppProcessEvent(app, XtIMAll);
+        else
+            usleep(2000);
+    }
+    return done();
+}
+
+// A realised top-level shell on the test's own display, gone with the test.
+struct Shell {
+    explicit Shell(celvane::test::Xvfb &x)
+    {
+        XtToolkitInitialize();
+        app = XtCreateApplicationContext();
+        int argc = 0;
+        d = XtOpenDisplay(app, x.display().c_str(), "linktest", "LinkTest", nullptr, 0, &argc, nullptr);
+        if (!d)
+            return;
+        top = XtVaAppCreateShell("linktest", "LinkTest", applicationShellWidgetClass, d, XtNwidth, 200, XtNheight,
+                                 100, nullptr);
+        XtRealizeWidget(top);
+    }
+    ~Shell()
+    {
+        if (top)
+            XtDestroyWidget(top);
+        if (d)
+            XtCloseDisplay(d);
+    }
+    XtAppContext app = nullptr;
+    Display *d = nullptr;
+    Widget top = nullptr;
+};
+
 TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
 {
     celvane::test::TimeLimit limit{kFakeEngineLimit, "(waking the event loop)"};
     celvane::test::Xvfb x;
     InDir dir;
     TempDir run;
-    XtToolkitInitialize();
-    XtAppContext app = XtCreateApplicationContext();
-    int argc = 0;
-    Display *d = XtOpenDisplay(app, x.display().c_str(), "linktest", "LinkTest", nullptr, 0, &argc, nullptr);
-    ASSERT_NE(d, nullptr);
-    Widget top = XtVaAppCreateShell("linktest", "LinkTest", applicationShellWidgetClass, d, XtNwidth, 200, XtNheight,
-                                    100, nullptr);
-    XtRealizeWidget(top);
+    Shell shell(x);
+    ASSERT_NE(shell.d, nullptr);
+    XtAppContext app = shell.app;
+    Display *d = shell.d;
+    Widget top = shell.top;
 
     ApplicationDatabase db(0, 0, 2000);
     VizoInterface &v = *db.vizo();
@@ -57,16 +96,7 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     });
     ASSERT_EQ(c.openSockets(0), 1);
 
-    auto pump = [&](auto done, int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            if (XtAppPending(app))
-                XtAppProcessEvent(app, XtIMAll);
-            else
-                usleep(2000);
-        }
-        return done();
-    };
+    auto pump = [&](auto done, int ms) { return pump_until(app, done, ms); };
     ASSERT_TRUE(pump([&] { return calls == 1; }, 10000));
     EXPECT_TRUE(pump([&] { return !continued.empty(); }, 10000));
 
@@ -101,8 +131,69 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     mkdir(artifacts.c_str(), 0755);
     x.screenshot(artifacts + "/navlink-wakeup.png");
     c.closeSockets();
-    XtDestroyWidget(top);
-    XtCloseDisplay(d);
+}
+
+// Messages that are already waiting when the event loop wakes are all
+// read and answered in that one wake-up, each continuation sent as its
+// message is handled; a burst longer than one wake-up takes asks for the
+// next wake-up itself instead of waiting for a further signal.
+TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
+{
+    const int per_wakeup = Client::kMessagesPerWakeup;
+    struct Case {
+        int queued;
+        int after_first;
+    } cases[] = {{1, 1}, {3, 3}, {per_wakeup + 2, per_wakeup}};
+    celvane::test::TimeLimit limit{kFakeEngineLimit, "(several messages behind one wake-up)"};
+    celvane::test::Xvfb x;
+    InDir dir;
+    Shell shell(x);
+    ASSERT_NE(shell.d, nullptr);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.queued);
+        // Every X event of the cases before (their property notifications
+        // among them) is handled before this case's client exists.
+        XSync(shell.d, False);
+        while (XtAppPending(shell.app) & XtIMXEvent)
+            XtAppProcessEvent(shell.app, XtIMXEvent);
+        TempDir run;
+        ApplicationDatabase db(0, 0, 2000);
+        Client &c = *db.vizo()->get_client();
+        c.set_toplevel(shell.top, shell.app);
+        int calls = 0;
+        db.callbacks().Register(kTrigCallMessages, count_calls, &calls);
+        FakeEngine e(run.path(), getpid());
+        std::atomic<bool> all_sent{false};
+        int continued = 0;
+        c.createSockets(run.path().c_str());
+        e.run([&](FakeEngine &eng) {
+            for (int i = 0; i < k.queued; ++i)
+                eng.send("msg", "5a;6b;f1;draw;2a;3;101;102;0;0;");
+            all_sent = true;
+            for (int i = 0; i < k.queued; ++i)
+                if (eng.expect("run").name == "run")
+                    ++continued;
+        });
+        ASSERT_EQ(c.openSockets(0), 1);
+        // Nothing is dispatched before every message is in the socket.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!all_sent && std::chrono::steady_clock::now() < until)
+            usleep(1000);
+        ASSERT_TRUE(all_sent);
+        // The wake-up's pipe, and nothing else, is dispatched once: that one
+        // pass handles every message one wake-up may take, with no trip
+        // through the X server in between.
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(XtAppPending(shell.app) & XtIMAlternateInput) && std::chrono::steady_clock::now() < until)
+            usleep(1000);
+        ASSERT_TRUE(XtAppPending(shell.app) & XtIMAlternateInput);
+        XtAppProcessEvent(shell.app, XtIMAlternateInput);
+        EXPECT_EQ(calls, k.after_first);
+        EXPECT_TRUE(pump_until(shell.app, [&] { return calls == k.queued; }, 10000));
+        e.join();
+        EXPECT_EQ(continued, k.queued);
+        c.closeSockets();
+    }
 }
 
 }  // namespace

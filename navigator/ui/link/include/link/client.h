@@ -49,7 +49,10 @@ public:
     // Start-up hands over the top-level shell and its application context;
     // without a realised shell the wake-up reads the message directly.
     void set_toplevel(Widget top, XtAppContext app);
+    // Reads and dispatches every message waiting, up to
+    // kMessagesPerWakeup, then asks for another wake-up for the rest.
     int handle_possible_interrupt();
+    static constexpr int kMessagesPerWakeup = 64;
     static void socket_io_handler(int);
     static void change_property(XtPointer client, int *source, XtInputId *id);
     static void vizo_at_socket(Widget w, XtPointer client, XEvent *event, Boolean *go_on);
