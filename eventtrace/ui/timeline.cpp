@@ -569,7 +569,11 @@ void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title
     // rows continue from where the last page ended: logical y 0 is the
     // rows' top on the first page, printOffset_ above this page's top
     CPoint origin = dc->SetWindowOrg(0, -(rect.top + printOffset_));
-    dc->IntersectClipRect(RECT {rect.left, -printOffset_, rect.right, rect.bottom - rect.top - printOffset_});
+    // a row is printed on the page its line falls on (the others' switch
+    // lines to it are clipped at the page's edge)
+    int pageTop = -printOffset_, pageBottom = rect.bottom - rect.top - printOffset_;
+    auto onPage = [&](int line) { return line <= pageTop && line > pageBottom; };
+    dc->IntersectClipRect(RECT {rect.left, pageTop, rect.right, pageBottom});
     std::map<unsigned, int> rows;
     int k = 0;
     for (size_t i = 0; eb_ && i < eb_->size(); i++) {
@@ -578,7 +582,8 @@ void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title
             continue;
         int line = -kPrintRowHeight * (k++ + 1);
         rows[ctx.uniqueId()] = line;
-        dc->TextOut(rect.left, line + tm.tmHeight / 2, ctx.name().c_str(), ink);
+        if (onPage(line))
+            dc->TextOut(rect.left, line + tm.tmHeight / 2, ctx.name().c_str(), ink);
     }
     int left = rect.left + kPrintNames;
     if (eb_ && !busy && rect.right > left) {
@@ -588,7 +593,7 @@ void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title
                              auto it = rows.find(c.uniqueId());
                              return it == rows.end() ? kNoRow : it->second;
                          },
-                         [](int) { return true; }, false};
+                         onPage, false};
         drawRows(dc, frame);
     }
     dc->SelectClipRgn(nullptr);

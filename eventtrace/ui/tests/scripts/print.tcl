@@ -76,4 +76,28 @@ foreach {name row} [list tA $rowA idle $rowIdle] {
     set dark [countPixels $data $w [expr {int([dev 100])}] [expr {int($row - [dev 20])}] [expr {int([dev 300])}] [expr {int([dev 40])}] {$r < 100 && $g < 100 && $b < 100}]
     check "name $name in the left 30 mm" [expr {$dark > 10}] 1
 }
+
+# more rows than a page holds: they go on over a second page, every
+# context's name once, none lost between the pages
+set big [file join $env(HOME) big.jvr]
+exec python3 $env(JV_GENERATOR) large --records 2000 -o $big
+set bigFrame [dict get [openedFrame $big] hwnd]
+set names [jvContextList]
+check "more contexts than a page's 30 rows" [expr {[llength $names] > 31}] 1
+set jvGlobal(printFile) [artifact timeline-pages.ps]
+wsTest command $bigFrame $ID_FILE_PRINT
+check "printed on pages" $jvGlobal(printResult) ""
+set f [open $jvGlobal(printFile)]; set doc [read $f]; close $f
+check "more than one page" [expr {[regexp {%%Pages: (\d+)\n%%EOF} $doc -> pages] && $pages > 1}] 1
+check "each page begun" [regexp -all {%%Page: \d+ \d+\n} $doc] $pages
+set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $jvGlobal(printFile)]
+set words [regexp -all -inline {\S+} $text]
+set missing {}; set twice {}
+foreach name $names {
+    set n [llength [lsearch -all -exact $words $name]]
+    if {$n == 0} { lappend missing $name }
+    if {$n > 1} { lappend twice $name }
+}
+check "every name printed" $missing {}
+check "no name on two pages" $twice {}
 finish
