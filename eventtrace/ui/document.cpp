@@ -295,6 +295,23 @@ LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
     return CWnd::WindowProc(msg, w, l);
 }
 
+BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
+{
+    if (LOWORD(w) != ID_FILE_PRINT)
+        return CWnd::OnCommand(w, l);
+    Tcl_Interp *interp = WinScriptInterp();
+    const char *file = interp ? Tcl_GetVar2(interp, "jvGlobal", "printFile", TCL_GLOBAL_ONLY) : nullptr;
+    std::string title = (const char *)GetWindowText();
+    if (title.rfind("Jevron - ", 0) == 0)
+        title.erase(0, 9);
+    std::string error;
+    if (!timeline_.PrintToFile(file && *file ? file : "jevron.ps", title, error))
+        fprintf(stderr, "Jevron: %s\n", error.c_str());
+    if (interp)
+        Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
+    return TRUE;
+}
+
 // The news of the timeline in the message pane: for a selected event its
 // time ("Time %.6gs", or "Time %.10g#" when the log numbers its events).
 void JvDocFrame::showStatus(int code)

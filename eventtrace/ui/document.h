@@ -37,6 +37,11 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnActivate(UINT state, CWnd *other, BOOL minimized) override;
     void PostNcDestroy() override;
+    // The print command (ID_FILE_PRINT): there is no printer, the timeline
+    // goes as PostScript to the file jvGlobal(printFile) of the scripts'
+    // interpreter names ("jevron.ps" in the working directory when unset);
+    // jvGlobal(printResult) is then empty, or the reason it failed.
+    BOOL OnCommand(WPARAM w, LPARAM l) override;
 
 private:
     JvDocument *doc_;

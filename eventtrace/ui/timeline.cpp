@@ -223,7 +223,10 @@ void CJevron::OnPaint(CDC *dc)
         return;
     layoutRows();
     drawAxis(dc, client);
-    drawRows(dc, client);
+    RowsFrame frame {(int)graph_.left, (int)client.right, model_.secsPerUnit(), kStateHalfHeight,
+                     [this](const JVContext &c) { return RowY(c) < 0 ? kNoRow : RowY(c); },
+                     [&](int line) { return line > graph_.top && line - kRowHeight < client.bottom; }, true};
+    drawRows(dc, frame);
     // the names follow the rows just drawn
     ctxBar_.ContextUpdate();
 }
@@ -243,35 +246,36 @@ void CJevron::drawAxis(CDC *dc, const RECT &client)
     }
 }
 
-void CJevron::drawRows(CDC *dc, const RECT &client)
+template <class DC> void CJevron::drawRows(DC *dc, const RowsFrame &f)
 {
     bool black = jvDisplayStyle == kStyleBlack;
-    double spp = model_.secsPerUnit();
+    double spp = f.spp;
     if (spp <= 0.0)
         return;
-    auto xOf = [&](double t) -> int { return (int)graph_.left + (int)((t - model_.viewStart()) / spp); };
+    auto xOf = [&](double t) -> int { return f.left + (int)((t - model_.viewStart()) / spp); };
     struct Line {
         int x, y0, y1;
         COLORREF colour;
     };
     std::vector<Line> switches;  // drawn over the bars
     Tcl_Interp *interp = eb_->tclInterp();
-    eventPoints_.clear();
+    if (f.recordPoints)
+        eventPoints_.clear();
     for (size_t i = 0; i < eb_->size(); i++) {
         JVContext ctx = (*eb_)[(unsigned)i];
-        int line = RowY(ctx);
-        if (line < 0)
+        int line = f.rowOf(ctx);
+        if (line == kNoRow)
             continue;
-        bool visible = line > graph_.top && line - kRowHeight < client.bottom;
+        bool visible = f.visible(line);
         unsigned long n = ctx.size();
         struct Run {
             bool pending;
             COLORREF colour;
             int x1, x2;
-            void draw(CDC *dc, int line) const
+            void draw(DC *dc, int line, int half) const
             {
                 if (pending)
-                    dc->FillSolidRect(RECT {x1, line - kStateHalfHeight, x2, line + kStateHalfHeight}, colour);
+                    dc->FillSolidRect(RECT {x1, line - half, x2, line + half}, colour);
             }
         } run {false, 0, 0, 0};
         int lastPointX = INT_MIN;
@@ -285,7 +289,7 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
             // one event a pixel column and row is enough to be found
             int x0 = xOf(t0);
-            if (visible && x0 >= graph_.left && x0 != lastPointX) {
+            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX) {
                 eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
                 lastPointX = x0;
             }
@@ -299,7 +303,7 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
                     lastState = state;
                 }
                 if (colours.drawn) {
-                    int x1 = std::max(xOf(t0), (int)graph_.left), x2 = std::min(xOf(t1), (int)client.right);
+                    int x1 = std::max(xOf(t0), f.left), x2 = std::min(xOf(t1), f.right);
                     if (x2 <= x1)
                         x2 = x1 + 1;
                     COLORREF c = black ? colours.onBlack : colours.onWhite;
@@ -307,13 +311,13 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
                     if (run.pending && run.colour == c && x1 <= run.x2) {
                         run.x2 = std::max(run.x2, x2);
                     } else {
-                        run.draw(dc, line);
+                        run.draw(dc, line, f.halfHeight);
                         run = Run {true, c, x1, x2};
                     }
                 }
             }
             JVContext other;
-            if (e.isContextSwitch(&other) && !!other && RowY(other) >= 0) {
+            if (e.isContextSwitch(&other) && !!other && f.rowOf(other) != kNoRow) {
                 bool interrupt = ctx.isInterrupt() || other.isInterrupt();
                 if (Option(interrupt ? kOptIntSwitch : kOptTaskSwitch)) {
                     static const COLORREF pens[8] = {RGB(0, 255, 0),   RGB(0, 128, 0), RGB(255, 0, 255),
@@ -321,14 +325,14 @@ void CJevron::drawRows(CDC *dc, const RECT &client)
                                                      RGB(0, 255, 255), RGB(0, 128, 128)};
                     int pen = (ctx.processorNumber() % 4) * 2 + (jvDisplayStyle == kStyleWhite ? 1 : 0);
                     COLORREF c = jvDisplayStyle == kStyleMono ? RGB(0, 0, 0) : pens[pen];
-                    switches.push_back({xOf(t0), line, RowY(other), c});
+                    switches.push_back({xOf(t0), line, f.rowOf(other), c});
                 }
             }
         }
-        run.draw(dc, line);
+        run.draw(dc, line, f.halfHeight);
     }
     for (const Line &l : switches)
-        if (l.x >= graph_.left && l.x < client.right)
+        if (l.x >= f.left && l.x < f.right)
             dc->DrawLine(l.x, l.y0, l.x, l.y1, l.colour);
 }
 
@@ -541,4 +545,98 @@ void CJevron::OnJvEventShow()
     }
     SelectionSetEvent(selected_);
     ShowInSearch(selected_);
+}
+
+void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title)
+{
+    RECT rect = info->m_rectDraw;
+    const COLORREF ink = RGB(0, 0, 0);
+    TEXTMETRIC tm;
+    dc->GetTextMetrics(&tm);
+    RECT axis {};
+    POINT textPoint {};
+    if (info->m_nCurPage == 1) {
+        // the header: the title, the interval's duration under it, a line,
+        // then the ruler over the graph's columns
+        dc->TextOut(rect.left, rect.top - 50, ("Jevron graph - " + title).c_str(), ink);
+        textPoint = POINT {rect.left, rect.top - 50 - (tm.tmHeight + 10)};
+        int y = textPoint.y - (tm.tmHeight + 30);
+        dc->DrawLine(rect.left, y, rect.right, y, ink);
+        rect.top = y - 50;
+        axis = RECT {rect.left + kPrintNames, rect.top, rect.right, rect.top - 100};
+        rect.top -= 100;
+    }
+    // rows continue from where the last page ended: logical y 0 is the
+    // rows' top on the first page, printOffset_ above this page's top
+    CPoint origin = dc->SetWindowOrg(0, -(rect.top + printOffset_));
+    // a row is printed on the page its line falls on (the others' switch
+    // lines to it are clipped at the page's edge)
+    int pageTop = -printOffset_, pageBottom = rect.bottom - rect.top - printOffset_;
+    auto onPage = [&](int line) { return line <= pageTop && line > pageBottom; };
+    dc->IntersectClipRect(RECT {rect.left, pageTop, rect.right, pageBottom});
+    std::map<unsigned, int> rows;
+    int k = 0;
+    for (size_t i = 0; eb_ && i < eb_->size(); i++) {
+        JVContext ctx = (*eb_)[(unsigned)i];
+        if (flagsOf(ctx) & (kFlagHidden | kFlagComputed))
+            continue;
+        int line = -kPrintRowHeight * (k++ + 1);
+        rows[ctx.uniqueId()] = line;
+        if (onPage(line))
+            dc->TextOut(rect.left, line + tm.tmHeight / 2, ctx.name().c_str(), ink);
+    }
+    int left = rect.left + kPrintNames;
+    if (eb_ && !busy && rect.right > left) {
+        RowsFrame frame {left, (int)rect.right, (model_.viewEnd() - model_.viewStart()) / (rect.right - left),
+                         kPrintBarHalf,
+                         [&rows](const JVContext &c) {
+                             auto it = rows.find(c.uniqueId());
+                             return it == rows.end() ? kNoRow : it->second;
+                         },
+                         onPage, false};
+        drawRows(dc, frame);
+    }
+    dc->SelectClipRgn(nullptr);
+    dc->SetWindowOrg(origin.x, origin.y);
+    printOffset_ += rect.top - rect.bottom;
+    // every row printed: the whole drawing is one pitch below the last row
+    if (printOffset_ >= kPrintRowHeight * (k + 1))
+        info->m_bLastPage = TRUE;
+    if (info->m_nCurPage == 1) {
+        dc->TextOut(textPoint.x, textPoint.y, FormatDuration("View", model_.viewStart(), model_.viewEnd()).c_str(),
+                    ink);
+        auto width = [dc](const char *s) { return (int)dc->GetTextExtent(s).cx; };
+        for (const AxisTick &t : AxisLayout(axis.left, axis.right, model_.viewStart(), model_.viewEnd(), 0, 20, 10,
+                                            30, width)) {
+            dc->DrawLine(t.x, axis.bottom, t.x, axis.bottom + t.length, ink);
+            if (!t.label.empty())
+                dc->TextOut(t.x, axis.bottom + t.length + tm.tmHeight, t.label.c_str(), ink);
+        }
+        dc->DrawLine(axis.left, axis.bottom, axis.right, axis.bottom, ink);
+    }
+}
+
+bool CJevron::PrintToFile(const std::string &path, const std::string &title, std::string &error)
+{
+    CPrinterDC dc;
+    DOCINFO di {sizeof(DOCINFO), title.c_str(), path.c_str()};
+    if (dc.StartDoc(&di) <= 0) {
+        error = dc.Error();
+        return false;
+    }
+    dc.SetMapMode(MM_LOMETRIC);
+    // an A4 sheet with 1 cm margins
+    CPrintInfo info;
+    info.m_rectDraw = RECT {100, -100, 2000, -2870};
+    printOffset_ = 0;
+    for (; !info.m_bLastPage; info.m_nCurPage++) {
+        dc.StartPage();
+        OnPrint(&dc, &info, title);
+        dc.EndPage();
+    }
+    if (dc.EndDoc() <= 0) {
+        error = dc.Error();
+        return false;
+    }
+    return true;
 }

@@ -4,9 +4,9 @@
 // base's jvStippleInfo table) and context-switch lines join the rows of
 // the two contexts of each switch.
 //
-// Not built yet: event icons, the selection, stipple patterns (bars are
-// filled with the stipple's colour) and the 0.1 mm mapping of printing;
-// the drawing works in pixels.
+// Not built yet: event icons, the selection and stipple patterns (bars are
+// filled with the stipple's colour). The window draws in pixels; printing
+// draws the same rows in 0.1 mm units.
 #pragma once
 
 #include "jevron.h"
@@ -15,9 +15,11 @@
 #include "timemodel.h"
 
 #include "jvapi.h"
+#include "winapi/printing.h"
 #include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
 
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -108,6 +110,18 @@ public:
     std::function<void(int)> onStatus;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
 
+    // Printing, in 0.1 mm units (MM_LOMETRIC): a row pitch of 8 mm, the
+    // context names in the 30 mm on the left of the graph.
+    static const int kPrintRowHeight = 80, kPrintNames = 300, kPrintBarHalf = 10;
+    // One page: on the first a header ("Jevron graph - " and the title), the
+    // visible interval's duration and its ruler; then the rows that the
+    // earlier pages left, names and graph, over the visible interval.
+    // info->m_bLastPage is set once every row has been printed.
+    void OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title);
+    // Prints every displayed row to a PostScript file on as many A4 pages as
+    // they take; false with the reason.
+    bool PrintToFile(const std::string &path, const std::string &title, std::string &error);
+
     // The event drawn nearest to p (device pixels), within maxDistance
     // pixels unless that is 0; an empty iterator when none.
     JVCtxIter FindNearestEventToPoint(POINT p, int maxDistance) const;
@@ -133,7 +147,22 @@ private:
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     void layoutRows();
     void drawAxis(CDC *dc, const RECT &client);
-    void drawRows(CDC *dc, const RECT &client);
+    // where drawRows puts things: x of the graph's edges, its seconds a
+    // unit, half a bar's height, the row line of a context (kNoRow: none;
+    // printed rows lie at negative y) and
+    // whether a row line is in sight; the window also records where events
+    // were drawn, for the mouse
+    struct RowsFrame {
+        int left, right;
+        double spp;
+        int halfHeight;
+        std::function<int(const JVContext &)> rowOf;
+        std::function<bool(int)> visible;
+        bool recordPoints;
+    };
+    static const int kNoRow = INT_MIN;
+    template <class DC> void drawRows(DC *dc, const RowsFrame &f);
+    int printOffset_ = 0;  // logical height of the rows printed on earlier pages
     void graphChanged();
     // where each event of the visible rows was drawn in the last full paint
     struct EventPoint {

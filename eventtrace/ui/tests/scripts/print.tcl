@@ -1,0 +1,103 @@
+# A generator log's timeline printed through the frame's print command to
+# a PostScript file, which Ghostscript renders: the context names are in
+# the text (txtwrite) and, on the page (png16m at 144 dpi), in the 30 mm
+# column left of the graph, level with their rows; the state bars and the
+# switch line lie at x worked out from the event times over the graph's
+# 160 mm (1 cm margins on A4, rows 8 mm apart under the header and ruler).
+source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
+proc intervalChanged {interval} {}
+
+set log [file join $env(HOME) idle.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
+dllLoad jevron.dll
+set hwnd [dict get [openedFrame $log] hwnd]
+set ID_FILE_PRINT 57607
+
+# a file that cannot be written: the reason, and no file
+set jvGlobal(printFile) [file join $env(HOME) missing out.ps]
+wsTest command $hwnd $ID_FILE_PRINT
+checkMatch "unwritable file refused" $jvGlobal(printResult) "cannot open*out.ps*"
+
+set ps [artifact timeline-print.ps]
+file delete $ps
+set jvGlobal(printFile) $ps
+wsTest command $hwnd $ID_FILE_PRINT
+check "printed" $jvGlobal(printResult) ""
+check "file written" [file exists $ps] 1
+
+set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $ps]
+checkMatch "title in the header" $text "*Jevron graph - idle.jvr*"
+checkMatch "view duration" $text "*View \\\[0.005 s - 0.03 s\\\] Duration (25 ms)*"
+foreach name {tA idle} {
+    check "context $name in the text" [regexp "(^|\\s)${name}(\\s|\$)" $text] 1
+}
+
+set png [artifact timeline-print.png]
+exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r144 -sOutputFile=$png $ps
+set ppm [artifact timeline-print.ppm]
+exec convert $png -depth 8 ppm:$ppm
+set shot [readPpm $ppm]
+check "A4 at 144 dpi" [lrange $shot 0 1] {1190 1684}
+
+# 0.1 mm to pixels at 144 dpi
+proc dev {u} { return [expr {$u * 144.0 / 254.0}] }
+proc px {x y} {
+    lassign $::shot w h data
+    set at [expr {(int($y) * $w + int($x)) * 3}]
+    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
+    return $rgb
+}
+# the graph spans 400 .. 2000 (0.1 mm) for the visible interval [v0, v1]
+set v0 0.005; set v1 0.030
+proc xOf {t} { return [dev [expr {400 + ($t - $::v0) * 1600 / ($::v1 - $::v0)}]] }
+# header: title 5 mm down, the duration, a rule, 5 mm, a 10 mm ruler; then
+# one 8 mm pitch a row: tA's line 49 mm from the sheet's top, idle's 57 mm
+set rowA [dev 490]; set rowIdle [dev 570]
+set green {0 200 0}; set locked {255 255 0}; set line {0 255 0}; set paper {255 255 255}
+check "tA executing after its dispatch" [px [xOf 0.021] $rowA] $green
+check "tA locked" [px [expr {[xOf 0.0225] + 2}] $rowA] $locked
+check "tA executing to the end" [px [xOf 0.028] $rowA] $green
+check "nothing before tA's first event" [px [xOf 0.015] $rowA] $paper
+check "idle executing" [px [xOf 0.015] $rowIdle] $green
+check "idle's state 0 is not drawn" [px [xOf 0.025] $rowIdle] $paper
+check "bar no taller than 2 mm" [px [xOf 0.015] [expr {$rowIdle + [dev 20]}]] $paper
+# the switch at 0.02 from idle to tA: a line between the rows (a pixel's
+# rounding either side)
+set x [xOf 0.02]; set mid [expr {($rowA + $rowIdle) / 2}]
+set seen {}
+foreach dx {-1 0 1} { lappend seen [px [expr {$x + $dx}] $mid] }
+check "switch line at the dispatch" [expr {$line in $seen}] 1
+check "no line where no switch is" [px [xOf 0.015] $mid] $paper
+# the names: ink in the name column (10 mm to 40 mm) level with each row,
+# none in the graph's margin right of it
+lassign $shot w h data
+foreach {name row} [list tA $rowA idle $rowIdle] {
+    set dark [countPixels $data $w [expr {int([dev 100])}] [expr {int($row - [dev 20])}] [expr {int([dev 300])}] [expr {int([dev 40])}] {$r < 100 && $g < 100 && $b < 100}]
+    check "name $name in the left 30 mm" [expr {$dark > 10}] 1
+}
+
+# more rows than a page holds: they go on over a second page, every
+# context's name once, none lost between the pages
+set big [file join $env(HOME) big.jvr]
+exec python3 $env(JV_GENERATOR) large --records 2000 -o $big
+set bigFrame [dict get [openedFrame $big] hwnd]
+set names [jvContextList]
+check "more contexts than a page's 30 rows" [expr {[llength $names] > 31}] 1
+set jvGlobal(printFile) [artifact timeline-pages.ps]
+wsTest command $bigFrame $ID_FILE_PRINT
+check "printed on pages" $jvGlobal(printResult) ""
+set f [open $jvGlobal(printFile)]; set doc [read $f]; close $f
+check "more than one page" [expr {[regexp {%%Pages: (\d+)\n%%EOF} $doc -> pages] && $pages > 1}] 1
+check "each page begun" [regexp -all {%%Page: \d+ \d+\n} $doc] $pages
+set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $jvGlobal(printFile)]
+set words [regexp -all -inline {\S+} $text]
+set missing {}; set twice {}
+foreach name $names {
+    set n [llength [lsearch -all -exact $words $name]]
+    if {$n == 0} { lappend missing $name }
+    if {$n > 1} { lappend twice $name }
+}
+check "every name printed" $missing {}
+check "no name on two pages" $twice {}
+finish
