@@ -8,9 +8,11 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navbase/vgstring.h>
+#include <navbase/fault.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <navviews/viewprefs.h>
+#include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
 #include <X11/Intrinsic.h>
@@ -125,7 +127,13 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     std::vector<LatticeClass> shown = limited.empty() ? all_classes : limited_input(all_classes, limited);
     int x, y, w, h;
     getsize(&x, &y, &w, &h, !limited.empty());
-    canvas = new ClassDisplay(VFrame(0, 0, w, h - kFindBoxHeight), this, shown, section_for(!limited.empty()));
+    // The edition layout (the flag start-up sets) keeps the top of the
+    // window for the tool bar; the find box takes the bottom either way.
+    if (Ruduvoz)
+        create_toolbar(w);
+    int top = toolbar ? kToolBarHeight : 0;
+    canvas = new ClassDisplay(VFrame(0, top, w, h - top - kFindBoxHeight), this, shown,
+                              section_for(!limited.empty()));
     // The find box along the bottom: what is typed selects the first class
     // whose name begins with it. The canvas takes the rest of the window
     // as it is resized.
@@ -135,32 +143,65 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
         win->attachWin(AttachLeft, AttachFrame, 0);
         win->attachWin(AttachRight, AttachFrame, 0);
     }
-    canvas->attachWin(AttachTop, AttachFrame, 0);
+    if (toolbar && toolbar->window())
+        canvas->attachWin(AttachTop, toolbar->window(), AttachWindow, 0);
+    else
+        canvas->attachWin(AttachTop, AttachFrame, 0);
     canvas->attachWin(AttachBottom, find_box, AttachWindow, 0);
     find_box->attachWin(AttachBottom, AttachFrame, 0);
     frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
     drawing_area->display = canvas;
-    // The full layout's menus: its commands are the ones this release
-    // carries out (the edition layout's "clasvwj" names member, symbol and
-    // cross-reference windows that are not here yet).
-    VizoMenuMethods methods = {
-        {methodOf(AppClassView, m_exit)},
-        {methodOf(AppClassView, m_view_preferences), methodOf(AppClassView, m_preferences)},
-        {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
-         methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
-         methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
-        {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
-         methodOf(AppClassView, m_select_re)},
-        {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
-        {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
-        {methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet),
-         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_include_this_class),
-         methodOf(AppClassView, m_include_from_here), methodOf(AppClassView, m_exclude_from_here),
-         methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
-    };
-    drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+    if (Ruduvoz) {
+        // "clasvwj": menus 0-7 are the edition's; 8-12 keep the commands
+        // of the full layout that it lacks (dismiss, view preferences,
+        // include and exclude, selection) in the menu bar and, for one
+        // class, in a cascade of the pop-up (menu 3).
+        VizoMenuMethods methods = {
+            {methodOf(AppClassView, m_nonpopup_edit), methodOf(AppClassView, m_nonpopup_member_functions),
+             methodOf(AppClassView, m_nonpopup_data_members), methodOf(AppClassView, m_nonpopup_limited_view),
+             methodOf(AppClassView, m_preferences)},
+            {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
+            {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
+            {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_member_functions),
+             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view)},
+            {methodOf(AppClassView, m_nonpopup_enum_symbol), methodOf(AppClassView, m_nonpopup_const_symbol)},
+            {methodOf(AppClassView, m_enum_symbol), methodOf(AppClassView, m_const_symbol)},
+            {methodOf(AppClassView, m_nonpopup_file)},
+            {methodOf(AppClassView, m_file)},
+            {methodOf(AppClassView, m_exit)},
+            {methodOf(AppClassView, m_view_preferences)},
+            {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
+             methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
+             methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
+            {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
+             methodOf(AppClassView, m_select_re)},
+            {methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
+             methodOf(AppClassView, m_exclude_from_here)},
+        };
+        drawing_area->menus = new VizoMenuCollection("clasvwj", this, methods);
+        popup_menu = 3;
+    } else {
+        VizoMenuMethods methods = {
+            {methodOf(AppClassView, m_exit)},
+            {methodOf(AppClassView, m_view_preferences), methodOf(AppClassView, m_preferences)},
+            {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
+             methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
+             methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
+            {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
+             methodOf(AppClassView, m_select_re)},
+            {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
+            {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
+            {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_not_yet),
+             methodOf(AppClassView, m_member_functions), methodOf(AppClassView, m_data_members),
+             methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
+             methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_not_yet),
+             methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
+        };
+        drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+        popup_menu = 6;
+    }
     if (ApplBase) {
         registered_ = ApplBase;
         ApplBase->callbacks().Register(kTrigClassInclusion, ClassViewUpdateClasses, this);
@@ -192,6 +233,7 @@ AppClassView::~AppClassView()
     for (AppClassView *v : limited_views)
         delete v;
     savesize();
+    delete toolbar;
 }
 
 void AppClassView::getsize(int *x, int *y, int *w, int *h, bool limited)
@@ -285,11 +327,68 @@ long AppClassView::m_repeat_find(VObject &o)
     return 1;
 }
 
-long AppClassView::m_not_yet(VObject &)
+long AppClassView::m_not_yet(VObject &) { return not_yet("This command"); }
+
+long AppClassView::not_yet(const char *operation)
 {
+    report_fault("classview", __LINE__, "%s: not available in this release of the navigator", operation);
     if (canvas->tell)
-        canvas->tell("Not available in this release");
+        canvas->tell((std::string(operation) + ": not available in this release").c_str());
     return 0;
+}
+
+long AppClassView::on_current(VObject &o, long (AppClassView::*command)(VObject &))
+{
+    if (!current_class) {
+        if (canvas->tell)
+            canvas->tell(table_string(2, "NO_CLASS_SELECTED_MSG").c_str());
+        return 0;
+    }
+    return (this->*command)(o);
+}
+
+// The member, symbol, source and cross-reference windows of a class come
+// with later releases.
+long AppClassView::m_edit_definition(VObject &) { return not_yet("Edit definition"); }
+long AppClassView::m_member_functions(VObject &) { return not_yet("Member functions"); }
+long AppClassView::m_data_members(VObject &) { return not_yet("Data members"); }
+long AppClassView::m_enum_symbol(VObject &) { return not_yet("Enumerations"); }
+long AppClassView::m_const_symbol(VObject &) { return not_yet("Constants"); }
+long AppClassView::m_file(VObject &) { return not_yet("Cross-reference file"); }
+long AppClassView::m_nonpopup_edit(VObject &o) { return on_current(o, &AppClassView::m_edit_definition); }
+long AppClassView::m_nonpopup_member_functions(VObject &o)
+{
+    return on_current(o, &AppClassView::m_member_functions);
+}
+long AppClassView::m_nonpopup_data_members(VObject &o) { return on_current(o, &AppClassView::m_data_members); }
+long AppClassView::m_nonpopup_limited_view(VObject &o) { return on_current(o, &AppClassView::m_limited_view); }
+long AppClassView::m_nonpopup_enum_symbol(VObject &o) { return on_current(o, &AppClassView::m_enum_symbol); }
+long AppClassView::m_nonpopup_const_symbol(VObject &o) { return on_current(o, &AppClassView::m_const_symbol); }
+long AppClassView::m_nonpopup_file(VObject &o) { return on_current(o, &AppClassView::m_file); }
+
+// The tool bar's eight buttons, each bound by name to its command.
+void AppClassView::create_toolbar(int w)
+{
+    toolbar = new JCVVToolBar;
+    toolbar->frame = VFrame(0, 0, w, kToolBarHeight);
+    toolbar->setup_data();
+    toolbar->create(this);
+    const struct {
+        const char *name;
+        method m;
+    } buttons[] = {
+        {"EditBtn", methodOf(AppClassView, m_nonpopup_edit)},
+        {"SubFuncBtn", methodOf(AppClassView, m_nonpopup_member_functions)},
+        {"SubDataBtn", methodOf(AppClassView, m_nonpopup_data_members)},
+        {"SymbEnumBtn", methodOf(AppClassView, m_nonpopup_enum_symbol)},
+        {"SymbConstBtn", methodOf(AppClassView, m_nonpopup_const_symbol)},
+        {"LimitedClassViewBtn", methodOf(AppClassView, m_nonpopup_limited_view)},
+        {"XRefFileListBtn", methodOf(AppClassView, m_nonpopup_file)},
+        {"PrefsBtn", methodOf(AppClassView, m_preferences)},
+    };
+    for (auto &b : buttons)
+        if (LToolBarButton *button = toolbar->button(b.name))
+            button->set_callback(this, b.m);
 }
 
 long AppClassView::m_include_this_class(VObject &)
@@ -309,8 +408,8 @@ long AppClassView::m_limited_view(VObject &)
 void AppClassView::popupat(CDisplayObject *node, int x, int y)
 {
     current_class = node;
-    if (drawing_area->menus && drawing_area->menus->menu(6))
-        drawing_area->menus->menu(6)->popupAt(x, y);
+    if (drawing_area->menus && drawing_area->menus->menu(popup_menu))
+        drawing_area->menus->menu(popup_menu)->popupAt(x, y);
 }
 
 long AppClassView::exit(VObject *)

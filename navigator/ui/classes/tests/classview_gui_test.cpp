@@ -18,7 +18,10 @@
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>
 #include <navviews/viewprefs.h>
+#include <views/vdump.h>
 #include <views/vmenu.h>
+
+#include <Xm/Xm.h>
 
 #include <X11/Xutil.h>
 
@@ -277,20 +280,31 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     EXPECT_EQ(log.find("menu"), std::string::npos) << log;
     VizoMenuCollection *menus = v->drawing_area->menus;
     ASSERT_NE(menus, nullptr);
-    ASSERT_NE(menus->menu(2), nullptr);
-    EXPECT_STREQ(menus->menu(2)->item(0)->label(), "Exclude all");
+    // The edition layout: its own menus 0-7, then the full layout's
+    // commands it lacks (10: including and excluding).
+    ASSERT_NE(menus->menu(10), nullptr);
+    EXPECT_STREQ(menus->menu(10)->item(0)->label(), "Exclude all");
+    EXPECT_STREQ(menus->menu(0)->item(3)->label(), "Limited class view");
 
-    // The right button on Shape posts the class pop-up; its "Exclude
-    // from here", clicked, takes Shape and Square out of the activity set.
+    // The right button on Shape posts the class pop-up (menu 3); its
+    // "Include" cascade's "Exclude from here", reached by dragging over
+    // the cascade, takes Shape and Square out of the activity set.
     CDisplayObject *shape = c->lattice()->find("Shape");
     Position px, py;
     XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(shape)) + 4, c->toWindowY(c->drawY(shape)) + 3, &px, &py);
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
-    VMenuItem *item = menus->menu(6)->item(6);
+    VMenuItem *first = menus->menu(3)->item(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
+    EXPECT_EQ(v->current_class, shape);
+    Widget cascade = menus->menu(12)->menu()->cascadeButton();
+    ASSERT_NE(cascade, nullptr);
+    XtTranslateCoords(cascade, Position(cascade->core.width / 2), Position(cascade->core.height / 2), &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    VMenuItem *item = menus->menu(12)->item(2);
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->label(), "Exclude from here");
     ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
-    EXPECT_EQ(v->current_class, shape);
     shot("classview-popup");
     Widget w = item->widget();
     XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
@@ -302,9 +316,124 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     ASSERT_TRUE(waitFor([&] { return names(db->ApdGetExcludedClasses()).size() == 2; }));
     EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}));
     // "Include all" from the menu bar, chosen as the user would.
-    menus->menu(2)->item(1)->activate();
+    menus->menu(10)->item(1)->activate();
     EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
     db->set_executable_loaded(0);
+}
+
+// The edition layout's tool bar: eight picture buttons at their places
+// with their tips from the messages table, the canvas below the bar, and
+// real clicks reaching their commands.
+TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ASSERT_NE(v->toolbar, nullptr);
+    std::vector<std::string> told;
+    c->tell = [&](const char *t) { told.push_back(t); };
+    const struct {
+        const char *name, *tip;
+        int x;
+    } expect[] = {
+        {"EditBtn", "Class edit", 2},
+        {"SubFuncBtn", "Class functionlist", 33},
+        {"SubDataBtn", "Class datamembers", 64},
+        {"SymbEnumBtn", "Class enum", 95},
+        {"SymbConstBtn", "Class const", 126},
+        {"LimitedClassViewBtn", "Limited classview", 157},
+        {"XRefFileListBtn", "Xref filelist", 188},
+        {"PrefsBtn", "Classtree preferences", 219},
+    };
+    // Names and places as the widget dump shows them, in order.
+    std::string dump = views::dumpWidgets(v->toolbar->window()->widget());
+    size_t at = 0;
+    ASSERT_EQ(v->toolbar->count, int(std::size(expect)));
+    for (size_t i = 0; i < std::size(expect); i++) {
+        SCOPED_TRACE(expect[i].name);
+        LToolBarButton *b = v->toolbar->button_at(int(i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_STREQ(b->name, expect[i].name);
+        Widget w = b->button->widget();
+        EXPECT_EQ(w->core.x, expect[i].x);
+        EXPECT_TRUE(viewable(w));
+        std::string place = "+" + std::to_string(expect[i].x) + "+1";
+        size_t found = dump.find(place, at);
+        EXPECT_NE(found, std::string::npos) << dump;
+        if (found != std::string::npos)
+            at = found + 1;
+        XmString s = nullptr;
+        XtVaGetValues(w, XmNtoolTipString, &s, NULL);
+        char *t = s ? views::textOf(s) : nullptr;
+        EXPECT_STREQ(t ? t : "", expect[i].tip);
+        XtFree(t);
+    }
+    // The bar keeps the top 30 pixels of the window's work area: its dark
+    // bottom edge is the 30th row, the canvas's plain background follows,
+    // and the top class's black frame lies 30 rows further down than the
+    // canvas puts it.
+    Widget bar = v->toolbar->window()->widget(), form = XtParent(bar);
+    Position cx = 0, cy = 0, bx = 0, by = 0;
+    XtTranslateCoords(c->widget(), 0, 0, &cx, &cy);
+    XtTranslateCoords(bar, 0, 0, &bx, &by);
+    EXPECT_EQ(bar->core.y, 0);
+    EXPECT_EQ(cy - by, 30);
+    Widget last = v->toolbar->button("PrefsBtn")->button->widget();
+    int right = last->core.x + last->core.width + 10;
+    unsigned long background = pixelAt(form, right, 34);
+    EXPECT_NE(pixelAt(form, right, 29), background);
+    EXPECT_EQ(pixelAt(form, right, 30), background);
+    CDisplayObject *topmost = nullptr;
+    for (auto &n : c->lattice()->nodes())
+        if (n->label && (!topmost || c->drawY(n.get()) < c->drawY(topmost)))
+            topmost = n.get();
+    ASSERT_NE(topmost, nullptr);
+    int fx = c->toWindowX(c->drawX(topmost)) - 2 + (cx - bx);
+    int fy = c->toWindowY(c->drawY(topmost)) - 2 + c->box_height / 2;
+    EXPECT_EQ(pixelAt(form, fx, 30 + fy), kBlack);
+    shot("classview-toolbar");
+
+    auto press = [&](const char *name) {
+        Widget w = v->toolbar->button(name)->button->widget();
+        Position px, py;
+        XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
+        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    };
+    auto answer = [&](const char *name) {
+        told.clear();
+        press(name);
+        return waitFor([&] { return !told.empty(); }) ? told.back() : std::string("(nothing told)");
+    };
+    // Before any class is chosen a button only warns.
+    for (const char *name : {"SubFuncBtn", "LimitedClassViewBtn", "XRefFileListBtn"})
+        EXPECT_EQ(answer(name), "No class selected") << name;
+    EXPECT_TRUE(v->limited_views.empty());
+    clickIn(c, c->lattice()->find("Box"));
+    ASSERT_TRUE(waitFor([&] { return v->current_class == c->lattice()->find("Box"); }));
+    // Windows of later releases say so.
+    const std::pair<const char *, const char *> later[] = {
+        {"EditBtn", "Edit definition"}, {"SubFuncBtn", "Member functions"}, {"SubDataBtn", "Data members"},
+        {"SymbEnumBtn", "Enumerations"}, {"SymbConstBtn", "Constants"}, {"XRefFileListBtn", "Cross-reference file"},
+    };
+    for (auto [name, command] : later)
+        EXPECT_EQ(answer(name), std::string(command) + ": not available in this release") << name;
+    // The preferences button opens the class tree preferences.
+    bool opened = false;
+    c->run_preferences = [&](ClassTreePreferences *d) {
+        d->show();
+        opened = waitFor([&] { return d->box && viewable(d->box->widget()); });
+        shot("classview-toolbar-preferences");
+        VObject none;
+        d->cancelclick(none);
+    };
+    press("PrefsBtn");
+    EXPECT_TRUE(waitFor([&] { return opened; }));
+    // With a class clicked, the button opens: a Limited Class View of it.
+    press("LimitedClassViewBtn");
+    ASSERT_TRUE(waitFor([&] { return v->limited_views.size() == 1; }));
+    AppClassView *lim = v->limited_views.back();
+    EXPECT_EQ(lim->limited_class, "Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
 }
 
 TEST_F(ClassViewGui, ClassTreePreferencesRebuildOnlyOnAChange)
@@ -359,7 +488,7 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     v->move(0, 75, 640, 520);   // room for the taller lattice
     settle(400);
     ClassDisplay *c = v->canvas;
-    VMenuItem *item = v->drawing_area->menus->menu(1)->item(0);
+    VMenuItem *item = v->drawing_area->menus->menu(9)->item(0);
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->label(), "View preferences...");
     // Runs the menu command; `drive` answers the dialog once it shows.

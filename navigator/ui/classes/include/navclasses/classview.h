@@ -8,6 +8,7 @@
 
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
+#include <navwidgets/ltoolbar.h>
 
 #include <cstdarg>
 #include <string>
@@ -55,6 +56,22 @@ public:
     long m_repeat_find(VObject &);
     long m_print(VObject &) { return 0; }
     long m_not_yet(VObject &);
+    // The edition layout's commands on the current class (tool bar and
+    // "clasvwj" menus). The nonpopup_ forms warn when no class has been
+    // clicked yet; windows of later releases write a "not available" line.
+    long m_nonpopup_edit(VObject &);
+    long m_nonpopup_member_functions(VObject &);
+    long m_nonpopup_data_members(VObject &);
+    long m_nonpopup_limited_view(VObject &);
+    long m_nonpopup_enum_symbol(VObject &);
+    long m_nonpopup_const_symbol(VObject &);
+    long m_nonpopup_file(VObject &);
+    long m_edit_definition(VObject &);
+    long m_member_functions(VObject &);
+    long m_data_members(VObject &);
+    long m_enum_symbol(VObject &);
+    long m_const_symbol(VObject &);
+    long m_file(VObject &);
     long m_include_this_class(VObject &);
     long m_include_from_here(VObject &);
     long m_exclude_from_here(VObject &);
@@ -72,6 +89,12 @@ public:
     static int ClassViewUpdateClasses(void *view, va_list args);
 
     ClassDisplay *canvas = nullptr;
+    // The edition layout's tool bar across the top; none in the full
+    // layout.
+    LToolBar *toolbar = nullptr;
+    static constexpr int kToolBarHeight = 30;
+    // The pop-up of a class: menu 3 of "clasvwj", menu 6 of "clasview".
+    int popup_menu = 6;
     ReFilterBox *find_box = nullptr;
     static constexpr int kFindBoxHeight = 30;
     CDisplayObject *current_class = nullptr;
@@ -81,6 +104,12 @@ public:
     std::vector<AppClassView *> limited_views;
 
 private:
+    // Writes "<operation>: not available in this release" (the fault log
+    // and the user's message line); answers 0.
+    long not_yet(const char *operation);
+    // Runs a command on the current class, or warns that none is chosen.
+    long on_current(VObject &o, long (AppClassView::*command)(VObject &));
+    void create_toolbar(int w);
     std::vector<LatticeClass> all_classes;
     // The application database the trigger is registered with.
     class ApplicationDatabaseIf *registered_ = nullptr;
