@@ -58,8 +58,19 @@ public:
         t_.start(ms, once);
     }
     void stop() { t_.stop(); }
+    // A step that clicks or settles runs the event loop, where the timer can
+    // fire again: the step would then run a second time inside the first
+    // (typing and clicking twice on a loaded machine). A firing while one is
+    // under way is skipped.
     long fire(VObject &)
     {
+        if (running_)
+            return 0;
+        running_ = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{running_};
         f_();
         return 0;
     }
@@ -67,6 +78,7 @@ public:
 private:
     std::function<void()> f_;
     VTimer t_;
+    bool running_ = false;
 };
 
 class After : public Every {
