@@ -17,6 +17,8 @@
 #include "widgetdump.h"
 
 #include <X11/Xlib.h>
+
+#include "xtitle.h"
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -53,17 +55,6 @@ struct Failure {
     std::string what;
 };
 [[noreturn]] void fail(const std::string &what) { throw Failure{what}; }
-
-std::string title(Display *d, Window w)
-{
-    char *name = nullptr;
-    std::string t;
-    if (XFetchName(d, w, &name) && name) {
-        t = name;
-        XFree(name);
-    }
-    return t;
-}
 
 int ignore_errors(Display *, XErrorEvent *) { return 0; }
 
@@ -108,7 +99,7 @@ public:
     Window mapped(const std::string &want)
     {
         for (Window w : mapped_)
-            if (title(d_, w) == want)
+            if (windowTitle(d_, w) == want)
                 return w;
         return 0;
     }

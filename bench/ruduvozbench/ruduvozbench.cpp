@@ -6,6 +6,8 @@
 #include "celvane/testsupport.h"
 
 #include <X11/Xlib.h>
+
+#include "xtitle.h"
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -20,17 +22,6 @@ using Clock = std::chrono::steady_clock;
 using namespace celvane::test;
 
 namespace {
-
-std::string title(Display *d, Window w)
-{
-    char *name = nullptr;
-    std::string t;
-    if (XFetchName(d, w, &name) && name) {
-        t = name;
-        XFree(name);
-    }
-    return t;
-}
 
 // Seconds from the start of the program to the map of its window; -1 when
 // it never comes (30 s).
@@ -51,7 +42,7 @@ double startToMap(Display *d, const std::vector<std::string> &argv, const std::s
                 mapped.push_back(e.xmap.window);
         }
         for (Window w : mapped)
-            if (title(d, w) == want)
+            if (windowTitle(d, w) == want)
                 return std::chrono::duration<double>(Clock::now() - t0).count();
         XSync(d, False);
         if (!XPending(d))
