@@ -412,6 +412,18 @@ void AppClassView::popupat(CDisplayObject *node, int x, int y)
         drawing_area->menus->menu(popup_menu)->popupAt(x, y);
 }
 
+void AppClassView::showclass(const char *name)
+{
+    std::string n = name ? name : "";
+    CDisplayObject *node = canvas->lattice() ? canvas->lattice()->find(n) : nullptr;
+    if (node)
+        canvas->selectclass(node);
+    else if (limited_class.empty() && canvas->tell)
+        canvas->tell((table_string(2, "CLASS_NOT_IN_VIEW_MSG") + ": " + n).c_str());
+    for (AppClassView *v : limited_views)
+        v->showclass(n.c_str());
+}
+
 long AppClassView::exit(VObject *)
 {
     if (drawing_area && drawing_area->displaymgr && entry)
@@ -440,6 +452,7 @@ public:
     void halt() override { view->halt(); }
     void completed() override { view->completed(); }
     void terminate() override { view->terminate(); }
+    void showclass(const char *name) override { view->showclass(name); }
     AppClassView *view;
 };
 

@@ -711,6 +711,48 @@ TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
     shot("classview-limited");
 }
 
+// The display manager's "show this class" (from another window): the
+// Class View and its Limited Class Views select the class; a class a view
+// does not show leaves its selection alone, with a warning in the Class
+// View only.
+TEST_F(ClassViewGui, ShowClassFromTheDisplayManagerSelectsItInEveryClassView)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *lim = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
+    lim->move(420, 75, 320, 300);
+    settle(400);
+    std::vector<std::string> told, told_lim;
+    v->canvas->tell = [&](const char *t) { told.push_back(t); };
+    lim->canvas->tell = [&](const char *t) { told_lim.push_back(t); };
+    const struct {
+        const char *name;
+        const char *selected, *selected_lim;   // afterwards
+        size_t warnings;
+    } cases[] = {
+        {"Hinge", "Hinge", "Hinge", 0},
+        {"Square", "Square", "Hinge", 0},   // not in the limited view: kept
+        {"Nowhere", "Square", "Hinge", 1},
+    };
+    for (auto &k : cases) {
+        mgr_->showclass(k.name);
+        settle();
+        ASSERT_NE(v->canvas->selected_node, nullptr) << k.name;
+        EXPECT_EQ(*v->canvas->selected_node->label, k.selected) << k.name;
+        ASSERT_NE(lim->canvas->selected_node, nullptr) << k.name;
+        EXPECT_EQ(*lim->canvas->selected_node->label, k.selected_lim) << k.name;
+        EXPECT_EQ(told.size(), k.warnings) << k.name;
+        expectBox(v->canvas, k.selected, kBlue);
+        expectBox(lim->canvas, k.selected_lim, kBlue);
+    }
+    EXPECT_TRUE(told_lim.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nowhere"), std::string::npos) << told[0];
+    expectBox(v->canvas, "Hinge", kBlack);
+    shot("classview-showclass");
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

@@ -38,6 +38,8 @@ public:
     // The node whose box holds the drawing's point, or none.
     CDisplayObject *getobjectat(int x, int y) const;
     void manageselected(CDisplayObject *node);
+    // Makes the node the single selection and scrolls it into view.
+    void selectclass(CDisplayObject *node);
     // Where a node's box is drawn, in drawing coordinates (top-left of
     // the box, which lies 2 pixels above and left of the node's point).
     int drawX(const CDisplayObject *n) const { return n->x + shift_x; }

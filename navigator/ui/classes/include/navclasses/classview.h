@@ -78,6 +78,11 @@ public:
     long m_limited_view(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
+    // Selects the class on the canvas and in every Limited Class View
+    // opened from here; a class the Class View does not show is a warning
+    // there (a Limited Class View holds only some classes and stays
+    // silent).
+    void showclass(const char *name);
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
