@@ -753,6 +753,52 @@ TEST_F(ClassViewGui, ShowClassFromTheDisplayManagerSelectsItInEveryClassView)
     shot("classview-showclass");
 }
 
+constexpr unsigned long kActiveGreen = 0x00ff00;
+
+TEST(ClassOfCall, TheClassIsThePartBeforeTheLastScope)
+{
+    const struct {
+        const char *called, *cls;
+    } cases[] = {
+        {"Square::area", "Square"}, {"A::B::f", "B"}, {"N::A::B::f", "B"}, {"main", "main"}, {"::f", "::f"},
+    };
+    for (auto &k : cases)
+        EXPECT_EQ(AppClassView::class_of_call(k.called), k.cls) << k.called;
+}
+
+// The program's call stack when the Class View opens: every call pushes
+// its class's node, an empty entry for a class the canvas does not show,
+// and only the last call's class is framed in the active colour. Without
+// a current thread (kstrndb runs no program) nothing is marked.
+TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    v->identify_active_classes();
+    EXPECT_TRUE(c->active_stack.empty());
+    EXPECT_EQ(c->active_node, nullptr);
+
+    v->mark_active_calls({"Shape::draw", "Elsewhere::run", "Box::open"});
+    settle();
+    auto *L = c->lattice();
+    EXPECT_EQ(c->active_stack,
+              (std::vector<CDisplayObject *>{L->find("Shape"), nullptr, L->find("Box")}));
+    EXPECT_EQ(c->active_node, L->find("Box"));
+    expectBox(c, "Box", kActiveGreen);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-active");
+    // A newer active class takes the mark; a class not shown clears it.
+    v->show_active_class("Hinge");
+    settle();
+    expectBox(c, "Hinge", kActiveGreen);
+    expectBox(c, "Box", kBlack);
+    v->show_active_class("Elsewhere");
+    settle();
+    expectBox(c, "Hinge", kBlack);
+    EXPECT_EQ(c->active_node, nullptr);
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

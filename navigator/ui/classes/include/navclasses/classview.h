@@ -83,6 +83,17 @@ public:
     // there (a Limited Class View holds only some classes and stays
     // silent).
     void showclass(const char *name);
+    void show_active_class(const char *name);
+    // Marks the classes of the current thread's call stack: each call
+    // pushes its class's node (or an empty entry) on the canvas's active
+    // stack and the last call's class becomes the active class. No
+    // current thread or no stack: nothing is marked.
+    void identify_active_classes();
+    // The same for the called functions' qualified names, oldest first.
+    void mark_active_calls(const std::vector<std::string> &called);
+    // The class of a qualified function name: the part before the last
+    // "::" (after the one before it); a name without "::" whole.
+    static std::string class_of_call(const std::string &qualified);
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
