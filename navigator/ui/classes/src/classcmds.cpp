@@ -43,6 +43,18 @@ void ClassDisplay::show_node(const CDisplayObject *n)
         scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
 }
 
+void ClassDisplay::select_active_class(CDisplayObject *node)
+{
+    move_mark(active_node, node, &CDisplayObject::active, false);
+}
+
+void ClassDisplay::selectclass(CDisplayObject *node)
+{
+    if (node)
+        show_node(node);
+    manageselected(node);
+}
+
 void ClassDisplay::redraw_all()
 {
     if (!latticeD)

@@ -227,19 +227,26 @@ const VColor *ClassDisplay::highlight_for(const CDisplayObject *n) const
     return nullptr;
 }
 
-void ClassDisplay::managexreferenced(CDisplayObject *node)
+void ClassDisplay::move_mark(CDisplayObject *&holder, CDisplayObject *node, void (CDisplayObject::*mark)(int),
+                             bool scroll)
 {
-    CDisplayObject *old = xref_node;
-    xref_node = node;
+    CDisplayObject *old = holder;
+    holder = node;
     if (old && old != node) {
-        old->xreference(0);
+        (old->*mark)(0);
         redraw_node(old);
     }
     if (node) {
-        node->xreference(1);
-        show_node(node);
+        (node->*mark)(1);
+        if (scroll)
+            show_node(node);
         redraw_node(node);
     }
+}
+
+void ClassDisplay::managexreferenced(CDisplayObject *node)
+{
+    move_mark(xref_node, node, &CDisplayObject::xreference, true);
 }
 
 void ClassDisplay::redraw_node(const CDisplayObject *n)

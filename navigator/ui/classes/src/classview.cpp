@@ -4,7 +4,10 @@
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/appstate.h>
+#include <appdb/apthread.h>
 #include <model/apdclass.h>
+#include <model/apdmsg.h>
+#include <model/apdthrd.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navbase/vgstring.h>
@@ -412,6 +415,58 @@ void AppClassView::popupat(CDisplayObject *node, int x, int y)
         drawing_area->menus->menu(popup_menu)->popupAt(x, y);
 }
 
+void AppClassView::showclass(const char *name)
+{
+    std::string n = name ? name : "";
+    CDisplayObject *node = canvas->lattice() ? canvas->lattice()->find(n) : nullptr;
+    if (node)
+        canvas->selectclass(node);
+    else if (limited_class.empty() && canvas->tell)
+        canvas->tell((table_string(2, "CLASS_NOT_IN_VIEW_MSG") + ": " + n).c_str());
+    for (AppClassView *v : limited_views)
+        v->showclass(n.c_str());
+}
+
+void AppClassView::show_active_class(const char *name)
+{
+    canvas->select_active_class(canvas->lattice() && name ? canvas->lattice()->find(name) : nullptr);
+}
+
+std::string AppClassView::class_of_call(const std::string &qualified)
+{
+    size_t last = qualified.rfind("::");
+    if (last == std::string::npos || last == 0)
+        return qualified;
+    size_t before = qualified.rfind("::", last - 1);
+    size_t from = before == std::string::npos ? 0 : before + 2;
+    return qualified.substr(from, last - from);
+}
+
+void AppClassView::mark_active_calls(const std::vector<std::string> &called)
+{
+    for (size_t i = 0; i < called.size(); ++i) {
+        std::string cls = class_of_call(called[i]);
+        if (i + 1 == called.size())
+            show_active_class(cls.c_str());
+        canvas->active_stack.push_back(canvas->lattice() ? canvas->lattice()->find(cls) : nullptr);
+    }
+}
+
+void AppClassView::identify_active_classes()
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationThread *t = db ? db->current_thread() : nullptr;
+    ApdMessages *stack = t ? t->thread()->filtered_stack() : nullptr;
+    if (!stack)
+        return;
+    std::vector<std::string> called;
+    for (int i = 0; i < stack->count(); ++i) {
+        auto *call = dynamic_cast<ApdCallMessage *>(stack->message(i).operator->());
+        called.push_back(call && call->name() ? call->name() : "");
+    }
+    mark_active_calls(called);
+}
+
 long AppClassView::exit(VObject *)
 {
     if (drawing_area && drawing_area->displaymgr && entry)
@@ -440,6 +495,7 @@ public:
     void halt() override { view->halt(); }
     void completed() override { view->completed(); }
     void terminate() override { view->terminate(); }
+    void showclass(const char *name) override { view->showclass(name); }
     AppClassView *view;
 };
 
@@ -448,6 +504,8 @@ DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)
     ModelDatabase *db = ModelDatabase::instance();
     auto *v = new AppClassView(db, &mgr, lattice_input(db ? db->class_hierarchy() : nullptr));
     v->show();
+    if (mgr.model().running())
+        v->identify_active_classes();
     return new ClassViewEntry(v);
 }
 }  // namespace

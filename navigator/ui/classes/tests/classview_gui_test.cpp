@@ -711,6 +711,94 @@ TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
     shot("classview-limited");
 }
 
+// The display manager's "show this class" (from another window): the
+// Class View and its Limited Class Views select the class; a class a view
+// does not show leaves its selection alone, with a warning in the Class
+// View only.
+TEST_F(ClassViewGui, ShowClassFromTheDisplayManagerSelectsItInEveryClassView)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *lim = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
+    lim->move(420, 75, 320, 300);
+    settle(400);
+    std::vector<std::string> told, told_lim;
+    v->canvas->tell = [&](const char *t) { told.push_back(t); };
+    lim->canvas->tell = [&](const char *t) { told_lim.push_back(t); };
+    const struct {
+        const char *name;
+        const char *selected, *selected_lim;   // afterwards
+        size_t warnings;
+    } cases[] = {
+        {"Hinge", "Hinge", "Hinge", 0},
+        {"Square", "Square", "Hinge", 0},   // not in the limited view: kept
+        {"Nowhere", "Square", "Hinge", 1},
+    };
+    for (auto &k : cases) {
+        mgr_->showclass(k.name);
+        settle();
+        ASSERT_NE(v->canvas->selected_node, nullptr) << k.name;
+        EXPECT_EQ(*v->canvas->selected_node->label, k.selected) << k.name;
+        ASSERT_NE(lim->canvas->selected_node, nullptr) << k.name;
+        EXPECT_EQ(*lim->canvas->selected_node->label, k.selected_lim) << k.name;
+        EXPECT_EQ(told.size(), k.warnings) << k.name;
+        expectBox(v->canvas, k.selected, kBlue);
+        expectBox(lim->canvas, k.selected_lim, kBlue);
+    }
+    EXPECT_TRUE(told_lim.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nowhere"), std::string::npos) << told[0];
+    expectBox(v->canvas, "Hinge", kBlack);
+    shot("classview-showclass");
+}
+
+constexpr unsigned long kActiveGreen = 0x00ff00;
+
+TEST(ClassOfCall, TheClassIsThePartBeforeTheLastScope)
+{
+    const struct {
+        const char *called, *cls;
+    } cases[] = {
+        {"Square::area", "Square"}, {"A::B::f", "B"}, {"N::A::B::f", "B"}, {"main", "main"}, {"::f", "::f"},
+    };
+    for (auto &k : cases)
+        EXPECT_EQ(AppClassView::class_of_call(k.called), k.cls) << k.called;
+}
+
+// The program's call stack when the Class View opens: every call pushes
+// its class's node, an empty entry for a class the canvas does not show,
+// and only the last call's class is framed in the active colour. Without
+// a current thread (kstrndb runs no program) nothing is marked.
+TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    v->identify_active_classes();
+    EXPECT_TRUE(c->active_stack.empty());
+    EXPECT_EQ(c->active_node, nullptr);
+
+    v->mark_active_calls({"Shape::draw", "Elsewhere::run", "Box::open"});
+    settle();
+    auto *L = c->lattice();
+    EXPECT_EQ(c->active_stack,
+              (std::vector<CDisplayObject *>{L->find("Shape"), nullptr, L->find("Box")}));
+    EXPECT_EQ(c->active_node, L->find("Box"));
+    expectBox(c, "Box", kActiveGreen);
+    expectBox(c, "Shape", kBlack);
+    shot("classview-active");
+    // A newer active class takes the mark; a class not shown clears it.
+    v->show_active_class("Hinge");
+    settle();
+    expectBox(c, "Hinge", kActiveGreen);
+    expectBox(c, "Box", kBlack);
+    v->show_active_class("Elsewhere");
+    settle();
+    expectBox(c, "Hinge", kBlack);
+    EXPECT_EQ(c->active_node, nullptr);
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

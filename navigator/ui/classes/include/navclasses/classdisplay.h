@@ -38,6 +38,14 @@ public:
     // The node whose box holds the drawing's point, or none.
     CDisplayObject *getobjectat(int x, int y) const;
     void manageselected(CDisplayObject *node);
+    // The class of the function running now, framed in the active colour
+    // (none clears the mark); `active_stack` follows the program's calls,
+    // an empty entry for a call whose class this canvas does not show.
+    void select_active_class(CDisplayObject *node);
+    CDisplayObject *active_node = nullptr;
+    std::vector<CDisplayObject *> active_stack;
+    // Makes the node the single selection and scrolls it into view.
+    void selectclass(CDisplayObject *node);
     // Where a node's box is drawn, in drawing coordinates (top-left of
     // the box, which lies 2 pixels above and left of the node's point).
     int drawX(const CDisplayObject *n) const { return n->x + shift_x; }
@@ -135,6 +143,10 @@ private:
     // A find result: scrolled into view and made the selection.
     CDisplayObject *found(int index);
     void redraw_all();
+    // Moves a one-node mark (cross-reference, active) from the node that
+    // holds it to `node`, redrawing both; `scroll` brings the new one into
+    // view.
+    void move_mark(CDisplayObject *&holder, CDisplayObject *node, void (CDisplayObject::*mark)(int), bool scroll);
     // Scrolls so that the node's box can be seen, when it cannot.
     void show_node(const CDisplayObject *n);
     void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);

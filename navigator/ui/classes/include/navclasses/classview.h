@@ -78,6 +78,22 @@ public:
     long m_limited_view(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
+    // Selects the class on the canvas and in every Limited Class View
+    // opened from here; a class the Class View does not show is a warning
+    // there (a Limited Class View holds only some classes and stays
+    // silent).
+    void showclass(const char *name);
+    void show_active_class(const char *name);
+    // Marks the classes of the current thread's call stack: each call
+    // pushes its class's node (or an empty entry) on the canvas's active
+    // stack and the last call's class becomes the active class. No
+    // current thread or no stack: nothing is marked.
+    void identify_active_classes();
+    // The same for the called functions' qualified names, oldest first.
+    void mark_active_calls(const std::vector<std::string> &called);
+    // The class of a qualified function name: the part before the last
+    // "::" (after the one before it); a name without "::" whole.
+    static std::string class_of_call(const std::string &qualified);
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
