@@ -156,10 +156,25 @@ TEST(WinScriptShell, ReadmeScriptUnderMwm)
     Process p("winscriptsh", {program("winscriptsh"), file, "arg1", "arg2"}, o);
     p.start();
     // the frame the window manager put around it, then Control+Q typed into it
-    Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Hello"}, o);
-    search.start();
-    ASSERT_EQ(search.wait(milliseconds(20000)), 0) << search.log() << p.log();
-    std::string id = search.log().substr(0, search.log().find('\n'));
+    // xdotool walks the window tree and dies with BadWindow when a window
+    // goes while it looks (the window manager's and the shell's start-up
+    // windows): such a search is asked again, within the same bound.
+    std::string found;
+    auto until = std::chrono::steady_clock::now() + milliseconds(20000);
+    for (;;) {
+        Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Hello"}, o);
+        search.start();
+        auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+        int st = search.wait(left > milliseconds(0) ? left : milliseconds(0));
+        if (st == 0) {
+            found = search.log();
+            break;
+        }
+        ASSERT_TRUE(st != -1 && search.log().find("BadWindow") != std::string::npos &&
+                    std::chrono::steady_clock::now() < until)
+            << search.log() << p.log();
+    }
+    std::string id = found.substr(0, found.find('\n'));
     Process key("xdotool", {"/usr/bin/xdotool", "key", "--window", id, "ctrl+q"}, o);
     key.start();
     // (the key's release may find the window gone already: not checked)
