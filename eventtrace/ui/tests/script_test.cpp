@@ -41,7 +41,9 @@ TEST_P(JevronScripts, RunUnderXvfb)
     if (wm)
         mwm = std::make_unique<Mwm>(x.display(), "", home.path());
     Process::Options o;
-    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
+    // TMP: a live upload's capture copy lives there, and a script that ends
+    // without closing its document leaves it; the test's folder takes it.
+    o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"TMP", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
              {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"JV_SCRIPTS", sourcePath("eventtrace/ui/tests/scripts")},
              {"JV_GENERATOR", sourcePath("eventtrace/tests/jvgen.py")}};
     o.unsetEnv = {"ZORVAN_PLUGIN_PATH"};
