@@ -12,6 +12,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include "../../link/tests/xtpump.h"
+
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -43,17 +45,8 @@ inline std::set<std::string> pendingRequests() {
 // or the bound.
 template <class F>
 bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    auto end = std::chrono::steady_clock::now() + bound;
-    XtAppContext app = notifier.appContext();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (XtAppPending(app))
-            XtAppProcessEvent(app, XtIMAll);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return linktest::pumpXt(notifier.appContext(), done,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(bound).count());
 }
 
 inline std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }

@@ -6,6 +6,7 @@
 // reads nothing.
 #include "fakeengine.h"
 #include "linktest.h"
+#include "xtpump.h"
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <sys/stat.h>
 
 using namespace linktest;
@@ -26,19 +28,11 @@ int count_calls(void *data, va_list)
     return 0;
 }
 
-// Dispatches one event, input or timer at a time until `done` holds or
-// `ms` have passed; answers whether it holds.
+// The toolkit loop until `done` holds or `ms` have passed.
 template <class F>
 bool pump_until(XtAppContext app, F done, int ms)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        if (XtAppPending(app))
-            XtAppProcessEvent(app, XtIMAll);
-        else
-            usleep(2000);
-    }
-    return done();
+    return linktest::pumpXt(app, done, ms);
 }
 
 // A realised top-level shell on the test's own display, gone with the test.
@@ -86,19 +80,21 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     int calls = 0;
     db.callbacks().Register(kTrigCallMessages, count_calls, &calls);
     FakeEngine e(run.path(), getpid());
-    std::string continued;
+    std::promise<std::string> continued;
+    std::future<std::string> answer = continued.get_future();
     bool quiet = false;
     c.createSockets(run.path().c_str());
     e.run([&](FakeEngine &eng) {
         eng.send("msg", "5a;6b;f1;draw;2a;3;101;102;0;0;");
-        continued = eng.expect("run").name;
+        continued.set_value(eng.expect("run").name);
         quiet = eng.quiet(1500);   // the foreign change makes nobody read or send
     });
     ASSERT_EQ(c.openSockets(0), 1);
 
     auto pump = [&](auto done, int ms) { return pump_until(app, done, ms); };
     ASSERT_TRUE(pump([&] { return calls == 1; }, 10000));
-    EXPECT_TRUE(pump([&] { return !continued.empty(); }, 10000));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(answer.get().empty());
 
     // The property carries "SK" and our process id, typed by the atom
     // named "XA_STRING".
@@ -163,30 +159,25 @@ TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
         int calls = 0;
         db.callbacks().Register(kTrigCallMessages, count_calls, &calls);
         FakeEngine e(run.path(), getpid());
-        std::atomic<bool> all_sent{false};
+        std::promise<void> all_sent;
+        std::future<void> sent = all_sent.get_future();
         int continued = 0;
         c.createSockets(run.path().c_str());
         e.run([&](FakeEngine &eng) {
             for (int i = 0; i < k.queued; ++i)
                 eng.send("msg", "5a;6b;f1;draw;2a;3;101;102;0;0;");
-            all_sent = true;
+            all_sent.set_value();
             for (int i = 0; i < k.queued; ++i)
                 if (eng.expect("run").name == "run")
                     ++continued;
         });
         ASSERT_EQ(c.openSockets(0), 1);
         // Nothing is dispatched before every message is in the socket.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!all_sent && std::chrono::steady_clock::now() < until)
-            usleep(1000);
-        ASSERT_TRUE(all_sent);
+        ASSERT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         // The wake-up's pipe, and nothing else, is dispatched once: that one
         // pass handles every message one wake-up may take, with no trip
         // through the X server in between.
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(XtAppPending(shell.app) & XtIMAlternateInput) && std::chrono::steady_clock::now() < until)
-            usleep(1000);
-        ASSERT_TRUE(XtAppPending(shell.app) & XtIMAlternateInput);
+        // (It sleeps until the pipe has input; the test's time limit bounds it.)
         XtAppProcessEvent(shell.app, XtIMAlternateInput);
         EXPECT_EQ(calls, k.after_first);
         EXPECT_TRUE(pump_until(shell.app, [&] { return calls == k.queued; }, 10000));
