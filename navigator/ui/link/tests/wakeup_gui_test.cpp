@@ -95,6 +95,9 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     ASSERT_TRUE(pump([&] { return calls == 1; }, 10000));
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(answer.get().empty());
+    // The wake-up's property change reaches the server when the loop next
+    // flushes; its notification comes back as an event.
+    EXPECT_TRUE(pump([&] { return XInternAtom(d, "XF_SOCK", True) != None; }, 10000));
 
     // The property carries "SK" and our process id, typed by the atom
     // named "XA_STRING".
