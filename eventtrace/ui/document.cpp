@@ -9,11 +9,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
 // the open documents' frames, for redrawing them all
 std::vector<JvDocFrame *> frames;
+
+// Every document not yet closed. A live upload's capture copy goes with its
+// event base; a script that ends without closing its document never runs
+// that destructor, so the copies of the documents still open are removed
+// when the process exits (the windows and bases are not torn down then:
+// the display may already be gone).
+std::set<JvDocument *> &openDocuments()
+{
+    static auto *docs = new std::set<JvDocument *>;
+    return *docs;
+}
+
+void removeCaptureCopies()
+{
+    for (JvDocument *doc : openDocuments()) {
+        const char *capture = doc->EventBase() ? doc->EventBase()->capturePath() : "";
+        if (*capture)
+            unlink(capture);
+    }
+}
 
 std::string tail(const std::string &path)
 {
@@ -35,6 +56,9 @@ JvDocument *JvDocument::create(std::string &error)
         return nullptr;
     }
     doc->eb_->tclLinkSet(new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_));
+    static bool cleanupRegistered = atexit(removeCaptureCopies) == 0;
+    (void)cleanupRegistered;
+    openDocuments().insert(doc.get());
     return doc.release();
 }
 
@@ -239,6 +263,7 @@ bool JvDocument::Merge(const std::string &file, std::string &error)
 
 JvDocument::~JvDocument()
 {
+    openDocuments().erase(this);
     for (int fd : {listen_, data_})
         if (fd >= 0) {
             Tcl_DeleteFileHandler(fd);

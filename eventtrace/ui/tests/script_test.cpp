@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <tuple>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -41,8 +43,8 @@ TEST_P(JevronScripts, RunUnderXvfb)
     if (wm)
         mwm = std::make_unique<Mwm>(x.display(), "", home.path());
     Process::Options o;
-    // TMP: a live upload's capture copy lives there, and a script that ends
-    // without closing its document leaves it; the test's folder takes it.
+    // TMP: the library's page files and a live upload's capture copy live
+    // there; in the test's own folder the check below sees what is left.
     o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"TMP", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
              {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"JV_SCRIPTS", sourcePath("eventtrace/ui/tests/scripts")},
              {"JV_GENERATOR", sourcePath("eventtrace/tests/jvgen.py")}};
@@ -55,6 +57,16 @@ TEST_P(JevronScripts, RunUnderXvfb)
     ASSERT_TRUE(WIFEXITED(st)) << p.log();
     EXPECT_EQ(WEXITSTATUS(st), 0) << p.log();
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    // nothing of the library's is left in TMP: page files go when made, a
+    // live upload's capture copy at the latest when the process exits
+    DIR *d = opendir(home.path().c_str());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> left;
+    while (dirent *e = readdir(d))
+        if (std::string(e->d_name).rfind(".jv", 0) == 0)
+            left.push_back(e->d_name);
+    closedir(d);
+    EXPECT_TRUE(left.empty()) << "left in TMP: " << ::testing::PrintToString(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jevron, JevronScripts,
