@@ -1,5 +1,6 @@
 // Opening logs into documents and the frame that shows them.
 #include "document.h"
+#include "loadprogress.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -245,7 +246,21 @@ bool JvDocument::load(const std::string &file, std::string &error)
         frame_->Timeline().busy = true;
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
-    bool ok = job.Wait();
+    // The dialog is served whenever the worker reports: it paints, its
+    // Cancel is heard (the worker stops at its next report, with "Aborted")
+    // and it goes only once the worker has ended.
+    JvLoadProgress dialog(job, file);
+    bool shown = dialog.Show(AfxGetMainWnd());
+    if (shown)
+        winapi::runUntilIdle();
+    bool ok = job.Wait([&](long done, long total) {
+        if (!shown)
+            return;
+        dialog.Progress(done, total);
+        winapi::runUntilIdle();
+    });
+    if (shown)
+        dialog.DestroyWindow();
     if (frame_)
         frame_->Timeline().busy = false;
     if (!ok)

@@ -174,3 +174,28 @@ proc grabTop {target name} {
     exec convert $file [artifact $name.png]
     return [concat [readPpm $file] [lrange [wsTest toppos $target] 0 1]]
 }
+
+# A program run in the background: asideStart starts it and goes on at
+# once (the script may block meanwhile, e.g. in a load the program acts
+# on); asideWait serves events until it has ended (20 seconds at most)
+# and returns what it wrote.
+proc asideStart {args} {
+    set ::aside ""
+    set ::asideDone 0
+    set ch [open |[concat $args [list 2>@1]] r]
+    fconfigure $ch -blocking 0
+    fileevent $ch readable [list apply {{ch} {
+        append ::aside [read $ch]
+        if {[eof $ch]} {
+            fconfigure $ch -blocking 1
+            catch {close $ch}
+            set ::asideDone 1
+        }
+    }} $ch]
+    set ::asideChannel $ch
+}
+proc asideWait {} {
+    waitFor "the program run aside to end" {$::asideDone} 20000
+    if {!$::asideDone} { catch {close $::asideChannel} }
+    return [string trim $::aside]
+}

@@ -2,6 +2,7 @@
 // from the generator in both byte orders and merged, a failed load, a
 // cancelled one, and the check that catches a worker calling Tcl.
 #include "loadjob.h"
+#include "loadprogress.h"
 
 #include "celvane/testsupport.h"
 
@@ -136,5 +137,18 @@ TEST(JevronLoad, TheCheckCatchesAWorkerCallingTcl)
     Tcl_SetVar2(s.interp, "probe", "k", "here", TCL_GLOBAL_ONLY);
     EXPECT_TRUE(s.link->arrayGet("probe", "k", v));
     EXPECT_EQ(v, "here");
+}
+
+// The share of the load the dialog's bar shows: never past 100, and an
+// empty file (its size 0) divides nothing.
+TEST(JevronLoad, TheDialogsShareOfTheLoad)
+{
+    const struct {
+        long done, total;
+        int want;
+    } rows[] = {{0, 0, 0}, {5, 0, 0}, {0, 1000, 0}, {999, 1000, 99}, {1000, 1000, 100}, {1500, 1000, 100},
+                {-1, 1000, 0}, {3L << 40, 4L << 40, 75}};
+    for (auto &r : rows)
+        EXPECT_EQ(JvLoadPercent(r.done, r.total), r.want) << r.done << " of " << r.total;
 }
 }  // namespace

@@ -240,6 +240,52 @@ void CStatic::OnPaint(CDC *dc)
     dc->DrawText(GetWindowText(), r, align, colors.text);
 }
 
+// ---------------------------------------------------------------- progress bar
+BOOL CProgressCtrl::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
+{
+    return CreateEx(0, PROGRESS_CLASS, "", style | WS_CHILD, r, parent, id);
+}
+
+LRESULT CProgressCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    auto set = [this](int pos) {
+        int old = pos_;
+        pos_ = std::max(lower_, std::min(upper_, pos));
+        if (pos_ != old)
+            Invalidate();
+        return old;
+    };
+    switch (msg) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+        int old = MAKELPARAM(lower_, upper_);
+        lower_ = msg == PBM_SETRANGE ? (short)LOWORD(l) : (int)w;
+        upper_ = msg == PBM_SETRANGE ? (short)HIWORD(l) : (int)l;
+        if (upper_ < lower_)
+            upper_ = lower_;
+        set(pos_);
+        Invalidate();
+        return old;
+    }
+    case PBM_SETPOS: return set((int)w);
+    case PBM_GETPOS: return pos_;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+void CProgressCtrl::OnPaint(CDC *dc)
+{
+    RECT r;
+    GetClientRect(&r);
+    dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+    dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    int inner = (int)(r.right - r.left) - 4;
+    if (upper_ > lower_ && inner > 0 && pos_ > lower_) {
+        int filled = (int)((long long)inner * (pos_ - lower_) / (upper_ - lower_));
+        dc->FillSolidRect(RECT {r.left + 2, r.top + 2, r.left + 2 + filled, r.bottom - 2}, GetSysColor(COLOR_HIGHLIGHT));
+    }
+}
+
 // ---------------------------------------------------------------- button
 LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {

@@ -196,6 +196,8 @@ CWnd *objectForClass(const std::string &cls)
         return new CStatic;
     if (c == "BUTTON")
         return new CButton;
+    if (c == "MSCTLS_PROGRESS32")
+        return new CProgressCtrl;
     return new PlainWnd;
 }
 }  // namespace

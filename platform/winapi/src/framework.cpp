@@ -194,7 +194,14 @@ const DialogResource *AfxFindDialogResource(UINT id)
         "Progress", 260, 90,
         {{"STATIC", "Working...", 0xFFFF, kChild, {10, 14, 250, 34}},
          {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {80, 50, 180, 78}}}};
-    return id == 438 ? &showEvent : id == 472 ? &scriptProgress : nullptr;
+    // 469: the load of an event log, with its Cancel
+    static const DialogResource loadProgress {
+        "Loading Event Log", 380, 136,
+        {{"STATIC", "File:", 1080, kChild, {10, 12, 370, 32}},
+         {PROGRESS_CLASS, "", 1073, kChild, {10, 40, 370, 60}},
+         {"STATIC", "", 1101, kChild, {10, 68, 370, 88}},
+         {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {140, 98, 240, 126}}}};
+    return id == 438 ? &showEvent : id == 469 ? &loadProgress : id == 472 ? &scriptProgress : nullptr;
 }
 
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor)

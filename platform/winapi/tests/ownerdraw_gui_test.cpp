@@ -273,4 +273,39 @@ TEST(ScrollBarPicture, TroughThumbAndArrowsWhereThePositionPutsThem)
     }
     top.DestroyWindow();
 }
+// The progress bar fills its inside from the left by the position's share
+// of the range, in the highlight colour on the button face; the position
+// stays within the range, and a range given backwards is empty.
+TEST(ProgressBar, FillsItsShareOfTheRange)
+{
+    server();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 140, 40}, nullptr, 0));
+    CProgressCtrl bar;
+    // 104 wide: a frame of 2 on each side around 100 pixels, one a hundredth
+    ASSERT_TRUE(bar.Create(WS_VISIBLE, RECT {10, 10, 114, 30}, &top, 1073));
+    const struct {
+        short lo, hi;
+        int pos, wantPos, filled;
+    } rows[] = {
+        {0, 100, 0, 0, 0},      {0, 100, 25, 25, 25},  {0, 100, 100, 100, 100}, {0, 100, 130, 100, 100},
+        {0, 100, -4, 0, 0},     {50, 150, 75, 75, 25}, {0, 10, 5, 5, 50},        {10, 0, 5, 10, 0},
+    };
+    for (auto &r : rows) {
+        bar.SetRange(r.lo, r.hi);
+        bar.SetPos(r.pos);
+        EXPECT_EQ(bar.GetPos(), r.wantPos) << r.lo << ".." << r.hi << " at " << r.pos;
+        int w = 0, h = 0;
+        winapi::runUntilIdle();
+        std::vector<uint32_t> px = canvasOf(top, "progress-bar", w, h);
+        ASSERT_FALSE(px.empty());
+        int filled = 0;
+        for (int x = 12; x < 112; x++)
+            filled += px[(size_t)20 * w + x] == rgb(GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(filled, r.filled) << r.lo << ".." << r.hi << " at " << r.pos;
+        if (r.filled < 100)
+            EXPECT_EQ(px[(size_t)20 * w + 12 + r.filled], rgb(GetSysColor(COLOR_BTNFACE))) << "the rest is the face";
+    }
+    top.DestroyWindow();
+}
 }  // namespace

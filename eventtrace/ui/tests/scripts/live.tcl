@@ -18,23 +18,10 @@ proc frameWaiting {port} {
     return ""
 }
 # a program run in the background while the windows and sockets are
-# served; its output once it has ended (20 seconds at most)
+# served; its output once it has ended
 proc runAside {args} {
-    set ::aside ""
-    set ::asideDone 0
-    set ch [open |[concat $args [list 2>@1]] r]
-    fconfigure $ch -blocking 0
-    fileevent $ch readable [list apply {{ch} {
-        append ::aside [read $ch]
-        if {[eof $ch]} {
-            fconfigure $ch -blocking 1
-            catch {close $ch}
-            set ::asideDone 1
-        }
-    }} $ch]
-    waitFor "[lindex $args 0] to end" {$::asideDone} 20000
-    if {!$::asideDone} { catch {close $ch} }
-    return [string trim $::aside]
+    asideStart {*}$args
+    return [asideWait]
 }
 
 set port [jvTargetDocCreate]

@@ -568,6 +568,25 @@ public:
     int check_ = 0;
 };
 
+// The progress bar (class PROGRESS_CLASS): a sunken box filled from the
+// left in the highlight colour by the position's share of the range. The
+// range is 0-100 until set; the position is kept within it.
+#define PROGRESS_CLASS "msctls_progress32"
+enum : UINT { PBM_SETRANGE = WM_USER + 1, PBM_SETPOS = WM_USER + 2, PBM_SETRANGE32 = WM_USER + 6,
+              PBM_GETPOS = WM_USER + 8 };
+class CProgressCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT &r, CWnd *parent, UINT id);
+    void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+    int SetPos(int pos) { return (int)SendMessage(PBM_SETPOS, pos, 0); }
+    int GetPos() { return (int)SendMessage(PBM_GETPOS, 0, 0); }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void OnPaint(CDC *dc) override;
+
+private:
+    int lower_ = 0, upper_ = 100, pos_ = 0;
+};
+
 // ---------------------------------------------------------------- framework
 class CDocument;
 class CView;
