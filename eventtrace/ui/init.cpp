@@ -222,15 +222,29 @@ int jvHostIpAddressCmd(ClientData, Tcl_Interp *interp, int, const char **)
 }
 
 // The dialog shown while a script of jvProgressDialog runs: its Cancel (or
-// closing it) makes the script fail with "Cancel" at its next command.
+// closing it) makes the script fail with "Cancel" at its next command. The
+// script tells its progress through globals: "__progressMin",
+// "__progressMax" and "__progressNow" (integers: decimal, hexadecimal after
+// "0x", octal after "0") make the bar's range and place, shown once the
+// place is 1 or more, and "__text1" and "__text2" the two lines of text.
 class JvScriptProgress : public CDialog {
 public:
     bool cancelled = false, pumping = false;
     unsigned commands = 0;
     CButton cancel;
+    CStatic text1, text2;
+    CProgressCtrl bar;
     BOOL OnInitDialog() override
     {
-        return AfxCreateDialogItems(this, 472, [this](UINT id) -> CWnd * { return id == 1111 ? &cancel : nullptr; });
+        return AfxCreateDialogItems(this, 472, [this](UINT id) -> CWnd * {
+            switch (id) {
+            case 1111: return &cancel;
+            case 1084: return &text1;
+            case 1085: return &text2;
+            case 1073: return &bar;
+            }
+            return nullptr;
+        });
     }
     BOOL OnCommand(WPARAM w, LPARAM l) override
     {
@@ -241,16 +255,66 @@ public:
         return CDialog::OnCommand(w, l);
     }
     void OnCancel() override { cancelled = true; }
+
+    // the globals' start values, before the script runs
+    static void startValues(Tcl_Interp *interp)
+    {
+        for (const char *v : {"__progressMin", "__progressMax", "__progressNow"})
+            Tcl_SetVar(interp, v, strcmp(v, "__progressMax") == 0 ? "100" : "0", TCL_GLOBAL_ONLY);
+        for (const char *v : {"__text1", "__text2"})
+            Tcl_SetVar(interp, v, "", TCL_GLOBAL_ONLY);
+    }
+    // The globals that exist, as the script left them; the controls change
+    // where a value did.
+    void follow(Tcl_Interp *interp)
+    {
+        auto number = [&](const char *name, int &value) {
+            const char *text = Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY);
+            if (!text)
+                return false;
+            int now = (int)strtol(text, nullptr, 0);
+            bool changed = now != value;
+            value = now;
+            return changed;
+        };
+        auto words = [&](const char *name, std::string &value) {
+            const char *text = Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY);
+            if (!text || value == text)
+                return false;
+            value = text;
+            return true;
+        };
+        bool range = number("__progressMin", min_) | number("__progressMax", max_);
+        bool place = number("__progressNow", now_);
+        bool first = words("__text1", text1_), second = words("__text2", text2_);
+        if (!m_hWnd)
+            return;
+        if (range)
+            bar.SetRange((short)min_, (short)max_);
+        if ((range || place) && now_ >= 1) {
+            bar.ShowWindow(SW_SHOW);
+            bar.SetPos(now_);
+        }
+        if (first)
+            text1.SetWindowText(text1_.c_str());
+        if (second)
+            text2.SetWindowText(text2_.c_str());
+    }
+
+private:
+    int min_ = 0, max_ = 100, now_ = 0;
+    std::string text1_, text2_;
 };
 
 // Every so many commands of the script the window events are handled (so
-// the dialog paints and its Cancel is heard); after a Cancel the next
-// command fails instead of running.
+// the dialog paints and its Cancel is heard) and the progress globals
+// followed; after a Cancel the next command fails instead of running.
 int progressCheckpoint(ClientData cd, Tcl_Interp *interp, int, const char *, Tcl_Command, int, Tcl_Obj *const[])
 {
     auto *dlg = (JvScriptProgress *)cd;
     if (!dlg->pumping && ++dlg->commands % 256 == 0) {
         dlg->pumping = true;  // what the events run is not checked again
+        dlg->follow(interp);
         winapi::runUntilIdle();
         dlg->pumping = false;
     }
@@ -273,6 +337,7 @@ int jvProgressDialogCmd(ClientData, Tcl_Interp *interp, int argc, const char **a
     JvScriptProgress dlg;
     DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, 0, 0};
     bool shown = dlg.CreateIndirect(&tmpl, AfxGetMainWnd());
+    JvScriptProgress::startValues(interp);
     Tcl_Trace trace = Tcl_CreateObjTrace(interp, 0, 0, progressCheckpoint, &dlg, nullptr);
     int code = Tcl_Eval(interp, argv[1]);
     Tcl_DeleteTrace(interp, trace);

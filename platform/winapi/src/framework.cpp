@@ -191,9 +191,11 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"BUTTON", "Close", 1112, kTab, {310, 292, 410, 320}}}};
     // 472: the progress of a long script, with its Cancel
     static const DialogResource scriptProgress {
-        "Progress", 260, 90,
-        {{"STATIC", "Working...", 0xFFFF, kChild, {10, 14, 250, 34}},
-         {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {80, 50, 180, 78}}}};
+        "Progress", 260, 122,
+        {{"STATIC", "", 1084, kChild, {10, 10, 250, 28}},
+         {"STATIC", "", 1085, kChild, {10, 32, 250, 50}},
+         {PROGRESS_CLASS, "", 1073, WS_CHILD, {10, 56, 250, 74}},
+         {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {80, 84, 180, 112}}}};
     // 469: the load of an event log, with its Cancel
     static const DialogResource loadProgress {
         "Loading Event Log", 380, 136,

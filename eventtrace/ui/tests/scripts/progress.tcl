@@ -38,4 +38,48 @@ check "the job failed with Cancel" [list $code $result] {1 Cancel}
 check "before its end" [expr {$::i < 2000000}] 1
 check "the dialog is gone" [progressDialog] ""
 check "the next job runs to its end" [jvProgressDialog {set n 0; for {set k 0} {$k < 2000} {incr k} {incr n}; set n}] 2000
+
+# A job tells its progress through globals, followed at its checkpoints
+# (every few hundred commands): the two texts, and a bar hidden while the
+# place is 0 and shown from 1, filled by its share of the range.
+proc passCheckpoint {} { for {set k 0} {$k < 600} {incr k} {} }
+proc barState {} {
+    set d [progressDialog]
+    set state {}
+    foreach id {1073 1084 1085} {
+        set item [wsTest dump [wsTest item $d $id]]
+        lappend state [expr {$id == 1073 ? [dict get $item visible] : [dict get $item text]}]
+    }
+    return $state
+}
+# the bar's navy pixels along its middle row, inside its frame
+proc barFill {name} {
+    set d [progressDialog]
+    waitPlaced $d
+    lassign [grabTop $d $name] w h data tx ty
+    set bar [wsTest item $d 1073]
+    lassign [screenOf $bar 0 0] bx by
+    lassign [dict get [wsTest dump $bar] rect] - - bw bh
+    return [list [expr {$bw - 4}] [countPixels $data $w [expr {$bx - $tx + 2}] [expr {$by - $ty + $bh / 2}] [expr {$bw - 4}] 1 {$r == 0 && $g == 0 && $b == 128}]]
+}
+set ::seen {}
+jvProgressDialog {
+    passCheckpoint
+    lappend ::seen [barState]
+    set __text1 "Counting"
+    set __text2 "the first part"
+    set __progressMax 0x14
+    passCheckpoint
+    lappend ::seen [barState]
+    set __progressNow 5
+    passCheckpoint
+    lappend ::seen [barState]
+    lappend ::seen [barFill progress-bar]
+}
+lassign $::seen start texts shown fill
+check "at the start: the bar hidden, no texts" $start {0 {} {}}
+check "the texts follow, the bar stays hidden at 0" $texts {0 Counting {the first part}}
+check "from 1 the bar shows" $shown {1 Counting {the first part}}
+lassign $fill inside navy
+check "filled by 5 of 0-20" $navy [expr {$inside * 5 / 20}]
 finish
