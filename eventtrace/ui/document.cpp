@@ -248,8 +248,11 @@ bool JvDocument::load(const std::string &file, std::string &error)
     job.Start(file);
     // The dialog is served whenever the worker reports: it paints, its
     // Cancel is heard (the worker stops at its next report, with "Aborted")
-    // and it goes only once the worker has ended.
+    // and it goes only once the worker has ended. Only window events run
+    // meanwhile: a script's timer or channel handler could reach the event
+    // base the worker is filling.
     JvLoadProgress dialog(job, file);
+    winapi::HooksPaused windowsOnly;
     bool shown = dialog.Show(AfxGetMainWnd());
     if (shown)
         winapi::runUntilIdle();

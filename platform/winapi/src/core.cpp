@@ -1013,6 +1013,9 @@ void CCmdUI::SetCheck(int c) { checked = c; }
 namespace winapi {
 void setWaitHook(void (*hook)(int, int)) { waitHook = hook; }
 void setIdleHook(void (*hook)()) { idleHook = hook; }
+static int hooksPaused = 0;
+HooksPaused::HooksPaused() { hooksPaused++; }
+HooksPaused::~HooksPaused() { hooksPaused--; }
 void advanceClock(int ms) { clockOffset += ms; }
 
 void stopClock()
@@ -1091,7 +1094,7 @@ bool pumpOnce(int waitMs)
     if (fireTimers())
         did = true;
     paintDirty();
-    if (idleHook)
+    if (idleHook && !hooksPaused)
         idleHook();
     if (did || waitMs == 0)
         return did;
@@ -1100,7 +1103,7 @@ bool pumpOnce(int waitMs)
     if (!queue.empty())
         return did;
     int fd = flushForWait();
-    if (waitHook)
+    if (waitHook && !hooksPaused)
         waitHook(fd, wait);
     else {
         struct pollfd p {fd, POLLIN, 0};

@@ -35,7 +35,14 @@ check "the dialog is gone" [loadDialogs] 0
 
 set small [file join $env(HOME) small.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $small
+# nothing of the script runs while the worker fills the event base: a
+# timer due at once waits until the load has ended
+set ::loading 1
+after 0 {set ::timerRanDuringLoad $::loading}
 openedFrame $small
+set ::loading 0
+waitFor "the script's timer" {[info exists ::timerRanDuringLoad]}
+check "the script's timer ran after the load" $::timerRanDuringLoad 0
 check "a whole load opens its document" [documents] 1
 check "and its dialog is gone" [loadDialogs] 0
 finish

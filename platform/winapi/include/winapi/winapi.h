@@ -919,6 +919,17 @@ void setWaitHook(void (*hook)(int fd, int timeoutMs));
 // program's own (a script's) watches it and runs pumpOnce when it is ready.
 int displayFd();
 void setIdleHook(void (*hook)());
+// While one lives, loop turns leave the wait and idle hooks out: only the
+// windows' own events run. A job that hands the windows a turn while a
+// worker owns data that the hooks' event sources (a script's timers and
+// channels) could reach uses it.
+class HooksPaused {
+public:
+    HooksPaused();
+    ~HooksPaused();
+    HooksPaused(const HooksPaused &) = delete;
+    HooksPaused &operator=(const HooksPaused &) = delete;
+};
 bool headless();
 void openDisplay();  // no-op when DISPLAY is unset
 // Face names offered by the font system ("fixed" only fixed pitch), and
