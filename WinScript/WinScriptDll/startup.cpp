@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <clocale>
 #include <cstdlib>
+#include <unistd.h>
 
 static std::list<Tcl_Interp *> g_lGlobalInterps;
 static WinScriptInterpHook appTclInitFuncPtr = nullptr, appTclDeinitFuncPtr = nullptr;
@@ -230,9 +231,29 @@ static void tclIdle()
     layerWaiting = outer;
 }
 
+// A worker thread posted a window message: a turn of the loop takes it.
+// While the layer waits in Tcl, the turn after its wait does; the wake-up
+// counter is emptied here then, or Tcl would call again at once.
+static void wakeReady(ClientData, int)
+{
+    if (layerWaiting) {
+        uint64_t n;
+        if (read(winapi::wakeFd(), &n, sizeof n) < 0) {
+            // emptied already
+        }
+        return;
+    }
+    winapi::pumpOnce(0);
+}
+
 void WinScriptInstallEventHook()
 {
     winapi::setWaitHook(tclWait);
     winapi::setIdleHook(tclIdle);
     watchDisplay(winapi::displayFd());
+    static bool wakeWatched = false;
+    if (!wakeWatched && winapi::wakeFd() >= 0) {
+        Tcl_CreateFileHandler(winapi::wakeFd(), TCL_READABLE, wakeReady, nullptr);
+        wakeWatched = true;
+    }
 }

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_set>
 
 using namespace winapi::detail;
@@ -122,12 +128,73 @@ LRESULT DispatchToWindow(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT SendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return DispatchToWindow(w, msg, wp, lp); }
 
+// The window thread: the one that made the first window. Everything of
+// the layer belongs to it; other threads may only post messages, which go
+// through a locked queue of their own and wake the loop's wait.
+namespace {
+std::thread::id windowThread;
+bool windowThreadKnown = false;
+std::mutex crossMutex;
+std::deque<MSG> crossQueue;
+std::once_flag wakeMade;
+int wakeEvent = -1;
+int wakeEventFd()
+{
+    std::call_once(wakeMade, [] { wakeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
+    return wakeEvent;
+}
+bool onWindowThread() { return !windowThreadKnown || std::this_thread::get_id() == windowThread; }
+}  // namespace
+
 BOOL PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (!onWindowThread()) {
+        // the window is looked at when the message is taken, on its thread
+        std::lock_guard<std::mutex> lock(crossMutex);
+        crossQueue.push_back(MSG {w, msg, wp, lp, 0, {0, 0}});
+        uint64_t one = 1;
+        if (wakeEventFd() >= 0 && write(wakeEvent, &one, sizeof one) < 0) {
+            // the counter is full: the loop is woken already
+        }
+        return TRUE;
+    }
     if (w && !isLive(w))
         return FALSE;
     queue.push_back(MSG {w, msg, wp, lp, 0, {0, 0}});
     return TRUE;
+}
+
+namespace winapi {
+int wakeFd() { return wakeEventFd(); }
+}  // namespace winapi
+
+// what other threads posted joins the queue, in their order
+static void takeCrossPosts()
+{
+    if (wakeEvent < 0)
+        return;
+    uint64_t n;
+    if (read(wakeEvent, &n, sizeof n) < 0) {
+        // nothing was posted since the last look
+    }
+    std::lock_guard<std::mutex> lock(crossMutex);
+    while (!crossQueue.empty()) {
+        queue.push_back(crossQueue.front());
+        crossQueue.pop_front();
+    }
+}
+
+CWinThread *AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority)
+{
+    auto *t = new CWinThread;
+    std::thread([t, proc, param, priority] {
+        // below normal is a higher nice value for this thread alone
+        if (priority < 0)
+            setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), -priority);
+        proc(param);
+        delete t;
+    }).detach();
+    return t;
 }
 
 BOOL IsWindow(HWND w) { return isLive(w); }
@@ -205,6 +272,10 @@ CWnd *objectForClass(const std::string &cls)
 HWND CreateWindowHandle(DWORD exStyle, const char *cls, const char *text, DWORD style, const RECT &rc,
                         HWND parent, UINT id, CWnd *obj, void *param)
 {
+    if (!windowThreadKnown) {
+        windowThread = std::this_thread::get_id();
+        windowThreadKnown = true;
+    }
     auto *w = new WndRec;
     w->cls = cls ? cls : "";
     w->text = text ? text : "";
@@ -1065,6 +1136,7 @@ void paintDirty();
 
 static bool dispatchPosted()
 {
+    takeCrossPosts();
     if (queue.empty())
         return false;
     MSG m = queue.front();
@@ -1106,8 +1178,9 @@ bool pumpOnce(int waitMs)
     if (waitHook && !hooksPaused)
         waitHook(fd, wait);
     else {
-        struct pollfd p {fd, POLLIN, 0};
-        poll(&p, fd >= 0 ? 1 : 0, wait < 0 ? 100 : wait);
+        // the display's input, or a post from another thread
+        struct pollfd p[2] = {{fd, POLLIN, 0}, {wakeEventFd(), POLLIN, 0}};
+        poll(p, 2, wait < 0 ? 100 : wait);
     }
     return did;
 }

@@ -303,8 +303,9 @@ TEST(ProgressBar, FillsItsShareOfTheRange)
         for (int x = 12; x < 112; x++)
             filled += px[(size_t)20 * w + x] == rgb(GetSysColor(COLOR_HIGHLIGHT));
         EXPECT_EQ(filled, r.filled) << r.lo << ".." << r.hi << " at " << r.pos;
-        if (r.filled < 100)
+        if (r.filled < 100) {
             EXPECT_EQ(px[(size_t)20 * w + 12 + r.filled], rgb(GetSysColor(COLOR_BTNFACE))) << "the rest is the face";
+        }
     }
     top.DestroyWindow();
 }

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <iterator>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 struct WinApiHeadless : ::testing::Test {
@@ -317,6 +321,60 @@ TEST_F(WinApiHeadless, StandardToolBarLayout)
 
 // The picture reader: a small picture with hand-written expected pixels,
 // and pictures it must refuse with the reason.
+// A worker thread's only call into the layer: its posts reach the window
+// on the window thread, in the order posted, and a post to a window gone
+// meanwhile is dropped there.
+struct Counter : CWnd {
+    std::vector<int> got;
+    bool elsewhere = false;
+    std::thread::id mine = std::this_thread::get_id();
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_USER + 204) {
+            got.push_back((int)w);
+            elsewhere = elsewhere || std::this_thread::get_id() != mine;
+            return 0;
+        }
+        return CWnd::WindowProc(m, w, l);
+    }
+};
+struct Posts {
+    HWND to, gone;
+    int n;
+    std::atomic<bool> done {false};
+};
+UINT postFromWorker(LPVOID p)
+{
+    auto *job = (Posts *)p;
+    for (int i = 0; i < job->n; i++) {
+        PostMessage(job->to, WM_USER + 204, i, 0);
+        PostMessage(job->gone, WM_USER + 204, i, 0);
+    }
+    job->done = true;
+    PostMessage(job->to, WM_USER + 204, job->n, 0);
+    return 0;
+}
+
+TEST_F(WinApiHeadless, WorkersPostInOrderToTheWindowThread)
+{
+    Counter top, other;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, "test", "o", WS_POPUP, RECT {0, 0, 10, 10}, nullptr, 0));
+    Posts job {top.m_hWnd, other.m_hWnd, 2000};
+    other.DestroyWindow();
+    ASSERT_NE(AfxBeginThread(postFromWorker, &job, THREAD_PRIORITY_BELOW_NORMAL), nullptr);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    winapi::runModal([&] {
+        return (!top.got.empty() && top.got.back() == job.n) || std::chrono::steady_clock::now() > limit;
+    });
+    ASSERT_EQ(top.got.size(), (size_t)job.n + 1);
+    for (int i = 0; i <= job.n; i++)
+        ASSERT_EQ(top.got[(size_t)i], i);
+    EXPECT_FALSE(top.elsewhere);
+    EXPECT_TRUE(other.got.empty());
+    top.DestroyWindow();
+}
+
 TEST(Pictures, XpmReadPixelByPixel)
 {
     const char *text = "/* XPM */\nstatic const char *p[] = {\n\"3 2 3 1\",\n\"  c None\",\n\". c #000000\",\n"

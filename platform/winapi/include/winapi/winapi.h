@@ -28,6 +28,7 @@ typedef uintptr_t UINT_PTR;
 typedef const char *LPCSTR;
 typedef char *LPSTR;
 typedef void *HANDLE;
+typedef void *LPVOID;
 typedef void *HINSTANCE;
 typedef void *HCURSOR;
 typedef void *HPALETTE;
@@ -834,6 +835,15 @@ public:
     int result_ = 0;
 };
 
+// A worker thread of the program (the layer itself belongs to the window
+// thread: a worker's only call into it is PostMessage, which takes any
+// thread's messages in order and wakes the loop). The object goes with
+// its thread.
+class CWinThread : public CObject {};
+typedef UINT (*AFX_THREADPROC)(LPVOID);
+enum : int { THREAD_PRIORITY_NORMAL = 0, THREAD_PRIORITY_BELOW_NORMAL = -1 };
+CWinThread *AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL);
+
 class CWinApp : public CObject {
 public:
     explicit CWinApp(const char *appName = nullptr);
@@ -918,6 +928,9 @@ void setWaitHook(void (*hook)(int fd, int timeoutMs));
 // The display connection's descriptor, -1 headless: an event loop of the
 // program's own (a script's) watches it and runs pumpOnce when it is ready.
 int displayFd();
+// Readable when another thread posted a message: a loop of the program's
+// own watches it beside the display and runs pumpOnce.
+int wakeFd();
 void setIdleHook(void (*hook)());
 // While one lives, loop turns leave the wait and idle hooks out: only the
 // windows' own events run. A job that hands the windows a turn while a
