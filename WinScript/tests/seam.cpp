@@ -1,6 +1,7 @@
 #include "seam.h"
 #include "winapi/filedialog.h"
 #include "winapi/system.h"
+#include "winapi/listctrl.h"
 #include "winapi/testing.h"
 
 #include <algorithm>
@@ -215,6 +216,18 @@ static void dump(HWND h, Tcl_DString *ds)
         kv("selected", sel);
         kv("itemheight", std::to_string(::SendMessage(h, LB_GETITEMHEIGHT, 0, 0)));
         kv("topindex", std::to_string(::SendMessage(h, LB_GETTOPINDEX, 0, 0)));
+    }
+    if (auto *lv = dynamic_cast<CListCtrl *>(CWnd::FromHandle(h))) {  // a list view's rows of cells
+        Tcl_DString rows;
+        Tcl_DStringInit(&rows);
+        for (int r = 0; r < lv->GetItemCount(); r++) {
+            Tcl_DStringStartSublist(&rows);
+            for (int c = 0; c < lv->ColumnCount(); c++)
+                Tcl_DStringAppendElement(&rows, lv->GetItemText(r, c).c_str());
+            Tcl_DStringEndSublist(&rows);
+        }
+        kv("cells", Tcl_DStringValue(&rows));
+        Tcl_DStringFree(&rows);
     }
     if (CWinScriptCtrlHelper *c = controlOf(h)) {  // what the control type keeps of its own
         std::vector<std::pair<std::string, std::string>> model;

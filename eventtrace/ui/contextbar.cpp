@@ -1,5 +1,6 @@
 // Context labels and their menu.
 #include "contextbar.h"
+#include "statereport.h"
 
 #include "timeline.h"
 
@@ -88,8 +89,7 @@ void CContextCtrl::contextMenu(POINT p)
             EnableMenuItem(popup, (UINT)exposeAt, MF_BYPOSITION | MF_GRAYED);
         EnableMenuItem(popup, 32927, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the state report and the attributes dialog are not built yet
-    EnableMenuItem(popup, 32940, MF_BYCOMMAND | MF_GRAYED);
+    // the attributes dialog is not built yet
     EnableMenuItem(popup, 32942, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
@@ -117,6 +117,15 @@ BOOL CContextCtrl::OnCommand(WPARAM w, LPARAM l)
         }
         return TRUE;
     case 32927: view_->ExposeAll(); return TRUE;
+    case 32940: {
+        CCtxStateReport report(GetTopLevelParent());
+        report.SetTimeline(view_);
+        report.SetContext(context_);
+        DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+        report.InitModalIndirect(&tmpl, GetTopLevelParent());
+        report.DoModal();
+        return TRUE;
+    }
     default: return CWnd::OnCommand(w, l);
     }
 }

@@ -2,6 +2,7 @@
 // frames, MDI, documents and views, dialogs, the standard bars, message
 // boxes, help requests and the compiled-in resources.
 #include "internal.h"
+#include "winapi/listctrl.h"
 #include "picture.h"
 #include "winapi/combobox.h"
 
@@ -203,7 +204,24 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {PROGRESS_CLASS, "", 1073, kChild, {10, 40, 370, 60}},
          {"STATIC", "", 1101, kChild, {10, 68, 370, 88}},
          {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {140, 98, 240, 126}}}};
-    return id == 438 ? &showEvent : id == 469 ? &loadProgress : id == 472 ? &scriptProgress : nullptr;
+    // 464: the time one context spent in each state
+    static const DialogResource stateReport {
+        "Context State", 460, 328,
+        {{"STATIC", "&Context:", 0xFFFF, kChild, {10, 12, 70, 32}},
+         {"COMBOBOX", "", 1065, kTab | CBS_DROPDOWNLIST, {74, 8, 300, 32}},
+         {"BUTTON", "&Recalculate", 1022, kTab, {320, 6, 450, 34}},
+         {"STATIC", "&Time:", 0xFFFF, kChild, {10, 44, 70, 64}},
+         {"COMBOBOX", "", 1082, kTab | CBS_DROPDOWNLIST, {74, 40, 230, 64}},
+         {"STATIC", "From:", 0xFFFF, kChild, {240, 44, 280, 64}},
+         {"EDIT", "", 1066, kTab | WS_BORDER | ES_AUTOHSCROLL, {282, 40, 360, 64}},
+         {"STATIC", "To:", 0xFFFF, kChild, {366, 44, 390, 64}},
+         {"EDIT", "", 1067, kTab | WS_BORDER | ES_AUTOHSCROLL, {392, 40, 450, 64}},
+         {"SysListView32", "", 1062, kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, {10, 74, 450, 254}},
+         {"STATIC", "", 1083, kChild, {10, 262, 200, 282}},
+         {"STATIC", "", 1081, kChild, {210, 262, 450, 282}},
+         {PROGRESS_CLASS, "", 1073, WS_CHILD, {10, 292, 330, 310}},
+         {"BUTTON", "Close", 1108, kTab | BS_DEFPUSHBUTTON, {350, 288, 450, 316}}}};
+    return id == 438 ? &showEvent : id == 464 ? &stateReport : id == 469 ? &loadProgress : id == 472 ? &scriptProgress : nullptr;
 }
 
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor)

@@ -28,15 +28,22 @@ CListCtrl::~CListCtrl() = default;
 
 BOOL CListCtrl::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 {
-    if (!CreateEx(0, "SysListView32", "", style, r, parent, id))
-        return FALSE;
+    return CreateEx(0, "SysListView32", "", style, r, parent, id);
+}
+
+// The header is made with the window, however it was made (also from a
+// dialog's table of controls).
+void CListCtrl::makeHeader()
+{
+    if (header_)
+        return;
+    DWORD style = GetStyle();
     header_ = NewHeader();
     DWORD hs = (DWORD)WS_CHILD | ((style & LVS_NOSORTHEADER) ? 0u : (DWORD)HDS_BUTTONS);
     if (!(style & LVS_NOCOLUMNHEADER))
         hs |= WS_VISIBLE;
     header_->Create(hs, RECT {0, 0, 1, 1}, this, kHeaderId);
     layoutHeader();
-    return TRUE;
 }
 
 int CListCtrl::RowHeight() const
@@ -232,6 +239,11 @@ LRESULT CListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
     int n = (int)rows_.size();
     auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
     switch (msg) {
+    case WM_CREATE: {
+        LRESULT r = CWnd::WindowProc(msg, w, l);
+        makeHeader();
+        return r;
+    }
     case LVM_GETITEMCOUNT:
         return n;
     case LVM_INSERTCOLUMN:

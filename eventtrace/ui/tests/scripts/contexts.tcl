@@ -5,13 +5,9 @@ source [file join $env(WS_SCRIPTS) check.tcl]
 
 set log [file join $env(HOME) idle.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
+source [file join $env(JV_SCRIPTS) frames.tcl]
 dllLoad jevron.dll
-jvTargetDocCreate $log
-set frame ""
-foreach top [wsTest dump] {
-    if {[dict get $top text] eq "Jevron - idle.jvr"} { set frame $top }
-}
-set hwnd [dict get $frame hwnd]
+set hwnd [dict get [openedFrame $log] hwnd]
 # the labels: {name {x y w h}} in the bar, by their identifiers 8192 + i
 proc labels {} {
     set out {}
@@ -23,15 +19,6 @@ proc labels {} {
             if {$w > 0} { lappend out [list [dict get $l text] $y $h] }
         }
         return $out
-    }
-}
-proc labelHwnd {i} {
-    set timeline [lindex [dict get [wsTest dump $::hwnd] children] 0]
-    foreach k [dict get $timeline children] {
-        if {[dict get $k id] != 9999} continue
-        foreach l [dict get $k children] {
-            if {[dict get $l id] == 8192 + $i} { return [dict get $l hwnd] }
-        }
     }
 }
 proc grabPx {name x y} {
@@ -53,7 +40,7 @@ check "idle's bar on its row" [grabPx contexts-both $x 90] $green
 
 # hide tA from its label's menu: idle moves up into the first row
 wsTest answer popup 32918
-wsTest rclick [labelHwnd 0] 5 5
+wsTest rclick [labelHwnd $hwnd 0] 5 5
 wsTest idle
 check "tA's label gone, idle's moved up" [labels] {{idle 15 30}}
 check "idle's bar on the first row" [grabPx contexts-hidden $x 60] $green
@@ -62,17 +49,17 @@ check "still a context of the base" [jvContextList] {tA idle}
 
 # idle's menu has no hide; its expose submenu names tA (8192 + 0)
 wsTest answer popup 8192
-wsTest rclick [labelHwnd 1] 5 5
+wsTest rclick [labelHwnd $hwnd 1] 5 5
 wsTest idle
 check "tA exposed again" [labels] {{tA 15 30} {idle 45 30}}
 
 # hide all spares idle; show all brings every one back
 wsTest answer popup 32924
-wsTest rclick [labelHwnd 0] 5 5
+wsTest rclick [labelHwnd $hwnd 0] 5 5
 wsTest idle
 check "hide all spares idle" [labels] {{idle 15 30}}
 wsTest answer popup 32927
-wsTest rclick [labelHwnd 1] 5 5
+wsTest rclick [labelHwnd $hwnd 1] 5 5
 wsTest idle
 check "show all" [labels] {{tA 15 30} {idle 45 30}}
 finish

@@ -7,3 +7,14 @@ proc openedFrame {log} {
     }
     error "no frame for [file tail $log]"
 }
+# The window of the label of context i (identifier 8192 + i) in the
+# context bar (9999) of a frame's timeline.
+proc labelHwnd {frame i} {
+    set timeline [lindex [dict get [wsTest dump $frame] children] 0]
+    foreach k [dict get $timeline children] {
+        if {[dict get $k id] != 9999} continue
+        foreach l [dict get $k children] {
+            if {[dict get $l id] == 8192 + $i} { return [dict get $l hwnd] }
+        }
+    }
+}

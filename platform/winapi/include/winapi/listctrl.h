@@ -121,6 +121,7 @@ private:
         UINT state = 0;
     };
     std::deque<Row> rows_;  // rows come at the top as often as at the end
+    void makeHeader();
     size_t columns_ = 0;
     std::unique_ptr<CHeaderCtrl> header_;
     CImageList *small_ = nullptr;
