@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
 
 namespace {
+// how long a load runs before its progress dialog shows
+constexpr std::chrono::milliseconds kLoadDialogDelay {250};
+
 // the open documents' frames, for redrawing them all
 std::vector<JvDocFrame *> frames;
 
@@ -246,21 +250,26 @@ bool JvDocument::load(const std::string &file, std::string &error)
         frame_->Timeline().busy = true;
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
-    // The dialog is served whenever the worker reports: it paints, its
-    // Cancel is heard (the worker stops at its next report, with "Aborted")
-    // and it goes only once the worker has ended. Only window events run
-    // meanwhile: a script's timer or channel handler could reach the event
-    // base the worker is filling.
+    // A load that lasts shows its dialog, served whenever the worker
+    // reports: it paints, its Cancel is heard (the worker stops at its next
+    // report, with "Aborted") and it goes only once the worker has ended. A
+    // short load shows none: a window that flashes up costs more than the
+    // load itself. Only window events run meanwhile: a script's timer or
+    // channel handler could reach the event base the worker is filling.
     JvLoadProgress dialog(job, file);
     winapi::HooksPaused windowsOnly;
-    bool shown = dialog.Show(AfxGetMainWnd());
-    if (shown)
-        winapi::runUntilIdle();
+    const auto began = std::chrono::steady_clock::now();
+    bool shown = false, tried = false;
     bool ok = job.Wait([&](long done, long total) {
+        if (!tried && std::chrono::steady_clock::now() - began >= kLoadDialogDelay) {
+            tried = true;
+            shown = dialog.Show(AfxGetMainWnd());
+        }
         if (!shown)
             return;
         dialog.Progress(done, total);
-        winapi::runUntilIdle();
+        while (winapi::pumpOnce(0)) {
+        }
     });
     if (shown)
         dialog.DestroyWindow();

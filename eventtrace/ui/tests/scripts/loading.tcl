@@ -21,28 +21,29 @@ proc loadDialogs {} {
     return $n
 }
 
+# a log that loads for a second or more: its dialog shows after a quarter
 set big [file join $env(HOME) big.jvr]
-exec python3 $env(JV_GENERATOR) large --records 200000 --repeat-to-mb 40 -o $big
+exec python3 $env(JV_GENERATOR) large --records 200000 --repeat-to-mb 160 -o $big
 # the middle of the Cancel button, in the dialog's own coordinates
 # (Debian's own Python, which has the X library)
 asideStart [file join $env(JV_SCRIPTS) .. clickwhenshown.py] [pid] "Loading Event Log" 190 112
+# nothing of the script runs while the worker fills the event base, though
+# the dialog's events are served: a timer due at once waits for the end
+set ::loading 1
+after 0 {set ::timerRanDuringLoad $::loading}
 set code [catch {jvTargetDocCreate $big} result options]
+set ::loading 0
 check "the click came while the log loaded" [asideWait] clicked
 check "a cancelled load fails" [list $code $result] {1 {cannot open file}}
 check "saying it was aborted" [expr {$code ? [dict get $options -errorcode] : ""}] {JEVRON OPEN Aborted}
 check "no document opened" [documents] 0
 check "the dialog is gone" [loadDialogs] 0
+waitFor "the script's timer" {[info exists ::timerRanDuringLoad]}
+check "the script's timer ran after the load" $::timerRanDuringLoad 0
 
 set small [file join $env(HOME) small.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $small
-# nothing of the script runs while the worker fills the event base: a
-# timer due at once waits until the load has ended
-set ::loading 1
-after 0 {set ::timerRanDuringLoad $::loading}
 openedFrame $small
-set ::loading 0
-waitFor "the script's timer" {[info exists ::timerRanDuringLoad]}
-check "the script's timer ran after the load" $::timerRanDuringLoad 0
 check "a whole load opens its document" [documents] 1
 check "and its dialog is gone" [loadDialogs] 0
 finish
