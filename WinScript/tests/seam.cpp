@@ -228,6 +228,9 @@ static void dump(HWND h, Tcl_DString *ds)
         }
         kv("cells", Tcl_DStringValue(&rows));
         Tcl_DStringFree(&rows);
+        // where its rows are: the first one's top in the client area and the pitch
+        kv("rowtop", std::to_string(lv->GetItemCount() ? lv->RowRect(lv->TopIndex()).top : 0));
+        kv("rowheight", std::to_string(lv->RowHeight()));
     }
     if (CWinScriptCtrlHelper *c = controlOf(h)) {  // what the control type keeps of its own
         std::vector<std::pair<std::string, std::string>> model;

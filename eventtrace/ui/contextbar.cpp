@@ -1,5 +1,6 @@
 // Context labels and their menu.
 #include "contextbar.h"
+#include "ctxattrs.h"
 #include "statereport.h"
 
 #include "timeline.h"
@@ -89,8 +90,6 @@ void CContextCtrl::contextMenu(POINT p)
             EnableMenuItem(popup, (UINT)exposeAt, MF_BYPOSITION | MF_GRAYED);
         EnableMenuItem(popup, 32927, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the attributes dialog is not built yet
-    EnableMenuItem(popup, 32942, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
@@ -117,6 +116,22 @@ BOOL CContextCtrl::OnCommand(WPARAM w, LPARAM l)
         }
         return TRUE;
     case 32927: view_->ExposeAll(); return TRUE;
+    case 32942: {
+        // every context of the base, in order; what the dialog changed is
+        // taken only with OK
+        std::vector<CCtxAttrsDlg::exchange> records;
+        for (size_t i = 0; i < eb->size(); i++) {
+            JVContext c = (*eb)[(unsigned)i];
+            records.push_back({c.name(), c.taskId(), (unsigned)c.processorNumber(), view_->IsHidden(c) ? 1 : 0});
+        }
+        CCtxAttrsDlg dialog(records, GetTopLevelParent());
+        DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+        dialog.InitModalIndirect(&tmpl, GetTopLevelParent());
+        if (dialog.DoModal() == IDOK)
+            for (size_t i = 0; i < records.size(); i++)
+                view_->Hide((*eb)[(unsigned)i], records[i].hidden != 0);
+        return TRUE;
+    }
     case 32940: {
         CCtxStateReport report(GetTopLevelParent());
         report.SetTimeline(view_);

@@ -221,7 +221,49 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"STATIC", "", 1081, kChild, {210, 262, 450, 282}},
          {PROGRESS_CLASS, "", 1073, WS_CHILD, {10, 292, 330, 310}},
          {"BUTTON", "Close", 1108, kTab | BS_DEFPUSHBUTTON, {350, 288, 450, 316}}}};
-    return id == 438 ? &showEvent : id == 464 ? &stateReport : id == 469 ? &loadProgress : id == 472 ? &scriptProgress : nullptr;
+    // 473: the contexts hidden and shown, one by one or by a name pattern
+    static const DialogResource contextAttributes {
+        "Context Attributes", 400, 326,
+        {{"STATIC", "&Pattern:", 0xFFFF, kChild, {10, 12, 70, 32}},
+         {"EDIT", "", 1074, kTab | WS_BORDER | ES_AUTOHSCROLL, {74, 8, 250, 32}},
+         {"BUTTON", "&Hide", 1089, kTab, {260, 6, 320, 34}},
+         {"BUTTON", "&Show", 1090, kTab, {326, 6, 390, 34}},
+         {"SysListView32", "", 1088, kTab | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, {10, 44, 390, 274}},
+         {"BUTTON", "OK", 1105, kTab | BS_DEFPUSHBUTTON, {190, 288, 280, 316}},
+         {"BUTTON", "Cancel", 1106, kTab, {290, 288, 390, 316}}}};
+    switch (id) {
+    case 438: return &showEvent;
+    case 464: return &stateReport;
+    case 469: return &loadProgress;
+    case 472: return &scriptProgress;
+    case 473: return &contextAttributes;
+    }
+    return nullptr;
+}
+
+BOOL AfxLoadBitmapPixels(UINT id, int &width, int &height, std::vector<uint32_t> &pixels)
+{
+    // 475 and 476: the state images of a hidden and a shown context, a box
+    // empty or ticked (on the window's white: "#" black, "+" grey)
+    static const char *const hidden[16] = {
+        "................", "................", ".++++++++++++...", ".+..........+...",
+        ".+..........+...", ".+..........+...", ".+..........+...", ".+..........+...",
+        ".+..........+...", ".+..........+...", ".+..........+...", ".+..........+...",
+        ".+..........+...", ".++++++++++++...", "................", "................"};
+    static const char *const shown[16] = {
+        "................", "................", ".############...", ".#..........#...",
+        ".#.........##...", ".#........###...", ".#.......####...", ".#.##...###.#...",
+        ".#.###.###..#...", ".#..#####...#...", ".#...###....#...", ".#....#.....#...",
+        ".#..........#...", ".############...", "................", "................"};
+    const char *const *rows = id == 475 ? hidden : id == 476 ? shown : nullptr;
+    if (!rows)
+        return FALSE;
+    width = height = 16;
+    pixels.assign(256, 0xFFFFFF);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+            pixels[(size_t)y * 16 + x] = rows[y][x] == '#' ? 0x000000 : rows[y][x] == '+' ? 0x808080 : 0xFFFFFF;
+    return TRUE;
 }
 
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor)

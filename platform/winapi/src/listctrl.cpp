@@ -50,6 +50,8 @@ int CListCtrl::RowHeight() const
 {
     int h = fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2;
     int cx = 0, cy = 0;
+    if (state_ && state_->GetImageSize(cx, cy))
+        h = std::max(h, cy + 1);
     return small_ && small_->GetImageSize(cx, cy) ? std::max(h, cy + 1) : h;
 }
 
@@ -118,9 +120,23 @@ int CListCtrl::HitTest(POINT p) const
     return i < (int)rows_.size() && i < top_ + visibleRows() ? i : -1;
 }
 
-LRESULT CListCtrl::notify(UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed)
+int CListCtrl::stateWidth() const
 {
-    NMLISTVIEW nm {{m_hWnd, (UINT_PTR)GetDlgCtrlID(), code}, item, sub, newState, oldState, changed, {0, 0},
+    int cx = 0, cy = 0;
+    return state_ && state_->GetImageSize(cx, cy) ? cx + 4 : 0;
+}
+
+int CListCtrl::HitTest(POINT p, UINT *flags) const
+{
+    int i = HitTest(p);
+    if (flags)
+        *flags = i < 0 ? 0u : p.x < 2 + stateWidth() ? (UINT)LVHT_ONITEMSTATEICON : (UINT)LVHT_ONITEMLABEL;
+    return i;
+}
+
+LRESULT CListCtrl::notify(UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed, POINT at)
+{
+    NMLISTVIEW nm {{m_hWnd, (UINT_PTR)GetDlgCtrlID(), code}, item, sub, newState, oldState, changed, at,
                    item >= 0 && item < (int)rows_.size() ? rows_[item].data : 0};
     LRESULT r = 0;
     if (OnChildNotify(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm, &r))
@@ -421,15 +437,16 @@ LRESULT CListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return exStyle_;
     case LVM_SETIMAGELIST: {
-        CImageList *old = small_;
-        if (w == LVSIL_SMALL) {
-            small_ = (CImageList *)l;
-            Invalidate();
-        }
+        CImageList **which = w == LVSIL_SMALL ? &small_ : w == LVSIL_STATE ? &state_ : nullptr;
+        if (!which)
+            return 0;
+        CImageList *old = *which;
+        *which = (CImageList *)l;
+        Invalidate();
         return (LRESULT)old;
     }
     case LVM_GETIMAGELIST:
-        return w == LVSIL_SMALL ? (LRESULT)small_ : 0;
+        return w == LVSIL_SMALL ? (LRESULT)small_ : w == LVSIL_STATE ? (LRESULT)state_ : 0;
     case LVM_GETITEMRECT:
         if (!valid(w) || !l)
             return FALSE;
@@ -490,10 +507,12 @@ LRESULT CListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         int i = HitTest(p);
         if (i < 0)
             return 0;
-        if (msg == WM_LBUTTONDBLCLK)
+        if (msg == WM_LBUTTONDBLCLK) {
             notify(NM_DBLCLK, i);
-        else
+        } else {
             select(i, (UINT)w);
+            notify(NM_CLICK, i, 0, 0, 0, 0, p);
+        }
         return 0;
     }
     case WM_MOUSEWHEEL:
@@ -516,6 +535,9 @@ LRESULT CListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_SETFOCUS:
+        Invalidate();
+        notify(NM_SETFOCUS, -1);
+        return 0;
     case WM_KILLFOCUS:
         Invalidate();
         return 0;
@@ -554,6 +576,12 @@ void CListCtrl::OnPaint(CDC *dc)
             if (cell.left >= cell.right)
                 continue;
             int x = cell.left, cx = 0, cy = 0;
+            if (k == 0 && state_ && state_->GetImageSize(cx, cy)) {
+                int image = (int)((row.state & LVIS_STATEIMAGEMASK) >> 12);
+                if (image > 0)
+                    state_->Draw(dc, image - 1, POINT {x + 2, y + (h - cy) / 2});
+                x += cx + 4;
+            }
             if (k == 0 && small_ && small_->GetImageSize(cx, cy)) {
                 if (row.image >= 0)
                     small_->Draw(dc, row.image, POINT {x + 2, y + (h - cy) / 2});

@@ -8,19 +8,7 @@ exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
 source [file join $env(JV_SCRIPTS) frames.tcl]
 dllLoad jevron.dll
 set hwnd [dict get [openedFrame $log] hwnd]
-# the labels: {name {x y w h}} in the bar, by their identifiers 8192 + i
-proc labels {} {
-    set out {}
-    set timeline [lindex [dict get [wsTest dump $::hwnd] children] 0]
-    foreach k [dict get $timeline children] {
-        if {[dict get $k id] != 9999} continue
-        foreach l [dict get $k children] {
-            lassign [dict get $l rect] x y w h
-            if {$w > 0} { lappend out [list [dict get $l text] $y $h] }
-        }
-        return $out
-    }
-}
+proc labels {} { return [contextLabels $::hwnd] }
 proc grabPx {name x y} {
     set file [artifact $name.ppm]
     wsTest canvas $::hwnd $file

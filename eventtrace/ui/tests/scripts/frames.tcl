@@ -18,3 +18,17 @@ proc labelHwnd {frame i} {
         }
     }
 }
+# The labels shown in a frame's context bar, by their identifiers 8192 + i:
+# {name y height} each.
+proc contextLabels {frame} {
+    set out {}
+    set timeline [lindex [dict get [wsTest dump $frame] children] 0]
+    foreach k [dict get $timeline children] {
+        if {[dict get $k id] != 9999} continue
+        foreach l [dict get $k children] {
+            lassign [dict get $l rect] x y w h
+            if {$w > 0} { lappend out [list [dict get $l text] $y $h] }
+        }
+    }
+    return $out
+}

@@ -34,10 +34,14 @@ enum : UINT {
     LVNI_ALL = 0x0000, LVNI_FOCUSED = 0x0001, LVNI_SELECTED = 0x0002,
     LVCF_FMT = 0x0001, LVCF_WIDTH = 0x0002, LVCF_TEXT = 0x0004, LVCF_SUBITEM = 0x0008,
     LVCFMT_LEFT = 0x0000, LVCFMT_RIGHT = 0x0001, LVCFMT_CENTER = 0x0002, LVCFMT_JUSTIFYMASK = 0x0003,
-    LVIR_BOUNDS = 0, LVHT_ONITEM = 0x000E, LVSIL_NORMAL = 0, LVSIL_SMALL = 1,
+    LVIR_BOUNDS = 0, LVHT_ONITEM = 0x000E, LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2,
+    LVHT_ONITEMICON = 0x0002, LVHT_ONITEMLABEL = 0x0004, LVHT_ONITEMSTATEICON = 0x0008,
+    LVIS_STATEIMAGEMASK = 0xF000,
     LVN_ITEMCHANGING = (UINT)(0u - 100u), LVN_ITEMCHANGED = (UINT)(0u - 101u), LVN_COLUMNCLICK = (UINT)(0u - 108u),
-    NM_CLICK = (UINT)(0u - 2u), NM_DBLCLK = (UINT)(0u - 3u),
+    NM_CLICK = (UINT)(0u - 2u), NM_DBLCLK = (UINT)(0u - 3u), NM_SETFOCUS = (UINT)(0u - 7u),
 };
+// a row's state image (1-based; 0 none) in its state bits
+#define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
 struct LVITEM {
     UINT mask;
     int iItem, iSubItem;
@@ -74,7 +78,9 @@ typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 // Shift takes a range when several may be selected), the arrow, page,
 // Home and End keys move the selection. Every change of a row's state or
 // text is told as LVN_ITEMCHANGED; a click on a heading as
-// LVN_COLUMNCLICK, a double click as NM_DBLCLK: WM_NOTIFY offered to the
+// LVN_COLUMNCLICK, a click on a row as NM_CLICK (after its selection, the
+// point in ptAction), a
+// double click as NM_DBLCLK, the focus coming as NM_SETFOCUS: WM_NOTIFY offered to the
 // control first (OnChildNotify), then sent to its parent.
 class CListCtrl : public CWnd {
 public:
@@ -104,6 +110,10 @@ public:
     CHeaderCtrl *GetHeaderCtrl() { return header_.get(); }
     int ColumnCount() const { return (int)columns_; }
     int HitTest(POINT p) const;
+    // the row at p, and in `flags` whether p is on its state image
+    // (LVHT_ONITEMSTATEICON: the first 2 + image width + 2 pixels of the
+    // row while a state image list is set) or its label
+    int HitTest(POINT p, UINT *flags) const;
     // a row's rectangle in the client area (empty when it is out of view)
     RECT RowRect(int item) const;
     int TopIndex() const { return top_; }
@@ -124,7 +134,8 @@ private:
     void makeHeader();
     size_t columns_ = 0;
     std::unique_ptr<CHeaderCtrl> header_;
-    CImageList *small_ = nullptr;
+    CImageList *small_ = nullptr, *state_ = nullptr;
+    int stateWidth() const;
     DWORD exStyle_ = 0;
     int top_ = 0, anchor_ = -1, focus_ = -1;
 
@@ -134,7 +145,8 @@ private:
     void layoutHeader();
     void scrollTo(int top);
     void ensureVisible(int i);
-    LRESULT notify(UINT code, int item = -1, int sub = 0, UINT newState = 0, UINT oldState = 0, UINT changed = 0);
+    LRESULT notify(UINT code, int item = -1, int sub = 0, UINT newState = 0, UINT oldState = 0, UINT changed = 0,
+                   POINT at = {0, 0});
     void setState(int i, UINT state, UINT mask);
     void select(int i, UINT mods);
     int sortedPlace(const std::string &first) const;

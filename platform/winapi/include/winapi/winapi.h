@@ -909,6 +909,9 @@ const DialogResource *AfxFindDialogResource(UINT id);
 // each into the object objectFor(control id) gives (a window of the
 // class's own kind when that is null); FALSE when the table has no `id`.
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor);
+// A compiled-in bitmap resource as 0x00RRGGBB pixels, rows from the top;
+// FALSE when the table has no `id`.
+BOOL AfxLoadBitmapPixels(UINT id, int &width, int &height, std::vector<uint32_t> &pixels);
 HMENU AfxLoadMenu(UINT id);
 CString AfxLoadString(UINT id);
 
