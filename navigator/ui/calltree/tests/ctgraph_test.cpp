@@ -480,6 +480,90 @@ TEST(CallTreeGraph, ADummyWithManyCallsAndCallersIsReportedAndRemoved)
     ASSERT_EQ(chdir(old), 0);
 }
 
+TEST(CallTreeGraph, SiblingsSharingACalleeAreMovedTogetherUnlessTheOrderIsKept)
+{
+    // R calls A, X, B (the table lists them reversed: they are fetched
+    // last to first); A and B both call S.
+    struct Case {
+        int keep_order;
+        const char *want;
+    } cases[] = {{0, "A>S B>S R>A,B,X S> X>"}, {1, "A>S B>S R>A,X,B S> X>"}};
+    for (const Case &c : cases) {
+        TableSource src({{1, "R"}, {2, "A"}, {3, "X"}, {4, "B"}, {5, "S"}}, {{1, {4, 3, 2}}, {2, {5}}, {4, {5}}});
+        Graph g(&src);
+        g.settings.ShowCallsAll = 1;
+        seed(g, src, 1);
+        g.keep_order = c.keep_order;
+        g.show_calls(0);
+        EXPECT_EQ(edges(g), c.want) << c.keep_order;
+        if (!c.keep_order) {
+            EXPECT_EQ(g.getobject(4)->y, g.getobject(2)->y - 20) << "B right below A";
+        }
+    }
+}
+
+TEST(CallTreeGraph, ARootCallingIntoAPlacedTreeIsPlacedNext)
+{
+    // R1 -> S, R3 -> T, R2 -> S, seeded in that order.
+    TableSource src({{1, "R1"}, {2, "S"}, {3, "R3"}, {4, "T"}, {5, "R2"}}, {{1, {2}}, {3, {4}}, {5, {2}}});
+    Graph g(&src);
+    for (long long root : {1, 3, 5}) {
+        seed(g, src, root);
+        g.show_calls(0);
+    }
+    // Each root's tree above the ones before it: R1, then R2 (it shares S),
+    // then R3.
+    EXPECT_EQ(g.getobject(1)->y, 0);
+    EXPECT_LT(g.getobject(5)->y, g.getobject(1)->y);
+    EXPECT_LT(g.getobject(3)->y, g.getobject(5)->y);
+}
+
+TEST(CallTreeGraph, LibraryNodesAreNeverSelectedAndTheSelectionIsNeverPruned)
+{
+    TableSource src = program();
+    Graph g(&src);
+    g.settings.ShowLibraryFunctions = 0;
+    g.settings.ShowCallsLevel = 2;
+    seed(g, src, 1);
+    g.show_calls(0);
+    FDisplayObject *lib = g.getobject(8);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->hidden_library, 1);
+    g.manageselected(lib);
+    EXPECT_EQ(g.selected_node, nullptr);
+    EXPECT_FALSE(lib->has(kFNodeSelected));
+    FDisplayObject *a = g.getobject(2);
+    g.manageselected(a);
+    EXPECT_TRUE(a->has(kFNodeSelected));
+    g.manageselected(g.getobject(3));
+    EXPECT_FALSE(a->has(kFNodeSelected)) << "the old selection is cleared";
+
+    // A lone selected function stays through a pruning hide.
+    g.settings.HideCallsAll = 1;
+    g.settings.LeaveIfCalledByOthers = 0;
+    g.manageselected(g.getobject(1));
+    g.hide_calls();
+    EXPECT_EQ(edges(g), "main>");
+    g.clear_graph();
+    EXPECT_TRUE(g.node_list().empty());
+    EXPECT_EQ(g.selected_node, nullptr);
+}
+
+TEST(CallTreeGraph, ParametersOfOneNodeAreToggledInPlace)
+{
+    TableSource src = program();
+    Graph g(&src);
+    seed(g, src, 1);
+    g.show_calls(0);
+    FDisplayObject *a = g.getobject(2);
+    g.manageselected(a);
+    g.toggle_selected_parameters();
+    EXPECT_EQ(a->function_name_for_display(), "a");
+    EXPECT_EQ(a->width, 3 * 8);
+    EXPECT_EQ(g.getobject(3)->function_name_for_display(), "b(int)");
+    EXPECT_EQ(g.keep_order, 0);
+}
+
 TEST(CallTreeGraph, RootsWithoutCallsComeFirstAndTheExtentHoldsEveryBox)
 {
     TableSource src({{1, "lone"}, {2, "top"}, {3, "leaf"}}, {{2, {3}}});
