@@ -290,6 +290,48 @@ TEST(CallTreeGraph, StretchPutsDummiesOnSkippedLevelsAndPreparingTakesThemOut)
     expectSymmetric(g);
 }
 
+TEST(CallTreeGraph, LevelsAreTheLongestPathFromARootAsSetLevelsGivesThem)
+{
+    // A shared graph with cycles: function i calls i+1, i+3 and, every
+    // fifth, i-4 (a cycle, cut by a recursion copy).
+    std::map<long long, std::string> names;
+    std::map<long long, std::vector<long long>> calls;
+    for (long long i = 1; i <= 60; ++i) {
+        names[i] = "g" + std::to_string(i);
+        for (long long c : {i + 1, i + 3, i % 5 == 0 ? i - 4 : 0})
+            if (c >= 1 && c <= 60)
+                calls[i].push_back(c);
+    }
+    TableSource src(names, calls);
+    Graph g(&src);
+    g.settings.ShowCallsAll = 1;
+    seed(g, src, 1);
+    g.show_calls(0);
+    g.prepare_for_display(0);
+    std::map<const FDisplayObject *, int> once;
+    std::vector<FDisplayObject *> all;
+    for (FDisplayObject *n : g.node_list()) {
+        all.push_back(n);
+        if (n->copy_for_recursion)
+            all.push_back(n->copy_for_recursion);
+    }
+    for (FDisplayObject *n : all) {
+        once[n] = n->level;
+        n->level = -1;
+    }
+    for (FDisplayObject *n : all)
+        if (n->callers.empty())
+            g.set_levels(n, 0);
+    for (FDisplayObject *n : all) {
+        EXPECT_EQ(n->level, once[n]) << label(n);
+        int deepest = -1;
+        for (const FDisplayObject *p : n->callers)
+            deepest = std::max(deepest, p->level);
+        EXPECT_EQ(n->level, deepest + 1) << label(n) << ": one more than its deepest caller";
+    }
+    EXPECT_GT(g.getobject(60)->level, 20);
+}
+
 TEST(CallTreeGraph, RecursionGetsOneGreyCopyPerFunction)
 {
     // a -> b -> a, and c -> a... c is reached from a too: a -> c -> a.

@@ -6,6 +6,14 @@
 // The model half (settings, seeding, showing and hiding, preparing and
 // laying out) lives in ctmodel.cpp and ctdisplay.cpp; drawing, the mouse,
 // the keyboard pop-up and find live in ctdraw.cpp.
+//
+// The graph paints through its hooks: a canvas overrides redraw_display
+// (CallTreeGraph::layout() places every node; vertical_offset() and
+// extent() then give the shift and the drawing's 32-bit size),
+// manageselected, redraw_node, hide_canvas/show_canvas,
+// begin_wait/end_wait and forget (a node about to be deleted). Walk the
+// graph by node_list() and each node's calls(), never by following calls
+// down from the roots: in a graph of shared callees the paths multiply.
 #pragma once
 
 #include "navcalltree/ctgraph.h"
