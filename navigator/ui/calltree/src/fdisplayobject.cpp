@@ -113,6 +113,28 @@ std::pair<int, int> FDisplayObject::text_position(int px, int py, int print_scal
     return {px + m, py + text_offset - d};
 }
 
+std::array<int, 4> FDisplayObject::line_to(const FDisplayObject *callee, int ox, int oy) const
+{
+    const int half = box_height / 2;
+    return {x + ox + width, y + oy + half, callee->x + ox, callee->y + oy + half};
+}
+
+std::array<int, 4> FDisplayObject::getline(const FDisplayObject *callee, int ox, int oy) const
+{
+    return {x + ox + width, y + oy, callee->x + ox, callee->y + oy};
+}
+
+bool FDisplayObject::onscreen(int ox, int oy, int left, int top, int w, int h) const
+{
+    const int X = x + ox, Y = y + oy;
+    return left <= X && X <= left + w && top <= Y && Y <= top + h;
+}
+
+int FDisplayObject::boxsize_in_pixels(const std::string &text) const
+{
+    return graph ? graph->text_width_of(text + "XX") : 0;
+}
+
 // --- links ---
 
 int FDisplayObject::dummies_to_child(const FDisplayObject *n) const
@@ -282,8 +304,8 @@ int FDisplayObject::position(std::vector<int> &level_y, std::vector<int> &level_
     long long yy = py;
     if (lvl == 0)
         reset_width(level_width);
-    if (name && graph)
-        width = graph->text_width_of(function_name_for_display() + "XX");
+    if (name)
+        width = boxsize_in_pixels(function_name_for_display());
     int p = read(level_y, lvl);
     if (p != kUnset && p < yy + g)
         yy = (long long)p - g;

@@ -227,6 +227,16 @@ TEST(CallTreeNode, OctagonAndTextPlaces)
     EXPECT_FALSE(FDisplayObject::writes_text("0x"));
     EXPECT_TRUE(FDisplayObject::writes_text("f(int)"));
 
+    // Lines: right edge middle to left edge middle (half of 15 is 7); the
+    // exposure tests take the top edges.
+    FDisplayObject callee("g()", "g", 1, 1, &g, 2);
+    n.x = 10, n.y = 20, callee.x = 70, callee.y = 40;
+    EXPECT_EQ(n.line_to(&callee, 20, 35), (std::array<int, 4>{80, 62, 90, 82}));
+    EXPECT_EQ(n.getline(&callee, 20, 35), (std::array<int, 4>{80, 55, 90, 75}));
+    EXPECT_TRUE(n.onscreen(20, 35, 30, 55, 0, 0));
+    EXPECT_FALSE(n.onscreen(20, 35, 31, 0, 100, 100));
+    EXPECT_FALSE(n.onscreen(20, 35, 0, 0, 29, 100));
+
     n.show_parameters = 0;
     EXPECT_EQ(n.function_name_for_display(), "f");
     n.show_parameters = 1;
@@ -494,6 +504,13 @@ TEST(CallTreeGraph, OrphansGoWhenTheSettingIsSwitchedOnExceptTheSelection)
     g.apply_settings(now);
     EXPECT_EQ(g.getobject(1)->function_name_for_display(), "main");
     EXPECT_EQ(g.getobject(1)->width, 6 * 8);
+
+    // Library functions switched: the selection goes.
+    ASSERT_NE(g.selected_node, nullptr);
+    now.ShowLibraryFunctions = 0;
+    EXPECT_EQ(g.apply_settings(now), 1);
+    EXPECT_EQ(g.selected_node, nullptr);
+    EXPECT_EQ(g.apply_settings(now), 0) << "nothing changed: no layout";
 }
 
 TEST(CallTreeGraph, ADummyWithManyCallsAndCallersIsReportedAndRemoved)
