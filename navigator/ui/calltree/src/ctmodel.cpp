@@ -546,6 +546,17 @@ void CallTreeGraph::extent(int client_w, int client_h, int *w, int *h) const
     *h = int(std::min<long long>(eh, 2147483647LL));
 }
 
+FDisplayObject *CallTreeGraph::node_at(int px, int py, int origin_x, int origin_y) const
+{
+    const int dy = vertical_offset();
+    for (FDisplayObject *n : nodes) {
+        const int left = n->x + kHorizontalOffset + origin_x, top = n->y + dy + origin_y;
+        if (left <= px && px <= left + n->width && top <= py && py <= top + n->box_height)
+            return n;
+    }
+    return nullptr;
+}
+
 // --- shown marks ---
 
 void CallTreeGraph::clear_shown_objects(std::vector<FDisplayObject *> &list)

@@ -643,6 +643,17 @@ TEST(CallTreeGraph, RootsWithoutCallsComeFirstAndTheExtentHoldsEveryBox)
     g.extent(1000, 1000, &w, &h);
     EXPECT_EQ(w, 1000);
     EXPECT_EQ(h, 1000);
+
+    // Hits: lone's box spans 20..108 across and 55..70 down.
+    struct Hit {
+        int x, y, ox, oy;
+        long long want;   // 0: none
+    } hits[] = {{20, 55, 0, 0, 1}, {108, 70, 0, 0, 1}, {109, 70, 0, 0, 0}, {20, 54, 0, 0, 0},
+                {110, 35, 0, 0, 3}, {40, 35, 0, 0, 2}, {20, 55, 5, 0, 0}, {25, 45, 5, -10, 1}};
+    for (const Hit &c : hits) {
+        FDisplayObject *n = g.node_at(c.x, c.y, c.ox, c.oy);
+        EXPECT_EQ(n ? n->function_id : 0, c.want) << c.x << "," << c.y;
+    }
 }
 
 TEST(CallTreeGraph, TallGraphsKeepTheirWholeHeightInThirtyTwoBits)

@@ -99,6 +99,7 @@ public:
     void nonpopup_class_hierarchy();
     void nonpopup_file();
     void selectfunction(FDisplayObject *node);
+    // (node_at gives the node under a point of the drawing.)
     FDisplayObject *getobjectat(int x, int y) const;
 
     DisplayMgr *displaymgr = nullptr;

@@ -103,6 +103,12 @@ public:
     // canvas coordinates, at least the client area's: 32 bits, no cap.
     void extent(int client_w, int client_h, int *w, int *h) const;
 
+    // The first node (in list order) whose box holds the point, bounds
+    // included, with the drawing's origin at (origin_x, origin_y) of the
+    // window: dummies and recursion copies are never hit, library nodes
+    // are (they are never selected).
+    FDisplayObject *node_at(int x, int y, int origin_x = 0, int origin_y = 0) const;
+
     // --- shown marks ---
     void clear_shown_objects(std::vector<FDisplayObject *> &list);
     void show_shown_objects();
