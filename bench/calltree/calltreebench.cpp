@@ -175,7 +175,6 @@ Run through_engine(API *api, int n)
         r = {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), g.node_list().size(),
              g.dummy_list().size()};
     }
-    source.release();
     api->CloseProject();
     return r;
 }

@@ -23,7 +23,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 class CallTreeView;
 class DisplayMgr;
@@ -38,13 +37,6 @@ public:
     // A function record as the call tree names it.
     static CtFunction describe(ApdFunction *f, long long id);
     static CtFunction describe(Sp<ApdFunction> &f);
-    // The record of a function, held as long as the source lives so that
-    // its lists are asked of the engine once.
-    Sp<ApdFunction> &record(long long id);
-    void release() { held_.clear(); }
-
-private:
-    std::unordered_map<long long, Sp<ApdFunction>> held_;
 };
 
 class CallTreeDisplay : public VizoDisplay, public CallTreeGraph {
