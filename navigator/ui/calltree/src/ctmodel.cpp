@@ -502,7 +502,13 @@ void CallTreeGraph::lattice_layout()
             isolated.push_back(n);
     for (FDisplayObject *n : isolated)
         n->lattice_layout(level_y, level_width);
-    auto candidate = [](FDisplayObject *n) { return n->level == 0 && !n->positioned && !n->hidden_library; };
+    // A hidden library root with calls is placed all the same (and not
+    // drawn): the functions it was expanded to before library functions
+    // were hidden would otherwise all be drawn unplaced, on top of each
+    // other at the origin.
+    auto candidate = [](FDisplayObject *n) {
+        return n->level == 0 && !n->positioned && (!n->hidden_library || !n->children.empty());
+    };
     for (size_t i = 0; i < nodes.size(); ++i) {
         FDisplayObject *n = nodes[i];
         if (!candidate(n))

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -672,6 +673,76 @@ TEST(CallTreeGraph, TallGraphsKeepTheirWholeHeightInThirtyTwoBits)
     int w = 0, h = 0;
     g.extent(100, 100, &w, &h);
     EXPECT_EQ(h, 2999 * 20 + 35 + 15);
+}
+
+TEST(CallTreeGraph, RandomCommandsKeepTheGraphWhole)
+{
+    // Random programs (shared callees, self calls, cycles, a library
+    // function) and random show and hide commands with random settings:
+    // after each, the edges hold both ways, every call goes one column
+    // right, every drawn node is placed, and the selection is in the graph.
+    for (unsigned run = 1; run <= 100; ++run) {
+        std::mt19937 rnd(run);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+        const int n = pick(5, 40);
+        std::map<long long, std::string> names;
+        std::map<long long, std::vector<long long>> calls;
+        for (int i = 1; i <= n; ++i) {
+            names[i] = "h" + std::to_string(i);
+            for (int k = pick(0, 3); k > 0; --k) {
+                long long c = pick(1, n);
+                if (std::find(calls[i].begin(), calls[i].end(), c) == calls[i].end())
+                    calls[i].push_back(c);
+            }
+        }
+        TableSource src(names, calls, {static_cast<long long>(pick(1, n))});
+        Graph g(&src);
+        for (int step = 0; step < 25; ++step) {
+            CallTreeSettings &st = g.settings;
+            st.ShowCallsLevel = pick(1, 3), st.ShowCallersLevel = pick(1, 3);
+            st.HideCallsLevel = pick(1, 3), st.HideCallersLevel = pick(1, 3);
+            st.ShowCallsAll = pick(0, 1), st.ShowCallersAll = pick(0, 1);
+            st.HideCallsAll = pick(0, 1), st.HideCallersAll = pick(0, 1);
+            st.LeaveIfCalledByOthers = pick(0, 1), st.LeaveIfCallerOfOthers = pick(0, 1);
+            st.RemoveOrphans = pick(0, 1), st.CompactView = pick(0, 1);
+            int op = pick(0, 6);
+            if (op == 0 || g.node_list().empty()) {
+                seed(g, src, pick(1, n));
+            } else {
+                g.manageselected(g.node_list()[size_t(pick(0, int(g.node_list().size()) - 1))]);
+                switch (op) {
+                case 1: g.show_calls(1); break;
+                case 2: g.show_callers(1); break;
+                case 3: g.hide_calls(); break;
+                case 4: g.hide_callers(); break;
+                case 5: g.toggle_selected_parameters(); break;
+                default: {
+                    CallTreeSettings now = g.settings;
+                    now.ShowLibraryFunctions = pick(0, 1);
+                    now.ShowParameters = pick(0, 1);
+                    g.apply_settings(now);
+                }
+                }
+            }
+            expectSymmetric(g);
+            for (const FDisplayObject *d : g.dummy_list())
+                for (size_t i = 0; i < d->calls().size(); ++i)
+                    EXPECT_EQ(d->callee(i)->level, d->level + 1);
+            for (const FDisplayObject *node : g.node_list()) {
+                for (size_t i = 0; i < node->calls().size(); ++i)
+                    EXPECT_EQ(node->callee(i)->level, node->level + 1) << run << " " << label(node);
+                if (!node->hidden_library) {
+                    EXPECT_TRUE(node->positioned) << run << " " << label(node) << " after command " << op << "\n"
+                                                  << edges(g);
+                }
+            }
+            if (g.selected_node) {
+                EXPECT_EQ(std::count(g.node_list().begin(), g.node_list().end(), g.selected_node), 1) << run;
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- settings
