@@ -468,16 +468,6 @@ void CallTreeGraph::layout()
 
 void CallTreeGraph::redraw_display(int) { layout(); }
 
-void CallTreeGraph::begin_root_pass()
-{
-    ++root_pass_;
-    walks_.clear();
-}
-
-bool CallTreeGraph::first_walk(const FDisplayObject *node, const FDisplayObject *child)
-{
-    return walks_.emplace(node, child).second;
-}
 
 FDisplayObject *CallTreeGraph::find_referenced_more_than_once(size_t from) const
 {

@@ -363,17 +363,25 @@ void FDisplayObject::set_to_max_value(std::vector<int> &level_y)
 // to be placed stay so until this root is done.
 void FDisplayObject::check_caller_references(FDisplayObject *child)
 {
-    if (graph && !graph->first_walk(this, child))
-        return;
     const size_t n = child->callers.size();
+    const int pass = graph ? graph->root_pass() : 0;
+    if (pass && child->caller_walks.size() < n)
+        child->caller_walks.resize(n, 0);
     for (size_t k = 0; k < child->callers.size(); ++k) {
         FDisplayObject *caller = child->callers[k];
         if (caller == this)
             continue;
-        if (caller->level == 0 && !caller->positioned)
+        if (caller->level == 0 && !caller->positioned) {
             caller->referenced_more_than_once = 1;
-        else if (caller->level != 0)
+        } else if (caller->level != 0) {
+            // The caller lists do not change while a root is placed.
+            if (pass && k < child->caller_walks.size()) {
+                if (child->caller_walks[k] == pass)
+                    continue;
+                child->caller_walks[k] = pass;
+            }
             child->check_caller_references(caller);
+        }
     }
     for (FDisplayObject *q : callers) {
         std::vector<TDisplayObject *> &list = q->children;

@@ -127,4 +127,6 @@ public:
     int positioned = 0;
     // Pass marks of the graph's walks (stretching, recursion cuts, columns).
     int stretched = 0, walked = 0, xpass = 0, on_path = 0;
+    // The root pass in which the walk up to each caller was made.
+    std::vector<int> caller_walks;
 };
