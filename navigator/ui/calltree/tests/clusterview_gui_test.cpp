@@ -1,0 +1,220 @@
+// The Cluster View on a real display against kstrndb: clusters of the
+// fixture project's classes made in the engine, the view opened from the
+// display manager with the clusters on the ellipse where the layout puts
+// them, one coloured from its pop-up's colour menu (its picture then shows
+// that colour on the screen), one deleted (the engine's list read back),
+// and the window closed by the window manager.
+#include "clustergui.h"
+
+#include "engine_project.h"
+
+#include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+
+#include <algorithm>
+#include <set>
+
+using clustergui::nodePixels;
+
+namespace {
+
+// The X colour database's "green" and "red" (the colours numbers 2 and 0
+// draw), and the active and not-active outline widths' ink.
+constexpr unsigned long kGreen = 0x00ff00, kRed = 0xff0000;
+
+class ClusterViewGui : public clustergui::ClusterGui {
+protected:
+    void SetUp() override
+    {
+        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n");
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
+        ModelDatabase::RegisterWithApi();
+        api_ = new API("clusterview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        ASSERT_EQ(api_->ApiInitialise("clusterview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
+                  1);
+        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
+        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        db_ = ModelDatabase::instance();
+        db_->set_executable_loaded(1);
+        // Colours by name, whatever the screen.
+        ApplicationCluster::set_monochrome(0);
+        register_cluster_view();
+    }
+    void TearDown() override
+    {
+        mgr_.reset();
+        delete api_;
+        KitGui::TearDown();
+    }
+    // A cluster of the named classes, made in the engine as the Class View
+    // makes one, with its display settings.
+    long long makeCluster(const char *name, std::vector<std::string> classes)
+    {
+        long long id = db_->AddCluster(name);
+        EXPECT_NE(id, 0) << name;
+        ApdClasses *all = db_->class_hierarchy();
+        ApdClasses members(int(classes.size()));
+        int n = 0;
+        for (int i = 0; all && i < all->count(); ++i)
+            if (std::find(classes.begin(), classes.end(), all->classp(i)->name()) != classes.end())
+                members.set(all->classp(i), n++);
+        EXPECT_EQ(n, int(classes.size())) << name;
+        EXPECT_EQ(db_->ClusterAddClasses(id, &members), 1) << name;
+        Sp<ApdCluster> handle(id, APD_CLUSTER);
+        db_->add_cluster(handle);
+        for (int i = 0; i < n; ++i)
+            members.classp(i)->set_cluster(handle);
+        return id;
+    }
+    std::set<std::string> engineClusters()
+    {
+        std::set<std::string> out;
+        ApdClusters *c = db_->ApdGetClusters();
+        for (int i = 0; c && i < c->count(); ++i)
+            out.insert(c->cluster(i)->name());
+        delete c;
+        return out;
+    }
+    ClusterView *open()
+    {
+        DisplayView *v = mgr_->open(kViewCluster);
+        EXPECT_NE(v, nullptr);
+        auto *view = v ? static_cast<ClusterView *>(v->window()) : nullptr;
+        EXPECT_TRUE(view && view->isA(&ClusterViewCls));
+        EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
+        settle();
+        return view;
+    }
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    API *api_ = nullptr;
+    ModelDatabase *db_ = nullptr;
+};
+
+TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
+{
+    long long tools = makeCluster("Tools", {"Box", "Hinge"});
+    long long shapes = makeCluster("Shapes", {"Shape", "Square"});
+    makeCluster("Paints", {"Palette"});
+    ASSERT_EQ(engineClusters(), (std::set<std::string>{"Paints", "Shapes", "Tools"}));
+    // Every cluster red to begin with, so that a colour chosen shows.
+    for (int i = 0; i < db_->no_of_clusters(); ++i)
+        db_->clusterAt(i)->clusterNoD = 0;
+
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    ASSERT_EQ(c->nodes.size(), 3u);
+    // Three clusters with radius 100: on the ellipse clockwise from its
+    // right-hand end, the centre moved so that the leftmost and topmost
+    // pictures stand 50 pixels in.
+    const int places[3][2] = {{200, 0}, {-99, 86}, {-100, -86}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c->nodes[size_t(i)]->x, places[i][0]) << i;
+        EXPECT_EQ(c->nodes[size_t(i)]->y, places[i][1]) << i;
+    }
+    EXPECT_EQ(c->shift_x, 150);
+    EXPECT_EQ(c->shift_y, 136);
+    // Each picture on the screen, in red, with nothing green yet, and its
+    // name in black above it (the topmost one's too).
+    for (auto &n : c->nodes) {
+        EXPECT_GT(nodePixels(c, n.get(), kRed), 40) << n->name;
+        EXPECT_EQ(nodePixels(c, n.get(), kGreen), 0) << n->name;
+        EXPECT_GT(clustergui::pixelsOf(c->widget(), c->screenX(n.get()) - 20,
+                                       c->screenY(n.get()) - n->picture_h / 2 - 12, 60, 20, 0x000000),
+                  5)
+            << n->name;
+    }
+    shot("clusterview");
+
+    // Colour: the pop-up of Tools, its colour menu, "Col green".
+    ClusterDisplayObject *t = c->getobject(tools);
+    ASSERT_NE(t, nullptr);
+    VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
+    ASSERT_NE(colours->item(14), nullptr);
+    EXPECT_STREQ(colours->item(2)->label(), "Col green");
+    chooseFromPopup(v, t, ClusterView::kColourMenu, 2);
+    ApplicationCluster *settings = db_->get_cluster(Sp<ApdCluster>(tools, APD_CLUSTER));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitFor([&] { return settings->clusterNoD == 2; }));
+    settle();
+    EXPECT_GT(nodePixels(c, t, kGreen), 40);
+    EXPECT_EQ(nodePixels(c, t, kRed), 0);
+    for (auto &n : c->nodes)
+        if (n.get() != t) {
+            EXPECT_EQ(nodePixels(c, n.get(), kGreen), 0) << n->name;
+            EXPECT_GT(nodePixels(c, n.get(), kRed), 40) << n->name;
+        }
+    shot("clusterview-coloured");
+
+    // Delete: the pop-up of Shapes, "Delete Cluster". The engine no longer
+    // lists it, its settings are gone, its classes belong to no cluster,
+    // and the canvas shows the two left on the ellipse.
+    ClusterDisplayObject *s = c->getobject(shapes);
+    ASSERT_NE(s, nullptr);
+    chooseFromPopup(v, s, 6, 0);
+    ASSERT_TRUE(waitFor([&] { return c->nodes.size() == 2; })) << faultLog();
+    EXPECT_EQ(engineClusters(), (std::set<std::string>{"Paints", "Tools"}));
+    EXPECT_EQ(db_->get_cluster(Sp<ApdCluster>(shapes, APD_CLUSTER)), nullptr);
+    ApdClasses *all = db_->class_hierarchy();
+    for (int i = 0; all && i < all->count(); ++i) {
+        std::string name = all->classp(i)->name();
+        if (name == "Shape" || name == "Square") {
+            EXPECT_EQ(all->classp(i)->cluster().id(), 0) << name;
+        }
+        if (name == "Box") {
+            EXPECT_EQ(all->classp(i)->cluster().id(), tools);
+        }
+    }
+    EXPECT_EQ(c->getobject(shapes), nullptr);
+    EXPECT_EQ(c->nodes[0]->x, 200);
+    EXPECT_EQ(c->nodes[1]->x, -199);
+    settle();
+    // The kept node keeps its colour.
+    t = c->getobject(tools);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GT(nodePixels(c, t, kGreen), 40);
+    shot("clusterview-deleted");
+
+    // Closed by the window manager: the display manager forgets it and the
+    // geometry and radius are in the profile.
+    wmClose(v->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCluster) == 0; }));
+    EXPECT_EQ(profile_int("ClusterDisplay", "radius", -1), 100);
+    EXPECT_EQ(profile_int("ClusterView", "w", -1) > 0, true);
+}
+
+// The radius comes from the profile and goes back to it when the view
+// closes; the colour menu of a monochrome screen has the five grey levels.
+TEST_F(ClusterViewGui, RadiusFromTheProfileAndTheGreyMenu)
+{
+    profile_write("ClusterDisplay", "radius", "60");
+    ApplicationCluster::set_monochrome(1);
+    makeCluster("Tools", {"Box"});
+    makeCluster("Shapes", {"Shape"});
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->canvas->nodes.size(), 2u);
+    EXPECT_EQ(v->canvas->nodes[0]->x, 120);
+    EXPECT_EQ(v->canvas->nodes[1]->x, -119);
+    VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
+    EXPECT_NE(colours->item(4), nullptr);
+    EXPECT_EQ(colours->item(5), nullptr);
+    EXPECT_STREQ(colours->item(1)->label(), "Col lightgrey");
+    // A number past the grey levels is taken as 0.
+    v->canvas->current_node = v->canvas->nodes[0].get();
+    ApplicationCluster *settings = db_->get_cluster(v->canvas->nodes[0]->cluster);
+    ASSERT_NE(settings, nullptr);
+    settings->clusterNoD = 3;
+    v->setClusterColour(9);
+    EXPECT_EQ(settings->clusterNoD, 0);
+    profile_write("ClusterDisplay", "radius", "100");
+    v->canvas->radius = 60;
+    mgr_->close_kind(kViewCluster);
+    EXPECT_EQ(profile_int("ClusterDisplay", "radius", -1), 60);
+    ApplicationCluster::set_monochrome(0);
+}
+
+}  // namespace
