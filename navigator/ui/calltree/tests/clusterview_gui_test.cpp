@@ -218,3 +218,51 @@ TEST_F(ClusterViewGui, RadiusFromTheProfileAndTheGreyMenu)
 }
 
 }  // namespace
+
+namespace {
+
+// While the program runs the view offers no pop-up and its Close and
+// Clusters items are off; a left click in the canvas gives them back. The
+// name options toggle their items and go to the profile.
+TEST_F(ClusterViewGui, RunStatesAndNameOptions)
+{
+    long long tools = makeCluster("Tools", {"Box", "Hinge"});
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    ClusterDisplayObject *t = c->getobject(tools);
+    ASSERT_NE(t, nullptr);
+    VizoMenuCollection *menus = v->drawing_area->menus;
+    EXPECT_EQ(menus->enabled(0, 0), 1);
+    EXPECT_EQ(menus->enabled(1, 2), 1);
+
+    mgr_->view(kViewCluster)->run();
+    EXPECT_EQ(menus->enabled(0, 0), 0);
+    EXPECT_EQ(menus->enabled(1, 2), 0);
+    // A right press on the node while running: no selection, no menu.
+    Position px, py;
+    XtTranslateCoords(c->widget(), Position(c->screenX(t)), Position(c->screenY(t)), &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
+    settle();
+    EXPECT_EQ(c->selected_node, nullptr);
+    EXPECT_EQ(c->current_node, nullptr);
+    VMenuItem *first = menus->menu(ClusterView::kPopupMenu)->item(0);
+    EXPECT_FALSE(first->widget() && viewable(first->widget()));
+    // A left click in the canvas: the items are back.
+    xdo("click 1");
+    ASSERT_TRUE(waitFor([&] { return menus->enabled(0, 0) == 1; }));
+    EXPECT_EQ(menus->enabled(1, 2), 1);
+    mgr_->view(kViewCluster)->halt();
+
+    // The name options start checked (profile defaults) and toggle.
+    EXPECT_EQ(menus->checked(1, 0), 1);
+    EXPECT_EQ(menus->checked(1, 1), 1);
+    menus->menu(1)->item(0)->activate();
+    EXPECT_EQ(menus->checked(1, 0), 0);
+    EXPECT_EQ(c->expandnames, 0);
+    mgr_->close_kind(kViewCluster);
+    EXPECT_EQ(profile_int("ClusterView", "expandnames", -1), 0);
+    EXPECT_EQ(profile_int("ClusterView", "fullmessagenames", -1), 1);
+}
+
+}  // namespace
