@@ -14,6 +14,8 @@
 #include <navbase/fault.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listdlg.h>
+#include <views/vmenu.h>
 #include <views/vdraw.h>
 #include <views/vprint.h>
 
@@ -400,6 +402,29 @@ int ClusterDisplay::execute_rmouseDn(int x, int y, ClusterDisplayObject *node)
         owner->popupat(node, rx, ry);
     }
     return 1;
+}
+
+void ClusterDisplay::simulate_rmouseDn(int kind)
+{
+    if (kind != 0 || !owner || !owner->stopped())
+        return;
+    ListDialog d(this);
+    d.updating_listbox(1);
+    for (auto &n : nodes)
+        d.addto_listbox(n->name.c_str());
+    d.updating_listbox(0);
+    if (choose)
+        choose(&d);
+    else
+        d.show();
+    const char *chosen = d.selected_text();
+    auto n = std::find_if(nodes.begin(), nodes.end(), [&](auto &m) { return chosen && m->name == chosen; });
+    if (n == nodes.end())
+        return;
+    // The menu opens as at a right-button press.
+    simulated_popup_window = this;
+    execute_rmouseDn(0, 0, n->get());
+    simulated_popup_window = nullptr;
 }
 
 // ---- calls and returns ---------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <model/apdclust.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listdlg.h>
+#include <navwidgets/listbox.h>
 
 #include <algorithm>
 #include <set>
@@ -263,6 +265,51 @@ TEST_F(ClusterViewGui, RunStatesAndNameOptions)
     mgr_->close_kind(kViewCluster);
     EXPECT_EQ(profile_int("ClusterView", "expandnames", -1), 0);
     EXPECT_EQ(profile_int("ClusterView", "fullmessagenames", -1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The pop-up from the keyboard: the Clusters item with Shift and Control
+// held lists the clusters by name; the one chosen becomes the current
+// cluster and gets its pop-up.
+TEST_F(ClusterViewGui, KeyboardAccessToAClustersPopUp)
+{
+    makeCluster("Tools", {"Box"});
+    long long shapes = makeCluster("Shapes", {"Shape"});
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    std::vector<std::string> listed;
+    c->choose = [&](ListDialog *d) {
+        // The keys did their work: let go before choosing in the list.
+        xdo("keyup ctrl keyup shift");
+        for (int i = 0; i < d->list->count(); ++i)
+            listed.push_back(d->list->stringAt(i).gets());
+        // A double click on the first line chooses it.
+        kitgui::After act(300, [&] {
+            Widget lw = d->list->list();
+            ASSERT_TRUE(waitFor([&] { return viewable(lw); }));
+            settle();
+            Position x, y;
+            XtTranslateCoords(lw, 20, 8, &x, &y);
+            xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 60 1");
+        });
+        d->show();
+    };
+    std::vector<std::string> told;
+    v->tell = [&](const char *text) { told.push_back(text); };
+    xdo("keydown shift keydown ctrl");
+    v->drawing_area->menus->menu(1)->item(2)->activate();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Shapes", "Tools"}));
+    EXPECT_EQ(c->current_node, c->getobject(shapes));
+    VMenuItem *first = v->drawing_area->menus->menu(ClusterView::kPopupMenu)->item(0);
+    ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
+    shot("clusterview-keyboard");
+    xdo("key Escape");
+    ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
 }
 
 }  // namespace

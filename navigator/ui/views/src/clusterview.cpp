@@ -209,7 +209,10 @@ long ClusterView::full_message_names(VObject &)
 
 long ClusterView::settings(VObject &)
 {
-    if (settings_dialog())
+    // Shift and Control: the clusters' pop-ups from the keyboard.
+    if (notifier.keyStatus(VNotifier::KeyShift) && notifier.keyStatus(VNotifier::KeyControl))
+        canvas->simulate_rmouseDn(0);
+    else if (settings_dialog())
         settings_dialog()(this);
     else if (tell)
         tell("Clusters: not available in this release");

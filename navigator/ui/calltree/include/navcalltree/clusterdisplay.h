@@ -111,6 +111,13 @@ public:
     // menu for it; a press on empty canvas clears the selection. Nothing
     // while the application runs.
     int execute_rmouseDn(int x, int y, ClusterDisplayObject *node);
+    // The pop-up from the keyboard: kind 0 lists the clusters by name and
+    // the one chosen gets its pop-up as from the right button. (Kind 1,
+    // the menus of the call names, has nothing to offer: the names are
+    // drawn, not windows with menus of their own.) `choose` runs the list
+    // (a test answers it); by default it is shown modally.
+    void simulate_rmouseDn(int kind);
+    std::function<void(class ListDialog *)> choose;
 
     // ---- calls and returns ----
     // The engine's records come with the data model's triggers and go when
