@@ -16,6 +16,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/listdlg.h>
 #include <views/vmenu.h>
+#include <views/vnotifier.h>
 #include <views/vdraw.h>
 #include <views/vprint.h>
 
@@ -383,6 +384,25 @@ int ClusterDisplay::mouseDn(int, int)
 }
 
 int ClusterDisplay::rmouseDn(int x, int y) { return execute_rmouseDn(x, y, nullptr); }
+
+int ClusterDisplay::mouseMv(int x, int y, int)
+{
+    if (owner && owner->stopped())
+        change_pointer_for_popup(this, getObjAt(x, y) != nullptr);
+    return 1;
+}
+
+int ClusterDisplay::mouseEnter(int)
+{
+    notifier.mouseTracking(true);
+    return 1;
+}
+
+int ClusterDisplay::mouseExit(int)
+{
+    notifier.mouseTracking(false);
+    return 1;
+}
 
 int ClusterDisplay::execute_rmouseDn(int x, int y, ClusterDisplayObject *node)
 {

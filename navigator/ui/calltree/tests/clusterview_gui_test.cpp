@@ -16,6 +16,8 @@
 #include <navwidgets/listdlg.h>
 #include <navwidgets/listbox.h>
 
+#include <X11/extensions/Xfixes.h>
+
 #include <algorithm>
 #include <set>
 
@@ -310,6 +312,48 @@ TEST_F(ClusterViewGui, KeyboardAccessToAClustersPopUp)
     shot("clusterview-keyboard");
     xdo("key Escape");
     ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer's image as the server shows it now.
+std::vector<unsigned long> pointerImage()
+{
+    XSync(notifier.display(), False);
+    XFixesCursorImage *c = XFixesGetCursorImage(notifier.display());
+    std::vector<unsigned long> out;
+    if (c) {
+        out.assign(c->pixels, c->pixels + size_t(c->width) * c->height);
+        XFree(c);
+    }
+    return out;
+}
+
+// Over a cluster the pointer shows that a pop-up is there; beside every
+// cluster it is the canvas's own again.
+TEST_F(ClusterViewGui, ThePointerShowsThePopUpOverACluster)
+{
+    long long tools = makeCluster("Tools", {"Box"});
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    ClusterDisplayObject *t = c->getobject(tools);
+    ASSERT_NE(t, nullptr);
+    auto moveTo = [&](int x, int y) {
+        Position px, py;
+        XtTranslateCoords(c->widget(), Position(x), Position(y), &px, &py);
+        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    };
+    moveTo(c->screenX(t) + 150, c->screenY(t) + 120);
+    settle();
+    std::vector<unsigned long> beside = pointerImage();
+    ASSERT_FALSE(beside.empty());
+    moveTo(c->screenX(t), c->screenY(t));
+    ASSERT_TRUE(waitFor([&] { return pointerImage() != beside; }));
+    moveTo(c->screenX(t) + 150, c->screenY(t) + 121);
+    ASSERT_TRUE(waitFor([&] { return pointerImage() == beside; }));
 }
 
 }  // namespace

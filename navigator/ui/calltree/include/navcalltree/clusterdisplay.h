@@ -107,6 +107,12 @@ public:
     // ---- mouse ----
     int mouseDn(int x, int y) override;
     int rmouseDn(int x, int y) override;
+    // Over a node (while the program is stopped) the pointer takes the
+    // pop-up shape: a menu is there; the canvas follows the pointer while
+    // it is inside.
+    int mouseMv(int x, int y, int buttons) override;
+    int mouseEnter(int) override;
+    int mouseExit(int) override;
     // Selects the node (or the one under the point) and pops up the view's
     // menu for it; a press on empty canvas clears the selection. Nothing
     // while the application runs.
