@@ -265,6 +265,8 @@ TEST_F(ClusterViewGui, RunStatesAndNameOptions)
     EXPECT_EQ(menus->checked(1, 0), 0);
     EXPECT_EQ(c->expandnames, 0);
     mgr_->close_kind(kViewCluster);
+    // Its registrations with the data model went with it, each once.
+    EXPECT_EQ(faultLog().find("Unregister"), std::string::npos) << faultLog();
     EXPECT_EQ(profile_int("ClusterView", "expandnames", -1), 0);
     EXPECT_EQ(profile_int("ClusterView", "fullmessagenames", -1), 1);
 }
