@@ -247,7 +247,6 @@ long ClusterView::delete_cluster(VObject &)
         return 1;
     long long id = node->clusterID();
     if (canvas->delete_cluster(node)) {
-        drawing_area->selected = nullptr;
         if (drawing_area->displaymgr)
             drawing_area->displaymgr->updateClusters();
         else
@@ -307,6 +306,8 @@ void ClusterView::disablemenus()
 
 void ClusterView::recreateDisplay()
 {
+    // The node the pop-up was opened on may go with the rebuilding.
+    drawing_area->selected = nullptr;
     if (canvas)
         canvas->recreateDisplay();
 }
