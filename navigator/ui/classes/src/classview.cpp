@@ -14,6 +14,7 @@
 #include <navbase/fault.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navviews/viewentry.h>
 #include <navviews/viewprefs.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
@@ -485,18 +486,10 @@ AppClassView *AppClassView::limited_view(const std::string &name)
 }
 
 namespace {
-class ClassViewEntry : public DisplayView {
+class ClassViewEntry : public AppViewEntry<AppClassView> {
 public:
-    explicit ClassViewEntry(AppClassView *v) : view(v) { view->entry = this; }
-    ~ClassViewEntry() override { delete view; }
-    VWindow *window() override { return view; }
-    BrowserMgr *browser_manager() override { return view->browsers; }
-    void run() override { view->run(); }
-    void halt() override { view->halt(); }
-    void completed() override { view->completed(); }
-    void terminate() override { view->terminate(); }
+    using AppViewEntry::AppViewEntry;
     void showclass(const char *name) override { view->showclass(name); }
-    AppClassView *view;
 };
 
 DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)

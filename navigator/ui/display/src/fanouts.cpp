@@ -176,6 +176,13 @@ void DisplayMgr::deleteClusterMessageViews(long long clusterId)
     }
 }
 
+void DisplayMgr::updateClusters()
+{
+    for (DisplayViewKind kind : {kViewCluster, kViewClusterList})
+        for (int i = 0; i < count(kind); ++i)
+            view(kind, i)->recreate_clusters();
+}
+
 // ---- the cursor walk -----------------------------------------------------------
 
 // Every window the display manager holds, each with the parts that keep a

@@ -188,9 +188,17 @@ void VizoDisplay::unregisterTriggers()
     if (registeredWith_ && registeredWith_ == ApplBase) {
         DBCallbacks &c = ApplBase->callbacks();
         c.Unregister(kTrigClassInclusion, updateClassesCB, this);
-        c.Unregister(returnTrigger_, addReturnCB, this);
+        if (returnTrigger_)
+            c.Unregister(returnTrigger_, addReturnCB, this);
     }
     registeredWith_ = nullptr;
+    returnTrigger_ = 0;
+}
+
+void VizoDisplay::drop_return_trigger()
+{
+    if (registeredWith_ && registeredWith_ == ApplBase && returnTrigger_)
+        ApplBase->callbacks().Unregister(returnTrigger_, addReturnCB, this);
     returnTrigger_ = 0;
 }
 

@@ -74,7 +74,7 @@ void MainControl::loading()
 
 void MainControl::toggle(const char *button, int flag)
 {
-    if (control_bars && control_bars->toolbar)
+    if (button && control_bars && control_bars->toolbar)
         if (LToolBarButton *b = control_bars->toolbar->button(button))
             b->toggle();
     if (flag >= 0)
@@ -87,6 +87,7 @@ void MainControl::functionlist_button_set_state() { toggle("FuncBtn", FunctionLi
 void MainControl::classlist_button_set_state() { toggle("ClassListBtn", ClassList); }
 void MainControl::filelist_button_set_state() { toggle("FilesBtn", FileList); }
 void MainControl::functiontree_button_set_state() { toggle("FuncTreeBtn", FunctionTree); }
+void MainControl::clusterview_button_set_state() { toggle(nullptr, Clusters); }
 void MainControl::prefs_button_set_state() { toggle("PrefsBtn", -1); }
 
 long MainControl::newProject(VObject &) { return main_view->new_project(none()), 1; }

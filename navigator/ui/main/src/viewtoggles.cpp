@@ -1,4 +1,5 @@
-// The Display menu's six project views and their tool-bar buttons. Each
+// The Display menu's project views, their tool-bar buttons and the Cluster
+// View (which has none). Each
 // entry is a toggle on the display manager: the tool bar's button-down
 // flag says whether the view is open, the toggle opens or closes it, sets
 // the entry's check mark and then flips the button, so that flag, button,
@@ -27,6 +28,7 @@ const Toggle kToggles[] = {
     {3, kViewCallTree, MainControl::FunctionTree, &MainControl::functiontree_button_set_state},
     {4, kViewModuleList, MainControl::ModuleList, &MainControl::modulelist_button_set_state},
     {5, kViewFileList, MainControl::FileList, &MainControl::filelist_button_set_state},
+    {6, kViewCluster, MainControl::Clusters, &MainControl::clusterview_button_set_state},
 };
 
 const Toggle *toggle_of(DisplayViewKind kind)
@@ -80,6 +82,7 @@ long MainView::function_list(VObject &) { toggle_view(kViewFunctionList); return
 long MainView::function_calltree(VObject &) { toggle_view(kViewCallTree); return 0; }
 long MainView::module_list(VObject &) { toggle_view(kViewModuleList); return 0; }
 long MainView::file_list(VObject &) { toggle_view(kViewFileList); return 0; }
+long MainView::cluster_view(VObject &) { toggle_view(kViewCluster); return 0; }
 
 long MainView::raiseClassList(VObject &) { if (displaymgr) displaymgr->raise(kViewClassList); return 0; }
 long MainView::raiseClassDisplay(VObject &) { if (displaymgr) displaymgr->raise(kViewClass); return 0; }

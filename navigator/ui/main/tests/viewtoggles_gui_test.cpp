@@ -248,3 +248,35 @@ TEST_F(ViewToggles, WaitDialogStartTickAbortEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// The Cluster View's entry, which has no tool-bar button: the menu opens
+// and closes it with its tick, and a view closed from its own window
+// unticks it.
+TEST_F(ViewToggles, TheClusterViewEntryOpensAndClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewCluster, make_view<kViewCluster>);
+    main->opened_project(1);
+    EXPECT_EQ(main->menus->enabled(1, 6), 1);
+    EXPECT_STREQ(main->menus->menu(1)->item(6)->label(), "Cluster View");
+    opened.clear();
+    deleted.clear();
+    main->cluster_view(*main);
+    EXPECT_EQ(main->menus->checked(1, 6), 1);
+    EXPECT_EQ(displaymgr->count(kViewCluster), 1);
+    EXPECT_EQ(opened[kViewCluster], 1);
+    displaymgr->view_exit(displaymgr->view(kViewCluster, 0));
+    EXPECT_EQ(main->menus->checked(1, 6), 0);
+    EXPECT_EQ(displaymgr->count(kViewCluster), 0);
+    EXPECT_EQ(deleted[kViewCluster], 1);
+    main->cluster_view(*main);
+    main->cluster_view(*main);
+    EXPECT_EQ(main->menus->checked(1, 6), 0);
+    EXPECT_EQ(opened[kViewCluster], 2);
+    EXPECT_EQ(deleted[kViewCluster], 2);
+    DisplayMgr::register_view(kViewCluster, nullptr);
+}
+
+}  // namespace

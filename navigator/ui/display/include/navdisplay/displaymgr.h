@@ -150,6 +150,8 @@ public:
     virtual void redraw(int) {}
     virtual void redraw_for_threads() {}
     virtual void resetClusterBitmaps() {}
+    // The clusters changed (one was made or deleted): asked for again.
+    virtual void recreate_clusters() {}
     // The filter view: a new list of new strings, the lines of its loaded
     // files (the caller frees both); null without any.
     virtual VOrdCollect *loaded_filters() { return nullptr; }
@@ -390,6 +392,8 @@ public:
     int things_are_hidden() const;
     // Closes the message views of one cluster (its 64-bit id).
     void deleteClusterMessageViews(long long clusterId);
+    // The clusters changed: every cluster display asks for them again.
+    void updateClusters();
     // Trigger 50: the tree views' reference lines, once per batch of
     // engine events, when a return asked for it (redrawReferencesD).
     void redrawReferencesLater();

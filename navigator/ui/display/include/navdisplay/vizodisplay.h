@@ -255,6 +255,9 @@ public:
 
 protected:
     void build(Widget parentWidget) override;
+    // For a canvas that follows returns through a registration of its own:
+    // the base's return registration is taken back.
+    void drop_return_trigger();
 
 private:
     friend class MotifSurface;

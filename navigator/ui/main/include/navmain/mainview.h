@@ -41,10 +41,12 @@ public:
     void classlist_button_set_state();
     void filelist_button_set_state();
     void functiontree_button_set_state();
+    // The Cluster View has no tool-bar button: only its flag follows.
+    void clusterview_button_set_state();
     void prefs_button_set_state();
 
     // One flag per view button, 1 while its view is open.
-    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Views };
+    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, Views };
     int down[Views] = {};
 
     // Button bindings (each calls one main-window operation).
@@ -161,6 +163,7 @@ public:
     long function_calltree(VObject &);
     long module_list(VObject &);
     long file_list(VObject &);
+    long cluster_view(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
     long raiseFunctionList(VObject &);
