@@ -7,6 +7,8 @@
 // the source holds, and every window closed by the window manager.
 #include "listwindows_gui.h"
 
+#include <model/apdfile.h>
+
 using ClassListGui = ListWindowsGui;
 
 TEST_F(ClassListGui, EveryClassOfTheEngineListedAndTheWindowManagerClosesIt)
@@ -231,4 +233,69 @@ TEST_F(ClassListGui, TheClassViewOpensTheDataMembersAndSymbolsOfItsClass)
     shot("classview-symbols");
     mgr_->close_kind(kViewClass);
     EXPECT_EQ(mgr_->count(kViewClass), 0);
+}
+
+TEST_F(ClassListGui, ThePopUpOfALineActsOnItsClass)
+{
+    ClassInfo *w = open();
+    ASSERT_NE(w, nullptr);
+    int line = line_of(w, "Palette");
+    w->list->set_to_top();
+    settle();
+    // The pointer's place over Palette's line, found through the list.
+    int y = 0, top = 0, bottom = 0;
+    while (y < int(w->list->list()->core.height) && w->list->getLineFromPoint(10, y, &top, &bottom, 0) != line)
+        ++y;
+    ASSERT_LT(y, int(w->list->list()->core.height));
+    Position px, py;
+    XtTranslateCoords(w->list->list(), 20, Position(y + 2), &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
+    VMenuItem *first = w->menus->menu(2)->item(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
+    EXPECT_EQ(w->popup_line, line);
+    // Symbols / Constants, dragged to and released on, as a user picks.
+    Widget cascade = w->menus->menu(4)->menu()->cascadeButton();
+    ASSERT_NE(cascade, nullptr);
+    XtTranslateCoords(cascade, Position(cascade->core.width / 2), Position(cascade->core.height / 2), &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    VMenuItem *item = w->menus->menu(4)->item(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->label(), "Constants");
+    ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+    shot("classlist-popup");
+    Widget iw = item->widget();
+    XtTranslateCoords(iw, Position(iw->core.width / 2), Position(iw->core.height / 2), &px, &py);
+    xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    settle();
+    xdo("mouseup 3");
+    ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
+    EXPECT_EQ(lines(w->symbolinfos[0]->list), std::vector<std::string>{"SLOTS"});
+}
+
+TEST_F(ClassListGui, TheMacrosOfAFile)
+{
+    // As the file and module windows open it: the macros of shape.h.
+    ModelDatabase *db = ModelDatabase::instance();
+    ApdFiles *files = db->ApdGetFiles("*");
+    ASSERT_NE(files, nullptr);
+    long long id = 0;
+    for (int i = 0; i < files->count(); ++i) {
+        std::string name = files->file(i)->name();
+        if (name.size() >= 7 && name.compare(name.size() - 7, 7, "shape.h") == 0)
+            id = files->file(i).id();
+    }
+    delete files;
+    ASSERT_NE(id, 0);
+    bool closed = false;
+    auto *s = new SymbolInfo(SymbolInfo::OwnerFile, id, "shape.h", mgr_.get(), "Macro symbol", 2,
+                             [&](SymbolInfo *) { closed = true; });
+    s->show();
+    ASSERT_TRUE(waitFor([&] { return viewable(s->list->widget()); }));
+    // The fixture's header defines its guard and one macro.
+    std::vector<std::string> l = lines(s->list);
+    EXPECT_EQ(std::set<std::string>(l.begin(), l.end()), (std::set<std::string>{"SHAPE_H", "SHAPE_VERSION"}));
+    shot("symbols-macros");
+    wmClose(s->outer());
+    ASSERT_TRUE(waitFor([&] { return closed; }));
 }
