@@ -7,6 +7,8 @@
 // median of the rounds.
 #include "celvane/testsupport.h"
 
+#include "../lib/kitbench.h"
+
 #include <navwidgets/refilter.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
@@ -21,17 +23,9 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using namespace kitbench;
 
 namespace {
-
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::vector<std::string> all;
 
@@ -59,13 +53,6 @@ struct Owner : VObject {
         return 1;
     }
 };
-
-void flush()
-{
-    XSync(notifier.display(), False);
-    while (notifier.yield()) {
-    }
-}
 
 }  // namespace
 

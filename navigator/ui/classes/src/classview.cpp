@@ -236,6 +236,11 @@ AppClassView::~AppClassView()
         ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassViewUpdateClasses, this);
     for (AppClassView *v : limited_views)
         delete v;
+    while (!class_windows.empty()) {
+        VWindow *w = class_windows.back();
+        class_windows.pop_back();
+        delete w;
+    }
     savesize();
     delete toolbar;
 }
@@ -351,13 +356,38 @@ long AppClassView::on_current(VObject &o, long (AppClassView::*command)(VObject 
     return (this->*command)(o);
 }
 
-// The member, symbol, source and cross-reference windows of a class come
-// with later releases.
+// The member function, source and cross-reference windows of a class come
+// with later releases; the data member and symbol windows through their
+// openers.
 long AppClassView::m_edit_definition(VObject &) { return not_yet("Edit definition"); }
 long AppClassView::m_member_functions(VObject &) { return not_yet("Member functions"); }
-long AppClassView::m_data_members(VObject &) { return not_yet("Data members"); }
-long AppClassView::m_enum_symbol(VObject &) { return not_yet("Enumerations"); }
-long AppClassView::m_const_symbol(VObject &) { return not_yet("Constants"); }
+long AppClassView::m_data_members(VObject &) { return open_class_window(DataMembers, "Data members"); }
+long AppClassView::m_enum_symbol(VObject &) { return open_class_window(Enumerations, "Enumerations"); }
+long AppClassView::m_const_symbol(VObject &) { return open_class_window(Constants, "Constants"); }
+
+AppClassView::ClassWindowOpener &AppClassView::class_window_opener(ClassWindow what)
+{
+    static ClassWindowOpener openers[ClassWindowKinds] = {};
+    return openers[what];
+}
+
+long AppClassView::open_class_window(ClassWindow what, const char *operation)
+{
+    ClassWindowOpener open = class_window_opener(what);
+    if (!open)
+        return not_yet(operation);
+    if (!current_class || !current_class->label)
+        return 0;
+    VWindow *w = open(this, what, current_class->class_id, current_class->label->c_str());
+    if (w)
+        class_windows.push_back(w);
+    return w ? 1 : 0;
+}
+
+void AppClassView::forget_class_window(VWindow *w)
+{
+    class_windows.erase(std::remove(class_windows.begin(), class_windows.end(), w), class_windows.end());
+}
 long AppClassView::m_file(VObject &) { return not_yet("Cross-reference file"); }
 long AppClassView::m_nonpopup_edit(VObject &o) { return on_current(o, &AppClassView::m_edit_definition); }
 long AppClassView::m_nonpopup_member_functions(VObject &o)
@@ -377,10 +407,7 @@ void AppClassView::create_toolbar(int w)
     toolbar->frame = VFrame(0, 0, w, kToolBarHeight);
     toolbar->setup_data();
     toolbar->create(this);
-    const struct {
-        const char *name;
-        method m;
-    } buttons[] = {
+    toolbar->bind(this, {
         {"EditBtn", methodOf(AppClassView, m_nonpopup_edit)},
         {"SubFuncBtn", methodOf(AppClassView, m_nonpopup_member_functions)},
         {"SubDataBtn", methodOf(AppClassView, m_nonpopup_data_members)},
@@ -389,10 +416,7 @@ void AppClassView::create_toolbar(int w)
         {"LimitedClassViewBtn", methodOf(AppClassView, m_nonpopup_limited_view)},
         {"XRefFileListBtn", methodOf(AppClassView, m_nonpopup_file)},
         {"PrefsBtn", methodOf(AppClassView, m_preferences)},
-    };
-    for (auto &b : buttons)
-        if (LToolBarButton *button = toolbar->button(b.name))
-            button->set_callback(this, b.m);
+    });
 }
 
 long AppClassView::m_include_this_class(VObject &)

@@ -80,6 +80,20 @@ long Info::listDefault(VObject &)
     return 1;
 }
 
+long Info::list_find(VObject &)
+{
+    if (list)
+        list->find();
+    return 1;
+}
+
+long Info::list_repeat_find(VObject &)
+{
+    if (list)
+        list->repeat_find();
+    return 1;
+}
+
 void Info::create_listbox(int kind)
 {
     list = new QRKListBox(0.0f, 0.0f, 1.0f, 1.0f, this, 0, 0, kind);

@@ -10,6 +10,8 @@
 #include <navbase/errhand.h>
 #include <navclasses/classview.h>
 #include <navviews/clusterview.h>
+
+#include <navinfo/classinfo.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -149,6 +151,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
     register_class_view();
     register_cluster_view();
+
+    register_class_info();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -989,12 +989,14 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
         EXPECT_EQ(w.sensitive, i.sensitive) << i.name;
     }
-    // No window of this release stands behind the class list yet: the
-    // button says so on the console rather than doing nothing.
+    // The class list opens with the project's classes, and the button
+    // closes it again.
     ASSERT_TRUE(r.click("ClassListBtn"));
-    EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"class list: not available in this release\"") !=
-                                     std::string::npos; }))
-        << r.dump();
+    ASSERT_TRUE(r.waitWindow("Classlist - .*")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return r.dump().find("line=\"     Shape\"") != std::string::npos; })) << r.dump();
+    r.shot("classlist" + suffix);
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classlist - .*") == 0; }, 20000)) << r.dump();
 
     ASSERT_TRUE(r.click("CloseProjectBtn"));
     ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))

@@ -290,6 +290,13 @@ LToolBarButton *LToolBar::button(const char *name) const
     return nullptr;
 }
 
+void LToolBar::bind(VObject *target, std::initializer_list<Binding> bindings)
+{
+    for (const Binding &b : bindings)
+        if (LToolBarButton *found = button(b.name))
+            found->set_callback(target, b.m);
+}
+
 void LToolBar::set_all_buttons_enabled(int on)
 {
     for (int i = 0; i < count; i++)

@@ -117,12 +117,25 @@ public:
     std::string limited_class;
     // The display manager's entry for this view, told of an exit.
     DisplayView *entry = nullptr;
+    // The windows of one class that other libraries build (data members,
+    // enumerations, constants...): each registers its opener, which warns
+    // through the canvas's `tell` and answers the window or null. The
+    // view keeps what they open, deletes it with itself and forgets a
+    // window that closes.
+    enum ClassWindow { MemberFunctions, DataMembers, Enumerations, Constants, ClassWindowKinds };
+    using ClassWindowOpener = VWindow *(*)(AppClassView *view, ClassWindow what, long long class_id,
+                                           const char *name);
+    static ClassWindowOpener &class_window_opener(ClassWindow what);
+    std::vector<VWindow *> class_windows;
+    void forget_class_window(VWindow *w);
     std::vector<AppClassView *> limited_views;
 
 private:
     // Writes "<operation>: not available in this release" (the fault log
     // and the user's message line); answers 0.
     long not_yet(const char *operation);
+    // Opens a class window through its opener, or says it is not there.
+    long open_class_window(ClassWindow what, const char *operation);
     // Runs a command on the current class, or warns that none is chosen.
     long on_current(VObject &o, long (AppClassView::*command)(VObject &));
     void create_toolbar(int w);

@@ -47,6 +47,9 @@ public:
     void set_popup_line(int line) { popup_line = line; }
     static void checkpos(int *x, int *y, int w, int h);
     long listDefault(VObject &);
+    // The main list's find dialog and its repeat, for the menus.
+    long list_find(VObject &);
+    long list_repeat_find(VObject &);
 
     int popup_line = 0;
     QRKListBox *list = nullptr;

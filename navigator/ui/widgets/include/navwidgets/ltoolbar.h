@@ -5,6 +5,8 @@
 // the main window's status bar.
 #pragma once
 
+#include <initializer_list>
+
 #include <navbase/gstring.h>
 #include <views/vbars.h>
 
@@ -90,6 +92,13 @@ public:
     }
     void create(VWindow *parent);
     LToolBarButton *button(const char *name) const;
+    // Binds the buttons of the names to the target's methods; a name the
+    // bar lacks is skipped.
+    struct Binding {
+        const char *name;
+        method m;
+    };
+    void bind(VObject *target, std::initializer_list<Binding> bindings);
     LToolBarButton *button_at(int i) const { return i >= 0 && i < count ? buttons[i] : nullptr; }
     void set_all_buttons_enabled(int on);
     void set_all_buttons_next_state_enabled(int on);

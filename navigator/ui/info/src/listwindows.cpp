@@ -1,0 +1,70 @@
+#include "navinfo/listwindows.h"
+
+#include <appdb/apdb_model.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+#include <navwidgets/ltoolbar.h>
+#include <views/vdialog.h>
+
+namespace listwin {
+
+void getsize(const char *section, int *x, int *y, int *w, int *h)
+{
+    *x = profile_int(section, "x", 100);
+    *y = profile_int(section, "y", 100);
+    *w = profile_int(section, "w", 425);
+    *h = profile_int(section, "h", 200);
+}
+
+void savesize(VAppView *window, const char *section, bool position)
+{
+    if (!window || !window->widget() || window->isIconic())
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    window->getAbs(&x, &y, &w, &h);
+    keepOnScreen(&x, &y, w, h);
+    if (position) {
+        profile_write(section, "x", std::to_string(x).c_str());
+        profile_write(section, "y", std::to_string(y).c_str());
+    }
+    profile_write(section, "w", std::to_string(w).c_str());
+    profile_write(section, "h", std::to_string(h).c_str());
+}
+
+std::string text(int table, const char *key)
+{
+    std::string t = table_string(table, key);
+    return t.empty() ? key : t;
+}
+
+std::string message(const char *key, const std::string &a, const std::string &b)
+{
+    std::string m = text(2, key);
+    for (const std::string *arg : {&a, &b})
+        if (!arg->empty())
+            m += ": " + *arg;
+    return m;
+}
+
+bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    if (!dm || !db || !where.id() || !where.operator->())
+        return false;
+    const char *file = db->ApdGetFullFileName(where->file());
+    if (!file || !*file)
+        return false;
+    std::string name = file;   // the link's buffer is reused
+    dm->edit_source_file(name.c_str(), where->line());
+    return true;
+}
+
+Tell warning_box(VAppView *owner)
+{
+    return [owner](const std::string &text) { VReport::message(1, "", text.c_str(), owner); };
+}
+
+}  // namespace listwin

@@ -1,0 +1,56 @@
+// The find-in-files window: the hits of a search in the project's files,
+// one line a hit ("file (line): text", see fifline.h), the editor at a
+// hit's line, the hit's file in the file list, and a further search in the
+// files that had hits, which replaces the hits in the same window. The
+// file list window that searches opens it and keeps it.
+#pragma once
+
+#include <navinfo/info.h>
+#include <navinfo/listwindows.h>
+
+#include <functional>
+#include <string>
+
+class ApdFIFPosns;
+class DisplayMgr;
+
+class FindInFileInfo : public Info, public ListBoxOwner {
+    V_DECLARE_CLASS(FindInFileInfo)
+public:
+    FindInFileInfo();
+    // Takes the hits over; `closed` is called when the window manager
+    // closes it (the opener deletes it).
+    FindInFileInfo(const char *pattern, ApdFIFPosns *hits, DisplayMgr *dm,
+                   std::function<void(FindInFileInfo *)> closed);
+    ~FindInFileInfo() override;
+    bool close() override;
+    void exit(VMenuItem *item) override;
+
+    void fill_listbox();
+    // The "Find in Files" box: a search in the files of the current hits.
+    long grep_changed(VObject &pattern);
+    long editfile(VObject &);
+    long file(VObject &);
+    long nonpopup_editfile(VObject &);
+    long nonpopup_file(VObject &);
+    void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+
+    static void getsize(int *x, int *y, int *w, int *h);
+    void savesize();
+    // " (<pattern>: <n> matches found in <m> file(s))" after the title,
+    // the pattern cut to its first 900 characters.
+    static std::string title_for(const char *pattern, int hits, int files);
+
+    ApdFIFPosns *fifs = nullptr;
+    DisplayMgr *dm = nullptr;
+    listwin::Tell tell;
+    // Shows a file in the file list window, where one is built; unset, the
+    // user is told it is not available.
+    static std::function<void(DisplayMgr *, const char *file)> &show_file();
+
+private:
+    long on_selected(VObject &o, long (FindInFileInfo::*command)(VObject &));
+    std::function<void(FindInFileInfo *)> closed_;
+};
+
+extern VClass FindInFileInfoCls;
