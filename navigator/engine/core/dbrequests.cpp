@@ -601,8 +601,27 @@ void Control::find_class() {}
 void Control::find_class_source() {}
 void Control::find_active_method() {}
 void Control::hmode_prefs() {}
-void Control::set_function_bp() {}
 void Control::list_function_symbols() {}
+
+// An entry (1) or exit (0) stop point set (1) or cleared (0) on one
+// function: kept as the function's mark, listed by "list_function_bps" and
+// saved with the filter database, like a source line's.
+void Control::set_function_bp()
+{
+    ensure_tables();
+    unsigned long id = 0;
+    int entry = 0, set = 0;
+    Sparse sp(request());
+    sp.tokens(";", Token{XPT, &id}, Token{XIT, &entry}, Token{XIT, &set});
+    Function *fn = recordOf<Function>(id, RecordKind::Function);
+    if (!fn)
+        return;
+    uint32_t mark = entry ? uint32_t(FN_STOP1) : uint32_t(FN_STOP2);
+    fn->flags = set ? (fn->flags | mark) : (fn->flags & ~mark);
+    xdp->payload_length = 0;
+    answer(reply_number("function_bp_set"));
+    change_bps();
+}
 
 void Control::set_lspath()
 {

@@ -41,9 +41,10 @@ Function::~Function() { recordids::drop(id); }
 void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
-    out->store("%lx;%s%s%s;%s;%s;%d;%d;0;0;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
-               name.c_str(), arguments.c_str(), protection, excluded() ? 0 : 1, cls ? unsigned(cls->id) : 0u,
-               where ? where->id : 0UL, implementation ? 0 : 1);
+    out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
+               name.c_str(), arguments.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
+               (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
+               implementation ? 0 : 1);
 }
 
 namespace {

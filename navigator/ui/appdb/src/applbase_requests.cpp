@@ -30,8 +30,8 @@
 
 namespace {
 
-// Settings pairs: a kind and a value, and a pattern after a kind-1 pair.
-enum SettingKind { kByList = 0, kByPattern = 1, kEntryStop = 2, kExitStop = 3, kSourceStop = 4, kLocal = 5 };
+// Settings pairs: a kind (ModelDatabase::SettingKind) and a value, and a
+// pattern after a kind-1 pair.
 
 struct Pair {
     int kind;
@@ -44,7 +44,7 @@ std::vector<Pair> read_pairs(int n, va_list ap)
     std::vector<Pair> pairs;
     for (int i = 0; i < n; ++i) {
         Pair p{va_arg(ap, int), va_arg(ap, int), nullptr};
-        if (p.kind == kByPattern)
+        if (p.kind == ModelDatabase::kByPattern)
             p.pattern = va_arg(ap, const char *);
         pairs.push_back(p);
     }

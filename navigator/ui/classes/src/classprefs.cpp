@@ -1,64 +1,12 @@
 // The class tree preferences dialog.
 #include "navclasses/classprefs.h"
 
-#include <navbase/gtables.h>
-#include <navkit/navkit.h>
-#include <views/vdialog.h>
-#include <views/vnotifier.h>
-
-#include <Xm/Xm.h>
-
-V_DEFINE_CLASS(ClassTreePreferences, IODialog)
-
-namespace {
-const char *text_of(int table, const char *key, const char *fallback)
-{
-    const char *t = static_cast<const char *>(GStringTables::GetString(table, key));
-    return t ? t : fallback;
-}
-}  // namespace
+V_DEFINE_CLASS(ClassTreePreferences, OptionDialog)
 
 ClassTreePreferences::ClassTreePreferences(VWindow *parent, int x, int y, int show)
-    : IODialog(parent, x, y, 320, 150, nullptr)
+    : OptionDialog(parent, x, y, show,
+                   {"ClassTreePreferences", "CLASSTREE_PREFERENCES_TITLE", "Class tree preferences",
+                    "CLASSPREFS_OPTIONS_TXT", "Options", "CLASSPREFS_SHOW_ANON_STRUCTS_TXT",
+                    "Show anonymous structs"})
 {
-    char face[256];
-    profile_string("ClassTreePreferences", "fontname", uniglobal_vizo_fontface ? uniglobal_vizo_fontface : "Helv",
-                   face, sizeof face);
-    Widget top = notifier.topLevel();
-    int size = profile_int("ClassTreePreferences", "fontsize", top && XmIsMotifWMRunning(top) ? 10 : 12);
-    font = new VFont(face, size);
-    VShadeControl *upper = create_shadecontrol(VFrame(0, 0, 320, 65));
-    VShadeControl *lower = create_shadecontrol(VFrame(0, 65, 320, 60));
-    create_textbox(VFrame(5, 5, 100, 20), StyleDefault, text_of(1, "CLASSPREFS_OPTIONS_TXT", "Options"),
-                   upper);
-    box = create_checkbox(VFrame(10, 25, 240, 30), StyleAutoToggle,
-                          text_of(1, "CLASSPREFS_SHOW_ANON_STRUCTS_TXT", "Show anonymous structs"),
-                          methodOf(ClassTreePreferences, show_anonymous_structs_click),
-                          upper);
-    box->check(show != 0);
-    create_pushbutton(VFrame(40, 10, 80, 30), StyleDefault, text_of(1, "PUSHBTTN_OK_TXT", "OK"),
-                      methodOf(ClassTreePreferences, okclick), lower);
-    create_pushbutton(VFrame(200, 10, 80, 30), StyleDefault, text_of(1, "PUSHBTTN_CANCEL_TXT", "Cancel"),
-                      methodOf(ClassTreePreferences, cancelclick), lower);
-    background = std::make_unique<VBrush>(VColor::predefined(7));
-    setTitle(text_of(0, "CLASSTREE_PREFERENCES_TITLE", "Class tree preferences"));
-}
-
-ClassTreePreferences::~ClassTreePreferences() = default;
-
-long ClassTreePreferences::okclick(VObject &)
-{
-    value_ = box && box->isChecked() ? 1 : 0;
-    ok_ = 1;
-    hide();
-    endModal();
-    return 1;
-}
-
-long ClassTreePreferences::cancelclick(VObject &)
-{
-    ok_ = 0;
-    hide();
-    endModal();
-    return 1;
 }

@@ -41,21 +41,6 @@ unsigned long pixelAt(Widget w, int x, int y)
     return p;
 }
 
-// Whether any pixel of the rectangle is black (the label's ink).
-bool inkIn(Widget w, int x, int y, int width, int height)
-{
-    XSync(notifier.display(), False);
-    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, unsigned(width), unsigned(height), AllPlanes,
-                            ZPixmap);
-    bool ink = false;
-    for (int j = 0; img && j < height && !ink; ++j)
-        for (int i = 0; i < width && !ink; ++i)
-            ink = (XGetPixel(img, i, j) & 0xffffff) == 0;
-    if (img)
-        XDestroyImage(img);
-    return ink;
-}
-
 constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
 
 class ClassViewGui : public KitGui {

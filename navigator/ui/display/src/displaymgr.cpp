@@ -419,21 +419,34 @@ DisplayView *DisplayMgr::functiontree(void *function)
     return v ? v : view(kViewCallTree, 0);
 }
 
+namespace {
+// Through the main window's switch, so that its entry and button follow (a
+// kind with no window says so there); the view raised when it came.
+DisplayView *brought_up(DisplayMgr &mgr, DisplayViewKind kind)
+{
+    mgr.host()->bring_up(mgr, kind);
+    DisplayView *v = mgr.view(kind);
+    if (v)
+        if (VWindow *w = v->window()) {
+            DisplayMgr::deiconiseWindow(w);
+            w->bringToTop();
+        }
+    return v;
+}
+}  // namespace
+
 void DisplayMgr::showclass(const char *name)
 {
-    // Through the main window's switch, so that its entry and button
-    // follow; a kind with no window says so there.
-    hostD->bring_up(*this, kViewClass);
-    DisplayView *v = view(kViewClass);
-    if (!v)
-        return;
-    if (VWindow *w = v->window()) {
-        deiconiseWindow(w);
-        w->bringToTop();
-    }
     // The caller's text may live in a buffer the view's work reuses.
     std::string copy = name ? name : "";
-    v->showclass(copy.c_str());
+    if (DisplayView *v = brought_up(*this, kViewClass))
+        v->showclass(copy.c_str());
+}
+
+void DisplayMgr::showfile(long long file)
+{
+    if (DisplayView *v = brought_up(*this, kViewFileList))
+        v->showfile(file);
 }
 
 void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }

@@ -12,6 +12,8 @@
 #include <navviews/clusterview.h>
 
 #include <navinfo/classinfo.h>
+
+#include <navsource/moduleinfo.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -153,6 +155,10 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_cluster_view();
 
     register_class_info();
+
+    register_function_list();
+    register_file_list();
+    register_module_list();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -1,5 +1,7 @@
 #include "navsource/loadinfo.h"
 
+#include <navinfo/listwarn.h>
+
 #include <appdb/appsel_flags.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -112,20 +114,7 @@ void LoadInfo::getsize(int *x, int *y, int *w, int *h)
     *h = profile_int(kGeometry, "h", 300);
 }
 
-void LoadInfo::savesize()
-{
-    Widget shell = outer();
-    if (!shell || !XtIsRealized(shell) || isIconic())
-        return;
-    Position x = 0, y = 0;
-    XtTranslateCoords(shell, 0, 0, &x, &y);
-    int ix = x - resizeBorderWidth(), iy = y - titleBarWidth();
-    int w = int(shell->core.width), h = int(shell->core.height);
-    keepOnScreen(&ix, &iy, w, h);
-    const std::pair<const char *, int> values[] = {{"x", ix}, {"y", iy}, {"w", w}, {"h", h}};
-    for (auto &v : values)
-        profile_write(kGeometry, v.first, std::to_string(v.second).c_str());
-}
+void LoadInfo::savesize() { save_list_geometry(this, kGeometry); }
 
 void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
 {

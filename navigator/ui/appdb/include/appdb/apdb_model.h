@@ -255,6 +255,9 @@ public:
     void ApdSetModules(ApdModules *modules, int n, ...);
 
     // ---- functions and members ----
+    // The kinds of the settings pairs the ApdSet... requests take (kind,
+    // value; a kByPattern pair a pattern after them).
+    enum SettingKind : int { kByList = 0, kByPattern = 1, kEntryStop = 2, kExitStop = 3, kSourceStop = 4, kLocal = 5 };
     int ApdGetFunctionCount(const char *pattern);
     ApdFunctions *ApdGetExcludedFunctions();
     VOrdCollect *ApdGetExcludedFunctionREs();

@@ -104,6 +104,8 @@ public:
     // The Class View selects the class of that name and brings it into
     // view (the name is the display manager's copy, valid for the call).
     virtual void showclass(const char *) {}
+    // The file list selects the file of that 64-bit id.
+    virtual void showfile(long long) {}
 
     // The list of finished calls of trigger 48: a view that keeps the list
     // answers true and owns it from then on (freeContents and delete).
@@ -282,6 +284,8 @@ public:
     // closed (a release without one says so on the console), raises it and
     // has it select the class.
     void showclass(const char *name);
+    // The same for a file (its 64-bit id) in the file list.
+    void showfile(long long file);
     // The views' way to the main window's editor.
     void edit_source_file(const char *file, int line);
     DisplayView *create_msgdisplay(ApplicationThread *t, int x, int y);

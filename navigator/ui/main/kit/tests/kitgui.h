@@ -16,6 +16,7 @@
 #include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -189,6 +190,21 @@ protected:
         XWindowAttributes a;
         return w && XtIsRealized(w) && XGetWindowAttributes(notifier.display(), XtWindowOfObject(w), &a) &&
                a.map_state == IsViewable;
+    }
+    // Whether any pixel of the rectangle of the widget's window is black
+    // (ink of a label or a mark).
+    static bool inkIn(Widget w, int x, int y, int width, int height)
+    {
+        XSync(notifier.display(), False);
+        XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, unsigned(width), unsigned(height), AllPlanes,
+                                ZPixmap);
+        bool ink = false;
+        for (int j = 0; img && j < height && !ink; ++j)
+            for (int i = 0; i < width && !ink; ++i)
+                ink = (XGetPixel(img, i, j) & 0xffffff) == 0;
+        if (img)
+            XDestroyImage(img);
+        return ink;
     }
     int xdo(const std::string &args)
     {

@@ -1,0 +1,724 @@
+#include "navinfo/methodinfo.h"
+#include "navinfo/methodprefs.h"
+#include "navinfo/listwarn.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
+#include <appdb/dbcallbacks.h>
+#include <model/apdclass.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmod.h>
+#include <navbase/fault.h>
+#include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+#include <navwidgets/eggtimer.h>
+#include <navwidgets/icons.h>
+#include <navwidgets/panel.h>
+#include <navwidgets/tbars.h>
+#include <views/vdialog.h>
+#include <views/vnotifier.h>
+#include <views/vstring.h>
+
+#include <cstring>
+
+extern VClass InfoCls;
+V_DEFINE_CLASS(MethodInfo, Info)
+
+namespace {
+
+const char kSource[] = "methodinfo";
+const char kSection[] = "Method Information";
+constexpr int kIndent = 5;
+constexpr int kToolBarHeight = 35;
+constexpr int kCheckBarHeight = 30;
+
+// Menus of "methinfj", by number.
+enum { kMenuActions = 0, kMenuFind = 1, kMenuPopup = 2, kMenuCrossRef = 3, kMenuCrossRefPopup = 4 };
+
+// The pop-up's items whose names follow a line's marks: the mark's column,
+// its character and the item.
+struct MarkItem {
+    int column;
+    char mark;
+    int item;
+};
+const MarkItem kMarkItems[] = {{0, 'x', 1}, {1, '>', 2}, {2, '<', 3}};
+
+bool begins(const char *text, const char *word)
+{
+    return strncmp(text, word, strlen(word)) == 0;
+}
+
+ModelDatabase *db() { return ModelDatabase::instance(); }
+
+}  // namespace
+
+const char *MethodInfo::menu_file = "methinfj";
+
+// ---- the line rules ------------------------------------------------------------
+
+bool MethodLineRules::virtual_check(const char *text) const
+{
+    int v = boxes[kVirtual], nv = boxes[kNonVirtual];
+    if (v < 0 || nv < 0 || (v && nv))
+        return true;
+    bool is_virtual = begins(text, "virtual ") || begins(text, "VIRTUAL ") || begins(text, "static virtual ") ||
+                      begins(text, "STATIC VIRTUAL ");
+    return is_virtual ? v == 1 : nv == 1;
+}
+
+bool MethodLineRules::line_text(const char *text, int protection, int library, std::string *out) const
+{
+    if (!text)
+        return false;
+    if (!show_library && library)
+        return false;
+    if (colour_mode) {
+        static const int box_of[] = {kPublic, kProtected, kPrivate};
+        if (protection < 0 || protection > 2 || boxes[box_of[protection]] == 0)
+            return false;
+    }
+    if (!virtual_check(text))
+        return false;
+    std::string s = text;
+    if (!class_name.empty()) {
+        // The class's own qualifier only: "A::" inside "BA::f" is not it.
+        std::string q = class_name + "::";
+        for (size_t at = s.find(q); at != std::string::npos; at = s.find(q, at + 1)) {
+            char before = at ? s[at - 1] : ' ';
+            if (before == ' ' || before == '*' || before == '&' || before == '(') {
+                s.erase(at, q.size());
+                break;
+            }
+        }
+    }
+    *out = s;
+    return true;
+}
+
+// ---- construction ------------------------------------------------------------------
+
+MethodInfo::MethodInfo() = default;
+
+MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const MethodInfoOpening &o)
+    : Info(parent, dm, OwnerMethodInfo), functions(fns), opening(o)
+{
+    bool class_opener = o.kind == MethodInfoOpening::kClassList;
+    declaration_mode = o.kind == MethodInfoOpening::kAllFunctions ? 0 : 1;
+    if (o.kind == MethodInfoOpening::kAllFunctions)
+        pattern = o.name.empty() ? "*" : o.name;
+    int x = 100, y = 100, w = 425, h = 200;
+    getsize(&w, &h);
+    if (o.kind == MethodInfoOpening::kAllFunctions) {
+        getposn(&x, &y);
+    } else {
+        notifier.getCursorPos(&x, &y);   // beside the pointer that asked
+    }
+    checkpos(&x, &y, w, h);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+
+    VizoMenuMethods methods = {
+        {methodOf(MethodInfo, nonpopup_edit), methodOf(MethodInfo, preferences)},
+        {methodOf(MethodInfo, find), methodOf(MethodInfo, repeat_find)},
+        {methodOf(MethodInfo, edit), methodOf(MethodInfo, include_exclude), methodOf(MethodInfo, entry_stop),
+         methodOf(MethodInfo, exit_stop)},
+        {methodOf(MethodInfo, nonpopup_call_tree), methodOf(MethodInfo, nonpopup_class_hierarchy),
+         methodOf(MethodInfo, nonpopup_file)},
+        {methodOf(MethodInfo, call_tree), methodOf(MethodInfo, class_hierarchy), methodOf(MethodInfo, file)},
+    };
+    menus = new VizoMenuCollection(menu_file, this, methods);
+    popup_line = -1;
+    if (colour_mode()) {
+        colours_[0] = new VColor(VColor::predefined(2));    // public: dark green
+        colours_[1] = new VColor(VColor::predefined(1));    // protected: dark blue
+        colours_[2] = new VColor(VColor::predefined(13));   // private: red
+    }
+    if (ModelDatabase *d = db()) {
+        d->callbacks().Register(kTrigFunctionInclusion, MethodInfoUpdateFunctions, this);
+        d->callbacks().Register(kTrigEntryStops, MethodInfoUpdateFunctions, this);
+        d->callbacks().Register(kTrigExitStops, MethodInfoUpdateFunctions, this);
+        d->callbacks().Register(kTrigClassInclusion, MethodInfoUpdateClasses, this);
+    }
+
+    static const char *const title_keys[] = {"FUNCTIONSLIST_TITLE", "CLASS_MEMBER_FUNCTIONSLIST_TITLE",
+                                             "MODULE_MEMBER_FUNCTIONSLIST_TITLE", "FILE_MEMBER_FUNCTIONSLIST_TITLE"};
+    std::string shown = o.kind == MethodInfoOpening::kAllFunctions ? (appinfo && appinfo->get_appname()
+                                                                          ? appinfo->get_appname()
+                                                                          : "")
+                                                                    : o.name;
+    setTitle(list_window_title(title_keys[o.kind], shown).c_str());
+
+    show_library = profile_int(kSection, "ShowLibraryFunctions", 1);
+    create_toolbar();
+    int list_h = h - 65 - (class_opener ? kCheckBarHeight : 0);
+    Info::create_listbox(this, dm, kToolBarHeight, w, list_h, 0, OwnerMethodInfo);
+    if (class_opener)
+        create_checkbar(kToolBarHeight + list_h);
+    filterbox = create_filterbox(nullptr, nullptr, this, methodOf(MethodInfo, filter_changed), 0,
+                                 kToolBarHeight + list_h + (class_opener ? kCheckBarHeight : 0), w, 1, list);
+    do_attachments();
+    list->uponClick(this, nullptr, methodOf(MethodInfo, nonpopup_edit));
+    list->allow_popup_menu(this, OwnerMethodInfo);
+    initialise_listbox();
+    bool quiet = !class_opener;
+    if (quiet)
+        list->refresh(0);
+    fill_listbox();
+    if (quiet)
+        list->refresh(1);
+}
+
+MethodInfo::~MethodInfo()
+{
+    if (!list)
+        return;   // the registry's empty instance
+    hide();
+    savesize();
+    profile_write(kSection, "ShowLibraryFunctions", std::to_string(show_library).c_str());
+    if (ModelDatabase *d = db()) {
+        d->callbacks().Unregister(kTrigFunctionInclusion, MethodInfoUpdateFunctions, this);
+        d->callbacks().Unregister(kTrigEntryStops, MethodInfoUpdateFunctions, this);
+        d->callbacks().Unregister(kTrigExitStops, MethodInfoUpdateFunctions, this);
+        d->callbacks().Unregister(kTrigClassInclusion, MethodInfoUpdateClasses, this);
+    }
+    delete functions;
+    delete checkbar;   // its boxes with it
+    checkbar = nullptr;
+    delete checkbar_font_;
+    delete checkbar_brush_;
+    for (VColor *c : colours_)
+        delete c;
+}
+
+void MethodInfo::getsize(int *w, int *h)
+{
+    *w = profile_int(kSection, "w", 425);
+    *h = profile_int(kSection, "h", 200);
+}
+
+void MethodInfo::getposn(int *x, int *y)
+{
+    *x = profile_int(kSection, "x", 100);
+    *y = profile_int(kSection, "y", 100);
+}
+
+void MethodInfo::savesize() { save_list_geometry(this, kSection); }
+
+bool MethodInfo::colour_mode() const
+{
+    // The engine's program details say whether protections are known.
+    return opening.kind == MethodInfoOpening::kClassList && db() && db()->program_details();
+}
+
+void MethodInfo::create_toolbar()
+{
+    toolbar = new JFLVToolBar;
+    toolbar->setup_data();
+    toolbar->create(this);
+    const std::pair<const char *, method> buttons[] = {
+        {"EditBtn", methodOf(MethodInfo, nonpopup_edit)},
+        {"XRefFuncTreeBtn", methodOf(MethodInfo, nonpopup_call_tree)},
+        {"XRefClassViewBtn", methodOf(MethodInfo, nonpopup_class_hierarchy)},
+        {"XRefFileListBtn", methodOf(MethodInfo, nonpopup_file)},
+        {"PrefsBtn", methodOf(MethodInfo, preferences)},
+    };
+    for (auto &b : buttons)
+        if (LToolBarButton *button = toolbar->button(b.first))
+            button->set_callback(this, b.second);
+}
+
+void MethodInfo::create_checkbar(int y)
+{
+    checkbar = new VToolBar(VFrame(0, y, 400, kCheckBarHeight), this);
+    checkbar_font_ = new VFont(global_vizo_fontface, profile_int("CheckBox", "fontsize", 12));
+    (void)pixel_point_size_equal("CheckBox", 1);
+    struct Box {
+        int box;
+        const char *label;
+        int x, w;
+    };
+    static const Box coloured[] = {{MethodLineRules::kPrivate, "DM_PRIVATE_TXT", 5, 60},
+                                   {MethodLineRules::kProtected, "DM_PROTECTED_TXT", 65, 80},
+                                   {MethodLineRules::kPublic, "DM_PUBLIC_TXT", 145, 55},
+                                   {MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 215, 60},
+                                   {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 275, 100}};
+    static const Box plain[] = {{MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 5, 60},
+                                {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 65, 100}};
+    bool colours = colour_mode();
+    const Box *first = colours ? coloured : plain;
+    int n = colours ? 5 : 2;
+    for (int i = 0; i < n; ++i) {
+        const Box &b = first[i];
+        auto *box = new VCheckBox(VFrame(b.x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
+                                  table_string(1, b.label).c_str());
+        navwidgets::setControlFont(box, checkbar_font_);
+        box->check(true);
+        box->uponClick(this, methodOf(MethodInfo, checkbox_clicked));
+        boxes_[b.box] = box;
+    }
+}
+
+// ---- the list ---------------------------------------------------------------------
+
+MethodLineRules MethodInfo::rules() const
+{
+    MethodLineRules r;
+    for (int i = 0; i < MethodLineRules::kBoxes; ++i)
+        r.boxes[i] = boxes_[i] ? (boxes_[i]->isChecked() ? 1 : 0) : -1;
+    r.colour_mode = colour_mode();
+    r.show_library = show_library != 0;
+    if (opening.kind == MethodInfoOpening::kClassList)
+        r.class_name = opening.name;
+    return r;
+}
+
+int MethodInfo::virtual_check(const char *text) { return rules().virtual_check(text) ? 1 : 0; }
+
+int MethodInfo::appendString(const char *text, int protection, int library)
+{
+    std::string line;
+    MethodLineRules r = rules();
+    if (!r.line_text(text, protection, library, &line))
+        return -1;
+    std::vector<char> copy(line.c_str(), line.c_str() + line.size() + 1);
+    if (r.colour_mode) {
+        static const int colour_of[] = {0, 1, 2};
+        list->appendString(copy.data(), 1, colours_[protection >= 0 && protection <= 2 ? colour_of[protection] : 0]);
+        return list->count() - 1;
+    }
+    // The list puts the marker columns in front.
+    list->insertString(copy.data(), next_line_);
+    return next_line_++;
+}
+
+void MethodInfo::initialise_listbox()
+{
+    next_line_ = 0;
+    list->set_selection_method(0);
+    list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
+    list->set_indentation(kIndent);
+}
+
+void MethodInfo::set_marks(int line, ApdFunction *fn)
+{
+    list->place_marker(fn->included() ? ' ' : 'x', line, 0);
+    list->place_marker(fn->stop_on_entry() ? '>' : ' ', line, 1);
+    list->place_marker(fn->stop_on_exit() ? '<' : ' ', line, 2);
+}
+
+void MethodInfo::fill_listbox()
+{
+    int n = functions ? functions->count() : 0;
+    fn_to_line_.assign(size_t(n), -1);
+    line_to_fn_.assign(size_t(n) + 3, -1);
+    for (int i = 0; i < n; ++i) {
+        Sp<ApdFunction> &f = functions->function(i);
+        std::string text = declaration_mode ? (f->qualified_name() ? f->qualified_name() : "")
+                                            : (f->name() ? f->name() : "");
+        if (!f->real())
+            text += " * Not Instantiated *";
+        int line = appendString(text.c_str(), f->protection(), f->library());
+        fn_to_line_[size_t(i)] = line;
+        if (line >= 0) {
+            line_to_fn_[size_t(line)] = i;
+            set_marks(line, f.operator->());
+        }
+    }
+    list->set_to_top();
+}
+
+ApdFunctions *MethodInfo::fetch()
+{
+    const char *p = pattern.c_str();
+    ApdFunctions *kept = nullptr;
+    switch (opening.kind) {
+    case MethodInfoOpening::kClassList:
+        kept = opening.full ? opening.cls->full_functions(p) : opening.cls->own_functions(p);
+        break;
+    case MethodInfoOpening::kModule:
+        kept = opening.module->functions(p);
+        break;
+    case MethodInfoOpening::kFile:
+        kept = opening.file->functions(p);
+        break;
+    case MethodInfoOpening::kAllFunctions:
+        return db() ? db()->ApdGetFunctions(p) : nullptr;
+    }
+    // The records keep their own lists per pattern: the window takes a copy.
+    return kept ? new ApdFunctions(kept) : nullptr;
+}
+
+void MethodInfo::redraw_listbox()
+{
+    EggTimerPeriod busy;
+    list->hide_updates(1);
+    delete functions;
+    functions = fetch();
+    list->clearList();
+    next_line_ = 0;
+    fill_listbox();
+    list->hide_updates(0);
+}
+
+long MethodInfo::filter_changed(VObject &typed)
+{
+    EggTimerPeriod busy;
+    const char *given = static_cast<VString &>(typed).gets();
+    std::string text = given ? given : "";
+    if (text.empty())
+        text = "*";
+    pattern = opening.kind == MethodInfoOpening::kClassList ? opening.name + "::" + text : text;
+    redraw_listbox();
+    return 1;
+}
+
+int MethodInfo::box_to_apd(int line) const
+{
+    return line >= 0 && size_t(line) < line_to_fn_.size() ? line_to_fn_[size_t(line)] : -1;
+}
+
+int MethodInfo::apd_to_box(int index) const
+{
+    return index >= 0 && size_t(index) < fn_to_line_.size() ? fn_to_line_[size_t(index)] : -1;
+}
+
+Sp<ApdFunction> *MethodInfo::function_at(int line)
+{
+    int i = box_to_apd(line);
+    return i >= 0 && functions && i < functions->count() ? &functions->function(i) : nullptr;
+}
+
+namespace {
+int mark_at(QRKListBox *list, int line, int column, char mark)
+{
+    if (!list || line < 0 || line >= list->count())
+        return 0;
+    std::string s = list->stringAt(line).gets();   // the list answers a copy
+    return int(s.size()) > column && s[size_t(column)] == mark ? 1 : 0;
+}
+}  // namespace
+
+int MethodInfo::is_excluded_method(int line) { return mark_at(list, line, 0, 'x'); }
+int MethodInfo::is_entry_breakpoint(int line) { return mark_at(list, line, 1, '>'); }
+int MethodInfo::is_exit_breakpoint(int line) { return mark_at(list, line, 2, '<'); }
+
+// ---- the pop-up -------------------------------------------------------------------
+
+int MethodInfo::valid_popup_line(int line)
+{
+    return line >= 0 && line < list->count() && *list->stringAt(line).gets() ? 1 : 0;
+}
+
+void MethodInfo::list_popup(QRKListBox *, int line, int, int sx, int sy)
+{
+    if (!valid_popup_line(line))
+        return;
+    set_popup_line(line);
+    altermenu(line);
+    if (menus)
+        menus->popupAt(kMenuPopup, sx, sy);
+}
+
+void MethodInfo::altermenu(int line)
+{
+    if (!menus)
+        return;
+    // A menu description without one of these items leaves it out: the
+    // other items still follow the line, and the fault is told once.
+    VizoPopupMenu *popup = menus->menu(kMenuPopup);
+    std::string missing;
+    for (const MarkItem &m : kMarkItems) {
+        if (!popup || !popup->item(m.item)) {
+            missing += (missing.empty() ? "" : ", ") + std::to_string(m.item);
+            continue;
+        }
+        menus->useAlternateName(kMenuPopup, m.item, mark_at(list, line, m.column, m.mark));
+    }
+    if (!missing.empty() && !missing_items_told_) {
+        missing_items_told_ = true;
+        report_fault(kSource, __LINE__, "the pop-up menu of \"%s\" has no item %s; left out", menus->path().c_str(),
+                     missing.c_str());
+    }
+}
+
+// ---- data-model changes -------------------------------------------------------------
+
+void MethodInfo::update_functions(ApdFunctions *changed, int kind)
+{
+    static const int column_of[] = {0, -1, 1, 2};
+    if (!changed || !functions || kind < 0 || kind > 3 || column_of[kind] < 0)
+        return;
+    bool held = false;
+    for (int i = 0; i < changed->count(); ++i) {
+        Sp<ApdFunction> &f = changed->function(i);
+        int line = apd_to_box(functions->index_of(f));
+        if (line < 0)
+            continue;
+        if (!held) {
+            list->refresh(0);
+            held = true;
+        }
+        char mark = kind == 0 ? (f->included() ? ' ' : 'x')
+                              : kind == 2 ? (f->stop_on_entry() ? '>' : ' ') : (f->stop_on_exit() ? '<' : ' ');
+        list->place_marker(mark, line, column_of[kind]);
+    }
+    if (held) {
+        list->refresh(1);
+        list->selectItem(-1);
+    }
+}
+
+int MethodInfo::MethodInfoUpdateFunctions(void *window, va_list args)
+{
+    auto *changed = va_arg(args, ApdFunctions *);
+    int kind = va_arg(args, int);
+    static_cast<MethodInfo *>(window)->update_functions(changed, kind);
+    return 1;
+}
+
+// Classes shown beside the members are drawn by the member view, which
+// this window does not have: nothing changes on its lines.
+int MethodInfo::MethodInfoUpdateClasses(void *, va_list) { return 1; }
+
+// ---- the display manager's fan-outs and closing ---------------------------------------------
+
+void MethodInfo::exit(VMenuItem *)
+{
+    if (opening.owner) {
+        opening.owner->delete_methinfo(this);
+        delete this;
+    } else if (auto *dm = static_cast<DisplayMgr *>(display_manager); dm && entry) {
+        dm->view_exit(entry);
+    }
+}
+
+void MethodInfo::enable_buttons_and_menus(int on)
+{
+    Info::enable_buttons_and_menus(on);
+    for (VCheckBox *b : boxes_)
+        if (b)
+            b->enable(on != 0);
+}
+
+void MethodInfo::clear_filtering()
+{
+    for (int i = 0; i < list->count(); ++i)
+        for (const MarkItem &m : kMarkItems)
+            if (mark_at(list, i, m.column, m.mark))
+                list->place_marker(' ', i, m.column);
+}
+
+void MethodInfo::hide_updates(int on) { Info::hide_updates(on); }
+
+void MethodInfo::set_cursor(int shape, int on)
+{
+    if (isHidden())
+        return;
+    if (on)
+        notifier.setCursorFor(this, shape);
+    else
+        notifier.restoreCursorFor(this);
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+long MethodInfo::selected_then(long (MethodInfo::*command)(VObject &), bool needs_text)
+{
+    int line = list->selectedIndex();
+    if (line >= 0 && (!needs_text || valid_popup_line(line))) {
+        set_popup_line(line);
+        VObject none;
+        return (this->*command)(none);
+    }
+    list_warning("NO_FUNCTION_SELECTED_MSG");
+    return 1;
+}
+
+long MethodInfo::nonpopup_edit(VObject &) { return selected_then(&MethodInfo::edit, true); }
+long MethodInfo::nonpopup_call_tree(VObject &) { return selected_then(&MethodInfo::call_tree, false); }
+long MethodInfo::nonpopup_class_hierarchy(VObject &) { return selected_then(&MethodInfo::class_hierarchy, false); }
+long MethodInfo::nonpopup_file(VObject &) { return selected_then(&MethodInfo::file, false); }
+
+long MethodInfo::edit(VObject &)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (!f || !dm)
+        return 1;
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> &at = (*f)->file();
+    if (!(*f)->file_known())   // no position: nothing to open
+        return 1;
+    const char *path = at->file()->fullname();
+    if (path && *path)
+        dm->edit_source_file(path, at->line());
+    return 1;
+}
+
+long MethodInfo::call_tree(VObject &)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (f && dm) {
+        long long id = f->id();
+        dm->functiontree(&id);
+    }
+    return 1;
+}
+
+long MethodInfo::class_hierarchy(VObject &)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (f && dm)
+        dm->showclass((*f)->classp()->name());
+    return 1;
+}
+
+long MethodInfo::file(VObject &)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (!f || !dm)
+        return 1;
+    Sp<ApdFilePosn> &at = (*f)->file();
+    if ((*f)->file_known())
+        dm->showfile(at->file().id());
+    return 1;
+}
+
+long MethodInfo::find(VObject &)
+{
+    list->find();
+    return 1;
+}
+
+long MethodInfo::repeat_find(VObject &)
+{
+    list->repeat_find();
+    return 1;
+}
+
+long MethodInfo::preferences(VObject &)
+{
+    MethodPreferences dialog(this, 100, 100, show_library);
+    if (run_preferences)
+        run_preferences(&dialog);
+    else
+        dialog.modal();
+    takeFocus();
+    if (dialog.ok())
+        apply_library_setting(dialog.value());
+    return 1;
+}
+
+void MethodInfo::apply_library_setting(int show)
+{
+    if (show == show_library)
+        return;
+    show_library = show;
+    profile_write(kSection, "ShowLibraryFunctions", std::to_string(show).c_str());
+    if (filterbox)
+        filterbox->reset_find_text();
+    list->hide_updates(1);
+    list->clearList();
+    initialise_listbox();
+    fill_listbox();
+    list->hide_updates(0);
+}
+
+long MethodInfo::include_exclude(VObject &)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    ModelDatabase *d = db();
+    if (!f || !d)
+        return 1;
+    ApdFunctions one(1);
+    one.set(*f, 0);
+    if (!d->ApdSetFunctions(&one, 1, ModelDatabase::kByList, (*f)->included() ? 0 : 1))
+        report_fault(kSource, __LINE__, "the engine refused to include or exclude %s",
+                     (*f)->name() ? (*f)->name() : "?");
+    return 1;
+}
+
+void MethodInfo::toggle_stop(int entry_stop)
+{
+    Sp<ApdFunction> *f = function_at(popup_line);
+    ModelDatabase *d = db();
+    if (!f || !d)
+        return;
+    ApdFunctions one(1);
+    one.set(*f, 0);
+    int now = entry_stop ? (*f)->stop_on_entry() : (*f)->stop_on_exit();
+    // The mark follows the engine's answer (the stop-point triggers).
+    if (!d->ApdSetFunctions(&one, 1, entry_stop ? ModelDatabase::kEntryStop : ModelDatabase::kExitStop, now ? 0 : 1))
+        report_fault(kSource, __LINE__, "the engine refused the %s stop point of %s", entry_stop ? "entry" : "exit",
+                     (*f)->name() ? (*f)->name() : "?");
+}
+
+long MethodInfo::entry_stop(VObject &)
+{
+    toggle_stop(1);
+    return 1;
+}
+
+long MethodInfo::exit_stop(VObject &)
+{
+    toggle_stop(0);
+    return 1;
+}
+
+// ---- the display manager's function list ------------------------------------------------------
+
+namespace {
+
+class FunctionListEntry : public DisplayView {
+public:
+    explicit FunctionListEntry(MethodInfo *w) : window_(w) { window_->entry = this; }
+    ~FunctionListEntry() override { delete window_; }
+    VWindow *window() override { return window_; }
+    void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
+    void clear_filtering() override { window_->clear_filtering(); }
+    void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
+    MethodInfo *window_;
+};
+
+DisplayView *open_function_list(DisplayMgr &mgr, const DisplayViewRequest &request)
+{
+    std::string pattern = request.pattern && *request.pattern ? request.pattern : "*";
+    ModelDatabase *d = db();
+    set_motif_resource(13);
+    MethodInfoOpening o;
+    o.name = pattern;
+    auto *w = new MethodInfo(d ? d->ApdGetFunctions(pattern.c_str()) : nullptr, nullptr, &mgr, o);
+    w->show();
+    if (view_icons)
+        view_icons->setIconForView(w, 15);
+    return new FunctionListEntry(w);
+}
+
+}  // namespace
+
+MethodInfo *open_owned_function_list(ApdFunctions *kept, VWindow *parent, DisplayMgr *dm,
+                                     const MethodInfoOpening &opening, std::vector<MethodInfo *> &windows,
+                                     const char *empty_key)
+{
+    if (!kept || kept->count() == 0) {
+        list_warning(empty_key, opening.name.c_str());
+        return nullptr;
+    }
+    set_motif_resource(13);
+    if (!windows.empty())
+        windows.back()->savesize();   // the new one opens where that one stands
+    auto *w = new MethodInfo(new ApdFunctions(kept), parent, dm, opening);
+    w->show();
+    if (view_icons)
+        view_icons->setIconForView(w, 15);
+    windows.push_back(w);
+    return w;
+}
+
+void register_function_list() { DisplayMgr::register_view(kViewFunctionList, open_function_list); }

@@ -1,0 +1,92 @@
+// The file list window: the source files of the loaded project, or of one
+// module, one file name a line. The user filters the list by a pattern the
+// engine matches, edits a file, opens the functions of a file and searches
+// a pattern in the selected files. The display manager keeps the project's
+// list; a module's list belongs to the module list that opened it.
+#pragma once
+
+#include <navinfo/info.h>
+#include <navinfo/methodinfo.h>
+#include <model/pio.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ApdFIFPosns;
+class ApdFiles;
+class ApdFile;
+class ApdModule;
+class DisplayMgr;
+class DisplayView;
+class FileInfo;
+
+// The window that opened a module's file list and is told when it closes.
+class FileInfoOwner {
+public:
+    virtual ~FileInfoOwner() = default;
+    virtual void delete_fileinfo(FileInfo *window) = 0;
+};
+
+class FileInfo : public Info, public ListBoxOwner, public MethodInfoOwner {
+    V_DECLARE_CLASS(FileInfo)
+public:
+    FileInfo();
+    // The project's files (the window takes over `files`; null: none).
+    FileInfo(ApdFiles *files, VWindow *parent, DisplayMgr *dm);
+    // The files of one module, for the module list that opens it.
+    FileInfo(ApdFiles *files, VWindow *parent, DisplayMgr *dm, FileInfoOwner *opener, const char *modname,
+             Sp<ApdModule> module);
+    ~FileInfo() override;
+
+    static void getsize(int *x, int *y, int *w, int *h);
+    void savesize();
+    void fill_listbox();
+    // Selects the line of the file of that 64-bit id (none when not listed).
+    void showfile(long long file);
+
+    // The selected line for the commands: 0 (after a warning) with none or
+    // several selected.
+    int check_selected();
+    void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+
+    long filter_changed(VObject &);
+    long grep_changed(VObject &);
+    long nonpopup_editfile(VObject &);
+    long nonpopup_function_list(VObject &);
+    long nonpopup_enum_symbol(VObject &);
+    long nonpopup_const_symbol(VObject &);
+    long nonpopup_macro_symbol(VObject &);
+    long editfile(VObject &);
+    long function_list(VObject &);
+    long symbol_not_yet(VObject &);
+    long find(VObject &);
+    long repeat_find(VObject &);
+
+    void delete_methinfo(MethodInfo *window) override;
+    void exit(VMenuItem *item) override;
+    void enable_buttons_and_menus(int on) override;
+    void clear_filtering() override {}
+    void hide_updates(int) override {}
+    void set_cursor(int shape, int on);
+
+    Sp<ApdModule> module;
+    FileInfoOwner *modinfo = nullptr;
+    ApdFiles *files = nullptr;
+    std::vector<MethodInfo *> methinfos;
+    std::string module_name;
+    // The display manager's entry for the project's list.
+    DisplayView *entry = nullptr;
+    // Where the hits of a find in files go (the window that lists them
+    // takes them over); without one the search is told as not available.
+    static std::function<void(FileInfo *, const char *pattern, ApdFIFPosns *hits)> show_hits;
+
+private:
+    void initialise(ApdFiles *files, int w, int h);
+    long nonpopup(long (FileInfo::*command)(VObject &));
+};
+
+extern VClass FileInfoCls;
+
+// The display manager's file list.
+void register_file_list();

@@ -1,0 +1,65 @@
+// The module list window: the modules of the loaded project, one name a
+// line, with an 'x' before each module excluded from tracing. The user
+// filters the list by a pattern the engine matches, edits a module's first
+// source file and opens its files and its functions. Marks follow
+// inclusion changes made by any window (the modules trigger).
+#pragma once
+
+#include <navsource/fileinfo.h>
+
+#include <cstdarg>
+
+class ApdModules;
+
+class ModuleInfo : public Info, public ListBoxOwner, public MethodInfoOwner, public FileInfoOwner {
+    V_DECLARE_CLASS(ModuleInfo)
+public:
+    ModuleInfo();
+    ModuleInfo(VWindow *parent, DisplayMgr *dm);
+    ~ModuleInfo() override;
+
+    static void getsize(int *x, int *y, int *w, int *h);
+    void savesize();
+    void fill_listbox(const char *pattern);
+    void update_modules(ApdModules *changed);
+    static int ModuleInfoUpdateModules(void *window, va_list args);
+
+    void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+    void altermenu(int line);
+
+    long filter_changed(VObject &);
+    long nonpopup_edit(VObject &);
+    long nonpopup_file_list(VObject &);
+    long nonpopup_function_list(VObject &);
+    long nonpopup_enum_symbol(VObject &);
+    long nonpopup_const_symbol(VObject &);
+    long nonpopup_macro_symbol(VObject &);
+    long edit(VObject &);
+    long file_list(VObject &);
+    long function_list(VObject &);
+    long include_exclude(VObject &);
+    long symbol_not_yet(VObject &);
+    long find(VObject &);
+    long repeat_find(VObject &);
+
+    void delete_methinfo(MethodInfo *window) override;
+    void delete_fileinfo(FileInfo *window) override;
+    void exit(VMenuItem *item) override;
+    void enable_buttons_and_menus(int on) override;
+    void clear_filtering() override;
+    void hide_updates(int on) override;
+    void set_cursor(int shape, int on);
+
+    ApdModules *modules = nullptr;
+    std::vector<FileInfo *> fileinfos;
+    std::vector<MethodInfo *> methinfos;
+    DisplayView *entry = nullptr;
+
+private:
+    long nonpopup(long (ModuleInfo::*command)(VObject &));
+};
+
+extern VClass ModuleInfoCls;
+
+// The display manager's module list.
+void register_module_list();

@@ -1,0 +1,345 @@
+#include "navsource/fileinfo.h"
+
+#include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
+#include <model/apdmod.h>
+#include <navbase/gtables.h>
+#include <navdisplay/displaymgr.h>
+#include <navinfo/listwarn.h>
+#include <navkit/navkit.h>
+#include <navwidgets/eggtimer.h>
+#include <navwidgets/icons.h>
+#include <navwidgets/pleasewait.h>
+#include <navwidgets/tbars.h>
+#include <views/vnotifier.h>
+#include <views/vstring.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+extern VClass InfoCls;
+V_DEFINE_CLASS(FileInfo, Info)
+
+std::function<void(FileInfo *, const char *, ApdFIFPosns *)> FileInfo::show_hits;
+
+namespace {
+
+const char kSection[] = "File Information";
+constexpr int kToolBarHeight = 30;
+// More files than this searched at once show the please-wait dialog.
+constexpr int kQuietSearch = 20;
+
+enum { kMenuPopup = 2 };
+
+ModelDatabase *db() { return ModelDatabase::instance(); }
+
+}  // namespace
+
+FileInfo::FileInfo() = default;
+
+FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm) : Info(parent, dm, OwnerFileInfo)
+{
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    setTitle(list_window_title("FILELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
+                 .c_str());
+    initialise(fs, w, h);
+}
+
+FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm, FileInfoOwner *opener, const char *modname,
+                   Sp<ApdModule> mod)
+    : Info(parent, dm, OwnerFileInfo), module(mod), modinfo(opener), module_name(modname ? modname : "")
+{
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    setTitle(list_window_title("FILELIST_TITLE", module_name).c_str());
+    initialise(fs, w, h);
+}
+
+void FileInfo::initialise(ApdFiles *fs, int w, int h)
+{
+    files = fs ? fs : new ApdFiles(0);
+    VizoMenuMethods methods = {
+        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list)},
+        {methodOf(FileInfo, find), methodOf(FileInfo, repeat_find)},
+        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list)},
+        {methodOf(FileInfo, nonpopup_enum_symbol), methodOf(FileInfo, nonpopup_const_symbol),
+         methodOf(FileInfo, nonpopup_macro_symbol)},
+        {methodOf(FileInfo, symbol_not_yet), methodOf(FileInfo, symbol_not_yet), methodOf(FileInfo, symbol_not_yet)},
+    };
+    menus = new VizoMenuCollection("fileinfj", this, methods);
+    toolbar = new JFIVToolBar;
+    toolbar->setup_data();
+    toolbar->create(this);
+    const std::pair<const char *, method> buttons[] = {
+        {"EditBtn", methodOf(FileInfo, nonpopup_editfile)},
+        {"SubFuncBtn", methodOf(FileInfo, nonpopup_function_list)},
+        {"SymbEnumBtn", methodOf(FileInfo, nonpopup_enum_symbol)},
+        {"SymbConstBtn", methodOf(FileInfo, nonpopup_const_symbol)},
+        {"SymbMacroBtn", methodOf(FileInfo, nonpopup_macro_symbol)},
+    };
+    for (auto &b : buttons)
+        if (LToolBarButton *button = toolbar->button(b.first))
+            button->set_callback(this, b.second);
+    Info::create_listbox(this, display_manager, kToolBarHeight, w, h - 60, 0, OwnerFileInfo);
+    filterbox = create_filterbox(nullptr, nullptr, this, methodOf(FileInfo, filter_changed), 0, h - 60, w, 1, list);
+    second_filterbox = create_filterbox("Find in Files", nullptr, this, methodOf(FileInfo, grep_changed), 0, h - 30,
+                                        w, 0, list);
+    do_attachments();
+    list->set_selection_method(3);
+    list->uponClick(this, nullptr, methodOf(FileInfo, nonpopup_editfile));
+    list->refresh(0);
+    fill_listbox();
+    list->refresh(1);
+    list->allow_popup_menu(this, OwnerFileInfo);
+    list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
+}
+
+FileInfo::~FileInfo()
+{
+    if (!list)
+        return;   // the registry's empty instance
+    savesize();
+    for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
+        (*it)->opening.owner = nullptr;   // it must not come back to a window going away
+        delete *it;
+    }
+    delete files;
+}
+
+void FileInfo::getsize(int *x, int *y, int *w, int *h)
+{
+    *x = profile_int(kSection, "x", 100);
+    *y = profile_int(kSection, "y", 100);
+    *w = profile_int(kSection, "w", 425);
+    *h = profile_int(kSection, "h", 200);
+}
+
+void FileInfo::savesize() { save_list_geometry(this, kSection); }
+
+void FileInfo::fill_listbox()
+{
+    for (int i = 0; i < files->count(); ++i)
+        add(files->file(i)->name());
+    list->set_to_top();
+}
+
+void FileInfo::showfile(long long id)
+{
+    int at = -1;
+    for (int i = 0; i < files->count() && at < 0; ++i)
+        if (files->file(i).id() == id)
+            at = i;
+    list->selectItem(-1);
+    if (at >= 0)
+        list->selectItem(at);
+}
+
+long FileInfo::filter_changed(VObject &typed)
+{
+    EggTimerPeriod busy;
+    const char *given = static_cast<VString &>(typed).gets();
+    std::string pattern = given && *given ? given : "*";
+    list->hide_updates(1);
+    list->clearList();
+    ApdFiles *fresh = nullptr;
+    if (module) {
+        // The module keeps its list per pattern: the window takes a copy.
+        ApdFiles *kept = module->files(pattern.c_str());
+        fresh = kept ? new ApdFiles(kept) : nullptr;
+    } else if (db()) {
+        fresh = db()->ApdGetFiles(pattern.c_str());
+    }
+    delete files;
+    files = fresh ? fresh : new ApdFiles(0);
+    fill_listbox();
+    list->hide_updates(0);
+    return 1;
+}
+
+long FileInfo::grep_changed(VObject &typed)
+{
+    EggTimerPeriod busy;
+    const char *given = static_cast<VString &>(typed).gets();
+    std::string pattern = given ? given : "";
+    int n = list->count();
+    std::vector<int> chosen;
+    for (int i = 0; i < n; ++i)
+        if (list->selected(i))
+            chosen.push_back(i);
+    if (chosen.empty())   // nothing selected: every listed file
+        for (int i = 0; i < n; ++i)
+            chosen.push_back(i);
+    int k = int(chosen.size());
+    ApdFIFPosns *hits = nullptr;
+    if (k > 0 && !pattern.empty()) {
+        ApdFiles searched(k);
+        for (int i = 0; i < k; ++i)
+            searched.set(files->file(chosen[size_t(i)]), i);
+        std::unique_ptr<PleaseWait> wait;
+        if (k > kQuietSearch) {
+            GString text;
+            text.gsprintf(GStringTables::GetGString(1, "FIND_WAIT_TXT"), k, pattern.c_str());
+            int sw = 0, sh = 0;
+            notifier.getScreenSize(&sw, &sh);
+            wait = std::make_unique<PleaseWait>(this, std::max(0, sw / 2 - 150), std::max(0, sh / 2 - 60), 300, 120,
+                                                table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
+                                                text.text() ? text.text() : pattern.c_str());
+            wait->tick();
+        }
+        hits = db() ? db()->ApdGrepFiles(pattern.c_str(), &searched) : nullptr;
+    }
+    if (!hits || hits->count() == 0) {
+        delete hits;
+        list_warning("NO_MATCHING_FILES_FOR_GREP");
+        return 1;
+    }
+    if (show_hits) {
+        show_hits(this, pattern.c_str(), hits);
+    } else {
+        delete hits;
+        list_not_yet("Find in files");
+    }
+    return 1;
+}
+
+int FileInfo::check_selected()
+{
+    if (list->multiple_selection()) {
+        list_warning("MULTIPLE_FILE_SELECTED_MSG");
+        return 0;
+    }
+    int line = list->selectedIndex();
+    if (line < 0) {
+        list_warning("NO_FILE_SELECTED_MSG");
+        return 0;
+    }
+    set_popup_line(line);
+    return 1;
+}
+
+long FileInfo::nonpopup(long (FileInfo::*command)(VObject &))
+{
+    if (!check_selected())
+        return 1;
+    VObject none;
+    return (this->*command)(none);
+}
+
+long FileInfo::nonpopup_editfile(VObject &) { return nonpopup(&FileInfo::editfile); }
+long FileInfo::nonpopup_function_list(VObject &) { return nonpopup(&FileInfo::function_list); }
+long FileInfo::nonpopup_enum_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
+long FileInfo::nonpopup_const_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
+long FileInfo::nonpopup_macro_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
+long FileInfo::symbol_not_yet(VObject &) { return list_not_yet("Symbols of a file"); }
+
+void FileInfo::list_popup(QRKListBox *, int line, int, int sx, int sy)
+{
+    if (line < 0 || line >= files->count())
+        return;
+    set_popup_line(line);
+    if (menus)
+        menus->popupAt(kMenuPopup, sx, sy);
+}
+
+long FileInfo::editfile(VObject &)
+{
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (popup_line < 0 || popup_line >= files->count() || !dm)
+        return 1;
+    const char *path = files->file(popup_line)->fullname();
+    if (path && *path)
+        dm->edit_source_file(path, 0);
+    return 1;
+}
+
+long FileInfo::function_list(VObject &)
+{
+    if (popup_line < 0 || popup_line >= files->count())
+        return 1;
+    EggTimerPeriod busy;
+    MethodInfoOpening o;
+    o.kind = MethodInfoOpening::kFile;
+    o.owner = this;
+    o.file = files->file(popup_line);
+    o.name = o.file->name() ? o.file->name() : "";
+    open_owned_function_list(o.file->functions("*"), this, static_cast<DisplayMgr *>(display_manager), o, methinfos,
+                             "FILE_NO_MEMBER_FUNCTIONS_MSG");
+    return 1;
+}
+
+long FileInfo::find(VObject &)
+{
+    list->find();
+    return 1;
+}
+
+long FileInfo::repeat_find(VObject &)
+{
+    list->repeat_find();
+    return 1;
+}
+
+void FileInfo::delete_methinfo(MethodInfo *w)
+{
+    methinfos.erase(std::remove(methinfos.begin(), methinfos.end(), w), methinfos.end());
+}
+
+void FileInfo::exit(VMenuItem *)
+{
+    if (modinfo) {
+        modinfo->delete_fileinfo(this);
+        delete this;
+    } else if (auto *dm = static_cast<DisplayMgr *>(display_manager); dm && entry) {
+        dm->view_exit(entry);
+    }
+}
+
+void FileInfo::enable_buttons_and_menus(int on)
+{
+    Info::enable_buttons_and_menus(on);
+    for (MethodInfo *w : methinfos)
+        w->enable_buttons_and_menus(on);
+}
+
+void FileInfo::set_cursor(int shape, int on)
+{
+    for (MethodInfo *w : methinfos)
+        w->set_cursor(shape, on);
+}
+
+// ---- the display manager's file list -------------------------------------------------------------
+
+namespace {
+
+class FileListEntry : public DisplayView {
+public:
+    explicit FileListEntry(FileInfo *w) : window_(w) { window_->entry = this; }
+    ~FileListEntry() override { delete window_; }
+    VWindow *window() override { return window_; }
+    void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
+    void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
+    void showfile(long long file) override { window_->showfile(file); }
+    FileInfo *window_;
+};
+
+DisplayView *open_file_list(DisplayMgr &mgr, const DisplayViewRequest &)
+{
+    ModelDatabase *d = db();
+    set_motif_resource(15);
+    auto *w = new FileInfo(d ? d->ApdGetFiles("*") : nullptr, nullptr, &mgr);
+    w->show();
+    if (view_icons)
+        view_icons->setIconForView(w, 11);
+    return new FileListEntry(w);
+}
+
+}  // namespace
+
+void register_file_list() { DisplayMgr::register_view(kViewFileList, open_file_list); }
