@@ -269,7 +269,7 @@ int SourceView::viewfile(Sp<ApdFilePosn> position, int stack_move)
 bool SourceView::viewfile(const char *file, int line)
 {
     long long id = 0;
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (db && file && (db->project_loaded() || db->executable_loaded())) {
         if (ApdFiles *files = db->ApdGetFiles("*")) {
             for (int i = 0; i < files->count() && !id; ++i) {
@@ -450,7 +450,7 @@ LineStop copy_of(ApdSource *s)
 void SourceView::fetch_line_stops()
 {
     line_stops_.clear();
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (!db || file_id_ <= 0)
         return;
     ApdSources *stops = db->ApdGetSourceBreakPoints(Sp<ApdFile>(file_id_, APD_FILE));
@@ -471,7 +471,7 @@ void SourceView::set_breakpoints()
     for (auto &[line, stop] : line_stops_)
         if (stop.state)
             mark(line - 1, viewfile::kLineStop, '$');
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     ApdFunctions *functions =
         db && file_id_ > 0 ? db->ApdGetFunctionsWithBreakPoints(Sp<ApdFile>(file_id_, APD_FILE)) : nullptr;
     for (int i = 0; functions && i < functions->count(); ++i) {
@@ -567,11 +567,11 @@ int SourceView::SourceViewViewFile(void *view, va_list args)
     auto *p = positions && positions->count() > 0 ? dynamic_cast<ApdFilePosn *>(positions->idAt(0)) : nullptr;
     if (!p)
         return 1;
-    static_cast<SourceView *>(view)->sourceline(Sp<ApdFilePosn>(p->id(), APD_FILEPOSN), object, thread);
+    static_cast<SourceView *>(view)->sourceline(p, object, thread);
     return 1;
 }
 
-void SourceView::sourceline(Sp<ApdFilePosn> position, long long, long long thread)
+void SourceView::sourceline(ApdFilePosn *position, long long, long long thread)
 {
     busy = 1;
     if (thread == 0) {
@@ -582,7 +582,9 @@ void SourceView::sourceline(Sp<ApdFilePosn> position, long long, long long threa
         thread_name = table_string(2, ApplicationThread::task_support() ? "SRC_TASK_MSG" : "SRC_THREAD_MSG") +
                       " " + id;
     }
-    viewfile(position, 0);
+    Sp<ApdFile> &file = position->file();
+    const char *name = position->id() >= 0 && file.id() ? file->fullname() : nullptr;
+    viewfile(position->id() < 0 ? -1 : file.id(), name ? name : "", position->line(), 0);
     busy = 0;
     if (delete_requested)
         notifier.deferDelete(this);
@@ -618,7 +620,7 @@ void SourceView::list_popup(QRKListBox *, int line, int, int sx, int sy)
 
 int SourceView::sourceline_has_code(int index)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (!file_shown_ || !db || file_id_ <= 0)
         return 0;
     return db->FetchSourceLineHasCode(file_id_, index + 1);
@@ -634,7 +636,7 @@ void SourceView::alter_sourceline_menu(int index)
 
 long long SourceView::file_function(int index)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     return db && file_shown_ && file_id_ > 0 ? db->FetchFunctionSourceLine(file_id_, index + 1) : 0;
 }
 
@@ -680,7 +682,7 @@ void SourceView::popupAt(int x, int y)
 
 void SourceView::break_on_line()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (!file_shown_ || !db || popup_line < 0)
         return;
     EggTimerPeriod busy_cursor;
@@ -731,7 +733,7 @@ void SourceView::set_conditional_break_on_line()
 void SourceView::conditional_break_on_line(int brk, int log, int count, const char *condition, const char *threads,
                                            int modify)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     int px = 0, py = 0;
     list->getxy(&px, &py);
     std::vector<std::string> names;
@@ -777,9 +779,8 @@ void SourceView::conditional_break_on_line(int brk, int log, int count, const ch
 }
 
 namespace {
-void toggle_function(long long function, int attribute)
+void toggle_function(ModelDatabase *db, long long function, int attribute)
 {
-    ModelDatabase *db = ModelDatabase::instance();
     if (!function || !db)
         return;
     Sp<ApdFunction> h(function, APD_FUNCTION);
@@ -793,18 +794,18 @@ void toggle_function(long long function, int attribute)
 void SourceView::break_on_function_entry()
 {
     EggTimerPeriod busy_cursor;
-    toggle_function(file_function(popup_line), 2);
+    toggle_function(model(), file_function(popup_line), 2);
 }
 
 void SourceView::break_on_function_exit()
 {
     EggTimerPeriod busy_cursor;
-    toggle_function(file_function(popup_line), 3);
+    toggle_function(model(), file_function(popup_line), 3);
 }
 
 void SourceView::remove_all_breakpoints()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (!file_shown_ || !db || file_id_ <= 0)
         return;
     EggTimerPeriod busy_cursor;
@@ -840,7 +841,7 @@ void SourceView::go(int kind)
         go_hook(kind);
         return;
     }
-    ModelDatabase *db = ModelDatabase::instance();
+    ModelDatabase *db = model();
     if (db && db->vizo())
         db->vizo()->go(kind, 1, 0, 0);
 }
@@ -876,13 +877,16 @@ void SourceView::enable_run_options(int on)
         drawing_area->menus->enableAll(kOptionsMenu, on);
 }
 
-namespace {
-bool program_stopped()
+ModelDatabase *SourceView::model() const
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    return drawing_area && drawing_area->db ? drawing_area->db : ModelDatabase::instance();
+}
+
+bool SourceView::program_stopped() const
+{
+    ModelDatabase *db = model();
     return !db || !db->running();
 }
-}  // namespace
 
 void SourceView::enable_upstack(int on)
 {

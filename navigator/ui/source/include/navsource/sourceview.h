@@ -172,7 +172,7 @@ public:
     static int SourceViewUpdateSources(void *view, va_list args);
     static int SourceViewViewFile(void *view, va_list args);
     // The source-line notice: the position, the object and the thread.
-    void sourceline(Sp<ApdFilePosn> position, long long object, long long thread);
+    void sourceline(ApdFilePosn *position, long long object, long long thread);
 
     // Runs the conditional dialog modally (tests drive it instead).
     std::function<void(CondBpDialog *)> run_dialog;
@@ -198,7 +198,12 @@ public:
     std::string thread_name = " ";
     viewfile::ScrollKeeper scroll;
 
+    // The application database the view asks: the one it was made with,
+    // else the program's.
+    ModelDatabase *model() const;
+
 private:
+    bool program_stopped() const;
     void build(int x, int y, int w, int h);
     void go(int kind);
     void do_attachments();
