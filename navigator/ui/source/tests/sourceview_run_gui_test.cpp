@@ -199,7 +199,11 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(v->file_shown());
-    ASSERT_TRUE(notice(v, "sourceline", "f1;30;aa;bb;", 30)) << faultLog();
+    // Near the top of a file longer than the window: its first lines show.
+    ASSERT_TRUE(notice(v, "sourceline", "f1;2;aa;bb;", 2)) << faultLog();
+    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    EXPECT_TRUE(XmListPosToBounds(v->list->list(), 1, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;30;aa;bb;", 30));
     EXPECT_EQ(v->shown_file(), source_);
     EXPECT_EQ(v->shown_line(), 30);
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
