@@ -95,16 +95,17 @@ int run_source_preferences(VWindow *parent, const std::function<void(SourcePrefe
     int ok = d->ok_pressed;
     if (ok) {
         if (ModelDatabase *db = ModelDatabase::instance()) {
-            ApplicationConfig *c = db->config();
-            if (!c) {
-                ApplicationConfig fresh;
-                db->ApplSetConfig(&fresh);   // a record to hold the three
-                c = db->config();
-            }
+            // Without a configuration yet, the defaults carry the three.
+            ApplicationConfig fresh;
+            ApplicationConfig *c = db->config() ? db->config() : &fresh;
             c->SOasi = short(d->asi);
             c->SOsix = short(d->six);
             c->SOani = short(d->ani);
-            db->ApplSetConfig();   // sends "configure" only while a program is loaded
+            // Sends "configure" only while a program is loaded.
+            if (c == &fresh)
+                db->ApplSetConfig(&fresh);
+            else
+                db->ApplSetConfig();
         }
         profile_write(s, "SOasi", d->asi ? "1" : "0");
         profile_write(s, "SOsix", d->six ? "1" : "0");

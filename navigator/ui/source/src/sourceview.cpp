@@ -324,6 +324,10 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
                 list->appendString(text.data(), 0);
             }
             list->hide_updates(0);
+            // A new file starts at its top (appending leaves the list at
+            // its bottom), and nothing is centred in it yet.
+            list->set_to_top();
+            scroll = viewfile::ScrollKeeper{};
             status = active ? thread_name + " line " + std::to_string(line_) + " of " +
                                   std::to_string(lines.size()) + ": " + fullname_
                             : fullname_;

@@ -10,6 +10,8 @@
 
 #include <navsource/condbpdialog.h>
 #include <navsource/sourceview.h>
+#include <prefs/sourceprefs.h>
+#include <appdb/settings.h>
 #include <appdb/apdb_model.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -110,6 +112,8 @@ protected:
                 e.send("file_function_bps_list", "0;");
             } else if (name == "set_sl_bp") {
                 setStop(e, text);
+            } else if (name == "configure") {
+                e.send("configured", "");
             } else if (name == "animation") {
                 e.send("animation_set", "");
             } else if (name == "run" || name == "step" || name == "run_into" || name == "run_outof") {
@@ -322,6 +326,72 @@ TEST_F(SourceViewRun, ARefusedConditionalChangeKeepsTheOldStopPoint)
     ASSERT_NE(v->line_stop(20), nullptr);
     EXPECT_EQ(v->line_stop(20)->condition, "");
     EXPECT_TRUE(v->is_breakpoint_on_line(19));
+}
+
+// The source view's preferences: the profile's keys (none yet: asi off,
+// six and ani on) into the dialog; ani unchecked by a click disables asi
+// without changing it; OK sends the three to the engine and writes them to
+// the profile; Cancel changes nothing. Opened at the screen's corner, the
+// dialog is moved wholly onto the screen.
+TEST_F(SourceViewRun, SourcePreferencesGoToTheEngineAndTheProfile)
+{
+    SourceView *v = open();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(notice(v, "sourceline", "f1;5;aa;bb;", 5));
+    xdo("mousemove 1275 1020");
+    std::vector<std::string> states;
+    auto check = [&](SourcePreferences *d) {
+        return std::string(d->asi_box->isChecked() ? "asi" : "-") + (d->six_box->isChecked() ? "six" : "-") +
+               (d->ani_box->isChecked() ? "ani" : "-") + (d->asi_box->isEnabled() ? "" : " asi-off");
+    };
+    int x = 0, y = 0, w = 0, h = 0;
+    bool done = false;
+    int ok = run_source_preferences(v, [&](SourcePreferences *d) {
+        Every driver(100, [&, d] {
+            if (done || !viewable(d->ok_button->widget()))
+                return;
+            done = true;
+            d->getAbs(&x, &y, &w, &h);
+            states.push_back(check(d));
+            click(d->ani_box->widget());
+            ASSERT_TRUE(waitFor([&] { return !d->ani_box->isChecked(); }));
+            states.push_back(check(d));
+            shot("sourceview-preferences");
+            click(d->ok_button->widget());
+        });
+        d->modal();
+    });
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(states, (std::vector<std::string>{"-sixani", "-six- asi-off"}));
+    EXPECT_LE(x + SourcePreferences::kWidth, 1280);
+    EXPECT_LE(y + SourcePreferences::kHeight, 1024);
+    EXPECT_EQ(profile_int("Preferences dialog", "SOani", -1), 0);
+    EXPECT_EQ(profile_int("Preferences dialog", "SOsix", -1), 1);
+    EXPECT_EQ(profile_int("Preferences dialog", "SOasi", -1), 0);
+    ASSERT_NE(db_->config(), nullptr);
+    EXPECT_EQ(db_->config()->SOani, 0);
+    auto sent = asked("configure=");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("SO_ASI,off,SO_SIX,on,SO_ANI,off"), std::string::npos) << sent[0];
+
+    // Cancel: nothing sent, nothing written.
+    std::string before = slurp(home_.file("ruduvoz.ini"));
+    done = false;
+    ok = run_source_preferences(v, [&](SourcePreferences *d) {
+        Every driver(100, [&, d] {
+            if (done || !viewable(d->cancel_button->widget()))
+                return;
+            done = true;
+            states.push_back(check(d));
+            click(d->six_box->widget());
+            click(d->cancel_button->widget());
+        });
+        d->modal();
+    });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(states.back(), "-six- asi-off") << "the stored choice comes back";
+    EXPECT_EQ(asked("configure=").size(), 1u) << testing::PrintToString(asked(""));
+    EXPECT_EQ(slurp(home_.file("ruduvoz.ini")), before);
 }
 
 }  // namespace
