@@ -14,6 +14,7 @@
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
 #include <model/apdsrc.h>
+#include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navkit/navkit.h>
@@ -28,6 +29,7 @@
 #include <Xm/List.h>
 #include <X11/Intrinsic.h>
 
+#include <algorithm>
 #include <cstring>
 
 V_DEFINE_CLASS(SourceView, AppVizoView)
@@ -68,8 +70,19 @@ SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, VizoDisplay *opener, i
     build(sx, sy, w, h);
 }
 
+namespace {
+std::vector<SourceView *> &all_views()
+{
+    static std::vector<SourceView *> v;
+    return v;
+}
+}  // namespace
+
+const std::vector<SourceView *> &SourceView::open_views() { return all_views(); }
+
 void SourceView::build(int, int, int w, int h)
 {
+    all_views().push_back(this);
     register_triggers();
     // Menus 0-5: dismiss, options, display, actions, find, pop-up. The
     // data, automatics and expression commands belong to the stack and
@@ -168,6 +181,7 @@ void SourceView::unregister_triggers()
 
 SourceView::~SourceView()
 {
+    all_views().erase(std::remove(all_views().begin(), all_views().end(), this), all_views().end());
     unregister_triggers();
     if (display)
         display->delete_fileview(this);
@@ -337,8 +351,11 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
         } else {
             std::string text = table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + fullname_;
             report_fault("sourceview", __LINE__, "%s", text.c_str());
-            if (!getenv("RUDUVOZ_NO_DIALOGS"))
-                VReport::message(1, table_string(0, titleKey()).c_str(), text.c_str(), this);
+            // The name goes in as an argument, never as the format.
+            if (error_handler) {
+                GString format("%1#s");
+                error_handler->warning_dialog(&format, text.c_str());
+            }
             file_shown_ = false;
             return 0;
         }
@@ -1018,11 +1035,25 @@ DisplayView *open_source_view(DisplayMgr &mgr, const DisplayViewRequest &)
     auto *v = new SourceView(ModelDatabase::instance(), &mgr);
     return new SourceViewEntry(v);
 }
+
+// A file view of its own for another window's source place; it goes
+// when its window is closed.
+bool open_file_view(DisplayMgr &mgr, const char *file, int line)
+{
+    set_motif_resource(30);   // "SourceView"
+    auto *v = new SourceView(ModelDatabase::instance(), &mgr, nullptr, SourceView::kSavedPosition,
+                             SourceView::kSavedPosition);
+    if (v->viewfile(file, line))
+        return true;
+    delete v;
+    return false;
+}
 }  // namespace
 
 void register_source_view()
 {
     DisplayMgr::register_view(kViewSource, open_source_view);
+    DisplayMgr::register_file_view(open_file_view);
     VizoDisplay::setSourceViewOpener([](VizoDisplay *canvas, int x, int y) -> CanvasSourceView * {
         DisplayMgr *dm = nullptr;
         return new SourceView(ModelDatabase::instance(), dm, canvas, x, y);

@@ -11,6 +11,8 @@
 
 #include <navsource/condbpdialog.h>
 #include <navsource/sourceview.h>
+#include <navclasses/classview.h>
+#include <navwidgets/ltoolbar.h>
 #include <appdb/apdb_model.h>
 #include <model/apdfile.h>
 #include <model/apdsrc.h>
@@ -333,6 +335,66 @@ TEST_F(SourceViewGui, AConditionalStopPointThroughItsDialog)
     EXPECT_EQ(stops->source(0)->break_count(), 4);
     EXPECT_STREQ(stops->source(0)->condition() ? stops->source(0)->condition()->text() : "", "side > 9");
     delete stops;
+}
+
+// Other windows show a source place through the display manager: a file
+// view of its own (the "ssrcview" menus, only the remove-all button), at
+// the line; the Class View's Source item on a class opens one at the
+// class's place as the engine knows it; a file that cannot be read opens
+// none; the window manager's close takes the view away.
+TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
+{
+    ASSERT_TRUE(mgr_->showfile(shape_cc_.c_str(), 8));
+    ASSERT_EQ(SourceView::open_views().size(), 1u);
+    SourceView *f = SourceView::open_views()[0];
+    EXPECT_EQ(f->active, 0);
+    EXPECT_EQ(f->shown_line(), 8);
+    EXPECT_EQ(f->shown_file_id(), shape_id_);
+    EXPECT_EQ(f->status_text(), shape_cc_);
+    ASSERT_TRUE(waitFor([&] { return viewable(f->list->list()); }));
+    EXPECT_EQ(lineText(f, 7), "     int Square::area() const { return side * side; }");
+    EXPECT_NE(f->tool_bar->button("SVRmBpsBtn"), nullptr);
+    EXPECT_EQ(f->tool_bar->button("SVStepBtn"), nullptr);
+    VizoMenuCollection *m = f->drawing_area->menus;
+    ASSERT_NE(m->menu(SourceView::kDismissMenu), nullptr);
+    EXPECT_STREQ(m->menu(SourceView::kDismissMenu)->item(5)->label(), "Close");
+    EXPECT_EQ(m->menu(SourceView::kOptionsMenu), nullptr) << "no run options in a file view";
+    settle();
+    shot("sourceview-file-view");
+
+    // (Without the program's error handler no warning box opens: the
+    // fault log tells.)
+    EXPECT_FALSE(mgr_->showfile(home_.file("missing.cc").c_str(), 3));
+    EXPECT_EQ(SourceView::open_views().size(), 1u);
+    EXPECT_NE(faultLog().find("missing.cc"), std::string::npos);
+
+    // The Class View's Source item on Square.
+    register_class_view();
+    DisplayView *cv = mgr_->open(kViewClass);
+    ASSERT_NE(cv, nullptr);
+    auto *classes = static_cast<AppClassView *>(cv->window());
+    classes->current_class = classes->canvas->lattice()->find("Square");
+    ASSERT_NE(classes->current_class, nullptr);
+    VObject none;
+    EXPECT_EQ(classes->m_source(none), 1) << faultLog();
+    ASSERT_EQ(SourceView::open_views().size(), 2u);
+    SourceView *s = SourceView::open_views()[1];
+    // Where the class is, as the file says: the line of "class Square".
+    std::string header = std::string(MODEL_FIXTURE_DIR) + "/shape.h";
+    std::vector<std::string> lines = fileLines(header);
+    int want = 0;
+    for (size_t i = 0; i < lines.size() && !want; ++i)
+        if (lines[i].find("class Square") != std::string::npos)
+            want = int(i) + 1;
+    ASSERT_NE(want, 0);
+    EXPECT_EQ(s->shown_file(), header);
+    EXPECT_EQ(s->shown_line(), want);
+    ASSERT_TRUE(waitFor([&] { return viewable(s->list->list()); }));
+
+    // Closed by the window manager: gone.
+    wmClose(f->outer());
+    ASSERT_TRUE(waitFor([&] { return SourceView::open_views().size() == 1; }));
+    EXPECT_EQ(SourceView::open_views()[0], s);
 }
 
 }  // namespace

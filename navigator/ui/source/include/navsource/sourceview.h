@@ -62,6 +62,8 @@ public:
     static constexpr int kSavedPosition = 2147483647;
 
     SourceView();
+    // Every source window open now, oldest first.
+    static const std::vector<SourceView *> &open_views();
     // The active Source View.
     SourceView(ModelDatabase *db, DisplayMgr *dm);
     // A file view opened by a canvas (may be null) at x, y.
