@@ -741,14 +741,20 @@ void SourceView::set_conditional_break_on_line()
 {
     if (!file_shown_ || popup_line < 0)
         return;
-    const LineStop *old = is_breakpoint_on_line(popup_line) ? line_stop(popup_line + 1) : nullptr;
+    if (!is_breakpoint_on_line(popup_line)) {
+        conditional_break_on_line(1, 0, 1, "", nullptr, 0);
+        return;
+    }
+    // A "$" line is changed (never cleared by this command); without a
+    // known record (the view keeps the old one until a change is
+    // confirmed, so only a failed fetch leaves none) the defaults are
+    // offered.
+    const LineStop *old = line_stop(popup_line + 1);
     if (old)
         conditional_break_on_line(old->brk, old->log, old->count, old->condition.c_str(),
                                   old->has_threads ? old->threads.c_str() : nullptr, 1);
     else
-        // A "$" without a known record (a fetch that failed): offered as a
-        // new stop point, which the engine sets over the old one.
-        conditional_break_on_line(1, 0, 1, "", nullptr, 0);
+        conditional_break_on_line(1, 0, 1, "", nullptr, 1);
 }
 
 void SourceView::conditional_break_on_line(int brk, int log, int count, const char *condition, const char *threads,
