@@ -6,6 +6,8 @@
 #include <appdb/appstate.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
 #include <model/apdmsg.h>
 #include <model/apdthrd.h>
 #include <navbase/gtables.h>
@@ -200,7 +202,7 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
             {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_not_yet),
              methodOf(AppClassView, m_member_functions), methodOf(AppClassView, m_data_members),
              methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
-             methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_not_yet),
+             methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_source),
              methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
         };
         drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
@@ -417,6 +419,37 @@ void AppClassView::create_toolbar(int w)
         {"XRefFileListBtn", methodOf(AppClassView, m_nonpopup_file)},
         {"PrefsBtn", methodOf(AppClassView, m_preferences)},
     });
+}
+
+// The class's definition in a file view of the source (through the
+// display manager); a class whose place the engine does not know is told.
+long AppClassView::m_source(VObject &)
+{
+    if (!current_class || !current_class->label)
+        return 0;
+    long long id = 0;
+    for (const LatticeClass &c : all_classes)
+        if (c.name == *current_class->label)
+            id = c.id;
+    Sp<ApdClass> cls(id, APD_CLASS);
+    const char *file = nullptr;
+    int line = 0;
+    if (id) {
+        // Where the class is defined (asked of the engine when first
+        // wanted).
+        Sp<ApdFilePosn> &where = cls->defn();
+        if (cls->defn_known() && where.id() > 0) {
+            line = where->line();
+            file = where->file()->fullname();
+        }
+    }
+    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
+    if (!file || !dm || !dm->showfile(file, line)) {
+        if (canvas->tell)
+            canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
+        return 0;
+    }
+    return 1;
 }
 
 long AppClassView::m_include_this_class(VObject &)

@@ -452,6 +452,17 @@ void DisplayMgr::showfile(long long file)
 void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }
 
 namespace {
+DisplayMgr::FileViewOpener fileViewOpener = nullptr;
+}
+
+void DisplayMgr::register_file_view(FileViewOpener opener) { fileViewOpener = opener; }
+
+bool DisplayMgr::showfile(const char *file, int line)
+{
+    return file && *file && fileViewOpener && fileViewOpener(*this, file, line);
+}
+
+namespace {
 DisplayViewRequest thread_request(ApplicationThread *t, int x, int y)
 {
     DisplayViewRequest r;

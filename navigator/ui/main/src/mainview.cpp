@@ -14,6 +14,8 @@
 #include <navinfo/classinfo.h>
 
 #include <navsource/moduleinfo.h>
+
+#include <navsource/sourceview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -159,6 +161,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_function_list();
     register_file_list();
     register_module_list();
+
+    register_source_view();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -76,6 +76,7 @@ public:
     long m_include_from_here(VObject &);
     long m_exclude_from_here(VObject &);
     long m_limited_view(VObject &);
+    long m_source(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
     // Selects the class on the canvas and in every Limited Class View

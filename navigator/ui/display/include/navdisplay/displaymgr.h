@@ -288,6 +288,12 @@ public:
     void showfile(long long file);
     // The views' way to the main window's editor.
     void edit_source_file(const char *file, int line);
+    // Another window's way to show a source place: a file view of the
+    // source view's library (registered with register_file_view) on the
+    // file at the line; false when none could show it.
+    using FileViewOpener = bool (*)(DisplayMgr &mgr, const char *file, int line);
+    static void register_file_view(FileViewOpener opener);
+    bool showfile(const char *file, int line);
     DisplayView *create_msgdisplay(ApplicationThread *t, int x, int y);
     DisplayView *create_stackdisplay(ApplicationThread *t, int x, int y);
     DisplayView *create_fullstackdisplay(ApplicationThread *t, int x, int y);
