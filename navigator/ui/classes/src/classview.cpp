@@ -496,6 +496,10 @@ public:
     void completed() override { view->completed(); }
     void terminate() override { view->terminate(); }
     void showclass(const char *name) override { view->showclass(name); }
+    void highlight_classes(const std::vector<std::string> &names, int replace) override
+    {
+        view->canvas->select_named(names, replace);
+    }
     AppClassView *view;
 };
 

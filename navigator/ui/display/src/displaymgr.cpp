@@ -4,6 +4,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/appstate.h>
 #include <appdb/apthread.h>
+#include <model/apdclass.h>
 #include <model/apdmsg.h>
 #include <model/apdthrd.h>
 #include <navbase/fault.h>
@@ -419,21 +420,47 @@ DisplayView *DisplayMgr::functiontree(void *function)
     return v ? v : view(kViewCallTree, 0);
 }
 
-void DisplayMgr::showclass(const char *name)
+DisplayView *DisplayMgr::class_view_up()
 {
     // Through the main window's switch, so that its entry and button
     // follow; a kind with no window says so there.
     hostD->bring_up(*this, kViewClass);
     DisplayView *v = view(kViewClass);
+    if (v)
+        if (VWindow *w = v->window()) {
+            deiconiseWindow(w);
+            w->bringToTop();
+        }
+    return v;
+}
+
+void DisplayMgr::showclass(const char *name)
+{
+    DisplayView *v = class_view_up();
     if (!v)
         return;
-    if (VWindow *w = v->window()) {
-        deiconiseWindow(w);
-        w->bringToTop();
-    }
     // The caller's text may live in a buffer the view's work reuses.
     std::string copy = name ? name : "";
     v->showclass(copy.c_str());
+}
+
+void DisplayMgr::highlight_classes(ApdClasses *classes, int replace)
+{
+    // The names are copied first: bringing the view up may fetch records
+    // that replace the collection's.
+    std::vector<std::string> names;
+    for (int i = 0; classes && i < classes->count(); ++i)
+        if (classes->classp(i).id() && classes->classp(i)->name())
+            names.push_back(classes->classp(i)->name());
+    if (DisplayView *v = class_view_up())
+        v->highlight_classes(names, replace);
+}
+
+void DisplayMgr::updateClusters()
+{
+    for (DisplayViewKind kind : {kViewClusterList, kViewCluster})
+        if (DisplayView *v = view(kind))
+            v->update_clusters();
 }
 
 void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }

@@ -27,6 +27,7 @@ const Toggle kToggles[] = {
     {3, kViewCallTree, MainControl::FunctionTree, &MainControl::functiontree_button_set_state},
     {4, kViewModuleList, MainControl::ModuleList, &MainControl::modulelist_button_set_state},
     {5, kViewFileList, MainControl::FileList, &MainControl::filelist_button_set_state},
+    {6, kViewClusterList, MainControl::ClusterList, &MainControl::clusterlist_set_state},
 };
 
 const Toggle *toggle_of(DisplayViewKind kind)
@@ -80,6 +81,7 @@ long MainView::function_list(VObject &) { toggle_view(kViewFunctionList); return
 long MainView::function_calltree(VObject &) { toggle_view(kViewCallTree); return 0; }
 long MainView::module_list(VObject &) { toggle_view(kViewModuleList); return 0; }
 long MainView::file_list(VObject &) { toggle_view(kViewFileList); return 0; }
+long MainView::cluster_list(VObject &) { toggle_view(kViewClusterList); return 0; }
 
 long MainView::raiseClassList(VObject &) { if (displaymgr) displaymgr->raise(kViewClassList); return 0; }
 long MainView::raiseClassDisplay(VObject &) { if (displaymgr) displaymgr->raise(kViewClass); return 0; }

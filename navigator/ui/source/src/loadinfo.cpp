@@ -106,26 +106,11 @@ LoadInfo::~LoadInfo()
 
 void LoadInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = profile_int(kGeometry, "x", 50);
-    *y = profile_int(kGeometry, "y", 50);
-    *w = profile_int(kGeometry, "w", 255);
-    *h = profile_int(kGeometry, "h", 300);
+    *x = 50, *y = 50, *w = 255, *h = 300;
+    profile_geometry(kGeometry, x, y, w, h);
 }
 
-void LoadInfo::savesize()
-{
-    Widget shell = outer();
-    if (!shell || !XtIsRealized(shell) || isIconic())
-        return;
-    Position x = 0, y = 0;
-    XtTranslateCoords(shell, 0, 0, &x, &y);
-    int ix = x - resizeBorderWidth(), iy = y - titleBarWidth();
-    int w = int(shell->core.width), h = int(shell->core.height);
-    keepOnScreen(&ix, &iy, w, h);
-    const std::pair<const char *, int> values[] = {{"x", ix}, {"y", iy}, {"w", w}, {"h", h}};
-    for (auto &v : values)
-        profile_write(kGeometry, v.first, std::to_string(v.second).c_str());
-}
+void LoadInfo::savesize() { save_profile_geometry(this, kGeometry); }
 
 void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
 {

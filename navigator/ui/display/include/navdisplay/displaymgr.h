@@ -24,12 +24,14 @@
 
 #include <cstdarg>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VWindow;
 class DisplayMgr;
 class ApplicationThread;
 class ApdObject;
+class ApdClasses;
 class WindowIdMgr;
 
 // The kinds of views the display manager keeps, in the order of its table.
@@ -104,6 +106,11 @@ public:
     // The Class View selects the class of that name and brings it into
     // view (the name is the display manager's copy, valid for the call).
     virtual void showclass(const char *) {}
+    // The Class View selects the classes of these names (a cluster's);
+    // replace 1 deselects every other class first, 0 adds to the selection.
+    virtual void highlight_classes(const std::vector<std::string> &, int) {}
+    // The set of clusters changed: lists and canvases of clusters refill.
+    virtual void update_clusters() {}
 
     // The list of finished calls of trigger 48: a view that keeps the list
     // answers true and owns it from then on (freeContents and delete).
@@ -280,6 +287,14 @@ public:
     // closed (a release without one says so on the console), raises it and
     // has it select the class.
     void showclass(const char *name);
+    // Brings up the Class View the same way and selects the classes there
+    // (replace: see DisplayView::highlight_classes).
+    void highlight_classes(ApdClasses *classes, int replace);
+    // Clusters were made, deleted or loaded: the views of clusters refill.
+    void updateClusters();
+    // Opens the Class View through the main window's switch when it is
+    // closed, deiconises and raises it; null when there is none.
+    DisplayView *class_view_up();
     // The views' way to the main window's editor.
     void edit_source_file(const char *file, int line);
     DisplayView *create_msgdisplay(ApplicationThread *t, int x, int y);

@@ -42,9 +42,10 @@ public:
     void filelist_button_set_state();
     void functiontree_button_set_state();
     void prefs_button_set_state();
+    void clusterlist_set_state();   // the cluster list has no button
 
     // One flag per view button, 1 while its view is open.
-    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Views };
+    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, ClusterList, Views };
     int down[Views] = {};
 
     // Button bindings (each calls one main-window operation).
@@ -161,6 +162,7 @@ public:
     long function_calltree(VObject &);
     long module_list(VObject &);
     long file_list(VObject &);
+    long cluster_list(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
     long raiseFunctionList(VObject &);
