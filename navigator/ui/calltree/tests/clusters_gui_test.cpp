@@ -263,6 +263,16 @@ TEST_F(ClusterInfoGui, ListsTheEnginesClustersAndHighlightsTheirClasses)
                 << name << " after line " << s.line << " control " << s.control;
     }
     shot("clusterinfo-highlighted");
+
+    // A cluster made from the Class View's selection is listed at once.
+    auto *view = static_cast<AppClassView *>(cv->window());
+    canvas->ask = [](const char *, const char *, const char *, std::string *a) {
+        *a = "Gadgets";
+        return true;
+    };
+    view->m_create_cluster(*view);
+    EXPECT_EQ(lines(w), (std::vector<std::string>{"     Gadgets", "     Parts", "     Shapes"}));
+    EXPECT_EQ(lines(w), engine_clusters());
 }
 
 TEST_F(ClusterInfoGui, DeleteRemovesTheClusterInTheEngineThenItsViewsAndSettings)
