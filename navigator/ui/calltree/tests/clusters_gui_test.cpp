@@ -519,6 +519,46 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
     EXPECT_NE(nav.find("[Clusters dialog]\n"), std::string::npos) << nav;
     EXPECT_EQ(cluster_bitmaps_alternate(), 1);
     delete dialog;
+
+    // Cancel stores nothing and renews nothing.
+    renewed.clear();
+    dialog = new Clusters(nullptr, &spacing, mgr_.get(), "Clusters", settings);
+    dialog->create_controls();
+    After cancel(50, [&] {
+        EndModal end{dialog};
+        ASSERT_TRUE(waitFor([&] { return viewable(dialog->cancel_button->widget()); }));
+        click(dialog->ordereds[0]->widget());
+        ASSERT_TRUE(waitFor([&] { return !dialog->ordereds[0]->isChecked(); }));
+        click(dialog->cancel_button->widget());
+        EXPECT_TRUE(waitFor([&] { return !dialog->isModal(); }));
+    });
+    dialog->modal();
+    delete dialog;
+    EXPECT_EQ(settings[0]->showInObjViewD, 1);
+    EXPECT_EQ(renewed, std::vector<DisplayViewKind>{});
+}
+
+// On a monochrome screen the rows offer the five greys; a colour number
+// past them shows no colour and, left alone, is kept.
+TEST_F(ClustersDialogGui, AMonochromeScreenOffersTheGreys)
+{
+    notifier.pretendMonochrome(1);
+    ApplicationCluster *shapes = db_->clusterAt(0);
+    ASSERT_NE(shapes, nullptr);
+    shapes->clusterNoD = 13;
+    Spacing spacing;
+    auto *dialog = new Clusters(nullptr, &spacing, mgr_.get(), "Clusters", {shapes});
+    dialog->create_controls();
+    std::vector<std::string> names;
+    for (const Clusters::Colour &c : dialog->offered)
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"white", "light grey", "grey", "mid grey", "dark grey"}));
+    EXPECT_EQ(dialog->colours[0]->count(), 5);
+    EXPECT_STREQ(dialog->colours[0]->getText(), "");
+    dialog->savesettings();
+    EXPECT_EQ(shapes->clusterNoD, 13);
+    delete dialog;
+    notifier.pretendMonochrome(-1);
 }
 
 }  // namespace
