@@ -249,10 +249,16 @@ Widget VPopupMenu::create(VWindow *parent)
     if (menu_ || !parent || !parent->container())
         return menu_;
     parent_ = parent;
-    Arg a[1];
+    Arg a[2];
     int n = 0;
     if (void *fl = views::hooks().fontList ? views::hooks().fontList() : nullptr)
         XtSetArg(a[n], XmNlabelFontList, (XmFontList)fl), n++;
+    // The program posts the menu itself (popupAt, from the window's own
+    // right-button handling). Motif's automatic posting would grab the
+    // right button on the parent once the menu has been shown, and every
+    // later press in a child (a list's line) would go to that grab instead
+    // of the child: the menu would not come up a second time.
+    XtSetArg(a[n], XmNpopupEnabled, XmPOPUP_DISABLED), n++;
     menu_ = XmCreatePopupMenu(parent->container(), const_cast<char *>("CascadeMenu"), a, n);
     XtAddCallback(XtParent(menu_), XmNpopdownCallback, unmapped, this);
     XtAddCallback(menu_, XmNdestroyCallback, destroyed, this);

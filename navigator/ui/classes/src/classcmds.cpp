@@ -104,18 +104,29 @@ void ClassDisplay::invert_selection()
 
 void ClassDisplay::select_matching(const char *expression)
 {
-    deselectAll(0);
     ModelDatabase *db = ModelDatabase::instance();
     ApdClasses *found = db && expression ? db->ApdGetClasses(expression) : nullptr;
+    std::vector<std::string> names;
     for (int i = 0; found && i < found->count(); ++i) {
         Sp<ApdClass> &c = found->classp(i);
-        CDisplayObject *n = c.id() && c->name() ? latticeD->find(c->name()) : nullptr;
+        if (c.id() && c->name())
+            names.push_back(c->name());
+    }
+    delete found;
+    select_named(names, 1);
+}
+
+void ClassDisplay::select_named(const std::vector<std::string> &names, int replace)
+{
+    if (replace)
+        deselectAll(0);
+    for (const std::string &name : names) {
+        CDisplayObject *n = latticeD ? latticeD->find(name) : nullptr;
         if (!n || n->has(kNodeSelected))
             continue;
         n->selected(1), n->active(0), n->xreference(0);
         selected_nodes.push_back(n);
     }
-    delete found;
     redraw_all();
 }
 

@@ -303,7 +303,13 @@ long AppClassView::m_exclude_all(VObject &) { return canvas->exclude_all(), 1; }
 long AppClassView::m_include_all(VObject &) { return canvas->include_all(), 1; }
 long AppClassView::m_include_selected(VObject &) { return canvas->include_exclude_selected(1), 1; }
 long AppClassView::m_exclude_selected(VObject &) { return canvas->include_exclude_selected(0), 1; }
-long AppClassView::m_create_cluster(VObject &) { return canvas->create_cluster(), 1; }
+long AppClassView::m_create_cluster(VObject &)
+{
+    // The lists and canvases of clusters show the new one at once.
+    if (canvas->create_cluster() && drawing_area && drawing_area->displaymgr)
+        drawing_area->displaymgr->updateClusters();
+    return 1;
+}
 long AppClassView::m_select_all(VObject &) { return canvas->select_all(), 1; }
 long AppClassView::m_invert_selection(VObject &) { return canvas->invert_selection(), 1; }
 long AppClassView::m_select_re(VObject &) { return canvas->select_re(), 1; }
@@ -547,6 +553,11 @@ class ClassViewEntry : public AppViewEntry<AppClassView> {
 public:
     using AppViewEntry::AppViewEntry;
     void showclass(const char *name) override { view->showclass(name); }
+    void highlight_classes(const std::vector<std::string> &names, int replace) override
+    {
+        view->canvas->select_named(names, replace);
+    }
+    AppClassView *view;
 };
 
 DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)

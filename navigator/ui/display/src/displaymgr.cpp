@@ -4,6 +4,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/appstate.h>
 #include <appdb/apthread.h>
+#include <model/apdclass.h>
 #include <model/apdmsg.h>
 #include <model/apdthrd.h>
 #include <navbase/fault.h>
@@ -443,10 +444,24 @@ void DisplayMgr::showclass(const char *name)
         v->showclass(copy.c_str());
 }
 
+DisplayView *DisplayMgr::class_view_up() { return brought_up(*this, kViewClass); }
+
 void DisplayMgr::showfile(long long file)
 {
     if (DisplayView *v = brought_up(*this, kViewFileList))
         v->showfile(file);
+}
+
+void DisplayMgr::highlight_classes(ApdClasses *classes, int replace)
+{
+    // The names are copied first: bringing the view up may fetch records
+    // that replace the collection's.
+    std::vector<std::string> names;
+    for (int i = 0; classes && i < classes->count(); ++i)
+        if (classes->classp(i).id() && classes->classp(i)->name())
+            names.push_back(classes->classp(i)->name());
+    if (DisplayView *v = class_view_up())
+        v->highlight_classes(names, replace);
 }
 
 void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }

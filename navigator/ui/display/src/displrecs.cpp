@@ -13,6 +13,7 @@
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
 #include <views/vdraw.h>
+#include <views/vnotifier.h>
 #include <views/vprint.h>
 
 #include <cstdarg>
@@ -25,6 +26,7 @@ constexpr const char kClusterSection[] = "clustersSettings";
 constexpr const char kThreadSection[] = "threads";
 constexpr const char kThreadColourSection[] = "threads_colour";
 constexpr int kClusterNumbers = 15;
+constexpr int kGreyNumbers = 5;
 
 // The application's settings profile, or null when there is none.
 const char *settings_profile()
@@ -44,7 +46,7 @@ int Cluster::free()
     return 1;
 }
 
-void Cluster::parse(const char *value, ApplicationCluster *c)
+void Cluster::parse(const char *value, ApplicationCluster *c, int monochrome)
 {
     size_t n = value ? strlen(value) : 0;
     if (!c || n == 0)
@@ -67,11 +69,20 @@ void Cluster::parse(const char *value, ApplicationCluster *c)
         report_fault("displrecs", __LINE__, "Invalid cluster number");
         number = 0;
     }
-    if (number < 0 || number >= kClusterNumbers) {
-        report_fault("displrecs", __LINE__, "Invalid cluster number");
-        return;
-    }
-    c->clusterNoD = int(number);
+    c->clusterNoD = clamp_number(number, monochrome);
+}
+
+int Cluster::clamp_number(long number, int monochrome)
+{
+    // A number past the colours of this screen (a hand-edited file, or one
+    // written on a colour screen read on a monochrome one) takes the
+    // nearest colour there is rather than one that is not.
+    long last = monochrome ? kGreyNumbers - 1 : kClusterNumbers - 1;
+    if (number >= 0 && number <= last)
+        return int(number);
+    long taken = number < 0 ? 0 : last;
+    report_fault("displrecs", __LINE__, "Invalid cluster number %ld, taken as %ld", number, taken);
+    return int(taken);
 }
 
 void Cluster::getsettings(const char *name)
@@ -81,7 +92,7 @@ void Cluster::getsettings(const char *name)
         return;
     char value[15] = {};
     GetQRKPrivateProfileString(kClusterSection, name, "", value, sizeof value, profile);
-    parse(value, cluster);
+    parse(value, cluster, notifier.isScreenMonochrome() ? 1 : 0);
 }
 
 void Cluster::savesettings()

@@ -45,7 +45,7 @@ TEST_F(DisplayRecords, ClusterValuesShortMalformedAndOutOfRange)
         bool fault;
     } cases[] = {
         {"0;1;0;12;", 0, 1, 0, 12, false},
-        {"1;1;1;15;", 1, 1, 1, 9, true},    // out of range: the old number stays
+        {"1;1;1;15;", 1, 1, 1, 14, true},   // out of range: the nearest colour
         {"1;1;1;7x;", 1, 1, 1, 0, true},    // trailing characters: 0
         {"10;1;1;3;", 1, 1, 1, 0, true},    // fixed positions: the flags read "1", ";", ";"; the number is empty
         {"0", 0, 1, 1, 9, false},           // short: the missing flags keep their defaults

@@ -89,6 +89,7 @@ void MainControl::filelist_button_set_state() { toggle("FilesBtn", FileList); }
 void MainControl::functiontree_button_set_state() { toggle("FuncTreeBtn", FunctionTree); }
 void MainControl::clusterview_button_set_state() { toggle(nullptr, Clusters); }
 void MainControl::prefs_button_set_state() { toggle("PrefsBtn", -1); }
+void MainControl::clusterlist_set_state() { toggle("", ClusterList); }
 
 long MainControl::newProject(VObject &) { return main_view->new_project(none()), 1; }
 long MainControl::openProject(VObject &) { return main_view->open_project(none()), 1; }

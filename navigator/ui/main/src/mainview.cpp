@@ -8,6 +8,7 @@
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
 #include <navbase/errhand.h>
+#include <navcalltree/clusterinfo.h>
 #include <navclasses/classview.h>
 #include <navviews/clusterview.h>
 
@@ -87,7 +88,7 @@ const VizoMenuMethods &methods_table()
          methodOf(MainView, prefs), methodOf(MainView, exit), methodOf(MainView, select_executable)},
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
-         methodOf(MainView, cluster_view)},
+         methodOf(MainView, cluster_view), methodOf(MainView, cluster_list)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
@@ -163,6 +164,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_module_list();
 
     register_source_view();
+
+    register_cluster_info();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

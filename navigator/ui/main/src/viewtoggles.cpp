@@ -29,6 +29,7 @@ const Toggle kToggles[] = {
     {4, kViewModuleList, MainControl::ModuleList, &MainControl::modulelist_button_set_state},
     {5, kViewFileList, MainControl::FileList, &MainControl::filelist_button_set_state},
     {6, kViewCluster, MainControl::Clusters, &MainControl::clusterview_button_set_state},
+    {7, kViewClusterList, MainControl::ClusterList, &MainControl::clusterlist_set_state},
 };
 
 const Toggle *toggle_of(DisplayViewKind kind)
@@ -83,6 +84,7 @@ long MainView::function_calltree(VObject &) { toggle_view(kViewCallTree); return
 long MainView::module_list(VObject &) { toggle_view(kViewModuleList); return 0; }
 long MainView::file_list(VObject &) { toggle_view(kViewFileList); return 0; }
 long MainView::cluster_view(VObject &) { toggle_view(kViewCluster); return 0; }
+long MainView::cluster_list(VObject &) { toggle_view(kViewClusterList); return 0; }
 
 long MainView::raiseClassList(VObject &) { if (displaymgr) displaymgr->raise(kViewClassList); return 0; }
 long MainView::raiseClassDisplay(VObject &) { if (displaymgr) displaymgr->raise(kViewClass); return 0; }

@@ -100,6 +100,7 @@ protected:
     {
         for (const Entry &e : kEntries)
             DisplayMgr::register_view(e.kind, nullptr);
+        DisplayMgr::register_view(kViewClusterList, nullptr);
         delete displaymgr;
         displaymgr = nullptr;
         delete main;
@@ -198,6 +199,31 @@ TEST_F(ViewToggles, MenuAndToolBarToggleTheSixViews)
         expect_state(e, false, "project closed");
     EXPECT_TRUE(waitFor([&] { return screen_pixel(kProbeX, kProbeY) == black; })) << "the views are gone";
     shot("ruduvoz-six-views-closed");
+}
+
+// The cluster list has a Display menu entry and no button: the entry opens
+// it, ticks, and a close from its own window unticks it; a second choice
+// of the entry closes it.
+TEST_F(ViewToggles, TheClusterListEntryOpensAndClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewClusterList, make_view<kViewClusterList>);
+    main->opened_project(1);
+    const int entry = 6;
+    EXPECT_STREQ(main->menus->menu(1)->item(entry)->label(), "Cluster List");
+    opened.clear();
+    main->cluster_list(*main);
+    EXPECT_EQ(displaymgr->count(kViewClusterList), 1);
+    EXPECT_EQ(main->menus->checked(1, entry), 1);
+    EXPECT_EQ(main->main_control->down[MainControl::ClusterList], 1);
+    displaymgr->view_exit(displaymgr->view(kViewClusterList));
+    EXPECT_EQ(displaymgr->count(kViewClusterList), 0);
+    EXPECT_EQ(main->menus->checked(1, entry), 0);
+    main->cluster_list(*main);
+    main->cluster_list(*main);
+    EXPECT_EQ(displaymgr->count(kViewClusterList), 0);
+    EXPECT_EQ(main->main_control->down[MainControl::ClusterList], 0);
+    EXPECT_EQ(opened[kViewClusterList], 2);
 }
 
 // Whom the wait dialog's abort button calls.

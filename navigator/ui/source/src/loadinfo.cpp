@@ -108,13 +108,11 @@ LoadInfo::~LoadInfo()
 
 void LoadInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = profile_int(kGeometry, "x", 50);
-    *y = profile_int(kGeometry, "y", 50);
-    *w = profile_int(kGeometry, "w", 255);
-    *h = profile_int(kGeometry, "h", 300);
+    *x = 50, *y = 50, *w = 255, *h = 300;
+    profile_geometry(kGeometry, x, y, w, h);
 }
 
-void LoadInfo::savesize() { save_list_geometry(this, kGeometry); }
+void LoadInfo::savesize() { save_profile_geometry(this, kGeometry); }
 
 void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
 {

@@ -60,6 +60,9 @@ public:
     void select_all();
     void invert_selection();
     // Selects the classes the engine finds for a regular expression.
+    // Selects the classes of these names that the canvas shows; replace 1
+    // makes them the whole selection, 0 adds them to it.
+    void select_named(const std::vector<std::string> &names, int replace);
     void select_matching(const char *expression);
     // Asks for the expression (Cancel: nothing), then select_matching.
     void select_re();

@@ -24,12 +24,14 @@
 
 #include <cstdarg>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VWindow;
 class DisplayMgr;
 class ApplicationThread;
 class ApdObject;
+class ApdClasses;
 class WindowIdMgr;
 
 // The kinds of views the display manager keeps, in the order of its table.
@@ -106,6 +108,9 @@ public:
     virtual void showclass(const char *) {}
     // The file list selects the file of that 64-bit id.
     virtual void showfile(long long) {}
+    // The Class View selects the classes of these names (a cluster's);
+    // replace 1 deselects every other class first, 0 adds to the selection.
+    virtual void highlight_classes(const std::vector<std::string> &, int) {}
 
     // The list of finished calls of trigger 48: a view that keeps the list
     // answers true and owns it from then on (freeContents and delete).
@@ -286,6 +291,12 @@ public:
     void showclass(const char *name);
     // The same for a file (its 64-bit id) in the file list.
     void showfile(long long file);
+    // Brings up the Class View the same way and selects the classes there
+    // (replace: see DisplayView::highlight_classes).
+    void highlight_classes(ApdClasses *classes, int replace);
+    // Opens the Class View through the main window's switch when it is
+    // closed, deiconises and raises it; null when there is none.
+    DisplayView *class_view_up();
     // The views' way to the main window's editor.
     void edit_source_file(const char *file, int line);
     // Another window's way to show a source place: a file view of the

@@ -22,8 +22,12 @@ public:
     void getsettings(const char *name);
     void savesettings();
     // The reading rule on a value already fetched (at most 14 characters
-    // are ever stored in the profile's buffer).
-    static void parse(const char *value, ApplicationCluster *cluster);
+    // are ever stored in the profile's buffer). The colour number is
+    // clamped to the colours of the screen (clamp_number).
+    static void parse(const char *value, ApplicationCluster *cluster, int monochrome = 0);
+    // 0-14 on a colour screen, 0-4 (the greys) on a monochrome one; a
+    // number outside is taken as the nearest end, with one fault line.
+    static int clamp_number(long number, int monochrome);
 
 private:
     ApplicationCluster *cluster;

@@ -44,9 +44,10 @@ public:
     // The Cluster View has no tool-bar button: only its flag follows.
     void clusterview_button_set_state();
     void prefs_button_set_state();
+    void clusterlist_set_state();   // the cluster list has no button
 
     // One flag per view button, 1 while its view is open.
-    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, Views };
+    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, ClusterList, Views };
     int down[Views] = {};
 
     // Button bindings (each calls one main-window operation).
@@ -164,6 +165,7 @@ public:
     long module_list(VObject &);
     long file_list(VObject &);
     long cluster_view(VObject &);
+    long cluster_list(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
     long raiseFunctionList(VObject &);

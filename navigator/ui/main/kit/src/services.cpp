@@ -8,6 +8,7 @@
 #include <views/vmemory.h>
 #include <views/vnotifier.h>
 
+#include <X11/IntrinsicP.h>
 #include <X11/cursorfont.h>
 #include <Xm/AtomMgr.h>
 #include <Xm/Protocols.h>
@@ -115,6 +116,29 @@ bool profile_write(const char *section, const char *key, const char *value)
     }
     out.close();
     return out && rename(tmp.c_str(), profilePath.c_str()) == 0;
+}
+
+void profile_geometry(const char *section, int *x, int *y, int *w, int *h)
+{
+    *x = profile_int(section, "x", *x);
+    *y = profile_int(section, "y", *y);
+    *w = profile_int(section, "w", *w);
+    *h = profile_int(section, "h", *h);
+}
+
+void save_profile_geometry(VAppView *window, const char *section)
+{
+    Widget shell = window ? window->outer() : nullptr;
+    if (!shell || !XtIsRealized(shell) || window->isIconic())
+        return;
+    Position x = 0, y = 0;
+    XtTranslateCoords(shell, 0, 0, &x, &y);
+    int ix = x - resizeBorderWidth(), iy = y - titleBarWidth();
+    int w = int(shell->core.width), h = int(shell->core.height);
+    keepOnScreen(&ix, &iy, w, h);
+    const std::pair<const char *, int> values[] = {{"x", ix}, {"y", iy}, {"w", w}, {"h", h}};
+    for (auto &v : values)
+        profile_write(section, v.first, std::to_string(v.second).c_str());
 }
 
 // Translations.

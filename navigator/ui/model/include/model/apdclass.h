@@ -65,6 +65,12 @@ public:
     void clear_derivedclasses();
     void clear_baseclasses();
     void set_cluster(Sp<ApdCluster> cluster);
+    // The class belongs to no cluster (its cluster was removed).
+    void clear_cluster()
+    {
+        clusterD = Sp<ApdCluster>();
+        cluster_knownD = 0;
+    }
     ApdClass *copy();
 
 private:

@@ -39,6 +39,12 @@ void profile_string(const char *section, const char *key, const char *def, char 
 // Sets a value and writes the profile back to its file; false when it
 // cannot be written.
 bool profile_write(const char *section, const char *key, const char *value);
+// A top-level window's place and size under the keys "x", "y", "w" and "h"
+// of a section: read over the defaults the four hold on entry, and written
+// from the screen (the window manager's frame included, kept on the
+// screen); nothing is written while the window is iconified or unmapped.
+void profile_geometry(const char *section, int *x, int *y, int *w, int *h);
+void save_profile_geometry(VAppView *window, const char *section);
 
 // Translations: the text of a key in the current language's "kit" table;
 // null when the key has none.
