@@ -46,17 +46,21 @@ CallTreePreferences::CallTreePreferences(VWindow *parent, int secondary, int x, 
                                          int ShowCallsLevel, int ShowCallersLevel, int HideCallsLevel,
                                          int HideCallersLevel, int RemoveOrphans, int LeaveIfCalledByOthers,
                                          int LeaveIfCallerOfOthers, int ShowParameters, int ShowLibraryFunctions)
-    : CallTreePreferences(parent, secondary, x, y,
-                          CallTreeSettings{ShowCallsAll, ShowCallersAll, HideCallsAll, HideCallersAll,
-                                           ShowCallsLevel, ShowCallersLevel, HideCallsLevel, HideCallersLevel,
-                                           RemoveOrphans, LeaveIfCalledByOthers, LeaveIfCallerOfOthers,
-                                           ShowParameters, ShowLibraryFunctions})
+    : CallTreePreferences(parent, secondary, x, y, [&] {
+          CallTreeSettings s;
+          s.ShowCallsAll = ShowCallsAll, s.ShowCallersAll = ShowCallersAll, s.HideCallsAll = HideCallsAll;
+          s.HideCallersAll = HideCallersAll, s.ShowCallsLevel = ShowCallsLevel, s.ShowCallersLevel = ShowCallersLevel;
+          s.HideCallsLevel = HideCallsLevel, s.HideCallersLevel = HideCallersLevel, s.RemoveOrphans = RemoveOrphans;
+          s.LeaveIfCalledByOthers = LeaveIfCalledByOthers, s.LeaveIfCallerOfOthers = LeaveIfCallerOfOthers;
+          s.ShowParameters = ShowParameters, s.ShowLibraryFunctions = ShowLibraryFunctions;
+          return s;
+      }())
 {
 }
 
 CallTreePreferences::CallTreePreferences(VWindow *parent, int secondary, int x, int y,
                                          const CallTreeSettings &current)
-    : IODialog(parent, x, y, 320, 540, nullptr)
+    : IODialog(parent, x, y, 320, 540, nullptr), result_(current)
 {
     const char *section = secondary ? "SecondaryCallTreePreferences" : "CallTreePreferences";
     char face[256];

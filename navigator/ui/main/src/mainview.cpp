@@ -9,6 +9,7 @@
 #include <appdb/dbcallbacks.h>
 #include <navbase/errhand.h>
 #include <navclasses/classview.h>
+#include <navcalltree/calltreeview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -146,6 +147,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     // The view-preferences dialogs end their save with the main window's.
     ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
     register_class_view();
+    register_call_tree_view();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

@@ -5,6 +5,8 @@
 // it applies and saves them.
 #pragma once
 
+#include "navcalltree/ctsettings.h"
+
 #include <navwidgets/iodialog.h>
 #include <views/vprint.h>
 
@@ -13,14 +15,6 @@
 class VCheckBox;
 class VEditBox;
 class VTextBox;
-
-// The settings the dialog edits, in the order the canvas keeps them.
-struct CallTreeSettings {
-    int ShowCallsAll = 0, ShowCallersAll = 0, HideCallsAll = 0, HideCallersAll = 0;
-    int ShowCallsLevel = 1, ShowCallersLevel = 1, HideCallsLevel = 1, HideCallersLevel = 1;
-    int RemoveOrphans = 1, LeaveIfCalledByOthers = 1, LeaveIfCallerOfOthers = 1;
-    int ShowParameters = 1, ShowLibraryFunctions = 1;
-};
 
 // A level typed by the user: a decimal number of at least 1, blanks and a
 // sign before it allowed, nothing after it, within int; 0 for anything else.
@@ -34,7 +28,9 @@ public:
 
     CallTreePreferences() = default;
     // Built at (x, y) over the parent from the current settings; the caller
-    // runs it with modal() and reads ok() and settings() afterwards.
+    // runs it with modal() and reads ok() and settings() afterwards (what
+    // the dialog does not show, CompactView and the colours, comes back
+    // as it was given).
     CallTreePreferences(VWindow *parent, int secondary, int x, int y, const CallTreeSettings &current);
     // The same with the thirteen settings one by one, in the order above.
     CallTreePreferences(VWindow *parent, int secondary, int x, int y, int ShowCallsAll, int ShowCallersAll,
