@@ -198,6 +198,31 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     EXPECT_EQ(told.back(), "No function selected");
 }
 
+// The limited call tree of a selected function: a secondary window with
+// settings of its own, opened on that function with its calls and callers,
+// the function selected there.
+TEST_F(CallTreeViewGui, ALimitedCallTreeOpensOnTheSelectedFunction)
+{
+    CallTreeView *v = open("compute");
+    ASSERT_NE(v, nullptr);
+    CallTreeDisplay *c = v->canvas;
+    popupPick(v, "compute", 1);
+    ASSERT_TRUE(waitFor([&] { return names(c).size() == 4; }));
+    clickOn(c, "twice");
+    click(v->toolbar->button("LimitedCallTreeBtn")->button->widget());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCallTree) == 2; }));
+    auto *limited = dynamic_cast<CallTreeView *>(mgr_->view(kViewCallTree, 1)->window());
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->secondary, 1);
+    EXPECT_TRUE(waitFor([&] { return viewable(limited->canvas->widget()); }));
+    EXPECT_EQ(limited->canvas->selected_node, node(limited->canvas, "twice"));
+    // Its own window and settings section.
+    EXPECT_STREQ(limited->canvas->section(), "SecondaryCallTreeView");
+    wmClose(limited->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCallTree) == 1; }));
+    EXPECT_NE(slurp(home_.file("ruduvoz.ini")).find("[SecondaryCallTreeView]"), std::string::npos);
+}
+
 // The main window's command opens the window without a function: the
 // chooser asks, the user types the name's start and presses Return, and the
 // function comes with its calls and callers at the configured levels.
