@@ -1,4 +1,4 @@
-// The generated programs of the call-tree benchmarks, as calls from a
+// The generated programs of the call-tree paint benchmark, as calls from a
 // table: each function calls up to four of the next forty, every 13th
 // calls itself, every 29th calls back to an earlier one, main calls every
 // tenth of the program.

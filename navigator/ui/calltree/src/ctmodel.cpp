@@ -468,16 +468,6 @@ void CallTreeGraph::layout()
 
 void CallTreeGraph::redraw_display(int) { layout(); }
 
-void CallTreeGraph::begin_root_pass()
-{
-    ++root_pass_;
-    walks_.clear();
-}
-
-bool CallTreeGraph::first_walk(const FDisplayObject *node, const FDisplayObject *child)
-{
-    return walks_.emplace(node, child).second;
-}
 
 FDisplayObject *CallTreeGraph::find_referenced_more_than_once(size_t from) const
 {
@@ -502,7 +492,13 @@ void CallTreeGraph::lattice_layout()
             isolated.push_back(n);
     for (FDisplayObject *n : isolated)
         n->lattice_layout(level_y, level_width);
-    auto candidate = [](FDisplayObject *n) { return n->level == 0 && !n->positioned && !n->hidden_library; };
+    // A hidden library root with calls is placed all the same (and not
+    // drawn): the functions it was expanded to before library functions
+    // were hidden would otherwise all be drawn unplaced, on top of each
+    // other at the origin.
+    auto candidate = [](FDisplayObject *n) {
+        return n->level == 0 && !n->positioned && (!n->hidden_library || !n->children.empty());
+    };
     for (size_t i = 0; i < nodes.size(); ++i) {
         FDisplayObject *n = nodes[i];
         if (!candidate(n))
@@ -544,6 +540,17 @@ void CallTreeGraph::extent(int client_w, int client_h, int *w, int *h) const
     }
     *w = int(std::min<long long>(ew, 2147483647LL));
     *h = int(std::min<long long>(eh, 2147483647LL));
+}
+
+FDisplayObject *CallTreeGraph::node_at(int px, int py, int origin_x, int origin_y) const
+{
+    const int dy = vertical_offset();
+    for (FDisplayObject *n : nodes) {
+        const int left = n->x + kHorizontalOffset + origin_x, top = n->y + dy + origin_y;
+        if (left <= px && px <= left + n->width && top <= py && py <= top + n->box_height)
+            return n;
+    }
+    return nullptr;
 }
 
 // --- shown marks ---

@@ -31,20 +31,16 @@ CtFunction ApdCallSource::describe(ApdFunction *f, long long id)
 
 CtFunction ApdCallSource::describe(Sp<ApdFunction> &f) { return describe(f.operator->(), f.id()); }
 
-Sp<ApdFunction> &ApdCallSource::record(long long id)
-{
-    auto it = held_.find(id);
-    if (it == held_.end())
-        it = held_.emplace(id, Sp<ApdFunction>(id, APD_FUNCTION)).first;
-    return it->second;
-}
-
+// The model's cache keeps each record and the lists it was given: a list
+// asked for again is not asked of the engine (and reported as kept).
 bool ApdCallSource::calls(long long id, std::vector<CtFunction> *out, bool *fetched)
 {
-    return copy_list(record(id)->calls("*"), out, fetched);
+    Sp<ApdFunction> f(id, APD_FUNCTION);
+    return copy_list(f->calls("*"), out, fetched);
 }
 
 bool ApdCallSource::callers(long long id, std::vector<CtFunction> *out, bool *fetched)
 {
-    return copy_list(record(id)->callers("*"), out, fetched);
+    Sp<ApdFunction> f(id, APD_FUNCTION);
+    return copy_list(f->callers("*"), out, fetched);
 }

@@ -113,6 +113,28 @@ std::pair<int, int> FDisplayObject::text_position(int px, int py, int print_scal
     return {px + m, py + text_offset - d};
 }
 
+std::array<int, 4> FDisplayObject::line_to(const FDisplayObject *callee, int ox, int oy) const
+{
+    const int half = box_height / 2;
+    return {x + ox + width, y + oy + half, callee->x + ox, callee->y + oy + half};
+}
+
+std::array<int, 4> FDisplayObject::getline(const FDisplayObject *callee, int ox, int oy) const
+{
+    return {x + ox + width, y + oy, callee->x + ox, callee->y + oy};
+}
+
+bool FDisplayObject::onscreen(int ox, int oy, int left, int top, int w, int h) const
+{
+    const int X = x + ox, Y = y + oy;
+    return left <= X && X <= left + w && top <= Y && Y <= top + h;
+}
+
+int FDisplayObject::boxsize_in_pixels(const std::string &text) const
+{
+    return graph ? graph->text_width_of(text + "XX") : 0;
+}
+
 // --- links ---
 
 int FDisplayObject::dummies_to_child(const FDisplayObject *n) const
@@ -282,8 +304,8 @@ int FDisplayObject::position(std::vector<int> &level_y, std::vector<int> &level_
     long long yy = py;
     if (lvl == 0)
         reset_width(level_width);
-    if (name && graph)
-        width = graph->text_width_of(function_name_for_display() + "XX");
+    if (name)
+        width = boxsize_in_pixels(function_name_for_display());
     int p = read(level_y, lvl);
     if (p != kUnset && p < yy + g)
         yy = (long long)p - g;
@@ -341,17 +363,25 @@ void FDisplayObject::set_to_max_value(std::vector<int> &level_y)
 // to be placed stay so until this root is done.
 void FDisplayObject::check_caller_references(FDisplayObject *child)
 {
-    if (graph && !graph->first_walk(this, child))
-        return;
     const size_t n = child->callers.size();
+    const int pass = graph ? graph->root_pass() : 0;
+    if (pass && child->caller_walks.size() < n)
+        child->caller_walks.resize(n, 0);
     for (size_t k = 0; k < child->callers.size(); ++k) {
         FDisplayObject *caller = child->callers[k];
         if (caller == this)
             continue;
-        if (caller->level == 0 && !caller->positioned)
+        if (caller->level == 0 && !caller->positioned) {
             caller->referenced_more_than_once = 1;
-        else if (caller->level != 0)
+        } else if (caller->level != 0) {
+            // The caller lists do not change while a root is placed.
+            if (pass && k < child->caller_walks.size()) {
+                if (child->caller_walks[k] == pass)
+                    continue;
+                child->caller_walks[k] = pass;
+            }
             child->check_caller_references(caller);
+        }
     }
     for (FDisplayObject *q : callers) {
         std::vector<TDisplayObject *> &list = q->children;

@@ -149,7 +149,6 @@ protected:
     }
     void TearDown() override
     {
-        source_.release();
         delete api_;
         InTempDir::TearDown();
     }
@@ -205,6 +204,10 @@ TEST_F(CallTreeAgainstCflow, CallsOfMainAtAllLevels)
             EXPECT_EQ(n->copy_for_recursion->level, n->level + 1) << *n->name;
         }
     EXPECT_GT(copies, 10);
+    // Asked again: the lists the records keep answer, nothing changes and
+    // nothing is laid out again.
+    EXPECT_EQ(g.show_calls(0), 0);
+    EXPECT_EQ(graphEdges(g), got);
 }
 
 TEST_F(CallTreeAgainstCflow, CallersOfALeafAtAllLevels)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -227,6 +228,16 @@ TEST(CallTreeNode, OctagonAndTextPlaces)
     EXPECT_FALSE(FDisplayObject::writes_text("0x"));
     EXPECT_TRUE(FDisplayObject::writes_text("f(int)"));
 
+    // Lines: right edge middle to left edge middle (half of 15 is 7); the
+    // exposure tests take the top edges.
+    FDisplayObject callee("g()", "g", 1, 1, &g, 2);
+    n.x = 10, n.y = 20, callee.x = 70, callee.y = 40;
+    EXPECT_EQ(n.line_to(&callee, 20, 35), (std::array<int, 4>{80, 62, 90, 82}));
+    EXPECT_EQ(n.getline(&callee, 20, 35), (std::array<int, 4>{80, 55, 90, 75}));
+    EXPECT_TRUE(n.onscreen(20, 35, 30, 55, 0, 0));
+    EXPECT_FALSE(n.onscreen(20, 35, 31, 0, 100, 100));
+    EXPECT_FALSE(n.onscreen(20, 35, 0, 0, 29, 100));
+
     n.show_parameters = 0;
     EXPECT_EQ(n.function_name_for_display(), "f");
     n.show_parameters = 1;
@@ -288,6 +299,48 @@ TEST(CallTreeGraph, StretchPutsDummiesOnSkippedLevelsAndPreparingTakesThemOut)
     EXPECT_TRUE(g.dummy_list().empty());
     EXPECT_EQ(edges(g), "r>s,t s>u t> u>t") << "the dummy chain became r -> t again";
     expectSymmetric(g);
+}
+
+TEST(CallTreeGraph, LevelsAreTheLongestPathFromARootAsSetLevelsGivesThem)
+{
+    // A shared graph with cycles: function i calls i+1, i+3 and, every
+    // fifth, i-4 (a cycle, cut by a recursion copy).
+    std::map<long long, std::string> names;
+    std::map<long long, std::vector<long long>> calls;
+    for (long long i = 1; i <= 60; ++i) {
+        names[i] = "g" + std::to_string(i);
+        for (long long c : {i + 1, i + 3, i % 5 == 0 ? i - 4 : 0})
+            if (c >= 1 && c <= 60)
+                calls[i].push_back(c);
+    }
+    TableSource src(names, calls);
+    Graph g(&src);
+    g.settings.ShowCallsAll = 1;
+    seed(g, src, 1);
+    g.show_calls(0);
+    g.prepare_for_display(0);
+    std::map<const FDisplayObject *, int> once;
+    std::vector<FDisplayObject *> all;
+    for (FDisplayObject *n : g.node_list()) {
+        all.push_back(n);
+        if (n->copy_for_recursion)
+            all.push_back(n->copy_for_recursion);
+    }
+    for (FDisplayObject *n : all) {
+        once[n] = n->level;
+        n->level = -1;
+    }
+    for (FDisplayObject *n : all)
+        if (n->callers.empty())
+            g.set_levels(n, 0);
+    for (FDisplayObject *n : all) {
+        EXPECT_EQ(n->level, once[n]) << label(n);
+        int deepest = -1;
+        for (const FDisplayObject *p : n->callers)
+            deepest = std::max(deepest, p->level);
+        EXPECT_EQ(n->level, deepest + 1) << label(n) << ": one more than its deepest caller";
+    }
+    EXPECT_GT(g.getobject(60)->level, 20);
 }
 
 TEST(CallTreeGraph, RecursionGetsOneGreyCopyPerFunction)
@@ -452,6 +505,13 @@ TEST(CallTreeGraph, OrphansGoWhenTheSettingIsSwitchedOnExceptTheSelection)
     g.apply_settings(now);
     EXPECT_EQ(g.getobject(1)->function_name_for_display(), "main");
     EXPECT_EQ(g.getobject(1)->width, 6 * 8);
+
+    // Library functions switched: the selection goes.
+    ASSERT_NE(g.selected_node, nullptr);
+    now.ShowLibraryFunctions = 0;
+    EXPECT_EQ(g.apply_settings(now), 1);
+    EXPECT_EQ(g.selected_node, nullptr);
+    EXPECT_EQ(g.apply_settings(now), 0) << "nothing changed: no layout";
 }
 
 TEST(CallTreeGraph, ADummyWithManyCallsAndCallersIsReportedAndRemoved)
@@ -480,6 +540,90 @@ TEST(CallTreeGraph, ADummyWithManyCallsAndCallersIsReportedAndRemoved)
     ASSERT_EQ(chdir(old), 0);
 }
 
+TEST(CallTreeGraph, SiblingsSharingACalleeAreMovedTogetherUnlessTheOrderIsKept)
+{
+    // R calls A, X, B (the table lists them reversed: they are fetched
+    // last to first); A and B both call S.
+    struct Case {
+        int keep_order;
+        const char *want;
+    } cases[] = {{0, "A>S B>S R>A,B,X S> X>"}, {1, "A>S B>S R>A,X,B S> X>"}};
+    for (const Case &c : cases) {
+        TableSource src({{1, "R"}, {2, "A"}, {3, "X"}, {4, "B"}, {5, "S"}}, {{1, {4, 3, 2}}, {2, {5}}, {4, {5}}});
+        Graph g(&src);
+        g.settings.ShowCallsAll = 1;
+        seed(g, src, 1);
+        g.keep_order = c.keep_order;
+        g.show_calls(0);
+        EXPECT_EQ(edges(g), c.want) << c.keep_order;
+        if (!c.keep_order) {
+            EXPECT_EQ(g.getobject(4)->y, g.getobject(2)->y - 20) << "B right below A";
+        }
+    }
+}
+
+TEST(CallTreeGraph, ARootCallingIntoAPlacedTreeIsPlacedNext)
+{
+    // R1 -> S, R3 -> T, R2 -> S, seeded in that order.
+    TableSource src({{1, "R1"}, {2, "S"}, {3, "R3"}, {4, "T"}, {5, "R2"}}, {{1, {2}}, {3, {4}}, {5, {2}}});
+    Graph g(&src);
+    for (long long root : {1, 3, 5}) {
+        seed(g, src, root);
+        g.show_calls(0);
+    }
+    // Each root's tree above the ones before it: R1, then R2 (it shares S),
+    // then R3.
+    EXPECT_EQ(g.getobject(1)->y, 0);
+    EXPECT_LT(g.getobject(5)->y, g.getobject(1)->y);
+    EXPECT_LT(g.getobject(3)->y, g.getobject(5)->y);
+}
+
+TEST(CallTreeGraph, LibraryNodesAreNeverSelectedAndTheSelectionIsNeverPruned)
+{
+    TableSource src = program();
+    Graph g(&src);
+    g.settings.ShowLibraryFunctions = 0;
+    g.settings.ShowCallsLevel = 2;
+    seed(g, src, 1);
+    g.show_calls(0);
+    FDisplayObject *lib = g.getobject(8);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->hidden_library, 1);
+    g.manageselected(lib);
+    EXPECT_EQ(g.selected_node, nullptr);
+    EXPECT_FALSE(lib->has(kFNodeSelected));
+    FDisplayObject *a = g.getobject(2);
+    g.manageselected(a);
+    EXPECT_TRUE(a->has(kFNodeSelected));
+    g.manageselected(g.getobject(3));
+    EXPECT_FALSE(a->has(kFNodeSelected)) << "the old selection is cleared";
+
+    // A lone selected function stays through a pruning hide.
+    g.settings.HideCallsAll = 1;
+    g.settings.LeaveIfCalledByOthers = 0;
+    g.manageselected(g.getobject(1));
+    g.hide_calls();
+    EXPECT_EQ(edges(g), "main>");
+    g.clear_graph();
+    EXPECT_TRUE(g.node_list().empty());
+    EXPECT_EQ(g.selected_node, nullptr);
+}
+
+TEST(CallTreeGraph, ParametersOfOneNodeAreToggledInPlace)
+{
+    TableSource src = program();
+    Graph g(&src);
+    seed(g, src, 1);
+    g.show_calls(0);
+    FDisplayObject *a = g.getobject(2);
+    g.manageselected(a);
+    g.toggle_selected_parameters();
+    EXPECT_EQ(a->function_name_for_display(), "a");
+    EXPECT_EQ(a->width, 3 * 8);
+    EXPECT_EQ(g.getobject(3)->function_name_for_display(), "b(int)");
+    EXPECT_EQ(g.keep_order, 0);
+}
+
 TEST(CallTreeGraph, RootsWithoutCallsComeFirstAndTheExtentHoldsEveryBox)
 {
     TableSource src({{1, "lone"}, {2, "top"}, {3, "leaf"}}, {{2, {3}}});
@@ -500,6 +644,17 @@ TEST(CallTreeGraph, RootsWithoutCallsComeFirstAndTheExtentHoldsEveryBox)
     g.extent(1000, 1000, &w, &h);
     EXPECT_EQ(w, 1000);
     EXPECT_EQ(h, 1000);
+
+    // Hits: lone's box spans 20..108 across and 55..70 down.
+    struct Hit {
+        int x, y, ox, oy;
+        long long want;   // 0: none
+    } hits[] = {{20, 55, 0, 0, 1}, {108, 70, 0, 0, 1}, {109, 70, 0, 0, 0}, {20, 54, 0, 0, 0},
+                {110, 35, 0, 0, 3}, {40, 35, 0, 0, 2}, {20, 55, 5, 0, 0}, {25, 45, 5, -10, 1}};
+    for (const Hit &c : hits) {
+        FDisplayObject *n = g.node_at(c.x, c.y, c.ox, c.oy);
+        EXPECT_EQ(n ? n->function_id : 0, c.want) << c.x << "," << c.y;
+    }
 }
 
 TEST(CallTreeGraph, TallGraphsKeepTheirWholeHeightInThirtyTwoBits)
@@ -518,6 +673,76 @@ TEST(CallTreeGraph, TallGraphsKeepTheirWholeHeightInThirtyTwoBits)
     int w = 0, h = 0;
     g.extent(100, 100, &w, &h);
     EXPECT_EQ(h, 2999 * 20 + 35 + 15);
+}
+
+TEST(CallTreeGraph, RandomCommandsKeepTheGraphWhole)
+{
+    // Random programs (shared callees, self calls, cycles, a library
+    // function) and random show and hide commands with random settings:
+    // after each, the edges hold both ways, every call goes one column
+    // right, every drawn node is placed, and the selection is in the graph.
+    for (unsigned run = 1; run <= 100; ++run) {
+        std::mt19937 rnd(run);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+        const int n = pick(5, 40);
+        std::map<long long, std::string> names;
+        std::map<long long, std::vector<long long>> calls;
+        for (int i = 1; i <= n; ++i) {
+            names[i] = "h" + std::to_string(i);
+            for (int k = pick(0, 3); k > 0; --k) {
+                long long c = pick(1, n);
+                if (std::find(calls[i].begin(), calls[i].end(), c) == calls[i].end())
+                    calls[i].push_back(c);
+            }
+        }
+        TableSource src(names, calls, {static_cast<long long>(pick(1, n))});
+        Graph g(&src);
+        for (int step = 0; step < 25; ++step) {
+            CallTreeSettings &st = g.settings;
+            st.ShowCallsLevel = pick(1, 3), st.ShowCallersLevel = pick(1, 3);
+            st.HideCallsLevel = pick(1, 3), st.HideCallersLevel = pick(1, 3);
+            st.ShowCallsAll = pick(0, 1), st.ShowCallersAll = pick(0, 1);
+            st.HideCallsAll = pick(0, 1), st.HideCallersAll = pick(0, 1);
+            st.LeaveIfCalledByOthers = pick(0, 1), st.LeaveIfCallerOfOthers = pick(0, 1);
+            st.RemoveOrphans = pick(0, 1), st.CompactView = pick(0, 1);
+            int op = pick(0, 6);
+            if (op == 0 || g.node_list().empty()) {
+                seed(g, src, pick(1, n));
+            } else {
+                g.manageselected(g.node_list()[size_t(pick(0, int(g.node_list().size()) - 1))]);
+                switch (op) {
+                case 1: g.show_calls(1); break;
+                case 2: g.show_callers(1); break;
+                case 3: g.hide_calls(); break;
+                case 4: g.hide_callers(); break;
+                case 5: g.toggle_selected_parameters(); break;
+                default: {
+                    CallTreeSettings now = g.settings;
+                    now.ShowLibraryFunctions = pick(0, 1);
+                    now.ShowParameters = pick(0, 1);
+                    g.apply_settings(now);
+                }
+                }
+            }
+            expectSymmetric(g);
+            for (const FDisplayObject *d : g.dummy_list())
+                for (size_t i = 0; i < d->calls().size(); ++i)
+                    EXPECT_EQ(d->callee(i)->level, d->level + 1);
+            for (const FDisplayObject *node : g.node_list()) {
+                for (size_t i = 0; i < node->calls().size(); ++i)
+                    EXPECT_EQ(node->callee(i)->level, node->level + 1) << run << " " << label(node);
+                if (!node->hidden_library) {
+                    EXPECT_TRUE(node->positioned) << run << " " << label(node) << " after command " << op << "\n"
+                                                  << edges(g);
+                }
+            }
+            if (g.selected_node) {
+                EXPECT_EQ(std::count(g.node_list().begin(), g.node_list().end(), g.selected_node), 1) << run;
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- settings

@@ -6,6 +6,14 @@
 // The model half (settings, seeding, showing and hiding, preparing and
 // laying out) lives in ctmodel.cpp and ctdisplay.cpp; drawing, the mouse,
 // the keyboard pop-up and find live in ctdraw.cpp.
+//
+// The graph paints through its hooks: a canvas overrides redraw_display
+// (CallTreeGraph::layout() places every node; vertical_offset() and
+// extent() then give the shift and the drawing's 32-bit size),
+// manageselected, redraw_node, hide_canvas/show_canvas,
+// begin_wait/end_wait and forget (a node about to be deleted). Walk the
+// graph by node_list() and each node's calls(), never by following calls
+// down from the roots: in a graph of shared callees the paths multiply.
 #pragma once
 
 #include "navcalltree/ctgraph.h"
@@ -17,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 class CallTreePreferences;
 class CallTreeView;
@@ -33,13 +40,6 @@ public:
     // A function record as the call tree names it.
     static CtFunction describe(ApdFunction *f, long long id);
     static CtFunction describe(Sp<ApdFunction> &f);
-    // The record of a function, held as long as the source lives so that
-    // its lists are asked of the engine once.
-    Sp<ApdFunction> &record(long long id);
-    void release() { held_.clear(); }
-
-private:
-    std::unordered_map<long long, Sp<ApdFunction>> held_;
 };
 
 class CallTreeDisplay : public VizoDisplay, public CallTreeGraph, public TypeAheadTarget {
@@ -94,6 +94,7 @@ public:
     void nonpopup_class_hierarchy();
     void nonpopup_file();
     void selectfunction(FDisplayObject *node);
+    // (node_at gives the node under a point of the drawing.)
     FDisplayObject *getobjectat(int x, int y) const;
 
     // Where a node's shadow box is drawn (drawing coordinates); the box

@@ -103,6 +103,12 @@ public:
     // canvas coordinates, at least the client area's: 32 bits, no cap.
     void extent(int client_w, int client_h, int *w, int *h) const;
 
+    // The first node (in list order) whose box holds the point, bounds
+    // included, with the drawing's origin at (origin_x, origin_y) of the
+    // window: dummies and recursion copies are never hit, library nodes
+    // are (they are never selected).
+    FDisplayObject *node_at(int x, int y, int origin_x = 0, int origin_y = 0) const;
+
     // --- shown marks ---
     void clear_shown_objects(std::vector<FDisplayObject *> &list);
     void show_shown_objects();
@@ -122,9 +128,8 @@ public:
     int text_width_of(const std::string &text) const { return text_width ? text_width(text) : 0; }
     // One root's placement: the walks up from its callees are made once
     // per pair of node and caller while it lasts.
-    void begin_root_pass();
+    void begin_root_pass() { ++root_pass_; }
     int root_pass() const { return root_pass_; }
-    bool first_walk(const FDisplayObject *node, const FDisplayObject *child);
 
     CallTreeSettings settings;
     CtFunction root_function;
@@ -157,14 +162,6 @@ protected:
     std::unordered_map<long long, FDisplayObject *> by_id;
     int pass = 0;   // stamp of the graph walks
     int root_pass_ = 0;
-    struct PairHash {
-        size_t operator()(const std::pair<const FDisplayObject *, const FDisplayObject *> &p) const
-        {
-            return std::hash<const void *>()(p.first) * 31 + std::hash<const void *>()(p.second);
-        }
-    };
-    // The (node, caller) pairs walked while this root is placed.
-    std::unordered_set<std::pair<const FDisplayObject *, const FDisplayObject *>, PairHash> walks_;
 
     friend class FDisplayObject;
     FDisplayObject *make_dummy(int level);

@@ -8,6 +8,7 @@
 
 #include <navviews/treenode.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,6 +61,18 @@ public:
     // corner size on the screen; on paper scaled by the print scale in
     // percent (0: not printing).
     std::pair<int, int> text_position(int x, int y, int print_scale = 0) const;
+    // The line to a callee drawn with both boxes shifted by (ox, oy): from
+    // the middle of this box's right edge to the middle of the callee's
+    // left edge (a dummy has no width, so a chain of them bends once per
+    // level). Returns x1, y1, x2, y2.
+    std::array<int, 4> line_to(const FDisplayObject *callee, int ox, int oy) const;
+    // The same line at the boxes' top edges, as the exposure tests take it.
+    std::array<int, 4> getline(const FDisplayObject *callee, int ox, int oy) const;
+    // Whether the box's corner, shifted by (ox, oy), lies in the area
+    // (bounds included).
+    bool onscreen(int ox, int oy, int left, int top, int w, int h) const;
+    // The box width of a text: the text and "XX" in the node font.
+    int boxsize_in_pixels(const std::string &text) const;
     // Whether a text is written at all (not empty, not starting with '0').
     static bool writes_text(const std::string &text) { return !text.empty() && text[0] != '0'; }
 
@@ -114,4 +127,6 @@ public:
     int positioned = 0;
     // Pass marks of the graph's walks (stretching, recursion cuts, columns).
     int stretched = 0, walked = 0, xpass = 0, on_path = 0;
+    // The root pass in which the walk up to each caller was made.
+    std::vector<int> caller_walks;
 };
