@@ -80,29 +80,6 @@ std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, co
 }
 
 namespace {
-// The top-left corner of the window manager's frame around the shell (the
-// shell's own without a window manager): a window moved there at the next
-// opening lands where it was, instead of creeping down by the title bar
-// each time.
-void frame_origin(Widget shell, int *x, int *y)
-{
-    Display *d = XtDisplay(shell);
-    Window w = XtWindow(shell), root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    for (;;) {
-        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
-            return;
-        if (kids)
-            XFree(kids);
-        if (parent == root || !parent)
-            break;
-        w = parent;
-    }
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, w, &a))
-        *x = a.x, *y = a.y;
-}
-
 const char *section_for(bool limited) { return limited ? "LimitedClassView" : "ClassView"; }
 
 VFrame saved_frame(bool limited)

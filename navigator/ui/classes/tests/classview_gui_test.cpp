@@ -31,16 +31,6 @@ using namespace kitgui;
 
 namespace {
 
-unsigned long pixelAt(Widget w, int x, int y)
-{
-    XSync(notifier.display(), False);
-    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
-    if (img)
-        XDestroyImage(img);
-    return p;
-}
-
 constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
 
 class ClassViewGui : public KitGui {
@@ -83,12 +73,12 @@ protected:
         ASSERT_NE(n, nullptr) << name;
         Widget w = c->widget();
         int X = c->toWindowX(c->drawX(n)), Y = c->toWindowY(c->drawY(n)), h = c->box_height;
-        EXPECT_EQ(pixelAt(w, X - 2, Y - 2 + h / 2), frame) << name << " frame";
-        EXPECT_EQ(pixelAt(w, X + n->box_width / 2, Y - 2), frame) << name << " top";
-        EXPECT_EQ(pixelAt(w, X - 1, Y - 1), kWhite) << name << " inside";
-        EXPECT_EQ(pixelAt(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
-        EXPECT_NE(pixelAt(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
-        EXPECT_TRUE(inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
+        EXPECT_EQ(widgetPixel(w, X - 2, Y - 2 + h / 2), frame) << name << " frame";
+        EXPECT_EQ(widgetPixel(w, X + n->box_width / 2, Y - 2), frame) << name << " top";
+        EXPECT_EQ(widgetPixel(w, X - 1, Y - 1), kWhite) << name << " inside";
+        EXPECT_EQ(widgetPixel(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
+        EXPECT_NE(widgetPixel(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
+        EXPECT_TRUE(KitGui::inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
     }
     // A left click inside a class's box, through the pointer.
     void clickIn(ClassDisplay *c, const CDisplayObject *n)
@@ -365,9 +355,9 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     EXPECT_EQ(cy - by, 30);
     Widget last = v->toolbar->button("PrefsBtn")->button->widget();
     int right = last->core.x + last->core.width + 10;
-    unsigned long background = pixelAt(form, right, 34);
-    EXPECT_NE(pixelAt(form, right, 29), background);
-    EXPECT_EQ(pixelAt(form, right, 30), background);
+    unsigned long background = widgetPixel(form, right, 34);
+    EXPECT_NE(widgetPixel(form, right, 29), background);
+    EXPECT_EQ(widgetPixel(form, right, 30), background);
     CDisplayObject *topmost = nullptr;
     for (auto &n : c->lattice()->nodes())
         if (n->label && (!topmost || c->drawY(n.get()) < c->drawY(topmost)))
@@ -375,7 +365,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_NE(topmost, nullptr);
     int fx = c->toWindowX(c->drawX(topmost)) - 2 + (cx - bx);
     int fy = c->toWindowY(c->drawY(topmost)) - 2 + c->box_height / 2;
-    EXPECT_EQ(pixelAt(form, fx, 30 + fy), kBlack);
+    EXPECT_EQ(widgetPixel(form, fx, 30 + fy), kBlack);
     shot("classview-toolbar");
 
     auto press = [&](const char *name) {
@@ -517,8 +507,8 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     CDisplayObject *shape = c->lattice()->find("Shape");
     int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
     for (int row : {0, 12, 20, 23})
-        EXPECT_EQ(pixelAt(c->widget(), X - 2, Y - 2 + row), kBlack) << "row " << row;
-    EXPECT_NE(pixelAt(c->widget(), X - 2, Y - 2 + 26), kBlack);
+        EXPECT_EQ(widgetPixel(c->widget(), X - 2, Y - 2 + row), kBlack) << "row " << row;
+    EXPECT_NE(widgetPixel(c->widget(), X - 2, Y - 2 + 26), kBlack);
     for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
         expectBox(c, name, kBlack);
     shot("classview-tall-boxes");

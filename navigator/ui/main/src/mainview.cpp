@@ -17,6 +17,8 @@
 #include <navsource/moduleinfo.h>
 
 #include <navsource/sourceview.h>
+
+#include <navcalltree/calltreeview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -166,6 +168,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_source_view();
 
     register_cluster_info();
+
+    register_call_tree_view();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

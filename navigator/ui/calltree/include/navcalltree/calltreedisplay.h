@@ -20,10 +20,13 @@
 
 #include <model/apdfunc.h>
 #include <navdisplay/vizodisplay.h>
+#include <navwidgets/refilter.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class CallTreePreferences;
 class CallTreeView;
 class DisplayMgr;
 class VFont;
@@ -39,7 +42,7 @@ public:
     static CtFunction describe(Sp<ApdFunction> &f);
 };
 
-class CallTreeDisplay : public VizoDisplay, public CallTreeGraph {
+class CallTreeDisplay : public VizoDisplay, public CallTreeGraph, public TypeAheadTarget {
     V_DECLARE_CLASS(CallTreeDisplay)
 public:
     CallTreeDisplay();
@@ -93,6 +96,60 @@ public:
     void selectfunction(FDisplayObject *node);
     // (node_at gives the node under a point of the drawing.)
     FDisplayObject *getobjectat(int x, int y) const;
+
+    // Where a node's shadow box is drawn (drawing coordinates); the box
+    // itself lies 2 pixels above and left of it.
+    int drawX(const FDisplayObject *n) const { return n->x + kHorizontalOffset; }
+    int drawY(const FDisplayObject *n) const { return n->y + vertical_offset(); }
+    int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port) override;
+    void updateall() override;
+    int mouseDn(int x, int y) override;
+    int mouseDbl(int x, int y) override;
+    int rmouseDn(int x, int y) override;
+    int mouseMv(int x, int y, int buttons) override;
+    int upHit() override { return vertical_keymove(-15), 1; }
+    int downHit() override { return vertical_keymove(15), 1; }
+    int leftHit() override { return horizontal_keymove(-10), 1; }
+    int rightHit() override { return horizontal_keymove(10), 1; }
+    // The keyboard's pop-up: Return opens the selected node's menu; from
+    // the kit's pop-up key, a function chosen from the list first.
+    int enterHit() override;
+    int keyShiftCtrlHit(int k) override;
+    int execute_rmouseDn(int x, int y, FDisplayObject *node);
+    void popup(FDisplayObject *node);
+    // The graph's hooks: painting, the busy cursor, the selection.
+    void redraw_display(int show) override;
+    void redraw_node(FDisplayObject *n) override;
+    void hide_canvas() override;
+    void show_canvas() override;
+    void begin_wait() override;
+    void end_wait() override;
+    void manageselected(FDisplayObject *node) override;
+    void forget(FDisplayObject *node) override;
+    // Find by name: the nodes in graph order, the window's find box and
+    // the Find command (a pattern on the name with its parameters).
+    int object_count() override { return int(node_list().size()); }
+    const char *get_name(int index) override;
+    void gotofound(const char *name, int index) override;
+    void reset_find() override;
+    void find();
+    void repeat_find();
+    FDisplayObject *search(int last, const char *text, int match_case, int whole_word);
+    std::string find_text;
+    int found_index = -1;
+    FDisplayObject *found_node = nullptr;
+    // The questions the commands put to the user: the kit's dialogs unless
+    // a test answers for them. `choose_function` gives the chosen text
+    // (false: cancelled), `ask` a line of text, `tell` a warning.
+    std::function<bool(ApdFunctions *list, std::string *text)> choose_function;
+    std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
+    std::function<void(const char *text)> tell;
+    // Runs the preferences dialog (modal unless a test drives it).
+    std::function<void(CallTreePreferences *)> run_preferences;
+    std::unique_ptr<VFont> font_holder;
+    // A warning through `tell`, else the error handler.
+    void warn(const char *text);
+    bool choose_with_dialog(std::string *text);
 
     DisplayMgr *displaymgr = nullptr;
     ApdFunctions *function_list = nullptr;   // owned

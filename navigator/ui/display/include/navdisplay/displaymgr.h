@@ -178,6 +178,8 @@ struct DisplayViewRequest {
     const char *pattern = nullptr;          // the function list's pattern
     void *subject = nullptr;                // an object, cluster or function
     int direction = 0;                      // a cluster message view's direction
+    int secondary = 0;                      // a secondary call tree, and the
+    void *functions = nullptr;              // function list it offers
 };
 using DisplayViewFactory = DisplayView *(*)(DisplayMgr &mgr, const DisplayViewRequest &request);
 

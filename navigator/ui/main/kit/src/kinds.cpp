@@ -3,6 +3,9 @@
 #include <views/vhooks.h>
 #include <views/vnotifier.h>
 
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,4 +99,23 @@ void keepOnScreen(int *x, int *y, int w, int h)
         *x = 0;
     if (*y < 0)
         *y = 0;
+}
+
+void frame_origin(Widget shell, int *x, int *y)
+{
+    Display *d = XtDisplay(shell);
+    Window w = XtWindow(shell), root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+            return;
+        if (kids)
+            XFree(kids);
+        if (parent == root || !parent)
+            break;
+        w = parent;
+    }
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a))
+        *x = a.x, *y = a.y;
 }

@@ -49,6 +49,18 @@ inline std::string slurp(const std::string &path)
     return s.str();
 }
 
+// The colour (0xRRGGBB) of one pixel of a widget's window as the server
+// holds it; ~0 when it cannot be read (outside the window).
+inline unsigned long widgetPixel(Widget w, int x, int y)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+
 // Runs a function from the loop every `ms` milliseconds until stopped (or
 // once), also inside modal loops.
 class Every : public VObject {

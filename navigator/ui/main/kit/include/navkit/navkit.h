@@ -27,6 +27,11 @@ void cannot_access_archive(const char *path, VWindow *parent = nullptr);
 // Moves a w x h box at *x, *y so that it lies wholly on the screen, window
 // manager borders included.
 void keepOnScreen(int *x, int *y, int w, int h);
+// The top-left corner of the window manager's frame around a realized
+// shell (the shell's own without a window manager): a window moved there
+// at its next opening lands where it was, instead of creeping down by the
+// title bar each time. Left as they are when X cannot tell.
+void frame_origin(Widget shell, int *x, int *y);
 int frameBorderWidth();
 int resizeBorderWidth();
 int titleBarWidth();

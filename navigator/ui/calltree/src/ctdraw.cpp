@@ -1,0 +1,578 @@
+// The call-tree canvas's visible side: the nodes drawn as octagons with a
+// shadow and the function's name, the lines to their callees, the drawing
+// sized in 32 bits, selection by mouse and keyboard, the node's pop-up
+// menu, find by name, the function chooser and the preferences.
+#include "navcalltree/calltreedisplay.h"
+
+#include "navcalltree/calltreeview.h"
+#include "navcalltree/ctprefsdialog.h"
+
+#include <appdb/apdb_model.h>
+#include <model/apdclass.h>
+#include <model/apdfposn.h>
+#include <navbase/errhand.h>
+#include <navbase/gtables.h>
+#include <navbase/regexpr.h>
+#include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
+#include <navwidgets/dropdown.h>
+#include <navwidgets/listdlg.h>
+#include <views/vdialog.h>
+#include <views/vnotifier.h>
+#include <views/vprint.h>
+
+#include <X11/IntrinsicP.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+
+namespace {
+
+VColor colour(const std::array<int, 3> &c) { return VColor(c[0], c[1], c[2]); }
+
+const char *message(const char *key, const char *fallback)
+{
+    const char *t = static_cast<const char *>(GStringTables::GetString(2, key));
+    return t ? t : fallback;
+}
+
+}  // namespace
+
+void CallTreeDisplay::warn(const char *text)
+{
+    if (tell) {
+        tell(text);
+    } else if (error_handler) {
+        GString t(text);
+        error_handler->warning_dialog(&t);
+    }
+}
+
+// The kit's chooser over the function list, library functions left out
+// while they are not shown.
+bool CallTreeDisplay::choose_with_dialog(std::string *text)
+{
+    VOrdCollect names;
+    for (int i = 0; function_list && i < function_list->count(); ++i) {
+        ApdFunction *f = function_list->function(i).operator->();
+        if (f && f->name() && (settings.ShowLibraryFunctions || !f->library()))
+            names.add(new VString(f->name()));
+    }
+    const char *title = static_cast<const char *>(GStringTables::GetString(0, "SELECT_FUNCTION_TITLE"));
+    const char *prompt = static_cast<const char *>(GStringTables::GetString(1, "CALLTREE_FUNCTION_SELECT_TXT"));
+    auto *d = new DropDownDialog(view ? static_cast<VWindow *>(view) : this, "", &names, title ? title : "Function",
+                                 prompt ? prompt : "Function");
+    bool ok = d->modal() != 0;
+    if (char *got = ok ? d->getText() : nullptr) {
+        *text = got;
+        delete[] got;
+    }
+    names.freeContents();
+    delete d;
+    return ok;
+}
+
+// --- font, first layout, drawing size ---
+
+void CallTreeDisplay::set_up_font()
+{
+    char face[256];
+    profile_string("GlobalVizo", "fontname", uniglobal_vizo_fontface ? uniglobal_vizo_fontface : "Helv", face,
+                   sizeof face);
+    const char *s = section();
+    font_holder = std::make_unique<VFont>(face, font_size, profile_int(s, "bold", 1) != 0, false, 0, 0,
+                                          pixel_point_size_equal(s, 0));
+    node_font = font_holder.get();
+    int w = 0, h = 0;
+    node_font->textExtents("Xgph", 4, &w, &h);
+    text_height = h;
+    VFont *f = node_font;
+    set_text_width([f](const std::string &t) {
+        int tw = 0, th = 0;
+        f->textExtents(t.c_str(), int(t.size()), &tw, &th);
+        return tw;
+    });
+}
+
+void CallTreeDisplay::init_function()
+{
+    set_up_font();
+    if (!function_list)
+        return;
+    if (node_list().empty()) {
+        scan_call_tree();
+        prepare_for_display(0);
+    }
+    redraw_display(1);
+    if (FDisplayObject *root = getobject(root_function.id))
+        selectfunction(root);
+}
+
+void CallTreeDisplay::redraw_display(int show)
+{
+    CallTreeGraph::redraw_display(show);   // laid out afresh
+    // The drawing holds every box, in 32 bits: a tall tree scrolls to its
+    // last function instead of stopping at X's 16-bit sizes.
+    int cw = widget() ? int(widget()->core.width) : 0, ch = widget() ? int(widget()->core.height) : 0;
+    int w = 0, h = 0;
+    extent(cw, ch, &w, &h);
+    setExtent(std::min<long long>(2147483647LL, (long long)w + 20), std::min<long long>(2147483647LL, (long long)h + 20));
+    if (show)
+        show_canvas();
+    if (selected_node)
+        selectfunction(selected_node);
+}
+
+void CallTreeDisplay::hide_canvas() {}
+
+void CallTreeDisplay::show_canvas()
+{
+    // The whole visible part exposed again: painted from the new layout.
+    if (widget() && XtIsRealized(widget()))
+        XClearArea(XtDisplay(widget()), XtWindow(widget()), 0, 0, 0, 0, True);
+}
+
+void CallTreeDisplay::updateall() { show_canvas(); }
+
+void CallTreeDisplay::begin_wait() { notifier.beginWait(); }
+void CallTreeDisplay::end_wait() { notifier.endWait(); }
+
+// --- drawing ---
+
+namespace {
+
+// One octagon, filled with the brush and outlined with the pen.
+void octagon(VPort *p, const FDisplayObject *n, int x, int y)
+{
+    VPointArray points(9);
+    for (auto [px, py] : n->roundrect_points(x, y))
+        points.add(px, py);
+    p->polygon(points);
+}
+
+}  // namespace
+
+// A node: its shadow at the node's point in the state colour, the box 2
+// pixels above and left of it framed in that colour and filled white (a
+// recursion copy light grey), the name inside in black.
+static void draw_node(CallTreeDisplay *c, VPort *p, const FDisplayObject *n)
+{
+    if (n->dummy() || n->hidden_library)
+        return;
+    int X = c->toWindowX(c->drawX(n)), Y = c->toWindowY(c->drawY(n));
+    int state = n->state_colour();
+    VColor frame = state == kFNodeShown    ? colour(c->settings.shown_colour)
+                   : state == kFNodeSelected ? colour(c->settings.select_colour)
+                                             : VColor(0, 0, 0);
+    VPen pen(frame);
+    VBrush shadow(frame), face(n->is_recursion_copy ? VColor(192, 192, 192) : VColor(255, 255, 255));
+    p->usePen(&pen);
+    p->useBrush(&shadow);
+    octagon(p, n, X, Y);
+    p->useBrush(&face);
+    octagon(p, n, X - 2, Y - 2);
+    p->useBrush(nullptr);
+    const std::string &text = n->function_name_for_display();
+    if (!FDisplayObject::writes_text(text))
+        return;
+    VPen black(VColor(0, 0, 0));
+    p->usePen(&black);
+    p->useColor(VColor(0, 0, 0));   // text takes the colour in use
+    auto [tx, ty] = n->text_position(X - 2, Y - 2);
+    p->wrtText(text.c_str(), tx, ty);
+}
+
+// The line from a node's right edge to the callee's left edge, through the
+// dummies of a call that skips columns.
+static void draw_edge(CallTreeDisplay *c, VPort *p, const FDisplayObject *from, const FDisplayObject *to)
+{
+    int h = from->box_height / 2;
+    p->moveTo(c->toWindowX(c->drawX(from)) + from->width, c->toWindowY(c->drawY(from)) + h);
+    p->lineTo(c->toWindowX(c->drawX(to)), c->toWindowY(c->drawY(to)) + h);
+}
+
+int CallTreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
+{
+    if (!p || node_list().empty())
+        return 0;
+    p->useFont(node_font);
+    int drawn = 0;
+    VPen black(VColor(0, 0, 0));
+    auto meets = [&](const FDisplayObject *n) {
+        int X = drawX(n) - 2, Y = drawY(n) - 2;
+        return X <= x + w && Y <= y + h && X + n->width + 4 >= x && Y + n->box_height + 4 >= y;
+    };
+    // Lines first, so that the boxes lie over their ends. A line into a
+    // library function that is not shown is not drawn.
+    auto lines_of = [&](const FDisplayObject *n) {
+        for (size_t i = 0; i < n->calls().size(); ++i) {
+            const FDisplayObject *from = n, *to = n->callee(i);
+            while (to) {
+                if (to->hidden_library)
+                    break;
+                int x1 = drawX(from) + from->width, y1 = drawY(from) + from->box_height / 2;
+                int x2 = drawX(to), y2 = drawY(to) + to->box_height / 2;
+                if (vizo::compareareas(x, y, w, h, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                       std::max(y1, y2))) {
+                    p->usePen(&black);
+                    draw_edge(this, p, from, to);
+                    drawn = 1;
+                }
+                if (!to->dummy() || to->calls().empty())
+                    break;
+                from = to;
+                to = to->callee(0);
+            }
+        }
+    };
+    for (FDisplayObject *n : node_list()) {
+        if (n->hidden_library)
+            continue;
+        lines_of(n);
+        if (n->copy_for_recursion)
+            lines_of(n->copy_for_recursion);
+    }
+    for (FDisplayObject *n : node_list())
+        for (const FDisplayObject *m : {static_cast<const FDisplayObject *>(n), static_cast<const FDisplayObject *>(n->copy_for_recursion)})
+            if (m && !m->hidden_library && meets(m)) {
+                draw_node(this, p, m);
+                drawn = 1;
+            }
+    return drawn;
+}
+
+void CallTreeDisplay::redraw_node(FDisplayObject *n)
+{
+    VPort p;
+    if (!n || !p.openOn(this))
+        return;
+    p.useFont(node_font);
+    draw_node(this, &p, n);
+    if (n->copy_for_recursion)
+        draw_node(this, &p, n->copy_for_recursion);
+    p.close();
+}
+
+// --- selection and the mouse ---
+
+FDisplayObject *CallTreeDisplay::getobjectat(int x, int y) const
+{
+    for (FDisplayObject *n : node_list()) {
+        int X = drawX(n) - 2, Y = drawY(n) - 2;
+        if (!n->dummy() && x >= X && x <= X + n->width && y >= Y && y <= Y + n->box_height)
+            return n;
+    }
+    return nullptr;
+}
+
+void CallTreeDisplay::manageselected(FDisplayObject *node)
+{
+    FDisplayObject *old = selected_node;
+    CallTreeGraph::manageselected(node);
+    if (old && old != selected_node)
+        redraw_node(old);
+    if (selected_node) {
+        redraw_node(selected_node);
+        notifier.getCursorPos(&popup_x, &popup_y);
+        if (view)
+            view->show_parameters_prompts(selected_node->show_parameters);
+    }
+}
+
+void CallTreeDisplay::forget(FDisplayObject *node)
+{
+    CallTreeGraph::forget(node);
+    if (found_node == node)
+        found_node = nullptr;
+}
+
+void CallTreeDisplay::selectfunction(FDisplayObject *node)
+{
+    if (node && widget()) {
+        int w = int(widget()->core.width), h = int(widget()->core.height);
+        int X = drawX(node), Y = drawY(node);
+        if (X - 2 < viewX() || Y - 2 < viewY() || X + node->width > viewX() + w || Y + node->box_height > viewY() + h)
+            scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
+    }
+    manageselected(node);
+}
+
+int CallTreeDisplay::mouseDn(int x, int y)
+{
+    FDisplayObject *node = getobjectat(x + viewX(), y + viewY());
+    if (!node)
+        return 0;
+    node->xreference(0);
+    manageselected(node);
+    return 1;
+}
+
+int CallTreeDisplay::mouseDbl(int x, int y)
+{
+    int handled = mouseDn(x, y);
+    if (handled)
+        edit();
+    return handled;
+}
+
+int CallTreeDisplay::rmouseDn(int x, int y) { return execute_rmouseDn(x, y, nullptr); }
+
+int CallTreeDisplay::execute_rmouseDn(int x, int y, FDisplayObject *node)
+{
+    if (!node)
+        node = getobjectat(x + viewX(), y + viewY());
+    // A recursion copy is no member of the graph: it has no menu.
+    if (node && !node->is_recursion_copy) {
+        node->xreference(0);
+        popup(node);
+    }
+    return 1;
+}
+
+void CallTreeDisplay::popup(FDisplayObject *node)
+{
+    manageselected(node);
+    if (!selected_node || !view)
+        return;
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    view->popupat(node, x, y);
+}
+
+int CallTreeDisplay::mouseMv(int x, int y, int)
+{
+    FDisplayObject *n = getobjectat(x + viewX(), y + viewY());
+    change_pointer_for_popup(this, n && !n->hidden_library ? 1 : 0);
+    return 1;
+}
+
+int CallTreeDisplay::enterHit()
+{
+    if (!selected_node || selected_node->is_recursion_copy)
+        return 0;
+    popup(selected_node);
+    return 1;
+}
+
+int CallTreeDisplay::keyShiftCtrlHit(int k)
+{
+    if (k != 0 || !function_list)
+        return 0;
+    ListDialog list(this);
+    list.updating_listbox(0);
+    for (int i = 0; i < function_list->count(); ++i)
+        if (ApdFunction *f = function_list->function(i).operator->())
+            list.addto_listbox(f->name());
+    list.updating_listbox(1);
+    list.show();
+    // A function without a node opens nothing.
+    if (const char *chosen = list.selected_text())
+        if (FDisplayObject *node = getobject(std::string(chosen)))
+            return execute_rmouseDn(0, 0, node);
+    return 1;
+}
+
+// --- find ---
+
+const char *CallTreeDisplay::get_name(int index)
+{
+    if (index < 0 || index >= object_count())
+        return nullptr;
+    FDisplayObject *n = node_list()[size_t(index)];
+    return n->hidden_library || n->dummy() ? nullptr : n->name->c_str();
+}
+
+void CallTreeDisplay::gotofound(const char *name, int index)
+{
+    FDisplayObject *n = name ? getobject(std::string(name)) : nullptr;
+    if (!n || n->hidden_library)
+        return;
+    found_index = index;
+    FDisplayObject *old = found_node;
+    found_node = n;
+    if (old && old != n)
+        redraw_node(old);
+    selectfunction(n);
+}
+
+void CallTreeDisplay::reset_find()
+{
+    found_index = -1;
+    manageselected(nullptr);
+}
+
+// The names are matched with a regular expression; a text that is none is
+// matched as it stands.
+FDisplayObject *CallTreeDisplay::search(int last, const char *text, int match_case, int whole_word)
+{
+    if (!text)
+        return nullptr;
+    auto flags = std::regex::ECMAScript | (match_case ? std::regex::flag_type(0) : std::regex::icase);
+    std::string body = text;
+    std::regex re;
+    try {
+        re = std::regex(whole_word ? "\\b(" + body + ")\\b" : body, flags);
+    } catch (const std::regex_error &) {
+        std::string quoted;
+        for (char c : body)
+            quoted += strchr(".^$|()[]{}*+?\\", c) ? std::string("\\") + c : std::string(1, c);
+        re = std::regex(whole_word ? "\\b(" + quoted + ")\\b" : quoted, flags);
+    }
+    const int count = object_count();
+    for (int step = 1; step <= count; ++step) {
+        int i = (std::max(last, -1) + step) % count;
+        const char *name = get_name(i);
+        if (name && std::regex_search(name, re)) {
+            gotofound(name, i);
+            return found_node;
+        }
+    }
+    warn((std::string(message("STRING_NOT_FOUND_MSG", "Not found")) + ": " + body).c_str());
+    return nullptr;
+}
+
+void CallTreeDisplay::find()
+{
+    std::string text;
+    bool answered = false;
+    if (ask) {
+        answered = ask("Find", "Find function", find_text.c_str(), &text);
+    } else if (char *got = VInput::dialog("Find", "Find function", find_text.c_str(), this)) {
+        text = got;
+        delete[] got;
+        answered = true;
+    }
+    if (answered) {
+        find_text = text;
+        search(-1, find_text.c_str(), 0, 0);
+    }
+}
+
+void CallTreeDisplay::repeat_find()
+{
+    if (find_text.empty())
+        find();
+    else
+        search(found_index, find_text.c_str(), 0, 0);
+}
+
+// --- the function chooser, the preferences ---
+
+void CallTreeDisplay::get_functions(int initial)
+{
+    if (!function_list) {
+        begin_wait();
+        if (auto *db = dynamic_cast<ModelDatabase *>(ApplBase))
+            function_list = db->ApdGetFunctions("*");
+        end_wait();
+    }
+    std::string text;
+    bool chosen = choose_function ? choose_function(function_list, &text) : choose_with_dialog(&text);
+    auto discard = [&] {
+        if (!initial)
+            return;
+        delete function_list;
+        function_list = nullptr;
+        init_function();
+    };
+    if (!chosen || text.empty()) {
+        discard();
+        return;
+    }
+    int at = function_list ? function_list->index_of(text.c_str()) : -1;
+    if (at < 0) {
+        discard();
+        warn((std::string(message("FUNCTION_NOT_IN_VIEW_MSG", "Function not in view")) + ": " + text).c_str());
+        return;
+    }
+    root_function = ApdCallSource::describe(function_list->function(at));
+    begin_wait();
+    if (initial) {
+        init_function();
+    } else {
+        set_root(root_function);
+        if (FDisplayObject *root = getobject(root_function.id))
+            selectfunction(root);
+    }
+    show_calls(0);
+    show_callers(0);
+    end_wait();
+}
+
+void CallTreeDisplay::preferences()
+{
+    CallTreePreferences dialog(this, secondary, 100, 100, settings);
+    if (run_preferences)
+        run_preferences(&dialog);
+    else
+        dialog.modal();
+    takeFocus();
+    if (!dialog.ok())
+        return;
+    begin_wait();
+    bool library = dialog.settings().ShowLibraryFunctions != settings.ShowLibraryFunctions;
+    apply_settings(dialog.settings());
+    if (secondary)
+        savesettings(section());
+    if (library && view)
+        view->reset_find_text();
+    end_wait();
+}
+
+void CallTreeDisplay::show_parameters() { toggle_selected_parameters(); }
+
+// --- the selected function elsewhere ---
+
+void CallTreeDisplay::edit()
+{
+    if (!selected_node || !displaymgr)
+        return;
+    Sp<ApdFunction> f = selected_function();
+    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
+    if (!db || !f->file_known())
+        return;
+    Sp<ApdFilePosn> &where = f->file();
+    if (!where.id())
+        return;
+    const char *file = db->ApdGetFullFileName(where->file());
+    if (file && *file) {
+        std::string name = file;   // the link's buffer is reused
+        displaymgr->edit_source_file(name.c_str(), where->line());
+    }
+}
+
+void CallTreeDisplay::class_hierarchy()
+{
+    if (!selected_node || !displaymgr)
+        return;
+    Sp<ApdFunction> f = selected_function();
+    Sp<ApdClass> &c = f->classp();
+    if (c.id() > 0 && c->name())
+        displaymgr->showclass(c->name());
+}
+
+void CallTreeDisplay::file()
+{
+    if (selected_node)
+        warn("file list: not available in this release");
+}
+
+#define NONPOPUP(name, body)                                                                                  \
+    void CallTreeDisplay::nonpopup_##name()                                                                   \
+    {                                                                                                         \
+        if (!selected_node) {                                                                                 \
+            warn(message("NO_FUNCTION_SELECTED_MSG", "No function selected"));                                \
+            return;                                                                                           \
+        }                                                                                                     \
+        body;                                                                                                 \
+    }
+NONPOPUP(edit, edit())
+NONPOPUP(show_calls, show_calls(1))
+NONPOPUP(hide_calls, hide_calls())
+NONPOPUP(show_callers, show_callers(1))
+NONPOPUP(hide_callers, hide_callers())
+NONPOPUP(show_parameters, show_parameters())
+NONPOPUP(class_hierarchy, class_hierarchy())
+NONPOPUP(file, file())
+#undef NONPOPUP
