@@ -313,11 +313,16 @@ void symcache_name_seen(const char *name, const PSymbol *symbol)
     if (symbol && symbol->file.empty() && symbol->kind() != PSYM_MACRO)
         return;
     int kind = symbol ? symbol->kind() : -1;
-    auto [it, fresh] = r->tested.emplace(name, kind);
-    if (fresh || it->second != kind) {
+    // Most names were met before in the file: looked up first, so that no
+    // table entry is made (and freed) for them.
+    auto it = r->tested.find(std::string_view(name));
+    if (it == r->tested.end())
+        r->tested.emplace(name, kind);
+    else if (it->second != kind)
         it->second = kind;
-        r->ops.push_back({PSymOp::Test, nullptr, name, {}, kind});
-    }
+    else
+        return;
+    r->ops.push_back({PSymOp::Test, nullptr, name, {}, kind});
 }
 
 void symcache_macro_test(const char *name, const PSymbol *symbol)
