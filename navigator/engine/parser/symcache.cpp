@@ -415,11 +415,17 @@ void symcache_end_top(long limit)
         else if (r->failed)
             failed.push_back(r.get());  // read again by its next includer
         else {
-            r->stored = true;
             r->use_count = 0;
-            r->tested.clear();
+            if (!r->stored) {
+                // A stored record no longer changes: its tested names and
+                // the slack of its effect list go (a quarter of the list on
+                // average, about a megabyte on this project's trees).
+                NameKinds().swap(r->tested);
+                r->ops.shrink_to_fit();
+            }
+            r->stored = true;
             if (r->stored_size < 0)
-                r->stored_size = r->size();  // a stored record no longer changes
+                r->stored_size = r->size();
         }
         if (sdiag)
             printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());

@@ -543,6 +543,29 @@ TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
     }
 }
 
+TEST_F(SymBuild, EachDirectoryFindsItsOwnHeaderOfACommonName)
+{
+    // A load remembers what an include name found per search path, and the
+    // directory being read is on that path: two directories' "local.h" are
+    // two headers, whichever directory is read first.
+    put("sd/a/local.h", "class FromA { int a; };\n");
+    put("sd/a/a.cpp", "#include \"local.h\"\nFromA a;\n");
+    put("sd/b/local.h", "class FromB { int b; };\n");
+    put("sd/b/b.cpp", "#include \"local.h\"\nFromB b;\n");
+    for (const char *options : {"", "C"})
+        for (bool a_first : {true, false}) {
+            Load load;
+            load.run(a_first ? std::vector<std::string>{at("sd/a"), at("sd/b")}
+                             : std::vector<std::string>{at("sd/b"), at("sd/a")},
+                     options);
+            for (const char *name : {"FromA", "FromB"}) {
+                Class *c = load.cls(name);
+                ASSERT_NE(c, nullptr) << name << " options " << options << " a first " << a_first;
+                EXPECT_EQ(where(c->definition), "local.h:1") << name;
+            }
+        }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
