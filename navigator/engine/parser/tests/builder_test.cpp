@@ -408,7 +408,7 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     SymBuilder on(1);
     Function *made = on.createFunction("f", nullptr);
     EXPECT_EQ(made->full_um_name(), "f()");
-    EXPECT_EQ(made->arguments, "()");
+    EXPECT_EQ(made->arguments(), "()");
     EXPECT_EQ(on.find_func_by_name("vec<int(*)(int)>::at(int)"), nullptr);
 
     // A declared function is entered as the record it was made as: its id
