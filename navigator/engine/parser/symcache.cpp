@@ -292,14 +292,14 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = r->path;
         if (!r->stored && caching())
-            r->ops.push_back({PSymOp::Define, std::unique_ptr<PSymbol>(sym->clone()), {}, {}, 0});
+            r->ops.push_back({PSymOp::Define, 0, std::unique_ptr<PSymbol>(sym->clone()), {}, {}});
     }
     return psymbols().add(sym);
 }
 
 void PSymbols_remove(PSymbol *sym)
 {
-    record({PSymOp::Remove, nullptr, sym->name, {}, 0});
+    record({PSymOp::Remove, 0, nullptr, sym->name, {}});
     psymbols().remove(sym);
 }
 
@@ -322,7 +322,7 @@ void symcache_name_seen(const char *name, const PSymbol *symbol)
         it->second = kind;
     else
         return;
-    r->ops.push_back({PSymOp::Test, nullptr, name, {}, kind});
+    r->ops.push_back({PSymOp::Test, kind, nullptr, name, {}});
 }
 
 void symcache_macro_test(const char *name, const PSymbol *symbol)
@@ -335,7 +335,7 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
 
 void symcache_class_var(const char *name, const char *class_name)
 {
-    record({PSymOp::ClassVar, nullptr, name, class_name, 0});
+    record({PSymOp::ClassVar, 0, nullptr, name, class_name});
 }
 
 void symcache_parse_failed()
@@ -366,7 +366,7 @@ void symcache_include(const std::string &name, bool between)
     std::string path = resolve(name);
     PSymFile *cur = symcache_current();
     if (cur && !cur->stored)
-        cur->ops.push_back({PSymOp::Include, nullptr, name, path, between ? 1 : 0});
+        cur->ops.push_back({PSymOp::Include, between ? 1 : 0, nullptr, name, path});
     if (path.empty()) {
         note_missing(name);
         return;

@@ -23,11 +23,13 @@
 // One effect of reading a file, in the order it happened.
 struct PSymOp {
     enum Kind { Define, Remove, Include, Test, ClassVar };
+    // The kind and the value side by side: no padding after either (a
+    // header's record holds an effect per name it tested).
     Kind kind;
+    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
     std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
     std::string name;  // Remove, Test, ClassVar: the name; Include: as written
     std::string text;  // Include: the path it found ("" none); ClassVar: the class
-    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
 };
 
 // Names looked up by their text without a string made for the probe: the
