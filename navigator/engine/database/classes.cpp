@@ -14,7 +14,7 @@ bool class_same(const Class *a, const Class *b) { return a->name == b->name; }
 const std::string &member_key(const MemberVariable *m) { return m->name; }
 bool member_same(const MemberVariable *a, const MemberVariable *b) { return a->name == b->name; }
 const std::string &function_key(const Function *f) { return f->name; }
-bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments == b->arguments; }
+bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments() == b->arguments(); }
 bool function_same_name(const Function *a, const Function *b) { return a->name == b->name; }
 
 const char kGlobalName[] = "[Global]";

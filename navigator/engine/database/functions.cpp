@@ -7,7 +7,7 @@
 
 namespace {
 const std::string &function_key(const Function *f) { return f->name; }
-bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments == b->arguments; }
+bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments() == b->arguments(); }
 }  // namespace
 
 size_t function_arguments_at(const std::string &given)
@@ -27,11 +27,9 @@ Function::Function(const char *given) : id(recordids::give(this, RecordKind::Fun
     size_t paren = function_arguments_at(text);
     if (paren == std::string::npos) {
         name = text;
-        arguments = "()";
         fullD = text + "()";
     } else {
         name = text.substr(0, paren);
-        arguments = text.substr(paren);
         fullD = text;
     }
 }
@@ -42,7 +40,7 @@ void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
     out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
-               name.c_str(), arguments.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
+               name.c_str(), fullD.c_str() + name.size(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
                (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
                implementation ? 0 : 1);
 }
@@ -103,7 +101,7 @@ Function *FlookUp::add(const char *given, Class *cls)
 
 Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
-    if (Function *old = find(f->name, f->arguments))
+    if (Function *old = find(f->name, f->arguments()))
         return old;
     Function *raw = f.get();
     tableD.insert(raw);
@@ -111,9 +109,9 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
     return raw;
 }
 
-Function *FlookUp::find(const std::string &n, const std::string &arguments) const
+Function *FlookUp::find(const std::string &n, std::string_view arguments) const
 {
-    return tableD.seek(n, [&](Function *f) { return f->arguments == arguments; });
+    return tableD.seek(n, [&](Function *f) { return f->arguments() == arguments; });
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const

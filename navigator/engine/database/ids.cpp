@@ -15,19 +15,35 @@ struct Entry {
 // Id i is entry i % kChunk of chunk i / kChunk; slot 0 is never used. The
 // entries live in chunks of fixed size: a load gives hundreds of thousands
 // of ids, and one growing array was copied whole (and held twice) at each
-// doubling.
+// doubling. A chunk keeps its records and their kinds in two arrays, so an
+// id costs 9 bytes, not the 16 of a padded pair.
 constexpr unsigned long kChunkBits = 12;
 constexpr unsigned long kChunk = 1UL << kChunkBits;
 
+struct Chunk {
+    void *records[kChunk];
+    RecordKind kinds[kChunk];
+};
+
 struct Registry {
-    std::vector<std::unique_ptr<Entry[]>> chunks;
+    std::vector<std::unique_ptr<Chunk>> chunks;
     unsigned long size = 0;   // ids given, with slot 0
-    Entry *at(unsigned long id) { return &chunks[id >> kChunkBits][id & (kChunk - 1)]; }
+    Entry at(unsigned long id) const
+    {
+        const Chunk &c = *chunks[id >> kChunkBits];
+        return Entry{c.records[id & (kChunk - 1)], c.kinds[id & (kChunk - 1)]};
+    }
+    void set(unsigned long id, Entry e)
+    {
+        Chunk &c = *chunks[id >> kChunkBits];
+        c.records[id & (kChunk - 1)] = e.record;
+        c.kinds[id & (kChunk - 1)] = e.kind;
+    }
     void push(Entry e)
     {
         if ((size & (kChunk - 1)) == 0)
-            chunks.push_back(std::make_unique<Entry[]>(kChunk));
-        *at(size++) = e;
+            chunks.push_back(std::make_unique<Chunk>());
+        set(size++, e);
     }
 };
 
@@ -60,7 +76,7 @@ void drop(unsigned long id)
 {
     auto &t = table();
     if (id != 0 && id < t.size)
-        *t.at(id) = Entry{nullptr, RecordKind::None};
+        t.set(id, Entry{nullptr, RecordKind::None});
 }
 
 void *find(unsigned long id, RecordKind kind)
@@ -68,14 +84,14 @@ void *find(unsigned long id, RecordKind kind)
     auto &t = table();
     if (id == 0 || id >= t.size || kind == RecordKind::None)
         return nullptr;
-    const Entry *e = t.at(id);
-    return e->kind == kind ? e->record : nullptr;
+    Entry e = t.at(id);
+    return e.kind == kind ? e.record : nullptr;
 }
 
 RecordKind kind_of(unsigned long id)
 {
     auto &t = table();
-    return id != 0 && id < t.size ? t.at(id)->kind : RecordKind::None;
+    return id != 0 && id < t.size ? t.at(id).kind : RecordKind::None;
 }
 
 unsigned long parse(const char *text)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Obuff;
@@ -226,7 +227,9 @@ public:
 
     unsigned long id;
     std::string name;        // before the first "("
-    std::string arguments;   // from that "(" on
+    // From that "(" on: the rest of the full name, which holds both (a
+    // copy of its own cost every record 32 bytes and most a heap block).
+    std::string_view arguments() const { return std::string_view(fullD).substr(name.size()); }
     std::string return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
@@ -392,7 +395,7 @@ public:
     // equal one already there is returned instead and `f` is deleted.
     Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
-    Function *find(const std::string &name, const std::string &arguments) const;
+    Function *find(const std::string &name, std::string_view arguments) const;
     Function *find_name(const std::string &name) const { return tableD.seek(name); }
     // The first record of that name that `match` accepts.
     template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }

@@ -209,10 +209,12 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // a candidate whose hash differs is passed over without looking its
     // argument text up again (hashing those long texts at every search was
     // most of the builder's time); only an equal hash is checked by text.
-    auto types_of = [&](const std::string &arguments) -> const std::string & {
+    auto types_of = [&](std::string_view arguments) -> const std::string & {
         auto it = argument_types_.find(arguments);
-        return it != argument_types_.end() ? it->second
-                                           : argument_types_.emplace(arguments, argument_types(arguments)).first->second;
+        if (it != argument_types_.end())
+            return it->second;
+        std::string text(arguments);
+        return argument_types_.emplace(text, argument_types(text)).first->second;
     };
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     // The types asked for come from the same cache: a definition's text is
@@ -226,8 +228,8 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             key = key_of(*types);
         }
         if (!f->types_key)
-            f->types_key = key_of(types_of(f->arguments));
-        return f->types_key == key && types_of(f->arguments) == *types;
+            f->types_key = key_of(types_of(f->arguments()));
+        return f->types_key == key && types_of(f->arguments()) == *types;
     });
 }
 

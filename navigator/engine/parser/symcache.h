@@ -16,24 +16,35 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 // One effect of reading a file, in the order it happened.
 struct PSymOp {
     enum Kind { Define, Remove, Include, Test, ClassVar };
+    // The kind and the value side by side: no padding after either (a
+    // header's record holds an effect per name it tested).
     Kind kind;
+    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
     std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
     std::string name;  // Remove, Test, ClassVar: the name; Include: as written
     std::string text;  // Include: the path it found ("" none); ClassVar: the class
-    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
 };
+
+// Names looked up by their text without a string made for the probe: the
+// scanner asks once per identifier it reads.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameKinds = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 
 struct PSymFile {
     std::string name;  // as the first #include gave it (for the progress texts)
     std::string path;  // where the file was found and opened: the key
     std::vector<PSymOp> ops;
-    std::unordered_map<std::string, int> tested;  // names tested already, by kind
+    NameKinds tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
     bool failed = false;  // a parse error met while reading it

@@ -32,7 +32,7 @@ TEST_F(EngineDb, FunctionRecordsInTheirExactText)
     area->flags |= FN_VIRTUAL;
     area->protection = 1;
     area->declaration = p.at(7);
-    EXPECT_EQ(f->arguments, "()");
+    EXPECT_EQ(f->arguments(), "()");
     EXPECT_EQ(f->full_um_name(), "f()");
     Reply r;
     f->format(&r);
@@ -51,7 +51,7 @@ TEST_F(EngineDb, FunctionRecordsInTheirExactText)
     // The call operator's own brackets are its name's, not its arguments.
     for (const char *given : {"Eq::operator ()(const A &a)", "Eq::operator()(const A &a)"}) {
         Function *call = p.functions.add(given, shape);
-        EXPECT_EQ(call->arguments, "(const A &a)") << given;
+        EXPECT_EQ(call->arguments(), "(const A &a)") << given;
         EXPECT_EQ(call->name.substr(call->name.size() - 2), "()") << given;
     }
 }

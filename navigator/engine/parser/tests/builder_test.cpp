@@ -408,7 +408,7 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     SymBuilder on(1);
     Function *made = on.createFunction("f", nullptr);
     EXPECT_EQ(made->full_um_name(), "f()");
-    EXPECT_EQ(made->arguments, "()");
+    EXPECT_EQ(made->arguments(), "()");
     EXPECT_EQ(on.find_func_by_name("vec<int(*)(int)>::at(int)"), nullptr);
 
     // A declared function is entered as the record it was made as: its id
@@ -541,6 +541,29 @@ TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
                                                     "failed to open vector, gone.h"}))
             << options;
     }
+}
+
+TEST_F(SymBuild, EachDirectoryFindsItsOwnHeaderOfACommonName)
+{
+    // A load remembers what an include name found per search path, and the
+    // directory being read is on that path: two directories' "local.h" are
+    // two headers, whichever directory is read first.
+    put("sd/a/local.h", "class FromA { int a; };\n");
+    put("sd/a/a.cpp", "#include \"local.h\"\nFromA a;\n");
+    put("sd/b/local.h", "class FromB { int b; };\n");
+    put("sd/b/b.cpp", "#include \"local.h\"\nFromB b;\n");
+    for (const char *options : {"", "C"})
+        for (bool a_first : {true, false}) {
+            Load load;
+            load.run(a_first ? std::vector<std::string>{at("sd/a"), at("sd/b")}
+                             : std::vector<std::string>{at("sd/b"), at("sd/a")},
+                     options);
+            for (const char *name : {"FromA", "FromB"}) {
+                Class *c = load.cls(name);
+                ASSERT_NE(c, nullptr) << name << " options " << options << " a first " << a_first;
+                EXPECT_EQ(where(c->definition), "local.h:1") << name;
+            }
+        }
 }
 
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
