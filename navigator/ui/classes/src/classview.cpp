@@ -415,7 +415,9 @@ long AppClassView::m_source(VObject &)
         if (c.name == *current_class->label)
             id = c.id;
     Sp<ApdClass> cls(id, APD_CLASS);
-    const char *file = nullptr;
+    // the name is copied: the records it comes from may be replaced by the
+    // engine's later answers
+    std::string file;
     int line = 0;
     if (id) {
         // Where the class is defined (asked of the engine when first
@@ -423,11 +425,12 @@ long AppClassView::m_source(VObject &)
         Sp<ApdFilePosn> &where = cls->defn();
         if (cls->defn_known() && where.id() > 0) {
             line = where->line();
-            file = where->file()->fullname();
+            const char *name = where->file()->fullname();
+            file = name ? name : "";
         }
     }
     DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
-    if (!file || !dm || !dm->showfile(file, line)) {
+    if (file.empty() || !dm || !dm->showfile(file.c_str(), line)) {
         if (canvas->tell)
             canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
         return 0;
@@ -534,7 +537,6 @@ public:
     {
         view->canvas->select_named(names, replace);
     }
-    AppClassView *view;
 };
 
 DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)
