@@ -273,6 +273,57 @@ TEST_F(ViewToggles, WaitDialogStartTickAbortEnd)
     main->end_WaitDialog();
 }
 
+// The engine's "loaded" already waiting on its connection when the wait
+// dialog for the parse starts (a small project on a fast engine): it runs
+// only once the dialog is the main window's, so the end it brings takes
+// that dialog down with its picture rather than leaving it up, painting
+// with a picture the end has freed.
+TEST_F(ViewToggles, WaitDialogEndedByAReplyAlreadyWaitingAtItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    unsigned long black = BlackPixel(notifier.display(), DefaultScreen(notifier.display()));
+    const int cx = 1280 / 2 - 80, cy = 1024 / 2 + 85;
+    // The reply: a byte on a pipe the toolkit watches, as it watches the
+    // engine's socket. Removed with the pipe also when the test fails.
+    struct Reply {
+        MainView *main = nullptr;
+        int fds[2] = {-1, -1};
+        XtInputId id = 0;
+        int handled = 0;
+        ~Reply()
+        {
+            if (id)
+                XtRemoveInput(id);
+            for (int fd : fds)
+                if (fd >= 0)
+                    close(fd);
+        }
+    } reply;
+    reply.main = main;
+    ASSERT_EQ(pipe(reply.fds), 0);
+    reply.id = XtAppAddInput(
+        notifier.appContext(), reply.fds[0], XtPointer(XtInputReadMask),
+        [](XtPointer data, int *, XtInputId *) {
+            Reply *r = static_cast<Reply *>(data);
+            char byte;
+            if (read(r->fds[0], &byte, 1) != 1)
+                return;
+            XtRemoveInput(r->id);
+            r->id = 0;
+            ++r->handled;
+            r->main->opened_project(1);
+        },
+        &reply);
+    ASSERT_EQ(write(reply.fds[1], "l", 1), 1);
+
+    main->start_WaitDialog("Parsing", main, static_cast<method>(&MainView::abort_opening_project), "Abort");
+    EXPECT_EQ(reply.handled, 0) << "the reply ran while the dialog was being made";
+    ASSERT_TRUE(waitFor([&] { return reply.handled == 1; }));
+    EXPECT_EQ(main->wait_dialog, nullptr) << "the dialog outlived the end of its wait";
+    EXPECT_TRUE(waitFor([&] { return screen_pixel(cx, cy) == black; })) << "the dialog is gone";
+    main->end_WaitDialog();
+}
+
 }  // namespace
 
 namespace {

@@ -31,7 +31,11 @@ PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *
     navwidgets::setLightGrey(widget_);
     navwidgets::addPainter(widget_, this, [](void *self) -> long { return static_cast<PleaseWait *>(self)->paint(); });
     show();
-    tick();
+    // Drawn but no handler run: the owner does not hold the dialog until
+    // this returns, so an end a pending handler asked for (the engine's
+    // reply already waiting, say) would miss it and could free the
+    // picture it borrows while it still paints with it.
+    draw();
 }
 
 PleaseWait::~PleaseWait()
@@ -41,6 +45,14 @@ PleaseWait::~PleaseWait()
 }
 
 void PleaseWait::tick()
+{
+    draw();
+    // A handler run here may delete this dialog: nothing of it is touched
+    // after the yield.
+    notifier.yield();
+}
+
+void PleaseWait::draw()
 {
     dot_count = dot_count < 5 ? dot_count + 1 : 0;
     if (hasMessage && message_box) {
@@ -53,9 +65,6 @@ void PleaseWait::tick()
         XSync(d, False);
         XFlush(d);
     }
-    // A handler run here may delete this dialog: nothing of it is touched
-    // after the yield.
-    notifier.yield();
 }
 
 bool PleaseWait::close()

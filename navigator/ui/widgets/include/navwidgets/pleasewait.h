@@ -26,6 +26,9 @@ public:
     VButton *cancelButton() const { return cancel_button; }
 
 private:
+    // The next row of dots and the picture, flushed to the display.
+    void draw();
+
     int dot_count = 0;
     VString message;
     bool hasMessage = false;
