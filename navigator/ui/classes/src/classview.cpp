@@ -1,5 +1,6 @@
 // The Class View window and its place in the display manager.
 #include "navclasses/classview.h"
+#include "navclasses/companions.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
@@ -235,6 +236,8 @@ AppClassView::~AppClassView()
         ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassViewUpdateClasses, this);
     for (AppClassView *v : limited_views)
         delete v;
+    while (!member_windows.empty())
+        delete member_windows.back();   // each leaves the list as it goes
     savesize();
     delete toolbar;
 }
@@ -350,11 +353,11 @@ long AppClassView::on_current(VObject &o, long (AppClassView::*command)(VObject 
     return (this->*command)(o);
 }
 
-// The member, symbol, source and cross-reference windows of a class come
+// The symbol, source and cross-reference windows of a class come
 // with later releases.
 long AppClassView::m_edit_definition(VObject &) { return not_yet("Edit definition"); }
-long AppClassView::m_member_functions(VObject &) { return not_yet("Member functions"); }
-long AppClassView::m_data_members(VObject &) { return not_yet("Data members"); }
+long AppClassView::m_member_functions(VObject &) { return display_members(current_class, false, false), 1; }
+long AppClassView::m_data_members(VObject &) { return display_members(current_class, true, false), 1; }
 long AppClassView::m_enum_symbol(VObject &) { return not_yet("Enumerations"); }
 long AppClassView::m_const_symbol(VObject &) { return not_yet("Constants"); }
 long AppClassView::m_file(VObject &) { return not_yet("Cross-reference file"); }

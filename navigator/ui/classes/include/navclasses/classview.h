@@ -118,6 +118,11 @@ public:
     // The display manager's entry for this view, told of an exit.
     DisplayView *entry = nullptr;
     std::vector<AppClassView *> limited_views;
+    // The member function and data member windows opened from here: the
+    // class between its bases and derived classes, its members' names in
+    // the middle; a class without any is a warning and no window.
+    void display_members(CDisplayObject *node, bool data, bool full);
+    std::vector<class ClassMembersWindow *> member_windows;
 
 private:
     // Writes "<operation>: not available in this release" (the fault log
