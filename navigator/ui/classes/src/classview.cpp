@@ -1,6 +1,7 @@
 // The Class View window and its place in the display manager.
 #include "navclasses/classview.h"
 #include "navclasses/companions.h"
+#include "navclasses/memberview.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
@@ -224,8 +225,13 @@ void AppClassView::update_classes(ApdClasses *classes)
         Sp<ApdClass> &c = classes->classp(i);
         if (!c.id() || !c->name())
             continue;
-        if (CDisplayObject *node = canvas->lattice()->find(c->name()))
-            canvas->include_this_class(node, c->included() ? 1 : 0);
+        CDisplayObject *node = canvas->lattice()->find(c->name());
+        if (!node)
+            continue;
+        canvas->include_this_class(node, c->included() ? 1 : 0);
+        // The member views that show the class redraw their copy.
+        for (ClassMembersWindow *w : member_windows)
+            c->included() ? w->view->include_this_class(node) : w->view->exclude_this_class(node);
     }
 }
 

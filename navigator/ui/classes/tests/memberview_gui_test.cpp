@@ -204,6 +204,17 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     EXPECT_EQ(popped, nullptr);
     v->halted = 1;
 
+    // Left excluded in the Class View: the engine's notice reaches the
+    // member view, whose copy of Left turns to the exclude colour.
+    ModelDatabase::instance()->set_executable_loaded(1);
+    v->canvas->include_exclude_one(v->canvas->lattice()->find("Left"));
+    ASSERT_TRUE(waitFor([&] { return left.excluded; }, 5000));
+    settle();
+    EXPECT_EQ(pixelAt(a, m->layout.screen_x(left), m->layout.screen_y(left) + box / 2), 0x606060u);
+    EXPECT_EQ(pixelAt(a, m->layout.screen_x(right), m->layout.screen_y(right) + box / 2), 0x0000ffu)
+        << "Right stays selected";
+    shot("memberview-excluded");
+
     // Closed by the window manager: gone from the Class View's list.
     wmClose(shellOf(w->outer()));
     EXPECT_TRUE(waitFor([&] { return v->member_windows.empty(); }));
