@@ -251,10 +251,31 @@ int ClassMemberFunctionView::mouseDbl(int x, int y)
     return 1;
 }
 
+bool ClassMemberFunctionView::popup_allowed() const { return !owner || owner->halted || owner->completed_; }
+
+int ClassMemberFunctionView::mouseMv(int x, int y, int)
+{
+    if (popup_allowed())
+        change_pointer_for_popup(this, getobjectat(x, y) != nullptr);
+    return 1;
+}
+
+int ClassMemberFunctionView::mouseEnter(int)
+{
+    notifier.mouseTracking(true);
+    return 1;
+}
+
+int ClassMemberFunctionView::mouseExit(int)
+{
+    notifier.mouseTracking(false);
+    return 1;
+}
+
 // While the traced program runs the pop-up stays shut.
 int ClassMemberFunctionView::rmouseDn(int x, int y)
 {
-    if (owner && !owner->halted && !owner->completed_)
+    if (!popup_allowed())
         return 1;
     MemberBox *b = getobjectat(x, y);
     if (!b)

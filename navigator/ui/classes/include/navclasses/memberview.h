@@ -57,6 +57,11 @@ public:
     int mouseDn(int x, int y) override;
     int mouseDbl(int x, int y) override;
     int rmouseDn(int x, int y) override;
+    // Over a box the pointer takes the pop-up shape (while the pop-up
+    // works); tracking runs only while the pointer is in the view.
+    int mouseMv(int x, int y, int buttons) override;
+    int mouseEnter(int) override;
+    int mouseExit(int) override;
 
     // Pop-up commands, on the current box, passed to the Class View.
     long m_editdefinition(VObject &);
@@ -87,6 +92,9 @@ private:
     void draw_box(VPort *p, const MemberBox &b);
     void redraw(const MemberBox *b);
     void moved(bool vertical, int position);
+    // Whether the right button opens the pop-up now: not while the traced
+    // program runs.
+    bool popup_allowed() const;
     // Runs a Class View command on the canvas's node of the current box.
     long forward(long (AppClassView::*command)(VObject &), VObject &o);
     std::unique_ptr<VFont> font;
