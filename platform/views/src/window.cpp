@@ -693,6 +693,33 @@ void VView::create(const VFrame &frame, VWindow *parent, long style)
 void VView::build(Widget pw)
 {
     const char *nm = *getName() ? getName() : motif_qrk_resource;
+    if (managesScrollBars()) {
+        scrolled_ = XtVaCreateWidget(nm, xmScrolledWindowWidgetClass, pw, XmNscrollingPolicy, XmAPPLICATION_DEFINED,
+                                     XmNscrollBarDisplayPolicy, XmSTATIC, XmNx, (Position)frame_.x, XmNy,
+                                     (Position)frame_.y, XmNwidth, (Dimension)(frame_.w > 0 ? frame_.w : 1),
+                                     XmNheight, (Dimension)(frame_.h > 0 ? frame_.h : 1), NULL);
+        area_ = XtVaCreateManagedWidget(nm, xmDrawingAreaWidgetClass, scrolled_, XmNmarginWidth, 0, XmNmarginHeight,
+                                        0, XmNresizePolicy, XmRESIZE_NONE, NULL);
+        for (int vertical = 0; vertical < 2; vertical++) {
+            if (!(style_ & (vertical ? StyleVScroll : StyleHScroll)))
+                continue;
+            Widget bar = XtVaCreateManagedWidget(vertical ? "vbar" : "hbar", xmScrollBarWidgetClass, scrolled_,
+                                                 XmNorientation, vertical ? XmVERTICAL : XmHORIZONTAL, XmNminimum, 0,
+                                                 XmNmaximum, 1, XmNsliderSize, 1, XmNvalue, 0, NULL);
+            // Without call-backs of their own, arrows, pages and jumps
+            // report through valueChanged; a drag reports as it goes.
+            XtAddCallback(bar, XmNvalueChangedCallback, barMoved, this);
+            XtAddCallback(bar, XmNdragCallback, barMoved, this);
+            (vertical ? vbar_ : hbar_) = bar;
+        }
+        XmScrolledWindowSetAreas(scrolled_, hbar_, vbar_, area_);
+        setWidget(area_);
+        if (!(style_ & StyleHidden)) {
+            XtManageChild(scrolled_);
+            hidden_ = false;
+        }
+        return;
+    }
     scrolled_ = XtVaCreateWidget(nm, xmScrolledWindowWidgetClass, pw, XmNscrollingPolicy, XmAUTOMATIC,
                                  XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNx, (Position)frame_.x, XmNy,
                                  (Position)frame_.y, XmNwidth, (Dimension)(frame_.w > 0 ? frame_.w : 1), XmNheight,
@@ -708,9 +735,84 @@ void VView::build(Widget pw)
     }
 }
 
+void VView::barMoved(Widget bar, XtPointer self, XtPointer call)
+{
+    auto *v = static_cast<VView *>(self);
+    auto *cb = static_cast<XmScrollBarCallbackStruct *>(call);
+    auto &to = bar == v->vbar_ ? v->onVert_ : v->onHoriz_;
+    if (to && cb)
+        to(cb->value);
+}
+
+void VView::onScrollChange(bool vertical, std::function<void(int)> call)
+{
+    (vertical ? onVert_ : onHoriz_) = std::move(call);
+}
+
+void VView::setScrollIncrements(bool vertical, int line, int page)
+{
+    if (Widget bar = scrollBar(vertical))
+        XtVaSetValues(bar, XmNincrement, std::max(line, 1), XmNpageIncrement, std::max(page, 1), NULL);
+}
+
+void VView::setScrollSlider(bool vertical, int size, int maximum)
+{
+    Widget bar = scrollBar(vertical);
+    if (!bar)
+        return;
+    maximum = std::max(maximum, 1);
+    size = std::clamp(size, 1, maximum);
+    int value = 0;
+    XtVaGetValues(bar, XmNvalue, &value, NULL);
+    // Motif checks each resource against the others as they stand, so
+    // all three go in one call.
+    XtVaSetValues(bar, XmNmaximum, maximum, XmNsliderSize, size, XmNvalue, std::clamp(value, 0, maximum - size),
+                  NULL);
+}
+
+int VView::scrollBarPosition(bool vertical) const
+{
+    int value = 0;
+    if (Widget bar = scrollBar(vertical))
+        XtVaGetValues(bar, XmNvalue, &value, NULL);
+    return value;
+}
+
+void VView::scrollContents(int dx, int dy)
+{
+    if (!area_ || !XtIsRealized(area_) || (!dx && !dy))
+        return;
+    Display *d = XtDisplay(area_);
+    Window w = XtWindow(area_);
+    int width = area_->core.width, height = area_->core.height;
+    if (std::abs(dx) >= width || std::abs(dy) >= height) {
+        XClearArea(d, w, 0, 0, 0, 0, True);
+        return;
+    }
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    XCopyArea(d, w, w, gc, std::max(0, -dx), std::max(0, -dy), unsigned(width - std::abs(dx)),
+              unsigned(height - std::abs(dy)), std::max(0, dx), std::max(0, dy));
+    XFreeGC(d, gc);
+    if (dx)
+        XClearArea(d, w, dx > 0 ? 0 : width + dx, 0, unsigned(std::abs(dx)), unsigned(height), True);
+    if (dy)
+        XClearArea(d, w, 0, dy > 0 ? 0 : height + dy, unsigned(width), unsigned(std::abs(dy)), True);
+}
+
+void VView::flushExposures()
+{
+    if (!area_ || !XtIsRealized(area_))
+        return;
+    Display *d = XtDisplay(area_);
+    XSync(d, False);
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, XtWindow(area_), Expose, &ev))
+        XtDispatchEvent(&ev);
+}
+
 void VView::setDrawingSize(int w, int h)
 {
-    if (!area_)
+    if (!area_ || managesScrollBars())
         return;
     Dimension vw = 0, vh = 0;
     Widget clip = nullptr;
@@ -722,7 +824,7 @@ void VView::setDrawingSize(int w, int h)
 
 void VView::scrollTo(int x, int y)
 {
-    if (!scrolled_)
+    if (!scrolled_ || managesScrollBars())
         return;
     Widget bars[2] = {nullptr, nullptr};
     XtVaGetValues(scrolled_, XmNhorizontalScrollBar, &bars[0], XmNverticalScrollBar, &bars[1], NULL);

@@ -3,6 +3,9 @@
 
 #include "navclasses/classprefs.h"
 
+#include <appdb/appstate.h>
+#include <appdb/dbcallbacks.h>
+
 #include <navkit/navkit.h>
 #include <navviews/viewprefs.h>
 #include <views/vdialog.h>
@@ -31,9 +34,18 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
     confirm = [this](const char *title, const char *question) { return VYesNo::question(question, title, this) == 1; };
     getsettings(section);
     init_class();
+    if (ApplBase) {
+        calls_from_ = ApplBase;
+        ApplBase->callbacks().Register(kTrigCallMessages, ClassDisplayAddMsg, this);
+    }
 }
 
-ClassDisplay::~ClassDisplay() = default;
+ClassDisplay::~ClassDisplay()
+{
+    // The database may have gone first, taking its registry with it.
+    if (calls_from_ && calls_from_ == ApplBase)
+        ApplBase->callbacks().Unregister(kTrigCallMessages, ClassDisplayAddMsg, this);
+}
 
 void ClassDisplay::getsettings(const char *section)
 {

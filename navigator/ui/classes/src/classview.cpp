@@ -1,5 +1,7 @@
 // The Class View window and its place in the display manager.
 #include "navclasses/classview.h"
+#include "navclasses/companions.h"
+#include "navclasses/memberview.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
@@ -203,8 +205,13 @@ void AppClassView::update_classes(ApdClasses *classes)
         Sp<ApdClass> &c = classes->classp(i);
         if (!c.id() || !c->name())
             continue;
-        if (CDisplayObject *node = canvas->lattice()->find(c->name()))
-            canvas->include_this_class(node, c->included() ? 1 : 0);
+        CDisplayObject *node = canvas->lattice()->find(c->name());
+        if (!node)
+            continue;
+        canvas->include_this_class(node, c->included() ? 1 : 0);
+        // The member views that show the class redraw their copy.
+        for (ClassMembersWindow *w : member_windows)
+            c->included() ? w->view->include_this_class(node) : w->view->exclude_this_class(node);
     }
 }
 
@@ -220,6 +227,8 @@ AppClassView::~AppClassView()
         class_windows.pop_back();
         delete w;
     }
+    while (!member_windows.empty())
+        delete member_windows.back();   // each leaves the list as it goes
     savesize();
     delete toolbar;
 }
@@ -341,12 +350,18 @@ long AppClassView::on_current(VObject &o, long (AppClassView::*command)(VObject 
     return (this->*command)(o);
 }
 
-// The member function, source and cross-reference windows of a class come
-// with later releases; the data member and symbol windows through their
-// openers.
+// The source and cross-reference windows of a class come with later
+// releases; the member functions show in the member view's window, the data
+// members and symbols in the windows of their openers (the data members in
+// the member view's window when no opener is registered).
 long AppClassView::m_edit_definition(VObject &) { return not_yet("Edit definition"); }
-long AppClassView::m_member_functions(VObject &) { return not_yet("Member functions"); }
-long AppClassView::m_data_members(VObject &) { return open_class_window(DataMembers, "Data members"); }
+long AppClassView::m_member_functions(VObject &) { return display_members(current_class, false, false), 1; }
+long AppClassView::m_data_members(VObject &)
+{
+    if (!class_window_opener(DataMembers))
+        return display_members(current_class, true, false), 1;
+    return open_class_window(DataMembers, "Data members");
+}
 long AppClassView::m_enum_symbol(VObject &) { return open_class_window(Enumerations, "Enumerations"); }
 long AppClassView::m_const_symbol(VObject &) { return open_class_window(Constants, "Constants"); }
 

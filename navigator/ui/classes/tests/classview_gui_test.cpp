@@ -4,12 +4,11 @@
 // a label), a click on a class framing it in the select colour, a Limited
 // Class View of one class, and the geometry kept in the profile from one
 // opening to the next.
-#include "kitgui.h"
-
-#include "engine_project.h"
+#include "classgui.h"
 
 #include <navclasses/classprefs.h>
 #include <navclasses/classview.h>
+#include <navclasses/companions.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
@@ -33,37 +32,9 @@ namespace {
 
 constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
 
-class ClassViewGui : public KitGui {
+class ClassViewGui : public classgui::ClassGui {
 protected:
-    void SetUp() override
-    {
-        // Fonts pinned through the kit's face table, so that box widths
-        // and positions are the same on every machine.
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
-        ModelDatabase::RegisterWithApi();
-        api_ = new API("classview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
-        ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
-                  1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << slurp(home_.file(".ruduvozerror"));
-        register_class_view();
-    }
-    void TearDown() override
-    {
-        mgr_.reset();
-        delete api_;
-        KitGui::TearDown();
-    }
-    AppClassView *open()
-    {
-        DisplayView *v = mgr_->open(kViewClass);
-        EXPECT_NE(v, nullptr);
-        auto *view = v ? static_cast<AppClassView *>(v->window()) : nullptr;
-        EXPECT_TRUE(view && view->isA(&AppClassViewCls));
-        EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
-        settle();
-        return view;
-    }
+    void SetUp() override { openProject(MODEL_FIXTURE_DIR); }
     // The box of a class is on the screen: its frame on the left and top
     // sides, white inside, the shadow (in the state colour too) right of
     // and below it, nothing of that colour above it, a label in black.
@@ -87,8 +58,6 @@ protected:
         XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(n)) + 4, c->toWindowY(c->drawY(n)) + 3, &px, &py);
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
     }
-    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
-    API *api_ = nullptr;
 };
 
 TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
@@ -387,11 +356,21 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_TRUE(waitFor([&] { return v->current_class == c->lattice()->find("Box"); }));
     // Windows of later releases say so.
     const std::pair<const char *, const char *> later[] = {
-        {"EditBtn", "Edit definition"}, {"SubFuncBtn", "Member functions"}, {"SubDataBtn", "Data members"},
-        {"SymbEnumBtn", "Enumerations"}, {"SymbConstBtn", "Constants"}, {"XRefFileListBtn", "Cross-reference file"},
+        {"EditBtn", "Edit definition"},
+        {"SymbEnumBtn", "Enumerations"},
+        {"SymbConstBtn", "Constants"},
+        {"XRefFileListBtn", "Cross-reference file"},
     };
     for (auto [name, command] : later)
         EXPECT_EQ(answer(name), std::string(command) + ": not available in this release") << name;
+    // Box has a data member and no member function of its own.
+    EXPECT_EQ(answer("SubFuncBtn"), "Class no member functions: Box");
+    EXPECT_TRUE(v->member_windows.empty());
+    press("SubDataBtn");
+    ASSERT_TRUE(waitFor([&] { return v->member_windows.size() == 1u; }));
+    delete v->member_windows.back();   // it would cover the tool bar
+    EXPECT_TRUE(v->member_windows.empty());
+    settle();
     // The preferences button opens the class tree preferences.
     bool opened = false;
     c->run_preferences = [&](ClassTreePreferences *d) {

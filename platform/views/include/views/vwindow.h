@@ -3,6 +3,8 @@
 // a window is a hidden record of all that; with one it owns Motif widgets.
 #pragma once
 
+#include <functional>
+
 #include "views/vcollect.h"
 #include "views/vstring.h"
 
@@ -119,6 +121,9 @@ enum : long {
     StyleMinimize = 1 << 13,
     StyleAutoScroll = 1 << 14,
     StyleMinimized = 1 << 15,
+    // Views: scroll bars the view itself manages (see VView).
+    StyleHScroll = 1 << 16,
+    StyleVScroll = 1 << 17,
 };
 
 class VWindow;
@@ -391,11 +396,35 @@ public:
     void setTitle(const char *title) { title_.puts(title); }
     const char *title() const { return title_.gets(); }
 
+    // ---- scroll bars managed by the view ----
+    // Made with StyleHScroll and/or StyleVScroll, the view is only as large
+    // as its window and gets bars of its own: it decides what a position
+    // means, sets each bar's slider and range, hears every change and moves
+    // its contents itself (setDrawingSize and scrollTo do nothing then).
+    bool managesScrollBars() const { return (style_ & (StyleHScroll | StyleVScroll)) != 0; }
+    Widget scrollBar(bool vertical) const { return vertical ? vbar_ : hbar_; }
+    // Called with the new position on every change: an arrow, a page in
+    // the trough, a drag, a jump to either end.
+    void onScrollChange(bool vertical, std::function<void(int)> call);
+    void setScrollIncrements(bool vertical, int line, int page);
+    // The slider's size and the range's maximum (the minimum is 0); the
+    // position is pulled into the new range.
+    void setScrollSlider(bool vertical, int size, int maximum);
+    int scrollBarPosition(bool vertical) const;
+    // Moves what the window shows by (dx, dy) pixels (positive: right,
+    // down); the bands that are uncovered are cleared and exposed.
+    void scrollContents(int dx, int dy);
+    // Paints the window's pending exposures now, before this returns.
+    void flushExposures();
+
 protected:
     void build(Widget parentWidget) override;
 
 private:
+    static void barMoved(Widget, XtPointer self, XtPointer call);
     Widget scrolled_ = nullptr, area_ = nullptr;
+    Widget hbar_ = nullptr, vbar_ = nullptr;
+    std::function<void(int)> onHoriz_, onVert_;
     VString title_;
 };
 

@@ -44,6 +44,18 @@ public:
     void select_active_class(CDisplayObject *node);
     CDisplayObject *active_node = nullptr;
     std::vector<CDisplayObject *> active_stack;
+    // A call of the running program (the engine's call trigger): its
+    // class - the qualifier of the function's name, else the class of the
+    // object called - becomes the active class, scrolled into view, and is
+    // pushed on the stack; a class not shown clears the mark and pushes an
+    // empty entry, so that every return pops the entry of its own call.
+    void show_msg(const char *function, const char *receiver_class);
+    // The mark moved to a node (none clears it), the stack untouched.
+    void show_msg(CDisplayObject *node);
+    // A return pops its call's entry; the enclosing call's class, when
+    // shown, becomes active again. A return with nothing to pop is a fault
+    // line and changes nothing.
+    void retmsg(Sp<ApdReturnMessage>) override;
     // Makes the node the single selection and scrolls it into view.
     void selectclass(CDisplayObject *node);
     // Where a node's box is drawn, in drawing coordinates (top-left of
@@ -137,6 +149,8 @@ public:
     int bold = 1;
 
 private:
+    static int ClassDisplayAddMsg(void *canvas, va_list args);
+    class ApplicationDatabaseIf *calls_from_ = nullptr;
     // The lattice built again from the classes and the window repainted.
     void rebuild();
     std::string section_;

@@ -130,6 +130,11 @@ public:
     std::vector<VWindow *> class_windows;
     void forget_class_window(VWindow *w);
     std::vector<AppClassView *> limited_views;
+    // The member function and data member windows opened from here: the
+    // class between its bases and derived classes, its members' names in
+    // the middle; a class without any is a warning and no window.
+    void display_members(CDisplayObject *node, bool data, bool full);
+    std::vector<class ClassMembersWindow *> member_windows;
 
 private:
     // Writes "<operation>: not available in this release" (the fault log

@@ -11,6 +11,7 @@
 #include <views/vrsc.h>
 
 #include <Xm/MwmUtil.h>
+#include <Xm/ScrollBar.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
@@ -654,6 +655,106 @@ TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
     view->scrollPosition(&x, &y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+namespace {
+// A view that keeps its own scroll offsets: a red 40 x 40 square at
+// (200, 150) of its contents, painted at the bars' positions; `frozen`
+// stops painting, so that what moves on the screen then moved by copying.
+struct OwnBars : VView {
+    explicit OwnBars(VWindow *parent) : VView(VFrame(0, 0, 1.0, 1.0), parent, StyleHScroll | StyleVScroll) {}
+    int paints = 0, x = 0, y = 0;
+    bool frozen = false;
+    int paint() override
+    {
+        paints++;
+        VPort port(this);
+        if (frozen || !port.open())
+            return 1;
+        VBrush red(VColor(255, 0, 0));
+        port.useBrush(&red);
+        port.rectangle(200 - x, 150 - y, 40, 40, true);
+        port.close();
+        return 1;
+    }
+};
+}  // namespace
+
+// Bars the view manages itself: their slider and range as the view sets
+// them, every arrow and page click reported with the new position, the
+// contents moved by copying and the uncovered band painted at once.
+TEST_F(KitWindows, ViewsWithTheirOwnBarsHearEveryChangeAndMoveTheirContents)
+{
+    start();
+    set_motif_resource(0);
+    VAppView top(VFrame(20, 20, 320, 240), StyleDefault);
+    top.show();
+    auto *view = new OwnBars(&top);
+    ASSERT_TRUE(view->managesScrollBars());
+    ASSERT_NE(view->scrollBar(true), nullptr);
+    ASSERT_NE(view->scrollBar(false), nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(view->drawingArea()) && view->paints > 0; }));
+    settle(100);
+
+    view->setScrollSlider(true, 100, 400);
+    view->setScrollIncrements(true, 10, 50);
+    view->setScrollSlider(false, 150, 600);
+    view->setScrollIncrements(false, 20, 100);
+    int max = 0, slider = 0, inc = 0, page = 0;
+    XtVaGetValues(view->scrollBar(true), XmNmaximum, &max, XmNsliderSize, &slider, XmNincrement, &inc,
+                  XmNpageIncrement, &page, NULL);
+    EXPECT_EQ(max, 400);
+    EXPECT_EQ(slider, 100);
+    EXPECT_EQ(inc, 10);
+    EXPECT_EQ(page, 50);
+
+    std::vector<int> heard;
+    view->onScrollChange(true, [&](int position) {
+        heard.push_back(position);
+        int dy = view->y - position;
+        view->y = position;
+        view->scrollContents(0, dy);
+        int before = view->paints;
+        view->flushExposures();
+        EXPECT_GT(view->paints, before) << "the uncovered band is painted before the call-back returns";
+    });
+    Widget vbar = view->scrollBar(true);
+    Dimension bw = vbar->core.width, bh = vbar->core.height;
+    // Clicks the widget's point (x, y) as the user would.
+    auto clickAt = [this](KitGui &, Widget w, int x, int y) {
+        Position sx, sy;
+        XtTranslateCoords(w, Position(x), Position(y), &sx, &sy);
+        EXPECT_EQ(xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.05 click 1"), 0);
+    };
+    // The lower arrow: one line; the trough below the slider: one page.
+    clickAt(*this, vbar, bw / 2, bh - 4);
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }, 5000));
+    EXPECT_EQ(heard[0], 10);
+    clickAt(*this, vbar, bw / 2, bh - bw - 4);
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 2; }, 5000));
+    EXPECT_EQ(heard[1], 60);
+    EXPECT_EQ(view->scrollBarPosition(true), 60);
+    settle(100);
+    Widget a = view->drawingArea();
+    EXPECT_EQ(pixelAt(a, 220, 150 - 60 + 20), 0xff0000u) << "the square moved up with the contents";
+    EXPECT_NE(pixelAt(a, 220, 150 + 30), 0xff0000u);
+    shot("view-own-bars");
+
+    // Copied, not painted: with painting off the square still moves.
+    view->frozen = true;
+    view->scrollContents(-30, 0);
+    settle(100);
+    EXPECT_EQ(pixelAt(a, 220 - 30, 110), 0xff0000u);
+    EXPECT_NE(pixelAt(a, 240 - 30 + 5, 110), 0xff0000u) << "the band left behind is cleared";
+
+    // A smaller range pulls the position in; the automatic view's calls
+    // leave these bars alone.
+    view->setScrollSlider(true, 100, 120);
+    EXPECT_EQ(view->scrollBarPosition(true), 20);
+    view->scrollTo(0, 0);
+    view->setDrawingSize(2000, 2000);
+    EXPECT_EQ(view->scrollBarPosition(true), 20);
+    EXPECT_LT(a->core.width, 400);
 }
 
 TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)

@@ -1,0 +1,152 @@
+// The class canvas follows the running program: the class of the function
+// executing now is framed in the active colour, and a stack of the nested
+// calls' classes brings the caller's class back on each return.
+#include "navclasses/classdisplay.h"
+#include "navclasses/classview.h"
+
+#include <appdb/dbcallbacks.h>
+#include <model/apdclass.h>
+#include <model/apdmsg.h>
+#include <model/apdobj.h>
+#include <navbase/fault.h>
+
+#include <cstdarg>
+
+void ClassDisplay::show_msg(CDisplayObject *node)
+{
+    move_mark(active_node, node, &CDisplayObject::active, true);
+}
+
+void ClassDisplay::show_msg(const char *function, const char *receiver_class)
+{
+    std::string name = function ? function : "";
+    std::string cls = name.find("::") != std::string::npos ? AppClassView::class_of_call(name)
+                                                            : std::string(receiver_class ? receiver_class : "");
+    CDisplayObject *node = latticeD && !cls.empty() ? latticeD->find(cls) : nullptr;
+    show_msg(node);
+    // Pushed also when not shown, so that its return does not take the
+    // entry of an enclosing call.
+    active_stack.push_back(node);
+}
+
+void ClassDisplay::retmsg(Sp<ApdReturnMessage>)
+{
+    if (active_stack.empty()) {
+        report_fault("clasdisp", __LINE__, "Failed to pop on return");
+        return;
+    }
+    active_stack.pop_back();
+    // An empty entry below (a caller in a class not shown) leaves the mark.
+    if (!active_stack.empty() && active_stack.back())
+        show_msg(active_stack.back());
+}
+
+int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
+{
+    auto *list = va_arg(args, VOrdCollect *);
+    VObject *first = list && list->count() > 0 ? list->idAt(0) : nullptr;
+    auto *call = dynamic_cast<ApdCallMessage *>(first);
+    if (!call)
+        return 1;
+    const char *receiver = nullptr;
+    if (ApdObject *o = call->receiver().operator->())
+        if (ApdClass *c = o->classp().operator->())
+            receiver = c->name();
+    static_cast<ClassDisplay *>(canvas)->show_msg(call->name(), receiver);
+    return 1;
+}
+
+// ---------------------------------------------------------------- member windows
+
+#include "navclasses/companions.h"
+#include "navclasses/memberview.h"
+
+#include <model/apdfunc.h>
+#include <model/apdmemb.h>
+#include <navkit/navkit.h>
+#include <navwidgets/ltoolbar.h>
+#include <views/vdialog.h>
+
+#include <X11/IntrinsicP.h>
+
+#include <algorithm>
+
+namespace {
+// The engine's names may come with the blanks of an empty type before them.
+std::string trimmed(const char *text)
+{
+    std::string s = text ? text : "";
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+}  // namespace
+
+std::vector<std::string> class_member_names(long long class_id, bool data, bool full)
+{
+    std::vector<std::string> names;
+    ApdClass *c = Sp<ApdClass>(class_id, APD_CLASS).operator->();
+    if (!c)
+        return names;
+    if (data) {
+        if (ApdMembers *m = full ? c->full_members("*") : c->own_members("*"))
+            for (int i = 0; i < m->count(); ++i)
+                if (ApdMember *r = m->member(i).operator->())
+                    names.push_back(trimmed(r->name()));
+    } else if (ApdFunctions *f = full ? c->full_functions("*") : c->own_functions("*")) {
+        for (int i = 0; i < f->count(); ++i)
+            if (ApdFunction *r = f->function(i).operator->())
+                names.push_back(trimmed(r->name()));
+    }
+    return names;
+}
+
+ClassMembersWindow::ClassMembersWindow(AppClassView *owner_view, CDisplayObject *node, bool data_members,
+                                       const std::vector<std::string> &names)
+    // The window kind names the X resources of the window made next.
+    : VAppView((set_motif_resource(data_members ? 19 : 13), VFrame(60, 60, 520, 260)),
+               StyleCaption | StyleCloseBox | StyleSizable),
+      owner(owner_view), data(data_members)
+{
+    std::string label = node && node->label ? *node->label : "";
+    setTitle((label + (data ? " data members" : " member functions")).c_str());
+    view = new ClassMemberFunctionView(VFrame(0, 0, 1.0, 1.0), this, owner, owner->canvas, node);
+    MemberViewLayout &L = view->layout;
+    int w = int(view->drawingArea()->core.width), h = int(view->drawingArea()->core.height);
+    int listw = std::max(w - L.class_x - L.right_part, L.list_width) - 10;
+    list = new VListBox(VFrame(L.class_x, 0, std::max(listw, 10), std::max(h - 10, 10)), view);
+    int widest = 0;
+    for (const auto &n : names) {
+        list->appendString(n.c_str());
+        widest = std::max(widest, int(n.size()) * 8 + 24);
+    }
+    view->set_list_box(list);
+    view->initialisePositions();
+    view->setDerivedX();
+    view->set_listboxwidth(widest);
+    view->set_sizes();
+}
+
+ClassMembersWindow::~ClassMembersWindow()
+{
+    if (owner) {
+        auto &v = owner->member_windows;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+}
+
+void AppClassView::display_members(CDisplayObject *node, bool data, bool full)
+{
+    if (!node || !node->label)
+        return;
+    std::vector<std::string> names = class_member_names(node->class_id, data, full);
+    if (names.empty()) {
+        if (canvas->tell)
+            canvas->tell((table_string(2, data ? "CLASS_NO_DATA_MEMBERS_MSG" : "CLASS_NO_MEMBER_FUNCTIONS_MSG") +
+                          ": " + *node->label)
+                             .c_str());
+        return;
+    }
+    auto *w = new ClassMembersWindow(this, node, data, names);
+    member_windows.push_back(w);
+    w->show();
+}

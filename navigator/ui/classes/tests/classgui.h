@@ -1,0 +1,65 @@
+// What the class browser's window tests share: a project of C++ sources
+// parsed by the real kstrndb, the display manager the windows open from,
+// the Class View opened through it, and single pixels read off a window.
+#pragma once
+
+#include "kitgui.h"
+
+#include "engine_project.h"
+
+#include <navclasses/classview.h>
+#include <navdisplay/displaymgr.h>
+
+#include <X11/Xutil.h>
+
+namespace classgui {
+
+using namespace kitgui;
+
+inline unsigned long pixelAt(Widget w, int x, int y)
+{
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
+    if (img)
+        XDestroyImage(img);
+    return p;
+}
+
+class ClassGui : public KitGui {
+protected:
+    // The project of the sources in `dir`, loaded by kstrndb. Fonts are
+    // pinned through the kit's face table, so that box widths and
+    // positions are the same on every machine.
+    void openProject(const char *dir)
+    {
+        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        ModelDatabase::RegisterWithApi();
+        api_ = new API("classview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
+                  1);
+        std::string list = home_.write("project.dirs", std::string(dir) + "\n");
+        ASSERT_TRUE(openEngineProject(api_, dir, list)) << slurp(home_.file(".ruduvozerror"));
+        register_class_view();
+    }
+    void TearDown() override
+    {
+        mgr_.reset();
+        delete api_;
+        KitGui::TearDown();
+    }
+    AppClassView *open()
+    {
+        DisplayView *v = mgr_->open(kViewClass);
+        EXPECT_NE(v, nullptr);
+        auto *view = v ? static_cast<AppClassView *>(v->window()) : nullptr;
+        EXPECT_TRUE(view && view->isA(&AppClassViewCls));
+        EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
+        settle();
+        return view;
+    }
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    API *api_ = nullptr;
+};
+
+}  // namespace classgui
