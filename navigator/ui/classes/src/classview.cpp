@@ -534,7 +534,6 @@ public:
     {
         view->canvas->select_named(names, replace);
     }
-    AppClassView *view;
 };
 
 DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)
