@@ -46,8 +46,8 @@ inline int nodePixels(ClusterDisplay *c, const ClusterDisplayObject *n, unsigned
 class ClusterGui : public kitgui::KitGui {
 protected:
     // The right button on the node posts its pop-up; the pointer is
-    // dragged over the cascade of menu `cascade` onto its item and released
-    // there.
+    // dragged over the cascade of menu `cascade` (or in the pop-up itself)
+    // onto its item and released there.
     void chooseFromPopup(ClusterView *v, ClusterDisplayObject *n, int cascade, int item)
     {
         ClusterDisplay *c = v->canvas;
@@ -58,10 +58,13 @@ protected:
         VMenuItem *first = menus->menu(ClusterView::kPopupMenu)->item(0);
         ASSERT_NE(first, nullptr);
         ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
-        Widget cb = menus->menu(cascade)->menu()->cascadeButton();
-        ASSERT_NE(cb, nullptr);
-        XtTranslateCoords(cb, Position(cb->core.width / 2), Position(cb->core.height / 2), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+        // An item of a cascade: over the cascade first.
+        if (cascade != ClusterView::kPopupMenu) {
+            Widget cb = menus->menu(cascade)->menu()->cascadeButton();
+            ASSERT_NE(cb, nullptr);
+            XtTranslateCoords(cb, Position(cb->core.width / 2), Position(cb->core.height / 2), &px, &py);
+            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+        }
         VMenuItem *chosen = menus->menu(cascade)->item(item);
         ASSERT_NE(chosen, nullptr);
         ASSERT_TRUE(waitFor([&] { return chosen->widget() && viewable(chosen->widget()); }));

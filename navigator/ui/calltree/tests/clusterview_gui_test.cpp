@@ -3,7 +3,9 @@
 // display manager with the clusters on the ellipse where the layout puts
 // them, one coloured from its pop-up's colour menu (its picture then shows
 // that colour on the screen), one deleted (the engine's list read back),
-// and the window closed by the window manager.
+// and the window closed by the window manager. Highlight Classes selects
+// a cluster's classes in the Class View; the settings dialog opened from
+// the view's menu moves the clusters to the radius typed into it.
 #include "clustergui.h"
 
 #include "engine_project.h"
@@ -11,6 +13,8 @@
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
+#include <navbase/profile.h>
+#include <navclasses/classview.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/listdlg.h>
@@ -33,7 +37,10 @@ class ClusterViewGui : public clustergui::ClusterGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n");
+        // The Class View right of the Cluster View, so that neither covers
+        // the other's pixels.
+        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n"
+                    "[ClassView]\nx=660\ny=75\nw=600\nh=500\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
         ModelDatabase::RegisterWithApi();
         api_ = new API("clusterview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
@@ -46,6 +53,7 @@ protected:
         // Colours by name, whatever the screen.
         ApplicationCluster::set_monochrome(0);
         register_cluster_view();
+        register_class_view();
     }
     void TearDown() override
     {
@@ -92,6 +100,21 @@ protected:
         settle();
         return view;
     }
+    // Tools, Shapes and Paints made in the engine, every one red so that
+    // a colour chosen shows, and the view opened on them.
+    ClusterView *openOnThreeRedClusters(long long *tools = nullptr, long long *shapes = nullptr)
+    {
+        long long t = makeCluster("Tools", {"Box", "Hinge"});
+        long long s = makeCluster("Shapes", {"Shape", "Square"});
+        makeCluster("Paints", {"Palette"});
+        if (tools)
+            *tools = t;
+        if (shapes)
+            *shapes = s;
+        for (int i = 0; i < db_->no_of_clusters(); ++i)
+            db_->clusterAt(i)->clusterNoD = 0;
+        return open();
+    }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
     API *api_ = nullptr;
     ModelDatabase *db_ = nullptr;
@@ -99,16 +122,10 @@ protected:
 
 TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
 {
-    long long tools = makeCluster("Tools", {"Box", "Hinge"});
-    long long shapes = makeCluster("Shapes", {"Shape", "Square"});
-    makeCluster("Paints", {"Palette"});
-    ASSERT_EQ(engineClusters(), (std::set<std::string>{"Paints", "Shapes", "Tools"}));
-    // Every cluster red to begin with, so that a colour chosen shows.
-    for (int i = 0; i < db_->no_of_clusters(); ++i)
-        db_->clusterAt(i)->clusterNoD = 0;
-
-    ClusterView *v = open();
+    long long tools = 0, shapes = 0;
+    ClusterView *v = openOnThreeRedClusters(&tools, &shapes);
     ASSERT_NE(v, nullptr);
+    ASSERT_EQ(engineClusters(), (std::set<std::string>{"Paints", "Shapes", "Tools"}));
     ClusterDisplay *c = v->canvas;
     ASSERT_EQ(c->nodes.size(), 3u);
     // Three clusters with radius 100: on the ellipse clockwise from its
@@ -356,6 +373,139 @@ TEST_F(ClusterViewGui, ThePointerShowsThePopUpOverACluster)
     ASSERT_TRUE(waitFor([&] { return pointerImage() != beside; }));
     moveTo(c->screenX(t) + 150, c->screenY(t) + 121);
     ASSERT_TRUE(waitFor([&] { return pointerImage() == beside; }));
+}
+
+}  // namespace
+
+namespace {
+
+// The Class View's selection, by class name.
+std::set<std::string> selectedClasses(ClassDisplay *c)
+{
+    std::set<std::string> out;
+    for (CDisplayObject *n : c->selected_nodes)
+        out.insert(*n->label);
+    return out;
+}
+
+// The pop-up's Highlight Classes makes the cluster's classes the Class
+// View's selection (framed blue on the screen, the others black); with
+// Control held they join the selection.
+TEST_F(ClusterViewGui, HighlightClassesSelectsTheClustersClassesInTheClassView)
+{
+    long long tools = makeCluster("Tools", {"Box", "Hinge"});
+    long long shapes = makeCluster("Shapes", {"Shape", "Square"});
+    DisplayView *cv = mgr_->open(kViewClass);
+    ASSERT_NE(cv, nullptr);
+    ClassDisplay *classes = static_cast<AppClassView *>(cv->window())->canvas;
+    ASSERT_TRUE(waitFor([&] { return viewable(classes->widget()); }));
+    ClusterView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    struct Step {
+        long long cluster;
+        bool control;
+        std::set<std::string> selection;
+    } steps[] = {
+        {tools, false, {"Box", "Hinge"}},
+        {shapes, true, {"Box", "Hinge", "Shape", "Square"}},
+        {shapes, false, {"Shape", "Square"}},
+    };
+    for (const Step &s : steps) {
+        ClusterDisplayObject *n = c->getobject(s.cluster);
+        ASSERT_NE(n, nullptr);
+        if (s.control) {
+            // Motif's menus take no release with Control held as a choice:
+            // the node made current by its right press, then the item run
+            // with the key really held on the server.
+            Position px, py;
+            XtTranslateCoords(c->widget(), Position(c->screenX(n)), Position(c->screenY(n)), &px, &py);
+            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
+            ASSERT_TRUE(waitFor([&] { return c->current_node == n; }));
+            xdo("key Escape");
+            xdo("keydown Control_L");
+            ASSERT_TRUE(waitFor([] { return notifier.keyStatus(VNotifier::KeyControl) != 0; }));
+            v->drawing_area->menus->menu(ClusterView::kPopupMenu)->item(0)->activate();
+            xdo("keyup Control_L");
+            ASSERT_TRUE(waitFor([] { return !notifier.keyStatus(VNotifier::KeyControl); }));
+        } else {
+            chooseFromPopup(v, n, ClusterView::kPopupMenu, 0);
+        }
+        ASSERT_TRUE(waitFor([&] { return selectedClasses(classes) == s.selection; }))
+            << n->name << " control " << s.control << ": " << testing::PrintToString(selectedClasses(classes));
+        settle();
+        // Each class box's left frame: the select colour or black.
+        for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"}) {
+            CDisplayObject *box = classes->lattice()->find(name);
+            ASSERT_NE(box, nullptr) << name;
+            int x = classes->toWindowX(classes->drawX(box)) - 2;
+            int y = classes->toWindowY(classes->drawY(box)) - 2 + classes->box_height / 2;
+            bool chosen = s.selection.count(name) != 0;
+            EXPECT_GT(clustergui::pixelsOf(classes->widget(), x, y, 1, 6, chosen ? 0x0000ff : 0x000000), 3)
+                << name << " after " << n->name << " control " << s.control;
+        }
+    }
+    shot("clusterview-highlighted");
+}
+
+// View/Clusters... opens the cluster settings dialog; a radius typed into
+// it and applied places the clusters on the new ellipse (x = 2r for the
+// first) and is kept in the profile at once.
+TEST_F(ClusterViewGui, TheSettingsDialogFromTheMenuMovesTheClustersToANewRadius)
+{
+    ClusterView *v = openOnThreeRedClusters();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    ASSERT_EQ(c->nodes.size(), 3u);
+    ASSERT_EQ(c->nodes[0]->x, 200);
+    bool applied = false, closed = false;
+    kitgui::After drive(50, [&] {
+        // Whatever stops the steps early, the dialog's modal run ends.
+        struct EndModal {
+            ClusterView *v;
+            ~EndModal()
+            {
+                if (v->dialog && v->dialog->isModal())
+                    v->dialog->cancelclick(*v->dialog);
+            }
+        } end{v};
+        ASSERT_TRUE(waitFor([&] { return v->dialog && viewable(v->dialog->ok_button->widget()); }));
+        Clusters *d = v->dialog;
+        settle();
+        // One row per cluster, the view's radius in its box.
+        EXPECT_EQ(d->names.size(), 3u);
+        EXPECT_STREQ(d->radius_box->getText(), "100");
+        // The radius box retyped through the keyboard.
+        click(d->radius_box->widget());
+        xdo("key End key --repeat 24 BackSpace");
+        xdo("type -- '150'");
+        ASSERT_TRUE(waitFor([&] { return std::string(d->radius_box->getText()) == "150"; }));
+        click(d->apply_button->widget());
+        ASSERT_TRUE(waitFor([&] { return c->nodes[0]->x == 300; }));
+        applied = true;
+        EXPECT_EQ(profile_int("ClusterDisplay", "radius", -1), 150);
+        settle();
+        shot("clusterview-settings");
+        click(d->ok_button->widget());
+        closed = waitFor([&] { return !d->isModal(); });
+    });
+    v->drawing_area->menus->menu(1)->item(2)->activate();
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(v->dialog, nullptr);
+    // Radius 150: the places the ellipse rule gives (twice as wide as
+    // high, clockwise from the right-hand end).
+    const int places[3][2] = {{300, 0}, {-149, 129}, {-150, -129}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c->nodes[size_t(i)]->x, places[i][0]) << i;
+        EXPECT_EQ(c->nodes[size_t(i)]->y, places[i][1]) << i;
+    }
+    // Drawn there on the screen.
+    settle();
+    for (auto &n : c->nodes)
+        EXPECT_GT(nodePixels(c, n.get(), kRed), 40) << n->name;
+    std::string nav = kitgui::slurp(home_.file("ruduvoz.ini"));
+    EXPECT_NE(nav.find("radius=150\n"), std::string::npos) << nav;
 }
 
 }  // namespace

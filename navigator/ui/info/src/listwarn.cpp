@@ -6,9 +6,6 @@
 #include <navbase/gstring.h>
 #include <navkit/navkit.h>
 #include <navwidgets/ltoolbar.h>
-#include <views/vwindow.h>
-
-#include <X11/IntrinsicP.h>
 
 #include <string>
 
@@ -23,21 +20,6 @@ void list_warning(const char *key, const char *first, const char *second)
     if (format)
         text.gsprintf(format, first ? first : "", second ? second : "");
     report_fault("listwindow", __LINE__, "%s", text.text() ? text.text() : key);
-}
-
-void save_list_geometry(VAppView *window, const char *section)
-{
-    Widget shell = window ? window->outer() : nullptr;
-    if (!shell || !XtIsRealized(shell) || window->isIconic())
-        return;
-    Position x = 0, y = 0;
-    XtTranslateCoords(shell, 0, 0, &x, &y);
-    int ix = x - resizeBorderWidth(), iy = y - titleBarWidth();
-    int w = int(shell->core.width), h = int(shell->core.height);
-    keepOnScreen(&ix, &iy, w, h);
-    const std::pair<const char *, int> values[] = {{"x", ix}, {"y", iy}, {"w", w}, {"h", h}};
-    for (auto &v : values)
-        profile_write(section, v.first, std::to_string(v.second).c_str());
 }
 
 long list_not_yet(const char *operation)

@@ -13,10 +13,8 @@ namespace listwin {
 
 void getsize(const char *section, int *x, int *y, int *w, int *h)
 {
-    *x = profile_int(section, "x", 100);
-    *y = profile_int(section, "y", 100);
-    *w = profile_int(section, "w", 425);
-    *h = profile_int(section, "h", 200);
+    *x = 100, *y = 100, *w = 425, *h = 200;
+    profile_geometry(section, x, y, w, h);
 }
 
 void savesize(VAppView *window, const char *section, bool position)

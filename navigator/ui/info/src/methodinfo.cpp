@@ -205,7 +205,7 @@ void MethodInfo::getposn(int *x, int *y)
     *y = profile_int(kSection, "y", 100);
 }
 
-void MethodInfo::savesize() { save_list_geometry(this, kSection); }
+void MethodInfo::savesize() { save_profile_geometry(this, kSection); }
 
 bool MethodInfo::colour_mode() const
 {

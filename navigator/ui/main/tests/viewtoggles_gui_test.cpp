@@ -209,7 +209,7 @@ TEST_F(ViewToggles, TheClusterListEntryOpensAndClosesIt)
     ASSERT_NO_FATAL_FAILURE(open_main());
     DisplayMgr::register_view(kViewClusterList, make_view<kViewClusterList>);
     main->opened_project(1);
-    const int entry = 7;
+    const int entry = 7;   // after the Cluster View's
     EXPECT_STREQ(main->menus->menu(1)->item(entry)->label(), "Cluster List");
     opened.clear();
     main->cluster_list(*main);

@@ -115,13 +115,11 @@ FileInfo::~FileInfo()
 
 void FileInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = profile_int(kSection, "x", 100);
-    *y = profile_int(kSection, "y", 100);
-    *w = profile_int(kSection, "w", 425);
-    *h = profile_int(kSection, "h", 200);
+    *x = 100, *y = 100, *w = 425, *h = 200;
+    profile_geometry(kSection, x, y, w, h);
 }
 
-void FileInfo::savesize() { save_list_geometry(this, kSection); }
+void FileInfo::savesize() { save_profile_geometry(this, kSection); }
 
 void FileInfo::fill_listbox()
 {

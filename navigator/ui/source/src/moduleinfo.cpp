@@ -108,13 +108,11 @@ ModuleInfo::~ModuleInfo()
 
 void ModuleInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = profile_int(kSection, "x", 50);
-    *y = profile_int(kSection, "y", 50);
-    *w = profile_int(kSection, "w", 200);
-    *h = profile_int(kSection, "h", 300);
+    *x = 50, *y = 50, *w = 200, *h = 300;
+    profile_geometry(kSection, x, y, w, h);
 }
 
-void ModuleInfo::savesize() { save_list_geometry(this, kSection); }
+void ModuleInfo::savesize() { save_profile_geometry(this, kSection); }
 
 void ModuleInfo::fill_listbox(const char *pattern)
 {

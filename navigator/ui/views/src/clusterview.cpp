@@ -68,12 +68,6 @@ std::vector<std::string> ClusterView::colour_labels(bool monochrome)
     return out;
 }
 
-std::function<void(ClusterView *)> &ClusterView::settings_dialog()
-{
-    static std::function<void(ClusterView *)> opener;
-    return opener;
-}
-
 ClusterView::ClusterView() = default;
 
 ClusterView::ClusterView(ModelDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm, StyleDefault, saved_frame())
@@ -212,17 +206,49 @@ long ClusterView::settings(VObject &)
     // Shift and Control: the clusters' pop-ups from the keyboard.
     if (notifier.keyStatus(VNotifier::KeyShift) && notifier.keyStatus(VNotifier::KeyControl))
         canvas->simulate_rmouseDn(0);
-    else if (settings_dialog())
-        settings_dialog()(this);
-    else if (tell)
-        tell("Clusters: not available in this release");
+    else
+        open_settings_dialog();
     return 1;
+}
+
+void ClusterView::open_settings_dialog()
+{
+    // One row for each cluster the application keeps settings for.
+    std::vector<ApplicationCluster *> rows;
+    ModelDatabase *db = ModelDatabase::instance();
+    for (int i = 0; db && i < db->no_of_clusters(); ++i)
+        if (ApplicationCluster *s = db->clusterAt(i))
+            rows.push_back(s);
+    std::string name = table_string(0, "CLUSTERS_TITLE");
+    dialog = new Clusters(this, this, drawing_area->displaymgr, name.empty() ? "Clusters" : name.c_str(),
+                          std::move(rows));
+    dialog->create_controls();
+    dialog->modal();
+    delete dialog;
+    dialog = nullptr;
+}
+
+void ClusterView::set_radius_and_place(int r)
+{
+    if (!canvas)
+        return;
+    canvas->radius = r;
+    canvas->savesettings();
+    canvas->position_cluster_objects();
 }
 
 long ClusterView::highlight_classes(VObject &)
 {
-    if (canvas->current_node && tell)
-        tell("Highlight classes: not available in this release");
+    ClusterDisplayObject *node = canvas->current_node;
+    DisplayMgr *dm = drawing_area->displaymgr;
+    if (!node || !dm || !node->cluster.id())
+        return 1;
+    // Read before the Class View comes up: Control held adds to its
+    // selection instead of replacing it.
+    int replace = notifier.keyStatus(VNotifier::KeyControl) ? 0 : 1;
+    ApdClasses *classes = node->cluster->classes();
+    if (classes && classes->count() > 0)
+        dm->highlight_classes(classes, replace);
     return 1;
 }
 

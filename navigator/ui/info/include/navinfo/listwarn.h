@@ -1,20 +1,14 @@
 // What the list windows share beyond their base: the warnings of the
-// messages table and the geometry they keep in the profile.
+// messages table, titles and commands not built yet (their geometry goes
+// through the kit's save_profile_geometry).
 #pragma once
 
 #include <string>
-
-class VAppView;
 
 // The messages-table (table 2) text of `key` formatted with up to two
 // texts, in the error handler's warning box; without an error handler a
 // fault line holds it instead.
 void list_warning(const char *key, const char *first = nullptr, const char *second = nullptr);
-
-// Writes the window's real place (pulled back onto the screen) and size as
-// "x", "y", "w" and "h" of the profile section; an iconified or unrealized
-// window writes nothing.
-void save_list_geometry(VAppView *window, const char *section);
 
 // A list window's title: the titles-table text of `kind_key` followed by
 // the name ("TITLE_FORMAT_APP"), or alone without one ("TITLE_FORMAT").

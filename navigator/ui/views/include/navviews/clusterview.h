@@ -7,13 +7,14 @@
 #pragma once
 
 #include <navcalltree/clusterdisplay.h>
+#include <navcalltree/clustersdlg.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 
 #include <functional>
 #include <string>
 
-class ClusterView : public AppVizoView, public ClusterCanvasOwner {
+class ClusterView : public AppVizoView, public ClusterCanvasOwner, public ClusterSpacing {
     V_DECLARE_CLASS(ClusterView)
 public:
     ClusterView();
@@ -34,9 +35,13 @@ public:
     long m_exit(VObject &) { return exit(nullptr); }
     long expand_names(VObject &) override;
     long full_message_names(VObject &) override;
+    // The cluster settings dialog (with Shift and Control: the clusters'
+    // pop-ups from the keyboard).
     long settings(VObject &) override;
     long printview(VObject &) override { return 0; }
     long printsetup(VObject &) override { return 0; }
+    // The Class View brought up with the current cluster's classes as its
+    // selection; with Control held they are added to the selection.
     long highlight_classes(VObject &);
     long messagesFrom(VObject &);
     long messagesTo(VObject &);
@@ -70,6 +75,10 @@ public:
     void disablemenus();
     // The clusters asked for again and drawn anew.
     void recreateDisplay();
+    // The cluster settings dialog on every cluster's settings, run modal.
+    void open_settings_dialog();
+    // The settings dialog while it runs.
+    Clusters *dialog = nullptr;
 
     // ---- run states ----
     void run() override;
@@ -78,9 +87,11 @@ public:
     ClusterDisplay *canvas = nullptr;
     // The display manager's entry for this view, told of an exit.
     DisplayView *entry = nullptr;
-    // The cluster settings dialog, when its library is linked in (the
-    // view, its canvas); without one the command says it is missing.
-    static std::function<void(ClusterView *)> &settings_dialog();
+    // ---- the settings dialog's side: the canvas's radius ----
+    int radius() const override { return canvas ? canvas->radius : 0; }
+    // The clusters placed on the ellipse of the new radius, which is kept
+    // in the profile at once.
+    void set_radius_and_place(int radius) override;
     // Tells the user (the kit's message box unless a test listens).
     std::function<void(const char *)> tell;
 
