@@ -16,15 +16,8 @@ namespace classgui {
 
 using namespace kitgui;
 
-inline unsigned long pixelAt(Widget w, int x, int y)
-{
-    XSync(notifier.display(), False);
-    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
-    if (img)
-        XDestroyImage(img);
-    return p;
-}
+// one pixel of a widget's window as the server holds it
+inline unsigned long pixelAt(Widget w, int x, int y) { return widgetPixel(w, x, y); }
 
 class ClassGui : public KitGui {
 protected:

@@ -30,15 +30,7 @@ using namespace kitgui;
 
 namespace {
 
-unsigned long pixelAt(Widget w, int x, int y)
-{
-    XSync(notifier.display(), False);
-    XImage *img = XGetImage(notifier.display(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
-    if (img)
-        XDestroyImage(img);
-    return p;
-}
+unsigned long pixelAt(Widget w, int x, int y) { return kitgui::widgetPixel(w, x, y); }
 
 std::vector<std::string> fileLines(const std::string &path)
 {
