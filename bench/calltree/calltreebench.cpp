@@ -15,6 +15,7 @@
 #include <celvane/testsupport.h>
 
 #include "engine_project.h"
+#include "program.h"
 
 #include <navcalltree/calltreedisplay.h>
 
@@ -32,9 +33,9 @@ namespace {
 // The calls of a generated program read from its C files: a line
 // "int fNNNNN(int x)" or "int main(void)" starts a function, each
 // "fNNNNN(" after it is a call. main gets the id n.
-class Program : public CallSource {
+class FilesProgram : public CallTable {
 public:
-    Program(const std::string &dir, int n) : calls_(size_t(n) + 1), main_(n)
+    FilesProgram(const std::string &dir, int n) : CallTable(n, 5)
     {
         for (int part = 0;; ++part) {
             std::ifstream in(dir + "/part" + std::to_string(part) + ".c");
@@ -45,29 +46,6 @@ public:
         std::ifstream m(dir + "/main.c");
         read(m);
     }
-    CtFunction fn(long long id) const
-    {
-        if (id == main_)
-            return {id, "main(void)", "main", 0};
-        char plain[16];
-        std::snprintf(plain, sizeof plain, "f%05lld", id);
-        return {id, std::string(plain) + "(int)", plain, 0};
-    }
-    bool calls(long long id, std::vector<CtFunction> *out, bool *fetched) override
-    {
-        out->clear();
-        for (long long c : calls_[size_t(id)])
-            out->push_back(fn(c));
-        *fetched = false;
-        return true;
-    }
-    bool callers(long long, std::vector<CtFunction> *out, bool *fetched) override
-    {
-        out->clear();
-        *fetched = false;
-        return true;
-    }
-    long long main_id() const { return main_; }
 
 private:
     void read(std::istream &in)
@@ -88,8 +66,6 @@ private:
                 calls_[size_t(current)].push_back(std::atoll(line.c_str() + line.find("+= f") + 4));
         }
     }
-    std::vector<std::vector<long long>> calls_;
-    long long main_;
 };
 
 struct Run {
@@ -97,9 +73,9 @@ struct Run {
     size_t nodes, dummies;
 };
 
-Run expand(const Program &source)
+Run expand(const FilesProgram &source)
 {
-    Program p = source;
+    FilesProgram p = source;
     CallTreeGraph g;
     g.set_source(&p);
     g.set_text_width([](const std::string &t) { return int(7 * t.size()); });
@@ -128,7 +104,7 @@ double median(int n, Run *last)
     celvane::test::TempDir dir;
     if (!generate(dir.path(), n))
         return -1;
-    const Program program(dir.path(), n);
+    const FilesProgram program(dir.path(), n);
     std::vector<double> t;
     for (int i = 0; i < 5; ++i) {
         *last = expand(program);

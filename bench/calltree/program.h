@@ -1,5 +1,5 @@
-// The generated programs of the call-tree paint benchmark, as calls from a
-// table: each function calls up to four of the next forty, every 13th
+// Programs of the call-tree benchmarks as calls from a table, and the
+// paint benchmark's own: each function calls up to four of the next forty, every 13th
 // calls itself, every 29th calls back to an earlier one, main calls every
 // tenth of the program.
 #pragma once
@@ -13,9 +13,48 @@
 
 namespace {
 
-class Program : public CallSource {
+// Calls from a table, by function id; main is the id after the program's
+// functions. Names are "f" and the id (zero-padded to `digits` when given,
+// as a generated C program spells them).
+class CallTable : public CallSource {
 public:
-    explicit Program(int n) : calls_(size_t(n) + 1)
+    CallTable(int n, int digits = 0) : calls_(size_t(n) + 1), main_(n), digits_(digits) {}
+    CtFunction fn(long long id) const
+    {
+        if (id == main_)
+            return {id, "main(void)", "main", 0};
+        std::string number = std::to_string(id);
+        if ((int)number.size() < digits_)
+            number.insert(0, size_t(digits_) - number.size(), '0');
+        std::string plain = "f" + number;
+        return {id, plain + "(int)", plain, 0};
+    }
+    bool calls(long long id, std::vector<CtFunction> *out, bool *fetched) override
+    {
+        out->clear();
+        for (long long c : calls_[size_t(id)])
+            out->push_back(fn(c));
+        *fetched = false;
+        return true;
+    }
+    bool callers(long long, std::vector<CtFunction> *out, bool *fetched) override
+    {
+        out->clear();
+        *fetched = false;
+        return true;
+    }
+    long long main_id() const { return main_; }
+
+protected:
+    std::vector<std::vector<long long>> calls_;
+    long long main_;
+    int digits_;
+};
+
+// The paint benchmark's programs, made here.
+class Program : public CallTable {
+public:
+    explicit Program(int n) : CallTable(n)
     {
         std::mt19937 rnd(46);
         auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
@@ -35,32 +74,7 @@ public:
         }
         for (int i = 0; i < n; i += std::max(1, n / 10))
             calls_[size_t(n)].push_back(i);
-        main_ = n;
     }
-    CtFunction fn(long long id) const
-    {
-        std::string plain = id == main_ ? "main" : "f" + std::to_string(id);
-        return {id, plain + (id == main_ ? "(void)" : "(int)"), plain, 0};
-    }
-    bool calls(long long id, std::vector<CtFunction> *out, bool *fetched) override
-    {
-        out->clear();
-        for (long long c : calls_[size_t(id)])
-            out->push_back(fn(c));
-        *fetched = false;
-        return true;
-    }
-    bool callers(long long, std::vector<CtFunction> *out, bool *fetched) override
-    {
-        out->clear();
-        *fetched = false;
-        return true;
-    }
-    long long main_id() const { return main_; }
-
-private:
-    std::vector<std::vector<long long>> calls_;
-    long long main_ = 0;
 };
 
 }  // namespace
