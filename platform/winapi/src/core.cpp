@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -136,6 +137,9 @@ std::thread::id windowThread;
 bool windowThreadKnown = false;
 std::mutex crossMutex;
 std::deque<MSG> crossQueue;
+// set with every post from another thread: the loop's turn reads the
+// wake-up counter and takes the lock only then
+std::atomic<bool> crossPending {false};
 std::once_flag wakeMade;
 int wakeEvent = -1;
 int wakeEventFd()
@@ -156,6 +160,8 @@ BOOL PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (wakeEventFd() >= 0 && write(wakeEvent, &one, sizeof one) < 0) {
             // the counter is full: the loop is woken already
         }
+        // after the count: a turn that finds the flag also empties the counter
+        crossPending = true;
         return TRUE;
     }
     if (w && !isLive(w))
@@ -171,7 +177,7 @@ int wakeFd() { return wakeEventFd(); }
 // what other threads posted joins the queue, in their order
 static void takeCrossPosts()
 {
-    if (wakeEvent < 0)
+    if (!crossPending.exchange(false))
         return;
     uint64_t n;
     if (read(wakeEvent, &n, sizeof n) < 0) {

@@ -175,16 +175,7 @@ void CallTreeView::create_filterbox(int x, int y, int w)
 
 void CallTreeView::do_attachments()
 {
-    for (VWindow *win : {static_cast<VWindow *>(canvas), static_cast<VWindow *>(filterbox)}) {
-        win->attachWin(AttachLeft, AttachFrame, 0);
-        win->attachWin(AttachRight, AttachFrame, 0);
-    }
-    if (toolbar && toolbar->window())
-        canvas->attachWin(AttachTop, toolbar->window(), AttachWindow, 0);
-    else
-        canvas->attachWin(AttachTop, AttachFrame, 0);
-    canvas->attachWin(AttachBottom, filterbox, AttachWindow, 0);
-    filterbox->attachWin(AttachBottom, AttachFrame, 0);
+    attach_canvas_and_box(canvas, filterbox, toolbar ? toolbar->window() : nullptr);
     frameChildren(-1, -1, 0);
 }
 

@@ -124,16 +124,7 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     // as it is resized.
     find_box = new ReFilterBox(this, "", nullptr, nullptr, 0, h - kFindBoxHeight, w, kFindBoxHeight, 0, 1, nullptr,
                                canvas);
-    for (VWindow *win : {static_cast<VWindow *>(canvas), static_cast<VWindow *>(find_box)}) {
-        win->attachWin(AttachLeft, AttachFrame, 0);
-        win->attachWin(AttachRight, AttachFrame, 0);
-    }
-    if (toolbar && toolbar->window())
-        canvas->attachWin(AttachTop, toolbar->window(), AttachWindow, 0);
-    else
-        canvas->attachWin(AttachTop, AttachFrame, 0);
-    canvas->attachWin(AttachBottom, find_box, AttachWindow, 0);
-    find_box->attachWin(AttachBottom, AttachFrame, 0);
+    attach_canvas_and_box(canvas, find_box, toolbar ? toolbar->window() : nullptr);
     frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };

@@ -251,7 +251,7 @@ TEST_F(CanvasGui, ARubberBandIsKeptInsideTheCanvas)
         notifier.getCursorPos(&x, &y);
         return x == px && y == py;
     }));
-    int w = area()->core.width, h = area()->core.height;
+    int w = area()->core.width;
     VRectangle band(w - 30, 20, 80, 40);
     canvas->rubber_band_moved(&band, 0);
     EXPECT_EQ(std::vector<int>({band.x, band.y, band.w, band.h}), std::vector<int>({w - 80, 20, 130, 40}));

@@ -19,6 +19,7 @@
 #include <navbase/gstring.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navviews/viewentry.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
 #include <navwidgets/statusbar.h>
@@ -1014,16 +1015,9 @@ long SourceView::m_preferences(VObject &)
 // ---------------------------------------------------------------- the display manager
 
 namespace {
-class SourceViewEntry : public DisplayView {
+class SourceViewEntry : public AppViewEntry<SourceView> {
 public:
-    explicit SourceViewEntry(SourceView *v) : view(v) { view->entry = this; }
-    ~SourceViewEntry() override { delete view; }
-    VWindow *window() override { return view; }
-    BrowserMgr *browser_manager() override { return view->browsers; }
-    void run() override { view->run(); }
-    void halt() override { view->halt(); }
-    void completed() override { view->completed(); }
-    void terminate() override { view->terminate(); }
+    using AppViewEntry::AppViewEntry;
     void clear() override { view->clear(); }
     void savesettings() override { view->savesettings(); }
     void set_display_name(const char *name) override { view->set_display_name(name); }
@@ -1033,7 +1027,6 @@ public:
     void clear_filtering() override { view->clear_filtering(); }
     bool busy_showing_file() const override { return view->busy != 0; }
     void close_later() override { view->delete_requested = 1; }
-    SourceView *view;
 };
 
 DisplayView *open_source_view(DisplayMgr &mgr, const DisplayViewRequest &)

@@ -119,3 +119,17 @@ void frame_origin(Widget shell, int *x, int *y)
     if (XGetWindowAttributes(d, w, &a))
         *x = a.x, *y = a.y;
 }
+
+void attach_canvas_and_box(VWindow *canvas, VWindow *box, VWindow *toolbar)
+{
+    for (VWindow *win : {canvas, box}) {
+        win->attachWin(AttachLeft, AttachFrame, 0);
+        win->attachWin(AttachRight, AttachFrame, 0);
+    }
+    if (toolbar)
+        canvas->attachWin(AttachTop, toolbar, AttachWindow, 0);
+    else
+        canvas->attachWin(AttachTop, AttachFrame, 0);
+    canvas->attachWin(AttachBottom, box, AttachWindow, 0);
+    box->attachWin(AttachBottom, AttachFrame, 0);
+}

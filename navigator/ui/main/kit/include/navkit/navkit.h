@@ -32,6 +32,11 @@ void keepOnScreen(int *x, int *y, int w, int h);
 // at its next opening lands where it was, instead of creeping down by the
 // title bar each time. Left as they are when X cannot tell.
 void frame_origin(Widget shell, int *x, int *y);
+// A view window's usual layout: the canvas from below the tool bar (or the
+// frame's top when there is none) down to the box along the bottom, both
+// across the whole width; the box on the frame's bottom. The caller lays
+// its children out (frameChildren) afterwards.
+void attach_canvas_and_box(VWindow *canvas, VWindow *box, VWindow *toolbar);
 int frameBorderWidth();
 int resizeBorderWidth();
 int titleBarWidth();
