@@ -1,0 +1,135 @@
+// The search over the view's whole query (the engine searches the texts
+// as the panes show them) and writing the view into a text file.
+#include "navmessages/msglist.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+bool MsgList::choose_find_list(bool first_find)
+{
+    ObjListRows *chosen = nullptr;
+    int selections = 0;
+    for (ObjListRows *p : {source_list(), dest_list(), message_list()})
+        if (p && p->selected_row() != -1) {
+            ++selections;
+            chosen = p;
+        }
+    if (selections == 1)
+        find_listD = chosen;
+    if (first_find && !find_listD && message_list()) {
+        message_list()->select_row(0);
+        find_listD = message_list();
+    }
+    return find_listD != nullptr;
+}
+
+FindOutcome MsgList::find_string(const std::string &text)
+{
+    set_find_text(text);
+    int s = find_listD ? find_listD->selected_row() : -1;
+    return repeat_find(first_line + s);
+}
+
+FindOutcome MsgList::repeat_find_string(const std::string &text)
+{
+    set_find_text(text);
+    int s = find_listD ? find_listD->selected_row() : -1;
+    return repeat_find(first_line + s + 1);
+}
+
+FindOutcome MsgList::repeat_find(int start)
+{
+    if (!has_find_textD || !find_listD)
+        return kFindNothing;
+    if (no_of_lines == 0)
+        return kFindNotPresent;
+    int pane = find_listD == source_list() ? 0 : find_listD == dest_list() ? 1 : 2;
+    int found = 0, flag = 0;
+    if (!engine()->find(query_id, pane, start + 1, find_textD, find_case, find_whole, msg_options.name,
+                        msg_options.type, msg_options.value, &found, &flag))
+        return kFindNothing;
+    return goto_found(found, flag);
+}
+
+FindOutcome MsgList::goto_found(int found, int flag)
+{
+    if (found != 0) {
+        int i = found - 1;
+        if (i < first_line || i >= first_line + viewable_lines) {
+            hide_panes();
+            scroll_to_position(i > no_of_lines - viewable_lines ? no_of_lines - viewable_lines : i);
+            show_panes();
+        }
+        select_line(i - first_line);
+        return kFindShown;
+    }
+    return flag == 1 ? kFindAskWrap : kFindNotPresent;
+}
+
+// ---------------------------------------------------------------- write to file
+
+namespace {
+
+// Object texts take 16 columns at least.
+std::string padded(const std::string &text)
+{
+    return text.size() >= 16 ? text : text + std::string(16 - text.size(), ' ');
+}
+
+}  // namespace
+
+std::vector<std::string> MsgList::text_lines()
+{
+    std::vector<std::string> lines;
+    int n = stack_view() ? no_of_lines : query_count;
+    n = std::min(n, no_of_lines);
+    for (int i = 0; i < n; ++i) {
+        Sp<ApdMessage> msg = messageAt(i);
+        if (msg.type() == -1)
+            continue;
+        std::string line;
+        if (source_list())
+            line += padded(source_list()->packobj(msg, 1));
+        if (source_list() || dest_list())
+            line += "  ---->  ";
+        if (dest_list())
+            line += padded(dest_list()->packobj(msg, 0));
+        if (message_list())
+            line += message_list()->pack(msg);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool MsgList::write_to_file(const std::string &path, bool append, const std::string &header, std::string *error)
+{
+    auto fail = [&](const char *what) {
+        if (error)
+            *error = std::string(what) + " " + path + ": " + strerror(errno);
+        return false;
+    };
+    FILE *f = fopen(path.c_str(), append ? "a+b" : "w+b");
+    if (!f)
+        return fail("cannot open");
+    bool ok = fputs(header.c_str(), f) >= 0 && fputc('\n', f) != EOF;
+    if (ok && !header.empty())
+        for (const std::string &line : text_lines()) {
+            if (fwrite(line.data(), 1, line.size(), f) != line.size() || fputc('\n', f) == EOF) {
+                ok = false;
+                break;
+            }
+        }
+    if (ok)
+        ok = fflush(f) == 0;
+    int saved = errno;
+    if (fclose(f) != 0 && ok) {
+        saved = errno;
+        ok = false;
+    }
+    if (!ok) {
+        errno = saved;
+        return fail("cannot write");
+    }
+    return true;
+}
