@@ -436,6 +436,9 @@ void MsgList::fill_display(int first, const std::vector<Sp<ApdMessage>> &message
     // The rest of the query, not fetched yet.
     while (no_of_lines < query_count)
         create_mdisplobject(0);
+    // The scroll bar stands where the window starts.
+    set_scrollbar_pos(first_line);
+    scroll_pos = first_line;
 }
 
 void MsgList::clear()
