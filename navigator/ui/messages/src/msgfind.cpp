@@ -2,6 +2,9 @@
 // as the panes show them) and writing the view into a text file.
 #include "navmessages/msglist.h"
 
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +103,32 @@ std::vector<std::string> MsgList::text_lines()
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string MsgList::print_header(const char *appname, const std::string &when, bool full_stack)
+{
+    if (!appname)
+        return std::string();
+    const char *key = "MESSAGES_PRINT_TITLE";
+    std::string name;
+    if (stack_view()) {
+        key = full_stack ? "FULL_STACK_PRINT_TITLE" : "STACK_PRINT_TITLE";
+    } else if (cluster_view()) {
+        key = from_cluster() ? "CLUSTER_MSGS_FROM_PRINT_TITLE" : "CLUSTER_MSGS_TO_PRINT_TITLE";
+        name = cluster()->name() ? cluster()->name() : "";
+    } else if (!thread_view()) {
+        key = "OBJECT_MSGS_TO_PRINT_TITLE";
+        name = object()->name() ? object()->name() : "";
+    }
+    const GString *format = GStringTables::GetGString(0, key);
+    if (!format)
+        return key;
+    GString header;
+    if (name.empty() && (thread_view() || stack_view()))
+        header.gsprintf(format, appname, when.c_str());
+    else
+        header.gsprintf(format, appname, name.c_str(), when.c_str());
+    return header.text() ? header.text() : "";
 }
 
 bool MsgList::write_to_file(const std::string &path, bool append, const std::string &header, std::string *error)

@@ -4,6 +4,10 @@
 // written to a file.
 #include "memengine.h"
 
+#include <model/apdclust.h>
+#include <navbase/gtables.h>
+#include <navbase/language.h>
+
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
@@ -394,6 +398,39 @@ TEST(MessageList, WriteToFileAgainstGolden)
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
     EXPECT_FALSE(v.view.write_to_file("/dev/full", false, "Messages of demo", &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// The file's first line names the view: the title of its kind with the
+// application, the object or cluster, and the time.
+TEST(MessageList, PrintHeadersByViewKind)
+{
+    CreateCurrentLanguage("en", MESSAGES_RESOURCE_DIR "/", 0);
+    GStringTables *tables = GStringTables::CreateGStringTables();
+    ASSERT_TRUE(tables->create_table(0));
+    View v(0);
+    const std::string when = "Fri Dec 18 14:00:00 2026\n";
+    MsgList obj(&v.engine, kObjectView), from(&v.engine, kClusterView), to(&v.engine, kClusterView),
+        stack(&v.engine, kStackView);
+    obj.set_object(v.a);
+    Sp<ApdCluster> shapes = cached<ApdClusters, ApdCluster>(new ApdCluster("shapes", 1, 0xc1));
+    from.set_cluster(shapes, 1);
+    to.set_cluster(shapes, 0);
+    struct Case {
+        MsgList *view;
+        bool full;
+        std::string header;
+    } cases[] = {
+        {&v.view, false, "Messages of demo, " + when},
+        {&obj, false, "Messages of demo to and from a, " + when},
+        {&from, false, "Messages of demo from cluster shapes, " + when},
+        {&to, false, "Messages of demo to cluster shapes, " + when},
+        {&stack, false, "Stack of demo, " + when},
+        {&stack, true, "Full stack of demo, " + when},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.view->print_header("demo", when, c.full), c.header);
+    EXPECT_EQ(v.view.print_header(nullptr, when), "");   // no application: no title
+    GStringTables::DestroyGStringTables();
 }
 
 }  // namespace

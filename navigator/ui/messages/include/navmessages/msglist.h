@@ -185,6 +185,12 @@ public:
     // The rows as the panes show them, one per message from entry 0: a
     // 16-column sender, "  ---->  ", a 16-column receiver, the message row.
     std::vector<std::string> text_lines();
+    // The file's first line: the title of the view's kind with the
+    // application's name, the object's or cluster's name and the time
+    // (`when` as ctime writes it). full_stack: a stack view showing the
+    // whole stack. Empty without an application (nothing is written then
+    // but the empty header).
+    std::string print_header(const char *appname, const std::string &when, bool full_stack = false);
     // Writes header, a newline and text_lines() into path with mode "w"
     // or "a" ("+b" added); false with *error set when the open or any
     // write fails (a partial file is never reported as written).
