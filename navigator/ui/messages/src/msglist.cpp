@@ -163,7 +163,7 @@ void MsgList::create_mdisplobject(int arriving)
         ++query_count;
         ++query_last;
     }
-    entriesD.push_back(std::make_unique<MDisplObject>(-1, no_of_lines++, kStateUnknown));
+    entriesD.emplace_back(-1, no_of_lines++, kStateUnknown);
 }
 
 void MsgList::create_mdisplobject(Sp<ApdMessage> msg, int arriving, int state)
@@ -174,15 +174,15 @@ void MsgList::create_mdisplobject(Sp<ApdMessage> msg, int arriving, int state)
         ++query_count;
         ++query_last;
     }
-    auto e = std::make_unique<MDisplObject>(msg.id(), no_of_lines++, state);
+    MDisplObject e(msg.id(), no_of_lines++, state);
     if (stack_view())
-        e->set_message(msg);
+        e.set_message(msg);
     else if (by_idD.count(msg.id()))
         report_fault("msgview", __LINE__, "Add but there already %lx %lx %d", (unsigned long)by_idD[msg.id()],
-                     (unsigned long)msg.id(), e->index());
+                     (unsigned long)msg.id(), e.index());
+    entriesD.push_back(e);
     if (!stack_view())
-        by_idD[msg.id()] = e.get();
-    entriesD.push_back(std::move(e));
+        index_id(&entriesD.back());
 }
 
 void MsgList::add(Sp<ApdMessage> msg, int arriving, int state)
@@ -289,13 +289,13 @@ void MsgList::remove(int line)
 void MsgList::index_id(MDisplObject *e)
 {
     if (e && e->id() != -1)
-        by_idD[e->id()] = e;
+        by_idD[e->id()] = e->index();
 }
 
 void MsgList::reindex_from(size_t position)
 {
     for (size_t i = position; i < entriesD.size(); ++i)
-        entriesD[i]->set_index(int(i));
+        entriesD[i].set_index(int(i));
 }
 
 void MsgList::deletemsg(long long id)
@@ -311,10 +311,10 @@ void MsgList::deletemsg(long long id)
     bool shown = row >= 0 && row < viewable_lines && index < no_of_lines;
     if (shown)
         remove(row);
-    if (selected == e)
-        selected = nullptr;
+    // The selection follows its entry, which moves up by one after it.
+    int chosen = selected ? selected->index() : -1;
     delete_mdisplobjectAt(index);
-    reindex_from(size_t(index));
+    selected = chosen < 0 || chosen == index ? nullptr : mdisplobjectAt(chosen > index ? chosen - 1 : chosen);
     if (index < first_line) {
         --first_line;   // the same messages stay shown
         scroll_pos = std::max(0, scroll_pos - 1);
@@ -334,11 +334,14 @@ void MsgList::delete_mdisplobjectAt(int index)
     --query_last;
     if (index < 0 || size_t(index) >= entriesD.size())
         return;
-    auto it = entriesD.begin() + index;
-    auto found = by_idD.find((*it)->id());
-    if (found != by_idD.end() && found->second == it->get())
+    auto found = by_idD.find(entriesD[size_t(index)].id());
+    if (found != by_idD.end() && found->second == index)
         by_idD.erase(found);
-    entriesD.erase(it);
+    entriesD.erase(entriesD.begin() + index);
+    for (auto &known : by_idD)
+        if (known.second > index)
+            --known.second;
+    reindex_from(size_t(index));
 }
 
 MDisplObject *MsgList::mdisplobjectFor(long long id)
@@ -346,12 +349,12 @@ MDisplObject *MsgList::mdisplobjectFor(long long id)
     if (id == -1)
         return nullptr;
     auto it = by_idD.find(id);
-    return it == by_idD.end() ? nullptr : it->second;
+    return it == by_idD.end() ? nullptr : mdisplobjectAt(it->second);
 }
 
 MDisplObject *MsgList::mdisplobjectAt(int index)
 {
-    return index >= 0 && size_t(index) < entriesD.size() ? entriesD[size_t(index)].get() : nullptr;
+    return index >= 0 && size_t(index) < entriesD.size() ? &entriesD[size_t(index)] : nullptr;
 }
 
 Sp<ApdMessage> MsgList::messageAt(int index)

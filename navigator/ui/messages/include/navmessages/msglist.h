@@ -15,7 +15,6 @@
 #include <model/apdobj.h>
 
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -119,6 +118,7 @@ public:
     // The message `id` left the query: its entry goes (and its line, when
     // shown); a message the view does not hold changes nothing.
     void deletemsg(long long id);
+    // Removes the entry; those after it move up by one (their indexes too).
     void delete_mdisplobjectAt(int index);
     MDisplObject *mdisplobjectFor(long long id);
     MDisplObject *mdisplobjectAt(int index);
@@ -224,8 +224,10 @@ private:
     int from_clusterD = 0;
     int multipleD = 0;
     ObjListRows *sourceD = nullptr, *destD = nullptr, *messageD = nullptr;
-    std::deque<std::unique_ptr<MDisplObject>> entriesD;
-    std::unordered_map<long long, MDisplObject *> by_idD;
+    // The entries by value (a view of a million messages holds a million
+    // of them); the fetched ones also by id, to their index.
+    std::deque<MDisplObject> entriesD;
+    std::unordered_map<long long, int> by_idD;
     ObjListRows *find_listD = nullptr;
     std::string find_textD;
     bool has_find_textD = false;
