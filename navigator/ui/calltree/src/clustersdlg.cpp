@@ -7,6 +7,7 @@
 #include <navbase/profile.h>
 #include <navdisplay/displrecs.h>
 #include <navkit/navkit.h>
+#include <navwidgets/dialogbuttons.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vnotifier.h>
@@ -154,23 +155,10 @@ void Clusters::create_controls()
     radius_box->setChanged(false);
     new VTextBox(VFrame(127, options_top + 34, 250, 25), this, nullptr, StyleDefault,
                  table_string(1, "TC_CLUSTER_SPACING_RADIUS_TXT").c_str());
-    const struct {
-        const char *key;
-        int left;
-        method m;
-        VPushButton **button;
-    } buttons[] = {{"PUSHBTTN_OK_TXT", 67, methodOf(Clusters, okclick), &ok_button},
-                   {"PUSHBTTN_APPLY_TXT", 201, methodOf(Clusters, applyclick), &apply_button},
-                   {"PUSHBTTN_CANCEL_TXT", 335, methodOf(Clusters, cancelclick), &cancel_button}};
-    for (auto &b : buttons) {
-        auto *p = new VPushButton(VFrame(b.left, kHeight - 45, 67, 30), this, nullptr, StyleDefault,
-                                  table_string(1, b.key).c_str());
-        p->uponClick(this, b.m);
-        p->attachWin(AttachBottom, AttachFrame, 15);
-        p->attachWin(AttachLeft, AttachFrame, b.left);
-        *b.button = p;
-    }
-    setDefButton(ok_button);
+    bottom_buttons(this, kHeight,
+                   {{"PUSHBTTN_OK_TXT", 67, methodOf(Clusters, okclick), &ok_button},
+                    {"PUSHBTTN_APPLY_TXT", 201, methodOf(Clusters, applyclick), &apply_button},
+                    {"PUSHBTTN_CANCEL_TXT", 335, methodOf(Clusters, cancelclick), &cancel_button}});
     frameChildren();
 
     // The stored position, when the pointer would put the dialog partly off
@@ -291,17 +279,6 @@ long Clusters::cancelclick(VObject &)
     return 1;
 }
 
-void Clusters::getsize(int *x, int *y)
-{
-    *x = profile_int(kPosition, "x", 100);
-    *y = profile_int(kPosition, "y", 100);
-}
+void Clusters::getsize(int *x, int *y) { profile_position(kPosition, x, y); }
 
-void Clusters::savesize()
-{
-    int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    keepOnScreen(&x, &y, w, h);
-    profile_write(kPosition, "x", std::to_string(x).c_str());
-    profile_write(kPosition, "y", std::to_string(y).c_str());
-}
+void Clusters::savesize() { save_profile_position(this, kPosition); }

@@ -16,6 +16,7 @@
 
 #include <navsource/moduleinfo.h>
 
+#include <navmessages/stackview.h>
 #include <navsource/sourceview.h>
 
 #include <navcalltree/calltreeview.h>
@@ -87,10 +88,12 @@ const VizoMenuMethods &methods_table()
     static const VizoMenuMethods table = {
         {methodOf(MainView, new_project), methodOf(MainView, open_project), methodOf(MainView, close_project),
          methodOf(MainView, edit_project), methodOf(MainView, make), methodOf(MainView, edit),
-         methodOf(MainView, prefs), methodOf(MainView, exit), methodOf(MainView, select_executable)},
+         methodOf(MainView, prefs), methodOf(MainView, exit), methodOf(MainView, select_executable),
+         methodOf(MainView, set_threads)},
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
-         methodOf(MainView, cluster_view), methodOf(MainView, cluster_list)},
+         methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
+         methodOf(MainView, full_stack_view)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
@@ -166,6 +169,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_module_list();
 
     register_source_view();
+    register_stack_views();
 
     register_cluster_info();
 

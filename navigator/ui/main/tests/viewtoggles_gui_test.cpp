@@ -356,4 +356,21 @@ TEST_F(ViewToggles, TheClusterViewEntryOpensAndClosesIt)
     DisplayMgr::register_view(kViewCluster, nullptr);
 }
 
+// The per-thread stack views of the Display menu open through the display
+// manager (without a started program, one view for no thread); File
+// offers the thread settings.
+TEST_F(ViewToggles, TheStackViewEntryOpensAStackView)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewStack, make_view<kViewStack>);
+    EXPECT_STREQ(main->menus->menu(1)->item(8)->label(), "Stack View");
+    EXPECT_STREQ(main->menus->menu(1)->item(9)->label(), "Full Stack View");
+    EXPECT_STREQ(main->menus->menu(0)->item(9)->label(), "Threads...");
+    opened.clear();
+    main->stack_view(*main);
+    EXPECT_EQ(opened[kViewStack], 1);
+    EXPECT_EQ(displaymgr->count(kViewStack), 1);
+    DisplayMgr::register_view(kViewStack, nullptr);
+}
+
 }  // namespace

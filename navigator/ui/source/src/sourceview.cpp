@@ -93,10 +93,10 @@ void SourceView::build(int, int, int w, int h)
          methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
          methodOf(AppVizoView, clearexpressions), methodOf(SourceView, m_exit)},
         {methodOf(SourceView, m_preferences)},
-        {methodOf(SourceView, m_not_yet), methodOf(SourceView, m_not_yet), methodOf(SourceView, m_not_yet),
-         methodOf(SourceView, m_not_yet), methodOf(SourceView, m_edit)},
+        {methodOf(SourceView, m_objectdata), methodOf(SourceView, m_globaldata), methodOf(SourceView, m_showautos),
+         methodOf(SourceView, m_eval_expr), methodOf(SourceView, m_edit)},
         {methodOf(SourceView, m_step_on), methodOf(SourceView, m_step_in), methodOf(SourceView, m_step_out),
-         methodOf(SourceView, m_remove_all), methodOf(SourceView, m_not_yet), methodOf(SourceView, m_not_yet),
+         methodOf(SourceView, m_remove_all), methodOf(SourceView, m_up_stack), methodOf(SourceView, m_down_stack),
          methodOf(SourceView, m_current_line)},
         {methodOf(SourceView, m_find), methodOf(SourceView, m_repeat_find)},
         {methodOf(SourceView, m_break_on_line), methodOf(SourceView, m_conditional), methodOf(SourceView, m_entry),
@@ -118,7 +118,7 @@ void SourceView::build(int, int, int w, int h)
     } buttons[] = {
         {"SVStepBtn", methodOf(SourceView, m_step_on)},       {"SVRunInBtn", methodOf(SourceView, m_step_in)},
         {"SVRunOutBtn", methodOf(SourceView, m_step_out)},    {"SVRmBpsBtn", methodOf(SourceView, m_remove_all)},
-        {"SVUpStackBtn", methodOf(SourceView, m_not_yet)},    {"SVDnStackBtn", methodOf(SourceView, m_not_yet)},
+        {"SVUpStackBtn", methodOf(SourceView, m_up_stack)},   {"SVDnStackBtn", methodOf(SourceView, m_down_stack)},
         {"SVCurrPosnBtn", methodOf(SourceView, m_current_line)},
     };
     for (auto &b : buttons)
@@ -132,7 +132,7 @@ void SourceView::build(int, int, int w, int h)
                           OwnerSourceView);
     list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
     list->allow_popup_menu(this, OwnerSourceView);
-    list->uponClick(this, methodOf(SourceView, m_list_click));
+    list->uponClick(this, methodOf(SourceView, m_list_click), methodOf(SourceView, m_list_activate));
     do_attachments();
     set_title();
 }
@@ -593,9 +593,10 @@ int SourceView::SourceViewViewFile(void *view, va_list args)
     return 1;
 }
 
-void SourceView::sourceline(ApdFilePosn *position, long long, long long thread)
+void SourceView::sourceline(ApdFilePosn *position, long long object, long long thread)
 {
     busy = 1;
+    notice_object = Sp<ApdObject>(object, APD_OBJECT);
     if (thread == 0) {
         thread_name = " ";
     } else {
@@ -727,6 +728,8 @@ long SourceView::m_list_click(VObject &)
     list->lineAndCharAt(x, y, &line, &chr, 0, &left, &top, &right, &bottom);
     if (line >= 0 && chr >= 0 && chr < viewfile::kMarkerColumns)
         marker_click(line);
+    else
+        m_list_activate(*this);
     return 1;
 }
 

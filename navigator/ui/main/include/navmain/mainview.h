@@ -166,6 +166,10 @@ public:
     long file_list(VObject &);
     long cluster_view(VObject &);
     long cluster_list(VObject &);
+    // The running program's per-thread views and the thread settings.
+    long stack_view(VObject &);
+    long full_stack_view(VObject &);
+    long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
     long raiseFunctionList(VObject &);

@@ -141,6 +141,21 @@ void save_profile_geometry(VAppView *window, const char *section)
         profile_write(section, v.first, std::to_string(v.second).c_str());
 }
 
+void profile_position(const char *section, int *x, int *y)
+{
+    *x = profile_int(section, "x", 100);
+    *y = profile_int(section, "y", 100);
+}
+
+void save_profile_position(VWindow *window, const char *section)
+{
+    int x, y, w, h;
+    window->getAbs(&x, &y, &w, &h);
+    keepOnScreen(&x, &y, w, h);
+    profile_write(section, "x", std::to_string(x).c_str());
+    profile_write(section, "y", std::to_string(y).c_str());
+}
+
 // Translations.
 
 namespace {

@@ -26,10 +26,14 @@
 #include <cstdarg>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ApdFunctions;
+class ApdMessages;
+class ApplicationThread;
+class VTimer;
 class ApdSources;
 class CondBpDialog;
 class LToolBar;
@@ -176,6 +180,43 @@ public:
     // The source-line notice: the position, the object and the thread.
     void sourceline(ApdFilePosn *position, long long object, long long thread);
 
+    // --- the running program's data (sourcedata.cpp) ---
+    // The current thread (asked again after each change of context), its
+    // full stack, the call at `stack_depth` on it and that call's object.
+    ApplicationThread *current_thread();
+    ApdMessages *full_stack();
+    Sp<ApdCallMessage> current_message();
+    Sp<ApdObject> current_object();
+    void select_msg_on_stack();
+    void move_up_stack();
+    void move_down_stack();
+    void move_to_new_viewfile();
+    void objectdata();
+    void globaldata();
+    void showdata(Sp<ApdObject> object);
+    void showautos();
+    void eval_expr();
+    // Puts `text` into the expression dialog the clicks reuse and, with
+    // `evaluate`, evaluates it at once.
+    void eval_this_expr(const char *text, int evaluate);
+    void single_click();
+    void double_click();
+    int selects_sub_strings(QRKListBox *) override { return active; }
+    void forgetExpressionDialog(EvalExprDialog *d) override;
+    long m_objectdata(VObject &) { return objectdata(), 1; }
+    long m_globaldata(VObject &) { return globaldata(), 1; }
+    long m_showautos(VObject &) { return showautos(), 1; }
+    long m_eval_expr(VObject &) { return eval_expr(), 1; }
+    long m_up_stack(VObject &) { return move_up_stack(), 1; }
+    long m_down_stack(VObject &) { return move_down_stack(), 1; }
+    long m_list_activate(VObject &);
+    long m_clicks_settled(VObject &);
+    // The object named by the last source-line notice.
+    Sp<ApdObject> notice_object;
+    EvalExprDialog *evaluator = nullptr;
+    // The warnings of the commands (by default the error handler's dialog).
+    std::function<void(const char *key)> warn;
+
     // Runs the conditional dialog modally (tests drive it instead).
     std::function<void(CondBpDialog *)> run_dialog;
     // Runs the traced program (2 step over, 3 into, 4 out of); by default
@@ -227,6 +268,9 @@ private:
     bool file_shown_ = false;
     std::string status_;
     std::map<int, LineStop> line_stops_;
+    ApplicationThread *thread_ = nullptr;
+    long context_seen_ = -1;
+    std::unique_ptr<VTimer> clicks_;
     class ApplicationDatabaseIf *registered_ = nullptr;
 };
 

@@ -55,6 +55,10 @@ bool profile_write(const char *section, const char *key, const char *value);
 // screen); nothing is written while the window is iconified or unmapped.
 void profile_geometry(const char *section, int *x, int *y, int *w, int *h);
 void save_profile_geometry(VAppView *window, const char *section);
+// A dialog's screen position under "x" and "y" of a section (100, 100 when
+// absent), and writing it from the screen, kept on the screen.
+void profile_position(const char *section, int *x, int *y);
+void save_profile_position(VWindow *window, const char *section);
 
 // Translations: the text of a key in the current language's "kit" table;
 // null when the key has none.

@@ -1,0 +1,108 @@
+// A window test on the scripted engine: the program's application
+// database talks to a fake engine on its own thread over the real sockets,
+// as it would to a traced run (the real engine runs no program). The test
+// answers each request in `answer`; every request is noted ("name=text")
+// for the test to read back, and notices queued with `notice` go out of
+// themselves. Needs kitgui.h's KitGui (main/kit/tests) before it.
+#pragma once
+
+#include "fakeengine.h"
+#include "linktest.h"
+
+#include <appdb/apdb_model.h>
+#include <link/client.h>
+#include <link/vizo.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace linktest {
+
+class ScriptedRun : public kitgui::KitGui {
+protected:
+    void SetUp() override
+    {
+        start();
+        ModelDatabase::CreateApplicationDatabase("scripted", 0, 0, 2000, 0);
+        db_ = ModelDatabase::instance();
+        engine_ = std::make_unique<fakeengine::FakeEngine>(run_.path(), getpid());
+        Client &c = *db_->vizo()->get_client();
+        c.createSockets(run_.path().c_str());
+        engine_->run([this](fakeengine::FakeEngine &e) { respond(e); });
+        ASSERT_EQ(c.openSockets(0), 1);
+        // Notices the engine sends of itself wake the loop through a
+        // property of a realised top-level window, as in the program.
+        wake_ = XtVaAppCreateShell("scripted", "Scripted", applicationShellWidgetClass, notifier.display(), XtNwidth,
+                                   10, XtNheight, 10, nullptr);
+        XtRealizeWidget(wake_);
+        c.set_toplevel(wake_, notifier.appContext());
+        db_->set_application_kind(3);
+        db_->application_loaded();
+        db_->set_executable_loaded(1);
+    }
+    void TearDown() override
+    {
+        stop_ = true;
+        if (db_)
+            db_->vizo()->get_client()->closeSockets();
+        engine_.reset();
+        ModelDatabase::DestroyApplicationDatabase();
+        if (wake_)
+            XtDestroyWidget(wake_);
+        kitgui::KitGui::TearDown();
+    }
+    // The script: answers one request (runs on the engine's thread).
+    virtual void answer(fakeengine::FakeEngine &e, const std::string &name, const std::string &text) = 0;
+    void notice(const std::string &name, const std::string &payload)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        notices_.push_back({name, payload});
+    }
+    std::vector<std::string> asked(const std::string &prefix)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        std::vector<std::string> out;
+        for (auto &a : asked_)
+            if (a.rfind(prefix, 0) == 0)
+                out.push_back(a);
+        return out;
+    }
+
+    celvane::test::TimeLimit limit_{kFakeEngineLimit, "(talking to the scripted engine)"};
+    InDir dir_;
+    TempDir run_;
+    ModelDatabase *db_ = nullptr;
+    std::unique_ptr<fakeengine::FakeEngine> engine_;
+    std::mutex m_;
+
+private:
+    void respond(fakeengine::FakeEngine &e)
+    {
+        while (!stop_) {
+            std::vector<std::pair<std::string, std::string>> notices;
+            {
+                std::lock_guard<std::mutex> l(m_);
+                notices.swap(notices_);
+            }
+            for (auto &n : notices)
+                e.send(n.first, n.second);
+            auto r = e.receive(20);
+            if (!r)
+                continue;
+            {
+                std::lock_guard<std::mutex> l(m_);
+                asked_.push_back(r->name + "=" + r->text());
+            }
+            answer(e, r->name, r->text());
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::vector<std::string> asked_;
+    std::vector<std::pair<std::string, std::string>> notices_;
+    Widget wake_ = nullptr;
+};
+
+}  // namespace linktest

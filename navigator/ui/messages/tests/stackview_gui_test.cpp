@@ -1,0 +1,182 @@
+// Stack views on the scripted engine (the real engine runs no program):
+// thread 2a stopped two traced calls deep (three on its full stack). The
+// display manager opens the views; the engine's call and return notices
+// push and pop lines of the view's own thread only; the lines are drawn in
+// the thread's colour, and a colour chosen in the thread settings dialog
+// recolours them (read back as pixels); the source view's stack moves
+// select the call on the full stack view; the window manager closes it.
+#include "kitgui.h"
+
+#include "scriptedrun.h"
+
+#include <appdb/apthread.h>
+#include <navdisplay/displaymgr.h>
+#include <navmessages/stackview.h>
+#include <prefs/threads.h>
+
+#include <Xm/List.h>
+
+using namespace kitgui;
+using fakeengine::FakeEngine;
+
+namespace {
+
+Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+class StackViews : public linktest::ScriptedRun {
+protected:
+    void SetUp() override
+    {
+        ScriptedRun::SetUp();
+        ApplicationThread::set_thread_support(1);
+        // The program has been started (and stopped): views open per thread.
+        db_->set_running(true);
+        register_stack_views();
+        db_->update_threads();
+        ASSERT_EQ(db_->no_of_threads(), 1);
+        thread_ = db_->threadAt(0);
+    }
+    void TearDown() override
+    {
+        mgr_.reset();
+        ScriptedRun::TearDown();
+    }
+    void answer(FakeEngine &e, const std::string &name, const std::string &text) override
+    {
+        const std::string outer = "51;a1;b1;f9;outer;2a;1;11;0;", middle = "52;b1;b2;f9;middle;2a;2;12;0;";
+        if (name == "list_threads" || name == "current_thread")
+            e.send(name == "list_threads" ? "threads_list" : "current_thread_is", "2a;1;0;");
+        else if (name == "list_stack" && text == "2a;")
+            e.send("stack", outer + middle + "0;");
+        else if (name == "list_full_stack" && text == "2a;")
+            e.send("full_stack", outer + "60;b2;b3;f8;untraced;2a;3;13;0;" + middle + "0;");
+        else if (name != "run")   // a run is asked for no answer
+            e.send("error", FakeEngine::lp("MM_InternalError"));
+    }
+    StackView *view(DisplayViewKind kind)
+    {
+        DisplayView *v = mgr_->count(kind) ? mgr_->view(kind, 0) : nullptr;
+        return v ? static_cast<StackView *>(v->window()) : nullptr;
+    }
+    // Whether some pixel of list line `line` (from 0) has this colour.
+    static bool lineHasColour(StackView *v, int line, unsigned long rgb)
+    {
+        Position top = 0;
+        Dimension h = 0;
+        Widget w = v->list->list();
+        if (!XmListPosToBounds(w, line + 1, nullptr, &top, nullptr, &h))
+            return false;
+        XSync(notifier.display(), False);
+        XImage *img = XGetImage(notifier.display(), XtWindow(w), 0, top, 120, h, AllPlanes, ZPixmap);
+        bool found = false;
+        for (int y = 0; img && y < int(h) && !found; ++y)
+            for (int x = 0; x < 120 && !found; ++x)
+                found = (XGetPixel(img, x, y) & 0xffffff) == rgb;
+        if (img)
+            XDestroyImage(img);
+        return found;
+    }
+    using Lines = std::vector<std::string>;
+    static std::string msg(const char *thread, const char *name, int id)
+    {
+        return std::string("b2;b9;f7;") + name + ";" + thread + ";3;" + std::to_string(id) + ";" +
+               std::to_string(id + 1) + ";0;0;";
+    }
+    static std::string ret(const char *thread, int call)
+    {
+        return std::to_string(call) + ";" + thread + ";3;" + std::to_string(call + 1) + ";0;0;";
+    }
+
+    ApplicationThread *thread_ = nullptr;
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+};
+
+TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
+{
+    ASSERT_EQ(thread_->set_colour("blue"), 1);
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr) << faultLog();
+    EXPECT_EQ(v->stack_thread, thread_);
+    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
+    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+
+    // A call of thread 3b, then one of 2a: only the second is pushed.
+    notice("msg", msg("3b", "elsewhere", 301));
+    notice("msg", msg("2a", "pushed", 303));
+    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog();
+    EXPECT_EQ(v->lines(), (Lines{"outer", "middle", "pushed"}));
+    settle();
+    // Every line in the thread's colour, blue.
+    for (int line : {0, 2})
+        EXPECT_TRUE(lineHasColour(v, line, 0x0000ffu)) << line;
+    shot("stackview");
+
+    // Its return (a return of 3b first, which changes nothing) leaves the
+    // view as it was.
+    notice("ret", ret("3b", 301));
+    notice("ret", ret("2a", 303));
+    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 2; })) << faultLog();
+    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
+
+    // Closed by the window manager: the display manager forgets it.
+    wmClose(shellOf(v->outer()));
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewStack) == 0; }));
+}
+
+// The full stack view lists the untraced call too, and the call the source
+// view moves to is selected on it.
+TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
+{
+    ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
+    StackView *v = view(kViewFullStack);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
+    ASSERT_EQ(v->calls().size(), 3u);
+    mgr_->select_msg_on_stack(v->calls()[1]);
+    int *positions = nullptr, n = 0;
+    ASSERT_TRUE(XmListGetSelectedPos(v->list->list(), &positions, &n));
+    EXPECT_EQ(n == 1 ? positions[0] : -n, 2);
+    XtFree(reinterpret_cast<char *>(positions));
+}
+
+// A colour chosen in the thread settings dialog redraws the thread's stack
+// view in it.
+TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
+{
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    settle();
+    EXPECT_FALSE(lineHasColour(v, 1, 0xffff00u));
+    bool done = false;
+    int ok = run_threads_dialog(nullptr, mgr_.get(), [&](Threads *d) {
+        Every driver(100, [&, d] {
+            if (done || !viewable(d->ok_button->widget()))
+                return;
+            done = true;
+            const auto &choices = thread_colour_choices();
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (std::string(choices[i].label_key) == "COL_YELLOW_TXT")
+                    d->colours[0]->selectItem(int(i));
+            click(d->ok_button->widget());
+        });
+        d->modal();
+    });
+    EXPECT_EQ(ok, 1);
+    v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    settle();
+    for (int line : {0, 1})
+        EXPECT_TRUE(lineHasColour(v, line, 0xffff00u)) << line;
+    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"})) << faultLog() << testing::PrintToString(asked(""));
+    shot("stackview-recoloured");
+}
+
+}  // namespace
