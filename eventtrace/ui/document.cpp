@@ -319,14 +319,18 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
 }
 
 // the timeline with the vertical bar on its right and the horizontal one
-// under it, the message pane at the bottom
+// under it, the message pane at the bottom; the chart, once there, takes
+// the lower half of the timeline's place, as wide as the timeline
 void JvDocFrame::layout(int cx, int cy)
 {
     int graphW = cx - kBarThickness, graphH = cy - kStatusHeight - kBarThickness;
+    int timelineH = chart_ ? cy / 2 : graphH;
+    if (chart_ && chart_->m_hWnd)
+        chart_->MoveWindow(0, timelineH, graphW, graphH - timelineH);
     if (timeline_.m_hWnd)
-        timeline_.MoveWindow(0, 0, graphW, graphH);
+        timeline_.MoveWindow(0, 0, graphW, timelineH);
     if (vbar_.m_hWnd)
-        vbar_.MoveWindow(graphW, 0, kBarThickness, graphH);
+        vbar_.MoveWindow(graphW, 0, kBarThickness, timelineH);
     if (hbar_.m_hWnd)
         hbar_.MoveWindow(0, graphH, graphW, kBarThickness);
     if (status_.m_hWnd)
@@ -335,6 +339,10 @@ void JvDocFrame::layout(int cx, int cy)
 
 LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    if (msg == CJvChartCtrl::kChartUpdate) {
+        chartNews(w);
+        return 0;
+    }
     if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
         UINT code = LOWORD(w);
         int pos = (int)HIWORD(w);
@@ -364,10 +372,57 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
     return TRUE;
 }
 
+// The chart's news: the time and value under the pointer in the message
+// pane; a pack's results ready to chart open the chart row, or refresh it.
+void JvDocFrame::chartNews(WPARAM kind)
+{
+    if (kind == CJvChartCtrl::kCursorMoved && chart_ && status_.m_hWnd) {
+        double time;
+        int value;
+        chart_->Chart().GetCursorPos(time, value);
+        char text[96];
+        snprintf(text, sizeof text, "time %f value %d", time, value);
+        status_.SetWindowText(text);
+    } else if (kind == CJvChartCtrl::kResultsReady) {
+        if (chart_) {
+            chart_->ResultsReady();
+            return;
+        }
+        chart_ = std::make_unique<CJvChartView>(&timeline_);
+        RECT rc {0, 0, 1, 1};
+        if (!chart_->CreateView(this, rc, kChartViewId)) {
+            chart_.reset();
+            return;
+        }
+        GetClientRect(&rc);
+        layout(rc.right, rc.bottom);
+    }
+}
+
+void JvDocFrame::Analyze()
+{
+    if (!analysis_) {
+        auto dlg = std::make_unique<CAnalysisDlg>(this);
+        dlg->Init(&timeline_);
+        if (dlg->NumPacks() == 0) {
+            AfxMessageBox("No analysis packs loaded!");
+            return;
+        }
+        analysis_ = std::move(dlg);
+    }
+    analysis_->Show();
+}
+
 // The news of the timeline in the message pane: for a selected event its
 // time ("Time %.6gs", or "Time %.10g#" when the log numbers its events).
+// A new visible interval goes to the chart.
 void JvDocFrame::showStatus(int code)
 {
+    if (code == 1) {
+        if (chart_)
+            chart_->UpdateCtrl(false);
+        return;
+    }
     JVEventBase *eb = timeline_.EventBase();
     if (!eb || !status_.m_hWnd)
         return;
@@ -443,6 +498,9 @@ void JvDocFrame::SetFlag(JvViewFlag which, bool on)
 
 void UpdateAllJevronViews()
 {
-    for (JvDocFrame *f : frames)
+    for (JvDocFrame *f : frames) {
         f->Timeline().Invalidate(TRUE);
+        if (f->Chart())
+            f->Chart()->Chart().Invalidate(TRUE);
+    }
 }

@@ -4,6 +4,8 @@
 // activated.
 #pragma once
 
+#include "analysis.h"
+#include "chart.h"
 #include "jevron.h"
 #include "loadjob.h"
 #include "timeline.h"
@@ -16,15 +18,19 @@ class JvDocument;
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
     static const int kStatusHeight = 20, kBarThickness = 16;
+    static const UINT kChartViewId = 9990;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
     BOOL CreateFrame(const std::string &title);
     CJevron &Timeline() { return timeline_; }
+    // the chart row under the timeline, null until a pack's results are charted
+    CJvChartView *Chart() { return chart_.get(); }
 
     void ZoomIn() override { timeline_.Model().Zoom(false, JvZoomFactor(), {}); }
     void ZoomOut() override { timeline_.Model().Zoom(true, JvZoomFactor(), {}); }
     void ZoomMax() override { timeline_.Model().ZoomPreset(kZoomAll); }
     void ShowEvent() override { timeline_.OnJvEventShow(); }
-    void Analyze() override {}
+    // the analysis dialog, made and its packs loaded the first time
+    void Analyze() override;
     void DisplayControl() override {}
     void SetViewInterval(double start, double end) override { timeline_.Model().SetViewInterval(start, end); }
     void ConnectionClose() override;
@@ -52,6 +58,9 @@ private:
     void layout(int cx, int cy);
     void showStatus(int code);
     bool tracking_ = false;
+    std::unique_ptr<CAnalysisDlg> analysis_;
+    std::unique_ptr<CJvChartView> chart_;
+    void chartNews(WPARAM kind);
 };
 
 class JvDocument {

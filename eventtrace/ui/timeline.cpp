@@ -73,6 +73,8 @@ BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
         Invalidate(TRUE);
         ScrollBarAdjust();
         viewChangeReport(model_.viewStart(), model_.viewEnd());
+        if (onStatus)
+            onStatus(1);  // the chart below follows
     };
     if (!CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997))
         return FALSE;

@@ -57,3 +57,55 @@ proc eventNameToId {name} {
 proc eventFormat2 {text context} {
     return "$context: $text"
 }
+
+# The export of a cell analysis pack's results (the array jvExportData:
+# cell label such as "b3" -> text) as a spreadsheet file of comma-separated
+# values, in jvGlobal(exportFile) ("jevron.csv" in the working directory
+# when unset). Labels of a column's letters and a row's number place their
+# cells; any other label goes, with its text, to a row of its own after
+# them. Texts are written as data: a comma, quote or line break quotes
+# the field (quotes doubled). The argument is the sheet, 0 for the first.
+proc jvExportExcel {sheet} {
+    global jvExportData jvGlobal
+    set file jevron.csv
+    if {[info exists jvGlobal(exportFile)] && $jvGlobal(exportFile) ne ""} { set file $jvGlobal(exportFile) }
+    set cells {}
+    set others {}
+    set rows 0
+    set columns 0
+    foreach label [lsort -dictionary [array names jvExportData]] {
+        if {[regexp {^([a-zA-Z]{1,3})([0-9]+)$} $label -> letters row] && $row > 0} {
+            set column 0
+            foreach c [split [string tolower $letters] ""] {
+                set column [expr {$column * 26 + [scan $c %c] - 96}]
+            }
+            set row [scan $row %d]
+            dict set cells $row $column $jvExportData($label)
+            if {$row > $rows} { set rows $row }
+            if {$column > $columns} { set columns $column }
+        } else {
+            lappend others [list $label $jvExportData($label)]
+        }
+    }
+    set out [open $file w]
+    for {set r 1} {$r <= $rows} {incr r} {
+        set fields {}
+        for {set c 1} {$c <= $columns} {incr c} {
+            set text ""
+            if {[dict exists $cells $r $c]} { set text [dict get $cells $r $c] }
+            lappend fields [jvCsvField $text]
+        }
+        puts $out [join $fields ,]
+    }
+    foreach pair $others {
+        puts $out [join [lmap text $pair {jvCsvField $text}] ,]
+    }
+    close $out
+    return $file
+}
+proc jvCsvField {text} {
+    if {[regexp {[,"\n\r]} $text]} {
+        return "\"[string map {\" \"\"} $text]\""
+    }
+    return $text
+}

@@ -5,6 +5,7 @@
 #include "winapi/listctrl.h"
 #include "picture.h"
 #include "winapi/combobox.h"
+#include "winapi/filedialog.h"
 
 #include <algorithm>
 #include <climits>
@@ -231,8 +232,21 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"SysListView32", "", 1088, kTab | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, {10, 44, 390, 274}},
          {"BUTTON", "OK", 1105, kTab | BS_DEFPUSHBUTTON, {190, 288, 280, 316}},
          {"BUTTON", "Cancel", 1106, kTab, {290, 288, 390, 316}}}};
+    // 471: the analysis packs run over chosen contexts, their results exported
+    static const DialogResource analysis {
+        "Analysis", 400, 300,
+        {{"STATIC", "Analysis &pack:", 0xFFFF, kChild, {10, 12, 110, 32}},
+         {"COMBOBOX", "", 1076, kTab | CBS_DROPDOWNLIST, {114, 8, 390, 32}},
+         {"STATIC", "&Contexts:", 0xFFFF, kChild, {10, 44, 110, 64}},
+         {"LISTBOX", "", 1078, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL, {10, 66, 250, 284}},
+         {"BUTTON", "&Perform Analysis", 1093, kTab, {260, 66, 390, 94}},
+         {"BUTTON", "&Add All", 1095, kTab, {260, 102, 390, 130}},
+         {"BUTTON", "C&lear All", 1094, kTab, {260, 138, 390, 166}},
+         {"BUTTON", "Export to Graph...", 1097, kTab, {260, 174, 390, 202}},
+         {"BUTTON", "Close", 1104, kTab | BS_DEFPUSHBUTTON, {260, 256, 390, 284}}}};
     switch (id) {
     case 438: return &showEvent;
+    case 471: return &analysis;
     case 464: return &stateReport;
     case 469: return &loadProgress;
     case 472: return &scriptProgress;

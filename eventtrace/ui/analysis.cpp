@@ -1,0 +1,187 @@
+// The analysis dialog (471).
+#include "analysis.h"
+#include "chart.h"
+#include "document.h"
+#include "jevron.h"
+#include "timeline.h"
+
+#include <tcl.h>
+
+#include <cmath>
+#include <cstdio>
+
+void CAnalysisDlg::Init(CJevron *timeline)
+{
+    timeline_ = timeline;
+    packs_.clear();
+    contextNames_.clear();
+    JVEventBase *eb = timeline ? timeline->EventBase() : nullptr;
+    if (!eb)
+        return;
+    Tcl_Interp *interp = eb->tclInterp();
+    if (Tcl_Eval(interp, "jvAnalysisPacksGet") != TCL_OK) {
+        AfxMessageBox("Could not load analysis packs!");
+        return;
+    }
+    Tcl_Obj *result = Tcl_DuplicateObj(Tcl_GetObjResult(interp));
+    Tcl_IncrRefCount(result);
+    int n;
+    Tcl_Obj **names;
+    if (Tcl_ListObjGetElements(interp, result, &n, &names) != TCL_OK) {
+        AfxMessageBox("Error loading analysis packs!");
+    } else {
+        for (int i = 0; i < n; i++) {
+            JVAnalysisPack pack(eb);
+            const char *name = Tcl_GetString(names[i]);
+            if (pack.analysisPackLoad(name)) {
+                packs_.push_back(pack);
+            } else {
+                char text[1024];
+                snprintf(text, sizeof text, "Could not load analysis-pack %s", name);
+                AfxMessageBox(text);
+            }
+        }
+    }
+    Tcl_DecrRefCount(result);
+    for (size_t i = 0; i < eb->size(); i++)
+        contextNames_.push_back((*eb)[(unsigned)i].name());
+}
+
+bool CAnalysisDlg::Flags(unsigned mask) const
+{
+    return chosen_ >= 0 && chosen_ < (int)packs_.size() && (packs_[(size_t)chosen_].flags() & (int)mask) != 0;
+}
+
+int CAnalysisDlg::Show()
+{
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    InitModalIndirect(&tmpl, parent_ ? parent_->GetTopLevelParent() : nullptr);
+    return DoModal();
+}
+
+BOOL CAnalysisDlg::OnInitDialog()
+{
+    if (!AfxCreateDialogItems(this, kTemplate, [this](UINT id) -> CWnd * {
+            switch (id) {
+            case kPacks: return &packList_;
+            case kContexts: return &contextList_;
+            case kClearAll: return &clearAll_;
+            case kExport: return &export_;
+            }
+            return nullptr;
+        }))
+        return FALSE;
+    contextList_.SendMessage(LB_RESETCONTENT);
+    for (const std::string &name : contextNames_)
+        contextList_.AddString(name.c_str());
+    packList_.SendMessage(CB_RESETCONTENT);
+    for (const JVAnalysisPack &p : packs_)
+        packList_.SendMessage(CB_ADDSTRING, 0, (LPARAM)p.niceName().c_str());
+    packList_.SetCurSel(0);
+    packChanged();
+    return TRUE;
+}
+
+void CAnalysisDlg::selectAll(bool on)
+{
+    contextList_.SendMessage(LB_SETSEL, on, -1);
+}
+
+void CAnalysisDlg::packChanged()
+{
+    chosen_ = packList_.GetCurSel();
+    if (Flags(JVAP_ALL_CONTEXTS))
+        selectAll(true);
+    updateButtons();
+}
+
+void CAnalysisDlg::updateButtons()
+{
+    export_.SetWindowText(Flags(JVAP_CELLS) ? "Export to Excel..." : "Export to Graph...");
+    bool results = chosen_ >= 0 && chosen_ < (int)packs_.size() && packs_[(size_t)chosen_].numResults() > 0;
+    export_.EnableWindow(results);
+    clearAll_.EnableWindow(!Flags(JVAP_ALL_CONTEXTS));
+}
+
+void CAnalysisDlg::perform()
+{
+    if (chosen_ < 0 || chosen_ >= (int)packs_.size()) {
+        AfxMessageBox("No analysis-pack selected!");
+        return;
+    }
+    JVEventBase *eb = timeline_->EventBase();
+    std::list<JVContext> contexts;
+    for (int i : contextList_.GetSelectedItems()) {
+        JVContext c = eb->ctxFromName(contextList_.GetText(i));
+        if (!!c)
+            contexts.push_back(c);
+    }
+    if (contexts.empty()) {
+        AfxMessageBox("No contexts selected!");
+        return;
+    }
+    JVAnalysisPack &pack = packs_[(size_t)chosen_];
+    std::string failure;
+    try {
+        // A run hands out the events later than its start: from just
+        // before the log's first time stamp, so that its first events count
+        // too (a memory total would otherwise miss what was taken first).
+        pack.perform(std::nextafter(eb->startTime(), -HUGE_VAL), eb->endTime(), contexts);
+    } catch (const jv_error &e) {
+        // an event without the parameters the pack reads: the run is cut
+        // short, and says so, instead of ending the program
+        failure = e.message();
+    }
+    if (!failure.empty())
+        AfxMessageBox(("Analysis failed: " + failure).c_str());
+    else if (pack.numResults() == 0)
+        AfxMessageBox("No results produced!");
+    updateButtons();
+}
+
+void CAnalysisDlg::exportResults()
+{
+    if (chosen_ < 0 || chosen_ >= (int)packs_.size())
+        return;
+    JVAnalysisPack &pack = packs_[(size_t)chosen_];
+    JVEventBase *eb = timeline_->EventBase();
+    if (Flags(JVAP_CELLS)) {
+        // the scripts name the spreadsheet file; jvExportExcel runs in the
+        // event base's interpreter and finds it there
+        Tcl_Interp *scripts = WinScriptInterp();
+        const char *file = scripts ? Tcl_GetVar2(scripts, "jvGlobal", "exportFile", TCL_GLOBAL_ONLY) : nullptr;
+        Tcl_SetVar2(eb->tclInterp(), "jvGlobal", "exportFile", file && *file ? file : "jevron.csv", TCL_GLOBAL_ONLY);
+    } else if (pack.numResults() > 0) {
+        // the frame opens its chart, or refreshes it, once the export is done
+        for (CWnd *w = timeline_; w; w = w->GetParent())
+            if (dynamic_cast<JvDocFrame *>(w))
+                w->PostMessage(CJvChartCtrl::kChartUpdate, CJvChartCtrl::kResultsReady, 0);
+    }
+    if (!pack.resultsExport())
+        AfxMessageBox("Error during export!");
+    updateButtons();
+}
+
+BOOL CAnalysisDlg::OnCommand(WPARAM w, LPARAM l)
+{
+    switch (LOWORD(w)) {
+    case kPerform: perform(); return TRUE;
+    case kAddAll: selectAll(true); return TRUE;
+    case kClearAll:
+        if (!Flags(JVAP_ALL_CONTEXTS))
+            selectAll(false);
+        return TRUE;
+    case kExport: exportResults(); return TRUE;
+    case kClose: EndDialog(IDOK); return TRUE;
+    case kPacks:
+        if (HIWORD(w) == CBN_SELCHANGE)
+            packChanged();
+        return TRUE;
+    case kContexts:
+        // a pack of every context keeps them all chosen
+        if (HIWORD(w) == LBN_SELCHANGE && Flags(JVAP_ALL_CONTEXTS))
+            selectAll(true);
+        return TRUE;
+    }
+    return CDialog::OnCommand(w, l);
+}

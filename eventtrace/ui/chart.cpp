@@ -1,0 +1,310 @@
+// The chart control and its view under the timeline.
+#include "chart.h"
+#include "jevron.h"
+#include "timeline.h"
+
+#include "winapi/wndclass.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+const int kPriorityComputed = 300;
+const COLORREF kGraphColour = RGB(255, 0, 0), kTickColour = RGB(0, 0, 0);
+const int kTickLength = 5, kLabelGap = 4;
+}  // namespace
+
+void JvChartValueRange(const JVContext &ctx, int &minimum, int &maximum)
+{
+    minimum = maximum = 0;
+    unsigned long n = !ctx ? 0 : ctx.size();
+    if (n == 0)
+        return;
+    JVEvent last = ctx[n - 1];
+    if (last.numParams() == 2) {
+        minimum = (int)last.param(0);
+        maximum = (int)last.param(1);
+        return;
+    }
+    minimum = maximum = (int)ctx[0].param(0);
+    for (unsigned long i = 1; i < n; i++) {
+        int v = (int)ctx[i].param(0);
+        if (v > maximum)
+            maximum = v;
+        else if (v < minimum)
+            minimum = v;
+    }
+}
+
+int JvChartLabelSteps(int height, int lineHeight)
+{
+    if (lineHeight <= 0 || height <= 0)
+        return 0;
+    int n = height / lineHeight;
+    if (n > 4)
+        return 4;
+    if (n == 3 || n == 4)
+        return 2;
+    return n;
+}
+
+int JvChartRowOf(int value, int minimum, int maximum, int height)
+{
+    if (height <= 0)
+        return 0;
+    if (maximum <= minimum)
+        return height / 2;
+    // in 64 bits: a range of the whole int span times a tall graph
+    long long rows = height - 1;
+    long long up = ((long long)value - minimum) * rows / ((long long)maximum - minimum);
+    return (int)std::clamp<long long>(rows - up, 0, rows);
+}
+
+int JvChartValueAt(const JVContext &ctx, double t)
+{
+    if (!ctx || ctx.size() == 0)
+        return 0;
+    JVCtxIter it = ctx.findEventByTime(t);
+    unsigned long at = it ? it.index() : ctx.size();
+    // an event exactly at t is already in force
+    if (it && (*it).timeStamp() == t)
+        return (int)(*it).param(0);
+    return at == 0 ? 0 : (int)ctx[at - 1].param(0);
+}
+
+// ---------------------------------------------------------------- control
+BOOL CJvChartCtrl::CreateChart(CWnd *parent, const RECT &rc)
+{
+    const char *cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
+    if (!CreateEx(0, cls, "JV Chart Control", WS_CHILD | WS_VISIBLE, rc, parent, 9999))
+        return FALSE;
+    // a bold fixed font; the window's own when the face is not there
+    font_.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, FIXED_PITCH, "6x9");
+    return TRUE;
+}
+
+void CJvChartCtrl::SetEventBase(JVEventBase *eb)
+{
+    eb_ = eb;
+    FindComputedCtx();
+}
+
+void CJvChartCtrl::FindComputedCtx()
+{
+    shown_ = JVContext();
+    if (eb_)
+        for (size_t i = 0; i < eb_->size(); i++)
+            if ((*eb_)[(unsigned)i].priority() == kPriorityComputed)
+                shown_ = (*eb_)[(unsigned)i];
+    Invalidate(TRUE);
+}
+
+void CJvChartCtrl::SetInterval(double start, double end, bool force)
+{
+    if (!force && start == start_ && end == end_)
+        return;
+    start_ = start;
+    end_ = end;
+    Invalidate(TRUE);
+}
+
+void CJvChartCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    labels_ = RECT {0, 0, std::min(kLabelWidth, cx), cy};
+    graph_ = RECT {std::min(kLabelWidth, cx), 0, cx, cy};
+    Invalidate(TRUE);
+}
+
+void CJvChartCtrl::OnPaint(CDC *dc)
+{
+    drawGraph(dc, graph_, labels_);
+}
+
+void CJvChartCtrl::drawGraph(CDC *dc, const RECT &graph, const RECT &labels)
+{
+    COLORREF bg = jvDisplayStyle == kStyleWhite ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    dc->FillSolidRect(graph, bg);
+    dc->FillSolidRect(labels, GetSysColor(COLOR_BTNFACE));
+    if (!eb_ || !shown_)
+        return;
+    CFont *old = font_.m_hObject ? dc->SelectObject(&font_) : nullptr;
+    // the range is walked again only when the context has grown
+    if (rangeOf_ != shown_.internal() || counted_ != shown_.size()) {
+        JvChartValueRange(shown_, min_, max_);
+        rangeOf_ = shown_.internal();
+        counted_ = shown_.size();
+    }
+    COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    int labelH = labels.bottom - labels.top;
+    dc->TextOut(labels.left, labels.top + labelH / 3, shown_.name().c_str(), text);
+
+    // the value scale: steps from the minimum at the bottom to the maximum at the top
+    int lineH = dc->GetTextExtent("0").cy;
+    int steps = JvChartLabelSteps(labelH, lineH);
+    for (int i = 0; steps > 0 && i <= steps; i++) {
+        int y = labels.bottom - 1 - (int)((long long)(labelH - 1) * i / steps);
+        dc->DrawLine(labels.right - kTickLength, y, labels.right - 1, y, kTickColour);
+        char value[16];
+        snprintf(value, sizeof value, "%d", (int)(min_ + (long long)(max_ - min_) * i / steps));
+        CSize ext = dc->GetTextExtent(value);
+        int top = (int)labels.top, ty = std::clamp(y - (int)ext.cy / 2, top, std::max(top, (int)labels.bottom - (int)ext.cy));
+        dc->TextOut(labels.right - (int)ext.cx - kTickLength - kLabelGap, ty, value, text);
+    }
+
+    int width = graph.right - graph.left, height = graph.bottom - graph.top;
+    if (width <= 0 || height <= 0 || !(end_ > start_) || shown_.size() == 0) {
+        if (old)
+            dc->SelectObject(old);
+        return;
+    }
+    secsPerPixel_ = (end_ - start_) / width;
+    // from the value in force at the interval's start to the event at or
+    // after its end
+    JVCtxIter first = shown_.findEventByTime(start_);
+    unsigned long from = first ? first.index() : shown_.size();
+    if (from > 0)
+        from--;
+    JVCtxIter endIt = shown_.findEventByTime(end_);
+    unsigned long to = endIt ? endIt.index() : shown_.size();
+    auto rowOf = [&](unsigned long i) { return graph.top + JvChartRowOf((int)shown_[i].param(0), min_, max_, height); };
+    int px = graph.left, py = rowOf(from);
+    for (unsigned long i = from; i < to; i++) {
+        JVEvent e = shown_[i];
+        double offset = (e.timeStamp() - start_) / secsPerPixel_;
+        int x = offset <= 0 ? graph.left : (int)std::min<double>(graph.left + offset, graph.right - 1);
+        int y = rowOf(i);
+        dc->DrawLine(px, py, x, py, kGraphColour);
+        dc->DrawLine(x, py, x, y, kGraphColour);
+        px = x;
+        py = y;
+    }
+    dc->DrawLine(px, py, graph.right - 1, py, kGraphColour);
+    if (old)
+        dc->SelectObject(old);
+}
+
+void CJvChartCtrl::GetCursorPos(double &time, int &value) const
+{
+    time = 0.0;
+    value = 0;
+    if (!shown_)
+        return;
+    time = start_ + (last_.x - graph_.left) * secsPerPixel_;
+    value = JvChartValueAt(shown_, time);
+}
+
+void CJvChartCtrl::mouseMove(POINT p)
+{
+    bool inside = p.x >= graph_.left && p.x < graph_.right && p.y >= graph_.top && p.y < graph_.bottom;
+    if (!captured_) {
+        if (inside) {
+            SetCapture();
+            captured_ = true;
+            last_ = p;
+        }
+        return;
+    }
+    if (inside) {
+        last_ = p;
+        if (CWnd *parent = GetParent())
+            parent->PostMessage(kChartUpdate, kCursorMoved, 0);
+    } else {
+        ReleaseCapture();
+        captured_ = false;
+    }
+}
+
+HMENU CJvChartCtrl::ContextMenu() const
+{
+    HMENU menu = CreatePopupMenu();
+    int n = 0;
+    if (eb_)
+        for (size_t i = 0; i < eb_->size(); i++) {
+            JVContext c = (*eb_)[(unsigned)i];
+            if (c.priority() != kPriorityComputed)
+                continue;
+            AppendMenu(menu, MF_STRING, kFirstContextCommand + i, c.name().c_str());
+            n++;
+        }
+    if (!n)
+        AppendMenu(menu, MF_STRING | MF_GRAYED, 0, "<empty>");
+    return menu;
+}
+
+LRESULT CJvChartCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    POINT p {(short)LOWORD(l), (short)HIWORD(l)};
+    if (msg == WM_MOUSEMOVE) {
+        mouseMove(p);
+        return CWnd::WindowProc(msg, w, l);
+    }
+    if (msg == WM_RBUTTONUP) {
+        HMENU menu = ContextMenu();
+        ClientToScreen(&p);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, m_hWnd, nullptr);
+        DestroyMenu(menu);
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}
+
+BOOL CJvChartCtrl::OnCommand(WPARAM w, LPARAM l)
+{
+    UINT id = LOWORD(w);
+    if (eb_ && id >= kFirstContextCommand && id < kFirstContextCommand + eb_->size()) {
+        shown_ = (*eb_)[id - kFirstContextCommand];
+        Invalidate(TRUE);
+        return TRUE;
+    }
+    return CWnd::OnCommand(w, l);
+}
+
+// ---------------------------------------------------------------- view
+BOOL CJvChartView::CreateView(CWnd *frame, const RECT &rc, UINT id)
+{
+    if (!CreateEx(0, AfxRegisterWndClass(0), "JV Chart View", WS_CHILD | WS_VISIBLE, rc, frame, id))
+        return FALSE;
+    RECT client;
+    GetClientRect(&client);
+    if (!chart_.CreateChart(this, client))
+        return FALSE;
+    chart_.SetEventBase(companion_ ? companion_->EventBase() : nullptr);
+    UpdateCtrl(true);
+    return TRUE;
+}
+
+void CJvChartView::UpdateCtrl(bool force)
+{
+    if (companion_ && chart_.m_hWnd)
+        chart_.SetInterval(companion_->Model().viewStart(), companion_->Model().viewEnd(), force);
+}
+
+void CJvChartView::ResultsReady()
+{
+    chart_.SetEventBase(companion_ ? companion_->EventBase() : nullptr);
+    UpdateCtrl(true);
+}
+
+void CJvChartView::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (chart_.m_hWnd)
+        chart_.MoveWindow(0, 0, cx, cy);
+    UpdateCtrl(false);
+}
+
+LRESULT CJvChartView::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == CJvChartCtrl::kChartUpdate) {
+        // the cursor's news go on to the frame, which shows them
+        if (w == CJvChartCtrl::kCursorMoved) {
+            if (CWnd *frame = GetParent())
+                frame->PostMessage(msg, w, l);
+        } else if (w == CJvChartCtrl::kResultsReady) {
+            ResultsReady();
+        }
+        return 0;
+    }
+    return CWnd::WindowProc(msg, w, l);
+}

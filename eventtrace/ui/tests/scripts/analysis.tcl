@@ -1,0 +1,160 @@
+# The analysis dialog (jvAnalyze) on the generator's "packs" log: the CPU
+# pack keeps every context chosen, runs and exports its idle periods
+# through jvExportExcel to a CSV file (a file that cannot be written is an
+# error and keeps the results); the memory pack refuses to run without
+# contexts, then runs and exports its running total, which the frame
+# charts under the timeline: a step graph at x from the value times and
+# the timeline's interval, y from the values, checked on the canvas and
+# once on the screen; the pointer over the chart tells its time and value.
+source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
+proc intervalChanged {interval} { set ::interval $interval }
+
+set log [file join $env(HOME) packs.jvr]
+exec python3 $env(JV_GENERATOR) scenario packs -o $log
+dllLoad jevron.dll
+set frame [openedFrame $log]
+set hwnd [dict get $frame hwnd]
+wsTest idle
+
+proc dialog {} {
+    foreach top [wsTest dump] {
+        if {[dict get $top text] eq "Analysis" && [dict get $top visible]} { return [dict get $top hwnd] }
+    }
+    return ""
+}
+proc item {id} { return [wsTest item [dialog] $id] }
+proc button {id} { return [list [prop [item $id] text] [prop [item $id] enabled]] }
+proc chosen {} { return [prop [item 1078] selected] }
+proc press {id} { wsTest click [item $id] 5 5 }
+proc childOf {id} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == $id} { return $k }
+    }
+    return ""
+}
+
+set badFile [file join $env(HOME) missing idle.csv]
+set csv [file join $env(HOME) idle.csv]
+set contexts [jvContextList]
+
+proc inspect {} {
+    if {[dialog] eq ""} { lappend ::seen "no dialog"; return }
+    # the CPU pack first: every context chosen, none can be cleared, no results yet
+    lappend ::seen [prop [item 1078] items] [chosen] [button 1097] [button 1094]
+    press 1094
+    wsTest click [item 1078] 5 5
+    lappend ::seen [chosen]
+    press 1093
+    lappend ::seen [button 1097]
+    wsTest idle
+    grabTop [dialog] analysis-dialog
+    # an export that cannot write its file: the error, the results kept
+    set ::jvGlobal(exportFile) $::badFile
+    wsTest answer msgbox ok
+    press 1097
+    lappend ::seen [wsTest msgbox] [file exists $::badFile] [button 1097]
+    set ::jvGlobal(exportFile) $::csv
+    press 1097
+    lappend ::seen [button 1097]
+    # the memory pack: contexts may be cleared, and it runs on chosen ones only
+    wsTest key [item 1076] Down
+    lappend ::seen [button 1097] [button 1094]
+    press 1094
+    lappend ::seen [chosen]
+    wsTest answer msgbox ok
+    press 1093
+    lappend ::seen [wsTest msgbox]
+    press 1095
+    press 1093
+    lappend ::seen [button 1097]
+    press 1097
+    lappend ::seen [button 1097]
+    press 1104
+}
+set ::seen {}
+check "no chart before results" [childOf 9990] ""
+after 0 inspect
+check "jvAnalyze" [jvAnalyze] ""
+lassign $::seen items chosen export clear chosenAfterClicks exportAfterRun \
+    badBox badFileMade exportKept exportAfterExport memExport memClear memChosen noContexts memRun memExported
+check "the contexts offered" $items $contexts
+check "all chosen for the CPU pack" $chosen {0 1}
+check "CPU pack exports to a spreadsheet, not before it ran" $export {{Export to Excel...} 0}
+check "nothing to clear for a pack of every context" $clear {{C&lear All} 0}
+check "a click on one context keeps both" $chosenAfterClicks {0 1}
+check "results to export" $exportAfterRun {{Export to Excel...} 1}
+check "unwritable export file" $badBox "Error during export!"
+check "no such file made" $badFileMade 0
+check "results kept after a failed export" $exportKept {{Export to Excel...} 1}
+check "exported once" $exportAfterExport {{Export to Excel...} 0}
+check "the memory pack exports to the chart" $memExport {{Export to Graph...} 0}
+check "its contexts may be cleared" $memClear {{C&lear All} 1}
+check "cleared" $memChosen ""
+check "no contexts, no run" $noContexts "No contexts selected!"
+check "memory results" $memRun {{Export to Graph...} 1}
+check "memory exported" $memExported {{Export to Graph...} 0}
+check "the dialog is gone" [dialog] ""
+
+# the idle periods of the log: idle entered (event 56) at 1.0 s and left at
+# 1.5 (52); entered at 2.0, again at 2.5, left at 3.0 (54); the 52 at 3.1
+# comes while not idle
+set f [open $csv]
+set written [read $f]
+close $f
+check "the spreadsheet" $written "Time,Idle Period\n1.000000,0.500000\n2.500000,0.500000\n"
+
+# the chart row: tA's memory, 100 bytes taken at 0.1 s, 50 more at 1.6, 30
+# given back at 1.7 (100, 150, 120), over the whole log
+wsTest idle
+set chartView [childOf 9990]
+check "the chart row opened" [expr {$chartView ne ""}] 1
+zoomMax
+wsTest idle
+lassign $::interval v0 v1
+lassign [dict get $chartView rect] cx cy cw ch
+lassign [dict get [childOf 9997] rect] tx ty tw th
+check "the timeline above the chart, as wide" [list [expr {$ty + $th}] $tw] [list $cy $cw]
+set spp [expr {($v1 - $v0) / double($cw - 100)}]
+proc xOf {t} { return [expr {100 + int(($t - $::v0) / $::spp)}] }
+# the minimum (100) on the bottom row, the maximum (150) on the top one
+proc yOf {v} { return [expr {$::ch - 1 - int(($v - 100) * ($::ch - 1) / 50)}] }
+set file [artifact analysis-chart.ppm]
+wsTest canvas $hwnd $file
+exec convert $file [artifact analysis-chart.png]
+set shot [readPpm $file]
+proc px {x y} {
+    lassign $::shot w h data
+    set at [expr {(($y + $::cy) * $w + $x + $::cx) * 3}]
+    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
+    return $rgb
+}
+set red {255 0 0}
+set black {0 0 0}
+set mid1 [expr {([xOf 0.1] + [xOf 1.6]) / 2}]
+set mid2 [expr {([xOf 1.6] + [xOf 1.7]) / 2}]
+set mid3 [expr {([xOf 1.7] + [xOf 3.1]) / 2}]
+check "100 from 0.1 s" [px $mid1 [yOf 100]] $red
+check "not 150 before 1.6 s" [px $mid1 [yOf 150]] $black
+check "the step up at 1.6 s" [px [xOf 1.6] [expr {$ch / 2}]] $red
+check "150 from 1.6 s" [px $mid2 [yOf 150]] $red
+check "the step down at 1.7 s" [px [xOf 1.7] [expr {([yOf 150] + [yOf 120]) / 2}]] $red
+check "120 from 1.7 s" [px $mid3 [yOf 120]] $red
+check "not 100 after 1.7 s" [px $mid3 [yOf 100]] $black
+check "nothing between the steps" [px [expr {$mid2 + 1}] [expr {$ch / 2}]] $black
+
+# once on the screen
+lassign [grabTop $hwnd analysis-frame] sw sh sdata sx sy
+lassign [screenOf [dict get $chartView hwnd] $mid2 [yOf 150]] x y
+check "150 on the screen" [countPixels $sdata $sw [expr {$x - $sx}] [expr {$y - $sy}] 1 1 {$r == 255 && $g == 0 && $b == 0}] 1
+
+# the pointer over the chart, between the steps: its time and value
+set px [expr {$mid2 + 1}]
+lassign [screenOf [dict get $chartView hwnd] $px 20] x y
+xpointer mousemove $x $y
+xpointer mousemove $x [expr {$y + 1}]
+set status [wsTest item $hwnd 9996]
+waitFor "the cursor's value" {[string match "time * value 150" [prop $status text]]}
+regexp {time (\S+) value} [prop $status text] -> t
+check "the cursor's time" [expr {abs($t - ($v0 + ($px - 100) * $spp)) < $spp}] 1
+finish
