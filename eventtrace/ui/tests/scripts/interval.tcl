@@ -20,18 +20,6 @@ set timeline [lindex [dict get $frame children] 0]
 set twin [dict get $timeline hwnd]
 lassign [dict get $timeline rect] tx ty tw th
 
-proc grab {name} {
-    set file [artifact $name.ppm]
-    wsTest canvas $::hwnd $file
-    exec convert $file [artifact $name.png]
-    set ::shot [readPpm $file]
-}
-proc px {x y} {
-    lassign $::shot w h data
-    set at [expr {(($y + $::ty) * $w + $x + $::tx) * 3}]
-    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
-    return $rgb
-}
 # the timeline's rectangle of the last grab, row by row
 proc timelinePixels {} {
     lassign $::shot w h data
