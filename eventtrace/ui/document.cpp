@@ -1,5 +1,6 @@
 // Opening logs into documents and the frame that shows them.
 #include "document.h"
+#include "axis.h"
 #include "loadprogress.h"
 
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -434,6 +436,18 @@ void JvDocFrame::showStatus(int code)
             snprintf(text, sizeof text, "Time %.10g#", t);
         else
             snprintf(text, sizeof text, "Time %.6gs", t);
+    } else if (code == 3 && timeline_.IntervalPoints() == 2) {
+        double a, b;
+        timeline_.GetSelInterval(a, b);
+        if (eb->secsPerTick() == 1.0) {
+            // numbered events: the ends rounded to whole ticks
+            long long ta = (long long)std::floor(a + 0.5), tb = (long long)std::floor(b + 0.5);
+            snprintf(text, sizeof text, "Interval [#%lld #%lld] Duration (%lld#)", ta, tb, tb - ta);
+        } else {
+            snprintf(text, sizeof text, "%s", FormatDuration("Interval", a, b).c_str());
+        }
+    } else if (code == 3) {
+        return;  // an interval of one point: the pane keeps what it showed
     }
     status_.SetWindowText(text);
 }

@@ -113,8 +113,8 @@ BOOL CCtxStateReport::OnInitDialog()
         list_.InsertColumn(col++, h, LVCFMT_RIGHT, narrow);
     list_.InsertColumn(col, "Total", LVCFMT_RIGHT, width - width * 3 / 10 - 4 * narrow);
     progressText_.SetWindowText("");
-    // no interval can be selected in the timeline yet: the visible one
-    timeSelection_ = 2;
+    // the interval selected on the timeline when there is one, else the visible one
+    timeSelection_ = view_ && view_->IntervalPoints() == 2 ? 1 : 2;
     putFields();
     timeSelectionChanged();
     stop_ = false;
@@ -155,7 +155,13 @@ void CCtxStateReport::timeSelectionChanged()
         end_ = eb_ ? eb_->endTime() : 0.0;
         break;
     case 3: break;  // as typed
-    default:        // the selection (none can be made yet) and the visible interval
+    case 1:
+        if (view_ && view_->IntervalPoints() == 2) {
+            view_->GetSelInterval(start_, end_);
+            break;
+        }
+        [[fallthrough]];  // no interval selected: the visible one
+    default:
         start_ = viewStart;
         end_ = viewEnd;
         break;

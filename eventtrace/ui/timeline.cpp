@@ -5,7 +5,10 @@
 
 #include "winapi/wndclass.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 
 COLORREF asColorRef(const char *text)
@@ -229,6 +232,11 @@ void CJevron::OnPaint(CDC *dc)
                      [this](const JVContext &c) { return RowY(c) < 0 ? kNoRow : RowY(c); },
                      [&](int line) { return line > graph_.top && line - kRowHeight < client.bottom; }, true};
     drawRows(dc, frame);
+    // the repaint has just wiped the interval's lines: draw them again
+    if (intervalPending_) {
+        intervalPending_ = false;
+        SelectionIntervalDraw(true, dc);
+    }
     // the names follow the rows just drawn
     ctxBar_.ContextUpdate();
 }
@@ -356,6 +364,10 @@ JVCtxIter CJevron::FindNearestEventToPoint(POINT p, int maxDistance) const
 
 LRESULT CJevron::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    if (msg == WM_MOUSEMOVE) {
+        OnMouseMove((UINT)w, CPoint((short)LOWORD(l), (short)HIWORD(l)));
+        return CWnd::WindowProc(msg, w, l);
+    }
     if (msg == WM_RBUTTONDOWN) {
         contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
         return 0;
@@ -456,6 +468,125 @@ void CJevron::OnLButtonDown(UINT flags, CPoint p)
     CWnd::OnLButtonDown(flags, p);
     SetFocus();
     SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+    SelectionIntervalDraw(false);
+    selTime0_ = WindowPointToTime(p);
+    selTime1_ = -1.0;
+    lastPoint_ = p;
+    buttonDown_ = true;
+    dragging_ = false;
+    // the drag goes on outside the window
+    SetCapture();
+}
+
+void CJevron::OnMouseMove(UINT, CPoint p)
+{
+    if (p.x == lastPoint_.x && p.y == lastPoint_.y)
+        return;
+    if (buttonDown_) {
+        if (dragging_) {
+            SelectionIntervalDraw(false);
+        } else if (selected_) {
+            // an interval is being dragged: the click's event is not the selection
+            SelectionSetEvent(JVCtxIter());
+        }
+        dragging_ = true;
+        selTime1_ = WindowPointToTime(p);
+        SelectionIntervalDraw(true);
+        if (onStatus)
+            onStatus(3);
+    }
+    lastPoint_ = p;
+}
+
+void CJevron::OnLButtonUp(UINT flags, CPoint p)
+{
+    if (buttonDown_)
+        ReleaseCapture();
+    if (dragging_) {
+        if (!(flags & MK_SHIFT)) {
+            if (selTime1_ != -1.0 && selTime1_ != selTime0_) {
+                if (selTime1_ < selTime0_)
+                    std::swap(selTime0_, selTime1_);
+                if (onStatus)
+                    onStatus(3);
+            } else {
+                // dragged along no time (only up or down): a click at the release point
+                SelectionIntervalDraw(false);
+                IntervalClear();
+                SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+            }
+        } else {
+            SelectionIntervalDraw(false);
+            if (IntervalPoints() == 2) {
+                double a, b;
+                GetSelInterval(a, b);
+                IntervalClear();
+                model_.SetViewInterval(a, b);
+            }
+            if (onStatus)
+                onStatus(3);
+        }
+    }
+    buttonDown_ = false;
+    dragging_ = false;
+    lastPoint_ = p;
+    CWnd::OnLButtonUp(flags, p);
+}
+
+int CJevron::IntervalPoints() const
+{
+    if (selTime0_ == -1.0)
+        return 0;
+    return selTime1_ == -1.0 || selTime1_ == selTime0_ ? 1 : 2;
+}
+
+void CJevron::GetSelInterval(double &a, double &b) const
+{
+    a = std::min(selTime0_, selTime1_);
+    b = std::max(selTime0_, selTime1_);
+}
+
+void CJevron::IntervalClear()
+{
+    selTime0_ = selTime1_ = -1.0;
+}
+
+double CJevron::WindowPointToTime(CPoint p) const
+{
+    return model_.viewStart() + (p.x - graph_.left) * model_.secsPerUnit();
+}
+
+int CJevron::timeToX(double t) const
+{
+    // the drawing's rule, but a time taken from a pixel comes back to that
+    // pixel even when the division lands a hair below it
+    double spp = model_.secsPerUnit();
+    return spp > 0.0 ? (int)graph_.left + (int)std::floor((t - model_.viewStart()) / spp + 1e-6) : (int)graph_.left;
+}
+
+void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
+{
+    if (on == intervalPending_ || selTime0_ == -1.0)
+        return;
+    int x1 = timeToX(selTime0_), x2 = selTime1_ == -1.0 || selTime1_ == selTime0_ ? x1 + 1 : timeToX(selTime1_);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    RECT client;
+    GetClientRect(&client);
+    std::unique_ptr<CClientDC> own;
+    if (!dc) {
+        own = std::make_unique<CClientDC>(this);
+        dc = own.get();
+    }
+    int old = dc->SetROP2(R2_XORPEN);
+    // only over the graph, under the ruler: the names' column is a window
+    // of its own, painted after the timeline, so a line drawn there in
+    // painting would not be in the picture for the next XOR to take away
+    for (int x : {x1, x2})
+        if (x >= graph_.left && x < client.right)
+            dc->DrawLine(x, graph_.top, x, client.bottom, kIntervalPen);
+    dc->SetROP2(old);
+    intervalPending_ = on;
 }
 
 void CJevron::SelectionSetEvent(const JVCtxIter &it)

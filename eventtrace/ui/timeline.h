@@ -47,6 +47,8 @@ class CJevron : public CWnd {
 public:
     // geometry in pixels: the ruler's height, the name column's width, the row pitch
     static const int kAxisHeight = 30, kBarWidth = 100, kRowHeight = 30, kStateHalfHeight = 4;
+    // the selected interval's lines, drawn XOR over the picture
+    static constexpr COLORREF kIntervalPen = RGB(128, 128, 100);
     enum { kFlagSuppressed = 1, kFlagHidden = 2, kFlagComputed = 4 };
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
 
@@ -87,8 +89,28 @@ public:
     // kClickDistance); the arrow keys step the selection to the event
     // before or after it, within its context and its event type when
     // those are locked
+    //
+    // Dragging with the left button selects an interval: its ends are the
+    // times under the press and under the pointer, marked by two lines
+    // drawn XOR over the picture (so the old lines go by drawing them
+    // again, without a repaint). A release that changed no time selects the
+    // event nearest the release point instead; Shift held at the release
+    // zooms to the dragged interval and clears it.
     void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p);
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
+    // the selected interval: 0 points when unset, 1 while it has one end
+    // (or two equal ones), else 2; GetSelInterval gives the ends ascending
+    int IntervalPoints() const;
+    void GetSelInterval(double &a, double &b) const;
+    void IntervalClear();
+    // the time under a client point's x (the inverse of the drawing's x of a time)
+    double WindowPointToTime(CPoint p) const;
+    // shows (on) or hides the selected interval's lines, drawn XOR on dc
+    // (a client DC of the timeline when null); nothing when they already
+    // are as asked or there is no interval
+    void SelectionIntervalDraw(bool on, CDC *dc = nullptr);
     static const int kClickDistance = 19;  // pixels, about 5 mm
     // The event an arrow key steps to from `from`: the nearest in time
     // after (direction 1) or before (-1) it, within its context and its
@@ -171,6 +193,11 @@ private:
     };
     std::vector<EventPoint> eventPoints_;
     POINT menuPoint_ {0, 0};
+    double selTime0_ = -1.0, selTime1_ = -1.0;
+    bool buttonDown_ = false, dragging_ = false;
+    bool intervalPending_ = false;  // the interval's lines are in the picture
+    CPoint lastPoint_ {0, 0};
+    int timeToX(double t) const;
     JVCtxIter selected_;
     void contextMenu(POINT p);
     JVEventBase *eb_ = nullptr;

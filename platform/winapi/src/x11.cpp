@@ -532,6 +532,9 @@ static void applyClip(HWND top, const RECT &clip)
     XftDrawSetClipRectangles(top->xd, 0, 0, &r, 1);
 }
 
+// The GC of a top-level window is shared by every DC drawing into it: the
+// raster operation is set for one drawing call and put back after it.
+static int gcFunction(int rop2) { return rop2 == R2_XORPEN ? GXxor : rop2 == R2_NOT ? GXinvert : GXcopy; }
 void CDC::FillSolidRect(const RECT &r, COLORREF c)
 {
     HWND top;
@@ -539,8 +542,11 @@ void CDC::FillSolidRect(const RECT &r, COLORREF c)
         return;
     applyClip(top, clip_);
     XSetForeground(dpy, top->gc, pixelOf(c));
+    XSetFunction(dpy, top->gc, gcFunction(rop2_));
     XFillRectangle(dpy, top->pm, top->gc, r.left + ox_, r.top + oy_, std::max(0L, r.right - r.left),
                    std::max(0L, r.bottom - r.top));
+    XSetFunction(dpy, top->gc, GXcopy);
+    drawn_ = true;
 }
 void CDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
 {
@@ -549,7 +555,21 @@ void CDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
         return;
     applyClip(top, clip_);
     XSetForeground(dpy, top->gc, pixelOf(c));
+    XSetFunction(dpy, top->gc, gcFunction(rop2_));
     XDrawLine(dpy, top->pm, top->gc, x0 + ox_, y0 + oy_, x1 + ox_, y1 + oy_);
+    XSetFunction(dpy, top->gc, GXcopy);
+    drawn_ = true;
+}
+int CDC::SetROP2(int mode)
+{
+    int old = rop2_;
+    rop2_ = mode;
+    return old;
+}
+int CDC::GetClipBox(RECT *r) const
+{
+    *r = RECT {clip_.left - ox_, clip_.top - oy_, clip_.right - ox_, clip_.bottom - oy_};
+    return r->right > r->left && r->bottom > r->top ? SIMPLEREGION : NULLREGION;
 }
 void CDC::FrameRect3d(const RECT &r, COLORREF tl, COLORREF br)
 {
@@ -569,6 +589,7 @@ void CDC::TextOut(int x, int y, const char *text, COLORREF c)
     applyClip(top, clip_);
     XftDrawStringUtf8(top->xd, xftColor(c), f, x + ox_, y + oy_ + f->ascent, (const FcChar8 *)text,
                       (int)strlen(text));
+    drawn_ = true;
 }
 void CDC::DrawText(const char *text, const RECT &r, UINT align, COLORREF c)
 {
@@ -651,6 +672,7 @@ BOOL CDC::StretchPixels(const RECT &dst, int sw, int sh, const uint32_t *rgb)
     XPutImage(dpy, top->pm, top->gc, img, 0, 0, dst.left + ox_, dst.top + oy_, dw, dh);
     img->data = nullptr;
     XDestroyImage(img);
+    drawn_ = true;
     return TRUE;
 }
 
@@ -742,6 +764,20 @@ bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels)
     return true;
 }
 }  // namespace winapi
+
+// A window that is to be repainted shows its whole new picture soon; one
+// that is not gets what was drawn now, its client area copied to the screen.
+CClientDC::~CClientDC()
+{
+    HWND top;
+    if (!drawn_ || !drawable(m_hWnd, top) || top->dirty || !top->mapped || !top->xwin || winapi::screenLocked)
+        return;
+    XSetClipMask(dpy, top->gc, None);
+    int w = std::max(0L, clip_.right - clip_.left), h = std::max(0L, clip_.bottom - clip_.top);
+    if (w > 0 && h > 0)
+        XCopyArea(dpy, top->pm, top->xwin, top->gc, clip_.left, clip_.top, w, h, clip_.left, clip_.top);
+    XFlush(dpy);
+}
 
 // ---------------------------------------------------------------- input
 namespace winapi::detail {

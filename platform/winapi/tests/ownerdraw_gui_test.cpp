@@ -309,4 +309,88 @@ TEST(ProgressBar, FillsItsShareOfTheRange)
     }
     top.DestroyWindow();
 }
+
+// A window painted in two halves, white and cyan, and drawn over outside
+// painting through a client DC in each raster operation: the pen's colour,
+// the destination inverted, the destination XOR the pen. XOR drawn twice
+// leaves the picture as painted. What is drawn outside painting is on the
+// screen at once (read back from X with xwd), not at the next repaint.
+struct Halves : CWnd {
+    void OnPaint(CDC *dc) override
+    {
+        dc->FillSolidRect(RECT {0, 0, 60, 40}, RGB(255, 255, 255));
+        dc->FillSolidRect(RECT {60, 0, 120, 40}, kCyan);
+    }
+};
+// the window's pixel at (x, y) as X shows it: xwd's dump through convert
+uint32_t screenPixel(HWND top, int x, int y)
+{
+    std::string cmd = "xwd -silent -id " + std::to_string(winapi::xWindowOf(top)) +
+                      " | convert xwd:- -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:-";
+    FILE *p = popen(cmd.c_str(), "r");
+    unsigned char c[3] = {0, 0, 0};
+    size_t n = p ? fread(c, 1, 3, p) : 0;
+    if (p)
+        pclose(p);
+    return n == 3 ? (uint32_t)(c[0] << 16 | c[1] << 8 | c[2]) : 0xFF000000u;
+}
+
+TEST(RasterOperations, LinesAndFillsCombineWithWhatIsDrawn)
+{
+    server();
+    Halves top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 120, 40}, nullptr, 0));
+    winapi::runUntilIdle();
+    const COLORREF pen = RGB(128, 128, 100);
+    const uint32_t white = 0xFFFFFF, cyan = rgb(kCyan);
+    const struct {
+        int rop;
+        uint32_t onWhite, onCyan;  // worked out by hand
+    } rows[] = {
+        {R2_COPYPEN, 0x808064, 0x808064},
+        {R2_NOT, 0x000000, 0xFF0000},
+        {R2_XORPEN, 0x7F7F9B, 0x807F9B},
+    };
+    for (auto &r : rows) {
+        {
+            CClientDC dc(&top);
+            EXPECT_EQ(dc.SetROP2(r.rop), R2_COPYPEN);
+            dc.FillSolidRect(RECT {10, 10, 110, 14}, pen);  // across both halves
+            dc.DrawLine(30, 20, 90, 20, pen);
+            EXPECT_EQ(dc.GetROP2(), r.rop);
+        }
+        int w = 0, h = 0;
+        std::vector<uint32_t> px = canvasOf(top, ("rop-" + std::to_string(r.rop)).c_str(), w, h);
+        ASSERT_FALSE(px.empty());
+        auto at = [&](int x, int y) { return px[(size_t)y * w + x]; };
+        EXPECT_EQ(at(20, 12), r.onWhite) << "fill over white, rop " << r.rop;
+        EXPECT_EQ(at(100, 12), r.onCyan) << "fill over cyan, rop " << r.rop;
+        EXPECT_EQ(at(40, 20), r.onWhite) << "line over white, rop " << r.rop;
+        EXPECT_EQ(at(80, 20), r.onCyan) << "line over cyan, rop " << r.rop;
+        EXPECT_EQ(at(40, 30), white) << "nothing drawn below";
+        EXPECT_EQ(screenPixel(top.m_hWnd, 100, 12), r.onCyan) << "on the screen without a repaint, rop " << r.rop;
+        EXPECT_EQ(screenPixel(top.m_hWnd, 40, 20), r.onWhite) << "on the screen without a repaint, rop " << r.rop;
+        top.Invalidate(TRUE);
+        winapi::runUntilIdle();
+    }
+    // XOR twice: the picture as painted, every pixel
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = canvasOf(top, "rop-before", w, h);
+    {
+        CClientDC dc(&top);
+        dc.SetROP2(R2_XORPEN);
+        for (int twice = 0; twice < 2; twice++) {
+            dc.FillSolidRect(RECT {5, 5, 115, 35}, pen);
+            dc.DrawLine(0, 0, 119, 39, kCyan);
+        }
+    }
+    EXPECT_EQ(canvasOf(top, "rop-xor-twice", w, h), before);
+    EXPECT_EQ(screenPixel(top.m_hWnd, 60, 20), cyan);
+    // the clip box: the client area, in its own coordinates
+    CClientDC dc(&top);
+    RECT box;
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({0, 0, 120, 40}));
+    top.DestroyWindow();
+}
 }  // namespace

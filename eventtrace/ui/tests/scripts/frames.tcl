@@ -32,3 +32,18 @@ proc contextLabels {frame} {
     }
     return $out
 }
+# The frame ::hwnd's canvas saved as NAME.ppm and NAME.png among the
+# artifacts and kept for px, which answers the pixel (r g b) at x, y of
+# the timeline, whose place in the frame is ::tx, ::ty.
+proc grab {name} {
+    set file [artifact $name.ppm]
+    wsTest canvas $::hwnd $file
+    exec convert $file [artifact $name.png]
+    set ::shot [readPpm $file]
+}
+proc px {x y} {
+    lassign $::shot w h data
+    set at [expr {(($y + $::ty) * $w + $x + $::tx) * 3}]
+    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
+    return $rgb
+}

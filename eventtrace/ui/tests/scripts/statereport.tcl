@@ -56,4 +56,34 @@ check "its states" $whole [list {executing 2 {500 ms} {1 s} {750 ms} {1.5 s}} \
     {{state 0x40} 2 {500 ms} {900 ms} {700 ms} {1.4 s}} {{state 0x60} 1 {100 ms} {100 ms} {100 ms} {100 ms}} \
     {Total {} {} {} {} {3 s}}]
 check "the dialog is gone" [report] ""
+
+# an interval dragged on the timeline (the pointer through X): the report
+# opens on it, "Selection" chosen, its ends those of the drag
+set timeline [lindex [dict get [wsTest dump $hwnd] children] 0]
+set twin [dict get $timeline hwnd]
+set tw [lindex [dict get $timeline rect] 2]
+proc xOf {t} { return [expr {100 + int(($t - 0.1) / (1.0 / ($::tw - 100)))}] }
+proc tOf {x} { return [expr {0.1 + ($x - 100) * (1.0 / ($::tw - 100))}] }
+waitFor "the frame on the screen" {[catch {xTopPos $hwnd}] == 0}
+waitPlaced $hwnd
+set x0 [xOf 0.3]; set x1 [xOf 0.9]
+xdrag {*}[screenOf $twin $x0 200] {*}[screenOf $twin $x1 200]
+proc inspectSelection {} {
+    set d [report]
+    if {$d eq ""} { set ::seen "no dialog"; return }
+    waitFor "the tally" {[llength [cells [report]]] > 0 && [lindex [cells [report]] end 0] eq "Total"}
+    set ::seen [list [dict get [wsTest dump [wsTest item $d 1082]] text] [field $d 1066] [field $d 1067] [cells $d]]
+    wsTest click [wsTest item $d 1108] 5 5
+}
+set ::seen {}
+after 0 inspectSelection
+wsTest answer popup 32940
+wsTest rclick [labelHwnd $hwnd 0] 5 5
+wsTest idle
+lassign $::seen choice from to rows
+check "the time chosen" $choice Selection
+set half [expr {0.5 / ($tw - 100)}]
+check "from the press" [expr {abs($from - [tOf $x0]) <= $half}] 1
+check "to the release" [expr {abs($to - [tOf $x1]) <= $half}] 1
+check "only state 0x40 in it" [lindex $rows 0 0] {state 0x40}
 finish

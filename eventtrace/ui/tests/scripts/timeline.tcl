@@ -4,6 +4,7 @@
 # the visible interval), in the colours of the start-up script's state
 # table, first on the layer's canvas, then once on the screen.
 source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
 
 set log [file join $env(HOME) idle.jvr]
@@ -29,19 +30,6 @@ set timeline [lindex [dict get $frame children] 0]
 lassign [dict get $timeline rect] tx ty tw th
 set hwnd [dict get $frame hwnd]
 
-# the pixel (r g b) at x, y of the timeline on the canvas
-proc grab {name} {
-    set file [artifact $name.ppm]
-    wsTest canvas $::hwnd $file
-    exec convert $file [artifact $name.png]
-    set ::shot [readPpm $file]
-}
-proc px {x y} {
-    lassign $::shot w h data
-    set at [expr {(($y + $::ty) * $w + $x + $::tx) * 3}]
-    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
-    return $rgb
-}
 # x of time t for the visible interval [v0, v1]
 proc xOf {t v0 v1} {
     set spp [expr {($v1 - $v0) / double($::tw - 100)}]

@@ -315,6 +315,12 @@ public:
 // ---------------------------------------------------------------- GDI
 class CFont;
 class CWnd;
+// Raster operations of lines and fills: the pen's colour as it is, the
+// destination inverted, or the destination XOR the pen's colour (drawn
+// twice, the picture is as it was: rubber bands and marks drawn over a
+// picture without keeping what was under them).
+enum : int { R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13 };
+enum : int { NULLREGION = 1, SIMPLEREGION = 2 };
 // Drawing onto a window's region of its top-level back buffer; origin is
 // the window's client area.
 class CDC {
@@ -336,10 +342,21 @@ public:
     int ox_ = 0, oy_ = 0;  // client origin in the back buffer
     RECT clip_ {0, 0, 0, 0};
     BOOL StretchPixels(const RECT &dst, int srcW, int srcH, const uint32_t *rgb);  // 0x00RRGGBB rows, top first
+    // the raster operation of FillSolidRect and DrawLine; answers the last one
+    int SetROP2(int mode);
+    int GetROP2() const { return rop2_; }
+    // the part of the client area drawing reaches, in client coordinates;
+    // NULLREGION when none
+    int GetClipBox(RECT *r) const;
+    int rop2_ = R2_COPYPEN;
+    bool drawn_ = false;  // something was drawn through this DC
 };
+// Drawing outside painting: what it draws reaches the screen when the DC
+// goes, not at the window's next repaint.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd *w);
+    ~CClientDC() override;
 };
 
 class CFont : public CObject {

@@ -1,0 +1,115 @@
+# An interval dragged with the mouse (xdotool, the pointer's path through
+# X) on a generator log's timeline: its ends are the times under the press
+# and the release by the time-to-x rule (the graph starts 100 pixels right
+# of the timeline's edge and spans the visible interval), the message pane
+# says them, two lines XOR the picture at those x (their colours worked out
+# by hand from the pen and what lies under them), and once the interval is
+# cleared the picture is as it was before. A drag along no time selects
+# the event at the release point; Shift at the release zooms to the
+# dragged interval.
+source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
+proc intervalChanged {interval} { set ::interval $interval }
+
+set log [file join $env(HOME) idle.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
+dllLoad jevron.dll
+set frame [openedFrame $log]
+set hwnd [dict get $frame hwnd]
+set timeline [lindex [dict get $frame children] 0]
+set twin [dict get $timeline hwnd]
+lassign [dict get $timeline rect] tx ty tw th
+
+# the timeline's rectangle of the last grab, row by row
+proc timelinePixels {} {
+    lassign $::shot w h data
+    set out {}
+    for {set y 0} {$y < $::th} {incr y} {
+        set at [expr {(($y + $::ty) * $w + $::tx) * 3}]
+        lappend out [string range $data $at [expr {$at + $::tw * 3 - 1}]]
+    }
+    return $out
+}
+proc status {} {
+    foreach k [dict get [wsTest dump $::hwnd] children] {
+        if {[dict get $k id] == 9996} { return [dict get $k text] }
+    }
+    return "<no pane>"
+}
+set v0 0.005; set v1 0.030
+proc spp {} { return [expr {($::v1 - $::v0) / double($::tw - 100)}] }
+proc tOf {x} { return [expr {$::v0 + ($x - 100) * [spp]}] }
+proc xOf {t} { return [expr {100 + int(($t - $::v0) / [spp])}] }
+# the interval the message pane shows, or {}
+proc paneInterval {} {
+    if {![regexp {^Interval \[(\S+) s - (\S+) s\] Duration \(.+\)$} [status] -> a b]} { return {} }
+    return [list $a $b]
+}
+# a time read back within half a pixel of the time of x
+proc near {t x} { return [expr {abs($t - [tOf $x]) <= [spp] / 2}] }
+# what a line XOR-drawn in the interval pen makes of a colour
+proc xored {rgb} { lassign $rgb r g b; return [list [expr {$r ^ 128}] [expr {$g ^ 128}] [expr {$b ^ 100}]] }
+
+waitFor "the frame on the screen" {[catch {xTopPos $hwnd}] == 0}
+waitPlaced $hwnd
+wsTest idle
+grab interval-before
+set before [timelinePixels]
+set black {0 0 0}; set green {0 200 0}
+
+# a drag to the right across tA's executing bar: tA at 0.021 is executing
+set x0 [xOf 0.0100]; set x1 [xOf 0.0210]; set xm [expr {($x0 + $x1) / 2}]
+check "the bar under the far end" [px $x1 60] $green
+xdrag {*}[screenOf $twin $x0 200] {*}[screenOf $twin $x1 200]
+lassign [paneInterval] a b
+check "the pane shows an interval" [expr {$a ne ""}] 1
+check "its start is the time under the press" [near $a $x0] 1
+check "its end is the time under the release" [near $b $x1] 1
+grab interval-dragged
+check "the start's line over the background" [px $x0 200] [xored $black]
+check "the end's line over the background" [px $x1 200] [xored $black]
+check "the end's line over tA's bar" [px $x1 60] [xored $green]
+check "the lines run under the ruler only" [px $x0 20] [px [expr {$x0 + 3}] 20]
+check "the pointer's way between them left no line" [px $xm 200] $black
+check "nothing beside the lines" [list [px [expr {$x0 - 1}] 200] [px [expr {$x1 + 1}] 200]] [list $black $black]
+# once on the screen
+set screen [grabTop $hwnd interval-screen]
+lassign $screen sw sh sdata
+set at [expr {((200 + $ty) * $sw + $x1 + $tx) * 3}]
+binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
+check "the end's line on the screen" $onScreen [xored $black]
+
+# dragged leftwards: the ends come ascending
+xdrag {*}[screenOf $twin $x1 220] {*}[screenOf $twin $x0 220]
+lassign [paneInterval] a b
+check "a leftward drag's ends ascending" [list [near $a $x0] [near $b $x1]] {1 1}
+
+# a click far from every event takes the interval away: the picture is
+# as it was before the first drag, pixel for pixel
+xclick {*}[screenOf $twin [xOf 0.015] 220]
+grab interval-cleared
+check "the message pane cleared" [status] ""
+check "the picture as before" [expr {[timelinePixels] eq $before}] 1
+
+# up and down only, no time changed: the event at the release point (tA's
+# dispatch at 0.02, on tA's row) is selected instead
+set xd [xOf 0.02]
+xdrag {*}[screenOf $twin $xd 140] {*}[screenOf $twin $xd 62]
+check "the event at the release point" [status] "Time 0.02s"
+grab interval-vertical
+check "no interval lines" [px $xd 200] $black
+
+# Shift held at the release: the view zooms to the dragged interval
+set z0 [xOf 0.012]; set z1 [xOf 0.024]
+set interval ""
+lassign [screenOf $twin $z0 200] sx0 sy0
+lassign [screenOf $twin $z1 200] sx1 sy1
+xpointer mousemove $sx0 $sy0 mousedown 1 mousemove [expr {($sx0 + $sx1) / 2}] $sy1 mousemove $sx1 $sy1 keydown shift mouseup 1 keyup shift
+check "the view changed" [llength $interval] 2
+lassign [concat $interval $v0 $v1] n0 n1
+check "zoomed to the dragged interval" [list [near $n0 $z0] [near $n1 $z1]] {1 1}
+grab interval-zoomed
+set v0 $n0; set v1 $n1
+check "the interval cleared: no lines" [list [px 100 200] [px [expr {$tw - 1}] 200]] [list $black $black]
+check "the switch line at 0.02 in the zoomed view" [px [xOf 0.02] 75] {0 255 0}
+finish
