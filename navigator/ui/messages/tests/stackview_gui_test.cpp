@@ -12,6 +12,7 @@
 #include <appdb/apthread.h>
 #include <navdisplay/displaymgr.h>
 #include <navmessages/stackview.h>
+#include <navsource/sourceview.h>
 #include <prefs/threads.h>
 
 #include <Xm/List.h>
@@ -129,20 +130,29 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewStack) == 0; }));
 }
 
-// The full stack view lists the untraced call too, and the call the source
-// view moves to is selected on it.
+// The full stack view lists the untraced call too; opened beside the
+// source view it selects the call the source view shows (the innermost),
+// and then any call the source view moves to.
 TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
 {
+    register_source_view();
+    ASSERT_NE(mgr_->sourcedisplay(), nullptr);
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
     ASSERT_EQ(v->calls().size(), 3u);
+    auto selected = [&] {
+        int *positions = nullptr, n = 0;
+        if (!XmListGetSelectedPos(v->list->list(), &positions, &n))
+            return 0;
+        int p = n == 1 ? positions[0] : -n;
+        XtFree(reinterpret_cast<char *>(positions));
+        return p;
+    };
+    EXPECT_EQ(selected(), 3);
     mgr_->select_msg_on_stack(v->calls()[1]);
-    int *positions = nullptr, n = 0;
-    ASSERT_TRUE(XmListGetSelectedPos(v->list->list(), &positions, &n));
-    EXPECT_EQ(n == 1 ? positions[0] : -n, 2);
-    XtFree(reinterpret_cast<char *>(positions));
+    EXPECT_EQ(selected(), 2);
 }
 
 // A colour chosen in the thread settings dialog redraws the thread's stack

@@ -223,6 +223,11 @@ TEST_F(SourceData, ClicksEvaluateInTheCallShownAndObjectDataOpensABrowser)
     EXPECT_EQ(asked("expand=")[0].rfind("expand=2;b2;", 0), 0u) << asked("expand=")[0];
     EXPECT_EQ(v->drawing_area->browser_object_id, 0xb2);
     EXPECT_TRUE(v->drawing_area->menus->menu(SourceView::kDismissMenu)->enabled(1));
+    EXPECT_EQ(v->browsers->collections(), 1);
+    // Clear browser: the browsers of that object go.
+    v->m_clearbrowser(*v);
+    EXPECT_EQ(v->browsers->collections(), 0);
+    EXPECT_EQ(v->drawing_area->browser_object_id, -1);
     EXPECT_TRUE(warnings_.empty());
 }
 
