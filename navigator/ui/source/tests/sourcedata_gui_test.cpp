@@ -167,8 +167,14 @@ TEST_F(SourceData, TheStackButtonsWalkTheCurrentThreadsStack)
     EXPECT_EQ(asked("find_active_method="),
               (std::vector<std::string>{"find_active_method=52;", "find_active_method=51;",
                                         "find_active_method=52;", "find_active_method=53;"}));
-    // The thread was asked for once: the context has not changed.
+    // The thread was asked for once: the context has not changed. A new
+    // stop changes it, and the next move asks again.
     EXPECT_EQ(asked("current_thread=").size(), 1u);
+    db_->change_context();
+    click(up->button->widget());
+    ASSERT_TRUE(waitFor([&] { return v->shown_line() == 20; }));
+    EXPECT_EQ(asked("current_thread=").size(), 2u);
+    EXPECT_EQ(asked("find_active_method=").size(), 5u);
     EXPECT_TRUE(warnings_.empty());
 }
 
