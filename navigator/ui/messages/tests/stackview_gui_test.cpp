@@ -12,6 +12,7 @@
 #include <appdb/apthread.h>
 #include <navdisplay/displaymgr.h>
 #include <navmessages/stackview.h>
+#include <navsource/sourceview.h>
 #include <prefs/threads.h>
 
 #include <Xm/List.h>
@@ -52,7 +53,7 @@ protected:
         if (name == "list_threads" || name == "current_thread")
             e.send(name == "list_threads" ? "threads_list" : "current_thread_is", "2a;1;0;");
         else if (name == "list_stack" && text == "2a;")
-            e.send("stack", outer + middle + "0;");
+            e.send("stack", outer + middle + deeper_ + "0;");
         else if (name == "list_full_stack" && text == "2a;")
             e.send("full_stack", outer + "60;b2;b3;f8;untraced;2a;3;13;0;" + middle + "0;");
         else if (name != "run")   // a run is asked for no answer
@@ -93,6 +94,7 @@ protected:
     }
 
     ApplicationThread *thread_ = nullptr;
+    std::string deeper_;   // calls below "middle" on the filtered stack
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
 };
 
@@ -129,20 +131,29 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewStack) == 0; }));
 }
 
-// The full stack view lists the untraced call too, and the call the source
-// view moves to is selected on it.
+// The full stack view lists the untraced call too; opened beside the
+// source view it selects the call the source view shows (the innermost),
+// and then any call the source view moves to.
 TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
 {
+    register_source_view();
+    ASSERT_NE(mgr_->sourcedisplay(), nullptr);
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
     ASSERT_EQ(v->calls().size(), 3u);
+    auto selected = [&] {
+        int *positions = nullptr, n = 0;
+        if (!XmListGetSelectedPos(v->list->list(), &positions, &n))
+            return 0;
+        int p = n == 1 ? positions[0] : -n;
+        XtFree(reinterpret_cast<char *>(positions));
+        return p;
+    };
+    EXPECT_EQ(selected(), 3);
     mgr_->select_msg_on_stack(v->calls()[1]);
-    int *positions = nullptr, n = 0;
-    ASSERT_TRUE(XmListGetSelectedPos(v->list->list(), &positions, &n));
-    EXPECT_EQ(n == 1 ? positions[0] : -n, 2);
-    XtFree(reinterpret_cast<char *>(positions));
+    EXPECT_EQ(selected(), 2);
 }
 
 // A colour chosen in the thread settings dialog redraws the thread's stack
@@ -177,6 +188,48 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
         EXPECT_TRUE(lineHasColour(v, line, 0xffff00u)) << line;
     EXPECT_EQ(v->lines(), (Lines{"outer", "middle"})) << faultLog() << testing::PrintToString(asked(""));
     shot("stackview-recoloured");
+}
+
+// A stack deeper than the window opens scrolled to its innermost call. The
+// stack view and the full stack view keep their geometry in sections of
+// their own, written when they close.
+TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
+{
+    for (int i = 0; i < 40; ++i)
+        deeper_ += "7" + std::to_string(i) + ";b2;b2;f9;deep" + std::to_string(i) + ";2a;" + std::to_string(3 + i) +
+                   ";" + std::to_string(100 + i) + ";0;";
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->lines().size(), 42u);
+    EXPECT_EQ(v->lines().back(), "deep39");
+    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    settle();
+    EXPECT_TRUE(XmListPosToBounds(v->list->list(), 42, nullptr, nullptr, nullptr, nullptr)) << "innermost in view";
+    EXPECT_FALSE(XmListPosToBounds(v->list->list(), 1, nullptr, nullptr, nullptr, nullptr));
+
+    ASSERT_TRUE(mgr_->full_stackdisplay());
+    StackView *full = view(kViewFullStack);
+    ASSERT_NE(full, nullptr);
+    v->move(333, 222, 280, 190);
+    full->move(633, 422, 260, 170);
+    settle();
+    wmClose(shellOf(v->outer()));
+    wmClose(shellOf(full->outer()));
+    ASSERT_TRUE(waitFor([&] { return !mgr_->count(kViewStack) && !mgr_->count(kViewFullStack); }));
+    // Where the windows were, within a window manager's frame.
+    const struct {
+        const char *section;
+        int x, y, w, h;
+    } expected[] = {{"StackView", 333, 222, 280, 190}, {"FullStackView", 633, 422, 260, 170}};
+    for (auto &e : expected) {
+        SCOPED_TRACE(e.section);
+        EXPECT_NEAR(profile_int(e.section, "x", -1), e.x, 40);
+        EXPECT_NEAR(profile_int(e.section, "y", -1), e.y, 40);
+        EXPECT_NEAR(profile_int(e.section, "w", -1), e.w, 40);
+        EXPECT_NEAR(profile_int(e.section, "h", -1), e.h, 40);
+        EXPECT_EQ(profile_int(e.section, "iconic", -1), 0);
+    }
 }
 
 }  // namespace

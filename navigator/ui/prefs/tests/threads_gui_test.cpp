@@ -25,6 +25,7 @@ protected:
     {
         ScriptedRun::SetUp();
         ApplicationThread::set_thread_support(1);
+        ApplicationThread::set_show_thread_specifier(1);
     }
     // Two threads: 2a traced, 3b not.
     void answer(FakeEngine &e, const std::string &name, const std::string &) override
@@ -111,11 +112,17 @@ TEST_F(ThreadsDialog, OkSendsIncludeAndExcludeAndTheChosenYellowIsYellow)
         after = swatchPixel(d, 0);
         settle();
         shot("threads-dialog");
+        // Without an application settings file the names are shown; the
+        // box switches them off, and every view is redrawn for it.
+        EXPECT_TRUE(d->show_box->isChecked());
+        click(d->show_box->widget());
+        ASSERT_TRUE(waitFor([&] { return d->changed && d->change.stack && d->change.reference; }));
         // Nothing more to send: OK sends no request twice.
         click(d->ok_button->widget());
     });
     EXPECT_EQ(ok, 1);
     EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(ApplicationThread::get_show_thread_specifier(), 0);
     EXPECT_EQ(rows, (std::vector<std::string>{"2a+", "3b-"}));
     EXPECT_NE(before, 0xffff00u);
     EXPECT_EQ(after, 0xffff00u);

@@ -183,6 +183,22 @@ void SourceView::showdata(Sp<ApdObject> object)
     drawing_area->browser_object_id = object.id();
 }
 
+long SourceView::m_clearbrowser(VObject &)
+{
+    if (!browsers || !browsers->collections() || !drawing_area)
+        return 1;
+    long long id = drawing_area->browser_object_id;
+    drawing_area->browser_object_id = -1;
+    if (id == -1) {
+        Sp<ApdObject> object = current_object();
+        if (no_object(model(), object))
+            return 1;
+        id = object.id();
+    }
+    browsers->clearexpansions(id);
+    return 1;
+}
+
 // A call the engine has not numbered (id 0) or none at all: nothing to
 // evaluate in, and nothing is sent.
 static bool no_call(const Sp<ApdCallMessage> &call) { return !call.pio() || call.id() == 0; }

@@ -89,7 +89,7 @@ void SourceView::build(int, int, int w, int h)
     // data, automatics and expression commands belong to the stack and
     // data windows of the running program.
     VizoMenuMethods methods = {
-        {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
+        {methodOf(AppVizoView, clearexpansions), methodOf(SourceView, m_clearbrowser),
          methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
          methodOf(AppVizoView, clearexpressions), methodOf(SourceView, m_exit)},
         {methodOf(SourceView, m_preferences)},
@@ -1028,6 +1028,7 @@ public:
     void enable_run_options(int on) override { view->enable_run_options(on); }
     void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
     void clear_filtering() override { view->clear_filtering(); }
+    void select_msg_on_stack() override { view->select_msg_on_stack(); }
     bool busy_showing_file() const override { return view->busy != 0; }
     void close_later() override { view->delete_requested = 1; }
 };

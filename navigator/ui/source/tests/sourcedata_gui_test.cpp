@@ -67,6 +67,10 @@ protected:
             e.send("found_method", "f1;m;" + lines.at(text) + ";");
         } else if (name == "evaluate") {
             e.send("evaluated", "d3;1;0;int;b;000001;4;0;");
+        } else if (name == "list_autos") {
+            e.send("autos_list", "d4;1;0;int;i;000001;3;0;");
+        } else if (name == "list_globals") {
+            e.send("globals_list", "d5;1;0;int;g;000001;7;0;");
         } else if (name == "expand") {
             e.send("expanded_data", "d1;1;0;Node*;next;000004;0x10;0;");
         } else {
@@ -167,8 +171,14 @@ TEST_F(SourceData, TheStackButtonsWalkTheCurrentThreadsStack)
     EXPECT_EQ(asked("find_active_method="),
               (std::vector<std::string>{"find_active_method=52;", "find_active_method=51;",
                                         "find_active_method=52;", "find_active_method=53;"}));
-    // The thread was asked for once: the context has not changed.
+    // The thread was asked for once: the context has not changed. A new
+    // stop changes it, and the next move asks again.
     EXPECT_EQ(asked("current_thread=").size(), 1u);
+    db_->change_context();
+    click(up->button->widget());
+    ASSERT_TRUE(waitFor([&] { return v->shown_line() == 20; }));
+    EXPECT_EQ(asked("current_thread=").size(), 2u);
+    EXPECT_EQ(asked("find_active_method=").size(), 5u);
     EXPECT_TRUE(warnings_.empty());
 }
 
@@ -223,6 +233,23 @@ TEST_F(SourceData, ClicksEvaluateInTheCallShownAndObjectDataOpensABrowser)
     EXPECT_EQ(asked("expand=")[0].rfind("expand=2;b2;", 0), 0u) << asked("expand=")[0];
     EXPECT_EQ(v->drawing_area->browser_object_id, 0xb2);
     EXPECT_TRUE(v->drawing_area->menus->menu(SourceView::kDismissMenu)->enabled(1));
+    EXPECT_EQ(v->browsers->collections(), 1);
+    // Clear browser: the browsers of that object go.
+    v->m_clearbrowser(*v);
+    EXPECT_EQ(v->browsers->collections(), 0);
+    EXPECT_EQ(v->drawing_area->browser_object_id, -1);
+
+    // Automatics of the call shown, global data, and a fresh expression
+    // dialog that is not the one the clicks share.
+    v->showautos();
+    EXPECT_EQ(asked("list_autos="), (std::vector<std::string>{"list_autos=52;"}));
+    db_->set_global_object_id(0x99);
+    v->globaldata();
+    EXPECT_EQ(asked("list_globals=").size(), 1u);
+    EXPECT_EQ(v->drawing_area->browser_object_id, 0x99);
+    v->eval_expr();
+    EXPECT_EQ(v->evaluator, reused);
+    EXPECT_EQ(v->browsers->expr_count(0), 2);
     EXPECT_TRUE(warnings_.empty());
 }
 

@@ -210,6 +210,9 @@ public:
     long m_up_stack(VObject &) { return move_up_stack(), 1; }
     long m_down_stack(VObject &) { return move_down_stack(), 1; }
     long m_list_activate(VObject &);
+    // Closes the browsers of the object last opened from this view, else
+    // those of the current object.
+    long m_clearbrowser(VObject &);
     long m_clicks_settled(VObject &);
     // The object named by the last source-line notice.
     Sp<ApdObject> notice_object;
