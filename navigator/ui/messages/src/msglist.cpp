@@ -288,8 +288,24 @@ void MsgList::remove(int line)
 
 void MsgList::index_id(MDisplObject *e)
 {
-    if (e && e->id() != -1)
-        by_idD[e->id()] = e->index();
+    if (!e || e->id() == -1)
+        return;
+    by_idD[e->id()] = e->index();
+    // The index keeps the entries around the window only: a view that
+    // was scrolled through a million messages holds no million ids twice.
+    size_t lines = size_t(std::max(viewable_lines, 1));
+    if (by_idD.size() > lines * 8 + 256) {
+        int band = int(lines) * 2;
+        int low = first_line - band, high = first_line + int(lines) + band;
+        for (auto it = by_idD.begin(); it != by_idD.end();) {
+            int i = it->second;
+            // (the newest two stay: arriving calls settle the one before)
+            if ((i < low || i >= high) && i < no_of_lines - 2)
+                it = by_idD.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 void MsgList::reindex_from(size_t position)
@@ -349,7 +365,20 @@ MDisplObject *MsgList::mdisplobjectFor(long long id)
     if (id == -1)
         return nullptr;
     auto it = by_idD.find(id);
-    return it == by_idD.end() ? nullptr : mdisplobjectAt(it->second);
+    if (it != by_idD.end())
+        return mdisplobjectAt(it->second);
+    // Not near the window: the ids of a query grow with the entries'
+    // positions, so the search ends at the first larger id (the oldest
+    // messages, which the engine deletes first, are found at once).
+    for (MDisplObject &e : entriesD) {
+        if (e.id() == id) {
+            index_id(&e);
+            return &e;
+        }
+        if (e.id() > id)
+            break;
+    }
+    return nullptr;
 }
 
 MDisplObject *MsgList::mdisplobjectAt(int index)
@@ -376,6 +405,7 @@ Sp<ApdMessage> MsgList::messageAt(int index)
         index_id(e);
         return one[0];
     }
+    index_id(e);   // its line is about to be shown
     return engineD->message_by_id(e->id());
 }
 

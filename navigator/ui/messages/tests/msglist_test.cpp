@@ -194,6 +194,30 @@ TEST(MessageList, DeleteRemovesOnlyTheMatchingEntry)
     EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
 }
 
+// A long list scrolled through: entries far from the window are still
+// found by id and deleted, and the shown lines stay right.
+TEST(MessageList, FarEntriesAfterScrollingThroughALongList)
+{
+    View v(2000, 4);
+    v.open();
+    for (int top = 0; top <= 1996; top += 4)
+        v.view.scroll_to_position(top);
+    ASSERT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    ASSERT_NE(v.view.mdisplobjectFor(3), nullptr);
+    EXPECT_EQ(v.view.mdisplobjectFor(3)->index(), 2);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1499);
+    EXPECT_EQ(v.view.mdisplobjectFor(2001), nullptr);
+    v.view.deletemsg(2);
+    v.view.deletemsg(1000);
+    EXPECT_EQ(v.view.no_of_lines, 1998);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1497);
+    EXPECT_EQ(v.view.mdisplobjectFor(1999)->index(), 1996);
+    EXPECT_EQ(v.view.first_line, 1994);
+    EXPECT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f1 |f3 |f4 |f5 ");
+}
+
 TEST(MessageList, QueryClausesByViewKind)
 {
     View v(2);
