@@ -320,9 +320,17 @@ void MsgList::deletemsg(long long id)
     // need not be this view's first entry (object, cluster and filtered
     // thread views hold a selection of the messages).
     MDisplObject *e = mdisplobjectFor(id);
-    if (!e)
+    int index = e ? e->index() : unfetched_place_of(id);
+    if (index < 0)
         return;
-    int index = e->index();
+    if (!e) {
+        // An entry not fetched yet may stand for it: only when the query
+        // now counts fewer messages than the view holds was it this view's.
+        int count = 0, last = 0;
+        engineD->query_counts(query_id, &count, &last);
+        if (count >= no_of_lines)
+            return;
+    }
     int row = index - first_line;
     bool shown = row >= 0 && row < viewable_lines && index < no_of_lines;
     if (shown)
@@ -341,6 +349,25 @@ void MsgList::deletemsg(long long id)
         if (next < no_of_lines)
             append(messageAt(next), 0);
     }
+}
+
+int MsgList::unfetched_place_of(long long id)
+{
+    // Ids grow with the entries' positions: the message lies between the
+    // last known smaller id and the first known larger one.
+    int place = -1;
+    for (size_t i = 0; i < entriesD.size(); ++i) {
+        long long known = entriesD[i].id();
+        if (known == -1) {
+            if (place < 0)
+                place = int(i);
+        } else if (known < id) {
+            place = -1;
+        } else {
+            break;
+        }
+    }
+    return place;
 }
 
 void MsgList::delete_mdisplobjectAt(int index)

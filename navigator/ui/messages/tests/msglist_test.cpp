@@ -192,6 +192,19 @@ TEST(MessageList, DeleteRemovesOnlyTheMatchingEntry)
     EXPECT_EQ(v.view.first_line, 4);
     EXPECT_EQ(v.view.mdisplobjectAt(v.view.first_line)->id(), 6);
     EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    // Message 3 would lie in entries not fetched yet: it is this view's
+    // only when the engine's count for the query has gone down.
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 8);
+    v.engine.use_selection = true;
+    for (int keep : {2, 4, 5, 6, 8, 9, 10})
+        v.engine.selection.push_back(v.run.messages[size_t(keep - 1)]);
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 7);
+    EXPECT_EQ(v.view.first_line, 3);
+    EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f2 |f4 |f5 |f6 ");
 }
 
 // A long list scrolled through: entries far from the window are still

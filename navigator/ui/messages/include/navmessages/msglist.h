@@ -116,7 +116,9 @@ public:
     void append(Sp<ApdMessage> msg, int arriving);
     void remove(int line);
     // The message `id` left the query: its entry goes (and its line, when
-    // shown); a message the view does not hold changes nothing.
+    // shown); a message the view does not hold changes nothing. A message
+    // whose entry is not fetched yet is matched by position and confirmed
+    // by the query's count from the engine.
     void deletemsg(long long id);
     // Removes the entry; those after it move up by one (their indexes too).
     void delete_mdisplobjectAt(int index);
@@ -214,6 +216,8 @@ protected:
 
 private:
     void reindex_from(size_t position);
+    // The first unfetched entry where message `id` would lie; -1 if none.
+    int unfetched_place_of(long long id);
     void put_lines(Sp<ApdMessage> msg, int kind, bool at_end, int line_or_trim);
     int bar_posD = 0;
     MsgEngine *engineD;
