@@ -423,8 +423,13 @@ TEST(MessageList, WriteToFileAgainstGolden)
     v.open();
     ApplicationThread::set_show_thread_specifier(1);
     std::string path = dir.path() + "/view.txt", error;
+    v.engine.take();
     ASSERT_TRUE(v.view.write_to_file(path, false, "Messages of demo", &error)) << error;
     EXPECT_EQ(read_file(path), read_file(GOLDEN_DIR "/three_panes.txt"));
+    // The message never fetched came with the others in one request.
+    std::vector<std::string> asked = v.engine.take();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](auto &r) { return r.rfind("fetch", 0) == 0; }), 1);
+    EXPECT_EQ(asked.front(), "fetch 1 5");
     // Only the message pane: the message texts alone; appending keeps
     // what was there.
     v.view.set_panes(nullptr, nullptr, &v.message);

@@ -15,6 +15,7 @@
 #include <model/apdobj.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -171,7 +172,8 @@ public:
     // ---- find ----
     // Picks the pane to search from the panes' selections (first_find:
     // the Find command, which selects line 0 of the message pane when no
-    // pane was ever chosen); false when there is none.
+    // pane was ever chosen); false when there is none (Repeat find then
+    // warns that there is no pane to search).
     bool choose_find_list(bool first_find);
     ObjListRows *find_list() const { return find_listD; }
     void set_find_text(const std::string &text) { find_textD = text; has_find_textD = true; }
@@ -187,6 +189,8 @@ public:
     // The rows as the panes show them, one per message from entry 0: a
     // 16-column sender, "  ---->  ", a 16-column receiver, the message row.
     std::vector<std::string> text_lines();
+    // The same lines handed over one at a time (false from take stops).
+    void each_text_line(const std::function<bool(const std::string &)> &take);
     // The file's first line: the title of the view's kind with the
     // application's name, the object's or cluster's name and the time
     // (`when` as ctime writes it). full_stack: a stack view showing the
