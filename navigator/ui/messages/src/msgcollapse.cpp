@@ -130,7 +130,10 @@ void MsgList::limit_messages()
 {
     if (!live)
         return;
+    // The query is made again before the rebuild fetches: a view of some
+    // threads, objects or a cluster never fills its list from all messages.
     destroy_query_for_view();
+    build_query_for_view();
     recreate();
 }
 

@@ -322,6 +322,19 @@ TEST(MessageList, CollapseExpandAndLevelClauses)
     v.view.pressAll();
     EXPECT_EQ(v.engine.take().front(), "modify " + id + " level;==;all;");
     EXPECT_EQ(v.view.level_limited, 0);
+    // A new message limit: the query is made again before the rebuild
+    // counts and fetches.
+    v.run.settings[0]->set_msgview_setting(0);
+    v.run.thread("t2", 0x12);
+    v.engine.take();
+    long long before = v.view.query_id;
+    v.view.limit_messages();
+    std::vector<std::string> limited = v.engine.take();
+    ASSERT_GE(limited.size(), 3u);
+    EXPECT_EQ(limited[0], "destroy " + std::to_string(before));
+    EXPECT_EQ(limited[1], "create thread;==;[12,];;");
+    EXPECT_EQ(v.view.query_id, v.engine.next_query);
+    v.run.settings[0]->set_msgview_setting(1);
     // Nothing while the program runs.
     v.view.live = 0;
     v.message.select_row(0);
