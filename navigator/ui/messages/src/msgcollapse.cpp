@@ -3,22 +3,13 @@
 // made again from the engine.
 #include "navmessages/msglist.h"
 
+#include "clausetext.h"
+
 #include <appdb/apdb_model.h>
 #include <navbase/fault.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-std::string taken(char *clause)
-{
-    std::string s = clause ? clause : "";
-    free(clause);
-    return s;
-}
-
-}  // namespace
 
 std::vector<std::string> MsgList::get_collapse_expand_states(int from, int to)
 {

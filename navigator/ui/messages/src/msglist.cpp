@@ -1,5 +1,7 @@
 #include "navmessages/msglist.h"
 
+#include "clausetext.h"
+
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
 #include <link/tid.h>
@@ -19,14 +21,6 @@ std::string hex_id(long long id)
     char text[64];
     tidtostr(text, id, 16);
     return text;
-}
-
-// The clause builders of the application database hand out malloc'd text.
-std::string taken(char *clause)
-{
-    std::string s = clause ? clause : "";
-    free(clause);
-    return s;
 }
 
 }  // namespace
