@@ -158,3 +158,21 @@ void MsgList::recreate()
     scroll_pos = first_line;
     show_panes();
 }
+
+void MsgList::apply_options(const msgmode &mode)
+{
+    msg_options = mode;
+    if (!message_list())
+        return;
+    message_list()->reconfigure(mode);
+    if (message_list()->row_count() == 0)
+        return;
+    if (stack_view()) {
+        // A stack's lines are its own: formatted again in place.
+        for (int row = 0; row < message_list()->row_count(); ++row)
+            message_list()->replace(messageAtPosn(first_line + row), row);
+        message_list()->select_row(-1);
+        return;
+    }
+    recreate();
+}

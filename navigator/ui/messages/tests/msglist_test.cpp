@@ -343,6 +343,35 @@ TEST(MessageList, CollapseExpandAndLevelClauses)
     EXPECT_TRUE(v.engine.take().empty());
 }
 
+// New options from the dialog reformat every shown line.
+TEST(MessageList, NewOptionsReformatTheLines)
+{
+    View v(0, 4);
+    v.run.call(v.t1, 0, v.a, v.b, "push", args({{"int", "n", "5"}}));
+    v.run.call(v.t1, 0, v.a, v.b, "pop", args({{"int", "m", "6"}}));
+    v.open();
+    ASSERT_EQ(v.shown(), "push ( int n 5 )|pop ( int m 6 )");
+    msgmode m;
+    m.type = 0;
+    m.value = 0;
+    v.view.apply_options(m);
+    EXPECT_EQ(v.shown(), "push ( n )|pop ( m )");
+    EXPECT_EQ(v.view.msg_options.type, 0);
+    EXPECT_EQ(v.source.texts(), (std::vector<std::string>{"a", "a"}));
+    // A stack view's lines are formatted again where they are.
+    MsgList stack(&v.engine, kStackView);
+    TextRows rows(&stack, kMessagePane);
+    stack.set_panes(nullptr, nullptr, &rows);
+    stack.viewable_lines = 4;
+    for (auto &msg : v.run.messages)
+        stack.add(msg, 0, kStateNeither);
+    ASSERT_EQ(rows.texts(), (std::vector<std::string>{"push ( int n 5 )", "pop ( int m 6 )"}));
+    m = msgmode{};
+    m.name = 0;
+    stack.apply_options(m);
+    EXPECT_EQ(rows.texts(), (std::vector<std::string>{"push ( int 5 )", "pop ( int 6 )"}));
+}
+
 TEST(MessageList, StatesAskedByPosition)
 {
     View v(12, 5);

@@ -169,6 +169,11 @@ public:
     void redraw_for_threads();
     void recreate();
 
+    // ---- line options ----
+    // New options from the options dialog: kept, handed to the message
+    // pane, and every line formatted again when the pane holds any.
+    void apply_options(const msgmode &mode);
+
     // ---- find ----
     // Picks the pane to search from the panes' selections (first_find:
     // the Find command, which selects line 0 of the message pane when no
