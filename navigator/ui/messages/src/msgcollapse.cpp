@@ -3,22 +3,13 @@
 // made again from the engine.
 #include "navmessages/msglist.h"
 
+#include "clausetext.h"
+
 #include <appdb/apdb_model.h>
 #include <navbase/fault.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-std::string taken(char *clause)
-{
-    std::string s = clause ? clause : "";
-    free(clause);
-    return s;
-}
-
-}  // namespace
 
 std::vector<std::string> MsgList::get_collapse_expand_states(int from, int to)
 {
@@ -130,7 +121,10 @@ void MsgList::limit_messages()
 {
     if (!live)
         return;
+    // The query is made again before the rebuild fetches: a view of some
+    // threads, objects or a cluster never fills its list from all messages.
     destroy_query_for_view();
+    build_query_for_view();
     recreate();
 }
 
@@ -163,4 +157,22 @@ void MsgList::recreate()
     set_scrollbar_pos(first_line);
     scroll_pos = first_line;
     show_panes();
+}
+
+void MsgList::apply_options(const msgmode &mode)
+{
+    msg_options = mode;
+    if (!message_list())
+        return;
+    message_list()->reconfigure(mode);
+    if (message_list()->row_count() == 0)
+        return;
+    if (stack_view()) {
+        // A stack's lines are its own: formatted again in place.
+        for (int row = 0; row < message_list()->row_count(); ++row)
+            message_list()->replace(messageAtPosn(first_line + row), row);
+        message_list()->select_row(-1);
+        return;
+    }
+    recreate();
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 bool MsgList::choose_find_list(bool first_find)
 {
@@ -82,26 +83,48 @@ std::string padded(const std::string &text)
 
 }  // namespace
 
+void MsgList::each_text_line(const std::function<bool(const std::string &)> &take)
+{
+    int n = stack_view() ? no_of_lines : std::min(query_count, no_of_lines);
+    // Entries never fetched are fetched a block at a time, not one by one.
+    const int block = 256;
+    for (int from = 0; from < n; from += block) {
+        int to = std::min(n, from + block) - 1;
+        bool missing = false;
+        for (int i = from; i <= to && !missing && !stack_view(); ++i)
+            missing = mdisplobjectAt(i)->id() == -1;
+        if (missing) {
+            std::vector<Sp<ApdMessage>> msgs = engine()->fetch(query_id, from + 1, to + 1);
+            for (size_t k = 0; k < msgs.size(); ++k)
+                if (MDisplObject *e = mdisplobjectAt(from + int(k)); e && e->id() == -1)
+                    e->set_id(msgs[k].id());
+        }
+        for (int i = from; i <= to; ++i) {
+            Sp<ApdMessage> msg = messageAt(i);
+            if (msg.type() == -1)
+                continue;
+            std::string line;
+            if (source_list())
+                line += padded(source_list()->packobj(msg, 1));
+            if (source_list() || dest_list())
+                line += "  ---->  ";
+            if (dest_list())
+                line += padded(dest_list()->packobj(msg, 0));
+            if (message_list())
+                line += message_list()->pack(msg);
+            if (!take(line))
+                return;
+        }
+    }
+}
+
 std::vector<std::string> MsgList::text_lines()
 {
     std::vector<std::string> lines;
-    int n = stack_view() ? no_of_lines : query_count;
-    n = std::min(n, no_of_lines);
-    for (int i = 0; i < n; ++i) {
-        Sp<ApdMessage> msg = messageAt(i);
-        if (msg.type() == -1)
-            continue;
-        std::string line;
-        if (source_list())
-            line += padded(source_list()->packobj(msg, 1));
-        if (source_list() || dest_list())
-            line += "  ---->  ";
-        if (dest_list())
-            line += padded(dest_list()->packobj(msg, 0));
-        if (message_list())
-            line += message_list()->pack(msg);
+    each_text_line([&](const std::string &line) {
         lines.push_back(line);
-    }
+        return true;
+    });
     return lines;
 }
 
@@ -143,12 +166,10 @@ bool MsgList::write_to_file(const std::string &path, bool append, const std::str
         return fail("cannot open");
     bool ok = fputs(header.c_str(), f) >= 0 && fputc('\n', f) != EOF;
     if (ok && !header.empty())
-        for (const std::string &line : text_lines()) {
-            if (fwrite(line.data(), 1, line.size(), f) != line.size() || fputc('\n', f) == EOF) {
-                ok = false;
-                break;
-            }
-        }
+        each_text_line([&](const std::string &line) {
+            ok = fwrite(line.data(), 1, line.size(), f) == line.size() && fputc('\n', f) != EOF;
+            return ok;
+        });
     if (ok)
         ok = fflush(f) == 0;
     int saved = errno;

@@ -1,5 +1,7 @@
 #include "navmessages/msglist.h"
 
+#include "clausetext.h"
+
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
 #include <link/tid.h>
@@ -19,14 +21,6 @@ std::string hex_id(long long id)
     char text[64];
     tidtostr(text, id, 16);
     return text;
-}
-
-// The clause builders of the application database hand out malloc'd text.
-std::string taken(char *clause)
-{
-    std::string s = clause ? clause : "";
-    free(clause);
-    return s;
 }
 
 }  // namespace
@@ -288,8 +282,24 @@ void MsgList::remove(int line)
 
 void MsgList::index_id(MDisplObject *e)
 {
-    if (e && e->id() != -1)
-        by_idD[e->id()] = e->index();
+    if (!e || e->id() == -1)
+        return;
+    by_idD[e->id()] = e->index();
+    // The index keeps the entries around the window only: a view that
+    // was scrolled through a million messages holds no million ids twice.
+    size_t lines = size_t(std::max(viewable_lines, 1));
+    if (by_idD.size() > lines * 8 + 256) {
+        int band = int(lines) * 2;
+        int low = first_line - band, high = first_line + int(lines) + band;
+        for (auto it = by_idD.begin(); it != by_idD.end();) {
+            int i = it->second;
+            // (the newest two stay: arriving calls settle the one before)
+            if ((i < low || i >= high) && i < no_of_lines - 2)
+                it = by_idD.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 void MsgList::reindex_from(size_t position)
@@ -304,9 +314,17 @@ void MsgList::deletemsg(long long id)
     // need not be this view's first entry (object, cluster and filtered
     // thread views hold a selection of the messages).
     MDisplObject *e = mdisplobjectFor(id);
-    if (!e)
+    int index = e ? e->index() : unfetched_place_of(id);
+    if (index < 0)
         return;
-    int index = e->index();
+    if (!e) {
+        // An entry not fetched yet may stand for it: only when the query
+        // now counts fewer messages than the view holds was it this view's.
+        int count = 0, last = 0;
+        engineD->query_counts(query_id, &count, &last);
+        if (count >= no_of_lines)
+            return;
+    }
     int row = index - first_line;
     bool shown = row >= 0 && row < viewable_lines && index < no_of_lines;
     if (shown)
@@ -325,6 +343,25 @@ void MsgList::deletemsg(long long id)
         if (next < no_of_lines)
             append(messageAt(next), 0);
     }
+}
+
+int MsgList::unfetched_place_of(long long id)
+{
+    // Ids grow with the entries' positions: the message lies between the
+    // last known smaller id and the first known larger one.
+    int place = -1;
+    for (size_t i = 0; i < entriesD.size(); ++i) {
+        long long known = entriesD[i].id();
+        if (known == -1) {
+            if (place < 0)
+                place = int(i);
+        } else if (known < id) {
+            place = -1;
+        } else {
+            break;
+        }
+    }
+    return place;
 }
 
 void MsgList::delete_mdisplobjectAt(int index)
@@ -349,7 +386,20 @@ MDisplObject *MsgList::mdisplobjectFor(long long id)
     if (id == -1)
         return nullptr;
     auto it = by_idD.find(id);
-    return it == by_idD.end() ? nullptr : mdisplobjectAt(it->second);
+    if (it != by_idD.end())
+        return mdisplobjectAt(it->second);
+    // Not near the window: the ids of a query grow with the entries'
+    // positions, so the search ends at the first larger id (the oldest
+    // messages, which the engine deletes first, are found at once).
+    for (MDisplObject &e : entriesD) {
+        if (e.id() == id) {
+            index_id(&e);
+            return &e;
+        }
+        if (e.id() > id)
+            break;
+    }
+    return nullptr;
 }
 
 MDisplObject *MsgList::mdisplobjectAt(int index)
@@ -376,6 +426,7 @@ Sp<ApdMessage> MsgList::messageAt(int index)
         index_id(e);
         return one[0];
     }
+    index_id(e);   // its line is about to be shown
     return engineD->message_by_id(e->id());
 }
 

@@ -6,6 +6,8 @@
 #include <navkit/navkit.h>
 #include <views/vdialog.h>
 
+#include <Xm/Xm.h>
+
 V_DEFINE_CLASS(MsgOptions, IODialog)
 
 namespace {
@@ -59,6 +61,9 @@ MsgOptions::MsgOptions(VWindow *parent, int kind)
             continue;
         *b.box = create_checkbox(at(0.032, level ? b.y_level : b.y_three, 0.552, 0.2264), StyleAutoToggle,
                                  text_of(kTexts, b.text), nullptr);
+        // A column of labels reads down their left edges.
+        if ((*b.box)->widget())
+            XtVaSetValues((*b.box)->widget(), XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     }
     ok_button = new VPushButton(at(0.648, 0.1698, 0.304, 0.3019), this, nullptr, StyleDefault,
                                 text_of(kTexts, "PUSHBTTN_OK_TXT"));

@@ -200,6 +200,32 @@ TEST_F(ServedRun, ThreadFilterLevelsAndCollapse)
     EXPECT_EQ(message.texts()[4], "-3b:worker ( )");
 }
 
+// The engine's message limit deletes the oldest messages: each deletion
+// takes one entry, also one not fetched yet (confirmed by the count);
+// a message of no entry of the view changes nothing.
+TEST_F(ServedRun, DeletedMessagesLeaveTheList)
+{
+    threads_on();
+    open();
+    run.delete_oldest(2);
+    run.take();
+    view.deletemsg(1);
+    view.deletemsg(2);
+    EXPECT_EQ(requests("message_count").size(), 2u);
+    EXPECT_EQ(view.no_of_lines, 10);
+    EXPECT_EQ(view.first_line, 5);
+    EXPECT_EQ(message.texts()[0], " 3b:return ( )");   // the same lines shown
+    view.deletemsg(99);
+    view.deletemsg(12);   // no longer in the engine's run, but this view's line: it goes
+    EXPECT_EQ(view.no_of_lines, 9);
+    EXPECT_EQ(message.texts().back(), " 2a:return ( )");
+    EXPECT_EQ(source.row_count(), 4);
+    // The first page is the run's first messages left.
+    view.scroll_to_position(0);
+    EXPECT_EQ(message.texts()[0], "  Stack s  : int top  = 3 , ");
+    EXPECT_EQ(message.texts()[2], "-3b:worker ( )");
+}
+
 TEST_F(ServedRun, ObjectViewsListTheirObjectsMessages)
 {
     threads_on();

@@ -192,6 +192,43 @@ TEST(MessageList, DeleteRemovesOnlyTheMatchingEntry)
     EXPECT_EQ(v.view.first_line, 4);
     EXPECT_EQ(v.view.mdisplobjectAt(v.view.first_line)->id(), 6);
     EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    // Message 3 would lie in entries not fetched yet: it is this view's
+    // only when the engine's count for the query has gone down.
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 8);
+    v.engine.use_selection = true;
+    for (int keep : {2, 4, 5, 6, 8, 9, 10})
+        v.engine.selection.push_back(v.run.messages[size_t(keep - 1)]);
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 7);
+    EXPECT_EQ(v.view.first_line, 3);
+    EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f2 |f4 |f5 |f6 ");
+}
+
+// A long list scrolled through: entries far from the window are still
+// found by id and deleted, and the shown lines stay right.
+TEST(MessageList, FarEntriesAfterScrollingThroughALongList)
+{
+    View v(2000, 4);
+    v.open();
+    for (int top = 0; top <= 1996; top += 4)
+        v.view.scroll_to_position(top);
+    ASSERT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    ASSERT_NE(v.view.mdisplobjectFor(3), nullptr);
+    EXPECT_EQ(v.view.mdisplobjectFor(3)->index(), 2);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1499);
+    EXPECT_EQ(v.view.mdisplobjectFor(2001), nullptr);
+    v.view.deletemsg(2);
+    v.view.deletemsg(1000);
+    EXPECT_EQ(v.view.no_of_lines, 1998);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1497);
+    EXPECT_EQ(v.view.mdisplobjectFor(1999)->index(), 1996);
+    EXPECT_EQ(v.view.first_line, 1994);
+    EXPECT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f1 |f3 |f4 |f5 ");
 }
 
 TEST(MessageList, QueryClausesByViewKind)
@@ -285,12 +322,54 @@ TEST(MessageList, CollapseExpandAndLevelClauses)
     v.view.pressAll();
     EXPECT_EQ(v.engine.take().front(), "modify " + id + " level;==;all;");
     EXPECT_EQ(v.view.level_limited, 0);
+    // A new message limit: the query is made again before the rebuild
+    // counts and fetches.
+    v.run.settings[0]->set_msgview_setting(0);
+    v.run.thread("t2", 0x12);
+    v.engine.take();
+    long long before = v.view.query_id;
+    v.view.limit_messages();
+    std::vector<std::string> limited = v.engine.take();
+    ASSERT_GE(limited.size(), 3u);
+    EXPECT_EQ(limited[0], "destroy " + std::to_string(before));
+    EXPECT_EQ(limited[1], "create thread;==;[12,];;");
+    EXPECT_EQ(v.view.query_id, v.engine.next_query);
+    v.run.settings[0]->set_msgview_setting(1);
     // Nothing while the program runs.
     v.view.live = 0;
     v.message.select_row(0);
     v.view.expand_or_collapse(0);
     v.view.pressNum(2);
     EXPECT_TRUE(v.engine.take().empty());
+}
+
+// New options from the dialog reformat every shown line.
+TEST(MessageList, NewOptionsReformatTheLines)
+{
+    View v(0, 4);
+    v.run.call(v.t1, 0, v.a, v.b, "push", args({{"int", "n", "5"}}));
+    v.run.call(v.t1, 0, v.a, v.b, "pop", args({{"int", "m", "6"}}));
+    v.open();
+    ASSERT_EQ(v.shown(), "push ( int n 5 )|pop ( int m 6 )");
+    msgmode m;
+    m.type = 0;
+    m.value = 0;
+    v.view.apply_options(m);
+    EXPECT_EQ(v.shown(), "push ( n )|pop ( m )");
+    EXPECT_EQ(v.view.msg_options.type, 0);
+    EXPECT_EQ(v.source.texts(), (std::vector<std::string>{"a", "a"}));
+    // A stack view's lines are formatted again where they are.
+    MsgList stack(&v.engine, kStackView);
+    TextRows rows(&stack, kMessagePane);
+    stack.set_panes(nullptr, nullptr, &rows);
+    stack.viewable_lines = 4;
+    for (auto &msg : v.run.messages)
+        stack.add(msg, 0, kStateNeither);
+    ASSERT_EQ(rows.texts(), (std::vector<std::string>{"push ( int n 5 )", "pop ( int m 6 )"}));
+    m = msgmode{};
+    m.name = 0;
+    stack.apply_options(m);
+    EXPECT_EQ(rows.texts(), (std::vector<std::string>{"push ( int 5 )", "pop ( int 6 )"}));
 }
 
 TEST(MessageList, StatesAskedByPosition)
@@ -386,8 +465,13 @@ TEST(MessageList, WriteToFileAgainstGolden)
     v.open();
     ApplicationThread::set_show_thread_specifier(1);
     std::string path = dir.path() + "/view.txt", error;
+    v.engine.take();
     ASSERT_TRUE(v.view.write_to_file(path, false, "Messages of demo", &error)) << error;
     EXPECT_EQ(read_file(path), read_file(GOLDEN_DIR "/three_panes.txt"));
+    // The message never fetched came with the others in one request.
+    std::vector<std::string> asked = v.engine.take();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](auto &r) { return r.rfind("fetch", 0) == 0; }), 1);
+    EXPECT_EQ(asked.front(), "fetch 1 5");
     // Only the message pane: the message texts alone; appending keeps
     // what was there.
     v.view.set_panes(nullptr, nullptr, &v.message);

@@ -98,6 +98,9 @@ TEST_F(MsgOptionsGui, FreshProfileTicksEveryBoxAndOkWritesTheSection)
             Widget x = c->widget();
             EXPECT_TRUE(waitFor([&] { return inkIn(x, 0, 0, x->core.width, x->core.height); })) << c->getText();
         }
+        // The labels start at the boxes' left, beside their indicators.
+        for (VCheckBox *b : {d->name_box, d->level_box})
+            EXPECT_TRUE(inkIn(b->widget(), 16, 0, 24, b->widget()->core.height)) << b->getText();
         click(d->name_box->widget());
         click(d->type_box->widget());
         EXPECT_TRUE(waitFor([&] { return !d->name_box->isChecked() && !d->type_box->isChecked(); }));
@@ -107,7 +110,7 @@ TEST_F(MsgOptionsGui, FreshProfileTicksEveryBoxAndOkWritesTheSection)
         auto indicator = [](VCheckBox *b) {
             Widget w = b->widget();
             std::vector<unsigned long> row;
-            for (int x = 0; x < 24; ++x)
+            for (int x = 0; x < 16; ++x)
                 row.push_back(widgetPixel(w, x, w->core.height / 2));
             return row;
         };

@@ -15,6 +15,7 @@
 #include <model/apdobj.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -116,7 +117,9 @@ public:
     void append(Sp<ApdMessage> msg, int arriving);
     void remove(int line);
     // The message `id` left the query: its entry goes (and its line, when
-    // shown); a message the view does not hold changes nothing.
+    // shown); a message the view does not hold changes nothing. A message
+    // whose entry is not fetched yet is matched by position and confirmed
+    // by the query's count from the engine.
     void deletemsg(long long id);
     // Removes the entry; those after it move up by one (their indexes too).
     void delete_mdisplobjectAt(int index);
@@ -166,10 +169,16 @@ public:
     void redraw_for_threads();
     void recreate();
 
+    // ---- line options ----
+    // New options from the options dialog: kept, handed to the message
+    // pane, and every line formatted again when the pane holds any.
+    void apply_options(const msgmode &mode);
+
     // ---- find ----
     // Picks the pane to search from the panes' selections (first_find:
     // the Find command, which selects line 0 of the message pane when no
-    // pane was ever chosen); false when there is none.
+    // pane was ever chosen); false when there is none (Repeat find then
+    // warns that there is no pane to search).
     bool choose_find_list(bool first_find);
     ObjListRows *find_list() const { return find_listD; }
     void set_find_text(const std::string &text) { find_textD = text; has_find_textD = true; }
@@ -185,6 +194,8 @@ public:
     // The rows as the panes show them, one per message from entry 0: a
     // 16-column sender, "  ---->  ", a 16-column receiver, the message row.
     std::vector<std::string> text_lines();
+    // The same lines handed over one at a time (false from take stops).
+    void each_text_line(const std::function<bool(const std::string &)> &take);
     // The file's first line: the title of the view's kind with the
     // application's name, the object's or cluster's name and the time
     // (`when` as ctime writes it). full_stack: a stack view showing the
@@ -214,6 +225,8 @@ protected:
 
 private:
     void reindex_from(size_t position);
+    // The first unfetched entry where message `id` would lie; -1 if none.
+    int unfetched_place_of(long long id);
     void put_lines(Sp<ApdMessage> msg, int kind, bool at_end, int line_or_trim);
     int bar_posD = 0;
     MsgEngine *engineD;
