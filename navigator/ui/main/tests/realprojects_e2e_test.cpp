@@ -131,11 +131,14 @@ void compare_counts(const std::string &check, const std::map<std::string, int> &
 // menu, then each window's lists read back.
 class Session {
 public:
-    Ruduvoz r{false};
+    Ruduvoz r;
     std::string name;
     corpus::Tree tree;
+    std::string shotSuffix;
 
-    Session(const std::string &treeName, const corpus::Tree &t) : name(treeName), tree(t)
+    // Under mwm when withMwm; its screenshots' names end in "-mwm" then.
+    Session(const std::string &treeName, const corpus::Tree &t, bool withMwm)
+        : r(withMwm), name(treeName), tree(t), shotSuffix(withMwm ? "-mwm" : "")
     {
         // The editor: a stub that notes the arguments it is started with.
         std::string stub = r.bin.write("editor-stub", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/edits\"\n");
@@ -231,7 +234,7 @@ public:
     {
         return r.menu("Display", entry) && r.until([&] { return hasWindow(shell) == open; });
     }
-    std::string shotName(const std::string &what) const { return artifact(name + "-" + what, "e2e-"); }
+    std::string shotName(const std::string &what) const { return artifact(name + "-" + what + shotSuffix, "e2e-"); }
     void shot(const std::string &what) const { r.x->screenshot(shotName(what)); }
 
     // File/New Project..., the directories and include paths added through
@@ -289,7 +292,7 @@ protected:
 
     // The tree's files and ctags' tags of them; `root` is cut off the
     // paths named in differences.
-    void load(const std::string &treeName, const corpus::Tree &t, const std::string &treeRoot)
+    void load(const std::string &treeName, const corpus::Tree &t, const std::string &treeRoot, bool withMwm = false)
     {
         name = treeName;
         tree = t;
@@ -298,7 +301,7 @@ protected:
         ASSERT_GT(files.size(), 5u) << "no sources under " << treeRoot;
         tags = ctags_tags(files, tree.includes);
         ASSERT_GT(tags.size(), 50u) << "universal-ctags gave nothing";
-        session = std::make_unique<Session>(name, tree);
+        session = std::make_unique<Session>(name, tree, withMwm);
         ASSERT_NO_FATAL_FAILURE(session->createProject());
     }
     std::string relative(const std::string &path) const
@@ -653,6 +656,21 @@ TEST_F(RealProject, Googletest)
     corpus::Tree t = corpus::googletest_tree();
     ASSERT_FALSE(t.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
     ASSERT_NO_FATAL_FAILURE(load("googletest", t, corpus::kGoogletest + "/googletest"));
+    ASSERT_NO_FATAL_FAILURE(classList());
+    ASSERT_NO_FATAL_FAILURE(enumerations());
+    ASSERT_NO_FATAL_FAILURE(functions());
+    ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
+    ASSERT_NO_FATAL_FAILURE(findInFiles({"FilePath", "GTEST_API_", "namespace testing"}));
+    checkReviewed();
+}
+
+// The same session on googletest under mwm: windows placed, framed,
+// stacked and given the keyboard focus by a window manager.
+TEST_F(RealProject, GoogletestUnderMwm)
+{
+    corpus::Tree t = corpus::googletest_tree();
+    ASSERT_FALSE(t.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
+    ASSERT_NO_FATAL_FAILURE(load("googletest", t, corpus::kGoogletest + "/googletest", true));
     ASSERT_NO_FATAL_FAILURE(classList());
     ASSERT_NO_FATAL_FAILURE(enumerations());
     ASSERT_NO_FATAL_FAILURE(functions());
