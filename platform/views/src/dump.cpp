@@ -38,7 +38,7 @@ char *textOf(void *xmstring, bool lineEnds)
 // Lists of up to this many lines are dumped whole.
 const int kShortList = 32;
 
-static void dumpOne(Widget w, int depth, std::string &out)
+static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
 {
     out.append(depth * 2, ' ');
     out += XtName(w);
@@ -81,7 +81,7 @@ static void dumpOne(Widget w, int depth, std::string &out)
         };
         if (n > 0 && items)
             out += " last=\"" + line(n - 1) + "\"";
-        if (n > 0 && n <= kShortList && items)
+        if (n > 0 && (n <= kShortList || wholeLists) && items)
             for (int i = 0; i < n; i++)
                 out += " line=\"" + line(i) + "\"";
     }
@@ -91,27 +91,27 @@ static void dumpOne(Widget w, int depth, std::string &out)
     if (XtIsComposite(w)) {
         CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
         for (Cardinal i = 0; i < c->composite.num_children; i++)
-            dumpOne(c->composite.children[i], depth + 1, out);
+            dumpOne(c->composite.children[i], depth + 1, wholeLists, out);
     }
     for (Cardinal i = 0; XtIsWidget(w) && i < w->core.num_popups; i++)
-        dumpOne(w->core.popup_list[i], depth + 1, out);
+        dumpOne(w->core.popup_list[i], depth + 1, wholeLists, out);
 }
 
-std::string dumpWidgets(Widget root)
+std::string dumpWidgets(Widget root, bool wholeLists)
 {
     std::string out;
     if (root)
-        dumpOne(root, 0, out);
+        dumpOne(root, 0, wholeLists, out);
     return out;
 }
 
-std::string dumpAll()
+std::string dumpAll(bool wholeLists)
 {
-    std::string out = dumpWidgets(notifier.topLevel());
+    std::string out = dumpWidgets(notifier.topLevel(), wholeLists);
     if (VAppView *m = notifier.mainView())
-        out += dumpWidgets(m->outer());
+        out += dumpWidgets(m->outer(), wholeLists);
     for (int i = 0; i < notifier.views().count(); i++)
-        out += dumpWidgets(static_cast<VAppView *>(notifier.views().idAt(i))->outer());
+        out += dumpWidgets(static_cast<VAppView *>(notifier.views().idAt(i))->outer(), wholeLists);
     return out;
 }
 

@@ -187,4 +187,35 @@ bool kept(const Lines &compiled, const std::string &tag_line)
     return in != compiled.end() && in->second.count(atoi(json_field(tag_line, "line").c_str()));
 }
 
+bool ReviewedLine::explained(const std::vector<std::string> &kinds) const
+{
+    for (const std::string &k : kinds)
+        if (why.rfind(k, 0) == 0 && why.find_first_not_of(' ', k.size()) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<ReviewedLine> reviewed_lines(const std::string &text)
+{
+    std::vector<ReviewedLine> out;
+    std::stringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (line.empty() || line[0] == '#')
+            continue;
+        ReviewedLine r;
+        r.number = n;
+        r.text = line;
+        size_t a = line.find(" | "), b = a == std::string::npos ? a : line.find(" | ", a + 3);
+        r.key = line.substr(0, a);
+        if (b != std::string::npos) {
+            r.what = line.substr(a + 3, b - a - 3);
+            r.why = line.substr(b + 3);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 }  // namespace corpus

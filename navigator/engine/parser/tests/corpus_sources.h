@@ -48,4 +48,18 @@ Lines compiled_lines(const std::vector<std::string> &files, const std::vector<st
 // True when a tag line of ctags' JSON output lies on a kept line.
 bool kept(const Lines &compiled, const std::string &tag_line);
 
+// One line of a reviewed-differences file: "<key> | <what> | <why>" (what
+// and why empty when the line lacks them), and its number in the file.
+struct ReviewedLine {
+    int number = 0;
+    std::string text, key, what, why;
+    // Whether why starts with one of the kinds ("fault: ", ...) and says
+    // something after it.
+    bool explained(const std::vector<std::string> &kinds) const;
+};
+
+// The lines of a reviewed-differences file that are neither blank nor
+// comments ("#").
+std::vector<ReviewedLine> reviewed_lines(const std::string &text);
+
 }  // namespace corpus

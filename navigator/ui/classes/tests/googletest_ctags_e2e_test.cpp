@@ -74,30 +74,17 @@ struct Listed {
 std::map<std::string, Listed> reviewed(const std::string &text, std::string &errors)
 {
     std::map<std::string, Listed> out;
-    std::stringstream in(text);
-    int n = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++n;
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t a = line.find(" | "), b = a == std::string::npos ? a : line.find(" | ", a + 3);
-        std::string cls = line.substr(0, a);
-        Listed l;
-        if (b != std::string::npos) {
-            l.side = line.substr(a + 3, b - a - 3);
-            l.explanation = line.substr(b + 3);
-        }
-        bool explained = (l.explanation.rfind("fault: ", 0) == 0 || l.explanation.rfind("language: ", 0) == 0) &&
-                         l.explanation.find_first_not_of(' ', l.explanation.find(": ") + 2) != std::string::npos;
+    for (const corpus::ReviewedLine &r : corpus::reviewed_lines(text)) {
+        Listed l{r.what, r.why};
         int on_ctags = -1, on_view = -1;
         char end = 0;
         bool counted = sscanf(l.side.c_str(), "ctags %d, class view %d%c", &on_ctags, &on_view, &end) == 2 &&
                        on_ctags >= 0 && on_view >= 0 && on_ctags != on_view && l.side == side_of(on_ctags, on_view);
-        if (cls.empty() || !counted || !explained)
-            errors += "line " + std::to_string(n) + ": not \"<class> | ctags <n>, class view <m> | fault:|language: ...\": " +
-                      line + "\n";
-        else if (!out.emplace(cls, l).second)
-            errors += "line " + std::to_string(n) + ": " + cls + " listed twice\n";
+        if (r.key.empty() || !counted || !r.explained({"fault: ", "language: "}))
+            errors += "line " + std::to_string(r.number) +
+                      ": not \"<class> | ctags <n>, class view <m> | fault:|language: ...\": " + r.text + "\n";
+        else if (!out.emplace(r.key, l).second)
+            errors += "line " + std::to_string(r.number) + ": " + r.key + " listed twice\n";
     }
     return out;
 }

@@ -259,11 +259,12 @@ int yes_no_standard(void *data, va_list args)
 
 // A widget dump on request, for looking into a running program (its tests
 // use it): every line written into the pipe RUDUVOZ_WIDGET_DUMP names gets
-// the dump of every window into that path with ".out" added. With
+// the dump of every window into that path with ".out" added (the line
+// "lists" asks for every line of every list, not only of short ones). With
 // RUDUVOZ_WIDGET_DUMP_FOLLOW set, a dump is kept current as well, in that
 // path with ".live" added: written again whenever it changed, so that a
 // watcher of the file learns of every change of the windows.
-std::string dump_pipe, dump_written;
+std::string dump_pipe, dump_written, dump_asked;
 const unsigned long kFollowInterval = 50;   // ms between comparisons
 
 // Each dump is renamed into place whole.
@@ -282,9 +283,14 @@ void dump_request(XtPointer, int *fd, XtInputId *)
 {
     char buf[256];
     ssize_t n = read(*fd, buf, sizeof buf);
-    for (ssize_t i = 0; i < n; ++i)
-        if (buf[i] == '\n')
-            write_dump(views::dumpAll(), ".out");
+    for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] == '\n') {
+            write_dump(views::dumpAll(dump_asked == "lists"), ".out");
+            dump_asked.clear();
+        } else if (dump_asked.size() < 16) {
+            dump_asked += buf[i];
+        }
+    }
 }
 
 void follow_dump(XtPointer, XtIntervalId *)

@@ -1,4 +1,5 @@
 #include "navsource/fileinfo.h"
+#include "navsource/findinfile.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
@@ -106,6 +107,9 @@ FileInfo::~FileInfo()
     if (!list)
         return;   // the registry's empty instance
     savesize();
+    // The hit windows close with the list (each deletes itself later).
+    for (FindInFileInfo *w : std::vector<FindInFileInfo *>(fifinfos))
+        w->exit(nullptr);
     for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
         (*it)->opening.owner = nullptr;   // it must not come back to a window going away
         delete *it;
@@ -200,10 +204,16 @@ long FileInfo::grep_changed(VObject &typed)
     }
     if (show_hits) {
         show_hits(this, pattern.c_str(), hits);
-    } else {
-        delete hits;
-        list_not_yet("Find in files");
+        return 1;
     }
+    set_motif_resource(15);
+    auto *w = new FindInFileInfo(pattern.c_str(), hits, static_cast<DisplayMgr *>(display_manager),
+                                 [this](FindInFileInfo *closed) {
+                                     fifinfos.erase(std::remove(fifinfos.begin(), fifinfos.end(), closed),
+                                                    fifinfos.end());
+                                 });
+    fifinfos.push_back(w);
+    w->show();
     return 1;
 }
 

@@ -18,6 +18,7 @@ class ApdFiles;
 class ApdFile;
 class ApdModule;
 class DisplayMgr;
+class FindInFileInfo;
 class DisplayView;
 class FileInfo;
 
@@ -78,8 +79,12 @@ public:
     // The display manager's entry for the project's list.
     DisplayView *entry = nullptr;
     // Where the hits of a find in files go (the window that lists them
-    // takes them over); without one the search is told as not available.
+    // takes them over); without one they open a find-in-files window of
+    // their own.
     static std::function<void(FileInfo *, const char *pattern, ApdFIFPosns *hits)> show_hits;
+    // The find-in-files windows of this list's searches still open (each
+    // deletes itself when closed; those left close with the list).
+    std::vector<FindInFileInfo *> fifinfos;
 
 private:
     void initialise(ApdFiles *files, int w, int h);
