@@ -1,4 +1,5 @@
 #include "navsource/fileinfo.h"
+#include "navsource/findinfile.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
@@ -24,7 +25,18 @@
 extern VClass InfoCls;
 V_DEFINE_CLASS(FileInfo, Info)
 
-std::function<void(FileInfo *, const char *, ApdFIFPosns *)> FileInfo::show_hits;
+// The hits in a window of their own, which this file list keeps until the
+// window manager closes it.
+std::function<void(FileInfo *, const char *, ApdFIFPosns *)> FileInfo::show_hits =
+    [](FileInfo *opener, const char *pattern, ApdFIFPosns *hits) {
+        auto *w = new FindInFileInfo(pattern, hits, static_cast<DisplayMgr *>(opener->display_manager),
+                                     [opener](FindInFileInfo *gone) {
+                                         auto &kept = opener->fifinfos;
+                                         kept.erase(std::remove(kept.begin(), kept.end(), gone), kept.end());
+                                     });
+        opener->fifinfos.push_back(w);
+        w->show();
+    };
 
 namespace {
 
@@ -110,6 +122,8 @@ FileInfo::~FileInfo()
         (*it)->opening.owner = nullptr;   // it must not come back to a window going away
         delete *it;
     }
+    for (auto it = fifinfos.rbegin(); it != fifinfos.rend(); ++it)
+        delete *it;
     delete files;
 }
 

@@ -20,6 +20,7 @@ class ApdModule;
 class DisplayMgr;
 class DisplayView;
 class FileInfo;
+class FindInFileInfo;
 
 // The window that opened a module's file list and is told when it closes.
 class FileInfoOwner {
@@ -74,11 +75,14 @@ public:
     FileInfoOwner *modinfo = nullptr;
     ApdFiles *files = nullptr;
     std::vector<MethodInfo *> methinfos;
+    // The find-in-files windows of its searches (closed with it).
+    std::vector<FindInFileInfo *> fifinfos;
     std::string module_name;
     // The display manager's entry for the project's list.
     DisplayView *entry = nullptr;
     // Where the hits of a find in files go (the window that lists them
-    // takes them over); without one the search is told as not available.
+    // takes them over): by default a find-in-files window that this file
+    // list keeps; without one the search is told as not available.
     static std::function<void(FileInfo *, const char *pattern, ApdFIFPosns *hits)> show_hits;
 
 private:
