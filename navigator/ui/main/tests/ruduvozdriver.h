@@ -1,0 +1,614 @@
+// Driving the navigator program ruduvoz from outside, as a user does: a
+// real process under Xvfb (and under mwm), with a private HOME, clicked and
+// typed at through xdotool. State is read from its widget dump (a line
+// written into the pipe RUDUVOZ_WIDGET_DUMP names), from X properties and
+// from the files it writes. Every wait is bounded and sleeps until something
+// happens: on the test's own X connection for the program's top windows, on
+// inotify for the widget dump (which the program keeps current) and for the
+// files it and the engine write.
+#pragma once
+
+#include <celvane/mwm.h>
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "widgetdump.h"
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace ruduvoztest {
+
+using namespace celvane::test;
+using std::chrono::milliseconds;
+
+inline std::string artifact(const std::string &name)
+{
+    std::string dir = buildBase() + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    return dir + "/ruduvoz-" + name + ".png";
+}
+
+inline std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
+
+// The test's own connection to the display, asleep until X reports
+// something of the top windows: made, mapped, moved, reparented by the
+// window manager, or a property (a title) changed.
+class XWatch {
+public:
+    explicit XWatch(const std::string &display) : d_(XOpenDisplay(display.c_str()))
+    {
+        if (!d_)
+            throw std::runtime_error("cannot open display " + display);
+        // A window may go between its report and our interest in it.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask | PropertyChangeMask);
+        XFlush(d_);
+    }
+    ~XWatch() { XCloseDisplay(d_); }
+    XWatch(const XWatch &) = delete;
+    XWatch &operator=(const XWatch &) = delete;
+
+    // Until `done` holds, checked at the start and after every batch of
+    // events; false when `ms` pass first.
+    bool waitFor(const std::function<bool()> &done, int ms = 20000)
+    {
+        auto until = std::chrono::steady_clock::now() + milliseconds(ms);
+        while (!done()) {
+            auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            if (!XPending(d_)) {
+                pollfd p{ConnectionNumber(d_), POLLIN, 0};
+                poll(&p, 1, int(left));
+            }
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                Window w = e.type == CreateNotify    ? e.xcreatewindow.window
+                           : e.type == ReparentNotify ? e.xreparent.window
+                           : e.type == MapNotify      ? e.xmap.window
+                                                      : 0;
+                // The windows below the root too: a window manager's frame
+                // holds the program's shell, whose title changes later.
+                if (w)
+                    XSelectInput(d_, w, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
+            }
+        }
+        return true;
+    }
+
+    // The runs of rows of the screen area x, y, w, h that hold dark
+    // (text) pixels, as [first, last] rows from y: one run per line of text.
+    std::vector<std::pair<int, int>> darkRows(int x, int y, int w, int h)
+    {
+        std::vector<std::pair<int, int>> runs;
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return runs;
+        for (int row = 0; row < h; ++row) {
+            bool dark = false;
+            for (int col = 0; col < w && !dark; ++col) {
+                unsigned long p = XGetPixel(image, col, row);
+                dark = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+            }
+            if (dark && (runs.empty() || runs.back().second != row - 1))
+                runs.push_back({row, row});
+            else if (dark)
+                runs.back().second = row;
+        }
+        XDestroyImage(image);
+        return runs;
+    }
+
+    // Whether a shown window of the size w x h lies at x, y of the screen
+    // (a top window, or one inside a window manager's frame).
+    bool placed(int x, int y, int w, int h)
+    {
+        std::function<bool(Window, int)> at = [&](Window parent, int depth) {
+            Window root, up, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d_, parent, &root, &up, &children, &n))
+                return false;
+            bool found = false;
+            for (unsigned i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(d_, children[i], &a) || a.map_state != IsViewable)
+                    continue;
+                int rx = 0, ry = 0;
+                Window child;
+                XTranslateCoordinates(d_, children[i], root, 0, 0, &rx, &ry, &child);
+                found = (rx == x && ry == y && a.width == w && a.height == h) ||
+                        (depth < 3 && at(children[i], depth + 1));
+            }
+            if (children)
+                XFree(children);
+            return found;
+        };
+        return at(DefaultRootWindow(d_), 0);
+    }
+    // Whether the window (or the window manager's frame around it) is
+    // the topmost of the screen's windows that are mapped.
+    bool onTop(Window w)
+    {
+        Window root = DefaultRootWindow(d_), parent = 0, *children = nullptr, unused;
+        unsigned n = 0;
+        // Up to the child of the root that holds it.
+        for (Window at = w;; at = parent) {
+            if (!XQueryTree(d_, at, &unused, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root) {
+                w = at;
+                break;
+            }
+        }
+        if (!XQueryTree(d_, root, &unused, &parent, &children, &n))
+            return false;
+        Window top = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d_, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+                top = children[i];
+        }
+        if (children)
+            XFree(children);
+        return top == w;
+    }
+    // How many pixels of the screen area x, y, w, h are of the colour
+    // 0xRRGGBB.
+    int countPixels(int x, int y, int w, int h, unsigned long rgb)
+    {
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int n = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                n += (XGetPixel(image, col, row) & 0xffffff) == rgb;
+        XDestroyImage(image);
+        return n;
+    }
+
+private:
+    Display *d_;
+};
+
+class Ruduvoz {
+public:
+    TempDir home, work, bin;
+    std::unique_ptr<Xvfb> x;
+    std::unique_ptr<Mwm> wm;
+    std::unique_ptr<XWatch> xwatch;
+    std::unique_ptr<Process> p;
+    std::string fifo;
+    std::map<std::string, std::string> env;   // more for the program
+
+    explicit Ruduvoz(bool withMwm)
+    {
+        x = std::make_unique<Xvfb>(1280, 1024);
+        xwatch = std::make_unique<XWatch>(x->display());
+        if (withMwm)
+            wm = std::make_unique<Mwm>(x->display());
+        fifo = home.file("dump");
+        mkfifo(fifo.c_str(), 0600);
+        // The stand-in engine, where the program looks for the engine.
+        symlink((buildBase() + "/host/tests/fake_kstrnexe").c_str(), bin.file("kstrnexe").c_str());
+    }
+    std::string engineLog() const { return readFile(home.file("engine.log")); }
+    // Until the engine's log holds `text` (the engine writes it line by line).
+    bool engineSaw(const std::string &text, int ms = 20000) const
+    {
+        return waitForFile(home.file("engine.log"), [&] { return engineLog().find(text) != std::string::npos; },
+                           milliseconds(ms));
+    }
+    // Until `done` holds, checked whenever the program's windows changed
+    // (the program writes its dump again then).
+    bool until(const std::function<bool()> &done, int ms = 20000)
+    {
+        // The dumps it reads are the ones the program wrote of itself.
+        following = true;
+        bool ok = waitForFile(fifo + ".live", done, milliseconds(ms));
+        bool late = !ok && done();
+        following = false;
+        if (!ok) {
+            struct stat st;
+            long age = stat((fifo + ".live").c_str(), &st) == 0 ? long(time(nullptr) - st.st_mtime) : -1;
+            // Tells a program that stopped writing from a state that never came.
+            fprintf(stderr, "waited in vain: the live dump was written %ld s ago, and it %s what was awaited\n", age,
+                    late ? "now shows" : "does not show");
+        }
+        return ok;
+    }
+    bool following = false;
+    Widget foundShell;   // the shell of the widget `find` found last
+    std::string profile() const { return readFile(home.file(".ruduvozrc")); }
+
+    Process::Options opts(const std::string &cwd = "") const
+    {
+        Process::Options o;
+        o.env["HOME"] = home.path();
+        o.env["DISPLAY"] = x->display();
+        o.env["RUDUVOZ_WIDGET_DUMP"] = fifo;
+        o.env["RUDUVOZ_WIDGET_DUMP_FOLLOW"] = "1";
+        o.env["FAKE_ENGINE_LOG"] = home.file("engine.log");
+        const char *path = getenv("PATH");
+        o.env["PATH"] = bin.path() + ":" + (path ? path : "/usr/bin:/bin");
+        o.env["LC_ALL"] = "C";
+        o.unsetEnv = {"ZORVAN_BASE", "QRK_LOGGING"};
+        o.cwd = cwd.empty() ? work.path() : cwd;
+        for (auto &[k, v] : env)
+            o.env[k] = v;
+        return o;
+    }
+    void start(std::vector<std::string> args, const std::string &cwd = "")
+    {
+        std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // The dump of a program before is no news of this one.
+        unlink((fifo + ".live").c_str());
+        p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));
+        p->start();
+    }
+    std::string xdo(const std::string &args) const
+    {
+        return shell("DISPLAY=" + x->display() + " xdotool " + args);
+    }
+    // The visible top window of a title (0 when none).
+    unsigned long window(const std::string &title) const
+    {
+        std::string out = xdo("search --onlyvisible --name '^" + title + "$'");
+        // Under a window manager a window going away meanwhile makes
+        // xdotool write a complaint among the ids: the first id counts.
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                return std::stoul(line);
+        return 0;
+    }
+    bool waitWindow(const std::string &title, int ms = 20000)
+    {
+        return xwatch->waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
+    }
+    // The windows now: a dump asked for and waited for. Inside `until`, the
+    // one the program last wrote of itself (it writes it again on every
+    // change).
+    std::string dump()
+    {
+        if (following)
+            return readFile(fifo + ".live");
+        std::string out = fifo + ".out";
+        unlink(out.c_str());
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return "";
+        EXPECT_EQ(write(fd, "\n", 1), 1);
+        close(fd);
+        struct stat st;
+        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(10000)))
+            return "";
+        return readFile(out);
+    }
+    // The tool bar's buttons carry no names of their own: they stand in
+    // the order of the navigator's tool bar.
+    static int toolbarIndex(const std::string &name)
+    {
+        static const char *order[] = {"NewProjectBtn", "OpenProjectBtn", "CloseProjectBtn", "EditProjectBtn",
+                                      "MakeBtn",       "EditBtn",        "PrefsBtn",        "ClassListBtn",
+                                      "ClassViewBtn",  "FuncBtn",        "FuncTreeBtn",     "ModuleListBtn",
+                                      "FilesBtn"};
+        for (int i = 0; i < int(std::size(order)); ++i)
+            if (name == order[i])
+                return i;
+        return -1;
+    }
+    // The first shown widget of the name or label (under a widget of the
+    // name `within`);
+    // tool-bar buttons by their button names.
+    bool find(const std::string &name, Widget &found, const std::string &within = "")
+    {
+        auto ws = parse(dump());
+        int button = toolbarIndex(name);
+        if (button >= 0) {
+            // The first row of buttons of the main window.
+            size_t bar = 0;
+            while (bar < ws.size() && ws[bar].cls != "XmBulletinBoard")
+                ++bar;
+            int seen = -1;
+            for (size_t i = bar + 1; i < ws.size() && ws[i].depth > ws[bar].depth; ++i)
+                if (ws[i].depth == ws[bar].depth + 1 && ++seen == button) {
+                    ws[i].name = name;
+                    ws.resize(i + 1);
+                    break;
+                }
+        }
+        // By label first (what the user reads: message boxes share their
+        // button names), then by name.
+        for (bool byLabel : {true, false}) {
+            bool inside = within.empty();
+            int insideDepth = -1;
+            for (size_t i = 0; i < ws.size(); ++i) {
+                // The outermost widget of the name (inner ones may share it).
+                if (!within.empty() && insideDepth < 0 && ws[i].name == within && ws[i].managed) {
+                    inside = true;
+                    insideDepth = ws[i].depth;
+                    continue;
+                }
+                if (inside && insideDepth >= 0 && ws[i].depth <= insideDepth) {
+                    inside = false;
+                    insideDepth = -1;
+                }
+                if (!inside || (byLabel ? ws[i].label : ws[i].name) != name || !ws[i].managed)
+                    continue;
+                // Up to the shell: the place of each parent adds.
+                found = ws[i];
+                int depth = ws[i].depth;
+                for (size_t j = i; j-- > 0 && depth > 0;) {
+                    if (ws[j].depth < depth) {
+                        found.x += ws[j].x, found.y += ws[j].y;
+                        depth = ws[j].depth;
+                        if (ws[j].cls.find("Shell") != std::string::npos) {
+                            foundShell = ws[j];
+                            break;
+                        }
+                    }
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    // A click in the middle of a widget, as the user gives it.
+    // Under a window manager a window shows before the program learns
+    // where the manager put it: the place in the dump counts once the
+    // server has the shell there.
+    bool click(const std::string &name, const std::string &within = "")
+    {
+        Widget w;
+        if (!find(name, w, within))
+            return false;
+        xwatch->waitFor(
+            [&] {
+                return find(name, w, within) &&
+                       xwatch->placed(foundShell.x, foundShell.y, foundShell.w, foundShell.h);
+            },
+            10000);
+        xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
+        return true;
+    }
+    // The selection field of an open file dialog (its box by name)
+    // replaced by a text.
+    bool typeSelection(const std::string &text, const std::string &box = "FileSelection")
+    {
+        Widget field;
+        if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0; }))
+            return false;
+        xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
+            " click --repeat 3 1");
+        xdo("type '" + text + "'");
+        return true;
+    }
+    // A menu of the window whose shell is named `within` (default: the
+    // first window showing the title), its item looked for in that window.
+    bool menu(const std::string &title, const std::string &item, const std::string &within = "")
+    {
+        if (!click(title, within))
+            return false;
+        return until(
+                   [&] {
+                       Widget w;
+                       return find(item, w, within) && w.w > 0;
+                   },
+                   5000) &&
+               click(item, within);
+    }
+    // Whether a shown widget carries the label.
+    bool shows(const std::string &label)
+    {
+        for (auto &w : parse(dump()))
+            if (w.label == label && w.managed)
+                return true;
+        return false;
+    }
+    // The text of the message box shown (empty when none).
+    std::string message()
+    {
+        Widget w;
+        if (!find("Message", w) || !w.managed)
+            return "";
+        size_t a = w.line.find('"');
+        return a == std::string::npos ? "" : w.line.substr(a + 1, w.line.rfind('"') - a - 1);
+    }
+    // File/Exit until the settings question shows, then the answer. A
+    // window manager still placing a moved window can make a click miss
+    // the menu; Escape closes whatever did open, and the user tries again.
+    bool exitAnswering(const std::string &button, const std::string &shotName = "")
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (menu("File", "Exit") &&
+                until([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
+                if (!shotName.empty())
+                    shot(shotName);
+                return answer(button);
+            }
+            xdo("key Escape");
+        }
+        return false;
+    }
+    // Answers a message box by its button (waits for the box first).
+    bool answer(const std::string &button, int ms = 20000)
+    {
+        bool shown = until(
+            [&] {
+                Widget w;
+                return find(button, w) && w.managed && w.sensitive;
+            },
+            ms);
+        return shown && click(button);
+    }
+    std::string prop(unsigned long win, const std::string &name) const
+    {
+        return shell("DISPLAY=" + x->display() + " xprop -id " + std::to_string(win) + " " + name);
+    }
+    // The Project Information window's shell in a dump, and its bar
+    // `which` (0: directories, 1: include paths); ws.size() when missing.
+    static size_t projectBar(const std::vector<Widget> &ws, int which, size_t *shell)
+    {
+        size_t bar = 0;
+        auto isShell = [](const Widget &w) { return w.name == "ProjectView" && w.cls == "TopLevelShell"; };
+        for (*shell = 0; *shell < ws.size() && !isShell(ws[*shell]);)
+            ++*shell;
+        for (int seen = -1; (bar = bar ? bar + 1 : *shell) < ws.size();)
+            if (ws[bar].cls == "XmBulletinBoard" && ++seen == which)
+                break;
+        return bar;
+    }
+    // The first button of a bar of the Project Information window, clicked
+    // (the buttons carry the window's name).
+    bool clickFirstOfProjectBar(int which)
+    {
+        auto ws = parse(dump());
+        size_t shell, bar = projectBar(ws, which, &shell);
+        if (bar + 1 >= ws.size())
+            return false;
+        Widget b = ws[bar + 1];
+        for (size_t j = bar + 1, depth = b.depth; j-- > shell;)
+            if (size_t(ws[j].depth) < depth)
+                b.x += ws[j].x, b.y += ws[j].y, depth = ws[j].depth;
+        xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
+        return true;
+    }
+    // A list of the Project Information window as the dump shows it: the
+    // first list after its bar `which`.
+    std::string projectList(int which)
+    {
+        auto ws = parse(dump());
+        size_t shell, at = projectBar(ws, which, &shell);
+        while (at < ws.size() && ws[at].cls != "XmList")
+            ++at;
+        return at < ws.size() ? ws[at].line : std::string();
+    }
+    // Paths added to a list of the Project Information window (0:
+    // directories, 1: include paths) through its bar's file dialog: each
+    // typed into the selection and added with the dialog's add button,
+    // which leaves the dialog up; the dialog closed with Cancel after the
+    // last. What went wrong, or "".
+    std::string addThroughProjectBar(int which, const std::vector<std::string> &paths)
+    {
+        const std::string title = which ? "Select include to add" : "Select directory to add";
+        const std::string add = which ? "Add Include Directory" : "Add directory";
+        std::string list = projectList(which);
+        size_t count = list.find(" items=");
+        int before = count == std::string::npos ? 0 : atoi(list.c_str() + count + 7);
+        if (!clickFirstOfProjectBar(which))
+            return "no bar " + std::to_string(which);
+        if (!waitWindow(title))
+            return "no window " + title;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (!until([&] {
+                    Widget b;
+                    return find(add, b, "Sash") && b.sensitive && b.w > 0;
+                }))
+                return "no button " + add;
+            if (!typeSelection(paths[i], "Sash"))
+                return "no selection field";
+            if (!click(add, "Sash"))
+                return "no click on " + add;
+            std::string expected = "items=" + std::to_string(before + int(i) + 1) + " last=\"" + paths[i] + "\"";
+            if (!until([&] { return projectList(which).find(expected) != std::string::npos; }))
+                return "not listed: " + expected;
+        }
+        if (!click("Cancel", "Sash"))
+            return "no Cancel";
+        if (!until([&] { return window(title) == 0; }))
+            return "still up: " + title;
+        return "";
+    }
+    // The `index`-th shown widget of a class (0 the first) in the window
+    // whose shell is named `shell`, placed on the screen.
+    bool inWindow(const std::string &shell, const std::string &cls, int index, Widget &found)
+    {
+        auto ws = parse(dump());
+        for (size_t s = 0; s < ws.size(); ++s) {
+            if (ws[s].name != shell || ws[s].cls != "TopLevelShell")
+                continue;
+            int seen = -1;
+            for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
+                if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
+                    continue;
+                found = ws[i];
+                for (size_t j = i, depth = ws[i].depth; j-- > s;)
+                    if (size_t(ws[j].depth) < depth)
+                        found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The shell of a window by its name, placed on the screen.
+    bool shellOf(const std::string &shell, Widget &found)
+    {
+        for (auto &w : parse(dump()))
+            if (w.name == shell && w.cls == "TopLevelShell" && w.w > 1) {
+                found = w;
+                return true;
+            }
+        return false;
+    }
+    // The dump line of a window's first list ("" when none).
+    std::string listIn(const std::string &shell)
+    {
+        Widget l;
+        return inWindow(shell, "XmList", 0, l) ? l.line : "";
+    }
+    // The window of a title brought to the front, as a click on its frame
+    // does; false when it stays behind.
+    bool raise(const std::string &title)
+    {
+        unsigned long id = window(title);
+        if (!id)
+            return false;
+        xdo("windowraise " + std::to_string(id));
+        return xwatch->waitFor([&] { return xwatch->onTop(id); }, 10000);
+    }
+    // A text typed into a window's `index`-th text field (its old text
+    // replaced) and entered with Return.
+    bool enterText(const std::string &shell, int index, const std::string &text)
+    {
+        Widget f;
+        if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
+            return false;
+        xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
+            " click --repeat 3 1");
+        xdo("type '" + text + "'");
+        xdo("key Return");
+        return true;
+    }
+    // A click on the first line of a window's first list.
+    bool clickFirstLine(const std::string &shell, int button = 1)
+    {
+        Widget l;
+        if (!inWindow(shell, "XmList", 0, l))
+            return false;
+        xdo("mousemove " + std::to_string(l.x + 30) + " " + std::to_string(l.y + 8) + " click " +
+            std::to_string(button));
+        return true;
+    }
+    void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+};
+
+}  // namespace ruduvoztest
