@@ -26,6 +26,7 @@
 #include <cstdarg>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ApdSources;
 class CondBpDialog;
 class LToolBar;
 class StatusBar;
+class VColor;
 class VizoPopupMenu;
 
 // A line stop point as the view last knew it: a copy of the engine's
@@ -199,6 +201,13 @@ public:
     DisplayView *entry = nullptr;
     std::string thread_name = " ";
     viewfile::ScrollKeeper scroll;
+    // The thread the last source-line notice named (0: none).
+    long long thread_id = 0;
+    // The thread colour every line was last given ("" none), as "r,g,b".
+    std::string last_colour;
+    // The colour of that thread as the thread settings give it, for the
+    // active view (null otherwise or when the thread is not known).
+    std::unique_ptr<VColor> colour() const;
 
     // The application database the view asks: the one it was made with,
     // else the program's.
@@ -210,6 +219,9 @@ private:
     void go(int kind);
     void do_attachments();
     void put_status(const std::string &text);
+    // Every line in the thread's colour, unless they have it already and
+    // the file was not read again.
+    void colour_lines(bool reread);
     void fetch_line_stops();
     // Writes one marker character of list index `index`.
     void mark(int index, int column, char marker);
@@ -227,6 +239,7 @@ private:
     bool file_shown_ = false;
     std::string status_;
     std::map<int, LineStop> line_stops_;
+    std::unique_ptr<VColor> line_colour_;   // the lines' colour, for markers written later
     class ApplicationDatabaseIf *registered_ = nullptr;
 };
 
