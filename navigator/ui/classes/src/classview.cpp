@@ -211,8 +211,14 @@ AppClassView::~AppClassView()
     // The database may have gone first (it takes its registry with it).
     if (registered_ && registered_ == ApplBase)
         ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassViewUpdateClasses, this);
-    for (AppClassView *v : limited_views)
+    for (AppClassView *v : limited_views) {
+        v->main_view = nullptr;   // it must not come back to a view going away
         delete v;
+    }
+    if (main_view) {
+        auto &kept = main_view->limited_views;
+        kept.erase(std::remove(kept.begin(), kept.end(), this), kept.end());
+    }
     while (!class_windows.empty()) {
         VWindow *w = class_windows.back();
         class_windows.pop_back();
@@ -480,6 +486,8 @@ void AppClassView::showclass(const char *name)
 void AppClassView::show_active_class(const char *name)
 {
     canvas->select_active_class(canvas->lattice() && name ? canvas->lattice()->find(name) : nullptr);
+    for (AppClassView *v : limited_views)
+        v->show_active_class(name);
 }
 
 std::string AppClassView::class_of_call(const std::string &qualified)
@@ -526,11 +534,16 @@ long AppClassView::exit(VObject *)
 
 AppClassView *AppClassView::limited_view(const std::string &name)
 {
+    if (main_view)
+        return main_view->limited_view(name);
     if (!limited_views.empty())
         limited_views.back()->savesize();   // the new one opens where the last one is
     auto *v = new AppClassView(nullptr, nullptr, all_classes, name);
+    v->main_view = this;
     limited_views.push_back(v);
     v->show();
+    if (canvas->active_node && canvas->active_node->label)
+        v->show_active_class(canvas->active_node->label->c_str());
     return v;
 }
 

@@ -55,4 +55,12 @@ protected:
     API *api_ = nullptr;
 };
 
+// The shell that holds a widget.
+inline Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
 }  // namespace classgui

@@ -753,6 +753,37 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     EXPECT_EQ(c->active_node, nullptr);
 }
 
+// Limited Class Views belong to the Class View they came from: one asked
+// of a limited view opens from the Class View and joins its list; the
+// active class is marked in those open and in a new one; one that the
+// window manager closes leaves the list, and the Class View closes after
+// it without touching it again.
+TEST_F(ClassViewGui, LimitedViewsBelongToTheClassViewTheyCameFrom)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *box = v->limited_view("Box");
+    AppClassView *hinge = box->limited_view("Hinge");
+    EXPECT_EQ(v->limited_views, (std::vector<AppClassView *>{box, hinge}));
+    EXPECT_TRUE(box->limited_views.empty());
+    EXPECT_EQ(hinge->main_view, v);
+    ASSERT_TRUE(waitFor([&] { return viewable(hinge->canvas->widget()); }));
+
+    v->show_active_class("Box");
+    settle();
+    // (the limited views open on top of each other: the last one is seen)
+    EXPECT_EQ(box->canvas->active_node, box->canvas->lattice()->find("Box"));
+    EXPECT_EQ(hinge->canvas->active_node, hinge->canvas->lattice()->find("Box"));
+    AppClassView *later = v->limited_view("Palette");
+    ASSERT_TRUE(waitFor([&] { return viewable(later->canvas->widget()); }));
+    settle();
+    EXPECT_EQ(later->canvas->active_node, later->canvas->lattice()->find("Box"));
+    expectBox(later->canvas, "Box", kActiveGreen);
+
+    wmClose(classgui::shellOf(hinge->outer()));
+    EXPECT_TRUE(waitFor([&] { return v->limited_views == std::vector<AppClassView *>{box, later}; }));
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

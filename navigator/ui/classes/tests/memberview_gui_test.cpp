@@ -31,12 +31,7 @@ using classgui::pixelAt;
 
 constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff;
 
-Widget shellOf(Widget w)
-{
-    while (w && !XtIsShell(w))
-        w = XtParent(w);
-    return w;
-}
+using classgui::shellOf;
 
 class MemberViewGui : public classgui::ClassGui {
 protected:

@@ -562,10 +562,8 @@ long MethodInfo::call_tree(VObject &)
 {
     Sp<ApdFunction> *f = function_at(popup_line);
     auto *dm = static_cast<DisplayMgr *>(display_manager);
-    if (f && dm) {
-        long long id = f->id();
-        dm->functiontree(&id);
-    }
+    if (f && dm)
+        dm->functiontree(f);   // the call tree takes the function's handle
     return 1;
 }
 

@@ -33,12 +33,14 @@
 
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 char *XCommandLineParams = nullptr;
@@ -293,12 +295,17 @@ void dump_request(XtPointer, int *fd, XtInputId *)
     }
 }
 
-void follow_dump(XtPointer, XtIntervalId *)
+// The live dump is compared on the ticks of a timer descriptor, an input
+// source of the loop: a toolkit timer here stopped for good now and then
+// (under mwm, after a tool tip had shown), while the inputs went on.
+void follow_dump(XtPointer, int *fd, XtInputId *)
 {
+    uint64_t ticks = 0;
+    if (read(*fd, &ticks, sizeof ticks) != sizeof ticks)
+        return;
     std::string text = views::dumpAll();
     if (text != dump_written && write_dump(text, ".live"))
         dump_written = std::move(text);
-    XtAppAddTimeOut(notifier.appContext(), kFollowInterval, follow_dump, nullptr);
 }
 
 void open_dump_pipe()
@@ -314,8 +321,14 @@ void open_dump_pipe()
     if (fd >= 0)
         XtAppAddInput(notifier.appContext(), fd, XtPointer(XtInputReadMask), dump_request, nullptr);
     const char *follow = getenv("RUDUVOZ_WIDGET_DUMP_FOLLOW");
-    if (follow && *follow)
-        XtAppAddTimeOut(notifier.appContext(), 0, follow_dump, nullptr);
+    if (!follow || !*follow)
+        return;
+    int ticks = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    itimerspec every{};
+    every.it_interval.tv_nsec = long(kFollowInterval) * 1000000;
+    every.it_value.tv_nsec = 1;   // the first comparison at once
+    if (ticks >= 0 && timerfd_settime(ticks, 0, &every, nullptr) == 0)
+        XtAppAddInput(notifier.appContext(), ticks, XtPointer(XtInputReadMask), follow_dump, nullptr);
 }
 
 // What the kit's call-backs need of the main window and the busy cursor.

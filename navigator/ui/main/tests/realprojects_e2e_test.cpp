@@ -28,7 +28,7 @@
 #include <fstream>
 #include <set>
 
-using namespace ruduvozdriver;
+using namespace ruduvoztest;
 
 namespace {
 

@@ -7,32 +7,16 @@
 // and sleeps until something happens: on the test's own X connection for
 // the program's top windows, on inotify for the widget dump (which the
 // program keeps current) and for the files it and the engine write.
-#include <celvane/mwm.h>
-#include <celvane/testsupport.h>
-#include <gtest/gtest.h>
+#include "ruduvozdriver.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <functional>
-#include <sstream>
-
-#include "ruduvozdriver.h"
 #include <dirent.h>
-#include <sys/stat.h>
+#include <fstream>
 #include <sys/syscall.h>
-#include <poll.h>
-#include <unistd.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
-using namespace celvane::test;
-using namespace ruduvozdriver;
-using std::chrono::milliseconds;
+using namespace ruduvoztest;
 
 namespace {
 
@@ -546,8 +530,6 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     std::string project = r.work.path() + "/demo.PRJ";
     EXPECT_TRUE(waitForFile(project, [&] { return access(project.c_str(), F_OK) == 0; }, milliseconds(20000))) << project;
 
-    // The first button of a bar of the Project Information window, clicked;
-    // a list of the window (0: directories, 1: include paths).
     auto clickFirstOfBar = [&](int which) { ASSERT_TRUE(r.clickFirstOfProjectBar(which)) << which << "\n" << r.dump(); };
     auto listLine = [&](int which) { return r.projectList(which); };
     auto directoryList = [&] { return listLine(0); };

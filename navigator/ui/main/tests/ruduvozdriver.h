@@ -1,31 +1,36 @@
-// The navigator program ruduvoz driven from outside as a user drives it:
-// a real process under Xvfb (and under mwm), with a private HOME, clicked
-// through xdotool, its state read from its widget dump (written into the
-// pipe RUDUVOZ_WIDGET_DUMP names, kept current while followed). Every wait
-// is bounded and sleeps until something happens: on the test's own X
-// connection for the program's top windows, on inotify for the dump and
-// the files the program writes.
+// Driving the navigator program ruduvoz from outside, as a user does: a
+// real process under Xvfb (and under mwm), with a private HOME, clicked and
+// typed at through xdotool. State is read from its widget dump (a line
+// written into the pipe RUDUVOZ_WIDGET_DUMP names), from X properties and
+// from the files it writes. Every wait is bounded and sleeps until something
+// happens: on the test's own X connection for the program's top windows, on
+// inotify for the widget dump (which the program keeps current) and for the
+// files it and the engine write.
 #pragma once
 
 #include <celvane/mwm.h>
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "widgetdump.h"
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "widgetdump.h"
-
-namespace ruduvozdriver {
+namespace ruduvoztest {
 
 using namespace celvane::test;
 using std::chrono::milliseconds;
@@ -110,6 +115,61 @@ public:
         return runs;
     }
 
+    // Whether a shown window of the size w x h lies at x, y of the screen
+    // (a top window, or one inside a window manager's frame).
+    bool placed(int x, int y, int w, int h)
+    {
+        std::function<bool(Window, int)> at = [&](Window parent, int depth) {
+            Window root, up, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d_, parent, &root, &up, &children, &n))
+                return false;
+            bool found = false;
+            for (unsigned i = 0; i < n && !found; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(d_, children[i], &a) || a.map_state != IsViewable)
+                    continue;
+                int rx = 0, ry = 0;
+                Window child;
+                XTranslateCoordinates(d_, children[i], root, 0, 0, &rx, &ry, &child);
+                found = (rx == x && ry == y && a.width == w && a.height == h) ||
+                        (depth < 3 && at(children[i], depth + 1));
+            }
+            if (children)
+                XFree(children);
+            return found;
+        };
+        return at(DefaultRootWindow(d_), 0);
+    }
+    // Whether the window (or the window manager's frame around it) is
+    // the topmost of the screen's windows that are mapped.
+    bool onTop(Window w)
+    {
+        Window root = DefaultRootWindow(d_), parent = 0, *children = nullptr, unused;
+        unsigned n = 0;
+        // Up to the child of the root that holds it.
+        for (Window at = w;; at = parent) {
+            if (!XQueryTree(d_, at, &unused, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root) {
+                w = at;
+                break;
+            }
+        }
+        if (!XQueryTree(d_, root, &unused, &parent, &children, &n))
+            return false;
+        Window top = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d_, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+                top = children[i];
+        }
+        if (children)
+            XFree(children);
+        return top == w;
+    }
     // What a window manager sends when the user closes a window.
     void wmClose(unsigned long window)
     {
@@ -122,6 +182,20 @@ public:
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(d_, window, False, NoEventMask, &ev);
         XFlush(d_);
+    }
+    // How many pixels of the screen area x, y, w, h are of the colour
+    // 0xRRGGBB.
+    int countPixels(int x, int y, int w, int h, unsigned long rgb)
+    {
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int n = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                n += (XGetPixel(image, col, row) & 0xffffff) == rgb;
+        XDestroyImage(image);
+        return n;
     }
 
 private:
@@ -163,10 +237,19 @@ public:
         // The dumps it reads are the ones the program wrote of itself.
         following = true;
         bool ok = waitForFile(fifo + ".live", done, milliseconds(ms));
+        bool late = !ok && done();
         following = false;
+        if (!ok) {
+            struct stat st;
+            long age = stat((fifo + ".live").c_str(), &st) == 0 ? long(time(nullptr) - st.st_mtime) : -1;
+            // Tells a program that stopped writing from a state that never came.
+            fprintf(stderr, "waited in vain: the live dump was written %ld s ago, and it %s what was awaited\n", age,
+                    late ? "now shows" : "does not show");
+        }
         return ok;
     }
     bool following = false;
+    Widget foundShell;   // the shell of the widget `find` found last
     std::string profile() const { return readFile(home.file(".ruduvozrc")); }
 
     Process::Options opts(const std::string &cwd = "") const
@@ -295,8 +378,10 @@ public:
                     if (ws[j].depth < depth) {
                         found.x += ws[j].x, found.y += ws[j].y;
                         depth = ws[j].depth;
-                        if (ws[j].cls.find("Shell") != std::string::npos)
+                        if (ws[j].cls.find("Shell") != std::string::npos) {
+                            foundShell = ws[j];
                             break;
+                        }
                     }
                 }
                 return true;
@@ -305,11 +390,20 @@ public:
         return false;
     }
     // A click in the middle of a widget, as the user gives it.
+    // Under a window manager a window shows before the program learns
+    // where the manager put it: the place in the dump counts once the
+    // server has the shell there.
     bool click(const std::string &name, const std::string &within = "")
     {
         Widget w;
         if (!find(name, w, within))
             return false;
+        xwatch->waitFor(
+            [&] {
+                return find(name, w, within) &&
+                       xwatch->placed(foundShell.x, foundShell.y, foundShell.w, foundShell.h);
+            },
+            10000);
         xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
         return true;
     }
@@ -326,7 +420,7 @@ public:
         return true;
     }
     // A menu of the window whose shell is named `within` (default: the
-    // first window showing the title).
+    // first window showing the title), its item looked for in that window.
     bool menu(const std::string &title, const std::string &item, const std::string &within = "")
     {
         if (!click(title, within))
@@ -334,10 +428,10 @@ public:
         return until(
                    [&] {
                        Widget w;
-                       return find(item, w) && w.w > 0;
+                       return find(item, w, within) && w.w > 0;
                    },
                    5000) &&
-               click(item);
+               click(item, within);
     }
     // Whether a shown widget carries the label.
     bool shows(const std::string &label)
@@ -383,6 +477,10 @@ public:
             ms);
         return shown && click(button);
     }
+    std::string prop(unsigned long win, const std::string &name) const
+    {
+        return shell("DISPLAY=" + x->display() + " xprop -id " + std::to_string(win) + " " + name);
+    }
     // The Project Information window's shell in a dump, and its bar
     // `which` (0: directories, 1: include paths); ws.size() when missing.
     static size_t projectBar(const std::vector<Widget> &ws, int which, size_t *shell)
@@ -396,8 +494,8 @@ public:
                 break;
         return bar;
     }
-    // The first button of a bar, clicked (the buttons carry the window's
-    // name); false when the bar is not there.
+    // The first button of a bar of the Project Information window, clicked
+    // (the buttons carry the window's name).
     bool clickFirstOfProjectBar(int which)
     {
         auto ws = parse(dump());
@@ -411,8 +509,8 @@ public:
         xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         return true;
     }
-    // A list of the window as the dump shows it: the first list after its
-    // bar.
+    // A list of the Project Information window as the dump shows it: the
+    // first list after its bar `which`.
     std::string projectList(int which)
     {
         auto ws = parse(dump());
@@ -421,11 +519,113 @@ public:
             ++at;
         return at < ws.size() ? ws[at].line : std::string();
     }
-    std::string prop(unsigned long win, const std::string &name) const
+    // Paths added to a list of the Project Information window (0:
+    // directories, 1: include paths) through its bar's file dialog: each
+    // typed into the selection and added with the dialog's add button,
+    // which leaves the dialog up; the dialog closed with Cancel after the
+    // last. What went wrong, or "".
+    std::string addThroughProjectBar(int which, const std::vector<std::string> &paths)
     {
-        return shell("DISPLAY=" + x->display() + " xprop -id " + std::to_string(win) + " " + name);
+        const std::string title = which ? "Select include to add" : "Select directory to add";
+        const std::string add = which ? "Add Include Directory" : "Add directory";
+        std::string list = projectList(which);
+        size_t count = list.find(" items=");
+        int before = count == std::string::npos ? 0 : atoi(list.c_str() + count + 7);
+        if (!clickFirstOfProjectBar(which))
+            return "no bar " + std::to_string(which);
+        if (!waitWindow(title))
+            return "no window " + title;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (!until([&] {
+                    Widget b;
+                    return find(add, b, "Sash") && b.sensitive && b.w > 0;
+                }))
+                return "no button " + add;
+            if (!typeSelection(paths[i], "Sash"))
+                return "no selection field";
+            if (!click(add, "Sash"))
+                return "no click on " + add;
+            std::string expected = "items=" + std::to_string(before + int(i) + 1) + " last=\"" + paths[i] + "\"";
+            if (!until([&] { return projectList(which).find(expected) != std::string::npos; }))
+                return "not listed: " + expected;
+        }
+        if (!click("Cancel", "Sash"))
+            return "no Cancel";
+        if (!until([&] { return window(title) == 0; }))
+            return "still up: " + title;
+        return "";
+    }
+    // The `index`-th shown widget of a class (0 the first) in the window
+    // whose shell is named `shell`, placed on the screen.
+    bool inWindow(const std::string &shell, const std::string &cls, int index, Widget &found)
+    {
+        auto ws = parse(dump());
+        for (size_t s = 0; s < ws.size(); ++s) {
+            if (ws[s].name != shell || ws[s].cls != "TopLevelShell")
+                continue;
+            int seen = -1;
+            for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
+                if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
+                    continue;
+                found = ws[i];
+                for (size_t j = i, depth = ws[i].depth; j-- > s;)
+                    if (size_t(ws[j].depth) < depth)
+                        found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The shell of a window by its name, placed on the screen.
+    bool shellOf(const std::string &shell, Widget &found)
+    {
+        for (auto &w : parse(dump()))
+            if (w.name == shell && w.cls == "TopLevelShell" && w.w > 1) {
+                found = w;
+                return true;
+            }
+        return false;
+    }
+    // The dump line of a window's first list ("" when none).
+    std::string listIn(const std::string &shell)
+    {
+        Widget l;
+        return inWindow(shell, "XmList", 0, l) ? l.line : "";
+    }
+    // The window of a title brought to the front, as a click on its frame
+    // does; false when it stays behind.
+    bool raise(const std::string &title)
+    {
+        unsigned long id = window(title);
+        if (!id)
+            return false;
+        xdo("windowraise " + std::to_string(id));
+        return xwatch->waitFor([&] { return xwatch->onTop(id); }, 10000);
+    }
+    // A text typed into a window's `index`-th text field (its old text
+    // replaced) and entered with Return.
+    bool enterText(const std::string &shell, int index, const std::string &text)
+    {
+        Widget f;
+        if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
+            return false;
+        xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
+            " click --repeat 3 1");
+        xdo("type '" + text + "'");
+        xdo("key Return");
+        return true;
+    }
+    // A click on the first line of a window's first list.
+    bool clickFirstLine(const std::string &shell, int button = 1)
+    {
+        Widget l;
+        if (!inWindow(shell, "XmList", 0, l))
+            return false;
+        xdo("mousemove " + std::to_string(l.x + 30) + " " + std::to_string(l.y + 8) + " click " +
+            std::to_string(button));
+        return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
 };
 
-}  // namespace ruduvozdriver
+}  // namespace ruduvoztest

@@ -17,6 +17,7 @@
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
+#include <navdisplay/displrecs.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <navviews/viewentry.h>
@@ -372,6 +373,8 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
             list->show();
             set_breakpoints();
         }
+        if (active)
+            colour_lines(reload);
     }
     if (file_shown_ && line_ > 0)
         select_line(line_);
@@ -424,8 +427,50 @@ void SourceView::clear() { viewfile(-1, "", 0, 0); }
 
 void SourceView::mark(int index, int column, char marker)
 {
+    // The marker's line keeps the thread colour the lines have.
     if (index >= 0 && index < list->count())
-        list->place_marker(marker, index, column);
+        list->place_marker(marker, index, column, line_colour_.get());
+}
+
+std::unique_ptr<VColor> SourceView::colour() const
+{
+    ModelDatabase *db = model();
+    if (!active || !db || !thread_id)
+        return nullptr;
+    db->fetch_threads();
+    ApplicationThread *t = db->find_thread(thread_id);
+    if (!t) {
+        // A thread the program started since the list was fetched.
+        db->update_threads();
+        t = db->find_thread(thread_id);
+    }
+    if (!t)
+        return nullptr;
+    if (!t->get_colour_name()[0]) {
+        // Not given its settings yet: as a new thread takes them, its
+        // colour from the profile, else its number's.
+        Thread(t).getsettings();
+        if (!t->get_colour_name()[0])
+            t->set_colour(t->default_colour());
+    }
+    Thread settings(t);
+    return settings.colour() ? std::make_unique<VColor>(*settings.colour()) : nullptr;
+}
+
+void SourceView::colour_lines(bool reread)
+{
+    std::unique_ptr<VColor> c = colour();
+    if (!c)
+        return;
+    std::string id = std::to_string(c->red()) + "," + std::to_string(c->green()) + "," + std::to_string(c->blue());
+    if (!reread && id == last_colour)
+        return;
+    list->hide();
+    for (int i = 0, n = list->count(); i < n; ++i)
+        list->colourStringNoSync(c.get(), i);
+    last_colour = id;
+    line_colour_ = std::move(c);
+    list->show();
 }
 
 int SourceView::marker_at(int index, int column, char marker)
@@ -597,6 +642,8 @@ void SourceView::sourceline(ApdFilePosn *position, long long object, long long t
 {
     busy = 1;
     notice_object = Sp<ApdObject>(object, APD_OBJECT);
+
+    thread_id = thread;
     if (thread == 0) {
         thread_name = " ";
     } else {

@@ -112,6 +112,9 @@ protected:
                 e.send("file_function_bps_list", "0;");
             } else if (name == "set_sl_bp") {
                 setStop(e, text);
+            } else if (name == "list_threads") {
+                // Two threads: numbered 0 and 1 in the order listed.
+                e.send("threads_list", "aa;1;bb;1;0;");
             } else if (name == "configure") {
                 e.send("configured", "");
             } else if (name == "animation") {
@@ -236,6 +239,49 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     EXPECT_EQ(selectedPosition(v), 55);
     EXPECT_GT(v->list->get_top_index(), top);
     EXPECT_TRUE(XmListPosToBounds(v->list->list(), 55, nullptr, nullptr, nullptr, nullptr));
+}
+
+// How many pixels of a list line are of the colour 0xRRGGBB.
+int pixelsInLine(Widget list, int position, unsigned long rgb)
+{
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    if (!XmListPosToBounds(list, position, &x, &y, &w, &h))
+        return -1;
+    XSync(notifier.display(), False);
+    XImage *img = XGetImage(notifier.display(), XtWindow(list), x, y, w, h, AllPlanes, ZPixmap);
+    int n = 0;
+    for (int j = 0; img && j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            n += (XGetPixel(img, i, j) & 0xffffff) == rgb;
+    if (img)
+        XDestroyImage(img);
+    return n;
+}
+
+// The lines in the colour of the thread the program stopped in: the
+// engine's second thread is red by default, its first black; a notice
+// without a thread leaves the lines as they are.
+TEST_F(SourceViewRun, TheLinesTakeTheColourOfTheThreadThatIsThere)
+{
+    constexpr unsigned long kRed = 0xff0000;
+    SourceView *v = open();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(notice(v, "sourceline", "f1;2;aa;0;", 2)) << faultLog();
+    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    settle();
+    EXPECT_EQ(pixelsInLine(v->list->list(), 5, kRed), 0);
+
+    // Thread bb: every line red, the one below the current line too.
+    ASSERT_TRUE(notice(v, "sourceline", "f1;3;aa;bb;", 3));
+    EXPECT_TRUE(waitFor([&] { return pixelsInLine(v->list->list(), 5, kRed) > 20; })) << faultLog();
+    EXPECT_GT(pixelsInLine(v->list->list(), 1, kRed), 20);
+    shot("sourceview-thread-colour");
+    // Thread aa, the first listed: black again, no red left.
+    ASSERT_TRUE(notice(v, "sourceline", "f1;4;aa;aa;", 4));
+    EXPECT_TRUE(waitFor([&] {
+        return pixelsInLine(v->list->list(), 5, 0x000000) > 20 && pixelsInLine(v->list->list(), 5, kRed) == 0;
+    }));
 }
 
 TEST_F(SourceViewRun, StepsGoToTheEngineAndTheRunStateSwitchesTheCommands)

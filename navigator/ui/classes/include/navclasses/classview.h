@@ -129,7 +129,12 @@ public:
     static ClassWindowOpener &class_window_opener(ClassWindow what);
     std::vector<VWindow *> class_windows;
     void forget_class_window(VWindow *w);
+    // The Limited Class Views opened from this view; a limited view's
+    // requests for another go to the view it came from (`main_view`), so
+    // all of them are in that view's list, which a limited view leaves as
+    // it closes.
     std::vector<AppClassView *> limited_views;
+    AppClassView *main_view = nullptr;
     // The member function and data member windows opened from here: the
     // class between its bases and derived classes, its members' names in
     // the middle; a class without any is a warning and no window.

@@ -286,6 +286,8 @@ public:
     DisplayView *clusterdisplay() { return open(kViewCluster); }
     DisplayView *classdisplay() { return open(kViewClass); }
     DisplayView *sourcedisplay();
+    // A call tree of a function: `function` is its Sp<ApdFunction>*, null
+    // for the window that asks for one.
     DisplayView *functiontree(void *function);
     // Opens the Class View through the main window's switch when it is
     // closed (a release without one says so on the console), raises it and

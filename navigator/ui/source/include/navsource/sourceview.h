@@ -38,6 +38,7 @@ class ApdSources;
 class CondBpDialog;
 class LToolBar;
 class StatusBar;
+class VColor;
 class VizoPopupMenu;
 
 // A line stop point as the view last knew it: a copy of the engine's
@@ -243,6 +244,13 @@ public:
     DisplayView *entry = nullptr;
     std::string thread_name = " ";
     viewfile::ScrollKeeper scroll;
+    // The thread the last source-line notice named (0: none).
+    long long thread_id = 0;
+    // The thread colour every line was last given ("" none), as "r,g,b".
+    std::string last_colour;
+    // The colour of that thread as the thread settings give it, for the
+    // active view (null otherwise or when the thread is not known).
+    std::unique_ptr<VColor> colour() const;
 
     // The application database the view asks: the one it was made with,
     // else the program's.
@@ -254,6 +262,9 @@ private:
     void go(int kind);
     void do_attachments();
     void put_status(const std::string &text);
+    // Every line in the thread's colour, unless they have it already and
+    // the file was not read again.
+    void colour_lines(bool reread);
     void fetch_line_stops();
     // Writes one marker character of list index `index`.
     void mark(int index, int column, char marker);
@@ -274,6 +285,8 @@ private:
     ApplicationThread *thread_ = nullptr;
     long context_seen_ = -1;
     std::unique_ptr<VTimer> clicks_;
+
+    std::unique_ptr<VColor> line_colour_;   // the lines' colour, for markers written later
     class ApplicationDatabaseIf *registered_ = nullptr;
 };
 
