@@ -234,8 +234,11 @@ int main(int argc, char **argv)
     auto into_database = [&](const ParseSetup &with) {
         return [&sources, with, dump]() {
             SymBuilder b;
+            // Include searches remembered for the whole run, as a load does.
+            include_search_memo(true);
             for (const std::string &s : sources)
                 parse_file(s.c_str(), &b, with);
+            include_search_memo(false);
             b.flush();
             if (dump)
                 dump_database(b, dump);
