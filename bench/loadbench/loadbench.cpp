@@ -74,11 +74,13 @@ struct Run {
     long peak_kb = 0;
     bool ok = false;
     double cpu = 0;   // the engine's own processor time (user and system)
+    long faults = 0;  // the engine's page faults (minor ones: memory it touched first)
     long texts = 0;   // progress texts, one round trip each
 };
 
-// Processor seconds a running process has used so far.
-double cpuSeconds(pid_t pid)
+// Processor seconds a running process has used so far, and its minor page
+// faults in *faults.
+double cpuSeconds(pid_t pid, long *faults)
 {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -87,7 +89,10 @@ double cpuSeconds(pid_t pid)
         return 0;
     std::istringstream fields(stat.substr(close + 2));
     std::string skip;
-    for (int i = 3; i < 14; ++i)
+    for (int i = 3; i < 10; ++i)
+        fields >> skip;
+    fields >> *faults;
+    for (int i = 11; i < 14; ++i)
         fields >> skip;
     long user = 0, sys = 0;
     fields >> user >> sys;
@@ -121,7 +126,7 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
     }
     r.seconds = since(t0);
     r.peak_kb = peakKb(e.pid);
-    r.cpu = cpuSeconds(e.pid);
+    r.cpu = cpuSeconds(e.pid, &r.faults);
     r.ok = ok;
     e.stop();
     return r;
@@ -207,13 +212,16 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
         fprintf(stderr, "loadbench: a run failed (kstrndb %d, uncached %d, ctags %d)\n", l.ok, u.ok, c.ok);
         return 1;
     }
-    printf("real tree %s: %zu directories, %zu files; median of %d runs\n", tree.c_str(), dirs.size(), files.size(),
-           kRuns);
-    printf("whole load through kstrndb: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld progress texts, "
-           "one round trip each; the navigator's settings %s)\n",
-           l.seconds, l.peak_kb / 1024.0, l.cpu, l.texts, kNavigatorParsing);
-    printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld progress texts)\n",
-           u.seconds, u.peak_kb / 1024.0, u.cpu, u.texts);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    printf("real tree %s: %zu directories, %zu files; median of %d runs (load average %.1f)\n", tree.c_str(),
+           dirs.size(), files.size(), kRuns, load[0]);
+    printf("whole load through kstrndb: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
+           "progress texts, one round trip each; the navigator's settings %s)\n",
+           l.seconds, l.peak_kb / 1024.0, l.cpu, l.faults, l.texts, kNavigatorParsing);
+    printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
+           "progress texts)\n",
+           u.seconds, u.peak_kb / 1024.0, u.cpu, u.faults, u.texts);
     printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
     printf("kstrndb / ctags: time %.2fx, peak memory %.2fx (without the cache %.2fx, %.2fx)\n", l.seconds / c.seconds,
            double(l.peak_kb) / double(c.peak_kb), u.seconds / c.seconds, double(u.peak_kb) / double(c.peak_kb));

@@ -234,8 +234,11 @@ int main(int argc, char **argv)
     auto into_database = [&](const ParseSetup &with) {
         return [&sources, with, dump]() {
             SymBuilder b;
+            // Include searches remembered for the whole run, as a load does.
+            include_search_memo(true);
             for (const std::string &s : sources)
                 parse_file(s.c_str(), &b, with);
+            include_search_memo(false);
             b.flush();
             if (dump)
                 dump_database(b, dump);
@@ -271,8 +274,10 @@ int main(int argc, char **argv)
     printf("trees:");
     for (const std::string &t : trees)
         printf(" %s", t.c_str());
-    printf("\n%zu source files, %zu files with headers, %ld lines; median of %d runs\n", sources.size(), all.size(),
-           lines, kRuns);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    printf("\n%zu source files, %zu files with headers, %ld lines; median of %d runs (load average %.1f)\n",
+           sources.size(), all.size(), lines, kRuns, load[0]);
     printf("%-30s %9s %12s %10s %16s\n", "phase", "seconds", "lines/s", "peak MB", "speed vs ctags");
     auto row = [&](const char *name, const Result &x) {
         printf("%-30s %9.3f %12.0f %10.1f %15.2fx\n", name, x.seconds, lines / x.seconds, x.peak_kb / 1024.0,

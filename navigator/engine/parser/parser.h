@@ -140,6 +140,9 @@ void include_reset();
 // While on (one whole load), include searches are remembered by name and
 // search path instead of asked of the file system again; off forgets them.
 void include_search_memo(bool on);
+// The questions include searches have asked of the file system so far (a
+// look at or an open of a candidate, or a search along the source path).
+long include_search_questions();
 const std::vector<std::string> &include_files_read();
 
 // The whole per-file set-up for one top file: fresh symbol table with the

@@ -52,7 +52,53 @@ struct Tok {
     std::string text;
 };
 
-std::deque<Tok> ahead;       // tokens read from the scanner and not yet given out
+// The tokens read ahead, in a vector whose given-out front is skipped by an
+// index: peeking is an index, and taking the front moves it. A token put
+// back in front goes into the slot before the index when there is one
+// (nearly always: it is the slot the token was taken from).
+class TokQueue {
+public:
+    using iterator = std::vector<Tok>::iterator;
+    bool empty() const { return head_ == toks_.size(); }
+    size_t size() const { return toks_.size() - head_; }
+    Tok &front() { return toks_[head_]; }
+    Tok &operator[](size_t i) { return toks_[head_ + i]; }
+    iterator begin() { return toks_.begin() + std::ptrdiff_t(head_); }
+    iterator end() { return toks_.end(); }
+    void push_back(Tok &&t) { toks_.push_back(std::move(t)); }
+    void push_back(const Tok &t) { toks_.push_back(t); }
+    void push_front(const Tok &t)
+    {
+        if (head_ > 0)
+            toks_[--head_] = t;
+        else
+            toks_.insert(toks_.begin(), t);
+    }
+    void pop_front()
+    {
+        if (++head_ == toks_.size())
+            clear();
+        else if (head_ >= kCompactAt) {
+            toks_.erase(toks_.begin(), begin());
+            head_ = 0;
+        }
+    }
+    void clear()
+    {
+        toks_.clear();
+        head_ = 0;
+    }
+    iterator erase(iterator first, iterator last) { return toks_.erase(first, last); }
+    iterator erase(iterator at) { return toks_.erase(at); }
+    iterator insert(iterator at, std::initializer_list<Tok> list) { return toks_.insert(at, list); }
+
+private:
+    static constexpr size_t kCompactAt = 4096;
+    std::vector<Tok> toks_;
+    size_t head_ = 0;
+};
+
+TokQueue ahead;              // tokens read from the scanner and not yet given out
 int prev1 = 0, prev2 = 0;    // the last two tokens given out
 int head_state = 0;          // class head: 1 after its key, 2 after its name, 3 after its bases
 int head_angles = 0;         // template arguments open in a class head's name
