@@ -505,8 +505,60 @@ long MsgView::m_goto_replay_end(VObject &)
 
 long MsgView::m_reconfigure(VObject &) { return 1; }
 long MsgView::m_writeto(VObject &) { return 1; }
-long MsgView::m_find(VObject &) { return 1; }
-long MsgView::m_repeatfind(VObject &) { return 1; }
+long MsgView::m_find(VObject &)
+{
+    if (!live)
+        return 1;
+    // Modal until the user closes it; it asks find_string and repeat_find.
+    Find dialog(this, this, &find_dialog);
+    find_dialog = nullptr;
+    return 1;
+}
+
+long MsgView::m_repeatfind(VObject &)
+{
+    if (live && choose_find_list(false)) {
+        EggTimerPeriod busy;
+        found(MsgList::repeat_find(first_line + std::max(0, find_list()->selected_row()) + 1), nullptr);
+    }
+    return 1;
+}
+
+void MsgView::find_string(const char *text, int caseFlag, int wholeFlag)
+{
+    if (!live || !text || !choose_find_list(true))
+        return;
+    find_case = caseFlag;
+    find_whole = wholeFlag;
+    EggTimerPeriod busy;
+    found(find_string(std::string(text)), text);
+}
+
+void MsgView::repeat_find(const char *text, int caseFlag, int wholeFlag)
+{
+    if (!live || !text || !choose_find_list(false))
+        return;
+    find_case = caseFlag;
+    find_whole = wholeFlag;
+    EggTimerPeriod busy;
+    found(repeat_find_string(std::string(text)), text);
+}
+
+// What the search found: a match is selected on screen; at the end of the
+// list the dialog asks whether to go on from the top; a text found nowhere
+// is said so.
+void MsgView::found(FindOutcome outcome, const char *text)
+{
+    if (outcome == kFindAskWrap) {
+        if (find_dialog && find_dialog->hit_bottom(text ? text : ""))
+            found(MsgList::repeat_find(0), text);
+    } else if (outcome == kFindNotPresent) {
+        if (find_dialog)
+            find_dialog->not_found();
+        else
+            warn("SEARCH_TEXT_NOT_PRESENT_MSG", "Search text not present");
+    }
+}
 
 // ---------------------------------------------------------------- the display manager's entries
 

@@ -130,6 +130,16 @@ void MsgPane::select_row(int row)
         selectItem(row, true);
 }
 
+int MsgPane::mouseDbl(int x, int y)
+{
+    int r = QRKListBox::mouseDbl(x, y);
+    if (pane_role() == kMessagePane && view()) {
+        EggTimerPeriod busy;
+        view()->expand_or_collapse(0);
+    }
+    return r;
+}
+
 void MsgPane::pin_top()
 {
     // The pane holds the view's window of rows only: its first row is

@@ -31,6 +31,7 @@
 #include <Xm/List.h>
 
 #include <map>
+#include <set>
 #include <mutex>
 
 using namespace kitgui;
@@ -122,6 +123,7 @@ protected:
     }
     void TearDown() override
     {
+        DisplayMgr::multiple_msgviews = 0;
         ApplicationThread::set_show_thread_specifier(1);
         MsgView::replay_receiver() = nullptr;
         DisplayMgr::register_file_view(nullptr);
@@ -156,13 +158,30 @@ protected:
                 } else if (term.rfind("object;==;", 0) == 0) {
                     continue;
                 }
+                if (term.rfind("thread;==;[", 0) == 0 && term.find(m.thread + ",") == std::string::npos)
+                    continue;
                 if (level && m.depth > level)
+                    continue;
+                if (hidden_by(q->second.collapsed, int(i) + 1))
                     continue;
             }
             out.push_back(int(i) + 1);
         }
         return out;
     }
+    // Whether message `number` lies inside a collapsed call of its thread.
+    bool hidden_by(const std::set<int> &collapsed, int number)
+    {
+        for (int call : collapsed) {
+            int ret = return_of(call);
+            if (number > call && (ret == 0 || number < ret) && run_[size_t(number - 1)].thread == run_[size_t(call - 1)].thread)
+                return true;
+        }
+        return false;
+    }
+    // The number of a call's return (0: none yet): the eighth field of a
+    // call's body.
+    int return_of(int call) { return std::stoi(field(run_[size_t(call - 1)].body, 7)); }
     std::string wire(int number) { return run_[size_t(number - 1)].kind + ";" + run_[size_t(number - 1)].body; }
     static std::string field(const std::string &text, int n)
     {
@@ -189,7 +208,7 @@ protected:
             asked_.push_back(name + "=" + text);
             if (name == "msgv_query_create") {
                 std::string id = std::to_string(51 + queries_.size());
-                queries_[id] = {text, 0};
+                queries_[id] = {text, 0, {}};
                 e.send("msgv_query_created", id + ";");
             } else if (name == "msgv_query_modify") {
                 std::string q = field(text, 0), clause = text.substr(q.size() + 1);
@@ -197,6 +216,14 @@ protected:
                 queries_[id] = queries_[q];
                 if (clause.rfind("level;==;", 0) == 0)
                     queries_[id].second = clause.substr(9, 3) == "all" ? 0 : std::stoi(clause.substr(9));
+                // "collapse;<position>;1;" and "expand;<position>;<all>;"
+                if (clause.rfind("collapse;", 0) == 0 || clause.rfind("expand;", 0) == 0) {
+                    int call = selected(q)[size_t(std::stoi(field(clause, 1)) - 1)];
+                    if (clause[0] == 'c')
+                        queries_[id].collapsed.insert(call);
+                    else
+                        queries_[id].collapsed.erase(call);
+                }
                 e.send("msgv_query_modified", id + ";");
             } else if (name == "msgv_query_destroy") {
                 e.send("msgv_query_destroyed", "");
@@ -213,9 +240,10 @@ protected:
             } else if (name == "get_message") {
                 e.send("message_is", wire(std::stoi(field(text, 0))) + "0;");
             } else if (name == "msgv_collapse_states") {
-                std::string states = field(text, 0) + ";";
-                for (int i = std::stoi(field(text, 1)); i <= std::stoi(field(text, 2)); ++i)
-                    states += "4;";
+                std::string q = field(text, 0), states = q + ";";
+                std::vector<int> s = selected(q);
+                for (int i = std::stoi(field(text, 1)); i <= std::stoi(field(text, 2)) && i <= int(s.size()); ++i)
+                    states += state_of(q, s, i) + ";";
                 e.send("msgv_collapse_states_are", states + "0;");
             } else if (name == "get_query_index") {
                 std::vector<int> s = selected(field(text, 0));
@@ -224,10 +252,25 @@ protected:
                     if (s[i] == want)
                         n = int(i) + 1;
                 e.send("query_index_is", std::to_string(n) + ";");
+            } else if (name == "msgv_find") {
+                // query;pane;start;length;text;...: the first row from
+                // start (then from the top: flag 1) naming the text.
+                std::vector<int> s = selected(field(text, 0));
+                int start = std::stoi(field(text, 2));
+                std::string want = field(text, 4);
+                int found = 0, flag = 0;
+                for (int i = start; i <= int(s.size()) && !found; ++i)
+                    if (wire(s[size_t(i - 1)]).find(want) != std::string::npos)
+                        found = i;
+                for (int i = 1; i < start && !found && !flag; ++i)
+                    flag = wire(s[size_t(i - 1)]).find(want) != std::string::npos;
+                e.send("msgv_found", std::to_string(found) + ";" + std::to_string(flag) + ";");
             } else if (name == "expand") {
                 e.send("expanded_data", "91;1;0;int;size;000002;42;0;");
             } else if (name == "function_start_sourceline") {
                 e.send("function_start_sourceline_is", "fe;3;");
+            } else if (name == "list_modules") {
+                e.send("modules_list", "0;");
             } else if (name == "list_threads") {
                 e.send("threads_list", "2a;1;2b;1;0;");
             } else if (name == "run") {
@@ -251,6 +294,20 @@ protected:
         }
         notice(m.kind, m.body + "0;");
     }
+    // A call's state at position i of a query: "3" collapsed, "2" when it
+    // has returned and holds messages, "4" otherwise.
+    std::string state_of(const std::string &q, const std::vector<int> &s, int i)
+    {
+        int m = s[size_t(i - 1)];
+        if (run_[size_t(m - 1)].kind != "msg")
+            return "4";
+        if (queries_[q].collapsed.count(m))
+            return "3";
+        int r = return_of(m);
+        return r && i < int(s.size()) && s[size_t(i)] != r ? "2" : "4";
+    }
+    // One request whose wait reads the notices the engine sent first.
+    void exchange() { delete db_->vizo()->FetchModules("*"); }
     std::vector<std::string> asked()
     {
         std::lock_guard<std::mutex> l(m_);
@@ -268,6 +325,20 @@ protected:
     MsgView *open_thread_view()
     {
         DisplayView *v = mgr_->create_msgdisplay(nullptr, 0, 0);
+        auto *view = v ? static_cast<MsgView *>(v->window()) : nullptr;
+        EXPECT_TRUE(view && waitFor([&] { return viewable(view->message_pane->list()); }));
+        settle();
+        return view;
+    }
+    // The view of thread 2a alone (one message view per thread).
+    MsgView *open_view_of_main()
+    {
+        DisplayMgr::multiple_msgviews = 1;
+        ApplicationThread *main = nullptr;
+        for (int i = 0; i < db_->no_of_threads(); ++i)
+            if (db_->threadAt(i)->thread().id() == 0x2a)
+                main = db_->threadAt(i);
+        DisplayView *v = mgr_->create_msgdisplay(main, 0, 0);
         auto *view = v ? static_cast<MsgView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && waitFor([&] { return viewable(view->message_pane->list()); }));
         settle();
@@ -297,7 +368,12 @@ protected:
     Widget wake_ = nullptr;
     std::mutex m_;
     std::vector<Msg> run_;
-    std::map<std::string, std::pair<std::string, int>> queries_;   // id: clause, level
+    struct Query {
+        std::string first;    // the clause it was made with
+        int second = 0;       // its level limit (0: none)
+        std::set<int> collapsed;
+    };
+    std::map<std::string, Query> queries_;
     std::vector<std::pair<std::string, std::string>> notices_;
     std::vector<std::string> asked_;
     std::atomic<bool> stop_{false};
@@ -379,6 +455,53 @@ TEST_F(MsgViewGui, AThreadViewPagesTheRunAndFollowsItLive)
     EXPECT_EQ(rows(v->source_pane).back(), "app");
 }
 
+// The view of one thread: its own query, a call collapsed and expanded
+// by a double click, a find with wrap-around, and a message the engine
+// deletes taken off (one it never showed changes nothing).
+TEST_F(MsgViewGui, AThreadsViewCollapsesFindsAndLosesDeletedMessages)
+{
+    MsgView *v = open_view_of_main();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(was_asked("msgv_query_create=thread;==;[2a,];"));
+    std::vector<std::string> all = {" -App::main ( )", "  Shape::draw ( )", "  return ( )", "  hello",
+                                    "  Shape::draw ( )", " return ( )"};
+    ASSERT_EQ(rows(v->message_pane), all) << "main's calls shown: it can be collapsed";
+    // A double click on main collapses it; another expands it again.
+    auto dbl = [&](int row) {
+        Widget list = v->message_pane->list();
+        Position x, y;
+        XtTranslateCoords(list, 30, 0, &x, &y);
+        int h = v->message_pane->lineHeight("list") + 2;
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y + row * h + h / 2) + " sleep 0.05 click --repeat 2 --delay 80 1");
+    };
+    dbl(0);
+    EXPECT_TRUE(waitFor([&] { return v->no_of_lines == 2; }, 10000)) << v->no_of_lines;
+    EXPECT_EQ(rows(v->message_pane), (std::vector<std::string>{" +App::main ( )", " return ( )"}));
+    dbl(0);
+    EXPECT_TRUE(waitFor([&] { return v->no_of_lines == 6; }, 10000)) << v->no_of_lines;
+    EXPECT_EQ(rows(v->message_pane), all);
+
+    // Find "draw": the first from the top, then the next, then from the top
+    // again once the user agrees.
+    v->find_string("draw", 0, 0);
+    EXPECT_EQ(v->message_pane->selected_row(), 1);
+    v->repeat_find("draw", 0, 0);
+    EXPECT_EQ(v->message_pane->selected_row(), 4);
+    EXPECT_TRUE(was_asked("msgv_find="));
+
+    // The engine deletes message 6 (the ad hoc line), then one no view
+    // holds.
+    notice("msg_delete", "6;");
+    EXPECT_TRUE(waitFor([&] { return v->no_of_lines == 5; }, 10000)) << v->no_of_lines;
+    EXPECT_EQ(rows(v->message_pane),
+              (std::vector<std::string>{" -App::main ( )", "  Shape::draw ( )", "  return ( )", "  Shape::draw ( )",
+                                        " return ( )"}));
+    notice("msg_delete", "63;");
+    exchange();
+    EXPECT_EQ(v->no_of_lines, 5);
+    EXPECT_EQ(rows(v->message_pane)[0], " -App::main ( )") << "the first line stays";
+}
+
 // The level buttons limit the list to a call depth through the view's
 // query; All shows every depth again.
 TEST_F(MsgViewGui, LevelButtonsLimitTheListToACallDepth)
@@ -389,7 +512,7 @@ TEST_F(MsgViewGui, LevelButtonsLimitTheListToACallDepth)
     EXPECT_TRUE(waitFor([&] { return v->no_of_lines == 4; }, 10000)) << v->no_of_lines;
     EXPECT_TRUE(was_asked("msgv_query_modify"));
     EXPECT_EQ(rows(v->message_pane),
-              (std::vector<std::string>{" App::main ( )", " Log::write ( )", " return ( )",
+              (std::vector<std::string>{" -App::main ( )", " Log::write ( )", " return ( )",
                                         " return ( )"}));
     click(v->all_button->widget());
     EXPECT_TRUE(waitFor([&] { return v->no_of_lines == 8; }, 10000)) << v->no_of_lines;

@@ -15,6 +15,7 @@
 #include <model/apdclust.h>
 #include <navdisplay/browsermgr.h>
 #include <navinfo/dataview.h>
+#include <navwidgets/finddlg.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
 #include <navwidgets/listbox.h>
@@ -65,6 +66,9 @@ public:
     void clear_rows() override { clearList(); }
     int selected_row() const override { return selectedIndex(); }
     void select_row(int row) override;
+    // A double click on a call of the message pane collapses or expands
+    // it.
+    int mouseDbl(int x, int y) override;
     // The lines the pane shows in `height` pixels, from the list widget's
     // own top item position, spacing and highlight thickness.
     int rows_in(int height);
@@ -73,7 +77,12 @@ public:
     int pane_height() const;
 };
 
-class MsgView : public VAppView, public MsgList, public ListBoxOwner, public BrowserOwner, public DataOpener {
+class MsgView : public VAppView,
+                public MsgList,
+                public ListBoxOwner,
+                public BrowserOwner,
+                public DataOpener,
+                public FindTarget {
     V_DECLARE_CLASS(MsgView)
 public:
     // Menus by number in "msgview" and "omsgview".
@@ -165,6 +174,16 @@ public:
     long m_pressAll(VObject &);
     long m_pressChunk(VObject &);
 
+    // Find: the find dialog's questions on the pane chosen for the search
+    // (the message pane at first). The text is searched by the engine over
+    // the whole query.
+    using MsgList::find_string;
+    using MsgList::repeat_find;
+    void find_string(const char *text, int caseFlag, int wholeFlag) override;
+    void repeat_find(const char *text, int caseFlag, int wholeFlag) override;
+    void reset_find() override {}
+    ListFindDialog *find_dialog = nullptr;
+
     // The pop-up of pane line `line`: a call or a return opens the object
     // pop-up in a side pane, the message pop-up in the message pane.
     void popupat(MsgPane *pane, int line, int sx, int sy);
@@ -222,6 +241,7 @@ private:
     long scrollChangedCB(VObject &);
     DataView *open_browser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y);
     void warn(const char *key, const char *fallback);
+    void found(FindOutcome outcome, const char *text);
     std::unique_ptr<BrowserEngine> engine_;
     int browser_x_ = 0, browser_y_ = 0;
 };
