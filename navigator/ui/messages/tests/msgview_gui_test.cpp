@@ -502,6 +502,32 @@ TEST_F(MsgViewGui, AThreadsViewCollapsesFindsAndLosesDeletedMessages)
     EXPECT_EQ(rows(v->message_pane)[0], " -App::main ( )") << "the first line stays";
 }
 
+// While the program runs the view's query is gone, its menus are off and
+// the window manager's close does nothing; after the halt it closes.
+TEST_F(MsgViewGui, WhileTheProgramRunsTheViewStaysOpen)
+{
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    v->pressNum(1);
+    ASSERT_NE(v->query_id, 0);
+    DisplayView *d = v->entry;
+    d->run();
+    EXPECT_EQ(v->live, 0);
+    EXPECT_TRUE(was_asked("msgv_query_destroy="));
+    EXPECT_EQ(v->query_id, 0);
+    EXPECT_EQ(v->level_limited, 0) << "every depth again before the run";
+    EXPECT_EQ(v->menus->enabled(MsgView::DismissMenu, 5), 0);
+    EXPECT_EQ(v->menus->enabled(MsgView::ViewMenu, 0), 0);
+    wmClose(v->outer());
+    settle(300);
+    EXPECT_EQ(mgr_->count(kViewMessages), 1) << "not closed while running";
+    d->halt();
+    EXPECT_EQ(v->live, 1);
+    EXPECT_EQ(v->menus->enabled(MsgView::DismissMenu, 5), 1);
+    wmClose(v->outer());
+    EXPECT_TRUE(waitFor([&] { return mgr_->count(kViewMessages) == 0; }));
+}
+
 // The level buttons limit the list to a call depth through the view's
 // query; All shows every depth again.
 TEST_F(MsgViewGui, LevelButtonsLimitTheListToACallDepth)
