@@ -422,10 +422,11 @@ TEST_F(MsgViewGui, AThreadViewPagesTheRunAndFollowsItLive)
     // in the strip below the last row (eight rows of at most 24 pixels).
     for (MsgPane *p : {v->source_pane, v->dest_pane, v->message_pane}) {
         Widget list = p->list();
-        int lw = list->core.width, lh = list->core.height;
-        ASSERT_GT(lh, 8 * 24 + 30);
-        EXPECT_TRUE(inkIn(list, 2, 2, lw - 20, 20)) << "the first row at the top";
-        EXPECT_FALSE(inkIn(list, 2, 8 * 24, lw - 20, lh - 8 * 24 - 20)) << "nothing below the rows";
+        int lw = list->core.width, lh = list->core.height, row = p->lineHeight("list") + 2;
+        ASSERT_GT(lh, 9 * row);
+        EXPECT_TRUE(inkIn(list, 2, 2, lw - 20, row)) << "the first row at the top";
+        EXPECT_TRUE(inkIn(list, 2, 7 * row + 2, lw - 20, row)) << "the eighth row below seven others";
+        EXPECT_FALSE(inkIn(list, 2, 8 * row + 4, lw - 20, lh - 8 * row - 8)) << "nothing below the rows";
     }
 
     // Hiding the source pane: the destination pane at the left edge, the
