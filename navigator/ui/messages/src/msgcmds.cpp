@@ -2,6 +2,8 @@
 // and its place in the display manager.
 #include "navmessages/msgview.h"
 
+#include "navmessages/msgoptions.h"
+
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
@@ -503,7 +505,20 @@ long MsgView::m_goto_replay_end(VObject &)
     return 1;
 }
 
-long MsgView::m_reconfigure(VObject &) { return 1; }
+// The line options: the dialog, then every pane's rows again.
+long MsgView::m_reconfigure(VObject &)
+{
+    msgmode mode;
+    if (!live || !MsgOptions::ask(this, kMessageOptions, &mode))
+        return 1;
+    msg_options = mode;
+    for (MsgPane *p : {message_pane, source_pane, dest_pane})
+        if (p)
+            p->reconfigure(mode);
+    EggTimerPeriod busy;
+    recreate();
+    return 1;
+}
 long MsgView::m_writeto(VObject &) { return 1; }
 long MsgView::m_find(VObject &)
 {

@@ -9,9 +9,10 @@
 
 namespace {
 
+// The program's one application database.
 ModelDatabase *db()
 {
-    return ModelDatabase::instance();
+    return dynamic_cast<ModelDatabase *>(ApplBase);
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ void DatabaseMsgEngine::query_counts(long long query, int *count, int *last)
 
 void DatabaseMsgEngine::set_totals(int, int)
 {
-    // The database keeps its totals from the same count request.
+    // The database takes its totals from the engine's own count.
+    refresh_totals();
 }
 
 void DatabaseMsgEngine::refresh_totals()
@@ -89,13 +91,18 @@ bool DatabaseMsgEngine::find(long long query, int pane, int start, const std::st
                              int whole, int name, int type, int value, int *found, int *flag)
 {
     *found = *flag = 0;
-    return db() && db()->MsgViewFind(query, pane, start, text.c_str(), match_case, whole, name, type, value, found,
+    // The link takes the type flag before the name flag (and sends name,
+    // type, value).
+    return db() && db()->MsgViewFind(query, pane, start, text.c_str(), match_case, whole, type, name, value, found,
                                      flag);
 }
 
 ApplicationThread *DatabaseMsgEngine::thread_of(Sp<ApdMessage> msg)
 {
-    return db() ? db()->thread_of_this_message(msg) : nullptr;
+    // By the message's own thread handle: any kind of message has one.
+    if (!db() || msg.type() == -1)
+        return nullptr;
+    return db()->find_thread(msg->thread().id());
 }
 
 std::vector<ApplicationThread *> DatabaseMsgEngine::threads()

@@ -163,7 +163,7 @@ void MsgList::create_mdisplobject(int arriving)
         ++query_count;
         ++query_last;
     }
-    entriesD.push_back(std::make_unique<MDisplObject>(-1, no_of_lines++, kStateUnknown));
+    entriesD.emplace_back(-1, no_of_lines++, kStateUnknown);
 }
 
 void MsgList::create_mdisplobject(Sp<ApdMessage> msg, int arriving, int state)
@@ -174,15 +174,15 @@ void MsgList::create_mdisplobject(Sp<ApdMessage> msg, int arriving, int state)
         ++query_count;
         ++query_last;
     }
-    auto e = std::make_unique<MDisplObject>(msg.id(), no_of_lines++, state);
+    MDisplObject e(msg.id(), no_of_lines++, state);
     if (stack_view())
-        e->set_message(msg);
+        e.set_message(msg);
     else if (by_idD.count(msg.id()))
         report_fault("msgview", __LINE__, "Add but there already %lx %lx %d", (unsigned long)by_idD[msg.id()],
-                     (unsigned long)msg.id(), e->index());
+                     (unsigned long)msg.id(), e.index());
+    entriesD.push_back(e);
     if (!stack_view())
-        by_idD[msg.id()] = e.get();
-    entriesD.push_back(std::move(e));
+        index_id(&entriesD.back());
 }
 
 void MsgList::add(Sp<ApdMessage> msg, int arriving, int state)
@@ -288,14 +288,30 @@ void MsgList::remove(int line)
 
 void MsgList::index_id(MDisplObject *e)
 {
-    if (e && e->id() != -1)
-        by_idD[e->id()] = e;
+    if (!e || e->id() == -1)
+        return;
+    by_idD[e->id()] = e->index();
+    // The index keeps the entries around the window only: a view that
+    // was scrolled through a million messages holds no million ids twice.
+    size_t lines = size_t(std::max(viewable_lines, 1));
+    if (by_idD.size() > lines * 8 + 256) {
+        int band = int(lines) * 2;
+        int low = first_line - band, high = first_line + int(lines) + band;
+        for (auto it = by_idD.begin(); it != by_idD.end();) {
+            int i = it->second;
+            // (the newest two stay: arriving calls settle the one before)
+            if ((i < low || i >= high) && i < no_of_lines - 2)
+                it = by_idD.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 void MsgList::reindex_from(size_t position)
 {
     for (size_t i = position; i < entriesD.size(); ++i)
-        entriesD[i]->set_index(int(i));
+        entriesD[i].set_index(int(i));
 }
 
 void MsgList::deletemsg(long long id)
@@ -304,17 +320,25 @@ void MsgList::deletemsg(long long id)
     // need not be this view's first entry (object, cluster and filtered
     // thread views hold a selection of the messages).
     MDisplObject *e = mdisplobjectFor(id);
-    if (!e)
+    int index = e ? e->index() : unfetched_place_of(id);
+    if (index < 0)
         return;
-    int index = e->index();
+    if (!e) {
+        // An entry not fetched yet may stand for it: only when the query
+        // now counts fewer messages than the view holds was it this view's.
+        int count = 0, last = 0;
+        engineD->query_counts(query_id, &count, &last);
+        if (count >= no_of_lines)
+            return;
+    }
     int row = index - first_line;
     bool shown = row >= 0 && row < viewable_lines && index < no_of_lines;
     if (shown)
         remove(row);
-    if (selected == e)
-        selected = nullptr;
+    // The selection follows its entry, which moves up by one after it.
+    int chosen = selected ? selected->index() : -1;
     delete_mdisplobjectAt(index);
-    reindex_from(size_t(index));
+    selected = chosen < 0 || chosen == index ? nullptr : mdisplobjectAt(chosen > index ? chosen - 1 : chosen);
     if (index < first_line) {
         --first_line;   // the same messages stay shown
         scroll_pos = std::max(0, scroll_pos - 1);
@@ -327,6 +351,25 @@ void MsgList::deletemsg(long long id)
     }
 }
 
+int MsgList::unfetched_place_of(long long id)
+{
+    // Ids grow with the entries' positions: the message lies between the
+    // last known smaller id and the first known larger one.
+    int place = -1;
+    for (size_t i = 0; i < entriesD.size(); ++i) {
+        long long known = entriesD[i].id();
+        if (known == -1) {
+            if (place < 0)
+                place = int(i);
+        } else if (known < id) {
+            place = -1;
+        } else {
+            break;
+        }
+    }
+    return place;
+}
+
 void MsgList::delete_mdisplobjectAt(int index)
 {
     --no_of_lines;
@@ -334,11 +377,14 @@ void MsgList::delete_mdisplobjectAt(int index)
     --query_last;
     if (index < 0 || size_t(index) >= entriesD.size())
         return;
-    auto it = entriesD.begin() + index;
-    auto found = by_idD.find((*it)->id());
-    if (found != by_idD.end() && found->second == it->get())
+    auto found = by_idD.find(entriesD[size_t(index)].id());
+    if (found != by_idD.end() && found->second == index)
         by_idD.erase(found);
-    entriesD.erase(it);
+    entriesD.erase(entriesD.begin() + index);
+    for (auto &known : by_idD)
+        if (known.second > index)
+            --known.second;
+    reindex_from(size_t(index));
 }
 
 MDisplObject *MsgList::mdisplobjectFor(long long id)
@@ -346,12 +392,25 @@ MDisplObject *MsgList::mdisplobjectFor(long long id)
     if (id == -1)
         return nullptr;
     auto it = by_idD.find(id);
-    return it == by_idD.end() ? nullptr : it->second;
+    if (it != by_idD.end())
+        return mdisplobjectAt(it->second);
+    // Not near the window: the ids of a query grow with the entries'
+    // positions, so the search ends at the first larger id (the oldest
+    // messages, which the engine deletes first, are found at once).
+    for (MDisplObject &e : entriesD) {
+        if (e.id() == id) {
+            index_id(&e);
+            return &e;
+        }
+        if (e.id() > id)
+            break;
+    }
+    return nullptr;
 }
 
 MDisplObject *MsgList::mdisplobjectAt(int index)
 {
-    return index >= 0 && size_t(index) < entriesD.size() ? entriesD[size_t(index)].get() : nullptr;
+    return index >= 0 && size_t(index) < entriesD.size() ? &entriesD[size_t(index)] : nullptr;
 }
 
 Sp<ApdMessage> MsgList::messageAt(int index)
@@ -373,6 +432,7 @@ Sp<ApdMessage> MsgList::messageAt(int index)
         index_id(e);
         return one[0];
     }
+    index_id(e);   // its line is about to be shown
     return engineD->message_by_id(e->id());
 }
 

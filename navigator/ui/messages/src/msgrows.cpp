@@ -87,7 +87,7 @@ void ObjListRows::mark_and_depth(std::string &row, long long id, int depth) cons
 std::string ObjListRows::call_row(Sp<ApdCallMessage> call)
 {
     ApdCallMessage *c = call.operator->();
-    const char *thread_name = c->thread() ? c->thread()->name() : nullptr;
+    const char *thread_name = c->thread()->name();
     std::string row;
     if (viewD && !viewD->stack_view()) {
         long long id = call.id();
@@ -115,7 +115,7 @@ std::string ObjListRows::pack(Sp<ApdCallMessage> call)
 std::string ObjListRows::pack(Sp<ApdReturnMessage> ret)
 {
     ApdReturnMessage *r = ret.operator->();
-    const char *thread_name = r->thread() ? r->thread()->name() : nullptr;
+    const char *thread_name = r->thread()->name();
     std::string row;
     if (viewD && !viewD->stack_view())
         mark_and_depth(row, ret.id(), r->depth());

@@ -4,6 +4,8 @@
 // list boxes and a scroll bar.
 #include "navmessages/msgview.h"
 
+#include "navmessages/digitbutton.h"
+
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
@@ -306,7 +308,7 @@ MsgView::~MsgView()
     delete source_pane;
     delete dest_pane;
     delete scrollbar;
-    for (VButton *&b : digit)
+    for (DigitButton *&b : digit)
         delete b;
     delete all_button;
     delete chunk_button;
@@ -399,16 +401,16 @@ void MsgView::set_title()
 void MsgView::create_toolbar(int w)
 {
     toolbar = new VToolBar(VFrame(0, 0, w, kToolBarHeight), this);
-    for (int i = 0; i < 6; ++i) {
-        std::string n = std::to_string(i + 1);
-        digit[i] = new VButton(VFrame(kDigitX[i], 2, 26, 26), toolbar, nullptr, StyleDefault, n.c_str());
+    for (int i = 0; i < DigitButton::kCount; ++i) {
+        digit[i] = new DigitButton(toolbar, DigitButton::kLeft + i * DigitButton::kStep, DigitButton::kTop,
+                                   DigitButton::kSize, DigitButton::kSize, i + 1);
         digit[i]->uponClick(this, methodOf(MsgView, m_pressNum));
     }
-    all_button = new VButton(VFrame(182, 2, 52, 26), toolbar, nullptr, StyleDefault,
-                             table_string(1, "MSGV_ALL_TXT").c_str());
+    all_button = new VPushButton(VFrame(182, 2, 52, 26), toolbar, nullptr, StyleDefault,
+                                 table_string(1, "MSGV_ALL_TXT").c_str());
     all_button->uponClick(this, methodOf(MsgView, m_pressAll));
-    chunk_button = new VButton(VFrame(238, 2, 52, 26), toolbar, nullptr, StyleDefault,
-                               table_string(1, "MSGV_CHUNK_TXT").c_str());
+    chunk_button = new VPushButton(VFrame(238, 2, 52, 26), toolbar, nullptr, StyleDefault,
+                                   table_string(1, "MSGV_CHUNK_TXT").c_str());
     chunk_button->uponClick(this, methodOf(MsgView, m_pressChunk));
 }
 
@@ -718,11 +720,11 @@ void MsgView::updateMessages()
 
 long MsgView::m_pressNum(VObject &o)
 {
-    for (int i = 0; i < 6; ++i)
-        if (&o == digit[i]) {
-            EggTimerPeriod busy;
-            pressNum(i + 1);
-        }
+    // The pressed button says its number.
+    if (auto *b = dynamic_cast<DigitButton *>(&o)) {
+        EggTimerPeriod busy;
+        pressNum(b->getId());
+    }
     return 1;
 }
 

@@ -4,6 +4,10 @@
 // written to a file.
 #include "memengine.h"
 
+#include <model/apdclust.h>
+#include <navbase/gtables.h>
+#include <navbase/language.h>
+
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
@@ -188,6 +192,43 @@ TEST(MessageList, DeleteRemovesOnlyTheMatchingEntry)
     EXPECT_EQ(v.view.first_line, 4);
     EXPECT_EQ(v.view.mdisplobjectAt(v.view.first_line)->id(), 6);
     EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    // Message 3 would lie in entries not fetched yet: it is this view's
+    // only when the engine's count for the query has gone down.
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 8);
+    v.engine.use_selection = true;
+    for (int keep : {2, 4, 5, 6, 8, 9, 10})
+        v.engine.selection.push_back(v.run.messages[size_t(keep - 1)]);
+    v.view.deletemsg(3);
+    EXPECT_EQ(v.view.no_of_lines, 7);
+    EXPECT_EQ(v.view.first_line, 3);
+    EXPECT_EQ(v.shown(), "f6 |f8 |f9 |f10 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f2 |f4 |f5 |f6 ");
+}
+
+// A long list scrolled through: entries far from the window are still
+// found by id and deleted, and the shown lines stay right.
+TEST(MessageList, FarEntriesAfterScrollingThroughALongList)
+{
+    View v(2000, 4);
+    v.open();
+    for (int top = 0; top <= 1996; top += 4)
+        v.view.scroll_to_position(top);
+    ASSERT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    ASSERT_NE(v.view.mdisplobjectFor(3), nullptr);
+    EXPECT_EQ(v.view.mdisplobjectFor(3)->index(), 2);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1499);
+    EXPECT_EQ(v.view.mdisplobjectFor(2001), nullptr);
+    v.view.deletemsg(2);
+    v.view.deletemsg(1000);
+    EXPECT_EQ(v.view.no_of_lines, 1998);
+    EXPECT_EQ(v.view.mdisplobjectFor(1500)->index(), 1497);
+    EXPECT_EQ(v.view.mdisplobjectFor(1999)->index(), 1996);
+    EXPECT_EQ(v.view.first_line, 1994);
+    EXPECT_EQ(v.shown(), "f1997 |f1998 |f1999 |f2000 ");
+    v.view.scroll_to_position(0);
+    EXPECT_EQ(v.shown(), "f1 |f3 |f4 |f5 ");
 }
 
 TEST(MessageList, QueryClausesByViewKind)
@@ -382,8 +423,13 @@ TEST(MessageList, WriteToFileAgainstGolden)
     v.open();
     ApplicationThread::set_show_thread_specifier(1);
     std::string path = dir.path() + "/view.txt", error;
+    v.engine.take();
     ASSERT_TRUE(v.view.write_to_file(path, false, "Messages of demo", &error)) << error;
     EXPECT_EQ(read_file(path), read_file(GOLDEN_DIR "/three_panes.txt"));
+    // The message never fetched came with the others in one request.
+    std::vector<std::string> asked = v.engine.take();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](auto &r) { return r.rfind("fetch", 0) == 0; }), 1);
+    EXPECT_EQ(asked.front(), "fetch 1 5");
     // Only the message pane: the message texts alone; appending keeps
     // what was there.
     v.view.set_panes(nullptr, nullptr, &v.message);
@@ -394,6 +440,39 @@ TEST(MessageList, WriteToFileAgainstGolden)
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
     EXPECT_FALSE(v.view.write_to_file("/dev/full", false, "Messages of demo", &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// The file's first line names the view: the title of its kind with the
+// application, the object or cluster, and the time.
+TEST(MessageList, PrintHeadersByViewKind)
+{
+    CreateCurrentLanguage("en", MESSAGES_RESOURCE_DIR "/", 0);
+    GStringTables *tables = GStringTables::CreateGStringTables();
+    ASSERT_TRUE(tables->create_table(0));
+    View v(0);
+    const std::string when = "Fri Dec 18 14:00:00 2026\n";
+    MsgList obj(&v.engine, kObjectView), from(&v.engine, kClusterView), to(&v.engine, kClusterView),
+        stack(&v.engine, kStackView);
+    obj.set_object(v.a);
+    Sp<ApdCluster> shapes = cached<ApdClusters, ApdCluster>(new ApdCluster("shapes", 1, 0xc1));
+    from.set_cluster(shapes, 1);
+    to.set_cluster(shapes, 0);
+    struct Case {
+        MsgList *view;
+        bool full;
+        std::string header;
+    } cases[] = {
+        {&v.view, false, "Messages of demo, " + when},
+        {&obj, false, "Messages of demo to and from a, " + when},
+        {&from, false, "Messages of demo from cluster shapes, " + when},
+        {&to, false, "Messages of demo to cluster shapes, " + when},
+        {&stack, false, "Stack of demo, " + when},
+        {&stack, true, "Full stack of demo, " + when},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.view->print_header("demo", when, c.full), c.header);
+    EXPECT_EQ(v.view.print_header(nullptr, when), "");   // no application: no title
+    GStringTables::DestroyGStringTables();
 }
 
 }  // namespace

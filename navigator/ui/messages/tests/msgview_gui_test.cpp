@@ -23,6 +23,7 @@
 #include <model/apdthrd.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
+#include <navmessages/digitbutton.h>
 #include <navmessages/msgview.h>
 #include <navviews/menus.h>
 #include <views/vbars.h>

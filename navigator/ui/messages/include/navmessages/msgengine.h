@@ -43,7 +43,7 @@ public:
     virtual std::vector<ApplicationThread *> threads() = 0;
 };
 
-// Through ModelDatabase::instance(); a view without a database gets the
+// Through the application database (ApplBase); a view without a database gets the
 // answers of an unloaded application.
 class DatabaseMsgEngine : public MsgEngine {
 public:

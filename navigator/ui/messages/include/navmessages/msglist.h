@@ -15,7 +15,7 @@
 #include <model/apdobj.h>
 
 #include <deque>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -117,8 +117,11 @@ public:
     void append(Sp<ApdMessage> msg, int arriving);
     void remove(int line);
     // The message `id` left the query: its entry goes (and its line, when
-    // shown); a message the view does not hold changes nothing.
+    // shown); a message the view does not hold changes nothing. A message
+    // whose entry is not fetched yet is matched by position and confirmed
+    // by the query's count from the engine.
     void deletemsg(long long id);
+    // Removes the entry; those after it move up by one (their indexes too).
     void delete_mdisplobjectAt(int index);
     MDisplObject *mdisplobjectFor(long long id);
     MDisplObject *mdisplobjectAt(int index);
@@ -169,7 +172,8 @@ public:
     // ---- find ----
     // Picks the pane to search from the panes' selections (first_find:
     // the Find command, which selects line 0 of the message pane when no
-    // pane was ever chosen); false when there is none.
+    // pane was ever chosen); false when there is none (Repeat find then
+    // warns that there is no pane to search).
     bool choose_find_list(bool first_find);
     ObjListRows *find_list() const { return find_listD; }
     void set_find_text(const std::string &text) { find_textD = text; has_find_textD = true; }
@@ -185,6 +189,14 @@ public:
     // The rows as the panes show them, one per message from entry 0: a
     // 16-column sender, "  ---->  ", a 16-column receiver, the message row.
     std::vector<std::string> text_lines();
+    // The same lines handed over one at a time (false from take stops).
+    void each_text_line(const std::function<bool(const std::string &)> &take);
+    // The file's first line: the title of the view's kind with the
+    // application's name, the object's or cluster's name and the time
+    // (`when` as ctime writes it). full_stack: a stack view showing the
+    // whole stack. Empty without an application (nothing is written then
+    // but the empty header).
+    std::string print_header(const char *appname, const std::string &when, bool full_stack = false);
     // Writes header, a newline and text_lines() into path with mode "w"
     // or "a" ("+b" added); false with *error set when the open or any
     // write fails (a partial file is never reported as written).
@@ -208,6 +220,8 @@ protected:
 
 private:
     void reindex_from(size_t position);
+    // The first unfetched entry where message `id` would lie; -1 if none.
+    int unfetched_place_of(long long id);
     void put_lines(Sp<ApdMessage> msg, int kind, bool at_end, int line_or_trim);
     int bar_posD = 0;
     MsgEngine *engineD;
@@ -218,8 +232,10 @@ private:
     int from_clusterD = 0;
     int multipleD = 0;
     ObjListRows *sourceD = nullptr, *destD = nullptr, *messageD = nullptr;
-    std::deque<std::unique_ptr<MDisplObject>> entriesD;
-    std::unordered_map<long long, MDisplObject *> by_idD;
+    // The entries by value (a view of a million messages holds a million
+    // of them); the fetched ones also by id, to their index.
+    std::deque<MDisplObject> entriesD;
+    std::unordered_map<long long, int> by_idD;
     ObjListRows *find_listD = nullptr;
     std::string find_textD;
     bool has_find_textD = false;

@@ -1,0 +1,217 @@
+// The message list of a thread view over every thread, on a run of N
+// messages (1,000,000 by default) that the scripted engine makes up as it
+// is asked: a repeating pattern of two threads' nested calls, returns,
+// data and ad hoc messages. The view opens on the last page, goes to the
+// first, steps down page by page and jumps to the end. Each page (the
+// window's messages fetched in one request, their collapse states asked,
+// the panes' rows built) is timed against the bare "list_messages" round
+// trip for the same window, in the same run over the same link. The
+// resident size is read on the first page and after the last.
+#include "fakeengine.h"
+#include "kitbench.h"
+
+#include <navmessages/msglist.h>
+
+#include <appdb/apdb_model.h>
+#include <appdb/apthread.h>
+#include <celvane/testsupport.h>
+#include <link/client.h>
+#include <link/vizo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using kitbench::Clock;
+using kitbench::median;
+
+namespace {
+
+double ms_since(Clock::time_point t0) { return kitbench::since(t0) * 1000; }
+
+long rss_kb()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return atol(line.c_str() + 6);
+    return 0;
+}
+
+std::string counted(const std::string &t)
+{
+    char n[16];
+    snprintf(n, sizeof n, "%06d;", int(t.size()));
+    return n + t + ";";
+}
+
+// Message n (from 1) of the run: units of eight messages, the threads 2a
+// and 3b in turn.
+//   0 call main (depth 0)     4 ad hoc (depth 1)
+//   1 call push (depth 1)     5 call pop (depth 1)
+//   2 data (depth 2)          6 return of pop
+//   3 return of push          7 return of main
+struct Pattern {
+    static std::string thread(long long n) { return ((n - 1) / 8) % 2 ? "3b" : "2a"; }
+    static std::string wire(long long n)
+    {
+        long long unit = (n - 1) / 8 * 8;
+        std::string t = thread(n), id = std::to_string(n);
+        switch ((n - 1) % 8) {
+        case 0:
+            return "msg;a1;a2;f1;main;" + t + ";0;" + id + ";" + std::to_string(unit + 8) + ";0;";
+        case 1:
+            return "msg;a2;a3;f2;push;" + t + ";1;" + id + ";" + std::to_string(unit + 4) + ";1;int;n;" +
+                   counted(std::to_string(n % 97)) + "0;";
+        case 2:
+            return "data;" + id + ";2;" + t + ";1;1;Stack;s;" + counted("@") + "1;1;int;top;" + counted("3") + "0;";
+        case 3:
+            return "ret;" + std::to_string(unit + 2) + ";" + t + ";1;" + id + ";1;int;;" + counted("7") + "0;";
+        case 4:
+            return "vizoout;" + id + ";1;" + t + ";" + counted("tick " + id);
+        case 5:
+            return "msg;a3;a2;f3;pop;" + t + ";1;" + id + ";" + std::to_string(unit + 7) + ";0;";
+        case 6:
+            return "ret;" + std::to_string(unit + 6) + ";" + t + ";1;" + id + ";0;";
+        default:
+            return "ret;" + std::to_string(unit + 1) + ";" + t + ";0;" + id + ";0;";
+        }
+    }
+    // Calls with callees shown are collapsible (2); the rest neither (4).
+    static int state(long long n)
+    {
+        int k = int((n - 1) % 8);
+        return k == 0 || k == 1 ? 2 : 4;
+    }
+};
+
+std::vector<std::string> items(const std::string &t)
+{
+    std::vector<std::string> out;
+    std::istringstream in(t);
+    for (std::string item; std::getline(in, item, ';');)
+        out.push_back(item);
+    return out;
+}
+
+void serve(fakeengine::FakeEngine &f, long long total)
+{
+    while (auto r = f.receive(30000)) {
+        std::vector<std::string> it = items(r->text());
+        auto num = [&](size_t i) { return i < it.size() ? atoll(it[i].c_str()) : 0LL; };
+        const std::string &n = r->name;
+        if (n == "message_count") {
+            f.send("message_count_is", std::to_string(total) + ";" + std::to_string(total) + ";");
+        } else if (n == "list_messages") {
+            std::string out;
+            for (long long k = std::max(1LL, num(1)); k <= std::min(total, num(2)); ++k)
+                out += Pattern::wire(k);
+            f.send("message_list", out + "0;");
+        } else if (n == "get_message") {
+            f.send("message_is", Pattern::wire(num(0)) + "0;");
+        } else if (n == "msgv_collapse_states") {
+            std::string out = "3c;";
+            for (long long k = num(1); k <= std::min(total, num(2)); ++k)
+                out += std::to_string(Pattern::state(k)) + ";";
+            f.send("msgv_collapse_states_are", out + "0;");
+        } else if (n == "list_threads") {
+            f.send("threads_list", "2a;1;3b;1;0;");
+        } else if (n == "get_object") {
+            const std::string &id = it.empty() ? std::string("0") : it[0];
+            std::string name = id == "a1" ? "s1" : id == "a2" ? "q" : "lst";
+            f.send("object_is", id + ";" + name + ";c1;1;0;1;0;1;0;1;0;[];[];0;");
+        } else {
+            f.send(n + "_unknown", "");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    long long total = argc > 1 ? atoll(argv[1]) : 1000000;
+    int pages = argc > 2 ? atoi(argv[2]) : 1000;
+    int lines = argc > 3 ? atoi(argv[3]) : 40;
+
+    celvane::test::TempDir dir;
+    if (chdir(dir.path().c_str()) != 0)
+        return 1;
+    auto db = std::make_unique<ModelDatabase>("msgviewbench", 0, 0, 2000, 0);
+    Client &client = *db->vizo()->get_client();
+    client.createSockets(dir.path().c_str());
+    fakeengine::FakeEngine engine(dir.path(), getpid());
+    engine.run([total](fakeengine::FakeEngine &f) { serve(f, total); });
+    if (client.openSockets(0) != 1) {
+        fprintf(stderr, "msgviewbench: the scripted engine did not connect\n");
+        return 1;
+    }
+    db->set_application_kind(2);
+    db->application_loaded();
+    ApplicationThread::set_thread_support(1);
+    ApplicationThread::set_show_thread_specifier(1);
+    db->update_threads();
+    for (int i = 0; i < db->no_of_threads(); ++i)
+        db->threadAt(i)->set_msgview_setting(1);
+
+    DatabaseMsgEngine link;
+    MsgList view(&link, kThreadView);
+    TextRows message(&view, kMessagePane), source(&view, kSourcePane), dest(&view, kDestinationPane);
+    view.set_panes(&source, &dest, &message);
+    view.viewable_lines = lines;
+
+    auto t0 = Clock::now();
+    std::vector<Sp<ApdMessage>> last = view.fetch_messages(0, 0);
+    view.fill_display(view.query_count - view.viewable_lines, last);
+    view.changeScroll();
+    double open_ms = ms_since(t0);
+    printf("messages %lld, lines %d: open %.1f ms (%d entries), last row \"%s\"\n", total, lines, open_ms,
+           view.no_of_lines, message.texts().empty() ? "" : message.texts().back().c_str());
+
+    view.scroll_to_top();
+    long first_rss = rss_kb();
+    printf("first page: \"%s\" ... \"%s\"\n", message.texts().front().c_str(), message.texts().back().c_str());
+    std::vector<double> page_ms, bare_ms;
+    std::vector<int> tops;
+    for (int p = 0; p < pages && view.first_line + lines < view.no_of_lines - lines; ++p) {
+        tops.push_back(view.first_line + lines);
+        auto t = Clock::now();
+        view.scroll_to_position(view.first_line + lines);
+        page_ms.push_back(ms_since(t));
+    }
+    printf("page %zu at line %d: \"%s\" (from \"%s\")\n", page_ms.size(), view.first_line,
+           message.texts().front().c_str(), source.texts().front().c_str());
+    auto tj = Clock::now();
+    view.scroll_to_bottom();
+    double jump_ms = ms_since(tj);
+    long last_rss = rss_kb();
+    printf("pages %zu: median %.3f ms, slowest %.3f ms; jump to the end %.1f ms (top line %d)\n", page_ms.size(),
+           median(page_ms), page_ms.empty() ? 0 : *std::max_element(page_ms.begin(), page_ms.end()), jump_ms,
+           view.first_line);
+
+    // The bare round trips for the same windows (the messages then come
+    // from the engine again, as they did for the view).
+    for (int top : tops) {
+        auto t = Clock::now();
+        std::unique_ptr<ApdMessages> m(db->fetch_messages(0, top + 1, top + lines + 1));
+        bare_ms.push_back(ms_since(t));
+    }
+    double ratio = median(bare_ms) > 0 ? median(page_ms) / median(bare_ms) : 0;
+    printf("bare list_messages round trip: median %.3f ms; page / bare %.2fx\n", median(bare_ms), ratio);
+    printf("resident size: first page %ld KB, after the last %ld KB (grew %.1f MB)\n", first_rss, last_rss,
+           (last_rss - first_rss) / 1024.0);
+    printf("goals: median page under 30 ms: %s; growth under 20 MB: %s\n", median(page_ms) < 30 ? "met" : "MISSED",
+           last_rss - first_rss < 20 * 1024 ? "met" : "MISSED");
+
+    client.closeSockets();
+    engine.join();
+    db.reset();
+    return 0;
+}
