@@ -5,6 +5,7 @@
 #include "navmessages/msgoptions.h"
 
 #include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apddata.h>
@@ -18,8 +19,10 @@
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/ltoolbar.h>
 #include <views/vnotifier.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -519,7 +522,38 @@ long MsgView::m_reconfigure(VObject &)
     recreate();
     return 1;
 }
-long MsgView::m_writeto(VObject &) { return 1; }
+long MsgView::m_writeto(VObject &)
+{
+    if (!live)
+        return 1;
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    std::unique_ptr<char[]> path(VFileSelect::dialog(".", "*", table_string(0, "WRITE_TO_FILE_TITLE").c_str(), this, x, y));
+    if (!path)
+        return 1;
+    std::string error;
+    if (!write_view(path.get(), &error))
+        warn_text(error);
+    return 1;
+}
+
+bool MsgView::write_view(const std::string &path, std::string *error)
+{
+    EggTimerPeriod busy;
+    char when[64];
+    time_t now = time(nullptr);
+    strftime(when, sizeof when, "%c", localtime(&now));
+    const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
+    return write_to_file(path, false, print_header(app, when), error);
+}
+
+void MsgView::warn_text(const std::string &text)
+{
+    if (!error_handler)
+        return;
+    GString g(text.c_str());
+    error_handler->warning_dialog(&g);
+}
 long MsgView::m_find(VObject &)
 {
     if (!live)

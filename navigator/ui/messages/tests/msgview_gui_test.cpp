@@ -32,6 +32,7 @@
 #include <Xm/List.h>
 
 #include <map>
+#include <sstream>
 #include <set>
 #include <mutex>
 
@@ -528,6 +529,28 @@ TEST_F(MsgViewGui, WhileTheProgramRunsTheViewStaysOpen)
     EXPECT_EQ(v->menus->enabled(MsgView::DismissMenu, 5), 1);
     wmClose(v->outer());
     EXPECT_TRUE(waitFor([&] { return mgr_->count(kViewMessages) == 0; }));
+}
+
+// Write to file: one line per message of the query, sender, arrow,
+// receiver and row; a file that cannot be made is an error, not a file.
+TEST_F(MsgViewGui, WriteToFileWritesEveryMessage)
+{
+    MsgView *v = open_view_of_main();
+    ASSERT_NE(v, nullptr);
+    std::string path = tmp_.path() + "/messages.txt", error;
+    ASSERT_TRUE(v->write_view(path, &error)) << error;
+    std::vector<std::string> lines;
+    std::istringstream in(slurp(path));
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 7u) << "a first line and six messages";
+    EXPECT_EQ(lines[1], "app               ---->  shape            -App::main ( )");
+    // Two blanks in each object column for the ad hoc line (padded to 16),
+    // its row two blanks deep.
+    EXPECT_EQ(lines[4], std::string(16, ' ') + "  ---->  " + std::string(16, ' ') + "  hello");
+    EXPECT_EQ(lines[6], "app               ---->  shape            return ( )");
+    EXPECT_FALSE(v->write_view(tmp_.path() + "/no/such/dir/out.txt", &error));
+    EXPECT_FALSE(error.empty());
 }
 
 // The level buttons limit the list to a call depth through the view's

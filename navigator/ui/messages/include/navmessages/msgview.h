@@ -184,6 +184,12 @@ public:
     void reset_find() override {}
     ListFindDialog *find_dialog = nullptr;
 
+    // View/Write to file: the rows of every message under a first line
+    // naming the application, the view and the time; false with *error
+    // set when the file cannot be opened or written (nothing is reported
+    // as written then).
+    bool write_view(const std::string &path, std::string *error);
+
     // The pop-up of pane line `line`: a call or a return opens the object
     // pop-up in a side pane, the message pop-up in the message pane.
     void popupat(MsgPane *pane, int line, int sx, int sy);
@@ -241,6 +247,7 @@ private:
     long scrollChangedCB(VObject &);
     DataView *open_browser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y);
     void warn(const char *key, const char *fallback);
+    void warn_text(const std::string &text);
     void found(FindOutcome outcome, const char *text);
     std::unique_ptr<BrowserEngine> engine_;
     int browser_x_ = 0, browser_y_ = 0;
