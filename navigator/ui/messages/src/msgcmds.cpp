@@ -254,7 +254,27 @@ long MsgView::m_clearexpressions(VObject &)
 
 // ---------------------------------------------------------------- object commands
 
-long MsgView::m_editlastmethod(VObject &o) { return m_editdefinition(o); }
+namespace {
+// The editor at a class's source file (where its methods are), when the
+// engine knows it.
+void edit_class_source(DisplayMgr *dm, Sp<ApdObject> o)
+{
+    if (!dm || !o.id())
+        return;
+    Sp<ApdClass> cls = o->classp();
+    if (!cls.id())
+        return;
+    Sp<ApdFilePosn> &at = cls->file();
+    if (at.id() && at->file().id() && at->file()->name())
+        dm->edit_source_file(at->file()->name(), at->line());
+}
+}  // namespace
+
+long MsgView::m_editlastmethod(VObject &)
+{
+    edit_class_source(displaymgr, selected_object());
+    return 1;
+}
 
 long MsgView::m_editdefinition(VObject &)
 {
@@ -391,7 +411,12 @@ long MsgView::m_editsource(VObject &)
     return 1;
 }
 
-long MsgView::m_editclass(VObject &) { return 1; }
+// After the message pop-up the chosen object is the call's receiver.
+long MsgView::m_editclass(VObject &)
+{
+    edit_class_source(displaymgr, selected_object());
+    return 1;
+}
 
 void MsgView::warn(const char *key, const char *fallback)
 {

@@ -73,6 +73,12 @@ struct ReplayRecorder : ReplayLimitsReceiver {
 };
 
 bool opened_file(DisplayMgr &, const char *file, int line);
+
+// The main window's editor as the display manager reaches it.
+struct EditorHost : DisplayHost {
+    void edit_source_file(const char *file, int line) override { edited.push_back({file ? file : "", line}); }
+    std::vector<std::pair<std::string, int>> edited;
+};
 std::vector<std::pair<std::string, int>> *shown_places = nullptr;
 
 class MsgViewGui : public KitGui {
@@ -269,6 +275,8 @@ protected:
                 e.send("msgv_found", std::to_string(found) + ";" + std::to_string(flag) + ";");
             } else if (name == "expand") {
                 e.send("expanded_data", "91;1;0;int;size;000002;42;0;");
+            } else if (name == "find_class_source") {
+                e.send("class_source_is", "fe;12;");
             } else if (name == "function_start_sourceline") {
                 e.send("function_start_sourceline_is", "fe;3;");
             } else if (name == "list_modules") {
@@ -381,7 +389,8 @@ protected:
     std::atomic<bool> stop_{false};
     std::vector<std::pair<std::string, int>> places_;
     ReplayRecorder replay_;
-    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    EditorHost host_;
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(&host_);
 };
 
 bool opened_file(DisplayMgr &, const char *file, int line)
@@ -602,6 +611,11 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     v->m_source_code(none);
     ASSERT_EQ(places_.size(), 1u);
     EXPECT_EQ(places_[0], (std::pair<std::string, int>{source_, 3})) << "the function's first line";
+    // The editor at the function, then at the receiver's class.
+    v->m_editsource(none);
+    v->m_editclass(none);
+    EXPECT_TRUE(was_asked("find_class_source=c1;"));
+    EXPECT_EQ(host_.edited, (std::vector<std::pair<std::string, int>>{{source_, 3}, {source_, 12}}));
 
     // The call's return is message 5 (row 4).
     v->m_goto_call_or_return(none);
