@@ -202,7 +202,11 @@ ApdMessages *ModelDatabase::fetch_messages(long long query, int first, int last)
 
 ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdMessage> message)
 {
-    return thread_of_this_message(message.as<ApdCallMessage>());
+    // Every kind of message (a return, a data dump) carries its thread.
+    ApdMessage *m = message.type() == -1 ? nullptr : message.operator->();
+    if (!m)
+        return nullptr;
+    return find_thread(m->thread()->id());
 }
 
 ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdCallMessage> call)

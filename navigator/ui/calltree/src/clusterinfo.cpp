@@ -152,7 +152,7 @@ void ClusterInfo::messages(int from)
         return;
     Sp<ApdCluster> &c = clusters->cluster(i);
     if (c.id())
-        displaymgr->showmsgs(c.operator->(), from);
+        displaymgr->showmsgs(&c, from);
 }
 
 void ClusterInfo::messagesFrom() { messages(1); }

@@ -48,7 +48,8 @@ struct MessageViewStub : DisplayView {
 
 DisplayView *open_message_stub(DisplayMgr &, const DisplayViewRequest &r)
 {
-    auto *c = static_cast<ApdCluster *>(r.subject);
+    // The cluster's handle, as every opener of message views hands it.
+    auto *c = static_cast<Sp<ApdCluster> *>(r.subject);
     return new MessageViewStub(c ? c->id() : 0);
 }
 

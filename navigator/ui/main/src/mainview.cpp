@@ -20,6 +20,7 @@
 #include <navsource/sourceview.h>
 
 #include <navcalltree/calltreeview.h>
+#include <navmessages/msgview.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -174,6 +175,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_cluster_info();
 
     register_call_tree_view();
+    register_message_views();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();
