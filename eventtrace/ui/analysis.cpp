@@ -67,6 +67,7 @@ int CAnalysisDlg::Show()
 
 BOOL CAnalysisDlg::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, kTemplate, [this](UINT id) -> CWnd * {
             switch (id) {
             case kPacks: return &packList_;
@@ -276,5 +277,5 @@ BOOL CAnalysisDlg::OnCommand(WPARAM w, LPARAM l)
             selectAll(true);
         return TRUE;
     }
-    return CDialog::OnCommand(w, l);
+    return CZrvJVDialog::OnCommand(w, l);
 }

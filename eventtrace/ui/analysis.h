@@ -5,6 +5,7 @@
 // the frame charts under the timeline.
 #pragma once
 
+#include "dialogbase.h"
 #include "jvapi.h"
 #include "loadjob.h"
 #include "winapi/combobox.h"
@@ -16,14 +17,14 @@
 
 class CJevron;
 
-class CAnalysisDlg : public CDialog {
+class CAnalysisDlg : public CZrvJVDialog {
 public:
     enum : UINT {
         kTemplate = 471,
         kPacks = 1076, kContexts = 1078, kPerform = 1093, kClearAll = 1094, kAddAll = 1095, kExport = 1097,
         kClose = 1104
     };
-    explicit CAnalysisDlg(CWnd *parent) : CDialog(parent) {}
+    explicit CAnalysisDlg(CWnd *parent) : CZrvJVDialog(kTemplate, parent) {}
     // Loads the packs and takes the event base's context names; a pack that
     // does not load is named in a message box and left out. The document's
     // mailbox carries a run's Tcl calls (a cell pack's cells) from its

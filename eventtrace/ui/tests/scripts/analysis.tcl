@@ -9,6 +9,7 @@
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
+proc jvHelpFilePathGet {} { return /opt/help/jevron.hlp }
 
 set log [file join $env(HOME) packs.jvr]
 exec python3 $env(JV_GENERATOR) scenario packs -o $log
@@ -42,6 +43,13 @@ proc inspect {} {
     if {[dialog] eq ""} { lappend ::seen "no dialog"; return }
     # the CPU pack first: every context chosen, none can be cleared, no results yet
     lappend ::seen [prop [item 1078] items] [chosen] [button 1097] [button 1094]
+    # help: the Help button asks for the dialog's topic (its template 471
+    # above 0x20000), F1 on a control for the control's; the title bar
+    # offers help (the context-help style)
+    press 57670
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 2]
+    wsTest key [item 1078] F1
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 1] [expr {[lindex [prop [dialog] style] 1] & 0x400}]
     press 1094
     wsTest click [item 1078] 5 5
     lappend ::seen [chosen]
@@ -76,12 +84,15 @@ set ::seen {}
 check "no chart before results" [childOf 9990] ""
 after 0 inspect
 check "jvAnalyze" [jvAnalyze] ""
-lassign $::seen items chosen export clear chosenAfterClicks exportAfterRun \
+lassign $::seen items chosen export clear helpButton helpKey helpStyle chosenAfterClicks exportAfterRun \
     badBox badFileMade exportKept exportAfterExport memExport memClear memChosen noContexts memRun memExported
 check "the contexts offered" $items $contexts
 check "all chosen for the CPU pack" $chosen {0 1}
 check "CPU pack exports to a spreadsheet, not before it ran" $export {{Export to Excel...} 0}
 check "nothing to clear for a pack of every context" $clear {{C&lear All} 0}
+check "help on the dialog" $helpButton [list /opt/help/jevron.hlp 1 [expr {0x20000 + 471}]]
+check "help on a control" $helpKey {/opt/help/jevron.hlp 12}
+check "a help button in the title bar" $helpStyle [expr {0x400}]
 check "a click on one context keeps both" $chosenAfterClicks {0 1}
 check "results to export" $exportAfterRun {{Export to Excel...} 1}
 check "unwritable export file" $badBox "Error during export!"
