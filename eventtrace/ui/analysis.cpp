@@ -3,16 +3,22 @@
 #include "chart.h"
 #include "document.h"
 #include "jevron.h"
+#include "progressdialog.h"
 #include "timeline.h"
 
 #include <tcl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
-void CAnalysisDlg::Init(CJevron *timeline)
+void CAnalysisDlg::Init(CJevron *timeline, JvMailbox *mailbox)
 {
     timeline_ = timeline;
+    mailbox_ = mailbox;
     packs_.clear();
     contextNames_.clear();
     JVEventBase *eb = timeline ? timeline->EventBase() : nullptr;
@@ -61,6 +67,7 @@ int CAnalysisDlg::Show()
 
 BOOL CAnalysisDlg::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, kTemplate, [this](UINT id) -> CWnd * {
             switch (id) {
             case kPacks: return &packList_;
@@ -122,21 +129,108 @@ void CAnalysisDlg::perform()
     }
     JVAnalysisPack &pack = packs_[(size_t)chosen_];
     std::string failure;
-    try {
-        // A run hands out the events later than its start: from just
-        // before the log's first time stamp, so that its first events count
-        // too (a memory total would otherwise miss what was taken first).
-        pack.perform(std::nextafter(eb->startTime(), -HUGE_VAL), eb->endTime(), contexts);
-    } catch (const jv_error &e) {
-        // an event without the parameters the pack reads: the run is cut
-        // short, and says so, instead of ending the program
-        failure = e.message();
-    }
-    if (!failure.empty())
+    // A run hands out the events later than its start: from just before
+    // the log's first time stamp, so that its first events count too (a
+    // memory total would otherwise miss what was taken first).
+    if (run(pack, std::nextafter(eb->startTime(), -HUGE_VAL), eb->endTime(), contexts, failure)) {
+        if (pack.numResults() == 0)
+            AfxMessageBox("No results produced!");
+    } else if (!failure.empty()) {
         AfxMessageBox(("Analysis failed: " + failure).c_str());
-    else if (pack.numResults() == 0)
-        AfxMessageBox("No results produced!");
+    }
     updateButtons();
+}
+
+namespace {
+// how long a run goes before its dialog shows, and how often it is looked at
+constexpr std::chrono::milliseconds kRunDialogDelay {250}, kRunTick {50};
+
+// Enter ends nothing: the worker still reads the event base
+class JvPackProgress : public JvCancelProgress {
+public:
+    void OnOK() override {}
+};
+}  // namespace
+
+bool CAnalysisDlg::run(JVAnalysisPack &pack, double from, double to, const std::list<JVContext> &contexts,
+                       std::string &failure)
+{
+    JvPackProgress dialog;
+    std::atomic<bool> &stop = dialog.cancelled;
+    std::atomic<bool> done {false};
+    std::atomic<double> now {from};
+    pack.runControl(&stop, &now);
+    // nothing paints the base while the worker reads it, and only window
+    // events run: a script's timer could reach the base too
+    timeline_->busy = true;
+    winapi::HooksPaused windowsOnly;
+    // the dialog's own buttons wait: a second run must not start inside this one
+    EnableWindow(FALSE);
+    std::thread worker([&] {
+        try {
+            pack.perform(from, to, contexts);
+        } catch (const jv_error &e) {
+            // an event without the parameters the pack reads: the run is
+            // cut short, and says so, instead of ending the program
+            failure = e.message();
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+        done = true;
+        mailbox_->Wake();
+    });
+    bool tried = false, shown = false;
+    const auto began = std::chrono::steady_clock::now();
+    int place = -1;
+    auto lastLook = began;
+    mailbox_->RunUntil(
+        [&] {
+            if (!tried && !done && std::chrono::steady_clock::now() - began >= kRunDialogDelay) {
+                tried = true;
+                DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, 0, 0};
+                shown = dialog.CreateIndirect(&tmpl, this);
+                if (shown) {
+                    dialog.text1.SetWindowText(("Running " + pack.niceName()).c_str());
+                    dialog.bar.SetRange(0, 100);
+                    dialog.bar.ShowWindow(SW_SHOW);
+                }
+            }
+            // the dialog at most once a tick: a cell pack's every cell wakes this loop
+            auto at = std::chrono::steady_clock::now();
+            if (shown && at - lastLook >= kRunTick) {
+                lastLook = at;
+                // the share of the run's span passed (an empty span: none)
+                int now100 = to > from ? (int)std::clamp((now.load() - from) / (to - from) * 100.0, 0.0, 100.0) : 0;
+                if (now100 != place) {
+                    place = now100;
+                    dialog.bar.SetPos(place);
+                    char text[64];
+                    snprintf(text, sizeof text, "at %.6g s", now.load());
+                    dialog.text2.SetWindowText(text);
+                }
+                while (winapi::pumpOnce(0)) {
+                }
+            }
+            return done.load();
+        },
+        kRunTick);
+    worker.join();
+    if (shown)
+        dialog.DestroyWindow();
+    pack.runControl(nullptr, nullptr);
+    EnableWindow(TRUE);
+    timeline_->busy = false;
+    timeline_->Invalidate(TRUE);
+    if (stop || !failure.empty()) {
+        pack.resultsClear();
+        if (stop && failure.empty()) {
+            char text[80];
+            snprintf(text, sizeof text, "Analysis cancelled at %.9g s.", now.load());
+            AfxMessageBox(text);
+        }
+        return false;
+    }
+    return true;
 }
 
 void CAnalysisDlg::exportResults()
@@ -183,5 +277,5 @@ BOOL CAnalysisDlg::OnCommand(WPARAM w, LPARAM l)
             selectAll(true);
         return TRUE;
     }
-    return CDialog::OnCommand(w, l);
+    return CZrvJVDialog::OnCommand(w, l);
 }

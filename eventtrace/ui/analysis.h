@@ -5,7 +5,9 @@
 // the frame charts under the timeline.
 #pragma once
 
+#include "dialogbase.h"
 #include "jvapi.h"
+#include "loadjob.h"
 #include "winapi/combobox.h"
 #include "winapi/filedialog.h"
 #include "winapi/winapi.h"
@@ -15,17 +17,19 @@
 
 class CJevron;
 
-class CAnalysisDlg : public CDialog {
+class CAnalysisDlg : public CZrvJVDialog {
 public:
     enum : UINT {
         kTemplate = 471,
         kPacks = 1076, kContexts = 1078, kPerform = 1093, kClearAll = 1094, kAddAll = 1095, kExport = 1097,
         kClose = 1104
     };
-    explicit CAnalysisDlg(CWnd *parent) : CDialog(parent) {}
+    explicit CAnalysisDlg(CWnd *parent) : CZrvJVDialog(kTemplate, parent) {}
     // Loads the packs and takes the event base's context names; a pack that
-    // does not load is named in a message box and left out.
-    void Init(CJevron *timeline);
+    // does not load is named in a message box and left out. The document's
+    // mailbox carries a run's Tcl calls (a cell pack's cells) from its
+    // worker to this thread.
+    void Init(CJevron *timeline, JvMailbox *mailbox);
     int NumPacks() const { return (int)packs_.size(); }
     // whether the chosen pack's flags share a bit with mask (false with none chosen)
     bool Flags(unsigned mask) const;
@@ -39,6 +43,13 @@ private:
     void packChanged();
     void updateButtons();
     void perform();
+    // Runs the chosen pack on a worker while the "Progress" dialog (472)
+    // shows how far it got through the log; its Cancel stops the run at
+    // the pack's next event and the run's results go. False when cancelled
+    // or failed (the reason in `failure`).
+    bool run(JVAnalysisPack &pack, double from, double to, const std::list<JVContext> &contexts,
+             std::string &failure);
+    JvMailbox *mailbox_ = nullptr;
     void exportResults();
     void selectAll(bool on);
     CJevron *timeline_ = nullptr;

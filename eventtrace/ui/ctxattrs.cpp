@@ -11,6 +11,7 @@ enum : UINT { kPattern = 1074, kList = 1088, kHide = 1089, kShow = 1090, kClose 
 
 BOOL CCtxAttrsDlg::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, 473, [this](UINT id) -> CWnd * {
             return id == kPattern ? (CWnd *)&pattern_ : id == kList ? (CWnd *)&list_ : nullptr;
         }))
@@ -82,7 +83,7 @@ BOOL CCtxAttrsDlg::OnCommand(WPARAM w, LPARAM l)
             focus_ = 1;
         return TRUE;
     }
-    return CDialog::OnCommand(w, l);
+    return CZrvJVDialog::OnCommand(w, l);
 }
 
 LRESULT CCtxAttrsDlg::WindowProc(UINT msg, WPARAM w, LPARAM l)
@@ -102,5 +103,5 @@ LRESULT CCtxAttrsDlg::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     }
-    return CDialog::WindowProc(msg, w, l);
+    return CZrvJVDialog::WindowProc(msg, w, l);
 }

@@ -3,6 +3,8 @@
 // chosen, or a click on a row's box) or by a name pattern.
 #pragma once
 
+#include "dialogbase.h"
+
 #include "winapi/imagelist.h"
 #include "winapi/listctrl.h"
 #include "winapi/winapi.h"
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CCtxAttrsDlg : public CDialog {
+class CCtxAttrsDlg : public CZrvJVDialog {
 public:
     // one context handed to the dialog and back; `hidden` is changed in place
     struct exchange {
@@ -19,7 +21,10 @@ public:
         unsigned processor = 0;
         int hidden = 0;
     };
-    CCtxAttrsDlg(std::vector<exchange> &records, CWnd *parent) : records_(records), parent_(parent) {}
+    CCtxAttrsDlg(std::vector<exchange> &records, CWnd *parent)
+        : CZrvJVDialog(473, parent), records_(records), parent_(parent)
+    {
+    }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

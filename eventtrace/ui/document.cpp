@@ -405,7 +405,7 @@ void JvDocFrame::Analyze()
 {
     if (!analysis_) {
         auto dlg = std::make_unique<CAnalysisDlg>(this);
-        dlg->Init(&timeline_);
+        dlg->Init(&timeline_, &doc_->mailbox_);
         if (dlg->NumPacks() == 0) {
             AfxMessageBox("No analysis packs loaded!");
             return;

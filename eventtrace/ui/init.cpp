@@ -6,6 +6,7 @@
 #include "jevron.h"
 
 #include "document.h"
+#include "progressdialog.h"
 
 #include "jvapi.h"
 #include "winscript.h"
@@ -227,34 +228,10 @@ int jvHostIpAddressCmd(ClientData, Tcl_Interp *interp, int, const char **)
 // "__progressMax" and "__progressNow" (integers: decimal, hexadecimal after
 // "0x", octal after "0") make the bar's range and place, shown once the
 // place is 1 or more, and "__text1" and "__text2" the two lines of text.
-class JvScriptProgress : public CDialog {
+class JvScriptProgress : public JvCancelProgress {
 public:
-    bool cancelled = false, pumping = false;
+    bool pumping = false;
     unsigned commands = 0;
-    CButton cancel;
-    CStatic text1, text2;
-    CProgressCtrl bar;
-    BOOL OnInitDialog() override
-    {
-        return AfxCreateDialogItems(this, 472, [this](UINT id) -> CWnd * {
-            switch (id) {
-            case 1111: return &cancel;
-            case 1084: return &text1;
-            case 1085: return &text2;
-            case 1073: return &bar;
-            }
-            return nullptr;
-        });
-    }
-    BOOL OnCommand(WPARAM w, LPARAM l) override
-    {
-        if (LOWORD(w) == 1111 || LOWORD(w) == IDCANCEL) {
-            cancelled = true;
-            return TRUE;
-        }
-        return CDialog::OnCommand(w, l);
-    }
-    void OnCancel() override { cancelled = true; }
 
     // the globals' start values, before the script runs
     static void startValues(Tcl_Interp *interp)

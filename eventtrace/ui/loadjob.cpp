@@ -19,6 +19,11 @@ void JvMailbox::Wake()
 
 void JvMailbox::RunUntil(const std::function<bool()> &done)
 {
+    RunUntil(done, std::chrono::milliseconds::zero());
+}
+
+void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         while (!queue_.empty()) {
@@ -32,7 +37,10 @@ void JvMailbox::RunUntil(const std::function<bool()> &done)
         }
         if (done())
             return;
-        cond_.wait(lock, [&] { return !queue_.empty() || done(); });
+        if (tick.count() > 0)
+            cond_.wait_for(lock, tick, [&] { return !queue_.empty() || done(); });
+        else
+            cond_.wait(lock, [&] { return !queue_.empty() || done(); });
     }
 }
 

@@ -15,6 +15,7 @@
 #include <tcl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     // On the window thread: runs what workers posted until `done` answers
     // true (checked after each piece of work and at every wake).
     void RunUntil(const std::function<bool()> &done);
+    // The same, looking at `done` every `tick` besides, for a worker that
+    // does not report by itself.
+    void RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick);
     // Wakes RunUntil to look at its condition again.
     void Wake();
     // how many calls workers have handed over

@@ -4,6 +4,7 @@
 
 #include "jvcore.h"
 
+#include <atomic>
 #include <list>
 #include <ostream>
 #include <string>
@@ -265,8 +266,19 @@ public:
     int eventValueAdd(double time, int value);
     int resultScaleSet(int a, int b);
     int resultsExport();
+    // Forgets what a run produced (a run that was stopped part-way).
+    void resultsClear();
+    // For a run that another thread watches: once *stop is set the run
+    // sees no more events, and *now follows currentTime(). Null: neither.
+    void runControl(std::atomic<bool> *stop, std::atomic<double> *now)
+    {
+        stop_ = stop;
+        nowOut_ = now;
+    }
 
 private:
+    std::atomic<bool> *stop_ = nullptr;
+    std::atomic<double> *nowOut_ = nullptr;
     InitFn init_ = nullptr;
     BeginFn begin_ = nullptr;
     PerformFn perform_ = nullptr;
@@ -276,6 +288,13 @@ private:
     std::vector<JVEventBase::event_value> values_;
     std::vector<JVContext> contexts_;
     std::vector<JVCtxIter> pos_;
+    // the event at each merge position, read when the position moved there
+    struct Head {
+        JVEvent event;
+        bool live = false;
+    };
+    static Head headAt(const JVCtxIter &at);
+    std::vector<Head> heads_;
     double now_ = 0.0, endTime_ = 0.0;
     int flags_ = 0;
     int cells_ = 0;

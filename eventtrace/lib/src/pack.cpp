@@ -8,7 +8,7 @@ JVAnalysisPack::JVAnalysisPack(JVEventBase *eb) : eb_(eb) {}
 
 JVAnalysisPack::JVAnalysisPack(const JVAnalysisPack &o)
     : init_(o.init_), begin_(o.begin_), perform_(o.perform_), end_(o.end_), ctxName_(o.ctxName_),
-      niceName_(o.niceName_), eb_(o.eb_), contexts_(o.contexts_), pos_(o.pos_), now_(o.now_),
+      niceName_(o.niceName_), eb_(o.eb_), contexts_(o.contexts_), pos_(o.pos_), heads_(o.heads_), now_(o.now_),
       endTime_(o.endTime_), flags_(o.flags_), scaleA_(o.scaleA_), scaleB_(o.scaleB_)
 {
 }
@@ -25,6 +25,7 @@ JVAnalysisPack &JVAnalysisPack::operator=(const JVAnalysisPack &o)
         eb_ = o.eb_;
         contexts_ = o.contexts_;
         pos_ = o.pos_;
+        heads_ = o.heads_;
         now_ = o.now_;
         endTime_ = o.endTime_;
         flags_ = o.flags_;
@@ -63,6 +64,11 @@ int JVAnalysisPack::analysisPackLoad(const std::string &path)
     return 1;
 }
 
+JVAnalysisPack::Head JVAnalysisPack::headAt(const JVCtxIter &at)
+{
+    return at ? Head {*at, true} : Head {};
+}
+
 int JVAnalysisPack::perform(double from, double to, const std::list<JVContext> &contexts)
 {
     if (!perform_)
@@ -71,8 +77,11 @@ int JVAnalysisPack::perform(double from, double to, const std::list<JVContext> &
     endTime_ = to;
     contexts_.assign(contexts.begin(), contexts.end());
     pos_.clear();
-    for (const JVContext &c : contexts_)
+    heads_.clear();
+    for (const JVContext &c : contexts_) {
         pos_.push_back(c.findEventByTime(from));
+        heads_.push_back(headAt(pos_.back()));
+    }
     begin_(eb_);
     int r = perform_(this);
     end_();
@@ -81,24 +90,25 @@ int JVAnalysisPack::perform(double from, double to, const std::list<JVContext> &
 
 int JVAnalysisPack::nextEvent(JVEvent *event)
 {
-    long best = -1;
-    JVEvent bestEvent;
-    for (size_t i = 0; i < pos_.size(); i++) {
-        if (!pos_[i])
-            continue;
-        JVEvent e = *pos_[i];
-        if (e.timeStamp() < now_)
-            continue;
-        if (best < 0 || e.timeStamp() < bestEvent.timeStamp()) {
-            best = (long)i;
-            bestEvent = e;
-        }
-    }
-    if (best < 0 || bestEvent.timeStamp() > endTime_)
+    if (stop_ && stop_->load(std::memory_order_relaxed))
         return 0;
-    *event = bestEvent;
-    ++pos_[best];
-    now_ = bestEvent.timeStamp();
+    // each context's next event is read once, when its turn has come: a
+    // read per context for every event handed out would be a read from
+    // each context's page of the store in turn
+    long best = -1;
+    for (size_t i = 0; i < heads_.size(); i++) {
+        if (!heads_[i].live || heads_[i].event.timeStamp() < now_)
+            continue;
+        if (best < 0 || heads_[i].event.timeStamp() < heads_[(size_t)best].event.timeStamp())
+            best = (long)i;
+    }
+    if (best < 0 || heads_[(size_t)best].event.timeStamp() > endTime_)
+        return 0;
+    *event = heads_[(size_t)best].event;
+    heads_[(size_t)best] = headAt(++pos_[(size_t)best]);
+    now_ = event->timeStamp();
+    if (nowOut_)
+        nowOut_->store(now_, std::memory_order_relaxed);
     return 1;
 }
 
@@ -147,4 +157,15 @@ int JVAnalysisPack::resultsExport()
         return 0;
     values_.clear();
     return 1;
+}
+
+void JVAnalysisPack::resultsClear()
+{
+    values_.clear();
+    if (cells_) {
+        CEventBase *b = eb_->internal();
+        if (b->hasTcl())
+            b->tcl().varUnset("jvExportData");
+        cells_ = 0;
+    }
 }

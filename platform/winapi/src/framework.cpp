@@ -243,6 +243,7 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"BUTTON", "&Add All", 1095, kTab, {260, 102, 390, 130}},
          {"BUTTON", "C&lear All", 1094, kTab, {260, 138, 390, 166}},
          {"BUTTON", "Export to Graph...", 1097, kTab, {260, 174, 390, 202}},
+         {"BUTTON", "&Help", ID_HELP, kTab, {260, 220, 390, 248}},
          {"BUTTON", "Close", 1104, kTab | BS_DEFPUSHBUTTON, {260, 256, 390, 284}}}};
     switch (id) {
     case 438: return &showEvent;

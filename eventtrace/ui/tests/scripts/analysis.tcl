@@ -9,6 +9,7 @@
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
+proc jvHelpFilePathGet {} { return /opt/help/jevron.hlp }
 
 set log [file join $env(HOME) packs.jvr]
 exec python3 $env(JV_GENERATOR) scenario packs -o $log
@@ -42,6 +43,13 @@ proc inspect {} {
     if {[dialog] eq ""} { lappend ::seen "no dialog"; return }
     # the CPU pack first: every context chosen, none can be cleared, no results yet
     lappend ::seen [prop [item 1078] items] [chosen] [button 1097] [button 1094]
+    # help: the Help button asks for the dialog's topic (its template 471
+    # above 0x20000), F1 on a control for the control's; the title bar
+    # offers help (the context-help style)
+    press 57670
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 2]
+    wsTest key [item 1078] F1
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 1] [expr {[lindex [prop [dialog] style] 1] & 0x400}]
     press 1094
     wsTest click [item 1078] 5 5
     lappend ::seen [chosen]
@@ -76,12 +84,15 @@ set ::seen {}
 check "no chart before results" [childOf 9990] ""
 after 0 inspect
 check "jvAnalyze" [jvAnalyze] ""
-lassign $::seen items chosen export clear chosenAfterClicks exportAfterRun \
+lassign $::seen items chosen export clear helpButton helpKey helpStyle chosenAfterClicks exportAfterRun \
     badBox badFileMade exportKept exportAfterExport memExport memClear memChosen noContexts memRun memExported
 check "the contexts offered" $items $contexts
 check "all chosen for the CPU pack" $chosen {0 1}
 check "CPU pack exports to a spreadsheet, not before it ran" $export {{Export to Excel...} 0}
 check "nothing to clear for a pack of every context" $clear {{C&lear All} 0}
+check "help on the dialog" $helpButton [list /opt/help/jevron.hlp 1 [expr {0x20000 + 471}]]
+check "help on a control" $helpKey {/opt/help/jevron.hlp 12}
+check "a help button in the title bar" $helpStyle [expr {0x400}]
 check "a click on one context keeps both" $chosenAfterClicks {0 1}
 check "results to export" $exportAfterRun {{Export to Excel...} 1}
 check "unwritable export file" $badBox "Error during export!"
@@ -157,4 +168,62 @@ set status [wsTest item $hwnd 9996]
 waitFor "the cursor's value" {[string match "time * value 150" [prop $status text]]}
 regexp {time (\S+) value} [prop $status text] -> t
 check "the cursor's time" [expr {abs($t - ($v0 + ($px - 100) * $spp)) < $spp}] 1
+# the pointer leaves the graph for the value scale: the chart lets the
+# pointer go (the clicks below would otherwise end in the chart)
+lassign [screenOf [dict get $chartView hwnd] 50 20] x y
+xpointer mousemove $x $y
+
+# jvExportExcel writes what the cells hold as data: texts with commas,
+# quotes or brackets are quoted fields and nothing in them runs; cells
+# place by their labels ("a10" after "a9"), other labels follow
+lassign [jvEventBaseCommand] cmd handle
+set odd [file join $env(HOME) odd.csv]
+jvEventBaseEval $handle set jvGlobal(exportFile) $odd
+foreach {label text} [list a1 Name b1 {Say "hi", [exit 3]} a2 {$env(HOME)} b2 "two\nlines" a10 ten c9 {} total 7] {
+    jvEventBaseEval $handle set jvExportData($label) $text
+}
+check "the export names its file" [jvEventBaseEval $handle jvExportExcel 0] $odd
+set f [open $odd]
+set written [read $f]
+close $f
+check "cells as data" $written [join [list {Name,"Say ""hi"", [exit 3]",} {$env(HOME),"two} {lines",} ,, ,, ,, ,, ,, ,, ,, ten,, total,7 ""] \n]
+
+# A second document whose script lists a pack that is not there: it is
+# named and left out; the memory pack finds nothing to count in a log
+# without memory events
+set idle [file join $env(HOME) idle.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $idle
+set hwnd [dict get [openedFrame $idle] hwnd]
+lassign [jvEventBaseCommand] cmd handle
+jvEventBaseEval $handle rename jvAnalysisPacksGet jvInstalledPacks
+jvEventBaseEval $handle proc jvAnalysisPacksGet {} {list /nonexistent/none-jvap.so {*}[jvInstalledPacks]}
+proc second {} {
+    if {[dialog] eq ""} { lappend ::seen2 "no dialog"; return }
+    lappend ::seen2 [prop [item 1076] text]
+    wsTest key [item 1076] Down
+    press 1095
+    wsTest answer msgbox ok
+    press 1093
+    lappend ::seen2 [wsTest msgbox] [button 1097]
+    press 1104
+}
+set ::seen2 {}
+after 0 second
+wsTest answer msgbox ok
+jvAnalyze
+lassign $::seen2 firstPack noResults memExport
+check "the CPU pack still first" $firstPack "CPU Usage"
+check "no memory events, no results" $noResults "No results produced!"
+check "nothing to chart" $memExport {{Export to Graph...} 0}
+check "the chart row stays shut" [childOf 9990] ""
+
+# a third whose script lists no packs at all: no dialog
+openedFrame [file join $env(HOME) packs.jvr]
+lassign [jvEventBaseCommand] cmd handle
+jvEventBaseEval $handle proc jvAnalysisPacksGet {} {error "no packs here"}
+wsTest answer msgbox ok
+wsTest answer msgbox ok
+jvAnalyze
+check "no packs loaded" [wsTest msgbox] "No analysis packs loaded!"
+check "and no dialog" [dialog] ""
 finish

@@ -5,6 +5,7 @@
 # what was marked, and the timeline's labels follow.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
+proc jvHelpFilePathGet {} { return /opt/help/jevron.hlp }
 
 set log [file join $env(HOME) nested.jvr]
 exec python3 $env(JV_GENERATOR) scenario nested_interrupts -o $log
@@ -48,6 +49,9 @@ proc inspect {} {
     set d [dialog]
     if {$d eq ""} { set ::seen "no dialog"; return }
     lappend ::seen [cells $d] [boxes $d context-attributes]
+    # F1 on the list asks for the list's own help topic
+    wsTest key [wsTest item $d 1088] F1
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 1]
     # the pattern (its field has the focus), then Hide
     wsTest click [wsTest item $d 1074] 5 5
     wsTest type [wsTest item $d 1074] "t*"
@@ -66,10 +70,11 @@ after 0 inspect
 wsTest answer popup 32942
 wsTest rclick [labelHwnd $hwnd 0] 5 5
 wsTest idle
-lassign $::seen rows before after
+lassign $::seen rows before help after
 # the generator's contexts: interrupt levels 8 and 3, tasks 0x200 and 0x100, idle
 check "one row a context" $rows {{INT8 0x00000008 0} {INT3 0x00000003 0} {tB 0x00000200 0} {tA 0x00000100 0} {idle 0xffffffff 0}}
 check "every box ticked at first" $before {shown shown shown shown shown}
+check "help on the list from the scripts' help file" $help {/opt/help/jevron.hlp 12}
 check "t* hidden, INT3's box turned, INT8 untouched" $after {shown hidden hidden hidden shown}
 check "the dialog is gone" [dialog] ""
 check "OK hid them on the timeline" [labels] {INT8 idle}
