@@ -2,6 +2,7 @@
 #include "timeline.h"
 
 #include "axis.h"
+#include "dispctrl.h"
 
 #include "winapi/wndclass.h"
 
@@ -93,6 +94,92 @@ void CJevron::SetEventBase(JVEventBase *eb)
         options_[kOptNonExec] = !eb->thinMode();
     model_.ShowInitialInterval();
     graphChanged();
+}
+
+void CJevron::prepareClasses()
+{
+    Tcl_Interp *interp = eb_ ? eb_->tclInterp() : nullptr;
+    if (classesPrepared_ || !interp || eb_->numEvents() <= 1)
+        return;
+    classesPrepared_ = true;
+    std::map<std::string, int> index {{"ud", 0}};
+    std::vector<std::string> keys {"ud"};
+    // (types in their numbers' order: "array names" is empty without the array)
+    Tcl_Obj *names = Tcl_EvalEx(interp, "lsort -dictionary [array names ::jvEventInfo *,class]", -1, TCL_EVAL_GLOBAL) == TCL_OK
+                         ? Tcl_GetObjResult(interp)
+                         : nullptr;
+    int n = 0;
+    Tcl_Obj **items = nullptr;
+    if (names)
+        Tcl_IncrRefCount(names);
+    if (names && Tcl_ListObjGetElements(nullptr, names, &n, &items) == TCL_OK) {
+        for (int i = 0; i < n; i++) {
+            const char *key = Tcl_GetString(items[i]);
+            unsigned type;
+            if (sscanf(key, "%u,", &type) != 1)
+                continue;
+            const char *cls = Tcl_GetVar2(interp, "jvEventInfo", key, TCL_GLOBAL_ONLY);
+            if (!cls)
+                continue;
+            auto found = index.emplace(cls, (int)keys.size());
+            if (found.second)
+                keys.push_back(cls);
+            typeClass_[type] = found.first->second;
+        }
+    }
+    if (names)
+        Tcl_DecrRefCount(names);
+    for (const std::string &key : keys) {
+        const char *name = Tcl_GetVar2(interp, "jvClass", (key + ",name").c_str(), TCL_GLOBAL_ONLY);
+        classNames_.push_back(name ? name : key);
+        const char *off = Tcl_GetVar2(interp, "jvClass", (classNames_.back() + ",offByDefault").c_str(),
+                                      TCL_GLOBAL_ONLY);
+        int isOff = 0;
+        classEnabled_.push_back(off && Tcl_GetBoolean(nullptr, off, &isOff) == TCL_OK && isOff ? 0 : 1);
+    }
+    Tcl_ResetResult(interp);
+}
+
+bool CJevron::EventShown(unsigned type) const
+{
+    int cls = -1;
+    if (type >= 40000 && type <= 65535) {
+        cls = 0;
+    } else {
+        auto it = typeClass_.find(type);
+        if (it != typeClass_.end())
+            cls = it->second;
+    }
+    return cls < 0 || (size_t)cls >= classEnabled_.size() || classEnabled_[(size_t)cls];
+}
+
+void CJevron::DispCtrl()
+{
+    prepareClasses();
+    CDispCtrl dialog(GetTopLevelParent());
+    dialog.SetOwner(this);
+    bool thin = eb_ && eb_->thinMode();
+    if (thin)
+        options_[kOptNonExec] = false;
+    dialog.nonExecEnabled = !thin;
+    dialog.optUserNumbers = Option(kOptUserNumbers);
+    dialog.optNonExec = Option(kOptNonExec);
+    dialog.optTaskSwitch = Option(kOptTaskSwitch);
+    dialog.optInterruptSwitch = Option(kOptIntSwitch);
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    dialog.InitModalIndirect(&tmpl, GetTopLevelParent());
+    if (dialog.DoModal() == IDOK)
+        UpdateDisplaySettings(dialog);
+}
+
+void CJevron::UpdateDisplaySettings(const CDispCtrl &dialog)
+{
+    options_[kOptUserNumbers] = dialog.optUserNumbers != 0;
+    // a thin log has no non-executing states to show, whatever the box said
+    options_[kOptNonExec] = dialog.optNonExec != 0 && !(eb_ && eb_->thinMode());
+    options_[kOptTaskSwitch] = dialog.optTaskSwitch != 0;
+    options_[kOptIntSwitch] = dialog.optInterruptSwitch != 0;
+    Invalidate(TRUE);
 }
 
 void CJevron::OnSize(UINT type, int cx, int cy)
@@ -224,6 +311,7 @@ void CJevron::OnPaint(CDC *dc)
     dc->FillSolidRect(client, bg);
     if (!eb_ || busy)
         return;
+    prepareClasses();
     layoutRows();
     drawAxis(dc, client);
     RowsFrame frame {(int)graph_.left, (int)client.right, model_.secsPerUnit(), kStateHalfHeight,
@@ -297,7 +385,7 @@ template <class DC> void CJevron::drawRows(DC *dc, const RowsFrame &f)
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
             // one event a pixel column and row is enough to be found
             int x0 = xOf(t0);
-            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX) {
+            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX && EventShown(e.type())) {
                 eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
                 lastPointX = x0;
             }

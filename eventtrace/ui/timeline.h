@@ -77,6 +77,20 @@ public:
     int RowY(const JVContext &ctx) const;
     bool Option(int id) const { return options_.at(id); }
     void SetOption(int id, bool on);
+
+    // Event classes: "ud" (user events) first, then the classes the event
+    // dictionary gives event types (jvEventInfo(type,class)) in the order
+    // of the types; shown by the display name jvClass(key,name), else the
+    // key. A class switched off (at first when jvClass(name,offByDefault)
+    // is true) keeps its events from being picked by the mouse; types
+    // without a class are always shown.
+    const std::vector<std::string> &ClassNames() const { return classNames_; }
+    std::vector<int> &ClassEnabled() { return classEnabled_; }
+    bool EventShown(unsigned type) const;
+    // The display-control dialog (426) on this timeline, modal; OK applies
+    // its options and classes (Apply did so already while it was up).
+    void DispCtrl();
+    void UpdateDisplaySettings(const class CDispCtrl &dialog);
     bool tooltips = true;
     // set while the document loads or merges into the base: nothing of it is painted
     bool busy = false;
@@ -205,6 +219,11 @@ private:
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
     std::map<unsigned, ContextInfo> contextInfo_;
     std::map<unsigned, JvStateColours> stateColours_;
+    bool classesPrepared_ = false;
+    void prepareClasses();
+    std::vector<std::string> classNames_;
+    std::vector<int> classEnabled_;
+    std::map<unsigned, int> typeClass_;
     std::map<int, bool> options_ {{kOptUserNumbers, true}, {kOptNonExec, true}, {kOptTaskSwitch, true},
                                   {kOptIntSwitch, false}};
 };

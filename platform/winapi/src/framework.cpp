@@ -5,6 +5,7 @@
 #include "winapi/listctrl.h"
 #include "picture.h"
 #include "winapi/combobox.h"
+#include "winapi/filedialog.h"
 
 #include <algorithm>
 #include <climits>
@@ -231,7 +232,21 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"SysListView32", "", 1088, kTab | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, {10, 44, 390, 274}},
          {"BUTTON", "OK", 1105, kTab | BS_DEFPUSHBUTTON, {190, 288, 280, 316}},
          {"BUTTON", "Cancel", 1106, kTab, {290, 288, 390, 316}}}};
+    // 426: the timeline's display options and the event classes shown
+    static const DialogResource displayControl {
+        "Display Control", 330, 262,
+        {{"BUTTON", "Show &user-event numbers", 1012, kTab | BS_AUTOCHECKBOX, {10, 10, 320, 30}},
+         {"BUTTON", "Show &non-executing states", 1013, kTab | BS_AUTOCHECKBOX, {10, 34, 320, 54}},
+         {"BUTTON", "Show &task switches", 1014, kTab | BS_AUTOCHECKBOX, {10, 58, 320, 78}},
+         {"BUTTON", "Show &interrupt switches", 1015, kTab | BS_AUTOCHECKBOX, {10, 82, 320, 102}},
+         {"STATIC", "Event &classes:", 0xFFFF, kChild, {10, 110, 320, 128}},
+         {"LISTBOX", "", 1061, kTab | WS_BORDER | WS_VSCROLL | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT,
+          {10, 130, 320, 214}},
+         {"BUTTON", "&Apply", 1016, kTab, {10, 226, 100, 254}},
+         {"BUTTON", "OK", 1109, kTab | BS_DEFPUSHBUTTON, {120, 226, 210, 254}},
+         {"BUTTON", "Cancel", 1110, kTab, {230, 226, 320, 254}}}};
     switch (id) {
+    case 426: return &displayControl;
     case 438: return &showEvent;
     case 464: return &stateReport;
     case 469: return &loadProgress;
@@ -341,10 +356,25 @@ HMENU contextLabelMenu(bool idle)
         InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, 32918, "&Hide");
     return barOf(popup, "Context");
 }
+
+// The menu bar of an event-trace document's frame (301): printing and
+// closing, and the timeline's commands that need no point on it.
+HMENU visualiserFrameMenu()
+{
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)popupOf({{ID_FILE_PRINT, "&Print..."}, {0, nullptr}, {ID_FILE_CLOSE, "&Close"}}),
+               "&File");
+    AppendMenu(bar, MF_POPUP,
+               (UINT_PTR)popupOf({{32930, "Zoom to &Whole Log"}, {32927, "Show &All Contexts"}, {32914, "&Refresh"}}),
+               "&View");
+    return bar;
+}
 }  // namespace
 
 HMENU AfxLoadMenu(UINT id)
 {
+    if (id == 301)
+        return visualiserFrameMenu();
     if (id == 431)
         return timelineMenu();
     if (id == 460 || id == 461)

@@ -11,14 +11,7 @@ source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
 
-set log [file join $env(HOME) idle.jvr]
-exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
-dllLoad jevron.dll
-set frame [openedFrame $log]
-set hwnd [dict get $frame hwnd]
-set timeline [lindex [dict get $frame children] 0]
-set twin [dict get $timeline hwnd]
-lassign [dict get $timeline rect] tx ty tw th
+openIdleLog
 
 # the timeline's rectangle of the last grab, row by row
 proc timelinePixels {} {
@@ -29,12 +22,6 @@ proc timelinePixels {} {
         lappend out [string range $data $at [expr {$at + $::tw * 3 - 1}]]
     }
     return $out
-}
-proc status {} {
-    foreach k [dict get [wsTest dump $::hwnd] children] {
-        if {[dict get $k id] == 9996} { return [dict get $k text] }
-    }
-    return "<no pane>"
 }
 set v0 0.005; set v1 0.030
 proc spp {} { return [expr {($::v1 - $::v0) / double($::tw - 100)}] }
