@@ -2,6 +2,7 @@
 #include "timeline.h"
 
 #include "axis.h"
+#include "ctxpoint.h"
 #include "dispctrl.h"
 
 #include "winapi/wndclass.h"
@@ -481,8 +482,6 @@ void CJevron::contextMenu(POINT p)
         for (UINT id : fineZoom)
             EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the context state is not built yet
-    EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
@@ -531,8 +530,56 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
             Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
         return TRUE;
     case 32927: ExposeAll(); return TRUE;
+    case 32941: OnContextState(); return TRUE;
     default: return CWnd::OnCommand(w, l);
     }
+}
+
+void CJevron::OnContextState()
+{
+    if (!eb_ || eb_->size() == 0)
+        return;
+    // the displayed context whose row is nearest the menu point, the first
+    // of equals; the base's first context when none is displayed
+    JVContext ctx = (*eb_)[0];
+    long best = LONG_MAX;
+    for (size_t i = 0; i < eb_->size(); i++) {
+        JVContext c = (*eb_)[(unsigned)i];
+        int row = RowY(c);
+        if (row < 0)
+            continue;
+        long d = std::labs((long)row - menuPoint_.y);
+        if (d < best) {
+            best = d;
+            ctx = c;
+        }
+    }
+    if (ctx.size() == 0)
+        return;
+    // the event that set the state in effect at the point: the one before
+    // the first at or after it (the first event itself before it)
+    double t = WindowPointToTime(CPoint(menuPoint_.x, menuPoint_.y));
+    unsigned long k = ctx.findEventByTime(t).index();
+    if (k > 0)
+        k--;
+    JVEvent e = ctx[k];
+    double start = e.timeStamp(), next = k + 1 < ctx.size() ? ctx[k + 1].timeStamp() : eb_->endTime();
+    CContextPointInfo dialog;
+    if (Tcl_Interp *interp = eb_->tclInterp()) {
+        char cmd[64];
+        snprintf(cmd, sizeof cmd, "jvState %#x %d", e.state(), ctx.isInterrupt() ? 1 : 0);
+        // whatever the procedure answers, an error's message too, is the state's text
+        Tcl_EvalEx(interp, cmd, -1, TCL_EVAL_GLOBAL);
+        dialog.state = Tcl_GetStringResult(interp);
+        Tcl_ResetResult(interp);
+    }
+    dialog.context = ctx.name();
+    dialog.stateStart = FormatTime(start, eb_);
+    dialog.pointTime = FormatTime(t, eb_);
+    dialog.duration = FormatTime(next - start, eb_);
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    dialog.InitModalIndirect(&tmpl, GetTopLevelParent());
+    dialog.DoModal();
 }
 
 void CJevron::HelpOnEvent()

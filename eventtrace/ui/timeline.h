@@ -166,6 +166,12 @@ public:
     // interpreter. The text holds strings from the target, so it is handed
     // over as a list element, never pasted into a script.
     void HelpOnEvent();
+    // The state of the context whose row is nearest the menu point at the
+    // time under it, in the context-point dialog (465): the event before
+    // the first at or after that time set it (before a context's first
+    // event, the first event's state is shown); its name is the start-up
+    // script's "jvState state isInterrupt".
+    void OnContextState();
 
 private:
     struct ContextInfo {

@@ -245,8 +245,23 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"BUTTON", "&Apply", 1016, kTab, {10, 226, 100, 254}},
          {"BUTTON", "OK", 1109, kTab | BS_DEFPUSHBUTTON, {120, 226, 210, 254}},
          {"BUTTON", "Cancel", 1110, kTab, {230, 226, 320, 254}}}};
+    // 465: the state of a context at a point of the timeline
+    static const DialogResource contextPoint {
+        "Context State", 320, 214,
+        {{"STATIC", "Context:", 0xFFFF, kChild, {10, 14, 100, 34}},
+         {"EDIT", "", 1070, kTab | WS_BORDER | ES_READONLY, {104, 10, 310, 34}},
+         {"STATIC", "State:", 0xFFFF, kChild, {10, 44, 100, 64}},
+         {"EDIT", "", 1071, kTab | WS_BORDER | ES_READONLY, {104, 40, 310, 64}},
+         {"STATIC", "State began:", 0xFFFF, kChild, {10, 74, 100, 94}},
+         {"EDIT", "", 1072, kTab | WS_BORDER | ES_READONLY, {104, 70, 310, 94}},
+         {"STATIC", "Lasted:", 0xFFFF, kChild, {10, 104, 100, 124}},
+         {"EDIT", "", 1099, kTab | WS_BORDER | ES_READONLY, {104, 100, 310, 124}},
+         {"STATIC", "At the point:", 0xFFFF, kChild, {10, 134, 100, 154}},
+         {"EDIT", "", 1100, kTab | WS_BORDER | ES_READONLY, {104, 130, 310, 154}},
+         {"BUTTON", "Close", 1107, kTab | BS_DEFPUSHBUTTON, {210, 176, 310, 204}}}};
     switch (id) {
     case 426: return &displayControl;
+    case 465: return &contextPoint;
     case 438: return &showEvent;
     case 464: return &stateReport;
     case 469: return &loadProgress;
