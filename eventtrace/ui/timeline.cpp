@@ -319,6 +319,7 @@ void CJevron::OnPaint(CDC *dc)
                      [this](const JVContext &c) { return RowY(c) < 0 ? kNoRow : RowY(c); },
                      [&](int line) { return line > graph_.top && line - kRowHeight < client.bottom; }, true};
     drawRows(dc, frame);
+    SelectionLineDraw(dc);
     // the repaint has just wiped the interval's lines: draw them again
     if (intervalPending_) {
         intervalPending_ = false;
@@ -697,6 +698,25 @@ int CJevron::timeToX(double t) const
     return spp > 0.0 ? (int)graph_.left + (int)std::floor((t - model_.viewStart()) / spp + 1e-6) : (int)graph_.left;
 }
 
+void CJevron::SelectionLineDraw(CDC *dc)
+{
+    if (!selected_ || !eb_)
+        return;
+    int x = timeToX((*selected_).timeStamp());
+    RECT client;
+    GetClientRect(&client);
+    if (x < graph_.left || x >= client.right)
+        return;
+    std::unique_ptr<CClientDC> own;
+    if (!dc) {
+        own = std::make_unique<CClientDC>(this);
+        dc = own.get();
+    }
+    int old = dc->SetROP2(R2_XORPEN);
+    dc->DrawDottedLine(x, graph_.top, x, client.bottom - 1, kSelectPen);
+    dc->SetROP2(old);
+}
+
 void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
 {
     if (on == intervalPending_ || selTime0_ == -1.0)
@@ -724,13 +744,16 @@ void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
 
 void CJevron::SelectionSetEvent(const JVCtxIter &it)
 {
-    selected_ = it;
     if (it) {
         // an event out of view brings the view to it, its width kept
         double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
         if (t < model_.viewStart() || t > model_.viewEnd())
             model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
     }
+    // the old mark goes (drawn once more), the new one comes
+    SelectionLineDraw();
+    selected_ = it;
+    SelectionLineDraw();
     if (onStatus)
         onStatus(4);
 }

@@ -49,6 +49,8 @@ public:
     static const int kAxisHeight = 30, kBarWidth = 100, kRowHeight = 30, kStateHalfHeight = 4;
     // the selected interval's lines, drawn XOR over the picture
     static constexpr COLORREF kIntervalPen = RGB(128, 128, 100);
+    // the selected event's mark: a dotted line at its time, drawn XOR
+    static constexpr COLORREF kSelectPen = RGB(0, 255, 255);
     enum { kFlagSuppressed = 1, kFlagHidden = 2, kFlagComputed = 4 };
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
 
@@ -125,6 +127,8 @@ public:
     // (a client DC of the timeline when null); nothing when they already
     // are as asked or there is no interval
     void SelectionIntervalDraw(bool on, CDC *dc = nullptr);
+    // XOR-draws the selected event's mark (drawing it again takes it away)
+    void SelectionLineDraw(CDC *dc = nullptr);
     static const int kClickDistance = 19;  // pixels, about 5 mm
     // The event an arrow key steps to from `from`: the nearest in time
     // after (direction 1) or before (-1) it, within its context and its

@@ -388,6 +388,23 @@ TEST(RasterOperations, LinesAndFillsCombineWithWhatIsDrawn)
     }
     EXPECT_EQ(canvasOf(top, "rop-xor-twice", w, h), before);
     EXPECT_EQ(screenPixel(top.m_hWnd, 60, 20), cyan);
+    // a dotted line: every other pixel from its start, XOR like the rest
+    {
+        CClientDC dc(&top);
+        dc.SetROP2(R2_XORPEN);
+        dc.DrawDottedLine(20, 30, 40, 30, pen);
+        dc.DrawDottedLine(10, 2, 10, 12, pen);
+    }
+    std::vector<uint32_t> dotted = canvasOf(top, "rop-dotted", w, h);
+    ASSERT_FALSE(dotted.empty());
+    std::string row, column;
+    for (int x = 20; x <= 40; x++)
+        row += dotted[(size_t)30 * w + x] == white ? '.' : dotted[(size_t)30 * w + x] == 0x7F7F9B ? '#' : '?';
+    for (int y = 2; y <= 12; y++)
+        column += dotted[(size_t)y * w + 10] == white ? '.' : dotted[(size_t)y * w + 10] == 0x7F7F9B ? '#' : '?';
+    EXPECT_EQ(row, "#.#.#.#.#.#.#.#.#.#.#");
+    EXPECT_EQ(column, "#.#.#.#.#.#");
+    EXPECT_EQ(dotted[(size_t)30 * w + 42], white) << "nothing past its end";
     // the clip box: the client area, in its own coordinates
     CClientDC dc(&top);
     RECT box;

@@ -6,7 +6,8 @@
 # by hand from the pen and what lies under them), and once the interval is
 # cleared the picture is as it was before. A drag along no time selects
 # the event at the release point; Shift at the release zooms to the
-# dragged interval.
+# dragged interval. The selected event's dotted mark comes and goes the
+# same way.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
@@ -84,7 +85,16 @@ set xd [xOf 0.02]
 xdrag {*}[screenOf $twin $xd 140] {*}[screenOf $twin $xd 62]
 check "the event at the release point" [status] "Time 0.02s"
 grab interval-vertical
-check "no interval lines" [px $xd 200] $black
+# its mark: a dotted line at its time XOR the picture in cyan, every other
+# pixel from the ruler's foot at 30 down (on at 200, off at 201), over
+# the background and over the switch line (0 255 0) drawn at the same x
+check "the selected event's mark, on" [px $xd 200] {0 255 255}
+check "and off" [px $xd 201] $black
+check "the mark over the switch line" [list [px $xd 76] [px $xd 77]] {{0 0 255} {0 255 0}}
+check "no interval lines" [px [expr {$xd + 1}] 200] $black
+xclick {*}[screenOf $twin [xOf 0.015] 220]
+grab interval-unselected
+check "the mark gone with the selection" [list [px $xd 200] [px $xd 76]] [list $black {0 255 0}]
 
 # Shift held at the release: the view zooms to the dragged interval
 set z0 [xOf 0.012]; set z1 [xOf 0.024]
