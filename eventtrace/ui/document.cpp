@@ -393,7 +393,7 @@ void JvDocFrame::showStatus(int code)
             snprintf(text, sizeof text, "Time %.10g#", t);
         else
             snprintf(text, sizeof text, "Time %.6gs", t);
-    } else if (code == 3 && timeline_.IntervalPoints() == 2) {
+    } else if (code == 3 && timeline_.IntervalPoints() >= 1) {
         double a, b;
         timeline_.GetSelInterval(a, b);
         if (eb->secsPerTick() == 1.0) {
@@ -404,7 +404,7 @@ void JvDocFrame::showStatus(int code)
             snprintf(text, sizeof text, "%s", FormatDuration("Interval", a, b).c_str());
         }
     } else if (code == 3) {
-        return;  // an interval of one point: the pane keeps what it showed
+        return;  // no interval: the pane keeps what it showed
     }
     status_.SetWindowText(text);
 }

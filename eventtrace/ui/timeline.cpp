@@ -602,6 +602,7 @@ void CJevron::OnLButtonDown(UINT flags, CPoint p)
     CWnd::OnLButtonDown(flags, p);
     SetFocus();
     SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+    anchor_ = JVCtxIter();
     SelectionIntervalDraw(false);
     selTime0_ = WindowPointToTime(p);
     selTime1_ = -1.0;
@@ -676,8 +677,10 @@ int CJevron::IntervalPoints() const
 
 void CJevron::GetSelInterval(double &a, double &b) const
 {
-    a = std::min(selTime0_, selTime1_);
-    b = std::max(selTime0_, selTime1_);
+    // one point: both ends at it
+    double other = selTime1_ == -1.0 ? selTime0_ : selTime1_;
+    a = std::min(selTime0_, other);
+    b = std::max(selTime0_, other);
 }
 
 void CJevron::IntervalClear()
@@ -761,6 +764,31 @@ void CJevron::SelectionSetEvent(const JVCtxIter &it)
 void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
 {
     int direction = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
+    if (direction && eb_ && GetKeyState(VK_SHIFT) < 0) {
+        if (selected_) {
+            // the selected event becomes the anchor of an interval of one point
+            anchor_ = selected_;
+            SelectionIntervalDraw(false);
+            SelectionSetEvent(JVCtxIter());
+            selTime0_ = (*anchor_).timeStamp();
+            selTime1_ = -1.0;
+        } else if (IntervalPoints() >= 1 && anchor_) {
+            // the far end steps from event to event, within the locks
+            JVCtxIter next = StepFrom(anchor_, direction);
+            if (next) {
+                SelectionIntervalDraw(false);
+                anchor_ = next;
+                double t = (*next).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+                selTime1_ = t == selTime0_ ? -1.0 : t;
+                if (t < model_.viewStart() || t > model_.viewEnd())
+                    model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+                SelectionIntervalDraw(true);
+                if (onStatus)
+                    onStatus(3);
+            }
+        }
+        return;
+    }
     if (direction && selected_ && eb_) {
         JVCtxIter next = StepFrom(selected_, direction);
         if (next)

@@ -116,6 +116,11 @@ public:
     void OnLButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p);
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
+    // Shift with an arrow key on a selected event makes it the anchor of an
+    // interval of one point (the event no longer selected); each further
+    // Shift-arrow moves the interval's far end to the next stop as the
+    // arrow keys step (locks kept), the view following it.
+    //
     // the selected interval: 0 points when unset, 1 while it has one end
     // (or two equal ones), else 2; GetSelInterval gives the ends ascending
     int IntervalPoints() const;
@@ -218,6 +223,7 @@ private:
     std::vector<EventPoint> eventPoints_;
     POINT menuPoint_ {0, 0};
     double selTime0_ = -1.0, selTime1_ = -1.0;
+    JVCtxIter anchor_;  // the moving end of an interval made with Shift and the arrow keys
     bool buttonDown_ = false, dragging_ = false;
     bool intervalPending_ = false;  // the interval's lines are in the picture
     CPoint lastPoint_ {0, 0};

@@ -96,6 +96,29 @@ xclick {*}[screenOf $twin [xOf 0.015] 220]
 grab interval-unselected
 check "the mark gone with the selection" [list [px $xd 200] [px $xd 76]] [list $black {0 255 0}]
 
+# the keyboard: Shift with an arrow on the selected dispatch of tA (20 ms)
+# makes it an interval's anchor (no event selected), each further
+# Shift-arrow moves the far end to the next stop (tA's LOCK at 22 ms, its
+# UNLOCK at 23), back to the anchor an interval of one point again
+xclick {*}[screenOf $twin $xd 62]
+check "the dispatch selected" [status] "Time 0.02s"
+set steps {}
+foreach key {Shift+Right Shift+Right Shift+Right Shift+Left Shift+Left} {
+    wsTest key $twin $key
+    wsTest idle
+    lappend steps [status]
+}
+check "the interval by the keys" $steps [list "" \
+    "Interval \[0.02 s - 0.022 s\] Duration (2 ms)" "Interval \[0.02 s - 0.023 s\] Duration (3 ms)" \
+    "Interval \[0.02 s - 0.022 s\] Duration (2 ms)" "Interval 0.02 s"]
+wsTest key $twin Shift+Right
+wsTest key $twin Shift+Right
+wsTest idle
+grab interval-keys
+check "the keyboard interval's lines" [list [px $xd 200] [px [xOf 0.023] 200] [px [xOf 0.0215] 200]] \
+    [list [xored $black] [xored $black] $black]
+xclick {*}[screenOf $twin [xOf 0.015] 220]
+
 # Shift held at the release: the view zooms to the dragged interval
 set z0 [xOf 0.012]; set z1 [xOf 0.024]
 set interval ""
