@@ -4,7 +4,8 @@
 # times) at Apply, non-executing states off is what jvHideNonExecEvents
 # then says, Cancel after Apply keeps
 # what was applied; an event class switched off keeps its events from the
-# mouse, and the dialog shows the options and classes as last applied.
+# mouse, and the dialog shows the options and classes as last applied;
+# interrupt switch lines come with their box.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} {}
@@ -100,4 +101,28 @@ check "the options as left" $options {1 0 0 0}
 check "the class still off when reopened" [lindex $again 1] {0 1 2 3}
 xclick {*}[screenOf $twin $xl 90]
 check "picked again with its class on" [status] "Time 0.012s"
+
+# interrupt switch lines, off at first, on a log with nested interrupts:
+# the entry of level 8 at 10 ms switches from tA, that of level 3 at 11
+# ms from level 8; their lines come with the box 1015
+set nlog [file join $env(HOME) nested.jvr]
+exec python3 $env(JV_GENERATOR) scenario nested_interrupts -o $nlog
+set hwnd [dict get [openedFrame $nlog] hwnd]
+timelinePlace $hwnd
+wsTest idle
+# rows: INT8 at 60, INT3 at 90, tB at 120, tA at 150, idle at 180
+check "the contexts' rows" [jvContextList] {INT8 INT3 tB tA idle}
+proc column {t} { lmap y {70 80 100 110 130 140} { px [xOf $t] $y } }
+set g {0 255 0}; set k {0 0 0}
+grab dispctrl-int-off
+check "no interrupt switch lines at first" [concat [column 0.010] [column 0.011]] [lrepeat 12 $k]
+withDialog {
+    lappend ::seen [boxes $d]
+    press $d 1015
+    press $d 1109
+}
+check "the interrupt box unchecked at first" [lindex $seen 0] {1 1 1 0}
+grab dispctrl-int-on
+check "tA to level 8 at 10 ms: rows 150 up to 60" [column 0.010] [list $g $g $g $g $g $g]
+check "level 8 to level 3 at 11 ms: rows 60 to 90" [column 0.011] [list $g $g $k $k $k $k]
 finish
