@@ -313,6 +313,7 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
         !hbar_.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, rc, this, 9994) ||
         !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, rc, this, 9995))
         return FALSE;
+    SetMenu(AfxLoadMenu(301));
     timeline_.SetScrollBars(&hbar_, &vbar_);
     timeline_.onStatus = [this](int code) { showStatus(code); };
     GetClientRect(&rc);
@@ -357,21 +358,32 @@ LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
     return CWnd::WindowProc(msg, w, l);
 }
 
-BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
+bool JvDocFrame::Print(const std::string &file, std::string &error)
 {
-    if (LOWORD(w) != ID_FILE_PRINT)
-        return CWnd::OnCommand(w, l);
-    Tcl_Interp *interp = WinScriptInterp();
-    const char *file = interp ? Tcl_GetVar2(interp, "jvGlobal", "printFile", TCL_GLOBAL_ONLY) : nullptr;
     std::string title = (const char *)GetWindowText();
     if (title.rfind("Jevron - ", 0) == 0)
         title.erase(0, 9);
-    std::string error;
-    if (!timeline_.PrintToFile(file && *file ? file : "jevron.ps", title, error))
-        fprintf(stderr, "Jevron: %s\n", error.c_str());
-    if (interp)
-        Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
-    return TRUE;
+    return timeline_.PrintToFile(file, title, error);
+}
+
+BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
+{
+    switch (LOWORD(w)) {
+    case ID_FILE_PRINT: {
+        Tcl_Interp *interp = WinScriptInterp();
+        const char *file = interp ? Tcl_GetVar2(interp, "jvGlobal", "printFile", TCL_GLOBAL_ONLY) : nullptr;
+        std::string error;
+        if (!Print(file && *file ? file : "jevron.ps", error))
+            fprintf(stderr, "Jevron: %s\n", error.c_str());
+        if (interp)
+            Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
+        return TRUE;
+    }
+    case ID_FILE_CLOSE: SendMessage(WM_CLOSE); return TRUE;
+    default:
+        // the menu bar's timeline commands
+        return timeline_.OnCommand(w, l);
+    }
 }
 
 // The chart's news: the time and value under the pointer in the message
@@ -436,7 +448,7 @@ void JvDocFrame::showStatus(int code)
             snprintf(text, sizeof text, "Time %.10g#", t);
         else
             snprintf(text, sizeof text, "Time %.6gs", t);
-    } else if (code == 3 && timeline_.IntervalPoints() == 2) {
+    } else if (code == 3 && timeline_.IntervalPoints() >= 1) {
         double a, b;
         timeline_.GetSelInterval(a, b);
         if (eb->secsPerTick() == 1.0) {
@@ -447,7 +459,7 @@ void JvDocFrame::showStatus(int code)
             snprintf(text, sizeof text, "%s", FormatDuration("Interval", a, b).c_str());
         }
     } else if (code == 3) {
-        return;  // an interval of one point: the pane keeps what it showed
+        return;  // no interval: the pane keeps what it showed
     }
     status_.SetWindowText(text);
 }

@@ -31,7 +31,7 @@ public:
     void ShowEvent() override { timeline_.OnJvEventShow(); }
     // the analysis dialog, made and its packs loaded the first time
     void Analyze() override;
-    void DisplayControl() override {}
+    void DisplayControl() override { timeline_.DispCtrl(); }
     void SetViewInterval(double start, double end) override { timeline_.Model().SetViewInterval(start, end); }
     void ConnectionClose() override;
     void Merge(const char *file) override;
@@ -47,7 +47,10 @@ public:
     // goes as PostScript to the file jvGlobal(printFile) of the scripts'
     // interpreter names ("jevron.ps" in the working directory when unset);
     // jvGlobal(printResult) is then empty, or the reason it failed.
+    // The menu bar (301): File's Print... sends the print command, Close
+    // closes the document; View's entries are the timeline's commands.
     BOOL OnCommand(WPARAM w, LPARAM l) override;
+    bool Print(const std::string &file, std::string &error) override;
 
 private:
     JvDocument *doc_;

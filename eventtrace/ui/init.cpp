@@ -96,6 +96,29 @@ int jvContextListCmd(ClientData, Tcl_Interp *interp, int, const char **)
     return TCL_OK;
 }
 
+// jvPrint ?file?: the active view's timeline printed as PostScript into
+// the file (jvGlobal(printFile), else "jevron.ps", when none is named);
+// an error with the reason when it cannot be written.
+int jvPrintCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+{
+    if (argc > 2) {
+        Tcl_SetResult(interp, (char *)"usage: jvPrint ?file?", TCL_STATIC);
+        return TCL_ERROR;
+    }
+    JvActiveView *v = activeOrError(interp);
+    if (!v)
+        return TCL_ERROR;
+    const char *file = argc == 2 ? argv[1] : Tcl_GetVar2(interp, "jvGlobal", "printFile", TCL_GLOBAL_ONLY);
+    std::string error;
+    if (!v->Print(file && *file ? file : "jevron.ps", error)) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(error.c_str(), -1));
+        Tcl_SetErrorCode(interp, "JEVRON", "PRINT", error.c_str(), nullptr);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
 int jvEventBaseCommandCmd(ClientData, Tcl_Interp *interp, int, const char **)
 {
     JvActiveView *v = activeOrError(interp);
@@ -365,6 +388,7 @@ const struct {
     {"jvDisplaySet", jvDisplaySetCmd},
     {"jvEventBaseMerge", jvEventBaseMergeCmd},
     {"jvThinMode", jvThinModeCmd},
+    {"jvPrint", jvPrintCmd},
 };
 
 // Where the start-up script lies: under ZORVAN_BASE, else in the tree that

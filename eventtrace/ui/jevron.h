@@ -6,6 +6,8 @@
 
 #include <tcl.h>
 
+#include <string>
+
 class JVEventBase;
 
 // the interpreter that attached the library (its scripts' interpreter)
@@ -41,6 +43,8 @@ public:
     virtual JVEventBase *EventBase() = 0;
     virtual bool Flag(JvViewFlag which) = 0;
     virtual void SetFlag(JvViewFlag which, bool on) = 0;
+    // the timeline as PostScript into `file`; false with the reason
+    virtual bool Print(const std::string &file, std::string &error) = 0;
 };
 JvActiveView *GetJVView();
 void JvSetActiveView(JvActiveView *view);

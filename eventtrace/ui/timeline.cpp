@@ -2,6 +2,8 @@
 #include "timeline.h"
 
 #include "axis.h"
+#include "ctxpoint.h"
+#include "dispctrl.h"
 
 #include "winapi/wndclass.h"
 
@@ -95,6 +97,92 @@ void CJevron::SetEventBase(JVEventBase *eb)
         options_[kOptNonExec] = !eb->thinMode();
     model_.ShowInitialInterval();
     graphChanged();
+}
+
+void CJevron::prepareClasses()
+{
+    Tcl_Interp *interp = eb_ ? eb_->tclInterp() : nullptr;
+    if (classesPrepared_ || !interp || eb_->numEvents() <= 1)
+        return;
+    classesPrepared_ = true;
+    std::map<std::string, int> index {{"ud", 0}};
+    std::vector<std::string> keys {"ud"};
+    // (types in their numbers' order: "array names" is empty without the array)
+    Tcl_Obj *names = Tcl_EvalEx(interp, "lsort -dictionary [array names ::jvEventInfo *,class]", -1, TCL_EVAL_GLOBAL) == TCL_OK
+                         ? Tcl_GetObjResult(interp)
+                         : nullptr;
+    int n = 0;
+    Tcl_Obj **items = nullptr;
+    if (names)
+        Tcl_IncrRefCount(names);
+    if (names && Tcl_ListObjGetElements(nullptr, names, &n, &items) == TCL_OK) {
+        for (int i = 0; i < n; i++) {
+            const char *key = Tcl_GetString(items[i]);
+            unsigned type;
+            if (sscanf(key, "%u,", &type) != 1)
+                continue;
+            const char *cls = Tcl_GetVar2(interp, "jvEventInfo", key, TCL_GLOBAL_ONLY);
+            if (!cls)
+                continue;
+            auto found = index.emplace(cls, (int)keys.size());
+            if (found.second)
+                keys.push_back(cls);
+            typeClass_[type] = found.first->second;
+        }
+    }
+    if (names)
+        Tcl_DecrRefCount(names);
+    for (const std::string &key : keys) {
+        const char *name = Tcl_GetVar2(interp, "jvClass", (key + ",name").c_str(), TCL_GLOBAL_ONLY);
+        classNames_.push_back(name ? name : key);
+        const char *off = Tcl_GetVar2(interp, "jvClass", (classNames_.back() + ",offByDefault").c_str(),
+                                      TCL_GLOBAL_ONLY);
+        int isOff = 0;
+        classEnabled_.push_back(off && Tcl_GetBoolean(nullptr, off, &isOff) == TCL_OK && isOff ? 0 : 1);
+    }
+    Tcl_ResetResult(interp);
+}
+
+bool CJevron::EventShown(unsigned type) const
+{
+    int cls = -1;
+    if (type >= 40000 && type <= 65535) {
+        cls = 0;
+    } else {
+        auto it = typeClass_.find(type);
+        if (it != typeClass_.end())
+            cls = it->second;
+    }
+    return cls < 0 || (size_t)cls >= classEnabled_.size() || classEnabled_[(size_t)cls];
+}
+
+void CJevron::DispCtrl()
+{
+    prepareClasses();
+    CDispCtrl dialog(GetTopLevelParent());
+    dialog.SetOwner(this);
+    bool thin = eb_ && eb_->thinMode();
+    if (thin)
+        options_[kOptNonExec] = false;
+    dialog.nonExecEnabled = !thin;
+    dialog.optUserNumbers = Option(kOptUserNumbers);
+    dialog.optNonExec = Option(kOptNonExec);
+    dialog.optTaskSwitch = Option(kOptTaskSwitch);
+    dialog.optInterruptSwitch = Option(kOptIntSwitch);
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    dialog.InitModalIndirect(&tmpl, GetTopLevelParent());
+    if (dialog.DoModal() == IDOK)
+        UpdateDisplaySettings(dialog);
+}
+
+void CJevron::UpdateDisplaySettings(const CDispCtrl &dialog)
+{
+    options_[kOptUserNumbers] = dialog.optUserNumbers != 0;
+    // a thin log has no non-executing states to show, whatever the box said
+    options_[kOptNonExec] = dialog.optNonExec != 0 && !(eb_ && eb_->thinMode());
+    options_[kOptTaskSwitch] = dialog.optTaskSwitch != 0;
+    options_[kOptIntSwitch] = dialog.optInterruptSwitch != 0;
+    Invalidate(TRUE);
 }
 
 void CJevron::OnSize(UINT type, int cx, int cy)
@@ -226,12 +314,14 @@ void CJevron::OnPaint(CDC *dc)
     dc->FillSolidRect(client, bg);
     if (!eb_ || busy)
         return;
+    prepareClasses();
     layoutRows();
     drawAxis(dc, client);
     RowsFrame frame {(int)graph_.left, (int)client.right, model_.secsPerUnit(), kStateHalfHeight,
                      [this](const JVContext &c) { return RowY(c) < 0 ? kNoRow : RowY(c); },
                      [&](int line) { return line > graph_.top && line - kRowHeight < client.bottom; }, true};
     drawRows(dc, frame);
+    SelectionLineDraw(dc);
     // the repaint has just wiped the interval's lines: draw them again
     if (intervalPending_) {
         intervalPending_ = false;
@@ -299,7 +389,7 @@ template <class DC> void CJevron::drawRows(DC *dc, const RowsFrame &f)
             double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
             // one event a pixel column and row is enough to be found
             int x0 = xOf(t0);
-            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX) {
+            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX && EventShown(e.type())) {
                 eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
                 lastPointX = x0;
             }
@@ -395,8 +485,6 @@ void CJevron::contextMenu(POINT p)
         for (UINT id : fineZoom)
             EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     }
-    // the context state is not built yet
-    EnableMenuItem(popup, 32941, MF_BYCOMMAND | MF_GRAYED);
     POINT screen = p;
     ClientToScreen(&screen);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
@@ -445,8 +533,56 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
             Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
         return TRUE;
     case 32927: ExposeAll(); return TRUE;
+    case 32941: OnContextState(); return TRUE;
     default: return CWnd::OnCommand(w, l);
     }
+}
+
+void CJevron::OnContextState()
+{
+    if (!eb_ || eb_->size() == 0)
+        return;
+    // the displayed context whose row is nearest the menu point, the first
+    // of equals; the base's first context when none is displayed
+    JVContext ctx = (*eb_)[0];
+    long best = LONG_MAX;
+    for (size_t i = 0; i < eb_->size(); i++) {
+        JVContext c = (*eb_)[(unsigned)i];
+        int row = RowY(c);
+        if (row < 0)
+            continue;
+        long d = std::labs((long)row - menuPoint_.y);
+        if (d < best) {
+            best = d;
+            ctx = c;
+        }
+    }
+    if (ctx.size() == 0)
+        return;
+    // the event that set the state in effect at the point: the one before
+    // the first at or after it (the first event itself before it)
+    double t = WindowPointToTime(CPoint(menuPoint_.x, menuPoint_.y));
+    unsigned long k = ctx.findEventByTime(t).index();
+    if (k > 0)
+        k--;
+    JVEvent e = ctx[k];
+    double start = e.timeStamp(), next = k + 1 < ctx.size() ? ctx[k + 1].timeStamp() : eb_->endTime();
+    CContextPointInfo dialog;
+    if (Tcl_Interp *interp = eb_->tclInterp()) {
+        char cmd[64];
+        snprintf(cmd, sizeof cmd, "jvState %#x %d", e.state(), ctx.isInterrupt() ? 1 : 0);
+        // whatever the procedure answers, an error's message too, is the state's text
+        Tcl_EvalEx(interp, cmd, -1, TCL_EVAL_GLOBAL);
+        dialog.state = Tcl_GetStringResult(interp);
+        Tcl_ResetResult(interp);
+    }
+    dialog.context = ctx.name();
+    dialog.stateStart = FormatTime(start, eb_);
+    dialog.pointTime = FormatTime(t, eb_);
+    dialog.duration = FormatTime(next - start, eb_);
+    DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
+    dialog.InitModalIndirect(&tmpl, GetTopLevelParent());
+    dialog.DoModal();
 }
 
 void CJevron::HelpOnEvent()
@@ -468,6 +604,7 @@ void CJevron::OnLButtonDown(UINT flags, CPoint p)
     CWnd::OnLButtonDown(flags, p);
     SetFocus();
     SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+    anchor_ = JVCtxIter();
     SelectionIntervalDraw(false);
     selTime0_ = WindowPointToTime(p);
     selTime1_ = -1.0;
@@ -542,8 +679,10 @@ int CJevron::IntervalPoints() const
 
 void CJevron::GetSelInterval(double &a, double &b) const
 {
-    a = std::min(selTime0_, selTime1_);
-    b = std::max(selTime0_, selTime1_);
+    // one point: both ends at it
+    double other = selTime1_ == -1.0 ? selTime0_ : selTime1_;
+    a = std::min(selTime0_, other);
+    b = std::max(selTime0_, other);
 }
 
 void CJevron::IntervalClear()
@@ -562,6 +701,25 @@ int CJevron::timeToX(double t) const
     // pixel even when the division lands a hair below it
     double spp = model_.secsPerUnit();
     return spp > 0.0 ? (int)graph_.left + (int)std::floor((t - model_.viewStart()) / spp + 1e-6) : (int)graph_.left;
+}
+
+void CJevron::SelectionLineDraw(CDC *dc)
+{
+    if (!selected_ || !eb_)
+        return;
+    int x = timeToX((*selected_).timeStamp());
+    RECT client;
+    GetClientRect(&client);
+    if (x < graph_.left || x >= client.right)
+        return;
+    std::unique_ptr<CClientDC> own;
+    if (!dc) {
+        own = std::make_unique<CClientDC>(this);
+        dc = own.get();
+    }
+    int old = dc->SetROP2(R2_XORPEN);
+    dc->DrawDottedLine(x, graph_.top, x, client.bottom - 1, kSelectPen);
+    dc->SetROP2(old);
 }
 
 void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
@@ -591,13 +749,16 @@ void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
 
 void CJevron::SelectionSetEvent(const JVCtxIter &it)
 {
-    selected_ = it;
     if (it) {
         // an event out of view brings the view to it, its width kept
         double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
         if (t < model_.viewStart() || t > model_.viewEnd())
             model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
     }
+    // the old mark goes (drawn once more), the new one comes
+    SelectionLineDraw();
+    selected_ = it;
+    SelectionLineDraw();
     if (onStatus)
         onStatus(4);
 }
@@ -605,6 +766,31 @@ void CJevron::SelectionSetEvent(const JVCtxIter &it)
 void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
 {
     int direction = vk == VK_LEFT ? -1 : vk == VK_RIGHT ? 1 : 0;
+    if (direction && eb_ && GetKeyState(VK_SHIFT) < 0) {
+        if (selected_) {
+            // the selected event becomes the anchor of an interval of one point
+            anchor_ = selected_;
+            SelectionIntervalDraw(false);
+            SelectionSetEvent(JVCtxIter());
+            selTime0_ = (*anchor_).timeStamp();
+            selTime1_ = -1.0;
+        } else if (IntervalPoints() >= 1 && anchor_) {
+            // the far end steps from event to event, within the locks
+            JVCtxIter next = StepFrom(anchor_, direction);
+            if (next) {
+                SelectionIntervalDraw(false);
+                anchor_ = next;
+                double t = (*next).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+                selTime1_ = t == selTime0_ ? -1.0 : t;
+                if (t < model_.viewStart() || t > model_.viewEnd())
+                    model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+                SelectionIntervalDraw(true);
+                if (onStatus)
+                    onStatus(3);
+            }
+        }
+        return;
+    }
     if (direction && selected_ && eb_) {
         JVCtxIter next = StepFrom(selected_, direction);
         if (next)

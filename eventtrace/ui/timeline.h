@@ -49,6 +49,8 @@ public:
     static const int kAxisHeight = 30, kBarWidth = 100, kRowHeight = 30, kStateHalfHeight = 4;
     // the selected interval's lines, drawn XOR over the picture
     static constexpr COLORREF kIntervalPen = RGB(128, 128, 100);
+    // the selected event's mark: a dotted line at its time, drawn XOR
+    static constexpr COLORREF kSelectPen = RGB(0, 255, 255);
     enum { kFlagSuppressed = 1, kFlagHidden = 2, kFlagComputed = 4 };
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
 
@@ -77,6 +79,20 @@ public:
     int RowY(const JVContext &ctx) const;
     bool Option(int id) const { return options_.at(id); }
     void SetOption(int id, bool on);
+
+    // Event classes: "ud" (user events) first, then the classes the event
+    // dictionary gives event types (jvEventInfo(type,class)) in the order
+    // of the types; shown by the display name jvClass(key,name), else the
+    // key. A class switched off (at first when jvClass(name,offByDefault)
+    // is true) keeps its events from being picked by the mouse; types
+    // without a class are always shown.
+    const std::vector<std::string> &ClassNames() const { return classNames_; }
+    std::vector<int> &ClassEnabled() { return classEnabled_; }
+    bool EventShown(unsigned type) const;
+    // The display-control dialog (426) on this timeline, modal; OK applies
+    // its options and classes (Apply did so already while it was up).
+    void DispCtrl();
+    void UpdateDisplaySettings(const class CDispCtrl &dialog);
     bool tooltips = true;
     // set while the document loads or merges into the base: nothing of it is painted
     bool busy = false;
@@ -100,6 +116,11 @@ public:
     void OnLButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p);
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
+    // Shift with an arrow key on a selected event makes it the anchor of an
+    // interval of one point (the event no longer selected); each further
+    // Shift-arrow moves the interval's far end to the next stop as the
+    // arrow keys step (locks kept), the view following it.
+    //
     // the selected interval: 0 points when unset, 1 while it has one end
     // (or two equal ones), else 2; GetSelInterval gives the ends ascending
     int IntervalPoints() const;
@@ -111,6 +132,8 @@ public:
     // (a client DC of the timeline when null); nothing when they already
     // are as asked or there is no interval
     void SelectionIntervalDraw(bool on, CDC *dc = nullptr);
+    // XOR-draws the selected event's mark (drawing it again takes it away)
+    void SelectionLineDraw(CDC *dc = nullptr);
     static const int kClickDistance = 19;  // pixels, about 5 mm
     // The event an arrow key steps to from `from`: the nearest in time
     // after (direction 1) or before (-1) it, within its context and its
@@ -152,6 +175,12 @@ public:
     // interpreter. The text holds strings from the target, so it is handed
     // over as a list element, never pasted into a script.
     void HelpOnEvent();
+    // The state of the context whose row is nearest the menu point at the
+    // time under it, in the context-point dialog (465): the event before
+    // the first at or after that time set it (before a context's first
+    // event, the first event's state is shown); its name is the start-up
+    // script's "jvState state isInterrupt".
+    void OnContextState();
 
 private:
     struct ContextInfo {
@@ -194,6 +223,7 @@ private:
     std::vector<EventPoint> eventPoints_;
     POINT menuPoint_ {0, 0};
     double selTime0_ = -1.0, selTime1_ = -1.0;
+    JVCtxIter anchor_;  // the moving end of an interval made with Shift and the arrow keys
     bool buttonDown_ = false, dragging_ = false;
     bool intervalPending_ = false;  // the interval's lines are in the picture
     CPoint lastPoint_ {0, 0};
@@ -205,6 +235,11 @@ private:
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
     std::map<unsigned, ContextInfo> contextInfo_;
     std::map<unsigned, JvStateColours> stateColours_;
+    bool classesPrepared_ = false;
+    void prepareClasses();
+    std::vector<std::string> classNames_;
+    std::vector<int> classEnabled_;
+    std::map<unsigned, int> typeClass_;
     std::map<int, bool> options_ {{kOptUserNumbers, true}, {kOptNonExec, true}, {kOptTaskSwitch, true},
                                   {kOptIntSwitch, false}};
 };

@@ -31,6 +31,18 @@ array set jvStippleInfo {
     0x50 {255:255:0 128:128:0 locked.bmp}
 }
 
+# The event classes (the dictionary's jvEventInfo(id,class) keys, "ud"
+# the user events): the name the display control lists, the icons' colour
+# on a black and on a white background, and, under a class's name,
+# whether it is off until switched on.
+array set jvClass {
+    ud,name {User events} ud,bColor 255:255:0 ud,wColor 128:128:0
+    kernel,name {Kernel} kernel,bColor 0:255:0 kernel,wColor 0:128:0
+    interrupt,name {Interrupts} interrupt,bColor 255:0:0 interrupt,wColor 128:0:0
+    object,name {Object events} object,bColor 0:255:255 object,wColor 0:128:128
+    syscall,name {System calls} syscall,bColor 255:0:255 syscall,wColor 128:0:128
+}
+
 # Called with an event base's command when a log has been loaded or a live
 # collection has ended: the event names the event search offers, those of
 # the event dictionary below the user events, in alphabetical order.

@@ -18,7 +18,7 @@ const char *const kCommands[] = {
     "zoomIn", "zoomOut", "zoomMax", "onShowEvent", "jvAnalyze", "filterEvents", "onIntervalChange",
     "jvContextList", "jvEventBaseCommand", "jvEventBaseEval", "jvTooltips", "jvHideNonExecEvents",
     "jvTargetDocCreate", "jvHostIpAddress", "jvTrackIncomingData", "jvLockEvent", "jvLockContext",
-    "jvConnectionClose", "jvProgressDialog", "jvDisplaySet", "jvEventBaseMerge", "jvThinMode",
+    "jvConnectionClose", "jvProgressDialog", "jvDisplaySet", "jvEventBaseMerge", "jvThinMode", "jvPrint",
 };
 
 std::set<std::string> commandsOf(Tcl_Interp *interp)
@@ -119,6 +119,8 @@ TEST_F(JevronInit, CommandsWithoutAnActiveViewAnswerAsDocumented)
         {"jvHideNonExecEvents", TCL_ERROR, "no active Jevron view"},
         {"jvThinMode", TCL_ERROR, "no active Jevron view"},
         {"jvThinMode x", TCL_ERROR, "thin mode invokation error"},
+        {"jvPrint", TCL_ERROR, "no active Jevron view"},
+        {"jvPrint a.ps b.ps", TCL_ERROR, "usage: jvPrint ?file?"},
         {"jvEventBaseMerge", TCL_ERROR, ""},
         {"jvEventBaseMerge a.jvr", TCL_OK, ""},
         {"jvEventBaseEval jveb1", TCL_ERROR, "usage: jvEventBaseEval <handle> <code...>"},

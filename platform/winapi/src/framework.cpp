@@ -245,7 +245,37 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {"BUTTON", "Export to Graph...", 1097, kTab, {260, 174, 390, 202}},
          {"BUTTON", "&Help", ID_HELP, kTab, {260, 220, 390, 248}},
          {"BUTTON", "Close", 1104, kTab | BS_DEFPUSHBUTTON, {260, 256, 390, 284}}}};
+
+    // 426: the timeline's display options and the event classes shown
+    static const DialogResource displayControl {
+        "Display Control", 330, 262,
+        {{"BUTTON", "Show &user-event numbers", 1012, kTab | BS_AUTOCHECKBOX, {10, 10, 320, 30}},
+         {"BUTTON", "Show &non-executing states", 1013, kTab | BS_AUTOCHECKBOX, {10, 34, 320, 54}},
+         {"BUTTON", "Show &task switches", 1014, kTab | BS_AUTOCHECKBOX, {10, 58, 320, 78}},
+         {"BUTTON", "Show &interrupt switches", 1015, kTab | BS_AUTOCHECKBOX, {10, 82, 320, 102}},
+         {"STATIC", "Event &classes:", 0xFFFF, kChild, {10, 110, 320, 128}},
+         {"LISTBOX", "", 1061, kTab | WS_BORDER | WS_VSCROLL | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT,
+          {10, 130, 320, 214}},
+         {"BUTTON", "&Apply", 1016, kTab, {10, 226, 100, 254}},
+         {"BUTTON", "OK", 1109, kTab | BS_DEFPUSHBUTTON, {120, 226, 210, 254}},
+         {"BUTTON", "Cancel", 1110, kTab, {230, 226, 320, 254}}}};
+    // 465: the state of a context at a point of the timeline
+    static const DialogResource contextPoint {
+        "Context State", 320, 214,
+        {{"STATIC", "Context:", 0xFFFF, kChild, {10, 14, 100, 34}},
+         {"EDIT", "", 1070, kTab | WS_BORDER | ES_READONLY, {104, 10, 310, 34}},
+         {"STATIC", "State:", 0xFFFF, kChild, {10, 44, 100, 64}},
+         {"EDIT", "", 1071, kTab | WS_BORDER | ES_READONLY, {104, 40, 310, 64}},
+         {"STATIC", "State began:", 0xFFFF, kChild, {10, 74, 100, 94}},
+         {"EDIT", "", 1072, kTab | WS_BORDER | ES_READONLY, {104, 70, 310, 94}},
+         {"STATIC", "Lasted:", 0xFFFF, kChild, {10, 104, 100, 124}},
+         {"EDIT", "", 1099, kTab | WS_BORDER | ES_READONLY, {104, 100, 310, 124}},
+         {"STATIC", "At the point:", 0xFFFF, kChild, {10, 134, 100, 154}},
+         {"EDIT", "", 1100, kTab | WS_BORDER | ES_READONLY, {104, 130, 310, 154}},
+         {"BUTTON", "Close", 1107, kTab | BS_DEFPUSHBUTTON, {210, 176, 310, 204}}}};
     switch (id) {
+    case 426: return &displayControl;
+    case 465: return &contextPoint;
     case 438: return &showEvent;
     case 471: return &analysis;
     case 464: return &stateReport;
@@ -356,10 +386,25 @@ HMENU contextLabelMenu(bool idle)
         InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, 32918, "&Hide");
     return barOf(popup, "Context");
 }
+
+// The menu bar of an event-trace document's frame (301): printing and
+// closing, and the timeline's commands that need no point on it.
+HMENU visualiserFrameMenu()
+{
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)popupOf({{ID_FILE_PRINT, "&Print..."}, {0, nullptr}, {ID_FILE_CLOSE, "&Close"}}),
+               "&File");
+    AppendMenu(bar, MF_POPUP,
+               (UINT_PTR)popupOf({{32930, "Zoom to &Whole Log"}, {32927, "Show &All Contexts"}, {32914, "&Refresh"}}),
+               "&View");
+    return bar;
+}
 }  // namespace
 
 HMENU AfxLoadMenu(UINT id)
 {
+    if (id == 301)
+        return visualiserFrameMenu();
     if (id == 431)
         return timelineMenu();
     if (id == 460 || id == 461)

@@ -104,7 +104,13 @@ void CListBox::pick(int i, UINT mods, bool tell)
     std::vector<bool> before;
     for (auto &it : items_)
         before.push_back(it.selected);
-    if (!multi() || !(mods & (MK_CONTROL | MK_SHIFT))) {
+    // a list of several choices without the extended rules: every click
+    // turns its row, keeping the others (the keys' Space likewise)
+    bool toggles = (GetStyle() & LBS_MULTIPLESEL) && !(GetStyle() & LBS_EXTENDEDSEL);
+    if (toggles) {
+        items_[i].selected = !items_[i].selected;
+        anchor_ = i;
+    } else if (!multi() || !(mods & (MK_CONTROL | MK_SHIFT))) {
         for (auto &it : items_)
             it.selected = false;
         items_[i].selected = true;
@@ -328,7 +334,7 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         case VK_HOME: to = 0; break;
         case VK_END: to = n - 1; break;
         case VK_SPACE:
-            // Control+Space toggles the item at the caret
+            // Control+Space (Space alone in a list of several choices) turns the item at the caret
             if (caret_ >= 0)
                 pick(caret_, mods & MK_CONTROL, true);
             return 0;
@@ -346,8 +352,10 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (!n)
             return 0;
         to = std::clamp(to, 0, n - 1);
-        if ((mods & MK_CONTROL) && !(mods & MK_SHIFT) && multi()) {
-            caret_ = to;  // Control moves the caret alone
+        bool toggles = (GetStyle() & LBS_MULTIPLESEL) && !(GetStyle() & LBS_EXTENDEDSEL);
+        if (toggles || ((mods & MK_CONTROL) && !(mods & MK_SHIFT) && multi())) {
+            // the caret alone: with Control, or always where clicks and Space turn rows
+            caret_ = to;
             ensureVisible(to);
             Invalidate();
         } else {

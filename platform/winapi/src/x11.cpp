@@ -560,6 +560,27 @@ void CDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
     XSetFunction(dpy, top->gc, GXcopy);
     drawn_ = true;
 }
+void CDC::DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c)
+{
+    HWND top;
+    if (!drawable(m_hWnd, top))
+        return;
+    // the pixels of the line along its longer axis, every other one kept:
+    // the same dots however the server draws dashes
+    int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    std::vector<XPoint> dots;
+    for (int i = 0; i <= n; i += 2) {
+        int x = n ? x0 + (int)std::lround((double)(x1 - x0) * i / n) : x0;
+        int y = n ? y0 + (int)std::lround((double)(y1 - y0) * i / n) : y0;
+        dots.push_back(XPoint {(short)(x + ox_), (short)(y + oy_)});
+    }
+    applyClip(top, clip_);
+    XSetForeground(dpy, top->gc, pixelOf(c));
+    XSetFunction(dpy, top->gc, gcFunction(rop2_));
+    XDrawPoints(dpy, top->pm, top->gc, dots.data(), (int)dots.size(), CoordModeOrigin);
+    XSetFunction(dpy, top->gc, GXcopy);
+    drawn_ = true;
+}
 int CDC::SetROP2(int mode)
 {
     int old = rop2_;

@@ -102,6 +102,22 @@ TEST_F(ListBoxHeadless, ExtendedSelectionByClicksAndKeys)
     EXPECT_EQ(parent.codes.back(), (UINT)LBN_DBLCLK);
 }
 
+TEST_F(ListBoxHeadless, MultipleSelectionClicksTurnOneRowEach)
+{
+    make(LBS_MULTIPLESEL);
+    click(1);
+    click(3);
+    EXPECT_EQ(list.GetSelectedItems(), (std::vector<int> {1, 3}));
+    click(1);  // the same row again: off, the other kept
+    EXPECT_EQ(list.GetSelectedItems(), (std::vector<int> {3}));
+    click(0, MK_SHIFT);  // no ranges here
+    EXPECT_EQ(list.GetSelectedItems(), (std::vector<int> {0, 3}));
+    list.SendMessage(WM_KEYDOWN, VK_DOWN);  // the caret moves, the choice stays
+    EXPECT_EQ(list.GetSelectedItems(), (std::vector<int> {0, 3}));
+    list.SendMessage(WM_KEYDOWN, VK_SPACE);  // Space turns the row at the caret
+    EXPECT_EQ(list.GetSelectedItems(), (std::vector<int> {0, 1, 3}));
+}
+
 TEST_F(ListBoxHeadless, SingleSelectionIgnoresModifiers)
 {
     make(0);

@@ -4,11 +4,13 @@
 // to the control when the parent leaves them. The expected colours are
 // those the test's handlers paint, read at points computed from the
 // controls' places on the layer's canvas. And a scroll bar's trough, thumb
-// and arrows where its position puts them.
+// and arrows where its position puts them; a splitter's rows opened, sized
+// by dragging their bar with the pointer through X, and closed.
 #include "celvane/testsupport.h"
 #include "winapi/filedialog.h"
 #include "winapi/ownerdraw.h"
 #include "winapi/scrollbar.h"
+#include "winapi/splitter.h"
 #include "winapi/testing.h"
 
 #include <gtest/gtest.h>
@@ -386,11 +388,112 @@ TEST(RasterOperations, LinesAndFillsCombineWithWhatIsDrawn)
     }
     EXPECT_EQ(canvasOf(top, "rop-xor-twice", w, h), before);
     EXPECT_EQ(screenPixel(top.m_hWnd, 60, 20), cyan);
+    // a dotted line: every other pixel from its start, XOR like the rest
+    {
+        CClientDC dc(&top);
+        dc.SetROP2(R2_XORPEN);
+        dc.DrawDottedLine(20, 30, 40, 30, pen);
+        dc.DrawDottedLine(10, 2, 10, 12, pen);
+    }
+    std::vector<uint32_t> dotted = canvasOf(top, "rop-dotted", w, h);
+    ASSERT_FALSE(dotted.empty());
+    std::string row, column;
+    for (int x = 20; x <= 40; x++)
+        row += dotted[(size_t)30 * w + x] == white ? '.' : dotted[(size_t)30 * w + x] == 0x7F7F9B ? '#' : '?';
+    for (int y = 2; y <= 12; y++)
+        column += dotted[(size_t)y * w + 10] == white ? '.' : dotted[(size_t)y * w + 10] == 0x7F7F9B ? '#' : '?';
+    EXPECT_EQ(row, "#.#.#.#.#.#.#.#.#.#.#");
+    EXPECT_EQ(column, "#.#.#.#.#.#");
+    EXPECT_EQ(dotted[(size_t)30 * w + 42], white) << "nothing past its end";
     // the clip box: the client area, in its own coordinates
     CClientDC dc(&top);
     RECT box;
     EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
     EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({0, 0, 120, 40}));
+    top.DestroyWindow();
+}
+
+// A pane painting itself in one colour; a view, it goes with its window.
+struct Pane : CWnd {
+    COLORREF colour = 0;
+    void OnPaint(CDC *dc) override
+    {
+        RECT r;
+        GetClientRect(&r);
+        dc->FillSolidRect(r, colour);
+    }
+    void PostNcDestroy() override { delete this; }
+};
+// pointer actions through X (xdotool); its closing question to the server
+// comes back once every event of them is queued for the layer
+void pointer(const std::string &actions)
+{
+    ASSERT_EQ(system(("xdotool " + actions + " getmouselocation >/dev/null").c_str()), 0) << actions;
+    winapi::runUntilIdle();
+}
+
+TEST(Splitter, RowsOpenedDraggedAndClosed)
+{
+    server();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 200, 300}, nullptr, 0));
+    int made = 0;
+    CCreateContext ctx;
+    ctx.newView = [&made] {
+        auto *p = new Pane;
+        p->colour = made++ ? kBlue : kYellow;
+        return p;
+    };
+    CSplitterWnd split;
+    ASSERT_FALSE(split.CreateDynamic(&top, 2, 2, SIZE {20, 20}, &ctx)) << "one column only";
+    ASSERT_TRUE(split.CreateDynamic(&top, 2, 1, SIZE {20, 20}, &ctx));
+    ASSERT_TRUE(split.CreateView(0, 0, nullptr, SIZE {0, 0}, nullptr));
+    EXPECT_EQ(split.GetRowCount(), 1);
+    auto rows = [&split] {
+        std::vector<int> out;
+        for (int r = 0; r < split.GetRowCount(); r++) {
+            int cy, least;
+            split.GetRowInfo(r, cy, least);
+            out.push_back(cy);
+        }
+        return out;
+    };
+    auto colourAt = [&top](int y, const char *name) {
+        int w = 0, h = 0;
+        winapi::runUntilIdle();
+        std::vector<uint32_t> px = canvasOf(top, name, w, h);
+        return px.empty() ? 0xFF000000u : px[(size_t)y * w + 100];
+    };
+    EXPECT_EQ(rows(), std::vector<int>({300}));
+    EXPECT_EQ(colourAt(150, "split-one"), rgb(kYellow));
+
+    // the second row on demand: 100 pixels, the bar, the rest
+    ASSERT_TRUE(split.SplitRow(100));
+    EXPECT_FALSE(split.SplitRow(50)) << "no third row";
+    EXPECT_EQ(rows(), std::vector<int>({100, 194}));
+    EXPECT_EQ(colourAt(50, "split-two"), rgb(kYellow));
+    EXPECT_EQ(colourAt(103, "split-two"), rgb(GetSysColor(COLOR_BTNFACE))) << "the bar";
+    EXPECT_EQ(colourAt(200, "split-two"), rgb(kBlue));
+    EXPECT_EQ(split.GetPane(1, 0)->GetDlgCtrlID(), (int)CSplitterWnd::IdFromRowCol(1, 0));
+
+    // the bar dragged down 57 pixels from a point 3 into it
+    pointer("mousemove 100 103 mousedown 1 mousemove 100 130 mousemove 100 160 mouseup 1");
+    EXPECT_EQ(rows(), std::vector<int>({157, 137}));
+    EXPECT_EQ(colourAt(150, "split-dragged"), rgb(kYellow));
+    EXPECT_EQ(colourAt(170, "split-dragged"), rgb(kBlue));
+
+    // to within the least height of the bottom: the second row closes
+    pointer("mousemove 100 160 mousedown 1 mousemove 100 250 mousemove 100 290 mouseup 1");
+    EXPECT_EQ(rows(), std::vector<int>({300}));
+    EXPECT_EQ(colourAt(295, "split-closed"), rgb(kYellow));
+
+    // opened again and dragged to the top: the first row closes, the
+    // second takes its place and its identifier
+    ASSERT_TRUE(split.SplitRow(150));
+    pointer("mousemove 100 153 mousedown 1 mousemove 100 80 mousemove 100 5 mouseup 1");
+    EXPECT_EQ(rows(), std::vector<int>({300}));
+    EXPECT_EQ(split.GetPane(0, 0)->GetDlgCtrlID(), (int)CSplitterWnd::IdFromRowCol(0, 0));
+    EXPECT_EQ(colourAt(10, "split-top-closed"), rgb(kBlue));
     top.DestroyWindow();
 }
 }  // namespace

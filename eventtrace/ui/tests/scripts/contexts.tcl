@@ -9,14 +9,10 @@ source [file join $env(JV_SCRIPTS) frames.tcl]
 dllLoad jevron.dll
 set hwnd [dict get [openedFrame $log] hwnd]
 proc labels {} { return [contextLabels $::hwnd] }
+timelinePlace $hwnd
 proc grabPx {name x y} {
-    set file [artifact $name.ppm]
-    wsTest canvas $::hwnd $file
-    exec convert $file [artifact $name.png]
-    lassign [readPpm $file] w h data
-    set at [expr {($y * $w + $x) * 3}]
-    binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
-    return $rgb
+    grab $name
+    return [px $x $y]
 }
 wsTest idle
 # rows at 60 (tA) and 90 (idle): labels of one row centred on them, in

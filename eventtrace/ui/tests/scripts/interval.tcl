@@ -6,19 +6,13 @@
 # by hand from the pen and what lies under them), and once the interval is
 # cleared the picture is as it was before. A drag along no time selects
 # the event at the release point; Shift at the release zooms to the
-# dragged interval.
+# dragged interval. The selected event's dotted mark comes and goes the
+# same way.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
 
-set log [file join $env(HOME) idle.jvr]
-exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
-dllLoad jevron.dll
-set frame [openedFrame $log]
-set hwnd [dict get $frame hwnd]
-set timeline [lindex [dict get $frame children] 0]
-set twin [dict get $timeline hwnd]
-lassign [dict get $timeline rect] tx ty tw th
+openIdleLog
 
 # the timeline's rectangle of the last grab, row by row
 proc timelinePixels {} {
@@ -29,12 +23,6 @@ proc timelinePixels {} {
         lappend out [string range $data $at [expr {$at + $::tw * 3 - 1}]]
     }
     return $out
-}
-proc status {} {
-    foreach k [dict get [wsTest dump $::hwnd] children] {
-        if {[dict get $k id] == 9996} { return [dict get $k text] }
-    }
-    return "<no pane>"
 }
 set v0 0.005; set v1 0.030
 proc spp {} { return [expr {($::v1 - $::v0) / double($::tw - 100)}] }
@@ -97,7 +85,39 @@ set xd [xOf 0.02]
 xdrag {*}[screenOf $twin $xd 140] {*}[screenOf $twin $xd 62]
 check "the event at the release point" [status] "Time 0.02s"
 grab interval-vertical
-check "no interval lines" [px $xd 200] $black
+# its mark: a dotted line at its time XOR the picture in cyan, every other
+# pixel from the ruler's foot at 30 down (on at 200, off at 201), over
+# the background and over the switch line (0 255 0) drawn at the same x
+check "the selected event's mark, on" [px $xd 200] {0 255 255}
+check "and off" [px $xd 201] $black
+check "the mark over the switch line" [list [px $xd 76] [px $xd 77]] {{0 0 255} {0 255 0}}
+check "no interval lines" [px [expr {$xd + 1}] 200] $black
+xclick {*}[screenOf $twin [xOf 0.015] 220]
+grab interval-unselected
+check "the mark gone with the selection" [list [px $xd 200] [px $xd 76]] [list $black {0 255 0}]
+
+# the keyboard: Shift with an arrow on the selected dispatch of tA (20 ms)
+# makes it an interval's anchor (no event selected), each further
+# Shift-arrow moves the far end to the next stop (tA's LOCK at 22 ms, its
+# UNLOCK at 23), back to the anchor an interval of one point again
+xclick {*}[screenOf $twin $xd 62]
+check "the dispatch selected" [status] "Time 0.02s"
+set steps {}
+foreach key {Shift+Right Shift+Right Shift+Right Shift+Left Shift+Left} {
+    wsTest key $twin $key
+    wsTest idle
+    lappend steps [status]
+}
+check "the interval by the keys" $steps [list "" \
+    "Interval \[0.02 s - 0.022 s\] Duration (2 ms)" "Interval \[0.02 s - 0.023 s\] Duration (3 ms)" \
+    "Interval \[0.02 s - 0.022 s\] Duration (2 ms)" "Interval 0.02 s"]
+wsTest key $twin Shift+Right
+wsTest key $twin Shift+Right
+wsTest idle
+grab interval-keys
+check "the keyboard interval's lines" [list [px $xd 200] [px [xOf 0.023] 200] [px [xOf 0.0215] 200]] \
+    [list [xored $black] [xored $black] $black]
+xclick {*}[screenOf $twin [xOf 0.015] 220]
 
 # Shift held at the release: the view zooms to the dragged interval
 set z0 [xOf 0.012]; set z1 [xOf 0.024]

@@ -100,4 +100,39 @@ foreach name $names {
 }
 check "every name printed" $missing {}
 check "no name on two pages" $twice {}
+
+# the frame's menu bar: File's Print... (the pointer through X on "File",
+# the popup's choice answered) prints to jvGlobal(printFile) too
+set bar [wsTest menubar $bigFrame]
+set file [lindex [lsearch -inline -index 0 $bar "&File"] 4]
+check "File holds Print... and Close" [lmap i $file {lrange $i 0 1}] [list [list &Print... $ID_FILE_PRINT] {- 0} {&Close 57602}]
+set fromMenu [artifact timeline-menu.ps]
+file delete $fromMenu
+set jvGlobal(printFile) $fromMenu
+waitFor "the frame on the screen" {[catch {xTopPos $bigFrame}] == 0}
+waitPlaced $bigFrame
+wsTest answer popup $ID_FILE_PRINT
+xclick {*}[screenOf $bigFrame 12 -8]
+waitFor "the file printed from the menu" {[file exists $fromMenu]}
+set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $fromMenu]
+checkMatch "the menu's print: the header" $text "*Jevron graph - big.jvr*"
+
+# jvPrint: the active view's timeline into the file named, or an error
+# with the reason
+set byCommand [artifact timeline-command.ps]
+file delete $byCommand
+check "jvPrint" [jvPrint $byCommand] ""
+set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $byCommand]
+checkMatch "jvPrint's header" $text "*Jevron graph - big.jvr*"
+check "its first context's name" [regexp "(^|\\s)[lindex [jvContextList] 0](\\s|\$)" $text] 1
+catch {jvPrint [file join $env(HOME) missing out.ps]} msg opts
+checkMatch "an unwritable file: the reason" $msg "cannot open*out.ps*"
+check "and the error code" [lrange [dict get $opts -errorcode] 0 1] {JEVRON PRINT}
+
+# File's Close closes the document: its frame goes, the other stays
+wsTest answer popup 57602
+xclick {*}[screenOf $bigFrame 12 -8]
+set titles {}
+waitFor "the frame closed" {[lsearch [set titles [lmap t [wsTest dump] {dict get $t text}]] "Jevron - big.jvr"] < 0}
+check "the other document remains" [expr {"Jevron - idle.jvr" in $titles}] 1
 finish

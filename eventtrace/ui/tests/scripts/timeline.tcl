@@ -29,6 +29,7 @@ check "frame titled after the log" [expr {$frame ne ""}] 1
 set timeline [lindex [dict get $frame children] 0]
 lassign [dict get $timeline rect] tx ty tw th
 set hwnd [dict get $frame hwnd]
+timelinePlace $hwnd
 
 # x of time t for the visible interval [v0, v1]
 proc xOf {t v0 v1} {
@@ -136,12 +137,6 @@ check "switch line on the screen" $onScreen $line
 # it is of a click), and with the event type locked too there is no other
 # LOCK to go to
 set twin [dict get $timeline hwnd]
-proc status {} {
-    foreach k [dict get [wsTest dump $::hwnd] children] {
-        if {[dict get $k id] == 9996} { return [dict get $k text] }
-    }
-    return "<no pane>"
-}
 wsTest click $twin [xOf 0.02 $v0 $v1] 60
 wsTest idle
 check "clicked event" [status] "Time 0.02s"

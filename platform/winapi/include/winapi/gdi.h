@@ -22,7 +22,7 @@ enum : DWORD {
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 enum : UINT { DIB_RGB_COLORS = 0 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-enum : int { PS_SOLID = 0, PS_NULL = 5 };
+enum : int { PS_SOLID = 0, PS_DOT = 2, PS_NULL = 5 };
 enum : int { BLACK_BRUSH = 4, BLACK_PEN = 7, WHITE_BRUSH = 0, LTGRAY_BRUSH = 1 };
 enum : int { COLOR_3DLIGHT = 22 };
 enum : UINT {

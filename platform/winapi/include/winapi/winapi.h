@@ -342,6 +342,9 @@ public:
     int ox_ = 0, oy_ = 0;  // client origin in the back buffer
     RECT clip_ {0, 0, 0, 0};
     BOOL StretchPixels(const RECT &dst, int srcW, int srcH, const uint32_t *rgb);  // 0x00RRGGBB rows, top first
+    // a dotted line (pen style 2, PS_DOT): every other pixel from (x0, y0)
+    // on, in the raster operation set
+    void DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c);
     // the raster operation of FillSolidRect and DrawLine; answers the last one
     int SetROP2(int mode);
     int GetROP2() const { return rop2_; }

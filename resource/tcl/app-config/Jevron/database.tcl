@@ -115,6 +115,18 @@ for {set id 10000} {$id < 10032} {incr id} {
 # Other events.
 jvEventDefine 20000 MARK 1 -1 value
 
+# The event classes the visualiser switches on and off together
+# (jvEventInfo(id,class); user events form the class "ud" of their own):
+# kernel events, interrupt entries and exits, level-2 object events and
+# level-1 system calls.
+foreach {from to class} {50 99 kernel 100 599 interrupt 600 633 object 10000 10099 syscall} {
+    for {set id $from} {$id <= $to} {incr id} {
+        if {[info exists jvEventInfo($id,name)]} {
+            set jvEventInfo($id,class) $class
+        }
+    }
+}
+
 # Called by the parser before it reads a log of the named system.
 proc eventFileRead {os} {
     if {$os ne "rovuzi"} {
