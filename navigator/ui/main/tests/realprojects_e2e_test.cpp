@@ -1,18 +1,19 @@
 // The navigator end to end on real C++ trees: ruduvoz started under Xvfb
-// with a private HOME, the project made through File/New Project with its
-// directories and include paths as a user makes it, parsed by the real
-// kstrndb; then what its windows list (read from their Motif lists in the
-// program's widget dump) against universal-ctags and grep on the same
-// files:
+// (and under mwm) with a private HOME, the project made through File/New
+// Project with its directories and include paths as a user makes it,
+// parsed by the real kstrndb; then what its windows list (read from their
+// Motif lists in the program's widget dump) against universal-ctags and
+// grep on the same files:
 //   - the class list against ctags' classes and structs;
+//   - the enumerations of each class ctags gives some, in the symbols
+//     window the class list's Enumerations button opens;
 //   - the functions of ten classes in the function list (filtered by
 //     "<class>::*") against ctags' functions and prototypes of that class
-//     scope, and each one's line as the editor is asked for it (Edit, the
-//     editor a stub that records its arguments) against ctags' line;
-//   - the enumerations of the classes that have some in the class list's
-//     Enumerations window against ctags' enumerations;
+//     scope, and each one's line as the editor is asked for it (a double
+//     click; the editor a stub that records its arguments) against ctags'
+//     line;
 //   - the file list against the files given, the module list against
-//     their names without the extension;
+//     those that are not headers;
 //   - find in files (the file list's box) against grep -n -F.
 // Tags in "#if" branches the engine's preprocessor does not take are left
 // out by the same rule as the parser's corpus comparison.
