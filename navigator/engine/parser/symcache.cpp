@@ -239,10 +239,16 @@ void replay(PSymFile *r)
     }
 }
 
+// Whether a record keeps the effects of its reading: not once stored, and
+// never a top file's, which is dropped when the file ends and never
+// replayed (it took an effect per name of every function body, nearly all
+// of what the cache recorded, to throw them away).
+bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
+
 void record(PSymOp op)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
-    if (r && !r->stored)
+    if (recording(r))
         r->ops.push_back(std::move(op));
 }
 
@@ -291,7 +297,7 @@ bool PSymbols_add(PSymbol *sym)
     PSymFile *r = symcache_current();
     if (r) {
         sym->file = r->path;
-        if (!r->stored && caching())
+        if (recording(r) && caching())
             r->ops.push_back({PSymOp::Define, 0, std::unique_ptr<PSymbol>(sym->clone()), {}, {}});
     }
     return psymbols().add(sym);
@@ -306,7 +312,7 @@ void PSymbols_remove(PSymbol *sym)
 void symcache_name_seen(const char *name, const PSymbol *symbol)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
-    if (!r || r->stored || (symbol && symbol->file == r->path))
+    if (!recording(r) || (symbol && symbol->file == r->path))
         return;  // a name of the file's own is not a dependency
     // A template's parameters live for the template only (entered without
     // a file, as no macro is): a name of the file's own too.
@@ -365,7 +371,7 @@ void symcache_include(const std::string &name, bool between)
 {
     std::string path = resolve(name);
     PSymFile *cur = symcache_current();
-    if (cur && !cur->stored)
+    if (recording(cur))
         cur->ops.push_back({PSymOp::Include, between ? 1 : 0, nullptr, name, path});
     if (path.empty()) {
         note_missing(name);

@@ -162,4 +162,35 @@ TEST_F(CxxParseCache, IncludeIndexFindsHeadersInTheSourceDirectories)
     EXPECT_EQ(index.find("x.h")->current_dir(), dir.path() + "/a");
 }
 
+// Records what the cache holds for the top file and for the header when the
+// top file's function body has been read.
+class TopRecordBuilder : public RecordingBuilder {
+public:
+    long top_effects = -1;
+    void *addFunctionImpl(const char *name, int line, int number) override
+    {
+        if (PSymFile *top = symcache_top())
+            top_effects = long(top->ops.size() + top->tested.size());
+        return RecordingBuilder::addFunctionImpl(name, line, number);
+    }
+};
+
+TEST_F(CxxParseCache, ATopFileKeepsNoEffectsTheHeadersKeepTheirs)
+{
+    // The top file is dropped when it ends: what it defines and the names
+    // its body tests are not kept; the header's tested names are.
+    write("body.cpp", "#include <common.h>\n#define LOCAL 1\ntypedef int Mine;\n"
+                      "int g(Count c) { Mine m = c + LIMIT + LOCAL + undefined_name; return m; }\n");
+    setup.flags = parser_flags_from_letters("C");
+    TopRecordBuilder b;
+    EXPECT_EQ(parse("body.cpp", b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_EQ(b.top_effects, 0);
+    RecordingBuilder again;
+    infos.clear();
+    setup.flags = parser_flags_from_letters("Cf");
+    EXPECT_EQ(parse("two.cpp", again), 0);
+    EXPECT_TRUE(said("   reinserting common.h")) << "the header's record was not kept";
+}
+
 }  // namespace
