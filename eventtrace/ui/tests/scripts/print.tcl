@@ -101,7 +101,7 @@ foreach name $names {
 check "every name printed" $missing {}
 check "no name on two pages" $twice {}
 
-# the frame's menu bar: File's Print... (the pointer through X on "File",
+# the frame's menu bar (its top 20 pixels): File's Print... (the pointer through X on "File",
 # the popup's choice answered) prints to jvGlobal(printFile) too
 set bar [wsTest menubar $bigFrame]
 set file [lindex [lsearch -inline -index 0 $bar "&File"] 4]
@@ -112,7 +112,7 @@ set jvGlobal(printFile) $fromMenu
 waitFor "the frame on the screen" {[catch {xTopPos $bigFrame}] == 0}
 waitPlaced $bigFrame
 wsTest answer popup $ID_FILE_PRINT
-xclick {*}[screenOf $bigFrame 12 -8]
+xclick {*}[topScreenOf $bigFrame 12 8]
 waitFor "the file printed from the menu" {[file exists $fromMenu]}
 set text [exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- $fromMenu]
 checkMatch "the menu's print: the header" $text "*Jevron graph - big.jvr*"
@@ -131,7 +131,7 @@ check "and the error code" [lrange [dict get $opts -errorcode] 0 1] {JEVRON PRIN
 
 # File's Close closes the document: its frame goes, the other stays
 wsTest answer popup 57602
-xclick {*}[screenOf $bigFrame 12 -8]
+xclick {*}[topScreenOf $bigFrame 12 8]
 set titles {}
 waitFor "the frame closed" {[lsearch [set titles [lmap t [wsTest dump] {dict get $t text}]] "Jevron - big.jvr"] < 0}
 check "the other document remains" [expr {"Jevron - idle.jvr" in $titles}] 1
