@@ -130,13 +130,18 @@ set spp [expr {($v1 - $v0) / double($cw - 100)}]
 proc xOf {t} { return [expr {100 + int(($t - $::v0) / $::spp)}] }
 # the minimum (100) on the bottom row, the maximum (150) on the top one
 proc yOf {v} { return [expr {$::ch - 1 - int(($v - 100) * ($::ch - 1) / 50)}] }
+# where the chart lies on the frame's canvas (under the menu bar)
+lassign [wsTest screenpos [dict get $chartView hwnd]] ox oy
+lassign [wsTest toppos $hwnd] fx fy
+set ox [expr {$ox - $fx}]
+set oy [expr {$oy - $fy}]
 set file [artifact analysis-chart.ppm]
 wsTest canvas $hwnd $file
 exec convert $file [artifact analysis-chart.png]
 set shot [readPpm $file]
 proc px {x y} {
     lassign $::shot w h data
-    set at [expr {(($y + $::cy) * $w + $x + $::cx) * 3}]
+    set at [expr {(($y + $::oy) * $w + $x + $::ox) * 3}]
     binary scan [string range $data $at [expr {$at + 2}]] cu3 rgb
     return $rgb
 }
