@@ -313,7 +313,7 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
     uint32_t xid = htonl(callXid);
     struct timespec start, lastSend;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    bool resend = true;
+    bool resend = true, spin = true;
     for (;;) {
         if (resend) {
             if (sendto(d.fd, L.out.data(), len, 0, (const struct sockaddr *)&d.peer, d.peerLen) !=
@@ -344,8 +344,18 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
         }
         struct sockaddr_storage from;
         socklen_t fromLen = sizeof from;
-        ssize_t k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from,
-                             &fromLen);
+        ssize_t k = -1;
+        if (spin) {
+            // the agent answers a small call within tens of microseconds:
+            // asked for on the CPU first, the reply needs no wake-up
+            spin = false;
+            k = dornRecvSpin(d.fd, L.in.data(), L.in.size(), (struct sockaddr *)&from, &fromLen,
+                             dornSpinUsGet());
+        }
+        if (k < 0) {
+            fromLen = sizeof from;
+            k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from, &fromLen);
+        }
         if (k < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
