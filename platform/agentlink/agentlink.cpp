@@ -252,8 +252,9 @@ long sinceMs(const struct timespec &t)
 // keeps the client's socket and agent address, follows the client's xids
 // (fetched once), encodes the call with the same XDR routines into a buffer
 // of its own, sends it with one sendto and takes the reply with one blocking
-// recvfrom (the socket's receive time-out is the resend interval), so a
-// small request costs two system calls. The bytes on the wire are those the
+// recvfrom (the socket's receive time-out is the resend interval), after
+// asking without waiting for a bounded while (dornSpinUsGet), so a small
+// request costs two system calls and the reads of the spin. The bytes on the wire are those the
 // client would send; a call without a reply within the resend interval is
 // sent again with the same xid (the agent's reply cache answers it), and
 // the call fails with a time-out after the total time, as the client's does.
