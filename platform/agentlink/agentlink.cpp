@@ -252,8 +252,9 @@ long sinceMs(const struct timespec &t)
 // keeps the client's socket and agent address, follows the client's xids
 // (fetched once), encodes the call with the same XDR routines into a buffer
 // of its own, sends it with one sendto and takes the reply with one blocking
-// recvfrom (the socket's receive time-out is the resend interval), so a
-// small request costs two system calls. The bytes on the wire are those the
+// recvfrom (the socket's receive time-out is the resend interval), after
+// asking without waiting for a bounded while (dornSpinUsGet), so a small
+// request costs two system calls and the reads of the spin. The bytes on the wire are those the
 // client would send; a call without a reply within the resend interval is
 // sent again with the same xid (the agent's reply cache answers it), and
 // the call fails with a time-out after the total time, as the client's does.
@@ -313,7 +314,7 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
     uint32_t xid = htonl(callXid);
     struct timespec start, lastSend;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    bool resend = true;
+    bool resend = true, spin = true;
     for (;;) {
         if (resend) {
             if (sendto(d.fd, L.out.data(), len, 0, (const struct sockaddr *)&d.peer, d.peerLen) !=
@@ -344,8 +345,18 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
         }
         struct sockaddr_storage from;
         socklen_t fromLen = sizeof from;
-        ssize_t k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from,
-                             &fromLen);
+        ssize_t k = -1;
+        if (spin) {
+            // the agent answers a small call within tens of microseconds:
+            // asked for on the CPU first, the reply needs no wake-up
+            spin = false;
+            k = dornRecvSpin(d.fd, L.in.data(), L.in.size(), (struct sockaddr *)&from, &fromLen,
+                             dornSpinUsGet());
+        }
+        if (k < 0) {
+            fromLen = sizeof from;
+            k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from, &fromLen);
+        }
         if (k < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;

@@ -14,6 +14,7 @@
 
 #include <stddef.h>
 #include <sys/types.h>
+#include <sys/socket.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -265,6 +266,17 @@ int dornNullFd(void);
  * consumed) into buf without its newline; a line longer than size-1 comes
  * in pieces. Answers the length, or -1 at end of input or on error. */
 int dornReadLine(int fd, char *buf, int size);
+/* Takes what is waiting on the socket fd (recvfrom with MSG_DONTWAIT) and,
+ * while nothing is, asks again on this CPU for up to spinUs microseconds
+ * before giving up with -1 and errno EAGAIN; a caller that then sleeps in a
+ * blocking read saves the wake-up of a thread whose answer comes within a
+ * few tens of microseconds. 0 or more is recvfrom's answer (0: end of the
+ * stream), -1 with another errno its failure. from and fromLen may be NULL. */
+ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
+                     unsigned spinUs);
+/* The spin the servers' links use: ZORVAN_SPIN_US when set (0 turns the
+ * spinning off), 500 microseconds otherwise; read once. */
+unsigned dornSpinUsGet(void);
 
 /* ---- terminals and pseudo-terminals ---------------------------------- */
 /* Starts argv[0] (looked up along PATH) with argv on a new pseudo-terminal

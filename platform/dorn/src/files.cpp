@@ -3,9 +3,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
 #include <string>
 #include <unistd.h>
 
@@ -107,3 +110,42 @@ int dornReadLine(int fd, char *buf, int size)
 }
 
 }  // extern "C"
+
+// Bounded busy-wait for a datagram or stream bytes (see dorn.h).
+extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from,
+                                socklen_t *fromLen, unsigned spinUs)
+{
+    socklen_t room = fromLen ? *fromLen : 0;
+    struct timespec t0, t;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (;;) {
+        if (fromLen)
+            *fromLen = room;
+        ssize_t n = recvfrom(fd, buf, len, MSG_DONTWAIT, from, fromLen);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return n;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        long us = (t.tv_sec - t0.tv_sec) * 1000000L + (t.tv_nsec - t0.tv_nsec) / 1000;
+        if (us >= long(spinUs)) {
+            errno = EAGAIN;
+            return -1;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+extern "C" unsigned dornSpinUsGet(void)
+{
+    static const unsigned us = [] {
+        const char *e = getenv("ZORVAN_SPIN_US");
+        if (e == nullptr || *e == '\0')
+            return 500u;
+        char *end = nullptr;
+        unsigned long v = strtoul(e, &end, 10);
+        // at most a tenth of a second: a typing slip must not keep a core busy
+        return *end == '\0' ? unsigned(v > 100000 ? 100000 : v) : 500u;
+    }();
+    return us;
+}

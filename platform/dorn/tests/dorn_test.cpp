@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -614,4 +617,52 @@ TEST(DornServiceKey, StoresACopy)
     EXPECT_EQ(dornSvcKeyGet(), stored);
     EXPECT_EQ(dornSvcKeySet(nullptr), nullptr);
     EXPECT_EQ(dornSvcKeyGet(), stored);
+}
+
+// The bounded busy-wait read: what waits comes at once, nothing within the
+// bound is EAGAIN only after the bound, a closed stream is its end, and a
+// datagram's sender is told.
+TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
+{
+    int sp[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    char buf[16] = {};
+    ASSERT_EQ(write(sp[1], "abc", 3), 3);
+    EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, 0), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+
+    const unsigned boundUs = 3000;
+    auto t0 = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(boundUs))
+        << "gave up before its bound";
+    // the descriptor stays blocking for the caller's own read afterwards
+    EXPECT_EQ(fcntl(sp[0], F_GETFL) & O_NONBLOCK, 0);
+
+    close(sp[1]);
+    EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), 0);
+    close(sp[0]);
+
+    int a = socket(AF_INET, SOCK_DGRAM, 0), b = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(a, (sockaddr *)&addr, sizeof addr), 0);
+    ASSERT_EQ(bind(b, (sockaddr *)&addr, sizeof addr), 0);
+    ASSERT_EQ(getsockname(a, (sockaddr *)&addr, &len), 0);
+    sockaddr_in bAddr{};
+    len = sizeof bAddr;
+    ASSERT_EQ(getsockname(b, (sockaddr *)&bAddr, &len), 0);
+    ASSERT_EQ(sendto(b, "xy", 2, 0, (sockaddr *)&addr, sizeof addr), 2);
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    // the datagram may still be on its way: a bound of a second waits for it
+    EXPECT_EQ(dornRecvSpin(a, buf, sizeof buf, (sockaddr *)&from, &fromLen, 1000000), 2);
+    EXPECT_EQ(fromLen, sizeof from);
+    EXPECT_EQ(from.sin_port, bAddr.sin_port);
+    close(a);
+    close(b);
 }

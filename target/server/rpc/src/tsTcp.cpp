@@ -66,8 +66,18 @@ int readTcp(void *arg, void *buf, int len)
 {
     SVCXPRT *xprt = static_cast<SVCXPRT *>(arg);
     ConnPriv *cd = static_cast<ConnPriv *>(xprt->xp_p1);
+    // A tool usually sends its next call within tens of microseconds of
+    // the last answer: asking on the CPU a while first spares this thread
+    // the wake-up, which on a busy machine waits for a free core.
+    ssize_t n = dornRecvSpin(xprt->xp_fd, buf, size_t(len), nullptr, nullptr, dornSpinUsGet());
+    if (n > 0)
+        return int(n);
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        cd->strmStat = XPRT_DIED;
+        return -1;
+    }
     for (;;) {
-        ssize_t n = recv(xprt->xp_fd, buf, size_t(len), 0);
+        n = recv(xprt->xp_fd, buf, size_t(len), 0);
         if (n > 0)
             return int(n);
         if (n < 0 && errno == EINTR)
