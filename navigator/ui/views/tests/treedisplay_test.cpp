@@ -6,6 +6,8 @@
 
 #include <navviews/treedisplay.h>
 
+#include "treetable.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -15,50 +17,8 @@
 
 namespace {
 
-struct Obj {
-    long long parent[2] = {0, 0};   // creation, reference
-    int state = TreeSource::Live;
-    bool parts = false;             // children are members or bases
-    bool onstack = false;
-};
-
-// The traced program's objects as a table.
-class TableSource : public TreeSource {
-public:
-    long long root_id = 1;
-    std::map<long long, Obj> objs;
-
-    void add(long long id, long long cparent, long long rparent = -1)
-    {
-        Obj o;
-        o.parent[0] = cparent;
-        o.parent[1] = rparent < 0 ? cparent : rparent;
-        objs[id] = o;
-    }
-    long long root() const override { return root_id; }
-    long long parent(long long id, int kind) const override
-    {
-        auto it = objs.find(id);
-        return it == objs.end() ? 0 : it->second.parent[kind];
-    }
-    std::vector<long long> children(long long id, int kind) const override
-    {
-        std::vector<long long> out;
-        for (const auto &[k, o] : objs)
-            if (o.parent[kind] == id && k != id)
-                out.push_back(k);
-        return out;
-    }
-    int state(long long id) const override
-    {
-        auto it = objs.find(id);
-        return it == objs.end() ? Live : it->second.state;
-    }
-    bool children_not_heaps(long long id, int) const override { return objs.at(id).parts; }
-    bool children_deleted_while_active(long long, int) const override { return false; }
-    bool onstack(long long id) const override { return objs.at(id).onstack; }
-    std::string name(long long id) const override { return "Obj_" + std::to_string(id); }
-};
+using treetable::TableSource;
+using treetable::table;
 
 struct Line {
     int x1, y1, x2, y2;
@@ -101,15 +61,6 @@ TreeDisplaySettings settings(int reference = 0)
     s.reference_tree = reference;
     s.window_width = 600;
     return s;
-}
-
-// Objects by (id, creation parent); the reference parent is the same.
-TableSource table(std::initializer_list<std::pair<long long, long long>> objs)
-{
-    TableSource src;
-    for (const auto &[id, parent] : objs)
-        src.add(id, parent);
-    return src;
 }
 
 // A root (1) with the given children under it.

@@ -93,6 +93,7 @@ struct TreeDisplaySettings : TreeSettings {
     // The left margin of the tree.
     int indent = 12;
     int window_width = 600;
+    int line_width = 1;
 };
 
 class TreeDisplayCore {
@@ -198,4 +199,48 @@ private:
     std::vector<std::vector<TreeNode *>> levels_;
     std::unordered_map<long long, std::unique_ptr<TreeNode>> nodes_;
     std::vector<TreeNode *> to_nodes_, from_nodes_;
+};
+
+#include <navdisplay/vizodisplay.h>
+#include <views/vprint.h>
+
+// The tree canvas on a window: the rules above drawn onto the canvas's
+// scrolled drawing, whose extent is 32 bits wide and high. Nodes are drawn
+// as boxes in their state's colour.
+class TreeDisplay : public VizoDisplay, private TreeSink {
+public:
+    TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource *source, const TreeDisplaySettings &settings);
+    ~TreeDisplay() override;
+
+    TreeDisplayCore &core() { return core_; }
+    // Builds and draws the whole tree.
+    void create_display();
+    // The program's changes, drawn at once.
+    void addobj(long long id);
+    void remobj(long long id);
+    void change_parent(long long old_parent, long long new_parent, long long id);
+    void mark_object(long long id);
+    void references(long long id, const std::vector<std::pair<long long, bool>> &refs);
+    void reset_references();
+
+    int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port) override;
+    bool isTreeCanvas() const override { return true; }
+
+    // Where a node stands on the drawing (its centre), 32 bits.
+    int drawingX(const TreeNode *n) const { return n->x + core_.hoffset; }
+    int drawingY(const TreeNode *n) const { return n->y + core_.voffset; }
+    // The colours: a box per state, lines per pen (0xRRGGBB).
+    static unsigned long stateColour(int state);
+    static unsigned long penColour(TreeSink::Pen pen);
+
+private:
+    template <class F>
+    void drawing(F f);
+    void line(int x1, int y1, int x2, int y2, Pen pen) override;
+    void bitmap(int x, int y, int state) override;
+    void erase(int x, int y, int w, int h) override;
+    void growExtent();
+
+    TreeDisplayCore core_;
+    VPort *drawPort_ = nullptr;
 };
