@@ -118,6 +118,11 @@ void TreeDisplay::reset_references()
     drawing([&] { core_.reset_references(1); });
 }
 
+void TreeDisplay::redraw(int keep)
+{
+    drawing([&] { core_.redraw(keep); });
+}
+
 int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
 {
     VPort *was = drawPort_;

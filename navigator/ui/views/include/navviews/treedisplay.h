@@ -224,6 +224,8 @@ public:
     void reset_references();
 
     int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port) override;
+    // keep 0: laid out afresh and painted whole.
+    void redraw(int keep) override;
     bool isTreeCanvas() const override { return true; }
 
     // Where a node stands on the drawing (its centre), 32 bits.
