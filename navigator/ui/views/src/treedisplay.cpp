@@ -647,6 +647,94 @@ void TreeDisplayCore::clear()
     tree_empty = 1;
 }
 
+// --- hiding and the pointer ---
+
+namespace {
+void hide_node(TreeNode *n, int deltay)
+{
+    n->y = -deltay;
+}
+}  // namespace
+
+void TreeDisplayCore::hide_object(TreeNode *n)
+{
+    if (!n)
+        return;
+    n->object_hidden = 1;
+    hide_node(n, s_.deltay);
+}
+
+void TreeDisplayCore::reveal_object(TreeNode *n)
+{
+    if (!n)
+        return;
+    n->object_hidden = 0;
+    n->old_x = kUnplaced;
+}
+
+void TreeDisplayCore::hide_branch(TreeNode *n)
+{
+    if (!n)
+        return;
+    n->branch_hidden_here = 1;
+    set_children_branch_hidden(n, 1);
+}
+
+void TreeDisplayCore::reveal_branch(TreeNode *n)
+{
+    if (!n)
+        return;
+    n->branch_hidden_here = 0;
+    if (!n->branch_hidden)
+        set_children_branch_hidden(n, 0);
+}
+
+void TreeDisplayCore::set_children_branch_hidden(TreeNode *n, int flag)
+{
+    for (size_t i = 0; i < n->children.size(); ++i) {
+        TreeNode *c = n->child(i);
+        c->branch_hidden = flag;
+        if (flag)
+            hide_node(c, s_.deltay);
+        else
+            c->old_x = kUnplaced;
+        // A branch hidden further down keeps its own hiding.
+        if (!c->branch_hidden_here)
+            set_children_branch_hidden(c, flag);
+    }
+}
+
+bool TreeDisplayCore::request_hide(TreeNode *n, bool accepted)
+{
+    if (!n || !accepted)
+        return false;
+    hide_object(n);
+    redraw(0);
+    return true;
+}
+
+TreeNode *TreeDisplayCore::getobjectat(int x, int y)
+{
+    const int hw = s_.bitmap_width / 2, hh = s_.bitmap_height / 2;
+    for (auto &l : levels_)
+        for (TreeNode *n : l) {
+            if (!drawable(n))
+                continue;
+            const int cx = sx(n->x), cy = sy(n->y);
+            if (x < cx - hw || x > cx + hw || y < cy - hh || y > cy + hh)
+                continue;
+            if (n->hidden()) {
+                fault(1699, "x " + std::to_string(n->x) + ", y " + std::to_string(n->y));
+                fault(1700, "hidden " + std::to_string(n->object_hidden) + ", class_hidden " +
+                                std::to_string(n->class_hidden) + ", branch_hidden " + std::to_string(n->branch_hidden) +
+                                ", branch_hidden_here " + std::to_string(n->branch_hidden_here));
+                return nullptr;
+            }
+            return n;
+        }
+    return nullptr;
+}
+
 // --- queries ---
 
 TreeNode *TreeDisplayCore::neighbour(TreeNode *n, TreeNode *c, int *bound, bool left) const

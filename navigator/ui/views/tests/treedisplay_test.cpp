@@ -523,3 +523,49 @@ TEST(TreeDisplay, MarkedAndClearedTrees)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TreeDisplay, HidingObjectsAndBranches)
+{
+    TableSource src = table({{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 4}});
+    Shown shown(src, settings());
+    TreeDisplayCore &t = shown.t;
+    Recording &rec = shown.rec;
+    TreeNode *n2 = t.getobject(2), *n3 = t.getobject(3), *n4 = t.getobject(4), *n5 = t.getobject(5);
+    EXPECT_EQ(t.getobjectat(t.sx(n3->x) + 10, t.sy(n3->y) - 10), n3);
+    EXPECT_EQ(t.getobjectat(t.sx(n3->x) + 30, t.sy(n3->y)), nullptr);
+
+    // A hide the engine refuses leaves the node shown, where it was.
+    const int x3 = n3->x, y3 = n3->y;
+    rec.reset();
+    EXPECT_FALSE(t.request_hide(n3, false));
+    EXPECT_TRUE(n3->not_hidden());
+    EXPECT_EQ(std::make_pair(n3->x, n3->y), std::make_pair(x3, y3));
+    EXPECT_TRUE(rec.erased.empty());
+    EXPECT_EQ(t.getobjectat(t.sx(x3), t.sy(y3)), n3);
+    // Taken: hidden, off the rows, no longer drawn, nor found by the pointer.
+    EXPECT_TRUE(t.request_hide(n3, true));
+    EXPECT_TRUE(n3->hidden());
+    EXPECT_EQ(n3->y, -80);
+    EXPECT_EQ(std::count(rec.pics.begin(), rec.pics.end(), Pic{t.sx(n3->x), t.sy(n3->y), kStateNotActive}), 0);
+    EXPECT_EQ(t.getobjectat(t.sx(x3), t.sy(y3)), nullptr);
+
+    // A branch hidden at 2 hides 4 and 5; one hidden further down at 4
+    // stays hidden when 2's is revealed.
+    t.hide_branch(n4);
+    t.hide_branch(n2);
+    EXPECT_TRUE(n4->branch_hidden && n5->branch_hidden);
+    t.reveal_branch(n2);
+    EXPECT_FALSE(n4->branch_hidden);
+    EXPECT_TRUE(n4->branch_hidden_here && n5->branch_hidden);
+    EXPECT_EQ(n4->old_x, TDisplayObject::kUnplaced);   // drawn again on the next pass
+    t.reveal_branch(n4);
+    EXPECT_FALSE(n5->branch_hidden);
+    t.reveal_object(n3);
+    t.redraw(0);
+    EXPECT_TRUE(n3->not_hidden());
+    EXPECT_EQ(n3->y, 80);
+}
+
+}  // namespace

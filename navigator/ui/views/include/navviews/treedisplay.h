@@ -143,6 +143,21 @@ public:
     void removechildlines(TreeNode *p, TreeNode *c, int px, int py, int cx, int cy);
     void drawlinetochild(TreeNode *p, int px, int py, int cx, int cy, TreeSink::Pen pen);
 
+    // --- hiding and the pointer ---
+    // A node hidden keeps its place among its level's nodes, off the rows;
+    // a node revealed counts as moved for the next draw.
+    void hide_object(TreeNode *n);
+    void reveal_object(TreeNode *n);
+    void hide_branch(TreeNode *n);
+    void reveal_branch(TreeNode *n);
+    void set_children_branch_hidden(TreeNode *n, int flag);
+    // The user's Hide Object: the engine keeps the hidden lists and may
+    // refuse; the node is hidden (and the tree laid out again) only when
+    // `accepted` says the engine took it. Returns that answer.
+    bool request_hide(TreeNode *n, bool accepted);
+    // The visible node under a screen point, or none.
+    TreeNode *getobjectat(int x, int y);
+
     // --- queries ---
     TreeNode *lefthand_neighbour(TreeNode *n) const;
     TreeNode *righthand_neighbour(TreeNode *n) const;
