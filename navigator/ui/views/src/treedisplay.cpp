@@ -804,12 +804,13 @@ TreeNode *TreeDisplayCore::bottom_object() const
 
 void TreeDisplayCore::extent(long long *w, long long *h) const
 {
+    // From the last layout's extremes and the number of rows: asked after
+    // every change, it must not walk the tree.
     *w = 0, *h = 0;
-    TreeNode *r = rightmost_object(), *b = bottom_object();
-    if (r)
-        *w = (long long)r->x + hoffset + origin_x + s_.bitmap_width / 2 + s_.indent;
-    if (b && drawable(b))
-        *h = (long long)b->y + voffset + origin_y + s_.bitmap_height + b->msg_size();
+    if (levels_.empty() || largest_x == -INT_MAX || largest_x == INT_MAX)
+        return;
+    *w = (long long)largest_x + hoffset + origin_x + s_.bitmap_width / 2 + s_.indent;
+    *h = (long long)(levels_.size() - 1) * s_.deltay + voffset + origin_y + s_.bitmap_height;
 }
 
 // --- reference lines ---
