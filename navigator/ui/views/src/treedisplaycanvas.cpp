@@ -1,0 +1,161 @@
+// The tree canvas on a window. The rules work in window coordinates: the
+// drawing's origin is placed at minus the visible part's corner before each
+// pass, so a node far out on a wide tree lands outside the window instead of
+// wrapping in X's 16-bit positions.
+#include "navviews/treedisplay.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+VColor colourOf(unsigned long rgb) { return VColor(int(rgb >> 16), int(rgb >> 8 & 255), int(rgb & 255)); }
+}  // namespace
+
+unsigned long TreeDisplay::stateColour(int state)
+{
+    switch (state) {
+    case kStateNotActive:
+        return 0x2060c0;
+    case kStateDeletedWithChildren:
+        return 0x909090;
+    case kStateDeletedWhileActive:
+        return 0xc03030;
+    case kStateExcluded:
+        return 0xc0c0c0;
+    case kStateMarked:
+        return 0xe0a000;
+    default:
+        return 0x208020;
+    }
+}
+
+unsigned long TreeDisplay::penColour(TreeSink::Pen pen)
+{
+    switch (pen) {
+    case Hidden:
+        return 0x6e6e6e;   // 110, 110, 110
+    case RefFrom:
+        return 0x00ffff;
+    case RefTo:
+        return 0xff00ff;
+    case Highlight:
+        return 0x0000ff;
+    case Erase:
+        return 0xffffff;
+    default:
+        return 0x000000;
+    }
+}
+
+TreeDisplay::TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource *source,
+                         const TreeDisplaySettings &settings)
+    : VizoDisplay(frame, parent, parent), core_(source, this, settings)
+{
+    core_.voffset = settings.bitmap_height + 50;
+}
+
+TreeDisplay::~TreeDisplay() = default;
+
+template <class F>
+void TreeDisplay::drawing(F f)
+{
+    VPort own;
+    const bool opened = !drawPort_ && own.openOn(this);
+    if (opened)
+        drawPort_ = &own;
+    core_.origin_x = -viewX();
+    core_.origin_y = -viewY();
+    // Not shown yet: the rules still run, and the first paint draws.
+    f();
+    if (opened) {
+        own.close();
+        drawPort_ = nullptr;
+    }
+    growExtent();
+}
+
+void TreeDisplay::growExtent()
+{
+    long long w, h;
+    core_.extent(&w, &h);
+    // The extent is in the drawing's coordinates, not the window's.
+    w -= core_.origin_x, h -= core_.origin_y;
+    const int ew = int(std::min<long long>(std::max<long long>(w, extentWidth()), INT_MAX));
+    const int eh = int(std::min<long long>(std::max<long long>(h, extentHeight()), INT_MAX));
+    if (ew != extentWidth() || eh != extentHeight())
+        setExtent(ew, eh);
+}
+
+void TreeDisplay::create_display()
+{
+    drawing([&] { core_.create_display(); });
+}
+void TreeDisplay::addobj(long long id)
+{
+    drawing([&] { core_.addobj(id); });
+}
+void TreeDisplay::remobj(long long id)
+{
+    drawing([&] { core_.remobj(id); });
+}
+void TreeDisplay::change_parent(long long old_parent, long long new_parent, long long id)
+{
+    drawing([&] { core_.change_parent(old_parent, new_parent, id); });
+}
+void TreeDisplay::mark_object(long long id)
+{
+    drawing([&] { core_.mark_object(id); });
+}
+void TreeDisplay::references(long long id, const std::vector<std::pair<long long, bool>> &refs)
+{
+    drawing([&] {
+        if (TreeNode *n = core_.getobject(id))
+            core_.create_references(n, refs);
+    });
+}
+void TreeDisplay::reset_references()
+{
+    drawing([&] { core_.reset_references(1); });
+}
+
+void TreeDisplay::redraw(int keep)
+{
+    drawing([&] { core_.redraw(keep); });
+}
+
+int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
+{
+    VPort *was = drawPort_;
+    drawPort_ = port;
+    core_.origin_x = -viewX();
+    core_.origin_y = -viewY();
+    const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
+    drawPort_ = was;
+    return drawn;
+}
+
+void TreeDisplay::line(int x1, int y1, int x2, int y2, Pen pen)
+{
+    if (!drawPort_)
+        return;
+    VPen p(colourOf(penColour(pen)), core_.settings().line_width);
+    drawPort_->usePen(&p);
+    drawPort_->moveTo(x1, y1);
+    drawPort_->lineTo(x2, y2);
+    drawPort_->usePen(nullptr);
+}
+
+void TreeDisplay::bitmap(int x, int y, int state)
+{
+    if (!drawPort_)
+        return;
+    const TreeDisplaySettings &s = core_.settings();
+    VBrush b(colourOf(stateColour(state)));
+    drawPort_->eraseRect(x - s.bitmap_width / 2, y - s.bitmap_height / 2, s.bitmap_width, s.bitmap_height, &b);
+}
+
+void TreeDisplay::erase(int x, int y, int w, int h)
+{
+    if (drawPort_)
+        drawPort_->eraseRegion(x, y, w, h);
+}
