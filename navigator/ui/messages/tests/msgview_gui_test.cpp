@@ -411,8 +411,9 @@ TEST_F(MsgViewGui, AThreadViewPagesTheRunAndFollowsItLive)
     EXPECT_EQ(v->no_of_lines, 8);
     ASSERT_GT(v->viewable_lines, 3) << "room for several rows in 320 pixels";
     // The last page: as many rows as the pane shows, ending with main's
-    // return; each row indented by its call depth.
-    std::vector<std::string> all = {" App::main ( )", "  Shape::draw ( )", " Log::write ( )",
+    // return; each row indented by its call depth. Calls whose callees are
+    // shown carry "-" (the states of query 0, the view of every thread).
+    std::vector<std::string> all = {" -App::main ( )", "  -Shape::draw ( )", " Log::write ( )",
                                     " return ( )", "  return ( )", "  hello", "  Shape::draw ( )",
                                     " return ( )"};
     int shown = std::min(8, v->viewable_lines);
