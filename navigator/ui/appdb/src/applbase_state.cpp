@@ -182,6 +182,12 @@ void ModelDatabase::get_total_no_of_messages()
     }
 }
 
+void ModelDatabase::set_total_no_of_messages(int live, int total)
+{
+    live_messagesD = live;
+    total_messagesD = total;
+}
+
 void ModelDatabase::get_query_no_of_messages(long long query, int *count1, int *count2)
 {
     if (count1)

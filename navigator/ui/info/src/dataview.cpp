@@ -540,3 +540,39 @@ int DataView::enterHit()
     modifyitem(modifyline_, text.c_str());
     return 0;
 }
+
+ManagedBrowser *DataView::showExpression(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers,
+                                         Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                         ManagedBrowser *shown)
+{
+    if (!db)
+        return shown;
+    GString text(expression ? expression : "");
+    std::unique_ptr<ApdDatas> got(db->ApdGetEvaluatedExpression(call, &text, fresh));
+    if (!got)
+        return shown;
+    if (got->count() != 1 && fresh)
+        return shown;
+    // A re-evaluation that found nothing shows the empty result.
+    ApdData *record = got->count() > 0 ? got->element(0).operator->() : nullptr;
+    set_motif_resource(26);
+    auto *old = dynamic_cast<DataView *>(shown);
+    if (fresh || !old) {
+        auto *b = new DataView(db, DataView::DV_EXPRESSION, 0, record ? 0 : -1, record ? record->name() : "",
+                               VFrame(x, y, 300, 200));
+        b->setOpener(opener);
+        b->setCall(call);
+        if (record)
+            b->setData(record);
+        b->show();
+        browsers->addtoautocoll(b);
+        return b;
+    }
+    long long oldId = old->dataId();
+    if (record)
+        old->setData(record);
+    old->setInScope(1, call);
+    old->updateAutoData();
+    browsers->updateautoexpansionids(oldId, old);
+    return old;
+}

@@ -238,7 +238,8 @@ VContainer *VizoInterface::MsgViewCollapseStates(tid query, int first, int last)
     if (!request("msgv_collapse_states", "msgv_collapse_states_are", nullptr,
                  Payload().id(query).num(first).num(last).s))
         return new VContainer(65);
-    return UnpackIds(get_buffer());
+    // The query's id first (0: every message), then one state per position.
+    return UnpackIds(get_buffer(), 1);
 }
 
 // ---------------------------------------------------------------- filters and the wizard

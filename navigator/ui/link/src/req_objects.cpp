@@ -88,12 +88,14 @@ VOrdCollect *VizoInterface::UnpackObjects(char *payload, long type)
     return c;
 }
 
-VContainer *VizoInterface::UnpackIds(char *payload)
+VContainer *VizoInterface::UnpackIds(char *payload, int leading)
 {
     VContainer *c = new VContainer(65);
     setitem(payload);
     status = 1;
-    while (item && item[0] != '0') {
+    // The list ends at an item "0"; the first `leading` items are read
+    // whatever they hold (a query's id is 0 for the view of all threads).
+    for (int n = 0; item && (n < leading || item[0] != '0'); ++n) {
         tid id = unpack_long(__LINE__);
         if (status == 1) {
             char slot[65];

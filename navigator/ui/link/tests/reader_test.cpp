@@ -23,7 +23,10 @@
 #include <views/vcollect.h>
 
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <tuple>
+#include <vector>
 
 using namespace linktest;
 
@@ -428,6 +431,21 @@ TEST_F(LinkReader, StopPointsObjectsIdsThreadsSymbols)
     EXPECT_EQ(ids->count(), 0);
     EXPECT_TRUE(dir.faulted("Tid separator not found"));
     delete ids;
+    // Leading items are taken whatever they hold: a query id 0 and its
+    // states, up to the closing "0".
+    for (auto [text, leading, want] : std::vector<std::tuple<const char *, int, std::vector<std::string>>>{
+             {"0;2;4;3;0;", 1, {"0", "2", "4", "3"}},
+             {"3c;2;0;", 1, {"3c", "2"}},
+             {"0;0;", 1, {"0"}},
+             {"0;2;0;", 0, {}},
+         }) {
+        ids = v.UnpackIds(inl(text), leading);
+        std::vector<std::string> got;
+        for (int i = 0; i < ids->count(); ++i)
+            got.push_back(static_cast<char *>(ids->at(i)));
+        EXPECT_EQ(got, want) << text << " leading " << leading;
+        delete ids;
+    }
 
     // Threads: the default thread is "def"; the list is read from the buffer.
     v.set_buffer("10101010;1;2a;0;0;");

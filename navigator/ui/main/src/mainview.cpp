@@ -94,7 +94,7 @@ const VizoMenuMethods &methods_table()
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
          methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
-         methodOf(MainView, full_stack_view)},
+         methodOf(MainView, full_stack_view), methodOf(MainView, message_view)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},

@@ -1,6 +1,7 @@
-// The Display menu's stack views and the File menu's thread settings: the
-// display manager opens a stack view per thread whose setting asks for one
-// (else one for the current thread); the dialog sets those settings.
+// The Display menu's message and stack views and the File menu's thread
+// settings: the display manager opens a view per thread whose setting asks
+// for one (else one for the current thread); the dialog sets those
+// settings.
 #include "navmain/mainview.h"
 
 #include <navdisplay/displaymgr.h>
@@ -17,6 +18,15 @@ long MainView::full_stack_view(VObject &)
 {
     if (displaymgr)
         displaymgr->full_stackdisplay();
+    return 0;
+}
+
+// One message view of every thread; while the program runs with a view
+// per thread asked for, one per thread whose setting wants it.
+long MainView::message_view(VObject &)
+{
+    if (displaymgr)
+        displaymgr->msgdisplay();
     return 0;
 }
 

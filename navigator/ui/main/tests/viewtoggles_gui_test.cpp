@@ -18,6 +18,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/RowColumn.h>
 
 #include <map>
 
@@ -101,6 +102,7 @@ protected:
         for (const Entry &e : kEntries)
             DisplayMgr::register_view(e.kind, nullptr);
         DisplayMgr::register_view(kViewClusterList, nullptr);
+        DisplayMgr::register_view(kViewMessages, nullptr);
         delete displaymgr;
         displaymgr = nullptr;
         delete main;
@@ -371,6 +373,33 @@ TEST_F(ViewToggles, TheStackViewEntryOpensAStackView)
     EXPECT_EQ(opened[kViewStack], 1);
     EXPECT_EQ(displaymgr->count(kViewStack), 1);
     DisplayMgr::register_view(kViewStack, nullptr);
+}
+
+// Display, Message View, clicked as a user does: the display manager
+// opens the message view (one for every thread while no program runs).
+TEST_F(ViewToggles, TheMessageViewEntryOpensAMessageView)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewMessages, make_view<kViewMessages>);
+    ASSERT_NE(main->menus->menu(1)->item(10), nullptr);
+    EXPECT_STREQ(main->menus->menu(1)->item(10)->label(), "Message View");
+    EXPECT_EQ(main->menus->enabled(1, 10), 0) << "no project yet";
+    main->opened_project(1);
+    EXPECT_EQ(main->menus->enabled(1, 10), 1);
+    opened.clear();
+    Widget pulldown = main->menus->menu(1)->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    ASSERT_NE(pulldown, nullptr);
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u) << "the Display menu on the bar";
+    click(cascades[0]);
+    Widget item = main->menus->menu(1)->item(10)->widget();
+    ASSERT_TRUE(waitFor([&] { return viewable(item); })) << "the Display menu";
+    shot("main-display-menu-message-view");
+    click(item);
+    ASSERT_TRUE(waitFor([&] { return opened[kViewMessages] == 1; })) << "a message view asked for";
+    EXPECT_EQ(displaymgr->count(kViewMessages), 1);
+    EXPECT_EQ(asked[kViewMessages].thread, nullptr) << "no program: the view of every thread";
 }
 
 }  // namespace

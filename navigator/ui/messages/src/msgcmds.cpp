@@ -214,8 +214,26 @@ long MsgView::m_listparameters(VObject &)
 
 long MsgView::m_eval_expr(VObject &)
 {
-    // Expressions are evaluated from the source view on the current call.
+    // The dialog evaluates in the chosen call's frame; the browser manager
+    // keeps it, so Dismiss closes it with the view's other browsers.
+    Sp<ApdCallMessage> call = selected_message();
+    if (!call.id() || !db)
+        return 1;
+    set_motif_resource(21);
+    EggTimerPeriod busy;
+    browsers->addtoexprcoll(new EvalExprDialog(this, this, browser_x_, browser_y_, call));
     return 1;
+}
+
+ManagedBrowser *MsgView::expr_result(Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                     ManagedBrowser *shown)
+{
+    return DataView::showExpression(db, this, browsers, call, expression, x, y, fresh, shown);
+}
+
+int MsgView::contextCounter() const
+{
+    return db ? int(db->context()) : 0;
 }
 
 long MsgView::m_clearexpansions(VObject &)

@@ -45,10 +45,12 @@ void DatabaseMsgEngine::query_counts(long long query, int *count, int *last)
         db()->get_query_no_of_messages(query, count, last);
 }
 
-void DatabaseMsgEngine::set_totals(int, int)
+void DatabaseMsgEngine::set_totals(int count, int last)
 {
-    // The database takes its totals from the engine's own count.
-    refresh_totals();
+    // The count of query 0 is the application's: the database finds a
+    // message by its id only up to the last one it knows of.
+    if (db())
+        db()->set_total_no_of_messages(count, last);
 }
 
 void DatabaseMsgEngine::refresh_totals()

@@ -40,14 +40,8 @@ constexpr int kMessageViewIcon = 5;
 constexpr int kScrollBarWidth = 16;
 constexpr int kDigitX[6] = {2, 32, 62, 92, 122, 152};
 
-// Every message view asks the program's one application database. The
-// database finds a message by its id only up to its count of messages, so
-// a count of the whole list refreshes that count too.
-class ViewMsgEngine : public DatabaseMsgEngine {
-public:
-    void set_totals(int, int) override { refresh_totals(); }
-};
-ViewMsgEngine database_engine;
+// Every message view asks the program's one application database.
+DatabaseMsgEngine database_engine;
 
 std::string title_of(const char *key, const char *fallback)
 {

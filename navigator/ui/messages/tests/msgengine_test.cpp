@@ -112,6 +112,12 @@ TEST_F(ServedRun, OpensOnTheLastPageAndJumpsToTheFirst)
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "list_messages=0;8;12;"), 1);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "msgv_collapse_states=0;8;12;"), 1);
     EXPECT_EQ(view.query_id, 0x3c);   // the engine made the view its query
+    // The count of every message is the application's: the database finds
+    // messages by id up to the last one, without asking again.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "message_count=0;"), 1);
+    EXPECT_EQ(db.total_no_of_messages(), 12);
+    EXPECT_EQ(db.live_no_of_messages(), 12);
+    EXPECT_NE(link.message_by_id(12).type(), -1);
 
     // The first page: the missing window in one request, then its states.
     view.scroll_to_position(0);

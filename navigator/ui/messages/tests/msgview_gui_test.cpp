@@ -23,6 +23,7 @@
 #include <model/apdthrd.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
+#include <navinfo/evalexpr.h>
 #include <navmessages/digitbutton.h>
 #include <navmessages/msgview.h>
 #include <navviews/menus.h>
@@ -275,6 +276,13 @@ protected:
                 e.send("msgv_found", std::to_string(found) + ";" + std::to_string(flag) + ";");
             } else if (name == "expand") {
                 e.send("expanded_data", "91;1;0;int;size;000002;42;0;");
+            } else if (name == "list_stack") {
+                // Shape::draw (message 2) open on thread 2a's stack as 5c.
+                e.send("stack", field(text, 0) == "2a" ? "5c;12;12;f2;Shape::draw;2a;2;2;0;0;" : "0;");
+            } else if (name == "evaluate") {
+                e.send("evaluated", "93;1;0;int;n;000001;7;0;");
+            } else if (name == "free_dataview") {
+                e.send("dataview_free", "");
             } else if (name == "find_class_source") {
                 e.send("class_source_is", "fe;12;");
             } else if (name == "function_start_sourceline") {
@@ -411,8 +419,9 @@ TEST_F(MsgViewGui, AThreadViewPagesTheRunAndFollowsItLive)
     EXPECT_EQ(v->no_of_lines, 8);
     ASSERT_GT(v->viewable_lines, 3) << "room for several rows in 320 pixels";
     // The last page: as many rows as the pane shows, ending with main's
-    // return; each row indented by its call depth.
-    std::vector<std::string> all = {" App::main ( )", "  Shape::draw ( )", " Log::write ( )",
+    // return; each row indented by its call depth. Calls whose callees are
+    // shown carry "-" (the states of query 0, the view of every thread).
+    std::vector<std::string> all = {" -App::main ( )", "  -Shape::draw ( )", " Log::write ( )",
                                     " return ( )", "  return ( )", "  hello", "  Shape::draw ( )",
                                     " return ( )"};
     int shown = std::min(8, v->viewable_lines);
@@ -608,6 +617,22 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     settle();
     if (VizoPopupMenu *m = v->menus->menu(MsgView::MsgPopup))
         XtUnmanageChild(m->menu()->widget());
+    // Evaluate expression: the expression dialog on the chosen call, its
+    // result in a browser the view keeps.
+    ASSERT_TRUE(v->browsers->dialogs().empty());
+    v->m_eval_expr(none);
+    ASSERT_EQ(v->browsers->dialogs().size(), 1u) << "an expression dialog";
+    auto *d = dynamic_cast<EvalExprDialog *>(v->browsers->dialogs()[0]);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(d->applybutton->widget()); }));
+    d->exprline->putText("n");
+    click(d->applybutton->widget());
+    ASSERT_TRUE(waitFor([&] { return d->resultBrowser() != nullptr; })) << "the result shown";
+    EXPECT_TRUE(was_asked("evaluate=5c;000001;n;")) << "in the call's frame on the stack";
+    shot("msgview-expression");
+    v->m_clearexpressions(none);
+    EXPECT_TRUE(v->browsers->dialogs().empty()) << "Dismiss closes it";
+
     v->m_source_code(none);
     ASSERT_EQ(places_.size(), 1u);
     EXPECT_EQ(places_[0], (std::pair<std::string, int>{source_, 3})) << "the function's first line";

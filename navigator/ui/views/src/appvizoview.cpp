@@ -542,36 +542,7 @@ EvalExprDialog *AppVizoView::evaluate(Sp<ApdCallMessage> call, int x, int y, con
 ManagedBrowser *AppVizoView::expr_result(Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
                                          ManagedBrowser *shown)
 {
-    if (!db_)
-        return shown;
-    GString text(expression ? expression : "");
-    std::unique_ptr<ApdDatas> got(db_->ApdGetEvaluatedExpression(call, &text, fresh));
-    if (!got)
-        return shown;
-    if (got->count() != 1 && fresh)
-        return shown;
-    // A re-evaluation that found nothing shows the empty result.
-    ApdData *record = got->count() > 0 ? got->element(0).operator->() : nullptr;
-    set_motif_resource(26);
-    auto *old = dynamic_cast<DataView *>(shown);
-    if (fresh || !old) {
-        auto *b = new DataView(db_, DataView::DV_EXPRESSION, 0, record ? 0 : -1, record ? record->name() : "",
-                               VFrame(x, y, 300, 200));
-        b->setOpener(this);
-        b->setCall(call);
-        if (record)
-            b->setData(record);
-        b->show();
-        browsers->addtoautocoll(b);
-        return b;
-    }
-    long long oldId = old->dataId();
-    if (record)
-        old->setData(record);
-    old->setInScope(1, call);
-    old->updateAutoData();
-    browsers->updateautoexpansionids(oldId, old);
-    return old;
+    return DataView::showExpression(db_, this, browsers, call, expression, x, y, fresh, shown);
 }
 
 int AppVizoView::contextCounter() const

@@ -164,6 +164,8 @@ public:
     int deleted_no_of_messages() const { return total_messagesD - live_messagesD; }
     void delete_message(long long id);
     void get_total_no_of_messages() override;
+    // The totals from a count already asked for (query 0: live and last).
+    void set_total_no_of_messages(int live, int total);
     void get_query_no_of_messages(long long query, int *count1, int *count2);
     ApdMessages *fetch_messages(long long query, int first, int last);
     ApplicationThread *thread_of_this_message(Sp<ApdMessage> message);

@@ -158,6 +158,13 @@ public:
     // (`headerSkipped` tells); a later aggregate's line ends in " = "; four
     // blanks per level above 1. No element at all gives the blank line.
     static std::vector<Element> linesOf(VOrdCollect *elements, bool *headerSkipped = nullptr);
+    // An expression evaluated for `call` and shown for `opener`, whose
+    // browser manager keeps the browser: a new browser at (x, y) when
+    // `fresh`, else `shown` refilled; `shown` (none when a new one was
+    // asked for) when the engine gave no result.
+    static ManagedBrowser *showExpression(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers,
+                                          Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                          ManagedBrowser *shown);
     // Shows the engine's elements. In place (a refresh), only the lines
     // whose text changed are replaced (and selected), new ones appended,
     // and lines beyond a shorter list stay; a rebuild clears first.

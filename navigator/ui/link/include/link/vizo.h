@@ -190,7 +190,7 @@ public:
     VOrdCollect *FetchReferences(Sp<ApdObject> object, int from);
     int WhatIsReference(Sp<ApdReference> ref);
     VOrdCollect *UnpackObjects(char *payload, long type);
-    VContainer *UnpackIds(char *payload);
+    VContainer *UnpackIds(char *payload, int leading = 0);
     VOrdCollect *UnpackReferences(char *payload, tid object, int from);
 
     // ---- threads, symbols, source lookups

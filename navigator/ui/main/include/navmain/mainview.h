@@ -169,6 +169,7 @@ public:
     // The running program's per-thread views and the thread settings.
     long stack_view(VObject &);
     long full_stack_view(VObject &);
+    long message_view(VObject &);
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);

@@ -15,6 +15,7 @@
 #include <model/apdclust.h>
 #include <navdisplay/browsermgr.h>
 #include <navinfo/dataview.h>
+#include <navinfo/evalexpr.h>
 #include <navwidgets/finddlg.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
@@ -82,6 +83,7 @@ class MsgView : public VAppView,
                 public ListBoxOwner,
                 public BrowserOwner,
                 public DataOpener,
+                public ExprOpener,
                 public FindTarget {
     V_DECLARE_CLASS(MsgView)
 public:
@@ -211,6 +213,10 @@ public:
     void expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,
                     const char *cast, int x, int y) override;
     void closeBrowser(DataView *browser) override;
+    ManagedBrowser *expr_result(Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
+                                ManagedBrowser *shown) override;
+    BrowserMgr *browserMgr() override { return browsers; }
+    int contextCounter() const override;
 
     VizoMenuCollection *menus = nullptr;
     DisplayView *entry = nullptr;
