@@ -45,7 +45,9 @@ void ClassDisplay::show_node(const CDisplayObject *n)
 
 void ClassDisplay::select_active_class(CDisplayObject *node)
 {
-    move_mark(active_node, node, &CDisplayObject::active, false);
+    // The class is brought into view (in one jump): a run stopping
+    // somewhere must show where.
+    move_mark(active_node, node, &CDisplayObject::active, true);
 }
 
 void ClassDisplay::selectclass(CDisplayObject *node)

@@ -239,20 +239,21 @@ void AppClassView::getsize(int *x, int *y, int *w, int *h, bool limited)
     *h = profile_int(s, "h", 400);
 }
 
-void AppClassView::savesize()
+void save_window_geometry(VAppView *window, const char *section)
 {
-    if (!widget())
+    if (!window->widget())
         return;
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    if (outer() && XtIsRealized(outer()))
-        frame_origin(outer(), &x, &y);
+    window->getAbs(&x, &y, &w, &h);
+    if (window->outer() && XtIsRealized(window->outer()))
+        frame_origin(window->outer(), &x, &y);
     keepOnScreen(&x, &y, w, h);
-    const char *s = section_for(!limited_class.empty());
-    profile_write(s, "iconic", "0");
+    profile_write(section, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
-        profile_write(s, key, std::to_string(v).c_str());
+        profile_write(section, key, std::to_string(v).c_str());
 }
+
+void AppClassView::savesize() { save_window_geometry(this, section_for(!limited_class.empty())); }
 
 long AppClassView::m_exit(VObject &) { return exit(nullptr); }
 // The view preferences of this view's section, one dialog kept for the

@@ -751,6 +751,30 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     settle();
     expectBox(c, "Hinge", kBlack);
     EXPECT_EQ(c->active_node, nullptr);
+
+    // In a window too small for the lattice, the active class is scrolled
+    // into view: the class drawn farthest right, with the canvas at its
+    // left.
+    Window shell = XtWindow(classgui::shellOf(v->outer()));
+    ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 160 260"), 0);
+    ASSERT_TRUE(waitFor([&] { return c->widget()->core.width < 170; }));
+    c->scrollToPoint(0, 0);
+    settle();
+    const CDisplayObject *rightmost = nullptr;
+    for (auto &n : L->nodes())
+        if (n->label && (!rightmost || n->x + n->box_width > rightmost->x + rightmost->box_width))
+            rightmost = n.get();
+    ASSERT_NE(rightmost, nullptr);
+    int W = int(c->widget()->core.width), H = int(c->widget()->core.height);
+    ASSERT_GT(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W) << "the test needs it out of view";
+    v->show_active_class(rightmost->label->c_str());
+    settle();
+    EXPECT_GE(c->drawX(rightmost) - 2, c->viewX());
+    EXPECT_LE(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W);
+    EXPECT_GE(c->drawY(rightmost) - 2, c->viewY());
+    EXPECT_LE(c->drawY(rightmost) + c->box_height, c->viewY() + H);
+    expectBox(c, rightmost->label->c_str(), kActiveGreen);
+    shot("classview-active-scrolled");
 }
 
 // Limited Class Views belong to the Class View they came from: one asked

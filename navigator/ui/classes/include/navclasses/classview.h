@@ -23,6 +23,10 @@ std::vector<LatticeClass> lattice_input(ApdClasses *classes);
 // every class derived from it, from the full set.
 std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, const std::string &name);
 
+// Writes a top-level window's place (its frame's, on the screen) and size
+// under "x", "y", "w" and "h" of a profile section.
+void save_window_geometry(VAppView *window, const char *section);
+
 class AppClassView : public AppVizoView {
     V_DECLARE_CLASS(AppClassView)
 public:
