@@ -50,6 +50,12 @@ void ClassDisplay::select_active_class(CDisplayObject *node)
     move_mark(active_node, node, &CDisplayObject::active, true);
 }
 
+void ClassDisplay::reset_selected()
+{
+    deselectAll(1);
+    manageselected(nullptr);
+}
+
 void ClassDisplay::selectclass(CDisplayObject *node)
 {
     if (node)

@@ -533,6 +533,22 @@ long AppClassView::exit(VObject *)
     return 1;
 }
 
+void AppClassView::step()
+{
+    AppVizoView::step();
+    if (in_run_)
+        return;
+    for (AppClassView *v : limited_views)
+        v->step();
+}
+
+void AppClassView::run()
+{
+    in_run_ = true;   // the base's run steps this view alone
+    AppVizoView::run();
+    in_run_ = false;
+}
+
 AppClassView *AppClassView::limited_view(const std::string &name)
 {
     if (main_view)

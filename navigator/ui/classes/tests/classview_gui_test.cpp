@@ -808,6 +808,46 @@ TEST_F(ClassViewGui, LimitedViewsBelongToTheClassViewTheyCameFrom)
     EXPECT_TRUE(waitFor([&] { return v->limited_views == std::vector<AppClassView *>{box, later}; }));
 }
 
+// A step of the program clears the selection and the cross-reference of
+// the Class View and of its Limited Class Views; a run clears only the
+// Class View's, on the screen too.
+TEST_F(ClassViewGui, AStepReachesTheLimitedViewsAndARunDoesNot)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *box = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(box->canvas->widget()); }));
+    auto pick = [](AppClassView *view) {
+        view->canvas->selectclass(view->canvas->lattice()->find("Box"));
+        view->canvas->managexreferenced(view->canvas->lattice()->find("Hinge"));
+    };
+    pick(v);
+    pick(box);
+    settle();
+    expectBox(box->canvas, "Box", kBlue);
+    expectBox(box->canvas, "Hinge", kShownRed);
+
+    v->run();
+    settle();
+    EXPECT_EQ(v->canvas->selected_node, nullptr);
+    EXPECT_EQ(v->canvas->xref_node, nullptr);
+    EXPECT_EQ(box->canvas->selected_node, box->canvas->lattice()->find("Box")) << "a run leaves the limited views";
+    EXPECT_NE(box->canvas->xref_node, nullptr);
+    expectBox(box->canvas, "Box", kBlue);
+
+    pick(v);
+    v->step();
+    settle();
+    for (AppClassView *view : {v, box}) {
+        EXPECT_TRUE(view->canvas->selected_nodes.empty());
+        EXPECT_EQ(view->canvas->xref_node, nullptr);
+        EXPECT_EQ(view->canvas->selected_node, nullptr);
+    }
+    expectBox(box->canvas, "Box", kBlack);
+    expectBox(box->canvas, "Hinge", kBlack);
+    shot("classview-limited-stepped");
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

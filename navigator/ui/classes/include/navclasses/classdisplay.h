@@ -56,6 +56,10 @@ public:
     // shown, becomes active again. A return with nothing to pop is a fault
     // line and changes nothing.
     void retmsg(Sp<ApdReturnMessage>) override;
+    // A run or a step starts: the selection and the cross-reference mark
+    // go (what they pointed at may change meaning).
+    void reset_selected() override;
+    void reset_xreferenced() override { managexreferenced(nullptr); }
     // Makes the node the single selection and scrolls it into view.
     void selectclass(CDisplayObject *node);
     // Where a node's box is drawn, in drawing coordinates (top-left of
