@@ -128,6 +128,18 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
+    // The busy cursor and its end reach every window opened from here.
+    canvas->on_cursor = [this](int shape, int on) {
+        auto apply = [&](VWindow *w) { on ? notifier.setCursorFor(w, shape) : notifier.restoreCursorFor(w); };
+        for (ClassMembersWindow *w : member_windows)
+            apply(w);
+        for (VWindow *w : class_windows)
+            apply(w);
+        for (AppClassView *v : limited_views) {
+            v->canvas->set_cursor(shape, on);
+            apply(v);
+        }
+    };
     drawing_area->display = canvas;
     if (Ruduvoz) {
         // "clasvwj": menus 0-7 are the edition's; 8-12 keep the commands

@@ -237,6 +237,32 @@ TEST_F(MemberViewGui, ADerivedClassReachedThroughDummiesShowsOnceAndAnEmptyColum
 }
 
 
+// The busy cursor set on the Class View's canvas reaches its member
+// windows and its limited views, and goes again; while the Class View is
+// not on the screen, no window's cursor changes.
+TEST_F(MemberViewGui, TheCanvasCursorReachesItsWindowsOnlyWhileMapped)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassMembersWindow *w = openMembers(v, "Join");
+    ASSERT_NE(w, nullptr);
+    AppClassView *limited = v->limited_view("Join");
+    ASSERT_TRUE(waitFor([&] { return viewable(limited->canvas->widget()); }));
+    const int busy = VNotifier::CursorBusy;
+    v->canvas->set_cursor(busy, 1);
+    EXPECT_EQ(notifier.cursorOf(w), busy);
+    EXPECT_EQ(notifier.cursorOf(limited), busy);
+    v->canvas->set_cursor(busy, 0);
+    EXPECT_EQ(notifier.cursorOf(w), 0);
+    EXPECT_EQ(notifier.cursorOf(limited), 0);
+
+    v->hide();
+    ASSERT_TRUE(waitFor([&] { return !viewable(v->canvas->widget()); }));
+    v->canvas->set_cursor(busy, 1);
+    EXPECT_EQ(notifier.cursorOf(w), 0);
+    EXPECT_EQ(notifier.cursorOf(limited), 0);
+}
+
 // A second window of a kind opens with the size and place that the last
 // one has when it is asked for (it saves them first); a window of the
 // other kind keeps its own.
