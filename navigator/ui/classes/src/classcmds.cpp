@@ -62,6 +62,13 @@ void ClassDisplay::set_cursor(int shape, int on)
     VizoDisplay::set_cursor(shape, on);
 }
 
+void ClassDisplay::enable_buttons_and_menus(int on)
+{
+    if (on_enable)
+        on_enable(on);
+    VizoDisplay::enable_buttons_and_menus(on);
+}
+
 void ClassDisplay::reset_selected()
 {
     deselectAll(1);

@@ -128,6 +128,16 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
+    // A limited view's menus and tool bar follow the Class View's.
+    canvas->on_enable = [this](int on) {
+        for (AppClassView *v : limited_views) {
+            if (v->drawing_area && v->drawing_area->menus)
+                v->drawing_area->menus->enableAll(on);
+            if (v->toolbar)
+                v->toolbar->set_all_buttons_enabled(on);
+            v->canvas->enable_buttons_and_menus(on);
+        }
+    };
     // The busy cursor and its end reach every window opened from here.
     canvas->on_cursor = [this](int shape, int on) {
         auto apply = [&](VWindow *w) { on ? notifier.setCursorFor(w, shape) : notifier.restoreCursorFor(w); };

@@ -238,8 +238,9 @@ TEST_F(MemberViewGui, ADerivedClassReachedThroughDummiesShowsOnceAndAnEmptyColum
 
 
 // The busy cursor set on the Class View's canvas reaches its member
-// windows and its limited views, and goes again; while the Class View is
-// not on the screen, no window's cursor changes.
+// windows and its limited views, and goes again, and so does the busy
+// state of their menus; while the Class View is not on the screen, no
+// window's cursor changes.
 TEST_F(MemberViewGui, TheCanvasCursorReachesItsWindowsOnlyWhileMapped)
 {
     AppClassView *v = open();
@@ -255,6 +256,21 @@ TEST_F(MemberViewGui, TheCanvasCursorReachesItsWindowsOnlyWhileMapped)
     v->canvas->set_cursor(busy, 0);
     EXPECT_EQ(notifier.cursorOf(w), 0);
     EXPECT_EQ(notifier.cursorOf(limited), 0);
+
+    // Busy: the limited view's menus and tool bar buttons are disabled,
+    // and enabled again after.
+    VizoMenuCollection *menus = limited->drawing_area->menus;
+    ASSERT_NE(menus, nullptr);
+    v->canvas->enable_buttons_and_menus(0);
+    EXPECT_EQ(menus->enabled(0, 0), 0);
+    if (limited->toolbar) {
+        EXPECT_EQ(limited->toolbar->button_at(0)->enabled, 0);
+    }
+    v->canvas->enable_buttons_and_menus(1);
+    EXPECT_EQ(menus->enabled(0, 0), 1);
+    if (limited->toolbar) {
+        EXPECT_EQ(limited->toolbar->button_at(0)->enabled, 1);
+    }
 
     v->hide();
     ASSERT_TRUE(waitFor([&] { return !viewable(v->canvas->widget()); }));
