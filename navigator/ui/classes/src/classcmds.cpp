@@ -12,6 +12,7 @@
 #include <views/vdialog.h>
 
 #include <X11/IntrinsicP.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -45,7 +46,33 @@ void ClassDisplay::show_node(const CDisplayObject *n)
 
 void ClassDisplay::select_active_class(CDisplayObject *node)
 {
-    move_mark(active_node, node, &CDisplayObject::active, false);
+    // The class is brought into view (in one jump): a run stopping
+    // somewhere must show where.
+    move_mark(active_node, node, &CDisplayObject::active, true);
+}
+
+void ClassDisplay::set_cursor(int shape, int on)
+{
+    Widget w = widget();
+    XWindowAttributes a;
+    if (!w || !XtIsRealized(w) || !XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) || a.map_state != IsViewable)
+        return;
+    if (on_cursor)
+        on_cursor(shape, on);
+    VizoDisplay::set_cursor(shape, on);
+}
+
+void ClassDisplay::enable_buttons_and_menus(int on)
+{
+    if (on_enable)
+        on_enable(on);
+    VizoDisplay::enable_buttons_and_menus(on);
+}
+
+void ClassDisplay::reset_selected()
+{
+    deselectAll(1);
+    manageselected(nullptr);
 }
 
 void ClassDisplay::selectclass(CDisplayObject *node)

@@ -128,6 +128,28 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
     frameChildren(-1, -1, 0);
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
+    // A limited view's menus and tool bar follow the Class View's.
+    canvas->on_enable = [this](int on) {
+        for (AppClassView *v : limited_views) {
+            if (v->drawing_area && v->drawing_area->menus)
+                v->drawing_area->menus->enableAll(on);
+            if (v->toolbar)
+                v->toolbar->set_all_buttons_enabled(on);
+            v->canvas->enable_buttons_and_menus(on);
+        }
+    };
+    // The busy cursor and its end reach every window opened from here.
+    canvas->on_cursor = [this](int shape, int on) {
+        auto apply = [&](VWindow *w) { on ? notifier.setCursorFor(w, shape) : notifier.restoreCursorFor(w); };
+        for (ClassMembersWindow *w : member_windows)
+            apply(w);
+        for (VWindow *w : class_windows)
+            apply(w);
+        for (AppClassView *v : limited_views) {
+            v->canvas->set_cursor(shape, on);
+            apply(v);
+        }
+    };
     drawing_area->display = canvas;
     if (Ruduvoz) {
         // "clasvwj": menus 0-7 are the edition's; 8-12 keep the commands
@@ -239,20 +261,21 @@ void AppClassView::getsize(int *x, int *y, int *w, int *h, bool limited)
     *h = profile_int(s, "h", 400);
 }
 
-void AppClassView::savesize()
+void save_window_geometry(VAppView *window, const char *section)
 {
-    if (!widget())
+    if (!window->widget())
         return;
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    if (outer() && XtIsRealized(outer()))
-        frame_origin(outer(), &x, &y);
+    window->getAbs(&x, &y, &w, &h);
+    if (window->outer() && XtIsRealized(window->outer()))
+        frame_origin(window->outer(), &x, &y);
     keepOnScreen(&x, &y, w, h);
-    const char *s = section_for(!limited_class.empty());
-    profile_write(s, "iconic", "0");
+    profile_write(section, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
-        profile_write(s, key, std::to_string(v).c_str());
+        profile_write(section, key, std::to_string(v).c_str());
 }
+
+void AppClassView::savesize() { save_window_geometry(this, section_for(!limited_class.empty())); }
 
 long AppClassView::m_exit(VObject &) { return exit(nullptr); }
 // The view preferences of this view's section, one dialog kept for the
@@ -530,6 +553,22 @@ long AppClassView::exit(VObject *)
     if (drawing_area && drawing_area->displaymgr && entry)
         drawing_area->displaymgr->view_exit(entry);
     return 1;
+}
+
+void AppClassView::step()
+{
+    AppVizoView::step();
+    if (in_run_)
+        return;
+    for (AppClassView *v : limited_views)
+        v->step();
+}
+
+void AppClassView::run()
+{
+    in_run_ = true;   // the base's run steps this view alone
+    AppVizoView::run();
+    in_run_ = false;
 }
 
 AppClassView *AppClassView::limited_view(const std::string &name)

@@ -73,6 +73,16 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 
 namespace {
 // The engine's names may come with the blanks of an empty type before them.
+const char *section_for(bool data) { return data ? "Data Information" : "Method Information"; }
+
+// Where the window of a kind opens: what the last one of the kind saved.
+VFrame saved_frame(bool data)
+{
+    int x = 60, y = 60, w = 520, h = 260;
+    profile_geometry(section_for(data), &x, &y, &w, &h);
+    return VFrame(x, y, w, h);
+}
+
 std::string trimmed(const char *text)
 {
     std::string s = text ? text : "";
@@ -103,7 +113,7 @@ std::vector<std::string> class_member_names(long long class_id, bool data, bool 
 ClassMembersWindow::ClassMembersWindow(AppClassView *owner_view, CDisplayObject *node, bool data_members,
                                        const std::vector<std::string> &names)
     // The window kind names the X resources of the window made next.
-    : VAppView((set_motif_resource(data_members ? 19 : 13), VFrame(60, 60, 520, 260)),
+    : VAppView((set_motif_resource(data_members ? 19 : 13), saved_frame(data_members)),
                StyleCaption | StyleCloseBox | StyleSizable),
       owner(owner_view), data(data_members)
 {
@@ -126,6 +136,8 @@ ClassMembersWindow::ClassMembersWindow(AppClassView *owner_view, CDisplayObject 
     view->set_sizes();
 }
 
+void ClassMembersWindow::savesize() { save_window_geometry(this, section_for(data)); }
+
 ClassMembersWindow::~ClassMembersWindow()
 {
     if (owner) {
@@ -146,6 +158,13 @@ void AppClassView::display_members(CDisplayObject *node, bool data, bool full)
                              .c_str());
         return;
     }
+    // The new window opens with the size and place of the last one of its
+    // kind, as that one is now.
+    for (auto it = member_windows.rbegin(); it != member_windows.rend(); ++it)
+        if ((*it)->data == data) {
+            (*it)->savesize();
+            break;
+        }
     auto *w = new ClassMembersWindow(this, node, data, names);
     member_windows.push_back(w);
     w->show();

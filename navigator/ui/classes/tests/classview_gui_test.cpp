@@ -751,6 +751,30 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     settle();
     expectBox(c, "Hinge", kBlack);
     EXPECT_EQ(c->active_node, nullptr);
+
+    // In a window too small for the lattice, the active class is scrolled
+    // into view: the class drawn farthest right, with the canvas at its
+    // left.
+    Window shell = XtWindow(classgui::shellOf(v->outer()));
+    ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 160 260"), 0);
+    ASSERT_TRUE(waitFor([&] { return c->widget()->core.width < 170; }));
+    c->scrollToPoint(0, 0);
+    settle();
+    const CDisplayObject *rightmost = nullptr;
+    for (auto &n : L->nodes())
+        if (n->label && (!rightmost || n->x + n->box_width > rightmost->x + rightmost->box_width))
+            rightmost = n.get();
+    ASSERT_NE(rightmost, nullptr);
+    int W = int(c->widget()->core.width), H = int(c->widget()->core.height);
+    ASSERT_GT(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W) << "the test needs it out of view";
+    v->show_active_class(rightmost->label->c_str());
+    settle();
+    EXPECT_GE(c->drawX(rightmost) - 2, c->viewX());
+    EXPECT_LE(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W);
+    EXPECT_GE(c->drawY(rightmost) - 2, c->viewY());
+    EXPECT_LE(c->drawY(rightmost) + c->box_height, c->viewY() + H);
+    expectBox(c, rightmost->label->c_str(), kActiveGreen);
+    shot("classview-active-scrolled");
 }
 
 // Limited Class Views belong to the Class View they came from: one asked
@@ -782,6 +806,46 @@ TEST_F(ClassViewGui, LimitedViewsBelongToTheClassViewTheyCameFrom)
 
     wmClose(classgui::shellOf(hinge->outer()));
     EXPECT_TRUE(waitFor([&] { return v->limited_views == std::vector<AppClassView *>{box, later}; }));
+}
+
+// A step of the program clears the selection and the cross-reference of
+// the Class View and of its Limited Class Views; a run clears only the
+// Class View's, on the screen too.
+TEST_F(ClassViewGui, AStepReachesTheLimitedViewsAndARunDoesNot)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    AppClassView *box = v->limited_view("Box");
+    ASSERT_TRUE(waitFor([&] { return viewable(box->canvas->widget()); }));
+    auto pick = [](AppClassView *view) {
+        view->canvas->selectclass(view->canvas->lattice()->find("Box"));
+        view->canvas->managexreferenced(view->canvas->lattice()->find("Hinge"));
+    };
+    pick(v);
+    pick(box);
+    settle();
+    expectBox(box->canvas, "Box", kBlue);
+    expectBox(box->canvas, "Hinge", kShownRed);
+
+    v->run();
+    settle();
+    EXPECT_EQ(v->canvas->selected_node, nullptr);
+    EXPECT_EQ(v->canvas->xref_node, nullptr);
+    EXPECT_EQ(box->canvas->selected_node, box->canvas->lattice()->find("Box")) << "a run leaves the limited views";
+    EXPECT_NE(box->canvas->xref_node, nullptr);
+    expectBox(box->canvas, "Box", kBlue);
+
+    pick(v);
+    v->step();
+    settle();
+    for (AppClassView *view : {v, box}) {
+        EXPECT_TRUE(view->canvas->selected_nodes.empty());
+        EXPECT_EQ(view->canvas->xref_node, nullptr);
+        EXPECT_EQ(view->canvas->selected_node, nullptr);
+    }
+    expectBox(box->canvas, "Box", kBlack);
+    expectBox(box->canvas, "Hinge", kBlack);
+    shot("classview-limited-stepped");
 }
 
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)

@@ -236,6 +236,94 @@ TEST_F(MemberViewGui, ADerivedClassReachedThroughDummiesShowsOnceAndAnEmptyColum
     shot("memberview-nobases");
 }
 
+
+// The busy cursor set on the Class View's canvas reaches its member
+// windows and its limited views, and goes again, and so does the busy
+// state of their menus; while the Class View is not on the screen, no
+// window's cursor changes.
+TEST_F(MemberViewGui, TheCanvasCursorReachesItsWindowsOnlyWhileMapped)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassMembersWindow *w = openMembers(v, "Join");
+    ASSERT_NE(w, nullptr);
+    AppClassView *limited = v->limited_view("Join");
+    ASSERT_TRUE(waitFor([&] { return viewable(limited->canvas->widget()); }));
+    const int busy = VNotifier::CursorBusy;
+    v->canvas->set_cursor(busy, 1);
+    EXPECT_EQ(notifier.cursorOf(w), busy);
+    EXPECT_EQ(notifier.cursorOf(limited), busy);
+    v->canvas->set_cursor(busy, 0);
+    EXPECT_EQ(notifier.cursorOf(w), 0);
+    EXPECT_EQ(notifier.cursorOf(limited), 0);
+
+    // Busy: the limited view's menus and tool bar buttons are disabled,
+    // and enabled again after.
+    VizoMenuCollection *menus = limited->drawing_area->menus;
+    ASSERT_NE(menus, nullptr);
+    v->canvas->enable_buttons_and_menus(0);
+    EXPECT_EQ(menus->enabled(0, 0), 0);
+    if (limited->toolbar) {
+        EXPECT_EQ(limited->toolbar->button_at(0)->enabled, 0);
+    }
+    v->canvas->enable_buttons_and_menus(1);
+    EXPECT_EQ(menus->enabled(0, 0), 1);
+    if (limited->toolbar) {
+        EXPECT_EQ(limited->toolbar->button_at(0)->enabled, 1);
+    }
+
+    v->hide();
+    ASSERT_TRUE(waitFor([&] { return !viewable(v->canvas->widget()); }));
+    v->canvas->set_cursor(busy, 1);
+    EXPECT_EQ(notifier.cursorOf(w), 0);
+    EXPECT_EQ(notifier.cursorOf(limited), 0);
+}
+
+// A second window of a kind opens with the size and place that the last
+// one has when it is asked for (it saves them first); a window of the
+// other kind keeps its own.
+TEST_F(MemberViewGui, ASecondMembersWindowOpensLikeTheLastOne)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassMembersWindow *first = openMembers(v, "Join");
+    ASSERT_NE(first, nullptr);
+    Widget s1 = shellOf(first->outer());
+    ASSERT_EQ(xdo("windowsize " + std::to_string(XtWindow(s1)) + " 330 170"), 0);
+    ASSERT_TRUE(waitFor([&] { return s1->core.width == 330 && s1->core.height == 170; }));
+    ASSERT_EQ(xdo("windowmove " + std::to_string(XtWindow(s1)) + " 210 190"), 0);
+    Position x1 = 0, y1 = 0;
+    ASSERT_TRUE(waitFor([&] {
+        XtTranslateCoords(s1, 0, 0, &x1, &y1);
+        return x1 >= 200;
+    }));
+    settle();
+    XtTranslateCoords(s1, 0, 0, &x1, &y1);
+
+    CDisplayObject *join = v->canvas->lattice()->find("Join");
+    v->display_members(join, true, false);
+    ASSERT_EQ(v->member_windows.size(), 2u);
+    ClassMembersWindow *second = v->member_windows.back();
+    Widget s2 = shellOf(second->outer());
+    ASSERT_TRUE(waitFor([&] { return viewable(second->view->drawingArea()); }));
+    settle();
+    EXPECT_EQ(s2->core.width, 330);
+    EXPECT_EQ(s2->core.height, 170);
+    Position x2 = 0, y2 = 0;
+    XtTranslateCoords(s2, 0, 0, &x2, &y2);
+    EXPECT_EQ(x2, x1);
+    EXPECT_EQ(y2, y1);
+    shot("memberview-second");
+
+    // The member functions' window is of another kind: not that size.
+    std::string told;
+    v->canvas->tell = [&](const char *t) { told = t; };
+    v->display_members(v->canvas->lattice()->find("Root"), false, false);
+    ASSERT_EQ(v->member_windows.size(), 3u) << told;
+    Widget s3 = shellOf(v->member_windows.back()->outer());
+    ASSERT_TRUE(waitFor([&] { return viewable(v->member_windows.back()->view->drawingArea()); }));
+    EXPECT_NE(s3->core.width, 330);
+}
 // Calls and returns as the engine's triggers bring them: every call
 // pushes an entry, an empty one for a class the canvas does not show, so
 // that its return takes only its own entry off the stack.

@@ -56,6 +56,20 @@ public:
     // shown, becomes active again. A return with nothing to pop is a fault
     // line and changes nothing.
     void retmsg(Sp<ApdReturnMessage>) override;
+    // The cursor of the windows opened from the canvas's view (passed on
+    // through `on_cursor`) and of its source views: changed only while the
+    // canvas is on the screen, not while its window is unmapped or iconic.
+    void set_cursor(int shape, int on) override;
+    std::function<void(int shape, int on)> on_cursor;
+    // Menus and buttons while the program runs or the navigator is busy:
+    // those of the windows opened from the view (through `on_enable`),
+    // then those of the source views.
+    void enable_buttons_and_menus(int on) override;
+    std::function<void(int on)> on_enable;
+    // A run or a step starts: the selection and the cross-reference mark
+    // go (what they pointed at may change meaning).
+    void reset_selected() override;
+    void reset_xreferenced() override { managexreferenced(nullptr); }
     // Makes the node the single selection and scrolls it into view.
     void selectclass(CDisplayObject *node);
     // Where a node's box is drawn, in drawing coordinates (top-left of

@@ -23,6 +23,10 @@ std::vector<LatticeClass> lattice_input(ApdClasses *classes);
 // every class derived from it, from the full set.
 std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, const std::string &name);
 
+// Writes a top-level window's place (its frame's, on the screen) and size
+// under "x", "y", "w" and "h" of a profile section.
+void save_window_geometry(VAppView *window, const char *section);
+
 class AppClassView : public AppVizoView {
     V_DECLARE_CLASS(AppClassView)
 public:
@@ -95,6 +99,11 @@ public:
     // The class of a qualified function name: the part before the last
     // "::" (after the one before it); a name without "::" whole.
     static std::string class_of_call(const std::string &qualified);
+    // A step clears the selection and the cross-reference here and in
+    // each Limited Class View opened from here; a run clears them only
+    // here, the limited views keeping theirs.
+    void step() override;
+    void run() override;
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
@@ -151,6 +160,7 @@ private:
     long on_current(VObject &o, long (AppClassView::*command)(VObject &));
     void create_toolbar(int w);
     std::vector<LatticeClass> all_classes;
+    bool in_run_ = false;
     // The application database the trigger is registered with.
     class ApplicationDatabaseIf *registered_ = nullptr;
 };

@@ -20,6 +20,9 @@ public:
     // the inherited ones too. The names must not be empty.
     ClassMembersWindow(AppClassView *owner, CDisplayObject *node, bool data, const std::vector<std::string> &names);
     ~ClassMembersWindow() override;
+    // Its place and size, where the next window of its kind opens
+    // (profile section "Method Information" or "Data Information").
+    void savesize();
     ClassMemberFunctionView *view = nullptr;
     VListBox *list = nullptr;
     AppClassView *owner = nullptr;
