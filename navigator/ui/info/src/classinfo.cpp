@@ -316,26 +316,37 @@ DataInfo *open_data_members(DisplayMgr *dm, long long class_id, const std::strin
     return d;
 }
 
-SymbolInfo *open_class_symbols(DisplayMgr *dm, long long class_id, const std::string &name, int kind,
-                               SymbolInfo *previous, const listwin::Tell &tell,
-                               std::function<void(SymbolInfo *)> closed)
+SymbolInfo *open_symbols(SymbolInfo::Owner owner, DisplayMgr *dm, long long owner_id, const std::string &name,
+                         int kind, SymbolInfo *previous, const listwin::Tell &tell,
+                         std::function<void(SymbolInfo *)> closed)
 {
-    std::string kindtext = listwin::text(1, kind ? "CONST_SYMBOL_TXT" : "ENUM_SYMBOL_TXT");
+    static const char *const kKindTexts[] = {"ENUM_SYMBOL_TXT", "CONST_SYMBOL_TXT", "MACRO_SYMBOL_TXT"};
+    static const char *const kNoneMessages[] = {"CLASS_NO_SYMBOLS_MSG", "MODULE_NO_SYMBOLS_MSG",
+                                                "FILE_NO_SYMBOLS_MSG"};
+    if (kind < 0 || kind > 2)
+        return nullptr;
+    std::string kindtext = listwin::text(1, kKindTexts[kind]);
     EggTimerPeriod busy;
     set_motif_resource(37);
     if (previous)
         previous->savesize();   // the new one opens where it stands
-    auto *s = new SymbolInfo(SymbolInfo::OwnerClass, class_id, name.c_str(), dm, kindtext.c_str(), kind,
-                             std::move(closed));
+    auto *s = new SymbolInfo(owner, owner_id, name.c_str(), dm, kindtext.c_str(), kind, std::move(closed));
     if (!s->no_of_symbols()) {
         delete s;
-        tell(listwin::message("CLASS_NO_SYMBOLS_MSG", name, kindtext));
+        tell(listwin::message(kNoneMessages[owner], name, kindtext));
         return nullptr;
     }
     s->show();
     if (view_icons)
         view_icons->setIconForView(s, 23);
     return s;
+}
+
+SymbolInfo *open_class_symbols(DisplayMgr *dm, long long class_id, const std::string &name, int kind,
+                               SymbolInfo *previous, const listwin::Tell &tell,
+                               std::function<void(SymbolInfo *)> closed)
+{
+    return open_symbols(SymbolInfo::OwnerClass, dm, class_id, name, kind, previous, tell, std::move(closed));
 }
 
 long ClassInfo::own_data_members(VObject &)

@@ -9,6 +9,7 @@
 #include <model/apdmod.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
+#include <navinfo/classinfo.h>
 #include <navinfo/listwarn.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
@@ -66,13 +67,14 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm, FileInfoOwner 
 void FileInfo::initialise(ApdFiles *fs, int w, int h)
 {
     files = fs ? fs : new ApdFiles(0);
+    tell = listwin::warning_box(this);
     VizoMenuMethods methods = {
         {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list)},
         {methodOf(FileInfo, find), methodOf(FileInfo, repeat_find)},
         {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list)},
         {methodOf(FileInfo, nonpopup_enum_symbol), methodOf(FileInfo, nonpopup_const_symbol),
          methodOf(FileInfo, nonpopup_macro_symbol)},
-        {methodOf(FileInfo, symbol_not_yet), methodOf(FileInfo, symbol_not_yet), methodOf(FileInfo, symbol_not_yet)},
+        {methodOf(FileInfo, enum_symbol), methodOf(FileInfo, const_symbol), methodOf(FileInfo, macro_symbol)},
     };
     menus = new VizoMenuCollection("fileinfj", this, methods);
     toolbar = new JFIVToolBar;
@@ -113,6 +115,11 @@ FileInfo::~FileInfo()
     for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
         (*it)->opening.owner = nullptr;   // it must not come back to a window going away
         delete *it;
+    }
+    while (!symbolinfos.empty()) {
+        SymbolInfo *s = symbolinfos.back();
+        symbolinfos.pop_back();
+        delete s;
     }
     delete files;
 }
@@ -242,10 +249,31 @@ long FileInfo::nonpopup(long (FileInfo::*command)(VObject &))
 
 long FileInfo::nonpopup_editfile(VObject &) { return nonpopup(&FileInfo::editfile); }
 long FileInfo::nonpopup_function_list(VObject &) { return nonpopup(&FileInfo::function_list); }
-long FileInfo::nonpopup_enum_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
-long FileInfo::nonpopup_const_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
-long FileInfo::nonpopup_macro_symbol(VObject &) { return nonpopup(&FileInfo::symbol_not_yet); }
-long FileInfo::symbol_not_yet(VObject &) { return list_not_yet("Symbols of a file"); }
+long FileInfo::nonpopup_enum_symbol(VObject &) { return nonpopup(&FileInfo::enum_symbol); }
+long FileInfo::nonpopup_const_symbol(VObject &) { return nonpopup(&FileInfo::const_symbol); }
+long FileInfo::nonpopup_macro_symbol(VObject &) { return nonpopup(&FileInfo::macro_symbol); }
+long FileInfo::enum_symbol(VObject &) { return symbol(0); }
+long FileInfo::const_symbol(VObject &) { return symbol(1); }
+long FileInfo::macro_symbol(VObject &) { return symbol(2); }
+
+long FileInfo::symbol(int kind)
+{
+    if (popup_line < 0 || popup_line >= files->count())
+        return 1;
+    Sp<ApdFile> owner = files->file(popup_line);
+    std::string name = owner->name() ? owner->name() : "";
+    SymbolInfo *s = open_symbols(SymbolInfo::OwnerFile, static_cast<DisplayMgr *>(display_manager), owner.id(), name, kind,
+                                 symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
+                                 [this](SymbolInfo *w) { delete_symbolinfo(w); });
+    if (s)
+        symbolinfos.push_back(s);
+    return 1;
+}
+
+void FileInfo::delete_symbolinfo(SymbolInfo *w)
+{
+    symbolinfos.erase(std::remove(symbolinfos.begin(), symbolinfos.end(), w), symbolinfos.end());
+}
 
 void FileInfo::list_popup(QRKListBox *, int line, int, int sx, int sy)
 {

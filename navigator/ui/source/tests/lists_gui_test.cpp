@@ -11,12 +11,14 @@
 
 #include <navinfo/methodinfo.h>
 #include <navinfo/methodprefs.h>
+#include <navinfo/symbolinfo.h>
 #include <navsource/moduleinfo.h>
 #include <appdb/apdb_model.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
+#include <model/apdsymb.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>
 #include <views/vmenu.h>
@@ -191,6 +193,62 @@ protected:
         if (d)
             closedir(d);
         return out;
+    }
+
+    // The names of the engine's symbols of a kind for an owner.
+    template <class T>
+    std::vector<std::string> engineSymbols(Sp<T> owner, int kind)
+    {
+        std::vector<std::string> out;
+        ApdSymbols *got = db_->ApdGetSymbols(owner, kind, "*");
+        for (int i = 0; got && i < got->count(); ++i)
+            out.push_back(got->symbol(i)->name_text());
+        delete got;
+        return out;
+    }
+    void press(LToolBar *bar, const char *button)
+    {
+        LToolBarButton *b = bar->button(button);
+        ASSERT_NE(b, nullptr) << button;
+        click(b->button->widget());
+    }
+    // Each symbol kind's tool-bar button on the list's selected line: the
+    // window it opens lists the engine's symbols of that kind (and the
+    // fixture's own names); a kind the owner has none of opens nothing and
+    // tells the user. The window manager's close makes the opener forget
+    // the window.
+    struct SymbolCase {
+        const char *button;
+        int kind;
+        std::set<std::string> fixture;   // names the fixture's sources define
+    };
+    template <class W, class T>
+    void checkSymbolButtons(W *w, Sp<T> owner, const std::vector<SymbolCase> &cases, const std::string &none)
+    {
+        for (const SymbolCase &c : cases) {
+            SCOPED_TRACE(c.button);
+            std::vector<std::string> want = engineSymbols(owner, c.kind);
+            size_t before = told().size();
+            press(w->toolbar, c.button);
+            if (c.fixture.empty()) {
+                ASSERT_TRUE(waitFor([&] { return told().size() == before + 1; }));
+                EXPECT_EQ(told().back(), none);
+                EXPECT_TRUE(w->symbolinfos.empty());
+                EXPECT_TRUE(want.empty());
+                continue;
+            }
+            ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
+            SymbolInfo *s = w->symbolinfos[0];
+            ASSERT_TRUE(waitFor([&] { return viewable(s->list->widget()); }));
+            EXPECT_EQ(s->symbol_kind, c.kind);
+            EXPECT_EQ(lines(s->list, 0), want);
+            for (const std::string &name : c.fixture)
+                EXPECT_NE(std::find(want.begin(), want.end(), name), want.end()) << name;
+            settle();
+            shot(std::string("lists-symbols-") + c.button);
+            wmClose(s->outer());
+            EXPECT_TRUE(waitFor([&] { return w->symbolinfos.empty(); }));
+        }
     }
 
     SwitchHost host_;
@@ -476,3 +534,35 @@ TEST_F(ListsGui, APopupMenuWithoutTheMarkItemsIsToldOnce)
 }
 
 }  // namespace
+
+TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
+{
+    auto *w = open<FileInfo>(kViewFileList, &FileInfoCls);
+    ASSERT_NE(w, nullptr);
+    w->tell = [](const std::string &t) { told().push_back(t); };
+    std::vector<std::string> shown = lines(w->list, 0);
+    auto line_of = [&](const char *leaf) {
+        return int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/" + leaf) -
+                   shown.begin());
+    };
+    // Nothing selected: only the warning.
+    press(w->toolbar, "SymbMacroBtn");
+    ASSERT_TRUE(waitFor([&] { return toldOf("No file selected"); }));
+    EXPECT_TRUE(w->symbolinfos.empty());
+
+    w->list->selectItem(line_of("shape.h"));
+    checkSymbolButtons(w, w->files->file(line_of("shape.h")),
+                       {{"SymbMacroBtn", 2, {"SHAPE_H", "SHAPE_VERSION"}},
+                        {"SymbEnumBtn", 0, {"Colour"}},
+                        {"SymbConstBtn", 1, {"MAX_SIDES"}}},
+                       "");
+    // main.cc defines no macro.
+    w->list->selectItem(line_of("main.cc"));
+    checkSymbolButtons(w, w->files->file(line_of("main.cc")), {{"SymbMacroBtn", 2, {}}},
+                       "File no symbols: " + std::string(MODEL_FIXTURE_DIR) + "/main.cc: Macro symbol");
+
+    w->list->selectItem(line_of("shape.cc"));
+    checkSymbolButtons(w, w->files->file(line_of("shape.cc")), {{"SymbMacroBtn", 2, {"SHAPE_CC_BUILD"}}}, "");
+    closeByWm(w, kViewFileList);
+
+}

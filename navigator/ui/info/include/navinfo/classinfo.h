@@ -9,6 +9,7 @@
 
 #include "navinfo/info.h"
 #include "navinfo/listwindows.h"
+#include "navinfo/symbolinfo.h"
 
 #include <model/apdthings.h>
 
@@ -20,7 +21,6 @@ class ApdClasses;
 class DataInfo;
 class DisplayMgr;
 class DisplayView;
-class SymbolInfo;
 
 class ClassInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(ClassInfo)
@@ -105,7 +105,12 @@ extern VClass ClassInfoCls;
 // class has none; `previous` (the last one opened) saves its size first.
 DataInfo *open_data_members(DisplayMgr *dm, long long class_id, const std::string &name, DataInfo *previous,
                             const listwin::Tell &tell, std::function<void(DataInfo *)> closed);
-// A class's enumerations (kind 0) or constants (1) the same way.
+// The enumerations (kind 0), constants (1) or macros (2) of a class,
+// module or file the same way; none of the kind tells the owner's warning.
+SymbolInfo *open_symbols(SymbolInfo::Owner owner, DisplayMgr *dm, long long owner_id, const std::string &name,
+                         int kind, SymbolInfo *previous, const listwin::Tell &tell,
+                         std::function<void(SymbolInfo *)> closed);
+// A class's enumerations (kind 0) or constants (1).
 SymbolInfo *open_class_symbols(DisplayMgr *dm, long long class_id, const std::string &name, int kind,
                                SymbolInfo *previous, const listwin::Tell &tell,
                                std::function<void(SymbolInfo *)> closed);

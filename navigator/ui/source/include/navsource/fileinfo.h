@@ -6,6 +6,7 @@
 #pragma once
 
 #include <navinfo/info.h>
+#include <navinfo/listwindows.h>
 #include <navinfo/methodinfo.h>
 #include <model/pio.h>
 
@@ -21,6 +22,7 @@ class DisplayMgr;
 class FindInFileInfo;
 class DisplayView;
 class FileInfo;
+class SymbolInfo;
 
 // The window that opened a module's file list and is told when it closes.
 class FileInfoOwner {
@@ -60,7 +62,13 @@ public:
     long nonpopup_macro_symbol(VObject &);
     long editfile(VObject &);
     long function_list(VObject &);
-    long symbol_not_yet(VObject &);
+    long enum_symbol(VObject &);
+    long const_symbol(VObject &);
+    long macro_symbol(VObject &);
+    // Opens the symbols of `kind` (0 enumerations, 1 constants, 2 macros)
+    // of the popup line's file; a kind it has none of is only told.
+    long symbol(int kind);
+    void delete_symbolinfo(SymbolInfo *window);
     long find(VObject &);
     long repeat_find(VObject &);
 
@@ -75,6 +83,11 @@ public:
     FileInfoOwner *modinfo = nullptr;
     ApdFiles *files = nullptr;
     std::vector<MethodInfo *> methinfos;
+    // The symbol windows opened from this list, oldest first; they close
+    // with it.
+    std::vector<SymbolInfo *> symbolinfos;
+    // Where a kind without symbols is told (a warning box).
+    listwin::Tell tell;
     std::string module_name;
     // The display manager's entry for the project's list.
     DisplayView *entry = nullptr;
