@@ -541,6 +541,43 @@ int DataView::enterHit()
     return 0;
 }
 
+DataView *DataView::openOn(ModelDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
+                           int x, int y)
+{
+    std::unique_ptr<ApdDatas> records(got);
+    if (!records || records->count() != 1)
+        return nullptr;
+    ApdData *record = records->element(0).operator->();
+    set_motif_resource(resource);
+    auto *b = new DataView(db, kind, toplevel, 0, record->name(), VFrame(x, y, 300, 200));
+    b->setOpener(opener);
+    if (auto *objectData = dynamic_cast<ApdObjectData *>(record))
+        b->setObject(objectData->object().id());
+    else if (auto *autoData = dynamic_cast<ApdAutoData *>(record))
+        b->setCall(autoData->call());
+    b->setData(record);
+    b->show();
+    return b;
+}
+
+DataView *DataView::expandObject(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
+                                 long long objectId, long long dataId, int mode, const char *name, const char *cast,
+                                 int x, int y)
+{
+    if (!db)
+        return nullptr;
+    EggTimerPeriod busy;
+    DataView *b = openOn(db, opener,
+                         db->ApdGetObjectData(Sp<ApdObject>(objectId, APD_OBJECT), dataId, mode, name, cast),
+                         DV_OBJECT, 0, 25, x, y);
+    if (!b)
+        return nullptr;
+    b->setObject(objectId);
+    b->setExpansion(from->dataId(), mode, name, cast);
+    browsers->addtodbcoll(b, objectId);
+    return b;
+}
+
 ManagedBrowser *DataView::showExpression(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers,
                                          Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
                                          ManagedBrowser *shown)

@@ -116,35 +116,13 @@ void MsgView::restoreBrowsersLabel() { menus->restoreName(DismissMenu, 1); }
 
 DataView *MsgView::open_browser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y)
 {
-    std::unique_ptr<ApdDatas> records(got);
-    if (!records || records->count() != 1)
-        return nullptr;
-    ApdData *record = records->element(0).operator->();
-    set_motif_resource(resource);
-    auto *b = new DataView(db, kind, toplevel, 0, record->name(), VFrame(x, y, 300, 200));
-    b->setOpener(this);
-    if (auto *objectData = dynamic_cast<ApdObjectData *>(record))
-        b->setObject(objectData->object().id());
-    else if (auto *autoData = dynamic_cast<ApdAutoData *>(record))
-        b->setCall(autoData->call());
-    b->setData(record);
-    b->show();
-    return b;
+    return DataView::openOn(db, this, got, kind, toplevel, resource, x, y);
 }
 
 void MsgView::expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
                          const char *cast, int x, int y)
 {
-    if (!db)
-        return;
-    EggTimerPeriod busy;
-    DataView *b = open_browser(db->ApdGetObjectData(Sp<ApdObject>(objectId, APD_OBJECT), dataId, mode, name, cast),
-                               DataView::DV_OBJECT, 0, 25, x, y);
-    if (!b)
-        return;
-    b->setObject(objectId);
-    b->setExpansion(from->dataId(), mode, name, cast);
-    browsers->addtodbcoll(b, objectId);
+    DataView::expandObject(db, this, browsers, from, objectId, dataId, mode, name, cast, x, y);
 }
 
 void MsgView::expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,

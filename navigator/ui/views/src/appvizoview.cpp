@@ -392,20 +392,7 @@ int AppVizoView::things_are_hidden() const
 
 DataView *AppVizoView::openBrowser(ApdDatas *got, int kind, int toplevel, int resource, int x, int y)
 {
-    std::unique_ptr<ApdDatas> records(got);
-    if (!records || records->count() != 1)
-        return nullptr;
-    ApdData *record = records->element(0).operator->();
-    set_motif_resource(resource);
-    auto *b = new DataView(db_, kind, toplevel, 0, record->name(), VFrame(x, y, 300, 200));
-    b->setOpener(this);
-    if (auto *objectData = dynamic_cast<ApdObjectData *>(record))
-        b->setObject(objectData->object().id());
-    else if (auto *autoData = dynamic_cast<ApdAutoData *>(record))
-        b->setCall(autoData->call());
-    b->setData(record);
-    b->show();
-    return b;
+    return DataView::openOn(db_, this, got, kind, toplevel, resource, x, y);
 }
 
 DataView *AppVizoView::data(Sp<ApdObject> object)
@@ -459,16 +446,7 @@ DataView::PrevExpand boundsKeeper(DisplayMgr *dm)
 void AppVizoView::expanddata(DataView *from, long long objectId, long long dataId, int mode, const char *name,
                              const char *cast, int x, int y)
 {
-    if (!db_)
-        return;
-    EggTimerPeriod busy;
-    DataView *b = openBrowser(db_->ApdGetObjectData(Sp<ApdObject>(objectId, APD_OBJECT), dataId, mode, name, cast),
-                              DataView::DV_OBJECT, 0, 25, x, y);
-    if (!b)
-        return;
-    b->setObject(objectId);
-    b->setExpansion(from->dataId(), mode, name, cast);
-    browsers->addtodbcoll(b, objectId);
+    DataView::expandObject(db_, this, browsers, from, objectId, dataId, mode, name, cast, x, y);
 }
 
 void AppVizoView::expandauto(DataView *from, Sp<ApdCallMessage> call, long long dataId, int mode, const char *name,

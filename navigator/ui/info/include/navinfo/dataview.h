@@ -17,6 +17,7 @@
 #include <vector>
 
 class ApdData;
+class ApdDatas;
 class VizoMenuCollection;
 class ModelDatabase;
 class VOrdCollect;
@@ -158,6 +159,16 @@ public:
     // (`headerSkipped` tells); a later aggregate's line ends in " = "; four
     // blanks per level above 1. No element at all gives the blank line.
     static std::vector<Element> linesOf(VOrdCollect *elements, bool *headerSkipped = nullptr);
+    // The one record of `got` (taken over) in a new browser of `kind` for
+    // `opener` at (x, y), made with the Motif resource set `resource`;
+    // none when the engine gave not exactly one record.
+    static DataView *openOn(ModelDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
+                            int x, int y);
+    // An object's element expanded from the browser `from` into a browser
+    // of its own at (x, y), kept by `browsers` under the object.
+    static DataView *expandObject(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
+                                  long long objectId, long long dataId, int mode, const char *name, const char *cast,
+                                  int x, int y);
     // An expression evaluated for `call` and shown for `opener`, whose
     // browser manager keeps the browser: a new browser at (x, y) when
     // `fresh`, else `shown` refilled; `shown` (none when a new one was
