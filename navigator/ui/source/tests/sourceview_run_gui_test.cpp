@@ -5,8 +5,7 @@
 // the engine refuses keeps the old record, offered again by the dialog.
 #include "kitgui.h"
 
-#include "fakeengine.h"
-#include "linktest.h"
+#include "scriptedrun.h"
 
 #include <navsource/condbpdialog.h>
 #include <navsource/sourceview.h>
@@ -36,94 +35,51 @@ struct Stop {
     std::string brk, log, count;
 };
 
-class SourceViewRun : public KitGui {
+class SourceViewRun : public linktest::ScriptedRun {
 protected:
     void SetUp() override
     {
-        start();
+        linktest::ScriptedRun::SetUp();
         std::string text;
         for (int i = 1; i <= 60; ++i)
             text += "int line" + std::to_string(i) + ";\n";
         source_ = home_.write("run.cc", text);
-        // The program's one database, as the display manager's views find
-        // it.
-        ModelDatabase::CreateApplicationDatabase("sourcerun", 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
-        engine_ = std::make_unique<FakeEngine>(run_.path(), getpid());
-        Client &c = *db_->vizo()->get_client();
-        c.createSockets(run_.path().c_str());
-        engine_->run([this](FakeEngine &e) { respond(e); });
-        ASSERT_EQ(c.openSockets(0), 1);
-        // Notices the engine sends of itself wake the loop through a
-        // property of a realised top-level window, as in the program.
-        wake_ = XtVaAppCreateShell("sourcerun", "SourceRun", applicationShellWidgetClass, notifier.display(),
-                                   XtNwidth, 10, XtNheight, 10, nullptr);
-        XtRealizeWidget(wake_);
-        c.set_toplevel(wake_, notifier.appContext());
-        db_->set_application_kind(3);
-        db_->application_loaded();
-        db_->set_executable_loaded(1);
         register_source_view();
     }
     void TearDown() override
     {
         mgr_.reset();
-        stop_ = true;
-        if (db_)
-            db_->vizo()->get_client()->closeSockets();
-        engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
-        if (wake_)
-            XtDestroyWidget(wake_);
-        KitGui::TearDown();
+        linktest::ScriptedRun::TearDown();
     }
-    // The engine's side: queued notices go out of themselves; each
-    // request is answered from the script's state.
-    void respond(FakeEngine &e)
+    // Each request answered from the script's state.
+    void answer(FakeEngine &e, const std::string &name, const std::string &text) override
     {
-        while (!stop_) {
-            std::vector<std::pair<std::string, std::string>> notices;
-            {
-                std::lock_guard<std::mutex> l(m_);
-                notices.swap(notices_);
-            }
-            for (auto &n : notices)
-                e.send(n.first, n.second);
-            auto r = e.receive(20);
-            if (!r)
-                continue;
-            std::string name = r->name, text = r->text();
-            {
-                std::lock_guard<std::mutex> l(m_);
-                asked_.push_back(name + "=" + text);
-            }
-            if (name == "get_file") {
-                e.send("file_is", "f1;" + source_ + ";0;");
-            } else if (name == "file_full_name") {
-                e.send("file_full_name_is", source_);
-            } else if (name == "list_file_sl_bps" || name == "list_sl_bps") {
-                std::string list;
-                std::lock_guard<std::mutex> l(m_);
-                for (auto &[line, s] : stops_)
-                    list += "b" + std::to_string(line) + ";f1;run.cc;" + std::to_string(line) + ";" +
-                            FakeEngine::lp(s.condition) + s.brk + ";" + s.log + ";" + s.count + ";";
-                e.sendBytes("sl_bps_list", list + "0;" + '\0');
-            } else if (name == "list_file_function_bps") {
-                e.send("file_function_bps_list", "0;");
-            } else if (name == "set_sl_bp") {
-                setStop(e, text);
-            } else if (name == "list_threads") {
-                // Two threads: numbered 0 and 1 in the order listed.
-                e.send("threads_list", "aa;1;bb;1;0;");
-            } else if (name == "configure") {
-                e.send("configured", "");
-            } else if (name == "animation") {
-                e.send("animation_set", "");
-            } else if (name == "run" || name == "step" || name == "run_into" || name == "run_outof") {
-                // asked for no answer
-            } else {
-                e.send("error", FakeEngine::lp("MM_InternalError"));
-            }
+        if (name == "get_file") {
+            e.send("file_is", "f1;" + source_ + ";0;");
+        } else if (name == "file_full_name") {
+            e.send("file_full_name_is", source_);
+        } else if (name == "list_file_sl_bps" || name == "list_sl_bps") {
+            std::string list;
+            std::lock_guard<std::mutex> l(m_);
+            for (auto &[line, s] : stops_)
+                list += "b" + std::to_string(line) + ";f1;run.cc;" + std::to_string(line) + ";" +
+                        FakeEngine::lp(s.condition) + s.brk + ";" + s.log + ";" + s.count + ";";
+            e.sendBytes("sl_bps_list", list + "0;" + '\0');
+        } else if (name == "list_file_function_bps") {
+            e.send("file_function_bps_list", "0;");
+        } else if (name == "set_sl_bp") {
+            setStop(e, text);
+        } else if (name == "list_threads") {
+            // Two threads: numbered 0 and 1 in the order listed.
+            e.send("threads_list", "aa;1;bb;1;0;");
+        } else if (name == "configure") {
+            e.send("configured", "");
+        } else if (name == "animation") {
+            e.send("animation_set", "");
+        } else if (name == "run" || name == "step" || name == "run_into" || name == "run_outof") {
+            // asked for no answer
+        } else {
+            e.send("error", FakeEngine::lp("MM_InternalError"));
         }
     }
     // "f1;<line>;<state>;<length>;<condition>;<break>;<log>;<count>;"
@@ -155,20 +111,8 @@ protected:
     // handled it (a source line shown, `line` the one expected).
     bool notice(SourceView *v, const std::string &name, const std::string &payload, int line)
     {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            notices_.push_back({name, payload});
-        }
+        linktest::ScriptedRun::notice(name, payload);
         return waitFor([&] { return v->file_shown() && v->shown_line() == line; });
-    }
-    std::vector<std::string> asked(const std::string &prefix)
-    {
-        std::lock_guard<std::mutex> l(m_);
-        std::vector<std::string> out;
-        for (auto &a : asked_)
-            if (a.rfind(prefix, 0) == 0)
-                out.push_back(a);
-        return out;
     }
     int selectedPosition(SourceView *v)
     {
@@ -185,19 +129,9 @@ protected:
         return v ? static_cast<SourceView *>(v->window()) : nullptr;
     }
 
-    celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    linktest::InDir dir_;
-    linktest::TempDir run_;
     std::string source_;
-    ModelDatabase *db_ = nullptr;
-    std::unique_ptr<FakeEngine> engine_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
-    std::atomic<bool> stop_{false};
-    std::mutex m_;
-    std::vector<std::string> asked_;
-    std::vector<std::pair<std::string, std::string>> notices_;
     std::map<int, Stop> stops_;
-    Widget wake_ = nullptr;
     bool refuseChanges_ = false;
 };
 
