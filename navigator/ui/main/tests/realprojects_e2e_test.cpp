@@ -242,12 +242,7 @@ public:
     // the project window's file dialogs, OK, and the engine's parse.
     void createProject()
     {
-        r.start({});
-        ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
-        ASSERT_TRUE(r.until([&] {
-            Widget main;
-            return r.find("AppVizoView", main) && main.w > 1;
-        })) << r.dump();
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
         ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
         ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
         ASSERT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
@@ -591,6 +586,19 @@ protected:
 
     // The differences found against the reviewed list's lines of this
     // tree: none unlisted, none listed that no longer occurs.
+    // One session on googletest's library sources, with or without mwm.
+    void googletestSession(bool underMwm)
+    {
+        corpus::Tree t = corpus::googletest_tree();
+        ASSERT_FALSE(t.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
+        ASSERT_NO_FATAL_FAILURE(load("googletest", t, corpus::kGoogletest + "/googletest", underMwm));
+        ASSERT_NO_FATAL_FAILURE(classList());
+        ASSERT_NO_FATAL_FAILURE(enumerations());
+        ASSERT_NO_FATAL_FAILURE(functions());
+        ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
+        ASSERT_NO_FATAL_FAILURE(findInFiles({"FilePath", "GTEST_API_", "namespace testing"}));
+        checkReviewed();
+    }
     void checkReviewed()
     {
         std::string errors;
@@ -652,33 +660,11 @@ TEST(RealProjectDifferencesList, RefusesLinesWithoutWhatOrReason)
     EXPECT_EQ(errors.find("line 2:"), std::string::npos) << errors;
 }
 
-TEST_F(RealProject, Googletest)
-{
-    corpus::Tree t = corpus::googletest_tree();
-    ASSERT_FALSE(t.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
-    ASSERT_NO_FATAL_FAILURE(load("googletest", t, corpus::kGoogletest + "/googletest"));
-    ASSERT_NO_FATAL_FAILURE(classList());
-    ASSERT_NO_FATAL_FAILURE(enumerations());
-    ASSERT_NO_FATAL_FAILURE(functions());
-    ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
-    ASSERT_NO_FATAL_FAILURE(findInFiles({"FilePath", "GTEST_API_", "namespace testing"}));
-    checkReviewed();
-}
+TEST_F(RealProject, Googletest) { googletestSession(false); }
 
 // The same session on googletest under mwm: windows placed, framed,
 // stacked and given the keyboard focus by a window manager.
-TEST_F(RealProject, GoogletestUnderMwm)
-{
-    corpus::Tree t = corpus::googletest_tree();
-    ASSERT_FALSE(t.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
-    ASSERT_NO_FATAL_FAILURE(load("googletest", t, corpus::kGoogletest + "/googletest", true));
-    ASSERT_NO_FATAL_FAILURE(classList());
-    ASSERT_NO_FATAL_FAILURE(enumerations());
-    ASSERT_NO_FATAL_FAILURE(functions());
-    ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
-    ASSERT_NO_FATAL_FAILURE(findInFiles({"FilePath", "GTEST_API_", "namespace testing"}));
-    checkReviewed();
-}
+TEST_F(RealProject, GoogletestUnderMwm) { googletestSession(true); }
 
 TEST_F(RealProject, NavigatorBase)
 {

@@ -490,19 +490,12 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     ASSERT_EQ(mkdir(runs.c_str(), 0700), 0);
     r.env["TMPDIR"] = runs;
     // With the link's message log: what went to the engine and what it said.
-    r.start({"-logmsg"});
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow({"-logmsg"}));
     std::string messages = r.work.file("vz" + [&] {
         char h[16];
         snprintf(h, sizeof h, "%x", unsigned(r.p->pid()));
         return std::string(h);
     }() + ".msg");
-    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
-    // A window manager may map the main window before it has its size:
-    // the tool bar's place counts only after that.
-    ASSERT_TRUE(r.until([&] {
-        Widget main;
-        return r.find("AppVizoView", main) && main.w > 1;
-    })) << r.dump();
     std::string suffix = GetParam() ? "-mwm" : "";
 
     // The selection field of the open file dialog (its box by name)

@@ -278,6 +278,17 @@ public:
         p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));
         p->start();
     }
+    // The program started, its main window up and sized: a window manager
+    // may map it before it has its size, and places in it count only after.
+    void startToMainWindow(std::vector<std::string> args = {})
+    {
+        start(std::move(args));
+        ASSERT_TRUE(waitWindow("Ruduvoz")) << p->log();
+        ASSERT_TRUE(until([&] {
+            Widget main;
+            return find("AppVizoView", main) && main.w > 1;
+        })) << dump();
+    }
     std::string xdo(const std::string &args) const
     {
         return shell("DISPLAY=" + x->display() + " xdotool " + args);

@@ -34,12 +34,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     struct stat st;
     ASSERT_EQ(stat((kGoogletest + "/src/gtest.cc").c_str(), &st), 0) << kGoogletest << " is missing: install googletest";
     Ruduvoz r(GetParam());
-    r.start({});
-    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
-    ASSERT_TRUE(r.until([&] {
-        Widget main;
-        return r.find("AppVizoView", main) && main.w > 1;
-    })) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
 
     // 1. File/New Project...: the project file named in the file dialog,
     // then the Project Information window takes the source directories and

@@ -143,14 +143,7 @@ TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
     ASSERT_EQ(v->calls().size(), 3u);
-    auto selected = [&] {
-        int *positions = nullptr, n = 0;
-        if (!XmListGetSelectedPos(v->list->list(), &positions, &n))
-            return 0;
-        int p = n == 1 ? positions[0] : -n;
-        XtFree(reinterpret_cast<char *>(positions));
-        return p;
-    };
+    auto selected = [&] { return selectedPosition(v->list->list()); };
     EXPECT_EQ(selected(), 3);
     mgr_->select_msg_on_stack(v->calls()[1]);
     EXPECT_EQ(selected(), 2);

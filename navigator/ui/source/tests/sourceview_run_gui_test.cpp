@@ -114,15 +114,7 @@ protected:
         linktest::ScriptedRun::notice(name, payload);
         return waitFor([&] { return v->file_shown() && v->shown_line() == line; });
     }
-    int selectedPosition(SourceView *v)
-    {
-        int *positions = nullptr, n = 0;
-        if (!XmListGetSelectedPos(v->list->list(), &positions, &n))
-            return 0;
-        int p = n == 1 ? positions[0] : -n;
-        XtFree(reinterpret_cast<char *>(positions));
-        return p;
-    }
+    int selectedPosition(SourceView *v) { return kitgui::selectedPosition(v->list->list()); }
     SourceView *open()
     {
         DisplayView *v = mgr_->sourcedisplay();

@@ -17,6 +17,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xutil.h>
+#include <Xm/List.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,18 @@ inline unsigned long widgetPixel(Widget w, int x, int y)
     unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : ~0ul;
     if (img)
         XDestroyImage(img);
+    return p;
+}
+
+// The one selected position (1 the first) of a Motif list; 0 when none is
+// selected, minus the count when several are.
+inline int selectedPosition(Widget list)
+{
+    int *positions = nullptr, n = 0;
+    if (!XmListGetSelectedPos(list, &positions, &n))
+        return 0;
+    int p = n == 1 ? positions[0] : -n;
+    XtFree(reinterpret_cast<char *>(positions));
     return p;
 }
 
