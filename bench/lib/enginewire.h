@@ -50,8 +50,25 @@ struct Engine {
     pid_t pid = -1;
     int o = -1, i = -1, c = -1;
 
-    bool start(const char *program, const char *resources)
+    bool start(const char *program_path, const char *resources_path)
     {
+        // The engine runs in its run directory: a path given relative to
+        // ours is made absolute first (the exec would fail there and the
+        // accept below wait for ever).
+        char *program_abs = realpath(program_path, nullptr), *resources_abs = realpath(resources_path, nullptr);
+        if (!program_abs || !resources_abs) {
+            fprintf(stderr, "no engine %s or resources %s\n", program_path, resources_path);
+            free(program_abs);
+            free(resources_abs);
+            return false;
+        }
+        std::string program_text = program_abs, resources_text = resources_abs;
+        free(program_abs);
+        free(resources_abs);
+        // The engine reads its resources by joining names to this text.
+        if (resources_text.back() != '/')
+            resources_text += '/';
+        const char *program = program_text.c_str(), *resources = resources_text.c_str();
         char tmpl[] = "/tmp/enginebench-XXXXXX";
         if (!mkdtemp(tmpl)) {
             perror("mkdtemp");

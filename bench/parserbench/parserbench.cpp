@@ -3,15 +3,26 @@
 // the whole parse writing the program database, without and with the symbol
 // cache) against ctags on the same files, each in a process of its own, five
 // times each in one run; the median run is reported.
-// Usage: parserbench [-I include-dir]... [--only phase] <tree>...
-// "--only scan|parse|database|cached" runs that one phase once in this
-// process and reports nothing: for profilers and counters (perf stat,
-// cachegrind) that should see one phase alone. "--dump file" with the
-// database phase writes the program database it made, without ids or
-// addresses, so that two builds of the engine can be compared on one tree.
+// Usage: parserbench [-I include-dir]... [--letters options] [--only phase] [--dump file] <tree>...
+// "--only scan|parse|database|cached|load|load-cached" runs that one phase
+// once in this process and reports nothing: for profilers and counters
+// (perf stat, cachegrind) that should see one phase alone. "--dump file"
+// with a database or load phase writes the program database it made,
+// without ids or addresses, so that two builds of the engine can be
+// compared on one tree. "--letters" adds parser option letters ("v" for
+// the include and cache texts on standard error). The load phases run the
+// engine's own load driver as kstrndb's "load" does, over every directory
+// of the trees holding sources (".cpp", ".cc", ".h"; "tests" directories
+// left out, headers parsed as top files too), with every "include"
+// directory under them as the include path unless -I is given: the
+// navigator's settings, with and without the header cache.
 #include "parser.h"
 #include "progrecords.h"
 #include "symbuilder.h"
+#include "symparser.h"
+
+#include <navbase/pathlist.h>
+#include <navbase/strlist.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +117,33 @@ void dump_database(SymBuilder &b, const char *path)
     fclose(out);
 }
 
+// The directories a load of the trees reads, sorted, as the load bench
+// lists them: each holding ".cpp", ".cc" or ".h" files, "tests" left out;
+// and, when `includes` is given, every "include" directory among them.
+void load_directories(const std::vector<std::string> &trees, std::vector<std::string> *dirs,
+                      std::vector<std::string> *includes)
+{
+    std::vector<fs::path> all;
+    for (const std::string &tree : trees)
+        for (const auto &e : fs::recursive_directory_iterator(tree))
+            all.push_back(e.path());
+    std::sort(all.begin(), all.end());
+    auto in_tests = [](const fs::path &p) { return std::find(p.begin(), p.end(), "tests") != p.end(); };
+    std::string last;
+    for (const fs::path &p : all) {
+        if (in_tests(p))
+            continue;
+        if (fs::is_directory(p)) {
+            if (includes && p.filename() == "include")
+                includes->push_back(p);
+            continue;
+        }
+        std::string ext = p.extension();
+        if ((ext == ".cpp" || ext == ".cc" || ext == ".h") && p.parent_path() != last)
+            dirs->push_back(last = p.parent_path());
+    }
+}
+
 struct Result {
     double seconds = 0;
     long peak_kb = 0;
@@ -167,18 +205,22 @@ int main(int argc, char **argv)
 {
     ParseSetup setup;
     std::vector<std::string> trees;
-    std::string only;
+    std::string only, extra_letters;
     const char *dump = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "-I") && i + 1 < argc)
             setup.include_dirs.push_back(argv[++i]);
         else if (!strcmp(argv[i], "--only") && i + 1 < argc)
             only = argv[++i];
+        else if (!strcmp(argv[i], "--letters") && i + 1 < argc)
+            extra_letters += argv[++i];
         else if (!strcmp(argv[i], "--dump") && i + 1 < argc)
             dump = argv[++i];
         else
             trees.push_back(argv[i]);
     }
+    setup.flags |= parser_flags_from_letters(extra_letters.c_str());
+    std::vector<std::string> load_includes = setup.include_dirs;
     if (trees.empty()) {
         fprintf(stderr, "usage: parserbench [-I include-dir]... [--only phase] <tree>...\n");
         return 2;
@@ -249,14 +291,44 @@ int main(int argc, char **argv)
     cached.flags |= parser_flags_from_letters("C");
     auto database = into_database(setup);
     auto database_cached = into_database(cached);
+    // The load driver over the trees' source directories, as kstrndb runs it.
+    auto whole_load = [&](const char *letters) {
+        return [&, letters]() {
+            std::vector<std::string> dirs, includes = load_includes;
+            load_directories(trees, &dirs, includes.empty() ? &includes : nullptr);
+            StrList paths, directories, macros, extensions;
+            for (const std::string &i : includes)
+                paths.add(i.c_str());
+            set_vizo_source_path_from_list(&paths);
+            for (const std::string &d : dirs)
+                directories.add(d.c_str());
+            for (const char *e : {"cpp", "cc", "h"})
+                extensions.add(e);
+            SymParser::source_extensions = &extensions;
+            // The texts a load sends the navigator, on standard error when
+            // option letters are given.
+            if (!extra_letters.empty())
+                SymParser::info_sink = [](const char *text) { fprintf(stderr, "%s\n", text); };
+            std::string options = std::string(letters) + extra_letters;
+            SymBuilder b;
+            SymParser parser;
+            parser.parse(&directories, &b, &macros, options.c_str(), 4 << 20);
+            b.flush();
+            if (dump)
+                dump_database(b, dump);
+            SymParser::source_extensions = nullptr;
+            return 1L;
+        };
+    };
     if (!only.empty()) {
         unlink(list_name);
         const std::pair<const char *, std::function<long()>> phases[] = {
-            {"scan", scan}, {"parse", parse}, {"database", database}, {"cached", database_cached}};
+            {"scan", scan},           {"parse", parse},     {"database", database},
+            {"cached", database_cached}, {"load", whole_load("")}, {"load-cached", whole_load("C")}};
         for (const auto &p : phases)
             if (only == p.first)
                 return p.second() > 0 ? 0 : 1;
-        fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached)\n", only.c_str());
+        fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached, load, load-cached)\n", only.c_str());
         return 2;
     }
     auto ctags = [&]() {
