@@ -294,6 +294,7 @@ void *SymBuilder::addModule(const char *path, const char *directory)
     seen_again_.erase(f);
     current_module = m;
     current_source = f;
+    module_source_ = f;
     known = 0;
     current_function = nullptr;
     return f;
@@ -333,7 +334,7 @@ void SymBuilder::parseFailed(void *source)
 {
     // Only a parse that records counts: a replay of a known file adds nothing.
     auto *f = static_cast<SourceFile *>(source);
-    if (f && f == current_source && !known)
+    if (f && f == current_source && f == module_source_ && !known)
         failed_.insert(f);
 }
 

@@ -148,6 +148,7 @@ private:
     // again instead of counting them as known.
     std::unordered_set<SourceFile *> failed_;
     std::unordered_set<SourceFile *> rerecorded_;
+    SourceFile *module_source_ = nullptr;
     // Argument text -> its types, looked up by a record's text in place.
     struct TextHash {
         using is_transparent = void;

@@ -153,7 +153,7 @@ bool open_for_reading(PSymFile *r)
 bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
                 std::unordered_set<const PSymFile *> &seen)
 {
-    if (!r->stored || r->failed || !r->whole)
+    if (!r->stored || !r->whole)
         return false;
     for (const PSymOp &op : r->ops) {
         switch (op.kind) {
@@ -280,7 +280,6 @@ void PSymFile::reinitialise()
     ops.clear();
     tested.clear();
     stored = false;
-    failed = false;
     whole = false;
     stored_size = -1;
     use_count = 1;
@@ -342,12 +341,6 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
 void symcache_class_var(const char *name, const char *class_name)
 {
     record({PSymOp::ClassVar, 0, nullptr, name, class_name});
-}
-
-void symcache_parse_failed()
-{
-    if (PSymFile *r = symcache_current())
-        r->failed = true;
 }
 
 void symcache_begin_top(const char *path)
@@ -414,12 +407,9 @@ void symcache_end_top(long limit)
     }
     long total = 0, used = 0;
     PSymFile *top = nullptr;
-    std::vector<PSymFile *> failed;
     for (auto &[path, r] : records) {
         if (r->top)
             top = r.get();
-        else if (r->failed)
-            failed.push_back(r.get());  // read again by its next includer
         else {
             r->use_count = 0;
             if (!r->stored) {
@@ -438,8 +428,6 @@ void symcache_end_top(long limit)
         total += r->size();
         used += r->size();
     }
-    for (PSymFile *r : failed)
-        drop(r);
     if (sdiag)
         printf("\n---------- Files %d: Total size %ld Used %ld -------\n", int(records.size()), total, used);
     if (top)

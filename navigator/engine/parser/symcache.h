@@ -6,9 +6,12 @@
 // finds another file from another directory is another record. A header is
 // replayed only when its replay leaves the tables exactly as reading it
 // would: every name it tested (in "#ifdef", "#if" and by the scanner's
-// kinds) tests the same here, every include it made finds the same file,
-// every header it read is stored, and no parse of it failed; otherwise it
-// is read again. The least recently used records go when the cache grows
+// kinds) tests the same here, every include it made finds the same file
+// and every header it read is stored; otherwise it is read again. A header
+// whose parse met an error is replayed all the same: read again in the
+// same surroundings it gives the same tokens and the same error, and the
+// builder records a header once (only a parse that failed as a top file
+// of its own is recorded again, by its next parse through an includer). The least recently used records go when the cache grows
 // past its limit.
 #pragma once
 #include "symtab.h"
@@ -47,7 +50,6 @@ struct PSymFile {
     NameKinds tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
-    bool failed = false;  // a parse error met while reading it
     // Included between declarations and ended between them, braces
     // balanced: its tokens are whole declarations of their own, which a
     // replay may leave out of the includer's parse.
@@ -86,8 +88,6 @@ void symcache_macro_test(const char *name, const PSymbol *symbol);
 void symcache_name_seen(const char *name, const PSymbol *symbol);
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
-// The file being read met a parse error: it is read again next time.
-void symcache_parse_failed();
 // Removes a name the file being read takes away (#undef, a redefinition).
 void PSymbols_remove(PSymbol *sym);
 // The record of the innermost file being read (null for macro texts only).

@@ -249,6 +249,41 @@ TEST_F(SymBuild, AHeadersFailedParseIsNotTheRecordedOne)
     }
 }
 
+TEST_F(SymBuild, AHeaderWithAParseErrorIsRecordedOnce)
+{
+    // bad.h fails to parse wherever it is read (one broken declaration); its
+    // first parse through an includer is its record. Reading it again for
+    // the other top files records nothing more: no second call from its
+    // inline bodies, no copy of its free function per module, no second
+    // enumeration (each top file once added all of them again).
+    put("h/bad.h", "#ifndef BAD_H\n#define BAD_H\nint helper(int);\n"
+                   "inline int twice(int x) { return helper(x) * 2; }\n"
+                   "class Meter { public: int read() { return helper(3); } };\n"
+                   "enum Unit { METRE };\n"
+                   "int broken = ;\n"
+                   "#endif\n");
+    put("p/a.cpp", "#include \"bad.h\"\nint helper(int x) { return x; }\n");
+    put("p/b.cpp", "#include \"bad.h\"\nint b() { return twice(1); }\n");
+    put("p/c.cpp", "#include \"bad.h\"\nint c() { return twice(2); }\n");
+    std::string tables[2];
+    for (int cached = 0; cached < 2; ++cached) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        Load load;
+        set_vizo_source_path((at("h") + ";").c_str());
+        load.run({at("p")}, cached ? "C" : "");
+        Function *twice = load.fn("twice", "(int x)");
+        ASSERT_NE(twice, nullptr);
+        EXPECT_EQ(calls(twice), (std::vector<std::string>{"helper(int)@4"}));
+        EXPECT_EQ(twice->next_copy, nullptr) << "a copy per module of a header's function";
+        Function *read = load.fn("Meter::read", "()");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(calls(read), (std::vector<std::string>{"helper(int)@5"}));
+        EXPECT_EQ(load.builder.symbols_named(SYM_ENUM, "Unit").size(), 1u);
+        tables[cached] = database_table(load.builder, dir.path() + "/");
+    }
+    EXPECT_EQ(tables[1], tables[0]);
+}
+
 TEST_F(SymBuild, AClassInsideAnotherDoesNotHideTheNamespacesClass)
 {
     // registry.h holds a "struct Info" of its own inside Registry; info.h,
@@ -667,6 +702,12 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"h/decl.h", "void first();\nvoid second();\n"},
           {"a.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fa() {\n#include \"list.def\"\n}\n"},
           {"b.cpp", "#include \"decl.h\"\n#define ITEM(x) x();\nvoid fb() {\n#include \"list.def\"\n}\n"}}},
+        {"a header whose parse fails",
+         {{"h/bad.h", "#include \"deep.h\"\nint broken = ;\ninline int after() { return deep(2); }\n"
+                      "enum Unit { METRE };\ntypedef int Size;\n"},
+          {"h/deep.h", "int deep(int);\n"},
+          {"a.cpp", "#include \"bad.h\"\nSize deep(int x) { return x; }\n"},
+          {"b.cpp", "#include \"bad.h\"\nSize b() { return after(); }\n"}}},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},

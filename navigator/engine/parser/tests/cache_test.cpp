@@ -76,6 +76,26 @@ TEST_F(CxxParseCache, HeadersAreReplayedForLaterTopFiles)
     EXPECT_EQ(count(b2, "impl g(void) line 4"), 1);
 }
 
+TEST_F(CxxParseCache, AHeaderWhoseParseFailedIsReplayedToo)
+{
+    // Read again it would fail again, the same way: its record stands.
+    write("inc/broken.h", "typedef int Count2;\nint broken = ;\nclass After { int a; };\n");
+    write("a.cpp", "#include <broken.h>\nCount2 a;\n");
+    write("b.cpp", "#include <broken.h>\nCount2 b; After *p;\n");
+    // "v", not "f": the error would be a fault line in the fault log.
+    setup.flags = parser_flags_from_letters("Cv");
+    RecordingBuilder b1, b2;
+    parse("a.cpp", b1);
+    EXPECT_FALSE(errors().messages.empty()) << "the header should fail to parse";
+    EXPECT_EQ(count(b1, "class After"), 1);
+    EXPECT_TRUE(said("   parsing include " + dir.path() + "/inc/broken.h"));
+    collect_errors();
+    infos.clear();
+    EXPECT_EQ(parse("b.cpp", b2), 0);
+    EXPECT_FALSE(said("   parsing include " + dir.path() + "/inc/broken.h")) << "read again";
+    EXPECT_TRUE(errors().messages.empty()) << "read again: " << errors().messages[0];
+}
+
 TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
 {
     setup.flags = parser_flags_from_letters("f");
