@@ -328,6 +328,12 @@ void *pa_class_psym_set(const char *name, int add_symbol)
         c->name = name;
         c->line = line_count;
     }
+    // 2: the head names a known class. Entered again, which leaves the
+    // table as it is, the file's cache record holds that it makes the name
+    // a class: a replay where the name is unknown makes it one too, as
+    // reading the file there would (its test of the name allows either).
+    if (add_symbol == 2 && name && strchr(name, '<'))
+        add_symbol = 0;  // a specialisation ("class X<int>") enters no name
     if (add_symbol && name && *name) {
         // Inside a template the name is a template name; either way it is a
         // class name for the scanner from here on.

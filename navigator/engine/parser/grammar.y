@@ -211,9 +211,9 @@ class_head
   : class_key_start identifier { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
   | class_key_start identifier base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
   | class_key_start identifier error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
-  | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 0); }  /* 28 */
-  | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 29 */
-  | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 30 */
+  | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 2); }  /* 28 */
+  | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 2); }  /* 29 */
+  | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 2); back_to_main_lex_state(); }  /* 30 */
   | class_key_start typedef_name { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
   | class_key_start typedef_name base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
   | class_key_start typedef_name error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */

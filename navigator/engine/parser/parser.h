@@ -23,6 +23,10 @@ public:
     virtual void *setSource(const char *, int, int, const char *) { return this; }
     // An include ended: the includer's source is current again.
     virtual void resumeSource(void *) {}
+    // Whether reading an included file again would record nothing (its
+    // record is there and stands): only then may the symbol cache put its
+    // effects back instead of reading it.
+    virtual bool recorded(const char *, const char *) { return true; }
     // `nested`: the class is written inside another class.
     virtual void *addClassDecl(const char *name, int line, int anonymous, int nested) = 0;
     virtual void addClassBase(void *cls, const char *base_name, int protection) = 0;
@@ -102,6 +106,12 @@ void parser_fault(const char *source, int line, const char *format, ...) __attri
 void parser_faults_flush();
 // Back to a clean token stream before a top file.
 void token_filter_reset();
+// Whether the token filter drops a word wherever it stands ("override",
+// "noexcept(...)").
+bool token_filter_drops(const char *word);
+// Whether the token filter is reading a class's base clause, whose names
+// it passes on as the text they are written in, whatever they name.
+bool token_filter_reads_bases();
 // A new load: the namespaces an earlier load met are forgotten too.
 void token_filter_new_run();
 int fullparse();

@@ -284,6 +284,7 @@ void *SymBuilder::addModule(const char *path, const char *directory)
         if (verbose)
             parser_fault(kSource, 247, "Processed module %s again", abs.c_str());
         current_module = nullptr;
+        module_source_ = nullptr;
         return nullptr;
     }
     SourceFile *f = tables_.sources->find(abs);
@@ -328,6 +329,13 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     }
     current_source = f;
     return f;
+}
+
+bool SymBuilder::recorded(const char *path, const char *directory)
+{
+    ensure_tables();
+    SourceFile *f = tables_.sources->find(absolute(path, directory));
+    return f && !failed_.count(f);
 }
 
 void SymBuilder::parseFailed(void *source)

@@ -52,6 +52,7 @@ public:
     void *addModule(const char *path, const char *directory) override;
     void *setSource(const char *path, int, int, const char *directory) override;
     void resumeSource(void *source) override;
+    bool recorded(const char *path, const char *directory) override;
     void parseFailed(void *source) override;
     void *addClassDecl(const char *name, int line, int anonymous, int nested) override;
     void addClassBase(void *cls, const char *base_name, int protection) override;

@@ -7,7 +7,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <list>
+#include <optional>
 #include <unordered_set>
 
 InfoHook info_hook = nullptr;
@@ -64,8 +66,20 @@ void parser_faults_flush()
 
 namespace {
 
-std::unordered_map<std::string, std::unique_ptr<PSymFile>> records;  // by path
+// Every reading of one path kept for replay, and how often the top file
+// being parsed met the path. A header may read differently in different
+// surroundings (a forward declaration "class GString;" meets a name its
+// includer did or did not define before it): each reading is kept, up to
+// kMaxReadings, and the one whose tested names test the same here replays.
+struct PathRecords {
+    std::vector<std::unique_ptr<PSymFile>> readings;  // oldest first
+    int met = 0;  // read, replayed or skipped in this top file
+};
+constexpr size_t kMaxReadings = 8;
+std::unordered_map<std::string, PathRecords> records;  // by path
+std::unique_ptr<PSymFile> top_record;
 std::list<PSymFile *> use_list;  // most recently used first
+long use_clock = 0;
 std::string top_path;
 // Include names no file was found for in this top file, in the order met:
 // told in one progress text when the top file ends (each text is a round
@@ -93,11 +107,15 @@ void tell_missing()
 
 bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
 
-PSymFile *find(const std::string &path)
+PathRecords *find(const std::string &path)
 {
     auto it = records.find(path);
-    return it == records.end() ? nullptr : it->second.get();
+    return it == records.end() ? nullptr : &it->second;
 }
+
+// Whether this top file has met the path already (the top file itself
+// too): an include of it is skipped.
+bool met_here(const std::string &path, const PathRecords *e) { return (e && e->met > 0) || path == top_path; }
 
 void touch(PSymFile *r)
 {
@@ -106,25 +124,19 @@ void touch(PSymFile *r)
     use_list.push_front(r);
     r->use_place = use_list.begin();
     r->in_use_list = true;
-}
-
-PSymFile *add(const std::string &path, const std::string &name)
-{
-    auto r = std::make_unique<PSymFile>();
-    r->name = name;
-    r->path = path;
-    r->use_count = 1;
-    PSymFile *p = r.get();
-    records[path] = std::move(r);
-    touch(p);
-    return p;
+    r->last_use = ++use_clock;
 }
 
 void drop(PSymFile *r)
 {
     if (r->in_use_list)
         use_list.erase(r->use_place);
-    records.erase(r->path);
+    PathRecords *e = find(r->path);
+    if (!e)
+        return;
+    auto &v = e->readings;
+    v.erase(std::remove_if(v.begin(), v.end(), [r](const std::unique_ptr<PSymFile> &x) { return x.get() == r; }),
+            v.end());
 }
 
 IncludeResolver resolver = nullptr;
@@ -147,11 +159,76 @@ bool open_for_reading(PSymFile *r)
     return true;
 }
 
+// The check of a replay: a view of the names the replayed effects change,
+// laid on the table, the paths it reads, and the reading chosen for each
+// header it reads, in the order met. Each change is logged so that a
+// reading found not to fit is taken back and the next one tried.
+struct ReplayCheck {
+    std::unordered_map<std::string, int> view;
+    std::vector<std::pair<std::string, std::optional<int>>> undo;  // name, kind before
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> seen_order;
+    std::vector<PSymFile *> plan;
+
+    int kind_now(const std::string &name) const
+    {
+        auto v = view.find(name);
+        return v != view.end() ? v->second : psymbols().kind_of(name.c_str());
+    }
+    void set(const std::string &name, int kind)
+    {
+        auto [it, made] = view.try_emplace(name, kind);
+        undo.emplace_back(name, made ? std::nullopt : std::optional<int>(it->second));
+        it->second = kind;
+    }
+    void see(const std::string &path)
+    {
+        seen.insert(path);
+        seen_order.push_back(path);
+    }
+    struct Mark {
+        size_t undo, seen, plan;
+    };
+    Mark mark() const { return {undo.size(), seen_order.size(), plan.size()}; }
+    void back_to(const Mark &m)
+    {
+        for (; undo.size() > m.undo; undo.pop_back()) {
+            auto &[name, before] = undo.back();
+            if (before)
+                view[name] = *before;
+            else
+                view.erase(name);
+        }
+        for (; seen_order.size() > m.seen; seen_order.pop_back())
+            seen.erase(seen_order.back());
+        plan.resize(m.plan);
+    }
+};
+
+bool choose_reading(const PathRecords &e, ReplayCheck &c);
+
+// Whether a name of the kind it has now passes a recorded test.
+bool test_holds(int tested, int now)
+{
+    switch (tested) {
+    case kUnknownOrClass:
+        return now == -1 || now == PSYM_CLASS;
+    case kNoMacro:
+        return now != PSYM_MACRO;
+    default:
+        return now == tested;
+    }
+}
+
+// Whether the builder would record nothing from reading the file again (a
+// header it wants read again, after a failed parse as a top file of its
+// own, is read).
+bool builder_has(const std::string &path) { return !symbuilder || symbuilder->recorded(path.c_str(), default_directory); }
+
 // Whether a replay of `r` here does exactly what reading it would: walks
-// its effects and those of the headers it read, in order, over a view of
-// the names they change laid on the table.
-bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
-                std::unordered_set<const PSymFile *> &seen)
+// its effects and those of the headers it read, in order, over the check's
+// view of the names they change.
+bool replayable(const PSymFile *r, ReplayCheck &c)
 {
     if (!r->stored || !r->whole)
         return false;
@@ -159,22 +236,19 @@ bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            if (auto v = view.find(op.symbol->name); v != view.end() ? v->second < 0 : !psymbols().find(op.symbol->name.c_str()))
-                view[op.symbol->name] = op.symbol->kind();
+            if (c.kind_now(op.symbol->name) < 0)
+                c.set(op.symbol->name, op.symbol->kind());
             break;
         case PSymOp::Remove:
-            view[op.name] = -1;
+            c.set(op.name, -1);
             break;
-        case PSymOp::Test: {
-            auto v = view.find(op.name);
-            int now = v != view.end() ? v->second : psymbols().kind_of(op.name.c_str());
-            if (now != op.value) {
+        case PSymOp::Test:
+            if (!test_holds(op.value, c.kind_now(op.name))) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    macro [%s] changed in %s, reparsing", op.name.c_str(), r->name.c_str());
                 return false;
             }
             break;
-        }
         case PSymOp::Include: {
             if (resolve(op.name) != op.text)
                 return false;
@@ -182,12 +256,15 @@ bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
                 break;  // found nowhere, here as there
             if (!op.value)
                 return false;
-            const PSymFile *n = find(op.text);
+            const PathRecords *n = find(op.text);
             if (!n)
                 return false;  // dropped from the cache
-            if (n->use_count > 0 || !seen.insert(n).second)
+            if (met_here(op.text, n) || c.seen.count(op.text))
                 break;  // read already in this top file: skipped there too
-            if (!replayable(n, view, seen))
+            if (!builder_has(op.text))
+                return false;
+            c.see(op.text);
+            if (!choose_reading(*n, c))
                 return false;
             break;
         }
@@ -198,8 +275,24 @@ bool replayable(const PSymFile *r, std::unordered_map<std::string, int> &view,
     return true;
 }
 
-// Puts a stored file's effects back in order, its headers' within.
-void replay(PSymFile *r)
+// The first of a path's readings, newest first, that replays here; it
+// joins the check's plan.
+bool choose_reading(const PathRecords &e, ReplayCheck &c)
+{
+    for (auto it = e.readings.rbegin(); it != e.readings.rend(); ++it) {
+        ReplayCheck::Mark m = c.mark();
+        c.plan.push_back(it->get());
+        if (replayable(it->get(), c))
+            return true;
+        c.back_to(m);
+    }
+    return false;
+}
+
+// Puts a stored file's effects back in order, its headers' within, each
+// header by the reading the check chose (taken from `plan` in the order
+// the check met them).
+void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
 {
     touch(r);
     // The module lists the header; nothing new is recorded from it.
@@ -207,7 +300,7 @@ void replay(PSymFile *r)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
-    r->use_count++;
+    records[r->path].met++;
     for (const PSymOp &op : r->ops) {
         switch (op.kind) {
         case PSymOp::Define:
@@ -220,13 +313,13 @@ void replay(PSymFile *r)
         case PSymOp::Include:
             if (op.text.empty())
                 note_missing(op.name);
-            else if (PSymFile *n = find(op.text)) {
-                if (n->use_count > 0) {
+            else if (PathRecords *n = find(op.text)) {
+                if (met_here(op.text, n)) {
                     if (parser_flags & SYMP_FULL)
-                        parser_info("   already processed %s", n->name.c_str());
-                    n->use_count++;
+                        parser_info("   already processed %s", op.name.c_str());
+                    n->met++;
                 } else {
-                    replay(n);
+                    replay(plan[next++], plan, next);
                 }
             }
             break;
@@ -237,6 +330,25 @@ void replay(PSymFile *r)
             break;
         }
     }
+}
+
+// Whether two readings of a path met the same surroundings: the same names
+// tested with the same kinds and the same includes, in the same order. The
+// later one then holds what the earlier one would replay.
+bool same_surroundings(const PSymFile &a, const PSymFile &b)
+{
+    auto next = [](const std::vector<PSymOp> &ops, size_t i) {
+        while (i < ops.size() && ops[i].kind != PSymOp::Test && ops[i].kind != PSymOp::Include)
+            ++i;
+        return i;
+    };
+    size_t i = next(a.ops, 0), j = next(b.ops, 0);
+    for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
+        const PSymOp &x = a.ops[i], &y = b.ops[j];
+        if (x.kind != y.kind || x.value != y.value || x.name != y.name || x.text != y.text)
+            return false;
+    }
+    return i == a.ops.size() && j == b.ops.size();
 }
 
 // Whether a record keeps the effects of its reading: not once stored, and
@@ -275,21 +387,11 @@ int PSymFile::symbols() const
     return n;
 }
 
-void PSymFile::reinitialise()
-{
-    ops.clear();
-    tested.clear();
-    stored = false;
-    whole = false;
-    stored_size = -1;
-    use_count = 1;
-}
-
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
 
 void symcache_set_resolver(IncludeResolver r) { resolver = r; }
 
-PSymFile *symcache_top() { return find(top_path); }
+PSymFile *symcache_top() { return top_record.get(); }
 
 bool PSymbols_add(PSymbol *sym)
 {
@@ -308,16 +410,24 @@ void PSymbols_remove(PSymbol *sym)
     psymbols().remove(sym);
 }
 
-void symcache_name_seen(const char *name, const PSymbol *symbol)
+namespace {
+
+// The record a test of a name goes to: the file being read, unless the
+// name is one of the file's own (no dependency on its includers).
+PSymFile *testing_record(const PSymbol *symbol)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (!recording(r) || (symbol && symbol->file == r->path))
-        return;  // a name of the file's own is not a dependency
+        return nullptr;  // a name of the file's own is not a dependency
     // A template's parameters live for the template only (entered without
     // a file, as no macro is): a name of the file's own too.
     if (symbol && symbol->file.empty() && symbol->kind() != PSYM_MACRO)
-        return;
-    int kind = symbol ? symbol->kind() : -1;
+        return nullptr;
+    return r;
+}
+
+void note_test(PSymFile *r, const char *name, int kind)
+{
     // Most names were met before in the file: looked up first, so that no
     // table entry is made (and freed) for them.
     auto it = r->tested.find(std::string_view(name));
@@ -328,6 +438,53 @@ void symcache_name_seen(const char *name, const PSymbol *symbol)
     else
         return;
     r->ops.push_back({PSymOp::Test, kind, nullptr, name, {}});
+}
+
+// A class head's name whose test waits for the token after it.
+struct HeadName {
+    PSymFile *record = nullptr;
+    std::string name;
+    int kind = -1;
+} head_name;
+
+}  // namespace
+
+void symcache_name_seen(const char *name, const PSymbol *symbol)
+{
+    if (PSymFile *r = testing_record(symbol))
+        note_test(r, name, symbol ? symbol->kind() : -1);
+}
+
+void symcache_head_name_seen(const char *name, const PSymbol *symbol)
+{
+    PSymFile *r = testing_record(symbol);
+    if (!r)
+        return;
+    int kind = symbol ? symbol->kind() : -1;
+    if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(name)) {
+        note_test(r, name, kind);
+        return;
+    }
+    head_name = {r, name, kind};
+}
+
+void symcache_base_name_seen(const char *name, const PSymbol *symbol)
+{
+    if (PSymFile *r = testing_record(symbol)) {
+        int kind = symbol ? symbol->kind() : -1;
+        note_test(r, name, kind == PSYM_MACRO ? kind : kNoMacro);
+    }
+}
+
+bool symcache_head_name_waits() { return head_name.record != nullptr; }
+
+void symcache_head_name_settled(int next_token)
+{
+    if (!head_name.record)
+        return;
+    bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
+    note_test(head_name.record, head_name.name.c_str(), head ? kUnknownOrClass : head_name.kind);
+    head_name.record = nullptr;
 }
 
 void symcache_macro_test(const char *name, const PSymbol *symbol)
@@ -346,12 +503,12 @@ void symcache_class_var(const char *name, const char *class_name)
 void symcache_begin_top(const char *path)
 {
     top_path = path;
+    head_name.record = nullptr;
     missing.clear();
     missing_order.clear();
-    if (PSymFile *old = find(path))
-        drop(old);
-    PSymFile *r = add(path, path);
-    r->top = true;
+    top_record = std::make_unique<PSymFile>();
+    top_record->name = top_record->path = path;
+    top_record->top = true;
 }
 
 void symcache_file_ended(PSymFile *r, bool between)
@@ -370,18 +527,19 @@ void symcache_include(const std::string &name, bool between)
         note_missing(name);
         return;
     }
-    PSymFile *r = find(path);
-    if (r && r->use_count > 0) {
+    PathRecords &e = records[path];
+    if (met_here(path, &e)) {
         if (parser_flags & SYMP_FULL)
             parser_info("   already processed %s", name.c_str());
-        r->use_count++;
+        e.met++;
         return;
     }
-    if (r && caching() && between) {
-        std::unordered_map<std::string, int> view;
-        std::unordered_set<const PSymFile *> seen{r};
-        if (replayable(r, view, seen)) {
-            replay(r);
+    if (caching() && between && !e.readings.empty() && builder_has(path)) {
+        ReplayCheck check;
+        check.see(path);
+        if (choose_reading(e, check)) {
+            size_t next = 1;
+            replay(check.plan[0], check.plan, next);
             // The includer's source is current again at once.
             if (symbuilder)
                 if (void *source = input_current_source())
@@ -389,12 +547,16 @@ void symcache_include(const std::string &name, bool between)
             return;
         }
     }
-    if (r)
-        r->reinitialise();
-    else
-        r = add(path, name);
+    // Read in surroundings no reading kept fits: a reading of its own.
+    e.readings.push_back(std::make_unique<PSymFile>());
+    PSymFile *r = e.readings.back().get();
+    r->name = name;
+    r->path = path;
     r->included_between = between;
-    open_for_reading(r);
+    e.met = 1;
+    touch(r);
+    if (!open_for_reading(r))
+        e.met = 0;  // not read: a later include tries again
 }
 
 void symcache_end_top(long limit)
@@ -405,35 +567,49 @@ void symcache_end_top(long limit)
         symcache_clear();
         return;
     }
+    if (!top_record)
+        report_fault("cnames1", 429, "No module file found");
+    top_record.reset();
     long total = 0, used = 0;
-    PSymFile *top = nullptr;
-    for (auto &[path, r] : records) {
-        if (r->top)
-            top = r.get();
-        else {
-            r->use_count = 0;
-            if (!r->stored) {
-                // A stored record no longer changes: its tested names and
-                // the slack of its effect list go (a quarter of the list on
-                // average, about a megabyte on this project's trees).
-                NameKinds().swap(r->tested);
-                r->ops.shrink_to_fit();
-            }
+    int count = 0;
+    std::vector<PSymFile *> stale;
+    for (auto it = records.begin(); it != records.end();) {
+        PathRecords &e = it->second;
+        e.met = 0;
+        for (auto &r : e.readings) {
+            if (r->stored)
+                continue;
+            // A stored record no longer changes: its tested names and the
+            // slack of its effect list go (a quarter of the list on
+            // average, about a megabyte on this project's trees).
+            NameKinds().swap(r->tested);
+            r->ops.shrink_to_fit();
             r->stored = true;
-            if (r->stored_size < 0)
-                r->stored_size = r->size();
+            r->stored_size = r->size();
+            for (auto &old : e.readings)
+                if (old != r && old->stored && same_surroundings(*old, *r))
+                    stale.push_back(old.get());
         }
-        if (sdiag)
-            printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());
-        total += r->size();
-        used += r->size();
+        for (PSymFile *r : stale)
+            drop(r);
+        stale.clear();
+        // The least recently used readings past the limit of a path go.
+        while (e.readings.size() > kMaxReadings)
+            drop(std::min_element(e.readings.begin(), e.readings.end(),
+                                  [](const auto &a, const auto &b) { return a->last_use < b->last_use; })
+                     ->get());
+        for (auto &r : e.readings) {
+            if (sdiag)
+                printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(),
+                       r->size());
+            total += r->size();
+            used += r->size();
+            ++count;
+        }
+        it = e.readings.empty() ? records.erase(it) : std::next(it);
     }
     if (sdiag)
-        printf("\n---------- Files %d: Total size %ld Used %ld -------\n", int(records.size()), total, used);
-    if (top)
-        drop(top);
-    else
-        report_fault("cnames1", 429, "No module file found");
+        printf("\n---------- Files %d: Total size %ld Used %ld -------\n", count, total, used);
     if (total > limit) {
         long bytes = total - limit + limit / 5, removed = 0;
         parser_info("    cache size exceeded!");
@@ -446,6 +622,8 @@ void symcache_end_top(long limit)
             removed += last->size();
             drop(last);
         }
+        for (auto it = records.begin(); it != records.end();)
+            it = it->second.readings.empty() ? records.erase(it) : std::next(it);
     }
 }
 
@@ -453,8 +631,15 @@ void symcache_clear()
 {
     use_list.clear();
     records.clear();
+    top_record.reset();
     missing.clear();
     missing_order.clear();
 }
 
-int symcache_records() { return int(records.size()); }
+int symcache_records()
+{
+    int n = 0;
+    for (const auto &[path, e] : records)
+        n += int(e.readings.size());
+    return n;
+}

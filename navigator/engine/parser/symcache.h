@@ -3,11 +3,16 @@
 // included, the names whose kind it tested, class variables), so a later
 // top file can put a header's effects back instead of reading it again.
 // Records are keyed by the path the include search found, so a name that
-// finds another file from another directory is another record. A header is
+// finds another file from another directory is another record, and a path
+// keeps a reading for each set of surroundings it was read in. A header is
 // replayed only when its replay leaves the tables exactly as reading it
 // would: every name it tested (in "#ifdef", "#if" and by the scanner's
-// kinds) tests the same here, every include it made finds the same file
-// and every header it read is stored; otherwise it is read again. A header
+// kinds) tests the same here, every include it made finds the same file,
+// every header it read has a reading that replays there too, and the
+// builder records nothing from reading it again; otherwise it is read
+// again. A class head's name before ";", "{" or ":" is tested only for
+// being unknown or a class, and a base clause's names only for not being
+// macros: the grammar reads them alike either way. A header
 // whose parse met an error is replayed all the same: read again in the
 // same surroundings it gives the same tokens and the same error, and the
 // builder records a header once (only a parse that failed as a top file
@@ -55,13 +60,12 @@ struct PSymFile {
     // replay may leave out of the includer's parse.
     bool whole = false;
     bool included_between = false;
-    int use_count = 0;
     std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
     bool in_use_list = false;
+    long last_use = 0;  // when it was last read or replayed, in the cache's count
     long stored_size = -1;  // size() once stored
     long size() const;
     int symbols() const;  // the names it defined
-    void reinitialise();
 };
 
 // Information texts of the cache and the include handling go here.
@@ -86,6 +90,23 @@ void symcache_set_resolver(IncludeResolver resolver);
 void symcache_macro_test(const char *name, const PSymbol *symbol);
 // The scanner met a name; `symbol` is what the table holds for it.
 void symcache_name_seen(const char *name, const PSymbol *symbol);
+// The scanner met a name right after "class", "struct" or "union": what
+// it tests is told with the token after it (symcache_head_name_settled).
+// Before ";", "{" or ":" a class head reads the same whether its name is
+// unknown or a class already (a forward declaration "class GString;" in a
+// header, whose includers may or may not have defined the class first):
+// the header's record then tests only that it is one of the two, so one
+// reading replays for both kinds of includer.
+void symcache_head_name_seen(const char *name, const PSymbol *symbol);
+bool symcache_head_name_waits();
+void symcache_head_name_settled(int next_token);
+// The scanner met a name in a class's base clause, which the token filter
+// reads as text: it only matters whether the name is a macro.
+void symcache_base_name_seen(const char *name, const PSymbol *symbol);
+// The tests of a class head's name (unknown or a class) and of a base's
+// (no macro).
+constexpr int kUnknownOrClass = -2;
+constexpr int kNoMacro = -3;
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
 // Removes a name the file being read takes away (#undef, a redefinition).

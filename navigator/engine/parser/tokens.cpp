@@ -327,8 +327,15 @@ const std::set<std::string> &cast_words()
 
 // "class Name ... : bases {": each base becomes its access words and one
 // class name as written.
+// While a base clause is read: its names are text whatever they name.
+bool in_base_clause = false;
+
 void read_base_clause()
 {
+    struct Reading {
+        Reading() { in_base_clause = true; }
+        ~Reading() { in_base_clause = false; }
+    } reading;
     std::deque<Tok> out;
     std::string name;
     int depth = 0;
@@ -688,6 +695,13 @@ void read_range_for()
 }
 
 }  // namespace
+
+bool token_filter_reads_bases() { return in_base_clause; }
+
+bool token_filter_drops(const char *word)
+{
+    return dropped_words().count(word) || dropped_with_arguments().count(word);
+}
 
 void token_filter_new_run()
 {

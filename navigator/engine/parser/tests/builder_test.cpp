@@ -708,6 +708,13 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"h/deep.h", "int deep(int);\n"},
           {"a.cpp", "#include \"bad.h\"\nSize deep(int x) { return x; }\n"},
           {"b.cpp", "#include \"bad.h\"\nSize b() { return after(); }\n"}}},
+        {"a header's forward declaration and base, its includers knowing the classes or not",
+         {{"h/view.h", "class Doc;\nclass View : public Widget { public: Doc *doc; void show() { doc->draw(); } };\n"
+                       "View *the_view;\n"},
+          {"a.cpp", "class Doc { public: void draw(); };\nclass Widget { };\n#include \"view.h\"\n"
+                    "void Doc::draw() { }\n"},
+          {"b.cpp", "#include \"view.h\"\nvoid use() { the_view->show(); }\n"},
+          {"c.cpp", "class Doc { public: void draw(); };\n#include \"view.h\"\nvoid more() { View v; v.show(); }\n"}}},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},

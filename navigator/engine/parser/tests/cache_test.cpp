@@ -96,6 +96,57 @@ TEST_F(CxxParseCache, AHeaderWhoseParseFailedIsReplayedToo)
     EXPECT_TRUE(errors().messages.empty()) << "read again: " << errors().messages[0];
 }
 
+// Top files in order, each including "h.h" after lines of its own, and
+// whether the header is read (true) or replayed from a reading kept.
+TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
+{
+    struct Top {
+        const char *before;
+        bool read;
+    };
+    struct Case {
+        const char *what;
+        const char *header;
+        std::vector<Top> tops;
+    } cases[] = {
+        {"a header reading otherwise with a macro: a reading for each",
+         "#ifdef BIG\ntypedef long Size;\n#else\ntypedef int Size;\n#endif\n",
+         {{"", true}, {"#define BIG 1\n", true}, {"", false}, {"#define BIG 2\n", false}}},
+        {"a forward declaration, its class known to the includer or not",
+         "class Doc;\nclass View { Doc *doc; public: View(Doc *d); };\n",
+         {{"class Doc { };\n", true}, {"", false}, {"struct Doc;\n", false}, {"typedef int Doc;\n", true}}},
+        {"a class defined in the header, forward declared by the includer or not",
+         "class Doc { public: Doc(); int n; };\n",
+         {{"", true}, {"class Doc;\n", false}, {"typedef int Doc;\n", true}}},
+        {"a base known to the includer or not",
+         "class Panel : public Widget, private Holder<Widget> { int p; };\n",
+         {{"class Widget { };\n", true}, {"", false}, {"typedef int Widget;\n", false},
+          {"#define Widget Other\n", true}}},
+        {"an elaborated name before a declarator is tested as it is",
+         "class Doc *current;\n",
+         {{"class Doc { };\n", true}, {"", true}, {"class Doc;\n", false}}},
+    };
+    setup.flags = parser_flags_from_letters("Cv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "r" + std::to_string(n++);
+        write(root + "/inc/h.h", c.header);
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        for (size_t i = 0; i < c.tops.size(); ++i) {
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            write(top, std::string(c.tops[i].before) + "#include \"h.h\"\nint x" + std::to_string(i) + ";\n");
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            EXPECT_EQ(said("   parsing include " + dir.path() + "/" + root + "/inc/h.h"), c.tops[i].read)
+                << c.what << ", top file " << i;
+        }
+    }
+}
+
 TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
 {
     setup.flags = parser_flags_from_letters("f");
