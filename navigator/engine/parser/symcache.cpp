@@ -66,21 +66,36 @@ void parser_faults_flush()
 
 namespace {
 
+// Texts kept once for the whole load, found by their text.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view t) const { return psym_name_hash(t); }
+    size_t operator()(const CachedName &n) const { return n.hash; }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(const CachedName &a, const CachedName &b) const { return a.text == b.text; }
+    bool operator()(std::string_view a, const CachedName &b) const { return a == b.text; }
+    bool operator()(const CachedName &a, std::string_view b) const { return a.text == b; }
+};
+std::unordered_set<CachedName, TextHash, TextEqual> texts;
+std::vector<CachedText> texts_by_id;
+
 // Every reading of one path kept for replay, and how often the top file
 // being parsed met the path. A header may read differently in different
-// surroundings (a forward declaration "class GString;" meets a name its
-// includer did or did not define before it): each reading is kept, up to
-// kMaxReadings, and the one whose tested names test the same here replays.
+// surroundings (a header tested a macro one includer defines): each
+// reading is kept, up to kMaxReadings, and the one whose tested names test
+// the same here replays.
 struct PathRecords {
     std::vector<std::unique_ptr<PSymFile>> readings;  // oldest first
     int met = 0;  // read, replayed or skipped in this top file
 };
 constexpr size_t kMaxReadings = 8;
-std::unordered_map<std::string, PathRecords> records;  // by path
+std::unordered_map<CachedText, PathRecords> records;  // by path
 std::unique_ptr<PSymFile> top_record;
 std::list<PSymFile *> use_list;  // most recently used first
 long use_clock = 0;
-std::string top_path;
+CachedText top_path = nullptr;
 // Include names no file was found for in this top file, in the order met:
 // told in one progress text when the top file ends (each text is a round
 // trip to the navigator).
@@ -107,7 +122,7 @@ void tell_missing()
 
 bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
 
-PathRecords *find(const std::string &path)
+PathRecords *find(CachedText path)
 {
     auto it = records.find(path);
     return it == records.end() ? nullptr : &it->second;
@@ -115,7 +130,7 @@ PathRecords *find(const std::string &path)
 
 // Whether this top file has met the path already (the top file itself
 // too): an include of it is skipped.
-bool met_here(const std::string &path, const PathRecords *e) { return (e && e->met > 0) || path == top_path; }
+bool met_here(CachedText path, const PathRecords *e) { return (e && e->met > 0) || path == top_path; }
 
 void touch(PSymFile *r)
 {
@@ -131,7 +146,7 @@ void drop(PSymFile *r)
 {
     if (r->in_use_list)
         use_list.erase(r->use_place);
-    PathRecords *e = find(r->path);
+    PathRecords *e = find(r->key);
     if (!e)
         return;
     auto &v = e->readings;
@@ -164,24 +179,24 @@ bool open_for_reading(PSymFile *r)
 // header it reads, in the order met. Each change is logged so that a
 // reading found not to fit is taken back and the next one tried.
 struct ReplayCheck {
-    std::unordered_map<std::string, int> view;
-    std::vector<std::pair<std::string, std::optional<int>>> undo;  // name, kind before
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> seen_order;
+    std::unordered_map<CachedText, int> view;
+    std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
+    std::unordered_set<CachedText> seen;
+    std::vector<CachedText> seen_order;
     std::vector<PSymFile *> plan;
 
-    int kind_now(const std::string &name) const
+    int kind_now(CachedText name) const
     {
         auto v = view.find(name);
-        return v != view.end() ? v->second : psymbols().kind_of(name.c_str());
+        return v != view.end() ? v->second : psymbols().kind_of(name->text.c_str(), name->hash);
     }
-    void set(const std::string &name, int kind)
+    void set(CachedText name, int kind)
     {
         auto [it, made] = view.try_emplace(name, kind);
         undo.emplace_back(name, made ? std::nullopt : std::optional<int>(it->second));
         it->second = kind;
     }
-    void see(const std::string &path)
+    void see(CachedText path)
     {
         seen.insert(path);
         seen_order.push_back(path);
@@ -236,8 +251,8 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            if (c.kind_now(op.symbol->name) < 0)
-                c.set(op.symbol->name, op.symbol->kind());
+            if (c.kind_now(op.name) < 0)
+                c.set(op.name, r->defined[op.aux]->kind());
             break;
         case PSymOp::Remove:
             c.set(op.name, -1);
@@ -245,25 +260,26 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         case PSymOp::Test:
             if (!test_holds(op.value, c.kind_now(op.name))) {
                 if (parser_flags & SYMP_VERBOSE)
-                    parser_info("    macro [%s] changed in %s, reparsing", op.name.c_str(), r->name.c_str());
+                    parser_info("    macro [%s] changed in %s, reparsing", op.name->text.c_str(), r->name.c_str());
                 return false;
             }
             break;
         case PSymOp::Include: {
-            if (resolve(op.name) != op.text)
+            CachedText path = texts_by_id[op.aux];
+            if (resolve(op.name->text) != path->text)
                 return false;
-            if (op.text.empty())
+            if (path->text.empty())
                 break;  // found nowhere, here as there
             if (!op.value)
                 return false;
-            const PathRecords *n = find(op.text);
+            const PathRecords *n = find(path);
             if (!n)
                 return false;  // dropped from the cache
-            if (met_here(op.text, n) || c.seen.count(op.text))
+            if (met_here(path, n) || c.seen.count(path))
                 break;  // read already in this top file: skipped there too
-            if (!builder_has(op.text))
+            if (!builder_has(path->text))
                 return false;
-            c.see(op.text);
+            c.see(path);
             if (!choose_reading(*n, c))
                 return false;
             break;
@@ -300,31 +316,33 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
-    records[r->path].met++;
+    records[r->key].met++;
     for (const PSymOp &op : r->ops) {
         switch (op.kind) {
         case PSymOp::Define:
-            psymbols().add(op.symbol->clone());
+            psymbols().add(r->defined[op.aux]->clone());
             break;
         case PSymOp::Remove:
-            if (PSymbol *s = psymbols().find(op.name.c_str()))
+            if (PSymbol *s = psymbols().find(op.name->text.c_str(), op.name->hash))
                 psymbols().remove(s);
             break;
-        case PSymOp::Include:
-            if (op.text.empty())
-                note_missing(op.name);
-            else if (PathRecords *n = find(op.text)) {
-                if (met_here(op.text, n)) {
+        case PSymOp::Include: {
+            CachedText path = texts_by_id[op.aux];
+            if (path->text.empty())
+                note_missing(op.name->text);
+            else if (PathRecords *n = find(path)) {
+                if (met_here(path, n)) {
                     if (parser_flags & SYMP_FULL)
-                        parser_info("   already processed %s", op.name.c_str());
+                        parser_info("   already processed %s", op.name->text.c_str());
                     n->met++;
                 } else {
                     replay(plan[next++], plan, next);
                 }
             }
             break;
+        }
         case PSymOp::ClassVar:
-            GlobClassVars_enter(op.name.c_str(), op.text.c_str());
+            GlobClassVars_enter(op.name->text.c_str(), texts_by_id[op.aux]->text.c_str());
             break;
         case PSymOp::Test:
             break;
@@ -345,7 +363,8 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
     size_t i = next(a.ops, 0), j = next(b.ops, 0);
     for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
         const PSymOp &x = a.ops[i], &y = b.ops[j];
-        if (x.kind != y.kind || x.value != y.value || x.name != y.name || x.text != y.text)
+        // Texts are kept once: equal texts have one address (and one id).
+        if (x.kind != y.kind || x.value != y.value || x.name != y.name || x.aux != y.aux)
             return false;
     }
     return i == a.ops.size() && j == b.ops.size();
@@ -357,11 +376,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 // of what the cache recorded, to throw them away).
 bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
 
-void record(PSymOp op)
+void record(PSymOp::Kind kind, const char *name, uint32_t aux = 0)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->ops.push_back(std::move(op));
+        r->ops.push_back({kind, 0, aux, symcache_text(name)});
 }
 
 }  // namespace
@@ -370,21 +389,22 @@ long PSymFile::size() const
 {
     if (stored_size >= 0)
         return stored_size;
-    long n = 64 + long(name.size()) + long(path.size());
-    for (const PSymOp &op : ops) {
-        n += 16 + long(op.name.size() + op.text.size());
-        if (op.symbol)
-            n += op.symbol->size() + long(op.symbol->name.size()) + 1;
-    }
+    long n = 64 + long(name.size()) + long(path.size()) + long(ops.size() * sizeof(PSymOp));
+    for (const auto &d : defined)
+        n += d->size() + long(d->name.size()) + 1;
     return n;
 }
 
-int PSymFile::symbols() const
+int PSymFile::symbols() const { return int(defined.size()); }
+
+CachedText symcache_text(std::string_view text)
 {
-    int n = 0;
-    for (const PSymOp &op : ops)
-        n += op.kind == PSymOp::Define;
-    return n;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        it = texts.insert(CachedName{std::string(text), psym_name_hash(text), uint32_t(texts_by_id.size())}).first;
+        texts_by_id.push_back(&*it);
+    }
+    return &*it;
 }
 
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
@@ -398,15 +418,17 @@ bool PSymbols_add(PSymbol *sym)
     PSymFile *r = symcache_current();
     if (r) {
         sym->file = r->path;
-        if (recording(r) && caching())
-            r->ops.push_back({PSymOp::Define, 0, std::unique_ptr<PSymbol>(sym->clone()), {}, {}});
+        if (recording(r) && caching()) {
+            r->ops.push_back({PSymOp::Define, 0, uint32_t(r->defined.size()), symcache_text(sym->name)});
+            r->defined.emplace_back(sym->clone());
+        }
     }
     return psymbols().add(sym);
 }
 
 void PSymbols_remove(PSymbol *sym)
 {
-    record({PSymOp::Remove, 0, nullptr, sym->name, {}});
+    record(PSymOp::Remove, sym->name.c_str());
     psymbols().remove(sym);
 }
 
@@ -428,16 +450,14 @@ PSymFile *testing_record(const PSymbol *symbol)
 
 void note_test(PSymFile *r, const char *name, int kind)
 {
-    // Most names were met before in the file: looked up first, so that no
-    // table entry is made (and freed) for them.
-    auto it = r->tested.find(std::string_view(name));
-    if (it == r->tested.end())
-        r->tested.emplace(name, kind);
-    else if (it->second != kind)
+    CachedText t = symcache_text(name);
+    auto [it, made] = r->tested.try_emplace(t, kind);
+    if (!made) {
+        if (it->second == kind)
+            return;
         it->second = kind;
-    else
-        return;
-    r->ops.push_back({PSymOp::Test, kind, nullptr, name, {}});
+    }
+    r->ops.push_back({PSymOp::Test, int8_t(kind), 0, t});
 }
 
 // A class head's name whose test waits for the token after it.
@@ -497,17 +517,19 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
 
 void symcache_class_var(const char *name, const char *class_name)
 {
-    record({PSymOp::ClassVar, 0, nullptr, name, class_name});
+    if (recording(caching() ? symcache_current() : nullptr))
+        record(PSymOp::ClassVar, name, symcache_text(class_name)->id);
 }
 
 void symcache_begin_top(const char *path)
 {
-    top_path = path;
+    top_path = symcache_text(path);
     head_name.record = nullptr;
     missing.clear();
     missing_order.clear();
     top_record = std::make_unique<PSymFile>();
     top_record->name = top_record->path = path;
+    top_record->key = top_path;
     top_record->top = true;
 }
 
@@ -519,11 +541,12 @@ void symcache_file_ended(PSymFile *r, bool between)
 
 void symcache_include(const std::string &name, bool between)
 {
-    std::string path = resolve(name);
+    std::string found = resolve(name);
+    CachedText path = symcache_text(found);
     PSymFile *cur = symcache_current();
     if (recording(cur))
-        cur->ops.push_back({PSymOp::Include, between ? 1 : 0, nullptr, name, path});
-    if (path.empty()) {
+        cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), path->id, symcache_text(name)});
+    if (found.empty()) {
         note_missing(name);
         return;
     }
@@ -534,7 +557,7 @@ void symcache_include(const std::string &name, bool between)
         e.met++;
         return;
     }
-    if (caching() && between && !e.readings.empty() && builder_has(path)) {
+    if (caching() && between && !e.readings.empty() && builder_has(found)) {
         ReplayCheck check;
         check.see(path);
         if (choose_reading(e, check)) {
@@ -551,7 +574,8 @@ void symcache_include(const std::string &name, bool between)
     e.readings.push_back(std::make_unique<PSymFile>());
     PSymFile *r = e.readings.back().get();
     r->name = name;
-    r->path = path;
+    r->path = found;
+    r->key = path;
     r->included_between = between;
     e.met = 1;
     touch(r);
@@ -580,10 +604,10 @@ void symcache_end_top(long limit)
             if (r->stored)
                 continue;
             // A stored record no longer changes: its tested names and the
-            // slack of its effect list go (a quarter of the list on
-            // average, about a megabyte on this project's trees).
-            NameKinds().swap(r->tested);
+            // slack of its lists go.
+            decltype(r->tested)().swap(r->tested);
             r->ops.shrink_to_fit();
+            r->defined.shrink_to_fit();
             r->stored = true;
             r->stored_size = r->size();
             for (auto &old : e.readings)
@@ -632,6 +656,9 @@ void symcache_clear()
     use_list.clear();
     records.clear();
     top_record.reset();
+    top_path = nullptr;
+    texts.clear();
+    texts_by_id.clear();
     missing.clear();
     missing_order.clear();
 }

@@ -16,11 +16,12 @@
 // whose parse met an error is replayed all the same: read again in the
 // same surroundings it gives the same tokens and the same error, and the
 // builder records a header once (only a parse that failed as a top file
-// of its own is recorded again, by its next parse through an includer). The least recently used records go when the cache grows
-// past its limit.
+// of its own is recorded again, by its next parse through an includer).
+// The least recently used records go when the cache grows past its limit.
 #pragma once
 #include "symtab.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -28,31 +29,34 @@
 #include <unordered_map>
 #include <vector>
 
-// One effect of reading a file, in the order it happened.
-struct PSymOp {
-    enum Kind { Define, Remove, Include, Test, ClassVar };
-    // The kind and the value side by side: no padding after either (a
-    // header's record holds an effect per name it tested).
-    Kind kind;
-    int value = 0;     // Test: the kind the name had (-1 none); Include: 1 between declarations
-    std::unique_ptr<PSymbol> symbol;  // Define: a copy of what was entered
-    std::string name;  // Remove, Test, ClassVar: the name; Include: as written
-    std::string text;  // Include: the path it found ("" none); ClassVar: the class
+// A text the cache keeps once for the whole load (a name is tested by many
+// headers, and by each of a header's readings), with its hash in the
+// scanner's table and a number of its own; effects hold its address.
+struct CachedName {
+    std::string text;
+    unsigned hash;
+    uint32_t id;
 };
+using CachedText = const CachedName *;
+CachedText symcache_text(std::string_view text);
 
-// Names looked up by their text without a string made for the probe: the
-// scanner asks once per identifier it reads.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+// One effect of reading a file, in the order it happened (16 bytes: a
+// header's record holds one per name it tested).
+struct PSymOp {
+    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
+    Kind kind;
+    int8_t value = 0;         // Test: the kind the name had (-1 none); Include: 1 between declarations
+    uint32_t aux = 0;         // Define: the copy's index; Include: the path found's text ("" none); ClassVar: the class's
+    CachedText name = nullptr;  // Define, Remove, Test, ClassVar: the name; Include: as written
 };
-using NameKinds = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 
 struct PSymFile {
     std::string name;  // as the first #include gave it (for the progress texts)
-    std::string path;  // where the file was found and opened: the key
+    std::string path;  // where the file was found and opened
+    CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
-    NameKinds tested;  // names tested already, by kind
+    std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
+    std::unordered_map<CachedText, int> tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
     // Included between declarations and ended between them, braces

@@ -12,13 +12,15 @@ static int psym_compare(const void *stored, const void *arg)
 // and the headers' guard and prefix macros then share buckets), and the
 // table is sized for the thousands of macros and types a project's headers
 // define.
-static unsigned name_hash(const char *name)
+unsigned psym_name_hash(std::string_view name)
 {
     unsigned h = 2166136261u;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-        h = (h ^ *p) * 16777619u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
     return h ^ (h >> 15);
 }
+
+static unsigned name_hash(const char *name) { return psym_name_hash(name); }
 
 static unsigned psym_hash(const void *arg, unsigned size)
 {
@@ -28,15 +30,23 @@ static unsigned psym_hash(const void *arg, unsigned size)
 PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) {}
 PSymbols::~PSymbols() = default;
 
-PSymbol *PSymbols::find(const char *name)
-{
-    return static_cast<PSymbol *>(
-        table_.seek_hashed(name_hash(name), [name](void *e) { return static_cast<PSymbol *>(e)->name == name; }));
-}
+PSymbol *PSymbols::find(const char *name) { return find(name, name_hash(name)); }
 
 int PSymbols::kind_of(const char *name)
 {
     PSymbol *s = find(name);
+    return s ? s->kind() : -1;
+}
+
+PSymbol *PSymbols::find(const char *name, unsigned hash)
+{
+    return static_cast<PSymbol *>(
+        table_.seek_hashed(hash, [name](void *e) { return static_cast<PSymbol *>(e)->name == name; }));
+}
+
+int PSymbols::kind_of(const char *name, unsigned hash)
+{
+    PSymbol *s = find(name, hash);
     return s ? s->kind() : -1;
 }
 

@@ -5,6 +5,7 @@
 #include "shtable.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum PSymbolKind {
@@ -63,6 +64,9 @@ public:
     ~PSymbols();
     PSymbol *find(const char *name);
     int kind_of(const char *name);  // -1 when absent
+    // The same with the name's hash (psym_name_hash) worked out before.
+    PSymbol *find(const char *name, unsigned hash);
+    int kind_of(const char *name, unsigned hash);
     // Adds an entry made with new; returns false (and deletes it) when the
     // name is present already.
     bool add(PSymbol *sym);
@@ -76,6 +80,8 @@ private:
 };
 
 PSymbols &psymbols();
+// The hash the table files a name under.
+unsigned psym_name_hash(std::string_view name);
 
 // Adds a symbol defined by the file being read: into the table, and a copy
 // into that file's cache record so a later include can put it back without
