@@ -20,7 +20,7 @@ unsigned Sdefault_hash(const char *key, int size)
 }
 
 SHtable::SHtable(Compare compare, int size, Hash hash, Visit visit)
-    : buckets_(new SBucket *[size]()), size_(size), compare_(compare), hash_(hash), visit_(visit)
+    : buckets_(new SBucket[size]()), size_(size), compare_(compare), hash_(hash), visit_(visit)
 {
 }
 
@@ -33,16 +33,18 @@ SHtable::~SHtable()
 void SHtable::cleanup()
 {
     for (int i = 0; i < size_; ++i) {
-        if (!buckets_[i])
+        SNode *n = buckets_[i].head;
+        if (!n)
             continue;
-        SNode *n = buckets_[i]->head;
         while (n) {
             SNode *next = n->next;
-            delete n;
+            n->linked = false;
+            n->next = nullptr;
+            if (!n->kept)
+                delete n;
             n = next;
         }
-        delete buckets_[i];
-        buckets_[i] = nullptr;
+        buckets_[i] = SBucket{};
     }
 }
 
@@ -53,17 +55,13 @@ int SHtable::preinsert(void *element, int *bucket)
     unsigned b = hash_(element, unsigned(size_)) & unsigned(size_ - 1);
     if (find_existing(element, b))
         return 2;
-    if (!buckets_[b])
-        buckets_[b] = new SBucket;
     *bucket = int(b);
     return 0;
 }
 
 int SHtable::find_existing(void *element, unsigned bucket)
 {
-    SBucket *bk = buckets_[bucket];
-    if (!bk)
-        return 0;
+    SBucket *bk = &buckets_[bucket];
     for (bk->cursor = bk->head; bk->cursor; bk->cursor = bk->cursor->next)
         if (compare_(bk->cursor->element, element) == 0)
             return 2;
@@ -72,8 +70,9 @@ int SHtable::find_existing(void *element, unsigned bucket)
 
 void SHtable::append(int b, SNode *node)
 {
-    SBucket *bk = buckets_[b];
+    SBucket *bk = &buckets_[b];
     node->next = nullptr;
+    node->linked = true;
     if (!bk->head)
         bk->head = bk->tail = node;
     else {
@@ -111,8 +110,6 @@ int SHtable::dup_insert(void *element)
     if (!element)
         return 1;
     unsigned b = hash_(element, unsigned(size_)) & unsigned(size_ - 1);
-    if (!buckets_[b])
-        buckets_[b] = new SBucket;
     append(int(b), new SNode(element));
     return 0;
 }
@@ -122,9 +119,7 @@ int SHtable::remove(void *element)
     if (!element)
         return 1;
     unsigned b = hash_(element, unsigned(size_)) & unsigned(size_ - 1);
-    SBucket *bk = buckets_[b];
-    if (!bk)
-        return 3;
+    SBucket *bk = &buckets_[b];
     SNode *prev = nullptr;
     for (SNode *n = bk->head; n; prev = n, n = n->next) {
         if (compare_(n->element, element) != 0)
@@ -137,6 +132,7 @@ int SHtable::remove(void *element)
             bk->tail = prev;
         bk->cursor = nullptr;
         n->next = nullptr;
+        n->linked = false;
         // A record that is its own node belongs to the caller again; a plain
         // node is ours to free.
         if (n->element != n)
@@ -149,9 +145,7 @@ int SHtable::remove(void *element)
 void *SHtable::seek(const void *key)
 {
     unsigned b = hash_(key, unsigned(size_)) & unsigned(size_ - 1);
-    SBucket *bk = buckets_[b];
-    if (!bk)
-        return nullptr;
+    SBucket *bk = &buckets_[b];
     for (bk->cursor = bk->head; bk->cursor; bk->cursor = bk->cursor->next)
         if (compare_(bk->cursor->element, key) == 0)
             return bk->cursor->element;
@@ -168,9 +162,8 @@ int SHtable::count() const
 {
     int n = 0;
     for (int i = 0; i < size_; ++i)
-        if (buckets_[i])
-            for (SNode *p = buckets_[i]->head; p; p = p->next)
-                ++n;
+        for (SNode *p = buckets_[i].head; p; p = p->next)
+            ++n;
     return n;
 }
 
@@ -188,8 +181,8 @@ void *SHIterator::next()
         return bucket_->cursor->element;
     }
     while (++index_ < table_->size_) {
-        SBucket *bk = table_->buckets_[index_];
-        if (bk && bk->head) {
+        SBucket *bk = &table_->buckets_[index_];
+        if (bk->head) {
             bucket_ = bk;
             bk->cursor = bk->head;
             return bk->head->element;

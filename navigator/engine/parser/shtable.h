@@ -6,9 +6,15 @@
 struct SNode {
     SNode() = default;
     explicit SNode(void *e) : element(e) {}
+    SNode(const SNode &other) : element(other.element) {}  // a copy is in no table and the table's own
+    SNode &operator=(const SNode &) = delete;
     virtual ~SNode() = default;
     void *element = nullptr;
     SNode *next = nullptr;
+    // Kept: a record that is its own node, linked by tables that never
+    // destroy it (its owner does, once no table links it).
+    bool kept = false;
+    bool linked = false;  // in a table now
 };
 
 struct SBucket {
@@ -39,8 +45,8 @@ public:
     // a search by key that needs no probe element built for it.
     template <class P> void *seek_hashed(unsigned hash, P pred) const
     {
-        const SBucket *bk = buckets_[hash & unsigned(size_ - 1)];
-        for (const SNode *n = bk ? bk->head : nullptr; n; n = n->next)
+        const SBucket &bk = buckets_[hash & unsigned(size_ - 1)];
+        for (const SNode *n = bk.head; n; n = n->next)
             if (pred(n->element))
                 return n->element;
         return nullptr;
@@ -49,21 +55,19 @@ public:
     template <class F> void scan(F fn)
     {
         for (int i = 0; i < size_; ++i)
-            if (buckets_[i])
-                for (SNode *n = buckets_[i]->head; n; n = n->next)
-                    fn(n->element);
+            for (SNode *n = buckets_[i].head; n; n = n->next)
+                fn(n->element);
     }
     template <class P> void *find(P pred)
     {
         for (int i = 0; i < size_; ++i)
-            if (buckets_[i])
-                for (SNode *n = buckets_[i]->head; n; n = n->next)
-                    if (pred(n->element))
-                        return n->element;
+            for (SNode *n = buckets_[i].head; n; n = n->next)
+                if (pred(n->element))
+                    return n->element;
         return nullptr;
     }
-    // Destroys every node (records inserted as their own node with it) and
-    // leaves the table empty but usable.
+    // Destroys every node (records inserted as their own node with it,
+    // kept ones only unlinked) and leaves the table empty but usable.
     void cleanup();
     int size() const { return size_; }
     int count() const;
@@ -71,7 +75,7 @@ public:
 private:
     friend class SHIterator;
     void append(int bucket, SNode *node);
-    SBucket **buckets_;
+    SBucket *buckets_;  // size_ of them, in one block
     int size_;
     Compare compare_;
     Hash hash_;

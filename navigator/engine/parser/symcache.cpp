@@ -142,16 +142,43 @@ void touch(PSymFile *r)
     r->last_use = ++use_clock;
 }
 
+// Readings gone from the cache whose entered names the scanner's table
+// still links (a replay put them in; the table is cleared when the next
+// top file starts): freed once it links none of them.
+std::vector<std::unique_ptr<PSymFile>> unlinked_later;
+
+bool linked_in_table(const PSymFile &r)
+{
+    return std::any_of(r.defined.begin(), r.defined.end(), [](const auto &d) { return d->linked; });
+}
+
+void bury(std::unique_ptr<PSymFile> r)
+{
+    if (r && linked_in_table(*r))
+        unlinked_later.push_back(std::move(r));
+}
+
+void free_unlinked()
+{
+    unlinked_later.erase(std::remove_if(unlinked_later.begin(), unlinked_later.end(),
+                                        [](const auto &r) { return !linked_in_table(*r); }),
+                         unlinked_later.end());
+}
+
 void drop(PSymFile *r)
 {
     if (r->in_use_list)
         use_list.erase(r->use_place);
+    r->in_use_list = false;
     PathRecords *e = find(r->key);
     if (!e)
         return;
     auto &v = e->readings;
-    v.erase(std::remove_if(v.begin(), v.end(), [r](const std::unique_ptr<PSymFile> &x) { return x.get() == r; }),
-            v.end());
+    auto it = std::find_if(v.begin(), v.end(), [r](const std::unique_ptr<PSymFile> &x) { return x.get() == r; });
+    if (it == v.end())
+        return;
+    bury(std::move(*it));
+    v.erase(it);
 }
 
 IncludeResolver resolver = nullptr;
@@ -320,7 +347,8 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     for (const PSymOp &op : r->ops) {
         switch (op.kind) {
         case PSymOp::Define:
-            psymbols().add(r->defined[op.aux]->clone());
+            // The reading's own copy goes in: kept, the table only links it.
+            psymbols().add(r->defined[op.aux].get());
             break;
         case PSymOp::Remove:
             if (PSymbol *s = psymbols().find(op.name->text.c_str(), op.name->hash))
@@ -421,6 +449,7 @@ bool PSymbols_add(PSymbol *sym)
         if (recording(r) && caching()) {
             r->ops.push_back({PSymOp::Define, 0, uint32_t(r->defined.size()), symcache_text(sym->name)});
             r->defined.emplace_back(sym->clone());
+            r->defined.back()->kept = true;
         }
     }
     return psymbols().add(sym);
@@ -523,6 +552,7 @@ void symcache_class_var(const char *name, const char *class_name)
 
 void symcache_begin_top(const char *path)
 {
+    free_unlinked();
     top_path = symcache_text(path);
     head_name.record = nullptr;
     missing.clear();
@@ -654,6 +684,9 @@ void symcache_end_top(long limit)
 void symcache_clear()
 {
     use_list.clear();
+    for (auto &[path, e] : records)
+        for (auto &r : e.readings)
+            bury(std::move(r));
     records.clear();
     top_record.reset();
     top_path = nullptr;

@@ -54,7 +54,8 @@ bool PSymbols::add(PSymbol *sym)
 {
     sym->element = sym;
     if (table_.insert(static_cast<SNode *>(sym)) != 0) {
-        delete sym;
+        if (!sym->kept)
+            delete sym;
         return false;
     }
     return true;
@@ -69,7 +70,7 @@ bool PSymbols::add_type(const char *name, int kind, const char *file)
 
 void PSymbols::remove(PSymbol *sym)
 {
-    if (table_.remove(sym) == 0)
+    if (table_.remove(sym) == 0 && !sym->kept)
         delete sym;
 }
 

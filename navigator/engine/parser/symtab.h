@@ -68,10 +68,11 @@ public:
     PSymbol *find(const char *name, unsigned hash);
     int kind_of(const char *name, unsigned hash);
     // Adds an entry made with new; returns false (and deletes it) when the
-    // name is present already.
+    // name is present already. A kept entry (the symbol cache's own) is
+    // linked but never deleted: not when refused, removed or cleared.
     bool add(PSymbol *sym);
     bool add_type(const char *name, int kind, const char *file = "");
-    void remove(PSymbol *sym);  // unlinks and deletes
+    void remove(PSymbol *sym);  // unlinks and deletes (a kept entry is unlinked only)
     void clear();
     int count() const { return table_.count(); }
     template <class F> void each(F fn) { table_.scan([&](void *e) { fn(static_cast<PSymbol *>(e)); }); }

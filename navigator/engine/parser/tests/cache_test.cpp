@@ -147,6 +147,31 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
     }
 }
 
+TEST_F(CxxParseCache, ANameAReplayEnteredAndItsIncluderRemovedIsThereForTheNextReplay)
+{
+    // The replay links the cache's own copies of what a header entered;
+    // an #undef in the includer unlinks it, and so does the next top file's
+    // fresh table: the copy stays whole for every later replay.
+    write("inc/m.h", "#define MAKE(n) void n##_made() { }\ntypedef int Size;\n");
+    write("a.cpp", "#include <m.h>\nMAKE(a)\n");
+    write("b.cpp", "#include <m.h>\n#undef MAKE\n#define MAKE(n) void n##_other() { }\nMAKE(b)\n");
+    write("c.cpp", "#include <m.h>\nMAKE(c)\nSize s(Size);\n");
+    setup.flags = parser_flags_from_letters("Cf");
+    RecordingBuilder a, b, c;
+    parse("a.cpp", a);
+    parse("b.cpp", b);
+    infos.clear();
+    parse("c.cpp", c);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_TRUE(said("   reinserting m.h"));
+    EXPECT_EQ(count(b, "impl b_other()"), 1) << "the includer's own definition";
+    EXPECT_EQ(count(c, "impl c_made()"), 1) << "the cache's copy of the header's definition";
+    symcache_clear();  // with c.cpp's names still in the table
+    RecordingBuilder d;
+    EXPECT_EQ(parse("a.cpp", d), 0);
+    EXPECT_EQ(count(d, "impl a_made()"), 1);
+}
+
 TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
 {
     setup.flags = parser_flags_from_letters("f");
