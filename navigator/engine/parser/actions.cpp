@@ -546,7 +546,7 @@ void pa_template_leave()
     pa.in_template = 0;
     for (const std::string &t : template_names)
         if (PSymbol *s = psymbols().find(t.c_str()))
-            if (s->kind() == PSYM_CLASS && s->file.empty())
+            if (s->kind() == PSYM_CLASS && !*s->file)
                 psymbols().remove(s);
     template_names.clear();
 }

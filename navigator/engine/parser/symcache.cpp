@@ -411,6 +411,21 @@ void record(PSymOp::Kind kind, const char *name, uint32_t aux = 0)
         r->ops.push_back({kind, 0, aux, symcache_text(name)});
 }
 
+// The records and what a top file met, the texts kept: names in the
+// scanner's table point at them until the next top file clears it.
+void clear_records()
+{
+    use_list.clear();
+    for (auto &[path, e] : records)
+        for (auto &r : e.readings)
+            bury(std::move(r));
+    records.clear();
+    top_record.reset();
+    top_path = nullptr;
+    missing.clear();
+    missing_order.clear();
+}
+
 }  // namespace
 
 long PSymFile::size() const
@@ -445,7 +460,7 @@ bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
     if (r) {
-        sym->file = r->path;
+        sym->file = r->key->text.c_str();
         if (recording(r) && caching()) {
             r->ops.push_back({PSymOp::Define, 0, uint32_t(r->defined.size()), symcache_text(sym->name)});
             r->defined.emplace_back(sym->clone());
@@ -468,11 +483,12 @@ namespace {
 PSymFile *testing_record(const PSymbol *symbol)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
-    if (!recording(r) || (symbol && symbol->file == r->path))
+    // Files are kept once: the record's own path is the same text.
+    if (!recording(r) || (symbol && symbol->file == r->key->text.c_str()))
         return nullptr;  // a name of the file's own is not a dependency
     // A template's parameters live for the template only (entered without
     // a file, as no macro is): a name of the file's own too.
-    if (symbol && symbol->file.empty() && symbol->kind() != PSYM_MACRO)
+    if (symbol && !*symbol->file && symbol->kind() != PSYM_MACRO)
         return nullptr;
     return r;
 }
@@ -618,7 +634,7 @@ void symcache_end_top(long limit)
     tell_missing();
     bool sdiag = parser_flags & SYMP_SDIAGNOSTIC;
     if (!caching()) {
-        symcache_clear();
+        clear_records();
         return;
     }
     if (!top_record)
@@ -683,17 +699,9 @@ void symcache_end_top(long limit)
 
 void symcache_clear()
 {
-    use_list.clear();
-    for (auto &[path, e] : records)
-        for (auto &r : e.readings)
-            bury(std::move(r));
-    records.clear();
-    top_record.reset();
-    top_path = nullptr;
+    clear_records();
     texts.clear();
     texts_by_id.clear();
-    missing.clear();
-    missing_order.clear();
 }
 
 int symcache_records()

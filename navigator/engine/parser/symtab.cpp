@@ -64,7 +64,7 @@ bool PSymbols::add(PSymbol *sym)
 bool PSymbols::add_type(const char *name, int kind, const char *file)
 {
     auto *s = new PTypeSymbol(name, kind);
-    s->file = file ? file : "";
+    s->file = file ? file : "";  // a text that outlives the entry
     return add(s);
 }
 

@@ -23,7 +23,10 @@ struct PSymbol : SNode {
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
     std::string name;
-    std::string file;  // the file that entered it ("" for predefined names)
+    // The path of the file that entered it as the symbol cache keeps it
+    // for the whole load (one text every copy shares), "" for predefined
+    // names.
+    const char *file = "";
 };
 
 struct PTypeSymbol : PSymbol {
