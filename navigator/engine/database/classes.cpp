@@ -24,7 +24,7 @@ unsigned long position_id(const SourcePosition *p) { return p ? p->id : recordid
 }  // namespace
 
 SourcePosition::SourcePosition(SourceFile *f, int l)
-    : id(recordids::give(this, RecordKind::SourcePosition)), file(f), line(l)
+    : file(f), id(uint32_t(recordids::give(this, RecordKind::SourcePosition))), line(l)
 {
 }
 SourcePosition::~SourcePosition() { recordids::drop(id); }

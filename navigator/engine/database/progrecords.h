@@ -146,8 +146,10 @@ public:
     ~SourcePosition();
     // "%lx;%d;": the file's id and the line; nothing when there is no file.
     void format(Obuff *out) const;
-    unsigned long id;
+    // 16 bytes: a load records a position per call, declaration and
+    // definition (tens of thousands); ids stay below 2^31.
     SourceFile *file;
+    uint32_t id;
     int line;
 };
 
