@@ -160,7 +160,6 @@ const char *classvar_class(const PSymbol *symbol)
     return v ? v->class_name.c_str() : nullptr;
 }
 
-std::string include_search(const std::string &name);
 
 // The common set-up of a top file: clean scanner and preprocessor state,
 // the file on the input stack as the builder's module, the predefined and

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SSpace;
@@ -153,6 +154,9 @@ void include_search_memo(bool on);
 // The questions include searches have asked of the file system so far (a
 // look at or an open of a candidate, or a search along the source path).
 long include_search_questions();
+// The path under which an include name opens from the current top file,
+// "" when nowhere (remembered while the memo is on).
+std::string include_search(std::string_view name);
 const std::vector<std::string> &include_files_read();
 
 // The whole per-file set-up for one top file: fresh symbol table with the

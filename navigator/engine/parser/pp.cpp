@@ -271,7 +271,7 @@ void PPD_finish(int line)
         d->params = ppd_args;
     }
     const char *file = input_current_file();
-    d->file = file ? symcache_text(file)->text.c_str() : "";
+    d->file = file ? symcache_text(file)->c_str() : "";
     std::string name = d->name;
     // A redefinition replaces the earlier macro; a class, enumeration or
     // typedef name of the same spelling is left as it is.

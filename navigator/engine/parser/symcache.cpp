@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <list>
 #include <optional>
 #include <unordered_set>
@@ -66,20 +68,83 @@ void parser_faults_flush()
 
 namespace {
 
-// Texts kept once for the whole load, found by their text.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view t) const { return psym_name_hash(t); }
-    size_t operator()(const CachedName &n) const { return n.hash; }
-};
-struct TextEqual {
-    using is_transparent = void;
-    bool operator()(const CachedName &a, const CachedName &b) const { return a.text == b.text; }
-    bool operator()(std::string_view a, const CachedName &b) const { return a == b.text; }
-    bool operator()(const CachedName &a, std::string_view b) const { return a.text == b; }
-};
-std::unordered_set<CachedName, TextHash, TextEqual> texts;
-std::vector<CachedText> texts_by_id;
+// Texts kept once for the whole load: their characters in blocks, their
+// entries in a deque (addresses that stay), found through an open table of
+// entry numbers by the scanner's hash.
+struct TextStore {
+    // Entries in chunks of a power of two: numbers index them directly.
+    static constexpr uint32_t kChunkBits = 10;
+    std::vector<std::unique_ptr<CachedName[]>> chunks;
+    uint32_t count = 0;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t block_left = 0;
+    char *block_at = nullptr;
+    std::vector<uint32_t> slots;  // entry number + 1, 0 empty; a power of two
+
+    static constexpr size_t kBlock = 64 << 10;
+
+    CachedName &at(uint32_t id) { return chunks[id >> kChunkBits][id & ((1u << kChunkBits) - 1)]; }
+    const char *keep(std::string_view text)
+    {
+        size_t need = text.size() + 1;
+        if (need > block_left) {
+            size_t size = std::max(need, kBlock);
+            blocks.push_back(std::make_unique<char[]>(size));
+            block_at = blocks.back().get();
+            block_left = size;
+        }
+        char *to = block_at;
+        memcpy(to, text.data(), text.size());
+        to[text.size()] = 0;
+        block_at += need;
+        block_left -= need;
+        return to;
+    }
+    void place(const CachedName &n)
+    {
+        size_t mask = slots.size() - 1;
+        for (size_t i = n.hash & mask;; i = (i + 1) & mask)
+            if (!slots[i]) {
+                slots[i] = n.id + 1;
+                return;
+            }
+    }
+    void grow()
+    {
+        std::vector<uint32_t>(std::max<size_t>(1024, slots.size() * 2), 0).swap(slots);
+        for (uint32_t id = 0; id < count; ++id)
+            place(at(id));
+    }
+    CachedText find_or_add(std::string_view text, unsigned hash)
+    {
+        if (!slots.empty()) {
+            size_t mask = slots.size() - 1;
+            for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
+                const CachedName &n = at(slots[i] - 1);
+                if (n.hash == hash && n.text == text)
+                    return &n;
+            }
+        }
+        if ((count + 1) * 2 > slots.size())
+            grow();
+        if ((count >> kChunkBits) == chunks.size())
+            chunks.push_back(std::make_unique<CachedName[]>(1u << kChunkBits));
+        CachedName &n = at(count);
+        n = CachedName{std::string_view(keep(text), text.size()), hash, count};
+        ++count;
+        place(n);
+        return &n;
+    }
+    void clear()
+    {
+        chunks.clear();
+        count = 0;
+        blocks.clear();
+        block_left = 0;
+        block_at = nullptr;
+        slots.clear();
+    }
+} texts;
 
 // Every reading of one path kept for replay, and how often the top file
 // being parsed met the path. A header may read differently in different
@@ -183,7 +248,7 @@ void drop(PSymFile *r)
 
 IncludeResolver resolver = nullptr;
 
-std::string resolve(const std::string &name) { return resolver ? resolver(name) : std::string(); }
+std::string resolve(std::string_view name) { return resolver ? resolver(name) : std::string(); }
 
 // Starts reading a record's file: the builder gets the new source, the
 // input stack a record for it.
@@ -215,7 +280,7 @@ struct ReplayCheck {
     int kind_now(CachedText name) const
     {
         auto v = view.find(name);
-        return v != view.end() ? v->second : psymbols().kind_of(name->text.c_str(), name->hash);
+        return v != view.end() ? v->second : psymbols().kind_of(name->c_str(), name->hash);
     }
     void set(CachedText name, int kind)
     {
@@ -265,7 +330,7 @@ bool test_holds(int tested, int now)
 // Whether the builder would record nothing from reading the file again (a
 // header it wants read again, after a failed parse as a top file of its
 // own, is read).
-bool builder_has(const std::string &path) { return !symbuilder || symbuilder->recorded(path.c_str(), default_directory); }
+bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(path, default_directory); }
 
 // Whether a replay of `r` here does exactly what reading it would: walks
 // its effects and those of the headers it read, in order, over the check's
@@ -274,26 +339,29 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
 {
     if (!r->stored || !r->whole)
         return false;
+    size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
+        CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            if (c.kind_now(op.name) < 0)
-                c.set(op.name, r->defined[op.aux]->kind());
+            if (c.kind_now(name) < 0)
+                c.set(name, r->defined[defined]->kind());
+            ++defined;
             break;
         case PSymOp::Remove:
-            c.set(op.name, -1);
+            c.set(name, -1);
             break;
         case PSymOp::Test:
-            if (!test_holds(op.value, c.kind_now(op.name))) {
+            if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
-                    parser_info("    macro [%s] changed in %s, reparsing", op.name->text.c_str(), r->name.c_str());
+                    parser_info("    macro [%s] changed in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
             break;
         case PSymOp::Include: {
-            CachedText path = texts_by_id[op.aux];
-            if (resolve(op.name->text) != path->text)
+            CachedText path = symcache_text(r->second[second++]);
+            if (resolve(name->text) != path->text)
                 return false;
             if (path->text.empty())
                 break;  // found nowhere, here as there
@@ -304,7 +372,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                 return false;  // dropped from the cache
             if (met_here(path, n) || c.seen.count(path))
                 break;  // read already in this top file: skipped there too
-            if (!builder_has(path->text))
+            if (!builder_has(path->c_str()))
                 return false;
             c.see(path);
             if (!choose_reading(*n, c))
@@ -312,6 +380,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             break;
         }
         case PSymOp::ClassVar:
+            ++second;
             break;
         }
     }
@@ -344,24 +413,26 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
     records[r->key].met++;
+    size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
+        CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
             // The reading's own copy goes in: kept, the table only links it.
-            psymbols().add(r->defined[op.aux].get());
+            psymbols().add(r->defined[defined++].get());
             break;
         case PSymOp::Remove:
-            if (PSymbol *s = psymbols().find(op.name->text.c_str(), op.name->hash))
+            if (PSymbol *s = psymbols().find(name->c_str(), name->hash))
                 psymbols().remove(s);
             break;
         case PSymOp::Include: {
-            CachedText path = texts_by_id[op.aux];
+            CachedText path = symcache_text(r->second[second++]);
             if (path->text.empty())
-                note_missing(op.name->text);
+                note_missing(std::string(name->text));
             else if (PathRecords *n = find(path)) {
                 if (met_here(path, n)) {
                     if (parser_flags & SYMP_FULL)
-                        parser_info("   already processed %s", op.name->text.c_str());
+                        parser_info("   already processed %s", name->c_str());
                     n->met++;
                 } else {
                     replay(plan[next++], plan, next);
@@ -370,7 +441,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
             break;
         }
         case PSymOp::ClassVar:
-            GlobClassVars_enter(op.name->text.c_str(), texts_by_id[op.aux]->text.c_str());
+            GlobClassVars_enter(name->c_str(), symcache_text(r->second[second++])->c_str());
             break;
         case PSymOp::Test:
             break;
@@ -383,6 +454,9 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
 // later one then holds what the earlier one would replay.
 bool same_surroundings(const PSymFile &a, const PSymFile &b)
 {
+    // The paths includes found are the second texts of the Include effects.
+    if (a.second != b.second)
+        return false;
     auto next = [](const std::vector<PSymOp> &ops, size_t i) {
         while (i < ops.size() && ops[i].kind != PSymOp::Test && ops[i].kind != PSymOp::Include)
             ++i;
@@ -391,8 +465,7 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
     size_t i = next(a.ops, 0), j = next(b.ops, 0);
     for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
         const PSymOp &x = a.ops[i], &y = b.ops[j];
-        // Texts are kept once: equal texts have one address (and one id).
-        if (x.kind != y.kind || x.value != y.value || x.name != y.name || x.aux != y.aux)
+        if (x.kind != y.kind || x.value != y.value || x.name != y.name)
             return false;
     }
     return i == a.ops.size() && j == b.ops.size();
@@ -404,11 +477,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 // of what the cache recorded, to throw them away).
 bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
 
-void record(PSymOp::Kind kind, const char *name, uint32_t aux = 0)
+void record(PSymOp::Kind kind, const char *name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->ops.push_back({kind, 0, aux, symcache_text(name)});
+        r->ops.push_back({kind, 0, symcache_text(name)->id});
 }
 
 // The records and what a top file met, the texts kept: names in the
@@ -432,7 +505,8 @@ long PSymFile::size() const
 {
     if (stored_size >= 0)
         return stored_size;
-    long n = 64 + long(name.size()) + long(path.size()) + long(ops.size() * sizeof(PSymOp));
+    long n = 64 + long(name.size()) + long(path.size()) + long(ops.size() * sizeof(PSymOp)) +
+             long(second.size() * sizeof(uint32_t));
     for (const auto &d : defined)
         n += d->size() + long(d->name.size()) + 1;
     return n;
@@ -440,15 +514,11 @@ long PSymFile::size() const
 
 int PSymFile::symbols() const { return int(defined.size()); }
 
-CachedText symcache_text(std::string_view text)
-{
-    auto it = texts.find(text);
-    if (it == texts.end()) {
-        it = texts.insert(CachedName{std::string(text), psym_name_hash(text), uint32_t(texts_by_id.size())}).first;
-        texts_by_id.push_back(&*it);
-    }
-    return &*it;
-}
+CachedText symcache_text(std::string_view text) { return texts.find_or_add(text, psym_name_hash(text)); }
+
+CachedText symcache_text(std::string_view text, unsigned hash) { return texts.find_or_add(text, hash); }
+
+CachedText symcache_text(uint32_t id) { return &texts.at(id); }
 
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
 
@@ -460,9 +530,9 @@ bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
     if (r) {
-        sym->file = r->key->text.c_str();
+        sym->file = r->key->c_str();
         if (recording(r) && caching()) {
-            r->ops.push_back({PSymOp::Define, 0, uint32_t(r->defined.size()), symcache_text(sym->name)});
+            r->ops.push_back({PSymOp::Define, 0, symcache_text(sym->name)->id});
             r->defined.emplace_back(sym->clone());
             r->defined.back()->kept = true;
         }
@@ -484,7 +554,7 @@ PSymFile *testing_record(const PSymbol *symbol)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     // Files are kept once: the record's own path is the same text.
-    if (!recording(r) || (symbol && symbol->file == r->key->text.c_str()))
+    if (!recording(r) || (symbol && symbol->file == r->key->c_str()))
         return nullptr;  // a name of the file's own is not a dependency
     // A template's parameters live for the template only (entered without
     // a file, as no macro is): a name of the file's own too.
@@ -493,47 +563,48 @@ PSymFile *testing_record(const PSymbol *symbol)
     return r;
 }
 
-void note_test(PSymFile *r, const char *name, int kind)
+void note_test(PSymFile *r, NameKey name, int kind)
 {
-    CachedText t = symcache_text(name);
+    CachedText t = symcache_text(name.text, name.hash);
     auto [it, made] = r->tested.try_emplace(t, kind);
     if (!made) {
         if (it->second == kind)
             return;
         it->second = kind;
     }
-    r->ops.push_back({PSymOp::Test, int8_t(kind), 0, t});
+    r->ops.push_back({PSymOp::Test, int8_t(kind), t->id});
 }
 
 // A class head's name whose test waits for the token after it.
 struct HeadName {
     PSymFile *record = nullptr;
-    std::string name;
+    CachedText name = nullptr;
     int kind = -1;
 } head_name;
 
 }  // namespace
 
-void symcache_name_seen(const char *name, const PSymbol *symbol)
+void symcache_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol))
         note_test(r, name, symbol ? symbol->kind() : -1);
 }
 
-void symcache_head_name_seen(const char *name, const PSymbol *symbol)
+void symcache_head_name_seen(NameKey name, const PSymbol *symbol)
 {
     PSymFile *r = testing_record(symbol);
     if (!r)
         return;
     int kind = symbol ? symbol->kind() : -1;
-    if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(name)) {
+    CachedText t = symcache_text(name.text, name.hash);
+    if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(t->c_str())) {
         note_test(r, name, kind);
         return;
     }
-    head_name = {r, name, kind};
+    head_name = {r, t, kind};
 }
 
-void symcache_base_name_seen(const char *name, const PSymbol *symbol)
+void symcache_base_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol)) {
         int kind = symbol ? symbol->kind() : -1;
@@ -548,22 +619,26 @@ void symcache_head_name_settled(int next_token)
     if (!head_name.record)
         return;
     bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
-    note_test(head_name.record, head_name.name.c_str(), head ? kUnknownOrClass : head_name.kind);
+    note_test(head_name.record, {head_name.name->text, head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
     head_name.record = nullptr;
 }
 
 void symcache_macro_test(const char *name, const PSymbol *symbol)
 {
     // What the table holds for the name, of whatever kind.
+    NameKey key{name, psym_name_hash(name)};
     if (!symbol || symbol->name != name)
-        symbol = psymbols().find(name);
-    symcache_name_seen(name, symbol);
+        symbol = psymbols().find(name, key.hash);
+    symcache_name_seen(key, symbol);
 }
 
 void symcache_class_var(const char *name, const char *class_name)
 {
-    if (recording(caching() ? symcache_current() : nullptr))
-        record(PSymOp::ClassVar, name, symcache_text(class_name)->id);
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (recording(r)) {
+        r->ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
+        r->second.push_back(symcache_text(class_name)->id);
+    }
 }
 
 void symcache_begin_top(const char *path)
@@ -590,8 +665,10 @@ void symcache_include(const std::string &name, bool between)
     std::string found = resolve(name);
     CachedText path = symcache_text(found);
     PSymFile *cur = symcache_current();
-    if (recording(cur))
-        cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), path->id, symcache_text(name)});
+    if (recording(cur)) {
+        cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
+        cur->second.push_back(path->id);
+    }
     if (found.empty()) {
         note_missing(name);
         return;
@@ -603,7 +680,7 @@ void symcache_include(const std::string &name, bool between)
         e.met++;
         return;
     }
-    if (caching() && between && !e.readings.empty() && builder_has(found)) {
+    if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
         ReplayCheck check;
         check.see(path);
         if (choose_reading(e, check)) {
@@ -654,6 +731,7 @@ void symcache_end_top(long limit)
             decltype(r->tested)().swap(r->tested);
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
+            r->second.shrink_to_fit();
             r->stored = true;
             r->stored_size = r->size();
             for (auto &old : e.readings)
@@ -701,7 +779,6 @@ void symcache_clear()
 {
     clear_records();
     texts.clear();
-    texts_by_id.clear();
 }
 
 int symcache_records()

@@ -33,21 +33,25 @@
 // headers, and by each of a header's readings), with its hash in the
 // scanner's table and a number of its own; effects hold its address.
 struct CachedName {
-    std::string text;
+    std::string_view text;  // NUL-ended, in the cache's blocks of text
     unsigned hash;
     uint32_t id;
+    const char *c_str() const { return text.data(); }
 };
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
+CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
+CachedText symcache_text(uint32_t id);  // by its number
 
-// One effect of reading a file, in the order it happened (16 bytes: a
-// header's record holds one per name it tested).
+// One effect of reading a file, in the order it happened (8 bytes: a
+// header's record holds one per name it tested). Define effects take the
+// file's copies of what they entered in order, Include and ClassVar
+// effects its second texts in order.
 struct PSymOp {
     enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
     Kind kind;
-    int8_t value = 0;         // Test: the kind the name had (-1 none); Include: 1 between declarations
-    uint32_t aux = 0;         // Define: the copy's index; Include: the path found's text ("" none); ClassVar: the class's
-    CachedText name = nullptr;  // Define, Remove, Test, ClassVar: the name; Include: as written
+    int8_t value = 0;   // Test: the kind the name had (-1 none); Include: 1 between declarations
+    uint32_t name = 0;  // the number of the name's text (Include: as written)
 };
 
 struct PSymFile {
@@ -56,6 +60,7 @@ struct PSymFile {
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
+    std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
     std::unordered_map<CachedText, int> tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
@@ -87,13 +92,18 @@ void symcache_include(const std::string &name, bool between);
 // A file's end was read; `between`: between declarations, braces balanced.
 void symcache_file_ended(PSymFile *r, bool between);
 // The include search: the path under which a name opens, or "".
-using IncludeResolver = std::string (*)(const std::string &name);
+using IncludeResolver = std::string (*)(std::string_view name);
 void symcache_set_resolver(IncludeResolver resolver);
 // A name's kind was tested (`symbol` is what the table holds for it, or
 // null): a dependency of the file being read on what its includers defined.
 void symcache_macro_test(const char *name, const PSymbol *symbol);
+// A name's text and its hash in the scanner's table (psym_name_hash).
+struct NameKey {
+    std::string_view text;
+    unsigned hash;
+};
 // The scanner met a name; `symbol` is what the table holds for it.
-void symcache_name_seen(const char *name, const PSymbol *symbol);
+void symcache_name_seen(NameKey name, const PSymbol *symbol);
 // The scanner met a name right after "class", "struct" or "union": what
 // it tests is told with the token after it (symcache_head_name_settled).
 // Before ";", "{" or ":" a class head reads the same whether its name is
@@ -101,12 +111,12 @@ void symcache_name_seen(const char *name, const PSymbol *symbol);
 // header, whose includers may or may not have defined the class first):
 // the header's record then tests only that it is one of the two, so one
 // reading replays for both kinds of includer.
-void symcache_head_name_seen(const char *name, const PSymbol *symbol);
+void symcache_head_name_seen(NameKey name, const PSymbol *symbol);
 bool symcache_head_name_waits();
 void symcache_head_name_settled(int next_token);
 // The scanner met a name in a class's base clause, which the token filter
 // reads as text: it only matters whether the name is a macro.
-void symcache_base_name_seen(const char *name, const PSymbol *symbol);
+void symcache_base_name_seen(NameKey name, const PSymbol *symbol);
 // The tests of a class head's name (unknown or a class) and of a base's
 // (no macro).
 constexpr int kUnknownOrClass = -2;

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-std::string include_search(const std::string &name);
 
 namespace {
 
