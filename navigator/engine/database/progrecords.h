@@ -238,10 +238,12 @@ public:
     void *module = nullptr;
     Class *cls = nullptr;
     uint32_t flags = 0;
-    int protection = 0;
+    // Beside the flags, with the mark, in the 8 bytes the flags' word
+    // begins (a load records thousands of functions).
+    int16_t protection = 0;
+    char mark = '0';
     std::vector<FunctionCallRef> calls, callers;
     Function *next_copy = nullptr;
-    char mark = '0';
     // A hash of the argument types (parameter names left out), nonzero once
     // worked out: the builder compares overloads by it before it compares
     // the texts.

@@ -125,7 +125,7 @@ struct TextStore {
                     return &n;
             }
         }
-        if ((count + 1) * 2 > slots.size())
+        if ((count + 1) * 4 > slots.size() * 3)
             grow();
         if ((count >> kChunkBits) == chunks.size())
             chunks.push_back(std::make_unique<CachedName[]>(1u << kChunkBits));
