@@ -20,7 +20,7 @@ public:
     bool insert(T *record)
     {
         unsigned h = hash(keyD(record));
-        if (bucketsD.empty()) {
+        if (headsD.empty()) {
             for (const Entry &e : smallD)
                 if (e.first == h && sameD(e.second, record))
                     return false;
@@ -28,11 +28,10 @@ public:
             if (smallD.size() > kSmall)
                 spread();
         } else {
-            auto &b = bucketsD[h];
-            for (T *r : b)
-                if (sameD(r, record))
+            for (uint32_t i = headsD[h]; i; i = slotsD[i - 1].next)
+                if (sameD(slotsD[i - 1].record, record))
                     return false;
-            b.push_back(record);
+            link(h, record);
         }
         countD++;
         return true;
@@ -41,15 +40,17 @@ public:
     template <class F> T *seek(const std::string &name, F accept) const
     {
         unsigned h = hash(name);
-        if (bucketsD.empty()) {
+        if (headsD.empty()) {
             for (const Entry &e : smallD)
                 if (e.first == h && keyD(e.second) == name && accept(e.second))
                     return e.second;
             return nullptr;
         }
-        for (T *r : bucketsD[h])
+        for (uint32_t i = headsD[h]; i; i = slotsD[i - 1].next) {
+            T *r = slotsD[i - 1].record;
             if (keyD(r) == name && accept(r))
                 return r;
+        }
         return nullptr;
     }
     T *seek(const std::string &name) const
@@ -58,7 +59,7 @@ public:
     }
     void remove(T *record)
     {
-        if (bucketsD.empty()) {
+        if (headsD.empty()) {
             for (auto it = smallD.begin(); it != smallD.end(); ++it)
                 if (it->second == record) {
                     smallD.erase(it);
@@ -67,17 +68,21 @@ public:
                 }
             return;
         }
-        auto &b = bucketsD[hash(keyD(record))];
-        for (auto it = b.begin(); it != b.end(); ++it)
-            if (*it == record) {
-                b.erase(it);
-                countD--;
-                return;
-            }
+        unsigned h = hash(keyD(record));
+        for (uint32_t *at = &headsD[h], prev = 0; *at; prev = *at, at = &slotsD[*at - 1].next) {
+            if (slotsD[*at - 1].record != record)
+                continue;
+            uint32_t gone = *at;
+            *at = slotsD[gone - 1].next;
+            if (tailsD[h] == gone)
+                tailsD[h] = prev;
+            countD--;
+            return;
+        }
     }
     template <class F> void walk(F visit) const
     {
-        if (bucketsD.empty()) {
+        if (headsD.empty()) {
             // The order the buckets would give: by bucket, then as inserted.
             std::vector<Entry> order(smallD);
             std::stable_sort(order.begin(), order.end(),
@@ -86,9 +91,9 @@ public:
                 visit(e.second);
             return;
         }
-        for (const auto &b : bucketsD)
-            for (T *r : b)
-                visit(r);
+        for (uint32_t b = 0; b < sizeD; ++b)
+            for (uint32_t i = headsD[b]; i; i = slotsD[i - 1].next)
+                visit(slotsD[i - 1].record);
     }
     size_t count() const { return countD; }
 
@@ -96,20 +101,39 @@ private:
     // Most tables (a class's members) hold a few records: those stay in one
     // list with their bucket numbers, and the buckets are made only once the
     // table grows past kSmall. A class used to cost hundreds of empty
-    // buckets, most of a load's memory.
+    // buckets, most of a load's memory. Past kSmall each bucket is a chain
+    // through one array of slots, in insertion order, with its first and
+    // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
+    // cost 24 bytes and a heap block).
     static constexpr size_t kSmall = 24;
     using Entry = std::pair<unsigned, T *>;
+    struct Slot {
+        T *record;
+        uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
+    };
+    void link(unsigned h, T *record)
+    {
+        slotsD.push_back(Slot{record, 0});
+        uint32_t at = uint32_t(slotsD.size());
+        if (tailsD[h])
+            slotsD[tailsD[h] - 1].next = at;
+        else
+            headsD[h] = at;
+        tailsD[h] = at;
+    }
     void spread()
     {
-        bucketsD.resize(sizeD);
+        headsD.assign(sizeD, 0);
+        tailsD.assign(sizeD, 0);
         for (const Entry &e : smallD)
-            bucketsD[e.first].push_back(e.second);
+            link(e.first, e.second);
         std::vector<Entry>().swap(smallD);
     }
     unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), sizeD); }
     unsigned sizeD;
     std::vector<Entry> smallD;
-    std::vector<std::vector<T *>> bucketsD;
+    std::vector<Slot> slotsD;
+    std::vector<uint32_t> headsD, tailsD;  // slot number + 1 per bucket, 0 empty
     Key keyD;
     Same sameD;
     size_t countD = 0;

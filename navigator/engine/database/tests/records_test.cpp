@@ -470,5 +470,22 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
         table.remove(records.front().get());
         EXPECT_EQ(table.count(), size_t(size - 1));
         EXPECT_EQ(table.seek(records.front()->name, [&](Named *x) { return x == records.front().get(); }), nullptr);
+        // The last record out (the end of its bucket) and one more of its
+        // name in: it ends its bucket, after the others of the bucket.
+        if (size > 1) {
+            Named *last = records.back().get();
+            table.remove(last);
+            records.push_back(std::make_unique<Named>(Named{last->name, -1}));
+            ASSERT_TRUE(table.insert(records.back().get()));
+            std::vector<const Named *> now;
+            for (unsigned bucket = 0; bucket < 16; ++bucket)
+                for (const auto &r : records)
+                    if (r.get() != records.front().get() && r.get() != last &&
+                        AlphaHash(r->name.c_str(), 16) == bucket)
+                        now.push_back(r.get());
+            std::vector<const Named *> after;
+            table.walk([&](Named *r) { after.push_back(r); });
+            EXPECT_EQ(after, now) << size << " records, the last one taken out and one put in";
+        }
     }
 }
