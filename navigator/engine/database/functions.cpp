@@ -27,10 +27,10 @@ Function::Function(const char *given) : id(recordids::give(this, RecordKind::Fun
     size_t paren = function_arguments_at(text);
     if (paren == std::string::npos) {
         name = text;
-        fullD = text + "()";
+        argumentsD = "()";
     } else {
         name = text.substr(0, paren);
-        fullD = text;
+        argumentsD = text.substr(paren);
     }
 }
 
@@ -40,7 +40,7 @@ void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
     out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
-               name.c_str(), fullD.c_str() + name.size(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
+               name.c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
                (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
                implementation ? 0 : 1);
 }

@@ -216,9 +216,15 @@ public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
     ~Function();
-    // The name and argument text as one (both are "f(int)").
-    const std::string &um_name() const { return fullD; }
-    const std::string &full_um_name() const { return fullD; }
+    // The name and argument text as one (both are "f(int)"), made the first
+    // time it is asked for and kept with the record (callers keep its text).
+    const std::string &um_name() const
+    {
+        if (!fullD)
+            fullD = std::make_unique<std::string>(name + argumentsD);
+        return *fullD;
+    }
+    const std::string &full_um_name() const { return um_name(); }
     void format(Obuff *out) const;
     void list_function_calls(Obuff *out);
     void list_function_callers(Obuff *out);
@@ -229,9 +235,11 @@ public:
 
     unsigned long id;
     std::string name;        // before the first "("
-    // From that "(" on: the rest of the full name, which holds both (a
-    // copy of its own cost every record 32 bytes and most a heap block).
-    std::string_view arguments() const { return std::string_view(fullD).substr(name.size()); }
+    // From that "(" on ("()" when the name had none). The full name is made
+    // only when asked for (a load asks for none): a load records thousands
+    // of functions, and most argument texts fit in the string itself where
+    // most full names took a heap block.
+    std::string_view arguments() const { return argumentsD; }
     std::string return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
@@ -250,7 +258,8 @@ public:
     uint64_t types_key = 0;
 
 private:
-    std::string fullD;
+    std::string argumentsD;
+    mutable std::unique_ptr<std::string> fullD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.
