@@ -202,34 +202,22 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
         return f;
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
-    // Each candidate's types are worked out once per argument text, not at
-    // every search: a name with many definitions made this quadratic. The
-    // types asked for are worked out only once a candidate of the name is
-    // there (most names have none). Each record keeps a hash of its types:
-    // a candidate whose hash differs is passed over without looking its
-    // argument text up again (hashing those long texts at every search was
-    // most of the builder's time); only an equal hash is checked by text.
-    auto types_of = [&](std::string_view arguments) -> const std::string & {
-        auto it = argument_types_.find(arguments);
-        if (it != argument_types_.end())
-            return it->second;
-        std::string text(arguments);
-        return argument_types_.emplace(text, argument_types(text)).first->second;
-    };
+    // Each record keeps a hash of its argument types, worked out once: a
+    // candidate whose hash differs is passed over without its types being
+    // worked out again; only an equal hash is checked by the types' text.
+    // The types asked for are worked out only once a candidate of the name
+    // is there (most names have none).
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
-    // The types asked for come from the same cache: a definition's text is
-    // nearly always one a declaration had, and working types out is the
-    // dear part.
-    const std::string *types = nullptr;
+    std::string types;
     uint64_t key = 0;
     return functions()->find_if(name, [&](Function *f) {
         if (!key) {
-            types = &types_of(args);
-            key = key_of(*types);
+            types = argument_types(args);
+            key = key_of(types);
         }
         if (!f->types_key)
-            f->types_key = key_of(types_of(f->arguments()));
-        return f->types_key == key && types_of(f->arguments()) == *types;
+            f->types_key = key_of(argument_types(std::string(f->arguments())));
+        return f->types_key == key && argument_types(std::string(f->arguments())) == types;
     });
 }
 

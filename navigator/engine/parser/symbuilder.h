@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -150,12 +149,6 @@ private:
     std::unordered_set<SourceFile *> failed_;
     std::unordered_set<SourceFile *> rerecorded_;
     SourceFile *module_source_ = nullptr;
-    // Argument text -> its types, looked up by a record's text in place.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> argument_types_;
     // Classes whose recorded definition is one written inside another class.
     std::unordered_set<Class *> nested_;
 };
