@@ -204,16 +204,32 @@ void dll_free_plain(Dll_item_s *head)
 }
 
 // Thirteen weights: letters 13 apart ("a" and "n") add the same weight.
-static const uint16_t kWeights[] = {
+static constexpr uint16_t kWeights[] = {
     7092, 5393, 1741, 4217, 8537, 3043, 5931, 9660, 5143, 1161, 3498, 1563, 4308,
 };
+
+namespace {
+// Each byte's weight worked out once (the sum is asked for every name the
+// program database looks up): the weight of the byte's position after "a",
+// counted as a 16-bit number, among the thirteen.
+// Made by the compiler: ready before any static initialiser asks.
+struct ByteWeights {
+    uint16_t of[256] = {};
+    constexpr ByteWeights()
+    {
+        const unsigned n = sizeof kWeights / sizeof kWeights[0];
+        for (unsigned b = 0; b < 256; ++b)
+            of[b] = kWeights[uint16_t(static_cast<signed char>(b) - 97) % n];
+    }
+};
+constexpr ByteWeights kByteWeights;
+}  // namespace
 
 unsigned AlphaHash(const char *text, unsigned size)
 {
     uint32_t sum = 0;
-    const unsigned n = sizeof kWeights / sizeof kWeights[0];
     for (const char *p = text; p && *p; p++)
-        sum += kWeights[uint16_t(static_cast<signed char>(*p) - 97) % n];
+        sum += kByteWeights.of[static_cast<unsigned char>(*p)];
     return sum & (size - 1);
 }
 
