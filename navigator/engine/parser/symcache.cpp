@@ -248,7 +248,19 @@ void drop(PSymFile *r)
 
 IncludeResolver resolver = nullptr;
 
-std::string resolve(std::string_view name) { return resolver ? resolver(name) : std::string(); }
+// Top files begun in this load: an include name's search is asked once per
+// top file (each header a top file reads checks its own includes at every
+// replay).
+uint32_t tops_begun = 0;
+
+CachedText resolve(CachedText name)
+{
+    if (name->resolved_in != tops_begun) {
+        name->resolved = symcache_text(resolver ? resolver(name->text) : std::string())->id;
+        name->resolved_in = tops_begun;
+    }
+    return symcache_text(name->resolved);
+}
 
 // Starts reading a record's file: the builder gets the new source, the
 // input stack a record for it.
@@ -270,27 +282,31 @@ bool open_for_reading(PSymFile *r)
 // laid on the table, the paths it reads, and the reading chosen for each
 // header it reads, in the order met. Each change is logged so that a
 // reading found not to fit is taken back and the next one tried.
+// The view lives on the texts themselves, marked with the check's number:
+// asking a name of it is one comparison, and a check starts with an empty
+// view by taking the next number.
+uint32_t checks_made = 0;
+
 struct ReplayCheck {
-    std::unordered_map<CachedText, int> view;
+    uint32_t number = ++checks_made;
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
-    std::unordered_set<CachedText> seen;
     std::vector<CachedText> seen_order;
     std::vector<PSymFile *> plan;
 
     int kind_now(CachedText name) const
     {
-        auto v = view.find(name);
-        return v != view.end() ? v->second : psymbols().kind_of(name->c_str(), name->hash);
+        return name->viewed == number ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
     }
     void set(CachedText name, int kind)
     {
-        auto [it, made] = view.try_emplace(name, kind);
-        undo.emplace_back(name, made ? std::nullopt : std::optional<int>(it->second));
-        it->second = kind;
+        undo.emplace_back(name, name->viewed == number ? std::optional<int>(name->view_kind) : std::nullopt);
+        name->viewed = number;
+        name->view_kind = kind;
     }
+    bool seen(CachedText path) const { return path->seen == number; }
     void see(CachedText path)
     {
-        seen.insert(path);
+        path->seen = number;
         seen_order.push_back(path);
     }
     struct Mark {
@@ -302,12 +318,12 @@ struct ReplayCheck {
         for (; undo.size() > m.undo; undo.pop_back()) {
             auto &[name, before] = undo.back();
             if (before)
-                view[name] = *before;
+                name->view_kind = *before;
             else
-                view.erase(name);
+                name->viewed = 0;
         }
         for (; seen_order.size() > m.seen; seen_order.pop_back())
-            seen.erase(seen_order.back());
+            seen_order.back()->seen = 0;
         plan.resize(m.plan);
     }
 };
@@ -361,7 +377,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
-            if (resolve(name->text) != path->text)
+            if (resolve(name) != path)
                 return false;
             if (path->text.empty())
                 break;  // found nowhere, here as there
@@ -370,7 +386,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             const PathRecords *n = find(path);
             if (!n)
                 return false;  // dropped from the cache
-            if (met_here(path, n) || c.seen.count(path))
+            if (met_here(path, n) || c.seen(path))
                 break;  // read already in this top file: skipped there too
             if (!builder_has(path->c_str()))
                 return false;
@@ -644,6 +660,7 @@ void symcache_class_var(const char *name, const char *class_name)
 void symcache_begin_top(const char *path)
 {
     free_unlinked();
+    ++tops_begun;
     top_path = symcache_text(path);
     head_name.record = nullptr;
     missing.clear();
@@ -662,8 +679,8 @@ void symcache_file_ended(PSymFile *r, bool between)
 
 void symcache_include(const std::string &name, bool between)
 {
-    std::string found = resolve(name);
-    CachedText path = symcache_text(found);
+    CachedText path = resolve(symcache_text(name));
+    std::string found(path->text);
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
         cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});

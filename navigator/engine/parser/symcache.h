@@ -37,6 +37,14 @@ struct CachedName {
     unsigned hash;
     uint32_t id;
     const char *c_str() const { return text.data(); }
+    // A replay check's view of the name (the kind the effects it walked
+    // gave it) and of the path (read by the check), valid while `check`
+    // is the number of the check in progress.
+    mutable uint32_t viewed = 0, seen = 0;
+    mutable int view_kind = 0;
+    // As an include name: the path it found in the top file numbered
+    // `resolved_in` (the search path stays while a top file is read).
+    mutable uint32_t resolved_in = 0, resolved = 0;
 };
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
