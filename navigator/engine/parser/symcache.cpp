@@ -288,10 +288,19 @@ bool open_for_reading(PSymFile *r)
 uint32_t checks_made = 0;
 
 struct ReplayCheck {
-    uint32_t number = ++checks_made;
+    uint32_t number = 0;
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
     std::vector<CachedText> seen_order;
     std::vector<PSymFile *> plan;
+
+    // A new check (its lists keep their storage from the last one).
+    void begin()
+    {
+        number = ++checks_made;
+        undo.clear();
+        seen_order.clear();
+        plan.clear();
+    }
 
     int kind_now(CachedText name) const
     {
@@ -698,7 +707,10 @@ void symcache_include(const std::string &name, bool between)
         return;
     }
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
-        ReplayCheck check;
+        // One check's storage serves every include: no lists are made and
+        // freed per include.
+        static ReplayCheck check;
+        check.begin();
         check.see(path);
         if (choose_reading(e, check)) {
             size_t next = 1;
