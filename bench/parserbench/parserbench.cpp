@@ -32,6 +32,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,16 +180,40 @@ template <class F> Result measure(F fn)
     return r;
 }
 
+// Runs a program of its own (ctags) from a process that shares this one's
+// memory until the program starts, so that its peak is its own, not this
+// process's size (a forked child starts with every page of its parent).
+Result measure_program(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    Result r;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return r;
+    int status = 0;
+    struct rusage ru;
+    wait4(pid, &status, 0, &ru);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peak_kb = ru.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
 constexpr int kRuns = 5;
 
 // Runs every phase kRuns times, interleaved so that a noisy moment hits all
 // of them alike; each phase's median run.
-std::vector<Result> medians(const std::vector<std::function<long()>> &phases)
+using Phase = std::function<Result()>;
+std::vector<Result> medians(const std::vector<Phase> &phases)
 {
     std::vector<std::vector<Result>> runs(phases.size());
     for (int i = 0; i < kRuns; ++i)
         for (size_t p = 0; p < phases.size(); ++p)
-            runs[p].push_back(measure(phases[p]));
+            runs[p].push_back(phases[p]());
     std::vector<Result> out;
     for (auto &r : runs) {
         std::sort(r.begin(), r.end(), [](const Result &a, const Result &b) { return a.seconds < b.seconds; });
@@ -331,14 +356,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached, load, load-cached)\n", only.c_str());
         return 2;
     }
+    // ctags itself, started without a shell between.
     auto ctags = [&]() {
-        std::string cmd = std::string("ctags --languages=C,C++ --langmap=C++:+.cc -f /dev/null -L ") + list_name;
-        return long(system(cmd.c_str()));
+        return measure_program({"ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", "/dev/null", "-L", list_name});
     };
-    std::vector<Result> r = medians({scan, parse, database, database_cached, ctags});
+    auto in_child = [](std::function<long()> fn) { return [fn]() { return measure(fn); }; };
+    std::vector<Result> r =
+        medians({in_child(scan), in_child(parse), in_child(database), in_child(database_cached), ctags});
     unlink(list_name);
     const Result &c = r[4];
-    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || c.count != 0) {
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok) {
         fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d)\n", r[0].ok,
                 r[1].ok, r[2].ok, r[3].ok, c.ok);
         return 1;
