@@ -4,6 +4,7 @@
 #include "obuff.h"
 
 #include "navbase/fault.h"
+#include <unordered_set>
 
 namespace {
 const std::string &function_key(const Function *f) { return f->name; }
@@ -19,6 +20,26 @@ size_t function_arguments_at(const std::string &given)
     if (word == std::string::npos || word < 7 || given.compare(word - 7, 8, "operator") != 0)
         return paren;
     return given.find('(', paren + 2);
+}
+
+namespace {
+std::unordered_set<std::string> &shared_texts()
+{
+    static std::unordered_set<std::string> texts;
+    return texts;
+}
+}  // namespace
+
+SharedText &SharedText::operator=(std::string_view text)
+{
+    text_ = &*shared_texts().emplace(text).first;
+    return *this;
+}
+
+const std::string &SharedText::str() const
+{
+    static const std::string none;
+    return text_ ? *text_ : none;
 }
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))

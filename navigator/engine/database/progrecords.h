@@ -206,6 +206,22 @@ enum FunctionFlags : uint32_t {
     FN_COPY = 0x10000000,
 };
 
+// A text many records share, kept once for the engine's life: a function's
+// return type ("void", "int", "const char *" stand for thousands). Reads
+// as the string it holds.
+class SharedText {
+public:
+    SharedText() = default;
+    SharedText &operator=(std::string_view text);
+    const std::string &str() const;
+    operator const std::string &() const { return str(); }
+    const char *c_str() const { return str().c_str(); }
+    bool empty() const { return str().empty(); }
+
+private:
+    const std::string *text_ = nullptr;
+};
+
 // Where the argument text of a function's given name starts: at its first
 // "(" (npos: none), except in the call operator, whose "()" is its name
 // ("C::operator ()(int)").
@@ -240,7 +256,7 @@ public:
     // of functions, and most argument texts fit in the string itself where
     // most full names took a heap block.
     std::string_view arguments() const { return argumentsD; }
-    std::string return_type;
+    SharedText return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
     void *module = nullptr;

@@ -453,7 +453,7 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     ASSERT_NE(k, nullptr);
     ASSERT_NE(k->declaration, nullptr);
     EXPECT_EQ(k->id + 1, k->declaration->id);
-    EXPECT_EQ(k->return_type, "int");
+    EXPECT_EQ(k->return_type.str(), "int");
 }
 
 TEST_F(SymBuild, AnonymousClassesTakeTheirTypedefName)

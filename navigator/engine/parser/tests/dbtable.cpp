@@ -78,7 +78,7 @@ std::string database_table(SymBuilder &b, const std::string &root)
         char flags[16];
         snprintf(flags, sizeof flags, " %x", unsigned(f->flags));
         rows.push_back("function " + f->full_um_name() + " in " + (f->cls ? f->cls->name : "-") + " ret " +
-                       f->return_type + flags + " decl " + where(f->declaration, root) + " def " +
+                       f->return_type.str() + flags + " decl " + where(f->declaration, root) + " def " +
                        where(f->implementation, root) + refs(f->calls, " -> ", root) +
                        refs(f->callers, " <- ", root));
     });
