@@ -87,7 +87,7 @@ int Function::print() const
     position_dump(declaration);
     lprint("\nImplemented:");
     position_dump(implementation);
-    auto refs = [](const std::vector<FunctionCallRef> &list) {
+    auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
             lprint("\n%s %s;%d", r.function->name.c_str(),
                    r.position && r.position->file ? r.position->file->name.c_str() : "",

@@ -68,7 +68,7 @@ void Function::format(Obuff *out) const
 
 namespace {
 // Each function once, in the order of its first reference.
-void list_once(Obuff *out, std::vector<FunctionCallRef> &refs)
+void list_once(Obuff *out, CallRefs &refs)
 {
     for (FunctionCallRef &r : refs)
         if (r.function->mark == '0') {

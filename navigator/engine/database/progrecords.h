@@ -11,6 +11,8 @@
 #include "navbase/fault.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -190,6 +192,46 @@ struct FunctionCallRef {
     SourcePosition *position;
 };
 
+// A function's calls or callers: one pointer in the record (most lists
+// are empty or short, and a load records thousands of functions), the
+// references with their count and room in one block.
+class CallRefs {
+public:
+    CallRefs() = default;
+    CallRefs(const CallRefs &) = delete;
+    CallRefs &operator=(const CallRefs &) = delete;
+    ~CallRefs() { std::free(block_); }
+    void push_back(const FunctionCallRef &ref)
+    {
+        uint32_t size = this->size(), room = block_ ? block_->room : 0;
+        if (size == room) {
+            room = room ? room * 2 : 2;
+            auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
+            if (!b)
+                throw std::bad_alloc();
+            b->size = size;
+            b->room = room;
+            block_ = b;
+        }
+        block_->refs()[block_->size++] = ref;
+    }
+    uint32_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    FunctionCallRef *begin() { return block_ ? block_->refs() : nullptr; }
+    FunctionCallRef *end() { return begin() + size(); }
+    const FunctionCallRef *begin() const { return block_ ? block_->refs() : nullptr; }
+    const FunctionCallRef *end() const { return begin() + size(); }
+    const FunctionCallRef &operator[](uint32_t i) const { return begin()[i]; }
+
+private:
+    struct Block {
+        uint32_t size, room;
+        FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
+    Block *block_ = nullptr;
+};
+
 enum FunctionFlags : uint32_t {
     FN_METHOD = 1,
     FN_STATIC = 2,
@@ -266,7 +308,7 @@ public:
     // begins (a load records thousands of functions).
     int16_t protection = 0;
     char mark = '0';
-    std::vector<FunctionCallRef> calls, callers;
+    CallRefs calls, callers;
     Function *next_copy = nullptr;
     // A hash of the argument types (parameter names left out), nonzero once
     // worked out: the builder compares overloads by it before it compares

@@ -31,7 +31,7 @@ std::string symbols(const SymbolLists &lists, const std::string &root)
     return out;
 }
 
-std::string refs(const std::vector<FunctionCallRef> &list, const char *arrow, const std::string &root)
+std::string refs(const CallRefs &list, const char *arrow, const std::string &root)
 {
     std::vector<std::string> out;
     for (const FunctionCallRef &r : list)
