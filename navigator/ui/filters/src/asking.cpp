@@ -1,0 +1,54 @@
+#include "asking.h"
+
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
+#include <navkit/navkit.h>
+#include <navwidgets/ltoolbar.h>
+#include <views/vdialog.h>
+
+#include <memory>
+
+namespace filterask {
+
+int question(const char *titleKey, const char *messageKey, VWindow *parent, bool withCancel, bool yesByDefault)
+{
+    std::string title = table_string(0, titleKey);
+    std::string message = table_string(2, messageKey);
+    set_motif_resource(115);
+    VYesNo q(0, withCancel, yesByDefault ? 1 : 0, message.c_str(), title.c_str(), parent);
+    q.realize();
+    q.modal();
+    return int(q.result());
+}
+
+std::string choose_file(const std::string &start, const char *filter, const char *titleKey, VWindow *parent)
+{
+    std::string title = table_string(0, titleKey);
+    set_motif_resource(108);
+    std::unique_ptr<char[]> chosen(VFileSelect::dialog(start.c_str(), filter, title.c_str(), parent, -1, -1));
+    return chosen ? std::string(chosen.get()) : std::string();
+}
+
+bool input(const char *title, const char *prompt, const char *initial, VWindow *parent, std::string *answer)
+{
+    set_motif_resource(116);
+    std::unique_ptr<char[]> typed(VInput::dialog(title, prompt, initial, parent));
+    if (!typed)
+        return false;
+    *answer = typed.get();
+    return true;
+}
+
+std::string text(int table, const char *key, const char *argument)
+{
+    const GString *format = GStringTables::GetGString(table, key);
+    if (!format)
+        return "";
+    GString out;
+    out.gsprintf(format, argument ? argument : "");
+    return out.text() ? out.text() : "";
+}
+
+void console(const std::string &line) { console_message_callback(line.c_str()); }
+
+}  // namespace filterask
