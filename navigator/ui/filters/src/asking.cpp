@@ -6,6 +6,8 @@
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
+#include <Xm/List.h>
+
 #include <memory>
 
 namespace filterask {
@@ -50,5 +52,19 @@ std::string text(int table, const char *key, const char *argument)
 }
 
 void console(const std::string &line) { console_message_callback(line.c_str()); }
+
+int line_at(Widget list, int y)
+{
+    if (!list)
+        return 0;
+    // Motif answers the nearest line for a row past the end: the line's
+    // own bounds say whether the row is on it.
+    int position = XmListYToPos(list, Position(y));
+    Position bx = 0, by = 0;
+    Dimension bw = 0, bh = 0;
+    if (position < 1 || !XmListPosToBounds(list, position, &bx, &by, &bw, &bh))
+        return 0;
+    return y >= by && y < by + int(bh) ? position : 0;
+}
 
 }  // namespace filterask

@@ -3,6 +3,8 @@
 // dialog, texts of the string tables formatted with their arguments.
 #pragma once
 
+#include <X11/Intrinsic.h>
+
 #include <string>
 
 class VWindow;
@@ -29,5 +31,9 @@ std::string text(int table, const char *key, const char *argument);
 
 // A line on the main window's console (the fault log without one).
 void console(const std::string &line);
+
+// The position (from 1) of the Motif list's line under row y of its
+// window; 0 below the last line (or above the first).
+int line_at(Widget list, int y);
 
 }  // namespace filterask

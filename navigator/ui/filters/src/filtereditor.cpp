@@ -73,7 +73,24 @@ const VizoMenuMethods &action_methods()
 
 // ---- the action lists ------------------------------------------------------------
 
-ActionsBox::ActionsBox(const VFrame &frame, SubFilter *r) : VListBox(frame, r, nullptr, StyleBorder), row(r) {}
+ActionsBox::ActionsBox(const VFrame &frame, SubFilter *r) : VListBox(frame, r, nullptr, StyleBorder), row(r)
+{
+    // A short list is shorter than its window: the right button below its
+    // lines (in an empty list, anywhere) lands on the window around it.
+    if (Widget around = outer(); around && around != list())
+        XtAddEventHandler(around, ButtonPressMask, False, pressed_around, this);
+}
+
+void ActionsBox::pressed_around(Widget around, XtPointer self, XEvent *event, Boolean *)
+{
+    auto *box = static_cast<ActionsBox *>(self);
+    if (event->type != ButtonPress || event->xbutton.button != Button3 || !box->list())
+        return;
+    Position lx = 0, ly = 0, ax = 0, ay = 0;
+    XtTranslateCoords(box->list(), 0, 0, &lx, &ly);
+    XtTranslateCoords(around, 0, 0, &ax, &ay);
+    box->rmouseDn(event->xbutton.x + ax - lx, event->xbutton.y + ay - ly);
+}
 
 ActionsBox::~ActionsBox() { delete menus; }
 
@@ -82,7 +99,7 @@ int ActionsBox::rmouseDn(int x, int y)
     Widget l = list();
     if (!l)
         return 0;
-    int position = XmListYToPos(l, Position(y));
+    int position = filterask::line_at(l, y);
     XmListDeselectAllItems(l);
     bool onLine = position >= 1 && position <= count();
     if (onLine)
@@ -184,6 +201,10 @@ SubFilter::SubFilter(const VFrame &frame, FilterEditor *e) : VView(frame, e), ed
             XtAddEventHandler(clip, StructureNotifyMask, False, follow, this);
     }
     name = new VEditLine(VFrame(12, 2, 90, 25), this, nullptr, StyleBorder);
+    // The text of a field 25 pixels high: thin margins, or it is cut off.
+    if (Widget field = name->widget())
+        XtVaSetValues(field, XmNmarginHeight, 1, XmNhighlightThickness, 1, NULL);
+    name->move(12, 2, 90, 25);
     expression = new VTextEditor(VFrame(112, 2, 240, 73), this, nullptr, StyleBorder | StyleHScroll | StyleVScroll);
     entry_actions = new ActionsBox(VFrame(360, 2, 105, 73), this);
     return_actions = new ActionsBox(VFrame(480, 2, 105, 73), this);

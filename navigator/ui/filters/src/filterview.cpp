@@ -170,7 +170,7 @@ int FilterBox::rmouseDn(int x, int y)
     Widget l = list();
     if (!l)
         return 0;
-    int position = XmListYToPos(l, Position(y));
+    int position = filterask::line_at(l, y);
     XmListDeselectAllItems(l);
     if (position >= 1 && position <= count())
         XmListSelectPos(l, position, False);

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <csignal>
 #include <set>
+#include <sys/stat.h>
 
 namespace filtersgui {
 
@@ -313,6 +314,37 @@ protected:
     std::unique_ptr<After> after_;
     std::unique_ptr<Every> every_;
     std::vector<std::string> questions_;
+};
+
+inline const char kDemo[] = "/* demo */\ninitial a;\n\nFilter a(x)\n{\n\tstop;\n}\n";
+
+// A filter directory "flt" in the home directory with two filter files,
+// another file and a filter file whose name holds ";"; the profile names
+// it as the filter directory.
+class FilterDirGui : public FiltersGui {
+protected:
+    std::string dir() const { return home_.path() + "/flt"; }
+    // The directory as the profile names it: absolute unless a test says.
+    virtual std::string stored_dir() { return dir(); }
+    std::string profile() override
+    {
+        return FiltersGui::profile() + "[FilterView]\nfilt_dir=" + stored_dir() + "\n";
+    }
+    void SetUp() override
+    {
+        mkdir(dir().c_str(), 0755);
+        home_.write("flt/a.flt", kDemo);
+        home_.write("flt/b.flt", "\n\nFilter b(y)\n{\n}\n");
+        home_.write("flt/notes.txt", "not a filter file");
+        home_.write("flt/semi;colon.flt", "\n\nFilter s(z)\n{\n}\n");
+        FiltersGui::SetUp();
+    }
+    int line_of(FilterView *w, const std::string &name) { return w->list->line_of(name); }
+    std::string line(FilterView *w, const std::string &name)
+    {
+        int i = line_of(w, name);
+        return i >= 0 ? w->list->stringAt(i).gets() : "";
+    }
 };
 
 }  // namespace filtersgui

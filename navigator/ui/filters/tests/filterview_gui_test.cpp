@@ -14,33 +14,7 @@
 
 namespace {
 
-const char kDemo[] = "/* demo */\ninitial a;\n\nFilter a(x)\n{\n\tstop;\n}\n";
-
-class FilterFilesGui : public FiltersGui {
-protected:
-    std::string dir() const { return home_.path() + "/flt"; }
-    // The directory as the profile names it: absolute unless a test says.
-    virtual std::string stored_dir() { return dir(); }
-    std::string profile() override
-    {
-        return FiltersGui::profile() + "[FilterView]\nfilt_dir=" + stored_dir() + "\n";
-    }
-    void SetUp() override
-    {
-        mkdir(dir().c_str(), 0755);
-        home_.write("flt/a.flt", kDemo);
-        home_.write("flt/b.flt", "\n\nFilter b(y)\n{\n}\n");
-        home_.write("flt/notes.txt", "not a filter file");
-        home_.write("flt/semi;colon.flt", "\n\nFilter s(z)\n{\n}\n");
-        FiltersGui::SetUp();
-    }
-    int line_of(FilterView *w, const std::string &name) { return w->list->line_of(name); }
-    std::string line(FilterView *w, const std::string &name)
-    {
-        int i = line_of(w, name);
-        return i >= 0 ? w->list->stringAt(i).gets() : "";
-    }
-};
+using FilterFilesGui = FilterDirGui;
 
 TEST_F(FilterFilesGui, LoadingMovesTheMarkOnTheEnginesAcknowledgementAndTheReportFollows)
 {
@@ -164,7 +138,7 @@ TEST_F(FilterFilesGui, WhileTheProgramRunsTheRightButtonOnlySelects)
         EXPECT_EQ(w->tool_bar->button(b)->enabled, 1) << b;
 }
 
-class RelativeFilterDirectoryGui : public FilterFilesGui {
+class RelativeFilterDirectoryGui : public FilterDirGui {
 protected:
     std::string stored_dir() override { return "flt"; }
 };

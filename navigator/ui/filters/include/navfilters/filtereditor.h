@@ -66,6 +66,7 @@ public:
 
 private:
     void name_action(const char *verb, const char *titleKey, const char *promptKey);
+    static void pressed_around(Widget around, XtPointer self, XEvent *event, Boolean *);
 };
 
 class SubFilter : public VView {
