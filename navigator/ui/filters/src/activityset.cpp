@@ -371,3 +371,18 @@ int FilterReport::save_set_if_needed()
         return forced ? 0 : 1;
     }
 }
+
+int open_initial_activity_set(ModelDatabase *db)
+{
+    std::string name = app_value("Initial", "Activity Set");
+    if (name.empty() || !db)
+        return 0;
+    if (!readable(name)) {
+        cannot_access(name, 1);
+        return 0;
+    }
+    if (!db->FdbOpen(name.c_str()))
+        return 0;
+    filterask::console(filterask::text(2, "ACTIVITY_SET_LOADED_MSG", name.c_str()));
+    return 1;
+}

@@ -284,8 +284,19 @@ void FilterReport::appendString(const char *t)
 {
     if (!t || !list)
         return;
-    std::vector<char> line(t, t + strlen(t) + 1);
-    list->appendString(line.data(), 0);
+    // Straight into the kit's list: a report of ten thousand lines has no
+    // use for the navigator list's per-line measuring and scrolling (the
+    // rebuild puts the top line back once at its end).
+    VListBox *lines = list;
+    if (strchr(t, '\n')) {
+        std::string one = t;
+        for (char &c : one)
+            if (c == '\n')
+                c = '\r';
+        lines->appendString(one.c_str());
+    } else {
+        lines->appendString(t);
+    }
     ++line_count;
 }
 

@@ -13,6 +13,7 @@
 #include <model/apdfunc.h>
 #include <model/apdsrc.h>
 #include <navbase/gstring.h>
+#include <navbase/profile.h>
 #include <navwidgets/statusbar.h>
 
 #include <cstdio>
@@ -307,6 +308,25 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     EXPECT_EQ(menus(r)->enabled(kMenuFile, 2), 0);
     EXPECT_EQ(menus(r)->enabled(kMenuFile, 3), 0);
     EXPECT_TRUE(questions_.size() == 1u) << "nothing changed since the load: no question";
+
+    // The initial set, kept in the application's profile, is what loading
+    // the application opens; after Clear initial, none.
+    appinfo = new AppInfo;
+    appinfo->new_proj(home_.file("project.PRJ").c_str());
+    script({file(sets() + "/first.fdb")});
+    menuChoose(menus(r), kMenuFile, 5);
+    char kept[2048] = "";
+    GetQRKPrivateProfileString("Initial", "Activity Set", "", kept, sizeof kept, appinfo->get_appini());
+    EXPECT_EQ(std::string(kept), sets() + "/first.fdb");
+    EXPECT_EQ(r->fdb_name, "") << "the current set stays as it is";
+    EXPECT_EQ(open_initial_activity_set(db_), 1);
+    EXPECT_STREQ(db_->FdbName(), (sets() + "/first.fdb").c_str());
+    ASSERT_EQ(db_->FdbClose(), 1);
+    menuChoose(menus(r), kMenuFile, 6);
+    EXPECT_EQ(open_initial_activity_set(db_), 0);
+    EXPECT_EQ(db_->FdbName(), nullptr);
+    delete appinfo;
+    appinfo = nullptr;
 }
 
 // The changed mark goes only with a save the engine confirmed: a cancelled

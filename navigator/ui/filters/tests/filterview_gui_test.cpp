@@ -175,6 +175,8 @@ TEST_F(RelativeFilterDirectoryGui, ANewFileIsWrittenWhereTheListReadsIt)
     click(e->rows[0]->name->widget());
     xdo("type --delay 20 'r'");
     ASSERT_TRUE(waitFor([&] { return std::string(e->rows[0]->name->getText()) == "r"; }));
+    // A write that fails would ask for another name: none is given.
+    script({file("")});
     click(e->tool_bar->button("OKVOkBtn")->button->widget());
     ASSERT_TRUE(waitFor([&] { return w->editors().empty(); }));
     EXPECT_EQ(celvane::test::readFile(dir() + "/rel.flt"), "\n\nFilter r()\n{\n}\n");

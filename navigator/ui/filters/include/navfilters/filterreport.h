@@ -213,5 +213,11 @@ extern VClass FilterReportCls;
 // The English ordinal suffix of n ("st", "nd", "rd", "th").
 const char *nth_postfix(int n);
 
+// What loading an application does with its initial activity set (its
+// profile's "Initial:Activity Set"): a file that can be read is opened by
+// the engine and the console says so; one that cannot is reported.
+// Answers 1 when the engine opened one.
+int open_initial_activity_set(ModelDatabase *db);
+
 // The data-model call-back of the report's triggers.
 int FilterReportUpdate(void *report, va_list args);
