@@ -8,8 +8,7 @@
 #include "celvane/testsupport.h"
 
 #include "../lib/kitbench.h"
-
-#include "engine_project.h"
+#include "../lib/navbench.h"
 
 #include <appdb/apdb_model.h>
 #include <model/apdclass.h>
@@ -67,20 +66,11 @@ size_t bare_requests(ModelDatabase &db)
 int main(int argc, char **argv)
 {
     int count = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
-    int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
     celvane::test::TempDir home;
     celvane::test::Xvfb x(1280, 1024);
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("HOME", home.path().c_str(), 1);
-    if (chdir(home.path().c_str()) != 0)
+    if (!navbench::start_display(home, x, "ActivitySetBench"))
         return 1;
-    kit_set_profile(home.write("ruduvoz.ini", "").c_str());
-    CreateCurrentLanguage("en", (celvane::test::buildBase() + "/host/resource/").c_str(), 0);
-    if (!notifier.openDisplay(nullptr, nullptr, "ActivitySetBench")) {
-        fprintf(stderr, "activitysetbench: no display\n");
-        return 1;
-    }
-    navkit_install();
 
     // The project: files of 100 functions, f0 ... f<n-1>.
     std::string src = home.path() + "/src";
@@ -92,14 +82,9 @@ int main(int argc, char **argv)
     }
     ModelDatabase::RegisterWithApi();
     API api("activitysetbench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
-    if (api.ApiInitialise("activitysetbench", nullptr, [](const char *, const char *) {}, [](const char *) {}) != 1)
-        return 1;
     auto t0 = Clock::now();
-    if (!openEngineProject(&api, src, home.write("project.dirs", src + "\n"), {src}, {".c"},
-                           std::chrono::seconds(600))) {
-        fprintf(stderr, "activitysetbench: the engine did not load the project\n");
+    if (!navbench::open_project(api, "activitysetbench", home, src, ".c"))
         return 1;
-    }
     printf("project of %d functions parsed in %.1f s\n", count, since(t0));
     ModelDatabase &db = *ModelDatabase::instance();
     db.set_executable_loaded(1);

@@ -126,12 +126,35 @@ void FilterReport::tell_loaded(const char *name, int loaded)
     filterask::console(filterask::text(2, loaded ? "ACTIVITY_SET_LOADED_MSG" : "ACTIVITY_SET_UNLOADED_MSG", name));
 }
 
-void FilterReport::views_forget_filtering()
+void FilterReport::views_take_set(bool newHiding, int updateViews, void (FilterReport::*between)())
 {
-    if (dm_)
+    if (dm_) {
+        dm_->hide_updates(1);
         dm_->clear_all_filtering();
+    }
     if (db_)
         db_->clear_all_filtering();
+    if (dm_) {
+        if (newHiding)
+            dm_->set_new_hiding();
+        else
+            dm_->clear_all_hiding();
+    }
+    if (between)
+        (this->*between)();
+    update_report_and_views(updateViews, 1);
+    if (dm_)
+        dm_->hide_updates(0);
+}
+
+void FilterReport::reset_engine_options()
+{
+    // The engine's run options go back to their defaults, which the main
+    // window keeps with its preferences.
+    if (db_)
+        db_->ApplResetConfig();
+    if (ViewPreferences::mainSavePreferences())
+        ViewPreferences::mainSavePreferences()();
 }
 
 bool FilterReport::do_save()
@@ -210,14 +233,7 @@ long FilterReport::new_set(VObject &)
     if (!db_ || !db_->FdbNew(name.c_str()))
         return 1;   // the engine keeps the set it had, under its old name
     fdb_name = name;
-    if (dm_)
-        dm_->hide_updates(1);
-    views_forget_filtering();
-    if (dm_)
-        dm_->clear_all_hiding();
-    update_report_and_views(1, 1);
-    if (dm_)
-        dm_->hide_updates(0);
+    views_take_set(false, 1);
     enable_set_items();
     changed_mark = 0;
     return 1;
@@ -241,19 +257,12 @@ long FilterReport::load_set(VObject &)
     if (opened) {
         tell_loaded(name.c_str(), 1);
         fdb_name = name;
-        if (dm_)
-            dm_->hide_updates(1);
-        views_forget_filtering();
-        if (dm_)
-            dm_->set_new_hiding();
-        update_report_and_views(1, 1);
+        views_take_set(true, 1);
     } else {
         update_report_and_views(0, 0);
     }
     suspended = 0;
     if (opened) {
-        if (dm_)
-            dm_->hide_updates(0);
         enable_set_items();
         changed_mark = 0;
     }
@@ -274,14 +283,7 @@ long FilterReport::unload_set(VObject &)
         return 1;
     tell_loaded(fdb_name.c_str(), 0);
     fdb_name.clear();
-    if (dm_)
-        dm_->hide_updates(1);
-    views_forget_filtering();
-    if (dm_)
-        dm_->clear_all_hiding();
-    update_report_and_views(1, 1);
-    if (dm_)
-        dm_->hide_updates(0);
+    views_take_set(false, 1);
     enable_set_items();
     changed_mark = 0;
     return 1;
@@ -332,20 +334,7 @@ long FilterReport::clear_set(VObject &)
     EggTimerPeriod busy;
     if (db_)
         db_->FdbClear();
-    if (dm_)
-        dm_->hide_updates(1);
-    views_forget_filtering();
-    if (dm_)
-        dm_->clear_all_hiding();
-    // The engine's run options go back to their defaults, which the main
-    // window keeps with its preferences.
-    if (db_)
-        db_->ApplResetConfig();
-    if (ViewPreferences::mainSavePreferences())
-        ViewPreferences::mainSavePreferences()();
-    update_report_and_views(0, 1);
-    if (dm_)
-        dm_->hide_updates(0);
+    views_take_set(false, 0, &FilterReport::reset_engine_options);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navkit/navkit.h>
+#include <navviews/menus.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
@@ -65,6 +66,15 @@ int line_at(Widget list, int y)
     if (position < 1 || !XmListPosToBounds(list, position, &bx, &by, &bw, &bh))
         return 0;
     return y >= by && y < by + int(bh) ? position : 0;
+}
+
+void popup_at(VizoMenuCollection *menus, int menu, Widget at, int x, int y)
+{
+    if (!menus || !at)
+        return;
+    Position sx = 0, sy = 0;
+    XtTranslateCoords(at, Position(x), Position(y), &sx, &sy);
+    menus->popupAt(menu, sx, sy);
 }
 
 }  // namespace filterask

@@ -8,6 +8,7 @@
 #include <string>
 
 class VWindow;
+class VizoMenuCollection;
 
 namespace filterask {
 
@@ -35,5 +36,9 @@ void console(const std::string &line);
 // The position (from 1) of the Motif list's line under row y of its
 // window; 0 below the last line (or above the first).
 int line_at(Widget list, int y);
+
+// Posts a pop-up menu of the collection where the pointer pressed (x, y of
+// the widget's window).
+void popup_at(VizoMenuCollection *menus, int menu, Widget at, int x, int y);
 
 }  // namespace filterask

@@ -109,9 +109,7 @@ int ActionsBox::rmouseDn(int x, int y)
     menus = new VizoMenuCollection("actionbx", this, action_methods());
     if (onLine)
         menus->modifyName(0, 4, stringAt(position - 1).gets());
-    Position sx = 0, sy = 0;
-    XtTranslateCoords(l, Position(x), Position(y), &sx, &sy);
-    menus->popupAt(0, sx, sy);
+    filterask::popup_at(menus, 0, l, x, y);
     return 1;
 }
 

@@ -250,15 +250,17 @@ void FilterReport::run()
 void FilterReport::halt()
 {
     AppVizoView::halt();
-    enable_wm_close(1, this);
-    if (drawing_area->menus)
-        drawing_area->menus->enableAll(1);
-    enable_set_items();
+    enable_all_items();
 }
 
 void FilterReport::terminate()
 {
     AppVizoView::terminate();
+    enable_all_items();
+}
+
+void FilterReport::enable_all_items()
+{
     enable_wm_close(1, this);
     if (drawing_area->menus)
         drawing_area->menus->enableAll(1);

@@ -181,9 +181,7 @@ int FilterBox::rmouseDn(int x, int y)
     std::string name = line.substr(1);
     for (int item = 0; item < 3; ++item)
         menus->modifyName(0, item, name.c_str());
-    Position sx = 0, sy = 0;
-    XtTranslateCoords(l, Position(x), Position(y), &sx, &sy);
-    menus->popupAt(0, sx, sy);
+    filterask::popup_at(menus, 0, l, x, y);
     return 1;
 }
 

@@ -34,22 +34,26 @@ std::string pattern_at(VOrdCollect *patterns, int i)
     return s ? s->gets() : "";
 }
 
-template <class Collection, class Get>
-Collection *one_of(Get get)
+// The entry of the pop-up line in its section's list, in a collection of
+// its own (null when the line stands for none).
+template <class Collection>
+std::unique_ptr<Collection> entry_of(Collection *list, int i)
 {
-    auto *one = new Collection(1);
-    one->set(get(), 0);
+    if (!list || i < 0 || i >= list->count())
+        return nullptr;
+    auto one = std::make_unique<Collection>(1);
+    one->set(list->element(i), 0);
     return one;
 }
 
-// The entries of `indices` of a collection, in a new collection.
-template <class Collection, class Get>
-Collection *some_of(const std::vector<int> &indices, Get get)
+// The entries of `indices` of a list, in a new collection.
+template <class Collection>
+std::unique_ptr<Collection> some_of(Collection *list, const std::vector<int> &indices)
 {
-    auto *c = new Collection(int(indices.size()));
+    auto some = std::make_unique<Collection>(int(indices.size()));
     for (size_t i = 0; i < indices.size(); ++i)
-        c->set(get(indices[i]), int(i));
-    return c;
+        some->set(list->element(indices[i]), int(i));
+    return some;
 }
 
 }  // namespace
@@ -117,11 +121,10 @@ long FilterReport::unload_filter(VObject &)
 
 long FilterReport::include_class(VObject &)
 {
-    int i = entry_index(kSecClasses);
-    if (!db_ || !excluded_classes || i < 0 || i >= excluded_classes->count())
+    std::unique_ptr<ApdClasses> one = entry_of(excluded_classes, entry_index(kSecClasses));
+    if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    std::unique_ptr<ApdClasses> one(one_of<ApdClasses>([&] { return excluded_classes->classp(i); }));
     db_->ApdSetClasses(one.get(), 1, ModelDatabase::kByList, 1);
     db_->updateClasses(one.get());
     return 1;
@@ -129,59 +132,54 @@ long FilterReport::include_class(VObject &)
 
 long FilterReport::include_module(VObject &)
 {
-    int i = entry_index(kSecModules);
-    if (!db_ || !excluded_modules || i < 0 || i >= excluded_modules->count())
+    std::unique_ptr<ApdModules> one = entry_of(excluded_modules, entry_index(kSecModules));
+    if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    std::unique_ptr<ApdModules> one(one_of<ApdModules>([&] { return excluded_modules->module(i); }));
     db_->ApdSetModules(one.get(), 1, ModelDatabase::kByList, 1);
     return 1;
 }
 
 long FilterReport::include_member_function(VObject &)
 {
-    int i = entry_index(kSecFunctions);
-    if (!db_ || !excluded_functions || i < 0 || i >= excluded_functions->count())
+    std::unique_ptr<ApdFunctions> one = entry_of(excluded_functions, entry_index(kSecFunctions));
+    if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    std::unique_ptr<ApdFunctions> one(one_of<ApdFunctions>([&] { return excluded_functions->function(i); }));
     db_->ApdSetFunctions(one.get(), 1, ModelDatabase::kByList, 1);
     return 1;
 }
 
+void FilterReport::remove_stop(int exitStop)
+{
+    std::unique_ptr<ApdFunctions> one = entry_of(stop_functions, entry_index(kSecFunctionStops));
+    if (!one || !db_)
+        return;
+    Sp<ApdFunction> &f = one->function(0);
+    if (!(exitStop ? f->stop_on_exit() : f->stop_on_entry()))
+        return;
+    EggTimerPeriod busy;
+    db_->ApdSetFunctions(one.get(), 1, exitStop ? ModelDatabase::kExitStop : ModelDatabase::kEntryStop, 0);
+}
+
 long FilterReport::remove_entry_bp(VObject &)
 {
-    int i = entry_index(kSecFunctionStops);
-    if (!db_ || !stop_functions || i < 0 || i >= stop_functions->count())
-        return 1;
-    if (!stop_functions->function(i)->stop_on_entry())
-        return 1;
-    EggTimerPeriod busy;
-    std::unique_ptr<ApdFunctions> one(one_of<ApdFunctions>([&] { return stop_functions->function(i); }));
-    db_->ApdSetFunctions(one.get(), 1, ModelDatabase::kEntryStop, 0);
+    remove_stop(0);
     return 1;
 }
 
 long FilterReport::remove_exit_bp(VObject &)
 {
-    int i = entry_index(kSecFunctionStops);
-    if (!db_ || !stop_functions || i < 0 || i >= stop_functions->count())
-        return 1;
-    if (!stop_functions->function(i)->stop_on_exit())
-        return 1;
-    EggTimerPeriod busy;
-    std::unique_ptr<ApdFunctions> one(one_of<ApdFunctions>([&] { return stop_functions->function(i); }));
-    db_->ApdSetFunctions(one.get(), 1, ModelDatabase::kExitStop, 0);
+    remove_stop(1);
     return 1;
 }
 
 long FilterReport::remove_sourceline_bp(VObject &)
 {
-    int i = entry_index(kSecSourceStops);
-    if (!db_ || !source_stops || i < 0 || i >= source_stops->count())
+    std::unique_ptr<ApdSources> one = entry_of(source_stops, entry_index(kSecSourceStops));
+    if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    std::unique_ptr<ApdSources> one(one_of<ApdSources>([&] { return source_stops->source(i); }));
     db_->ApdSetSources(one.get(), 1, ModelDatabase::kSourceStop, 0);
     return 1;
 }
@@ -316,21 +314,18 @@ void FilterReport::include_list(int selectedOnly)
     if (db_) {
         if (std::vector<int> c = counted(kSecClasses, excluded_classes ? excluded_classes->count() : 0);
             !c.empty()) {
-            std::unique_ptr<ApdClasses> some(
-                some_of<ApdClasses>(c, [&](int i) { return excluded_classes->classp(i); }));
+            std::unique_ptr<ApdClasses> some = some_of(excluded_classes, c);
             db_->ApdSetClasses(some.get(), 1, ModelDatabase::kByList, 1);
             db_->updateClasses(some.get());
         }
         if (std::vector<int> c = counted(kSecModules, excluded_modules ? excluded_modules->count() : 0);
             !c.empty()) {
-            std::unique_ptr<ApdModules> some(
-                some_of<ApdModules>(c, [&](int i) { return excluded_modules->module(i); }));
+            std::unique_ptr<ApdModules> some = some_of(excluded_modules, c);
             db_->ApdSetModules(some.get(), 1, ModelDatabase::kByList, 1);
         }
         if (std::vector<int> c = counted(kSecFunctions, excluded_functions ? excluded_functions->count() : 0);
             !c.empty()) {
-            std::unique_ptr<ApdFunctions> some(
-                some_of<ApdFunctions>(c, [&](int i) { return excluded_functions->function(i); }));
+            std::unique_ptr<ApdFunctions> some = some_of(excluded_functions, c);
             db_->ApdSetFunctions(some.get(), 1, ModelDatabase::kByList, 1);
         }
         std::vector<int> stops = counted(kSecFunctionStops, stop_functions ? stop_functions->count() : 0);
@@ -343,13 +338,11 @@ void FilterReport::include_list(int selectedOnly)
             }
             if (which.empty())
                 continue;
-            std::unique_ptr<ApdFunctions> some(
-                some_of<ApdFunctions>(which, [&](int i) { return stop_functions->function(i); }));
+            std::unique_ptr<ApdFunctions> some = some_of(stop_functions, which);
             db_->ApdSetFunctions(some.get(), 1, exitStops ? ModelDatabase::kExitStop : ModelDatabase::kEntryStop, 0);
         }
         if (std::vector<int> c = counted(kSecSourceStops, source_stops ? source_stops->count() : 0); !c.empty()) {
-            std::unique_ptr<ApdSources> some(
-                some_of<ApdSources>(c, [&](int i) { return source_stops->source(i); }));
+            std::unique_ptr<ApdSources> some = some_of(source_stops, c);
             db_->ApdSetSources(some.get(), 1, ModelDatabase::kSourceStop, 0);
         }
         const std::pair<ReportSection, VOrdCollect *> patterns[3] = {{kSecClassPatterns, class_patterns},

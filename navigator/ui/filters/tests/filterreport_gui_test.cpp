@@ -8,6 +8,8 @@
 // the engine confirmed a save.
 #include "filtersgui.h"
 
+#include "emptyset.h"
+
 #include <model/apdclass.h>
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
@@ -22,13 +24,7 @@ namespace {
 
 // The engine's filter database with nothing in it, and with class Square
 // excluded by name.
-const char kEmptySet[] = "#ModulesStart1\n#ModulesREsEnd\n#ModulesEnd\n"
-                         "#ClassesStart1\n#ClassesREsEnd\n#ClassesEnd\n"
-                         "#FunctionsStart1\n#FunctionsREsEnd\n#FunctionsEnd\n"
-                         "#FunctionSPsStart\n#FunctionSPsEnd\n"
-                         "#SourceStopStart\n#SourceStopEnd\n"
-                         "#HiddenClassesStart\n#HiddenClassesEnd\n"
-                         "#HiddenObjectsStart\n#HiddenObjectsEnd\n";
+const char *const kEmptySet = kEmptyActivitySet;
 std::string withSquare()
 {
     std::string s = kEmptySet;

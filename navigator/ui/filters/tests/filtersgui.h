@@ -140,27 +140,27 @@ protected:
         KitGui::TearDown();
     }
 
-    FilterView *filterView()
+    // The window of a kind the display manager opened, once it shows.
+    template <class W>
+    W *shown(DisplayViewKind kind)
     {
-        mgr_->filterview();
-        DisplayView *v = mgr_->view(kViewFilter);
-        auto *w = v ? dynamic_cast<FilterView *>(v->window()) : nullptr;
+        DisplayView *v = mgr_->view(kind);
+        auto *w = v ? dynamic_cast<W *>(v->window()) : nullptr;
         EXPECT_NE(w, nullptr);
         EXPECT_TRUE(w && waitFor([&] { return viewable(w->list->list()); }));
         settle();
         return w;
     }
+    FilterView *filterView()
+    {
+        mgr_->filterview();
+        return shown<FilterView>(kViewFilter);
+    }
     FilterReport *report()
     {
         mgr_->filterreport();
-        DisplayView *v = mgr_->view(kViewFilterReport);
-        auto *r = v ? dynamic_cast<FilterReport *>(v->window()) : nullptr;
-        EXPECT_NE(r, nullptr);
-        EXPECT_TRUE(r && waitFor([&] { return viewable(r->list->list()); }));
-        settle();
-        return r;
+        return shown<FilterReport>(kViewFilterReport);
     }
-
     // The screen position of the middle of a list line.
     std::string lineAt(VListBox *l, int line, int x = 30)
     {

@@ -183,6 +183,8 @@ private:
     // Empties the list and the lists behind it, also while suspended.
     void clear_lines(int changed);
     void enable_set_items();
+    // The close box and every menu item on, Unload and Save as the set is.
+    void enable_all_items();
     // Asks to save a changed set first (New, Load, Unload): false when the
     // command must stop (Cancel, or a save that did not happen).
     bool offer_to_save(const char *titleKey, bool *declined);
@@ -196,10 +198,18 @@ private:
     // pattern: classes, modules or functions by the section's kind.
     void set_by_pattern(ReportSection section, const char *pattern, int include);
     void exclude_by_pattern(ReportSection section);
+    // Removes the entry (0) or exit (1) stop point of the pop-up line's
+    // function, when it has one.
+    void remove_stop(int exitStop);
     // Reveals the hidden item of the pop-up line in its view.
     void reveal_line(const ReportSection (&sections)[3], const std::vector<std::string> &descriptions,
                      const char *fault);
-    void views_forget_filtering();
+    // The views and the cached records drop their filtering marks and
+    // take the hiding of the set the engine holds now (the new set's, or
+    // none), `between` runs, and the report is rebuilt (with the views'
+    // triggers fired again when updateViews is 1): one batch of updates.
+    void views_take_set(bool newHiding, int updateViews, void (FilterReport::*between)() = nullptr);
+    void reset_engine_options();
     void tell_loaded(const char *name, int loaded);
     void show_name();
     DisplayMgr *dm_ = nullptr;
