@@ -384,4 +384,63 @@ TEST_F(FilterReportGui, TheChangedMarkStaysUntilTheEngineConfirmedASave)
     EXPECT_EQ(mgr_->filterreport_saveset(), 0) << "nothing changed: nothing asked";
 }
 
+// Hidden objects and classes come in their views' sections, after the stop
+// points; Reveal on a line reveals that item in its view through the
+// engine. Engine options that leave things out come first.
+TEST_F(FilterReportGui, HiddenItemsAndEngineOptions)
+{
+    celvane::test::TimeLimit limit{std::chrono::seconds(120), "(the report through kstrndb)"};
+    FilterReport *r = report();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(db_->ApplHideObject(0, "shape1", "Shape", 1), 1) << faultLog();
+    ASSERT_EQ(db_->ApplHideObject(2, "sq1", "Square", 1), 1);
+    ASSERT_EQ(db_->ApplHideObject(2, "sq2", "Square", 2), 1);
+    ASSERT_EQ(db_->ApplHideClass(2, "Box"), 1);
+    r->update_report(0);
+    // The engine's order within a view.
+    std::vector<std::string> ordered;
+    std::unique_ptr<HiddenObjects> hidden(db_->ApplGetHiddenObjects(2));
+    ASSERT_TRUE(hidden && hidden->count() == 2);
+    for (int i = 0; i < 2; ++i)
+        ordered.push_back(std::string(hidden->at(i)->object_nameD) + " (class Square, instance " +
+                          std::to_string(hidden->at(i)->instanceD) + ")");
+    const std::vector<std::string> want = {"Objects hidden in the reference view", "  ",
+                                           "shape1 (class Shape, instance 1)", "  ",
+                                           "Objects hidden in the ordered view", "  ", ordered[0], ordered[1], "  ",
+                                           "Classes hidden in the ordered view", "  ", "Class Box", "  "};
+    EXPECT_EQ(lines(r->list), want);
+    EXPECT_EQ(postedMenu(r, lineOf(r, ordered[1])), kMenuRevealObjectsPopup);
+    EXPECT_EQ(postedMenu(r, lineOf(r, "Class Box")), kMenuRevealClassesPopup);
+
+    // The second object of the ordered view's section: revealed there, the
+    // other stays hidden.
+    std::string kept = hidden->at(0)->object_nameD;
+    popupChoose(r->list, lineOf(r, ordered[1]), menus(r), kMenuRevealObjectsPopup, 0);
+    hidden.reset(db_->ApplGetHiddenObjects(2));
+    ASSERT_TRUE(hidden);
+    ASSERT_EQ(hidden->count(), 1);
+    EXPECT_EQ(std::string(hidden->at(0)->object_nameD), kept);
+    EXPECT_EQ(lineOf(r, ordered[1]), -1);
+    hidden.reset(db_->ApplGetHiddenObjects(0));
+    EXPECT_TRUE(hidden && hidden->count() == 1) << "the reference view's stays";
+    popupChoose(r->list, lineOf(r, "Class Box"), menus(r), kMenuRevealClassesPopup, 0);
+    std::unique_ptr<HiddenClasses> classes(db_->ApplGetHiddenClasses(2));
+    EXPECT_TRUE(!classes || classes->count() == 0);
+
+    // Constructors and heap objects left out, base classes shown apart.
+    ApplicationConfig options;
+    options.ExFC = 0;
+    options.ExOH = 0;
+    options.ExOB = 1;
+    db_->ApplSetConfig(&options);
+    r->update_report(0);
+    std::vector<std::string> l = lines(r->list);
+    ASSERT_GE(l.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 6),
+              (std::vector<std::string>{"Preferences", "  ", "Functions not traced: constructors",
+                                        "Objects not traced: heap", "Objects shown apart: base classes", "  "}));
+    EXPECT_EQ(postedMenu(r, 2), -1) << "an option line opens no menu";
+    db_->ApplResetConfig();
+}
+
 }  // namespace

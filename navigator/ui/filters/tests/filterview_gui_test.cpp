@@ -185,4 +185,33 @@ TEST_F(RelativeFilterDirectoryGui, ANewFileIsWrittenWhereTheListReadsIt)
     EXPECT_NE(stat((home_.path() + "/fltflt").c_str(), &st), 0);
 }
 
+// Another directory lists its files unmarked, the loaded one among them;
+// an empty one shows the line of five blanks, which a file saved there
+// replaces.
+TEST_F(FilterFilesGui, AnotherDirectoryListsItsFilesUnmarked)
+{
+    celvane::test::TimeLimit limit{std::chrono::seconds(120), "(filter files through kstrndb)"};
+    FilterView *w = filterView();
+    ASSERT_NE(w, nullptr);
+    popupChoose(w->list, line_of(w, "a.flt"), w->list->menus, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return line(w, "a.flt") == "$a.flt"; }));
+    w->choose_directory(dir().c_str());
+    EXPECT_EQ(line(w, "a.flt"), " a.flt");
+    EXPECT_EQ(w->list->marked(), -1);
+
+    const std::string empty = home_.path() + "/none";
+    mkdir(empty.c_str(), 0755);
+    w->choose_directory(empty.c_str());
+    EXPECT_EQ(lines(w->list), std::vector<std::string>{"     "});
+    EXPECT_NE(std::string(XtName(w->outer())), "");
+    char stored[2048] = "";
+    profile_string("FilterView", "filt_dir", "", stored, sizeof stored);
+    EXPECT_EQ(std::string(stored), empty);
+    FilterEditor *e = FilterEditor::open(w, empty + "/n.flt", 0);
+    ASSERT_NE(e, nullptr);
+    e->rows[0]->name->putText("n");
+    ASSERT_EQ(e->create_file(), 1);
+    EXPECT_EQ(lines(w->list), std::vector<std::string>{" n.flt"});
+}
+
 }  // namespace
