@@ -241,6 +241,13 @@ TEST_F(FilterReportGui, IncludeSelectedAndIncludeAllLeaveTheLoadedFilter)
     EXPECT_TRUE(stops().empty());
     EXPECT_EQ(line(w, "a.flt"), "$a.flt");
     EXPECT_EQ(lines(r->list), (std::vector<std::string>{"Filter file loaded", "  ", "a.flt", "  "}));
+
+    // The loaded file's line unloads it through the Filter Files window.
+    EXPECT_EQ(postedMenu(r, 2), kMenuFilterPopup);
+    popupChoose(r->list, 2, menus(r), kMenuFilterPopup, 0);
+    ASSERT_TRUE(pumpUntil([&] { return line(w, "a.flt") == " a.flt"; }));
+    EXPECT_TRUE(has(told().console, "Filter file " + dir() + "/a.flt unloaded"));
+    ASSERT_TRUE(waitFor([&] { return lines(r->list) == std::vector<std::string>{"  "}; }));
 }
 
 TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
