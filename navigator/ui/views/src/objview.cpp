@@ -18,6 +18,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
 
@@ -40,8 +41,8 @@ const GString *tableText(int table, const char *key)
 
 std::string text(int table, const char *key, const char *english)
 {
-    const GString *t = GStringTables::GetGString(table, key);
-    return t && t->text() ? t->text() : english;
+    std::string t = table_string(table, key);
+    return t.empty() ? english : t;
 }
 
 VFrame saved_frame(int replay)
