@@ -20,6 +20,8 @@
 #include <navviews/hiddenobj.h>
 #include <navviews/menus.h>
 #include <navviews/objview.h>
+#include <navviews/replayview.h>
+#include <navwidgets/listdlg.h>
 #include <navwidgets/printview.h>
 #include <views/vprint.h>
 
@@ -112,7 +114,9 @@ protected:
         } else if (name == "reveal_classes") {
             hiddenClasses_.erase(text.substr(text.find(';') + 1));
             e.send("classes_revealed");
-        } else if (name == "list_stack")
+        } else if (name == "replay_start")
+            e.send("replay_started", replayed_);
+        else if (name == "list_stack")
             e.send("stack", "0;");
         else if (name == "current_thread")
             e.send("current_thread_is", "2a;1;0;");
@@ -191,6 +195,7 @@ protected:
     ObjView *view_ = nullptr;
     std::map<std::string, std::string> records_;
     std::set<std::string> hiddenObjects_, hiddenClasses_;
+    std::string replayed_ = "0;";
     bool refuse_ = false;
 };
 
@@ -551,6 +556,165 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
         for (int x = 20; x < 140; ++x)
             title += dark(page.at(x, y)) ? 1 : 0;
     EXPECT_GT(title, 20) << "the page's title";
+}
+
+// What goes while a menu or list is up is not touched afterwards: the
+// pop-up of an object the engine deletes meanwhile acts on nothing, and an
+// object chosen from the keyboard's list after it went pops nothing up.
+TEST_F(ObjectsView, WhatGoesWhileAMenuIsUpIsNotTouched)
+{
+    db_->set_global_object_id(0xa1);
+    ASSERT_NE(open(), nullptr);
+    create(0xa1, "main", 0xc2, 1);
+    create(0xa2, "s1", 0xc1, 1);
+    create(0xa3, "s2", 0xc1, 2);
+    ASSERT_TRUE(settled([&] { return canvas()->layout().count() == 3; }));
+    rightClick(0xa2);
+    ASSERT_TRUE(settled([&] { return view_->selectedNode() == object(0xa2); }));
+    notice("delete", record(0xa2, "s1", 0xc1, 1, 1) + "0;");
+    ASSERT_TRUE(settled([&] { return !object(0xa2); }));
+    EXPECT_EQ(view_->drawing_area->selected, nullptr);
+    EXPECT_EQ(canvas()->selected_object, nullptr);
+    xdo("key Escape");
+    settle(100);
+    for (int item = 0; item <= 8; ++item)
+        menus()->menu(3)->item(item)->activate();
+    menus()->menu(4)->item(0)->activate();
+    menus()->menu(4)->item(1)->activate();
+    EXPECT_TRUE(asked("created_where").empty());
+    EXPECT_TRUE(asked("hide_").empty());
+    EXPECT_TRUE(asked("expand").empty());
+
+    // Shift on the canvas lists the objects; s2 goes before it is chosen.
+    std::vector<std::string> listed;
+    int lists = 0;
+    canvas()->choose = [&](ListDialog *d) {
+        ++lists;
+        for (int i = 0; i < d->list->count(); ++i)
+            listed.push_back(d->list->stringAt(i).gets());
+        notice("delete", record(0xa3, "s2", 0xc1, 2, 1) + "0;");
+        EXPECT_TRUE(waitFor([&] { return !object(0xa3); }));
+        After act(300, [&] {
+            Widget lw = d->list->list();
+            ASSERT_TRUE(waitFor([&] { return viewable(lw); }));
+            Position x = 0, y = 0;
+            Dimension w = 0, h = 0;
+            ASSERT_TRUE(XmListPosToBounds(lw, 2, &x, &y, &w, &h));
+            Position sx = 0, sy = 0;
+            XtTranslateCoords(lw, Position(x + 10), Position(y + h / 2), &sx, &sy);
+            xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat 2 --delay 60 1");
+        });
+        d->show();
+    };
+    ASSERT_TRUE(canvas()->takeFocus());
+    Position cx = 0, cy = 0;
+    XtTranslateCoords(canvas()->widget(), 40, 300, &cx, &cy);
+    xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " key shift");
+    ASSERT_TRUE(waitFor([&] { return lists == 1 && !notifier.currentModal(); })) << faultLog();
+    EXPECT_EQ(listed, (std::vector<std::string>{"main", "s2"}));
+    EXPECT_EQ(view_->drawing_area->selected, nullptr) << "nothing to pop up";
+    EXPECT_EQ(canvas()->selected_object, nullptr);
+}
+
+// The view closes from its own menu and through the window manager: the
+// display manager lets it go at once, the kit deletes it after the call-
+// back that asked, and its settings are kept.
+TEST_F(ObjectsView, ClosesFromItsOwnMenuAndTheWindowManager)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "window manager" : "File/Close");
+        ASSERT_NE(open(), nullptr);
+        bool destroyed = false;
+        XtAddCallback(
+            view_->outer(), XtNdestroyCallback, [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; },
+            &destroyed);
+        if (round == 0) {
+            menus()->menu(0)->item(5)->activate();
+            EXPECT_EQ(mgr_->count(kViewOrdered), 0);
+            EXPECT_FALSE(destroyed) << "not while its own call-back runs";
+        } else {
+            wmClose(view_->outer());
+        }
+        EXPECT_TRUE(waitFor([&] { return destroyed && mgr_->count(kViewOrdered) == 0; }));
+        view_ = nullptr;
+    }
+    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    EXPECT_NE(profile.find("objects per row=5"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("class_layout=0"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("w=7"), std::string::npos) << profile;
+}
+
+// The replay form on a stand-in for the replay manager: it opens on the
+// objects alive at the stretch's start, follows the replay's own triggers
+// (not the run's), keeps its settings apart, offers no pop-up, starts again
+// from new limits, and closes through the manager.
+struct Replays : ReplayViewManager {
+    int first = 10, last = 20;
+    std::vector<ObjView *> exits;
+    int get_first_msg() const override { return first; }
+    int get_last_msg() const override { return last; }
+    void objviewexit(ObjView *v) override
+    {
+        exits.push_back(v);
+        v->deleteLater();
+    }
+};
+
+TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
+{
+    new Pio(new ApdClass("Main", 0, 1, 1, 0, 0, 0xc3, 0));
+    db_->set_global_object_name("Main");
+    {
+        std::lock_guard<std::mutex> l(m_);
+        replayed_ = "b1;main;c3;1;1;1;0;1;0;1;0;[b2;b3;];[];b2;s1;c1;1;1;1;b1;1;0;1;0;[];[];"
+                    "b3;n1;c2;1;1;1;b1;1;0;1;0;[];[];0;";
+    }
+    profile_write("ObjReplayView", "w", "640");
+    Replays replays;
+    auto *v = new ObjView(db_, mgr_.get(), &replays, 1);
+    view_ = v;
+    ASSERT_TRUE(waitFor([&] { return viewable(v->canvas->widget()); }));
+    EXPECT_EQ(asked("replay_start"), std::vector<std::string>{"replay_start=10;20;"});
+    EXPECT_EQ(db_->global_replay_object_id(), 0xb1);
+    ASSERT_EQ(canvas()->layout().count(), 3);
+    EXPECT_EQ(object(0xb1)->x, 107) << "the replay's root first";
+    EXPECT_EQ(object(0xb3)->x, 331);
+    EXPECT_EQ(canvas()->section(), std::string("ObjReplayView"));
+    EXPECT_EQ(canvas()->returnTrigger(), 0) << "returns come through the canvas's own registration";
+    EXPECT_EQ(db_->callbacks().registered(kTrigReplayObjectsCreated), 1);
+    EXPECT_EQ(db_->callbacks().registered(kTrigObjectsCreated), 0);
+    EXPECT_EQ(v->drawing_area->hidden, nullptr) << "nothing is hidden in a replay";
+
+    // The replay's creations (trigger 7); a right click offers no menu.
+    db_->start_replay();
+    create(0xb4, "s2", 0xc1, 2);
+    ASSERT_TRUE(settled([&] { return object(0xb4) != nullptr; })) << faultLog();
+    EXPECT_EQ(object(0xb4)->x, 443);
+    EXPECT_EQ(pictureOf(0xb4), kNotActive);
+    rightClick(0xb2);
+    settle(300);
+    EXPECT_EQ(v->drawing_area->selected, nullptr);
+    shot("objview-replay");
+
+    // A rerun starts again from the new limits.
+    replays.first = 12;
+    v->reinit_replay(&replays);
+    EXPECT_EQ(asked("replay_start").back(), "replay_start=12;20;");
+    EXPECT_EQ(canvas()->layout().count(), 3);
+    EXPECT_EQ(object(0xb4), nullptr) << "created after the new start";
+    db_->finish_replay();
+
+    // Closing goes through the manager, which lets the kit delete it.
+    bool destroyed = false;
+    XtAddCallback(
+        v->outer(), XtNdestroyCallback, [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; },
+        &destroyed);
+    menus()->menu(0)->item(5)->activate();
+    EXPECT_EQ(replays.exits, std::vector<ObjView *>{v});
+    EXPECT_TRUE(waitFor([&] { return destroyed; }));
+    view_ = nullptr;
+    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    EXPECT_NE(profile.find("[ObjReplayView]"), std::string::npos) << profile;
 }
 
 }  // namespace
