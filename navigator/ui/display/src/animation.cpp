@@ -39,6 +39,19 @@ int oldDirectionOf(const DisplayObject *from, const DisplayObject *to)
     return arrows::direction(from->old_x, from->old_y, to->old_x, to->old_y);
 }
 
+// A filter mark taken back where it was last drawn and drawn again at the
+// object's place now.
+void remark(DisplayObject *d, bool into, const Offsets &o, ArrowSink *sink, int no_draw)
+{
+    if (into) {
+        d->delintofilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
+        d->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
+    } else {
+        d->deloutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
+        d->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
+    }
+}
+
 // Brackets a drawing so that every way out closes what was opened.
 class Drawing {
 public:
@@ -374,27 +387,19 @@ void CallAnimation::remapangle(int no_draw)
                     caller->deloutarrow(before, o.ox, o.oy, o.sx, o.sy, sink);
                     caller->addoutarrow(now, o.ox, o.oy, o.sx, o.sy, sink, no_draw);
                 }
-                if (caller->not_hidden() && callee->hidden()) {
-                    caller->deloutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
-                    caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
-                }
+                if (caller->not_hidden() && callee->hidden())
+                    remark(caller, false, o, sink, no_draw);
                 if ((callee->in_arrows() || now != before) && bothShown) {
                     callee->delinarrow(before, o.ox, o.oy, o.sx, o.sy, sink);
                     callee->addinarrow(now, o.ox, o.oy, o.sx, o.sy, sink, no_draw);
                 }
-                if (callee->not_hidden() && caller->hidden()) {
-                    callee->delintofilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
-                    callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
-                }
+                if (callee->not_hidden() && caller->hidden())
+                    remark(callee, true, o, sink, no_draw);
             }
         }
-        if (e.into_filter() && callee) {
-            callee->delintofilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
-            callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
-        }
-        if (e.out_of_filter() && caller) {
-            caller->deloutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 1);
-            caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
-        }
+        if (e.into_filter() && callee)
+            remark(callee, true, o, sink, no_draw);
+        if (e.out_of_filter() && caller)
+            remark(caller, false, o, sink, no_draw);
     }
 }

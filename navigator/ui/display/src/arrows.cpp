@@ -152,66 +152,39 @@ void DisplayObject::arrow_picture_size(int *w, int *h) const
     *w = max_bitmap_width, *h = max_bitmap_height;
 }
 
-void DisplayObject::addinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw)
-{
-    if (hidden() || !valid(dir))
-        return;
-    if (++arrows_in[dir] == 1 && !no_draw) {
-        int w, h;
-        arrow_picture_size(&w, &h);
-        draw(sink, arrows::dest_arrow(dir, x + ox + sx, y + oy + sy, w, h, settings.arrow_length, settings.head_length),
-             ArrowSink::Blue);
-    }
-}
-
-void DisplayObject::addoutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw)
-{
-    if (hidden() || !valid(dir))
-        return;
-    if (++arrows_out[dir] == 1 && !no_draw) {
-        int w, h;
-        arrow_picture_size(&w, &h);
-        draw(sink,
-             arrows::source_arrow(dir, x + ox + sx, y + oy + sy, w, h, settings.arrow_length, settings.head_length),
-             ArrowSink::Blue);
-    }
-}
-
-void DisplayObject::delinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink)
-{
-    if (hidden() || !valid(dir))
-        return;
-    if (arrows_in[dir] > 0)
-        --arrows_in[dir];
-    // Erased where it was last drawn; a move in x leaves an arrow behind
-    // that must go even while calls remain.
-    if (arrows_in[dir] == 0 || x != old_x) {
-        int w, h;
-        arrow_picture_size(&w, &h);
-        draw(sink,
-             arrows::dest_arrow(dir, old_x + ox + sx, old_y + oy + sy, w, h, settings.arrow_length,
-                                settings.head_length),
-             ArrowSink::Background);
-    }
-}
-
-void DisplayObject::deloutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink)
-{
-    if (hidden() || !valid(dir))
-        return;
-    if (arrows_out[dir] > 0)
-        --arrows_out[dir];
-    if (arrows_out[dir] == 0 || x != old_x) {
-        int w, h;
-        arrow_picture_size(&w, &h);
-        draw(sink,
-             arrows::source_arrow(dir, old_x + ox + sx, old_y + oy + sy, w, h, settings.arrow_length,
-                                  settings.head_length),
-             ArrowSink::Background);
-    }
-}
-
 namespace {
+
+using Arrow = arrows::Segments (*)(int d, int cx, int cy, int w, int h, int length, int head);
+
+// The arrow of a direction around the object's point (x, y).
+arrows::Segments arrow_at(const DisplayObject &o, Arrow arrow, int dir, int x, int y)
+{
+    int w, h;
+    o.arrow_picture_size(&w, &h);
+    return arrow(dir, x, y, w, h, o.settings.arrow_length, o.settings.head_length);
+}
+
+// One more call in a direction: its arrow is drawn for the first.
+void add_arrow(DisplayObject &o, int *counts, Arrow arrow, int dir, int ox, int oy, int sx, int sy, ArrowSink *sink,
+               int no_draw)
+{
+    if (o.hidden() || !valid(dir))
+        return;
+    if (++counts[dir] == 1 && !no_draw)
+        draw(sink, arrow_at(o, arrow, dir, o.x + ox + sx, o.y + oy + sy), ArrowSink::Blue);
+}
+
+// One call fewer: the arrow is erased where it was last drawn with the
+// last call, or at once when the object moved in x (it would stay behind).
+void del_arrow(DisplayObject &o, int *counts, Arrow arrow, int dir, int ox, int oy, int sx, int sy, ArrowSink *sink)
+{
+    if (o.hidden() || !valid(dir))
+        return;
+    if (counts[dir] > 0)
+        --counts[dir];
+    if (counts[dir] == 0 || o.x != o.old_x)
+        draw(sink, arrow_at(o, arrow, dir, o.old_x + ox + sx, o.old_y + oy + sy), ArrowSink::Background);
+}
 
 // The into-filter (into) or out-of-filter mark of an object at (px, py).
 arrows::Segments filter_mark(const DisplayObject &d, bool into, int px, int py)
@@ -223,57 +196,74 @@ arrows::Segments filter_mark(const DisplayObject &d, bool into, int px, int py)
                 : arrows::out_of_filter_mark(px, py, w, h, s.arrow_length, s.head_length);
 }
 
+void add_mark(DisplayObject &o, int &count, bool into, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw,
+              int at_old)
+{
+    if (o.hidden())
+        return;
+    if (++count == 1 && !no_draw)
+        draw(sink, filter_mark(o, into, (at_old ? o.old_x : o.x) + ox + sx, (at_old ? o.old_y : o.y) + oy + sy),
+             ArrowSink::Blue);
+}
+
+void del_mark(DisplayObject &o, int &count, bool into, int ox, int oy, int sx, int sy, ArrowSink *sink, int redraw_all,
+              int at_old)
+{
+    if (o.hidden())
+        return;
+    if (count > 0)
+        --count;
+    if (count == 0 || o.x != o.old_x) {
+        draw(sink, filter_mark(o, into, (at_old ? o.old_x : o.x) + ox + sx, (at_old ? o.old_y : o.y) + oy + sy),
+             ArrowSink::Background);
+        // The erase cut through whatever crossed the mark.
+        if (redraw_all)
+            o.redraw(ox, oy, sx, sy, sink, false);
+        else
+            o.redraw_filtarrows(ox, oy, sx, sy, sink, false);
+    }
+}
+
 }  // namespace
+
+void DisplayObject::addinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw)
+{
+    add_arrow(*this, arrows_in, arrows::dest_arrow, dir, ox, oy, sx, sy, sink, no_draw);
+}
+
+void DisplayObject::addoutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw)
+{
+    add_arrow(*this, arrows_out, arrows::source_arrow, dir, ox, oy, sx, sy, sink, no_draw);
+}
+
+void DisplayObject::delinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink)
+{
+    del_arrow(*this, arrows_in, arrows::dest_arrow, dir, ox, oy, sx, sy, sink);
+}
+
+void DisplayObject::deloutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink)
+{
+    del_arrow(*this, arrows_out, arrows::source_arrow, dir, ox, oy, sx, sy, sink);
+}
 
 void DisplayObject::addintofilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw, int at_old)
 {
-    if (hidden())
-        return;
-    if (++into_filter_count == 1 && !no_draw)
-        draw(sink, filter_mark(*this, true, (at_old ? old_x : x) + ox + sx, (at_old ? old_y : y) + oy + sy),
-             ArrowSink::Blue);
+    add_mark(*this, into_filter_count, true, ox, oy, sx, sy, sink, no_draw, at_old);
 }
 
 void DisplayObject::addoutoffilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw, int at_old)
 {
-    if (hidden())
-        return;
-    if (++out_of_filter_count == 1 && !no_draw)
-        draw(sink, filter_mark(*this, false, (at_old ? old_x : x) + ox + sx, (at_old ? old_y : y) + oy + sy),
-             ArrowSink::Blue);
+    add_mark(*this, out_of_filter_count, false, ox, oy, sx, sy, sink, no_draw, at_old);
 }
 
 void DisplayObject::delintofilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int redraw_all, int at_old)
 {
-    if (hidden())
-        return;
-    if (into_filter_count > 0)
-        --into_filter_count;
-    if (into_filter_count == 0 || x != old_x) {
-        draw(sink, filter_mark(*this, true, (at_old ? old_x : x) + ox + sx, (at_old ? old_y : y) + oy + sy),
-             ArrowSink::Background);
-        // The erase cut through whatever crossed the mark.
-        if (redraw_all)
-            redraw(ox, oy, sx, sy, sink, false);
-        else
-            redraw_filtarrows(ox, oy, sx, sy, sink, false);
-    }
+    del_mark(*this, into_filter_count, true, ox, oy, sx, sy, sink, redraw_all, at_old);
 }
 
 void DisplayObject::deloutoffilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int redraw_all, int at_old)
 {
-    if (hidden())
-        return;
-    if (out_of_filter_count > 0)
-        --out_of_filter_count;
-    if (out_of_filter_count == 0 || x != old_x) {
-        draw(sink, filter_mark(*this, false, (at_old ? old_x : x) + ox + sx, (at_old ? old_y : y) + oy + sy),
-             ArrowSink::Background);
-        if (redraw_all)
-            redraw(ox, oy, sx, sy, sink, false);
-        else
-            redraw_filtarrows(ox, oy, sx, sy, sink, false);
-    }
+    del_mark(*this, out_of_filter_count, false, ox, oy, sx, sy, sink, redraw_all, at_old);
 }
 
 void DisplayObject::redraw(int ox, int oy, int sx, int sy, ArrowSink *sink, bool printing)

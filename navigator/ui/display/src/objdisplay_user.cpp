@@ -170,21 +170,14 @@ int ObjDisplay::mouseExit(int)
     return 1;
 }
 
-void ObjDisplay::reset_selected()
-{
-    ObjObject *was = selected_object;
-    selected_object = nullptr;
-    if (was)
-        drawing([&] {
-            unhighlight(was);
-            animation.drawarrows(was);
-        });
-}
+void ObjDisplay::reset_selected() { drop_mark(selected_object); }
 
-void ObjDisplay::reset_xreferenced()
+void ObjDisplay::reset_xreferenced() { drop_mark(xref_object); }
+
+void ObjDisplay::drop_mark(ObjObject *&marked)
 {
-    ObjObject *was = xref_object;
-    xref_object = nullptr;
+    ObjObject *was = marked;
+    marked = nullptr;
     if (was)
         drawing([&] {
             unhighlight(was);

@@ -74,40 +74,47 @@ ObjObject *ObjLayout::find(long long id) const
 
 // ---------------------------------------------------------------- placing
 
-void ObjLayout::position_temporal(ObjObject *d)
+bool ObjLayout::place_first(ObjObject *d)
 {
-    const ObjLayoutSettings &s = settings;
     if (d->hidden()) {
+        // Out of the way, and no row's place taken.
         d->x = d->y = 0;
         d->row_index = 0;
     } else if (first_object || objects_.empty()) {
-        d->x = s.start_x(), d->y = s.start_y();
-        d->row_index = 0;
+        d->x = settings.start_x(), d->y = settings.start_y();
     } else {
-        ObjObject *p = bottom_right_object();
-        if (p->row_index != s.objects_per_row - 1) {
-            d->x = p->x + s.deltax + s.cell_width, d->y = p->y;
-            d->row_index = p->row_index + 1;
-        } else {
-            d->x = s.start_x(), d->y = p->y + s.deltay + s.cell_height;
-            d->row_index = 0;
-        }
+        return false;
+    }
+    return true;
+}
+
+void ObjLayout::position_temporal(ObjObject *d)
+{
+    const ObjLayoutSettings &s = settings;
+    if (place_first(d)) {
+        d->row_index = 0;
+        return;
+    }
+    ObjObject *p = bottom_right_object();
+    if (p->row_index != s.objects_per_row - 1) {
+        d->x = p->x + s.deltax + s.cell_width, d->y = p->y;
+        d->row_index = p->row_index + 1;
+    } else {
+        d->x = s.start_x(), d->y = p->y + s.deltay + s.cell_height;
+        d->row_index = 0;
     }
 }
 
 void ObjLayout::position_by_class(ObjObject *d)
 {
     const ObjLayoutSettings &s = settings;
-    if (d->hidden()) {
-        d->x = d->y = 0;
-        d->row_index = 0;
-    } else if (first_object || objects_.empty()) {
-        d->x = s.start_x(), d->y = s.start_y();
-    } else if (ObjObject *b = bottommost_object_of_class(d->class_id)) {
+    // The row index stays as the temporal layout left it.
+    if (place_first(d))
+        return;
+    if (ObjObject *b = bottommost_object_of_class(d->class_id))
         d->x = b->x, d->y = b->y + s.deltay + s.cell_height;
-    } else {
+    else
         d->x = furthestx() + s.deltax + s.cell_width, d->y = s.start_y();
-    }
 }
 
 void ObjLayout::initxys()
@@ -158,38 +165,41 @@ bool ObjLayout::relayout(bool by_class_layout, long long global_object_id)
 
 // ---------------------------------------------------------------- searches
 
-ObjObject *ObjLayout::rightmost_object(int with_text) const
+// The search the first three share: the candidate starts as the first
+// object of the set (hidden or not), and a visible object that `better`
+// prefers replaces it.
+template <class Better>
+ObjObject *ObjLayout::best_of(Better better) const
 {
     if (objects_.empty())
         return nullptr;
-    auto extent = [&](const ObjObject *d) { return d->x + (with_text ? d->text_extent : 0); };
     ObjObject *best = objects_.front().get();
     for (auto &d : objects_)
-        if (extent(d.get()) > extent(best) && d->not_hidden())
+        if (d->not_hidden() && better(d.get(), best))
             best = d.get();
     return best;
+}
+
+ObjObject *ObjLayout::rightmost_object(int with_text) const
+{
+    auto extent = [&](const ObjObject *d) { return d->x + (with_text ? d->text_extent : 0); };
+    // Ties keep the earlier object.
+    return best_of([&](const ObjObject *d, const ObjObject *best) { return extent(d) > extent(best); });
 }
 
 ObjObject *ObjLayout::bottom_right_object() const
 {
-    if (objects_.empty())
-        return nullptr;
-    ObjObject *best = objects_.front().get();
-    for (auto &d : objects_)
-        if (d->not_hidden() && (d->y > best->y || (d->y == best->y && d->x >= best->x)))
-            best = d.get();
-    return best;
+    // Ties go to the later object.
+    return best_of([](const ObjObject *d, const ObjObject *best) {
+        return d->y > best->y || (d->y == best->y && d->x >= best->x);
+    });
 }
 
 ObjObject *ObjLayout::bottommost_object() const
 {
-    if (objects_.empty())
-        return nullptr;
-    ObjObject *best = objects_.front().get();
-    for (auto &d : objects_)
-        if (d->y + d->msg_size() >= best->y + best->msg_size() && d->not_hidden())
-            best = d.get();
-    return best;
+    return best_of([](const ObjObject *d, const ObjObject *best) {
+        return d->y + d->msg_size() >= best->y + best->msg_size();
+    });
 }
 
 ObjObject *ObjLayout::bottommost_object_of_class(long long class_id) const

@@ -32,13 +32,6 @@ namespace {
 
 enum Table { Titles = 0, Texts = 1, Messages = 2 };
 
-const GString *tableText(int table, const char *key)
-{
-    static const GString none("");
-    const GString *t = GStringTables::GetGString(table, key);
-    return t ? t : &none;
-}
-
 std::string text(int table, const char *key, const char *english)
 {
     std::string t = table_string(table, key);
@@ -185,11 +178,8 @@ void ObjView::fetch_replay_objects(ReplayViewManager *rm)
 
 void ObjView::getsize(int *x, int *y, int *w, int *h, int replay)
 {
-    const char *s = replay ? "ObjReplayView" : "ObjView";
-    *x = profile_int(s, "x", 0);
-    *y = profile_int(s, "y", 75);
-    *w = profile_int(s, "w", 320);
-    *h = profile_int(s, "h", 400);
+    *x = 0, *y = 75, *w = 320, *h = 400;
+    profile_geometry(replay ? "ObjReplayView" : "ObjView", x, y, w, h);
 }
 
 void ObjView::getsettings()
@@ -220,15 +210,9 @@ void ObjView::savesettings()
     if (!widget())
         return;
     const char *s = section();
-    int iconic = isIconic() ? 1 : 0;
-    profile_write(s, "iconic", iconic ? "1" : "0");
-    if (!iconic) {
-        int x, y, w, h;
-        getAbs(&x, &y, &w, &h);
-        keepOnScreen(&x, &y, w, h);
-        for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
-            profile_write(s, key, std::to_string(v).c_str());
-    }
+    // An icon keeps the place it had as a window.
+    profile_write(s, "iconic", isIconic() ? "1" : "0");
+    save_profile_geometry(this, s);
     if (canvas) {
         profile_write(s, "objects per row", std::to_string(canvas->layout().settings.objects_per_row).c_str());
         profile_write(s, "class_layout", canvas->layout().by_class ? "1" : "0");
@@ -302,7 +286,7 @@ long ObjView::configure(VObject &)
         if (int n = objects_per_row(answer))
             l.objects_per_row = n;
         else if (tell)
-            tell(tableText(Messages, "INVALID_NUMERIC_VALUE_MSG"));
+            tell(table_text(Messages, "INVALID_NUMERIC_VALUE_MSG"));
     }
     if (!canvas->layout().empty()) {
         EggTimerPeriod busyPeriod;
@@ -448,7 +432,11 @@ void ObjView::popupat(ObjObject *node, int x, int y)
     }
 }
 
-long ObjView::hide_object(VObject &)
+long ObjView::hide_object(VObject &) { return hide_selected(false); }
+
+long ObjView::hide_class(VObject &) { return hide_selected(true); }
+
+long ObjView::hide_selected(bool whole_class)
 {
     ObjObject *node = selectedNode();
     HiddenObjectManager *hidden = drawing_area->hidden;
@@ -456,41 +444,24 @@ long ObjView::hide_object(VObject &)
         return 1;
     if (db_ && db_->is_global_object_id(Sp<ApdObject>(node->id, node->type))) {
         if (error_handler)
-            error_handler->warning_dialog(tableText(Messages, "NOT_ON_GLOBAL_OBJECT_MSG"));
+            error_handler->warning_dialog(table_text(Messages, "NOT_ON_GLOBAL_OBJECT_MSG"));
         return 1;
     }
     EggTimerPeriod busyPeriod;
     // The engine keeps the hidden lists: what it does not confirm stays
     // shown, and the filter report stays as it was.
-    if (!hidden->hide_object(node->name.c_str(), node->class_name.c_str(), node->instance)) {
-        report_fault("objview", __LINE__, "the engine did not hide %s (%s %d)", node->name.c_str(),
-                     node->class_name.c_str(), node->instance);
+    const char *name = node->name.c_str(), *cls = node->class_name.c_str();
+    if (!(whole_class ? hidden->hide_class(cls) : hidden->hide_object(name, cls, node->instance))) {
+        if (whole_class)
+            report_fault("objview", __LINE__, "the engine did not hide class %s", cls);
+        else
+            report_fault("objview", __LINE__, "the engine did not hide %s (%s %d)", name, cls, node->instance);
         return 1;
     }
-    canvas->hide_object(node);
-    canvas->redraw(0);
-    if (drawing_area->displaymgr)
-        drawing_area->displaymgr->hide_update();
-    return 1;
-}
-
-long ObjView::hide_class(VObject &)
-{
-    ObjObject *node = selectedNode();
-    HiddenObjectManager *hidden = drawing_area->hidden;
-    if (!node || !canvas || !hidden)
-        return 1;
-    if (db_ && db_->is_global_object_id(Sp<ApdObject>(node->id, node->type))) {
-        if (error_handler)
-            error_handler->warning_dialog(tableText(Messages, "NOT_ON_GLOBAL_OBJECT_MSG"));
-        return 1;
-    }
-    EggTimerPeriod busyPeriod;
-    if (!hidden->hide_class(node->class_name.c_str())) {
-        report_fault("objview", __LINE__, "the engine did not hide class %s", node->class_name.c_str());
-        return 1;
-    }
-    canvas->hide_class(node);
+    if (whole_class)
+        canvas->hide_class(node);
+    else
+        canvas->hide_object(node);
     canvas->redraw(0);
     if (drawing_area->displaymgr)
         drawing_area->displaymgr->hide_update();

@@ -39,7 +39,7 @@ namespace {
 constexpr unsigned long kBackground = 0xe0e0e0, kBlue = 0x0000ff;
 // The state colours of the built-in object pictures.
 constexpr unsigned long kActive = 0x00ff00, kNotActive = 0xffffff, kDeletedActive = 0xff00ff, kMarked = 0xffff00,
-                        kSelected = 0x87ceeb;
+                        kSelected = 0x87ceeb, kXref = 0x40e0d0;
 
 // A filter report that notes each update the view asks for.
 int reportUpdates = 0;
@@ -260,6 +260,17 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     ASSERT_TRUE(settled([&] { return !object(0xa5); }));
     EXPECT_EQ(pixel(555 - 5, 82), kBackground);
     EXPECT_TRUE(canvas()->animation.call_stack.empty());
+
+    // A cross-reference from another view marks the object; the next one
+    // gives the first its own picture back (the marked one stays marked).
+    mgr_->visual_xref(Sp<ApdObject>(0xa6, APD_OBJECT));
+    settle(50);
+    EXPECT_EQ(pictureOf(0xa6), kXref);
+    mgr_->visual_xref(Sp<ApdObject>(0xa7, APD_OBJECT));
+    settle(50);
+    EXPECT_EQ(pictureOf(0xa7), kXref);
+    EXPECT_EQ(pictureOf(0xa6), kMarked);
+    EXPECT_EQ(canvas()->xref_object, object(0xa7));
 }
 
 TEST_F(ObjectsView, LaysTheObjectsOutByClassAndBack)

@@ -223,6 +223,8 @@ private:
     // The object leaves the set, every reference to it goes, it is deleted.
     void drop_object(ObjObject *d);
     void relayout(bool by_class);
+    // The selected or cross-referenced object drawn plain again, and none.
+    void drop_mark(ObjObject *&marked);
     // Drawing primitives on the port in use (the window's, or the printer's
     // while printing).
     void draw_picture(ObjObject *d, int state);

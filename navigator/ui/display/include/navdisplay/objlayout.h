@@ -120,6 +120,10 @@ public:
     int by_class = 0;
 
 private:
+    template <class Better>
+    ObjObject *best_of(Better better) const;
+    // A hidden object aside, or the first at the start: true when placed.
+    bool place_first(ObjObject *d);
     ObjObject *neighbour(const DisplayObject *d, bool left) const;
     std::vector<std::unique_ptr<ObjObject>> objects_;
     std::unordered_map<long long, ObjObject *> index_;

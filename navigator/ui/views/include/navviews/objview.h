@@ -118,6 +118,8 @@ public:
     bool exiting = false;
 
 private:
+    // Hides the selected object, or its class, when the engine agrees.
+    long hide_selected(bool whole_class);
     void fetch_replay_objects(ReplayViewManager *rm);
     ViewPreferences::Hooks dialogHooks();
     ModelDatabase *db_ = nullptr;
