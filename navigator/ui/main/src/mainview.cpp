@@ -11,6 +11,7 @@
 #include <navcalltree/clusterinfo.h>
 #include <navclasses/classview.h>
 #include <navviews/clusterview.h>
+#include <navviews/objview.h>
 
 #include <navinfo/classinfo.h>
 
@@ -169,6 +170,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
     register_class_view();
     register_cluster_view();
+    register_objview();
 
     register_class_info();
 

@@ -159,7 +159,7 @@ TEST_F(MainPartsGui, TheViewsHearOfSettingsNamesTheEditorAndTheActivitySetBefore
     viewLog = &log;
     set_motif_resource(0);
     auto *main = new MainView(nullptr);
-    // In place of the views the main window registered.
+    // After the main window, which registers the views it has.
     DisplayMgr::register_view(kViewOrdered, makeNotingView);
     DisplayMgr::register_view(kViewFilterReport, makeNotingView);
     ASSERT_NE(displaymgr, nullptr);
