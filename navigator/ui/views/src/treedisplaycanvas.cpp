@@ -56,24 +56,6 @@ TreeDisplay::TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource 
 
 TreeDisplay::~TreeDisplay() = default;
 
-template <class F>
-void TreeDisplay::drawing(F f)
-{
-    VPort own;
-    const bool opened = !drawPort_ && own.openOn(this);
-    if (opened)
-        drawPort_ = &own;
-    core_.origin_x = -viewX();
-    core_.origin_y = -viewY();
-    // Not shown yet: the rules still run, and the first paint draws.
-    f();
-    if (opened) {
-        own.close();
-        drawPort_ = nullptr;
-    }
-    growExtent();
-}
-
 void TreeDisplay::growExtent()
 {
     long long w, h;
@@ -131,6 +113,7 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     core_.origin_y = -viewY();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
     drawPort_ = was;
+    after_pass();
     return drawn;
 }
 

@@ -92,7 +92,7 @@ public:
     void mouseTracking(bool on) { tracking_ = on; }
     bool mouseTrackingOn() const { return tracking_; }
     // Whether a modifier key is down now: KeyShift, KeyControl, KeyAlt.
-    enum : int { KeyShift = 2017, KeyControl = 2019, KeyAlt = 2025 };
+    enum : int { KeyShift = 2017, KeyControl = 2019, KeyAlt = 2025, KeyMod4 = 2027 };
     bool keyStatus(int key) const;
     // The pointer on the screen.
     void getCursorPos(int *x, int *y) const;
