@@ -477,6 +477,13 @@ void TreeCanvas::addmsg(ApdCallMessage *call)
         ++caller->active_calls;
     if (callee && callee != caller)
         ++callee->active_calls;
+    // The canvas scrolls to the object called (to its caller when the
+    // callee is not on it).
+    if (TreeNode *shown = callee && callee->not_hidden() ? callee : caller && caller->not_hidden() ? caller : nullptr) {
+        shift_x = core().hoffset;
+        shift_y = core().voffset;
+        shiftdisplay(shown);
+    }
     if (callee && callee->not_hidden() && call->name()) {
         TreeNodeWindows *w = windows_of(callee);
         set_motif_resource(100);
