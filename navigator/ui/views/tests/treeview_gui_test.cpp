@@ -425,15 +425,23 @@ TEST_F(TreeViewGui, AWindowWhoseObjectGoesDuringItsOwnCommandIsDeletedAfterIt)
     auto *w = static_cast<TreeNodeWindows *>(n->windows.get());
     ASSERT_TRUE(w && w->messages.size() == 1);
     TextWindow *t = w->messages[0].second;
+    ASSERT_TRUE(waitFor([&] { return viewable(t->widget()); }));
+    const Window xw = XtWindow(t->widget());
+    auto exists = [xw] {
+        XWindowAttributes a;
+        XSync(notifier.display(), False);
+        return XGetWindowAttributes(notifier.display(), xw, &a) != 0;
+    };
     cacheCall(201, 0xa1, 0x103, "Square::turn", 0x2a, 7);
     mgr_->halt();
     VObject none;
     t->gotofunction(none);   // the engine deletes the object meanwhile
     EXPECT_EQ(v->canvas->getobject(0x103), nullptr);
-    // Still there, cut off from its canvas; the loop deletes it.
-    EXPECT_EQ(t->canvas, nullptr);
-    EXPECT_EQ(t->view, nullptr);
+    // The window outlived its object until its own command returned; the
+    // kit's loop deletes it (and its X window) after.
+    EXPECT_TRUE(exists());
     settle();
+    EXPECT_FALSE(exists());
 }
 
 }  // namespace
