@@ -50,6 +50,9 @@ public:
     // its own end from inside one of its call-backs.
     void deferDelete(VObject *o);
     void runDeferred();
+    // An object deleted before its deferred deletion (a window deleted with
+    // its parent) is taken off the list.
+    void forgetDeferred(VObject *o) { deferred_.removeSame(o); }
 
     void noteAppViewCreation(VAppView *v);
     VAppView *mainView() const { return main_; }
