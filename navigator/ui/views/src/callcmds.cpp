@@ -7,7 +7,7 @@
 
 void toggle_function_setting(ModelDatabase *db, Sp<ApdFunction> fn, int kind, int (ApdFunction::*now)() const)
 {
-    if (!db || !fn.id())
+    if (!db || fn.id() <= 0)
         return;
     int on = (fn.operator->()->*now)();
     ApdFunctions one(1);
@@ -17,7 +17,7 @@ void toggle_function_setting(ModelDatabase *db, Sp<ApdFunction> fn, int kind, in
 
 bool function_source_place(Sp<ApdFunction> fn, std::string *file, int *line)
 {
-    if (!fn.id())
+    if (fn.id() <= 0)
         return false;
     Sp<ApdFilePosn> &at = fn->file();
     if (!at.id() || !at->file().id() || !at->file()->name())

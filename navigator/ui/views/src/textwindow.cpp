@@ -399,14 +399,14 @@ void TextWindow::popupat(int x, int y)
         return;
     }
     Sp<ApdFunction> fn = function_of(message);
-    if (fn.id()) {
+    if (fn.id() > 0) {
         menus->useAlternateName(0, kExcludeFunction, !fn->included());
         menus->useAlternateName(0, kEntryStop, fn->stop_on_entry());
         menus->useAlternateName(0, kExitStop, fn->stop_on_exit());
     }
     menus->modifyName(0, kGotoFunction, name.c_str());
-    Sp<ApdClass> cls = fn.id() ? fn->classp() : Sp<ApdClass>();
-    menus->modifyName(0, kEditClassDef, cls.id() && cls->name() ? cls->name() : "");
+    Sp<ApdClass> cls = fn.id() > 0 ? fn->classp() : Sp<ApdClass>();
+    menus->modifyName(0, kEditClassDef, cls.id() > 0 && cls->name() ? cls->name() : "");
     int completed = view && view->completed_;
     menus->enable(0, completed ? 0 : 1, 2, kShowAutos, kEvalExpr);
     menus->popupAt(0, x, y);
@@ -426,7 +426,7 @@ long TextWindow::gotofunction(VObject &)
     EggTimerPeriod busy;
     Sp<ApdFunction> fn = function_of(message);
     if (view && view->completed_) {
-        if (fn.id()) {
+        if (fn.id() > 0) {
             Sp<ApdFilePosn> &at = fn->file();
             if (fn->file_known() && at.id())
                 edit_at(view, at.operator->());
@@ -444,8 +444,8 @@ long TextWindow::editclassdef(VObject &)
 {
     EggTimerPeriod busy;
     Sp<ApdFunction> fn = function_of(message);
-    Sp<ApdClass> cls = fn.id() ? fn->classp() : Sp<ApdClass>();
-    if (!cls.id())
+    Sp<ApdClass> cls = fn.id() > 0 ? fn->classp() : Sp<ApdClass>();
+    if (cls.id() <= 0)
         return 1;
     Sp<ApdFilePosn> &at = cls->defn();
     if (cls->defn_known() && at.id())

@@ -290,8 +290,8 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         EXPECT_EQ(log, (std::vector<std::string>{"edit /src/node.cpp:12", "edit /src/node.cpp:4", "class Node",
                                                  "class Node", "canvas Node=0", "class view unavailable"}));
         ASSERT_EQ(dialogs.size(), 2u);
-        EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: Heap type, Notactive state");
-        EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: Heap type, Excluded state");
+        EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: heap, not active");
+        EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: heap, excluded");
 
         // The global object has no attributes.
         Item global(0xa9);

@@ -234,3 +234,7 @@ private:
 };
 
 extern VClass AppVizoViewCls;
+
+// The attributes dialog of an object: its class, instance, memory type and
+// state (excluded, deleted while active, active, not active).
+void show_object_attributes(ModelDatabase *db, Sp<ApdObject> object);
