@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <unordered_set>
 
 namespace {
 
@@ -592,31 +593,32 @@ void TreeCanvas::place_windows()
     clientSize(&cw, &ch);
     const TreeDisplaySettings &s = core().settings();
     const int hw = s.bitmap_width / 2, hh = s.bitmap_height / 2;
-    const int margin = s.deltax;
-    for (auto &level : core().levels()) {
+    const int margin = s.deltax, dy = std::max(s.deltay, 1);
+    const auto &levels = core().levels();
+    const TreeNode *root = core().getroot();
+    // Only the rows in sight are looked at: a row's nodes stand deltay
+    // below the row above (hidden ones above the first row).
+    int first = 0, last = int(levels.size()) - 1;
+    if (root && root->y != TDisplayObject::kUnplaced) {
+        const int top = -dy - core().origin_y - core().voffset - root->y;
+        first = std::max(0, top / dy - 1);
+        last = std::min(last, (top + ch + 2 * dy) / dy + 1);
+    }
+    std::unordered_set<long long> shown;
+    for (int level = first; level <= last; ++level) {
         // The nodes of the row in x order, for the room of each name.
         std::vector<TreeNode *> row;
-        for (TreeNode *n : level) {
-            bool shown = n->not_hidden() && !n->branch_hidden && n->x != TDisplayObject::kUnplaced &&
-                         n->y != TDisplayObject::kUnplaced;
-            int wx = shown ? core().sx(n->x) : 0, wy = shown ? core().sy(n->y) : 0;
-            bool in_view = shown && wx > -margin - hw && wx < cw + margin && wy > -s.deltay && wy < ch + s.deltay;
-            if (in_view) {
+        for (TreeNode *n : levels[size_t(level)]) {
+            if (!n->not_hidden() || n->x == TDisplayObject::kUnplaced || n->y == TDisplayObject::kUnplaced)
+                continue;
+            const int wx = core().sx(n->x), wy = core().sy(n->y);
+            if (wx > -margin - hw && wx < cw + margin && wy > -dy && wy < ch + dy)
                 row.push_back(n);
-                continue;
-            }
-            if (!n->windows)
-                continue;
-            TreeNodeWindows *w = windows_of(n);
-            if (w->name && !w->name->isHidden())
-                w->name->hide();
-            for (auto &m : w->messages)
-                if (!m.second->isHidden())
-                    m.second->hide();
         }
         std::sort(row.begin(), row.end(), [](TreeNode *a, TreeNode *b) { return a->x < b->x; });
         for (size_t i = 0; i < row.size(); ++i) {
             TreeNode *n = row[i];
+            shown.insert(n->id);
             TreeNodeWindows *w = windows_of(n);
             const int wx = core().sx(n->x), wy = core().sy(n->y);
             const int room = i + 1 < row.size() ? row[i + 1]->x - n->x - kNameDx - hw : 0;
@@ -641,6 +643,19 @@ void TreeCanvas::place_windows()
             }
         }
     }
+    // What was shown before and is out of sight now (scrolled away, moved,
+    // hidden) is hidden; a node gone took its windows with it.
+    for (long long id : shown_)
+        if (!shown.count(id))
+            if (TreeNode *n = getobject(id); n && n->windows) {
+                TreeNodeWindows *w = windows_of(n);
+                if (w->name && !w->name->isHidden())
+                    w->name->hide();
+                for (auto &m : w->messages)
+                    if (!m.second->isHidden())
+                        m.second->hide();
+            }
+    shown_.swap(shown);
 }
 
 // ---------------------------------------------------------------- the mouse

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class HiddenObjectManager;
@@ -144,6 +145,8 @@ private:
     ModelDatabase *db_;
     ModelTreeSource source_;
     std::vector<OpenCall> calls_;
+    // The nodes whose windows are on the screen.
+    std::unordered_set<long long> shown_;
     int max_messages_ = 5;
     bool registered_ = false;
 };
