@@ -38,6 +38,35 @@ struct Figures {
     double batch_median, batch_max, full_paint;
 };
 
+// Adds objects 2 to n in batches of 100, each under an earlier one chosen
+// by a fixed pseudo-random sequence (mostly under recent objects, as a
+// program builds its parts), then lays out and paints the whole afresh.
+template <class Add, class Redraw>
+Figures batches_of(int objects, Add add, Redraw redraw)
+{
+    XSync(notifier.display(), False);
+    unsigned long long seed = 12345;
+    std::vector<double> batches;
+    for (long long id = 2; id <= objects;) {
+        auto t0 = Clock::now();
+        for (int k = 0; k < 100 && id <= objects; ++k, ++id) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            long long span = std::min<long long>(id - 1, 200);
+            long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
+            add(id, std::max(1ll, parent));
+        }
+        XSync(notifier.display(), False);
+        batches.push_back(ms_since(t0));
+        notifier.yield();
+    }
+    auto t0 = Clock::now();
+    redraw();
+    XSync(notifier.display(), False);
+    double full = ms_since(t0);
+    std::sort(batches.begin(), batches.end());
+    return {batches[batches.size() / 2], batches.back(), full};
+}
+
 Figures grow(VAppView &host, int objects)
 {
     treetable::TableSource src = treetable::table({{1, 0}});
@@ -48,31 +77,15 @@ Figures grow(VAppView &host, int objects)
     for (int i = 0; i < 50; i++)
         notifier.yield();
     canvas->create_display();
-    XSync(notifier.display(), False);
-    unsigned long long seed = 12345;
-    std::vector<double> batches;
-    for (long long id = 2; id <= objects;) {
-        auto t0 = Clock::now();
-        for (int k = 0; k < 100 && id <= objects; ++k, ++id) {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            // Mostly under recent objects, as a program builds its parts.
-            long long span = std::min<long long>(id - 1, 200);
-            long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
-            src.add(id, std::max(1ll, parent));
+    Figures f = batches_of(
+        objects,
+        [&](long long id, long long parent) {
+            src.add(id, parent);
             canvas->addobj(id);
-        }
-        XSync(notifier.display(), False);
-        batches.push_back(ms_since(t0));
-        notifier.yield();
-    }
-    auto t0 = Clock::now();
-    canvas->redraw(0);
-    XSync(notifier.display(), False);
-    double full = ms_since(t0);
-    std::vector<double> sorted = batches;
-    std::sort(sorted.begin(), sorted.end());
+        },
+        [&] { canvas->redraw(0); });
     delete canvas;
-    return {sorted[sorted.size() / 2], sorted.back(), full};
+    return f;
 }
 
 // The same run through the creation tree view on the data model: each new
@@ -99,31 +112,11 @@ Figures grow_view(int objects)
     for (int i = 0; i < 50; i++)
         notifier.yield();
     make(1, 0);
-    XSync(notifier.display(), False);
-    unsigned long long seed = 12345;
-    std::vector<double> batches;
-    for (long long id = 2; id <= objects;) {
-        auto t0 = Clock::now();
-        for (int k = 0; k < 100 && id <= objects; ++k, ++id) {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            long long span = std::min<long long>(id - 1, 200);
-            long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
-            make(id, std::max(1ll, parent));
-        }
-        XSync(notifier.display(), False);
-        batches.push_back(ms_since(t0));
-        notifier.yield();
-    }
-    auto t0 = Clock::now();
-    view->canvas->redraw(0);
-    XSync(notifier.display(), False);
-    double full = ms_since(t0);
-    std::vector<double> sorted = batches;
-    std::sort(sorted.begin(), sorted.end());
+    Figures f = batches_of(objects, make, [&] { view->canvas->redraw(0); });
     delete view;
     notifier.yield();
     ModelDatabase::DestroyApplicationDatabase();
-    return {sorted[sorted.size() / 2], sorted.back(), full};
+    return f;
 }
 
 void report(const char *what, int objects, const Figures &a, const Figures &b)

@@ -7,6 +7,8 @@
 #include "fakeengine.h"
 #include "kitgui.h"
 #include "linktest.h"
+#include "popupchoice.h"
+#include "sequentialrun.h"
 
 #include <appdb/apdb_model.h>
 #include <link/client.h>
@@ -141,45 +143,21 @@ inline std::string ret(long long call_id, const char *thread = "2a")
 // The kit on a private display with the string tables, an application
 // database whose engine is the scripted one, and the program's classes in
 // the record cache.
-class RunGui : public kitgui::KitGui {
+class RunGui : public popupchoice::PopupGui, protected sequentialrun::SequentialRun {
 protected:
     void startRun(const std::string &profile)
     {
         start("en", profile);
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
-        ModelDatabase::CreateApplicationDatabase("objects", 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
-        engine_ = std::make_unique<FakeEngine>(run_.path(), getpid());
-        db_->set_executable_loaded(1);
+        open_database("objects");
         for (const Class &c : classes())
             new Pio(new ApdClass(c.name, 0, 0, 1, 0, ApdClass::kNoDefn, c.id, 0));
     }
     void TearDown() override
     {
         mgr_.reset();
-        if (engine_)
-            engine_->join();
-        engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
+        close_database();
         KitGui::TearDown();
-    }
-    template <class F>
-    void connect(F script)
-    {
-        Client &c = *db_->vizo()->get_client();
-        c.createSockets(run_.path().c_str());
-        engine_->run(script);
-        ASSERT_EQ(c.openSockets(0), 1);
-    }
-    // One request whose wait reads the events the engine sends first.
-    void exchange() { delete db_->vizo()->FetchModules("*"); }
-    void running()
-    {
-        db_->set_application_kind(2);
-        db_->application_loaded();
-        db_->set_halted(false);
-        db_->set_step_kind(0);
-        db_->set_running(true);
     }
     // The calls the returns name, in the cache (the database looks each
     // one up when its return comes).
@@ -204,10 +182,6 @@ protected:
         e.sendBytes("events", FakeEngine::bundle(events));
         e.expect(replay ? "replay_run" : "run");
     }
-    celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run_;
-    ModelDatabase *db_ = nullptr;
-    std::unique_ptr<FakeEngine> engine_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
 };
 

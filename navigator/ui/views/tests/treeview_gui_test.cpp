@@ -94,33 +94,11 @@ protected:
             }
         }
     }
-    // The right button on the node posts the object pop-up; the pointer
-    // goes over the cascade (or stays in the pop-up) onto the item and the
-    // button is released there, as a user chooses.
+    // The right button at a point of the canvas, the item chosen with the
+    // pointer.
     void choose(TreeView *v, int x, int y, int popup, int cascade, int item)
     {
-        VizoMenuCollection *menus = v->drawing_area->menus;
-        Position px, py;
-        XtTranslateCoords(v->canvas->widget(), Position(x), Position(y), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
-        VMenuItem *first = menus->menu(popup)->item(0);
-        ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
-        if (cascade != popup) {
-            Widget cb = menus->menu(cascade)->menu()->cascadeButton();
-            ASSERT_NE(cb, nullptr);
-            XtTranslateCoords(cb, Position(cb->core.width / 2), Position(cb->core.height / 2), &px, &py);
-            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        }
-        VMenuItem *chosen = menus->menu(cascade)->item(item);
-        ASSERT_NE(chosen, nullptr);
-        ASSERT_TRUE(waitFor([&] { return chosen->widget() && viewable(chosen->widget()); }));
-        Widget w = chosen->widget();
-        XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
-        xdo("mouseup 3");
-        ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
+        chooseFromPopup(v->canvas->widget(), x, y, v->drawing_area->menus, popup, cascade, item);
     }
     // Scrolls the canvas until the node stands in its middle.
     void bringIntoView(TreeView *v, const TreeNode *n)
