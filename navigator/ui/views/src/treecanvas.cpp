@@ -178,6 +178,21 @@ TreeCanvas::TreeCanvas(const VFrame &frame, TreeView *view, int reference, int r
     set_scroll_method(ViewPreferences::get_scroll_method(section));
     set_scroll_amount(ViewPreferences::get_scroll_amount(section));
     max_messages_ = ViewPreferences::get_maxstack(section);
+    // The colours of the tree's lines and of the reference lines.
+    const struct {
+        ::TreeSink::Pen pen;
+        const char *r, *g, *b;
+    } colours[] = {{::TreeSink::Main, "mr", "mg", "mb"},
+                   {::TreeSink::Hidden, "hr", "hg", "hb"},
+                   {::TreeSink::RefFrom, "fr", "fg", "fb"},
+                   {::TreeSink::RefTo, "tr", "tg", "tb"}};
+    for (const auto &c : colours) {
+        unsigned long d = lineColour(c.pen);
+        auto part = [](const char *key, unsigned long def) {
+            return (unsigned long)(std::clamp(profile_int("TreeViews", key, int(def)), 0, 255));
+        };
+        setLineColour(c.pen, part(c.r, d >> 16) << 16 | part(c.g, d >> 8 & 255) << 8 | part(c.b, d & 255));
+    }
     core().on_new_node = [this](TreeNode *n) { set_hidden_flags(n); };
     registerCallbacks();
 }

@@ -52,6 +52,8 @@ TreeDisplay::TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource 
     : VizoDisplay(frame, parent, parent), core_(source, this, settings)
 {
     core_.voffset = settings.bitmap_height + 50;
+    for (int pen = Main; pen <= Erase; ++pen)
+        colours_[pen] = penColour(Pen(pen));
 }
 
 TreeDisplay::~TreeDisplay() = default;
@@ -121,7 +123,7 @@ void TreeDisplay::line(int x1, int y1, int x2, int y2, Pen pen)
 {
     if (!drawPort_)
         return;
-    VPen p(colourOf(penColour(pen)), core_.settings().line_width);
+    VPen p(colourOf(colours_[pen]), core_.settings().line_width);
     drawPort_->usePen(&p);
     drawPort_->moveTo(x1, y1);
     drawPort_->lineTo(x2, y2);

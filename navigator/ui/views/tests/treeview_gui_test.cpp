@@ -302,6 +302,9 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     running();
     exchange();
     db_->set_running(false);
+    // References from an object in the colour section "TreeViews" gives.
+    for (auto [key, value] : {std::pair{"fr", "255"}, {"fg", "128"}, {"fb", "0"}})
+        profile_write("TreeViews", key, value);
     TreeView *v = open(kViewCreationTree);
     ASSERT_NE(v, nullptr);
     mgr_->filterreport();
@@ -337,7 +340,7 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     EXPECT_TRUE(!w || !w->name || !viewable(w->name->widget()));
 
     // References from Main to 0x102 and 0x103, in the "from" colour half
-    // way along each line.
+    // way along each line (orange, as the profile says).
     const TreeNode *main = t.getobject(0xa1);
     chooseOnNode(v, 0xa1, TreeView::ReferencesMenu, 1);
     ASSERT_TRUE(waitFor([&] { return main->references.size() == 2; }));
@@ -349,11 +352,11 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     // to an object would run below).
     const int bw = t.settings().bitmap_width, bh = t.settings().bitmap_height;
     const int x1 = wx(v, main) + bw / 2, y1 = wy(v, main) - bh / 3, x2 = wx(v, to) - bw / 2, y2 = wy(v, to) - bh / 3;
-    bool cyan = false;
-    for (int d = -1; d <= 1 && !cyan; ++d)
-        cyan = pixel(v, (x1 + x2) / 2 + d, (y1 + y2) / 2) == 0x00ffff ||
-               pixel(v, (x1 + x2) / 2, (y1 + y2) / 2 + d) == 0x00ffff;
-    EXPECT_TRUE(cyan);
+    bool orange = false;
+    for (int d = -1; d <= 1 && !orange; ++d)
+        orange = pixel(v, (x1 + x2) / 2 + d, (y1 + y2) / 2) == 0xff8000 ||
+                 pixel(v, (x1 + x2) / 2, (y1 + y2) / 2 + d) == 0xff8000;
+    EXPECT_TRUE(orange);
     shot("treeview-references");
     // The reference line's pop-up: the engine cannot say what it is.
     choose(v, (x1 + x2) / 2, (y1 + y2) / 2, TreeView::ReferenceMenu, TreeView::ReferenceMenu, 0);

@@ -296,6 +296,9 @@ public:
     // The colours: a box per state, lines per pen (0xRRGGBB).
     static unsigned long stateColour(int state);
     static unsigned long penColour(TreeSink::Pen pen);
+    // This canvas's colour of a kind of line (the defaults above until set).
+    void setLineColour(TreeSink::Pen pen, unsigned long rgb) { colours_[pen] = rgb; }
+    unsigned long lineColour(TreeSink::Pen pen) const { return colours_[pen]; }
 
 protected:
     // After every pass that may have moved or drawn nodes.
@@ -309,4 +312,5 @@ private:
 
     TreeDisplayCore core_;
     VPort *drawPort_ = nullptr;
+    unsigned long colours_[TreeSink::Erase + 1];
 };
