@@ -64,6 +64,13 @@ struct OptionsCase {
 TEST_F(ReplayGui, TheOptionsDialogFollowsTheProfileAndTheClicks)
 {
     startRun("");
+    // Both replay forms keep their place in "TreeReplayView"; without one
+    // the reference replay takes the reference tree's.
+    int x, y, w, h;
+    TreeView::getsize(&x, &y, &w, &h, 1, 1);
+    EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{570, 212, 529, 605}));
+    TreeView::getsize(&x, &y, &w, &h, 1, 0);
+    EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{0, 75, 350, 400}));
     const std::vector<OptionsCase> cases = {
         // A fresh profile: the manager replays into a reference tree, the
         // dialog shows creation; OK takes creation and writes nothing.
