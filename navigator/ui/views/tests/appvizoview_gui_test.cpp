@@ -298,7 +298,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         view.drawing_area->selected = &global;
         object->item(7)->activate();
         ASSERT_EQ(dialogs.size(), 3u);
-        EXPECT_NE(dialogs[2].find("Not on global object"), std::string::npos) << dialogs[2];
+        EXPECT_NE(dialogs[2].find("Not possible on the program's global object"), std::string::npos) << dialogs[2];
 
         // The object's data: a browser, and the dismiss menu names the
         // object on its clear item.
