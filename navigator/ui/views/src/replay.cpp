@@ -104,6 +104,17 @@ void ReplayMgr::replaycreate(int first, int last, MsgView *view)
         refview = new TreeView(displaymgr, this, mainview, 1, 1);
         break;
     }
+    if (!replaywindow_exists()) {
+        // No ordered view in this release: the user is told, and nothing
+        // stays in replay mode.
+        if (displaymgr && displaymgr->host()) {
+            displaymgr->host()->view_unavailable(kViewOrdered);
+            displaymgr->host()->change_button_prompts(0);
+        }
+        if (msgview && msgview->menus)
+            msgview->menus->enable(MsgView::ReplayMenu, 1, 2, 0, 1);
+        return;
+    }
     if (ModelDatabase *db = ModelDatabase::instance())
         db->start_replay();
 }

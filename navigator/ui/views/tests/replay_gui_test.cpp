@@ -187,6 +187,17 @@ TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
     db_->set_running(false);
     db_->set_halted(true);
     ASSERT_EQ(db_->global_object_name(), "Main");
+    {
+        // No ordered view in this build: nothing opens and no replay mode
+        // is left behind.
+        profile("[Replay options]\nordered=1\ncreation=0\n");
+        ReplayMgr rm(mgr_.get(), nullptr, nullptr);
+        mgr_->set_replay_target(&rm);
+        mgr_->replay_started(5, 60, nullptr);
+        EXPECT_EQ(rm.replaywindow_exists(), 0);
+        EXPECT_FALSE(db_->replaying());
+        mgr_->set_replay_target(nullptr);
+    }
     for (int form = 0; form < 2; ++form) {
         SCOPED_TRACE(form ? "reference" : "creation");
         profile(form ? "[Replay options]\nreference=1\n" : "[Replay options]\ncreation=1\n");
