@@ -1,6 +1,7 @@
 // Paths of open descriptors, the standard descriptors and line reading.
 #include "internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,21 +113,95 @@ int dornReadLine(int fd, char *buf, int size)
 }  // extern "C"
 
 // Bounded busy-wait for a datagram or stream bytes (see dorn.h).
+namespace {
+
+long long monotonicNs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// How long the calling thread has been runnable without a CPU, as the
+// scheduler counts it; -1 where the system does not say.
+long long threadCpuWaitNs()
+{
+    int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    unsigned long long onCpu = 0, waiting = 0;
+    if (sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
+        return -1;
+    return (long long)waiting;
+}
+
+// A spin pays only while every thread of the road has a CPU. When the
+// CPUs are all taken, the peer that our send woke is queued behind the
+// spinning thread, and a thread that spins spends the share of CPU that
+// would let it run at once when its answer comes: reads through the server
+// under a CPU hog on every core took milliseconds with the spin where they
+// took tens of microseconds without. So each thread looks now and then at
+// how long it waited for a CPU since its last look; past a fifth of the
+// time it stops spinning for a while, twice as long each time its CPU is
+// found taken again soon after, up to a second.
+const long long kLookEveryNs = 10 * 1000000LL;
+const long long kCalmFirstNs = 50 * 1000000LL;
+const long long kCalmMostNs = 1000 * 1000000LL;
+const int kTakenPermille = 200;
+
+struct SpinState {
+    long long lookedAt = 0;
+    long long waitedNs = 0;
+    long long calmUntil = 0;
+    long long calmNs = 0;
+    long long takenAt = 0;
+};
+thread_local SpinState spinState;
+
+bool spinPays(long long now)
+{
+    SpinState &s = spinState;
+    if (now < s.calmUntil)
+        return false;
+    if (now - s.lookedAt < kLookEveryNs)
+        return true;
+    long long waited = threadCpuWaitNs();
+    if (waited < 0)
+        return true;
+    long long span = now - s.lookedAt, more = waited - s.waitedNs;
+    bool first = s.lookedAt == 0;
+    s.lookedAt = now;
+    s.waitedNs = waited;
+    if (first || more * 1000 <= span * kTakenPermille)
+        return true;
+    bool again = now - s.takenAt < 4 * (s.calmNs + kLookEveryNs);
+    s.calmNs = again ? std::min(std::max(2 * s.calmNs, kCalmFirstNs), kCalmMostNs) : kCalmFirstNs;
+    s.takenAt = now;
+    s.calmUntil = now + s.calmNs;
+    return false;
+}
+
+}  // namespace
+
 extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from,
                                 socklen_t *fromLen, unsigned spinUs)
 {
     socklen_t room = fromLen ? *fromLen : 0;
-    struct timespec t0, t;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    long long t0 = monotonicNs();
+    long long boundNs = spinUs != 0 && spinPays(t0) ? (long long)spinUs * 1000 : 0;
     for (;;) {
         if (fromLen)
             *fromLen = room;
         ssize_t n = recvfrom(fd, buf, len, MSG_DONTWAIT, from, fromLen);
         if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return n;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        long us = (t.tv_sec - t0.tv_sec) * 1000000L + (t.tv_nsec - t0.tv_nsec) / 1000;
-        if (us >= long(spinUs)) {
+        if (monotonicNs() - t0 >= boundNs) {
             errno = EAGAIN;
             return -1;
         }

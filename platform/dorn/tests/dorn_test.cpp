@@ -11,6 +11,8 @@
 #include <cstring>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <filesystem>
@@ -665,4 +667,46 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(from.sin_port, bAddr.sin_port);
     close(a);
     close(b);
+}
+
+// A thread that has to wait for its CPU stops spinning: with every CPU
+// taken the spin holds back the very peer it waits for. Here a busy thread
+// shares the spinning thread's one CPU; a spin that keeps its bound takes
+// 2 ms each time, one that stood down returns at once.
+TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
+{
+    int sp[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    std::atomic<bool> stop{false};
+    std::thread hog([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop.load(std::memory_order_relaxed)) {
+        }
+    });
+    const unsigned boundUs = 2000;
+    int spins = 0;
+    bool stoodDown = false;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        char buf[8];
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stoodDown && std::chrono::steady_clock::now() < until) {
+            auto t0 = std::chrono::steady_clock::now();
+            if (dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs) != -1 || errno != EAGAIN)
+                break;
+            stoodDown = std::chrono::steady_clock::now() - t0 < std::chrono::microseconds(boundUs / 4);
+            spins++;
+        }
+    });
+    reader.join();
+    stop = true;
+    hog.join();
+    close(sp[0]);
+    close(sp[1]);
+    EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
 }
