@@ -141,51 +141,98 @@ long long threadCpuWaitNs()
     return (long long)waiting;
 }
 
-// A spin pays only while every thread of the road has a CPU. When the
-// CPUs are all taken, the peer that our send woke is queued behind the
-// spinning thread, and a thread that spins spends the share of CPU that
-// would let it run at once when its answer comes: reads through the server
-// under a CPU hog on every core took milliseconds with the spin where they
-// took tens of microseconds without. So each thread looks now and then at
-// how long it waited for a CPU since its last look; past a fifth of the
-// time it stops spinning for a while, twice as long each time its CPU is
-// found taken again soon after, up to a second.
+// A spin pays only while the peer it waits for has a CPU of its own. When
+// the CPUs are taken, the peer that our send woke is often queued on the
+// spinning thread's own CPU and answers only once the spin is over, and a
+// thread that spins spends the share of CPU that would let it run at once
+// when its answer comes: reads through the server under a CPU hog on every
+// core took milliseconds with the spin where they took tens of
+// microseconds without. So a spin stands down for a while (50 ms, twice as
+// long each time it has to again soon after, up to a second)
+//  - on every socket of a thread that waited for a CPU more than a fifth of
+//    the time since its last look (every 10 ms), and
+//  - on a socket whose last spin ran out shortly before its thread came
+//    back for more: the answer came right after the spin, which was in
+//    its way (or too short to pay).
 const long long kLookEveryNs = 10 * 1000000LL;
 const long long kCalmFirstNs = 50 * 1000000LL;
 const long long kCalmMostNs = 1000 * 1000000LL;
 const int kTakenPermille = 200;
 
-struct SpinState {
+struct Calm {
+    long long until = 0;
+    long long ns = 0;
+    long long since = 0;
+
+    bool on(long long now) const { return now < until; }
+    void begin(long long now)
+    {
+        bool again = now - since < 4 * (ns + kLookEveryNs);
+        ns = again ? std::min(std::max(2 * ns, kCalmFirstNs), kCalmMostNs) : kCalmFirstNs;
+        since = now;
+        until = now + ns;
+    }
+};
+
+// The few sockets a thread spins on (the server's connection thread: its
+// tool's and its agent's).
+struct SocketSpin {
+    int fd = -1;
+    Calm calm;
+};
+
+struct ThreadSpin {
     long long lookedAt = 0;
     long long waitedNs = 0;
-    long long calmUntil = 0;
-    long long calmNs = 0;
-    long long takenAt = 0;
-};
-thread_local SpinState spinState;
+    Calm calm;   // the thread waited for its CPU
+    SocketSpin sockets[4];
+    unsigned nextSlot = 0;
+    int missedFd = -1;   // the socket whose last spin ran out, and when
+    long long missedAt = 0;
+    long long missedBoundNs = 0;
 
-bool spinPays(long long now)
-{
-    SpinState &s = spinState;
-    if (now < s.calmUntil)
-        return false;
-    if (now - s.lookedAt < kLookEveryNs)
-        return true;
-    long long waited = threadCpuWaitNs();
-    if (waited < 0)
-        return true;
-    long long span = now - s.lookedAt, more = waited - s.waitedNs;
-    bool first = s.lookedAt == 0;
-    s.lookedAt = now;
-    s.waitedNs = waited;
-    if (first || more * 1000 <= span * kTakenPermille)
-        return true;
-    bool again = now - s.takenAt < 4 * (s.calmNs + kLookEveryNs);
-    s.calmNs = again ? std::min(std::max(2 * s.calmNs, kCalmFirstNs), kCalmMostNs) : kCalmFirstNs;
-    s.takenAt = now;
-    s.calmUntil = now + s.calmNs;
-    return false;
-}
+    SocketSpin &socket(int fd)
+    {
+        for (SocketSpin &k : sockets)
+            if (k.fd == fd)
+                return k;
+        SocketSpin &k = sockets[nextSlot++ % 4];
+        k = SocketSpin{};
+        k.fd = fd;
+        return k;
+    }
+    // Whether another thread had this thread's CPU for long since the last look.
+    bool cpuTaken(long long now)
+    {
+        if (now - lookedAt < kLookEveryNs)
+            return false;
+        long long waited = threadCpuWaitNs();
+        if (waited < 0)
+            return false;
+        long long span = now - lookedAt, more = waited - waitedNs;
+        bool first = lookedAt == 0;
+        lookedAt = now;
+        waitedNs = waited;
+        return !first && more * 1000 > span * kTakenPermille;
+    }
+    // The bound to spin on fd for, 0 while the spin stands down there.
+    long long boundNs(int fd, unsigned spinUs, long long now)
+    {
+        if (missedFd >= 0) {
+            if (now - missedAt < missedBoundNs)
+                socket(missedFd).calm.begin(now);
+            missedFd = -1;
+        }
+        if (calm.on(now))
+            return 0;
+        if (cpuTaken(now)) {
+            calm.begin(now);
+            return 0;
+        }
+        return socket(fd).calm.on(now) ? 0 : (long long)spinUs * 1000;
+    }
+};
+thread_local ThreadSpin threadSpin;
 
 }  // namespace
 
@@ -194,14 +241,20 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
 {
     socklen_t room = fromLen ? *fromLen : 0;
     long long t0 = monotonicNs();
-    long long boundNs = spinUs != 0 && spinPays(t0) ? (long long)spinUs * 1000 : 0;
+    long long boundNs = spinUs != 0 ? threadSpin.boundNs(fd, spinUs, t0) : 0;
     for (;;) {
         if (fromLen)
             *fromLen = room;
         ssize_t n = recvfrom(fd, buf, len, MSG_DONTWAIT, from, fromLen);
         if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return n;
-        if (monotonicNs() - t0 >= boundNs) {
+        long long t = monotonicNs();
+        if (t - t0 >= boundNs) {
+            if (boundNs > 0) {
+                threadSpin.missedFd = fd;
+                threadSpin.missedAt = t;
+                threadSpin.missedBoundNs = boundNs;
+            }
             errno = EAGAIN;
             return -1;
         }

@@ -669,10 +669,49 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     close(b);
 }
 
+namespace {
+
+using SpinClock = std::chrono::steady_clock;
+
+// How long a spin of boundUs on an empty socket took.
+SpinClock::duration emptySpin(int fd, unsigned boundUs)
+{
+    char buf[8];
+    auto t0 = SpinClock::now();
+    errno = 0;
+    EXPECT_EQ(dornRecvSpin(fd, buf, sizeof buf, nullptr, nullptr, boundUs), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    return SpinClock::now() - t0;
+}
+
+}  // namespace
+
+// A spin that ran out just before its thread came back for more was in the
+// way of the answer (or too short to pay): the next spin on that socket
+// stands down, one on another socket of the thread does not. In a thread of
+// its own, whose first look at its CPU wait is within these calls.
+TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
+{
+    int a[2], b[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+    const unsigned boundUs = 2000;
+    const auto bound = std::chrono::microseconds(boundUs);
+    std::thread([&] {
+        EXPECT_GE(emptySpin(a[0], boundUs), bound) << "the first spin gave up early";
+        EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
+        EXPECT_GE(emptySpin(b[0], boundUs), bound) << "another socket stood down too";
+    }).join();
+    for (int fd : {a[0], a[1], b[0], b[1]})
+        close(fd);
+}
+
 // A thread that has to wait for its CPU stops spinning: with every CPU
 // taken the spin holds back the very peer it waits for. Here a busy thread
-// shares the spinning thread's one CPU; a spin that keeps its bound takes
-// 2 ms each time, one that stood down returns at once.
+// shares the spinning thread's one CPU, and between spins the spinning
+// thread works for longer than a spin's bound (so no spin is missed by
+// little); a spin that keeps its bound takes 200 us each time, one that
+// stood down returns at once.
 TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
 {
     int sp[2];
@@ -688,19 +727,17 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
         while (!stop.load(std::memory_order_relaxed)) {
         }
     });
-    const unsigned boundUs = 2000;
+    const unsigned boundUs = 200;
     int spins = 0;
     bool stoodDown = false;
     std::thread reader([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        char buf[8];
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!stoodDown && std::chrono::steady_clock::now() < until) {
-            auto t0 = std::chrono::steady_clock::now();
-            if (dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs) != -1 || errno != EAGAIN)
-                break;
-            stoodDown = std::chrono::steady_clock::now() - t0 < std::chrono::microseconds(boundUs / 4);
+        auto until = SpinClock::now() + std::chrono::seconds(5);
+        while (!stoodDown && SpinClock::now() < until) {
+            stoodDown = emptySpin(sp[0], boundUs) < std::chrono::microseconds(boundUs / 4);
             spins++;
+            for (auto t = SpinClock::now(); SpinClock::now() - t < std::chrono::milliseconds(1);) {
+            }
         }
     });
     reader.join();
