@@ -146,30 +146,30 @@ long long threadCpuWaitNs()
 // spinning thread's own CPU and answers only once the spin is over, and a
 // thread that spins spends the share of CPU that would let it run at once
 // when its answer comes: reads through the server under a CPU hog on every
-// core took milliseconds with the spin where they took tens of
-// microseconds without. So a spin stands down for a while (50 ms, twice as
-// long each time it has to again soon after, up to a second)
-//  - on every socket of a thread that waited for a CPU more than a fifth of
-//    the time since its last look (every 10 ms), and
-//  - on a socket whose last spin ran out shortly before its thread came
-//    back for more: the answer came right after the spin, which was in
-//    its way (or too short to pay).
+// core took milliseconds with the spin where they took a few hundred
+// microseconds without. So a spin stands down for a while (10 ms, twice as
+// long each time its cause is found again right after, up to a second)
+//  - on every socket of a thread that waited for a CPU more than 30% of the
+//    time since its last look (every 10 ms), and
+//  - on a socket whose last spin ran out less than 100 us before its thread
+//    came back for more: the answer came right after the spin, which was
+//    in its way.
 const long long kLookEveryNs = 10 * 1000000LL;
-const long long kCalmFirstNs = 50 * 1000000LL;
+const long long kCalmFirstNs = 10 * 1000000LL;
 const long long kCalmMostNs = 1000 * 1000000LL;
-const int kTakenPermille = 200;
+const int kTakenPermille = 300;
+const long long kMissedByLittleNs = 100 * 1000LL;
 
 struct Calm {
     long long until = 0;
     long long ns = 0;
-    long long since = 0;
 
     bool on(long long now) const { return now < until; }
+    // Found again within two looks of the last calm's end: twice as long.
     void begin(long long now)
     {
-        bool again = now - since < 4 * (ns + kLookEveryNs);
-        ns = again ? std::min(std::max(2 * ns, kCalmFirstNs), kCalmMostNs) : kCalmFirstNs;
-        since = now;
+        bool again = ns != 0 && now - until < 2 * kLookEveryNs;
+        ns = again ? std::min(2 * ns, kCalmMostNs) : kCalmFirstNs;
         until = now + ns;
     }
 };
@@ -219,7 +219,7 @@ struct ThreadSpin {
     long long boundNs(int fd, unsigned spinUs, long long now)
     {
         if (missedFd >= 0) {
-            if (now - missedAt < missedBoundNs)
+            if (now - missedAt < std::min(missedBoundNs, kMissedByLittleNs))
                 socket(missedFd).calm.begin(now);
             missedFd = -1;
         }
