@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,9 +99,7 @@ bool recvAll(int fd, void *p, size_t n)
 {
     auto *c = static_cast<char *>(p);
     while (n) {
-        ssize_t r = dornRecvSpin(fd, c, n, nullptr, nullptr, dornSpinUsGet());
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            r = recv(fd, c, n, 0);
+        ssize_t r = dornRecvWait(fd, c, n, dornSpinUsGet());
         if (r <= 0)
             return false;
         c += r;
@@ -165,10 +162,7 @@ int floorStart(pid_t &child)
             buf.resize(size);
             if (!recvAll(c, buf.data(), size) || send(out, buf.data(), size, 0) < 0)
                 break;
-            ssize_t n = dornRecvSpin(out, buf.data(), size, nullptr, nullptr, dornSpinUsGet());
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                n = recv(out, buf.data(), size, 0);
-            if (n != ssize_t(size) || !writeAll(c, buf.data(), size))
+            if (dornRecvWait(out, buf.data(), size, dornSpinUsGet()) != ssize_t(size) || !writeAll(c, buf.data(), size))
                 break;
         }
         close(c);

@@ -277,6 +277,12 @@ int dornReadLine(int fd, char *buf, int size);
  * failure. from and fromLen may be NULL. */
 ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
                      unsigned spinUs);
+/* Reads from the socket fd as the hops of the target road wait for their
+ * next message: dornRecvSpin for up to spinUs, then a blocking recv (under
+ * the socket's own receive time-out, if any), an interrupted one asked
+ * again. Answers recv's result: bytes read, 0 at the end of a stream, -1
+ * with errno (EAGAIN: the socket's time-out ran out). */
+ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs);
 /* The spin every hop of the target road uses (the tool library, the
  * server's connections, the agent link, the simulator): ZORVAN_SPIN_US when
  * set (0 turns the spinning off), 500 microseconds otherwise; read once. */

@@ -264,6 +264,17 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
     }
 }
 
+extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
+{
+    ssize_t n = dornRecvSpin(fd, buf, len, nullptr, nullptr, spinUs);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        return n;
+    do
+        n = recv(fd, buf, len, 0);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 extern "C" unsigned dornSpinUsGet(void)
 {
     static const unsigned us = [] {

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -667,6 +668,29 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(from.sin_port, bAddr.sin_port);
     close(a);
     close(b);
+}
+
+// The wait of the road's hops: what waits comes from the spin, an empty
+// socket is slept on until its own receive time-out, a closed one is its end.
+TEST(DornDescriptors, RecvWaitSpinsThenSleepsUnderTheSocketsTimeOut)
+{
+    int sp[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    char buf[8] = {};
+    ASSERT_EQ(write(sp[1], "ok", 2), 2);
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+    struct timeval tmo = {0, 50000};
+    ASSERT_EQ(setsockopt(sp[0], SOL_SOCKET, SO_RCVTIMEO, &tmo, sizeof tmo), 0);
+    auto t0 = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), -1);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50))
+        << "did not wait for the socket's time-out";
+    close(sp[1]);
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), 0);
+    close(sp[0]);
 }
 
 namespace {

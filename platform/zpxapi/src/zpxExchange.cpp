@@ -102,7 +102,7 @@ bool_t xdrNothing(XDR *, void *) { return TRUE; }
 // polls before it reads, and a write it makes to a server that went away
 // raises SIGPIPE, which the tool had to be guarded against with four more
 // signal calls.  Here a write is a send() that never raises SIGPIPE and a
-// read a bounded spin (dornRecvSpin) and then a blocking recv() under the
+// read a bounded spin and then a blocking recv() (dornRecvWait) under the
 // socket's time-outs: a small request costs the tool one send and one recv
 // besides the spin's empty looks.  The records are those the client
 // writes (its xids, its credentials); a reply of an earlier call that ran
@@ -131,22 +131,11 @@ int streamRead(void *arg, void *buf, int len)
     // The server answers a small request within tens of microseconds:
     // asked for on the CPU first, the reply needs no wake-up of this
     // thread, which costs tens of microseconds more where CPUs sleep.
-    ssize_t n = dornRecvSpin(ex->fd, buf, size_t(len), nullptr, nullptr, dornSpinUsGet());
+    ssize_t n = dornRecvWait(ex->fd, buf, size_t(len), dornSpinUsGet());
     if (n > 0)
         return int(n);
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-        ex->timedOut = false;
-        return -1;
-    }
-    for (;;) {
-        n = recv(ex->fd, buf, size_t(len), 0);
-        if (n > 0)
-            return int(n);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        return -1;
-    }
+    ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return -1;
 }
 
 enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn, void *in,
