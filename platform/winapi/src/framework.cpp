@@ -8,6 +8,7 @@
 #include "winapi/filedialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -1569,6 +1570,15 @@ std::vector<std::pair<int, std::string>> buttonsOf(UINT type)
     }
 }
 }  // namespace
+
+void AfxAbort()
+{
+    CWinApp *app = AfxGetApp();
+    fprintf(stderr, "%s: ended by AfxAbort\n",
+            app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : program_invocation_short_name);
+    fflush(stderr);
+    abort();
+}
 
 int AfxMessageBox(const char *text, UINT type, UINT)
 {

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <string>
 
-enum : int { MM_LOMETRIC = 2 };
 enum : int { SP_ERROR = -1 };
-enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10 };
 
 struct DOCINFO {
     int cbSize;
