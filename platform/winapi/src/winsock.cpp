@@ -59,7 +59,9 @@ struct Watch {
     bool closed = false;  // FD_CLOSE went: nothing more
 };
 std::map<SOCKET, Watch> watches;
-std::thread watcher;
+// made with the first notification asked for, joined by the last
+// WSACleanup; one still running when the process ends is left to it
+std::thread *watcher = nullptr;
 int wake = -1;  // eventfd: the watches changed
 bool stopping = false;
 
@@ -230,8 +232,11 @@ void stopAll()
             l.second.cancelled = true;
         poke();
     }
-    if (watcher.joinable())
-        watcher.join();
+    if (watcher) {
+        watcher->join();
+        delete watcher;
+        watcher = nullptr;
+    }
     std::lock_guard<std::mutex> g(lock);
     stopping = false;
 }
@@ -308,8 +313,8 @@ int WSAAsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events)
         // a close already told stays told
         bool closed = it != watches.end() && it->second.closed;
         watches[s] = Watch {hwnd, msg, events, false, closed};
-        if (!watcher.joinable())
-            watcher = std::thread(watchLoop);
+        if (!watcher)
+            watcher = new std::thread(watchLoop);
     }
     poke();
     return 0;

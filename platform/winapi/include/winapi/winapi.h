@@ -778,8 +778,13 @@ class CStatusBar : public CControlBar {
 public:
     BOOL Create(CWnd *parent, DWORD style = CBRS_ALIGN_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT *ids, int n);
+    // the bar's window text is pane 0's
     BOOL SetPaneText(int idx, const char *text, BOOL update = TRUE);
     CString GetPaneText(int idx) const;
+    int PaneCount() const { return (int)texts_.size(); }
+    // the first pane takes the room the others leave: each of them is as
+    // wide as its indicator's caption (a string resource) from the right
+    RECT PaneRect(int idx) const;
     int Thickness() const override { return 20; }
     void OnPaint(CDC *dc) override;
     std::vector<UINT> ids_;
