@@ -1,6 +1,7 @@
 // The chart control and its view under the timeline.
 #include "chart.h"
 #include "jevron.h"
+#include "document.h"
 #include "timeline.h"
 
 #include "winapi/wndclass.h"
@@ -261,17 +262,19 @@ BOOL CJvChartCtrl::OnCommand(WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------- view
-BOOL CJvChartView::CreateView(CWnd *frame, const RECT &rc, UINT id)
+int CJvChartView::OnCreate(CREATESTRUCT *cs)
 {
-    if (!CreateEx(0, AfxRegisterWndClass(0), "JV Chart View", WS_CHILD | WS_VISIBLE, rc, frame, id))
-        return FALSE;
+    if (CWnd::OnCreate(cs) < 0)
+        return -1;
     RECT client;
     GetClientRect(&client);
-    if (!chart_.CreateChart(this, client))
-        return FALSE;
+    if (!chart_.CreateChart(this, client) || !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, client, this, 9995))
+        return -1;
+    SCROLLINFO si {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, 100, 100, 1, 0};
+    vbar_.SetScrollInfo(&si, TRUE);
     chart_.SetEventBase(companion_ ? companion_->EventBase() : nullptr);
     UpdateCtrl(true);
-    return TRUE;
+    return 0;
 }
 
 void CJvChartView::UpdateCtrl(bool force)
@@ -289,8 +292,11 @@ void CJvChartView::ResultsReady()
 void CJvChartView::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    const int bar = CJevronView::kBarThickness;
     if (chart_.m_hWnd)
-        chart_.MoveWindow(0, 0, cx, cy);
+        chart_.MoveWindow(0, 0, std::max(0, cx - bar), cy);
+    if (vbar_.m_hWnd)
+        vbar_.MoveWindow(std::max(0, cx - bar), 0, bar, cy);
     UpdateCtrl(false);
 }
 
@@ -299,11 +305,20 @@ LRESULT CJvChartView::WindowProc(UINT msg, WPARAM w, LPARAM l)
     if (msg == CJvChartCtrl::kChartUpdate) {
         // the cursor's news go on to the frame, which shows them
         if (w == CJvChartCtrl::kCursorMoved) {
-            if (CWnd *frame = GetParent())
+            if (CWnd *frame = GetTopLevelParent())
                 frame->PostMessage(msg, w, l);
         } else if (w == CJvChartCtrl::kResultsReady) {
             ResultsReady();
         }
+        return 0;
+    }
+    if (msg == CJevron::kStatusUpdate) {
+        UpdateCtrl(false);
+        return 0;
+    }
+    if (msg == WM_HSCROLL && companion_) {
+        companion_->OnHScroll(LOWORD(w), (int)(short)HIWORD(w));
+        UpdateCtrl(true);
         return 0;
     }
     return CWnd::WindowProc(msg, w, l);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "jvapi.h"
+#include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
 
 #include <string>
@@ -80,23 +81,27 @@ private:
     CFont font_;
 };
 
-// The chart's row of a document's frame: the chart control over its whole
-// client area, showing the interval of the timeline above it (its
-// companion).
+// The chart's row of a document's frame (the splitter's second row): the
+// chart control over its client area, showing the interval of the timeline
+// above it (its companion), beside a vertical scroll bar that never
+// scrolls, as wide as the timeline's view's, so that the two graphs share
+// their width. It goes with its window.
 class CJvChartView : public CWnd {
 public:
     explicit CJvChartView(CJevron *companion) : companion_(companion) {}
-    BOOL CreateView(CWnd *frame, const RECT &rc, UINT id);
     CJevron *GetCompanion() const { return companion_; }
     CJvChartCtrl &Chart() { return chart_; }
     // gives the chart the companion's visible interval
     void UpdateCtrl(bool force);
     // the results of a pack are ready: the chart looks for its context again
     void ResultsReady();
+    int OnCreate(CREATESTRUCT *cs) override;
     void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override { delete this; }
 
 private:
     CJevron *companion_;
     CJvChartCtrl chart_;
+    CScrollBar vbar_;
 };
