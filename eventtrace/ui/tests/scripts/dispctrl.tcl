@@ -92,6 +92,13 @@ check "non-executing states hidden" [jvHideNonExecEvents] 1
 xclick {*}[screenOf $twin [xAt 0.015] 200]
 xclick {*}[screenOf $twin $xl [rowY 1]]
 check "the system call not picked with its class off" [status] ""
+# nor drawn: the L of the task lock (its first column, idle's row)
+proc taskLockPixel {name} {
+    grab $name
+    set lx [expr {int((0.012 - $::v0) / (($::v1 - $::v0) / double([lp $::tw] - [lp 100]))) - 10}]
+    return [px [devX $lx] [expr {[devY [expr {-160 + 10}]] - 1}]]
+}
+check "its icon gone" [taskLockPixel dispctrl-class-off] $black
 
 # and on again: picked again, the options as left
 withDialog {
@@ -104,6 +111,7 @@ check "the options as left" $options {1 0 0 0}
 check "the class still off when reopened" [lindex $again 1] {0 1 2 4}
 xclick {*}[screenOf $twin $xl [rowY 1]]
 check "picked again with its class on" [status] "Time 0.012s"
+check "and drawn again" [taskLockPixel dispctrl-class-on] {255 0 255}
 
 # interrupt switch lines, off at first, on a log with nested interrupts:
 # the entry of level 8 at 10 ms switches from tA, that of level 3 at 11
