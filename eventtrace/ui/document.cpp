@@ -74,7 +74,8 @@ JvDocument *JvDocument::create(std::string &error)
         error = e.message();
         return nullptr;
     }
-    doc->eb_->tclLinkSet(new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_));
+    doc->link_ = new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_);
+    doc->eb_->tclLinkSet(doc->link_);
     static bool cleanupRegistered = atexit(removeCaptureCopies) == 0;
     (void)cleanupRegistered;
     openDocuments().insert(doc.get());
@@ -319,6 +320,9 @@ bool JvDocument::load(const std::string &file, std::string &error)
 {
     if (frame_)
         frame_->Timeline().busy = true;
+    // the worker reads the event dictionary from a copy made here (it does
+    // not change while the load runs)
+    link_->Snapshot("jvEventInfo");
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
     // A load that lasts shows its dialog, served whenever the worker
@@ -342,6 +346,7 @@ bool JvDocument::load(const std::string &file, std::string &error)
         while (winapi::pumpOnce(0)) {
         }
     });
+    link_->DropSnapshot();
     if (shown)
         dialog.DestroyWindow();
     if (frame_)

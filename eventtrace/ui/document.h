@@ -187,6 +187,7 @@ private:
     std::string address_, title_;
     HANDLE hostRequest_ = nullptr;
     std::unique_ptr<JVEventBase> eb_;
+    JvOwnerThreadLink *link_ = nullptr;  // the base's, which owns it
     JvMailbox mailbox_;
     JvDocFrame *frame_ = nullptr;
 };

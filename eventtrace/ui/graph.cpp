@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <unordered_set>
 
 // ---------------------------------------------------------------- the shared tables
 STATE_DRAW CJevron::stateDraw[256], CJevron::mpExecState[4];
@@ -200,18 +201,20 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
     }
     m_classIndexMap["ud"] = 0;
     int nextClass = 1;
-    if (interp && Tcl_EvalEx(interp, "array names jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+    // every type of the dictionary with its name ("array get": the names
+    // come with their keys)
+    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
         // in the order of the types, so that the classes are numbered alike every time
-        std::vector<std::pair<int, std::string>> keys;
-        for (const std::string &key : listOf(Tcl_GetStringResult(interp))) {
+        std::vector<std::pair<int, std::string>> names;
+        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
             int type;
-            if (sscanf(key.c_str(), "%d,", &type) == 1)
-                keys.emplace_back(type, key);
+            if (sscanf(pairs[i].c_str(), "%d,", &type) == 1)
+                names.emplace_back(type, pairs[i + 1]);
         }
-        std::sort(keys.begin(), keys.end());
-        for (auto &[type, key] : keys) {
-            const char *name = Tcl_GetVar2(interp, "jvEventInfo", key.c_str(), TCL_GLOBAL_ONLY);
-            auto icon = name ? m_eventNameMap.find(name) : m_eventNameMap.end();
+        std::sort(names.begin(), names.end());
+        for (auto &[type, name] : names) {
+            auto icon = m_eventNameMap.find(name);
             if (icon == m_eventNameMap.end()) {
                 m_eventIdMap[type] = -1;
                 continue;
@@ -631,10 +634,28 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
         }
         flush();
     }
-    for (const DeferredLine &l : lines) {
-        dc->SelectObject(l.pen);
-        dc->MoveTo(l.from.x, l.from.y);
-        dc->LineTo(l.to.x, l.to.y);
+    // the lines in the order collected, those of one pen that follow each
+    // other in one call; a line whose pixels one before it already drew
+    // (the same column and rows, the same pen) is left out
+    std::unordered_set<uint64_t> drawn;
+    std::vector<POINT> points;
+    for (size_t i = 0; i < lines.size();) {
+        CPen *pen = lines[i].pen;
+        points.clear();
+        for (; i < lines.size() && lines[i].pen == pen; i++) {
+            POINT d[2] = {{lines[i].from.x, lines[i].from.y}, {lines[i].to.x, lines[i].to.y}};
+            dc->LPtoDP(d, 2);
+            uint64_t penId = pen == &transPenMono ? 0 : (uint64_t)(pen - transPen) + 1;
+            uint64_t key = (uint64_t)(uint16_t)d[0].x << 48 | (uint64_t)(uint16_t)d[0].y << 32 |
+                           (uint64_t)(uint16_t)d[1].y << 16 | penId;
+            if (d[0].x == d[1].x && !drawn.insert(key).second)
+                continue;
+            points.push_back(POINT {lines[i].from.x, lines[i].from.y});
+            points.push_back(POINT {lines[i].to.x, lines[i].to.y});
+        }
+        std::vector<DWORD> counts(points.size() / 2, 2);
+        dc->SelectObject(pen);
+        dc->PolyPolyline(points.data(), counts.data(), (int)counts.size());
     }
     restore();
 }

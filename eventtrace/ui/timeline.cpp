@@ -160,6 +160,9 @@ void CJevron::OnSize(UINT type, int cx, int cy)
 
 void CJevron::graphChanged()
 {
+    // the patterns' offset as it stands: the next paint need not start over for it
+    if (m_hWnd)
+        m_fillAdjust = BitmapFillAdjustGet();
     model_.SetGraphWidth((int)viewSize().cx);
     ScrollBarAdjust();
     Invalidate(TRUE);

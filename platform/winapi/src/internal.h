@@ -97,6 +97,10 @@ RECT windowRectInTop(HWND w);  // the same with its non-client insets
 HWND topOf(HWND w);
 // whether a window's top-level window has a back buffer to draw into (`top`)
 bool drawable(HWND w, HWND &top);
+// Window DCs set a top-level window's clip only when it changed since the
+// last drawing call; whatever sets it otherwise (or makes the GC or the Xft
+// drawing anew) says so here.
+void forgetGcClip();
 void invalidate(HWND w);
 void mapTop(HWND w, bool show);
 // True when every top-level window asked to be shown is viewable.

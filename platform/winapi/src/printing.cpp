@@ -334,6 +334,17 @@ BOOL CPrinterDC::LineTo(int x, int y)
         style == PS_DOT ? " [1 1] 0 setdash" : "", style == PS_DOT ? " [] 0 setdash" : "");
     return TRUE;
 }
+BOOL CPrinterDC::PolyPolyline(const POINT *points, const DWORD *counts, int n)
+{
+    for (int i = 0; i < n; points += counts[i], i++)
+        for (DWORD k = 0; k < counts[i]; k++) {
+            if (k == 0)
+                MoveTo((int)points[k].x, (int)points[k].y);
+            else
+                LineTo((int)points[k].x, (int)points[k].y);
+        }
+    return TRUE;
+}
 void CPrinterDC::FillRect(const RECT &r, CBrush *brush)
 {
     if (!brush || brush->kind_ == CBrush::kNone || brush->kind_ == CBrush::kNull)

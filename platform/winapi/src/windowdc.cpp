@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <utility>
 
@@ -64,8 +65,11 @@ void subtract(const RECT &r, const RECT &e, std::vector<RECT> &out)
 }
 
 // what a DC may draw on: its clip rectangle less the children it keeps out
-std::vector<RECT> clipRects(const CDC &dc)
+const std::vector<RECT> &clipRects(const CDC &dc)
 {
+    const RECT &k = dc.clipCacheKey_;
+    if (k.left == dc.clip_.left && k.top == dc.clip_.top && k.right == dc.clip_.right && k.bottom == dc.clip_.bottom)
+        return dc.clipCache_;
     std::vector<RECT> in, out;
     if (dc.clip_.right > dc.clip_.left && dc.clip_.bottom > dc.clip_.top)
         in.push_back(dc.clip_);
@@ -75,19 +79,46 @@ std::vector<RECT> clipRects(const CDC &dc)
             subtract(r, e, out);
         in.swap(out);
     }
-    return in;
+    dc.clipCache_ = std::move(in);
+    dc.clipCacheKey_ = dc.clip_;
+    return dc.clipCache_;
 }
+
+// The clip last set on a top-level window's GC and Xft drawing: a drawing
+// call with the same clip sets none.
+struct GcClip {
+    HWND top = nullptr;
+    std::vector<RECT> rects;
+} gcClip;
 
 void applyClip(HWND top, const CDC &dc)
 {
+    const std::vector<RECT> &rects = clipRects(dc);
+    if (gcClip.top == top && gcClip.rects.size() == rects.size() &&
+        std::equal(rects.begin(), rects.end(), gcClip.rects.begin(), [](const RECT &a, const RECT &b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        }))
+        return;
     std::vector<XRectangle> xr;
-    for (const RECT &r : clipRects(dc))
+    for (const RECT &r : rects)
         xr.push_back(XRectangle {(short)r.left, (short)r.top, (unsigned short)(r.right - r.left),
                                  (unsigned short)(r.bottom - r.top)});
     // no rectangle at all clips everything away
     XSetClipRectangles(dpy, top->gc, 0, 0, xr.data(), (int)xr.size(), Unsorted);
     XftDrawSetClipRectangles(top->xd, 0, 0, xr.data(), (int)xr.size());
+    gcClip.top = top;
+    gcClip.rects = rects;
 }
+}  // namespace
+
+// the GC's clip was set elsewhere (or its window went): the next call sets its own
+void winapi::detail::forgetGcClip()
+{
+    gcClip.top = nullptr;
+    gcClip.rects.clear();
+}
+
+namespace {
 
 // The GC of a top-level window is shared by every DC drawing into it: the
 // raster operation is set for one drawing call and put back after it.
@@ -111,6 +142,26 @@ void putPixels(HWND top, const CDC &dc, int x, int y, int w, int h, std::vector<
     XSetFunction(dpy, top->gc, GXcopy);
     img->data = nullptr;
     XDestroyImage(img);
+}
+// The server's one-bit mask of a monochrome picture's ink (its 0 pixels),
+// made once a picture: pictures are told apart by their pixels.
+Pixmap inkMask(HWND top, const BitmapRec &b)
+{
+    static std::map<std::vector<uint32_t>, Pixmap> masks;
+    std::vector<uint32_t> key {(uint32_t)b.width, (uint32_t)b.height};
+    key.insert(key.end(), b.px.begin(), b.px.end());
+    auto found = masks.find(key);
+    if (found != masks.end())
+        return found->second;
+    int stride = (b.width + 7) / 8;
+    std::vector<char> bits((size_t)stride * b.height, 0);
+    for (int y = 0; y < b.height; y++)
+        for (int x = 0; x < b.width; x++)
+            if (!b.px[(size_t)y * b.width + x])
+                bits[(size_t)y * stride + x / 8] |= (char)(1 << (x % 8));
+    Pixmap mask = XCreateBitmapFromData(dpy, top->pm, bits.data(), (unsigned)b.width, (unsigned)b.height);
+    masks.emplace(std::move(key), mask);
+    return mask;
 }
 }  // namespace
 
@@ -332,6 +383,45 @@ BOOL CDC::LineTo(int x, int y)
     return TRUE;
 }
 
+BOOL CDC::PolyPolyline(const POINT *points, const DWORD *counts, int n)
+{
+    HWND top;
+    int style = pen_ ? pen_->style_ : PS_SOLID;
+    if (n <= 0)
+        return TRUE;
+    const POINT *p = points;
+    if (style == PS_NULL || !drawable(m_hWnd, top) || style == PS_DOT) {
+        // dotted lines one by one: each starts its dots at its first point
+        for (int i = 0; i < n; p += counts[i], i++)
+            for (DWORD k = 0; k < counts[i]; k++) {
+                if (k == 0)
+                    MoveTo((int)p[k].x, (int)p[k].y);
+                else
+                    LineTo((int)p[k].x, (int)p[k].y);
+            }
+        return TRUE;
+    }
+    // one request for all the segments
+    std::vector<XSegment> segments;
+    for (int i = 0; i < n; p += counts[i], i++)
+        for (DWORD k = 1; k < counts[i]; k++) {
+            POINT a = dev((int)p[k - 1].x, (int)p[k - 1].y), b = dev((int)p[k].x, (int)p[k].y);
+            segments.push_back(XSegment {(short)(a.x + ox_), (short)(a.y + oy_), (short)(b.x + ox_), (short)(b.y + oy_)});
+        }
+    if (n > 0 && counts[n - 1] > 0)
+        pos_ = p[-1];
+    long width = pen_ ? toDevice(pen_->width_, mapMode_) : 1;
+    applyClip(top, *this);
+    XSetForeground(dpy, top->gc, pixelOf(resolve(pen_ ? pen_->colour_ : RGB(0, 0, 0))));
+    XSetFunction(dpy, top->gc, gcFunction(rop2_));
+    XSetLineAttributes(dpy, top->gc, width > 1 ? (unsigned)width : 0, LineSolid, CapNotLast, JoinMiter);
+    XDrawSegments(dpy, top->pm, top->gc, segments.data(), (int)segments.size());
+    XSetLineAttributes(dpy, top->gc, 0, LineSolid, CapButt, JoinMiter);
+    XSetFunction(dpy, top->gc, GXcopy);
+    drawn_ = true;
+    return TRUE;
+}
+
 void CDC::fillDevice(const RECT &d, CBrush *brush, DWORD rop)
 {
     HWND top;
@@ -366,6 +456,23 @@ void CDC::fillDevice(const RECT &d, CBrush *brush, DWORD rop)
     if (p.width <= 0 || p.height <= 0)
         return;
     uint32_t ink = rgbOf(resolve(text_)), paper = rgbOf(resolve(bk_));
+    if (p.mono && p.width <= 64 && p.height <= 64) {
+        // the server repeats the pattern's mask from the origin: the same pixels
+        if (Pixmap mask = inkMask(top, p)) {
+            applyClip(top, *this);
+            XSetForeground(dpy, top->gc, ink);
+            XSetBackground(dpy, top->gc, paper);
+            XSetFunction(dpy, top->gc, function);
+            XSetStipple(dpy, top->gc, mask);
+            XSetFillStyle(dpy, top->gc, FillOpaqueStippled);
+            XSetTSOrigin(dpy, top->gc, brushOrg_.x + ox_, brushOrg_.y + oy_);
+            XFillRectangle(dpy, top->pm, top->gc, d.left + ox_, d.top + oy_, w, h);
+            XSetFillStyle(dpy, top->gc, FillSolid);
+            XSetFunction(dpy, top->gc, GXcopy);
+            drawn_ = true;
+            return;
+        }
+    }
     std::vector<uint32_t> px((size_t)w * h);
     for (int j = 0; j < h; j++) {
         long py = ((d.top + j - brushOrg_.y) % p.height + p.height) % p.height;
@@ -413,6 +520,28 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWO
     if (dw <= 0 || dh <= 0 || s.x < 0 || s.y < 0 || !drawable(m_hWnd, top))
         return TRUE;
     uint32_t ink = rgbOf(resolve(text_)), paper = rgbOf(resolve(bk_));
+    // A small monochrome picture whose background changes nothing (black
+    // under OR, white under AND) or is painted too (a copy): its ink as a
+    // mask the server keeps, filled in the text colour. The same pixels as
+    // the copy below, without sending them every time.
+    bool identity = (rop == SRCPAINT && paper == 0) || (rop == SRCAND && paper == 0xFFFFFF) || rop == SRCCOPY;
+    if (from->mono && identity && !flipX && !flipY && from->width <= 64 && from->height <= 64) {
+        if (Pixmap mask = inkMask(top, *from)) {
+            int x0 = (int)std::min(a.x, b.x), y0 = (int)std::min(a.y, b.y);
+            applyClip(top, *this);
+            XSetForeground(dpy, top->gc, ink);
+            XSetBackground(dpy, top->gc, paper);
+            XSetFunction(dpy, top->gc, rop == SRCPAINT ? GXor : rop == SRCAND ? GXand : GXcopy);
+            XSetStipple(dpy, top->gc, mask);
+            XSetFillStyle(dpy, top->gc, rop == SRCCOPY ? FillOpaqueStippled : FillStippled);
+            XSetTSOrigin(dpy, top->gc, x0 + ox_ - (int)s.x, y0 + oy_ - (int)s.y);
+            XFillRectangle(dpy, top->pm, top->gc, x0 + ox_, y0 + oy_, (unsigned)dw, (unsigned)dh);
+            XSetFillStyle(dpy, top->gc, FillSolid);
+            XSetFunction(dpy, top->gc, GXcopy);
+            drawn_ = true;
+            return TRUE;
+        }
+    }
     std::vector<uint32_t> px((size_t)dw * dh);
     for (long j = 0; j < dh; j++)
         for (long i = 0; i < dw; i++) {

@@ -363,6 +363,7 @@ void ensureXWindow(HWND w)
     XClassHint ch {(char *)"winscript", (char *)"WinScript"};
     XSetClassHint(dpy, w->xwin, &ch);
     w->gc = XCreateGC(dpy, w->xwin, 0, nullptr);
+    forgetGcClip();
     setXTitle(w);
 }
 
@@ -482,6 +483,7 @@ void destroyTop(HWND w)
 {
     if (!dpy || !w->xwin)
         return;
+    forgetGcClip();
     if (w->xd)
         XftDrawDestroy(w->xd);
     if (w->pm)
@@ -556,11 +558,13 @@ void paintDirty()
                 XFreePixmap(dpy, t->pm);
             t->pm = XCreatePixmap(dpy, t->xwin, wd, ht, DefaultDepth(dpy, screen));
             t->xd = XftDrawCreate(dpy, t->pm, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+            forgetGcClip();
             t->pmw = wd;
             t->pmh = ht;
         }
         paintTree(t, RECT {0, 0, wd, ht});
         XSetClipMask(dpy, t->gc, None);
+        forgetGcClip();
         XCopyArea(dpy, t->pm, t->xwin, t->gc, 0, 0, wd, ht, 0, 0);
         t->dirty = false;
     }
@@ -594,6 +598,7 @@ CClientDC::~CClientDC()
     if (!drawn_ || !drawable(m_hWnd, top) || top->dirty || !top->mapped || !top->xwin || winapi::screenLocked)
         return;
     XSetClipMask(dpy, top->gc, None);
+    forgetGcClip();
     int w = std::max(0L, clip_.right - clip_.left), h = std::max(0L, clip_.bottom - clip_.top);
     if (w > 0 && h > 0)
         XCopyArea(dpy, top->pm, top->xwin, top->gc, clip_.left, clip_.top, w, h, clip_.left, clip_.top);

@@ -81,6 +81,7 @@ public:
     int SetROP2(int mode);
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
+    BOOL PolyPolyline(const POINT *points, const DWORD *counts, int n);
     // a solid brush fills with its colour, a pattern in the text colour
     void FillRect(const RECT &r, CBrush *brush);
     BOOL PatBlt(int x, int y, int w, int h, DWORD rop);

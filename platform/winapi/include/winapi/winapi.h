@@ -415,6 +415,9 @@ public:
     // in the raster operation set
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
+    // n polylines in the selected pen, counts[i] points each, the last point
+    // of each left out as LineTo leaves it
+    BOOL PolyPolyline(const POINT *points, const DWORD *counts, int n);
     // fills with the brush (PATCOPY), whatever brush is selected
     void FillRect(const RECT &r, CBrush *brush);
     // PATCOPY and PATINVERT with the selected brush, DSTINVERT, BLACKNESS and
@@ -432,6 +435,9 @@ public:
     COLORREF resolve(COLORREF c) const;
     // internal: children drawn around (back buffer coordinates)
     std::vector<RECT> excluded_;
+    // internal: what drawing may reach (clip_ less excluded_), kept while clip_ stays
+    mutable std::vector<RECT> clipCache_;
+    mutable RECT clipCacheKey_ {0, 0, -1, -1};
 
 private:
     int mapMode_ = MM_TEXT;
