@@ -240,6 +240,8 @@ void JvDocument::AcceptConnection(HWND window, UINT message)
     closesocket(listen_);
     listen_ = -1;
     WSAAsyncSelect(data_, notifyWnd_, notifyMsg_, kDataEvents);
+    // what it sends is worth saving
+    modified_ = true;
 }
 
 void JvDocument::HostnameResolved()
@@ -380,6 +382,8 @@ bool JvDocument::Save(const std::string &path, std::string &error)
     }
     if (AfxGetApp())
         AfxGetApp()->EndWaitCursor();
+    if (ok)
+        modified_ = false;
     return ok;
 }
 
@@ -656,15 +660,7 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
             Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
         return TRUE;
     }
-    case ID_FILE_SAVE_AS: {
-        CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, "Jevron event logs (*.jvr)|*.jvr||", this);
-        if (dialog.DoModal() != IDOK)
-            return TRUE;
-        std::string error;
-        if (!doc_->Save(dialog.GetPathName(), error))
-            AfxMessageBox(error.c_str());
-        return TRUE;
-    }
+    case ID_FILE_SAVE_AS: SaveAs(); return TRUE;
     case ID_FILE_CLOSE: SendMessage(WM_CLOSE); return TRUE;
     default:
         // the menu bar's timeline commands
@@ -751,6 +747,30 @@ void JvDocFrame::OnPaint(CDC *dc)
 {
     CWnd::OnPaint(dc);
     UpdateHiddenIndicator();
+}
+
+bool JvDocFrame::SaveAs()
+{
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, "Jevron event logs (*.jvr)|*.jvr||", this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::string error;
+    if (!doc_->Save(dialog.GetPathName(), error)) {
+        AfxMessageBox(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void JvDocFrame::OnClose()
+{
+    if (doc_->Modified()) {
+        std::string ask = "Save changes to " + std::string((const char *)GetWindowText()) + "?";
+        int answer = AfxMessageBox(ask.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL || (answer == IDYES && !SaveAs()))
+            return;
+    }
+    CWnd::OnClose();
 }
 
 void JvDocFrame::OnSize(UINT type, int cx, int cy)

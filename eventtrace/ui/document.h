@@ -103,6 +103,11 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnActivate(UINT state, CWnd *other, BOOL minimized) override;
     void PostNcDestroy() override;
+    // A document with a log received and not saved asks "Save changes to
+    // <title>?" first: Yes saves it (File/Save As), Cancel keeps it open.
+    void OnClose() override;
+    // the file chooser's "Save As" and the save; false when it did not save
+    bool SaveAs();
     // The print command (ID_FILE_PRINT): there is no printer, the timeline
     // goes as PostScript to the file jvGlobal(printFile) of the scripts'
     // interpreter names ("jevron.ps" in the working directory when unset);
@@ -162,6 +167,8 @@ public:
     // Writes the log to `path`: refused while a live collection runs, and for
     // a base merged from several logs; false with the reason.
     bool Save(const std::string &path, std::string &error);
+    // a live upload received a log that was not saved since
+    bool Modified() const { return modified_; }
     JVEventBase *EventBase() const { return eb_.get(); }
     JvMailbox &Mailbox() { return mailbox_; }
     const std::string &Title() const { return title_; }
@@ -177,7 +184,7 @@ private:
     int readEventData();
     void disconnect();
     void updateViews();
-    bool live_ = false, collecting_ = false, closing_ = false;
+    bool live_ = false, collecting_ = false, closing_ = false, modified_ = false;
     int listen_ = -1, data_ = -1, port_ = -1;
     HWND notifyWnd_ = nullptr;
     UINT notifyMsg_ = 0;

@@ -566,6 +566,24 @@ struct Metric : CWnd {
         POINT at {250, 40};
         dc->DPtoLP(&at);
         dc->BitBlt(at.x, at.y, 11, -5, &memory, 0, 0, SRCPAINT);
+        // the picture AND onto a white square, and copied: its set pixels
+        // take the background colour
+        dc->SetMapMode(MM_TEXT);
+        dc->SetWindowOrg(0, 0);
+        dc->FillSolidRect(RECT {250, 80, 260, 90}, RGB(255, 255, 255));
+        dc->SetTextColor(kBlue);
+        dc->SetBkColor(RGB(255, 255, 255));
+        dc->BitBlt(250, 80, 4, 2, &memory, 0, 0, SRCAND);
+        dc->SetBkColor(kYellow);
+        dc->BitBlt(250, 100, 4, 2, &memory, 0, 0, SRCCOPY);
+        // two segments in one call, the last point of each left out
+        CPen solid(PS_SOLID, 0, kCyan);
+        dc->SelectObject(&solid);
+        const POINT segs[] = {{270, 80}, {270, 90}, {275, 90}, {275, 80}};
+        const DWORD counts[] = {2, 2};
+        dc->PolyPolyline(segs, counts, 2);
+        dc->SetMapMode(MM_LOMETRIC);
+        dc->SetWindowOrg(-corner.x, -corner.y);
         // a dotted line in the pen, its last point left out
         dc->SelectObject(&dotted);
         POINT from {250, 60}, to {260, 60};
@@ -627,6 +645,22 @@ TEST(WindowDc, MetricUnitsOriginsPatternsPalettesAndCopies)
     EXPECT_EQ(at(251, 40), rgb(kGreen));
     EXPECT_EQ(at(252, 40), 0u) << "set pixels take the background colour, black: OR leaves black";
     EXPECT_EQ(at(250, 41), 0u);
+    // AND onto white: the clear pixels in the text colour, the set ones leave white
+    EXPECT_EQ(at(250, 80), rgb(kBlue));
+    EXPECT_EQ(at(252, 80), 0xFFFFFFu);
+    EXPECT_EQ(at(250, 81), 0xFFFFFFu);
+    // a copy: the set pixels in the background colour
+    EXPECT_EQ(at(251, 100), rgb(kBlue));
+    EXPECT_EQ(at(253, 100), rgb(kYellow));
+    EXPECT_EQ(at(253, 101), rgb(kYellow));
+    EXPECT_EQ(at(254, 100), 0u) << "no more than the picture";
+    // the segments: 80..89 down at 270, 90..81 up at 275
+    EXPECT_EQ(at(270, 80), rgb(kCyan));
+    EXPECT_EQ(at(270, 89), rgb(kCyan));
+    EXPECT_EQ(at(270, 90), 0u) << "its last point left out";
+    EXPECT_EQ(at(275, 90), rgb(kCyan));
+    EXPECT_EQ(at(275, 81), rgb(kCyan));
+    EXPECT_EQ(at(275, 80), 0u) << "its last point left out";
     // the dotted pen: 250, 252 ... 258; not 260
     std::string dots;
     for (int x = 249; x <= 261; x++)

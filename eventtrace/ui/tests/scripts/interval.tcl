@@ -123,6 +123,21 @@ check "the keyboard interval's lines" [list [px $xd 200] [px [xAt 0.023] 200] [p
     [list [xored $black] [xored $black] $black]
 xclick {*}[screenOf $twin [xAt 0.015] 220]
 
+# the pointer resting on an icon (the dispatch's, on tA's bar): the
+# event's text in the message pane, the start-up script's eventFormat2
+# (the context, then the event)
+xclick {*}[screenOf $twin [xAt 0.015] 220]
+set iconY [devY [expr {-80 + 10 + 10}]]
+xpointer mousemove {*}[screenOf $twin $xd [expr {$iconY + 1}]]
+xpointer mousemove {*}[screenOf $twin $xd $iconY]
+checkMatch "the event under the pointer" [status] "tA: *"
+# a double click on it selects it and shows it in the "Show Event" dialog
+xpointer click --repeat 2 --delay 50 1
+waitFor "the Show Event dialog" {[wsTest titled "Show Event"] ne ""}
+check "double-clicked: selected" [status] "Time 0.02s"
+wsTest close [wsTest titled "Show Event"]
+xclick {*}[screenOf $twin [xAt 0.015] 220]
+
 # Shift held at the release: the view zooms to the dragged interval
 set z0 [xAt 0.012]; set z1 [xAt 0.024]
 set interval ""

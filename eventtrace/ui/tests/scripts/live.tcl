@@ -92,6 +92,9 @@ check "saved" [file exists $saved] 1
 set f [open $saved rb]; set got [read $f]; close $f
 set f [open $log rb]; set want [read $f]; close $f
 check "the saved log is what the target sent" [expr {$got eq $want}] 1
+# saved: it closes without asking
+wsTest command $hwnd 57602
+check "closed without a question" [titleOf $hwnd] ""
 
 # another live document, the active one now: without tracking its view
 # stays where the first data put it, from the log's start to the end those
@@ -107,5 +110,12 @@ check "the second log's interval" [jvEventBaseEval [lindex [jvEventBaseCommand] 
 lassign $::interval a b
 check "not tracking: the view keeps the first data's span" [list $a [expr {$b < 0.03}]] {0.005 1}
 check "its state" [pane 2] COMPLETE
-jvConnectionClose
+# received and not saved: closing asks first; Cancel keeps it, No closes
+wsTest answer msgbox cancel
+wsTest command $hwnd 57602
+check "the question" [wsTest msgbox] "Save changes to $hostName?"
+check "kept after Cancel" [titleOf $hwnd] $hostName
+wsTest answer msgbox no
+wsTest command $hwnd 57602
+check "closed after No" [titleOf $hwnd] ""
 finish
