@@ -9,6 +9,7 @@ enum : UINT { kUserNumbers = 1012, kNonExec = 1013, kTaskSwitch = 1014, kIntSwit
 
 BOOL CDispCtrl::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, 426, [this](UINT id) -> CWnd * {
             if (id >= kUserNumbers && id <= kIntSwitch)
                 return &boxes_[id - kUserNumbers];
@@ -63,6 +64,6 @@ BOOL CDispCtrl::OnCommand(WPARAM w, LPARAM l)
             EndDialog(IDOK);
         return TRUE;
     case kCancel: EndDialog(IDCANCEL); return TRUE;
-    default: return CDialog::OnCommand(w, l);
+    default: return CZrvJVDialog::OnCommand(w, l);
     }
 }

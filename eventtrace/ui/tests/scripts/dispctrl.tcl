@@ -9,6 +9,7 @@
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} {}
+proc jvHelpFilePathGet {} { return /opt/help/jevron.hlp }
 
 openIdleLog
 set v0 0.005; set v1 0.030
@@ -56,6 +57,9 @@ check "non-executing states shown at first" [jvHideNonExecEvents] 0
 # task switches off, Apply: the line goes while the dialog is up; Cancel keeps it so
 withDialog {
     lappend ::seen [boxes $d] [classes $d]
+    # help: F1 on a box asks for the box's topic; the title bar offers help
+    wsTest key [wsTest item $d 1012] F1
+    lappend ::seen [lrange [lindex [wsTest help] end] 0 1] [expr {[lindex [prop $d style] 1] & 0x400}]
     press $d 1014
     press $d 1016
     grab dispctrl-applied
@@ -63,7 +67,9 @@ withDialog {
     grabTop $d dispctrl-dialog
     press $d 1110
 }
-lassign $seen first firstClasses afterApply applied
+lassign $seen first firstClasses help helpStyle afterApply applied
+check "help on a box" $help {/opt/help/jevron.hlp 12}
+check "a help button in the title bar" $helpStyle [expr {0x400}]
 check "the options at first" $first {1 1 1 0}
 # in the order of the classes' keys: interrupt, kernel, object, syscall, ud
 check "every class listed and shown" $firstClasses \
