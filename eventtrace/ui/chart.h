@@ -5,11 +5,11 @@
 // left, the time and value under the pointer, and a menu of the computed
 // contexts to choose from.
 //
-// The chart draws in pixels, as the timeline does: its graph starts
-// kLabelWidth pixels right of its left edge, like the timeline's, so the
-// two share their time-to-x rule, x = left + (t - start) / seconds a pixel
-// (truncated), and y runs from the value minimum on the bottom row to the
-// maximum on the top one.
+// The chart draws in 0.1 mm units (y up), as the timeline does: its graph
+// starts kLabelWidth pixels right of its left edge and is as wide as the
+// timeline's, so the two share their time-to-x rule, x = left + (t -
+// start) / seconds a unit (truncated), and y runs from the value minimum
+// on the graph's last row of pixels to the maximum on its top edge.
 #pragma once
 
 #include "jvapi.h"
@@ -29,10 +29,10 @@ void JvChartValueRange(const JVContext &ctx, int &minimum, int &maximum);
 // text lines `lineHeight` high: as many as lines fit, but 4 for more than
 // 4 and 2 for 3 or 4; 0 when not one line fits.
 int JvChartLabelSteps(int height, int lineHeight);
-// Row of value v in a graph `height` rows high for the range
-// [minimum, maximum]: the minimum on the bottom row, the maximum on the
-// top; the middle row when the range is empty.
-int JvChartRowOf(int value, int minimum, int maximum, int height);
+// How far above the bottom of a graph `height` units high value v lies
+// for the range [minimum, maximum]: 0 for the minimum, `height` for the
+// maximum, kept within the graph; half the height when the range is empty.
+int JvChartLevelOf(int value, int minimum, int maximum, int height);
 // The value in force at time t: the first parameter of the last event at
 // or before t, 0 before the first event (and without events).
 int JvChartValueAt(const JVContext &ctx, double t);
@@ -77,7 +77,7 @@ private:
     int min_ = 0, max_ = 0;
     bool captured_ = false;
     POINT last_ {0, 0};
-    double secsPerPixel_ = 0.0;
+    double secsPerUnit_ = 0.0;
     CFont font_;
 };
 

@@ -110,7 +110,8 @@ close $f
 check "the spreadsheet" $written "Time,Idle Period\n1.000000,0.500000\n2.500000,0.500000\n"
 
 # the chart row: tA's memory, 100 bytes taken at 0.1 s, 50 more at 1.6, 30
-# given back at 1.7 (100, 150, 120), over the whole log
+# given back at 1.7 (100, 150, 120), over the whole log, drawn in 0.1 mm
+# units as the timeline is
 wsTest idle
 set chartView [chartViewOf $hwnd]
 check "the chart row opened: the splitter's second row" [expr {$chartView ne ""}] 1
@@ -129,9 +130,12 @@ lassign [dict get $chartCtrl rect] - - cw ch
 set tw [lindex [dict get [timelineOf $hwnd] rect] 2]
 check "the chart as wide as the timeline" $cw $tw
 set spp [expr {($v1 - $v0) / double($cw - 100)}]
-proc xOf {t} { return [expr {100 + int(($t - $::v0) / $::spp)}] }
-# the minimum (100) on the bottom row, the maximum (150) on the top one
-proc yOf {v} { return [expr {$::ch - 1 - int(($v - 100) * ($::ch - 1) / 50)}] }
+# the chart's rule in 0.1 mm (frames.tcl's units): x from the graph's left
+# edge, 100 pixels in; the minimum (100) on the graph's last row of pixels
+# (a pixel, 3 units, above its bottom edge), the maximum (150) on its top
+set spu [expr {($v1 - $v0) / double([lp $cw] - [lp 100])}]
+proc xOf {t} { return [dev [expr {[lp 100] + int(($t - $::v0) / $::spu)}]] }
+proc yOf {v} { return [dev [expr {[lp $::ch] - [lp 1] - int(($v - 100) * ([lp $::ch] - [lp 1]) / 50)}]] }
 # where the chart lies on the frame's canvas (under the menu bar)
 lassign [wsTest screenpos [dict get $chartView hwnd]] ox oy
 lassign [wsTest toppos $hwnd] fx fy
