@@ -61,7 +61,7 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
 }
 
 // ---------------------------------------------------------------- link
-template <class F> bool JvOwnerThreadLink::onOwner(F &&fn)
+template <class F> bool JvOwnerThreadLink::onOwner(F &&fn, bool wait)
 {
     if (std::this_thread::get_id() == owner_) {
         fn();
@@ -71,22 +71,16 @@ template <class F> bool JvOwnerThreadLink::onOwner(F &&fn)
         foreign_++;
         return false;
     }
-    mailbox_->Call(fn);
+    if (wait)
+        mailbox_->Call(fn);
+    else
+        mailbox_->Post(std::forward<F>(fn));
     return true;
 }
 
 template <class F> bool JvOwnerThreadLink::postOrRun(F &&fn)
 {
-    if (std::this_thread::get_id() == owner_) {
-        fn();
-        return true;
-    }
-    if (!mailbox_) {
-        foreign_++;
-        return false;
-    }
-    mailbox_->Post(std::forward<F>(fn));
-    return true;
+    return onOwner(std::forward<F>(fn), false);
 }
 
 void JvOwnerThreadLink::Snapshot(const char *array)

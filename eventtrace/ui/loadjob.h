@@ -91,7 +91,8 @@ public:
 
 private:
     // true when the caller may go on: on the owner thread, or run there
-    template <class F> bool onOwner(F &&fn);
+    // (waited for, or posted when not `wait`)
+    template <class F> bool onOwner(F &&fn, bool wait = true);
     // true when it was run or posted: on the owner thread at once, else posted
     template <class F> bool postOrRun(F &&fn);
     std::thread::id owner_;

@@ -167,6 +167,40 @@ COLORREF CPalette::Colour(UINT i) const
     return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
+// ---------------------------------------------------------------- a DC's state
+COLORREF CDCState::resolve(COLORREF c) const
+{
+    if ((c >> 24) == 1)
+        return palette_ ? palette_->Colour(c & 0xFFFF) : RGB(0, 0, 0);
+    return c & 0xFFFFFF;
+}
+CPen *CDCState::SelectObject(CPen *p) { return std::exchange(pen_, p); }
+CBrush *CDCState::SelectObject(CBrush *b) { return std::exchange(brush_, b); }
+CBrush *CDCState::SelectStockBrush(int which)
+{
+    static CBrush stock[NULL_BRUSH + 1];
+    if (which < 0 || which > NULL_BRUSH || !stock[which].CreateStockObject(which))
+        return brush_;
+    return SelectObject(&stock[which]);
+}
+CPalette *CDCState::SelectPalette(CPalette *palette, BOOL) { return std::exchange(palette_, palette); }
+COLORREF CDCState::SetTextColor(COLORREF c) { return std::exchange(text_, c); }
+COLORREF CDCState::SetBkColor(COLORREF c) { return std::exchange(bk_, c); }
+int CDCState::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
+CPoint CDCState::SetBrushOrg(int x, int y)
+{
+    CPoint old(brushOrg_.x, brushOrg_.y);
+    brushOrg_ = POINT {x, y};
+    return old;
+}
+CPoint CDCState::MoveTo(int x, int y)
+{
+    CPoint old(pos_.x, pos_.y);
+    pos_ = POINT {x, y};
+    return old;
+}
+int CDCState::SetROP2(int mode) { return std::exchange(rop2_, mode); }
+
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom)
 {
     rect_ = RECT {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};

@@ -290,37 +290,6 @@ void CPrinterDC::DPtoLP(SIZE *s) const
     *s = SIZE {logical((double)s->cx), logical((double)s->cy)};
 }
 
-COLORREF CPrinterDC::resolve(COLORREF c) const
-{
-    if ((c >> 24) == 1)
-        return palette_ ? palette_->Colour(c & 0xFFFF) : RGB(0, 0, 0);
-    return c & 0xFFFFFF;
-}
-CPen *CPrinterDC::SelectObject(CPen *p) { return std::exchange(pen_, p); }
-CBrush *CPrinterDC::SelectObject(CBrush *b) { return std::exchange(brush_, b); }
-CBrush *CPrinterDC::SelectStockBrush(int which)
-{
-    static CBrush stock[6];
-    if (which < 0 || which > NULL_BRUSH || !stock[which].CreateStockObject(which))
-        return brush_;
-    return SelectObject(&stock[which]);
-}
-CPalette *CPrinterDC::SelectPalette(CPalette *p, BOOL) { return std::exchange(palette_, p); }
-COLORREF CPrinterDC::SetTextColor(COLORREF c) { return std::exchange(text_, c); }
-COLORREF CPrinterDC::SetBkColor(COLORREF c) { return std::exchange(bk_, c); }
-int CPrinterDC::SetROP2(int mode) { return std::exchange(rop2_, mode); }
-CPoint CPrinterDC::SetBrushOrg(int x, int y)
-{
-    CPoint old(brushOrg_.x, brushOrg_.y);
-    brushOrg_ = POINT {x, y};
-    return old;
-}
-CPoint CPrinterDC::MoveTo(int x, int y)
-{
-    CPoint old(pos_.x, pos_.y);
-    pos_ = POINT {x, y};
-    return old;
-}
 BOOL CPrinterDC::LineTo(int x, int y)
 {
     POINT from = pos_;

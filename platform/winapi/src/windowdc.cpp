@@ -260,33 +260,6 @@ int CDC::GetClipBox(RECT *r) const
 }
 
 // ---------------------------------------------------------------- objects and colours
-COLORREF CDC::resolve(COLORREF c) const
-{
-    if ((c >> 24) == 1)
-        return palette_ ? palette_->Colour(c & 0xFFFF) : RGB(0, 0, 0);
-    return c & 0xFFFFFF;
-}
-CPen *CDC::SelectObject(CPen *p) { return std::exchange(pen_, p); }
-CBrush *CDC::SelectObject(CBrush *b) { return std::exchange(brush_, b); }
-CBrush *CDC::SelectStockBrush(int which)
-{
-    static CBrush stock[6];
-    if (which < 0 || which > NULL_BRUSH || !stock[which].CreateStockObject(which))
-        return brush_;
-    return SelectObject(&stock[which]);
-}
-CPalette *CDC::SelectPalette(CPalette *palette, BOOL) { return std::exchange(palette_, palette); }
-UINT CDC::RealizePalette() { return 0; }
-COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(text_, c); }
-COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(bk_, c); }
-int CDC::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
-CPoint CDC::SetBrushOrg(int x, int y)
-{
-    CPoint old(brushOrg_.x, brushOrg_.y);
-    brushOrg_ = POINT {x, y};
-    return old;
-}
-int CDC::SetROP2(int mode) { return std::exchange(rop2_, mode); }
 CFont *CDC::SelectObject(CFont *f)
 {
     CFont *old = CFont::FromHandle(font_);
@@ -348,12 +321,6 @@ void CDC::DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c)
     XDrawPoints(dpy, top->pm, top->gc, pts.data(), (int)pts.size(), CoordModeOrigin);
     XSetFunction(dpy, top->gc, GXcopy);
     drawn_ = true;
-}
-CPoint CDC::MoveTo(int x, int y)
-{
-    CPoint old(pos_.x, pos_.y);
-    pos_ = POINT {x, y};
-    return old;
 }
 BOOL CDC::LineTo(int x, int y)
 {

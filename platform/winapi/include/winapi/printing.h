@@ -31,8 +31,9 @@ class CBrush;
 class CBitmapDC;
 class CPalette;
 class CFont;
-class CPrinterDC {
+class CPrinterDC : public CDCState {
 public:
+    using CDCState::SelectObject;
     static const int kPageWidth = 595, kPageHeight = 842, kFontSize = 10;
     CPrinterDC() {}
     ~CPrinterDC();
@@ -65,21 +66,8 @@ public:
     void TextOut(int x, int y, const char *text) { TextOut(x, y, text, text_); }
     // one face on paper: fonts are not selected
     CFont *SelectObject(CFont *) { return nullptr; }
-    // pens (PS_DOT dashed), brushes and colours as a window DC takes them;
-    // palette indexes through the selected palette
-    CPen *SelectObject(CPen *p);
-    CBrush *SelectObject(CBrush *b);
-    CBrush *SelectStockBrush(int which);
-    CPalette *SelectPalette(CPalette *p, BOOL forceBackground);
-    UINT RealizePalette() { return 0; }
-    COLORREF SetTextColor(COLORREF c);
-    COLORREF SetBkColor(COLORREF c);
-    COLORREF GetTextColor() const { return text_; }
-    COLORREF GetBkColor() const { return bk_; }
-    CPoint SetBrushOrg(int x, int y);
-    // paper is not drawn over: every operation paints
-    int SetROP2(int mode);
-    CPoint MoveTo(int x, int y);
+    // pens (PS_DOT dashed), brushes and colours as a window DC takes them
+    // (CDCState); paper is not drawn over: every raster operation paints
     BOOL LineTo(int x, int y);
     BOOL PolyPolyline(const POINT *points, const DWORD *counts, int n);
     // a solid brush fills with its colour, a pattern in the text colour
@@ -106,13 +94,7 @@ private:
     int pages_ = 0, mapMode_ = MM_TEXT, orgX_ = 0, orgY_ = 0;
     bool inPage_ = false, clipped_ = false;
     double clip_[4] = {0, 0, 0, 0};  // device left, top, right, bottom while clipped
-    CPen *pen_ = nullptr;
-    CBrush *brush_ = nullptr;
-    CPalette *palette_ = nullptr;
-    COLORREF text_ = RGB(0, 0, 0), bk_ = RGB(255, 255, 255);
-    POINT pos_ {0, 0}, brushOrg_ {0, 0};
-    int rop2_ = 13;
-    COLORREF resolve(COLORREF c) const;
+
     double devX(int x) const;
     double devY(int y) const;
     int logical(double points) const;

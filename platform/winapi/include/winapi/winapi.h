@@ -342,8 +342,49 @@ class CPen;
 class CBrush;
 class CBitmapDC;
 class CPalette;
-class CDC {
+// What a drawing context holds besides its device, the same for window and
+// printer DCs: the pen, brush and palette selected, the text and
+// background colours, the brush origin (a device point), the current
+// position and the raster operation of lines.
+class CDCState {
 public:
+    CPen *SelectObject(CPen *p);
+    CBrush *SelectObject(CBrush *b);
+    // BLACK_BRUSH, WHITE_BRUSH, LTGRAY_BRUSH, NULL_BRUSH; answers the brush
+    // selected before
+    CBrush *SelectStockBrush(int which);
+    CPalette *SelectPalette(CPalette *palette, BOOL forceBackground);
+    // the number of entries that changed in the system palette: none on a
+    // true-colour device
+    UINT RealizePalette() { return 0; }
+    COLORREF SetTextColor(COLORREF c);
+    COLORREF SetBkColor(COLORREF c);
+    COLORREF GetTextColor() const { return text_; }
+    COLORREF GetBkColor() const { return bk_; }
+    int SetBkMode(int mode);
+    // the device point at which brush patterns start (modulo their size)
+    CPoint SetBrushOrg(int x, int y);
+    CPoint GetBrushOrg() const { return CPoint(brushOrg_.x, brushOrg_.y); }
+    CPoint MoveTo(int x, int y);
+    // the raster operation of lines and fills; answers the last one
+    int SetROP2(int mode);
+    int GetROP2() const { return rop2_; }
+    // the colour a COLORREF names here (a palette index through the
+    // selected palette)
+    COLORREF resolve(COLORREF c) const;
+    int rop2_ = R2_COPYPEN;
+
+protected:
+    CPen *pen_ = nullptr;
+    CBrush *brush_ = nullptr;
+    CPalette *palette_ = nullptr;
+    COLORREF text_ = RGB(0, 0, 0), bk_ = RGB(255, 255, 255);
+    int bkMode_ = 2;
+    POINT brushOrg_ {0, 0}, pos_ {0, 0};
+};
+class CDC : public CDCState {
+public:
+    using CDCState::SelectObject;
     explicit CDC(HWND hwnd = nullptr);
     virtual ~CDC();
     HWND m_hWnd;
@@ -367,14 +408,10 @@ public:
     // a dotted line (pen style 2, PS_DOT): every other pixel from (x0, y0)
     // on, in the raster operation set
     void DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c);
-    // the raster operation of lines and FillSolidRect; answers the last one
-    int SetROP2(int mode);
-    int GetROP2() const { return rop2_; }
     // the bounding box of the part of the client area drawing reaches, in
     // logical coordinates (in MM_LOMETRIC its top lies above its bottom);
     // NULLREGION when none
     int GetClipBox(RECT *r) const;
-    int rop2_ = R2_COPYPEN;
     bool drawn_ = false;  // something was drawn through this DC
 
     // mapping
@@ -393,27 +430,9 @@ public:
     void DPtoLP(SIZE *s) const;
     int GetDeviceCaps(int what) const;
 
-    // pens, brushes and colours
-    CPen *SelectObject(CPen *p);
-    CBrush *SelectObject(CBrush *b);
-    // BLACK_BRUSH, WHITE_BRUSH, LTGRAY_BRUSH, NULL_BRUSH; answers the brush
-    // selected before
-    CBrush *SelectStockBrush(int which);
-    CPalette *SelectPalette(CPalette *palette, BOOL forceBackground);
-    // the number of entries that changed in the system palette: none on a
-    // true-colour screen
-    UINT RealizePalette();
-    COLORREF SetTextColor(COLORREF c);
-    COLORREF SetBkColor(COLORREF c);
-    COLORREF GetTextColor() const { return text_; }
-    COLORREF GetBkColor() const { return bk_; }
-    int SetBkMode(int mode);
-    // the device point at which brush patterns start (modulo their size)
-    CPoint SetBrushOrg(int x, int y);
-    CPoint GetBrushOrg() const { return CPoint(brushOrg_.x, brushOrg_.y); }
     // lines in the selected pen (PS_DOT dotted), the last point left out,
-    // in the raster operation set
-    CPoint MoveTo(int x, int y);
+    // in the raster operation set (MoveTo and the rest of the selected
+    // objects are CDCState's)
     BOOL LineTo(int x, int y);
     // n polylines in the selected pen, counts[i] points each, the last point
     // of each left out as LineTo leaves it
@@ -430,9 +449,6 @@ public:
     // background colour.
     BOOL BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWORD rop);
 
-    // internal: the colour a COLORREF names here (a palette index through
-    // the selected palette)
-    COLORREF resolve(COLORREF c) const;
     // internal: children drawn around (back buffer coordinates)
     std::vector<RECT> excluded_;
     // internal: what drawing may reach (clip_ less excluded_), kept while clip_ stays
@@ -441,12 +457,7 @@ public:
 
 private:
     int mapMode_ = MM_TEXT;
-    POINT winOrg_ {0, 0}, brushOrg_ {0, 0}, pos_ {0, 0};
-    CPen *pen_ = nullptr;
-    CBrush *brush_ = nullptr;
-    CPalette *palette_ = nullptr;
-    COLORREF text_ = RGB(0, 0, 0), bk_ = RGB(255, 255, 255);
-    int bkMode_ = 2;
+    POINT winOrg_ {0, 0};
     POINT dev(int x, int y) const;
     RECT devRect(const RECT &r) const;
     void fillDevice(const RECT &d, CBrush *brush, DWORD rop);
