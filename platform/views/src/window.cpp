@@ -383,6 +383,20 @@ void VWindow::getAbs(int *x, int *y, int *w, int *h) const
     *x = px, *y = py, *w = dw, *h = dh;
 }
 
+void VWindow::getWindowRect(int *x, int *y, int *w, int *h) const
+{
+    Widget o = outer();
+    if (!o) {
+        VFrame f = placedFrame();
+        *x = f.x, *y = f.y, *w = f.w, *h = f.h;
+        return;
+    }
+    Position px = 0, py = 0;
+    Dimension dw = 0, dh = 0;
+    XtVaGetValues(o, XmNx, &px, XmNy, &py, XmNwidth, &dw, XmNheight, &dh, NULL);
+    *x = px, *y = py, *w = dw, *h = dh;
+}
+
 void VWindow::setSensitive(bool on)
 {
     if (widget_)

@@ -14,6 +14,7 @@
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
+#include <views/vcollect.h>
 #include <model/apdthrd.h>
 #include <model/apelemnt.h>
 #include <navbase/gstring.h>
@@ -157,11 +158,16 @@ struct Fired {
     std::vector<long long> ids;   // objects: the one object's id
     std::vector<ApplicationThread *> threads;
     static int objects(void *data, va_list args) {
-        auto *objs = va_arg(args, ApdObjects *);
+        // The records, as the engine link's "create" gives them.
+        auto *objs = va_arg(args, VOrdCollect *);
         auto *f = static_cast<Fired *>(data);
         EXPECT_EQ(objs->count(), 1);
-        f->ids.push_back(objs->object(0).id());
-        EXPECT_TRUE(objs->object(0)) << "seated on the fetched record";
+        auto *o = dynamic_cast<ApdObject *>(objs->idAt(0));
+        if (!o)
+            return ADD_FAILURE() << "not an object record", 0;
+        f->ids.push_back(o->id());
+        Pio *cached = apd_find(o->id(), o->thing_type());
+        EXPECT_TRUE(cached && cached->apdthing() == o) << "the fetched record, as cached";
         return 0;
     }
     static int thread(void *data, va_list args) {

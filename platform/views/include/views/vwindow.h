@@ -191,6 +191,9 @@ public:
     void clientSize(int *w, int *h) const;
     // Position and size on the screen (the frame when there is no display).
     void getAbs(int *x, int *y, int *w, int *h) const;
+    // Position in the parent and size, in pixels (the frame as placed in
+    // the parent while the window has no widgets).
+    void getWindowRect(int *x, int *y, int *w, int *h) const;
     void setSensitive(bool on);
     // The first descendant of this name (and class, when given).
     VWindow *findWindow(const char *name, VClass *cls = nullptr) const;
