@@ -573,13 +573,12 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
         unsigned long stop = std::min(end.index(), n);
         unsigned lastState = ~0u;
         const STATE_DRAW *desc = nullptr;
-        JVEvent next = first.index() < n ? ctx[first.index()] : JVEvent();
+        // the events drawn and the one after them (for the last one's length)
+        const CachedEvent *cached = eventsOf(i, ctx, first.index(), std::min(stop + 1, n));
         for (unsigned long k = first.index(); k < stop; k++) {
-            JVEvent e = next;
-            if (k + 1 < n)
-                next = ctx[k + 1];
-            const double t = e.timeStamp(), tNext = k + 1 < n ? next.timeStamp() : endTime;
-            const unsigned type = e.type(), state = e.state();
+            const CachedEvent &e = cached[k - first.index()];
+            const double t = e.t, tNext = k + 1 < n ? cached[k + 1 - first.index()].t : endTime;
+            const unsigned type = e.type, state = e.state;
             const int iconIndex = eventDrawIndexFind((int)type);
             if (t != lastIconTime)
                 stack = 0;
@@ -625,8 +624,8 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
                     }
                 }
             }
-            JVContext other;
-            if (e.isContextSwitch(&other) && !!other) {
+            if (e.other) {
+                JVContext other(e.other);
                 const ContextInfo &oi = info(other);
                 if (!(oi.flags & kFlagHidden) && ((interruptCtx || other.isInterrupt()) ? intLines : taskLines))
                     lines.push_back({CPoint(x, rowLine), CPoint(x, oi.rowY), pen});
@@ -672,6 +671,55 @@ void CJevron::addEventPoint(POINT p, const JVCtxIter &it)
     }
     pointIndex_.emplace(key, m_eventPoints.size());
     m_eventPoints.emplace_back(p, it);
+}
+
+const CJevron::CachedEvent *CJevron::eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to)
+{
+    if (eventCache_.size() <= index)
+        eventCache_.resize(index + 1);
+    EventCache &c = eventCache_[index];
+    unsigned long n = ctx.size();
+    auto read = [&](unsigned long a, unsigned long b) {
+        std::vector<CachedEvent> out;
+        out.reserve(b - a);
+        for (unsigned long k = a; k < b; k++) {
+            JVEvent e = ctx[k];
+            JVContext other;
+            CContext *target = e.isContextSwitch(&other) && !!other ? other.internal() : nullptr;
+            out.push_back(CachedEvent {e.timeStamp(), target, (uint16_t)std::min(e.type(), 0xFFFFu),
+                                       (uint16_t)std::min(e.state(), 0xFFFFu)});
+        }
+        return out;
+    };
+    unsigned long end = c.from + c.events.size();
+    // another context at this place, more events (a live upload, a merge),
+    // or a range apart from the one kept: read afresh
+    if (c.ctx != ctx.internal() || c.size != n || to <= c.from || from >= end || c.events.empty()) {
+        c.ctx = ctx.internal();
+        c.size = n;
+        c.from = from;
+        c.events = read(from, to);
+        return c.events.data();
+    }
+    // the part new to this view: before and after the events kept
+    if (from < c.from) {
+        std::vector<CachedEvent> before = read(from, c.from);
+        c.events.insert(c.events.begin(), before.begin(), before.end());
+        c.from = from;
+    }
+    end = c.from + c.events.size();
+    if (to > end) {
+        std::vector<CachedEvent> after = read(end, to);
+        c.events.insert(c.events.end(), after.begin(), after.end());
+    }
+    // only what this view holds is kept
+    if (to < c.from + c.events.size())
+        c.events.resize(to - c.from);
+    if (from > c.from) {
+        c.events.erase(c.events.begin(), c.events.begin() + (long)(from - c.from));
+        c.from = from;
+    }
+    return c.events.data();
 }
 
 int CJevron::BitmapFillAdjustGet() const

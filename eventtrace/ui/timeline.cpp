@@ -90,6 +90,7 @@ void CJevron::postStatus(int code)
 void CJevron::SetEventBase(JVEventBase *eb)
 {
     eb_ = eb;
+    eventCache_.clear();
     search_.SetEventBase(eb);
     model_.SetLog(eb ? eb->startTime() : 0.0, eb ? eb->endTime() : 0.0);
     if (eb && !m_graphPrepared && eb->numEvents() > 1) {
@@ -104,6 +105,7 @@ void CJevron::EventBaseChanged()
 {
     if (!eb_)
         return;
+    eventCache_.clear();
     model_.SetLog(eb_->startTime(), eb_->endTime());
     if (!m_graphPrepared && eb_->numEvents() > 1) {
         PrepareGraph(eb_->tclInterp());

@@ -313,6 +313,23 @@ private:
     // where each event icon of the visible rows was drawn in the last full
     // paint (logical), the last one drawn at a point kept
     std::vector<std::pair<POINT, JVCtxIter>> m_eventPoints;
+    // What the drawing reads of each event: the events of the view each
+    // context showed last, kept (by the context's place in the base) so that
+    // a scroll or a repaint reads from the event base only what is new to
+    // the view. A context that changed its number of events is read afresh.
+    struct CachedEvent {
+        double t;
+        CContext *other;  // the context a switch goes to, null for other events
+        uint16_t type, state;
+    };
+    struct EventCache {
+        const CContext *ctx = nullptr;
+        unsigned long size = 0, from = 0;
+        std::vector<CachedEvent> events;
+    };
+    std::vector<EventCache> eventCache_;
+    // the events [from, to) of the context at `index`, from the cache
+    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to);
     std::unordered_map<uint64_t, size_t> pointIndex_;
     void addEventPoint(POINT p, const JVCtxIter &it);
     POINT menuPoint_ {0, 0};
