@@ -660,7 +660,7 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
         XtUnmanageChild(m->menu()->widget());
     v->m_set_replay_end(none);
     int first = 0, last = 0;
-    ASSERT_TRUE(v->get_replay_limits(&first, &last));
+    v->get_replay_limits(&first, &last);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 7);
     v->m_replayinit(none);

@@ -56,6 +56,9 @@ protected:
             e.send("stack", outer + middle + deeper_ + "0;");
         else if (name == "list_full_stack" && text == "2a;")
             e.send("full_stack", outer + "60;b2;b3;f8;untraced;2a;3;13;0;" + middle + "0;");
+        else if (name == "get_message" && sent(text.substr(0, text.find(';'))).size())
+            // A call or return of a notice, looked up again by its id.
+            e.send("message_is", sent(text.substr(0, text.find(';'))) + "0;");
         else if (name != "run")   // a run is asked for no answer
             e.send("error", FakeEngine::lp("MM_InternalError"));
     }
@@ -69,7 +72,7 @@ protected:
     {
         Position top = 0;
         Dimension h = 0;
-        Widget w = v->list->list();
+        Widget w = v->message_pane->list();
         if (!XmListPosToBounds(w, line + 1, nullptr, &top, nullptr, &h))
             return false;
         XSync(notifier.display(), False);
@@ -83,15 +86,34 @@ protected:
         return found;
     }
     using Lines = std::vector<std::string>;
-    static std::string msg(const char *thread, const char *name, int id)
+    // A call (numbered id) and its return (id + 1) the engine notices,
+    // kept to be asked for again by number (in decimal).
+    std::string msg(const char *thread, const char *name, int id)
     {
-        return std::string("b2;b9;f7;") + name + ";" + thread + ";3;" + std::to_string(id) + ";" +
-               std::to_string(id + 1) + ";0;0;";
+        std::string body = std::string("b2;b9;f7;") + name + ";" + thread + ";3;" + std::to_string(id) + ";" +
+                           std::to_string(id + 1) + ";0;0;";
+        remember(id, "msg;" + body);
+        return body;
     }
-    static std::string ret(const char *thread, int call)
+    std::string ret(const char *thread, int call)
     {
-        return std::to_string(call) + ";" + thread + ";3;" + std::to_string(call + 1) + ";0;0;";
+        std::string body = std::to_string(call) + ";" + thread + ";3;" + std::to_string(call + 1) + ";0;0;";
+        remember(call + 1, "ret;" + body);
+        return body;
     }
+    void remember(int id, const std::string &wire)
+    {
+        std::lock_guard<std::mutex> l(sent_m_);
+        sent_[std::to_string(id)] = wire.substr(0, wire.size() - 2);   // without the list's end
+    }
+    std::string sent(const std::string &number)
+    {
+        std::lock_guard<std::mutex> l(sent_m_);
+        auto it = sent_.find(number);
+        return it == sent_.end() ? "" : it->second;
+    }
+    std::mutex sent_m_;
+    std::map<std::string, std::string> sent_;
 
     ApplicationThread *thread_ = nullptr;
     std::string deeper_;   // calls below "middle" on the filtered stack
@@ -105,14 +127,14 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr) << faultLog();
     EXPECT_EQ(v->stack_thread, thread_);
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
 
     // A call of thread 3b, then one of 2a: only the second is pushed.
     notice("msg", msg("3b", "elsewhere", 301));
     notice("msg", msg("2a", "pushed", 303));
-    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog();
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle", "pushed"}));
+    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog() << testing::PrintToString(asked("get_message"));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )", "2a:pushed ( )"}));
     settle();
     // Every line in the thread's colour, blue.
     for (int line : {0, 2})
@@ -124,7 +146,7 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     notice("ret", ret("3b", 301));
     notice("ret", ret("2a", 303));
     ASSERT_TRUE(waitFor([&] { return v->lines().size() == 2; })) << faultLog();
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
 
     // Closed by the window manager: the display manager forgets it.
     wmClose(shellOf(v->outer()));
@@ -141,11 +163,11 @@ TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
-    ASSERT_EQ(v->calls().size(), 3u);
-    auto selected = [&] { return selectedPosition(v->list->list()); };
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:untraced ( )", "2a:middle ( )"}));
+    ASSERT_EQ(v->no_of_lines, 3);
+    auto selected = [&] { return selectedPosition(v->message_pane->list()); };
     EXPECT_EQ(selected(), 3);
-    mgr_->select_msg_on_stack(v->calls()[1]);
+    mgr_->select_msg_on_stack(v->call_at(1));
     EXPECT_EQ(selected(), 2);
 }
 
@@ -156,7 +178,7 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
     settle();
     EXPECT_FALSE(lineHasColour(v, 1, 0xffff00u));
     bool done = false;
@@ -179,7 +201,7 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     settle();
     for (int line : {0, 1})
         EXPECT_TRUE(lineHasColour(v, line, 0xffff00u)) << line;
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"})) << faultLog() << testing::PrintToString(asked(""));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"})) << faultLog() << testing::PrintToString(asked(""));
     shot("stackview-recoloured");
 }
 
@@ -194,12 +216,19 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_EQ(v->lines().size(), 42u);
-    EXPECT_EQ(v->lines().back(), "deep39");
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    ASSERT_EQ(v->no_of_lines, 42);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
     settle();
-    EXPECT_TRUE(XmListPosToBounds(v->list->list(), 42, nullptr, nullptr, nullptr, nullptr)) << "innermost in view";
-    EXPECT_FALSE(XmListPosToBounds(v->list->list(), 1, nullptr, nullptr, nullptr, nullptr));
+    // The panes hold the innermost screenful, the last line in view.
+    ASSERT_GT(v->viewable_lines, 1);
+    ASSERT_LT(v->viewable_lines, 42);
+    EXPECT_EQ(v->first_line, 42 - v->viewable_lines);
+    ASSERT_EQ(int(v->lines().size()), v->viewable_lines);
+    EXPECT_EQ(v->lines().back(), "2a:deep39 ( )");
+    shot("stackview-deep");
+    EXPECT_TRUE(XmListPosToBounds(v->message_pane->list(), v->viewable_lines, nullptr, nullptr, nullptr, nullptr))
+        << "innermost in view";
+    EXPECT_EQ(v->scrollbar_pos(), v->first_line);
 
     ASSERT_TRUE(mgr_->full_stackdisplay());
     StackView *full = view(kViewFullStack);
