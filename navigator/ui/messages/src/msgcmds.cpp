@@ -628,7 +628,9 @@ void MsgView::goto_mark(int start)
         }
         row = index - first_line;
     } else if (start) {
-        if (first_line < viewable_lines) {
+        // The first message is what the start stands for, however far down
+        // the list is.
+        if (first_line > 0) {
             hide_panes();
             scroll_to_top();
             show_panes();
@@ -697,7 +699,7 @@ bool MsgView::write_view(const std::string &path, std::string *error)
     time_t now = time(nullptr);
     strftime(when, sizeof when, "%c", localtime(&now));
     const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
-    return write_to_file(path, false, print_header(app, when), error);
+    return write_to_file(path, false, print_header(app, when, full_stack()), error);
 }
 
 void MsgView::warn_text(const std::string &text)

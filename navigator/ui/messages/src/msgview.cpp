@@ -521,7 +521,7 @@ long MsgView::sashMoved(VObject &o)
     // Each pane keeps some width: a sash stops short of its neighbours.
     auto *sash = static_cast<VSash *>(&o);
     float at = float(sash->position()) / float(room);
-    float least = float(kLeastPane) / float(room);
+    float least = float(kLeastPane + kSashWidth) / float(room);
     if (sash == source_sash) {
         float right = dest_sash ? dest_edge : 1.0f;
         source_edge = std::clamp(at, least, std::max(least, right - least));

@@ -5,17 +5,26 @@
 // the thread's colour, and a colour chosen in the thread settings dialog
 // recolours them (read back as pixels); the source view's stack moves
 // select the call on the full stack view; the window manager closes it.
+// As message views they show the callers and callees beside the calls,
+// take their line options from a dialog without the level option, and
+// write themselves to a file.
 #include "kitgui.h"
 
 #include "scriptedrun.h"
 
 #include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdobj.h>
+#include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
+#include <navmessages/msgoptions.h>
 #include <navmessages/stackview.h>
 #include <navsource/sourceview.h>
 #include <prefs/threads.h>
 
 #include <Xm/List.h>
+
+#include <sstream>
 
 using namespace kitgui;
 using fakeengine::FakeEngine;
@@ -34,7 +43,13 @@ protected:
     void SetUp() override
     {
         ScriptedRun::SetUp();
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under resource";
         ApplicationThread::set_thread_support(1);
+        // The callers and callees of the stack's calls.
+        new Pio(new ApdClass("Shape", 0, 0, 1, 0, ApdClass::kNoDefn, 0xc1, 0));
+        for (auto [id, name] : {std::pair{0xa1LL, "app"}, {0xb1LL, "shape"}, {0xb2LL, "log"}, {0xb3LL, "disk"}})
+            new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), name, 1, 1, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(),
+                                  nullptr, nullptr, id, APD_OBJECT));
         // The program has been started (and stopped): views open per thread.
         db_->set_running(true);
         register_stack_views();
@@ -127,8 +142,9 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr) << faultLog();
     EXPECT_EQ(v->stack_thread, thread_);
-    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
     ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
 
     // A call of thread 3b, then one of 2a: only the second is pushed.
     notice("msg", msg("3b", "elsewhere", 301));
@@ -163,6 +179,8 @@ TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
     EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:untraced ( )", "2a:middle ( )"}));
     ASSERT_EQ(v->no_of_lines, 3);
     auto selected = [&] { return selectedPosition(v->message_pane->list()); };
@@ -252,6 +270,104 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
         EXPECT_NEAR(profile_int(e.section, "h", -1), e.h, 40);
         EXPECT_EQ(profile_int(e.section, "iconic", -1), 0);
     }
+}
+
+// A stack view is a message view: the senders and receivers of its calls
+// in the side panes, the pane choices kept in its own section, its lines
+// written to a file under the stack's title.
+TEST_F(StackViews, TheSidePanesShowTheCallersAndCalleesAndTheViewWritesItself)
+{
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
+    ASSERT_NE(v->source_pane, nullptr);
+    ASSERT_NE(v->dest_pane, nullptr);
+    auto rows = [](MsgPane *p) {
+        Lines out;
+        for (int i = 0; p && i < p->count(); ++i)
+            out.push_back(p->stringAt(i).gets());
+        return out;
+    };
+    EXPECT_EQ(rows(v->source_pane), (Lines{"app", "shape"}));
+    EXPECT_EQ(rows(v->dest_pane), (Lines{"shape", "log"}));
+    settle();
+    shot("stackview-panes");
+
+    // The full stack view's own lines, its panes filled the same way.
+    ASSERT_TRUE(mgr_->full_stackdisplay());
+    StackView *full = view(kViewFullStack);
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(full->message_pane->list()); }));
+    settle();
+    EXPECT_EQ(rows(full->dest_pane), (Lines{"shape", "disk", "log"}));
+
+    // Write to file: the stack's title line, then a line a call.
+    std::string path = run_.path() + "/stack.txt", error;
+    ASSERT_TRUE(full->write_view(path, &error)) << error;
+    std::istringstream in(slurp(path));
+    Lines lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("Full stack of ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "app               ---->  shape           2a:outer ( )");
+    EXPECT_EQ(lines[2], "log               ---->  disk            2a:untraced ( )");
+    EXPECT_EQ(lines[3], "shape             ---->  log             2a:middle ( )");
+
+    // View/Source objects takes the pane away; the choice is the stack
+    // view's alone, and a stack view opened next comes without it.
+    VObject none;
+    v->m_source(none);
+    EXPECT_EQ(v->source_pane, nullptr);
+    wmClose(shellOf(v->outer()));
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewStack) == 0; }));
+    EXPECT_EQ(profile_int("StackView", "source", -1), 0);
+    EXPECT_EQ(profile_int("StackView", "destination", -1), 1);
+    wmClose(shellOf(full->outer()));
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFullStack) == 0; }));
+    EXPECT_EQ(profile_int("FullStackView", "source", -1), 1);
+    mgr_->stackdisplay();
+    v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->source_pane, nullptr);
+    EXPECT_NE(v->dest_pane, nullptr);
+}
+
+// View/Options of a stack view: the options dialog of the stack (three
+// boxes, no level), its choice written to "StackOptions" and the lines
+// made again with it; the level option stays off.
+TEST_F(StackViews, TheOptionsDialogOfAStackHasNoLevelAndRemakesTheLines)
+{
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    EXPECT_EQ(v->msg_options.msglevel, 0);
+    bool seen = false, had_level = true;
+    Every driver(100, [&] {
+        VWindow *w = notifier.currentModal();
+        auto *d = w && w->isA(&MsgOptionsCls) ? static_cast<MsgOptions *>(w) : nullptr;
+        if (seen || !d || !d->ok_button || !viewable(d->ok_button->widget()))
+            return;
+        seen = true;
+        had_level = d->level_box != nullptr;
+        settle(100);
+        shot("stackview-options");
+        click(d->type_box->widget());
+        ASSERT_TRUE(waitFor([&] { return !d->type_box->isChecked(); }));
+        click(d->ok_button->widget());
+    });
+    VObject none;
+    v->m_reconfigure(none);
+    EXPECT_TRUE(seen) << "the dialog opened";
+    EXPECT_FALSE(had_level) << "a stack has no level option";
+    EXPECT_EQ(profile_int("StackOptions", "type", -1), 0) << "the box unticked and saved";
+    EXPECT_EQ(v->msg_options.type, 0);
+    EXPECT_EQ(v->msg_options.msglevel, 0);
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"})) << "made again";
+    EXPECT_EQ(v->message_pane->options().type, 0);
 }
 
 }  // namespace
