@@ -703,6 +703,9 @@ void MsgView::set_scrollbar_pos(int pos)
 {
     if (!scrollbar)
         return;
+    // The list's end is one position beyond its last top line; the Motif
+    // bar stops where its slider meets its end.
+    pos = std::max(0, std::min(pos, std::max(slider.maximum, 1) - std::min(slider.slider_size, std::max(slider.maximum, 1))));
     scrollbar->notify(false);
     scrollbar->setPos(pos);
     scrollbar->notify(true);
@@ -715,9 +718,14 @@ void MsgView::set_scrollbar(const SliderValues &v)
         return;
     scrollbar->notify(false);
     scrollbar->setValues(v.kit_maximum, 0, v.line_increment, v.page_increment);
-    if (Widget w = scrollbar->widget())
-        XtVaSetValues(w, XmNsliderSize, std::min(v.slider_size, std::max(v.maximum, 1)), XmNmaximum,
-                      std::max(v.maximum, 1), nullptr);
+    if (Widget w = scrollbar->widget()) {
+        // The value given with them, so that the bar never holds one beyond
+        // its new end.
+        int maximum = std::max(v.maximum, 1), size = std::min(v.slider_size, maximum), value = 0;
+        XtVaGetValues(w, XmNvalue, &value, nullptr);
+        XtVaSetValues(w, XmNsliderSize, size, XmNmaximum, maximum, XmNvalue,
+                      std::max(0, std::min(value, maximum - size)), nullptr);
+    }
     scrollbar->notify(true);
 }
 
