@@ -197,7 +197,12 @@ SourceView::~SourceView()
 void SourceView::getsize(int *x, int *y, int *w, int *h)
 {
     if (widget()) {
+        // The place a move takes: the window manager's frame's, not the
+        // inside's (a view placed 10 pixels from another lands 10 pixels
+        // from it, and a saved place opens the window where it was).
         getAbs(x, y, w, h);
+        if (Widget shell = outer(); shell && XtIsRealized(shell))
+            frame_origin(shell, x, y);
         return;
     }
     const char *s = section_for(active);
@@ -212,7 +217,7 @@ void SourceView::savesettings()
     if (!widget() || drawing_area->iconic)
         return;
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
+    getsize(&x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
     const char *s = section_for(active);
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
