@@ -616,3 +616,37 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     closeByWm(w, kViewModuleList);
     settle(200);
 }
+
+// A file without symbols of a kind, its button clicked with the pointer:
+// the symbol window made for it goes at once and the warning box comes up
+// while the click is still being handled. The box's own event loop must
+// not hand the gone window's resize to it (it did: the program died of a
+// dangling window in the toolkit's deferred destruction).
+TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
+{
+    auto *w = open<FileInfo>(kViewFileList, &FileInfoCls);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> shown = lines(w->list, 0);
+    int main = int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/main.cc") - shown.begin());
+    ASSERT_LT(main, int(shown.size()));
+    w->list->selectItem(main);
+    bool answered = false;
+    Every driver(100, [&] {
+        VWindow *m = notifier.currentModal();
+        if (answered || !m || !m->isA(&VReportCls))
+            return;
+        answered = true;
+        settle(300);   // the gone window's widgets' events come meanwhile
+        static_cast<VReport *>(m)->ok();
+    });
+    press(w->toolbar, "SymbMacroBtn");
+    ASSERT_TRUE(waitFor([&] { return answered; })) << faultLog();
+    settle(200);
+    EXPECT_TRUE(w->symbolinfos.empty());
+    // The list goes on working.
+    w->list->selectItem(int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.h") -
+                            shown.begin()));
+    press(w->toolbar, "SymbMacroBtn");
+    ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
+    closeByWm(w, kViewFileList);
+}
