@@ -495,7 +495,13 @@ protected:
             return none || windows("SymbolList") > before;
         })) << filter << "\n" << s.r.dump();
         if (none) {
-            EXPECT_TRUE(s.r.answer("OK"));
+            // Answered until it has gone: a click a loaded machine's window
+            // manager placed before the box was where the dump says misses.
+            for (int attempt = 0; attempt < 3 && !s.r.message().empty(); ++attempt) {
+                s.r.answer("OK");
+                s.r.until([&] { return s.r.message().empty(); }, 3000);
+            }
+            EXPECT_EQ(s.r.message(), "") << s.r.dump();
             return std::vector<std::string>{};
         }
         std::vector<std::string> names = s.listOf("SymbolList");

@@ -25,6 +25,7 @@
 #include <views/vstring.h>
 
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 
 #include <X11/Xutil.h>
 
@@ -621,7 +622,9 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
 // the symbol window made for it goes at once and the warning box comes up
 // while the click is still being handled. The box's own event loop must
 // not hand the gone window's resize to it (it did: the program died of a
-// dangling window in the toolkit's deferred destruction).
+// dangling window in the toolkit's deferred destruction), and the box,
+// shown in the middle of the busy command, takes the click on its OK
+// (it did not: every press was dropped, and the program stood still).
 TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
 {
     auto *w = open<FileInfo>(kViewFileList, &FileInfoCls);
@@ -637,11 +640,15 @@ TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
             return;
         answered = true;
         settle(300);   // the gone window's widgets' events come meanwhile
-        static_cast<VReport *>(m)->ok();
+        // OK clicked with the pointer, as the user does: the box came in
+        // the middle of the busy command, which drops other presses.
+        Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);
+        Position x = 0, y = 0;
+        XtTranslateCoords(XtParent(ok), ok->core.x + 8, ok->core.y + 8, &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
     });
     press(w->toolbar, "SymbMacroBtn");
-    ASSERT_TRUE(waitFor([&] { return answered; })) << faultLog();
-    settle(200);
+    ASSERT_TRUE(waitFor([&] { return answered && !notifier.currentModal(); })) << "the box answered";
     EXPECT_TRUE(w->symbolinfos.empty());
     // The list goes on working.
     w->list->selectItem(int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.h") -
