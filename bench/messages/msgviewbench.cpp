@@ -49,21 +49,10 @@ int main(int argc, char **argv)
     if (chdir(dir.path().c_str()) != 0)
         return 1;
     auto db = std::make_unique<ModelDatabase>("msgviewbench", 0, 0, 2000, 0);
-    Client &client = *db->vizo()->get_client();
-    client.createSockets(dir.path().c_str());
     fakeengine::FakeEngine engine(dir.path(), getpid());
-    engine.run([total](fakeengine::FakeEngine &f) { msgrun::serve(f, total); });
-    if (client.openSockets(0) != 1) {
-        fprintf(stderr, "msgviewbench: the scripted engine did not connect\n");
+    if (!msgrun::connect(*db, engine, dir.path(), total, "msgviewbench"))
         return 1;
-    }
-    db->set_application_kind(2);
-    db->application_loaded();
-    ApplicationThread::set_thread_support(1);
-    ApplicationThread::set_show_thread_specifier(1);
-    db->update_threads();
-    for (int i = 0; i < db->no_of_threads(); ++i)
-        db->threadAt(i)->set_msgview_setting(1);
+    Client &client = *db->vizo()->get_client();
 
     DatabaseMsgEngine link;
     MsgList view(&link, kThreadView);

@@ -89,22 +89,11 @@ int main(int argc, char **argv)
 
     ModelDatabase::CreateApplicationDatabase("msgwindowbench", 0, 0, 2000, 0);
     ModelDatabase *db = ModelDatabase::instance();
-    Client &client = *db->vizo()->get_client();
-    client.createSockets(home.path().c_str());
     fakeengine::FakeEngine engine(home.path(), getpid());
-    engine.run([total](fakeengine::FakeEngine &f) { msgrun::serve(f, total); });
-    if (client.openSockets(0) != 1) {
-        fprintf(stderr, "msgwindowbench: the scripted engine did not connect\n");
+    if (!msgrun::connect(*db, engine, home.path(), total, "msgwindowbench"))
         return 1;
-    }
-    db->set_application_kind(2);
-    db->application_loaded();
     db->set_executable_loaded(1);
-    ApplicationThread::set_thread_support(1);
-    ApplicationThread::set_show_thread_specifier(1);
-    db->update_threads();
-    for (int i = 0; i < db->no_of_threads(); ++i)
-        db->threadAt(i)->set_msgview_setting(1);
+    Client &client = *db->vizo()->get_client();
     register_message_views();
     auto mgr = std::make_unique<DisplayMgr>(nullptr);
 

@@ -6,6 +6,13 @@
 
 #include "fakeengine.h"
 
+#include <appdb/apdb_model.h>
+#include <appdb/apthread.h>
+#include <link/client.h>
+#include <link/vizo.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +121,29 @@ inline void serve(fakeengine::FakeEngine &f, long long total)
             f.send("error", fakeengine::FakeEngine::lp("MM_InternalError"));
         }
     }
+}
+
+// The database's link to the scripted engine serving the run in `dir`, the
+// application loaded and its two threads' messages all shown; false (with
+// a line on stderr) when the engine did not connect.
+inline bool connect(ModelDatabase &db, fakeengine::FakeEngine &engine, const std::string &dir, long long total,
+                    const char *who)
+{
+    Client &client = *db.vizo()->get_client();
+    client.createSockets(dir.c_str());
+    engine.run([total](fakeengine::FakeEngine &f) { serve(f, total); });
+    if (client.openSockets(0) != 1) {
+        fprintf(stderr, "%s: the scripted engine did not connect\n", who);
+        return false;
+    }
+    db.set_application_kind(2);
+    db.application_loaded();
+    ApplicationThread::set_thread_support(1);
+    ApplicationThread::set_show_thread_specifier(1);
+    db.update_threads();
+    for (int i = 0; i < db.no_of_threads(); ++i)
+        db.threadAt(i)->set_msgview_setting(1);
+    return true;
 }
 
 }  // namespace msgrun

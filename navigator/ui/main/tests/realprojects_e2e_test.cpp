@@ -527,8 +527,8 @@ protected:
         for (const Tag &t : tags) {
             if (t.kind == "macro")
                 ++macros[t.file][t.name];
-            else if (t.kind == "enum")
-                ++enums[t.file][corpus::last_scope(t.name)];
+            else if (t.kind == "enum" && t.name.find("::") == std::string::npos)   // not the qualified copies
+                ++enums[t.file][t.name];
         }
         ASSERT_FALSE(macros.empty());
         ASSERT_TRUE(s.display("File List", "FileList")) << s.r.dump();

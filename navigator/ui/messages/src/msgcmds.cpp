@@ -353,15 +353,7 @@ long MsgView::m_object_attributes(VObject &)
 
 std::string MsgView::object_attributes_text(Sp<ApdObject> o)
 {
-    const char *memory;
-    switch (o->memory_type()) {
-    case 1: memory = "HEAP_TYPE_TXT"; break;
-    case 2: memory = "AUTOMATIC_TYPE_TXT"; break;
-    case 3: memory = "STATIC_TYPE_TXT"; break;
-    case 4: memory = "AGGREGATE_TYPE_TXT"; break;
-    case 6: memory = "BASE_TYPE_TXT"; break;
-    default: memory = "TEMPORARY_TYPE_TXT"; break;
-    }
+    const char *memory = ApdObject::memory_type_key(o->memory_type());
     // The first state that holds.
     Sp<ApdClass> cls = o->classp();
     const char *state;

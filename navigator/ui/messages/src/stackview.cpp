@@ -64,15 +64,7 @@ StackView::StackView(DisplayMgr *dm, ApplicationThread *thread, int x_offset, in
     laying_out = 0;
     viewable_lines = message_pane->rows_in(client_rows_height());
     page_increment = viewable_lines;
-    ApdMessages *stack = apdstack();
-    if (stack && stack->count() > 0) {
-        hide_panes();
-        fill_stack();
-        show_panes();
-    }
-    changeScroll();
-    set_scrollbar_pos(first_line);
-    scroll_pos = first_line;
+    refill();
     if (view_icons)
         view_icons->setIconForView(this, full_stack_view ? kFullStackIcon : kStackIcon);
     register_triggers(true);
@@ -164,7 +156,7 @@ void StackView::addreturn()
 
 void StackView::refill()
 {
-    EggTimerPeriod busy;
+    EggTimerPeriod busy(stack_thread != nullptr);
     clear();
     hide_panes();
     fill_stack();
