@@ -533,6 +533,7 @@ protected:
         ASSERT_FALSE(macros.empty());
         ASSERT_TRUE(s.display("File List", "FileList")) << s.r.dump();
         int done = 0;
+        std::set<std::string> shots;
         for (auto &[file, theirs] : macros) {
             if (done++ == 8)
                 break;
@@ -542,9 +543,11 @@ protected:
                 Counts &peer;
             } kinds[] = {{"macros of ", 4, theirs}, {"enumerations of ", 2, enums[file]}};
             for (auto &k : kinds) {
-                auto names = symbolsWindow("FileList", file, k.button,
-                                           done == 1 ? std::string("symbols-") + (k.button == 4 ? "macros" : "file-enumerations")
-                                                     : "");
+                // A screenshot of the first window of each kind.
+                std::string shot = std::string("symbols-") + (k.button == 4 ? "macros" : "file-enumerations");
+                auto names = symbolsWindow("FileList", file, k.button, shots.insert(shot).second ? shot : "");
+                if (names && names->empty())
+                    shots.erase(shot);
                 ASSERT_TRUE(names.has_value()) << file;
                 Counts ours;
                 for (const std::string &n : *names)
