@@ -118,9 +118,7 @@ bool ClassDisplay::source(CDisplayObject *node)
     }
     if (!found)
         return false;
-    size_t before = fileviews().size();
-    VizoDisplay::source(file.c_str(), line);
-    return fileviews().size() > before;
+    return VizoDisplay::source(file.c_str(), line);
 }
 
 void ClassDisplay::reset_selected()

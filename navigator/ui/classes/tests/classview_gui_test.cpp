@@ -903,7 +903,7 @@ TEST_F(ClassViewGui, WindowsOpenedFromTheClassViewFollowTheRunStates)
 
     // The burst: the canvas's source views hold their drawing.
     log.clear();
-    VizoDisplay::setSourceViewOpener([](VizoDisplay *, int, int) -> CanvasSourceView * { return new HeldSource; });
+    VizoDisplay::setSourceViewOpener([](SourceViewKeeper *, int, int) -> CanvasSourceView * { return new HeldSource; });
     v->canvas->VizoDisplay::source("/dev/null", 1);
     AppClassView *box = v->limited_view("Box");
     box->canvas->VizoDisplay::source("/dev/null", 1);

@@ -438,14 +438,24 @@ long MsgView::m_break_on_function_exit(VObject &)
     return 1;
 }
 
+// The called function's first line in a source view the message view
+// keeps, cascaded after the last one it opened.
 long MsgView::m_source_code(VObject &)
 {
     EggTimerPeriod busy;
     std::string file;
     int line = 0;
-    if (displaymgr && place_of(function_of(selected_message()), &file, &line))
-        displaymgr->showfile(file.c_str(), line);
+    if (place_of(function_of(selected_message()), &file, &line))
+        source(file.c_str(), line);
     return 1;
+}
+
+void MsgView::set_cursor(int shape, int on)
+{
+    if (isHidden())
+        return;
+    browsers->set_cursor(shape, on);
+    fileviews_cursor(shape, on);
 }
 
 long MsgView::m_editsource(VObject &)
@@ -785,6 +795,10 @@ public:
     void redraw_for_threads() override { view->redraw_for_threads(); }
     void savesettings() override { view->savesettings(); }
     void set_display_name(const char *name) override { view->set_display_name(name); }
+    void remove_fileviews() override { view->remove_fileviews(); }
+    void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }
+    void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
+    void clear_filtering() override { view->clear_filtering(); }
     bool cluster_messages(long long *id) const override
     {
         if (!view->cluster_view())

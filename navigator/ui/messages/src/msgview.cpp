@@ -328,6 +328,7 @@ MsgView::~MsgView()
     if (!stack_view())
         savesize();
     clear();
+    remove_fileviews();
     destroy_query_for_view();
     set_panes(nullptr, nullptr, nullptr);
     delete message_pane;

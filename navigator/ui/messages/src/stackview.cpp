@@ -377,6 +377,10 @@ public:
     void clear() override { view->clear_stack(); }
     void savesettings() override { view->savesettings(); }
     void set_display_name(const char *name) override { view->set_display_name(name); }
+    void remove_fileviews() override { view->remove_fileviews(); }
+    void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }
+    void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
+    void clear_filtering() override { view->clear_filtering(); }
     StackView *view;
 };
 

@@ -33,6 +33,7 @@
 
 #include <Xm/List.h>
 
+#include <climits>
 #include <map>
 #include <sstream>
 #include <set>
@@ -634,9 +635,37 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     v->m_clearexpressions(none);
     EXPECT_TRUE(v->browsers->dialogs().empty()) << "Dismiss closes it";
 
+    // Source: the function's first line in a source view the message view
+    // keeps; a second one 10 pixels right of and below the first; both
+    // go when the program is unloaded (the display manager asks each
+    // message view).
+    struct Kept : CanvasSourceView {
+        Kept(std::vector<std::string> &log, int x, int y) : log(log), x(x), y(y) {}
+        ~Kept() override { log.push_back("closed"); }
+        void getsize(int *px, int *py, int *w, int *h) override { *px = x, *py = y, *w = 300, *h = 200; }
+        bool viewfile(const char *file, int line) override
+        {
+            log.push_back(std::string(file) + ":" + std::to_string(line) + " at " + std::to_string(x) + "," +
+                          std::to_string(y));
+            return true;
+        }
+        std::vector<std::string> &log;
+        int x, y;
+    };
+    std::vector<std::string> kept;
+    SourceViewKeeper::setSourceViewOpener([&](SourceViewKeeper *keeper, int x, int y) -> CanvasSourceView * {
+        EXPECT_EQ(keeper, static_cast<SourceViewKeeper *>(v));
+        return new Kept(kept, x == INT_MAX ? 50 : x, y == INT_MAX ? 60 : y);
+    });
     v->m_source_code(none);
-    ASSERT_EQ(places_.size(), 1u);
-    EXPECT_EQ(places_[0], (std::pair<std::string, int>{source_, 3})) << "the function's first line";
+    v->m_source_code(none);
+    EXPECT_EQ(kept, (std::vector<std::string>{source_ + ":3 at 50,60", source_ + ":3 at 60,70"}));
+    EXPECT_EQ(v->fileviews().size(), 2u);
+    EXPECT_TRUE(places_.empty()) << "not the display manager's file view";
+    v->entry->remove_fileviews();   // the display manager's unload
+    EXPECT_EQ(kept.size(), 4u) << "both closed";
+    EXPECT_TRUE(v->fileviews().empty());
+    SourceViewKeeper::setSourceViewOpener(nullptr);
     // The editor at the function, then at the receiver's class.
     v->m_editsource(none);
     v->m_editclass(none);

@@ -64,7 +64,7 @@ SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm)
     enableoptions(1);
 }
 
-SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, VizoDisplay *opener, int x, int y)
+SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y)
     : AppVizoView(db, dm, StyleDefault, saved_frame(0, x, y)), display(opener)
 {
     int sx, sy, w, h;
@@ -1109,8 +1109,8 @@ void register_source_view()
 {
     DisplayMgr::register_view(kViewSource, open_source_view);
     DisplayMgr::register_file_view(open_file_view);
-    VizoDisplay::setSourceViewOpener([](VizoDisplay *canvas, int x, int y) -> CanvasSourceView * {
+    SourceViewKeeper::setSourceViewOpener([](SourceViewKeeper *keeper, int x, int y) -> CanvasSourceView * {
         DisplayMgr *dm = nullptr;
-        return new SourceView(ModelDatabase::instance(), dm, canvas, x, y);
+        return new SourceView(ModelDatabase::instance(), dm, keeper, x, y);
     });
 }

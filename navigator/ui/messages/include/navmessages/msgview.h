@@ -14,6 +14,7 @@
 
 #include <model/apdclust.h>
 #include <navdisplay/browsermgr.h>
+#include <navdisplay/vizodisplay.h>
 #include <navinfo/dataview.h>
 #include <navinfo/evalexpr.h>
 #include <navwidgets/finddlg.h>
@@ -93,7 +94,8 @@ class MsgView : public VAppView,
                 public BrowserOwner,
                 public DataOpener,
                 public ExprOpener,
-                public FindTarget {
+                public FindTarget,
+                public SourceViewKeeper {
     V_DECLARE_CLASS(MsgView)
 public:
     // Menus by number in "msgview" and "omsgview".
@@ -232,6 +234,15 @@ public:
     // pop-up in a side pane, the message pop-up in the message pane.
     void popupat(MsgPane *pane, int line, int sx, int sy);
     void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
+
+    // ---- source views ----
+    // The source views Source opened (each 10 pixels right of and below
+    // the last, kept by the view: closed with it and when the program is
+    // unloaded); the busy cursor and state reach them.
+    void set_cursor(int shape, int on);
+    void enable_buttons_and_menus(int on) { fileviews_enable(on); }
+    void clear_filtering() { fileviews_clear_filtering(); }
+    void hide_updates(int on) { fileviews_hide_updates(on); }
 
     // ---- replay marks ----
     // The ids of the first and the last message to replay: the marks, or
