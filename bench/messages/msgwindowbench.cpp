@@ -144,12 +144,7 @@ int main(int argc, char **argv)
         std::unique_ptr<ApdMessages> m(db->fetch_messages(0, top + 1, top + lines));
         bare_ms.push_back(ms_since(t));
     }
-    double ratio = median(bare_ms) > 0 ? median(page_ms) / median(bare_ms) : 0;
-    printf("bare list_messages round trip: median %.3f ms; page / bare %.2fx\n", median(bare_ms), ratio);
-    printf("resident size: first page %ld KB, after the last %ld KB (grew %.1f MB)\n", first_rss, last_rss,
-           (last_rss - first_rss) / 1024.0);
-    printf("goals: median page under 30 ms: %s; growth under 20 MB: %s\n", median(page_ms) < 30 ? "met" : "MISSED",
-           last_rss - first_rss < 20 * 1024 ? "met" : "MISSED");
+    msgrun::report(page_ms, bare_ms, first_rss, last_rss);
 
     mgr.reset();
     kitbench::flush();

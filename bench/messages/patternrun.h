@@ -146,4 +146,21 @@ inline bool connect(ModelDatabase &db, fakeengine::FakeEngine &engine, const std
     return true;
 }
 
+// The page times against the bare round trips, the resident growth and
+// the goals met or missed.
+inline void report(const std::vector<double> &page_ms, const std::vector<double> &bare_ms, long first_rss,
+                   long last_rss)
+{
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double page = median(page_ms), bare = median(bare_ms);
+    printf("bare list_messages round trip: median %.3f ms; page / bare %.2fx\n", bare, bare > 0 ? page / bare : 0);
+    printf("resident size: first page %ld KB, after the last %ld KB (grew %.1f MB)\n", first_rss, last_rss,
+           (last_rss - first_rss) / 1024.0);
+    printf("goals: median page under 30 ms: %s; growth under 20 MB: %s\n", page < 30 ? "met" : "MISSED",
+           last_rss - first_rss < 20 * 1024 ? "met" : "MISSED");
+}
+
 }  // namespace msgrun

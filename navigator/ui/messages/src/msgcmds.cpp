@@ -770,44 +770,7 @@ void MsgView::found(FindOutcome outcome, const char *text)
 
 namespace {
 
-class MsgViewEntry : public DisplayView {
-public:
-    explicit MsgViewEntry(MsgView *v) : view(v) { view->entry = this; }
-    // The view may be closing from its own call-back (its menu, the window
-    // manager's close): it goes at the loop's next turn.
-    ~MsgViewEntry() override
-    {
-        view->entry = nullptr;
-        view->hide();
-        view->deleteLater();
-    }
-    VWindow *window() override { return view; }
-    BrowserMgr *browser_manager() override { return view->browsers; }
-    ApplicationThread *thread() const override { return view->thread(); }
-    void run() override { view->run(); }
-    void halt() override { view->halt(0); }
-    void completed() override { view->completed(); }
-    void terminate() override { view->browsers->terminate(); }
-    void clear() override { view->clear_view(); }
-    void destroy_query_for_view() override { view->destroy_query_for_view(); }
-    void update_messages() override { view->updateMessages(); }
-    void limit_messages() override { view->limit_messages(); }
-    void redraw_for_threads() override { view->redraw_for_threads(); }
-    void savesettings() override { view->savesettings(); }
-    void set_display_name(const char *name) override { view->set_display_name(name); }
-    void remove_fileviews() override { view->remove_fileviews(); }
-    void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }
-    void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
-    void clear_filtering() override { view->clear_filtering(); }
-    bool cluster_messages(long long *id) const override
-    {
-        if (!view->cluster_view())
-            return false;
-        *id = view->cluster().id();
-        return true;
-    }
-    MsgView *view;
-};
+
 
 DisplayView *open_thread_view(DisplayMgr &mgr, const DisplayViewRequest &r)
 {

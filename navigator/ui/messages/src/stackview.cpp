@@ -350,38 +350,19 @@ void StackView::savesettings()
 // ---- the display manager ---------------------------------------------------------
 
 namespace {
-class StackViewEntry : public DisplayView {
+class StackViewEntry : public MsgViewEntry {
 public:
-    explicit StackViewEntry(StackView *v) : view(v) { view->entry = this; }
-    // The view may be closing from its own call-back (its menu, the window
-    // manager's close): it goes at the loop's next turn, its settings
-    // saved now.
-    ~StackViewEntry() override
-    {
-        view->savesettings();
-        view->entry = nullptr;
-        view->hide();
-        view->deleteLater();
-    }
-    VWindow *window() override { return view; }
-    BrowserMgr *browser_manager() override { return view->browsers; }
-    ApplicationThread *thread() const override { return view->stack_thread; }
-    const char *thread_name() const override { return view->get_thread_name(); }
-    void set_thread_and_title(const char *name) override { view->set_thread_and_title(name); }
-    void run() override { view->run(); }
-    void halt() override { view->halt(0); }
-    void completed() override { view->completed(); }
-    void terminate() override { view->browsers->terminate(); }
-    void select_message(Sp<ApdCallMessage> call) override { view->select_message(call); }
-    void redraw_for_threads() override { view->redraw_for_threads(); }
-    void clear() override { view->clear_stack(); }
-    void savesettings() override { view->savesettings(); }
-    void set_display_name(const char *name) override { view->set_display_name(name); }
-    void remove_fileviews() override { view->remove_fileviews(); }
-    void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }
-    void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
-    void clear_filtering() override { view->clear_filtering(); }
-    StackView *view;
+    explicit StackViewEntry(StackView *v) : MsgViewEntry(v) {}
+    // The settings saved while the view is still on the screen (the
+    // message view's entry then hides it).
+    ~StackViewEntry() override { stack()->savesettings(); }
+    StackView *stack() const { return static_cast<StackView *>(view); }
+    ApplicationThread *thread() const override { return stack()->stack_thread; }
+    const char *thread_name() const override { return stack()->get_thread_name(); }
+    void set_thread_and_title(const char *name) override { stack()->set_thread_and_title(name); }
+    void select_message(Sp<ApdCallMessage> call) override { stack()->select_message(call); }
+    void redraw_for_threads() override { stack()->redraw_for_threads(); }
+    void clear() override { stack()->clear_stack(); }
 };
 
 template <int Full>
