@@ -49,15 +49,16 @@ std::string gen(const TempDir &dir, const std::string &args, const std::string &
     return readFile(out);
 }
 
-// threaded: the records are parsed and stored in a thread of their own.
+// parallel: the records are parsed in parallel, by four workers, in chunks
+// that end at (nearly) every switch.
 void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000,
-             bool threaded = false)
+             bool parallel = false)
 {
     CEventBase *b = eb.internal();
     // The stream keeps a pointer to the bytes: they live in the caller.
     b->beginCollection(key, smart_ptr<EventStream>(new MemoryStream(bytes.data(), bytes.size(), std::move(chunks))),
                        eb.collections(), nullptr);
-    b->collector(key)->pipelineAllow(threaded);
+    b->collector(key)->bulkAllow(parallel ? 4 : 0, 1);
     while (b->collectEvents(key, 4096) >= 0) {
     }
     eb.endCollection(key);
@@ -98,11 +99,11 @@ std::string dump(const JVEventBase &eb)
 }
 
 std::unique_ptr<JVEventBase> loadBytes(const std::string &bytes, std::vector<size_t> chunks = {4096},
-                                       bool threaded = false)
+                                       bool parallel = false)
 {
     auto eb = std::make_unique<JVEventBase>(interp());
-    collect(*eb, bytes, std::move(chunks), 1000, threaded);
-    EXPECT_EQ(eb->internal()->threadedCollections(), threaded ? 1u : 0u);
+    collect(*eb, bytes, std::move(chunks), 1000, parallel);
+    EXPECT_EQ(eb->internal()->parallelCollections(), parallel ? 1u : 0u);
     return eb;
 }
 
@@ -535,14 +536,14 @@ TEST_P(JvScenario, SameResultInBothByteOrdersAndEveryChunking)
     if (at != std::string::npos)
         expected.replace(at, 6, std::string(512, 'L'));    // a 600-byte name keeps 512 bytes
 
-    // Parsed where the records are read, and in a thread of their own.
-    for (bool threaded : {false, true}) {
-        const char *how = threaded ? "threaded" : "one thread";
+    // Parsed on one thread, and in parallel.
+    for (bool parallel : {false, true}) {
+        const char *how = parallel ? "in parallel" : "one thread";
         for (const std::string &bytes : {little, big}) {
-            EXPECT_EQ(dump(*loadBytes(bytes, {4096}, threaded)), expected) << how;
-            EXPECT_EQ(dump(*loadBytes(bytes, {1}, threaded)), expected) << "1-byte chunks, " << how;
+            EXPECT_EQ(dump(*loadBytes(bytes, {4096}, parallel)), expected) << how;
+            EXPECT_EQ(dump(*loadBytes(bytes, {1}, parallel)), expected) << "1-byte chunks, " << how;
             for (size_t split = 1; split < bytes.size(); split++)
-                ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()}, threaded)), expected)
+                ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()}, parallel)), expected)
                     << "split at " << split << ", " << how;
         }
     }
@@ -678,13 +679,13 @@ TEST(JvLoad, ThreadedLoadEqualsTheOneThreadLoad)
     };
     // The variable is put back also when an expectation fails.
     struct EnvRestore {
-        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
         Outcome out[2];
         for (int threaded = 0; threaded < 2; threaded++) {
-            setenv("ZORVAN_JV_PIPELINE", threaded ? "1" : "0", 1);
+            setenv("ZORVAN_JV_THREADS", threaded ? "4" : "1", 1);
             JVEventBase eb(interp());
             try {
                 eb.load(path);
@@ -694,7 +695,7 @@ TEST(JvLoad, ThreadedLoadEqualsTheOneThreadLoad)
             out[threaded].dump = dump(eb);
             out[threaded].warning = eb.warning();
             out[threaded].records = eb.internal()->recordsRead();
-            out[threaded].threaded = eb.internal()->threadedCollections();
+            out[threaded].threaded = eb.internal()->parallelCollections();
         }
         EXPECT_EQ(out[0].threaded, 0u) << c.what;
         EXPECT_EQ(out[1].threaded, 1u) << c.what;
@@ -823,12 +824,12 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         {"equal times", tiesLog.bytes, 0xdc9c41b5f82465bdull},
     };
     struct EnvRestore {
-        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
-        for (const char *threaded : {"0", "1"}) {
-            setenv("ZORVAN_JV_PIPELINE", threaded, 1);
+        for (const char *threaded : {"1", "4"}) {
+            setenv("ZORVAN_JV_THREADS", threaded, 1);
             JVEventBase eb(interp());
             try {
                 ASSERT_EQ(eb.load(path), 0) << c.what;

@@ -14,6 +14,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -531,8 +532,20 @@ public:
         // The head: type, state and count in the first word (in the
         // machine's order, as eventPack lays them out), the time in the
         // second.
-        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
-        uint64_t head;
+        const uint64_t head = headOf(e);
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize())
+            paramsPack(to + 16, e.params, n);
+        else
+            jvParamsCopy(to + 16, e.params, n);
+        placed(length);
+    }
+    // The head of e's stored form (type, state, count, then four zero
+    // bytes), as one word in the machine's order.
+    static uint64_t headOf(const CEvent &e)
+    {
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         if constexpr (std::endian::native == std::endian::little) {
             // The event's own first four bytes are type, state and count,
             // laid out as stored (the count when it is at most the slots'
@@ -541,32 +554,35 @@ public:
                           offsetof(CEvent, nParams) == 3);
             uint32_t first;
             memcpy(&first, &e, 4);
-            head = e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
+            return e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
         } else {
             unsigned char h[8] = {};
             memcpy(h, &e.type, 2);
             h[2] = e.state;
             h[3] = (unsigned char)n;
+            uint64_t head;
             memcpy(&head, h, 8);
+            return head;
         }
-        memcpy(to, &head, 8);
-        memcpy(to + 8, &e.time, 8);
-        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
-            // All the slots in one copy of fixed size, the uncounted ones
-            // zero: the page's bytes after the record are still zero, and
-            // stay so. Two 16-byte words and their masks.
-            typedef uint64_t pair __attribute__((vector_size(16)));
-            pair w[2], m[2];
-            memcpy(w, e.params, 32);
-            memcpy(m, paramsMask[n], 32);
-            w[0] &= m[0];
-            w[1] &= m[1];
-            memcpy(to + 16, w, 32);
-        } else {
-            jvParamsCopy(to + 16, e.params, n);
-        }
-        placed(length);
     }
+    // All eight parameter slots in one copy of fixed size (32 bytes at to),
+    // those from n on zero: after a record in its page the bytes are still
+    // zero, and stay so. Two 16-byte words and their masks.
+    static void paramsPack(char *to, const uint32_t *params, unsigned n)
+    {
+        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
+        typedef uint64_t pair __attribute__((vector_size(16)));
+        pair w[2], m[2];
+        memcpy(w, params, 32);
+        memcpy(m, paramsMask[n], 32);
+        w[0] &= m[0];
+        w[1] &= m[1];
+        memcpy(to, w, 32);
+    }
+    // Appends count events packed as eventAdd stores them, size bytes in
+    // all: each goes to the current page when it fits there and opens the
+    // next one when not, as one eventAdd after the other would place them.
+    void eventsAppend(const char *packed, size_t size, unsigned long count);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -673,6 +689,196 @@ private:
     std::string osName_;
 };
 
+// How the records of one event id lie in the stream: read once from the
+// dictionary, so that a record that is whole in the input buffer is decoded
+// at once.
+struct record_layout {
+    uint8_t known = 0;                     // read from the dictionary
+    uint8_t hasTimeStamp = 0;
+    uint8_t nParams = 0;
+    uint8_t strings = 0;                   // string parameters among them
+    uint8_t isString[JV_MAX_PARAMS] = {};
+    uint16_t fixedSize = 0;                // bytes of a record without strings
+};
+
+// By event id, the layout of a record without strings in one word, for
+// decoding loops: JV_QUICK_KNOWN, the time stamp's bit, the parameters'
+// count and the record's size; 0 for any other id.
+enum : uint32_t { JV_QUICK_KNOWN = 1u << 31, JV_QUICK_TIME = 1u << 30, JV_QUICK_COUNT_SHIFT = 16 };
+
+inline uint16_t jvSwap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
+
+// One decoded record: the id, the time stamp flag, the first 32-bit field
+// after the id (the time stamp when there is one) and the parameters, the
+// slots after them JV_NO_VALUE.
+struct JvRecord {
+    uint16_t id;
+    uint8_t hasTimeStamp;
+    uint8_t nParams;
+    uint32_t timeStamp;
+    uint32_t params[JV_MAX_PARAMS];
+};
+
+// Decodes the record of layout l at p when all of it is among the avail
+// bytes: answers its size, or 0 (and does nothing) when it is cut. Each
+// string goes to string(bytes, kept length), whose answer the string's slot
+// takes (a store handle); the length field before a string longer than
+// JV_MAX_STRING gives JV_MAX_STRING, the bytes kept.
+template <class StringFn>
+size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout &l, bool swap, JvRecord &r,
+                      StringFn string)
+{
+    auto u32 = [swap](const unsigned char *q) {
+        uint32_t v;
+        memcpy(&v, q, 4);
+        return swap ? __builtin_bswap32(v) : v;
+    };
+    if (avail < 2)
+        return 0;
+    uint16_t id;
+    memcpy(&id, p, 2);
+    r.id = swap ? jvSwap16(id) : id;
+    r.hasTimeStamp = l.hasTimeStamp;
+    r.nParams = l.nParams;
+    jvParamsClear(r.params);
+    const int first = l.hasTimeStamp;
+    const int count = first + l.nParams;
+    if (!l.strings) {
+        // Most records: a fixed size, every field a 32-bit word.
+        if (avail < l.fixedSize)
+            return 0;
+        const unsigned char *q = p + 2 + 4 * first;
+        for (int k = 0; k < l.nParams; k++)
+            r.params[k] = u32(q + 4 * k);
+        r.timeStamp = first ? u32(p + 2) : l.nParams ? r.params[0] : 0;
+        return l.fixedSize;
+    }
+    // The strings' lengths come from the fields before them: the whole
+    // record is measured before any string is kept.
+    size_t at = 2;
+    {
+        uint32_t prev = 0;
+        for (int i = 0; i < count; i++) {
+            if (i >= first && l.isString[i - first]) {
+                at += prev;
+            } else {
+                if (avail < at + 4)
+                    return 0;
+                prev = u32(p + at);
+                at += 4;
+            }
+        }
+    }
+    if (avail < at)
+        return 0;
+    const size_t size = at;
+    uint32_t v[1 + JV_MAX_PARAMS];    // time stamp (when there is one), then the parameters
+    at = 2;
+    for (int i = 0; i < count; i++) {
+        if (i >= first && l.isString[i - first]) {
+            uint32_t len = v[i - 1];
+            unsigned kept = std::min<uint32_t>(len, JV_MAX_STRING);
+            if (len > JV_MAX_STRING)
+                v[i - 1] = JV_MAX_STRING;
+            v[i] = string(p + at, kept);
+            at += len;
+        } else {
+            v[i] = u32(p + at);
+            at += 4;
+        }
+    }
+    std::copy(v + first, v + count, r.params);
+    r.timeStamp = count ? v[0] : 0;
+    return size;
+}
+
+// The events one chunk of a parallel load gives each context, packed as
+// the contexts' pages keep them (CContext::eventAdd), in the order they
+// came: made on a worker thread, appended to the contexts by the loading
+// thread in the chunks' order. Its buffers are kept for the next chunk.
+class JvStaged {
+public:
+    struct Run {
+        CContext *context = nullptr;
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0, capacity = 0;
+        unsigned long count = 0;
+    };
+    void clear() { used_ = 0; }
+    // A run of its own for ctx; its number.
+    unsigned open(CContext *ctx)
+    {
+        if (used_ == runs_.size())
+            runs_.emplace_back();
+        Run &r = runs_[used_];
+        r.context = ctx;
+        r.size = 0;
+        r.count = 0;
+        return (unsigned)used_++;
+    }
+    void add(unsigned run, const CEvent &e)
+    {
+        if (e.state == 255)
+            throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+        Run &r = runs_[run];
+        if (r.capacity - r.size < 16 + 32) [[unlikely]]
+            grow(r);
+        char *to = r.bytes.get() + r.size;
+        const uint64_t head = CContext::headOf(e);
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+        CContext::paramsPack(to + 16, e.params, n);
+        r.size += 16 + 4 * n;
+        r.count++;
+    }
+    size_t runs() const { return used_; }
+    const Run &run(size_t i) const { return runs_[i]; }
+
+private:
+    void grow(Run &r);
+    std::vector<Run> runs_;
+    size_t used_ = 0;
+};
+
+// What a parser keeps of one chunk of a parallel load, to parse the chunk
+// again on a worker thread (its state where the chunk begins and what the
+// loading thread found in it), and what that parse leaves for the loading
+// thread. Made and read by the parser alone.
+class CParserChunk {
+public:
+    virtual ~CParserChunk() {}
+};
+
+// A stretch of the read buffer handed to CParser::bulkRun, which moves pos
+// past each record it takes.
+struct JvRun {
+    const unsigned char *bytes;
+    size_t size;
+    size_t pos;                 // the next record
+    size_t recordStart;         // where the last record taken begins
+    unsigned long records;      // records taken, counted on
+    const uint32_t *quick;      // the quick layouts, by id
+    bool swap;
+    // Set when a chunk ended in the last record taken (a switch): the
+    // chunk's bytes end with that record, the next chunk's begin with it.
+    std::unique_ptr<CParserChunk> ended;
+};
+
+// The bytes of one chunk for a worker: whole records whose layouts are all
+// known.
+struct JvChunkInput {
+    const unsigned char *bytes;
+    size_t size;
+    const uint32_t *quick;
+    const record_layout *layouts;    // by id
+    bool swap;
+    unsigned firstString;            // the store handle of its first string
+    // The chunk ended in its last record (JvRun::ended): of that record
+    // only what comes before the switch itself belongs to it.
+    bool endsInSwitch;
+};
+
 class CParser : public smart_base {
 public:
     virtual ~CParser() {}
@@ -685,6 +891,38 @@ public:
                                unsigned *params) = 0;
     virtual unsigned numEvents() const = 0;
     virtual smart_ptr<CKernelInfo> kernelInfoGet() const = 0;
+
+    // A parallel load (a parser may do without one: bulkBegin answers
+    // false, and records keep coming through parseOneEvent). Between
+    // bulkBegin and bulkEnd the loading thread hands the parser every record
+    // in order (bulkRun or parseOneEvent) and the parser follows the log's
+    // state without storing events; the log goes in chunks, which ending
+    // bulkRun and bulkCut give, to worker threads, which parse each again
+    // with bulkParse into the events it stores. A chunk ends at least every
+    // chunkRecords records where the parser can end one.
+    virtual bool bulkBegin(unsigned chunkRecords)
+    {
+        (void)chunkRecords;
+        return false;
+    }
+    // Takes the whole records at run.pos whose layouts run.quick gives, as
+    // parseOneEvent would, until another record, the buffer's end or the
+    // end of a chunk (run.ended).
+    virtual void bulkRun(JvRun &run) { (void)run; }
+    // Ends the chunk being parsed after the last record handed over: the
+    // last chunk of the load, which ends the parallel parse.
+    virtual std::unique_ptr<CParserChunk> bulkCut() { return nullptr; }
+    // On a worker thread: the chunk's events into out. Touches nothing the
+    // loading thread uses.
+    virtual void bulkParse(CParserChunk &chunk, const JvChunkInput &in, JvStaged &out) const
+    {
+        (void)chunk, (void)in, (void)out;
+    }
+    // Records come one by one again, after bulkParse parsed last, the chunk
+    // bulkCut gave, and its events were stored: whatever that parse held at
+    // its end the parser holds. last is null when the parallel parse was
+    // given up (after a failure), or refused a record.
+    virtual void bulkEnd(CParserChunk *last) { (void)last; }
 };
 
 // The parser plug-in's entry.
@@ -748,34 +986,36 @@ struct field_type {
     int size() const { return dtype == U16 ? 2 : dtype == U32 ? 4 : -1; }
 };
 
-// How the records of one event id lie in the stream: read once from the
-// dictionary, so that a record that is whole in the input buffer is decoded
-// at once.
-struct record_layout {
-    uint8_t hasTimeStamp = 0;
-    uint8_t nParams = 0;
-    uint8_t strings = 0;                   // string parameters among them
-    uint8_t isString[JV_MAX_PARAMS] = {};
-    uint16_t fixedSize = 0;                // bytes of a record without strings
-};
-
 class CEventCollector {
 public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
     ~CEventCollector();
-    // A file load may hand the decoded records, in batches through a ring of
-    // fixed size, to a thread of their own that parses and stores them while
-    // this one reads and decodes the next (not with a dump file, whose text
-    // the parser writes through Tcl). Set before the first record.
-    void pipelineAllow(bool on) { pipelineAllowed_ = on; }
-    // Whether loads use that thread: when ZORVAN_JV_PIPELINE is "1".
-    static bool pipelineWanted();
-    // Waits until the thread has parsed and stored every record handed to
-    // it; throws what stopped it.
-    void pipelineSync();
-    // Waits for the same and ends the thread; answers what stopped it, if
-    // anything did (the log's state is then that after the refused record).
-    std::exception_ptr pipelineFinish();
+    // A load may parse in parallel (CParser::bulkBegin): the records on
+    // this thread only as far as the log's state needs, the events of the
+    // chunks between switches again on workers threads, in fixed memory
+    // whatever the log's length (not with a dump file, whose text the
+    // parser writes through Tcl). Set before the first record; a parser
+    // that cannot, or workers below 2, leave the load on this thread.
+    // chunkRecords (0: the default) sets how often chunks end.
+    void bulkAllow(unsigned workers, unsigned chunkRecords = 0)
+    {
+        bulkWorkers_ = workers;
+        bulkChunk_ = chunkRecords;
+    }
+    // The workers a load of a file of that size takes: ZORVAN_JV_THREADS
+    // when set (below 2: none, the load on one thread), else for a file of
+    // 4 MiB or more one a processor but one, at most 8, when that is 2 or
+    // more.
+    static unsigned bulkWorkersWanted(unsigned long long fileSize);
+    // Ends a parallel parse: every chunk parsed and its events stored; the
+    // rest of the stream comes one record at a time. Throws what made a
+    // worker fail.
+    void bulkFinish();
+    // Whether a parallel parse took part in this collection.
+    bool bulkUsed() const { return bulkUsed_; }
+    // Holds a parallel parse's storing while the caller looks at the base
+    // (which then has the chunks stored so far).
+    std::unique_lock<std::mutex> storePause();
     void beginCollection();
     int collectEvents(int n);
     void endCollection();
@@ -786,26 +1026,30 @@ public:
     bool firstRecordRefused() const { return refused_; }
     EventStream *stream() const { return stream_.get(); }
     // Bytes of the stream read so far.
-    unsigned long long bytesRead() const { return offset_ + buffer_.size() - readPos_; }
+    unsigned long long bytesRead() const { return bytesRead_; }
     // The text that says the stream ended inside a record, or "" when its
     // last record was whole.
     std::string cutWarning() const;
 
 private:
     const record_layout &layoutOf(unsigned short id);
-    bool decodeWhole(const record_layout &l);
+    // The record at bytes[pos] when it is whole before size: decoded, pos
+    // moved past it and the record handed on; false when it is cut.
+    bool decodeWhole(const record_layout &l, const unsigned char *bytes, size_t &pos, size_t size);
     bool decodeRun();
     bool decodeChunk();
     void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
     // A string of the stream into the event base's store; its handle.
     unsigned stringStore(const void *bytes, unsigned n);
-    void pipelineStart();
-    [[noreturn]] void pipelineRethrow();
-    struct Pipeline;
-    std::unique_ptr<Pipeline> pipe_;
-    bool pipelineAllowed_ = false;
-    bool pipeFailed_ = false;
-    unsigned stringsNext_ = 0;    // the handle the next string gets, with the thread
+    struct Bulk;
+    std::unique_ptr<Bulk> bulk_;
+    unsigned bulkWorkers_ = 0, bulkChunk_ = 0;
+    bool bulkUsed_ = false;
+    void bulkStart();
+    int bulkCollect(int n);
+    void bulkDecode();
+    void bulkLeave();
+    unsigned long long bytesRead_ = 0;
 
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;
@@ -835,17 +1079,25 @@ private:
     size_t strGot_ = 0;    // bytes of the current string consumed so far
     unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
     unsigned long long recordStart_ = 0;    // where the record being read began
-    std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
-    // By event id, the layout of records without strings in one word, for
-    // the decoding loop: QUICK_KNOWN, the time stamp's bit, the parameters'
-    // count and the record's size; 0 for any other id.
-    enum : uint32_t { QUICK_KNOWN = 1u << 31, QUICK_TIME = 1u << 30, QUICK_COUNT_SHIFT = 16 };
+    // By event id: the quick layouts (JV_QUICK_KNOWN...) and the layouts,
+    // each read once. Neither moves once made: workers read them.
     std::vector<uint32_t> quick_;
     std::vector<record_layout> layouts_;
 };
 
 // ---------------------------------------------------------------------------
 // Event base
+
+// Strings a parallel load has read but not yet stored (its storing thread
+// stores them in their turn): the event base's readers see them as stored.
+class JvStringSource {
+public:
+    virtual ~JvStringSource() {}
+    // The bytes and length of the string with the handle when it is one of
+    // them; null when the store has it (waiting, if need be, until the store
+    // may be read) or no string has that handle.
+    virtual const unsigned char *pending(unsigned handle, unsigned &length) = 0;
+};
 
 class CEventBase {
 public:
@@ -881,6 +1133,9 @@ public:
     }
     unsigned eventDataStore(const void *bytes, unsigned n);
     int eventDataGet(unsigned handle, void *buffer, int n) const;
+    // While a parallel load stores on a thread of its own, the strings it
+    // has not stored yet; null after.
+    void stringSourceSet(JvStringSource *s) { pending_ = s; }
     // Stored length of a string entry; -1 for a handle that names none.
     int eventDataSize(unsigned handle) const;
     unsigned eventDataCount() const { return dataStore_.size(); }
@@ -906,9 +1161,22 @@ public:
     unsigned long numEvents() const { return nEvents_; }
     // Records of the raw streams read into this base (ended collections).
     unsigned long recordsRead() const { return recordsRead_; }
-    // Collections whose records were parsed in a thread of their own.
-    unsigned long threadedCollections() const { return threaded_; }
-    void threadedCollectionAdd() { threaded_++; }
+    // Collections whose records were parsed in parallel (CParser::bulkBegin).
+    unsigned long parallelCollections() const { return parallel_; }
+    void parallelCollectionAdd() { parallel_++; }
+    // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
+    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count)
+    {
+        ctx->eventsAppend(packed, size, count);
+        nEvents_ += count;
+    }
+    // The interval a parser followed while its events were stored later
+    // (a parallel load): as intervalSet's calls in turn would have left it.
+    void intervalRestore(double start, double end)
+    {
+        start_ = start;
+        end_ = end;
+    }
     // What the loads and collections found amiss without failing (a log
     // cut inside its last record), "" when nothing.
     const std::string &warning() const { return warning_; }
@@ -936,6 +1204,7 @@ private:
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;
+    JvStringSource *pending_ = nullptr;
     mutable std::map<unsigned short, EventFormat> dict_;
     mutable std::vector<const EventFormat *> dictIndex_;    // by id, once looked up
     std::map<int, CEventCollector> collectors_;
@@ -944,7 +1213,7 @@ private:
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
-    unsigned long threaded_ = 0;
+    unsigned long parallel_ = 0;
     std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;

@@ -100,6 +100,41 @@ unsigned CContext::lengthAt(const char *rec, unsigned long) const
     return 16 + 4 * std::min<unsigned>((unsigned char)rec[3], JV_MAX_PARAMS);
 }
 
+void CContext::eventsAppend(const char *packed, size_t size, unsigned long count)
+{
+    const unsigned ps = DiskHeap::pageSize();
+    const unsigned long expected = count_ + count;
+    size_t i = 0;
+    while (i < size) {
+        // The events that fit in the current page from here, in one copy.
+        const size_t free = ps - freeOffset_;
+        size_t run = 0;
+        unsigned long n = 0;
+        while (i + run < size) {
+            const unsigned len = lengthAt(packed + i + run, 0);
+            if (run + len > free)
+                break;
+            run += len;
+            n++;
+        }
+        if (run) {
+            memcpy(room((unsigned)run), packed + i, run);
+            freeOffset_ += run;
+            count_ += n;
+            i += run;
+        }
+        if (i < size) {
+            // The next one opens a page.
+            const unsigned len = lengthAt(packed + i, 0);
+            add(packed + i, len);
+            i += len;
+        }
+    }
+    if (count_ != expected)
+        throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
+                       (unsigned)count);
+}
+
 void CContext::eventGet(unsigned long index, CEvent *out) const
 {
     if (index >= size())
@@ -286,17 +321,25 @@ unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)
 
 int CEventBase::eventDataSize(unsigned handle) const
 {
+    unsigned n;
+    if (pending_ && pending_->pending(handle, n))
+        return (int)n;
     return dataStore_.length(handle);
 }
 
 int CEventBase::eventDataGet(unsigned handle, void *buffer, int n) const
 {
-    int have = eventDataSize(handle);
+    unsigned length = 0;
+    const unsigned char *p = pending_ ? pending_->pending(handle, length) : nullptr;
+    int have = p ? (int)length : dataStore_.length(handle);
     if (have < 0)
         throw jv_error("Invalid string handle", JV_ERR_RANGE, handle);
     if (n < 0 || n > have)
         throw jv_error("Invalid string length", JV_ERR_RANGE, (unsigned)n);
-    dataStore_.fetch(handle, buffer, (unsigned)n);
+    if (p)
+        memcpy(buffer, p, (size_t)n);
+    else
+        dataStore_.fetch(handle, buffer, (unsigned)n);
     return n;
 }
 
@@ -329,9 +372,14 @@ void CEventBase::endCollection(int key)
     auto it = collectors_.find(key);
     if (it == collectors_.end())
         return;
-    // The parsing thread of a load first takes every record read; the
-    // error it stopped at, if any, is the collection's.
-    std::exception_ptr failed = it->second.pipelineFinish();
+    // A parallel parse first stores every chunk; a failure of its own is
+    // the collection's.
+    std::exception_ptr failed;
+    try {
+        it->second.bulkFinish();
+    } catch (...) {
+        failed = std::current_exception();
+    }
     recordsRead_ += it->second.records();
     std::string cut = it->second.cutWarning();
     if (!cut.empty())
