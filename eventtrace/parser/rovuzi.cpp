@@ -292,121 +292,12 @@ public:
         return true;
     }
 
-    // The loop of the loading thread's parse: the held records counted in
-    // place, the others through the parser's code in its DRY mode.
     void bulkRun(JvRun &run) override
     {
-        const unsigned char *const buf = run.bytes;
-        const size_t size = run.size;
-        const uint32_t *const quick = run.quick;
-        const bool swap = run.swap;
-        size_t pos = run.pos, start = run.recordStart;
-        unsigned long taken = 0;
-        auto word = [swap](const unsigned char *q) {
-            uint32_t v;
-            memcpy(&v, q, 4);
-            return swap ? __builtin_bswap32(v) : v;
-        };
-        try {
-            for (;;) {
-                if (size - pos < 2)
-                    break;
-                uint16_t id;
-                memcpy(&id, buf + pos, 2);
-                if (swap)
-                    id = jvSwap16(id);
-                const uint32_t q = quick[id];
-                const unsigned fixedSize = q & 0xffff;
-                if (!(q & JV_QUICK_KNOWN) || size - pos < fixedSize)
-                    break;
-                const unsigned hasTime = (q & JV_QUICK_TIME) ? 1 : 0;
-                const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-                start = pos;
-                pos += fixedSize;
-                taken++;
-                records_++;
-                sinceCut_++;
-                const unsigned char *f = buf + start + 2;
-                const DryKind kind = (DryKind)dryKinds.kind[id];
-                if (kind == K_HELD) {
-                    if (hasTime)
-                        timeStamp(word(f));
-                    held_++;
-                    if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
-                        eventStackFlush<DRY>(now_);
-                    interval<DRY>();
-                    continue;
-                }
-                uint32_t params[JV_MAX_PARAMS];
-                jvParamsClear(params);
-                for (unsigned k = 0; k < nParams; k++)
-                    params[k] = word(f + 4 * (hasTime + k));
-                const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
-                // The commonest kinds the short way, with the parser's own
-                // effects in its own order (a record that would be refused
-                // goes the parser's way, which refuses it the same).
-                if (hasTime && nParams < JV_MAX_PARAMS && kind != K_SWITCH) {
-                    if (kind == K_STACKED) {
-                        timeStamp(ts);
-                        dryStack(id, nParams, params);
-                        interval<DRY>();
-                        continue;
-                    }
-                    if (kind == K_TASK_STATE) {
-                        timeStamp(ts);
-                        dryTaskState(id, params[0], params[1]);
-                        interval<DRY>();
-                        continue;
-                    }
-                    if (kind == K_INT && intDepth_ + 1 < INT_STACK_SIZE) {
-                        timeStamp(ts);
-                        dryPreempt(id, params[0], params[1]);
-                        interval<DRY>();
-                        continue;
-                    }
-                    if (kind == K_EXIT) {
-                        timeStamp(ts);
-                        dryIntExit();
-                        interval<DRY>();
-                        continue;
-                    }
-                    if (kind == K_LOCK || kind == K_UNLOCK) {
-                        timeStamp(ts);
-                        dryLock(kind == K_LOCK);
-                        interval<DRY>();
-                        continue;
-                    }
-                }
-                if (kind == K_SWITCH && hasTime && nParams < JV_MAX_PARAMS && sinceCut_ <= chunkRecords_) {
-                    eventStackFlush<DRY>(timeStamp(ts));
-                    dryPreempt(id, params[0], params[1]);
-                    interval<DRY>();
-                    continue;
-                }
-                if (id >= EV_DISPATCH && id <= EV_IDLE && sinceCut_ > chunkRecords_) {
-                    // A chunk ends here: the switch stores what is held,
-                    // and the next chunk begins with the switch itself, in
-                    // the state before it (with nothing held).
-                    const PvCore before = saveCore();
-                    const double t = hasTime ? timeStamp(ts) : 0.0;
-                    eventStackFlush<DRY>(t);
-                    run.ended = chunkOpen(before);
-                    run.pos = pos;
-                    run.recordStart = start;
-                    parseRecord<DRY>(id, t, (int)nParams, params);
-                    break;
-                }
-                parseRecord<DRY>(id, hasTime ? timeStamp(ts) : 0.0, (int)nParams, params);
-            }
-        } catch (...) {
-            run.pos = pos;
-            run.recordStart = start;
-            run.records += taken;
-            throw;
-        }
-        run.pos = pos;
-        run.recordStart = start;
-        run.records += taken;
+        if (run.swap)
+            bulkLoop<true>(run);
+        else
+            bulkLoop<false>(run);
     }
 
     std::unique_ptr<CParserChunk> bulkCut() override
@@ -444,7 +335,10 @@ public:
                 astray("a chunk holds a record of an unknown layout");
             JvRecord r;
             const size_t n = jvRecordDecode(in.bytes + pos, in.size - pos, in.layouts[id], in.swap, r,
-                                            [&strings](const unsigned char *, unsigned) { return strings++; });
+                                            [&strings, &out](const unsigned char *bytes, unsigned length) {
+                                                out.stringAdd(bytes, length);
+                                                return strings++;
+                                            });
             if (!n)
                 astray("a chunk ends inside a record");
             pos += n;
@@ -492,6 +386,238 @@ public:
     }
 
 private:
+    // The loop of the loading thread's parse. The held records are only
+    // counted and timed, the commonest other kinds go the short ways below,
+    // the rest through the parser's code in its DRY mode. What every record
+    // changes (the time, the interval's end, the records taken, the room
+    // before the held events' limit) lives in the loop's own variables: the
+    // parser's copies are brought up to date (out) before the calls that
+    // read them or may refuse a record, and read back (in) after. The short
+    // ways read none of them and refuse nothing (they fail only when memory
+    // does, which fails the load).
+    template <bool Swap> void bulkLoop(JvRun &run)
+    {
+        const unsigned char *const buf = run.bytes;
+        const size_t size = run.size;
+        const uint32_t *const quick = run.quick;
+        size_t pos = run.pos, start = run.recordStart;
+        unsigned long taken = 0, strings = 0;
+        unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
+        const double period = period_, perTick = secsPerTick_;
+        double now = now_;
+        double rolled = (double)rollovers_ * period;
+        double ivEnd = ivEnd_;
+        bool noneStored = stored_ == 0;
+        long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+        auto word = [](const unsigned char *q) __attribute__((always_inline)) {
+            uint32_t v;
+            memcpy(&v, q, 4);
+            return Swap ? __builtin_bswap32(v) : v;
+        };
+        bool slow = false;    // the record's time took timeStamp's rare turns
+        // As timeStamp: its rare turns (a rollover, a wrap, the first time)
+        // by timeStamp itself.
+        auto stamp = [&](unsigned count) __attribute__((always_inline)) {
+            const double t = count;
+            double secs = (rolled + t) * perTick;
+            if ((period > 0 && t >= period) || secs < now || now == 0.0) [[unlikely]] {
+                now_ = now;
+                secs = timeStamp(count);
+                rolled = (double)rollovers_ * period;
+                slow = true;
+            }
+            now = secs;
+            return secs;
+        };
+        // As interval<DRY>, after the record: while events are stored and
+        // the start stays, only the end moves.
+        auto span = [&]() __attribute__((always_inline)) {
+            if (noneStored || slow) [[unlikely]] {
+                now_ = now;
+                ivEnd_ = ivEnd;
+                interval<DRY>();
+                ivEnd = ivEnd_;
+                slow = false;
+            } else {
+                ivEnd = std::max(now, ivEnd);
+            }
+        };
+        auto out = [&]() __attribute__((always_inline)) {
+            now_ = now;
+            ivEnd_ = ivEnd;
+            sinceCut_ = since0 + taken;
+            since0 = sinceCut_;
+            records_ += (unsigned)taken;
+            run.pos = pos;
+            run.recordStart = start;
+            run.records += taken;
+            run.strings += strings;
+            taken = 0;
+            strings = 0;
+        };
+        for (;;) {
+            if (!noneStored && now != 0.0) {
+                // Held records one after the other, their times in the
+                // plain turn (anything else leaves for the way below).
+                unsigned long held = 0;
+                for (;;) {
+                    if (size - pos < 2)
+                        break;
+                    uint16_t id;
+                    memcpy(&id, buf + pos, 2);
+                    if (Swap)
+                        id = jvSwap16(id);
+                    const uint32_t q = quick[id];
+                    const unsigned fixedSize = q & 0xffff;
+                    if (!(q & JV_QUICK_KNOWN) || size - pos < fixedSize || dryKinds.kind[id] != K_HELD ||
+                        !(q & JV_QUICK_TIME) || room - (long)held <= 0)
+                        break;
+                    const double t = word(buf + pos + 2);
+                    const double secs = (rolled + t) * perTick;
+                    if ((period > 0 && t >= period) || secs < now)
+                        break;
+                    now = secs;
+                    ivEnd = std::max(now, ivEnd);
+                    start = pos;
+                    pos += fixedSize;
+                    held++;
+                }
+                held_ += held;
+                taken += held;
+                room -= (long)held;
+            }
+            if (size - pos < 2)
+                break;
+            uint16_t id;
+            memcpy(&id, buf + pos, 2);
+            if (Swap)
+                id = jvSwap16(id);
+            const uint32_t q = quick[id];
+            const unsigned fixedSize = q & 0xffff;
+            const DryKind kind = (DryKind)dryKinds.kind[id];
+            if (!(q & JV_QUICK_KNOWN)) {
+                // A held record with strings (a user event): its strings
+                // count, the workers keep them.
+                const record_layout &l = run.layouts[id];
+                if (kind != K_HELD || !l.known || !l.strings)
+                    break;
+                const size_t n = jvRecordSize(buf + pos, size - pos, l, Swap);
+                if (!n)
+                    break;
+                start = pos;
+                pos += n;
+                taken++;
+                strings += l.strings;
+                if (l.hasTimeStamp)
+                    stamp(word(buf + start + 2));
+                held_++;
+                if (--room < 0) [[unlikely]] {
+                    eventStackFlush<DRY>(now);
+                    noneStored = stored_ == 0;
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                }
+                span();
+                continue;
+            }
+            if (size - pos < fixedSize)
+                break;
+            const bool hasTime = (q & JV_QUICK_TIME) != 0;
+            start = pos;
+            pos += fixedSize;
+            taken++;
+            const unsigned char *f = buf + start + 2;
+            if (kind == K_HELD) {
+                if (hasTime)
+                    stamp(word(f));
+                held_++;
+                if (--room < 0) [[unlikely]] {
+                    eventStackFlush<DRY>(now);
+                    noneStored = stored_ == 0;
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                }
+                span();
+                continue;
+            }
+            const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
+            uint32_t params[JV_MAX_PARAMS];
+            jvParamsClear(params);
+            for (unsigned k = 0; k < nParams; k++)
+                params[k] = word(f + 4 * (hasTime + k));
+            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
+            const bool cut = kind == K_SWITCH && since0 + taken > chunkRecords_;
+            // The commonest kinds the short way, with the parser's own
+            // effects in its own order (a record that would be refused goes
+            // the parser's way, which refuses it the same).
+            if (hasTime && nParams < JV_MAX_PARAMS && !cut) {
+                bool done = true;
+                switch (kind) {
+                case K_STACKED:
+                    stamp(ts);
+                    dryStack(id, nParams, params);
+                    break;
+                case K_TASK_STATE:
+                    stamp(ts);
+                    dryTaskState(id, params[0], params[1]);
+                    break;
+                case K_INT:
+                    if (intDepth_ + 1 >= INT_STACK_SIZE) {
+                        done = false;
+                        break;
+                    }
+                    stamp(ts);
+                    dryPreempt(id, params[0], params[1]);
+                    break;
+                case K_EXIT:
+                    stamp(ts);
+                    dryIntExit();
+                    break;
+                case K_LOCK:
+                case K_UNLOCK:
+                    stamp(ts);
+                    dryLock(kind == K_LOCK);
+                    break;
+                case K_SWITCH:
+                    stamp(ts);
+                    eventStackFlush<DRY>(now);
+                    dryPreempt(id, params[0], params[1]);
+                    break;
+                default:
+                    done = false;
+                    break;
+                }
+                if (done) {
+                    noneStored = stored_ == 0;
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                    span();
+                    continue;
+                }
+            }
+            out();
+            if (cut) {
+                // A chunk ends here: the switch stores what is held, and
+                // the next chunk begins with the switch itself, in the
+                // state before it (with nothing held).
+                const PvCore before = saveCore();
+                const double t = hasTime ? timeStamp(ts) : 0.0;
+                eventStackFlush<DRY>(t);
+                run.ended = chunkOpen(before);
+                parseRecord<DRY>(id, t, (int)nParams, params);
+                return;
+            }
+            // The parser's own way, its state the parser's own meanwhile.
+            const double t = hasTime ? timeStamp(ts) : 0.0;
+            parseRecord<DRY>(id, t, (int)nParams, params);
+            now = now_;
+            rolled = (double)rollovers_ * period;
+            ivEnd = ivEnd_;
+            noneStored = stored_ == 0;
+            room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+            if (period != period_ || perTick != secsPerTick_)
+                return;    // a new time base: the loop starts again with it
+        }
+        out();
+    }
+
     // The loading thread's parse of the commonest kinds, each as the
     // parser's own code in its DRY mode would (for records it does not
     // refuse): the same contexts told, found and made, the same states, the

@@ -172,16 +172,32 @@ int jvTempFileCreate(std::string &path, const char *prefix = ".jv");
 class Pagefile {
 public:
     explicit Pagefile();
+    Pagefile(const Pagefile &) = delete;
+    Pagefile &operator=(const Pagefile &) = delete;
     ~Pagefile();
     // The name the file was made under; it is removed at once.
     const std::string &path() const { return path_; }
 
 protected:
+    // Reads and writes whole pages (writePages: frames[i] to page first +
+    // i), each after the writes in the background are done.
     void readPage(unsigned long page, void *buffer);
-    // Writes whole pages: frames[i] to page first + i.
     void writePages(unsigned long first, const std::vector<const void *> &frames);
+    // Writes pages on a thread of its own: frames in turn, each run of
+    // (first page, count) to neighbouring pages in one call. The frames are
+    // copied first (they may be used again at once); while two such writes
+    // are under way the next waits. Throws what made an earlier one fail.
+    void writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
+                     const std::vector<const void *> &frames);
+    // Waits until the writes in the background are done; throws what made
+    // one fail.
+    void writesWait();
     int fd_ = -1;
     std::string path_;
+
+private:
+    struct Writer;
+    std::unique_ptr<Writer> writer_;
 };
 
 class PageAllocator {
@@ -339,6 +355,7 @@ private:
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
+    std::vector<std::pair<unsigned long, size_t>> queueRuns_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -724,6 +741,31 @@ struct JvRecord {
 // string goes to string(bytes, kept length), whose answer the string's slot
 // takes (a store handle); the length field before a string longer than
 // JV_MAX_STRING gives JV_MAX_STRING, the bytes kept.
+// The size of the record of layout l at p when all of it is among the
+// avail bytes, or 0: the strings' lengths come from the fields before them.
+inline size_t jvRecordSize(const unsigned char *p, size_t avail, const record_layout &l, bool swap)
+{
+    if (!l.strings)
+        return avail < l.fixedSize ? 0 : l.fixedSize;
+    const int first = l.hasTimeStamp;
+    const int count = first + l.nParams;
+    size_t at = 2;
+    uint32_t prev = 0;
+    for (int i = 0; i < count; i++) {
+        if (i >= first && l.isString[i - first]) {
+            at += prev;
+        } else {
+            if (avail < at + 4)
+                return 0;
+            memcpy(&prev, p + at, 4);
+            if (swap)
+                prev = __builtin_bswap32(prev);
+            at += 4;
+        }
+    }
+    return avail < at ? 0 : at;
+}
+
 template <class StringFn>
 size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout &l, bool swap, JvRecord &r,
                       StringFn string)
@@ -753,27 +795,12 @@ size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout 
         r.timeStamp = first ? u32(p + 2) : l.nParams ? r.params[0] : 0;
         return l.fixedSize;
     }
-    // The strings' lengths come from the fields before them: the whole
-    // record is measured before any string is kept.
-    size_t at = 2;
-    {
-        uint32_t prev = 0;
-        for (int i = 0; i < count; i++) {
-            if (i >= first && l.isString[i - first]) {
-                at += prev;
-            } else {
-                if (avail < at + 4)
-                    return 0;
-                prev = u32(p + at);
-                at += 4;
-            }
-        }
-    }
-    if (avail < at)
+    // The whole record is measured before any string is kept.
+    const size_t size = jvRecordSize(p, avail, l, swap);
+    if (!size)
         return 0;
-    const size_t size = at;
     uint32_t v[1 + JV_MAX_PARAMS];    // time stamp (when there is one), then the parameters
-    at = 2;
+    size_t at = 2;
     for (int i = 0; i < count; i++) {
         if (i >= first && l.isString[i - first]) {
             uint32_t len = v[i - 1];
@@ -804,7 +831,20 @@ public:
         size_t size = 0, capacity = 0;
         unsigned long count = 0;
     };
-    void clear() { used_ = 0; }
+    void clear()
+    {
+        used_ = 0;
+        strings_.clear();
+        stringLengths_.clear();
+    }
+    // The chunk's strings, in the order of their handles.
+    void stringAdd(const unsigned char *bytes, unsigned n)
+    {
+        strings_.insert(strings_.end(), bytes, bytes + n);
+        stringLengths_.push_back(n);
+    }
+    const std::vector<unsigned char> &strings() const { return strings_; }
+    const std::vector<uint32_t> &stringLengths() const { return stringLengths_; }
     // A run of its own for ctx; its number.
     unsigned open(CContext *ctx)
     {
@@ -839,6 +879,8 @@ private:
     void grow(Run &r);
     std::vector<Run> runs_;
     size_t used_ = 0;
+    std::vector<unsigned char> strings_;
+    std::vector<uint32_t> stringLengths_;
 };
 
 // What a parser keeps of one chunk of a parallel load, to parse the chunk
@@ -859,7 +901,9 @@ struct JvRun {
     size_t recordStart;         // where the last record taken begins
     unsigned long records;      // records taken, counted on
     const uint32_t *quick;      // the quick layouts, by id
+    const record_layout *layouts;    // the layouts read so far, by id
     bool swap;
+    unsigned long strings;      // strings of the records taken, counted on
     // Set when a chunk ended in the last record taken (a switch): the
     // chunk's bytes end with that record, the next chunk's begin with it.
     std::unique_ptr<CParserChunk> ended;
@@ -905,9 +949,10 @@ public:
         (void)chunkRecords;
         return false;
     }
-    // Takes the whole records at run.pos whose layouts run.quick gives, as
-    // parseOneEvent would, until another record, the buffer's end or the
-    // end of a chunk (run.ended).
+    // Takes the whole records at run.pos whose layouts are read, as
+    // parseOneEvent would (but without their strings, which only count),
+    // until one it leaves to parseOneEvent, the buffer's end or the end of a
+    // chunk (run.ended).
     virtual void bulkRun(JvRun &run) { (void)run; }
     // Ends the chunk being parsed after the last record handed over: the
     // last chunk of the load, which ends the parallel parse.

@@ -28,8 +28,9 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
 // began, making its events; a storing thread appends them, and the chunk's
 // strings, to the base in the chunks' order, so the base is the one a load
 // on one thread makes, byte for byte. While the load runs the store is the
-// storing thread's alone: strings wait in their chunk, and this thread
-// reads one it has not stored only after every chunk before is stored.
+// storing thread's alone: the workers take each chunk's strings out of its
+// bytes, and this thread reads a string of the chunk it parses in the read
+// piece, one of an earlier chunk only after every chunk is stored.
 // The read pieces stay until their chunks are stored; a chunk's bytes are
 // whole records, the bytes after the last chunk's beginning go with the
 // next read. At most MAX_IN_FLIGHT chunks a worker wait, so the load holds
@@ -47,23 +48,12 @@ struct CEventCollector::Bulk : JvStringSource {
         size_t capacity = 0, size = 0;
         unsigned refs = 0;    // the chunks and the reading that use it (under m)
     };
-    // The strings of a chunk, in the order of their handles.
-    struct Strings {
-        std::vector<unsigned char> bytes;
-        std::vector<std::pair<uint32_t, uint32_t>> spans;    // offset and length in bytes
-        void clear()
-        {
-            bytes.clear();
-            spans.clear();
-        }
-    };
     enum State { WAITING, PARSING, PARSED, STORING };
     struct Chunk {
         Piece *piece = nullptr;
         size_t begin = 0, end = 0;
         std::unique_ptr<CParserChunk> data;
         unsigned firstString = 0;
-        std::unique_ptr<Strings> strings;
         bool endsInSwitch = false, last = false;
         std::unique_ptr<JvStaged> out;
         State state = WAITING;    // under m
@@ -89,7 +79,6 @@ struct CEventCollector::Bulk : JvStringSource {
     std::unique_ptr<CParserChunk> lastData;
     std::vector<std::unique_ptr<Piece>> pieces;
     std::vector<std::unique_ptr<JvStaged>> spareOut;
-    std::vector<std::unique_ptr<Strings>> spareStrings;
 
     // This thread's own.
     Piece *piece = nullptr;     // the piece being read
@@ -97,13 +86,16 @@ struct CEventCollector::Bulk : JvStringSource {
     size_t pos = 0;             // the next record to parse in it
     unsigned chunkString = 0;   // the handle of that chunk's first string
     unsigned nextString = 0;    // the handle the next string gets
-    std::unique_ptr<Strings> strings;    // that chunk's strings so far
+    // Where the strings of that chunk lie (offset from its beginning and
+    // length), as far as they were looked for, and where the looking stopped.
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    size_t spannedTo = 0;
+    const JvRun *running = nullptr;    // while the parser takes records
     bool parserFailed = false;  // the parser refused a record (the last chunk's parse must, too)
 
     Bulk(CEventBase *b, CParser *p, const uint32_t *q, const record_layout *l, bool s, unsigned nWorkers)
         : base(b), parser(p), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers)
     {
-        strings = std::make_unique<Strings>();
         try {
             for (unsigned i = 0; i < nWorkers; i++)
                 workers.emplace_back([this] { workerRun(); });
@@ -132,6 +124,7 @@ struct CEventCollector::Bulk : JvStringSource {
 
     void workerRun()
     {
+        struct T { ~T() { threadTimes("worker"); } } t;
         for (;;) {
             Chunk *c;
             {
@@ -160,8 +153,25 @@ struct CEventCollector::Bulk : JvStringSource {
 
     // Stores the chunks in their order as they are parsed, until stopped or
     // until one fails.
+    static void threadTimes(const char *who)
+    {
+        if (!getenv("JVPROBE"))
+            return;
+        FILE *f = fopen("/proc/thread-self/stat", "r");
+        if (!f)
+            return;
+        char buf[1024];
+        size_t n = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        buf[n] = 0;
+        char *p = strrchr(buf, ')');
+        unsigned long ut = 0, st = 0;
+        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2)
+            fprintf(stderr, "%s: user %.2f sys %.2f\n", who, ut / 100.0, st / 100.0);
+    }
     void storerRun()
     {
+        struct T { ~T() { threadTimes("storer"); } } t;
         for (;;) {
             Chunk *c;
             {
@@ -184,8 +194,6 @@ struct CEventCollector::Bulk : JvStringSource {
                 if (!failure) {
                     c->piece->refs--;
                     spareOut.push_back(std::move(c->out));
-                    c->strings->clear();
-                    spareStrings.push_back(std::move(c->strings));
                     if (c->last)
                         lastData = std::move(c->data);
                     chunks.pop_front();
@@ -211,11 +219,14 @@ struct CEventCollector::Bulk : JvStringSource {
                                c.expected + ")",
                            JV_ERR_PARSE, 0);
         }
-        unsigned handle = c.firstString;
-        for (const auto &span : c.strings->spans)
-            if (base->eventDataStore(c.strings->bytes.data() + span.first, span.second) != handle++)
-                throw jv_error("the parallel load went astray: the strings lost their order", JV_ERR_PARSE, 0);
         const JvStaged &out = *c.out;
+        unsigned handle = c.firstString;
+        size_t at = 0;
+        for (uint32_t n : out.stringLengths()) {
+            if (base->eventDataStore(out.strings().data() + at, n) != handle++)
+                throw jv_error("the parallel load went astray: the strings lost their order", JV_ERR_PARSE, 0);
+            at += n;
+        }
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             base->eventsAppend(r.context, r.bytes.get(), r.size, r.count);
@@ -269,7 +280,6 @@ struct CEventCollector::Bulk : JvStringSource {
         c->end = end;
         c->data = std::move(data);
         c->firstString = chunkString;
-        c->strings = std::move(strings);
         c->endsInSwitch = endsInSwitch;
         c->last = last;
         c->expected = expected;
@@ -282,15 +292,11 @@ struct CEventCollector::Bulk : JvStringSource {
                 c->out = std::move(spareOut.back());
                 spareOut.pop_back();
             }
-            if (spareStrings.empty()) {
-                strings = std::make_unique<Strings>();
-            } else {
-                strings = std::move(spareStrings.back());
-                spareStrings.pop_back();
-            }
             chunks.push_back(std::move(c));
         }
         chunkString = nextString;
+        spans.clear();
+        spannedTo = 0;
         work.notify_one();
     }
 
@@ -304,20 +310,31 @@ struct CEventCollector::Bulk : JvStringSource {
             std::rethrow_exception(failure);
     }
 
-    unsigned stringAdd(const void *bytes, unsigned n)
-    {
-        const size_t at = strings->bytes.size();
-        strings->bytes.insert(strings->bytes.end(), (const unsigned char *)bytes, (const unsigned char *)bytes + n);
-        strings->spans.emplace_back((uint32_t)at, n);
-        return nextString++;
-    }
-
     const unsigned char *pending(unsigned handle, unsigned &length) override
     {
         if (handle >= chunkString && handle < nextString) {
-            const auto &span = strings->spans[handle - chunkString];
-            length = span.second;
-            return strings->bytes.data() + span.first;
+            // The chunk's records read so far, walked (once) for their
+            // strings' places.
+            const unsigned char *bytes = piece->data.get() + chunkBegin;
+            const size_t end = (running ? running->pos : pos) - chunkBegin;
+            while (spans.size() <= handle - chunkString && spannedTo < end) {
+                uint16_t id;
+                memcpy(&id, bytes + spannedTo, 2);
+                JvRecord r;
+                const size_t n = jvRecordDecode(bytes + spannedTo, end - spannedTo, layouts[swap ? jvSwap16(id) : id],
+                                                swap, r, [&](const unsigned char *s, unsigned len) {
+                                                    spans.emplace_back((uint32_t)(s - bytes), len);
+                                                    return 0u;
+                                                });
+                if (!n)
+                    break;
+                spannedTo += n;
+            }
+            if (handle - chunkString < spans.size()) {
+                const auto &span = spans[handle - chunkString];
+                length = span.second;
+                return bytes + span.first;
+            }
         }
         // The store may be read once every chunk handed over is stored:
         // only this thread hands chunks over.
@@ -418,11 +435,15 @@ void CEventCollector::bulkDecode()
     try {
         for (;;) {
             Bulk::Piece *p = b.piece;
-            JvRun run{p->data.get(), p->size, b.pos, b.pos, 0, quick_.data(), swap_, nullptr};
+            JvRun run{p->data.get(), p->size, b.pos, b.pos, 0, quick_.data(), layouts_.data(), swap_, 0, nullptr};
             try {
+                b.running = &run;
                 parser_->bulkRun(run);
+                b.running = nullptr;
             } catch (...) {
+                b.running = nullptr;
                 // The refused record counts as read, as on one thread.
+                b.nextString += (unsigned)run.strings;
                 recordCount_ += (unsigned)run.records;
                 recordStart_ = offset_ + run.recordStart;
                 b.pos = run.pos;
@@ -433,6 +454,7 @@ void CEventCollector::bulkDecode()
                 b.parserFailed = true;
                 throw;
             }
+            b.nextString += (unsigned)run.strings;
             recordCount_ += (unsigned)run.records;
             if (run.pos != b.pos)
                 recordStart_ = offset_ + run.pos;
@@ -501,6 +523,8 @@ void CEventCollector::bulkLeave()
 void CEventCollector::bulkFinish()
 {
     if (bulk_)
+        Bulk::threadTimes("main");
+    if (bulk_)
         bulkLeave();
 }
 
@@ -513,8 +537,9 @@ std::unique_lock<std::mutex> CEventCollector::storePause()
 
 unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 {
+    // A parallel load's workers take the strings out of their chunks.
     if (bulk_)
-        return bulk_->stringAdd(bytes, std::min(n, JV_MAX_STRING));
+        return bulk_->nextString++;
     return base_->eventDataStore(bytes, n);
 }
 
