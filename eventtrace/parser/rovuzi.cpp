@@ -132,8 +132,10 @@ struct PvChunk : CParserChunk {
     uint32_t contexts = 0;    // the parser's context records when it ended
     PvCore end;               // the loading thread's state there
     unsigned long stored = 0;    // and the events the chunk stored
-    // What the worker held at the chunk's end (of the last chunk of a load).
+    // What the worker held and stacked at the chunk's end (of the last
+    // chunk of a load).
     std::vector<event_record> held;
+    std::vector<estack_item> stack;
     bool parsed = false;
 };
 
@@ -143,6 +145,31 @@ struct PvChunk : CParserChunk {
 }
 
 enum Mode { FULL, DRY, WET };
+
+// A worker's tables of its chunk's contexts, by their numbers: their states
+// and their runs of events. The worker thread keeps them from chunk to
+// chunk; an entry is the chunk's when it has the chunk's mark, so that a
+// chunk costs what it reads, not what the log holds.
+struct WetTables {
+    struct Entry {
+        PvContext state;
+        int run = -1;
+        uint32_t stateMark = 0, runMark = 0;
+    };
+    std::vector<Entry> entries;
+    uint32_t mark = 0;
+    // A fresh mark for the next chunk, of n contexts.
+    void next(size_t n)
+    {
+        if (++mark == 0) {
+            entries.assign(entries.size(), Entry{});
+            mark = 1;
+        }
+        if (entries.size() < n)
+            entries.resize(n);
+    }
+};
+thread_local WetTables wetTables;
 
 // How a task name record falls out, by the contexts' names (which a worker
 // does not read: it takes the loading thread's choice).
@@ -217,6 +244,78 @@ constexpr TaskStateRule taskStateRules[4] = {
     {0x3f, 0, ST_DELETED, 10001, 1, 2},
     {0x01, 0x01, 0, 10004, 0, 1},
     {0x01, 0, 0, 10005, 1, 2},
+};
+
+// By level-1 type, the parameter a level-2 event matches it by
+// (processLevel2Event's level1EventMatchByType), or -1.
+constexpr int8_t matchIndex(unsigned type)
+{
+    switch (type) {
+    case 10004: case 10019: case 10021: case 10027:
+        return 0;
+    case 10001: case 10005: case 10018:
+        return 1;
+    case 10003: case 10012: case 10015:
+        return 2;
+    case 10010: case 10011: case 10022:
+        return 3;
+    case 10000: case 10023:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// The event stack of the loading thread's parse: of each event only what
+// the stack's searches read (its type, its task and the parameter it is
+// matched by), so that pushing and moving items is cheap. The worker's
+// parse keeps the events themselves.
+class DryStack {
+public:
+    struct Item {
+        uint16_t type;
+        uint32_t taskId;
+        uint32_t key;
+    };
+    void push(const CEvent &e, unsigned taskId)
+    {
+        const int k = matchIndex(e.type);
+        items_.push_back(Item{e.type, taskId, k >= 0 ? e.params[k] : 0});
+    }
+    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(Item{type, taskId, key}); }
+    int findEventByType(unsigned short type, int paramIndex, unsigned value) const
+    {
+        if (paramIndex != matchIndex(type))
+            astray("a level-1 event is matched by another parameter than its own");
+        for (int i = (int)items_.size() - 1; i >= 0; i--)
+            if (items_[i].type == type && items_[i].key == value)
+                return i;
+        return -1;
+    }
+    int findEventByContext(unsigned taskId, unsigned short type) const
+    {
+        for (int i = (int)items_.size() - 1; i >= 0; i--)
+            if (items_[i].taskId == taskId && (type == 0xffff || items_[i].type == type))
+                return i;
+        return -1;
+    }
+    // As EventStack::moveToTop (indexes are the searches' own).
+    void moveToTop(int index)
+    {
+        const int top = (int)items_.size() - 1;
+        if (index == top)
+            return;
+        if (index == top - 1)
+            std::swap(items_[index], items_[top]);
+        else
+            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    }
+    size_t size() const { return items_.size(); }
+    const Item &at(size_t i) const { return items_[i]; }
+    void clear() { items_.clear(); }
+
+private:
+    std::vector<Item> items_;
 };
 
 class PvParser : public CParser {
@@ -315,16 +414,18 @@ public:
         w.restoreCore(chunk.start);
         w.chunk_ = &chunk;
         w.out_ = &out;
-        w.wetStates_.assign(chunk.contexts, PvContext{});
+        WetTables &t = wetTables;
+        t.next(chunk.contexts);
+        w.wet_ = &t;
+        w.wetContexts_ = chunk.contexts;
         for (const PvChunk::Known &k : chunk.known) {
             if (k.index >= chunk.contexts)
                 astray("a context read by a chunk is not among its contexts");
-            PvContext &c = w.wetStates_[k.index];
-            c.state = k.state;
-            c.nest = k.nest;
-            c.chunk = 1;
+            WetTables::Entry &e = t.entries[k.index];
+            e.state.state = k.state;
+            e.state.nest = k.nest;
+            e.stateMark = t.mark;
         }
-        w.wetRuns_.assign(chunk.contexts, -1);
         unsigned strings = in.firstString;
         for (size_t pos = 0; pos < in.size;) {
             uint16_t id;
@@ -355,13 +456,15 @@ public:
         if (!(w.saveCore() == chunk.end) || w.stored_ != chunk.stored)
             astray("a chunk ends in another state than the loading thread's");
         for (const PvChunk::Known &k : chunk.after) {
-            const PvContext &c = w.wetStates_[k.index];
+            const PvContext &c = t.entries[k.index].state;
             if (c.state != k.state || c.nest != k.nest)
                 astray("a chunk ends with a context in another state than the loading thread's");
         }
         if (in.endsInSwitch && (w.held_ || w.stack_.size()))
             astray("a chunk holds events at its end");
         chunk.held.assign(w.cache_.begin(), w.cache_.begin() + (long)w.held_);
+        for (size_t i = 0; i < w.stack_.size(); i++)
+            chunk.stack.push_back(w.stack_.at(i));
         chunk.parsed = true;
     }
 
@@ -373,16 +476,21 @@ public:
         base_->intervalRestore(ivStart_, ivEnd_);
         if (stored_ != base_->numEvents())
             astray("the events stored are not those counted");
+        const size_t stacked = dryStack_.size();
+        dryStack_.clear();
+        stack_.clear();
         if (!last) {
             held_ = 0;
             return;
         }
         const PvChunk &c = static_cast<const PvChunk &>(*last);
-        if (!c.parsed || c.held.size() != held_)
+        if (!c.parsed || c.held.size() != held_ || c.stack.size() != stacked)
             astray("the events held at the end are not those counted");
         if (cache_.size() < held_)
             cache_.resize(held_);
         std::copy(c.held.begin(), c.held.end(), cache_.begin());
+        for (const estack_item &item : c.stack)
+            stack_.push(item.event, item.taskId);
     }
 
 private:
@@ -408,7 +516,7 @@ private:
         double rolled = (double)rollovers_ * period;
         double ivEnd = ivEnd_;
         bool noneStored = stored_ == 0;
-        long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+        long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
         auto word = [](const unsigned char *q) __attribute__((always_inline)) {
             uint32_t v;
             memcpy(&v, q, 4);
@@ -514,7 +622,7 @@ private:
                 if (--room < 0) [[unlikely]] {
                     eventStackFlush<DRY>(now);
                     noneStored = stored_ == 0;
-                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
                 }
                 span();
                 continue;
@@ -533,7 +641,7 @@ private:
                 if (--room < 0) [[unlikely]] {
                     eventStackFlush<DRY>(now);
                     noneStored = stored_ == 0;
-                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
                 }
                 span();
                 continue;
@@ -587,7 +695,7 @@ private:
                 }
                 if (done) {
                     noneStored = stored_ == 0;
-                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
                     span();
                     continue;
                 }
@@ -611,7 +719,7 @@ private:
             rolled = (double)rollovers_ * period;
             ivEnd = ivEnd_;
             noneStored = stored_ == 0;
-            room = (long)HELD_EVENTS_LIMIT - (long)(held_ + stack_.size());
+            room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
             if (period != period_ || perTick != secsPerTick_)
                 return;    // a new time base: the loop starts again with it
         }
@@ -634,7 +742,7 @@ private:
     void dryHold()
     {
         held_++;
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+        if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
             eventStackFlush<DRY>(now_);
     }
 
@@ -642,9 +750,9 @@ private:
     // running context, whose state its parse on a worker reads.
     void dryStack(unsigned id, unsigned nParams, const uint32_t *params)
     {
-        CEvent e(id, 0.0, (int)nParams, params);
-        stack_.push(e, current_->taskId);
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+        const int k = matchIndex(id);
+        dryStack_.push(id, current_->taskId, k >= 0 && (unsigned)k < nParams ? params[k] : JV_NO_VALUE);
+        if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
             eventStackFlush<DRY>(now_);
     }
 
@@ -652,16 +760,14 @@ private:
     void dryTaskState(unsigned id, uint32_t p0, uint32_t p1)
     {
         const TaskStateRule &r = taskStateRules[id - 600];
-        uint32_t state = r.mask & r.bits;
         if (CContext *c = contextFind<DRY>(p0, false)) {
             PvContext &p = dpv(c);
             p.state = (p.state & ~r.mask) | (r.bits & r.mask);
-            state = p.state;
         }
-        stateChangeEventPush(state | r.extra, p0);
-        const int i = stack_.findEventByType(r.level1, r.paramIndex, p0);
+        dryStack_.push(JV_EV_STATE, p0, 0);    // the state change (whose state only a worker makes)
+        const int i = dryStack_.findEventByType(r.level1, r.paramIndex, p0);
         if (i >= 0) {
-            stack_.moveToTop(i);
+            dryStack_.moveToTop(i);
         } else {
             CEvent e(r.level1, 0.0, r.count, nullptr);
             e.params[r.paramIndex] = p0;
@@ -770,7 +876,7 @@ private:
                 memcpy(ev.params, params, sizeof ev.params);    // the empty slots too
                 ev.state = (uint8_t)(stateOf<M>(current_) & 0xff);
             }
-            if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+            if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT) [[unlikely]]
                 eventStackFlush<M>(now_);
             interval<M>();
             return;
@@ -828,6 +934,15 @@ private:
     }
     template <Mode M> uint32_t &stateOf(CContext *c) { return pv<M>(c).state; }
 
+    // The event stack: the loading thread's parse keeps its own kind.
+    template <Mode M> auto &stk()
+    {
+        if constexpr (M == DRY)
+            return dryStack_;
+        else
+            return stack_;
+    }
+
     [[gnu::noinline]] void adopt(CContext *c)
     {
         pctx_.emplace_back();
@@ -844,20 +959,20 @@ private:
 
     // A context's number (the loading thread gave it before the worker's
     // chunk was handed over, and never changes it).
-    uint32_t indexOf(const CContext *c) const
+    WetTables::Entry &entryOf(const CContext *c) const
     {
         const uint32_t i = ((const PvContext *)c->parserState)->index;
-        if (i >= wetStates_.size()) [[unlikely]]
+        if (i >= wetContexts_) [[unlikely]]
             astray("a chunk reads a context made after it");
-        return i;
+        return wet_->entries[i];
     }
 
     PvContext &chunkState(const CContext *c)
     {
-        PvContext &p = wetStates_[indexOf(c)];
-        if (!p.chunk) [[unlikely]]
+        WetTables::Entry &e = entryOf(c);
+        if (e.stateMark != wet_->mark) [[unlikely]]
             astray("a chunk reads a context it was not told of");
-        return p;
+        return e.state;
     }
 
     // The loading thread's choices, in turn: noted there, taken on a worker.
@@ -891,6 +1006,9 @@ private:
             chunkClose(*done);
         chunkOwned_ = std::make_unique<PvChunk>();
         chunkOwned_->start = core;
+        // Room for what a chunk of the usual records notes.
+        chunkOwned_->choices.reserve(std::min<unsigned long>(chunkRecords_, 1ul << 16) / 2 + 16);
+        chunkOwned_->known.reserve(64);
         chunk_ = chunkOwned_.get();
         chunkNo_++;
         sinceCut_ = 0;
@@ -948,10 +1066,12 @@ private:
         if constexpr (M == FULL) {
             base_->eventAdd(c, e);
         } else if constexpr (M == WET) {
-            int &run = wetRuns_[indexOf(c)];
-            if (run < 0)
-                run = (int)out_->open(c);
-            out_->add((unsigned)run, e);
+            WetTables::Entry &t = entryOf(c);
+            if (t.runMark != wet_->mark) {
+                t.run = (int)out_->open(c);
+                t.runMark = wet_->mark;
+            }
+            out_->add((unsigned)t.run, e);
             stored_++;
         } else {
             stored_++;
@@ -1024,6 +1144,7 @@ private:
         c->superseded = 0;
         adopt(c);
         byTask_[taskId].push_back(c);
+        made_++;
         return c;
     }
 
@@ -1042,16 +1163,17 @@ private:
 
     // The contexts of this log with the task id (a list that stays where it
     // is once made), remembered by the id's hash for the next time.
+    // A task id without contexts is remembered as such until the parser
+    // makes a context.
     const std::vector<CContext *> *withTask(unsigned taskId)
     {
         TaskSlot &s = taskSlots_[(taskId * 0x9E3779B1u) >> (32 - TASK_SLOT_BITS)];
-        if (s.list && s.taskId == taskId)
+        if (s.taskId == taskId && (s.list || s.made == made_))
             return s.list;
         auto it = byTask_.find(taskId);
-        if (it == byTask_.end())
-            return nullptr;
         s.taskId = taskId;
-        s.list = &it->second;
+        s.list = it == byTask_.end() ? nullptr : &it->second;
+        s.made = made_;
         return s.list;
     }
 
@@ -1140,7 +1262,7 @@ private:
             r.event = e;
             r.event.state = (uint8_t)(stateOf<M>(c) & 0xff);
         }
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
+        if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
             eventStackFlush<M>(now_);
     }
 
@@ -1159,8 +1281,9 @@ private:
         // item before them belong to the same context.
         unsigned lastTid = NO_TASK;
         CContext *last = idle_;
-        for (size_t i = stack_.size(); i-- > 0;) {
-            const estack_item &item = stack_.at(i);
+        auto &stack = stk<M>();
+        for (size_t i = stack.size(); i-- > 0;) {
+            const auto &item = stack.at(i);
             const unsigned tid = item.taskId;
             if (tid != lastTid) {
                 last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
@@ -1177,7 +1300,7 @@ private:
                     r.event.time = time;
             }
         }
-        stack_.clear();
+        stack.clear();
         storeHeld<M>();
     }
 
@@ -1274,18 +1397,23 @@ private:
         return s;
     }
 
-    void stateChangeEventPush(uint32_t state, unsigned taskId)
+    template <Mode M> void stateChangeEventPush(uint32_t state, unsigned taskId)
     {
-        CEvent e(JV_EV_STATE, 0.0, 0, nullptr);
-        e.state = (uint8_t)(state & 0x7f);
-        stack_.push(e, taskId);
+        if constexpr (M == DRY) {
+            (void)state;
+            dryStack_.push(stateEvent_, taskId);
+        } else {
+            CEvent e(JV_EV_STATE, 0.0, 0, nullptr);
+            e.state = (uint8_t)(state & 0x7f);
+            stack_.push(e, taskId);
+        }
     }
 
     template <Mode M> void pushForCurrent(CEvent e)
     {
         e.state = (uint8_t)(stateOf<M>(current_) & 0xff);
-        stack_.push(e, current_->taskId);
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
+        stk<M>().push(e, current_->taskId);
+        if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
             eventStackFlush<M>(now_);
     }
 
@@ -1294,18 +1422,18 @@ private:
     // synthetic one that make() gives is pushed for the running context.
     template <Mode M, class Make> void level1EventMatchByType(unsigned short type, int paramIndex, unsigned value, Make make)
     {
-        int i = stack_.findEventByType(type, paramIndex, value);
+        int i = stk<M>().findEventByType(type, paramIndex, value);
         if (i >= 0)
-            stack_.moveToTop(i);
+            stk<M>().moveToTop(i);
         else
             pushForCurrent<M>(make());
     }
 
     template <Mode M, class Make> void level1EventMatchByCtx(unsigned short type, Make make)
     {
-        int i = stack_.findEventByContext(current_->taskId, type);
+        int i = stk<M>().findEventByContext(current_->taskId, type);
         if (i >= 0)
-            stack_.moveToTop(i);
+            stk<M>().moveToTop(i);
         else
             pushForCurrent<M>(make());
     }
@@ -1414,7 +1542,7 @@ private:
     {
         const unsigned p0 = e.params[0], p1 = e.params[1], p2 = e.params[2];
         auto change = [&](uint32_t mask, uint32_t bits, uint32_t extra = 0) {
-            stateChangeEventPush(taskStateSet<M>(p0, mask, bits) | extra, p0);
+            stateChangeEventPush<M>(taskStateSet<M>(p0, mask, bits) | extra, p0);
         };
         auto cacheNow = [&]() {
             CEvent now = e;
@@ -1682,23 +1810,27 @@ private:
     event_record scratch_{};
     // WET: the chunk's contexts' states and runs, by their numbers; the
     // next choice; where the events go.
-    std::vector<PvContext> wetStates_;
-    std::vector<int> wetRuns_;
+    WetTables *wet_ = nullptr;
+    uint32_t wetContexts_ = 0;
     size_t choice_ = 0;
     JvStaged *out_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are
     std::unordered_set<void *> owned_;
     std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
-    static constexpr unsigned TASK_SLOT_BITS = 8;
+    static constexpr unsigned TASK_SLOT_BITS = 10;
     struct TaskSlot {
         unsigned taskId = 0;
         const std::vector<CContext *> *list = nullptr;
+        unsigned long made = ~0ul;    // of a task id without contexts: contexts made then
     };
+    unsigned long made_ = 0;    // contexts the parser made
     std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;
     std::array<CContext *, INT_LEVELS> interrupts_{};    // by interrupt level
     unsigned records_ = 0;
     EventStack stack_;
+    DryStack dryStack_;
+    const CEvent stateEvent_{JV_EV_STATE, 0.0, 0, nullptr};
     // Events held until the next switch: the first held_ of cache_, whose
     // size only grows, so that holding one is a copy into place.
     std::vector<event_record> cache_;

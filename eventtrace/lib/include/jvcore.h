@@ -192,6 +192,13 @@ protected:
     // Waits until the writes in the background are done; throws what made
     // one fail.
     void writesWait();
+
+public:
+    // The processor time of the writes in the background so far, in
+    // seconds (for benchmarks).
+    double writingSeconds() const;
+
+protected:
     int fd_ = -1;
     std::string path_;
 
@@ -282,6 +289,9 @@ public:
     // (varray::pageNumbered).
     static constexpr unsigned long FRESH = 0x80000000ul;
     unsigned long appendFresh(const void *data, unsigned length, varray *owner);
+    // A new page that its array has filled and will not write again: into
+    // the write queue at once, numbered, without a frame. Its number.
+    unsigned long appendFull(const void *data, unsigned length);
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -314,6 +324,7 @@ private:
     int slotOf(unsigned long page) const;
     static int queuedKey(unsigned place) { return -2 - (int)place; }
     void queueFlush();
+    void queueMake();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
     // The entry of a page that has one gets the slot or queue place.
@@ -668,6 +679,11 @@ private:
     int fd_;
     std::string path_;
     bool open_;
+    // The file is read from start to end: the system is asked to read
+    // READ_AHEAD bytes ahead of it, so that reading waits less for the disk
+    // while the records read are parsed.
+    static constexpr off_t READ_AHEAD = 16 << 20;
+    off_t read_ = 0, asked_ = 0;
 };
 
 class SocketStream : public EventStream {
@@ -1056,8 +1072,6 @@ public:
     // rest of the stream comes one record at a time. Throws what made a
     // worker fail.
     void bulkFinish();
-    // Whether a parallel parse took part in this collection.
-    bool bulkUsed() const { return bulkUsed_; }
     // Holds a parallel parse's storing while the caller looks at the base
     // (which then has the chunks stored so far).
     std::unique_lock<std::mutex> storePause();
@@ -1089,7 +1103,6 @@ private:
     struct Bulk;
     std::unique_ptr<Bulk> bulk_;
     unsigned bulkWorkers_ = 0, bulkChunk_ = 0;
-    bool bulkUsed_ = false;
     void bulkStart();
     int bulkCollect(int n);
     void bulkDecode();
@@ -1209,6 +1222,16 @@ public:
     // Collections whose records were parsed in parallel (CParser::bulkBegin).
     unsigned long parallelCollections() const { return parallel_; }
     void parallelCollectionAdd() { parallel_++; }
+    // Where the processor time of the parallel parses went, in seconds: the
+    // loading thread (reading and following the log's state), the workers
+    // (parsing the chunks again), the storing thread; with the chunks and
+    // the most workers of one load. For benchmarks.
+    struct ParallelTimes {
+        double loading = 0, parsing = 0, storing = 0;
+        unsigned long chunks = 0;
+        unsigned workers = 0;
+    };
+    ParallelTimes &parallelTimes() { return parallelTimes_; }
     // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
     void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count)
     {
@@ -1259,6 +1282,7 @@ private:
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
     unsigned long parallel_ = 0;
+    ParallelTimes parallelTimes_;
     std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <time.h>
 #include <dorn.h>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
 // must be held whole.
 struct CEventCollector::Bulk : JvStringSource {
     static constexpr unsigned DEFAULT_CHUNK = 16384;    // records, at least, between chunk ends
-    static constexpr unsigned MAX_IN_FLIGHT = 3;        // chunks a worker, submitted and not stored
+    static constexpr unsigned MAX_IN_FLIGHT = 2;        // chunks a worker, submitted and not stored
     static constexpr size_t CARRY_LIMIT = 4 << 20;
 
     struct Piece {
@@ -67,6 +69,7 @@ struct CEventCollector::Bulk : JvStringSource {
     const record_layout *layouts;
     bool swap;
     size_t maxInFlight;
+    unsigned workerCount;
     std::vector<std::thread> workers;
     std::thread storer;
     std::mutex m;
@@ -76,6 +79,10 @@ struct CEventCollector::Bulk : JvStringSource {
     size_t next = 0;                              // the first chunk no worker took
     bool stop = false;
     std::exception_ptr failure;                   // what stopped the storing
+    // Processor time of the workers and of the storing thread, in seconds.
+    double parsingCpu = 0, storingCpu = 0;
+    double startCpu = threadCpu();    // this thread's when the parallel parse began
+    unsigned long chunksMade = 0;
     std::unique_ptr<CParserChunk> lastData;
     std::vector<std::unique_ptr<Piece>> pieces;
     std::vector<std::unique_ptr<JvStaged>> spareOut;
@@ -94,7 +101,8 @@ struct CEventCollector::Bulk : JvStringSource {
     bool parserFailed = false;  // the parser refused a record (the last chunk's parse must, too)
 
     Bulk(CEventBase *b, CParser *p, const uint32_t *q, const record_layout *l, bool s, unsigned nWorkers)
-        : base(b), parser(p), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers)
+        : base(b), parser(p), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers),
+          workerCount(nWorkers)
     {
         try {
             for (unsigned i = 0; i < nWorkers; i++)
@@ -124,7 +132,10 @@ struct CEventCollector::Bulk : JvStringSource {
 
     void workerRun()
     {
-        struct T { ~T() { threadTimes("worker"); } } t;
+        struct Account {
+            Bulk &b;
+            ~Account() { b.cpuAdd(b.parsingCpu); }
+        } account{*this};
         for (;;) {
             Chunk *c;
             {
@@ -153,25 +164,12 @@ struct CEventCollector::Bulk : JvStringSource {
 
     // Stores the chunks in their order as they are parsed, until stopped or
     // until one fails.
-    static void threadTimes(const char *who)
-    {
-        if (!getenv("JVPROBE"))
-            return;
-        FILE *f = fopen("/proc/thread-self/stat", "r");
-        if (!f)
-            return;
-        char buf[1024];
-        size_t n = fread(buf, 1, sizeof buf - 1, f);
-        fclose(f);
-        buf[n] = 0;
-        char *p = strrchr(buf, ')');
-        unsigned long ut = 0, st = 0;
-        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2)
-            fprintf(stderr, "%s: user %.2f sys %.2f\n", who, ut / 100.0, st / 100.0);
-    }
     void storerRun()
     {
-        struct T { ~T() { threadTimes("storer"); } } t;
+        struct Account {
+            Bulk &b;
+            ~Account() { b.cpuAdd(b.storingCpu); }
+        } account{*this};
         for (;;) {
             Chunk *c;
             {
@@ -293,6 +291,7 @@ struct CEventCollector::Bulk : JvStringSource {
                 spareOut.pop_back();
             }
             chunks.push_back(std::move(c));
+            chunksMade++;
         }
         chunkString = nextString;
         spans.clear();
@@ -342,6 +341,19 @@ struct CEventCollector::Bulk : JvStringSource {
         return nullptr;
     }
 
+    static double threadCpu()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    void cpuAdd(double &to)
+    {
+        const double t = threadCpu();
+        std::lock_guard<std::mutex> l(m);
+        to += t;
+    }
+
     static std::string errorText(const std::exception_ptr &e)
     {
         try {
@@ -388,6 +400,9 @@ void CEventCollector::bulkStart()
         layouts_.assign(65536, record_layout{});
     try {
         bulk_ = std::make_unique<Bulk>(base_, parser_.get(), quick_.data(), layouts_.data(), swap_, bulkWorkers_);
+    } catch (const std::system_error &) {
+        parser_->bulkEnd(nullptr);    // no threads to be had: the load stays on this one
+        return;
     } catch (...) {
         parser_->bulkEnd(nullptr);
         throw;
@@ -402,7 +417,6 @@ void CEventCollector::bulkStart()
     readPos_ = 0;
     b.chunkString = b.nextString = base_->eventDataCount();
     base_->stringSourceSet(&b);
-    bulkUsed_ = true;
     base_->parallelCollectionAdd();
 }
 
@@ -435,6 +449,8 @@ void CEventCollector::bulkDecode()
     try {
         for (;;) {
             Bulk::Piece *p = b.piece;
+            // Where a cut record would begin, as on one thread.
+            recordStart_ = offset_ + b.pos;
             JvRun run{p->data.get(), p->size, b.pos, b.pos, 0, quick_.data(), layouts_.data(), swap_, 0, nullptr};
             try {
                 b.running = &run;
@@ -456,8 +472,7 @@ void CEventCollector::bulkDecode()
             }
             b.nextString += (unsigned)run.strings;
             recordCount_ += (unsigned)run.records;
-            if (run.pos != b.pos)
-                recordStart_ = offset_ + run.pos;
+            recordStart_ = offset_ + run.pos;
             b.pos = run.pos;
             if (run.ended) {
                 b.submit(run.pos, std::move(run.ended), true, false);
@@ -469,7 +484,6 @@ void CEventCollector::bulkDecode()
             const size_t avail = p->size - b.pos;
             if (avail < 2)
                 break;
-            recordStart_ = offset_ + b.pos;
             uint16_t id;
             memcpy(&id, p->data.get() + b.pos, 2);
             if (!decodeWhole(layoutOf(swap_ ? jvSwap16(id) : id), p->data.get(), b.pos, p->size))
@@ -514,6 +528,15 @@ void CEventCollector::bulkLeave()
     }
     base_->stringSourceSet(nullptr);
     parser_->bulkEnd(b.parserFailed ? nullptr : b.lastData.get());
+    {
+        std::lock_guard<std::mutex> l(b.m);
+        CEventBase::ParallelTimes &t = base_->parallelTimes();
+        t.loading += Bulk::threadCpu() - b.startCpu;
+        t.parsing += b.parsingCpu;
+        t.storing += b.storingCpu;
+        t.chunks += b.chunksMade;
+        t.workers = std::max(t.workers, b.workerCount);
+    }
     buffer_.assign(b.piece->data.get() + b.pos, b.piece->data.get() + b.piece->size);
     offset_ += b.pos;
     readPos_ = 0;
@@ -522,8 +545,6 @@ void CEventCollector::bulkLeave()
 
 void CEventCollector::bulkFinish()
 {
-    if (bulk_)
-        Bulk::threadTimes("main");
     if (bulk_)
         bulkLeave();
 }

@@ -104,31 +104,59 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
 {
     const unsigned ps = DiskHeap::pageSize();
     const unsigned long expected = count_ + count;
-    size_t i = 0;
-    while (i < size) {
-        // The events that fit in the current page from here, in one copy.
-        const size_t free = ps - freeOffset_;
+    auto length = [packed](size_t at) { return 16 + 4 * std::min<unsigned>((unsigned char)packed[at + 3], JV_MAX_PARAMS); };
+    // The events that fit in from bytes free, from at on: their bytes and
+    // their number.
+    auto fitting = [&](size_t at, size_t free, unsigned long &n) {
         size_t run = 0;
-        unsigned long n = 0;
-        while (i + run < size) {
-            const unsigned len = lengthAt(packed + i + run, 0);
+        n = 0;
+        while (at + run < size) {
+            const unsigned len = length(at + run);
             if (run + len > free)
                 break;
             run += len;
             n++;
         }
-        if (run) {
-            memcpy(room((unsigned)run), packed + i, run);
-            freeOffset_ += run;
-            count_ += n;
-            i += run;
+        return run;
+    };
+    size_t i = 0;
+    unsigned long n;
+    // The current page first, as far as the events fit.
+    if (size_t run = fitting(0, ps - freeOffset_, n)) {
+        memcpy(room((unsigned)run), packed, run);
+        freeOffset_ += run;
+        count_ += n;
+        i = run;
+    }
+    while (i < size) {
+        // The next event opens a page, as add places it. A page that the
+        // events fill before they end goes to the store's write queue
+        // whole; the last one is the array's current page.
+        const size_t run = fitting(i, ps, n);
+        if (i + run == size || !n) {
+            add(packed + i, length(i));
+            i += length(i);
+            if (size_t more = fitting(i, ps - freeOffset_, n)) {
+                memcpy(room((unsigned)more), packed + i, more);
+                freeOffset_ += more;
+                count_ += n;
+                i += more;
+            }
+            continue;
         }
-        if (i < size) {
-            // The next one opens a page.
-            const unsigned len = lengthAt(packed + i, 0);
-            add(packed + i, len);
-            i += len;
-        }
+        if (freeOffset_ < ps)
+            waste_ += ps - freeOffset_;
+        if (pages_.size() > 0)
+            heap_->retire(curPage_);
+        curPage_ = heap_->appendFull(packed + i, (unsigned)run);
+        curSlot_ = -1;
+        if (pages_.size() % decltype(pages_)::perBlock == 0)
+            blockFirst_.push_back((uint32_t)count_);
+        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
+                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
+        freeOffset_ = run;
+        count_ += n;
+        i += run;
     }
     if (count_ != expected)
         throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,

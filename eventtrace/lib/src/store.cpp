@@ -12,6 +12,7 @@
 #include <thread>
 #include <algorithm>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 int jvTempFileCreate(std::string &path, const char *prefix)
@@ -59,6 +60,7 @@ struct Pagefile::Writer {
     std::deque<Job> jobs;    // waiting and being written, in turn
     std::vector<Job> spare;
     int error = 0;    // the errno of the first failed write
+    double cpu = 0;   // the thread's processor time after its last job
     bool stop = false;
     std::thread thread;
 
@@ -101,7 +103,10 @@ struct Pagefile::Writer {
                 }
                 from += left;
             }
+            timespec t;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             l.lock();
+            cpu = t.tv_sec + t.tv_nsec / 1e9;
             if (failed && !error)
                 error = failed;
             job.runs.clear();
@@ -122,6 +127,14 @@ Pagefile::~Pagefile()
 static void pagefileFail(const char *what)
 {
     throw jv_error(std::string("Pagefile : ") + what + " failed with " + std::to_string(errno), JV_ERR_INPUT, 0);
+}
+
+double Pagefile::writingSeconds() const
+{
+    if (!writer_)
+        return 0;
+    std::lock_guard<std::mutex> l(writer_->m);
+    return writer_->cpu;
 }
 
 void Pagefile::writesWait()
@@ -343,11 +356,7 @@ void DiskHeap::retire(unsigned long page)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
-        if (!queue_) {
-            queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
-            for (unsigned k = 0; k < QUEUE_PAGES; k++)
-                queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
-        }
+        queueMake();
         if (queued_ == QUEUE_PAGES)
             queueFlush();
         mempage &e = slots_[slot];
@@ -570,6 +579,32 @@ unsigned long DiskHeap::appendFresh(const void *data, unsigned length, varray *o
     slots_[slot].dirty = 1;
     slots_[slot].owner = owner;
     touch(slot);
+    return page;
+}
+
+void DiskHeap::queueMake()
+{
+    if (queue_)
+        return;
+    queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
+    for (unsigned k = 0; k < QUEUE_PAGES; k++)
+        queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
+}
+
+unsigned long DiskHeap::appendFull(const void *data, unsigned length)
+{
+    queueMake();
+    if (queued_ == QUEUE_PAGES)
+        queueFlush();
+    if (length > pageSize())
+        length = pageSize();
+    const unsigned place = queued_++;
+    char *to = queueFrame_[place];
+    memcpy(to, data, length);
+    memset(to + length, 0, pageSize() - length);
+    const unsigned long page = pageCount_++;
+    queuePage_[place] = page;
+    residentAdd(page, queuedKey(place));
     return page;
 }
 
