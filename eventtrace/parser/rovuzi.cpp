@@ -270,19 +270,19 @@ constexpr int8_t matchIndex(unsigned type)
 // the stack's searches read (its type, its task and the parameter it is
 // matched by), so that pushing and moving items is cheap. The worker's
 // parse keeps the events themselves.
-class DryStack {
+struct DryItem {
+    uint16_t type;
+    uint32_t taskId;
+    uint32_t key;
+};
+class DryStack : public JvStack<DryItem> {
 public:
-    struct Item {
-        uint16_t type;
-        uint32_t taskId;
-        uint32_t key;
-    };
     void push(const CEvent &e, unsigned taskId)
     {
         const int k = matchIndex(e.type);
-        items_.push_back(Item{e.type, taskId, k >= 0 ? e.params[k] : 0});
+        items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
     }
-    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(Item{type, taskId, key}); }
+    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
         if (paramIndex != matchIndex(type))
@@ -299,23 +299,6 @@ public:
                 return i;
         return -1;
     }
-    // As EventStack::moveToTop (indexes are the searches' own).
-    void moveToTop(int index)
-    {
-        const int top = (int)items_.size() - 1;
-        if (index == top)
-            return;
-        if (index == top - 1)
-            std::swap(items_[index], items_[top]);
-        else
-            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
-    }
-    size_t size() const { return items_.size(); }
-    const Item &at(size_t i) const { return items_[i]; }
-    void clear() { items_.clear(); }
-
-private:
-    std::vector<Item> items_;
 };
 
 class PvParser : public CParser {
@@ -428,10 +411,7 @@ public:
         }
         unsigned strings = in.firstString;
         for (size_t pos = 0; pos < in.size;) {
-            uint16_t id;
-            memcpy(&id, in.bytes + pos, 2);
-            if (in.swap)
-                id = jvSwap16(id);
+            const uint16_t id = jvRecordId(in.bytes + pos, in.swap);
             if (!in.layouts[id].known)
                 astray("a chunk holds a record of an unknown layout");
             JvRecord r;
@@ -550,6 +530,17 @@ private:
                 ivEnd = std::max(now, ivEnd);
             }
         };
+        // One more event held (the parser's short way for the commonest
+        // records), then the interval.
+        auto held = [&]() __attribute__((always_inline)) {
+            held_++;
+            if (--room < 0) [[unlikely]] {
+                eventStackFlush<DRY>(now);
+                noneStored = stored_ == 0;
+                room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+            }
+            span();
+        };
         auto out = [&]() __attribute__((always_inline)) {
             now_ = now;
             ivEnd_ = ivEnd;
@@ -564,42 +555,9 @@ private:
             strings = 0;
         };
         for (;;) {
-            if (!noneStored && now != 0.0) {
-                // Held records one after the other, their times in the
-                // plain turn (anything else leaves for the way below).
-                unsigned long held = 0;
-                for (;;) {
-                    if (size - pos < 2)
-                        break;
-                    uint16_t id;
-                    memcpy(&id, buf + pos, 2);
-                    if (Swap)
-                        id = jvSwap16(id);
-                    const uint32_t q = quick[id];
-                    const unsigned fixedSize = q & 0xffff;
-                    if (!(q & JV_QUICK_KNOWN) || size - pos < fixedSize || dryKinds.kind[id] != K_HELD ||
-                        !(q & JV_QUICK_TIME) || room - (long)held <= 0)
-                        break;
-                    const double t = word(buf + pos + 2);
-                    const double secs = (rolled + t) * perTick;
-                    if ((period > 0 && t >= period) || secs < now)
-                        break;
-                    now = secs;
-                    ivEnd = std::max(now, ivEnd);
-                    start = pos;
-                    pos += fixedSize;
-                    held++;
-                }
-                held_ += held;
-                taken += held;
-                room -= (long)held;
-            }
             if (size - pos < 2)
                 break;
-            uint16_t id;
-            memcpy(&id, buf + pos, 2);
-            if (Swap)
-                id = jvSwap16(id);
+            const uint16_t id = jvRecordId(buf + pos, Swap);
             const uint32_t q = quick[id];
             const unsigned fixedSize = q & 0xffff;
             const DryKind kind = (DryKind)dryKinds.kind[id];
@@ -618,13 +576,7 @@ private:
                 strings += l.strings;
                 if (l.hasTimeStamp)
                     stamp(word(buf + start + 2));
-                held_++;
-                if (--room < 0) [[unlikely]] {
-                    eventStackFlush<DRY>(now);
-                    noneStored = stored_ == 0;
-                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
-                }
-                span();
+                held();
                 continue;
             }
             if (size - pos < fixedSize)
@@ -637,13 +589,7 @@ private:
             if (kind == K_HELD) {
                 if (hasTime)
                     stamp(word(f));
-                held_++;
-                if (--room < 0) [[unlikely]] {
-                    eventStackFlush<DRY>(now);
-                    noneStored = stored_ == 0;
-                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
-                }
-                span();
+                held();
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
@@ -814,11 +760,7 @@ private:
             next = interruptContextFind<DRY>(id - EV_INT_FIRST);
         }
         current_ = next;
-        PvContext &p = dpv(next);
-        p.state |= ST_RUNNING;
-        if (p.nest > 0)
-            p.state |= ST_LOCKED;
-        p.state &= ~ST_TASK_BITS;
+        running(dpv(next));
         dryHold();
     }
 
@@ -831,14 +773,7 @@ private:
         CContext *back = intStack_[intDepth_--];
         dryHold();
         current_ = back;
-        PvContext &p = dpv(back);
-        p.state |= ST_RUNNING;
-        if (f615_)
-            p.state &= ~0x02u;
-        if (f609_)
-            p.state &= ~0x04u;
-        if (p.nest > 0)
-            p.state |= ST_LOCKED;
+        resumed(dpv(back));
         dryHold();
     }
 
@@ -1494,11 +1429,7 @@ private:
             next = interruptContextFind<M>(e.type - EV_INT_FIRST);
         }
         current_ = next;
-        PvContext &p = pv<M>(next);
-        p.state |= ST_RUNNING;
-        if (p.nest > 0)
-            p.state |= ST_LOCKED;
-        p.state &= ~ST_TASK_BITS;
+        running(pv<M>(next));
         eventAddCache<M>(next, e);
     }
 
@@ -1511,7 +1442,13 @@ private:
         addPeerParam(e, back->uniqueId());
         eventAddCache<M>(current_, e);
         current_ = back;
-        PvContext &p = pv<M>(back);
+        resumed(pv<M>(back));
+        stateChangeCache<M>(back, e.time);
+    }
+
+    // The state of the context an interrupt's exit goes back to.
+    void resumed(PvContext &p)
+    {
         p.state |= ST_RUNNING;
         if (f615_)
             p.state &= ~0x02u;
@@ -1519,7 +1456,15 @@ private:
             p.state &= ~0x04u;
         if (p.nest > 0)
             p.state |= ST_LOCKED;
-        stateChangeCache<M>(back, e.time);
+    }
+
+    // The state of the context a switch or an interrupt goes to.
+    static void running(PvContext &p)
+    {
+        p.state |= ST_RUNNING;
+        if (p.nest > 0)
+            p.state |= ST_LOCKED;
+        p.state &= ~ST_TASK_BITS;
     }
 
     template <Mode M> void processLevel1Event(const CEvent &e)

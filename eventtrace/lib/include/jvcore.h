@@ -740,6 +740,13 @@ struct record_layout {
 enum : uint32_t { JV_QUICK_KNOWN = 1u << 31, JV_QUICK_TIME = 1u << 30, JV_QUICK_COUNT_SHIFT = 16 };
 
 inline uint16_t jvSwap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
+// The event id a record at p begins with, in the stream's byte order.
+inline uint16_t jvRecordId(const unsigned char *p, bool swap)
+{
+    uint16_t id;
+    memcpy(&id, p, 2);
+    return swap ? jvSwap16(id) : id;
+}
 
 // One decoded record: the id, the time stamp flag, the first 32-bit field
 // after the id (the time stamp when there is one) and the parameters, the
@@ -996,8 +1003,33 @@ struct estack_item {
     unsigned taskId;
 };
 
+// A stack of items whose searches go from the top: the event stack, and a
+// parser's own kinds of it.
+template <class T> class JvStack {
+public:
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        const int top = (int)items_.size() - 1;
+        if (index == top)
+            return;
+        if (index < 0 || index > top)
+            throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
+        if (index == top - 1)
+            std::swap(items_[index], items_[top]);
+        else
+            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    }
+    size_t size() const { return items_.size(); }
+    const T &at(size_t i) const { return items_[i]; }
+    void clear() { items_.clear(); }
+
+protected:
+    std::vector<T> items_;
+};
+
 // Inline where a parser calls it for many records.
-class EventStack {
+class EventStack : public JvStack<estack_item> {
 public:
     void push(const CEvent &event, unsigned taskId) { items_.push_back(estack_item{event, taskId}); }
     int pop(CEvent *event, unsigned *taskId);
@@ -1015,26 +1047,6 @@ public:
         return -1;
     }
     int findEventByContext(unsigned taskId, unsigned short type) const;
-    // The item at index goes to the top, those above it down one.
-    void moveToTop(int index)
-    {
-        const int top = (int)items_.size() - 1;
-        if (index == top)
-            return;
-        if (index < 0 || index > top)
-            moveRefused(index);
-        if (index == top - 1)
-            std::swap(items_[index], items_[top]);
-        else
-            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
-    }
-    size_t size() const { return items_.size(); }
-    const estack_item &at(size_t i) const { return items_[i]; }
-    void clear() { items_.clear(); }
-
-private:
-    [[noreturn]] static void moveRefused(int index);
-    std::vector<estack_item> items_;
 };
 
 // ---------------------------------------------------------------------------
@@ -1052,12 +1064,13 @@ public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
     ~CEventCollector();
     // A load may parse in parallel (CParser::bulkBegin): the records on
-    // this thread only as far as the log's state needs, the events of the
-    // chunks between switches again on workers threads, in fixed memory
-    // whatever the log's length (not with a dump file, whose text the
-    // parser writes through Tcl). Set before the first record; a parser
-    // that cannot, or workers below 2, leave the load on this thread.
-    // chunkRecords (0: the default) sets how often chunks end.
+    // this thread only as far as the log's state needs, each chunk between
+    // two switches again on a worker thread, its events stored by a thread
+    // of their own, in fixed memory whatever the log's length (not with a
+    // dump file, whose text the parser writes through Tcl). Set before the
+    // first record; a parser that cannot, fewer than 2 workers or threads
+    // the system refuses leave the load on this thread. chunkRecords (0: the
+    // default, 16,384) sets how many records a chunk has at least.
     void bulkAllow(unsigned workers, unsigned chunkRecords = 0)
     {
         bulkWorkers_ = workers;

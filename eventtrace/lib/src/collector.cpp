@@ -130,12 +130,16 @@ struct CEventCollector::Bulk : JvStringSource {
             storer.join();
     }
 
+    // Adds the thread's processor time to a total when the thread ends.
+    struct Account {
+        Bulk &b;
+        double &to;
+        ~Account() { b.cpuAdd(to); }
+    };
+
     void workerRun()
     {
-        struct Account {
-            Bulk &b;
-            ~Account() { b.cpuAdd(b.parsingCpu); }
-        } account{*this};
+        Account account{*this, parsingCpu};
         for (;;) {
             Chunk *c;
             {
@@ -166,10 +170,7 @@ struct CEventCollector::Bulk : JvStringSource {
     // until one fails.
     void storerRun()
     {
-        struct Account {
-            Bulk &b;
-            ~Account() { b.cpuAdd(b.storingCpu); }
-        } account{*this};
+        Account account{*this, storingCpu};
         for (;;) {
             Chunk *c;
             {
@@ -317,10 +318,8 @@ struct CEventCollector::Bulk : JvStringSource {
             const unsigned char *bytes = piece->data.get() + chunkBegin;
             const size_t end = (running ? running->pos : pos) - chunkBegin;
             while (spans.size() <= handle - chunkString && spannedTo < end) {
-                uint16_t id;
-                memcpy(&id, bytes + spannedTo, 2);
                 JvRecord r;
-                const size_t n = jvRecordDecode(bytes + spannedTo, end - spannedTo, layouts[swap ? jvSwap16(id) : id],
+                const size_t n = jvRecordDecode(bytes + spannedTo, end - spannedTo, layouts[jvRecordId(bytes + spannedTo, swap)],
                                                 swap, r, [&](const unsigned char *s, unsigned len) {
                                                     spans.emplace_back((uint32_t)(s - bytes), len);
                                                     return 0u;
@@ -452,31 +451,32 @@ void CEventCollector::bulkDecode()
             // Where a cut record would begin, as on one thread.
             recordStart_ = offset_ + b.pos;
             JvRun run{p->data.get(), p->size, b.pos, b.pos, 0, quick_.data(), layouts_.data(), swap_, 0, nullptr};
-            try {
-                b.running = &run;
-                parser_->bulkRun(run);
+            // The records the parser took, and the chunk that ended in the
+            // last of them.
+            auto taken = [&] {
                 b.running = nullptr;
-            } catch (...) {
-                b.running = nullptr;
-                // The refused record counts as read, as on one thread.
                 b.nextString += (unsigned)run.strings;
                 recordCount_ += (unsigned)run.records;
-                recordStart_ = offset_ + run.recordStart;
                 b.pos = run.pos;
                 if (run.ended) {
                     b.submit(run.pos, std::move(run.ended), true, false);
                     b.chunkBegin = run.recordStart;
+                    return true;
                 }
+                return false;
+            };
+            try {
+                b.running = &run;
+                parser_->bulkRun(run);
+            } catch (...) {
+                // The refused record counts as read, as on one thread.
+                taken();
+                recordStart_ = offset_ + run.recordStart;
                 b.parserFailed = true;
                 throw;
             }
-            b.nextString += (unsigned)run.strings;
-            recordCount_ += (unsigned)run.records;
             recordStart_ = offset_ + run.pos;
-            b.pos = run.pos;
-            if (run.ended) {
-                b.submit(run.pos, std::move(run.ended), true, false);
-                b.chunkBegin = run.recordStart;
+            if (taken()) {
                 b.settle(b.maxInFlight);
                 continue;
             }
@@ -484,9 +484,7 @@ void CEventCollector::bulkDecode()
             const size_t avail = p->size - b.pos;
             if (avail < 2)
                 break;
-            uint16_t id;
-            memcpy(&id, p->data.get() + b.pos, 2);
-            if (!decodeWhole(layoutOf(swap_ ? jvSwap16(id) : id), p->data.get(), b.pos, p->size))
+            if (!decodeWhole(layoutOf(jvRecordId(p->data.get() + b.pos, swap_)), p->data.get(), b.pos, p->size))
                 break;
         }
     } catch (...) {
@@ -746,10 +744,7 @@ bool CEventCollector::decodeRun()
         for (;;) {
             if (size - pos < 2)
                 break;
-            uint16_t id;
-            memcpy(&id, buf + pos, 2);
-            if (swap)
-                id = jvSwap16(id);
+            const uint16_t id = jvRecordId(buf + pos, swap);
             const uint32_t q = quick[id];
             const unsigned fixedSize = q & 0xffff;
             if (!(q & JV_QUICK_KNOWN) || size - pos < fixedSize)
@@ -840,9 +835,8 @@ bool CEventCollector::decodeChunk()
             }
             if (decodeRun())
                 continue;
-            uint16_t id;
-            memcpy(&id, buffer_.data() + readPos_, 2);
-            if (decodeWhole(layoutOf(swap_ ? jvSwap16(id) : id), buffer_.data(), readPos_, buffer_.size()))
+            if (decodeWhole(layoutOf(jvRecordId(buffer_.data() + readPos_, swap_)), buffer_.data(), readPos_,
+                            buffer_.size()))
                 continue;
         }
         field_type &f = fields_[fieldIndex_];
@@ -922,7 +916,3 @@ int EventStack::findEventByContext(unsigned taskId, unsigned short type) const
     return -1;
 }
 
-void EventStack::moveRefused(int index)
-{
-    throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
-}
