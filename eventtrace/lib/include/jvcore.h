@@ -844,18 +844,30 @@ size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout 
 
 // The events one chunk of a parallel load gives each context, packed as
 // the contexts' pages keep them (CContext::eventAdd), in the order they
-// came: made on a worker thread, appended to the contexts by the loading
-// thread in the chunks' order. Its buffers are kept for the next chunk.
+// came: made on a worker thread, appended to the contexts by the storing
+// thread in the chunks' order. Each context's run of events lies in blocks
+// of a fixed size (whole events each), taken from the object's own pool and
+// kept for the next chunk, so that what it holds follows the events of one
+// chunk, not the most one context ever had.
 class JvStaged {
 public:
+    struct Block {
+        static constexpr size_t SIZE = 4096;
+        Block *next = nullptr;
+        size_t size = 0;
+        unsigned long count = 0;
+        char bytes[SIZE];
+    };
     struct Run {
         CContext *context = nullptr;
-        std::unique_ptr<char[]> bytes;
-        size_t size = 0, capacity = 0;
+        Block *first = nullptr, *last = nullptr;
         unsigned long count = 0;
     };
     void clear()
     {
+        for (size_t i = 0; i < used_; i++)
+            for (Block *b = runs_[i].first; b; b = b->next)
+                free_.push_back(b);
         used_ = 0;
         strings_.clear();
         stringLengths_.clear();
@@ -873,10 +885,7 @@ public:
     {
         if (used_ == runs_.size())
             runs_.emplace_back();
-        Run &r = runs_[used_];
-        r.context = ctx;
-        r.size = 0;
-        r.count = 0;
+        runs_[used_] = Run{ctx, nullptr, nullptr, 0};
         return (unsigned)used_++;
     }
     void add(unsigned run, const CEvent &e)
@@ -884,24 +893,28 @@ public:
         if (e.state == 255)
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
         Run &r = runs_[run];
-        if (r.capacity - r.size < 16 + 32) [[unlikely]]
-            grow(r);
-        char *to = r.bytes.get() + r.size;
+        Block *b = r.last;
+        if (!b || Block::SIZE - b->size < 16 + 32) [[unlikely]]
+            b = blockAdd(r);
+        char *to = b->bytes + b->size;
         const uint64_t head = CContext::headOf(e);
         memcpy(to, &head, 8);
         memcpy(to + 8, &e.time, 8);
         const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         CContext::paramsPack(to + 16, e.params, n);
-        r.size += 16 + 4 * n;
+        b->size += 16 + 4 * n;
+        b->count++;
         r.count++;
     }
     size_t runs() const { return used_; }
     const Run &run(size_t i) const { return runs_[i]; }
 
 private:
-    void grow(Run &r);
+    Block *blockAdd(Run &r);
     std::vector<Run> runs_;
     size_t used_ = 0;
+    std::vector<std::unique_ptr<Block>> blocks_;    // every block made
+    std::vector<Block *> free_;
     std::vector<unsigned char> strings_;
     std::vector<uint32_t> stringLengths_;
 };

@@ -228,7 +228,8 @@ struct CEventCollector::Bulk : JvStringSource {
         }
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
-            base->eventsAppend(r.context, r.bytes.get(), r.size, r.count);
+            for (const JvStaged::Block *k = r.first; k; k = k->next)
+                base->eventsAppend(r.context, k->bytes, k->size, k->count);
         }
     }
 
@@ -562,14 +563,22 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
     return base_->eventDataStore(bytes, n);
 }
 
-void JvStaged::grow(Run &r)
+JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
-    const size_t cap = std::max<size_t>(4096, 2 * r.capacity);
-    std::unique_ptr<char[]> bytes(new char[cap]);
-    if (r.size)
-        memcpy(bytes.get(), r.bytes.get(), r.size);
-    r.bytes = std::move(bytes);
-    r.capacity = cap;
+    Block *b;
+    if (free_.empty()) {
+        blocks_.push_back(std::make_unique<Block>());
+        b = blocks_.back().get();
+    } else {
+        b = free_.back();
+        free_.pop_back();
+    }
+    b->next = nullptr;
+    b->size = 0;
+    b->count = 0;
+    (r.last ? r.last->next : r.first) = b;
+    r.last = b;
+    return b;
 }
 
 // ---------------------------------------------------------------------------
