@@ -846,18 +846,20 @@ size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout 
 // the contexts' pages keep them (CContext::eventAdd), in the order they
 // came: made on a worker thread, appended to the contexts by the storing
 // thread in the chunks' order. Each context's run of events lies in blocks
-// of a fixed size (whole events each), taken from the object's own pool and
-// kept for the next chunk, so that what it holds follows the events of one
-// chunk, not the most one context ever had.
+// (whole events each) that begin small and double up to MAX_BLOCK, carved
+// one after the other out of the object's own memory, which the next chunk
+// uses again: what it holds follows the events of one chunk, however many
+// contexts they go to.
 class JvStaged {
 public:
     struct Block {
-        static constexpr size_t SIZE = 4096;
-        Block *next = nullptr;
-        size_t size = 0;
-        unsigned long count = 0;
-        char bytes[SIZE];
+        Block *next;
+        uint32_t size, capacity;
+        unsigned long count;
+        char *bytes() { return reinterpret_cast<char *>(this + 1); }
+        const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
     };
+    static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
     struct Run {
         CContext *context = nullptr;
         Block *first = nullptr, *last = nullptr;
@@ -865,10 +867,9 @@ public:
     };
     void clear()
     {
-        for (size_t i = 0; i < used_; i++)
-            for (Block *b = runs_[i].first; b; b = b->next)
-                free_.push_back(b);
         used_ = 0;
+        area_ = 0;
+        areaUsed_ = 0;
         strings_.clear();
         stringLengths_.clear();
     }
@@ -894,9 +895,9 @@ public:
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
         Run &r = runs_[run];
         Block *b = r.last;
-        if (!b || Block::SIZE - b->size < 16 + 32) [[unlikely]]
+        if (!b || b->capacity - b->size < 16 + 32) [[unlikely]]
             b = blockAdd(r);
-        char *to = b->bytes + b->size;
+        char *to = b->bytes() + b->size;
         const uint64_t head = CContext::headOf(e);
         memcpy(to, &head, 8);
         memcpy(to + 8, &e.time, 8);
@@ -911,10 +912,11 @@ public:
 
 private:
     Block *blockAdd(Run &r);
+    static constexpr size_t AREA = 64 * 1024;
     std::vector<Run> runs_;
     size_t used_ = 0;
-    std::vector<std::unique_ptr<Block>> blocks_;    // every block made
-    std::vector<Block *> free_;
+    std::vector<std::unique_ptr<char[]>> areas_;    // the memory blocks are carved from
+    size_t area_ = 0, areaUsed_ = 0;                // the area being carved, and how far
     std::vector<unsigned char> strings_;
     std::vector<uint32_t> stringLengths_;
 };

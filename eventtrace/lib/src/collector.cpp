@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <time.h>
@@ -229,7 +230,7 @@ struct CEventCollector::Bulk : JvStringSource {
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             for (const JvStaged::Block *k = r.first; k; k = k->next)
-                base->eventsAppend(r.context, k->bytes, k->size, k->count);
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count);
         }
     }
 
@@ -565,17 +566,17 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 
 JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
-    Block *b;
-    if (free_.empty()) {
-        blocks_.push_back(std::make_unique<Block>());
-        b = blocks_.back().get();
-    } else {
-        b = free_.back();
-        free_.pop_back();
+    const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
+    const size_t need = sizeof(Block) + capacity;
+    static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
+    if (area_ < areas_.size() && AREA - areaUsed_ < need) {
+        area_++;
+        areaUsed_ = 0;
     }
-    b->next = nullptr;
-    b->size = 0;
-    b->count = 0;
+    if (area_ == areas_.size())
+        areas_.emplace_back(new char[AREA]);
+    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0};
+    areaUsed_ += need;
     (r.last ? r.last->next : r.first) = b;
     r.last = b;
     return b;
