@@ -666,11 +666,16 @@ void ModelDatabase::ExpandQueryResponse(long long view, int first_limit, int sec
 
 // ---------------------------------------------------------------- filter database, filters, wizard
 
-int ModelDatabase::FdbNew(const char *name) { return vizo()->FdbNew(name); }
-int ModelDatabase::FdbOpen(const char *name) { return vizo()->FdbOpen(name); }
+// Activity-set file names and filter paths follow the rule of every item
+// the engine reads: one with ";" or a newline is refused before sending.
+int ModelDatabase::FdbNew(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbNew(name) : 0; }
+int ModelDatabase::FdbOpen(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbOpen(name) : 0; }
 char *ModelDatabase::FdbName() { return vizo()->FdbName(); }
 int ModelDatabase::FdbSave() { return vizo()->FdbSave(); }
-int ModelDatabase::FdbSaveAs(const char *name) { return vizo()->FdbSaveAs(name); }
+int ModelDatabase::FdbSaveAs(const char *name)
+{
+    return item_ok(name, "activity set") ? vizo()->FdbSaveAs(name) : 0;
+}
 int ModelDatabase::FdbClear() { return vizo()->FdbClear(); }
 int ModelDatabase::FdbClose() { return vizo()->FdbClose(); }
 
@@ -679,7 +684,7 @@ int ModelDatabase::FdbClose() { return vizo()->FdbClose(); }
 // the requests: a filter the engine refused never counts.
 int ModelDatabase::LoadFilter(const char *path)
 {
-    return vizo()->LoadFilter(path);
+    return item_ok(path, "filter file") ? vizo()->LoadFilter(path) : 0;
 }
 
 char *ModelDatabase::UnloadFilter()

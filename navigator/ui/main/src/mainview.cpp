@@ -23,6 +23,7 @@
 #include <navcalltree/calltreeview.h>
 #include <navmessages/msgview.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterview.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -95,7 +96,8 @@ const VizoMenuMethods &methods_table()
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
          methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
-         methodOf(MainView, full_stack_view), methodOf(MainView, message_view)},
+         methodOf(MainView, full_stack_view), methodOf(MainView, message_view),
+         methodOf(MainView, program_filters), methodOf(MainView, filter_report)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
@@ -128,6 +130,11 @@ public:
     }
     void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
     void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
+    int is_filtering() override
+    {
+        ModelDatabase *db = ModelDatabase::instance();
+        return db ? db->AreFiltersOn() : 0;
+    }
 
 private:
     MainView *view_;
@@ -178,6 +185,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
 
     register_call_tree_view();
     register_message_views();
+    register_filter_windows();
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

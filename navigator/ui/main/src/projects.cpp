@@ -3,6 +3,8 @@
 // dialog runs, the opened-project console line, editing (re-parsing) and
 // closing. The menus and the tool bar follow each step.
 #include "navmain/mainview.h"
+
+#include <navfilters/filterreport.h>
 #include "navmain/projectnames.h"
 #include "navmain/projectopen.h"
 #include "navmain/ruduvoz.h"
@@ -15,6 +17,7 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterreport.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <prefs/projinfo.h>
@@ -235,6 +238,8 @@ void MainView::opened_project(int report)
             line += std::string(" ") + project_name;
         write_to_console_window(line.c_str());
     }
+    // The activity set the application starts with, when it names one.
+    open_initial_activity_set(ModelDatabase::instance());
 }
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }

@@ -402,4 +402,58 @@ TEST_F(ViewToggles, TheMessageViewEntryOpensAMessageView)
     EXPECT_EQ(asked[kViewMessages].thread, nullptr) << "no program: the view of every thread";
 }
 
+// Display, Filter Files and Activity Set, clicked as a user does: the real
+// windows open through the display manager and tick their entries; the
+// Filter Files window is only hidden by its switch (and shown again, the
+// same window), the report is deleted; a report closed from its own window
+// unticks its entry.
+TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    main->opened_project(1);
+    VizoPopupMenu *display = main->menus->menu(1);
+    ASSERT_NE(display->item(11), nullptr);
+    EXPECT_STREQ(display->item(11)->label(), "Filter Files");
+    EXPECT_STREQ(display->item(12)->label(), "Activity Set");
+    Widget pulldown = display->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u);
+    auto choose = [&](int entry) {
+        click(cascades[0]);
+        Widget item = display->item(entry)->widget();
+        ASSERT_TRUE(waitFor([&] { return viewable(item); })) << "the Display menu";
+        click(item);
+        settle(100);
+    };
+
+    choose(11);
+    ASSERT_TRUE(waitFor([&] { return displaymgr->count(kViewFilter) == 1; })) << faultLog();
+    VWindow *files = displaymgr->view(kViewFilter)->window();
+    ASSERT_TRUE(waitFor([&] { return viewable(files->outer()); }));
+    EXPECT_EQ(main->menus->checked(1, 11), 1);
+    EXPECT_EQ(faultLog().find("not available"), std::string::npos) << faultLog();
+    choose(11);
+    EXPECT_TRUE(waitFor([&] { return !viewable(files->outer()); }));
+    EXPECT_EQ(displaymgr->count(kViewFilter), 1) << "kept while hidden";
+    EXPECT_EQ(main->menus->checked(1, 11), 0);
+    choose(11);
+    EXPECT_TRUE(waitFor([&] { return viewable(files->outer()); }));
+    EXPECT_EQ(displaymgr->view(kViewFilter)->window(), files);
+
+    choose(12);
+    ASSERT_TRUE(waitFor([&] { return displaymgr->count(kViewFilterReport) == 1; }));
+    EXPECT_EQ(main->menus->checked(1, 12), 1);
+    shot("ruduvoz-filter-windows");
+    choose(12);
+    EXPECT_EQ(displaymgr->count(kViewFilterReport), 0);
+    EXPECT_EQ(main->menus->checked(1, 12), 0);
+    choose(12);
+    ASSERT_EQ(displaymgr->count(kViewFilterReport), 1);
+    displaymgr->view_exit(displaymgr->view(kViewFilterReport));
+    EXPECT_EQ(displaymgr->count(kViewFilterReport), 0);
+    EXPECT_EQ(main->menus->checked(1, 12), 0);
+    EXPECT_EQ(main->main_control->down[MainControl::FilterReport], 0);
+}
+
 }  // namespace

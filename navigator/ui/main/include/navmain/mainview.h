@@ -45,9 +45,15 @@ public:
     void clusterview_button_set_state();
     void prefs_button_set_state();
     void clusterlist_set_state();   // the cluster list has no button
+    // The Filter Files window and the activity-set report have none either.
+    void filterview_set_state();
+    void filterreport_set_state();
 
     // One flag per view button, 1 while its view is open.
-    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, ClusterList, Views };
+    enum {
+        ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, ClusterList,
+        FilterFiles, FilterReport, Views
+    };
     int down[Views] = {};
 
     // Button bindings (each calls one main-window operation).
@@ -170,6 +176,8 @@ public:
     long stack_view(VObject &);
     long full_stack_view(VObject &);
     long message_view(VObject &);
+    long program_filters(VObject &);
+    long filter_report(VObject &);
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
