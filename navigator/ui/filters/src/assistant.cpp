@@ -56,13 +56,6 @@ const int kTextH[7] = {0, 45, 40, 40, 40, 15, 30};
 
 // The help pages by index: with a target server, then without.
 const char *const kHelpPages[2][41] = {
-    {"default.htm",  "vzh00168.htm", "vzh00169.htm", "vzh00170.htm", "vzh00171.htm", "vzh00172.htm",
-     "vzh00173.htm", "vzh00166.htm", "vzh00191.htm", "vzh00189.htm", "vzh00176.htm", "vzh00177.htm",
-     "vzh00179.htm", "vzh00180.htm", "vzh00181.htm", "vzh00183.htm", "vzh00182.htm", "vzh00190.htm",
-     "vzh00184.htm", "vzh00185.htm", "vzh00186.htm", "vzh00187.htm", "vzh00188.htm", "vzh00201.htm",
-     "vzh00241.htm", "vzh00198.htm", "vzh00199.htm", "vzh00192.htm", "vzh00202.htm", "vzh00193.htm",
-     "vzh00196.htm", "vzh00194.htm", "vzh00197.htm", "vzh00195.htm", "vzh00244.htm", "vzh00245.htm",
-     "vzh00200.htm", "vzh00174.htm", "vzh00175.htm", "vzh00178.htm", "default.htm"},
     {"default.htm",  "vzh00158.htm", "vzh00161.htm", "vzh00162.htm", "vzh00163.htm", "vzh00164.htm",
      "vzh00165.htm", "vzh00159.htm", "vzh00183.htm", "vzh00181.htm", "vzh00168.htm", "vzh00169.htm",
      "vzh00171.htm", "vzh00172.htm", "vzh00173.htm", "vzh00175.htm", "vzh00174.htm", "vzh00182.htm",
@@ -70,6 +63,13 @@ const char *const kHelpPages[2][41] = {
      "vzh00232.htm", "vzh00190.htm", "vzh00191.htm", "vzh00184.htm", "vzh00194.htm", "vzh00185.htm",
      "vzh00188.htm", "vzh00186.htm", "vzh00189.htm", "vzh00187.htm", "vzh00235.htm", "vzh00236.htm",
      "vzh00192.htm", "vzh00166.htm", "vzh00167.htm", "vzh00170.htm", "default.htm"},
+    {"default.htm",  "vzh00168.htm", "vzh00169.htm", "vzh00170.htm", "vzh00171.htm", "vzh00172.htm",
+     "vzh00173.htm", "vzh00166.htm", "vzh00191.htm", "vzh00189.htm", "vzh00176.htm", "vzh00177.htm",
+     "vzh00179.htm", "vzh00180.htm", "vzh00181.htm", "vzh00183.htm", "vzh00182.htm", "vzh00190.htm",
+     "vzh00184.htm", "vzh00185.htm", "vzh00186.htm", "vzh00187.htm", "vzh00188.htm", "vzh00201.htm",
+     "vzh00241.htm", "vzh00198.htm", "vzh00199.htm", "vzh00192.htm", "vzh00202.htm", "vzh00193.htm",
+     "vzh00196.htm", "vzh00194.htm", "vzh00197.htm", "vzh00195.htm", "vzh00244.htm", "vzh00245.htm",
+     "vzh00200.htm", "vzh00174.htm", "vzh00175.htm", "vzh00178.htm", "default.htm"},
 };
 
 const char *user_profile() { return AppInfo::user_profile(); }

@@ -308,7 +308,7 @@ long FWADialog::ok(VObject &)
         if (!fields[i] || !fields[i]->changed())
             continue;
         if (!whole_number(fields[i]->getText(), &values[i])) {
-            refused = "INVALID_NUMERIC_VALUE_MSG";
+            refused = "FA_ARGUMENT_NOT_VALID_MSG";
             std::string shown = fields[i]->getText();
             if (refuse)
                 refuse(refused, shown.c_str());
