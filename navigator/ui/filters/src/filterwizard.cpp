@@ -50,6 +50,10 @@ void remember(VDialog *d, int &x, int &y, int &w, int &h)
     d->getAbs(&ax, &ay, &aw, &ah);
     if (aw <= 1 || ah <= 1)
         return;
+    // The window manager's frame where it is: the next dialog put there
+    // lands where this one was, not a title bar lower.
+    if (d->outer() && XtIsRealized(d->outer()))
+        frame_origin(d->outer(), &ax, &ay);
     keepOnScreen(&ax, &ay, aw, ah);
     x = ax, y = ay, w = aw, h = ah;
 }

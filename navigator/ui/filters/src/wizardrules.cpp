@@ -15,6 +15,8 @@
 #include <navwidgets/rsfile.h>
 #include <views/vnotifier.h>
 
+#include <Xm/Xm.h>
+
 #include <cstring>
 #include <string>
 
@@ -145,6 +147,12 @@ void FWRDialog::create(FilterWizardRules *rules_)
     rules = rules_;
     int n = rules->count < kRows ? rules->count : kRows;
     int h = height(n);
+    // At the pointer, on the screen, as high as its rows: the widgets are
+    // made at that size.
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    keepOnScreen(&x, &y, kWidth, h);
+    move(x, y, kWidth, h);
     realize();
     ok_button = new VPushButton(VFrame(8, h - 33, 100, 25), this, "OK", StyleDefaultButton,
                                 wiztext::text(1, "PUSHBTTN_OK_TXT", "OK").c_str());
@@ -180,15 +188,20 @@ void FWRDialog::create(FilterWizardRules *rules_)
         description_lines[i]->setName(("RuleDescriptionLine" + r).c_str());
     }
     realizeTree();
-    for (int i = 0; i < n; ++i) {
-        name_lines[i]->setReadOnly(true);
-        description_lines[i]->setReadOnly(true);
-    }
+    // The rows' frames are low for Motif's text fields and buttons: their
+    // margins go so that the text shows whole.
+    for (int i = 0; i < n; ++i)
+        for (FWVEditLine *l : {name_lines[i], description_lines[i]}) {
+            l->setReadOnly(true);
+            XtVaSetValues(l->widget(), XmNmarginHeight, 1, XmNhighlightThickness, 0, XmNshadowThickness, 1, NULL);
+            // Motif sizes the field anew for its margins: back to its frame.
+            XtVaSetValues(l->widget(), XmNwidth, Dimension(l->frame().w), XmNheight, Dimension(l->frame().h), NULL);
+        }
+    for (VPushButton *b : {ok_button, cancel_button})
+        XtVaSetValues(b->widget(), XmNmarginHeight, 0, XmNhighlightThickness, 0, XmNwidth, Dimension(b->frame().w),
+                      XmNheight, Dimension(b->frame().h), NULL);
     setTitle(wiztext::title("FILT_ASSIST_RULES_TITLE").c_str());
     create();
-    int x = 0, y = 0;
-    notifier.getCursorPos(&x, &y);
-    keepOnScreen(&x, &y, kWidth, h);
     move(x, y, kWidth, h);
     frameChildren(kWidth, h);
     show();
