@@ -178,6 +178,9 @@ void PictureBox::set(VBitMap *bitmap, int x, int y)
 {
     Pixmap pm = bitmap ? bitmap->pixmap() : 0;
     if (!pm || !widget()) {
+        // The picture may go next: the label lets go of its pixmap first.
+        if (widget())
+            XtVaSetValues(widget(), XmNlabelPixmap, XmUNSPECIFIED_PIXMAP, NULL);
         hide();
         return;
     }
@@ -284,6 +287,8 @@ void AssistantControl::create_dialog(int intro)
     realizeTree();
     for (VWindow *w : std::initializer_list<VWindow *>{help_button, restart_button, continue_button, done_button})
         XtVaSetValues(w->widget(), XmNhighlightThickness, 0, NULL);
+    for (VCheckBox *b : {no_intro_box, no_assistant_box, remove_views_box})
+        XtVaSetValues(b->widget(), XmNalignment, XmALIGNMENT_BEGINNING, NULL);
     for (int i = 1; i <= 6; ++i) {
         XtVaSetValues(topic_radios[i]->widget(), XmNhighlightThickness, 0, XmNindicatorType, XmONE_OF_MANY, NULL);
         word_wrap(topic_texts[i], wiztext::text(1, kTopics[i].label));
@@ -342,7 +347,7 @@ void AssistantControl::show_picture(VBitMap *bitmap, int x, int y)
     static_cast<assistantparts::PictureBox *>(picture)->set(bitmap, 10 + x, 10 + y);
 }
 
-void AssistantControl::clear_picture() { picture->hide(); }
+void AssistantControl::clear_picture() { static_cast<assistantparts::PictureBox *>(picture)->set(nullptr, 0, 0); }
 
 void AssistantControl::show_intro_screen()
 {
@@ -707,6 +712,9 @@ AssistantPreferences::AssistantPreferences(AssistantHost *host_, DisplayMgr *dm,
                                       methodOf(AssistantPreferences, cancel_callback));
     no_intro_box->check(setting("intro", 1) == 0);
     no_assistant_box->check(setting("on", 1) == 0);
+    for (VCheckBox *b : {no_intro_box, no_assistant_box})
+        if (b->widget())
+            XtVaSetValues(b->widget(), XmNalignment, XmALIGNMENT_BEGINNING, NULL);
     const GString *format = GStringTables::GetGString(0, "ASSISTANT_TITLE");
     if (format) {
         GString t;

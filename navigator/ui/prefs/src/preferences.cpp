@@ -20,6 +20,8 @@
 #include <views/vnotifier.h>
 #include <views/vprint.h>
 
+#include <Xm/Xm.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -398,6 +400,9 @@ void Preferences::create_controls()
     ok_button->uponClick(this, methodOf(Preferences, ok_pressed));
     cancel_button->uponClick(this, methodOf(Preferences, cancel_pressed));
     realizeTree();
+    for (VCheckBox *b : {keep_all, editor_terminal, make_terminal})
+        if (b && b->widget())
+            XtVaSetValues(b->widget(), XmNalignment, XmALIGNMENT_BEGINNING, NULL);
 }
 
 void Preferences::terminal_fields(VCheckBox *box, VTextBox *l1, VEditLine *e1, VTextBox *l2, VEditLine *e2)
