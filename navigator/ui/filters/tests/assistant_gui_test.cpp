@@ -14,6 +14,8 @@
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navfilters/assistant.h>
+#include <navfilters/filterreport.h>
+#include <navfilters/filterview.h>
 #include <navfilters/wizardrules.h>
 #include <navfilters/wizrules.h>
 #include <navviews/menus.h>
@@ -44,6 +46,12 @@ public:
     long reference(VObject &)
     {
         reference_shown = 1;
+        return 1;
+    }
+    long activity_set(VObject &)
+    {
+        if (displaymgr)
+            displaymgr->filterreport();
         return 1;
     }
     WizRules *wiz = nullptr;
@@ -124,6 +132,8 @@ protected:
         bars_->toolbar->set_state(MainLoad);
         if (LToolBarButton *b = bars_->toolbar->button("RefBtn"))
             b->set_callback(main_, methodOf(TourMain, reference));
+        if (LToolBarButton *b = bars_->toolbar->button("ActivitySetBtn"))
+            b->set_callback(main_, methodOf(TourMain, activity_set));
         menus_ = std::make_unique<VizoMenuCollection>(
             "mainvwj", main_,
             VizoMenuMethods{{}, {}, {}, {nullptr, nullptr, nullptr, methodOf(TourMain, rules)}});
@@ -132,7 +142,9 @@ protected:
         host_.bars = bars_.get();
         host_.collection = menus_.get();
         host_.wiz = wiz_.get();
+        register_filter_windows();
         mgr_ = std::make_unique<DisplayMgr>(&display_host_);
+        displaymgr = mgr_.get();
         ASSERT_TRUE(waitFor([&] { return viewable(button("RunBtn")); }));
     }
     void TearDown() override
@@ -141,6 +153,9 @@ protected:
         delete assistant_control;
         assistant_control = nullptr;
         mgr_.reset();
+        displaymgr = nullptr;
+        DisplayMgr::register_view(kViewFilter, nullptr);
+        DisplayMgr::register_view(kViewFilterReport, nullptr);
         menus_.reset();
         bars_.reset();
         delete main_;
@@ -431,6 +446,39 @@ TEST_F(AssistantGui, ARulesDialogClosedInTheMiddleOfAStepEndsIt)
     EXPECT_EQ(a->interrupt, AssistantControl::NoInterrupt);
     // Cancelled: nothing of the rules changed.
     EXPECT_EQ(wiz_->rule(4)->active, 1);
+}
+
+// Topic 5: the activity-set report is opened from the marked button, its
+// File menu is then highlighted; the user closes the report instead: the
+// step ends with the window (nothing of it is touched after), and the tour
+// goes on to its end.
+TEST_F(AssistantGui, AnActivitySetReportClosedInTheMiddleOfAStepEndsIt)
+{
+    AssistantControl *a = open();
+    ASSERT_NE(a, nullptr);
+    auto report = [&]() -> FilterReport * {
+        DisplayView *v = mgr_->view(kViewFilterReport);
+        return v ? dynamic_cast<FilterReport *>(v->window()) : nullptr;
+    };
+    script({
+        marked(4, button("ActivitySetBtn"), [&] { click(button("ActivitySetBtn")); }),
+        [&] {
+            FilterReport *r = report();
+            if (!r || a->current_menu != 2 || a->current_view != 5)
+                return false;
+            framed_.push_back(-2);
+            settle(100);
+            shot("assistant-report-step");
+            wmClose(r->outer());
+            return true;
+        },
+        marked(5, button("RefBtn"), [&] { click(button("RefBtn")); }),
+    });
+    startTour(a, 5);
+    ASSERT_TRUE(waitFor([&] { return lastStepShown(a); }, 90000)) << ::testing::PrintToString(framed_);
+    EXPECT_EQ(framed_, (std::vector<int>{4, -2, 5}));
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(a->help_topic, 23);
 }
 
 // Done on the control screen before any tour: the last step with no
