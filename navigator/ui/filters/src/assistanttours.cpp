@@ -747,8 +747,10 @@ void AssistantControl::completed_or_aborted()
         if (host->filter_report_shown() && topic != 6)
             host->filter_report();
     }
-    if (interrupt == NoInterrupt && topic != 4 && host && !host->creation_view_shown() && !host->reference_view_shown() &&
-        !host->object_view_shown()) {
+    // A main window without the reference view's button has no object view
+    // to open: the step is left out.
+    if (interrupt == NoInterrupt && topic != 4 && host && get_item(5) && !host->creation_view_shown() &&
+        !host->reference_view_shown() && !host->object_view_shown()) {
         reference_view_step();
         if (interrupt == Restart || away_)
             return;

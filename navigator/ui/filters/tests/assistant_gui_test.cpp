@@ -215,20 +215,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return a->topic == topic && a->continue_button->isEnabled(); }));
         click(a->continue_button->widget());
     }
-    using Step = std::function<bool()>;
-    void script(std::vector<Step> steps)
-    {
-        auto at = std::make_shared<size_t>(0);
-        driver_ = std::make_unique<Every>(50, [this, steps, at] {
-            if (getenv("TOUR_TRACE") && assistant_control)
-                fprintf(stderr, "step %zu: item %d menu %d interrupt %d idle %d\n", *at, assistant_control->current_item,
-                        assistant_control->current_menu, assistant_control->interrupt, assistant_control->idle);
-            while (*at < steps.size() && steps[*at]())
-                ++*at;
-            if (*at >= steps.size())
-                driver_->stop();
-        });
-    }
+    using Step = Script::Step;
+    void script(std::vector<Step> steps) { driver_ = std::make_unique<Script>(std::move(steps)); }
     // A step: when the assistant marks `item` and its control shows the
     // red frame, `then` acts (the user's click).
     Step marked(int item, Widget control, std::function<void()> then)
@@ -241,6 +229,33 @@ protected:
             then();
             return true;
         };
+    }
+    // The user opens the rules from the highlighted Options menu; `lit`
+    // runs while the menu is marked, before the click.
+    std::vector<Step> rulesFromTheMenu(AssistantControl *a, std::function<void()> lit = nullptr)
+    {
+        return {
+            [=, this] {
+                if (a->current_menu != 1)
+                    return false;
+                if (lit)
+                    lit();
+                click(menus_->menu(3)->menu()->cascadeButton());
+                return true;
+            },
+            [this] {
+                VizoPopupMenu *m = menus_->menu(3);
+                if (!viewable(m->item(3)->widget()))
+                    return false;
+                click(m->item(3)->widget());
+                return true;
+            },
+        };
+    }
+    static std::vector<Step> then(std::vector<Step> first, std::vector<Step> rest)
+    {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
     }
     bool lastStepShown(AssistantControl *a)
     {
@@ -256,7 +271,7 @@ protected:
     std::unique_ptr<VizoMenuCollection> menus_;
     std::unique_ptr<DisplayMgr> mgr_;
     TourHost host_;
-    std::unique_ptr<Every> driver_;
+    std::unique_ptr<Script> driver_;
     std::vector<int> framed_;
 };
 
@@ -343,25 +358,14 @@ TEST_F(AssistantGui, FilterAssistantHighlightsTheMenuAndGuidesTheRulesDialog)
     unsigned long lit = 0;
     std::string label, rulesSize;
     auto rules = [&]() -> FWRDialog * { return a->filter_wizard_rules ? a->filter_wizard_rules->dialog : nullptr; };
-    script({
-        [&] {
-            if (a->current_menu != 1)
-                return false;
-            lit = widgetPixel(cascade, 0, 0);
-            label = a->menu_label->getText();
-            settle(100);
-            shot("assistant-menu-step");
-            click(cascade);
-            return true;
-        },
-        [&] {
-            VizoPopupMenu *m = menus_->menu(3);
-            if (!viewable(m->item(3)->widget()))
-                return false;
-            click(m->item(3)->widget());
-            return true;
-        },
-        [&] {
+    script(then(rulesFromTheMenu(a,
+                                 [&] {
+                                     lit = widgetPixel(cascade, 0, 0);
+                                     label = a->menu_label->getText();
+                                     settle(100);
+                                     shot("assistant-menu-step");
+                                 }),
+                {[&] {
             FWRDialog *d = rules();
             if (!d || !framedRed(d->on_box->widget()) || a->current_item != 23)
                 return false;
@@ -391,7 +395,7 @@ TEST_F(AssistantGui, FilterAssistantHighlightsTheMenuAndGuidesTheRulesDialog)
             return true;
         },
         marked(5, button("RefBtn"), [&] { click(button("RefBtn")); }),
-    });
+    }));
     startTour(a, 6);
     ASSERT_TRUE(waitFor([&] { return lastStepShown(a); }, 90000)) << ::testing::PrintToString(framed_);
     EXPECT_NE(lit, plain) << "the menu's title is drawn highlighted";
@@ -415,21 +419,7 @@ TEST_F(AssistantGui, ARulesDialogClosedInTheMiddleOfAStepEndsIt)
     AssistantControl *a = open();
     ASSERT_NE(a, nullptr);
     FWRDialog *closed = nullptr;
-    script({
-        [&] {
-            if (a->current_menu != 1)
-                return false;
-            click(menus_->menu(3)->menu()->cascadeButton());
-            return true;
-        },
-        [&] {
-            VizoPopupMenu *m = menus_->menu(3);
-            if (!viewable(m->item(3)->widget()))
-                return false;
-            click(m->item(3)->widget());
-            return true;
-        },
-        [&] {
+    script(then(rulesFromTheMenu(a), {[&] {
             FWRDialog *d = a->filter_wizard_rules ? a->filter_wizard_rules->dialog : nullptr;
             if (!d || a->current_item != 23 || !framedRed(d->on_box->widget()))
                 return false;
@@ -438,7 +428,7 @@ TEST_F(AssistantGui, ARulesDialogClosedInTheMiddleOfAStepEndsIt)
             return true;
         },
         marked(5, button("RefBtn"), [&] { click(button("RefBtn")); }),
-    });
+    }));
     startTour(a, 6);
     ASSERT_TRUE(waitFor([&] { return lastStepShown(a); }, 90000));
     EXPECT_NE(closed, nullptr);

@@ -34,16 +34,6 @@ std::string question(const char *id, const char *rule, const char *description, 
     return std::string(id) + ";" + FakeEngine::lp(rule) + FakeEngine::lp(description) + FakeEngine::lp(action);
 }
 
-// The size of a window's shell as its widget dump gives it ("WxH").
-std::string dumpedSize(VWindow *w)
-{
-    std::string first = views::dumpWidgets(w->outer());
-    first = first.substr(0, first.find('\n'));
-    size_t x = first.find_last_of(' ', first.find('+'));
-    std::string g = first.substr(x + 1);
-    return g.substr(0, g.find('+'));
-}
-
 class WizardGui : public linktest::ScriptedRun {
 protected:
     void SetUp() override
@@ -103,17 +93,8 @@ protected:
     }
     // Steps run from a timer while a modal loop runs: each waits for its
     // moment (true once it acted).
-    using Step = std::function<bool()>;
-    void script(std::vector<Step> steps)
-    {
-        auto at = std::make_shared<size_t>(0);
-        driver_ = std::make_unique<Every>(50, [this, steps, at] {
-            while (*at < steps.size() && steps[*at]())
-                ++*at;
-            if (*at >= steps.size())
-                driver_->stop();
-        });
-    }
+    using Step = Script::Step;
+    void script(std::vector<Step> steps) { driver_ = std::make_unique<Script>(std::move(steps)); }
     template <class D>
     static D *modalOf()
     {
@@ -145,7 +126,7 @@ protected:
     int rc_handle_ = -1;
     std::unique_ptr<WizRules> rules_;
     std::unique_ptr<WizardQuestions> questions_;
-    std::unique_ptr<Every> driver_;
+    std::unique_ptr<Script> driver_;
 };
 
 TEST_F(WizardGui, AQuestionShowsAtThePointerAndIsAnsweredWithItsWholeId)

@@ -29,15 +29,6 @@ using namespace kitgui;
 
 namespace {
 
-std::string dumpedSize(VWindow *w)
-{
-    std::string first = views::dumpWidgets(w->outer());
-    first = first.substr(0, first.find('\n'));
-    size_t x = first.find_last_of(' ', first.find('+'));
-    std::string g = first.substr(x + 1);
-    return g.substr(0, g.find('+'));
-}
-
 class PrefsOnEngine : public KitGui {
 protected:
     void SetUp() override
@@ -79,17 +70,8 @@ protected:
         FlushProfile(rc_.c_str());
         return slurp(rc_);
     }
-    using Step = std::function<bool()>;
-    void script(std::vector<Step> steps)
-    {
-        auto at = std::make_shared<size_t>(0);
-        driver_ = std::make_unique<Every>(50, [this, steps, at] {
-            while (*at < steps.size() && steps[*at]())
-                ++*at;
-            if (*at >= steps.size())
-                driver_->stop();
-        });
-    }
+    using Step = Script::Step;
+    void script(std::vector<Step> steps) { driver_ = std::make_unique<Script>(std::move(steps)); }
     void typeInto(VEditLine *line, const std::string &text)
     {
         click(line->widget());
@@ -103,7 +85,7 @@ protected:
     Client *link_ = nullptr;
     std::string rc_;
     int rc_handle_ = -1;
-    std::unique_ptr<Every> driver_;
+    std::unique_ptr<Script> driver_;
 };
 
 // The preferences of the Options menu: all shades but make. A messages
