@@ -87,6 +87,9 @@ const char *user_profile() { return inifile; }
 // wizard's rules and the part that answers its questions.
 void main_view_options_start(MainView *view)
 {
+    // The settings below read the user's profile the main window names.
+    if (inifile)
+        AppInfo::set_user_profile(inifile);
     ModelDatabase *db = ModelDatabase::instance();
     if (db) {
         std::unique_ptr<ApplicationConfig> config(Preferences::get_config(user_profile()));

@@ -50,16 +50,20 @@ const char *application() { return appinfo ? appinfo->get_appini() : nullptr; }
 // The application's profile when there is one, else the user's.
 const char *either() { return application() ? application() : user(); }
 
-// A string key read whole, then cut to its twin when the twin is shorter
-// (a twin that is no length at all is ignored).
-std::string read_string(const char *key, const char *twin, int twinDefault, const char *def, const char *profile)
+// A string key read whole, then cut to its twin when the twin is a
+// shorter length. The twin is a hint only: one that is absent or no
+// length at all cuts nothing (settings written by hand often lack it).
+std::string read_string(const char *key, const char *twin, const char *def, const char *profile)
 {
     if (!profile)
         return def;
-    int hint = GetQRKPrivateProfileInt(kSection, twin, twinDefault, profile);
     std::string v = GetQRKPrivateProfileText(kSection, key, def, profile);
-    if (hint >= 0 && size_t(hint) < v.size())
-        v.resize(size_t(hint));
+    std::string hint = GetQRKPrivateProfileText(kSection, twin, "", profile);
+    char *end = nullptr;
+    errno = 0;
+    long n = hint.empty() ? -1 : strtol(hint.c_str(), &end, 10);
+    if (!hint.empty() && !errno && end && !*end && n >= 0 && size_t(n) < v.size())
+        v.resize(size_t(n));
     return v;
 }
 
@@ -85,8 +89,7 @@ int read_int(const char *key, int def, const char *profile)
 // A terminal key of the user profile: its default is the default terminal.
 std::string terminal(const char *key, const char *twin)
 {
-    const char *t = Preferences::defaultTerm();
-    return read_string(key, twin, int(strlen(t)), t, user());
+    return read_string(key, twin, Preferences::defaultTerm(), user());
 }
 
 // A value kept per application that an older navigator kept in the user
@@ -94,7 +97,7 @@ std::string terminal(const char *key, const char *twin)
 // one, so that it is never lost. Answers the value.
 std::string moved(const char *key, const char *twin)
 {
-    std::string v = read_string(key, twin, 1, "", user());
+    std::string v = read_string(key, twin, "", user());
     const char *app = application();
     if (!v.empty()) {
         if (app) {
@@ -106,7 +109,7 @@ std::string moved(const char *key, const char *twin)
         }
         return v;
     }
-    return app ? read_string(key, twin, 1, "", app) : std::string();
+    return app ? read_string(key, twin, "", app) : std::string();
 }
 
 const char *text(int table, const char *key)
@@ -170,7 +173,7 @@ void Preferences::parse_editor(const char *setting)
 
 const char *Preferences::get_editor()
 {
-    parse_editor(read_string("editor", "editor_length", 1, "", user()).c_str());
+    parse_editor(read_string("editor", "editor_length", "", user()).c_str());
     return editor.c_str();
 }
 
@@ -192,7 +195,7 @@ const char *Preferences::get_editor_term()
 
 const char *Preferences::get_editor_term_params()
 {
-    editor_term_params = read_string("editor_term_params", "editor_term_params_length", 19, kEditorParams, user());
+    editor_term_params = read_string("editor_term_params", "editor_term_params_length", kEditorParams, user());
     return editor_term_params.c_str();
 }
 
@@ -204,7 +207,7 @@ const char *Preferences::get_make_term()
 
 const char *Preferences::get_make_term_params()
 {
-    make_term_params = read_string("make_term_params", "make_term_params_length", 27, kTermParams, user());
+    make_term_params = read_string("make_term_params", "make_term_params_length", kTermParams, user());
     return make_term_params.c_str();
 }
 
@@ -216,7 +219,7 @@ const char *Preferences::get_app_term()
 
 const char *Preferences::get_app_term_params()
 {
-    app_term_params = read_string("app_term_params", "app_term_params_length", 27, kTermParams, user());
+    app_term_params = read_string("app_term_params", "app_term_params_length", kTermParams, user());
     return app_term_params.c_str();
 }
 
@@ -429,7 +432,7 @@ void Preferences::getsettings()
         msgcheck_click(none);
     }
     if (editor_line) {
-        std::string e = read_string("editor", "editor_length", 1, "", user());
+        std::string e = read_string("editor", "editor_length", "", user());
         editor_line->putText(e.c_str());
         parse_editor(e.c_str());
         editor_terminal->check(read_int("editor_requires_terminal", 0, user()) != 0);
@@ -438,7 +441,7 @@ void Preferences::getsettings()
         terminal_fields(editor_terminal, editor_term_label, editor_term_line, editor_params_label, editor_params_line);
     }
     if (make_line) {
-        make_line->putText(read_string("make", "make_length", 1, "", p).c_str());
+        make_line->putText(read_string("make", "make_length", "", p).c_str());
         make_terminal->check(read_int("make_requires_terminal", 1, user()) != 0);
         make_term_line->putText(get_make_term());
         make_params_line->putText(get_make_term_params());
@@ -449,7 +452,7 @@ void Preferences::getsettings()
         app_params_line->putText(get_app_term_params());
     }
     if (path_line) {
-        std::string path = read_string("ls_path", "path_length", 1, "", p);
+        std::string path = read_string("ls_path", "path_length", "", p);
         path_line->putText(path.c_str());
         envline = path;
     }

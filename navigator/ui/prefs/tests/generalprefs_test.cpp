@@ -103,15 +103,19 @@ TEST_F(GeneralPrefs, TheEditorSettingAndItsTwin)
         EXPECT_EQ(Preferences::pre_line_specifier, c.pre) << c.setting;
         EXPECT_EQ(Preferences::post_line_specifier, c.post) << c.setting;
     }
-    // The twin cuts a longer value; a twin that is no length is a hint
-    // taken for nothing, and a huge one sizes nothing.
+    // The twin cuts a longer value; a twin that is absent or no length is
+    // a hint taken for nothing, and a huge one sizes nothing.
     struct Twin {
         const char *twin;
         const char *editor;
-    } twins[] = {{"4", "long"}, {"-7", "longtext"}, {"2147483647", "longtext"}, {"many", ""}};
+    } twins[] = {{"4", "long"},   {"-7", "longtext"}, {"2147483647", "longtext"},
+                 {"many", "longtext"}, {nullptr, "longtext"}};
     for (const Twin &t : twins) {
-        user(std::string("Preferences dialog:editor_length = ") + t.twin + "\nPreferences dialog:editor = longtext\n");
-        EXPECT_STREQ(Preferences::get_editor(), t.editor) << t.twin;
+        std::string lines = "Preferences dialog:editor = longtext\n";
+        if (t.twin)
+            lines = std::string("Preferences dialog:editor_length = ") + t.twin + "\n" + lines;
+        user(lines);
+        EXPECT_STREQ(Preferences::get_editor(), t.editor) << (t.twin ? t.twin : "no twin");
         FreeProfile(user_handle);
         user_handle = -1;
     }
