@@ -222,6 +222,7 @@ bool VNotifier::keyStatus(int key) const
     case KeyShift: return mask & ShiftMask;
     case KeyControl: return mask & ControlMask;
     case KeyAlt: return mask & Mod1Mask;
+    case KeyMod4: return mask & Mod4Mask;
     default: return false;
     }
 }

@@ -64,6 +64,7 @@ VWindow::~VWindow()
             XtDestroyWidget(w);
     }
     notifier.endModal(this);
+    notifier.forgetDeferred(this);
 }
 
 void VWindow::setName(const char *name) { name_.puts(name); }

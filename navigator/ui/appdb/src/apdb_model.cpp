@@ -293,14 +293,6 @@ ApplicationThread *ModelDatabase::find_thread(long long id) const {
     return nullptr;
 }
 
-void ModelDatabase::AddToParentsChildren(Sp<ApdObject> object) {
-    for (int view = 0; view < 2; ++view) {
-        Sp<ApdObject> parent = object->parent(view);
-        if (parent.id() != 0)
-            parent->add_child(object, view);
-    }
-}
-
 void ModelDatabase::empty_message_cache() {
     for (Sp<ApdMessage> &slot : messagesD)
         slot = Sp<ApdMessage>();

@@ -67,8 +67,10 @@ private:
         int count = -1;
         if (s->trigger <= kTrigSourceStops)
             count = va_arg(args, ApdThings *)->count();
-        else if (s->trigger == kTrigObjectCall || s->trigger == kTrigObjectReturn || s->trigger == kTrigObjectDeleted)
+        else if (s->trigger == kTrigObjectCall || s->trigger == kTrigObjectReturn)
             count = va_arg(args, VOrdCollect *)->count();
+        else if (s->trigger == kTrigObjectDeleted)
+            count = va_arg(args, ApdThings *)->count();
         s->w->seen.push_back({s->trigger, count});
         return 0;
     }
@@ -913,11 +915,11 @@ TEST(ApplCollected, DeletedObjectsLeaveTheCache)
         };
         new Pio(object());
         ASSERT_NE(db.pio_tables()->find(r.id, APD_OBJECT), nullptr);
-        auto *collected = new VOrdCollect;
-        collected->add(object());
-        db.callbacks().FireTrigger(kTrigObjectsCollected, collected);
+        // As a "delete" hands them over: the records in the cache.
+        ApdObjects collected(1);
+        collected.initialise(object(), 0);
+        db.callbacks().FireTrigger(kTrigObjectsCollected, &collected);
         EXPECT_EQ(db.pio_tables()->find(r.id, APD_OBJECT) == nullptr, r.gone);
-        apd_free_elements(collected);
     }
 }
 

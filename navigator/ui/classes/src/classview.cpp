@@ -163,7 +163,8 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
             {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
             {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
             {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_member_functions),
-             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view)},
+             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view),
+             methodOf(AppClassView, m_object_list)},
             {methodOf(AppClassView, m_nonpopup_enum_symbol), methodOf(AppClassView, m_nonpopup_const_symbol)},
             {methodOf(AppClassView, m_enum_symbol), methodOf(AppClassView, m_const_symbol)},
             {methodOf(AppClassView, m_nonpopup_file)},
@@ -195,7 +196,7 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
              methodOf(AppClassView, m_member_functions), methodOf(AppClassView, m_data_members),
              methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
              methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_source),
-             methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
+             methodOf(AppClassView, m_object_list), methodOf(AppClassView, m_limited_view)},
         };
         drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
         popup_menu = 6;
@@ -383,6 +384,7 @@ long AppClassView::m_data_members(VObject &)
     return open_class_window(DataMembers, "Data members");
 }
 long AppClassView::m_enum_symbol(VObject &) { return open_class_window(Enumerations, "Enumerations"); }
+long AppClassView::m_object_list(VObject &) { return open_class_window(ObjectList, "Objects"); }
 long AppClassView::m_const_symbol(VObject &) { return open_class_window(Constants, "Constants"); }
 
 AppClassView::ClassWindowOpener &AppClassView::class_window_opener(ClassWindow what)
@@ -562,6 +564,7 @@ void AppClassView::step()
         return;
     for (AppClassView *v : limited_views)
         v->step();
+    pass_on(&RunStates::step);
 }
 
 void AppClassView::run()
@@ -569,6 +572,34 @@ void AppClassView::run()
     in_run_ = true;   // the base's run steps this view alone
     AppVizoView::run();
     in_run_ = false;
+    pass_on(&RunStates::run);
+}
+
+void AppClassView::halt()
+{
+    AppVizoView::halt();
+    pass_on(&RunStates::halt);
+}
+
+void AppClassView::completed()
+{
+    AppVizoView::completed();
+    pass_on(&RunStates::completed);
+}
+
+void AppClassView::terminate()
+{
+    AppVizoView::terminate();
+    pass_on(&RunStates::terminate);
+}
+
+void AppClassView::pass_on(void (RunStates::*state)())
+{
+    // A copy: a window may close itself (terminate) on the way.
+    std::vector<VWindow *> windows = class_windows;
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+        if (auto *follower = dynamic_cast<RunStates *>(*w))
+            (follower->*state)();
 }
 
 AppClassView *AppClassView::limited_view(const std::string &name)

@@ -353,14 +353,17 @@ void VizoDisplay::moveView(int x, int y)
     if (!dx && !dy)
         return;
     viewX_ = x, viewY_ = y;
-    if (!clip_ || !XtIsRealized(clip_))
+    if (!clip_ || !XtIsRealized(clip_)) {
+        view_moved();
         return;
+    }
     Display *d = XtDisplay(clip_);
     Window win = XtWindow(clip_);
     int w = clip_->core.width, h = clip_->core.height;
     if (std::abs(dx) >= w || std::abs(dy) >= h) {
         XClearArea(d, win, 0, 0, 0, 0, False);
         paintArea(0, 0, w, h);
+        view_moved();
         return;
     }
     if (!copyGC_) {
@@ -381,6 +384,9 @@ void VizoDisplay::moveView(int x, int y)
         XClearArea(d, win, 0, sy, unsigned(w), unsigned(std::abs(dy)), False);
         paintArea(0, sy, w, std::abs(dy));
     }
+    // After the copy: windows moved first would keep their new places from
+    // being copied.
+    view_moved();
 }
 
 void VizoDisplay::graphicsExposed(Widget w, XtPointer self, XEvent *ev, Boolean *)

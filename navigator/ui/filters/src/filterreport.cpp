@@ -182,15 +182,16 @@ FilterReport::~FilterReport()
 
 void FilterReport::detach()
 {
+    if (detached_)
+        return;
+    detached_ = true;
     if (registered_ && ApplBase)
         for (long t : kFollowed)
             ApplBase->callbacks().Unregister(t, FilterReportUpdate, this);
-    if (registered_) {
-        registered_ = false;
-        if (dm_)
-            dm_->setChangedD = changed_mark;
-        savesettings();
-    }
+    registered_ = false;
+    if (dm_)
+        dm_->setChangedD = changed_mark;
+    savesettings();
 }
 
 void FilterReport::getsize(int *x, int *y, int *w, int *h)
@@ -226,6 +227,8 @@ int FilterReport::resized(int w, int h)
 
 long FilterReport::exit(VObject *)
 {
+    // Its place is kept while the window is still on the screen.
+    savesettings();
     hide();
     if (dm_ && entry)
         dm_->filterreportexit(entry);

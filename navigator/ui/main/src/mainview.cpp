@@ -12,6 +12,9 @@
 #include <navclasses/classview.h>
 #include <navviews/clusterview.h>
 #include <navviews/objview.h>
+#include <navviews/replay.h>
+#include <navviews/treeview.h>
+#include <navinfo/objectinfo.h>
 
 #include <navinfo/classinfo.h>
 
@@ -97,7 +100,8 @@ const VizoMenuMethods &methods_table()
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
          methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
          methodOf(MainView, full_stack_view), methodOf(MainView, message_view),
-         methodOf(MainView, program_filters), methodOf(MainView, filter_report)},
+         methodOf(MainView, program_filters), methodOf(MainView, filter_report),
+         methodOf(MainView, creation_tree_view), methodOf(MainView, reference_tree_view)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
@@ -131,6 +135,14 @@ public:
             DisplayHost::bring_up(mgr, kind);
     }
     void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
+    // The run buttons speak of the replay while one lasts.
+    void change_button_prompts(int replay) override
+    {
+        LToolBar *bar = view_->control_bars ? view_->control_bars->toolbar : nullptr;
+        for (const char *name : {"RunBtn", "PauseBtn", "MStepBtn", "StopBtn"})
+            if (LToolBarButton *b = bar ? bar->button(name) : nullptr)
+                replay ? b->set_altern_prompt() : b->set_orig_prompt();
+    }
     void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
     int is_filtering() override
     {
@@ -190,6 +202,13 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     register_call_tree_view();
     register_message_views();
     register_filter_windows();
+    register_tree_views();
+    register_object_list();
+    // The one replay manager, heard by the display manager's run states
+    // and the message views' Replay menus.
+    replay_manager = new ReplayMgr(displaymgr, this, displaymgr->window_id_mgr());
+    displaymgr->set_replay_target(replay_manager);
+    MsgView::replay_receiver() = replay_manager;
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();

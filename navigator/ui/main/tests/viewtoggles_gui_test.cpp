@@ -456,4 +456,42 @@ TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
     EXPECT_EQ(main->main_control->down[MainControl::FilterReport], 0);
 }
 
+// Display, Creation Tree and Reference Tree, clicked as a user does: the
+// display manager opens each tree view once; asked again, it raises the
+// one open instead of making a second.
+TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewCreationTree, make_view<kViewCreationTree>);
+    DisplayMgr::register_view(kViewFirstReference, make_view<kViewFirstReference>);
+    main->opened_project(1);
+    const struct {
+        int item;
+        const char *label;
+        DisplayViewKind kind;
+    } entries[] = {{13, "Creation Tree", kViewCreationTree}, {14, "Reference Tree", kViewFirstReference}};
+    Widget pulldown = main->menus->menu(1)->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u);
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.label);
+        ASSERT_NE(main->menus->menu(1)->item(e.item), nullptr);
+        EXPECT_STREQ(main->menus->menu(1)->item(e.item)->label(), e.label);
+        opened.clear();
+        for (int time = 0; time < 2; ++time) {
+            click(cascades[0]);
+            Widget item = main->menus->menu(1)->item(e.item)->widget();
+            ASSERT_TRUE(waitFor([&] { return viewable(item); }));
+            click(item);
+            ASSERT_TRUE(waitFor([&] { return !viewable(item); }));
+            settle(100);
+        }
+        EXPECT_EQ(opened[e.kind], 1);
+        EXPECT_EQ(displaymgr->count(e.kind), 1);
+    }
+    DisplayMgr::register_view(kViewCreationTree, nullptr);
+    DisplayMgr::register_view(kViewFirstReference, nullptr);
+}
+
 }  // namespace

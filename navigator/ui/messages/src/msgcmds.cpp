@@ -17,6 +17,7 @@
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
+#include <navviews/callcmds.h>
 #include <navviews/menus.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
@@ -343,48 +344,23 @@ Sp<ApdFunction> function_of(Sp<ApdCallMessage> call)
     return call.id() ? call->function() : Sp<ApdFunction>();
 }
 
-// Switches one attribute of a function: its tracing or a stop point on
-// entry or exit; `now` is the attribute's value before.
-void toggle_function(ModelDatabase *db, Sp<ApdFunction> fn, int kind, int (ApdFunction::*now)() const)
-{
-    if (!db || !fn.id())
-        return;
-    int on = (fn.operator->()->*now)();
-    ApdFunctions one(1);
-    one.set(fn, 0);
-    db->ApdSetFunctions(&one, 1, kind, on ? 0 : 1);
-}
-
-// The function's first source line: its file's name and the line; false
-// when the engine knows no place.
-bool place_of(Sp<ApdFunction> fn, std::string *file, int *line)
-{
-    if (!fn.id())
-        return false;
-    Sp<ApdFilePosn> &at = fn->file();
-    if (!at.id() || !at->file().id() || !at->file()->name())
-        return false;
-    *file = at->file()->name();
-    *line = at->line();
-    return true;
-}
 }  // namespace
 
 long MsgView::m_excludefunction(VObject &)
 {
-    toggle_function(db, function_of(selected_message()), ModelDatabase::kByList, &ApdFunction::included);
+    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kByList, &ApdFunction::included);
     return 1;
 }
 
 long MsgView::m_break_on_function_entry(VObject &)
 {
-    toggle_function(db, function_of(selected_message()), ModelDatabase::kEntryStop, &ApdFunction::stop_on_entry);
+    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kEntryStop, &ApdFunction::stop_on_entry);
     return 1;
 }
 
 long MsgView::m_break_on_function_exit(VObject &)
 {
-    toggle_function(db, function_of(selected_message()), ModelDatabase::kExitStop, &ApdFunction::stop_on_exit);
+    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kExitStop, &ApdFunction::stop_on_exit);
     return 1;
 }
 
@@ -393,7 +369,7 @@ long MsgView::m_source_code(VObject &)
     EggTimerPeriod busy;
     std::string file;
     int line = 0;
-    if (displaymgr && place_of(function_of(selected_message()), &file, &line))
+    if (displaymgr && function_source_place(function_of(selected_message()), &file, &line))
         displaymgr->showfile(file.c_str(), line);
     return 1;
 }
@@ -402,7 +378,7 @@ long MsgView::m_editsource(VObject &)
 {
     std::string file;
     int line = 0;
-    if (displaymgr && place_of(function_of(selected_message()), &file, &line))
+    if (displaymgr && function_source_place(function_of(selected_message()), &file, &line))
         displaymgr->edit_source_file(file.c_str(), line);
     return 1;
 }
@@ -469,10 +445,20 @@ void toggle_mark(MsgPane *pane, MsgView *view, int start)
         return;
     int id = int(m.id() & 0xffffffff);
     int now = start ? pane->replay_start_id() : pane->replay_end_id();
+    int start_before = pane->replay_start_id();
     if (now == id)
         pane->removemark(start, m, line - view->first_line);
     else
         pane->setmark(start, m, line - view->first_line);
+    // An open replay starts again from the new start; an end mark moves
+    // the start only when it was not after it.
+    ReplayLimitsReceiver *r = MsgView::replay_receiver();
+    if (r && r->replaywindow_exists()) {
+        if (start || pane->replay_start_id() != start_before)
+            r->rerun();
+    } else if (!view->stack_view()) {
+        view->enable_replay_menu(1);
+    }
 }
 }  // namespace
 
@@ -511,7 +497,12 @@ long MsgView::m_replayinit(VObject &)
     return 1;
 }
 
-long MsgView::m_replayoptions(VObject &) { return 1; }
+long MsgView::m_replayoptions(VObject &)
+{
+    if (ReplayLimitsReceiver *r = replay_receiver())
+        r->replayoptions();
+    return 1;
+}
 
 long MsgView::m_goto_replay_start(VObject &)
 {

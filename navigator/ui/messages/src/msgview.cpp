@@ -289,6 +289,12 @@ MsgView::~MsgView()
 {
     if (!menus)
         return;   // the registry's empty instance
+    if (ReplayLimitsReceiver *r = replay_receiver()) {
+        // A thread view's replay views close with it.
+        if (thread_view())
+            r->deletereplayviews();
+        r->message_view_gone(this);
+    }
     register_triggers(false);
     browsers->clear_all();
     browsers->delallexprcoll();

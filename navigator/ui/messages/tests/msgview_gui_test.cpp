@@ -70,7 +70,11 @@ std::vector<Msg> run_of_two_threads()
 // Records what the Replay menu hands on.
 struct ReplayRecorder : ReplayLimitsReceiver {
     void replay_started(int first, int last, MsgView *) override { got.push_back({first, last}); }
+    void replayoptions() override { ++options; }
+    int replaywindow_exists() override { return open; }
+    void rerun() override { ++reruns; }
     std::vector<std::pair<int, int>> got;
+    int options = 0, reruns = 0, open = 0;
 };
 
 bool opened_file(DisplayMgr &, const char *file, int line);
@@ -666,6 +670,15 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     v->m_replayinit(none);
     EXPECT_EQ(replay_.got, (std::vector<std::pair<int, int>>{{2, 7}}));
     EXPECT_EQ(v->menus->enabled(MsgView::ReplayMenu, 0), 0) << "one replay at a time";
+    EXPECT_EQ(replay_.reruns, 0);
+    // The Replay menu's options item reaches the replay manager; the start
+    // mark moved while the replay is open starts the replay again.
+    v->m_replayoptions(none);
+    EXPECT_EQ(replay_.options, 1);
+    replay_.open = 1;
+    v->m_set_replay_start(none);
+    EXPECT_EQ(replay_.reruns, 1);
+    EXPECT_EQ(v->menus->enabled(MsgView::ReplayMenu, 0), 0) << "still one replay";
 }
 
 // An object view asks for its object's messages; the window manager's

@@ -81,6 +81,8 @@ public:
     long m_exclude_from_here(VObject &);
     long m_limited_view(VObject &);
     long m_source(VObject &);
+    // The Object Information window of the current class.
+    long m_object_list(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
     // Selects the class on the canvas and in every Limited Class View
@@ -132,12 +134,29 @@ public:
     // through the canvas's `tell` and answers the window or null. The
     // view keeps what they open, deletes it with itself and forgets a
     // window that closes.
-    enum ClassWindow { MemberFunctions, DataMembers, Enumerations, Constants, ClassWindowKinds };
+    enum ClassWindow { MemberFunctions, DataMembers, Enumerations, Constants, ObjectList, ClassWindowKinds };
     using ClassWindowOpener = VWindow *(*)(AppClassView *view, ClassWindow what, long long class_id,
                                            const char *name);
     static ClassWindowOpener &class_window_opener(ClassWindow what);
     std::vector<VWindow *> class_windows;
     void forget_class_window(VWindow *w);
+    // A class window that follows the traced program (an Object
+    // Information window): the view passes its run states on, last opened
+    // first.
+    class RunStates {
+    public:
+        virtual ~RunStates() = default;
+        virtual void run() {}
+        virtual void step() {}
+        virtual void halt() {}
+        virtual void completed() {}
+        virtual void terminate() {}
+        virtual void tidybrowsers() {}
+    };
+    void pass_on(void (RunStates::*state)());
+    void halt() override;
+    void completed() override;
+    void terminate() override;
     // The Limited Class Views opened from this view; a limited view's
     // requests for another go to the view it came from (`main_view`), so
     // all of them are in that view's list, which a limited view leaves as

@@ -169,6 +169,9 @@ public:
     // Scrolls so that the drawing's (x, y) is at the top-left, through the
     // bars (their call-backs repaint).
     void scrollToPoint(int x, int y);
+    // The visible part moved over the drawing: windows that lie on the
+    // canvas (name and message windows) follow.
+    virtual void view_moved() {}
 
     // --- painting ---
     int paint() override;

@@ -216,6 +216,7 @@ private:
     ModelDatabase *db_ = nullptr;
     int rebuilding_ = 0;
     bool registered_ = false;
+    bool detached_ = false;
 };
 
 extern VClass FilterReportCls;

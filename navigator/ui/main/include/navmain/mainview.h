@@ -181,6 +181,10 @@ public:
     long message_view(VObject &);
     long program_filters(VObject &);
     long filter_report(VObject &);
+    // The creation and reference trees of the traced program's objects:
+    // opened when closed, raised when open.
+    long creation_tree_view(VObject &);
+    long reference_tree_view(VObject &);
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
@@ -257,6 +261,8 @@ public:
 
 private:
     DisplayHost *display_host = nullptr;
+    // Plays recorded stretches of a run back into the object views.
+    class ReplayMgr *replay_manager = nullptr;
     VBitMap *wait_picture = nullptr;
     // New, Open, Edit, Preferences and Exit (file_on -1: untouched), the
     // Display menu, and Make when the program switches it.

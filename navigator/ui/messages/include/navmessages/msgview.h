@@ -44,6 +44,15 @@ public:
     virtual ~ReplayLimitsReceiver() = default;
     // first and last: message numbers of the marks (from 1).
     virtual void replay_started(int first, int last, class MsgView *view) = 0;
+    // The Replay menu's options item.
+    virtual void replayoptions() {}
+    // Whether a replay view is open; the open views start again from the
+    // marks (after the start mark moved); every replay view closed.
+    virtual int replaywindow_exists() { return 0; }
+    virtual void rerun() {}
+    virtual void deletereplayviews() {}
+    // The view is being destroyed: nothing may ask it for its marks again.
+    virtual void message_view_gone(class MsgView *) {}
 };
 
 // The frame fractions (x, y, width, height) of the panes for the side
@@ -131,6 +140,11 @@ public:
     void set_scrollbar_pos(int pos) override;
     void set_scrollbar(const SliderValues &v) override;
     void enable_replay_menu(int on) override;
+    bool replay_view_open() override
+    {
+        ReplayLimitsReceiver *r = replay_receiver();
+        return r && r->replaywindow_exists();
+    }
     // The slider size and maximum last given to the Motif scroll bar.
     SliderValues slider;
 
