@@ -19,6 +19,7 @@
 #include <views/vdump.h>
 #include <views/vmenu.h>
 
+#include <Xm/MessageB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 
@@ -193,6 +194,34 @@ TEST_F(WizardGui, ASecondQuestionDeclinesTheOpenOneBeforeItShows)
     click(shownQuestion()->cancel_button->widget());
     ASSERT_TRUE(waitFor([&] { return runs() > 0; }, 20000)) << ::testing::PrintToString(requests());
     EXPECT_EQ(requests(), (std::vector<std::string>{"wiz_cancel=a1;", "wiz_cancel=b2;", "run="}));
+}
+
+// A question that cannot be shown (its resource file is missing: told
+// once) is declined, or the program would wait for an answer for ever.
+TEST_F(WizardGui, AQuestionThatCannotBeShownIsDeclined)
+{
+    TempDir elsewhere;
+    setenv("ZORVAN_BASE", elsewhere.path().c_str(), 1);
+    std::string told;
+    script({[&] {
+        auto *r = modalOf<VReport>();
+        if (!r || !viewable(XmMessageBoxGetChild(r->messageBox(), XmDIALOG_OK_BUTTON)))
+            return false;
+        XmString s = nullptr;
+        XtVaGetValues(r->messageBox(), XmNmessageString, &s, NULL);
+        char *t = views::textOf(s);
+        told = t ? t : "";
+        XtFree(t);
+        XmStringFree(s);
+        click(XmMessageBoxGetChild(r->messageBox(), XmDIALOG_OK_BUTTON));
+        return true;
+    }});
+    notice("wizard", question("d4", "m_from_n", "unseen", "Exclude u"));
+    ASSERT_TRUE(waitFor([&] { return runs() > 0; }, 20000)) << ::testing::PrintToString(requests());
+    unsetenv("ZORVAN_BASE");
+    EXPECT_EQ(requests(), (std::vector<std::string>{"wiz_cancel=d4;", "run="}));
+    EXPECT_NE(told.find("fwiz.vrf"), std::string::npos) << told;
+    EXPECT_EQ(questions_->open(), nullptr);
 }
 
 // From a question's Edit Rules: the editor (710 by 423 for five rules), a
