@@ -372,8 +372,8 @@ void WizardQuestions::wizard_message(WizMessage *message)
         // Reported already; a question nobody can see is declined, or the
         // program would wait for it for ever.
         delete w;
-        if (db_)
-            db_->ApplWizardReply(0, message->ruleD);
+        unseen_.ids.push_back(message->ruleD);
+        unseen_.timer.start(0, true);
         return;
     }
     wizard_ = w;
@@ -396,6 +396,16 @@ void WizardQuestions::answer(int yes)
     delete w;
     if (db_)
         db_->ApplWizardReply(yes, id);
+}
+
+long WizardQuestions::Unseen::fire(VObject &)
+{
+    std::vector<long long> now;
+    now.swap(ids);
+    for (long long id : now)
+        if (q_->db_)
+            q_->db_->ApplWizardReply(0, id);
+    return 1;
 }
 
 void WizardQuestions::forget()

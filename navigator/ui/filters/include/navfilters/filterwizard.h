@@ -9,6 +9,7 @@
 #include <views/vdialog.h>
 
 #include <functional>
+#include <vector>
 
 class GString;
 class RSFile;
@@ -165,6 +166,20 @@ public:
 private:
     void answer(int yes);
     static int Trigger(void *self, va_list args);
+    // Questions that could not be shown, declined at the loop's next turn:
+    // as an answer the user gives, outside the notice that asked, so that
+    // the program is resumed once.
+    class Unseen : public VObject {
+    public:
+        explicit Unseen(WizardQuestions *q) : q_(q) { timer.uponTimeout(this, methodOf(Unseen, fire)); }
+        long fire(VObject &);
+        VTimer timer;
+        std::vector<long long> ids;
+
+    private:
+        WizardQuestions *q_;
+    };
+    Unseen unseen_{this};
     VWindow *parent_;
     ModelDatabase *db_;
     std::function<void()> editRules_;
