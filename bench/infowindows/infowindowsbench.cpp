@@ -8,6 +8,7 @@
 #include "celvane/testsupport.h"
 
 #include "../lib/kitbench.h"
+#include "../lib/navbench.h"
 
 #include "engine_project.h"
 
@@ -39,17 +40,8 @@ int main(int argc, char **argv)
     int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     celvane::test::TempDir home;
     celvane::test::Xvfb x(1280, 1024);
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("HOME", home.path().c_str(), 1);
-    if (chdir(home.path().c_str()) != 0)
+    if (!navbench::start_display(home, x, "InfoWindowsBench"))
         return 1;
-    kit_set_profile(home.write("ruduvoz.ini", "").c_str());
-    CreateCurrentLanguage("en", (celvane::test::buildBase() + "/host/resource/").c_str(), 0);
-    if (!notifier.openDisplay(nullptr, nullptr, "InfoWindowsBench")) {
-        fprintf(stderr, "infowindowsbench: no display\n");
-        return 1;
-    }
-    navkit_install();
 
     // The project: files of 100 classes, C0 ... C<n-1>.
     std::string src = home.path() + "/src";
@@ -65,14 +57,9 @@ int main(int argc, char **argv)
     std::sort(names.begin(), names.end());
     ModelDatabase::RegisterWithApi();
     API api("infowindowsbench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
-    if (api.ApiInitialise("infowindowsbench", nullptr, [](const char *, const char *) {}, [](const char *) {}) != 1)
-        return 1;
     auto t0 = Clock::now();
-    if (!openEngineProject(&api, src, home.write("project.dirs", src + "\n"), {src}, {".h"},
-                           std::chrono::seconds(600))) {
-        fprintf(stderr, "infowindowsbench: the engine did not load the project\n");
+    if (!navbench::open_project(api, "infowindowsbench", home, src, ".h"))
         return 1;
-    }
     printf("project of %d classes parsed in %.1f s\n", classes, since(t0));
 
     register_class_info();

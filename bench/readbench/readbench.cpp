@@ -1,13 +1,15 @@
 // readbench: memory reads through the target server, beside what the same
 // reads cost elsewhere in one run:
 //  - the two-hop floor: a bare TCP echo whose server relays every message to
-//    a bare UDP echo and back (tool -> server -> agent, with no work done);
+//    a bare UDP echo and back (tool -> server -> agent, with no work done,
+//    each peer waiting for its next message as its part of the road does);
 //  - gdbserver on loopback, holding a small host program, driven by a
 //    minimal remote-protocol client ('m' packets, no acknowledgements).
 // Small reads (4 and 256 bytes) are counted per second, one at a time;
 // bulk reads in MiB/s.
 //   readbench serverName gdbserverPort inferiorAddress [seconds]
 #include <agentlink.h>
+#include <dorn.h>
 #include <zpxapi.h>
 
 #include <arpa/inet.h>
@@ -40,19 +42,6 @@ const uint32_t BULK = 4u << 20;   // the simulator's RAM is 8 MiB in the rig
 {
     fprintf(stderr, "readbench: %s\n", what);
     exit(1);
-}
-
-bool readAll(int fd, void *p, size_t n)
-{
-    auto *c = static_cast<char *>(p);
-    while (n) {
-        ssize_t r = read(fd, c, n);
-        if (r <= 0)
-            return false;
-        c += r;
-        n -= size_t(r);
-    }
-    return true;
 }
 
 bool writeAll(int fd, const void *p, size_t n)
@@ -97,6 +86,28 @@ double perSecond(double seconds, F once)
 }
 
 // ---- the two-hop floor -----------------------------------------------------
+// Each echo peer waits for its next message as the part it stands for does,
+// so that the floor differs from the real road only by the work done on it:
+// the relay (the server's place) asks on the CPU for a while before it
+// sleeps, on the tool's connection and for the agent's answer alike, and the
+// UDP echo (the agent's place) answers like the simulator; the benchmark's
+// own reads of the floor wait like the tool library's.
+
+// One message's bytes from a stream, waiting as the server's connection
+// thread and the tool library do.
+bool recvAll(int fd, void *p, size_t n)
+{
+    auto *c = static_cast<char *>(p);
+    while (n) {
+        ssize_t r = dornRecvWait(fd, c, n, dornSpinUsGet());
+        if (r <= 0)
+            return false;
+        c += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
 // A child process: a UDP echo, and a TCP server that passes each message of
 // `size` bytes to it and writes the answer back. Answers the TCP port.
 int floorStart(pid_t &child)
@@ -123,11 +134,15 @@ int floorStart(pid_t &child)
         return tcpPort;
     }
     std::thread([udp] {
+        // as the simulator: a blocking wait, then a spin for the next call
         char buf[65536];
-        for (;;) {
+        for (bool first = true;;) {
             sockaddr_in from{};
             socklen_t fl = sizeof from;
-            ssize_t n = recvfrom(udp, buf, sizeof buf, 0, (sockaddr *)&from, &fl);
+            ssize_t n = first ? recvfrom(udp, buf, sizeof buf, 0, (sockaddr *)&from, &fl)
+                              : dornRecvSpin(udp, buf, sizeof buf, (sockaddr *)&from, &fl,
+                                             dornSpinUsGet());
+            first = n < 0;
             if (n >= 0)
                 sendto(udp, buf, size_t(n), 0, (sockaddr *)&from, fl);
         }
@@ -143,10 +158,11 @@ int floorStart(pid_t &child)
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         uint32_t size;
         std::vector<char> buf;
-        while (readAll(c, &size, 4)) {
+        while (recvAll(c, &size, 4)) {
             buf.resize(size);
-            if (!readAll(c, buf.data(), size) || send(out, buf.data(), size, 0) < 0 ||
-                recv(out, buf.data(), size, 0) != ssize_t(size) || !writeAll(c, buf.data(), size))
+            if (!recvAll(c, buf.data(), size) || send(out, buf.data(), size, 0) < 0)
+                break;
+            if (dornRecvWait(out, buf.data(), size, dornSpinUsGet()) != ssize_t(size) || !writeAll(c, buf.data(), size))
                 break;
         }
         close(c);
@@ -289,7 +305,7 @@ int main(int argc, char **argv)
         std::vector<char> msg(4 + size, 'x');
         memcpy(msg.data(), &size, 4);
         double floorRate = perSecond(seconds, [&] {
-            if (writeAll(floorFd, msg.data(), 4 + size) && readAll(floorFd, msg.data() + 4, size))
+            if (writeAll(floorFd, msg.data(), 4 + size) && recvAll(floorFd, msg.data() + 4, size))
                 return true;
             fprintf(stderr, "readbench: the echo servers stopped answering\n");
             return false;
@@ -320,7 +336,7 @@ int main(int argc, char **argv)
                 1e6 / perSecond(seconds / 2, [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }),
                 1e6 / perSecond(seconds / 2, [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }),
                 1e6 / perSecond(seconds / 2, [&] {
-                    return writeAll(floorFd, msg.data(), 8) && readAll(floorFd, msg.data() + 4, 4);
+                    return writeAll(floorFd, msg.data(), 8) && recvAll(floorFd, msg.data() + 4, 4);
                 }),
                 1e6 / perSecond(seconds / 2, [&] { return gdb.readMem(inferiorAddr, 4, back); })};
             for (int i = 0; i < 4; i++)

@@ -3,13 +3,21 @@
 // every object laid out and drawn as it comes and carried out by the X
 // server before the clock stops; prints the median milliseconds per batch
 // and the time of a full fresh layout and paint at the end, for N objects
-// and for 2N (the ratio says how the cost grows).
+// and for 2N (the ratio says how the cost grows). Then the same in the
+// creation tree view, whose canvas hears of each object from the data
+// model's trigger and gives every node in sight its name window.
 #include "celvane/testsupport.h"
 
 #include "treetable.h"
 
+#include <appdb/apdb_model.h>
+#include <appdb/dbcallbacks.h>
+#include <model/apdclass.h>
+#include <model/apdobj.h>
+#include <navbase/language.h>
 #include <navkit/navkit.h>
 #include <navviews/treedisplay.h>
+#include <navviews/treeview.h>
 #include <views/vnotifier.h>
 
 #include <X11/Xlib.h>
@@ -30,6 +38,35 @@ struct Figures {
     double batch_median, batch_max, full_paint;
 };
 
+// Adds objects 2 to n in batches of 100, each under an earlier one chosen
+// by a fixed pseudo-random sequence (mostly under recent objects, as a
+// program builds its parts), then lays out and paints the whole afresh.
+template <class Add, class Redraw>
+Figures batches_of(int objects, Add add, Redraw redraw)
+{
+    XSync(notifier.display(), False);
+    unsigned long long seed = 12345;
+    std::vector<double> batches;
+    for (long long id = 2; id <= objects;) {
+        auto t0 = Clock::now();
+        for (int k = 0; k < 100 && id <= objects; ++k, ++id) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            long long span = std::min<long long>(id - 1, 200);
+            long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
+            add(id, std::max(1ll, parent));
+        }
+        XSync(notifier.display(), False);
+        batches.push_back(ms_since(t0));
+        notifier.yield();
+    }
+    auto t0 = Clock::now();
+    redraw();
+    XSync(notifier.display(), False);
+    double full = ms_since(t0);
+    std::sort(batches.begin(), batches.end());
+    return {batches[batches.size() / 2], batches.back(), full};
+}
+
 Figures grow(VAppView &host, int objects)
 {
     treetable::TableSource src = treetable::table({{1, 0}});
@@ -40,31 +77,57 @@ Figures grow(VAppView &host, int objects)
     for (int i = 0; i < 50; i++)
         notifier.yield();
     canvas->create_display();
-    XSync(notifier.display(), False);
-    unsigned long long seed = 12345;
-    std::vector<double> batches;
-    for (long long id = 2; id <= objects;) {
-        auto t0 = Clock::now();
-        for (int k = 0; k < 100 && id <= objects; ++k, ++id) {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            // Mostly under recent objects, as a program builds its parts.
-            long long span = std::min<long long>(id - 1, 200);
-            long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
-            src.add(id, std::max(1ll, parent));
+    Figures f = batches_of(
+        objects,
+        [&](long long id, long long parent) {
+            src.add(id, parent);
             canvas->addobj(id);
-        }
-        XSync(notifier.display(), False);
-        batches.push_back(ms_since(t0));
-        notifier.yield();
-    }
-    auto t0 = Clock::now();
-    canvas->redraw(0);
-    XSync(notifier.display(), False);
-    double full = ms_since(t0);
-    std::vector<double> sorted = batches;
-    std::sort(sorted.begin(), sorted.end());
+        },
+        [&] { canvas->redraw(0); });
     delete canvas;
-    return {sorted[sorted.size() / 2], sorted.back(), full};
+    return f;
+}
+
+// The same run through the creation tree view on the data model: each new
+// object's record enters the cache under its parent and the trigger of a
+// creation reaches the view's canvas.
+Figures grow_view(int objects)
+{
+    ModelDatabase::CreateApplicationDatabase("treebench", 0, 0, 2000, 0);
+    ModelDatabase *db = ModelDatabase::instance();
+    new Pio(new ApdClass("Node", 0, 0, 1, 0, ApdClass::kNoDefn, 0xc1, 0));
+    auto make = [db](long long id, long long parent) {
+        auto *rec = new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), ("n" + std::to_string(id)).c_str(), int(id), 1, 1,
+                                  0, Sp<ApdObject>(parent, APD_OBJECT), Sp<ApdObject>(parent, APD_OBJECT), nullptr,
+                                  nullptr, id, APD_OBJECT);
+        ApdObjects one(1);
+        one.initialise(rec, 0);
+        db->AddToParentsChildren(one.object(0));
+        db->callbacks().FireTrigger(kTrigObjectsCreated, &one);
+    };
+    db->set_global_object_id(1);
+    set_motif_resource(1);
+    auto *view = new TreeView(nullptr, nullptr, nullptr, 0, 0);
+    view->move(0, 0, 820, 620);
+    for (int i = 0; i < 50; i++)
+        notifier.yield();
+    make(1, 0);
+    Figures f = batches_of(objects, make, [&] { view->canvas->redraw(0); });
+    delete view;
+    notifier.yield();
+    ModelDatabase::DestroyApplicationDatabase();
+    return f;
+}
+
+void report(const char *what, int objects, const Figures &a, const Figures &b)
+{
+    printf("treebench: %s grown by batches of 100 objects, each laid out and drawn as it comes\n", what);
+    printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", objects,
+           a.batch_median, a.batch_max, a.full_paint);
+    printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", 2 * objects,
+           b.batch_median, b.batch_max, b.full_paint);
+    printf("  ratio %d/%d: batch %.2f, full paint %.2f\n", 2 * objects, objects,
+           a.batch_median > 0 ? b.batch_median / a.batch_median : 0, a.full_paint > 0 ? b.full_paint / a.full_paint : 0);
 }
 
 }  // namespace
@@ -83,12 +146,19 @@ int main(int argc, char **argv)
     host(VFrame(0, 0, 820, 620), StyleDefault);
     Figures a = grow(host, objects);
     Figures b = grow(host, 2 * objects);
-    printf("treebench: creation tree grown by batches of 100 objects, each laid out and drawn as it comes\n");
-    printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", objects,
-           a.batch_median, a.batch_max, a.full_paint);
-    printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", 2 * objects,
-           b.batch_median, b.batch_max, b.full_paint);
-    printf("  ratio %d/%d: batch %.2f, full paint %.2f\n", 2 * objects, objects,
-           a.batch_median > 0 ? b.batch_median / a.batch_median : 0, a.full_paint > 0 ? b.full_paint / a.full_paint : 0);
+    report("creation tree canvas", objects, a, b);
+    host.hide();
+    // The view reads its menus and texts: a private profile and the
+    // installed resources.
+    celvane::test::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    kit_set_profile(home.write("ruduvoz.ini", "").c_str());
+    CreateCurrentLanguage("en", (celvane::test::buildBase() + "/host/resource/").c_str(), 0);
+    navkit_install();
+    Figures c = grow_view(objects);
+    Figures d = grow_view(2 * objects);
+    report("creation tree view", objects, c, d);
+    printf("  view/canvas at %d objects: batch %.2f, full paint %.2f\n", objects,
+           a.batch_median > 0 ? c.batch_median / a.batch_median : 0, a.full_paint > 0 ? c.full_paint / a.full_paint : 0);
     return 0;
 }

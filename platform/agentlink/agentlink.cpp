@@ -284,6 +284,15 @@ DirectLink *directLink()
             struct timeval rt = {d.retryMs / 1000, (d.retryMs % 1000) * 1000};
             gDirect.recvTimeoMs =
                 setsockopt(d.fd, SOL_SOCKET, SO_RCVTIMEO, &rt, sizeof rt) == 0 ? d.retryMs : 0;
+            // The RPC library leaves its datagram socket non-blocking, where
+            // the receive time-out means nothing: the "blocking" recvfrom
+            // answered EAGAIN at once, and a call whose reply was not there
+            // yet went round that loop on the CPU until the first
+            // millisecond of the resend interval was over and it polled.
+            int fl = fcntl(d.fd, F_GETFL);
+            if (gDirect.recvTimeoMs != 0 && fl >= 0 && (fl & O_NONBLOCK) &&
+                fcntl(d.fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+                gDirect.recvTimeoMs = 0;
             gDirect.out.resize(kDatagramMax);
             gDirect.in.resize(kDatagramMax);
             gDirect.usable = true;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "agentlink.h"
+#include "dorn.h"
 #include "sim.h"
 
 using namespace sim;
@@ -103,20 +104,34 @@ int udpOpen(const char *addr, uint32_t port, int &boundPort)
     return fd;
 }
 
+// Answers the datagram waiting on fd, and those that follow it closely: a
+// host that reads memory word by word sends its next call within tens of
+// microseconds of our answer, which a bounded spin takes without the
+// wake-up of this thread (as the host's end of the link does for our
+// answers). After a run of them the serial line and the pipes get their
+// turn, so they wait at most that run and one spin.
 void udpServe(int fd)
 {
+    const int kRun = 64;
     uint8_t buf[65536];
-    struct sockaddr_in peer;
-    socklen_t plen = sizeof peer;
-    ssize_t n = recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&peer, &plen);
-    if (n <= 0)
-        return;
-    char who[64];
-    snprintf(who, sizeof who, "%s:%u", inet_ntoa(peer.sin_addr), ntohs(peer.sin_port));
-    std::vector<uint8_t> reply;
-    if (agentHandle(T_UDP, who, buf, (size_t)n, reply))
-        sendto(fd, reply.data(), reply.size(), 0, (struct sockaddr *)&peer, plen);
-    agentAfterReply();
+    for (int i = 0; i < kRun; i++) {
+        bool first = i == 0;
+        struct sockaddr_in peer;
+        socklen_t plen = sizeof peer;
+        ssize_t n = first ? recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&peer, &plen)
+                          : dornRecvSpin(fd, buf, sizeof buf, (struct sockaddr *)&peer, &plen,
+                                         dornSpinUsGet());
+        if (n <= 0)
+            return;
+        char who[64];
+        snprintf(who, sizeof who, "%s:%u", inet_ntoa(peer.sin_addr), ntohs(peer.sin_port));
+        std::vector<uint8_t> reply;
+        if (agentHandle(T_UDP, who, buf, (size_t)n, reply))
+            sendto(fd, reply.data(), reply.size(), 0, (struct sockaddr *)&peer, plen);
+        agentAfterReply();
+        if (quit)
+            return;
+    }
 }
 
 // ---- serial line (SLIP) ----------------------------------------------------------

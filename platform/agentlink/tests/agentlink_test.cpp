@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "agentlink.h"
+#include "dorn.h"
 #include "celvane/testsupport.h"
 
 using namespace celvane::test;
@@ -312,6 +314,47 @@ TEST(AgentLinkUdp, WireBytesResendsStaleRepliesAndRejections)
     EXPECT_EQ(ntohl(x2), ntohl(x1) + 1);
     EXPECT_EQ(Bytes(second.begin() + 40, second.end()),
               Bytes({0, 0, 0x20, 0, 0, 0, 0, 4, 0, 0, 0, 0}));
+}
+
+// The state letter of thread `tid` of this process ('R' running, 'S' asleep).
+char threadState(pid_t tid)
+{
+    std::string stat = readFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// A call whose reply is slow sleeps after its bounded spin: the agent answers
+// only once the calling thread is asleep, and the call used no more CPU than
+// the spin. (The client's socket is non-blocking, and a receive that relied
+// on the socket's time-out went round on the CPU until the first millisecond
+// of the resend interval was over.)
+TEST(AgentLinkUdp, ACallWhoseReplyIsSlowSleepsAfterItsSpin)
+{
+    pid_t caller = gettid();
+    const Bytes okReply = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto whenAsleep = [&](ScriptedAgent &a, const Bytes &call) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (threadState(caller) != 'S' && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        a.reply(cat({xidOf(call), okReply}));
+    };
+    ScriptedAgent agent({whenAsleep, whenAsleep, whenAsleep});
+    coreAttach(agent);
+    for (int i = 0; i < 3; i++) {
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        ZDB_STATUS_REPLY r = {0};
+        EXPECT_EQ(zdbCall(ZDB_MODE_GET, (xdrproc_t)(void (*)(void))xdr_void, nullptr,
+                          (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r),
+                  0u);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        long cpuUs = (c1.tv_sec - c0.tv_sec) * 1000000L + (c1.tv_nsec - c0.tv_nsec) / 1000;
+        EXPECT_LT(cpuUs, long(dornSpinUsGet()) + 300) << "call " << i << " kept its CPU while it waited";
+    }
+    rpcCoreEnd();
+    agent.finish();
+    EXPECT_EQ(agent.stepsRun(), 3u);
 }
 
 // The core sends and receives with the caller's signal mask: a signal sent

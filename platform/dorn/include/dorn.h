@@ -270,12 +270,22 @@ int dornReadLine(int fd, char *buf, int size);
  * while nothing is, asks again on this CPU for up to spinUs microseconds
  * before giving up with -1 and errno EAGAIN; a caller that then sleeps in a
  * blocking read saves the wake-up of a thread whose answer comes within a
- * few tens of microseconds. 0 or more is recvfrom's answer (0: end of the
- * stream), -1 with another errno its failure. from and fromLen may be NULL. */
+ * few tens of microseconds. A thread that found itself waiting for a CPU
+ * (every CPU busy) asks only once for a while, 50 ms to a second: there
+ * the spin would hold back the very peer it waits for. 0 or more is
+ * recvfrom's answer (0: end of the stream), -1 with another errno its
+ * failure. from and fromLen may be NULL. */
 ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
                      unsigned spinUs);
-/* The spin the servers' links use: ZORVAN_SPIN_US when set (0 turns the
- * spinning off), 500 microseconds otherwise; read once. */
+/* Reads from the socket fd as the hops of the target road wait for their
+ * next message: dornRecvSpin for up to spinUs, then a blocking recv (under
+ * the socket's own receive time-out, if any), an interrupted one asked
+ * again. Answers recv's result: bytes read, 0 at the end of a stream, -1
+ * with errno (EAGAIN: the socket's time-out ran out). */
+ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs);
+/* The spin every hop of the target road uses (the tool library, the
+ * server's connections, the agent link, the simulator): ZORVAN_SPIN_US when
+ * set (0 turns the spinning off), 500 microseconds otherwise; read once. */
 unsigned dornSpinUsGet(void);
 
 /* ---- terminals and pseudo-terminals ---------------------------------- */

@@ -1,6 +1,7 @@
 // Paths of open descriptors, the standard descriptors and line reading.
 #include "internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,21 +113,148 @@ int dornReadLine(int fd, char *buf, int size)
 }  // extern "C"
 
 // Bounded busy-wait for a datagram or stream bytes (see dorn.h).
+namespace {
+
+long long monotonicNs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// How long the calling thread has been runnable without a CPU, as the
+// scheduler counts it; -1 where the system does not say.
+long long threadCpuWaitNs()
+{
+    int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    unsigned long long onCpu = 0, waiting = 0;
+    if (sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
+        return -1;
+    return (long long)waiting;
+}
+
+// A spin pays only while the peer it waits for has a CPU of its own. When
+// the CPUs are taken, the peer that our send woke is often queued on the
+// spinning thread's own CPU and answers only once the spin is over, and a
+// thread that spins spends the share of CPU that would let it run at once
+// when its answer comes: reads through the server under a CPU hog on every
+// core took milliseconds with the spin where they took a few hundred
+// microseconds without. So a spin stands down for a while (10 ms, twice as
+// long each time its cause is found again right after, up to a second)
+//  - on every socket of a thread that waited for a CPU more than 30% of the
+//    time since its last look (every 10 ms), and
+//  - on a socket whose last spin ran out less than 100 us before its thread
+//    came back for more: the answer came right after the spin, which was
+//    in its way.
+const long long kLookEveryNs = 10 * 1000000LL;
+const long long kCalmFirstNs = 10 * 1000000LL;
+const long long kCalmMostNs = 1000 * 1000000LL;
+const int kTakenPermille = 300;
+const long long kMissedByLittleNs = 100 * 1000LL;
+
+struct Calm {
+    long long until = 0;
+    long long ns = 0;
+
+    bool on(long long now) const { return now < until; }
+    // Found again within two looks of the last calm's end: twice as long.
+    void begin(long long now)
+    {
+        bool again = ns != 0 && now - until < 2 * kLookEveryNs;
+        ns = again ? std::min(2 * ns, kCalmMostNs) : kCalmFirstNs;
+        until = now + ns;
+    }
+};
+
+// The few sockets a thread spins on (the server's connection thread: its
+// tool's and its agent's).
+struct SocketSpin {
+    int fd = -1;
+    Calm calm;
+};
+
+struct ThreadSpin {
+    long long lookedAt = 0;
+    long long waitedNs = 0;
+    Calm calm;   // the thread waited for its CPU
+    SocketSpin sockets[4];
+    unsigned nextSlot = 0;
+    int missedFd = -1;   // the socket whose last spin ran out, and when
+    long long missedAt = 0;
+    long long missedBoundNs = 0;
+
+    SocketSpin &socket(int fd)
+    {
+        for (SocketSpin &k : sockets)
+            if (k.fd == fd)
+                return k;
+        SocketSpin &k = sockets[nextSlot++ % 4];
+        k = SocketSpin{};
+        k.fd = fd;
+        return k;
+    }
+    // Whether another thread had this thread's CPU for long since the last look.
+    bool cpuTaken(long long now)
+    {
+        if (now - lookedAt < kLookEveryNs)
+            return false;
+        long long waited = threadCpuWaitNs();
+        if (waited < 0)
+            return false;
+        long long span = now - lookedAt, more = waited - waitedNs;
+        bool first = lookedAt == 0;
+        lookedAt = now;
+        waitedNs = waited;
+        return !first && more * 1000 > span * kTakenPermille;
+    }
+    // The bound to spin on fd for, 0 while the spin stands down there.
+    long long boundNs(int fd, unsigned spinUs, long long now)
+    {
+        if (missedFd >= 0) {
+            if (now - missedAt < std::min(missedBoundNs, kMissedByLittleNs))
+                socket(missedFd).calm.begin(now);
+            missedFd = -1;
+        }
+        if (calm.on(now))
+            return 0;
+        if (cpuTaken(now)) {
+            calm.begin(now);
+            return 0;
+        }
+        return socket(fd).calm.on(now) ? 0 : (long long)spinUs * 1000;
+    }
+};
+thread_local ThreadSpin threadSpin;
+
+}  // namespace
+
 extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from,
                                 socklen_t *fromLen, unsigned spinUs)
 {
     socklen_t room = fromLen ? *fromLen : 0;
-    struct timespec t0, t;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    long long t0 = monotonicNs();
+    long long boundNs = spinUs != 0 ? threadSpin.boundNs(fd, spinUs, t0) : 0;
     for (;;) {
         if (fromLen)
             *fromLen = room;
         ssize_t n = recvfrom(fd, buf, len, MSG_DONTWAIT, from, fromLen);
         if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return n;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        long us = (t.tv_sec - t0.tv_sec) * 1000000L + (t.tv_nsec - t0.tv_nsec) / 1000;
-        if (us >= long(spinUs)) {
+        long long t = monotonicNs();
+        if (t - t0 >= boundNs) {
+            if (boundNs > 0) {
+                threadSpin.missedFd = fd;
+                threadSpin.missedAt = t;
+                threadSpin.missedBoundNs = boundNs;
+            }
             errno = EAGAIN;
             return -1;
         }
@@ -134,6 +262,17 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
         __builtin_ia32_pause();
 #endif
     }
+}
+
+extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
+{
+    ssize_t n = dornRecvSpin(fd, buf, len, nullptr, nullptr, spinUs);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        return n;
+    do
+        n = recv(fd, buf, len, 0);
+    while (n < 0 && errno == EINTR);
+    return n;
 }
 
 extern "C" unsigned dornSpinUsGet(void)

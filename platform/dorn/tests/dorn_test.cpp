@@ -11,8 +11,11 @@
 #include <cstring>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -665,4 +668,106 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(from.sin_port, bAddr.sin_port);
     close(a);
     close(b);
+}
+
+// The wait of the road's hops: what waits comes from the spin, an empty
+// socket is slept on until its own receive time-out, a closed one is its end.
+TEST(DornDescriptors, RecvWaitSpinsThenSleepsUnderTheSocketsTimeOut)
+{
+    int sp[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    char buf[8] = {};
+    ASSERT_EQ(write(sp[1], "ok", 2), 2);
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+    struct timeval tmo = {0, 50000};
+    ASSERT_EQ(setsockopt(sp[0], SOL_SOCKET, SO_RCVTIMEO, &tmo, sizeof tmo), 0);
+    auto t0 = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), -1);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50))
+        << "did not wait for the socket's time-out";
+    close(sp[1]);
+    EXPECT_EQ(dornRecvWait(sp[0], buf, sizeof buf, 100), 0);
+    close(sp[0]);
+}
+
+namespace {
+
+using SpinClock = std::chrono::steady_clock;
+
+// How long a spin of boundUs on an empty socket took.
+SpinClock::duration emptySpin(int fd, unsigned boundUs)
+{
+    char buf[8];
+    auto t0 = SpinClock::now();
+    errno = 0;
+    EXPECT_EQ(dornRecvSpin(fd, buf, sizeof buf, nullptr, nullptr, boundUs), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    return SpinClock::now() - t0;
+}
+
+}  // namespace
+
+// A spin that ran out just before its thread came back for more was in the
+// way of the answer (or too short to pay): the next spin on that socket
+// stands down, one on another socket of the thread does not. In a thread of
+// its own, whose first look at its CPU wait is within these calls.
+TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
+{
+    int a[2], b[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+    const unsigned boundUs = 2000;
+    const auto bound = std::chrono::microseconds(boundUs);
+    std::thread([&] {
+        EXPECT_GE(emptySpin(a[0], boundUs), bound) << "the first spin gave up early";
+        EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
+        EXPECT_GE(emptySpin(b[0], boundUs), bound) << "another socket stood down too";
+    }).join();
+    for (int fd : {a[0], a[1], b[0], b[1]})
+        close(fd);
+}
+
+// A thread that has to wait for its CPU stops spinning: with every CPU
+// taken the spin holds back the very peer it waits for. Here a busy thread
+// shares the spinning thread's one CPU, and between spins the spinning
+// thread works for longer than a spin's bound (so no spin is missed by
+// little); a spin that keeps its bound takes 200 us each time, one that
+// stood down returns at once.
+TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
+{
+    int sp[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    std::atomic<bool> stop{false};
+    std::thread hog([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop.load(std::memory_order_relaxed)) {
+        }
+    });
+    const unsigned boundUs = 200;
+    int spins = 0;
+    bool stoodDown = false;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        auto until = SpinClock::now() + std::chrono::seconds(5);
+        while (!stoodDown && SpinClock::now() < until) {
+            stoodDown = emptySpin(sp[0], boundUs) < std::chrono::microseconds(boundUs / 4);
+            spins++;
+            for (auto t = SpinClock::now(); SpinClock::now() - t < std::chrono::milliseconds(1);) {
+            }
+        }
+    });
+    reader.join();
+    stop = true;
+    hog.join();
+    close(sp[0]);
+    close(sp[1]);
+    EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
 }

@@ -13,8 +13,18 @@
 
 namespace tgt {
 
+// Set when an exchange with the agent, whoever made it, found the link
+// broken: the event poll then connects again as soon as the target
+// answers and tells the tools. A request's own failure must count too,
+// since it holds the agent while the link times out and a target back
+// within that time would otherwise never be told as back.
+void agentLinkLostSet(bool lost);
+bool agentLinkLostGet();
+
 // Sets the thread's error variable and answers -1.
 inline int fail(int code) {
+    if (code == TGT_ERR_AGENT_COMM_ERROR || code == TGT_ERR_AGENT_NO_CONNECTION)
+        agentLinkLostSet(true);
     errno = code;
     return -1;
 }

@@ -7,6 +7,7 @@
 #include <zpxMsg.h>
 #include <zpxapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -623,8 +624,16 @@ int tgtBkEndMgtInit(void) {
     return 0;
 }
 
+static std::atomic<bool> linkLost{false};
+
+extern "C++" {
+namespace tgt {
+void agentLinkLostSet(bool lost) { linkLost = lost; }
+bool agentLinkLostGet() { return linkLost; }
+}
+}
+
 int tgtBkEndEventGet(void) {
-    static bool linkDown = false;
     std::vector<AgentEvent> got;
     int status = 0;
     // A task whose file request was answered usually asks again soon after:
@@ -641,13 +650,13 @@ int tgtBkEndEventGet(void) {
         // A target that stopped answering is connected to again as soon as
         // it answers; what the host knew of it (cache, information) may be
         // stale after a reboot, so it is read afresh.
-        if (linkDown) {
+        if (linkLost) {
             int rc = a->connect();
             if (rc) {
                 status = fail(rc);
                 break;
             }
-            linkDown = false;
+            linkLost = false;
             cacheReset();
             infoReset();
             tsfsHandlesClose();   // the target may have rebooted
@@ -674,8 +683,6 @@ int tgtBkEndEventGet(void) {
                 if (rc != TGT_ERR_AGENT_COMM_ERROR && rc != TGT_ERR_AGENT_NO_CONNECTION)
                     rc = 0;
             }
-            if (rc == TGT_ERR_AGENT_COMM_ERROR || rc == TGT_ERR_AGENT_NO_CONNECTION)
-                linkDown = true;
             if (rc) {
                 status = fail(rc);
                 break;

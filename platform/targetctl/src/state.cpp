@@ -143,6 +143,8 @@ int tgtConnect(void) {
         theAgent.reset();
         return fail(e ? e : TGT_ERR_AGENT_NO_CONNECTION);
     }
+    // A fresh attach: nothing was lost that the tools must hear of.
+    agentLinkLostSet(false);
     return 0;
 }
 

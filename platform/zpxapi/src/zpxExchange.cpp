@@ -2,6 +2,8 @@
 #include "zpxInternal.h"
 #include "zpxRpcStatus.h"
 
+#include "dorn.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -100,8 +102,9 @@ bool_t xdrNothing(XDR *, void *) { return TRUE; }
 // polls before it reads, and a write it makes to a server that went away
 // raises SIGPIPE, which the tool had to be guarded against with four more
 // signal calls.  Here a write is a send() that never raises SIGPIPE and a
-// read a blocking recv() under the socket's time-outs: a small request
-// costs the tool one send and one recv.  The records are those the client
+// read a bounded spin and then a blocking recv() (dornRecvWait) under the
+// socket's time-outs: a small request costs the tool one send and one recv
+// besides the spin's empty looks.  The records are those the client
 // writes (its xids, its credentials); a reply of an earlier call that ran
 // out of time is skipped by its xid.
 int streamWrite(void *arg, void *buf, int len)
@@ -125,15 +128,14 @@ int streamWrite(void *arg, void *buf, int len)
 int streamRead(void *arg, void *buf, int len)
 {
     auto *ex = static_cast<zpx_exchange *>(arg);
-    for (;;) {
-        ssize_t n = recv(ex->fd, buf, size_t(len), 0);
-        if (n > 0)
-            return int(n);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        return -1;
-    }
+    // The server answers a small request within tens of microseconds:
+    // asked for on the CPU first, the reply needs no wake-up of this
+    // thread, which costs tens of microseconds more where CPUs sleep.
+    ssize_t n = dornRecvWait(ex->fd, buf, size_t(len), dornSpinUsGet());
+    if (n > 0)
+        return int(n);
+    ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return -1;
 }
 
 enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn, void *in,

@@ -10,6 +10,7 @@
 
 #include <link/tid.h>
 #include <navbase/fault.h>
+#include <views/vcollect.h>
 
 #include <cstdint>
 #include <cstring>
@@ -233,10 +234,13 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
             // The handle holds the record across the triggers' callbacks.
             Sp<ApdObject> h(id, type, pio);
             AddToParentsChildren(h);
-            ApdObjects *one = new ApdObjects(1);
-            one->set(h, 0);
-            callbacks().FireTrigger(replaying() ? kTrigReplayObjectsCreated : kTrigObjectsCreated, one);
-            delete one;
+            // Announced as the engine link announces the objects of a
+            // "create": a kit collection of the records (borrowed), so
+            // that every listener of the trigger reads one kind of list.
+            VOrdCollect one;
+            one.add(rec);
+            callbacks().FireTrigger(replaying() ? kTrigReplayObjectsCreated : kTrigObjectsCreated, &one);
+            one.reset();
         }
         return pio;
     }
@@ -287,14 +291,6 @@ ApplicationThread *ModelDatabase::find_thread(long long id) const {
         if (t->thread().id() == id)
             return t;
     return nullptr;
-}
-
-void ModelDatabase::AddToParentsChildren(Sp<ApdObject> object) {
-    for (int view = 0; view < 2; ++view) {
-        Sp<ApdObject> parent = object->parent(view);
-        if (parent.id() != 0)
-            parent->add_child(object, view);
-    }
 }
 
 void ModelDatabase::empty_message_cache() {

@@ -224,9 +224,56 @@ void ApplicationDatabase::clear_transient()
     ApdStore::clear_transient();
 }
 
-VOrdCollect *ApplicationDatabase::ApdGivenCreateObjects(char *payload, int replay)
+ApdObjects *ApplicationDatabase::ApdGivenObjects(char *payload, int replay)
 {
-    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    VOrdCollect *c = vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    auto *objects = new ApdObjects(c ? c->count() : 0);
+    for (int i = 0; c && i < c->count(); ++i)
+        objects->initialise(static_cast<ApdObject *>(c->idAt(i)), i);
+    delete c;   // the records now belong to the cache
+    return objects;
+}
+
+ApdObjects *ApplicationDatabase::ApdGivenObjectIds(char *payload, long type)
+{
+    VContainer *ids = vizoD->GivenIds(payload);
+    auto *objects = new ApdObjects(ids ? ids->count() : 0);
+    for (int i = 0; ids && i < ids->count(); ++i) {
+        Sp<ApdObject> h(strtoll(static_cast<const char *>(ids->at(i)), nullptr, 16), type);
+        h.set_pio();
+        objects->set(h, i);
+    }
+    delete ids;
+    return objects;
+}
+
+void ApplicationDatabase::AddToParentsChildren(Sp<ApdObject> object)
+{
+    for (int view = 0; view < 2; ++view) {
+        Sp<ApdObject> parent = object->parent(view);
+        if (parent.id() != 0)
+            parent->add_child(object, view);
+    }
+}
+
+namespace {
+// A deleted object leaves the child lists of both its parents.
+void leave_parents(Sp<ApdObject> &object)
+{
+    for (int view = 0; view < 2; ++view) {
+        Sp<ApdObject> parent = object->parent(view);
+        if (parent.id() != 0)
+            parent->remove_child(object, view);
+    }
+}
+}  // namespace
+
+ApdObjects *ApplicationDatabase::ApdGivenCreateObjects(char *payload, int replay)
+{
+    ApdObjects *objects = ApdGivenObjects(payload, replay);
+    for (int i = 0; i < objects->count(); ++i)
+        AddToParentsChildren(objects->object(i));
+    return objects;
 }
 
 VOrdCollect *ApplicationDatabase::ApdGivenCallMessages(char *payload, int replay)
@@ -239,14 +286,24 @@ VOrdCollect *ApplicationDatabase::ApdGivenReturnMessages(char *payload, int repl
     return vizoD->GivenReturnMessages(payload, replay ? APD_REPLAY_RETURN : APD_RETURN);
 }
 
-VOrdCollect *ApplicationDatabase::ApdGivenDeleteObjects(char *payload, int replay)
+ApdObjects *ApplicationDatabase::ApdGivenDeleteObjects(char *payload, int replay)
 {
-    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    ApdObjects *objects = ApdGivenObjects(payload, replay);
+    for (int i = 0; i < objects->count(); ++i)
+        if (objects->object(i)->deleted())
+            leave_parents(objects->object(i));
+    return objects;
 }
 
-VOrdCollect *ApplicationDatabase::ApdGivenZombieDelete(char *payload, int replay)
+ApdObjects *ApplicationDatabase::ApdGivenZombieDelete(char *payload, int replay)
 {
-    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    ApdObjects *objects = ApdGivenObjectIds(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    for (int i = 0; i < objects->count(); ++i) {
+        Sp<ApdObject> &o = objects->object(i);
+        o->set_deleted();
+        leave_parents(o);
+    }
+    return objects;
 }
 
 VOrdCollect *ApplicationDatabase::ApdGivenDataMessages(char *payload)
@@ -259,14 +316,27 @@ VOrdCollect *ApplicationDatabase::ApdGivenAdhocMessages(char *payload)
     return vizoD->GivenAdhocMessages(payload);
 }
 
-VOrdCollect *ApplicationDatabase::ApdGivenReparent(char *payload, int replay)
+ApdObjects *ApplicationDatabase::ApdGivenReparent(char *payload, int replay)
 {
-    return vizoD->GivenObjects(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    ApdObjects *objects = ApdGivenObjectIds(payload, replay ? APD_REPLAY_OBJECT : APD_OBJECT);
+    if (objects->count() != 3) {
+        report_fault("applbase", __LINE__, "reparent has %d ids", objects->count());
+        delete objects;
+        return nullptr;
+    }
+    Sp<ApdObject> &old_parent = objects->object(0), &new_parent = objects->object(1), &child = objects->object(2);
+    old_parent->remove_child(child, 1);
+    new_parent->add_child(child, 1);
+    child->set_reference_parent(new_parent);
+    return objects;
 }
 
-VOrdCollect *ApplicationDatabase::ApdGivenMarkedObjects(char *payload)
+ApdObjects *ApplicationDatabase::ApdGivenMarkedObjects(char *payload)
 {
-    return vizoD->GivenObjects(payload, APD_OBJECT);
+    ApdObjects *objects = ApdGivenObjectIds(payload, APD_OBJECT);
+    for (int i = 0; i < objects->count(); ++i)
+        objects->object(i)->set_marked();
+    return objects;
 }
 
 long long ApplicationDatabase::ApdGivenDeleteMessage(char *payload)
@@ -313,14 +383,13 @@ const char *ApplicationDatabase::data_message_thread(VObject *message)
     return thread_nameD;
 }
 
-void ApplicationDatabase::system_objects_created(VOrdCollect *objects)
+void ApplicationDatabase::system_objects_created(ApdObjects *objects)
 {
     if (objects && objects->count() > 0)
-        if (auto *o = dynamic_cast<ApdObject *>(objects->idAt(0)))
-            global_objectD = o->id();
+        global_objectD = objects->object(0).id();
 }
 
-void ApplicationDatabase::system_objects_collected(VOrdCollect *) {}
+void ApplicationDatabase::system_objects_collected(ApdObjects *) {}
 void ApplicationDatabase::system_messages(VOrdCollect *) {}
 void ApplicationDatabase::system_returns(VOrdCollect *) {}
 

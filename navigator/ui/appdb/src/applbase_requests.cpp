@@ -7,6 +7,7 @@
 #include "appdb/apdb_model.h"
 #include "records.h"
 
+#include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
@@ -666,11 +667,16 @@ void ModelDatabase::ExpandQueryResponse(long long view, int first_limit, int sec
 
 // ---------------------------------------------------------------- filter database, filters, wizard
 
-int ModelDatabase::FdbNew(const char *name) { return vizo()->FdbNew(name); }
-int ModelDatabase::FdbOpen(const char *name) { return vizo()->FdbOpen(name); }
+// Activity-set file names and filter paths follow the rule of every item
+// the engine reads: one with ";" or a newline is refused before sending.
+int ModelDatabase::FdbNew(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbNew(name) : 0; }
+int ModelDatabase::FdbOpen(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbOpen(name) : 0; }
 char *ModelDatabase::FdbName() { return vizo()->FdbName(); }
 int ModelDatabase::FdbSave() { return vizo()->FdbSave(); }
-int ModelDatabase::FdbSaveAs(const char *name) { return vizo()->FdbSaveAs(name); }
+int ModelDatabase::FdbSaveAs(const char *name)
+{
+    return item_ok(name, "activity set") ? vizo()->FdbSaveAs(name) : 0;
+}
 int ModelDatabase::FdbClear() { return vizo()->FdbClear(); }
 int ModelDatabase::FdbClose() { return vizo()->FdbClose(); }
 
@@ -679,7 +685,7 @@ int ModelDatabase::FdbClose() { return vizo()->FdbClose(); }
 // the requests: a filter the engine refused never counts.
 int ModelDatabase::LoadFilter(const char *path)
 {
-    return vizo()->LoadFilter(path);
+    return item_ok(path, "filter file") ? vizo()->LoadFilter(path) : 0;
 }
 
 char *ModelDatabase::UnloadFilter()
@@ -735,6 +741,13 @@ void ModelDatabase::ApplWizardReply(int exclude, long long message)
     // The engine held the running program for the question: resume it.
     if (!halted_)
         vizo()->run(replay_ ? 1 : 0, 0);
+}
+
+void ModelDatabase::ApplWizardReplaced(long long message)
+{
+    vizo()->FilterWizardCancel(message);
+    if (Client *c = vizo()->get_client())
+        c->held = 1;
 }
 
 // ---------------------------------------------------------------- message-view queries, clusters by name

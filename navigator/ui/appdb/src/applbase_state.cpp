@@ -110,6 +110,12 @@ int ModelDatabase::UnLoadExe(int detach)
 
 int ModelDatabase::SourcePath(const char *path)
 {
+    // The engine reads the path as directories each ended by ";": a
+    // newline would end the request's text early.
+    if (path && strchr(path, '\n')) {
+        report_fault("applbase", __LINE__, "source path \"%s\" holds a newline and is not sent", path);
+        return 0;
+    }
     return vizo()->SourcePath(path);
 }
 
@@ -597,21 +603,28 @@ int ModelDatabase::ApplRevealClass(int view, const char *class_name)
 
 // ---------------------------------------------------------------- system call-backs of a run
 
-void ModelDatabase::system_objects_created(VOrdCollect *objects)
+void ModelDatabase::system_objects_created(ApdObjects *objects)
 {
-    auto *o = objects && objects->count() > 0 ? dynamic_cast<ApdObject *>(objects->idAt(0)) : nullptr;
-    if (!o)
+    if (!objects || objects->count() == 0)
         return;
-    set_global_object_id(o->id());
+    Sp<ApdObject> &o = objects->object(0);
+    set_global_object_id(o.id());
     set_global_object_name(o->name());
     ApplicationDatabase::system_objects_created(objects);
 }
 
-void ModelDatabase::system_objects_collected(VOrdCollect *objects)
+void ModelDatabase::system_objects_collected(ApdObjects *objects)
 {
-    auto *o = objects && objects->count() > 0 ? dynamic_cast<ApdObject *>(objects->idAt(0)) : nullptr;
-    if (o && o->deleted() && o->id() != 0)
-        clear_object(o->id());
+    if (!objects || objects->count() == 0)
+        return;
+    Sp<ApdObject> &o = objects->object(0);
+    long long id = o.id();
+    if (id == 0 || !o->deleted())
+        return;
+    // The collection's own handle lets go first: the record leaves the
+    // cache unless a view still holds it.
+    objects->set(Sp<ApdObject>(id, o.type()), 0);
+    clear_object(id);
 }
 
 void ModelDatabase::system_messages(VOrdCollect *calls)
@@ -635,13 +648,13 @@ void ModelDatabase::system_returns(VOrdCollect *returns)
     callbacks().FireInterestsTrigger(kTrigObjectReturn, interest.c_str(), returns);
 }
 
-VOrdCollect *ModelDatabase::ApdGivenDeleteObjects(char *payload, int replay)
+ApdObjects *ModelDatabase::ApdGivenDeleteObjects(char *payload, int replay)
 {
-    VOrdCollect *c = ApplicationDatabase::ApdGivenDeleteObjects(payload, replay);
-    for (int i = 0; c && i < c->count(); ++i) {
-        auto *o = dynamic_cast<ApdObject *>(c->idAt(i));
-        if (o && o->deleted()) {
-            std::string interest = object_interest(o->id());
+    ApdObjects *c = ApplicationDatabase::ApdGivenDeleteObjects(payload, replay);
+    for (int i = 0; i < c->count(); ++i) {
+        Sp<ApdObject> &o = c->object(i);
+        if (o->deleted()) {
+            std::string interest = object_interest(o.id());
             callbacks().FireInterestsTrigger(kTrigObjectDeleted, interest.c_str(), c);
         }
     }

@@ -228,7 +228,7 @@ WizMessage::~WizMessage()
 
 int ApplAddObj(void *, va_list args)
 {
-    VOrdCollect *objects = va_arg(args, VOrdCollect *);
+    ApdObjects *objects = va_arg(args, ApdObjects *);
     if (ApplBase)
         ApplBase->system_objects_created(objects);
     return -1;
@@ -236,7 +236,7 @@ int ApplAddObj(void *, va_list args)
 
 int ApplGarbageCollectObj(void *, va_list args)
 {
-    VOrdCollect *objects = va_arg(args, VOrdCollect *);
+    ApdObjects *objects = va_arg(args, ApdObjects *);
     if (ApplBase)
         ApplBase->system_objects_collected(objects);
     return 0;

@@ -14,6 +14,7 @@
 #include <model/apdmod.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
+#include <views/vcollect.h>
 #include <model/apdthrd.h>
 #include <model/apelemnt.h>
 #include <navbase/gstring.h>
@@ -23,6 +24,8 @@
 #include <X11/Intrinsic.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 using fakeengine::FakeEngine;
 
@@ -157,11 +160,16 @@ struct Fired {
     std::vector<long long> ids;   // objects: the one object's id
     std::vector<ApplicationThread *> threads;
     static int objects(void *data, va_list args) {
-        auto *objs = va_arg(args, ApdObjects *);
+        // The records, as the engine link's "create" gives them.
+        auto *objs = va_arg(args, VOrdCollect *);
         auto *f = static_cast<Fired *>(data);
         EXPECT_EQ(objs->count(), 1);
-        f->ids.push_back(objs->object(0).id());
-        EXPECT_TRUE(objs->object(0)) << "seated on the fetched record";
+        auto *o = dynamic_cast<ApdObject *>(objs->idAt(0));
+        if (!o)
+            return ADD_FAILURE() << "not an object record", 0;
+        f->ids.push_back(o->id());
+        Pio *cached = apd_find(o->id(), o->thing_type());
+        EXPECT_TRUE(cached && cached->apdthing() == o) << "the fetched record, as cached";
         return 0;
     }
     static int thread(void *data, va_list args) {
@@ -376,6 +384,67 @@ TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
     db.callbacks().Unregister(kTrigObjectsCreated, &Fired::objects, &created);
     db.callbacks().Unregister(kTrigReplayObjectsCreated, &Fired::objects, &replayed);
     db.callbacks().Unregister(kTrigThreadAdded, &Fired::thread, &threads);
+}
+
+
+// The object notifications keep the cached records and their trees: a
+// creation enters each record in the cache and in its parents' child
+// lists, a re-parenting moves the child between reference parents, a
+// marking sets the flag, and a deletion takes the object out of both its
+// parents' lists (only when the record says it is deleted).
+TEST_F(ModelQueries, ObjectNotificationsKeepTheCachedTrees) {
+    auto record = [](const char *id, const char *cparent, const char *rparent, int state) {
+        return std::string(id) + ";o;c1;1;1;1;" + cparent + ";1;" + rparent + ";1;" + std::to_string(state) +
+               ";[];[];";
+    };
+    auto given = [&](ApdObjects *(ModelDatabase::*parse)(char *, int), std::string text) {
+        return std::unique_ptr<ApdObjects>((db.*parse)(text.data(), 0));
+    };
+    auto kids = [](long long id, int view) {
+        std::vector<long long> out;
+        ApdObjects *c = Sp<ApdObject>(id, APD_OBJECT)->children(view);
+        for (int i = 0; c && i < c->count(); ++i)
+            out.push_back(c->object(i).id());
+        return out;
+    };
+    using Ids = std::vector<long long>;
+    auto created = given(&ModelDatabase::ApdGivenCreateObjects,
+                         record("a1", "0", "0", 0) + record("a2", "a1", "a1", 0) + record("a3", "a2", "a2", 0) + "0;");
+    ASSERT_EQ(created->count(), 3);
+    EXPECT_EQ(created->object(2).pio(), db.pio_tables()->find(0xa3, APD_OBJECT));
+    EXPECT_EQ(kids(0xa1, 0), Ids{0xa2});
+    EXPECT_EQ(kids(0xa2, 0), Ids{0xa3});
+    EXPECT_EQ(kids(0xa2, 1), Ids{0xa3});
+
+    std::string moved = "a2;a1;a3;0;";
+    std::unique_ptr<ApdObjects> reparented(db.ApdGivenReparent(moved.data(), 0));
+    ASSERT_NE(reparented, nullptr);
+    EXPECT_EQ(kids(0xa2, 1), Ids{});
+    EXPECT_EQ(kids(0xa1, 1), (Ids{0xa2, 0xa3}));
+    EXPECT_EQ(Sp<ApdObject>(0xa3, APD_OBJECT)->parent(1).id(), 0xa1);
+    EXPECT_EQ(kids(0xa2, 0), Ids{0xa3});   // the creation tree stays
+    std::string two = "a1;a3;0;";
+    EXPECT_EQ(db.ApdGivenReparent(two.data(), 0), nullptr);
+    EXPECT_TRUE(dir.faulted("reparent has 2 ids"));
+
+    std::string mark = "a2;0;";
+    delete db.ApdGivenMarkedObjects(mark.data());
+    EXPECT_EQ(Sp<ApdObject>(0xa2, APD_OBJECT)->marked(), 1);
+
+    // A record that is not deleted leaves the lists; a deleted one leaves
+    // both parents.
+    given(&ModelDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 2) + "0;");
+    EXPECT_EQ(kids(0xa2, 0), Ids{0xa3});
+    EXPECT_EQ(Sp<ApdObject>(0xa3, APD_OBJECT)->deleted_while_active(), 1);
+    given(&ModelDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 1) + "0;");
+    EXPECT_EQ(kids(0xa2, 0), Ids{});
+    EXPECT_EQ(kids(0xa1, 1), Ids{0xa2});
+    std::string zombie = "a2;0;";
+    delete db.ApdGivenZombieDelete(zombie.data(), 0);
+    EXPECT_EQ(Sp<ApdObject>(0xa2, APD_OBJECT)->deleted(), 1);
+    EXPECT_EQ(kids(0xa1, 0), Ids{});
+    EXPECT_EQ(kids(0xa1, 1), Ids{});
+    EXPECT_TRUE(e.seen().empty());   // all of it from the cache
 }
 
 }  // namespace

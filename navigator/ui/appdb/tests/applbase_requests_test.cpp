@@ -67,8 +67,10 @@ private:
         int count = -1;
         if (s->trigger <= kTrigSourceStops)
             count = va_arg(args, ApdThings *)->count();
-        else if (s->trigger == kTrigObjectCall || s->trigger == kTrigObjectReturn || s->trigger == kTrigObjectDeleted)
+        else if (s->trigger == kTrigObjectCall || s->trigger == kTrigObjectReturn)
             count = va_arg(args, VOrdCollect *)->count();
+        else if (s->trigger == kTrigObjectDeleted)
+            count = va_arg(args, ApdThings *)->count();
         s->w->seen.push_back({s->trigger, count});
         return 0;
     }
@@ -516,6 +518,8 @@ TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
     }, [&] {
         db.set_application_kind(2);
         EXPECT_EQ(db.LoadExe((d + "/app").c_str(), "/src", nullptr, nullptr, nullptr, nullptr), 1);
+        // A path with a newline would end the request's text early: not sent.
+        EXPECT_EQ(db.SourcePath("/src\n/other"), 0);
         EXPECT_EQ(db.SourcePath("/src2"), 1);
     }, {"set_lspath=/src", "load=" + d + "/app ", "set_lspath=/src2"});
     EXPECT_EQ(db.executable_loaded(), 1);
@@ -911,11 +915,11 @@ TEST(ApplCollected, DeletedObjectsLeaveTheCache)
         };
         new Pio(object());
         ASSERT_NE(db.pio_tables()->find(r.id, APD_OBJECT), nullptr);
-        auto *collected = new VOrdCollect;
-        collected->add(object());
-        db.callbacks().FireTrigger(kTrigObjectsCollected, collected);
+        // As a "delete" hands them over: the records in the cache.
+        ApdObjects collected(1);
+        collected.initialise(object(), 0);
+        db.callbacks().FireTrigger(kTrigObjectsCollected, &collected);
         EXPECT_EQ(db.pio_tables()->find(r.id, APD_OBJECT) == nullptr, r.gone);
-        apd_free_elements(collected);
     }
 }
 

@@ -12,34 +12,15 @@
 
 #include <X11/Intrinsic.h>
 
+#include "../../link/tests/pending.h"
 #include "../../link/tests/xtpump.h"
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-// The requests whose engine handlers still answer "error" (the engine's
-// own list of pending handlers, mapped to request names).
-inline std::set<std::string> pendingRequests() {
-    std::set<std::string> handlers, requests;
-    std::ifstream p(celvane::test::sourcePath("navigator/engine/core/pending.def"));
-    std::string line;
-    std::smatch m;
-    std::regex pend(R"(^PENDING\(([a-z_A-Z0-9]+)\()");
-    while (std::getline(p, line))
-        if (std::regex_search(line, m, pend))
-            handlers.insert(m[1]);
-    std::ifstream r(celvane::test::sourcePath("navigator/engine/core/requests.def"));
-    std::regex req(R"re(^REQUEST\("([^"]+)",\s*[0-9]+,\s*[A-Za-z]+,\s*([a-z_A-Z0-9]+)\()re");
-    while (std::getline(r, line))
-        if (std::regex_search(line, m, req) && handlers.count(m[2]))
-            requests.insert(m[1]);
-    return requests;
-}
 
 // Runs the toolkit loop, where engine notifications arrive, until `done`
 // or the bound.

@@ -195,6 +195,13 @@ char *GString::chstr() const
     return c;
 }
 
+long GString::gstrtol(GString *, int base) const
+{
+    if (wide_ == 1)
+        return w_ ? wcstol(w_, nullptr, base) : 0;
+    return n_ ? strtol(n_, nullptr, base) : 0;
+}
+
 int GString::gstrlen() const
 {
     if (length_ >= 0)

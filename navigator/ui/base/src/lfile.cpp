@@ -76,11 +76,11 @@ int qrk_vsprintf(char *buffer, size_t size, const char *format, va_list ap)
         buffer[0] = 0;
         return 0;
     }
-    if (size_t(n) >= size) {
+    if (size_t(n) >= size)
         report_fault("qrk_sprintf", __LINE__, "text of %d bytes cut to %zu", n, size - 1);
-        return int(size - 1);
-    }
-    return n;
+    // The text as its readers see it: up to its first NUL (a %c of 0 ends
+    // it early), not all that was formatted.
+    return int(strlen(buffer));
 }
 
 int qrk_sprintf(char *buffer, size_t size, const char *format, ...)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 using celvane::test::TempDir;
@@ -248,6 +249,30 @@ TEST(StringHelpers, Table)
     char small[6];
     EXPECT_EQ(qrk_sprintf(small, sizeof small, "%s", "far too long"), 5);
     EXPECT_STREQ(small, "far t");
+    // The length of the text up to its first NUL, where sprintf would
+    // count all it wrote.
+    char withNul[16];
+    EXPECT_EQ(qrk_sprintf(withNul, sizeof withNul, "ab%cde", 0), 2);
+    EXPECT_EQ(qrk_sprintf(withNul, sizeof withNul, "%s#%d", "Stack", 3), 7);
+}
+
+TEST(GString, NumbersOfTheText)
+{
+    struct Case {
+        const char *text;
+        long value;
+    } cases[] = {{"42", 42}, {" 7 rows", 7}, {"+3", 3}, {"-12", -12}, {"x9", 0}, {"", 0}};
+    for (const Case &c : cases) {
+        GString narrow(c.text);
+        EXPECT_EQ(narrow.gatoi(), c.value) << c.text;
+        std::wstring w(c.text, c.text + strlen(c.text));
+        GString wide(w.c_str());
+        EXPECT_EQ(wide.gatoi(), c.value) << "wide " << c.text;
+    }
+    GString hex("ff;"), rest("kept");
+    EXPECT_EQ(hex.gstrtol(&rest, 16), 255);
+    EXPECT_STREQ(rest.text(), "kept") << "the end is not reported";
+    EXPECT_EQ(GString().gatoi(), 0);
 }
 
 }  // namespace

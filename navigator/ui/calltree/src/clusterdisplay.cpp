@@ -13,6 +13,7 @@
 #include <model/apdthrd.h>
 #include <navbase/fault.h>
 #include <navdisplay/displaymgr.h>
+#include <navdisplay/portsink.h>
 #include <navkit/navkit.h>
 #include <navwidgets/listdlg.h>
 #include <views/vmenu.h>
@@ -35,30 +36,6 @@ constexpr const char *kSection = "ClusterDisplay";
 // How far an arrow end reaches out of its node's picture, and the sides of
 // its head.
 constexpr int kArrowReach = 24, kHeadLength = 8;
-
-// Draws a picture's images through the port's window: the ink of each
-// image in its colour, point by point; the paper is left as the canvas
-// shows it.
-class PortSink : public PictureSink {
-public:
-    explicit PortSink(VPort *p) : p_(p) {}
-    void drawImage(const PictureImage &im, int left, int top) override
-    {
-        if (!p_->onWindow())
-            return;
-        std::vector<XPoint> ink;
-        for (int y = 0; y < im.height; ++y)
-            for (int x = 0; x < im.width; ++x)
-                if (im.pixel(x, y))
-                    ink.push_back(XPoint{short(left + x), short(top + y)});
-        p_->useColor(VColor(im.fg.red, im.fg.green, im.fg.blue));
-        if (!ink.empty())
-            XDrawPoints(p_->xDisplay(), p_->xWindow(), p_->xGC(), ink.data(), int(ink.size()), CoordModeOrigin);
-    }
-
-private:
-    VPort *p_;
-};
 
 bool realized(Widget w) { return w && XtIsRealized(w); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kitgui.h"
+#include "popupchoice.h"
 
 #include <navbase/gtables.h>
 #include <navviews/clusterview.h>
@@ -43,7 +44,7 @@ inline int nodePixels(ClusterDisplay *c, const ClusterDisplayObject *n, unsigned
     return pixelsOf(c->widget(), c->screenX(n), c->screenY(n), n->picture_w, n->picture_h, colour);
 }
 
-class ClusterGui : public kitgui::KitGui {
+class ClusterGui : public popupchoice::PopupGui {
 protected:
     // The right button on the node posts its pop-up; the pointer is
     // dragged over the cascade of menu `cascade` (or in the pop-up itself)
@@ -51,29 +52,8 @@ protected:
     void chooseFromPopup(ClusterView *v, ClusterDisplayObject *n, int cascade, int item)
     {
         ClusterDisplay *c = v->canvas;
-        VizoMenuCollection *menus = v->drawing_area->menus;
-        Position px, py;
-        XtTranslateCoords(c->widget(), Position(c->screenX(n)), Position(c->screenY(n)), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 3");
-        VMenuItem *first = menus->menu(ClusterView::kPopupMenu)->item(0);
-        ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(waitFor([&] { return first->widget() && viewable(first->widget()); }));
-        // An item of a cascade: over the cascade first.
-        if (cascade != ClusterView::kPopupMenu) {
-            Widget cb = menus->menu(cascade)->menu()->cascadeButton();
-            ASSERT_NE(cb, nullptr);
-            XtTranslateCoords(cb, Position(cb->core.width / 2), Position(cb->core.height / 2), &px, &py);
-            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        }
-        VMenuItem *chosen = menus->menu(cascade)->item(item);
-        ASSERT_NE(chosen, nullptr);
-        ASSERT_TRUE(waitFor([&] { return chosen->widget() && viewable(chosen->widget()); }));
-        Widget w = chosen->widget();
-        XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
-        xdo("mouseup 3");
-        ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
+        PopupGui::chooseFromPopup(c->widget(), c->screenX(n), c->screenY(n), v->drawing_area->menus,
+                                  ClusterView::kPopupMenu, cascade, item);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "fakeengine.h"
 #include "linktest.h"
+#include "sequentialrun.h"
 
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
@@ -45,7 +46,7 @@ private:
 long long next_message_view = 0;
 DisplayView *open_messages(DisplayMgr &, const DisplayViewRequest &) { return new ClusterMessages(next_message_view); }
 
-class ClusterScriptedGui : public clustergui::ClusterGui {
+class ClusterScriptedGui : public clustergui::ClusterGui, protected sequentialrun::SequentialRun {
 protected:
     void SetUp() override
     {
@@ -54,10 +55,7 @@ protected:
         ApplicationCluster::set_monochrome(0);
         register_cluster_view();
         // The views ask the program's one database.
-        ModelDatabase::CreateApplicationDatabase("clusters", 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
-        engine_ = std::make_unique<FakeEngine>(run_.path(), getpid());
-        db_->set_executable_loaded(1);
+        open_database("clusters");
         for (auto [cls, name, cluster] : {std::tuple{0xa1LL, "Ant", kAlpha}, {0xa2LL, "Bee", kBeta}, {0xa3LL, "Loose", 0LL}})
             new Pio(new ApdClass(name, cluster, 0, 1, 0, ApdClass::kNoDefn, cls, 0));
         for (auto [object, cls] : {std::pair{0x11LL, 0xa1LL}, {0x12LL, 0xa2LL}, {0x13LL, 0xa3LL}})
@@ -72,29 +70,8 @@ protected:
     void TearDown() override
     {
         mgr_.reset();
-        if (engine_)
-            engine_->join();
-        engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
+        close_database();
         KitGui::TearDown();
-    }
-    template <class F>
-    void connect(F script)
-    {
-        Client &c = *db_->vizo()->get_client();
-        c.createSockets(run_.path().c_str());
-        engine_->run(script);
-        ASSERT_EQ(c.openSockets(0), 1);
-    }
-    // One request whose wait reads the events the engine sends first.
-    void exchange() { delete db_->vizo()->FetchModules("*"); }
-    void running()
-    {
-        db_->set_application_kind(2);
-        db_->application_loaded();
-        db_->set_halted(false);
-        db_->set_step_kind(0);
-        db_->set_running(true);
     }
     ClusterView *open()
     {
@@ -110,10 +87,6 @@ protected:
     {
         return pixelsOf(c->widget(), c->screenX(n), c->screenY(n), n->picture_w + 70, n->picture_h + 70, kArrowBlue);
     }
-    celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run_;
-    ModelDatabase *db_ = nullptr;
-    std::unique_ptr<FakeEngine> engine_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
 };
 

@@ -20,6 +20,7 @@
 #include <navviews/menus.h>
 #include <navviews/viewentry.h>
 #include <navviews/viewprefs.h>
+#include <navwidgets/eggtimer.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
@@ -150,6 +151,24 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
             apply(v);
         }
     };
+    // A burst of changes: the member windows' lists and the limited views'
+    // canvases hold their drawing too.
+    canvas->on_hide_updates = [this](int on) {
+        for (ClassMembersWindow *w : member_windows)
+            if (w->list)
+                w->list->hideUpdates(on != 0);
+        for (AppClassView *v : limited_views)
+            v->canvas->hide_updates(on);
+    };
+    // The windows opened from here that follow the run (the class's
+    // objects with their browsers).
+    canvas->run_state_windows = [this] {
+        std::vector<CompanionRunStates *> out;
+        for (VWindow *w : class_windows)
+            if (auto *r = dynamic_cast<CompanionRunStates *>(w))
+                out.push_back(r);
+        return out;
+    };
     drawing_area->display = canvas;
     if (Ruduvoz) {
         // "clasvwj": menus 0-7 are the edition's; 8-12 keep the commands
@@ -163,7 +182,8 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
             {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
             {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
             {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_member_functions),
-             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view)},
+             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view),
+             methodOf(AppClassView, m_object_list)},
             {methodOf(AppClassView, m_nonpopup_enum_symbol), methodOf(AppClassView, m_nonpopup_const_symbol)},
             {methodOf(AppClassView, m_enum_symbol), methodOf(AppClassView, m_const_symbol)},
             {methodOf(AppClassView, m_nonpopup_file)},
@@ -195,7 +215,7 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
              methodOf(AppClassView, m_member_functions), methodOf(AppClassView, m_data_members),
              methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
              methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_source),
-             methodOf(AppClassView, m_not_yet), methodOf(AppClassView, m_limited_view)},
+             methodOf(AppClassView, m_object_list), methodOf(AppClassView, m_limited_view)},
         };
         drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
         popup_menu = 6;
@@ -383,6 +403,7 @@ long AppClassView::m_data_members(VObject &)
     return open_class_window(DataMembers, "Data members");
 }
 long AppClassView::m_enum_symbol(VObject &) { return open_class_window(Enumerations, "Enumerations"); }
+long AppClassView::m_object_list(VObject &) { return open_class_window(ObjectList, "Objects"); }
 long AppClassView::m_const_symbol(VObject &) { return open_class_window(Constants, "Constants"); }
 
 AppClassView::ClassWindowOpener &AppClassView::class_window_opener(ClassWindow what)
@@ -439,38 +460,19 @@ void AppClassView::create_toolbar(int w)
     });
 }
 
-// The class's definition in a file view of the source (through the
-// display manager); a class whose place the engine does not know is told.
+// The class's place in a Source View the canvas keeps, cascaded after the
+// one it opened last; a class whose place the engine does not know is
+// told.
 long AppClassView::m_source(VObject &)
 {
     if (!current_class || !current_class->label)
         return 0;
-    long long id = 0;
-    for (const LatticeClass &c : all_classes)
-        if (c.name == *current_class->label)
-            id = c.id;
-    Sp<ApdClass> cls(id, APD_CLASS);
-    // the name is copied: the records it comes from may be replaced by the
-    // engine's later answers
-    std::string file;
-    int line = 0;
-    if (id) {
-        // Where the class is defined (asked of the engine when first
-        // wanted).
-        Sp<ApdFilePosn> &where = cls->defn();
-        if (cls->defn_known() && where.id() > 0) {
-            line = where->line();
-            const char *name = where->file()->fullname();
-            file = name ? name : "";
-        }
-    }
-    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
-    if (file.empty() || !dm || !dm->showfile(file.c_str(), line)) {
-        if (canvas->tell)
-            canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
-        return 0;
-    }
-    return 1;
+    EggTimerPeriod busy;
+    if (canvas->source(current_class))
+        return 1;
+    if (canvas->tell)
+        canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
+    return 0;
 }
 
 long AppClassView::m_include_this_class(VObject &)
@@ -562,6 +564,7 @@ void AppClassView::step()
         return;
     for (AppClassView *v : limited_views)
         v->step();
+    canvas->pass_run_state(&CompanionRunStates::step);
 }
 
 void AppClassView::run()
@@ -569,7 +572,21 @@ void AppClassView::run()
     in_run_ = true;   // the base's run steps this view alone
     AppVizoView::run();
     in_run_ = false;
+    canvas->pass_run_state(&CompanionRunStates::run);
 }
+
+void AppClassView::terminate()
+{
+    AppVizoView::terminate();
+    canvas->terminate();
+}
+
+void AppClassView::completed()
+{
+    AppVizoView::completed();
+    canvas->completed();
+}
+
 
 AppClassView *AppClassView::limited_view(const std::string &name)
 {

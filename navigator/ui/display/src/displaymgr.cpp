@@ -75,6 +75,13 @@ const DisplayViewKindInfo &display_view_kind(DisplayViewKind kind)
     return kKinds[kind >= 0 && kind < kViewKinds ? kind : 0];
 }
 
+void DisplayHost::replay_finished()
+{
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->finish_replay();
+    change_button_prompts(0);
+}
+
 void DisplayMgr::register_view(DisplayViewKind kind, DisplayViewFactory factory)
 {
     if (kind >= 0 && kind < kViewKinds)

@@ -20,7 +20,7 @@ void DisplayObject::initialise(const DisplaySettings &s, int max_w, int max_h)
     name_dx = s.name_dx;
     name_dy = s.name_dy;
     pile.clear();
-    self_calls = 0;
+    initarrows();
 }
 
 int DisplayObject::patternState(StatePattern p)

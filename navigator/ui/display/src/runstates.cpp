@@ -222,6 +222,8 @@ void DisplayMgr::loaded() { fan_out(*this, kLoaded); }
 
 void DisplayMgr::replay_started(int first, int last, DisplayView *v)
 {
+    // The source views' run options are the replay's while it lasts.
+    enable_sourceview_run_options(0);
     if (replayD)
         replayD->replaycreate(first, last, v);
 }

@@ -79,7 +79,7 @@ const char kSource[] = "vizodisp";
 const int kXLimit = 32767;
 
 int largestW = 32, largestH = 32;
-VizoDisplay::SourceViewOpener sourceOpener;
+SourceViewKeeper::SourceViewOpener sourceOpener;
 
 }  // namespace
 
@@ -353,14 +353,17 @@ void VizoDisplay::moveView(int x, int y)
     if (!dx && !dy)
         return;
     viewX_ = x, viewY_ = y;
-    if (!clip_ || !XtIsRealized(clip_))
+    if (!clip_ || !XtIsRealized(clip_)) {
+        view_moved();
         return;
+    }
     Display *d = XtDisplay(clip_);
     Window win = XtWindow(clip_);
     int w = clip_->core.width, h = clip_->core.height;
     if (std::abs(dx) >= w || std::abs(dy) >= h) {
         XClearArea(d, win, 0, 0, 0, 0, False);
         paintArea(0, 0, w, h);
+        view_moved();
         return;
     }
     if (!copyGC_) {
@@ -381,6 +384,9 @@ void VizoDisplay::moveView(int x, int y)
         XClearArea(d, win, 0, sy, unsigned(w), unsigned(std::abs(dy)), False);
         paintArea(0, sy, w, std::abs(dy));
     }
+    // After the copy: windows moved first would keep their new places from
+    // being copied.
+    view_moved();
 }
 
 void VizoDisplay::graphicsExposed(Widget w, XtPointer self, XEvent *ev, Boolean *)
@@ -617,12 +623,14 @@ void VizoDisplay::shiftdisplay(const CanvasItem *obj)
 
 // ---------------------------------------------------------------- Source Views
 
-void VizoDisplay::setSourceViewOpener(SourceViewOpener opener) { sourceOpener = std::move(opener); }
+SourceViewKeeper::~SourceViewKeeper() { remove_fileviews(); }
 
-void VizoDisplay::source(const char *file, int line)
+void SourceViewKeeper::setSourceViewOpener(SourceViewOpener opener) { sourceOpener = std::move(opener); }
+
+bool SourceViewKeeper::source(const char *file, int line)
 {
     if (!file || !*file || !sourceOpener)
-        return;
+        return false;
     EggTimerPeriod busy;
     set_motif_resource(30);
     int x = INT_MAX, y = INT_MAX;
@@ -635,19 +643,21 @@ void VizoDisplay::source(const char *file, int line)
     }
     CanvasSourceView *v = sourceOpener(this, x, y);
     if (!v)
-        return;
-    if (v->viewfile(file, line))
-        sourceViews_.push_back(v);
-    else
+        return false;
+    if (!v->viewfile(file, line)) {
         delete v;
+        return false;
+    }
+    sourceViews_.push_back(v);
+    return true;
 }
 
-void VizoDisplay::delete_fileview(CanvasSourceView *view)
+void SourceViewKeeper::delete_fileview(CanvasSourceView *view)
 {
     sourceViews_.erase(std::remove(sourceViews_.begin(), sourceViews_.end(), view), sourceViews_.end());
 }
 
-void VizoDisplay::remove_fileviews()
+void SourceViewKeeper::remove_fileviews()
 {
     while (!sourceViews_.empty()) {
         CanvasSourceView *v = sourceViews_.back();
@@ -656,10 +666,8 @@ void VizoDisplay::remove_fileviews()
     }
 }
 
-void VizoDisplay::set_cursor(int shape, int on)
+void SourceViewKeeper::fileviews_cursor(int shape, int on)
 {
-    if (isHidden())
-        return;
     for (CanvasSourceView *v : sourceViews_)
         if (VWindow *w = v->sourceWindow()) {
             if (on)
@@ -669,20 +677,32 @@ void VizoDisplay::set_cursor(int shape, int on)
         }
 }
 
-void VizoDisplay::enable_buttons_and_menus(int on)
+void SourceViewKeeper::fileviews_enable(int on)
 {
     for (CanvasSourceView *v : sourceViews_)
         v->enable_buttons_and_menus(on);
 }
 
-void VizoDisplay::clear_filtering()
+void SourceViewKeeper::fileviews_clear_filtering()
 {
     for (CanvasSourceView *v : sourceViews_)
         v->clear_filtering();
 }
 
-void VizoDisplay::hide_updates(int on)
+void SourceViewKeeper::fileviews_hide_updates(int on)
 {
     for (CanvasSourceView *v : sourceViews_)
         v->hide_updates(on);
 }
+
+void VizoDisplay::set_cursor(int shape, int on)
+{
+    if (!isHidden())
+        fileviews_cursor(shape, on);
+}
+
+void VizoDisplay::enable_buttons_and_menus(int on) { fileviews_enable(on); }
+
+void VizoDisplay::clear_filtering() { fileviews_clear_filtering(); }
+
+void VizoDisplay::hide_updates(int on) { fileviews_hide_updates(on); }

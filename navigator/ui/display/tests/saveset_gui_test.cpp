@@ -6,6 +6,7 @@
 // engine's save, and a name that cannot be written is reported.
 #include "kitgui.h"
 
+#include "emptyset.h"
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
@@ -25,14 +26,7 @@ using namespace kitgui;
 
 namespace {
 
-// A filter database with nothing in it, as the engine writes one.
-const char kEmptySet[] = "#ModulesStart1\n#ModulesREsEnd\n#ModulesEnd\n"
-                         "#ClassesStart1\n#ClassesREsEnd\n#ClassesEnd\n"
-                         "#FunctionsStart1\n#FunctionsREsEnd\n#FunctionsEnd\n"
-                         "#FunctionSPsStart\n#FunctionSPsEnd\n"
-                         "#SourceStopStart\n#SourceStopEnd\n"
-                         "#HiddenClassesStart\n#HiddenClassesEnd\n"
-                         "#HiddenObjectsStart\n#HiddenObjectsEnd\n";
+const char *const kEmptySet = kEmptyActivitySet;
 
 std::vector<std::string> warnings;
 

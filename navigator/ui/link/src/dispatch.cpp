@@ -6,6 +6,7 @@
 #include "link/tid.h"
 
 #include <appdb/appstate.h>
+#include <model/apdobj.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <views/vcollect.h>
@@ -164,14 +165,14 @@ int Client::processMessage(int number, char *payload)
     }
     ApplicationDatabaseIf &db = *ApplBase;
     int replay = db.replaying() ? 1 : 0;
-    auto fire = [&](long live, long replayed, VOrdCollect *c) { cbs().FireTrigger(replay ? replayed : live, c); };
+    auto fire = [&](long live, long replayed, auto *c) { cbs().FireTrigger(replay ? replayed : live, c); };
     switch (number) {
     case kNCreate: {
         object_event_seen = 1;
-        VOrdCollect *c = db.ApdGivenCreateObjects(payload, replay);
+        ApdObjects *c = db.ApdGivenCreateObjects(payload, replay);
         fire(kTrigObjectsCreated, kTrigReplayObjectsCreated, c);
         events_seen = 1;
-        release(c);
+        delete c;
         return 1;
     }
     case kNMsg: {
@@ -194,13 +195,13 @@ int Client::processMessage(int number, char *payload)
     case kNDelete:
     case kNZombieDelete: {
         object_event_seen = 1;
-        VOrdCollect *c = number == kNDelete ? db.ApdGivenDeleteObjects(payload, replay)
-                                            : db.ApdGivenZombieDelete(payload, replay);
+        ApdObjects *c = number == kNDelete ? db.ApdGivenDeleteObjects(payload, replay)
+                                           : db.ApdGivenZombieDelete(payload, replay);
         fire(kTrigObjectsDeleted, kTrigReplayObjectsDeleted, c);
         if (number == kNDelete)
             events_seen = 1;
         cbs().FireTrigger(kTrigObjectsCollected, c);
-        release(c);
+        delete c;
         return 1;
     }
     case kNMsgDelete: {
@@ -308,17 +309,17 @@ int Client::processMessage(int number, char *payload)
         return 1;
     }
     case kNReparent: {
-        VOrdCollect *c = db.ApdGivenReparent(payload, replay);
+        ApdObjects *c = db.ApdGivenReparent(payload, replay);
         if (c)
             fire(kTrigReparent, kTrigReplayReparent, c);
-        release(c);
+        delete c;
         ack_required = 1;
         return 1;
     }
     case kNMarkObject: {
-        VOrdCollect *c = db.ApdGivenMarkedObjects(payload);
-        cbs().FireTrigger(kTrigMarkObject, first_of(c));
-        release(c);
+        ApdObjects *c = db.ApdGivenMarkedObjects(payload);
+        cbs().FireTrigger(kTrigMarkObject, c);
+        delete c;
         ack_required = 1;
         return 1;
     }

@@ -418,6 +418,9 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
     }, &log);
 
     const std::string object = "a1;s;c1;1;0;1;0;1;0;1;0;[];[];0;";
+    // Three objects, so that a re-parenting names cached ones only.
+    const std::string three = "a1;s;c1;1;0;1;0;1;0;1;0;[];[];a2;t;c1;1;0;1;0;1;0;1;0;[];[];"
+                              "a3;u;c1;1;0;1;0;1;0;1;0;[];[];0;";
     struct Row {
         const char *name;
         std::string payload;
@@ -426,11 +429,11 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
         bool replay = false;   // a replay goes on with "replay_run"
     };
     const std::vector<Row> rows = {
-        {"create", object, {kTrigObjectsCreated}, true},
+        {"create", three, {kTrigObjectsCreated}, true},
         {"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;", {kTrigCallMessages}, true},
         {"ret", "101;2a;3;102;0;0;", {kTrigReturnMessages, kTrigCollectCalls}, true},
         {"delete", object, {kTrigObjectsDeleted, kTrigObjectsCollected}, true},
-        {"zombie_delete", object, {kTrigObjectsDeleted, kTrigObjectsCollected}, true},
+        {"zombie_delete", "a1;0", {kTrigObjectsDeleted, kTrigObjectsCollected}, true},
         {"msg_delete", "77;", {kTrigMessageDeletedInterest, kTrigMessageDeleted}, true},
         {"filter_loaded", "a.flt", {kTrigFilterLoaded}, false},
         {"filter_unloaded", "a.flt", {kTrigFilterUnloaded}, false},
@@ -445,16 +448,16 @@ TEST_F(LinkFakeEngine, EveryNotificationFiresItsTriggersAndVerdict)
         {"information", FakeEngine::lp("note"), {kTrigInformation}, true},
         {"vizoout", "103;1;2a;" + FakeEngine::lp("hi") + "0", {kTrigAdhocMessage}, true},
         {"sourceline", "f1;30;aa;bb;", {kTrigSourceLine}, true},
-        {"reparent", object, {kTrigReparent}, true},
-        {"mark_object", object, {kTrigMarkObject}, true},
+        {"reparent", "a2;a3;a1;0", {kTrigReparent}, true},
+        {"mark_object", "a1;0", {kTrigMarkObject}, true},
         {"exclude", "1;c1;c2;0;", {kTrigExclude}, true},
         {"wizard", "9a;" + FakeEngine::lp("r") + FakeEngine::lp("a") + FakeEngine::lp("b"), {kTrigWizard}, false},
         {"no_such_notice", "", {}, false},
-        {"create", object, {kTrigReplayObjectsCreated}, true, true},
+        {"create", three, {kTrigReplayObjectsCreated}, true, true},
         {"msg", "5a;6b;f1;draw;2a;3;101;102;0;0;", {kTrigReplayCallMessages}, true, true},
         {"ret", "101;2a;3;102;0;0;", {kTrigReplayReturnMessages, kTrigCollectCalls}, true, true},
         {"delete", object, {kTrigReplayObjectsDeleted, kTrigObjectsCollected}, true, true},
-        {"reparent", object, {kTrigReplayReparent}, true, true},
+        {"reparent", "a2;a3;a1;0", {kTrigReplayReparent}, true, true},
         {"expanded_data", "104;0;2a;1;0;int;x;000001;5;0;0;", {}, true, true},
         {"vizoout", "103;1;2a;" + FakeEngine::lp("hi") + "0", {}, true, true},
         {"break", "", {kTrigHalted}, false},   // the application stops

@@ -10,6 +10,8 @@
 #include <link/vizo.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navmessages/msgview.h>
+#include <navviews/replay.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
@@ -96,6 +98,12 @@ int MainView::exit_now()
         savesettings();
     FlushProfile(inifile);
 
+    if (replay_manager) {
+        MsgView::replay_receiver() = nullptr;
+        displaymgr->set_replay_target(nullptr);
+        delete replay_manager;
+        replay_manager = nullptr;
+    }
     delete displaymgr;
     displaymgr = nullptr;
     hide();

@@ -90,6 +90,8 @@ void MainControl::functiontree_button_set_state() { toggle("FuncTreeBtn", Functi
 void MainControl::clusterview_button_set_state() { toggle(nullptr, Clusters); }
 void MainControl::prefs_button_set_state() { toggle("PrefsBtn", -1); }
 void MainControl::clusterlist_set_state() { toggle("", ClusterList); }
+void MainControl::filterview_set_state() { toggle("", FilterFiles); }
+void MainControl::filterreport_set_state() { toggle("", FilterReport); }
 
 long MainControl::newProject(VObject &) { return main_view->new_project(none()), 1; }
 long MainControl::openProject(VObject &) { return main_view->open_project(none()), 1; }

@@ -11,6 +11,10 @@
 #include <navcalltree/clusterinfo.h>
 #include <navclasses/classview.h>
 #include <navviews/clusterview.h>
+#include <navviews/objview.h>
+#include <navviews/replay.h>
+#include <navviews/treeview.h>
+#include <navinfo/objectinfo.h>
 
 #include <navinfo/classinfo.h>
 
@@ -22,6 +26,7 @@
 #include <navcalltree/calltreeview.h>
 #include <navmessages/msgview.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterview.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -94,15 +99,19 @@ const VizoMenuMethods &methods_table()
         {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
          methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
          methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
-         methodOf(MainView, full_stack_view), methodOf(MainView, message_view)},
+         methodOf(MainView, full_stack_view), methodOf(MainView, message_view),
+         methodOf(MainView, program_filters), methodOf(MainView, filter_report),
+         methodOf(MainView, creation_tree_view), methodOf(MainView, reference_tree_view)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
+        {methodOf(MainView, set_preferences), methodOf(MainView, set_signals), methodOf(MainView, vizo_assistant),
+         methodOf(MainView, filter_wizard)},
     };
     return table;
 }
 
-enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2 };
+enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2, OptionsMenu = 3 };
 
 // What the display manager asks of the main window.
 class MainDisplayHost : public DisplayHost {
@@ -126,7 +135,20 @@ public:
             DisplayHost::bring_up(mgr, kind);
     }
     void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
+    // The run buttons speak of the replay while one lasts.
+    void change_button_prompts(int replay) override
+    {
+        LToolBar *bar = view_->control_bars ? view_->control_bars->toolbar : nullptr;
+        for (const char *name : {"RunBtn", "PauseBtn", "MStepBtn", "StopBtn"})
+            if (LToolBarButton *b = bar ? bar->button(name) : nullptr)
+                replay ? b->set_altern_prompt() : b->set_orig_prompt();
+    }
     void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
+    int is_filtering() override
+    {
+        ModelDatabase *db = ModelDatabase::instance();
+        return db ? db->AreFiltersOn() : 0;
+    }
 
 private:
     MainView *view_;
@@ -134,6 +156,8 @@ private:
 
 }  // namespace
 
+void main_view_options_start(MainView *view);
+void main_view_options_end(MainView *view);
 
 MainView::MainView() : VAppView(true) {}
 
@@ -162,6 +186,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     ViewPreferences::mainSavePreferences() = [this] { save_preferences(0); };
     register_class_view();
     register_cluster_view();
+    register_objview();
 
     register_class_info();
 
@@ -176,6 +201,14 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
 
     register_call_tree_view();
     register_message_views();
+    register_filter_windows();
+    register_tree_views();
+    register_object_list();
+    // The one replay manager, heard by the display manager's run states
+    // and the message views' Replay menus.
+    replay_manager = new ReplayMgr(displaymgr, this, displaymgr->window_id_mgr());
+    displaymgr->set_replay_target(replay_manager);
+    MsgView::replay_receiver() = replay_manager;
 
     control_bars = new ControlBars(this, 1, base);
     control_bars->setup_data();
@@ -186,6 +219,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     main_control = new MainControl(this, control_bars);
     appinfo = new AppInfo;
     top_level = top;
+    main_view_options_start(this);
 
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
@@ -206,6 +240,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
     end_WaitDialog();
+    main_view_options_end(this);
     ViewPreferences::mainSavePreferences() = nullptr;
     delete display_host;
     if (mainview == this)
@@ -322,7 +357,6 @@ long MainView::not_yet(const char *operation)
     return 0;
 }
 
-// Views and help arrive with later releases.
-long MainView::prefs(VObject &) { return not_yet("preferences"); }
+// Help arrives with a later release.
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
 long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -3,6 +3,8 @@
 // dialog runs, the opened-project console line, editing (re-parsing) and
 // closing. The menus and the tool bar follow each step.
 #include "navmain/mainview.h"
+
+#include <navfilters/filterreport.h>
 #include "navmain/projectnames.h"
 #include "navmain/projectopen.h"
 #include "navmain/ruduvoz.h"
@@ -15,6 +17,7 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterreport.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <prefs/projinfo.h>
@@ -235,13 +238,18 @@ void MainView::opened_project(int report)
             line += std::string(" ") + project_name;
         write_to_console_window(line.c_str());
     }
+    // The activity set the application starts with, when it names one.
+    open_initial_activity_set(ModelDatabase::instance());
 }
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
 
+void main_view_options_unloaded(MainView *view, int before);
+
 long MainView::close_this_project(int report, int reopening)
 {
     int was_open = Api ? Api->ProjectIsOpen() : 0;
+    main_view_options_unloaded(this, 1);
     set_display_name(nullptr);
     if (displaymgr)
         displaymgr->unload();
@@ -264,6 +272,7 @@ long MainView::close_this_project(int report, int reopening)
         write_to_console_window((table_string(2, "CLOSED_PROJECT_MSG") + " " + project_name).c_str());
     ::free(project_name);
     project_name = nullptr;
+    main_view_options_unloaded(this, 0);
     return 1;
 }
 

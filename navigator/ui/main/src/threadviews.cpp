@@ -30,6 +30,30 @@ long MainView::message_view(VObject &)
     return 0;
 }
 
+namespace {
+void open_or_raise(DisplayViewKind kind)
+{
+    if (!displaymgr)
+        return;
+    if (displaymgr->count(kind))
+        displaymgr->raise(kind);
+    else
+        displaymgr->open(kind);
+}
+}  // namespace
+
+long MainView::creation_tree_view(VObject &)
+{
+    open_or_raise(kViewCreationTree);
+    return 0;
+}
+
+long MainView::reference_tree_view(VObject &)
+{
+    open_or_raise(kViewFirstReference);
+    return 0;
+}
+
 long MainView::set_threads(VObject &)
 {
     run_threads_dialog(this, displaymgr);

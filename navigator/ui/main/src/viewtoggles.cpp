@@ -30,6 +30,8 @@ const Toggle kToggles[] = {
     {5, kViewFileList, MainControl::FileList, &MainControl::filelist_button_set_state},
     {6, kViewCluster, MainControl::Clusters, &MainControl::clusterview_button_set_state},
     {7, kViewClusterList, MainControl::ClusterList, &MainControl::clusterlist_set_state},
+    {11, kViewFilter, MainControl::FilterFiles, &MainControl::filterview_set_state},
+    {12, kViewFilterReport, MainControl::FilterReport, &MainControl::filterreport_set_state},
 };
 
 const Toggle *toggle_of(DisplayViewKind kind)
@@ -65,7 +67,11 @@ void MainView::toggle_view(DisplayViewKind kind)
             request.pattern = "";   // every function
         if (kind == kViewCallTree)
             request.subject = &no_function;
-        displaymgr->open(kind, request);
+        // The Filter Files window is kept while hidden: shown again.
+        if (kind == kViewFilter)
+            displaymgr->filterview();
+        else
+            displaymgr->open(kind, request);
     }
     if (menus)
         menus->check(kDisplayMenu, open ? 0 : 1, 1, t->entry);
@@ -85,6 +91,8 @@ long MainView::module_list(VObject &) { toggle_view(kViewModuleList); return 0; 
 long MainView::file_list(VObject &) { toggle_view(kViewFileList); return 0; }
 long MainView::cluster_view(VObject &) { toggle_view(kViewCluster); return 0; }
 long MainView::cluster_list(VObject &) { toggle_view(kViewClusterList); return 0; }
+long MainView::program_filters(VObject &) { toggle_view(kViewFilter); return 0; }
+long MainView::filter_report(VObject &) { toggle_view(kViewFilterReport); return 0; }
 
 long MainView::raiseClassList(VObject &) { if (displaymgr) displaymgr->raise(kViewClassList); return 0; }
 long MainView::raiseClassDisplay(VObject &) { if (displaymgr) displaymgr->raise(kViewClass); return 0; }

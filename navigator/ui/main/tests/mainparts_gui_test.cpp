@@ -157,10 +157,11 @@ TEST_F(MainPartsGui, TheViewsHearOfSettingsNamesTheEditorAndTheActivitySetBefore
     const std::string source = d.write("node.cpp", "class Node {};\n");
     std::vector<std::string> log;
     viewLog = &log;
-    DisplayMgr::register_view(kViewOrdered, makeNotingView);
-    DisplayMgr::register_view(kViewFilterReport, makeNotingView);
     set_motif_resource(0);
     auto *main = new MainView(nullptr);
+    // After the main window, which registers the views it has.
+    DisplayMgr::register_view(kViewOrdered, makeNotingView);
+    DisplayMgr::register_view(kViewFilterReport, makeNotingView);
     ASSERT_NE(displaymgr, nullptr);
     ASSERT_NE(displaymgr->objdisplay(), nullptr);
 

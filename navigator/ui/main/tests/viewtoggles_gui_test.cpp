@@ -402,4 +402,96 @@ TEST_F(ViewToggles, TheMessageViewEntryOpensAMessageView)
     EXPECT_EQ(asked[kViewMessages].thread, nullptr) << "no program: the view of every thread";
 }
 
+// Display, Filter Files and Activity Set, clicked as a user does: the real
+// windows open through the display manager and tick their entries; the
+// Filter Files window is only hidden by its switch (and shown again, the
+// same window), the report is deleted; a report closed from its own window
+// unticks its entry.
+TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    main->opened_project(1);
+    VizoPopupMenu *display = main->menus->menu(1);
+    ASSERT_NE(display->item(11), nullptr);
+    EXPECT_STREQ(display->item(11)->label(), "Filter Files");
+    EXPECT_STREQ(display->item(12)->label(), "Activity Set");
+    Widget pulldown = display->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u);
+    auto choose = [&](int entry) {
+        click(cascades[0]);
+        Widget item = display->item(entry)->widget();
+        ASSERT_TRUE(waitFor([&] { return viewable(item); })) << "the Display menu";
+        click(item);
+        settle(100);
+    };
+
+    choose(11);
+    ASSERT_TRUE(waitFor([&] { return displaymgr->count(kViewFilter) == 1; })) << faultLog();
+    VWindow *files = displaymgr->view(kViewFilter)->window();
+    ASSERT_TRUE(waitFor([&] { return viewable(files->outer()); }));
+    EXPECT_EQ(main->menus->checked(1, 11), 1);
+    EXPECT_EQ(faultLog().find("not available"), std::string::npos) << faultLog();
+    choose(11);
+    EXPECT_TRUE(waitFor([&] { return !viewable(files->outer()); }));
+    EXPECT_EQ(displaymgr->count(kViewFilter), 1) << "kept while hidden";
+    EXPECT_EQ(main->menus->checked(1, 11), 0);
+    choose(11);
+    EXPECT_TRUE(waitFor([&] { return viewable(files->outer()); }));
+    EXPECT_EQ(displaymgr->view(kViewFilter)->window(), files);
+
+    choose(12);
+    ASSERT_TRUE(waitFor([&] { return displaymgr->count(kViewFilterReport) == 1; }));
+    EXPECT_EQ(main->menus->checked(1, 12), 1);
+    shot("ruduvoz-filter-windows");
+    choose(12);
+    EXPECT_EQ(displaymgr->count(kViewFilterReport), 0);
+    EXPECT_EQ(main->menus->checked(1, 12), 0);
+    choose(12);
+    ASSERT_EQ(displaymgr->count(kViewFilterReport), 1);
+    displaymgr->view_exit(displaymgr->view(kViewFilterReport));
+    EXPECT_EQ(displaymgr->count(kViewFilterReport), 0);
+    EXPECT_EQ(main->menus->checked(1, 12), 0);
+    EXPECT_EQ(main->main_control->down[MainControl::FilterReport], 0);
+}
+
+// Display, Creation Tree and Reference Tree, clicked as a user does: the
+// display manager opens each tree view once; asked again, it raises the
+// one open instead of making a second.
+TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewCreationTree, make_view<kViewCreationTree>);
+    DisplayMgr::register_view(kViewFirstReference, make_view<kViewFirstReference>);
+    main->opened_project(1);
+    const struct {
+        int item;
+        const char *label;
+        DisplayViewKind kind;
+    } entries[] = {{13, "Creation Tree", kViewCreationTree}, {14, "Reference Tree", kViewFirstReference}};
+    Widget pulldown = main->menus->menu(1)->menu()->widget(), *cascades = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
+    ASSERT_GE(n, 1u);
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.label);
+        ASSERT_NE(main->menus->menu(1)->item(e.item), nullptr);
+        EXPECT_STREQ(main->menus->menu(1)->item(e.item)->label(), e.label);
+        opened.clear();
+        for (int time = 0; time < 2; ++time) {
+            click(cascades[0]);
+            Widget item = main->menus->menu(1)->item(e.item)->widget();
+            ASSERT_TRUE(waitFor([&] { return viewable(item); }));
+            click(item);
+            ASSERT_TRUE(waitFor([&] { return !viewable(item); }));
+            settle(100);
+        }
+        EXPECT_EQ(opened[e.kind], 1);
+        EXPECT_EQ(displaymgr->count(e.kind), 1);
+    }
+    DisplayMgr::register_view(kViewCreationTree, nullptr);
+    DisplayMgr::register_view(kViewFirstReference, nullptr);
+}
+
 }  // namespace

@@ -77,6 +77,8 @@ TreeNode *TreeDisplayCore::make_node(long long id)
     int st = src_->state(id);
     node->deleted_while_active = st == TreeSource::DeletedWhileActive;
     node->deleted_with_children = TreeSource::deleted_with_children(st);
+    if (on_new_node)
+        on_new_node(node.get());
     TreeNode *raw = node.get();
     nodes_[id] = std::move(node);
     return raw;
@@ -343,7 +345,7 @@ void TreeDisplayCore::display_bitmap(TreeNode *n, int x, int y)
     else if (n->active_calls == 0)
         state = kStateNotActive;
     else
-        return;   // an active node is the call animation's to draw
+        state = kStateActive;   // a call is open on it
     sink_->bitmap(x, y, state);
 }
 
@@ -817,14 +819,22 @@ void TreeDisplayCore::extent(long long *w, long long *h) const
 
 void TreeDisplayCore::create_references(TreeNode *n, const std::vector<std::pair<long long, bool>> &refs)
 {
+    std::vector<RefLine> lines;
+    for (const auto &ref : refs)
+        lines.push_back({ref.first, ref.second, ref.first});
+    create_reference_lines(n, lines);
+}
+
+void TreeDisplayCore::create_reference_lines(TreeNode *n, const std::vector<RefLine> &refs)
+{
     for (const auto &ref : refs) {
-        TreeNode *t = getobject(ref.first);
+        TreeNode *t = getobject(ref.other);
         if (!t) {
             fault(2243, "referenced object not found");
             continue;
         }
-        n->references.push_back({t, ref.second, ref.first});
-        (ref.second ? from_nodes_ : to_nodes_).push_back(n);
+        n->references.push_back({t, ref.from, ref.reference_id});
+        (ref.from ? from_nodes_ : to_nodes_).push_back(n);
     }
     draw_reference_lines(n);
 }

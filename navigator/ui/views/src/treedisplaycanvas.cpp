@@ -52,27 +52,11 @@ TreeDisplay::TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource 
     : VizoDisplay(frame, parent, parent), core_(source, this, settings)
 {
     core_.voffset = settings.bitmap_height + 50;
+    for (int pen = Main; pen <= Erase; ++pen)
+        colours_[pen] = penColour(Pen(pen));
 }
 
 TreeDisplay::~TreeDisplay() = default;
-
-template <class F>
-void TreeDisplay::drawing(F f)
-{
-    VPort own;
-    const bool opened = !drawPort_ && own.openOn(this);
-    if (opened)
-        drawPort_ = &own;
-    core_.origin_x = -viewX();
-    core_.origin_y = -viewY();
-    // Not shown yet: the rules still run, and the first paint draws.
-    f();
-    if (opened) {
-        own.close();
-        drawPort_ = nullptr;
-    }
-    growExtent();
-}
 
 void TreeDisplay::growExtent()
 {
@@ -131,6 +115,7 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     core_.origin_y = -viewY();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
     drawPort_ = was;
+    after_pass();
     return drawn;
 }
 
@@ -138,7 +123,7 @@ void TreeDisplay::line(int x1, int y1, int x2, int y2, Pen pen)
 {
     if (!drawPort_)
         return;
-    VPen p(colourOf(penColour(pen)), core_.settings().line_width);
+    VPen p(colourOf(colours_[pen]), core_.settings().line_width);
     drawPort_->usePen(&p);
     drawPort_->moveTo(x1, y1);
     drawPort_->lineTo(x2, y2);

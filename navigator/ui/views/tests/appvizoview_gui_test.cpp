@@ -290,15 +290,15 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         EXPECT_EQ(log, (std::vector<std::string>{"edit /src/node.cpp:12", "edit /src/node.cpp:4", "class Node",
                                                  "class Node", "canvas Node=0", "class view unavailable"}));
         ASSERT_EQ(dialogs.size(), 2u);
-        EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: Heap type, Notactive state");
-        EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: Heap type, Excluded state");
+        EXPECT_EQ(dialogs[0], "Attributes of n1|Class Node, instance 3: heap, not active");
+        EXPECT_EQ(dialogs[1], "Attributes of n1|Class Node, instance 3: heap, excluded");
 
         // The global object has no attributes.
         Item global(0xa9);
         view.drawing_area->selected = &global;
         object->item(7)->activate();
         ASSERT_EQ(dialogs.size(), 3u);
-        EXPECT_NE(dialogs[2].find("Not on global object"), std::string::npos) << dialogs[2];
+        EXPECT_NE(dialogs[2].find("Not possible on the program's global object"), std::string::npos) << dialogs[2];
 
         // The object's data: a browser, and the dismiss menu names the
         // object on its clear item.

@@ -171,7 +171,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     EXPECT_EQ(filed->size(), 2u);
 
     // The engine reports the object deleted: its browsers close with it.
-    VOrdCollect none;
+    ApdObjects none(0);
     db.callbacks().FireInterestsTrigger(kTrigObjectDeleted, ModelDatabase::object_interest(0xa1).c_str(), &none);
     EXPECT_EQ(view.browsers->findcollection(0xa1), nullptr);
     expectSent(engine.finish(),

@@ -50,6 +50,9 @@ public:
     // its own end from inside one of its call-backs.
     void deferDelete(VObject *o);
     void runDeferred();
+    // An object deleted before its deferred deletion (a window deleted with
+    // its parent) is taken off the list.
+    void forgetDeferred(VObject *o) { deferred_.removeSame(o); }
 
     void noteAppViewCreation(VAppView *v);
     VAppView *mainView() const { return main_; }
@@ -92,7 +95,7 @@ public:
     void mouseTracking(bool on) { tracking_ = on; }
     bool mouseTrackingOn() const { return tracking_; }
     // Whether a modifier key is down now: KeyShift, KeyControl, KeyAlt.
-    enum : int { KeyShift = 2017, KeyControl = 2019, KeyAlt = 2025 };
+    enum : int { KeyShift = 2017, KeyControl = 2019, KeyAlt = 2025, KeyMod4 = 2027 };
     bool keyStatus(int key) const;
     // The pointer on the screen.
     void getCursorPos(int *x, int *y) const;

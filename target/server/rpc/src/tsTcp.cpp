@@ -69,22 +69,11 @@ int readTcp(void *arg, void *buf, int len)
     // A tool usually sends its next call within tens of microseconds of
     // the last answer: asking on the CPU a while first spares this thread
     // the wake-up, which on a busy machine waits for a free core.
-    ssize_t n = dornRecvSpin(xprt->xp_fd, buf, size_t(len), nullptr, nullptr, dornSpinUsGet());
+    ssize_t n = dornRecvWait(xprt->xp_fd, buf, size_t(len), dornSpinUsGet());
     if (n > 0)
         return int(n);
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-        cd->strmStat = XPRT_DIED;
-        return -1;
-    }
-    for (;;) {
-        n = recv(xprt->xp_fd, buf, size_t(len), 0);
-        if (n > 0)
-            return int(n);
-        if (n < 0 && errno == EINTR)
-            continue;
-        cd->strmStat = XPRT_DIED;   // closed by the peer, or broken
-        return -1;
-    }
+    cd->strmStat = XPRT_DIED;   // closed by the peer, or broken
+    return -1;
 }
 
 int writeTcp(void *arg, void *buf, int len)

@@ -85,9 +85,6 @@ public:
     int no_of_threads() const { return int(threadsD.size()); }
     ApplicationThread *threadAt(int i) const;
     ApplicationThread *find_thread(long long id) const;
-    // Links an object into the child lists of its creation and reference
-    // parents (a parent id of 0 means none).
-    void AddToParentsChildren(Sp<ApdObject> object);
 
     // Reports from the engine.
     void application_loaded() override;
@@ -324,6 +321,9 @@ public:
     int FilterWizardOn(int on);
     int FilterWizardAutoExcludeAll(int on);
     void ApplWizardReply(int exclude, long long message);
+    // A question replaced by a newer one before it was answered: declined,
+    // while the program stays held for the newer question.
+    void ApplWizardReplaced(long long message);
 
     // ---- message-view queries and clusters by name ----
     long long MsgViewQueryCreate(const char *term);
@@ -348,12 +348,12 @@ public:
     // The run's system call-backs: the first object created becomes the
     // global object; calls and returns reach the views of their sender
     // object (triggers 23 and 25); collected objects leave the cache.
-    void system_objects_created(VOrdCollect *objects) override;
-    void system_objects_collected(VOrdCollect *objects) override;
+    void system_objects_created(ApdObjects *objects) override;
+    void system_objects_collected(ApdObjects *objects) override;
     void system_messages(VOrdCollect *calls) override;
     void system_returns(VOrdCollect *returns) override;
     // Deleted objects tell the views of each one (trigger 22).
-    VOrdCollect *ApdGivenDeleteObjects(char *payload, int replay) override;
+    ApdObjects *ApdGivenDeleteObjects(char *payload, int replay) override;
     // An object's interest text for triggers 22, 23 and 25: its whole id.
     static std::string object_interest(long long id);
 

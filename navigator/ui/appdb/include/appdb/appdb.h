@@ -74,25 +74,29 @@ public:
     void clear_messages() override;
     void get_total_no_of_messages() override;
     void clear_transient() override;
-    VOrdCollect *ApdGivenCreateObjects(char *payload, int replay) override;
+    ApdObjects *ApdGivenCreateObjects(char *payload, int replay) override;
     VOrdCollect *ApdGivenCallMessages(char *payload, int replay) override;
     VOrdCollect *ApdGivenReturnMessages(char *payload, int replay) override;
-    VOrdCollect *ApdGivenDeleteObjects(char *payload, int replay) override;
-    VOrdCollect *ApdGivenZombieDelete(char *payload, int replay) override;
+    ApdObjects *ApdGivenDeleteObjects(char *payload, int replay) override;
+    ApdObjects *ApdGivenZombieDelete(char *payload, int replay) override;
     VOrdCollect *ApdGivenDataMessages(char *payload) override;
     VOrdCollect *ApdGivenAdhocMessages(char *payload) override;
-    VOrdCollect *ApdGivenReparent(char *payload, int replay) override;
-    VOrdCollect *ApdGivenMarkedObjects(char *payload) override;
+    ApdObjects *ApdGivenReparent(char *payload, int replay) override;
+    ApdObjects *ApdGivenMarkedObjects(char *payload) override;
     long long ApdGivenDeleteMessage(char *payload) override;
     VOrdCollect *ApdGivenSourceLine(char *payload, long long *first, long long *second) override;
     GString *GivenLengthAndString(char *payload) override;
     long long onstack(Sp<ApdCallMessage> call) override;
     int is_global_object_id(Sp<ApdObject> object) override;
     const char *data_message_thread(VObject *message) override;
-    void system_objects_created(VOrdCollect *objects) override;
-    void system_objects_collected(VOrdCollect *objects) override;
+    void system_objects_created(ApdObjects *objects) override;
+    void system_objects_collected(ApdObjects *objects) override;
     void system_messages(VOrdCollect *calls) override;
     void system_returns(VOrdCollect *returns) override;
+
+    // Links an object into the child lists of its creation and reference
+    // parents (a parent id of 0 means none).
+    void AddToParentsChildren(Sp<ApdObject> object);
 
     // ApdStore
     Pio *fetch(long long id, long type, ApdMaker make) override;
@@ -100,6 +104,11 @@ public:
 
 protected:
     std::string text_of(char *payload);
+    // The object records of a payload, entered in the record cache (each
+    // replacing an older record of its id), as a collection of handles.
+    ApdObjects *ApdGivenObjects(char *payload, int replay);
+    // The objects a list of ids names (type 12 while replaying), bound.
+    ApdObjects *ApdGivenObjectIds(char *payload, long type);
     VizoInterface *vizoD;
     bool loadedD = false;
     bool completedD = false;

@@ -15,6 +15,7 @@ template <class T>
 class Sp;
 class ApdCallMessage;
 class ApdObject;
+class ApdObjects;
 
 class ApplicationDatabaseIf {
 public:
@@ -58,16 +59,18 @@ public:
     virtual void clear_transient() = 0;
 
     // Parsers of notification payloads: a new collection the caller
-    // destroys (with its records), or null.
-    virtual VOrdCollect *ApdGivenCreateObjects(char *payload, int replay) = 0;
+    // destroys (with its records), or null. The object parsers enter their
+    // records in the record cache and answer a collection of handles on
+    // them, which the caller deletes (the records stay cached).
+    virtual ApdObjects *ApdGivenCreateObjects(char *payload, int replay) = 0;
     virtual VOrdCollect *ApdGivenCallMessages(char *payload, int replay) = 0;
     virtual VOrdCollect *ApdGivenReturnMessages(char *payload, int replay) = 0;
-    virtual VOrdCollect *ApdGivenDeleteObjects(char *payload, int replay) = 0;
-    virtual VOrdCollect *ApdGivenZombieDelete(char *payload, int replay) = 0;
+    virtual ApdObjects *ApdGivenDeleteObjects(char *payload, int replay) = 0;
+    virtual ApdObjects *ApdGivenZombieDelete(char *payload, int replay) = 0;
     virtual VOrdCollect *ApdGivenDataMessages(char *payload) = 0;
     virtual VOrdCollect *ApdGivenAdhocMessages(char *payload) = 0;
-    virtual VOrdCollect *ApdGivenReparent(char *payload, int replay) = 0;
-    virtual VOrdCollect *ApdGivenMarkedObjects(char *payload) = 0;
+    virtual ApdObjects *ApdGivenReparent(char *payload, int replay) = 0;
+    virtual ApdObjects *ApdGivenMarkedObjects(char *payload) = 0;
     virtual long long ApdGivenDeleteMessage(char *payload) = 0;
     virtual VOrdCollect *ApdGivenSourceLine(char *payload, long long *first, long long *second) = 0;
     virtual GString *GivenLengthAndString(char *payload) = 0;
@@ -80,8 +83,8 @@ public:
     virtual const char *data_message_thread(VObject *message) = 0;
 
     // What the system call-backs hand over (collections borrowed).
-    virtual void system_objects_created(VOrdCollect *objects) = 0;
-    virtual void system_objects_collected(VOrdCollect *objects) = 0;
+    virtual void system_objects_created(ApdObjects *objects) = 0;
+    virtual void system_objects_collected(ApdObjects *objects) = 0;
     virtual void system_messages(VOrdCollect *calls) = 0;
     virtual void system_returns(VOrdCollect *returns) = 0;
 

@@ -7,7 +7,10 @@
 #include <cstdarg>
 #include <vector>
 
-// Trigger numbers: the one table every user names them by.
+// Trigger numbers: the one table every user names them by. The object
+// triggers (6 to 9, 14, 22, 36 to 38) carry an ApdObjects* of handles on
+// cached records (36 and 37: old parent, new parent, object); the message
+// triggers (10 to 13, 48) a VOrdCollect* of the notification's records.
 enum DBTrigger : long {
     kTrigModuleInclusion = 0,
     kTrigFunctionInclusion = 1,

@@ -40,6 +40,11 @@ public:
     int charAtIs(int i, wchar_t c) const;
     char *chstr() const;   // new[]
     int gstrlen() const;
+    // The text's number as strtol (wcstol for a wide string) reads it in
+    // base 10; gstrtol in any base. The end is not reported: `rest` is left
+    // as it is.
+    long gatoi() const { return gstrtol(nullptr, 10); }
+    long gstrtol(GString *rest, int base) const;
     int bytes() const { return gstrlen() * (is_wide() ? 4 : 1); }
     int zbytes() const { return bytes() + (is_wide() ? 4 : 1); }
     int chars(int n) const { return is_wide() ? n / 4 : n; }

@@ -24,7 +24,7 @@ char *lstrdup(const char *text);   // new[]; the caller deletes it with delete[]
 int lprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats into the caller's buffer of `size` bytes (text and NUL, cut to
-// fit) and answers the length of the text written.
+// fit) and answers the length of the text written up to its first NUL.
 int qrk_sprintf(char *buffer, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 int qrk_vsprintf(char *buffer, size_t size, const char *format, va_list ap);

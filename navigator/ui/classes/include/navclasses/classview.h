@@ -81,6 +81,8 @@ public:
     long m_exclude_from_here(VObject &);
     long m_limited_view(VObject &);
     long m_source(VObject &);
+    // The Object Information window of the current class.
+    long m_object_list(VObject &);
     // The pop-up of a class at the pointer (the canvas's right button).
     void popupat(CDisplayObject *node, int x, int y);
     // Selects the class on the canvas and in every Limited Class View
@@ -104,6 +106,9 @@ public:
     // here, the limited views keeping theirs.
     void step() override;
     void run() override;
+    // Passed on to the canvas's windows that follow the run.
+    void terminate() override;
+    void completed() override;
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
@@ -132,7 +137,7 @@ public:
     // through the canvas's `tell` and answers the window or null. The
     // view keeps what they open, deletes it with itself and forgets a
     // window that closes.
-    enum ClassWindow { MemberFunctions, DataMembers, Enumerations, Constants, ClassWindowKinds };
+    enum ClassWindow { MemberFunctions, DataMembers, Enumerations, Constants, ObjectList, ClassWindowKinds };
     using ClassWindowOpener = VWindow *(*)(AppClassView *view, ClassWindow what, long long class_id,
                                            const char *name);
     static ClassWindowOpener &class_window_opener(ClassWindow what);

@@ -208,7 +208,12 @@ public:
     // Whether the user switched program filtering on.
     virtual int is_filtering() { return 0; }
     virtual void passed_first_message() {}
-    virtual void replay_finished() {}
+    // A replay ends: the application database leaves replay mode, the run
+    // buttons take their usual prompts again.
+    virtual void replay_finished();
+    // The run, pause, step and stop buttons with their replay prompts (1)
+    // or their usual ones (0).
+    virtual void change_button_prompts(int) {}
     // The main window's buttons and menus that follow a run.
     virtual void enable_buttons_and_menus(int) {}
     // The main window's own window (deiconised before its exit question).

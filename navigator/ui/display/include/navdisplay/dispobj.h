@@ -4,6 +4,7 @@
 // its state, its pictures and the places of its windows.
 #pragma once
 
+#include "navdisplay/arrows.h"
 #include "navdisplay/pictures.h"
 
 #include <string>
@@ -88,6 +89,40 @@ public:
 
     int changedpos() const { return x != old_x || y != old_y; }
     bool excluded() const { return class_excluded; }
+
+    // ---- call arrows (arrows.cpp) ----
+    // Per direction, how many calls in and out are drawn there: an arrow
+    // is drawn for the first call of its direction and erased when the
+    // last has returned; calls to and from hidden objects are counted as
+    // filter marks. A hidden object counts nothing.
+    void initarrows();
+    int in_arrows() const;
+    int out_arrows() const;
+    // Any arrow or filter mark (calls on itself are not counted here).
+    int arrows() const;
+    // The counts of direction `from` move to `to` (where `from` has any).
+    void remap(int to, int from);
+    // The drawing operations take the canvas's origin (ox, oy) and shift
+    // (sx, sy) and draw around the object's window point; removals erase
+    // where the object was last drawn (old_x, old_y).
+    void addinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw);
+    void addoutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw);
+    void delinarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink);
+    void deloutarrow(int dir, int ox, int oy, int sx, int sy, ArrowSink *sink);
+    void addintofilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw, int at_old);
+    void addoutoffilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int no_draw, int at_old);
+    void delintofilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int redraw_all, int at_old);
+    void deloutoffilter(int ox, int oy, int sx, int sy, ArrowSink *sink, int redraw_all, int at_old);
+    // Every counted arrow and mark drawn again (not blue on a printer).
+    void redraw(int ox, int oy, int sx, int sy, ArrowSink *sink, bool printing);
+    void redraw_filtarrows(int ox, int oy, int sx, int sy, ArrowSink *sink, bool printing);
+    // Every counted arrow and mark erased and its count cleared.
+    void remove_all_arrows(int ox, int oy, int sx, int sy, ArrowSink *sink);
+    // The picture the arrows stand around: the state picture last drawn,
+    // else the largest picture of the application.
+    void arrow_picture_size(int *w, int *h) const;
+    int out_of_filter_count = 0, into_filter_count = 0;
+    int arrows_in[arrows::kDirections] = {}, arrows_out[arrows::kDirections] = {};
 
     int x = 0, y = 0, old_x = 0, old_y = 0;
     long long id = 0;

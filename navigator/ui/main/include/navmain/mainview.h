@@ -19,6 +19,9 @@ class VizoMenuCollection;
 class PleaseWait;
 class VBitMap;
 class MainView;
+class WizRules;
+class WizardQuestions;
+class AssistantHost;
 
 
 class MainControl : public VObject {
@@ -45,9 +48,15 @@ public:
     void clusterview_button_set_state();
     void prefs_button_set_state();
     void clusterlist_set_state();   // the cluster list has no button
+    // The Filter Files window and the activity-set report have none either.
+    void filterview_set_state();
+    void filterreport_set_state();
 
     // One flag per view button, 1 while its view is open.
-    enum { ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, ClusterList, Views };
+    enum {
+        ClassView, ModuleList, FunctionList, ClassList, FileList, FunctionTree, Clusters, ClusterList,
+        FilterFiles, FilterReport, Views
+    };
     int down[Views] = {};
 
     // Button bindings (each calls one main-window operation).
@@ -170,6 +179,12 @@ public:
     long stack_view(VObject &);
     long full_stack_view(VObject &);
     long message_view(VObject &);
+    long program_filters(VObject &);
+    long filter_report(VObject &);
+    // The creation and reference trees of the traced program's objects:
+    // opened when closed, raised when open.
+    long creation_tree_view(VObject &);
+    long reference_tree_view(VObject &);
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
@@ -190,6 +205,31 @@ public:
     void tick_WaitDialog();
     void end_WaitDialog();
     PleaseWait *wait_dialog = nullptr;
+    // The Options menu: the general preferences, the signal settings, the
+    // assistant's preferences and the filter wizard's rules.
+    long set_preferences(VObject &);
+    long set_signals(VObject &);
+    long vizo_assistant(VObject &);
+    long filter_wizard(VObject &);
+    // The run controls (Run, Step, Unload and their menu entries, where
+    // the window has them).
+    void enablerun(int on);
+    // The engine's run options back to their defaults, sent and saved.
+    void reset_prefs_to_defaults();
+    // The wizard's rules and its "FW" settings to the engine.
+    void update_filter_wizard();
+    // A filter-wizard question answered (the question's own dialog).
+    void yes_to_filter_wizard_message();
+    void no_to_filter_wizard_message();
+    // A page of the help tree (kind 0) or of the tutorial (kind 1) in the
+    // HTML browser, from the resource directory's `directory`.
+    void browser_for_html(int kind, const GString *type, const char *directory, const char *page, const char *home);
+    // The Preferences dialog on the shades; after OK the editor's setting,
+    // the engine record, the source path and the message limit are taken.
+    void run_preferences(int shadeFlags, int messageCount);
+    WizRules *wiz_rules = nullptr;
+    WizardQuestions *wizard_questions = nullptr;
+    AssistantHost *assistant_host = nullptr;
     // The Help menu.
     long helpindex(VObject &);
     long helpuse(VObject &);
@@ -221,6 +261,8 @@ public:
 
 private:
     DisplayHost *display_host = nullptr;
+    // Plays recorded stretches of a run back into the object views.
+    class ReplayMgr *replay_manager = nullptr;
     VBitMap *wait_picture = nullptr;
     // New, Open, Edit, Preferences and Exit (file_on -1: untouched), the
     // Display menu, and Make when the program switches it.

@@ -46,11 +46,12 @@ int countPixels(Widget wid, int x, int y, int w, int h, unsigned long colour)
     return n;
 }
 
+// Where a window lies in its parent, as the kit tells it.
 std::string geometry(VWindow *w)
 {
-    Widget o = w->outer();
-    return std::to_string(o->core.x) + "," + std::to_string(o->core.y) + " " + std::to_string(o->core.width) + "x" +
-           std::to_string(o->core.height);
+    int x, y, width, height;
+    w->getWindowRect(&x, &y, &width, &height);
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 Widget shellOf(Widget w)
@@ -334,6 +335,9 @@ TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
         EXPECT_EQ(geometry(e.w), e.at600x400) << e.w->getName();
     shot("attachments-600x400");
 
+    // A window without widgets tells its frame as placed in the parent.
+    VWindow unbuilt(VFrame(12, 34, 56, 78), nullptr);
+    EXPECT_EQ(geometry(&unbuilt), "12,34 56x78");
     // Without a display the frames resolve against the parent's frame.
     VFrame ratio = VFrame::ratios(0.2, 0, 0.8, 0.995);
     VFrame px = ratio.resolve(1000, 200);

@@ -23,6 +23,7 @@ class ApdObject;
 class DisplayMgr;
 class HiddenObjectManager;
 class ModelDatabase;
+class ReplayMgr;
 class ViewPreferences;
 class VizoMenuCollection;
 
@@ -152,6 +153,10 @@ public:
     virtual void redraw_display() {}
     virtual void clear_hiding() {}
     virtual void set_new_hiding() {}
+    // The replay form: the objects alive at the replay manager's (new)
+    // start fetched again and drawn; the replay reached its end.
+    virtual void reinit_replay(ReplayMgr *) {}
+    virtual void replayend() {}
 
     // --- where the shared menu items are ---
     virtual int dismissMenuIndex() { return 0; }
@@ -229,3 +234,7 @@ private:
 };
 
 extern VClass AppVizoViewCls;
+
+// The attributes dialog of an object: its class, instance, memory type and
+// state (excluded, deleted while active, active, not active).
+void show_object_attributes(ModelDatabase *db, Sp<ApdObject> object);

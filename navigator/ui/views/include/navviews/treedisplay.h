@@ -10,7 +10,9 @@
 #pragma once
 
 #include <navviews/treenode.h>
+#include <navdisplay/vizodisplay.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,10 +65,14 @@ public:
     virtual void erase(int x, int y, int w, int h) = 0;
 };
 
-// A node of the tree display, with what the display keeps of it.
-class TreeNode : public TDisplayObject {
+// A node of the tree display, with what the display keeps of it. As a
+// canvas item it names its object to the view's commands.
+class TreeNode : public TDisplayObject, public CanvasItem {
 public:
     using TDisplayObject::TDisplayObject;
+    int itemX() const override { return x; }
+    int itemY() const override { return y; }
+    long long itemObjectId() const override { return id; }
     // One reference line: the node at its other end, and whether this node
     // refers to it (from) or it refers to this node (to).
     struct Reference {
@@ -80,6 +86,12 @@ public:
     TreeNode *visual_parent = nullptr, *visual_link = nullptr;
     std::vector<Reference> references;
     int active_calls = 0;
+    // What the window keeps for the node (its name and message windows);
+    // owned, gone with the node.
+    struct Windows {
+        virtual ~Windows() = default;
+    };
+    std::unique_ptr<Windows> windows;
 
     TreeNode *line_parent() const { return visual_link ? visual_link : visual_parent; }
     TreeNode *child(size_t i) const { return static_cast<TreeNode *>(children[i]); }
@@ -169,6 +181,13 @@ public:
     // --- reference lines ---
     // Lines for the references of `n`: each (other object, n refers to it).
     void create_references(TreeNode *n, const std::vector<std::pair<long long, bool>> &refs);
+    // The same with the engine's id of each reference.
+    struct RefLine {
+        long long other;
+        bool from;
+        long long reference_id;
+    };
+    void create_reference_lines(TreeNode *n, const std::vector<RefLine> &refs);
     void draw_reference_lines(TreeNode *n);
     void remove_reference_lines(TreeNode *n);
     void remove_from_reference_collections(TreeNode *n);
@@ -185,6 +204,9 @@ public:
 
     int origin_x = 0, origin_y = 0, hoffset = 0, voffset = 0;
     int tree_empty = 1;
+    // Called for every node made, before it is placed: the canvas sets its
+    // hiding and exclusion flags from what the view knows.
+    std::function<void(TreeNode *)> on_new_node;
     int smallest_x = 0, largest_x = 0;
     TreeNode *new_node = nullptr;
     // Faults reported (also in the fault log): "file:line: text".
@@ -228,6 +250,7 @@ public:
     ~TreeDisplay() override;
 
     TreeDisplayCore &core() { return core_; }
+    const TreeDisplayCore &core() const { return core_; }
     // Builds and draws the whole tree.
     void create_display();
     // The program's changes, drawn at once.
@@ -239,9 +262,33 @@ public:
     void reset_references();
 
     int drawarea(int x, int y, int w, int h, VDisplay *printer, VPort *port) override;
+    // The drawing grown to hold every node (and, on a canvas that has
+    // them, its text windows).
+    virtual void set_scrollbar_extent() { growExtent(); }
     // keep 0: laid out afresh and painted whole.
     void redraw(int keep) override;
     bool isTreeCanvas() const override { return true; }
+
+    // Runs the rules with the canvas's port open and the drawing's origin
+    // set, then grows the extent and lets the subclass follow (after_pass).
+    template <class F>
+    void drawing(F f)
+    {
+        VPort own;
+        const bool opened = !drawPort_ && own.openOn(this);
+        if (opened)
+            drawPort_ = &own;
+        core_.origin_x = -viewX();
+        core_.origin_y = -viewY();
+        // Not shown yet: the rules still run, and the first paint draws.
+        f();
+        if (opened) {
+            own.close();
+            drawPort_ = nullptr;
+        }
+        growExtent();
+        after_pass();
+    }
 
     // Where a node stands on the drawing (its centre), 32 bits.
     int drawingX(const TreeNode *n) const { return n->x + core_.hoffset; }
@@ -249,15 +296,21 @@ public:
     // The colours: a box per state, lines per pen (0xRRGGBB).
     static unsigned long stateColour(int state);
     static unsigned long penColour(TreeSink::Pen pen);
+    // This canvas's colour of a kind of line (the defaults above until set).
+    void setLineColour(TreeSink::Pen pen, unsigned long rgb) { colours_[pen] = rgb; }
+    unsigned long lineColour(TreeSink::Pen pen) const { return colours_[pen]; }
 
-private:
-    template <class F>
-    void drawing(F f);
+protected:
+    // After every pass that may have moved or drawn nodes.
+    virtual void after_pass() {}
     void line(int x1, int y1, int x2, int y2, Pen pen) override;
     void bitmap(int x, int y, int state) override;
     void erase(int x, int y, int w, int h) override;
+
+private:
     void growExtent();
 
     TreeDisplayCore core_;
     VPort *drawPort_ = nullptr;
+    unsigned long colours_[TreeSink::Erase + 1];
 };
