@@ -172,6 +172,22 @@ struct BaseClass {
     static unsigned ninstances;
 };
 
+// A text many records share, kept once for the engine's life: a function's
+// return type or a member's type ("void", "int", "const char *" stand for
+// thousands). Reads as the string it holds.
+class SharedText {
+public:
+    SharedText() = default;
+    SharedText &operator=(std::string_view text);
+    const std::string &str() const;
+    operator const std::string &() const { return str(); }
+    const char *c_str() const { return str().c_str(); }
+    bool empty() const { return str().empty(); }
+
+private:
+    const std::string *text_ = nullptr;
+};
+
 class MemberVariable {
 public:
     MemberVariable(const char *name, long offset, int protection);
@@ -180,7 +196,10 @@ public:
     std::string name;
     long offset;
     int protection;
-    std::string type_text;   // as the parser spelled it; not written
+    // As the parser spelled it; not written. Shared like a function's
+    // return type: "int", "bool" and a few class names stand for most of
+    // a load's members.
+    SharedText type_text;
     SourcePosition *position = nullptr;
     DType type;              // the null type for members read from source
     static unsigned ninstances;
@@ -246,22 +265,6 @@ enum FunctionFlags : uint32_t {
     FN_STOP1 = 0x8000,
     FN_STOP2 = 0x10000,
     FN_COPY = 0x10000000,
-};
-
-// A text many records share, kept once for the engine's life: a function's
-// return type ("void", "int", "const char *" stand for thousands). Reads
-// as the string it holds.
-class SharedText {
-public:
-    SharedText() = default;
-    SharedText &operator=(std::string_view text);
-    const std::string &str() const;
-    operator const std::string &() const { return str(); }
-    const char *c_str() const { return str().c_str(); }
-    bool empty() const { return str().empty(); }
-
-private:
-    const std::string *text_ = nullptr;
 };
 
 // Where the argument text of a function's given name starts: at its first

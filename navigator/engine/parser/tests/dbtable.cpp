@@ -66,7 +66,7 @@ std::string database_table(SymBuilder &b, const std::string &root)
             r += " : " + base.name + "/" + std::to_string(base.protection);
         std::vector<std::string> members;
         c->members.walk([&](MemberVariable *m) {
-            members.push_back(" member " + m->name + "[" + m->type_text + "]/" + std::to_string(m->protection) + "@" +
+            members.push_back(" member " + m->name + "[" + m->type_text.str() + "]/" + std::to_string(m->protection) + "@" +
                               where(m->position, root));
         });
         std::sort(members.begin(), members.end());
