@@ -72,9 +72,20 @@ Line *Lines::lookup(unsigned short seg, uint32_t offset)
 // ---- source files ----
 
 SourceFile::SourceFile(const char *n, Module *m)
-    : id(recordids::give(this, RecordKind::SourceFile)), module(m), name(n ? n : ""), search_name(name),
-      full_name(name)
+    : id(recordids::give(this, RecordKind::SourceFile)), module(m), name(n ? n : "")
 {
+}
+
+const std::string &SourceFile::none()
+{
+    static const std::string empty;
+    return empty;
+}
+
+void SourceFile::set_full_name(const std::string &text)
+{
+    full_is_name_ = text == name;
+    full_ = full_is_name_ ? std::string() : text;
 }
 
 SourceFile::~SourceFile()
@@ -85,31 +96,31 @@ SourceFile::~SourceFile()
 
 bool SourceFile::open_via_source_path()
 {
-    bool dotted = search_name.compare(0, 2, "..") == 0;
-    const std::string &text = dotted ? search_name : name;
+    bool dotted = search_name().compare(0, 2, "..") == 0;
+    const std::string &text = dotted ? search_name() : name;
     const char *found = nullptr;
     FILE *f = nullptr;
     if (!text.empty() && newvizofile(text.c_str(), &found, &f, "r") && f) {
         stream = f;
-        full_name = found ? found : text;
+        set_full_name(found ? found : text);
         return true;
     }
     if (dotted)
-        search_name.clear();
+        searchable_ = false;
     else
-        full_name.clear();
+        set_full_name(none());
     return false;
 }
 
 bool SourceFile::open_default()
 {
-    if (!full_name.empty()) {
-        if ((stream = fopen(full_name.c_str(), "r")))
+    if (!full_name().empty()) {
+        if ((stream = fopen(full_name().c_str(), "r")))
             return true;
-        full_name.clear();
+        set_full_name(none());
     }
-    if (!search_name.empty() && (stream = fopen(search_name.c_str(), "r"))) {
-        full_name = search_name;
+    if (!search_name().empty() && (stream = fopen(search_name().c_str(), "r"))) {
+        set_full_name(search_name());
         return true;
     }
     return false;
@@ -141,9 +152,9 @@ int SourceFile::open_check()
 
 const std::string &SourceFile::fullname()
 {
-    if (full_name.empty())
+    if (full_name().empty())
         open_check();
-    return full_name;
+    return full_name();
 }
 
 void SourceFile::format(Obuff *out)

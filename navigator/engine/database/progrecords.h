@@ -125,8 +125,6 @@ public:
     unsigned long id;
     Module *module;
     std::string name;
-    std::string search_name;
-    std::string full_name;   // kept whole, however long
     FILE *stream = nullptr;
     std::vector<Function *> functions;
     SymbolLists symbols;
@@ -137,6 +135,18 @@ public:
 private:
     bool open_via_source_path();
     bool open_default();
+    // The name opened as it stands (in the default order), and as the
+    // path of the last place it was found (empty: not known). Both begin
+    // as the name and are nearly always the name: a load records a file
+    // for every source and header it reads, and two more copies of each
+    // path took two heap blocks a file.
+    const std::string &search_name() const { return searchable_ ? name : none(); }
+    const std::string &full_name() const { return full_is_name_ ? name : full_; }
+    void set_full_name(const std::string &text);
+    static const std::string &none();
+    bool searchable_ = true;
+    bool full_is_name_ = true;
+    std::string full_;   // kept whole, however long
 };
 
 // Whether the source path is searched before the recorded name is opened.

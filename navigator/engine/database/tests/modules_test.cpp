@@ -90,7 +90,7 @@ TEST_F(EngineDb, SourceFilesFoundDirectlyOrAlongTheSourcePath)
         SourceFile below("src/a.cpp");
         EXPECT_EQ(below.fullname(), "src/a.cpp") << "a fresh record reports its name";
         EXPECT_EQ(below.open_check(), 1) << priority;
-        EXPECT_EQ(below.full_name, dir.file("elsewhere/src/a.cpp")) << priority;
+        EXPECT_EQ(below.fullname(), dir.file("elsewhere/src/a.cpp")) << priority;
 
         SourceFile missing("src/none.cpp");
         EXPECT_EQ(missing.open_check(), 0);
@@ -110,7 +110,7 @@ TEST_F(EngineDb, SourceFilesFoundDirectlyOrAlongTheSourcePath)
         source_path_priority = priority;
         SourceFile direct("src/a.cpp");
         EXPECT_EQ(direct.open_check(), 1);
-        EXPECT_EQ(direct.full_name.find("elsewhere"), std::string::npos) << priority;
+        EXPECT_EQ(direct.fullname().find("elsewhere"), std::string::npos) << priority;
     }
     // Long paths are kept whole.
     std::string deep = dir.path();
