@@ -35,15 +35,19 @@ namespace {
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-long peakKb(pid_t pid)
+// A "Name:  N kB" line of a process's status (-1: none).
+long statusKb(pid_t pid, const char *field)
 {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    size_t n = strlen(field);
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return atol(line.c_str() + 6);
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return atol(line.c_str() + n + 1);
     return -1;
 }
+
+long peakKb(pid_t pid) { return statusKb(pid, "VmHWM"); }
 
 // A list reply's text: inline, or the transfer file it names.
 std::string listOf(const std::string &payload)
@@ -76,6 +80,10 @@ struct Run {
     double cpu = 0;   // the engine's own processor time (user and system)
     long faults = 0;  // the engine's page faults (minor ones: memory it touched first)
     long texts = 0;   // progress texts, one round trip each
+    // The engine's resident memory before the load, and at its end the
+    // part of it that is its own (heap, stack) and the part that is the
+    // program's and its libraries' pages.
+    long start_kb = 0, anon_kb = 0, file_kb = 0;
 };
 
 // Processor seconds a running process has used so far, and its minor page
@@ -117,6 +125,7 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
               ask(e, "set_ks_include_xtn", "h;", "ks_include_xtn_set") &&
               ask(e, "set_ks_include_paths", includes, "ks_include_paths_set") &&
               ask(e, "set_ks_parsing", parsing, "ks_parsing_set");
+    r.start_kb = statusKb(e.pid, "VmRSS");
     auto t0 = Clock::now();
     std::string name, payload;
     ok = ok && e.send("load", "@" + list);
@@ -126,6 +135,8 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
     }
     r.seconds = since(t0);
     r.peak_kb = peakKb(e.pid);
+    r.anon_kb = statusKb(e.pid, "RssAnon");
+    r.file_kb = statusKb(e.pid, "RssFile");
     r.cpu = cpuSeconds(e.pid, &r.faults);
     r.ok = ok;
     e.stop();
@@ -222,6 +233,9 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
     printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
            "progress texts)\n",
            u.seconds, u.peak_kb / 1024.0, u.cpu, u.faults, u.texts);
+    printf("  the engine before the load %.1f MB; at the end %.1f MB its own, %.1f MB the program's and "
+           "libraries' pages\n",
+           l.start_kb / 1024.0, l.anon_kb / 1024.0, l.file_kb / 1024.0);
     printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
     printf("kstrndb / ctags: time %.2fx, peak memory %.2fx (without the cache %.2fx, %.2fx)\n", l.seconds / c.seconds,
            double(l.peak_kb) / double(c.peak_kb), u.seconds / c.seconds, double(u.peak_kb) / double(c.peak_kb));
