@@ -91,6 +91,14 @@ std::string SymBuilder::absolute(const char *path, const char *directory) const
 
 SourcePosition *SymBuilder::here(int line)
 {
+    // Records made one after the other on one line share its position (the
+    // calls of one statement, a declaration's members): a position is only
+    // its file and line, and a load makes tens of thousands.
+    if (!positions_->empty()) {
+        SourcePosition &last = positions_->back();
+        if (last.file == current_source && last.line == line)
+            return &last;
+    }
     return &positions_->emplace_back(current_source, line);
 }
 
