@@ -234,7 +234,10 @@ public:
     {
         uint32_t size = this->size(), room = block_ ? block_->room : 0;
         if (size == room) {
-            room = room ? room * 2 : 2;
+            // A block is its 8-byte head and 16 bytes a reference: every
+            // room fits malloc's 16-byte steps, so it grows by steps that
+            // leave little unused (most lists hold one or two).
+            room = room < 4 ? room + 1 : room + room / 2;
             auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
             if (!b)
                 throw std::bad_alloc();
