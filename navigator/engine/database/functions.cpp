@@ -4,6 +4,7 @@
 #include "obuff.h"
 
 #include "navbase/fault.h"
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -55,7 +56,31 @@ Function::Function(const char *given) : id(recordids::give(this, RecordKind::Fun
     }
 }
 
-Function::~Function() { recordids::drop(id); }
+namespace {
+// Full names made so far, by record; never destroyed, so a record that
+// outlives the statics still finds it.
+std::unordered_map<const Function *, std::string> &full_names()
+{
+    static auto *names = new std::unordered_map<const Function *, std::string>;
+    return *names;
+}
+}  // namespace
+
+Function::~Function()
+{
+    if (has_full_)
+        full_names().erase(this);
+    recordids::drop(id);
+}
+
+const std::string &Function::um_name() const
+{
+    if (!has_full_) {
+        has_full_ = true;
+        return full_names()[this] = name + argumentsD;
+    }
+    return full_names().find(this)->second;
+}
 
 void Function::format(Obuff *out) const
 {

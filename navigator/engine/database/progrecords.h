@@ -289,15 +289,13 @@ class Function {
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
+    Function(const Function &) = delete;
+    Function &operator=(const Function &) = delete;
     ~Function();
     // The name and argument text as one (both are "f(int)"), made the first
-    // time it is asked for and kept with the record (callers keep its text).
-    const std::string &um_name() const
-    {
-        if (!fullD)
-            fullD = std::make_unique<std::string>(name + argumentsD);
-        return *fullD;
-    }
+    // time it is asked for and kept for the record's life (callers keep its
+    // text).
+    const std::string &um_name() const;
     const std::string &full_um_name() const { return um_name(); }
     void format(Obuff *out) const;
     void list_function_calls(Obuff *out);
@@ -324,6 +322,11 @@ public:
     // begins (a load records thousands of functions).
     int16_t protection = 0;
     char mark = '0';
+private:
+    // The full name has been made: it is kept beside the records, not in
+    // each (a load asks for none, and the record fits a smaller heap block).
+    mutable bool has_full_ = false;
+public:
     CallRefs calls, callers;
     Function *next_copy = nullptr;
     // A hash of the argument types (parameter names left out), nonzero once
@@ -333,7 +336,6 @@ public:
 
 private:
     std::string argumentsD;
-    mutable std::unique_ptr<std::string> fullD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.
