@@ -5,6 +5,7 @@
 #include "navbase/dll.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ public:
     bool insert(T *record)
     {
         unsigned h = hash(keyD(record));
-        if (headsD.empty()) {
+        if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.first == h && sameD(e.second, record))
                     return false;
@@ -28,8 +29,9 @@ public:
             if (smallD.size() > kSmall)
                 spread();
         } else {
-            for (uint32_t i = headsD[h]; i; i = slotsD[i - 1].next)
-                if (sameD(slotsD[i - 1].record, record))
+            const std::vector<Slot> &slots = largeD->slots;
+            for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next)
+                if (sameD(slots[i - 1].record, record))
                     return false;
             link(h, record);
         }
@@ -40,14 +42,15 @@ public:
     template <class F> T *seek(const std::string &name, F accept) const
     {
         unsigned h = hash(name);
-        if (headsD.empty()) {
+        if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.first == h && keyD(e.second) == name && accept(e.second))
                     return e.second;
             return nullptr;
         }
-        for (uint32_t i = headsD[h]; i; i = slotsD[i - 1].next) {
-            T *r = slotsD[i - 1].record;
+        const std::vector<Slot> &slots = largeD->slots;
+        for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
+            T *r = slots[i - 1].record;
             if (keyD(r) == name && accept(r))
                 return r;
         }
@@ -59,7 +62,7 @@ public:
     }
     void remove(T *record)
     {
-        if (headsD.empty()) {
+        if (!largeD) {
             for (auto it = smallD.begin(); it != smallD.end(); ++it)
                 if (it->second == record) {
                     smallD.erase(it);
@@ -69,20 +72,21 @@ public:
             return;
         }
         unsigned h = hash(keyD(record));
-        for (uint32_t *at = &headsD[h], prev = 0; *at; prev = *at, at = &slotsD[*at - 1].next) {
-            if (slotsD[*at - 1].record != record)
+        std::vector<Slot> &slots = largeD->slots;
+        for (uint32_t *at = &largeD->heads[h], prev = 0; *at; prev = *at, at = &slots[*at - 1].next) {
+            if (slots[*at - 1].record != record)
                 continue;
             uint32_t gone = *at;
-            *at = slotsD[gone - 1].next;
-            if (tailsD[h] == gone)
-                tailsD[h] = prev;
+            *at = slots[gone - 1].next;
+            if (largeD->tails[h] == gone)
+                largeD->tails[h] = prev;
             countD--;
             return;
         }
     }
     template <class F> void walk(F visit) const
     {
-        if (headsD.empty()) {
+        if (!largeD) {
             // The order the buckets would give: by bucket, then as inserted.
             std::vector<Entry> order(smallD);
             std::stable_sort(order.begin(), order.end(),
@@ -91,9 +95,10 @@ public:
                 visit(e.second);
             return;
         }
+        const std::vector<Slot> &slots = largeD->slots;
         for (uint32_t b = 0; b < sizeD; ++b)
-            for (uint32_t i = headsD[b]; i; i = slotsD[i - 1].next)
-                visit(slotsD[i - 1].record);
+            for (uint32_t i = largeD->heads[b]; i; i = slots[i - 1].next)
+                visit(slots[i - 1].record);
     }
     size_t count() const { return countD; }
 
@@ -104,37 +109,43 @@ private:
     // buckets, most of a load's memory. Past kSmall each bucket is a chain
     // through one array of slots, in insertion order, with its first and
     // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
-    // cost 24 bytes and a heap block).
+    // cost 24 bytes and a heap block). The chains live apart from the table,
+    // made with the buckets: a small table (a class has two) is 56 bytes.
     static constexpr size_t kSmall = 24;
     using Entry = std::pair<unsigned, T *>;
     struct Slot {
         T *record;
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
     };
+    struct Large {
+        std::vector<Slot> slots;
+        std::vector<uint32_t> heads, tails;  // slot number + 1 per bucket, 0 empty
+    };
     void link(unsigned h, T *record)
     {
-        slotsD.push_back(Slot{record, 0});
-        uint32_t at = uint32_t(slotsD.size());
-        if (tailsD[h])
-            slotsD[tailsD[h] - 1].next = at;
+        Large &l = *largeD;
+        l.slots.push_back(Slot{record, 0});
+        uint32_t at = uint32_t(l.slots.size());
+        if (l.tails[h])
+            l.slots[l.tails[h] - 1].next = at;
         else
-            headsD[h] = at;
-        tailsD[h] = at;
+            l.heads[h] = at;
+        l.tails[h] = at;
     }
     void spread()
     {
-        headsD.assign(sizeD, 0);
-        tailsD.assign(sizeD, 0);
+        largeD = std::make_unique<Large>();
+        largeD->heads.assign(sizeD, 0);
+        largeD->tails.assign(sizeD, 0);
         for (const Entry &e : smallD)
             link(e.first, e.second);
         std::vector<Entry>().swap(smallD);
     }
     unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), sizeD); }
     unsigned sizeD;
+    uint32_t countD = 0;
     std::vector<Entry> smallD;
-    std::vector<Slot> slotsD;
-    std::vector<uint32_t> headsD, tailsD;  // slot number + 1 per bucket, 0 empty
+    std::unique_ptr<Large> largeD;  // past kSmall records
     Key keyD;
     Same sameD;
-    size_t countD = 0;
 };
