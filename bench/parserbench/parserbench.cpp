@@ -75,8 +75,8 @@ void dump_database(SymBuilder &b, const char *path)
         return p && p->file ? p->file->name + ":" + std::to_string(p->line) : std::string("-");
     };
     auto symbols = [&](const SymbolLists &lists) {
-        for (const auto &list : lists.of)
-            for (const Symbol *s : list)
+        for (int kind = 0; kind < 3; ++kind)
+            for (const Symbol *s : lists.of(kind))
                 fprintf(out, "  sym %d %s=%s %s\n", s->kind, s->name.c_str(), s->value.c_str(), where(s->position).c_str());
     };
     b.classes()->walk([&](Class *c) {

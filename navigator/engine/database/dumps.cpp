@@ -64,11 +64,11 @@ void Class::print() const
     lprint("\nMemberFunctions:");
     member_functions.walk([](Function *f) { f->print(); });
     lprint("\nConsts:\n");
-    symbol_dumps(symbols.of[SYM_CONST]);
+    symbol_dumps(symbols.of(SYM_CONST));
     lprint("\nenums:\n");
-    symbol_dumps(symbols.of[SYM_ENUM]);
+    symbol_dumps(symbols.of(SYM_ENUM));
     lprint("\nMacros:\n");
-    symbol_dumps(symbols.of[SYM_MACRO]);
+    symbol_dumps(symbols.of(SYM_MACRO));
     lprint("\n}");
 }
 

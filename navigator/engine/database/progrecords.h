@@ -10,6 +10,7 @@
 
 #include "navbase/fault.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -68,13 +69,30 @@ public:
     SourcePosition *position = nullptr;
 };
 
-// Symbols of one file or class, one list per kind in the order found.
-struct SymbolLists {
-    std::vector<Symbol *> of[3];
-    void add(Symbol *s) { of[s->kind].push_back(s); }
+// Symbols of one file or class, one list per kind in the order found. The
+// lists are made with the first symbol: most classes and files have none,
+// and a load records a file for every source and header it reads.
+class SymbolLists {
+public:
+    void add(Symbol *s)
+    {
+        if (!lists_)
+            lists_ = std::make_unique<Lists>();
+        (*lists_)[s->kind].push_back(s);
+    }
+    // The records of one kind (0 to 2).
+    const std::vector<Symbol *> &of(int kind) const
+    {
+        static const std::vector<Symbol *> none;
+        return lists_ ? (*lists_)[kind] : none;
+    }
     // The records of one kind ("*" takes all), no list end; false for an
     // unknown kind.
     bool list(Obuff *out, int kind, const char *pattern) const;
+
+private:
+    using Lists = std::array<std::vector<Symbol *>, 3>;
+    std::unique_ptr<Lists> lists_;
 };
 
 // A file's line table: per code segment, the lines that hold code. Nothing

@@ -21,7 +21,7 @@ bool SymbolLists::list(Obuff *out, int kind, const char *pattern) const
         return false;
     bool all = pattern && std::string(pattern) == "*";
     MRegExp re(pattern ? pattern : "*");
-    for (const Symbol *s : of[kind])
+    for (const Symbol *s : of(kind))
         if (all || re.match(s->name.c_str()))
             s->format(out);
     return true;

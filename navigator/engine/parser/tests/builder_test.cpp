@@ -145,7 +145,7 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     // An enumeration records its tag, not its enumerators.
     EXPECT_EQ(load.builder.symbols_named(SYM_ENUM, "Mode").size(), 1u);
     EXPECT_EQ(load.builder.symbols_named(SYM_ENUM, "ON").size(), 0u);
-    EXPECT_EQ(header->symbols.of[SYM_ENUM].size(), 1u);
+    EXPECT_EQ(header->symbols.of(SYM_ENUM).size(), 1u);
     ASSERT_EQ(load.builder.symbols_named(SYM_CONST, "size").size(), 1u);
     EXPECT_EQ(where(load.builder.symbols_named(SYM_CONST, "size")[0]->position), "two.cpp:2");
 

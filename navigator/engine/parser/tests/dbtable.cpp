@@ -26,7 +26,7 @@ std::string symbols(const SymbolLists &lists, const std::string &root)
     static const char *const kinds[] = {" enum ", " const ", " macro "};
     std::string out;
     for (int k = 0; k < 3; ++k)
-        for (const Symbol *s : lists.of[k])
+        for (const Symbol *s : lists.of(k))
             out += kinds[k] + s->name + "=" + s->value + "@" + where(s->position, root);
     return out;
 }
