@@ -235,12 +235,11 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
             Sp<ApdObject> h(id, type, pio);
             AddToParentsChildren(h);
             // Announced as the engine link announces the objects of a
-            // "create": a kit collection of the records (borrowed), so
-            // that every listener of the trigger reads one kind of list.
-            VOrdCollect one;
-            one.add(rec);
+            // "create": a collection of handles, so that every listener
+            // of the trigger reads one kind of list.
+            ApdObjects one(1);
+            one.set(h, 0);
             callbacks().FireTrigger(replaying() ? kTrigReplayObjectsCreated : kTrigObjectsCreated, &one);
-            one.reset();
         }
         return pio;
     }

@@ -160,11 +160,12 @@ struct Fired {
     std::vector<long long> ids;   // objects: the one object's id
     std::vector<ApplicationThread *> threads;
     static int objects(void *data, va_list args) {
-        // The records, as the engine link's "create" gives them.
-        auto *objs = va_arg(args, VOrdCollect *);
+        // The handles, as the engine link's "create" gives them.
+        auto *objs = va_arg(args, ApdObjects *);
         auto *f = static_cast<Fired *>(data);
         EXPECT_EQ(objs->count(), 1);
-        auto *o = dynamic_cast<ApdObject *>(objs->idAt(0));
+        Pio *p = objs->count() > 0 ? objs->object(0).pio() : nullptr;
+        auto *o = p ? dynamic_cast<ApdObject *>(p->apdthing()) : nullptr;
         if (!o)
             return ADD_FAILURE() << "not an object record", 0;
         f->ids.push_back(o->id());

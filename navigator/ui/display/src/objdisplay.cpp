@@ -35,12 +35,21 @@ ModelDatabase *database() { return ModelDatabase::instance(); }
 
 bool realized(Widget w) { return w && XtIsRealized(w); }
 
-// The records a trigger brings, in order.
+// The records a message trigger brings, in order.
 template <class Record, class F>
 void each_record(VOrdCollect *records, F f)
 {
     for (int i = 0; records && i < records->count(); ++i)
         if (auto *r = dynamic_cast<Record *>(records->idAt(i)))
+            f(*r);
+}
+
+// The records behind the handles an object trigger brings, in order.
+template <class F>
+void each_object(ApdObjects *objects, F f)
+{
+    for (int i = 0; objects && i < objects->count(); ++i)
+        if (ApdObject *r = objects->object(i).id() > 0 ? objects->object(i).operator->() : nullptr)
             f(*r);
 }
 
@@ -348,14 +357,14 @@ void ObjDisplay::retmsg(Sp<ApdReturnMessage> ret)
 int ObjDisplay::ObjDisplayAddObj(void *canvas, va_list args)
 {
     auto *self = static_cast<ObjDisplay *>(canvas);
-    each_record<ApdObject>(va_arg(args, VOrdCollect *), [&](ApdObject &o) { self->addobj(o); });
+    each_object(va_arg(args, ApdObjects *), [&](ApdObject &o) { self->addobj(o); });
     return 1;
 }
 
 int ObjDisplay::ObjDisplayRemoveObj(void *canvas, va_list args)
 {
     auto *self = static_cast<ObjDisplay *>(canvas);
-    each_record<ApdObject>(va_arg(args, VOrdCollect *), [&](ApdObject &o) { self->remobj(o); });
+    each_object(va_arg(args, ApdObjects *), [&](ApdObject &o) { self->remobj(o); });
     return 1;
 }
 
@@ -375,7 +384,7 @@ int ObjDisplay::ObjDisplayAddReturn(void *canvas, va_list args)
 
 int ObjDisplay::ObjDisplayMarkObject(void *canvas, va_list args)
 {
-    if (auto *o = dynamic_cast<ApdObject *>(va_arg(args, VObject *)))
+    if (auto *o = va_arg(args, Sp<ApdObject> *); o && o->id() > 0)
         static_cast<ObjDisplay *>(canvas)->mark_object(o->id());
     return 1;
 }

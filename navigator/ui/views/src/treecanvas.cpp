@@ -300,9 +300,8 @@ int TreeCanvas::ChangeParent(void *canvas, va_list args)
 
 int TreeCanvas::MarkObject(void *canvas, va_list args)
 {
-    ApdObjects *o = objects_of(args);
-    if (o && o->count() > 0)
-        static_cast<TreeCanvas *>(canvas)->mark_object(o->object(0).id());
+    if (auto *o = va_arg(args, Sp<ApdObject> *); o && o->id() > 0)
+        static_cast<TreeCanvas *>(canvas)->mark_object(o->id());
     return 1;
 }
 
