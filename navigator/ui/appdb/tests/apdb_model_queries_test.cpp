@@ -332,6 +332,19 @@ TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
     EXPECT_STREQ(db.threadAt(1)->number(), "1");
     EXPECT_EQ(db.find_thread(0x2a), db.threadAt(1));
     EXPECT_EQ(db.no_of_threads(), 2);
+    // A replay's thread (type 9) has a record of its own; the settings of
+    // the run's thread of its id stay on the run's record, and a thread
+    // the run never showed gets settings too.
+    Sp<ApdThread> replay_thread(0x2a, APD_REPLAY_THREAD);
+    EXPECT_STREQ(replay_thread->name(), "2a");
+    EXPECT_EQ(replay_thread->thing_type(), APD_REPLAY_THREAD);
+    EXPECT_NE(replay_thread.pio(), other.pio());
+    EXPECT_EQ(db.find_thread(0x2a)->thread().pio(), other.pio());
+    Sp<ApdThread> unseen(0x4d, APD_REPLAY_THREAD);
+    EXPECT_STREQ(unseen->name(), "4d");
+    ASSERT_EQ(db.no_of_threads(), 3);
+    EXPECT_EQ(db.find_thread(0x4d)->thread().pio(), unseen.pio());
+    EXPECT_EQ(threads.threads.size(), 3u);
 
     Sp<ApdObject> a2(0xa2, APD_OBJECT);
     ASSERT_STREQ(a2->name(), "t");

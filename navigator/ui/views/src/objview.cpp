@@ -3,7 +3,7 @@
 
 #include "navviews/hiddenobj.h"
 #include "navviews/menus.h"
-#include "navviews/replayview.h"
+#include "navviews/replay.h"
 #include "navviews/viewentry.h"
 
 #include <appdb/apdb_model.h>
@@ -62,7 +62,7 @@ int objects_per_row(const std::string &answer)
 
 ObjView::ObjView() = default;
 
-ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayViewManager *rm, int replay)
+ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
     : AppVizoView(db, dm, StyleDefault, saved_frame(replay)), replay_mgr(rm), db_(db)
 {
     ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
@@ -164,7 +164,7 @@ void ObjView::initialise()
         drawing_area->hidden = new HiddenObjectManager(db_, HiddenObjectManager::OrderedObjects);
 }
 
-void ObjView::fetch_replay_objects(ReplayViewManager *rm)
+void ObjView::fetch_replay_objects(ReplayMgr *rm)
 {
     delete replay_objects;
     replay_objects = nullptr;
@@ -558,7 +558,7 @@ void ObjView::visual_xref(Sp<ApdObject> object)
     canvas->visual_xref(object.id(), o && o->name() ? o->name() : "");
 }
 
-void ObjView::reinit_replay(ReplayViewManager *rm)
+void ObjView::reinit_replay(ReplayMgr *rm)
 {
     if (rm)
         replay_mgr = rm;
@@ -570,6 +570,13 @@ void ObjView::reinit_replay(ReplayViewManager *rm)
     canvas->create_objects();
     canvas->redraw(0);
     canvas->show();
+}
+
+void ObjView::retire()
+{
+    if (canvas)
+        canvas->detach();
+    replay_mgr = nullptr;
 }
 
 void ObjView::replayend()
@@ -678,6 +685,15 @@ DisplayView *open_objview(DisplayMgr &mgr, const DisplayViewRequest &)
     return new ObjViewEntry(new ObjView(ModelDatabase::instance(), &mgr, nullptr, 0));
 }
 
+AppVizoView *open_ordered_replay(DisplayMgr *dm, ReplayMgr *rm, VWindow *)
+{
+    return new ObjView(ModelDatabase::instance(), dm, rm, 1);
+}
+
 }  // namespace
 
-void register_objview() { DisplayMgr::register_view(kViewOrdered, open_objview); }
+void register_objview()
+{
+    DisplayMgr::register_view(kViewOrdered, open_objview);
+    ReplayMgr::register_ordered_view(open_ordered_replay);
+}

@@ -20,7 +20,7 @@
 #include <navviews/hiddenobj.h>
 #include <navviews/menus.h>
 #include <navviews/objview.h>
-#include <navviews/replayview.h>
+#include <navviews/replay.h>
 #include <navwidgets/listdlg.h>
 #include <navwidgets/printview.h>
 #include <views/vprint.h>
@@ -251,7 +251,7 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     notice("delete", record(0xa4, "s2", 0xc1, 4, 1) + "0;");
     call(0xa2, 0xa5, "push", 103);
     notice("delete", record(0xa5, "n2", 0xc2, 5, 2) + "0;");
-    notice("mark_object", record(0xa6, "s3", 0xc1, 6) + "0;");
+    notice("mark_object", "a6;0;");
     ASSERT_TRUE(settled([&] { return !object(0xa4) && object(0xa6) && object(0xa6)->marked; })) << faultLog();
     EXPECT_EQ(pixel(443 - 5, 82), kBackground);
     EXPECT_EQ(pictureOf(0xa5), kDeletedActive);
@@ -500,7 +500,7 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
     for (int i = 0; i < 4; ++i)
         create(0xa1 + i, "o" + std::to_string(i), 0xc1, i + 1);
     call(0xa1, 0xa2, "draw", 101);
-    notice("mark_object", record(0xa4, "o3", 0xc1, 4) + "0;");
+    notice("mark_object", "a4;0;");
     ASSERT_TRUE(settled([&] {
         return canvas()->layout().count() == 4 && !canvas()->animation.call_stack.empty() && object(0xa4)->marked;
     }));
@@ -655,22 +655,13 @@ TEST_F(ObjectsView, ClosesFromItsOwnMenuAndTheWindowManager)
     EXPECT_NE(profile.find("w=7"), std::string::npos) << profile;
 }
 
-// The replay form on a stand-in for the replay manager: it opens on the
-// objects alive at the stretch's start, follows the replay's own triggers
-// (not the run's), keeps its settings apart, offers no pop-up, starts again
-// from new limits, and closes through the manager.
-struct Replays : ReplayViewManager {
-    int first = 10, last = 20;
-    std::vector<ObjView *> exits;
-    int get_first_msg() const override { return first; }
-    int get_last_msg() const override { return last; }
-    void objviewexit(ObjView *v) override
-    {
-        exits.push_back(v);
-        v->deleteLater();
-    }
-};
-
+// The replay form, opened by the replay manager for a stretch of a
+// recorded run: it opens on the objects alive at the stretch's start,
+// follows the replay's own triggers (not the run's) and animates the
+// replayed calls on the replay's threads, keeps its settings apart, offers
+// no pop-up, halts at the replay's end and starts again from the start mark
+// when it is run after it, and closes through the manager, which lets the
+// kit delete it after the view's own call-back.
 TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
 {
     new Pio(new ApdClass("Main", 0, 1, 1, 0, 0, 0xc3, 0));
@@ -681,9 +672,16 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
                     "b3;n1;c2;1;1;1;b1;1;0;1;0;[];[];0;";
     }
     profile_write("ObjReplayView", "w", "640");
-    Replays replays;
-    auto *v = new ObjView(db_, mgr_.get(), &replays, 1);
+    profile_write("Replay options", "ordered", "1");
+    ReplayMgr rm(mgr_.get(), nullptr, nullptr);
+    ASSERT_EQ(rm.current_mode(), ReplayMgr::Ordered);
+    mgr_->set_replay_target(&rm);
+    mgr_->replay_started(10, 20, nullptr);
+    auto *v = dynamic_cast<ObjView *>(rm.ordered_view());
+    ASSERT_NE(v, nullptr) << faultLog();
     view_ = v;
+    EXPECT_EQ(rm.replaywindow_exists(), 1);
+    EXPECT_TRUE(db_->replaying());
     ASSERT_TRUE(waitFor([&] { return viewable(v->canvas->widget()); }));
     EXPECT_EQ(asked("replay_start"), std::vector<std::string>{"replay_start=10;20;"});
     EXPECT_EQ(db_->global_replay_object_id(), 0xb1);
@@ -695,35 +693,61 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
     EXPECT_EQ(db_->callbacks().registered(kTrigReplayObjectsCreated), 1);
     EXPECT_EQ(db_->callbacks().registered(kTrigObjectsCreated), 0);
     EXPECT_EQ(v->drawing_area->hidden, nullptr) << "nothing is hidden in a replay";
+    EXPECT_EQ(v->halted, 1);
 
-    // The replay's creations (trigger 7); a right click offers no menu.
-    db_->start_replay();
+    // Run: the replay's creations (trigger 7) and calls (trigger 11, on
+    // the replay's thread) are drawn; a right click offers no menu.
+    mgr_->set_views_to_run();
+    EXPECT_EQ(v->halted, 0);
     create(0xb4, "s2", 0xc1, 2);
     ASSERT_TRUE(settled([&] { return object(0xb4) != nullptr; })) << faultLog();
     EXPECT_EQ(object(0xb4)->x, 443);
     EXPECT_EQ(pictureOf(0xb4), kNotActive);
+    call(0xb2, 0xb3, "draw", 201);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.size() == 1; })) << faultLog();
+    ObjObject *s1 = object(0xb2), *n1 = object(0xb3);
+    EXPECT_EQ(pictureOf(0xb2), kActive);
+    EXPECT_EQ(pictureOf(0xb3), kActive);
+    EXPECT_EQ(pixel(s1->x + 11, s1->y), kBlue) << "the caller's arrow";
+    EXPECT_EQ(pixel(n1->x - 18, n1->y), kBlue) << "the callee's arrow";
+    ASSERT_EQ(n1->message_windows().size(), 1u);
+    shot("objview-replay");
     rightClick(0xb2);
     settle(300);
     EXPECT_EQ(v->drawing_area->selected, nullptr);
-    shot("objview-replay");
+    ret(201);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.empty(); }));
+    EXPECT_EQ(pixel(s1->x + 11, s1->y), kBackground);
 
-    // A rerun starts again from the new limits.
-    replays.first = 12;
-    v->reinit_replay(&replays);
-    EXPECT_EQ(asked("replay_start").back(), "replay_start=12;20;");
+    // The end of the replay halts the view and lets it close; run again,
+    // it starts from the start mark once more.
+    mgr_->halt();
+    mgr_->replay_completed();
+    EXPECT_EQ(rm.has_ended(), 1);
+    EXPECT_EQ(v->halted, 1);
+    EXPECT_EQ(menus()->enabled(0, 5), 1);
+    mgr_->set_views_to_run();
+    EXPECT_EQ(rm.has_ended(), 0);
+    EXPECT_EQ(asked("replay_start").back(), "replay_start=10;20;");
+    EXPECT_EQ(asked("replay_start").size(), 2u);
     EXPECT_EQ(canvas()->layout().count(), 3);
-    EXPECT_EQ(object(0xb4), nullptr) << "created after the new start";
-    db_->finish_replay();
+    EXPECT_EQ(object(0xb4), nullptr) << "created after the start";
+    mgr_->halt();
 
-    // Closing goes through the manager, which lets the kit delete it.
+    // Closing goes through the manager, which lets the kit delete it once
+    // the menu's call-back has returned, and ends the replay.
     bool destroyed = false;
     XtAddCallback(
         v->outer(), XtNdestroyCallback, [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; },
         &destroyed);
     menus()->menu(0)->item(5)->activate();
-    EXPECT_EQ(replays.exits, std::vector<ObjView *>{v});
+    EXPECT_EQ(rm.ordered_view(), nullptr);
+    EXPECT_EQ(rm.replaywindow_exists(), 0);
+    EXPECT_FALSE(db_->replaying());
+    EXPECT_EQ(db_->callbacks().registered(kTrigReplayObjectsCreated), 0) << "it hears nothing more";
     EXPECT_TRUE(waitFor([&] { return destroyed; }));
     view_ = nullptr;
+    mgr_->set_replay_target(nullptr);
     std::string profile = slurp(home_.file("ruduvoz.ini"));
     EXPECT_NE(profile.find("[ObjReplayView]"), std::string::npos) << profile;
 }

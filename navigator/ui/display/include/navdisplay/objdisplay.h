@@ -214,6 +214,9 @@ public:
     DisplayMgr *displaymgr_ = nullptr;
     DisplaySettings object_settings;
 
+    // No trigger reaches the canvas any more (its view is closing).
+    void detach() { unregister_callbacks(); }
+
 private:
     void init_canvas();
     void register_callbacks();
