@@ -4,6 +4,7 @@
 #include "navviews/hiddenobj.h"
 #include "navviews/menus.h"
 #include "navviews/replay.h"
+#include "navviews/textwindow.h"
 #include "navviews/viewentry.h"
 
 #include <appdb/apdb_model.h>
@@ -31,6 +32,9 @@ V_DEFINE_CLASS(ObjView, AppVizoView)
 namespace {
 
 enum Table { Titles = 0, Texts = 1, Messages = 2 };
+
+// The window kinds of the call-message and the name windows.
+constexpr int kMessageWindowKind = 100, kNameWindowKind = 101;
 
 std::string text(int table, const char *key, const char *english)
 {
@@ -585,6 +589,24 @@ void ObjView::replayend()
     enable_wm_close(1, this);
     if (VizoMenuCollection *m = drawing_area->menus)
         m->enable(0, 1, 1, 5);
+}
+
+// ---------------------------------------------------------------- the canvas's windows
+
+LabelWindow *ObjView::make_name_window(ObjDisplay *on, const char *label, int room, int x, int y)
+{
+    set_motif_resource(kNameWindowKind);
+    auto *w = new NameWindow(on, this, label, 0, room, x, y);
+    w->hide();
+    return w;
+}
+
+LabelWindow *ObjView::make_message_window(ObjDisplay *on, ApdCallMessage *call, int x, int y)
+{
+    set_motif_resource(kMessageWindowKind);
+    auto *w = new TextWindow(on, this, call, short(on->expandnames), short(on->fullmessagenames), x, y, 0);
+    w->hide();
+    return w;
 }
 
 // ---------------------------------------------------------------- menus

@@ -21,6 +21,7 @@
 #include <navviews/menus.h>
 #include <navviews/objview.h>
 #include <navviews/replay.h>
+#include <navviews/textwindow.h>
 #include <navwidgets/listdlg.h>
 #include <navwidgets/printview.h>
 #include <views/vprint.h>
@@ -189,6 +190,16 @@ protected:
         xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 3");
     }
     VizoMenuCollection *menus() { return view_->drawing_area->menus; }
+    // A window's own background colour, as the screen shows it.
+    unsigned long background(VWindow *w)
+    {
+        Pixel p = 0;
+        XtVaGetValues(w->widget(), XmNbackground, &p, NULL);
+        XColor c;
+        c.pixel = p;
+        XQueryColor(XtDisplay(w->widget()), DefaultColormapOfScreen(XtScreen(w->widget())), &c);
+        return (c.red >> 8) << 16 | (c.green >> 8) << 8 | c.blue >> 8;
+    }
 
     std::unique_ptr<StringTables> tables_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
@@ -232,9 +243,14 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     EXPECT_EQ(pixel(s1->x + 11, s1->y), kBlue) << "shaft from 8 to 14 pixels right of the caller";
     EXPECT_EQ(pixel(n1->x - 18, n1->y), kBlue) << "shaft from 15 to 21 pixels left of the callee";
     EXPECT_EQ(pixel(n1->x - 19, n1->y - 4), kBlue) << "the head's upper stroke, back from the tip";
-    EXPECT_EQ(pixel(n1->x + 1, n1->y + 16 + 6 + 2), 0xffffffu) << "the message box below the picture";
     ASSERT_EQ(n1->message_windows().size(), 1u);
+    ASSERT_TRUE(n1->labels && n1->labels->messages.size() == 1u);
+    VWindow *message = n1->labels->messages[0].second->label_window();
+    EXPECT_EQ(pixel(n1->x + 1, n1->y + 16 + 6 + 2), background(message)) << "the message window below the picture";
     EXPECT_EQ(n1->call_names.begin()->second, "draw");
+    ASSERT_TRUE(n1->labels->name);
+    EXPECT_EQ(pixel(n1->x - 16 - 12 + 2, n1->y - 16 - 28 + 2), background(n1->labels->name->label_window()))
+        << "the name window above it";
     shot("objview-temporal");
 
     // The return takes it all back.
@@ -567,6 +583,86 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
         for (int x = 20; x < 140; ++x)
             title += dark(page.at(x, y)) ? 1 : 0;
     EXPECT_GT(title, 20) << "the page's title";
+}
+
+// The calls' messages are windows of their own below their callees: short
+// until a double click widens one to its text (the canvas's extent
+// follows), with the call's whole name or its last part; Control on the
+// canvas lists them, and the one chosen opens its menu of the called
+// function; the call's return takes its window away.
+TEST_F(ObjectsView, TheCallsMessagesAreWindowsOfTheirOwn)
+{
+    profile_write("ObjView", "expandnames", "0");
+    db_->set_global_object_id(0xa1);
+    ASSERT_NE(open(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        create(0xa1 + i, "o" + std::to_string(i), 0xc1, i + 1);
+    ASSERT_TRUE(settled([&] { return canvas()->layout().count() == 5; }));
+    const std::string name = "Shape::drawEverySideOfTheShapeAtOnce";
+    call(0xa1, 0xa5, name, 101);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.size() == 1; }));
+    ObjObject *o4 = object(0xa5);
+    ASSERT_TRUE(o4->labels && o4->labels->messages.size() == 1u);
+    auto *w = dynamic_cast<TextWindow *>(o4->labels->messages[0].second);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(w->widget()); }));
+    const WindowPlace at = o4->message_windows()[0].second;
+    EXPECT_EQ(w->widget()->core.x, at.x - canvas()->viewX());
+    EXPECT_EQ(w->widget()->core.y, at.y - canvas()->viewY());
+    EXPECT_EQ(w->getmessage(), "2a:" + name);
+    const int shortWidth = w->widget()->core.width;
+    EXPECT_LT(shortWidth, 100) << "a short window";
+    EXPECT_LT(canvas()->extentWidth(), o4->x + 300);
+
+    // A double click as the user gives it widens the window to its text;
+    // the canvas's extent takes it in.
+    Position sx = 0, sy = 0;
+    XtTranslateCoords(w->widget(), 4, 4, &sx, &sy);
+    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(settled([&] { return w->expanded == 1; })) << faultLog();
+    EXPECT_GT(int(w->widget()->core.width), shortWidth + 200);
+    EXPECT_GE(canvas()->extentWidth(), o4->x + int(w->widget()->core.width));
+    shot("objview-message-window");
+
+    // Only the part after the last "::".
+    menus()->menu(1)->item(4)->activate();
+    EXPECT_EQ(menus()->checked(1, 4), 0);
+    EXPECT_EQ(w->getmessage(), "2a:drawEverySideOfTheShapeAtOnce");
+
+    // Control lists the message windows; the one chosen opens its menu.
+    std::vector<std::string> listed;
+    canvas()->choose = [&](ListDialog *d) {
+        for (int i = 0; i < d->list->count(); ++i)
+            listed.push_back(d->list->stringAt(i).gets());
+        After act(300, [&] {
+            Widget lw = d->list->list();
+            ASSERT_TRUE(waitFor([&] { return viewable(lw); }));
+            Position x = 0, y = 0;
+            Dimension iw = 0, ih = 0;
+            ASSERT_TRUE(XmListPosToBounds(lw, 1, &x, &y, &iw, &ih));
+            Position px = 0, py = 0;
+            XtTranslateCoords(lw, Position(x + 10), Position(y + ih / 2), &px, &py);
+            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 60 1");
+        });
+        d->show();
+    };
+    ASSERT_TRUE(canvas()->takeFocus());
+    Position cx = 0, cy = 0;
+    XtTranslateCoords(canvas()->widget(), 40, 300, &cx, &cy);
+    xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " key ctrl");
+    ASSERT_TRUE(waitFor([&] { return w->menus && w->menus->menu(0) && viewable(w->menus->menu(0)->menu()->widget()); }))
+        << faultLog();
+    EXPECT_EQ(listed, std::vector<std::string>{"2a:drawEverySideOfTheShapeAtOnce"});
+    EXPECT_NE(std::string(w->menus->menu(0)->item(0)->label()).find(name), std::string::npos)
+        << "the called function";
+    xdo("key Escape");
+    settle(100);
+
+    // The return takes the window away.
+    ret(101);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.empty(); }));
+    EXPECT_TRUE(o4->labels->messages.empty());
+    EXPECT_EQ(pixel(at.x + 2, at.y + 2), kBackground);
 }
 
 // What goes while a menu or list is up is not touched afterwards: the

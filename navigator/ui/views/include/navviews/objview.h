@@ -97,6 +97,11 @@ public:
     HiddenObjectManager *hidden_objects() const override { return drawing_area ? drawing_area->hidden : nullptr; }
     void objects_going(ObjObject *node) override;
     VWindow *view_window() override { return this; }
+    // The canvas's labels are the navigator's name and call-message
+    // windows.
+    bool makes_label_windows() const override { return true; }
+    LabelWindow *make_name_window(ObjDisplay *canvas, const char *label, int room, int x, int y) override;
+    LabelWindow *make_message_window(ObjDisplay *canvas, ApdCallMessage *call, int x, int y) override;
 
     // The object the pop-up menu was opened on, while it is on the canvas.
     ObjObject *selectedNode() const;
