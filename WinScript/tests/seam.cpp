@@ -232,6 +232,14 @@ static void dump(HWND h, Tcl_DString *ds)
         kv("rowtop", std::to_string(lv->GetItemCount() ? lv->RowRect(lv->TopIndex()).top : 0));
         kv("rowheight", std::to_string(lv->RowHeight()));
     }
+    if (auto *bar = dynamic_cast<CStatusBar *>(CWnd::FromHandle(h))) {  // a status bar's pane texts
+        Tcl_DString panes;
+        Tcl_DStringInit(&panes);
+        for (int k = 0; k < bar->PaneCount(); k++)
+            Tcl_DStringAppendElement(&panes, bar->GetPaneText(k).c_str());
+        kv("panes", Tcl_DStringValue(&panes));
+        Tcl_DStringFree(&panes);
+    }
     if (CWinScriptCtrlHelper *c = controlOf(h)) {  // what the control type keeps of its own
         std::vector<std::pair<std::string, std::string>> model;
         c->DescribeModel(model);

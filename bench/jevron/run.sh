@@ -5,7 +5,9 @@
 # frame, then with its first paint) against jvEventBaseLoad of the same file
 # in tclsh, with the ratios; then the repaint after zooming to the whole log and the
 # median of 20 scroll steps (a tenth of the view each, repaint included).
-# Each figure is the best of three runs (the step is their median).
+# JEVRON_BENCH_ROUNDS rounds (default 5) of the reference and the visualiser
+# one after the other: the median of the rounds' ratios, the best of each
+# time (the step: the median of the rounds' medians).
 # Usage: bench/jevron/run.sh [records]   (default 830000, about 1e6 events)
 set -euo pipefail
 base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
@@ -58,29 +60,31 @@ puts "\$open \$paint [lindex [lsort -integer \$steps] 10] \$load"
 applicationReturnCodeSet 0
 TCL
 
-best() {  # best of three of the first number the command prints
-    local b="" v
-    for _ in 1 2 3; do
-        v=$("$@" | head -1 | awk '{print $1}')
-        [[ "$v" =~ ^[0-9]+$ ]] || { echo "jevron bench: $1 failed" >&2; exit 1; }
-        if [ -z "$b" ] || [ "$v" -lt "$b" ]; then b=$v; fi
-    done
-    echo "$b"
-}
-tcl_us=$(best tclsh "$work/tcl.tcl")
-open_best="" paint_best="" step_med="" load_best=""
-for _ in 1 2 3; do
+# Rounds of one tclsh load and one visualiser run after the other, so that
+# both meet the same load of the machine: the ratios of each round, their
+# median, and the best of each figure.
+rounds=${JEVRON_BENCH_ROUNDS:-5}
+tcl_all="" load_all="" open_all="" paint_all="" step_all="" ratio_load="" ratio_open=""
+for _ in $(seq "$rounds"); do
+    t=$(tclsh "$work/tcl.tcl" | sed -n 1p)
     read -r o p s l < <("$prog" "$work/view.tcl" | tail -1)
-    if [ -z "$open_best" ] || [ "$o" -lt "$open_best" ]; then open_best=$o; fi
-    if [ -z "$load_best" ] || [ "$l" -lt "$load_best" ]; then load_best=$l; fi
-    if [ -z "$paint_best" ] || [ "$p" -lt "$paint_best" ]; then paint_best=$p; fi
-    step_med="$step_med $s"
+    for v in "$t" "$o" "$p" "$s" "$l"; do
+        [[ "$v" =~ ^[0-9]+$ ]] || { echo "jevron bench: a run failed" >&2; exit 1; }
+    done
+    tcl_all="$tcl_all $t" load_all="$load_all $l" open_all="$open_all $o" paint_all="$paint_all $p"
+    step_all="$step_all $s"
+    ratio_load="$ratio_load $(awk -v a="$l" -v b="$t" 'BEGIN { printf "%.3f", a / b }')"
+    ratio_open="$ratio_open $(awk -v a="$o" -v b="$t" 'BEGIN { printf "%.3f", a / b }')"
 done
-step=$(echo $step_med | tr ' ' '\n' | sort -n | sed -n 2p)
+lowest() { echo $1 | tr ' ' '\n' | sort -n | head -1; }
+median() { echo $1 | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+tcl_us=$(lowest "$tcl_all") load_best=$(lowest "$load_all") open_best=$(lowest "$open_all")
+paint_best=$(lowest "$paint_all") step=$(median "$step_all")
 printf 'log: %s records, %s bytes\n' "$records" "$(stat -c %s "$log")"
 printf '%-28s %10s\n' "tclsh jvEventBaseLoad us" "$tcl_us" "visualiser load us" "$load_best" \
     "visualiser open us" "$open_best"
-awk -v a="$load_best" -v o="$open_best" -v b="$tcl_us" \
-    'BEGIN { printf "%-28s %10.2f\n%-28s %10.2f (goal <= 1.3)\n", "ratio load/tclsh", a / b, "ratio open/tclsh", o / b }'
+printf '%-28s %10s   (rounds:%s)\n' "ratio load/tclsh, median" "$(median "$ratio_load")" "$ratio_load"
+printf '%-28s %10s   (goal <= 1.3; rounds:%s)\n' "ratio open/tclsh, median" "$(median "$ratio_open")" "$ratio_open"
+awk -v o="$open_best" -v b="$tcl_us" 'BEGIN { printf "%-28s %10.2f\n", "ratio of the best runs", o / b }'
 printf '%-28s %10s (goal < 500000)\n' "zoom-to-fit paint us" "$paint_best"
 printf '%-28s %10s (goal < 50000)\n' "scroll step median us" "$step"

@@ -157,3 +157,30 @@ std::string FormatDuration(const char *label, double t0, double t1)
     snprintf(buf, sizeof buf, "%s [%.6g s - %.6g s] Duration (%.6g %s)", label, t0, t1, v, unit);
     return buf;
 }
+
+void CAxis::SetMin(double v)
+{
+    m_min = v;
+    Invalidate(TRUE);
+}
+
+void CAxis::SetMax(double v)
+{
+    m_max = v;
+    Invalidate(TRUE);
+}
+
+void CAxis::SetInterval(double min, double max)
+{
+    m_min = min;
+    m_max = max;
+    Invalidate(TRUE);
+}
+
+void CAxis::OnPaint(CDC *dc)
+{
+    RECT rc;
+    GetClientRect(&rc);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    DrawAxis(dc, rc, m_min, m_max, m_extraDigits, m_midTick, m_minorTick, m_majorTick, &face, GetSysColor(COLOR_BTNTEXT));
+}

@@ -1,6 +1,7 @@
 // The chart control and its view under the timeline.
 #include "chart.h"
 #include "jevron.h"
+#include "document.h"
 #include "timeline.h"
 
 #include "winapi/wndclass.h"
@@ -11,7 +12,8 @@
 namespace {
 const int kPriorityComputed = 300;
 const COLORREF kGraphColour = RGB(255, 0, 0), kTickColour = RGB(0, 0, 0);
-const int kTickLength = 5, kLabelGap = 4;
+// in 0.1 mm: the ticks of the value scale and the room between a label and the graph
+const int kTickLength = 50, kLabelGap = 40;
 }  // namespace
 
 void JvChartValueRange(const JVContext &ctx, int &minimum, int &maximum)
@@ -48,16 +50,15 @@ int JvChartLabelSteps(int height, int lineHeight)
     return n;
 }
 
-int JvChartRowOf(int value, int minimum, int maximum, int height)
+int JvChartLevelOf(int value, int minimum, int maximum, int height)
 {
     if (height <= 0)
         return 0;
     if (maximum <= minimum)
         return height / 2;
     // in 64 bits: a range of the whole int span times a tall graph
-    long long rows = height - 1;
-    long long up = ((long long)value - minimum) * rows / ((long long)maximum - minimum);
-    return (int)std::clamp<long long>(rows - up, 0, rows);
+    long long up = ((long long)value - minimum) * height / ((long long)maximum - minimum);
+    return (int)std::clamp<long long>(up, 0, height);
 }
 
 int JvChartValueAt(const JVContext &ctx, double t)
@@ -118,17 +119,33 @@ void CJvChartCtrl::OnSize(UINT type, int cx, int cy)
 
 void CJvChartCtrl::OnPaint(CDC *dc)
 {
-    drawGraph(dc, graph_, labels_);
+    // in 0.1 mm units, y up, both rectangles converted
+    dc->SetMapMode(MM_LOMETRIC);
+    RECT graph = graph_, labels = labels_;
+    dc->DPtoLP((POINT *)&graph, 2);
+    dc->DPtoLP((POINT *)&labels, 2);
+    drawGraph(dc, graph, labels);
 }
 
 void CJvChartCtrl::drawGraph(CDC *dc, const RECT &graph, const RECT &labels)
 {
+    CPen red(PS_SOLID, 2, kGraphColour), black(PS_SOLID, 2, kTickColour);
+    CFont *old = font_.m_hObject ? dc->SelectObject(&font_) : nullptr;
+    CPen *oldPen = dc->SelectObject(&black);
+    auto restore = [&] {
+        dc->SelectObject(oldPen);
+        if (old)
+            dc->SelectObject(old);
+    };
+    dc->SetBkMode(OPAQUE);
     COLORREF bg = jvDisplayStyle == kStyleWhite ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    dc->SetBkColor(bg);
     dc->FillSolidRect(graph, bg);
     dc->FillSolidRect(labels, GetSysColor(COLOR_BTNFACE));
-    if (!eb_ || !shown_)
+    if (!eb_ || !shown_) {
+        restore();
         return;
-    CFont *old = font_.m_hObject ? dc->SelectObject(&font_) : nullptr;
+    }
     // the range is walked again only when the context has grown
     if (rangeOf_ != shown_.internal() || counted_ != shown_.size()) {
         JvChartValueRange(shown_, min_, max_);
@@ -136,29 +153,34 @@ void CJvChartCtrl::drawGraph(CDC *dc, const RECT &graph, const RECT &labels)
         counted_ = shown_.size();
     }
     COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    int labelH = labels.bottom - labels.top;
-    dc->TextOut(labels.left, labels.top + labelH / 3, shown_.name().c_str(), text);
+    int labelH = (int)(labels.top - labels.bottom);
+    dc->TextOut(labels.left, labels.top - labelH / 3, shown_.name().c_str(), text);
 
     // the value scale: steps from the minimum at the bottom to the maximum at the top
     int lineH = dc->GetTextExtent("0").cy;
     int steps = JvChartLabelSteps(labelH, lineH);
     for (int i = 0; steps > 0 && i <= steps; i++) {
-        int y = labels.bottom - 1 - (int)((long long)(labelH - 1) * i / steps);
-        dc->DrawLine(labels.right - kTickLength, y, labels.right - 1, y, kTickColour);
+        int y = (int)labels.bottom + (int)((long long)labelH * i / steps);
+        dc->MoveTo(labels.right, y);
+        dc->LineTo(labels.right - kTickLength, y);
         char value[16];
         snprintf(value, sizeof value, "%d", (int)(min_ + (long long)(max_ - min_) * i / steps));
         CSize ext = dc->GetTextExtent(value);
-        int top = (int)labels.top, ty = std::clamp(y - (int)ext.cy / 2, top, std::max(top, (int)labels.bottom - (int)ext.cy));
-        dc->TextOut(labels.right - (int)ext.cx - kTickLength - kLabelGap, ty, value, text);
+        int ty = std::clamp(y + (int)ext.cy / 2, (int)labels.bottom + (int)ext.cy, std::max((int)labels.top, (int)labels.bottom + (int)ext.cy));
+        dc->TextOut(labels.right - (int)ext.cx - kLabelGap, ty, value, text);
     }
 
-    int width = graph.right - graph.left, height = graph.bottom - graph.top;
+    // the values from the graph's last row of pixels up (its bottom edge
+    // itself lies below the window)
+    SIZE pixel {1, 1};
+    dc->DPtoLP(&pixel);
+    const int bottom = (int)graph.bottom + (int)pixel.cy;
+    int width = (int)(graph.right - graph.left), height = (int)graph.top - bottom;
     if (width <= 0 || height <= 0 || !(end_ > start_) || shown_.size() == 0) {
-        if (old)
-            dc->SelectObject(old);
+        restore();
         return;
     }
-    secsPerPixel_ = (end_ - start_) / width;
+    secsPerUnit_ = (end_ - start_) / width;
     // from the value in force at the interval's start to the event at or
     // after its end
     JVCtxIter first = shown_.findEventByTime(start_);
@@ -167,21 +189,21 @@ void CJvChartCtrl::drawGraph(CDC *dc, const RECT &graph, const RECT &labels)
         from--;
     JVCtxIter endIt = shown_.findEventByTime(end_);
     unsigned long to = endIt ? endIt.index() : shown_.size();
-    auto rowOf = [&](unsigned long i) { return graph.top + JvChartRowOf((int)shown_[i].param(0), min_, max_, height); };
-    int px = graph.left, py = rowOf(from);
+    auto yOf = [&](unsigned long i) { return bottom + JvChartLevelOf((int)shown_[i].param(0), min_, max_, height); };
+    dc->SelectObject(&red);
+    int py = yOf(from);
+    dc->MoveTo(graph.left, py);
     for (unsigned long i = from; i < to; i++) {
         JVEvent e = shown_[i];
-        double offset = (e.timeStamp() - start_) / secsPerPixel_;
-        int x = offset <= 0 ? graph.left : (int)std::min<double>(graph.left + offset, graph.right - 1);
-        int y = rowOf(i);
-        dc->DrawLine(px, py, x, py, kGraphColour);
-        dc->DrawLine(x, py, x, y, kGraphColour);
-        px = x;
+        double offset = (e.timeStamp() - start_) / secsPerUnit_;
+        int x = offset <= 0 ? (int)graph.left : (int)std::min<double>(graph.left + offset, graph.right - 1);
+        int y = yOf(i);
+        dc->LineTo(x, py);
+        dc->LineTo(x, y);
         py = y;
     }
-    dc->DrawLine(px, py, graph.right - 1, py, kGraphColour);
-    if (old)
-        dc->SelectObject(old);
+    dc->LineTo(graph.right, py);
+    restore();
 }
 
 void CJvChartCtrl::GetCursorPos(double &time, int &value) const
@@ -190,7 +212,11 @@ void CJvChartCtrl::GetCursorPos(double &time, int &value) const
     value = 0;
     if (!shown_)
         return;
-    time = start_ + (last_.x - graph_.left) * secsPerPixel_;
+    CDC dc;
+    dc.SetMapMode(MM_LOMETRIC);
+    POINT p[2] = {last_, {graph_.left, graph_.top}};
+    dc.DPtoLP(p, 2);
+    time = start_ + (p[0].x - p[1].x) * secsPerUnit_;
     value = JvChartValueAt(shown_, time);
 }
 
@@ -261,17 +287,19 @@ BOOL CJvChartCtrl::OnCommand(WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------- view
-BOOL CJvChartView::CreateView(CWnd *frame, const RECT &rc, UINT id)
+int CJvChartView::OnCreate(CREATESTRUCT *cs)
 {
-    if (!CreateEx(0, AfxRegisterWndClass(0), "JV Chart View", WS_CHILD | WS_VISIBLE, rc, frame, id))
-        return FALSE;
+    if (CWnd::OnCreate(cs) < 0)
+        return -1;
     RECT client;
     GetClientRect(&client);
-    if (!chart_.CreateChart(this, client))
-        return FALSE;
+    if (!chart_.CreateChart(this, client) || !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, client, this, 9995))
+        return -1;
+    SCROLLINFO si {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, 100, 100, 1, 0};
+    vbar_.SetScrollInfo(&si, TRUE);
     chart_.SetEventBase(companion_ ? companion_->EventBase() : nullptr);
     UpdateCtrl(true);
-    return TRUE;
+    return 0;
 }
 
 void CJvChartView::UpdateCtrl(bool force)
@@ -289,8 +317,11 @@ void CJvChartView::ResultsReady()
 void CJvChartView::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    const int bar = CJevronView::kBarThickness;
     if (chart_.m_hWnd)
-        chart_.MoveWindow(0, 0, cx, cy);
+        chart_.MoveWindow(0, 0, std::max(0, cx - bar), cy);
+    if (vbar_.m_hWnd)
+        vbar_.MoveWindow(std::max(0, cx - bar), 0, bar, cy);
     UpdateCtrl(false);
 }
 
@@ -299,11 +330,20 @@ LRESULT CJvChartView::WindowProc(UINT msg, WPARAM w, LPARAM l)
     if (msg == CJvChartCtrl::kChartUpdate) {
         // the cursor's news go on to the frame, which shows them
         if (w == CJvChartCtrl::kCursorMoved) {
-            if (CWnd *frame = GetParent())
+            if (CWnd *frame = GetTopLevelParent())
                 frame->PostMessage(msg, w, l);
         } else if (w == CJvChartCtrl::kResultsReady) {
             ResultsReady();
         }
+        return 0;
+    }
+    if (msg == CJevron::kStatusUpdate) {
+        UpdateCtrl(false);
+        return 0;
+    }
+    if (msg == WM_HSCROLL && companion_) {
+        companion_->OnHScroll(LOWORD(w), (int)(short)HIWORD(w));
+        UpdateCtrl(true);
         return 0;
     }
     return CWnd::WindowProc(msg, w, l);

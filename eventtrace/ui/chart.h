@@ -5,14 +5,15 @@
 // left, the time and value under the pointer, and a menu of the computed
 // contexts to choose from.
 //
-// The chart draws in pixels, as the timeline does: its graph starts
-// kLabelWidth pixels right of its left edge, like the timeline's, so the
-// two share their time-to-x rule, x = left + (t - start) / seconds a pixel
-// (truncated), and y runs from the value minimum on the bottom row to the
-// maximum on the top one.
+// The chart draws in 0.1 mm units (y up), as the timeline does: its graph
+// starts kLabelWidth pixels right of its left edge and is as wide as the
+// timeline's, so the two share their time-to-x rule, x = left + (t -
+// start) / seconds a unit (truncated), and y runs from the value minimum
+// on the graph's last row of pixels to the maximum on its top edge.
 #pragma once
 
 #include "jvapi.h"
+#include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
 
 #include <string>
@@ -28,10 +29,10 @@ void JvChartValueRange(const JVContext &ctx, int &minimum, int &maximum);
 // text lines `lineHeight` high: as many as lines fit, but 4 for more than
 // 4 and 2 for 3 or 4; 0 when not one line fits.
 int JvChartLabelSteps(int height, int lineHeight);
-// Row of value v in a graph `height` rows high for the range
-// [minimum, maximum]: the minimum on the bottom row, the maximum on the
-// top; the middle row when the range is empty.
-int JvChartRowOf(int value, int minimum, int maximum, int height);
+// How far above the bottom of a graph `height` units high value v lies
+// for the range [minimum, maximum]: 0 for the minimum, `height` for the
+// maximum, kept within the graph; half the height when the range is empty.
+int JvChartLevelOf(int value, int minimum, int maximum, int height);
 // The value in force at time t: the first parameter of the last event at
 // or before t, 0 before the first event (and without events).
 int JvChartValueAt(const JVContext &ctx, double t);
@@ -76,27 +77,31 @@ private:
     int min_ = 0, max_ = 0;
     bool captured_ = false;
     POINT last_ {0, 0};
-    double secsPerPixel_ = 0.0;
+    double secsPerUnit_ = 0.0;
     CFont font_;
 };
 
-// The chart's row of a document's frame: the chart control over its whole
-// client area, showing the interval of the timeline above it (its
-// companion).
+// The chart's row of a document's frame (the splitter's second row): the
+// chart control over its client area, showing the interval of the timeline
+// above it (its companion), beside a vertical scroll bar that never
+// scrolls, as wide as the timeline's view's, so that the two graphs share
+// their width. It goes with its window.
 class CJvChartView : public CWnd {
 public:
     explicit CJvChartView(CJevron *companion) : companion_(companion) {}
-    BOOL CreateView(CWnd *frame, const RECT &rc, UINT id);
     CJevron *GetCompanion() const { return companion_; }
     CJvChartCtrl &Chart() { return chart_; }
     // gives the chart the companion's visible interval
     void UpdateCtrl(bool force);
     // the results of a pack are ready: the chart looks for its context again
     void ResultsReady();
+    int OnCreate(CREATESTRUCT *cs) override;
     void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override { delete this; }
 
 private:
     CJevron *companion_;
     CJvChartCtrl chart_;
+    CScrollBar vbar_;
 };

@@ -27,19 +27,33 @@ void CContextBar::ContextUpdate()
                                      RECT {0, 0, 0, 0}, this, kLabelId + (UINT)i);
         }
     }
-    RECT rc;
-    GetClientRect(&rc);
+    // in 0.1 mm: a label one row high, centred on its row's line, 2 mm in
+    // from the left; the graph's lines lie under the ruler's 30 pixels
+    CDC dc;
+    dc.SetMapMode(MM_LOMETRIC);
+    SIZE band {0, CJevron::kAxisHeight};
+    dc.DPtoLP(&band);
+    RECT client;
+    GetClientRect(&client);
+    dc.DPtoLP((POINT *)&client, 2);
     for (size_t i = 0; i < labels_.size(); i++) {
-        int line = view_->RowY((*eb)[(unsigned)i]);
-        // one row high, centred on the row's line (the bar starts under the ruler)
-        int top = line - CJevron::kRowHeight / 2 - CJevron::kAxisHeight;
-        // hidden, computed, or scrolled up into the ruler's band: no label
-        if (line < 0 || top < 0)
+        int line = view_->RowLine((*eb)[(unsigned)i]);
+        if (line == CJevron::kNoRow) {
+            labels_[i]->MoveWindow(0, 0, 0, 0, FALSE);
+            continue;
+        }
+        int y = line + view_->m_rowHeight / 2 - (int)band.cy;
+        RECT r {20, y, client.right, y - view_->m_rowHeight};
+        dc.LPtoDP((POINT *)&r, 2);
+        // scrolled up into the ruler's band: no label
+        if (r.top < CJevron::kAxisHeight)
             labels_[i]->MoveWindow(0, 0, 0, 0, FALSE);
         else
-            labels_[i]->MoveWindow(8, top, rc.right - 8, CJevron::kRowHeight);
+            labels_[i]->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
     }
     Invalidate(TRUE);
+    for (auto &l : labels_)
+        l->Invalidate(TRUE);
 }
 
 void CContextCtrl::OnPaint(CDC *dc)
@@ -47,16 +61,40 @@ void CContextCtrl::OnPaint(CDC *dc)
     RECT rc;
     GetClientRect(&rc);
     dc->FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
-    dc->DrawText(GetWindowText(), rc, DT_NOPREFIX, GetSysColor(COLOR_BTNTEXT));
+    dc->DrawText(GetWindowText(), rc, DT_NOPREFIX, highlight_ ? RGB(255, 255, 0) : GetSysColor(COLOR_BTNTEXT));
 }
 
 LRESULT CContextCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
+    POINT p {(short)LOWORD(l), (short)HIWORD(l)};
     if (msg == WM_RBUTTONUP) {
-        contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
+        contextMenu(p);
+        unhighlight();
         return 0;
     }
+    if (msg == WM_MOUSEMOVE) {
+        // lit while the pointer is over the label, which holds the mouse meanwhile
+        RECT rc;
+        GetClientRect(&rc);
+        if (!highlight_) {
+            highlight_ = true;
+            SetCapture();
+            Invalidate(TRUE);
+        } else if (!CRect(rc).PtInRect(p)) {
+            unhighlight();
+        }
+    }
     return CWnd::WindowProc(msg, w, l);
+}
+
+void CContextCtrl::unhighlight()
+{
+    if (!highlight_)
+        return;
+    highlight_ = false;
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
+    Invalidate(TRUE);
 }
 
 void CContextCtrl::contextMenu(POINT p)

@@ -1,6 +1,8 @@
 // The column of context names left of the timeline's rows: one label a
-// context, level with its row, with a menu on the right button to hide
-// the context, hide all but idle, and show hidden ones again.
+// context, level with its row, lit (yellow) under the pointer, with a menu
+// on the right button to hide the context, hide all but idle, show hidden
+// ones again, and open the context's state report and the contexts'
+// attributes.
 #pragma once
 
 #include "jvapi.h"
@@ -20,6 +22,8 @@ public:
 
 private:
     void contextMenu(POINT p);
+    void unhighlight();
+    bool highlight_ = false;
     CJevron *view_;
     JVContext context_;
 };

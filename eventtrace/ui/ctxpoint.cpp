@@ -7,6 +7,7 @@ enum : UINT { kContext = 1070, kState = 1071, kStateStart = 1072, kDuration = 10
 
 BOOL CContextPointInfo::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, 465, nullptr))
         return FALSE;
     const struct {
@@ -26,5 +27,5 @@ BOOL CContextPointInfo::OnCommand(WPARAM w, LPARAM l)
         EndDialog(IDOK);
         return TRUE;
     }
-    return CDialog::OnCommand(w, l);
+    return CZrvJVDialog::OnCommand(w, l);
 }

@@ -4,12 +4,14 @@
 // fields.
 #pragma once
 
+#include "dialogbase.h"
 #include "winapi/winapi.h"
 
 #include <string>
 
-class CContextPointInfo : public CDialog {
+class CContextPointInfo : public CZrvJVDialog {
 public:
+    explicit CContextPointInfo(CWnd *parent = nullptr) : CZrvJVDialog(465, parent) {}
     std::string stateStart, context, duration, state, pointTime;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM w, LPARAM l) override;

@@ -10,9 +10,16 @@ enum : UINT { kHelpContextMenu = 0x000A, kCancelMode = 0x001F };
 
 std::string GetJVHelpFile()
 {
+    // asked while a script's command runs: its result and error state stay
     Tcl_Interp *interp = WinScriptInterp();
-    if (interp && Tcl_Eval(interp, "jvHelpFilePathGet") == TCL_OK)
-        return Tcl_GetStringResult(interp);
+    if (interp) {
+        Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+        bool ok = Tcl_Eval(interp, "jvHelpFilePathGet") == TCL_OK;
+        std::string path = Tcl_GetStringResult(interp);
+        Tcl_RestoreInterpState(interp, state);
+        if (ok)
+            return path;
+    }
     CWinApp *app = AfxGetApp();
     return app ? app->m_pszHelpFilePath.str() : std::string();
 }

@@ -9,15 +9,19 @@ enum : UINT { kUserNumbers = 1012, kNonExec = 1013, kTaskSwitch = 1014, kIntSwit
 
 BOOL CDispCtrl::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, 426, [this](UINT id) -> CWnd * {
             if (id >= kUserNumbers && id <= kIntSwitch)
                 return &boxes_[id - kUserNumbers];
             return id == kClasses ? (CWnd *)&classes_ : nullptr;
         }))
         return FALSE;
+    // the classes in the order of their keys, every time the same
     if (owner_)
-        for (const std::string &name : owner_->ClassNames())
-            classes_.AddString(name.c_str());
+        for (auto &[key, index] : CJevron::ClassIndexMap())
+            classes_.AddString((size_t)index < CJevron::EventClasses().size()
+                                   ? CJevron::EventClasses()[(size_t)index].name.c_str()
+                                   : key.c_str());
     boxes_[kNonExec - kUserNumbers].EnableWindow(nonExecEnabled != 0);
     DoDataExchange(false);
     return TRUE;
@@ -35,11 +39,16 @@ void CDispCtrl::DoDataExchange(bool save)
     if (!owner_)
         return;
     std::vector<int> &enabled = owner_->ClassEnabled();
-    for (size_t k = 0; k < enabled.size(); k++) {
+    size_t k = 0;
+    for (auto &entry : CJevron::ClassIndexMap()) {
+        size_t index = (size_t)entry.second;
+        if (index >= enabled.size())
+            enabled.resize(index + 1, 1);
         if (save)
-            enabled[k] = classes_.SendMessage(LB_GETSEL, k) > 0;
+            enabled[index] = classes_.SendMessage(LB_GETSEL, k) > 0;
         else
-            classes_.SendMessage(LB_SETSEL, enabled[k] ? TRUE : FALSE, (LPARAM)k);
+            classes_.SendMessage(LB_SETSEL, enabled[index] ? TRUE : FALSE, (LPARAM)k);
+        k++;
     }
 }
 
@@ -55,6 +64,6 @@ BOOL CDispCtrl::OnCommand(WPARAM w, LPARAM l)
             EndDialog(IDOK);
         return TRUE;
     case kCancel: EndDialog(IDCANCEL); return TRUE;
-    default: return CDialog::OnCommand(w, l);
+    default: return CZrvJVDialog::OnCommand(w, l);
     }
 }

@@ -4,14 +4,15 @@
 // closes leaving what was applied.
 #pragma once
 
+#include "dialogbase.h"
 #include "winapi/filedialog.h"
 #include "winapi/winapi.h"
 
 class CJevron;
 
-class CDispCtrl : public CDialog {
+class CDispCtrl : public CZrvJVDialog {
 public:
-    explicit CDispCtrl(CWnd *parent) : parent_(parent) {}
+    explicit CDispCtrl(CWnd *parent) : CZrvJVDialog(426, parent) {}
     void SetOwner(CJevron *owner) { owner_ = owner; }
     // the options by their check boxes 1012 user-event numbers, 1013
     // non-executing states, 1014 task switch lines, 1015 interrupt switch lines
@@ -25,7 +26,6 @@ public:
     void DoDataExchange(bool save);
 
 private:
-    CWnd *parent_;
     CJevron *owner_ = nullptr;
     CButton boxes_[4];
     CListBox classes_;

@@ -1,7 +1,10 @@
-// Opening logs into documents and the frame that shows them.
+// Documents, their frames and views: logs opened and merged on workers,
+// live uploads on the window thread driven by the sockets' notifications.
 #include "document.h"
 #include "axis.h"
 #include "loadprogress.h"
+
+#include "winapi/filedialog.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +22,9 @@
 namespace {
 // how long a load runs before its progress dialog shows
 constexpr std::chrono::milliseconds kLoadDialogDelay {250};
+// the notifications asked for: read, urgent data, accept and close on
+// the listening socket; read, urgent data and close on the target's
+const long kListenEvents = FD_READ | FD_OOB | FD_ACCEPT | FD_CLOSE, kDataEvents = FD_READ | FD_OOB | FD_CLOSE;
 
 // the open documents' frames, for redrawing them all
 std::vector<JvDocFrame *> frames;
@@ -48,6 +54,12 @@ std::string tail(const std::string &path)
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+std::string scriptSetting(const char *key, const char *fallback)
+{
+    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", key, TCL_GLOBAL_ONLY) : nullptr;
+    return v && *v ? v : fallback;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- document
@@ -62,7 +74,8 @@ JvDocument *JvDocument::create(std::string &error)
         error = e.message();
         return nullptr;
     }
-    doc->eb_->tclLinkSet(new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_));
+    doc->link_ = new JvOwnerThreadLink(JvTclInterp(), &doc->mailbox_);
+    doc->eb_->tclLinkSet(doc->link_);
     static bool cleanupRegistered = atexit(removeCaptureCopies) == 0;
     (void)cleanupRegistered;
     openDocuments().insert(doc.get());
@@ -78,38 +91,53 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
         error = "cannot make the document's window";
         return nullptr;
     }
+    // a loaded log leaves no status message behind
+    if (Tcl_Interp *scripts = WinScriptInterp()) {
+        Tcl_InterpState state = Tcl_SaveInterpState(scripts, TCL_OK);
+        Tcl_EvalEx(scripts, "statusMessageSet -normal \"\"", -1, TCL_EVAL_GLOBAL);
+        Tcl_RestoreInterpState(scripts, state);
+    }
     return doc.release();
 }
 
 bool JvDocument::makeFrame(const std::string &title)
 {
+    title_ = title;
     auto *frame = new JvDocFrame(this);
     if (!frame->CreateFrame(title)) {
-        delete frame;
+        // the window takes the frame with it; without one it goes here
+        if (frame->m_hWnd)
+            frame->DestroyWindow();
+        else
+            delete frame;
         return false;
     }
     frame_ = frame;
     frames.push_back(frame);
-    frame->Timeline().SetEventBase(eb_.get());
+    frame->View()->OnInitialUpdate();
+    frame->View()->OnActivateView(TRUE);
     JvSetActiveView(frame);
     return true;
 }
 
-// ---------------------------------------------------------------- live upload
-namespace {
-std::string scriptSetting(const char *key, const char *fallback)
+void JvDocument::setTitle(const std::string &title)
 {
-    const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", key, TCL_GLOBAL_ONLY) : nullptr;
-    return v && *v ? v : fallback;
+    title_ = title;
+    if (frame_)
+        frame_->SetWindowText(title.c_str());
 }
-std::string dotted(const sockaddr_in &a)
-{
-    char text[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    return text;
-}
-}  // namespace
 
+void JvDocument::updateViews()
+{
+    if (!frame_)
+        return;
+    CJevron &t = frame_->Timeline();
+    t.EventBaseChanged();
+    if (CJvChartView *chart = frame_->Chart())
+        chart->Chart().Invalidate(TRUE);
+}
+
+// ---------------------------------------------------------------- live upload
 JvDocument *JvDocument::OpenLive(int &port, std::string &error)
 {
     std::unique_ptr<JvDocument> doc(create(error));
@@ -122,7 +150,7 @@ JvDocument *JvDocument::OpenLive(int &port, std::string &error)
         error = "bad target address " + address;
         return nullptr;
     }
-    doc->listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+    doc->listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (doc->listen_ < 0) {
         error = "Could not create socket for target communication.";
         return nullptr;
@@ -136,35 +164,44 @@ JvDocument *JvDocument::OpenLive(int &port, std::string &error)
         error = "Could not find free TCP port for target communication.";
         return nullptr;
     }
-    doc->collecting_ = true;
+    doc->port_ = port;
+    doc->live_ = doc->collecting_ = true;
     char title[64];
     snprintf(title, sizeof title, "Waiting for connection (port %d)...", port);
     if (!doc->makeFrame(title)) {
         error = "cannot make the document's window";
         return nullptr;
     }
-    Tcl_CreateFileHandler(doc->listen_, TCL_READABLE, &JvDocument::socketReady, doc.get());
     return doc.release();
 }
 
-void JvDocument::socketReady(ClientData p, int mask)
+int JvDocument::RequestDataNotification(HWND window, UINT message)
 {
-    auto *doc = (JvDocument *)p;
-    if (doc->listen_ >= 0)
-        doc->acceptTarget();
-    else
-        doc->readData(mask);
+    notifyWnd_ = window;
+    notifyMsg_ = message;
+    if (data_ >= 0)
+        WSAAsyncSelect(data_, window, message, kDataEvents);
+    else if (listen_ >= 0)
+        WSAAsyncSelect(listen_, window, message, kListenEvents);
+    return 1;
 }
 
-void JvDocument::acceptTarget()
+void JvDocument::AcceptConnection(HWND window, UINT message)
 {
-    sockaddr_in peer {};
-    socklen_t len = sizeof peer;
-    int fd = accept4(listen_, (sockaddr *)&peer, &len, SOCK_CLOEXEC);
-    if (fd < 0)
+    if (listen_ < 0)
         return;
-    // only the listed peers may send a log
-    std::string who = dotted(peer);
+    socklen_t len = sizeof peer_;
+    int fd = accept4(listen_, (sockaddr *)&peer_, &len, SOCK_CLOEXEC);
+    if (fd < 0) {
+        // the peer went again before its connection was taken: wait on
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
+            AfxMessageBox("Could not accept target connection");
+        return;
+    }
+    // only the listed peers may send a log; the others are closed at once
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &peer_.sin_addr, text, sizeof text);
+    std::string who = text;
     int n;
     const char **allowed;
     bool ok = false;
@@ -182,74 +219,112 @@ void JvDocument::acceptTarget()
     try {
         eb_->beginCollection(fd);
     } catch (const jv_error &e) {
-        fprintf(stderr, "Jevron: %s\n", e.message());
+        AfxMessageBox(e.message());
         close(fd);
         return;
     }
     data_ = fd;
+    // the address, highest byte first, until the host name is known
+    uint32_t host = ntohl(peer_.sin_addr.s_addr);
+    char dotted[32];
+    snprintf(dotted, sizeof dotted, "%d.%d.%d.%d", host >> 24 & 0xFF, host >> 16 & 0xFF, host >> 8 & 0xFF, host & 0xFF);
+    address_ = dotted;
+    setTitle(address_);
+    if (window) {
+        if (hostRequest_)
+            WSACancelAsyncRequest(hostRequest_);
+        hostRequest_ = WSAAsyncGetHostByAddr(window, message, (const char *)&peer_.sin_addr, 4, AF_INET, hostEntry_,
+                                             sizeof hostEntry_);
+    }
     // one target a document: the listening socket goes
-    Tcl_DeleteFileHandler(listen_);
-    close(listen_);
+    closesocket(listen_);
     listen_ = -1;
-    if (frame_)
-        frame_->SetWindowText(who.c_str());
-    Tcl_CreateFileHandler(data_, TCL_READABLE | TCL_EXCEPTION, &JvDocument::socketReady, this);
+    WSAAsyncSelect(data_, notifyWnd_, notifyMsg_, kDataEvents);
+    // what it sends is worth saving
+    modified_ = true;
 }
 
-void JvDocument::readData(int mask)
+void JvDocument::HostnameResolved()
+{
+    auto *h = (hostent *)hostEntry_;
+    hostRequest_ = nullptr;
+    if (!h->h_name)
+        return;
+    snprintf(hostName_, sizeof hostName_, "%.63s", h->h_name);
+    setTitle(hostName_);
+}
+
+int JvDocument::readEventData()
+{
+    int r;
+    try {
+        r = eb_->readEventData(data_);
+    } catch (const jv_error &e) {
+        AfxMessageBox(e.message());
+        r = -1;
+    }
+    updateViews();
+    return r;
+}
+
+void JvDocument::ReadData()
 {
     if (data_ < 0)
         return;
-    int r;
-    try {
-        if (mask & TCL_EXCEPTION)
-            eb_->handleException(data_);
-        r = eb_->readEventData(data_);
-    } catch (const jv_error &e) {
-        fprintf(stderr, "Jevron: %s\n", e.message());
-        r = -1;
-    }
+    // no notifications while reading; asked again after, a long stream is
+    // read in chunks between the other window messages
+    WSAAsyncSelect(data_, nullptr, 0, 0);
+    int r = readEventData();
+    if (data_ >= 0)
+        WSAAsyncSelect(data_, notifyWnd_, notifyMsg_, kDataEvents);
     if (r < 0)
         disconnect();
-    if (frame_)
-        frame_->Timeline().SetEventBase(eb_.get());
+}
+
+void JvDocument::UrgentData()
+{
+    if (data_ < 0)
+        return;
+    try {
+        eb_->handleException(data_);
+    } catch (const jv_error &e) {
+        AfxMessageBox(e.message());
+    }
+    CloseConnection();
 }
 
 void JvDocument::CloseConnection()
 {
     if (!collecting_)
         return;
-    if (data_ >= 0) {
-        try {
-            eb_->readEventData(data_);
-        } catch (const jv_error &e) {
-            fprintf(stderr, "Jevron: %s\n", e.message());
-        }
-    }
+    if (data_ >= 0)
+        readEventData();
     disconnect();
 }
 
 void JvDocument::disconnect()
 {
     if (data_ >= 0) {
-        Tcl_DeleteFileHandler(data_);
+        WSAAsyncSelect(data_, nullptr, 0, 0);
         try {
             eb_->endCollection(data_);
         } catch (const jv_error &e) {
-            fprintf(stderr, "Jevron: %s\n", e.message());
+            AfxMessageBox(e.message());
         }
-        close(data_);
+        closesocket(data_);
         data_ = -1;
     }
     collecting_ = false;
-    if (frame_)
-        frame_->Timeline().SetEventBase(eb_.get());
+    updateViews();
 }
 
 bool JvDocument::load(const std::string &file, std::string &error)
 {
     if (frame_)
         frame_->Timeline().busy = true;
+    // the worker reads the event dictionary from a copy made here (it does
+    // not change while the load runs)
+    link_->Snapshot("jvEventInfo");
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
     // A load that lasts shows its dialog, served whenever the worker
@@ -273,6 +348,7 @@ bool JvDocument::load(const std::string &file, std::string &error)
         while (winapi::pumpOnce(0)) {
         }
     });
+    link_->DropSnapshot();
     if (shown)
         dialog.DestroyWindow();
     if (frame_)
@@ -285,21 +361,209 @@ bool JvDocument::load(const std::string &file, std::string &error)
 bool JvDocument::Merge(const std::string &file, std::string &error)
 {
     bool ok = load(file, error);
-    if (frame_)
-        frame_->Timeline().SetEventBase(eb_.get());
+    updateViews();
+    return ok;
+}
+
+bool JvDocument::Save(const std::string &path, std::string &error)
+{
+    if (live_ && collecting_) {
+        error = "Cannot save event log until collection is complete.";
+        return false;
+    }
+    if (AfxGetApp())
+        AfxGetApp()->BeginWaitCursor();
+    bool ok = true;
+    try {
+        eb_->saveAs(path);
+    } catch (const jv_error &e) {
+        error = e.message();
+        ok = false;
+    }
+    if (AfxGetApp())
+        AfxGetApp()->EndWaitCursor();
+    if (ok)
+        modified_ = false;
     return ok;
 }
 
 JvDocument::~JvDocument()
 {
+    closing_ = true;
     openDocuments().erase(this);
     for (int fd : {listen_, data_})
-        if (fd >= 0) {
-            Tcl_DeleteFileHandler(fd);
-            close(fd);
-        }
-    if (GetJVView() == frame_)
+        if (fd >= 0)
+            closesocket(fd);
+    if (hostRequest_)
+        WSACancelAsyncRequest(hostRequest_);
+    if (frame_ && GetJVView() == frame_)
         JvSetActiveView(nullptr);
+}
+
+// ---------------------------------------------------------------- view
+int CJevronView::OnCreate(CREATESTRUCT *cs)
+{
+    if (CWnd::OnCreate(cs) < 0)
+        return -1;
+    RECT rc {0, 0, 1, 1};
+    if (!timeline_.CreateTimeline(this, rc) || !hbar_.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, rc, this, 9994) ||
+        !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, rc, this, 9995))
+        return -1;
+    timeline_.SetScrollBars(&hbar_, &vbar_);
+    return 0;
+}
+
+// the timeline with the vertical bar on its right and the horizontal one under it
+void CJevronView::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    int w = std::max(0, cx - kBarThickness), h = std::max(0, cy - kBarThickness);
+    if (timeline_.m_hWnd)
+        timeline_.MoveWindow(0, 0, w, h);
+    if (vbar_.m_hWnd)
+        vbar_.MoveWindow(w, 0, kBarThickness, h);
+    if (hbar_.m_hWnd)
+        hbar_.MoveWindow(0, h, w, kBarThickness);
+    timeline_.ScrollBarAdjust();
+}
+
+JvDocFrame *CJevronView::frame() const
+{
+    for (CWnd *w = GetParent(); w; w = w->GetParent())
+        if (auto *f = dynamic_cast<JvDocFrame *>(w))
+            return f;
+    return nullptr;
+}
+
+CJvChartView *CJevronView::GetCompanion() const
+{
+    for (CWnd *w = GetParent(); w; w = w->GetParent())
+        if (auto *split = dynamic_cast<CJvSplit *>(w)) {
+            if (split->GetPane(0, 0) == this && split->GetRowCount() > 1)
+                return dynamic_cast<CJvChartView *>(split->GetPane(1, 0));
+            return nullptr;
+        }
+    return nullptr;
+}
+
+void CJevronView::OnInitialUpdate()
+{
+    if (doc_->Live())
+        doc_->RequestDataNotification(m_hWnd, kTargetNotify);
+    else if (JvDocFrame *f = frame())
+        f->SetDocStateIndicator("");
+}
+
+void CJevronView::OnActivateView(BOOL activate)
+{
+    if (!ebGiven_) {
+        ebGiven_ = true;
+        timeline_.SetEventBase(doc_->EventBase());
+    }
+    ToolBarUpdate(activate);
+    if (activate)
+        timeline_.OnQueryNewPalette();
+}
+
+void CJevronView::ToolBarUpdate(int active)
+{
+    Tcl_Interp *scripts = WinScriptInterp();
+    JVEventBase *eb = timeline_.EventBase();
+    if (!scripts || !eb)
+        return;
+    double start = timeline_.viewStart(), end = timeline_.viewEnd();
+    int zoomIn = (end - start) / timeline_.m_zoomFactor >= 1e-06;
+    int whole = !(start == eb->startTime() && end == eb->endTime());
+    char cmd[128];
+    snprintf(cmd, sizeof cmd, "jvViewActive %d { %d %d %d %d %d %d %d }", active ? 1 : 0, zoomIn, whole, whole,
+             timeline_.Option(CJevron::kOptNonExec) ? 0 : 1, tracking ? 1 : 0, 1, (int)eb->thinMode());
+    // what the scripts do with it is their affair; a command's result stays
+    Tcl_InterpState state = Tcl_SaveInterpState(scripts, TCL_OK);
+    Tcl_EvalEx(scripts, cmd, -1, TCL_EVAL_GLOBAL);
+    Tcl_RestoreInterpState(scripts, state);
+}
+
+void CJevronView::ConnectionClose()
+{
+    doc_->CloseConnection();
+    if (JvDocFrame *f = frame())
+        f->SetDocStateIndicator("COMPLETE");
+    if (GetJVView() == frame())
+        ToolBarUpdate(1);
+}
+
+void CJevronView::onTargetNotify(LPARAM l)
+{
+    int event = WSAGETSELECTEVENT(l), error = WSAGETSELECTERROR(l);
+    JvDocFrame *f = frame();
+    if (error) {
+        char text[64];
+        snprintf(text, sizeof text, "ERROR: 0x%08x.0x%08x", event, error);
+        if (f)
+            f->SetDocStateIndicator(text);
+        ConnectionClose();
+    }
+    switch (event) {
+    case FD_ACCEPT:
+        if (f)
+            f->SetDocStateIndicator("CONNECTING");
+        doc_->AcceptConnection(m_hWnd, kHostnameResolved);
+        break;
+    case FD_READ:
+    case FD_CLOSE:
+    case FD_OOB: {
+        if (event == FD_READ) {
+            if (f)
+                f->SetDocStateIndicator("READING");
+            doc_->ReadData();
+        } else if (event == FD_OOB) {
+            // the target's end marker: what came before it, then the end
+            doc_->UrgentData();
+            if (f)
+                f->SetDocStateIndicator("COMPLETE");
+        } else {
+            ConnectionClose();
+        }
+        timeline_.Invalidate(TRUE);
+        JVEventBase *eb = doc_->EventBase();
+        double end = eb->endTime();
+        if (end > lastEnd_) {
+            // the new data come into view when tracking, and the first always
+            if (tracking || lastEnd_ == 0.0)
+                timeline_.Model().SetViewInterval(lastEnd_, end);
+            lastEnd_ = end;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (doc_->HasDataSocket() && f)
+        f->SetDocStateIndicator("WAITING");
+}
+
+void CJevronView::onStatusUpdate(WPARAM kind)
+{
+    if (JvDocFrame *f = frame())
+        f->PostMessage(CJevron::kStatusUpdate, kind, 0);
+    if (CJvChartView *chart = GetCompanion())
+        chart->PostMessage(CJevron::kStatusUpdate, kind, 0);
+    if (kind == 1)
+        ToolBarUpdate(GetJVView() == frame());
+}
+
+LRESULT CJevronView::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg) {
+    case WM_HSCROLL: timeline_.OnHScroll(LOWORD(w), (int)(short)HIWORD(w)); return 0;
+    case WM_VSCROLL: timeline_.OnVScroll(LOWORD(w), (int)(short)HIWORD(w)); return 0;
+    case kTargetNotify: onTargetNotify(l); return 0;
+    case kHostnameResolved:
+        if (WSAGETASYNCERROR(l) == 0)
+            doc_->HostnameResolved();
+        return 0;
+    case CJevron::kStatusUpdate: onStatusUpdate(w); return 0;
+    default: return CWnd::WindowProc(msg, w, l);
+    }
 }
 
 // ---------------------------------------------------------------- frame
@@ -308,51 +572,68 @@ BOOL JvDocFrame::CreateFrame(const std::string &title)
     if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 800, 400},
                   nullptr, 0))
         return FALSE;
-    RECT rc {0, 0, 1, 1};
-    if (!timeline_.CreateTimeline(this, rc) || !status_.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rc, this, 9996) ||
-        !hbar_.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, rc, this, 9994) ||
-        !vbar_.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, rc, this, 9995))
-        return FALSE;
     SetMenu(AfxLoadMenu(301));
-    timeline_.SetScrollBars(&hbar_, &vbar_);
-    timeline_.onStatus = [this](int code) { showStatus(code); };
+    static const UINT indicators[] = {0, 32951, 32948};
+    if (!status_.Create(this, CBRS_ALIGN_BOTTOM, kStatusBarId) || !status_.SetIndicators(indicators, 3))
+        return FALSE;
+    status_.SetPaneText(0, "");
+    ctx_.newView = [this]() -> CWnd * { return new CJevronView(doc_); };
+    // the second row is the chart's, showing the interval of the timeline above it
+    split_.chartView = [this]() -> CWnd * { return new CJvChartView(&view_->Timeline()); };
+    if (!split_.CreateDynamic(this, 2, 1, SIZE {10, 10}, &ctx_, kSplitterId) ||
+        !split_.CreateView(0, 0, nullptr, SIZE {0, 0}, nullptr))
+        return FALSE;
+    view_ = dynamic_cast<CJevronView *>(split_.GetPane(0, 0));
+    RECT rc;
     GetClientRect(&rc);
     layout(rc.right, rc.bottom);
-    return TRUE;
+    return view_ != nullptr;
 }
 
-// the timeline with the vertical bar on its right and the horizontal one
-// under it, the message pane at the bottom; the chart, once there, takes
-// the lower half of the timeline's place, as wide as the timeline
+CJvChartView *JvDocFrame::Chart() const
+{
+    return split_.GetRowCount() > 1 ? dynamic_cast<CJvChartView *>(split_.GetPane(1, 0)) : nullptr;
+}
+
+// the splitter over the status bar
 void JvDocFrame::layout(int cx, int cy)
 {
-    int graphW = cx - kBarThickness, graphH = cy - kStatusHeight - kBarThickness;
-    int timelineH = chart_ ? cy / 2 : graphH;
-    if (chart_ && chart_->m_hWnd)
-        chart_->MoveWindow(0, timelineH, graphW, graphH - timelineH);
-    if (timeline_.m_hWnd)
-        timeline_.MoveWindow(0, 0, graphW, timelineH);
-    if (vbar_.m_hWnd)
-        vbar_.MoveWindow(graphW, 0, kBarThickness, timelineH);
-    if (hbar_.m_hWnd)
-        hbar_.MoveWindow(0, graphH, graphW, kBarThickness);
+    int bar = status_.m_hWnd ? status_.Thickness() : 0;
     if (status_.m_hWnd)
-        status_.MoveWindow(0, cy - kStatusHeight, cx, kStatusHeight);
+        status_.MoveWindow(0, cy - bar, cx, bar);
+    if (split_.m_hWnd)
+        split_.MoveWindow(0, 0, cx, std::max(0, cy - bar));
+}
+
+void JvDocFrame::SetStatus(const char *text)
+{
+    status_.SetPaneText(0, text);
+}
+
+void JvDocFrame::SetDocStateIndicator(const char *text)
+{
+    status_.SetPaneText(2, text);
+    status_.UpdateWindow();
+}
+
+void JvDocFrame::UpdateHiddenIndicator()
+{
+    int n = view_ ? Timeline().nHiddenCtx() : 0;
+    char text[32] = "";
+    if (n >= 1)
+        snprintf(text, sizeof text, "%d hidden", n);
+    if (status_.GetPaneText(1) != text)
+        status_.SetPaneText(1, text);
 }
 
 LRESULT JvDocFrame::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     if (msg == CJvChartCtrl::kChartUpdate) {
-        chartNews(w);
+        onChartUpdate(w, l);
         return 0;
     }
-    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
-        UINT code = LOWORD(w);
-        int pos = (int)HIWORD(w);
-        if (msg == WM_HSCROLL)
-            timeline_.OnHScroll(code, pos);
-        else
-            timeline_.OnVScroll(code, pos);
+    if (msg == CJevron::kStatusUpdate) {
+        onStatusUpdate(w);
         return 0;
     }
     return CWnd::WindowProc(msg, w, l);
@@ -363,7 +644,7 @@ bool JvDocFrame::Print(const std::string &file, std::string &error)
     std::string title = (const char *)GetWindowText();
     if (title.rfind("Jevron - ", 0) == 0)
         title.erase(0, 9);
-    return timeline_.PrintToFile(file, title, error);
+    return Timeline().PrintToFile(file, title, error);
 }
 
 BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
@@ -379,37 +660,35 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
             Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
         return TRUE;
     }
+    case ID_FILE_SAVE_AS: SaveAs(); return TRUE;
     case ID_FILE_CLOSE: SendMessage(WM_CLOSE); return TRUE;
     default:
         // the menu bar's timeline commands
-        return timeline_.OnCommand(w, l);
+        return Timeline().OnCommand(w, l);
     }
 }
 
 // The chart's news: the time and value under the pointer in the message
-// pane; a pack's results ready to chart open the chart row, or refresh it.
-void JvDocFrame::chartNews(WPARAM kind)
+// pane; a pack's results ready to chart open the chart row at half the
+// frame's height, or refresh it.
+void JvDocFrame::onChartUpdate(WPARAM kind, LPARAM l)
 {
-    if (kind == CJvChartCtrl::kCursorMoved && chart_ && status_.m_hWnd) {
+    CJvChartView *chart = Chart();
+    if (kind == CJvChartCtrl::kCursorMoved && chart) {
         double time;
         int value;
-        chart_->Chart().GetCursorPos(time, value);
+        chart->Chart().GetCursorPos(time, value);
         char text[96];
         snprintf(text, sizeof text, "time %f value %d", time, value);
-        status_.SetWindowText(text);
+        SetStatus(text);
     } else if (kind == CJvChartCtrl::kResultsReady) {
-        if (chart_) {
-            chart_->ResultsReady();
+        if (chart) {
+            chart->PostMessage(CJvChartCtrl::kChartUpdate, kind, l);
             return;
         }
-        chart_ = std::make_unique<CJvChartView>(&timeline_);
-        RECT rc {0, 0, 1, 1};
-        if (!chart_->CreateView(this, rc, kChartViewId)) {
-            chart_.reset();
-            return;
-        }
+        RECT rc;
         GetClientRect(&rc);
-        layout(rc.right, rc.bottom);
+        split_.SplitRow(rc.bottom / 2);
     }
 }
 
@@ -417,7 +696,7 @@ void JvDocFrame::Analyze()
 {
     if (!analysis_) {
         auto dlg = std::make_unique<CAnalysisDlg>(this);
-        dlg->Init(&timeline_, &doc_->mailbox_);
+        dlg->Init(&Timeline(), &doc_->Mailbox());
         if (dlg->NumPacks() == 0) {
             AfxMessageBox("No analysis packs loaded!");
             return;
@@ -427,41 +706,71 @@ void JvDocFrame::Analyze()
     analysis_->Show();
 }
 
-// The news of the timeline in the message pane: for a selected event its
+// The timeline's news in the message pane: the interval shown or selected,
+// the event under the mouse (its eventFormat2 text), the selected event's
 // time ("Time %.6gs", or "Time %.10g#" when the log numbers its events).
-// A new visible interval goes to the chart.
-void JvDocFrame::showStatus(int code)
+void JvDocFrame::onStatusUpdate(WPARAM kind)
 {
-    if (code == 1) {
-        if (chart_)
-            chart_->UpdateCtrl(false);
+    UpdateHiddenIndicator();
+    JVEventBase *eb = view_ ? Timeline().EventBase() : nullptr;
+    if (!eb)
         return;
-    }
-    JVEventBase *eb = timeline_.EventBase();
-    if (!eb || !status_.m_hWnd)
-        return;
-    char text[128] = "";
-    JVCtxIter it = timeline_.Selected();
-    if (code == 4 && it) {
-        double t = (*it).timeStamp();
-        if (eb->secsPerTick() == 1.0)
-            snprintf(text, sizeof text, "Time %.10g#", t);
-        else
-            snprintf(text, sizeof text, "Time %.6gs", t);
-    } else if (code == 3 && timeline_.IntervalPoints() >= 1) {
-        double a, b;
-        timeline_.GetSelInterval(a, b);
-        if (eb->secsPerTick() == 1.0) {
+    CJevron &t = Timeline();
+    bool ticks = eb->secsPerTick() == 1.0;
+    char text[256] = "";
+    if (kind == 1 || kind == 3) {
+        double a = t.viewStart(), b = t.viewEnd();
+        if (kind == 3) {
+            if (t.IntervalPoints() < 1)
+                return;  // no interval: the pane keeps what it showed
+            t.GetSelInterval(a, b);
+        }
+        if (ticks) {
             // numbered events: the ends rounded to whole ticks
             long long ta = (long long)std::floor(a + 0.5), tb = (long long)std::floor(b + 0.5);
-            snprintf(text, sizeof text, "Interval [#%lld #%lld] Duration (%lld#)", ta, tb, tb - ta);
+            snprintf(text, sizeof text, "%s [#%lld #%lld] Duration (%lld#)", "Interval", ta, tb, tb - ta);
         } else {
             snprintf(text, sizeof text, "%s", FormatDuration("Interval", a, b).c_str());
         }
-    } else if (code == 3) {
-        return;  // no interval: the pane keeps what it showed
+    } else if (kind == 2) {
+        JVCtxIter it = t.Hover();
+        snprintf(text, sizeof text, "%s", it ? eb->eventApplyTclCmd(it, "eventFormat2").c_str() : "<unknown>");
+    } else if (kind == 4) {
+        JVCtxIter it = t.Selected();
+        if (it)
+            snprintf(text, sizeof text, ticks ? "Time %.10g#" : "Time %.6gs", (*it).timeStamp());
     }
-    status_.SetWindowText(text);
+    SetStatus(text);
+}
+
+void JvDocFrame::OnPaint(CDC *dc)
+{
+    CWnd::OnPaint(dc);
+    UpdateHiddenIndicator();
+}
+
+bool JvDocFrame::SaveAs()
+{
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, "Jevron event logs (*.jvr)|*.jvr||", this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::string error;
+    if (!doc_->Save(dialog.GetPathName(), error)) {
+        AfxMessageBox(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void JvDocFrame::OnClose()
+{
+    if (doc_->Modified()) {
+        std::string ask = "Save changes to " + std::string((const char *)GetWindowText()) + "?";
+        int answer = AfxMessageBox(ask.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL || (answer == IDYES && !SaveAs()))
+            return;
+    }
+    CWnd::OnClose();
 }
 
 void JvDocFrame::OnSize(UINT type, int cx, int cy)
@@ -475,22 +784,22 @@ void JvDocFrame::OnActivate(UINT state, CWnd *other, BOOL minimized)
     CWnd::OnActivate(state, other, minimized);
     if (state)
         JvSetActiveView(this);
+    if (view_)
+        view_->OnActivateView(state != 0);
 }
 
 void JvDocFrame::PostNcDestroy()
 {
-    frames.erase(std::find(frames.begin(), frames.end(), this));
+    auto at = std::find(frames.begin(), frames.end(), this);
+    if (at != frames.end())
+        frames.erase(at);
     if (GetJVView() == this)
         JvSetActiveView(nullptr);
-    JvDocument *doc = doc_;
-    doc->frame_ = nullptr;
-    delete doc;
+    if (JvDocument *doc = doc_; doc && doc->frame_ == this) {
+        doc->frame_ = nullptr;
+        delete doc;
+    }
     delete this;
-}
-
-void JvDocFrame::ConnectionClose()
-{
-    doc_->CloseConnection();
 }
 
 void JvDocFrame::Merge(const char *file)
@@ -502,11 +811,11 @@ void JvDocFrame::Merge(const char *file)
 bool JvDocFrame::Flag(JvViewFlag which)
 {
     switch (which) {
-    case kFlagTooltips: return timeline_.tooltips;
-    case kFlagHideNonExec: return !timeline_.Option(CJevron::kOptNonExec);
-    case kFlagTrackIncoming: return tracking_;
-    case kFlagLockEvent: return timeline_.lockEventType != 0;
-    case kFlagLockContext: return timeline_.lockContext != 0;
+    case kFlagTooltips: return Timeline().tooltips;
+    case kFlagHideNonExec: return !Timeline().Option(CJevron::kOptNonExec);
+    case kFlagTrackIncoming: return view_->tracking;
+    case kFlagLockEvent: return Timeline().lockEventType != 0;
+    case kFlagLockContext: return Timeline().lockContext != 0;
     }
     return false;
 }
@@ -514,11 +823,11 @@ bool JvDocFrame::Flag(JvViewFlag which)
 void JvDocFrame::SetFlag(JvViewFlag which, bool on)
 {
     switch (which) {
-    case kFlagTooltips: timeline_.tooltips = on; break;
-    case kFlagHideNonExec: timeline_.SetOption(CJevron::kOptNonExec, !on); break;
-    case kFlagTrackIncoming: tracking_ = on; break;
-    case kFlagLockEvent: timeline_.lockEventType = on; break;
-    case kFlagLockContext: timeline_.lockContext = on; break;
+    case kFlagTooltips: Timeline().tooltips = on; break;
+    case kFlagHideNonExec: Timeline().HideNonEx(on); break;
+    case kFlagTrackIncoming: view_->tracking = on; break;
+    case kFlagLockEvent: Timeline().lockEventType = on; break;
+    case kFlagLockContext: Timeline().lockContext = on; break;
     }
 }
 

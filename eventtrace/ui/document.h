@@ -1,69 +1,133 @@
 // A visualiser document: one event base loaded from one or several ".jvr"
-// logs, shown in a frame window holding its timeline. The frame is the
-// active view for the Tcl commands while it is the last one opened or
-// activated.
+// logs or received live from a target, shown in a frame window: a
+// splitter holding the document's view (the timeline with its scroll
+// bars) in its first row and, once an analysis pack's results are charted,
+// the chart view in its second, over a status bar of three panes (the
+// message, the number of hidden contexts, the document's state). The frame
+// is the active view for the Tcl commands while it is the last one opened
+// or activated.
 #pragma once
 
 #include "analysis.h"
 #include "chart.h"
 #include "jevron.h"
+#include "jvsplit.h"
 #include "loadjob.h"
 #include "timeline.h"
 
+#include "winapi/winsock.h"
+
 #include <memory>
+#include <netinet/in.h>
+#include <netdb.h>
 #include <string>
 
 class JvDocument;
+class JvDocFrame;
+
+// The view of a document, in the splitter's first row: the timeline and
+// the scroll bars it uses. It follows the document's live connection: the
+// sockets' notifications come here (kTargetNotify, kHostnameResolved) and
+// the timeline's news go on from here to the frame and the chart below.
+class CJevronView : public CWnd {
+public:
+    static const UINT kTargetNotify = WM_USER + 201, kHostnameResolved = WM_USER + 202;
+    static const int kBarThickness = 16;
+    explicit CJevronView(JvDocument *doc) : doc_(doc) {}
+    CJevron &Timeline() { return timeline_; }
+    JvDocument *Document() const { return doc_; }
+    // the chart view of the splitter's second row, null while there is none
+    CJvChartView *GetCompanion() const;
+    // the frame found, and for a live document its notifications asked for
+    void OnInitialUpdate();
+    // the first activation gives the timeline its event base
+    void OnActivateView(BOOL activate);
+    // Tells the scripts what the tool bar can do: "jvViewActive active {
+    // zoom-in zoom-out zoom-all hidden-non-executing tracking 1 thin }".
+    void ToolBarUpdate(int active);
+    // The document reads what is left and ends its collection; the state
+    // pane says "COMPLETE".
+    void ConnectionClose();
+    // whether the visible interval follows data as they arrive
+    bool tracking = true;
+
+    int OnCreate(CREATESTRUCT *cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void PostNcDestroy() override { delete this; }
+
+private:
+    void onTargetNotify(LPARAM l);
+    void onStatusUpdate(WPARAM kind);
+    JvDocFrame *frame() const;
+    JvDocument *doc_;
+    CJevron timeline_;
+    CScrollBar hbar_, vbar_;
+    double lastEnd_ = 0.0;
+    bool ebGiven_ = false;
+};
 
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
-    static const int kStatusHeight = 20, kBarThickness = 16;
-    static const UINT kChartViewId = 9990;
+    static const UINT kSplitterId = 59648, kStatusBarId = 59393;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
     BOOL CreateFrame(const std::string &title);
-    CJevron &Timeline() { return timeline_; }
-    // the chart row under the timeline, null until a pack's results are charted
-    CJvChartView *Chart() { return chart_.get(); }
+    CJevronView *View() const { return view_; }
+    CJevron &Timeline() { return view_->Timeline(); }
+    // the chart of the splitter's second row, null until a pack's results are charted
+    CJvChartView *Chart() const;
+    CJvSplit &Splitter() { return split_; }
+    // the message pane's text, and the document state's (repainted at once)
+    void SetStatus(const char *text);
+    void SetDocStateIndicator(const char *text);
+    // the hidden-contexts pane: "%d hidden", empty when none is hidden
+    void UpdateHiddenIndicator();
 
-    void ZoomIn() override { timeline_.Model().Zoom(false, JvZoomFactor(), {}); }
-    void ZoomOut() override { timeline_.Model().Zoom(true, JvZoomFactor(), {}); }
-    void ZoomMax() override { timeline_.Model().ZoomPreset(kZoomAll); }
-    void ShowEvent() override { timeline_.OnJvEventShow(); }
+    void ZoomIn() override { Timeline().Zoom(false); }
+    void ZoomOut() override { Timeline().Zoom(true); }
+    void ZoomMax() override { Timeline().Model().ZoomPreset(kZoomAll); }
+    void ShowEvent() override { Timeline().OnJvEventShow(); }
     // the analysis dialog, made and its packs loaded the first time
     void Analyze() override;
-    void DisplayControl() override { timeline_.DispCtrl(); }
-    void SetViewInterval(double start, double end) override { timeline_.Model().SetViewInterval(start, end); }
-    void ConnectionClose() override;
+    void DisplayControl() override { Timeline().DispCtrl(); }
+    void SetViewInterval(double start, double end) override { Timeline().Model().SetViewInterval(start, end); }
+    void ConnectionClose() override { view_->ConnectionClose(); }
     void Merge(const char *file) override;
-    JVEventBase *EventBase() override { return timeline_.EventBase(); }
+    JVEventBase *EventBase() override { return Timeline().EventBase(); }
     bool Flag(JvViewFlag which) override;
     void SetFlag(JvViewFlag which, bool on) override;
 
     void OnSize(UINT type, int cx, int cy) override;
+    // the panes that follow the timeline come up to date as the frame paints
+    void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnActivate(UINT state, CWnd *other, BOOL minimized) override;
     void PostNcDestroy() override;
+    // A document with a log received and not saved asks "Save changes to
+    // <title>?" first: Yes saves it (File/Save As), Cancel keeps it open.
+    void OnClose() override;
+    // the file chooser's "Save As" and the save; false when it did not save
+    bool SaveAs();
     // The print command (ID_FILE_PRINT): there is no printer, the timeline
     // goes as PostScript to the file jvGlobal(printFile) of the scripts'
     // interpreter names ("jevron.ps" in the working directory when unset);
-    // jvGlobal(printResult) is then empty, or the reason it failed.
-    // The menu bar (301): File's Print... sends the print command, Close
-    // closes the document; View's entries are the timeline's commands.
+    // jvGlobal(printResult) is then empty, or the reason it failed. Save As
+    // (ID_FILE_SAVE_AS) writes the log to a file chosen in the file dialog.
+    // The menu bar (301): File's Print..., Save As... and Close; View's
+    // entries are the timeline's commands.
     BOOL OnCommand(WPARAM w, LPARAM l) override;
     bool Print(const std::string &file, std::string &error) override;
 
 private:
-    JvDocument *doc_;
-    CJevron timeline_;
-    // the message pane under the timeline, the scroll bars it lends the timeline
-    CWnd status_;
-    CScrollBar hbar_, vbar_;
     void layout(int cx, int cy);
-    void showStatus(int code);
-    bool tracking_ = false;
+    void onStatusUpdate(WPARAM kind);
+    void onChartUpdate(WPARAM kind, LPARAM l);
+    JvDocument *doc_;
+    CJvSplit split_;
+    CStatusBar status_;
+    CCreateContext ctx_;
+    CJevronView *view_ = nullptr;
     std::unique_ptr<CAnalysisDlg> analysis_;
-    std::unique_ptr<CJvChartView> chart_;
-    void chartNews(WPARAM kind);
 };
 
 class JvDocument {
@@ -78,12 +142,36 @@ public:
     // accepts only peers listed in jvGlobal(targetPeers) (by default
     // 127.0.0.1); others are closed at once and it goes on listening.
     static JvDocument *OpenLive(int &port, std::string &error);
+    bool Live() const { return live_; }
+    bool Collecting() const { return collecting_; }
+    // The sockets' notifications go to `window` as `message`: read, urgent
+    // data, accept and close.
+    int RequestDataNotification(HWND window, UINT message);
+    // A target connects: accepted when it is allowed, the collection
+    // begun, the title its address and then (`message` to `window`) its
+    // host name; the document takes no other connection.
+    void AcceptConnection(HWND window, UINT message);
+    void HostnameResolved();
+    // Reads and parses what the target sent (at most 4096 bytes), with the
+    // notifications paused meanwhile; a failure ends the connection.
+    void ReadData();
+    // The target's urgent end marker: what came before it is read, then the
+    // collection ends.
+    void UrgentData();
     // Takes what the target still sent and ends the live collection.
     void CloseConnection();
+    bool HasDataSocket() const { return data_ >= 0; }
     // Loads a further log into the event base; false with the reason when
     // it does not load (what loaded before stays).
     bool Merge(const std::string &file, std::string &error);
+    // Writes the log to `path`: refused while a live collection runs, and for
+    // a base merged from several logs; false with the reason.
+    bool Save(const std::string &path, std::string &error);
+    // a live upload received a log that was not saved since
+    bool Modified() const { return modified_; }
     JVEventBase *EventBase() const { return eb_.get(); }
+    JvMailbox &Mailbox() { return mailbox_; }
+    const std::string &Title() const { return title_; }
     ~JvDocument();
 
 private:
@@ -92,13 +180,21 @@ private:
     static JvDocument *create(std::string &error);
     bool load(const std::string &file, std::string &error);
     bool makeFrame(const std::string &title);
-    static void socketReady(ClientData doc, int mask);
-    void acceptTarget();
-    void readData(int mask);
+    void setTitle(const std::string &title);
+    int readEventData();
     void disconnect();
-    int listen_ = -1, data_ = -1;
-    bool collecting_ = false;
+    void updateViews();
+    bool live_ = false, collecting_ = false, closing_ = false, modified_ = false;
+    int listen_ = -1, data_ = -1, port_ = -1;
+    HWND notifyWnd_ = nullptr;
+    UINT notifyMsg_ = 0;
+    sockaddr_in peer_ {};
+    alignas(hostent) char hostEntry_[MAXGETHOSTSTRUCT] {};
+    char hostName_[64] {};
+    std::string address_, title_;
+    HANDLE hostRequest_ = nullptr;
     std::unique_ptr<JVEventBase> eb_;
+    JvOwnerThreadLink *link_ = nullptr;  // the base's, which owns it
     JvMailbox mailbox_;
     JvDocFrame *frame_ = nullptr;
 };

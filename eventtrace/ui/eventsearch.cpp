@@ -90,6 +90,7 @@ CWnd *CEventSearch::control(UINT id)
 
 BOOL CEventSearch::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, kTemplate, [this](UINT id) { return control(id); }))
         return FALSE;
     matchEvent_.SendMessage(BM_SETCHECK, 1);
@@ -103,7 +104,7 @@ BOOL CEventSearch::OnCommand(WPARAM w, LPARAM l)
     case kPrev: PerformSearch(true); return TRUE;
     case kClose:
     case IDCANCEL: OnCancel(); return TRUE;
-    default: return CDialog::OnCommand(w, l);
+    default: return CZrvJVDialog::OnCommand(w, l);
     }
 }
 

@@ -5,6 +5,7 @@
 // shown in it; a found event also becomes the timeline's selected event.
 #pragma once
 
+#include "dialogbase.h"
 #include "jvapi.h"
 #include "winapi/combobox.h"
 #include "winapi/winapi.h"
@@ -16,14 +17,14 @@ class CJevron;
 // and chooses `select`'s entry.
 void FillContextCombo(CComboBox *combo, JVEventBase *eb, const JVContext &select, bool withAny);
 
-class CEventSearch : public CDialog {
+class CEventSearch : public CZrvJVDialog {
 public:
     enum { kTemplate = 438 };
     enum : UINT {
         kNext = 1023, kName = 1040, kContext = 1041, kObjectId = 1042, kMatchContext = 1043, kMatchObject = 1044,
         kMatchEvent = 1045, kTime = 1050, kDescription = 1052, kPrev = 1091, kClose = 1112
     };
-    explicit CEventSearch(CJevron *view) : view_(view) {}
+    explicit CEventSearch(CJevron *view) : CZrvJVDialog(kTemplate, nullptr), view_(view) {}
     void SetEventBase(JVEventBase *eb) { eb_ = eb; }
     // shows the event (made the first time) and makes the dialog visible
     void SetEvent(const JVCtxIter &it);

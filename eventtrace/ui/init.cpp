@@ -9,6 +9,7 @@
 #include "progressdialog.h"
 
 #include "jvapi.h"
+#include "winapi/winsock.h"
 #include "winscript.h"
 #include "zpxtcl.h"
 
@@ -390,10 +391,9 @@ const struct {
     {"jvThinMode", jvThinModeCmd},
     {"jvPrint", jvPrintCmd},
 };
+}  // namespace
 
-// Where the start-up script lies: under ZORVAN_BASE, else in the tree that
-// holds the library (host/lib/libjevron.so beside host/resource).
-std::string installationRoot()
+std::string JvInstallationRoot()
 {
     std::string root;
     if (const char *base = getenv("ZORVAN_BASE"); base && *base) {
@@ -401,7 +401,7 @@ std::string installationRoot()
     } else {
         Dl_info info;
         char *real;
-        if (dladdr((void *)&installationRoot, &info) && info.dli_fname && (real = realpath(info.dli_fname, nullptr))) {
+        if (dladdr((void *)&JvInstallationRoot, &info) && info.dli_fname && (real = realpath(info.dli_fname, nullptr))) {
             // <root>/host/lib/libjevron.so, without the "lib/../" of a run path
             root = real;
             free(real);
@@ -411,7 +411,6 @@ std::string installationRoot()
     }
     return root;
 }
-}  // namespace
 
 Tcl_Interp *WinScriptInterp() { return scriptInterp; }
 Tcl_Interp *JvTclInterp() { return libraryInterp; }
@@ -432,6 +431,18 @@ bool ValidateInterval(const char *text, double *start, double *end)
 
 extern "C" int _Jevron_Init(Tcl_Interp *interp)
 {
+    // the live documents' sockets report through WinSock
+    static bool sockets = [] {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(1, 1), &data) == 0)
+            return true;
+        AfxMessageBox("WSAStartup failed!\n");
+        return false;
+    }();
+    if (!sockets) {
+        Tcl_SetResult(interp, (char *)"WSAStartup failed!", TCL_STATIC);
+        return TCL_ERROR;
+    }
     scriptInterp = interp;
     if (!libraryInterp) {
         libraryInterp = TclInterpCreate(nullptr, nullptr, 0);
@@ -445,7 +456,7 @@ extern "C" int _Jevron_Init(Tcl_Interp *interp)
     (void)zpxTclInit(interp);
     for (auto &c : jvExtensions)
         Tcl_CreateCommand(interp, c.name, c.proc, nullptr, nullptr);
-    std::string root = installationRoot();
+    std::string root = JvInstallationRoot();
     std::string script = root + "/host/resource/tcl/Jevron.win32.tcl";
     Tcl_SetVar2(libraryInterp, "jvGlobal", "root", root.c_str(), TCL_GLOBAL_ONLY);
     Tcl_Obj *cmd = Tcl_NewListObj(0, nullptr);

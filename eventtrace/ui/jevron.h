@@ -15,6 +15,11 @@ Tcl_Interp *WinScriptInterp();
 // the library's own interpreter, which carries the documents' event bases
 Tcl_Interp *JvTclInterp();
 
+// The installation root the start-up script and the pictures lie under:
+// ZORVAN_BASE, else the tree that holds the library (host/lib/libjevron.so
+// beside host/resource).
+std::string JvInstallationRoot();
+
 // display style of every timeline: 0 black background, 1 monochrome, 2 white background
 extern int jvDisplayStyle;
 enum { kStyleBlack = 0, kStyleMono = 1, kStyleWhite = 2 };

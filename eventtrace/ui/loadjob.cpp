@@ -1,6 +1,8 @@
 // Loads on a worker thread, Tcl on the window thread.
 #include "loadjob.h"
 
+#include <cstring>
+
 void JvMailbox::Call(const std::function<void()> &fn)
 {
     Item item {fn};
@@ -9,6 +11,16 @@ void JvMailbox::Call(const std::function<void()> &fn)
     calls_++;
     cond_.notify_all();
     cond_.wait(lock, [&] { return item.finished; });
+}
+
+void JvMailbox::Post(std::function<void()> fn)
+{
+    auto *item = new Item {std::move(fn)};
+    item->posted = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(item);
+    calls_++;
+    cond_.notify_all();
 }
 
 void JvMailbox::Wake()
@@ -32,6 +44,10 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
             lock.unlock();
             item->fn();
             lock.lock();
+            if (item->posted) {
+                delete item;
+                continue;
+            }
             item->finished = true;
             cond_.notify_all();
         }
@@ -45,7 +61,7 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
 }
 
 // ---------------------------------------------------------------- link
-template <class F> bool JvOwnerThreadLink::onOwner(F &&fn)
+template <class F> bool JvOwnerThreadLink::onOwner(F &&fn, bool wait)
 {
     if (std::this_thread::get_id() == owner_) {
         fn();
@@ -55,12 +71,85 @@ template <class F> bool JvOwnerThreadLink::onOwner(F &&fn)
         foreign_++;
         return false;
     }
-    mailbox_->Call(fn);
+    if (wait)
+        mailbox_->Call(fn);
+    else
+        mailbox_->Post(std::forward<F>(fn));
     return true;
+}
+
+template <class F> bool JvOwnerThreadLink::postOrRun(F &&fn)
+{
+    return onOwner(std::forward<F>(fn), false);
+}
+
+void JvOwnerThreadLink::Snapshot(const char *array)
+{
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    snapshotArray_ = array;
+    snapshot_.clear();
+}
+
+void JvOwnerThreadLink::DropSnapshot()
+{
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    snapshotArray_.clear();
+    snapshot_.clear();
+}
+
+// On the owner thread: the key and, beside it, the fields of the event
+// dictionary under the same prefix ("<id>,"), each with its value or as
+// missing: a load that reads one field of an event type reads the others
+// next.
+static std::vector<std::pair<std::string, const char *>> elementsOf(Tcl_Interp *interp, const char *array,
+                                                                    const std::string &key, const std::string &prefix)
+{
+    static const std::vector<std::string> fields = [] {
+        std::vector<std::string> f {"timestamp", "nArgs", "objArg", "name", "class"};
+        for (int k = 0; k < 8; k++)
+            for (const char *w : {"name", "type"})
+                f.push_back("arg" + std::to_string(k) + w);
+        return f;
+    }();
+    std::vector<std::pair<std::string, const char *>> out {{key, Tcl_GetVar2(interp, array, key.c_str(), TCL_GLOBAL_ONLY)}};
+    for (const std::string &f : fields) {
+        std::string k = prefix + "," + f;
+        if (k != key)
+            out.emplace_back(k, Tcl_GetVar2(interp, array, k.c_str(), TCL_GLOBAL_ONLY));
+    }
+    return out;
 }
 
 bool JvOwnerThreadLink::arrayGet(const char *array, const char *key, std::string &out)
 {
+    // a key of the array copied for workers: answered from the copies,
+    // fetched with its prefix's other fields the first time
+    if (std::this_thread::get_id() != owner_ && mailbox_) {
+        std::unique_lock<std::mutex> lock(snapshotMutex_);
+        if (!snapshotArray_.empty() && snapshotArray_ == array) {
+            auto it = snapshot_.find(key);
+            if (it == snapshot_.end()) {
+                lock.unlock();
+                const char *comma = strchr(key, ',');
+                std::string prefix = comma ? std::string(key, (size_t)(comma - key)) : std::string(key);
+                std::vector<std::pair<std::string, std::string>> got;
+                mailbox_->Call([&] {
+                    // copied here: a value's text lives as long as the variable
+                    for (auto &[k, v] : elementsOf(interp(), array, key, prefix))
+                        got.emplace_back(k, v ? std::string(1, '=') + v : std::string());
+                });
+                lock.lock();
+                for (auto &e : got)
+                    snapshot_.insert(std::move(e));
+                it = snapshot_.find(key);
+            }
+            // "=value", or empty for a key the array does not hold
+            if (it == snapshot_.end() || it->second.empty())
+                return false;
+            out = it->second.substr(1);
+            return true;
+        }
+    }
     bool found = false;
     onOwner([&] { found = JvTclLink::arrayGet(array, key, out); });
     return found;
@@ -87,23 +176,27 @@ bool JvOwnerThreadLink::commandExists(const std::string &name)
 }
 bool JvOwnerThreadLink::commandCreate(const std::string &name, JvCmdProc *proc, void *clientData)
 {
-    bool r = false;
-    onOwner([&] { r = JvTclLink::commandCreate(name, proc, clientData); });
-    return r;
+    // (making a command does not fail in Tcl)
+    return postOrRun([this, name, proc, clientData] { JvTclLink::commandCreate(name, proc, clientData); });
 }
 void JvOwnerThreadLink::commandDelete(const std::string &name)
 {
-    onOwner([&] { JvTclLink::commandDelete(name); });
+    postOrRun([this, name] { JvTclLink::commandDelete(name); });
 }
 bool JvOwnerThreadLink::arraySet(const char *array, const char *key, const std::string &value)
 {
-    bool r = false;
-    onOwner([&] { r = JvTclLink::arraySet(array, key, value); });
-    return r;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        if (snapshotArray_ == array)
+            snapshot_[key] = "=" + value;
+    }
+    return postOrRun([this, a = std::string(array), k = std::string(key), value] {
+        JvTclLink::arraySet(a.c_str(), k.c_str(), value);
+    });
 }
 void JvOwnerThreadLink::varUnset(const char *name)
 {
-    onOwner([&] { JvTclLink::varUnset(name); });
+    postOrRun([this, n = std::string(name)] { JvTclLink::varUnset(n.c_str()); });
 }
 std::string JvOwnerThreadLink::result()
 {
@@ -113,7 +206,7 @@ std::string JvOwnerThreadLink::result()
 }
 void JvOwnerThreadLink::resultSet(const std::string &text)
 {
-    onOwner([&] { JvTclLink::resultSet(text); });
+    postOrRun([this, text] { JvTclLink::resultSet(text); });
 }
 
 // ---------------------------------------------------------------- load job

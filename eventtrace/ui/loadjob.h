@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // Work handed to the window thread by workers, run there one at a time.
@@ -29,6 +30,9 @@ class JvMailbox {
 public:
     // From a worker: runs fn on the window thread and returns when it has.
     void Call(const std::function<void()> &fn);
+    // From a worker: fn runs on the window thread, in its turn among the
+    // calls; the worker goes on at once.
+    void Post(std::function<void()> fn);
     // On the window thread: runs what workers posted until `done` answers
     // true (checked after each piece of work and at every wake).
     void RunUntil(const std::function<bool()> &done);
@@ -45,6 +49,7 @@ private:
     struct Item {
         std::function<void()> fn;
         bool finished = false;
+        bool posted = false;  // nobody waits: the mailbox deletes it
     };
     std::mutex mutex_;
     std::condition_variable cond_;
@@ -53,7 +58,13 @@ private:
 
 // A Tcl link that keeps every call on the thread that made it: calls from
 // other threads are run there through the mailbox, or, with no mailbox
-// (checking mode), refused and counted.
+// (checking mode), refused and counted. Calls whose answer the library
+// does not wait for (commands made and deleted, variables set) are posted,
+// so that a worker does not wait on the window thread for each of them;
+// they run in order before any call that waits. An array copied for
+// workers answers their reads of it from copies: a key not yet copied comes
+// over with the dictionary's other fields of its event type ("<id>,..."),
+// which a load reads next, in one call.
 class JvOwnerThreadLink : public JvTclLink {
 public:
     JvOwnerThreadLink(Tcl_Interp *interp, JvMailbox *mailbox)
@@ -72,13 +83,24 @@ public:
     void resultSet(const std::string &text) override;
     // calls from other threads that were refused (checking mode)
     int foreignCalls() const { return foreign_; }
+    // On the owner thread, before a worker starts: the workers' reads of the
+    // array are answered from copies until DropSnapshot (the array must not
+    // change meanwhile).
+    void Snapshot(const char *array);
+    void DropSnapshot();
 
 private:
     // true when the caller may go on: on the owner thread, or run there
-    template <class F> bool onOwner(F &&fn);
+    // (waited for, or posted when not `wait`)
+    template <class F> bool onOwner(F &&fn, bool wait = true);
+    // true when it was run or posted: on the owner thread at once, else posted
+    template <class F> bool postOrRun(F &&fn);
     std::thread::id owner_;
     JvMailbox *mailbox_;
     std::atomic<int> foreign_ {0};
+    std::mutex snapshotMutex_;
+    std::string snapshotArray_;
+    std::unordered_map<std::string, std::string> snapshot_;  // "=value", "" when missing
 };
 
 // One load (one log, or the next log of a merge) into an event base on a

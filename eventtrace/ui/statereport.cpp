@@ -82,6 +82,7 @@ CCtxStateReport::~CCtxStateReport()
 
 BOOL CCtxStateReport::OnInitDialog()
 {
+    CZrvJVDialog::OnInitDialog();
     if (!AfxCreateDialogItems(this, 464, [this](UINT id) -> CWnd * {
             switch (id) {
             case 1083: return &name_;
@@ -218,7 +219,7 @@ LRESULT CCtxStateReport::WindowProc(UINT msg, WPARAM w, LPARAM l)
         showEnd();
         return 0;
     }
-    return CDialog::WindowProc(msg, w, l);
+    return CZrvJVDialog::WindowProc(msg, w, l);
 }
 
 void CCtxStateReport::showProgress(int percent)
@@ -285,7 +286,7 @@ BOOL CCtxStateReport::OnCommand(WPARAM w, LPARAM l)
             timeSelectionChanged();
         return TRUE;
     }
-    return CDialog::OnCommand(w, l);
+    return CZrvJVDialog::OnCommand(w, l);
 }
 
 // Ending the dialog stops a running tally and waits for its worker first.

@@ -5,6 +5,7 @@
 // the worker has posted its end.
 #pragma once
 
+#include "dialogbase.h"
 #include "jvapi.h"
 
 #include "winapi/combobox.h"
@@ -40,10 +41,10 @@ void JvStateAddPeriod(JvStateTotals &totals, unsigned state, double from, double
 void JvStateTally(const JVContext &ctx, double start, double end, JvStateTotals &totals, std::atomic<int> &periods,
                   const std::atomic<bool> &stop, const std::function<void(int)> &progress);
 
-class CCtxStateReport : public CDialog {
+class CCtxStateReport : public CZrvJVDialog {
 public:
     enum { kProgress = WM_USER + 204, kEnd = WM_USER + 205 };
-    explicit CCtxStateReport(CWnd *parent) : parent_(parent) {}
+    explicit CCtxStateReport(CWnd *parent) : CZrvJVDialog(464, parent) {}
     ~CCtxStateReport() override;
     void SetTimeline(CJevron *view) { view_ = view; }
     void SetContext(const JVContext &ctx) { context_ = ctx; }
@@ -63,7 +64,6 @@ private:
     void showProgress(int percent);
     void finish(int result);
 
-    CWnd *parent_;
     CJevron *view_ = nullptr;
     JVEventBase *eb_ = nullptr;
     JVContext context_;

@@ -1,7 +1,8 @@
-// Painting the timeline: ruler, names, state bars and switch lines.
+// The timeline window: geometry, the visible interval and its scroll bars,
+// painting, the mouse and the keys, the context menu and printing. The
+// drawing resources and the drawing are in graph.cpp.
 #include "timeline.h"
 
-#include "axis.h"
 #include "ctxpoint.h"
 #include "dispctrl.h"
 
@@ -10,36 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <cstdio>
-
-COLORREF asColorRef(const char *text)
-{
-    int r, g, b;
-    char extra;
-    if (!text || sscanf(text, "%d:%d:%d%c", &r, &g, &b, &extra) != 3)
-        return RGB(0, 0, 0);
-    return RGB(r & 0xFF, g & 0xFF, b & 0xFF);
-}
-
-JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state)
-{
-    JvStateColours c;
-    char key[16];
-    snprintf(key, sizeof key, "0x%2.2x", state & 0xFF);
-    const char *v = interp ? Tcl_GetVar2(interp, "jvStippleInfo", key, TCL_GLOBAL_ONLY) : nullptr;
-    int n;
-    const char **items;
-    if (!v || Tcl_SplitList(nullptr, v, &n, &items) != TCL_OK)
-        return c;
-    if (n == 3) {
-        c.drawn = true;
-        c.onBlack = asColorRef(items[0]);
-        c.onWhite = asColorRef(items[1]);
-    }
-    Tcl_Free((char *)items);
-    return c;
-}
+#include <memory>
 
 double JvZoomFactor()
 {
@@ -71,94 +44,79 @@ void viewChangeReport(double start, double end)
     Tcl_DecrRefCount(cmd);
 }
 
+// ---------------------------------------------------------------- making
+CJevron::CJevron()
+{
+    model_.onIntervalChanged = [this] {
+        ScrollBarAdjust();
+        if (axis_.m_hWnd)
+            axis_.SetInterval(model_.viewStart(), model_.viewEnd());
+        Invalidate(TRUE);
+        viewChangeReport(model_.viewStart(), model_.viewEnd());
+        postStatus(1);
+    };
+}
+
+CJevron::~CJevron()
+{
+    if (m_graphPrepared)
+        UnprepareGraph();
+}
+
 BOOL CJevron::CreateTimeline(CWnd *parent, const RECT &rc)
 {
     const char *cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
-    model_.onIntervalChanged = [this] {
-        Invalidate(TRUE);
-        ScrollBarAdjust();
-        viewChangeReport(model_.viewStart(), model_.viewEnd());
-        if (onStatus)
-            onStatus(1);  // the chart below follows
-    };
-    if (!CreateEx(0, cls, "JV Timeline", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9997))
+    if (!CreateEx(0, cls, "JV Control", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, 9999))
         return FALSE;
+    RECT client;
+    GetClientRect(&client);
     ctxBar_.Init(this);
-    return ctxBar_.CreateEx(0, "STATIC", "JV ContextBar", WS_CHILD | WS_VISIBLE,
-                            RECT {0, kAxisHeight, kBarWidth, rc.bottom - rc.top}, this, 9999);
+    if (!axis_.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), "JV Axis", WS_CHILD | WS_VISIBLE,
+                        RECT {client.left + kBarWidth, client.top, client.right, client.top + kAxisHeight}, this, 9998) ||
+        !ctxBar_.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), "JV ContextBar", WS_CHILD | WS_VISIBLE,
+                          RECT {client.left, client.top, client.left + kBarWidth, client.bottom}, this, 9999))
+        return FALSE;
+    axis_.SetInterval(model_.viewStart(), model_.viewEnd());
+    ScrollBarAdjust();
+    return TRUE;
+}
+
+void CJevron::postStatus(int code)
+{
+    if (CWnd *parent = m_hWnd ? GetParent() : nullptr)
+        parent->PostMessage(kStatusUpdate, (WPARAM)code, 0);
 }
 
 void CJevron::SetEventBase(JVEventBase *eb)
 {
     eb_ = eb;
-    stateColours_.clear();
+    eventCache_.clear();
+    search_.SetEventBase(eb);
     model_.SetLog(eb ? eb->startTime() : 0.0, eb ? eb->endTime() : 0.0);
-    if (eb && eb->numEvents() > 1)
+    if (eb && !m_graphPrepared && eb->numEvents() > 1) {
+        PrepareGraph(eb->tclInterp());
+        m_graphPrepared = 1;
         options_[kOptNonExec] = !eb->thinMode();
+    }
     model_.ShowInitialInterval();
-    graphChanged();
 }
 
-void CJevron::prepareClasses()
+void CJevron::EventBaseChanged()
 {
-    Tcl_Interp *interp = eb_ ? eb_->tclInterp() : nullptr;
-    if (classesPrepared_ || !interp || eb_->numEvents() <= 1)
+    if (!eb_)
         return;
-    classesPrepared_ = true;
-    std::map<std::string, int> index {{"ud", 0}};
-    std::vector<std::string> keys {"ud"};
-    // (types in their numbers' order: "array names" is empty without the array)
-    Tcl_Obj *names = Tcl_EvalEx(interp, "lsort -dictionary [array names ::jvEventInfo *,class]", -1, TCL_EVAL_GLOBAL) == TCL_OK
-                         ? Tcl_GetObjResult(interp)
-                         : nullptr;
-    int n = 0;
-    Tcl_Obj **items = nullptr;
-    if (names)
-        Tcl_IncrRefCount(names);
-    if (names && Tcl_ListObjGetElements(nullptr, names, &n, &items) == TCL_OK) {
-        for (int i = 0; i < n; i++) {
-            const char *key = Tcl_GetString(items[i]);
-            unsigned type;
-            if (sscanf(key, "%u,", &type) != 1)
-                continue;
-            const char *cls = Tcl_GetVar2(interp, "jvEventInfo", key, TCL_GLOBAL_ONLY);
-            if (!cls)
-                continue;
-            auto found = index.emplace(cls, (int)keys.size());
-            if (found.second)
-                keys.push_back(cls);
-            typeClass_[type] = found.first->second;
-        }
+    eventCache_.clear();
+    model_.SetLog(eb_->startTime(), eb_->endTime());
+    if (!m_graphPrepared && eb_->numEvents() > 1) {
+        PrepareGraph(eb_->tclInterp());
+        m_graphPrepared = 1;
+        options_[kOptNonExec] = !eb_->thinMode();
     }
-    if (names)
-        Tcl_DecrRefCount(names);
-    for (const std::string &key : keys) {
-        const char *name = Tcl_GetVar2(interp, "jvClass", (key + ",name").c_str(), TCL_GLOBAL_ONLY);
-        classNames_.push_back(name ? name : key);
-        const char *off = Tcl_GetVar2(interp, "jvClass", (classNames_.back() + ",offByDefault").c_str(),
-                                      TCL_GLOBAL_ONLY);
-        int isOff = 0;
-        classEnabled_.push_back(off && Tcl_GetBoolean(nullptr, off, &isOff) == TCL_OK && isOff ? 0 : 1);
-    }
-    Tcl_ResetResult(interp);
-}
-
-bool CJevron::EventShown(unsigned type) const
-{
-    int cls = -1;
-    if (type >= 40000 && type <= 65535) {
-        cls = 0;
-    } else {
-        auto it = typeClass_.find(type);
-        if (it != typeClass_.end())
-            cls = it->second;
-    }
-    return cls < 0 || (size_t)cls >= classEnabled_.size() || classEnabled_[(size_t)cls];
+    graphChanged();
 }
 
 void CJevron::DispCtrl()
 {
-    prepareClasses();
     CDispCtrl dialog(GetTopLevelParent());
     dialog.SetOwner(this);
     bool thin = eb_ && eb_->thinMode();
@@ -185,20 +143,81 @@ void CJevron::UpdateDisplaySettings(const CDispCtrl &dialog)
     Invalidate(TRUE);
 }
 
+// ---------------------------------------------------------------- geometry
 void CJevron::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    graph_ = RECT {kBarWidth, kAxisHeight, cx, cy};
-    if (ctxBar_.m_hWnd)
-        ctxBar_.MoveWindow(0, kAxisHeight, kBarWidth, cy - kAxisHeight);
+    graph_ = RECT {0, 0, cx, cy};
+    bool bar = ctxBar_.m_hWnd != nullptr;
+    if (axis_.m_hWnd) {
+        axis_.MoveWindow(bar ? kBarWidth : 0, 0, cx - (bar ? kBarWidth : 0), kAxisHeight);
+        graph_.top = kAxisHeight;
+    }
+    if (bar) {
+        ctxBar_.MoveWindow(0, 0, kBarWidth, cy);
+        graph_.left = kBarWidth;
+    }
     graphChanged();
 }
 
 void CJevron::graphChanged()
 {
-    model_.SetGraphWidth(graph_.right - graph_.left);
+    // the patterns' offset as it stands: the next paint need not start over for it
+    if (m_hWnd)
+        m_fillAdjust = BitmapFillAdjustGet();
+    model_.SetGraphWidth((int)viewSize().cx);
     ScrollBarAdjust();
     Invalidate(TRUE);
+}
+
+RECT CJevron::logicalGraph() const
+{
+    CDC dc;
+    prepareDC(dc);
+    RECT r = graph_;
+    dc.DPtoLP((POINT *)&r, 2);
+    return r;
+}
+
+void CJevron::prepareDC(CDC &dc) const
+{
+    dc.SetMapMode(MM_LOMETRIC);
+    RECT r = graph_;
+    dc.DPtoLP((POINT *)&r, 2);
+    dc.SetWindowOrg(-(int)r.left, -(int)r.top);
+}
+
+CSize CJevron::viewSize() const
+{
+    CDC dc;
+    dc.SetMapMode(MM_LOMETRIC);
+    RECT r = graph_;
+    dc.DPtoLP((POINT *)&r, 2);
+    return CSize(r.right - r.left, nDispCtx() * 65);
+}
+
+CPoint CJevron::WindowPointToLogical(CPoint p) const
+{
+    CDC dc;
+    dc.SetMapMode(MM_LOMETRIC);
+    POINT pts[2] = {{p.x, p.y}, {graph_.left, graph_.top}};
+    dc.DPtoLP(pts, 2);
+    return CPoint(pts[0].x - pts[1].x, pts[0].y - pts[1].y);
+}
+
+double CJevron::WindowPointToTime(CPoint p) const
+{
+    LONG w = graph_.right - graph_.left;
+    if (w <= 0)
+        return model_.viewStart();
+    return model_.viewStart() + (model_.viewEnd() - model_.viewStart()) * (double)(p.x - graph_.left) / (double)w;
+}
+
+int CJevron::timeToX(double t) const
+{
+    double spu = model_.secsPerUnit();
+    int x = spu > 0.0 ? (int)((t - model_.viewStart()) / spu) : 0;
+    return m_printDC ? x + kPrintNames : x;
 }
 
 namespace {
@@ -227,7 +246,10 @@ TimelineScroll barState(CScrollBar *bar)
 void CJevron::ScrollBarAdjust()
 {
     setBar(hbar_, model_.HorizontalScroll());
-    setBar(vbar_, model_.VerticalScroll(nDispCtx(), (int)(graph_.bottom - graph_.top) / kRowHeight));
+    RECT r = logicalGraph();
+    // the rows that fit the graph: its logical height by the row pitch
+    setBar(vbar_, model_.VerticalScroll(nDispCtx(), (int)(r.top - r.bottom) / m_rowHeight));
+    model_.SetGraphWidth((int)(r.right - r.left));
 }
 
 void CJevron::OnHScroll(UINT code, int pos)
@@ -243,16 +265,22 @@ void CJevron::OnVScroll(UINT code, int pos)
     }
 }
 
+// ---------------------------------------------------------------- contexts shown
 int CJevron::nDispCtx() const
 {
     if (!eb_)
         return 0;
     int n = 0;
-    for (size_t i = 0; i < eb_->size(); i++) {
-        auto it = contextInfo_.find((*eb_)[(unsigned)i].uniqueId());
-        if (it == contextInfo_.end() || !(it->second.flags & kFlagHidden))
-            n++;
-    }
+    for (size_t i = 0; i < eb_->size(); i++)
+        n += !(flagsOf((*eb_)[(unsigned)i]) & kFlagHidden);
+    return n;
+}
+
+int CJevron::nHiddenCtx() const
+{
+    int n = 0;
+    for (size_t i = 0; eb_ && i < eb_->size(); i++)
+        n += (flagsOf((*eb_)[(unsigned)i]) & (kFlagHidden | kFlagSuppressed)) == kFlagHidden;
     return n;
 }
 
@@ -265,10 +293,17 @@ void CJevron::Hide(const JVContext &ctx, bool hide)
 
 void CJevron::ExposeAll()
 {
-    for (auto &ci : contextInfo_)
-        if (!(ci.second.flags & kFlagSuppressed))
-            ci.second.flags &= ~kFlagHidden;
+    for (size_t i = 0; eb_ && i < eb_->size(); i++) {
+        JVContext c = (*eb_)[(unsigned)i];
+        if (!(flagsOf(c) & kFlagSuppressed))
+            info(c).flags &= ~kFlagHidden;
+    }
     graphChanged();
+}
+
+void CJevron::HideNonEx(bool hide)
+{
+    SetOption(kOptNonExec, !hide);
 }
 
 void CJevron::SetOption(int id, bool on)
@@ -279,172 +314,87 @@ void CJevron::SetOption(int id, bool on)
     Invalidate(TRUE);
 }
 
-int CJevron::RowY(const JVContext &ctx) const
+int CJevron::RowLine(const JVContext &ctx) const
 {
     auto it = contextInfo_.find(ctx.uniqueId());
-    return it == contextInfo_.end() || (it->second.flags & (kFlagHidden | kFlagComputed)) ? -1 : it->second.rowY;
+    return it == contextInfo_.end() || (it->second.flags & (kFlagHidden | kFlagComputed)) ? kNoRow : it->second.rowY;
 }
 
-// Each displayed context, in the event base's order, gets the next row
-// line; the first visible row's line lies one pitch below the graph's top.
-void CJevron::layoutRows()
+int CJevron::RowDeviceY(const JVContext &ctx) const
 {
-    int line = graph_.top + (1 - model_.topRow()) * kRowHeight;
-    for (size_t i = 0; i < eb_->size(); i++) {
-        JVContext ctx = (*eb_)[(unsigned)i];
-        ContextInfo &ci = info(ctx);
-        if (ctx.priority() == 300)
-            ci.flags |= kFlagComputed;
-        if (ctx.name() == "dummy")
-            ci.flags |= kFlagSuppressed | kFlagHidden;
-        if (ci.flags & (kFlagHidden | kFlagComputed)) {
-            ci.rowY = -1;
-            continue;
-        }
-        ci.rowY = line;
-        line += kRowHeight;
-    }
+    auto it = contextInfo_.find(ctx.uniqueId());
+    return it == contextInfo_.end() || (it->second.flags & (kFlagHidden | kFlagComputed)) ? kNoRow
+                                                                                        : it->second.rowDeviceY;
 }
 
+// ---------------------------------------------------------------- painting
 void CJevron::OnPaint(CDC *dc)
 {
     RECT client;
     GetClientRect(&client);
-    COLORREF bg = jvDisplayStyle == kStyleBlack ? RGB(0, 0, 0) : RGB(255, 255, 255);
-    dc->FillSolidRect(client, bg);
+    // the background, black or white by the display style
+    dc->FillSolidRect(client, DisplayStyle() == kStyleBlack ? RGB(0, 0, 0) : RGB(255, 255, 255));
     if (!eb_ || busy)
         return;
-    prepareClasses();
-    layoutRows();
-    drawAxis(dc, client);
-    RowsFrame frame {(int)graph_.left, (int)client.right, model_.secsPerUnit(), kStateHalfHeight,
-                     [this](const JVContext &c) { return RowY(c) < 0 ? kNoRow : RowY(c); },
-                     [&](int line) { return line > graph_.top && line - kRowHeight < client.bottom; }, true};
-    drawRows(dc, frame);
-    SelectionLineDraw(dc);
+    if (!m_graphPrepared && eb_->numEvents() > 1) {
+        PrepareGraph(eb_->tclInterp());
+        m_graphPrepared = 1;
+        options_[kOptNonExec] = !eb_->thinMode();
+    }
+    // the patterns line up with the top-level window: a move under it repaints all
+    int adjust = BitmapFillAdjustGet();
+    if (adjust != m_fillAdjust) {
+        m_fillAdjust = adjust;
+        Invalidate(TRUE);
+        return;
+    }
+    if (nDispCtx() != m_lastDispCount) {
+        m_lastDispCount = nDispCtx();
+        ScrollBarAdjust();
+    }
+    if (m_printDC)
+        return;
+    prepareDC(*dc);
+    for (size_t i = 0; i < eb_->size(); i++) {
+        JVContext c = (*eb_)[(unsigned)i];
+        if (c.priority() == 300)
+            info(c).flags |= kFlagComputed;
+    }
+    RECT rect = logicalGraph();
+    DrawGraph(dc);
+    SelectionLineDraw(dc, rect);
     // the repaint has just wiped the interval's lines: draw them again
     if (intervalPending_) {
         intervalPending_ = false;
-        SelectionIntervalDraw(true, dc);
+        SelectionIntervalDraw(true, dc, rect);
     }
     // the names follow the rows just drawn
     ctxBar_.ContextUpdate();
 }
 
-void CJevron::drawAxis(CDC *dc, const RECT &client)
+int CJevron::OnQueryNewPalette()
 {
-    RECT axis {graph_.left, client.top, client.right, client.top + kAxisHeight};
-    COLORREF face = GetSysColor(COLOR_BTNFACE), ink = GetSysColor(COLOR_BTNTEXT);
-    dc->FillSolidRect(axis, face);
-    auto width = [dc](const char *s) { return (int)dc->GetTextExtent(s).cx; };
-    CSize charSize = dc->GetTextExtent("0");
-    for (const AxisTick &t : AxisLayout(axis.left, axis.right, model_.viewStart(), model_.viewEnd(), 0, 5, 3, 7,
-                                        width)) {
-        dc->DrawLine(t.x, axis.bottom - 1, t.x, axis.bottom - 1 - t.length, ink);
-        if (!t.label.empty())
-            dc->TextOut(t.x, axis.bottom - 1 - t.length - charSize.cy, t.label.c_str(), ink);
-    }
-}
-
-template <class DC> void CJevron::drawRows(DC *dc, const RowsFrame &f)
-{
-    bool black = jvDisplayStyle == kStyleBlack;
-    double spp = f.spp;
-    if (spp <= 0.0)
-        return;
-    auto xOf = [&](double t) -> int { return f.left + (int)((t - model_.viewStart()) / spp); };
-    struct Line {
-        int x, y0, y1;
-        COLORREF colour;
-    };
-    std::vector<Line> switches;  // drawn over the bars
-    Tcl_Interp *interp = eb_->tclInterp();
-    if (f.recordPoints)
-        eventPoints_.clear();
-    for (size_t i = 0; i < eb_->size(); i++) {
-        JVContext ctx = (*eb_)[(unsigned)i];
-        int line = f.rowOf(ctx);
-        if (line == kNoRow)
-            continue;
-        bool visible = f.visible(line);
-        unsigned long n = ctx.size();
-        struct Run {
-            bool pending;
-            COLORREF colour;
-            int x1, x2;
-            void draw(DC *dc, int line, int half) const
-            {
-                if (pending)
-                    dc->FillSolidRect(RECT {x1, line - half, x2, line + half}, colour);
-            }
-        } run {false, 0, 0, 0};
-        int lastPointX = INT_MIN;
-        unsigned lastState = ~0u;
-        JvStateColours colours;
-        JVCtxIter first = ctx.findEventByTime(model_.viewStart()), end = ctx.findEventByTime(model_.viewEnd());
-        if (first.index() > 0)
-            --first;
-        for (unsigned long k = first.index(); k < end.index() && k < n; k++) {
-            JVEvent e = ctx[k];
-            double t0 = e.timeStamp(), t1 = k + 1 < n ? ctx[k + 1].timeStamp() : eb_->endTime();
-            // one event a pixel column and row is enough to be found
-            int x0 = xOf(t0);
-            if (f.recordPoints && visible && x0 >= f.left && x0 != lastPointX && EventShown(e.type())) {
-                eventPoints_.push_back({POINT {x0, line}, JVCtxIter(ctx, k)});
-                lastPointX = x0;
-            }
-            unsigned state = e.state();
-            if (visible && ((state & 0x40) || (Option(kOptNonExec) && ctx.taskId() != (unsigned)-1))) {
-                if (state != lastState) {
-                    auto found = stateColours_.find(state);
-                    if (found == stateColours_.end())
-                        found = stateColours_.emplace(state, JvStateColoursOf(interp, state)).first;
-                    colours = found->second;
-                    lastState = state;
-                }
-                if (colours.drawn) {
-                    int x1 = std::max(xOf(t0), f.left), x2 = std::min(xOf(t1), f.right);
-                    if (x2 <= x1)
-                        x2 = x1 + 1;
-                    COLORREF c = black ? colours.onBlack : colours.onWhite;
-                    // bars of one colour that touch or overlap are drawn as one
-                    if (run.pending && run.colour == c && x1 <= run.x2) {
-                        run.x2 = std::max(run.x2, x2);
-                    } else {
-                        run.draw(dc, line, f.halfHeight);
-                        run = Run {true, c, x1, x2};
-                    }
-                }
-            }
-            JVContext other;
-            if (e.isContextSwitch(&other) && !!other && f.rowOf(other) != kNoRow) {
-                bool interrupt = ctx.isInterrupt() || other.isInterrupt();
-                if (Option(interrupt ? kOptIntSwitch : kOptTaskSwitch)) {
-                    static const COLORREF pens[8] = {RGB(0, 255, 0),   RGB(0, 128, 0), RGB(255, 0, 255),
-                                                     RGB(128, 0, 128), RGB(0, 0, 255), RGB(0, 0, 128),
-                                                     RGB(0, 255, 255), RGB(0, 128, 128)};
-                    int pen = (ctx.processorNumber() % 4) * 2 + (jvDisplayStyle == kStyleWhite ? 1 : 0);
-                    COLORREF c = jvDisplayStyle == kStyleMono ? RGB(0, 0, 0) : pens[pen];
-                    switches.push_back({xOf(t0), line, f.rowOf(other), c});
-                }
-            }
-        }
-        run.draw(dc, line, f.halfHeight);
-    }
-    for (const Line &l : switches)
-        if (l.x >= f.left && l.x < f.right)
-            dc->DrawLine(l.x, l.y0, l.x, l.y1, l.colour);
+    JV_DISP_STYLE style = DisplayStyle();
+    if (style != kStyleBlack && style != kStyleWhite)
+        return 0;
+    CClientDC dc(this);
+    CPalette *old = dc.SelectPalette(style == kStyleBlack ? &m_paletteB : &m_paletteW, FALSE);
+    if (dc.RealizePalette() > 0)
+        Invalidate(TRUE);
+    dc.SelectPalette(old, FALSE);
+    dc.RealizePalette();
+    return 0;
 }
 
 JVCtxIter CJevron::FindNearestEventToPoint(POINT p, int maxDistance) const
 {
     long long best = -1;
     JVCtxIter found;
-    for (const EventPoint &e : eventPoints_) {
-        long long dx = p.x - e.at.x, dy = p.y - e.at.y, d = dx * dx + dy * dy;
+    for (const auto &[q, event] : m_eventPoints) {
+        long long dx = p.x - q.x, dy = p.y - q.y, d = dx * dx + dy * dy;
         if (best < 0 || d < best) {
             best = d;
-            found = e.event;
+            found = event;
         }
     }
     if (best < 0 || (maxDistance >= 1 && best > (long long)maxDistance * maxDistance))
@@ -454,15 +404,15 @@ JVCtxIter CJevron::FindNearestEventToPoint(POINT p, int maxDistance) const
 
 LRESULT CJevron::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
-    if (msg == WM_MOUSEMOVE) {
-        OnMouseMove((UINT)w, CPoint((short)LOWORD(l), (short)HIWORD(l)));
+    CPoint p((short)LOWORD(l), (short)HIWORD(l));
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        OnMouseMove((UINT)w, p);
         return CWnd::WindowProc(msg, w, l);
+    case WM_RBUTTONDOWN: contextMenu(p); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk((UINT)w, p); return 0;
+    default: return CWnd::WindowProc(msg, w, l);
     }
-    if (msg == WM_RBUTTONDOWN) {
-        contextMenu(POINT {(short)LOWORD(l), (short)HIWORD(l)});
-        return 0;
-    }
-    return CWnd::WindowProc(msg, w, l);
 }
 
 void CJevron::contextMenu(POINT p)
@@ -507,10 +457,9 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
     switch (id) {
     case 32912:
     case 32909: {
-        int at = menuPoint_.x - (int)graph_.left;
-        TimelineModel::ZoomFocus focus;
-        focus.atX = &at;
-        model_.Zoom(id == 32909, JvZoomFactor(), focus);
+        // about the menu point's x in the graph's units
+        int at = (int)WindowPointToLogical(CPoint(menuPoint_.x, 0)).x;
+        Zoom(id == 32909, &at);
         return TRUE;
     }
     case 32914: Invalidate(TRUE); return TRUE;
@@ -520,7 +469,7 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
         return TRUE;
     case 32916: HelpOnEvent(); return TRUE;
     case 32911: {
-        JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+        JVCtxIter it = FindNearestEventToPoint(WindowPointToLogical(CPoint(menuPoint_.x, menuPoint_.y)), 0);
         if (it) {
             SelectionSetEvent(it);
             ShowInSearch(it);
@@ -544,14 +493,15 @@ void CJevron::OnContextState()
         return;
     // the displayed context whose row is nearest the menu point, the first
     // of equals; the base's first context when none is displayed
+    CPoint q = WindowPointToLogical(CPoint(menuPoint_.x, menuPoint_.y));
     JVContext ctx = (*eb_)[0];
     long best = LONG_MAX;
     for (size_t i = 0; i < eb_->size(); i++) {
         JVContext c = (*eb_)[(unsigned)i];
-        int row = RowY(c);
-        if (row < 0)
+        int row = RowLine(c);
+        if (row == kNoRow)
             continue;
-        long d = std::labs((long)row - menuPoint_.y);
+        long d = std::labs((long)row - q.y);
         if (d < best) {
             best = d;
             ctx = c;
@@ -561,7 +511,7 @@ void CJevron::OnContextState()
         return;
     // the event that set the state in effect at the point: the one before
     // the first at or after it (the first event itself before it)
-    double t = WindowPointToTime(CPoint(menuPoint_.x, menuPoint_.y));
+    double t = q.x * model_.secsPerUnit() + model_.viewStart();
     unsigned long k = ctx.findEventByTime(t).index();
     if (k > 0)
         k--;
@@ -587,7 +537,7 @@ void CJevron::OnContextState()
 
 void CJevron::HelpOnEvent()
 {
-    JVCtxIter it = FindNearestEventToPoint(menuPoint_, 0);
+    JVCtxIter it = FindNearestEventToPoint(WindowPointToLogical(CPoint(menuPoint_.x, menuPoint_.y)), 0);
     if (!eb_ || !it || !WinScriptInterp())
         return;
     std::string text = eb_->eventApplyTclCmd(it, "eventFormat2");
@@ -599,11 +549,21 @@ void CJevron::HelpOnEvent()
     Tcl_DecrRefCount(cmd);
 }
 
+// ---------------------------------------------------------------- mouse and keys
+bool CJevron::IsAppActive() const
+{
+    CWnd *active = CWnd::GetActiveWindow();
+    for (const CWnd *w = this; w && active; w = w->GetParent())
+        if (w->m_hWnd == active->m_hWnd)
+            return true;
+    return false;
+}
+
 void CJevron::OnLButtonDown(UINT flags, CPoint p)
 {
     CWnd::OnLButtonDown(flags, p);
     SetFocus();
-    SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+    SelectionSetEvent(JVCtxIter());
     anchor_ = JVCtxIter();
     SelectionIntervalDraw(false);
     selTime0_ = WindowPointToTime(p);
@@ -619,18 +579,18 @@ void CJevron::OnMouseMove(UINT, CPoint p)
 {
     if (p.x == lastPoint_.x && p.y == lastPoint_.y)
         return;
+    if (IsAppActive()) {
+        m_hover = FindNearestEventToPoint(WindowPointToLogical(p), kHoverDistance);
+        if (m_hover)
+            postStatus(2);
+    }
     if (buttonDown_) {
-        if (dragging_) {
+        if (dragging_)
             SelectionIntervalDraw(false);
-        } else if (selected_) {
-            // an interval is being dragged: the click's event is not the selection
-            SelectionSetEvent(JVCtxIter());
-        }
         dragging_ = true;
         selTime1_ = WindowPointToTime(p);
         SelectionIntervalDraw(true);
-        if (onStatus)
-            onStatus(3);
+        postStatus(3);
     }
     lastPoint_ = p;
 }
@@ -639,18 +599,20 @@ void CJevron::OnLButtonUp(UINT flags, CPoint p)
 {
     if (buttonDown_)
         ReleaseCapture();
-    if (dragging_) {
+    if (buttonDown_ && !dragging_) {
+        // a click: the event drawn nearest to it
+        SelectionSetEvent(FindNearestEventToPoint(WindowPointToLogical(p), kClickDistance));
+    } else if (dragging_) {
         if (!(flags & MK_SHIFT)) {
             if (selTime1_ != -1.0 && selTime1_ != selTime0_) {
                 if (selTime1_ < selTime0_)
                     std::swap(selTime0_, selTime1_);
-                if (onStatus)
-                    onStatus(3);
+                postStatus(3);
             } else {
                 // dragged along no time (only up or down): a click at the release point
-                SelectionIntervalDraw(false);
                 IntervalClear();
-                SelectionSetEvent(FindNearestEventToPoint(POINT {p.x, p.y}, kClickDistance));
+                SelectionIntervalDraw(false);
+                SelectionSetEvent(FindNearestEventToPoint(WindowPointToLogical(p), kClickDistance));
             }
         } else {
             SelectionIntervalDraw(false);
@@ -660,14 +622,23 @@ void CJevron::OnLButtonUp(UINT flags, CPoint p)
                 IntervalClear();
                 model_.SetViewInterval(a, b);
             }
-            if (onStatus)
-                onStatus(3);
+            postStatus(3);
         }
     }
     buttonDown_ = false;
     dragging_ = false;
     lastPoint_ = p;
     CWnd::OnLButtonUp(flags, p);
+}
+
+void CJevron::OnLButtonDblClk(UINT, CPoint p)
+{
+    JVCtxIter it = FindNearestEventToPoint(WindowPointToLogical(p), kClickDistance);
+    if (it) {
+        SelectionSetEvent(it);
+        ShowInSearch(it);
+    }
+    IntervalClear();
 }
 
 int CJevron::IntervalPoints() const
@@ -690,77 +661,43 @@ void CJevron::IntervalClear()
     selTime0_ = selTime1_ = -1.0;
 }
 
-double CJevron::WindowPointToTime(CPoint p) const
+void CJevron::Zoom(bool out, const int *at)
 {
-    return model_.viewStart() + (p.x - graph_.left) * model_.secsPerUnit();
-}
-
-int CJevron::timeToX(double t) const
-{
-    // the drawing's rule, but a time taken from a pixel comes back to that
-    // pixel even when the division lands a hair below it
-    double spp = model_.secsPerUnit();
-    return spp > 0.0 ? (int)graph_.left + (int)std::floor((t - model_.viewStart()) / spp + 1e-6) : (int)graph_.left;
-}
-
-void CJevron::SelectionLineDraw(CDC *dc)
-{
-    if (!selected_ || !eb_)
-        return;
-    int x = timeToX((*selected_).timeStamp());
-    RECT client;
-    GetClientRect(&client);
-    if (x < graph_.left || x >= client.right)
-        return;
-    std::unique_ptr<CClientDC> own;
-    if (!dc) {
-        own = std::make_unique<CClientDC>(this);
-        dc = own.get();
+    m_zoomFactor = JvZoomFactor();
+    TimelineModel::ZoomFocus focus;
+    focus.intervalPoints = IntervalPoints();
+    focus.selTime0 = selTime0_;
+    focus.selTime1 = selTime1_;
+    focus.atX = at;
+    double selectedTime = selected_ ? (*selected_).timeStamp() : 0.0;
+    if (selected_)
+        focus.selectedEvent = &selectedTime;
+    if (focus.intervalPoints) {
+        // the interval goes with the zoom: its lines first
+        SelectionIntervalDraw(false);
     }
-    int old = dc->SetROP2(R2_XORPEN);
-    dc->DrawDottedLine(x, graph_.top, x, client.bottom - 1, kSelectPen);
-    dc->SetROP2(old);
+    if (model_.Zoom(out, m_zoomFactor, focus))
+        IntervalClear();
 }
 
-void CJevron::SelectionIntervalDraw(bool on, CDC *dc)
+void CJevron::EventShow(const JVCtxIter &it)
 {
-    if (on == intervalPending_ || selTime0_ == -1.0)
-        return;
-    int x1 = timeToX(selTime0_), x2 = selTime1_ == -1.0 || selTime1_ == selTime0_ ? x1 + 1 : timeToX(selTime1_);
-    if (x2 < x1)
-        std::swap(x1, x2);
-    RECT client;
-    GetClientRect(&client);
-    std::unique_ptr<CClientDC> own;
-    if (!dc) {
-        own = std::make_unique<CClientDC>(this);
-        dc = own.get();
-    }
-    int old = dc->SetROP2(R2_XORPEN);
-    // only over the graph, under the ruler: the names' column is a window
-    // of its own, painted after the timeline, so a line drawn there in
-    // painting would not be in the picture for the next XOR to take away
-    for (int x : {x1, x2})
-        if (x >= graph_.left && x < client.right)
-            dc->DrawLine(x, graph_.top, x, client.bottom, kIntervalPen);
-    dc->SetROP2(old);
-    intervalPending_ = on;
+    // an event out of view brings the view to it, its width kept
+    double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+    if (t < model_.viewStart() || t > model_.viewEnd())
+        model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+    info(it.context());
 }
 
 void CJevron::SelectionSetEvent(const JVCtxIter &it)
 {
-    if (it) {
-        // an event out of view brings the view to it, its width kept
-        double t = (*it).timeStamp(), w = model_.viewEnd() - model_.viewStart();
-        if (t < model_.viewStart() || t > model_.viewEnd())
-            model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
-    }
+    if (it)
+        EventShow(it);
     // the old mark goes (drawn once more), the new one comes
     SelectionLineDraw();
     selected_ = it;
     SelectionLineDraw();
-    if (onStatus)
-        onStatus(4);
+    postStatus(4);
 }
 
 void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
@@ -780,13 +717,11 @@ void CJevron::OnKeyDown(UINT vk, UINT rep, UINT flags)
             if (next) {
                 SelectionIntervalDraw(false);
                 anchor_ = next;
-                double t = (*next).timeStamp(), w = model_.viewEnd() - model_.viewStart();
+                double t = (*next).timeStamp();
                 selTime1_ = t == selTime0_ ? -1.0 : t;
-                if (t < model_.viewStart() || t > model_.viewEnd())
-                    model_.SetViewInterval(t - w * 0.5, t - w * 0.5 + w);
+                EventShow(anchor_);
                 SelectionIntervalDraw(true);
-                if (onStatus)
-                    onStatus(3);
+                postStatus(3);
             }
         }
         return;
@@ -866,73 +801,79 @@ void CJevron::OnJvEventShow()
     ShowInSearch(selected_);
 }
 
-void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title)
+// ---------------------------------------------------------------- printing
+template <class DC> void CJevron::printVertAxis(DC *dc, int x, int pageTop, int pageBottom)
 {
-    RECT rect = info->m_rectDraw;
-    const COLORREF ink = RGB(0, 0, 0);
     TEXTMETRIC tm;
     dc->GetTextMetrics(&tm);
-    RECT axis {};
-    POINT textPoint {};
-    if (info->m_nCurPage == 1) {
-        // the header: the title, the interval's duration under it, a line,
-        // then the ruler over the graph's columns
-        dc->TextOut(rect.left, rect.top - 50, ("Jevron graph - " + title).c_str(), ink);
-        textPoint = POINT {rect.left, rect.top - 50 - (tm.tmHeight + 10)};
-        int y = textPoint.y - (tm.tmHeight + 30);
-        dc->DrawLine(rect.left, y, rect.right, y, ink);
-        rect.top = y - 50;
-        axis = RECT {rect.left + kPrintNames, rect.top, rect.right, rect.top - 100};
-        rect.top -= 100;
-    }
-    // rows continue from where the last page ended: logical y 0 is the
-    // rows' top on the first page, printOffset_ above this page's top
-    CPoint origin = dc->SetWindowOrg(0, -(rect.top + printOffset_));
-    // a row is printed on the page its line falls on (the others' switch
-    // lines to it are clipped at the page's edge)
-    int pageTop = -printOffset_, pageBottom = rect.bottom - rect.top - printOffset_;
-    auto onPage = [&](int line) { return line <= pageTop && line > pageBottom; };
-    dc->IntersectClipRect(RECT {rect.left, pageTop, rect.right, pageBottom});
-    std::map<unsigned, int> rows;
     int k = 0;
     for (size_t i = 0; eb_ && i < eb_->size(); i++) {
         JVContext ctx = (*eb_)[(unsigned)i];
         if (flagsOf(ctx) & (kFlagHidden | kFlagComputed))
             continue;
-        int line = -kPrintRowHeight * (k++ + 1);
-        rows[ctx.uniqueId()] = line;
-        if (onPage(line))
-            dc->TextOut(rect.left, line + tm.tmHeight / 2, ctx.name().c_str(), ink);
+        // each name once, on the page its row falls on
+        int line = -m_rowHeight * (k + 1);
+        if (line <= pageTop && line > pageBottom)
+            dc->TextOut(x, line + (int)tm.tmHeight / 2, ctx.name().c_str(), RGB(0, 0, 0));
+        k++;
     }
-    int left = rect.left + kPrintNames;
-    if (eb_ && !busy && rect.right > left) {
-        RowsFrame frame {left, (int)rect.right, (model_.viewEnd() - model_.viewStart()) / (rect.right - left),
-                         kPrintBarHalf,
-                         [&rows](const JVContext &c) {
-                             auto it = rows.find(c.uniqueId());
-                             return it == rows.end() ? kNoRow : it->second;
-                         },
-                         onPage, false};
-        drawRows(dc, frame);
+}
+
+void CJevron::OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title)
+{
+    const COLORREF ink = RGB(0, 0, 0);
+    m_printDC = dc;
+    RECT rect = info->m_rectDraw, axis {};
+    POINT textPoint {};
+    TEXTMETRIC tm;
+    dc->GetTextMetrics(&tm);
+    if (info->m_nCurPage == 1) {
+        // the header: the title, the interval's duration under it, a line,
+        // then the ruler over the graph's columns
+        dc->TextOut(rect.left, rect.top - 50, ("Jevron graph - " + title).c_str(), ink);
+        textPoint = POINT {rect.left, rect.top - 50 - (tm.tmHeight + 10)};
+        int y = (int)(textPoint.y - (tm.tmHeight + 30));
+        dc->DrawLine(rect.left, y, rect.right, y, ink);
+        rect.top = y - 50;
+        axis = RECT {rect.left + kPrintNames, rect.top, rect.right, rect.top - 100};
+        rect.top -= 100;
     }
+    // The drawing's units: x from the page's left margin, y 0 at the rows'
+    // top, this page showing what lies printOffset_ below it; the names in
+    // the first 30 mm, the graph right of them (the drawing's x is 300 on).
+    CPoint origin = dc->SetWindowOrg(-(int)rect.left, -(int)(rect.top + printOffset_));
+    const int height = (int)(rect.top - rect.bottom), pageTop = -printOffset_, pageBottom = -printOffset_ - height;
+    printVertAxis(dc, 0, pageTop, pageBottom);
+    RECT page {kPrintNames, pageTop, rect.right - rect.left, pageBottom};
+    dc->IntersectClipRect(page);
+    RECT keptGraph = graph_;
+    int keptTop = model_.topRow();
+    RECT device = page;
+    dc->LPtoDP((POINT *)&device, 2);
+    graph_ = device;
+    model_.SetTopRow(0);
+    model_.SetGraphWidth((int)(page.right - page.left));
+    if (!busy)
+        DrawGraph(dc);
+    graph_ = keptGraph;
+    model_.SetTopRow(keptTop);
     dc->SelectClipRgn(nullptr);
     dc->SetWindowOrg(origin.x, origin.y);
-    printOffset_ += rect.top - rect.bottom;
-    // every row printed: the whole drawing is one pitch below the last row
-    if (printOffset_ >= kPrintRowHeight * (k + 1))
-        info->m_bLastPage = TRUE;
+    printOffset_ += height;
     if (info->m_nCurPage == 1) {
-        dc->TextOut(textPoint.x, textPoint.y, FormatDuration("View", model_.viewStart(), model_.viewEnd()).c_str(),
-                    ink);
-        auto width = [dc](const char *s) { return (int)dc->GetTextExtent(s).cx; };
-        for (const AxisTick &t : AxisLayout(axis.left, axis.right, model_.viewStart(), model_.viewEnd(), 0, 20, 10,
-                                            30, width)) {
-            dc->DrawLine(t.x, axis.bottom, t.x, axis.bottom + t.length, ink);
-            if (!t.label.empty())
-                dc->TextOut(t.x, axis.bottom + t.length + tm.tmHeight, t.label.c_str(), ink);
-        }
+        dc->TextOut(textPoint.x, textPoint.y, FormatDuration("View", model_.viewStart(), model_.viewEnd()).c_str(), ink);
+        DrawAxis(dc, axis, model_.viewStart(), model_.viewEnd(), 0, 20, 10, 30, nullptr, ink);
         dc->DrawLine(axis.left, axis.bottom, axis.right, axis.bottom, ink);
     }
+    m_printDC = nullptr;
+    model_.SetGraphWidth((int)viewSize().cx);
+    // every row printed: the whole drawing is one pitch below the last row
+    int rows = 0;
+    for (size_t i = 0; eb_ && i < eb_->size(); i++)
+        rows += !(flagsOf((*eb_)[(unsigned)i]) & (kFlagHidden | kFlagComputed));
+    if (printOffset_ >= m_rowHeight * (rows + 1))
+        info->m_bLastPage = TRUE;
+    Invalidate(TRUE);
 }
 
 bool CJevron::PrintToFile(const std::string &path, const std::string &title, std::string &error)

@@ -1,20 +1,25 @@
 // The timeline window: the contexts of one event base as rows against
-// time, with the time ruler above them and the context names on their
-// left. Rows carry the state bars of the states drawn (from the event
-// base's jvStippleInfo table) and context-switch lines join the rows of
+// time, with the time ruler (a child window) above them and the context
+// names (the context bar, a child window) on their left. Rows carry the
+// state bars, filled with the stipple of each state (jvStippleInfo), the
+// event icons, stacked where events share a time stamp and coloured by
+// their event class (jvClass), and context-switch lines join the rows of
 // the two contexts of each switch.
 //
-// Not built yet: event icons, the selection and stipple patterns (bars are
-// filled with the stipple's colour). The window draws in pixels; printing
-// draws the same rows in 0.1 mm units.
+// The graph is drawn in 0.1 mm units (MM_LOMETRIC: y up), the window
+// origin moved so that logical (0, 0) is the graph's top-left corner: rows
+// lie at negative y, 8 mm apart. Printing draws the same rows in the same
+// units on the page.
 #pragma once
 
 #include "jevron.h"
+#include "axis.h"
 #include "contextbar.h"
 #include "eventsearch.h"
 #include "timemodel.h"
 
 #include "jvapi.h"
+#include "winapi/gdi.h"
 #include "winapi/printing.h"
 #include "winapi/scrollbar.h"
 #include "winapi/winapi.h"
@@ -23,18 +28,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-// the colours of a state's bar for the black and the white background
-struct JvStateColours {
-    bool drawn = false;
-    COLORREF onBlack = 0, onWhite = 0;
-};
 // "r:g:b" in decimal, the low 8 bits of each; anything else is black
 COLORREF asColorRef(const char *text);
-// the state's entry of jvStippleInfo ("0x%2.2x" of the state: {onBlack
-// onWhite bitmap}); not drawn without one
-JvStateColours JvStateColoursOf(Tcl_Interp *interp, unsigned state);
+// Shows the message with the stop icon and ends the program (AfxAbort).
+[[noreturn]] void fatal(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // The factor of one zoom step: jvGlobal(zoomFactor) of the scripts'
 // interpreter when it reads as a positive number, else 2.
@@ -43,19 +43,63 @@ double JvZoomFactor();
 // (each "%8.6lg") in the scripts' interpreter.
 void viewChangeReport(double start, double end);
 
+typedef int JV_DISP_STYLE;
+
+// How one state is drawn: flag -1 never (no stipple, or it did not load),
+// 0 with its stipple, a pattern brush tiled along the bar in the colour of
+// the display style.
+struct STATE_DRAW {
+    int flag = 0;
+    COLORREF colorOnBlack = 0, colorOnWhite = 0;
+    CSize logicalSize, deviceSize;
+    CBrush *brush = nullptr;
+    CBitmap *bitmap = nullptr;
+    CBitmapDC *memDC = nullptr;
+    CBitmap *oldBitmap = nullptr;
+};
+// One event icon: a monochrome picture (0 bits ink, 1 bits background)
+// copied in the colour of its class.
+struct EVENT_DRAW {
+    uint16_t eventId = 0;
+    int classIndex = 0;
+    int width = 0, height = 0;  // logical units
+    CBitmap *bitmap = nullptr;
+    CBitmapDC *memDC = nullptr;
+};
+struct EventClassEntry {
+    std::string name;
+};
+
+// Draws one icon whose bottom centre is `at`; its size, 0 wide when it lies
+// outside `clip` (nothing drawn, the height still counts for piling).
+template <class DC>
+CSize drawEventAt(DC *dc, int eventType, int showNumbers, const EVENT_DRAW &icon, const CPoint &at,
+                  JV_DISP_STYLE style, const CRect &clip);
+// Draws one state bar from x1 to x2 centred on line y.
+template <class DC>
+void stateDrawAt(DC *dc, const STATE_DRAW *desc, int x1, int x2, int y, JV_DISP_STYLE style, int tileBlit,
+                 const CRect &clip, int fillAdjust);
+// The stipple record of a state of a context; never null.
+const STATE_DRAW *stateDrawDescFind(int state, const JVContext &context);
+
 class CJevron : public CWnd {
 public:
-    // geometry in pixels: the ruler's height, the name column's width, the row pitch
-    static const int kAxisHeight = 30, kBarWidth = 100, kRowHeight = 30, kStateHalfHeight = 4;
-    // the selected interval's lines, drawn XOR over the picture
-    static constexpr COLORREF kIntervalPen = RGB(128, 128, 100);
-    // the selected event's mark: a dotted line at its time, drawn XOR
-    static constexpr COLORREF kSelectPen = RGB(0, 255, 255);
+    // device pixels: the ruler's height, the name column's width
+    static const int kAxisHeight = 30, kBarWidth = 100;
     enum { kFlagSuppressed = 1, kFlagHidden = 2, kFlagComputed = 4 };
     enum { kOptUserNumbers = 1012, kOptNonExec = 1013, kOptTaskSwitch = 1014, kOptIntSwitch = 1015 };
+    // logical units: the row pitch (8 mm), the names' column on paper
+    int m_rowHeight = 80;
+    // the factor of the last zoom step (jvGlobal(zoomFactor))
+    double m_zoomFactor = 2.0;
+    static const int kPrintNames = 300;
+    // hit distances, logical: hovering and clicks
+    static const int kHoverDistance = 20, kClickDistance = 50;
 
+    CJevron();
+    ~CJevron() override;
     BOOL CreateTimeline(CWnd *parent, const RECT &rc);
-    // The scroll bars the timeline uses (it has none of its own: the window
+    // The scroll bars the timeline uses (it has none of its own: the view
     // that holds it lends them); ScrollBarAdjust sets them from the view.
     void SetScrollBars(CScrollBar *horizontal, CScrollBar *vertical)
     {
@@ -67,28 +111,43 @@ public:
     void OnVScroll(UINT code, int pos);
     void SetEventBase(JVEventBase *eb);
     JVEventBase *EventBase() const { return eb_; }
+    // The event base grew (a live upload, a merge): its bounds are taken
+    // again, the graph prepared once it holds events, the rows redrawn.
+    void EventBaseChanged();
     TimelineModel &Model() { return model_; }
+    double viewStart() const { return model_.viewStart(); }
+    double viewEnd() const { return model_.viewEnd(); }
 
     void Hide(const JVContext &ctx, bool hide);
     bool IsHidden(const JVContext &ctx) const { return flagsOf(ctx) & kFlagHidden; }
     bool IsSuppressed(const JVContext &ctx) const { return flagsOf(ctx) & kFlagSuppressed; }
     // shows every hidden context that is not suppressed
     void ExposeAll();
+    // non-executing states hidden (display option 1013 off) or shown; no
+    // repaint when it already is so
+    void HideNonEx(bool hide);
     int nDispCtx() const;
-    // device y of a displayed context's row line, -1 when it has no row
-    int RowY(const JVContext &ctx) const;
+    // hidden contexts that are not suppressed
+    int nHiddenCtx() const;
+    // A displayed context's row line as last drawn: logical y (0 at the
+    // graph's top, negative below) and device y in the timeline's client
+    // area; kNoRow for a context without a row.
+    static const int kNoRow = INT_MIN;
+    int RowLine(const JVContext &ctx) const;
+    int RowDeviceY(const JVContext &ctx) const;
     bool Option(int id) const { return options_.at(id); }
     void SetOption(int id, bool on);
+    static JV_DISP_STYLE DisplayStyle() { return jvDisplayStyle; }
 
-    // Event classes: "ud" (user events) first, then the classes the event
-    // dictionary gives event types (jvEventInfo(type,class)) in the order
-    // of the types; shown by the display name jvClass(key,name), else the
-    // key. A class switched off (at first when jvClass(name,offByDefault)
-    // is true) keeps its events from being picked by the mouse; types
-    // without a class are always shown.
-    const std::vector<std::string> &ClassNames() const { return classNames_; }
-    std::vector<int> &ClassEnabled() { return classEnabled_; }
-    bool EventShown(unsigned type) const;
+    // Event classes, shared by every timeline of the process: "ud" (user
+    // events) first, then the classes the event dictionary gives event
+    // types (jvEventInfo(type,class)), shown by their display names
+    // jvClass(key,name). Each timeline switches them on and off for itself
+    // (at first off when jvClass(name,offByDefault) is true); the icons
+    // of a class switched off are not drawn.
+    static const std::map<std::string, int> &ClassIndexMap() { return m_classIndexMap; }
+    static const std::vector<EventClassEntry> &EventClasses() { return m_eventClassArray; }
+    std::vector<int> &ClassEnabled() { return m_classEnabled; }
     // The display-control dialog (426) on this timeline, modal; OK applies
     // its options and classes (Apply did so already while it was up).
     void DispCtrl();
@@ -101,10 +160,11 @@ public:
     void OnPaint(CDC *dc) override;
     void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
-    // a click selects the event drawn nearest the pointer (within
-    // kClickDistance); the arrow keys step the selection to the event
-    // before or after it, within its context and its event type when
-    // those are locked
+    // A click (the press clears the selection, the release picks) selects
+    // the event drawn nearest the pointer (within kClickDistance), a double
+    // click shows it in the "Show Event" dialog too; the arrow keys step
+    // the selection to the event before or after it, within its context
+    // and its event type when those are locked.
     //
     // Dragging with the left button selects an interval: its ends are the
     // times under the press and under the pointer, marked by two lines
@@ -115,6 +175,7 @@ public:
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnLButtonUp(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p);
+    void OnLButtonDblClk(UINT flags, CPoint p);
     void OnKeyDown(UINT vk, UINT rep, UINT flags) override;
     // Shift with an arrow key on a selected event makes it the anchor of an
     // interval of one point (the event no longer selected); each further
@@ -126,15 +187,22 @@ public:
     int IntervalPoints() const;
     void GetSelInterval(double &a, double &b) const;
     void IntervalClear();
-    // the time under a client point's x (the inverse of the drawing's x of a time)
+    // One zoom step: into the selected interval (or out so that the view
+    // shrinks into its part), around its one point, around `at` (a logical
+    // x of the graph), or around the selected event or the middle.
+    void Zoom(bool out, const int *at = nullptr);
+    // the time under a client point's x
     double WindowPointToTime(CPoint p) const;
-    // shows (on) or hides the selected interval's lines, drawn XOR on dc
-    // (a client DC of the timeline when null); nothing when they already
-    // are as asked or there is no interval
-    void SelectionIntervalDraw(bool on, CDC *dc = nullptr);
-    // XOR-draws the selected event's mark (drawing it again takes it away)
-    void SelectionLineDraw(CDC *dc = nullptr);
-    static const int kClickDistance = 19;  // pixels, about 5 mm
+    // a client point in the graph's logical units
+    CPoint WindowPointToLogical(CPoint p) const;
+    // The XOR overlays: the selected interval's two lines (on: shown;
+    // nothing when they already are as asked or there is no interval) and
+    // the selected event's dotted line (drawing it again takes it away).
+    // Without a DC they draw on one of the window's own.
+    template <class DC> void SelectionIntervalDraw(bool on, DC *dc, const RECT &rect);
+    void SelectionIntervalDraw(bool on);
+    template <class DC> void SelectionLineDraw(DC *dc, const RECT &rect);
+    void SelectionLineDraw();
     // The event an arrow key steps to from `from`: the nearest in time
     // after (direction 1) or before (-1) it, within its context and its
     // type when those are locked; empty when there is none. Context
@@ -149,26 +217,30 @@ public:
     void OnJvEventShow();
     CEventSearch &Search() { return search_; }
     JVCtxIter Selected() const { return selected_; }
+    // the event under the mouse, found within kHoverDistance
+    JVCtxIter Hover() const { return m_hover; }
     void SelectionSetEvent(const JVCtxIter &it);
-    // Called with a status code (4: the selected event changed) for the
-    // window that shows the timeline's news.
-    std::function<void(int)> onStatus;
+    // The timeline's news to its parent, posted with a code in wParam: 1 the
+    // visible interval, 2 the event under the mouse, 3 the selected
+    // interval, 4 the selected event changed.
+    static const UINT kStatusUpdate = WM_USER + 203;
     BOOL OnCommand(WPARAM w, LPARAM l) override;
 
-    // Printing, in 0.1 mm units (MM_LOMETRIC): a row pitch of 8 mm, the
-    // context names in the 30 mm on the left of the graph.
-    static const int kPrintRowHeight = 80, kPrintNames = 300, kPrintBarHalf = 10;
-    // One page: on the first a header ("Jevron graph - " and the title), the
-    // visible interval's duration and its ruler; then the rows that the
-    // earlier pages left, names and graph, over the visible interval.
-    // info->m_bLastPage is set once every row has been printed.
+    // Printing, in 0.1 mm units (MM_LOMETRIC): one page; on the first a
+    // header ("Jevron graph - " and the title), the visible interval's
+    // duration and its ruler; then the rows the earlier pages left, names in
+    // the 30 mm on the left and the graph, over the visible interval, in
+    // black and white with the stipples tiled. info->m_bLastPage is set once
+    // every row has been printed.
     void OnPrint(CPrinterDC *dc, CPrintInfo *info, const std::string &title);
     // Prints every displayed row to a PostScript file on as many A4 pages as
     // they take; false with the reason.
     bool PrintToFile(const std::string &path, const std::string &title, std::string &error);
+    // the logical height of the whole drawing: a row per displayed context
+    CSize viewSize() const;
 
-    // The event drawn nearest to p (device pixels), within maxDistance
-    // pixels unless that is 0; an empty iterator when none.
+    // The event drawn nearest to p (logical units), within maxDistance
+    // unless that is 0; an empty iterator when none.
     JVCtxIter FindNearestEventToPoint(POINT p, int maxDistance) const;
     // Help on the event nearest the menu point: "jevronHelpShow" with the
     // event's text from eventFormat2 as one word, in the scripts'
@@ -181,11 +253,45 @@ public:
     // event, the first event's state is shown); its name is the start-up
     // script's "jvState state isInterrupt".
     void OnContextState();
+    // Realises the palette of the display style (nothing to do on a true
+    // colour screen: the window is repainted only when entries changed).
+    int OnQueryNewPalette();
+
+    // ---- graph preparation: the drawing resources of every timeline
+    // Builds the shared resources at the first prepared timeline (stipples,
+    // icons, their maps, classes, palettes, pens) from the Tcl tables of
+    // `interp`, and sets this timeline's class flags.
+    void PrepareGraph(Tcl_Interp *interp);
+    // The last prepared timeline's going frees the stipples and icons.
+    void UnprepareGraph();
+    void GetInitialClassState(Tcl_Interp *interp);
+    static int LoadBitmapForEvent(CWindowDC &dc, const char *name);
+    static int LoadStippleForState(Tcl_Interp *interp, CWindowDC &dc, int state);
+    // the icon of an event type, -1 for none
+    static int eventDrawIndexFind(int eventType);
+    bool GraphPrepared() const { return m_graphPrepared != 0; }
+    // The timeline's whole graph: rows, bars, icons and switch lines.
+    template <class DC> void DrawGraph(DC *dc);
+    // pixels from the top of the top-level window down to the timeline's top
+    int BitmapFillAdjustGet() const;
+
+    static STATE_DRAW stateDraw[256], mpExecState[4], nonExistentState;
+    static const COLORREF execStateColor[8];
+    static CPen transPen[8], transPenMono, selectPen, m_intvlPen;
+    static std::vector<EVENT_DRAW> m_eventDrawArray;
+    static std::map<std::string, int> m_eventNameMap;
+    static std::map<int, int> m_eventIdMap;
+    static int widestIconWidth;
+    static std::map<std::string, int> m_classIndexMap;
+    static std::vector<EventClassEntry> m_eventClassArray;
+    static CPalette m_paletteB, m_paletteW;
+    static int m_staticPensInited, m_resourceRefcnt;
 
 private:
     struct ContextInfo {
         unsigned flags = 0;
-        int rowY = -1;
+        int rowDeviceY = 0;
+        int rowY = 0;
     };
     ContextInfo &info(const JVContext &ctx) { return contextInfo_[ctx.uniqueId()]; }
     unsigned flagsOf(const JVContext &ctx) const
@@ -193,53 +299,67 @@ private:
         auto it = contextInfo_.find(ctx.uniqueId());
         return it == contextInfo_.end() ? 0 : it->second.flags;
     }
+    CAxis axis_;
     CContextBar ctxBar_;
     CEventSearch search_ {this};
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
-    void layoutRows();
-    void drawAxis(CDC *dc, const RECT &client);
-    // where drawRows puts things: x of the graph's edges, its seconds a
-    // unit, half a bar's height, the row line of a context (kNoRow: none;
-    // printed rows lie at negative y) and
-    // whether a row line is in sight; the window also records where events
-    // were drawn, for the mouse
-    struct RowsFrame {
-        int left, right;
-        double spp;
-        int halfHeight;
-        std::function<int(const JVContext &)> rowOf;
-        std::function<bool(int)> visible;
-        bool recordPoints;
-    };
-    static const int kNoRow = INT_MIN;
-    template <class DC> void drawRows(DC *dc, const RowsFrame &f);
-    int printOffset_ = 0;  // logical height of the rows printed on earlier pages
+    // the graph in device units: the client area less the names' column and the ruler's band
+    RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
+    // the graph in logical units, origin at its top-left corner
+    RECT logicalGraph() const;
+    // a window DC set up as painting sets it: metric, origin at the graph
+    void prepareDC(CDC &dc) const;
     void graphChanged();
-    // where each event of the visible rows was drawn in the last full paint
-    struct EventPoint {
-        POINT at;
-        JVCtxIter event;
+    // where each event icon of the visible rows was drawn in the last full
+    // paint (logical), the last one drawn at a point kept
+    std::vector<std::pair<POINT, JVCtxIter>> m_eventPoints;
+    // What the drawing reads of each event: the events of the view each
+    // context showed last, kept (by the context's place in the base) so that
+    // a scroll or a repaint reads from the event base only what is new to
+    // the view. A context that changed its number of events is read afresh.
+    struct CachedEvent {
+        double t;
+        CContext *other;  // the context a switch goes to, null for other events
+        uint16_t type, state;
     };
-    std::vector<EventPoint> eventPoints_;
+    struct EventCache {
+        const CContext *ctx = nullptr;
+        unsigned long size = 0, from = 0;
+        std::vector<CachedEvent> events;
+    };
+    std::vector<EventCache> eventCache_;
+    // the events [from, to) of the context at `index`, from the cache
+    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to);
+    std::unordered_map<uint64_t, size_t> pointIndex_;
+    void addEventPoint(POINT p, const JVCtxIter &it);
     POINT menuPoint_ {0, 0};
     double selTime0_ = -1.0, selTime1_ = -1.0;
     JVCtxIter anchor_;  // the moving end of an interval made with Shift and the arrow keys
+    JVCtxIter m_hover;
     bool buttonDown_ = false, dragging_ = false;
     bool intervalPending_ = false;  // the interval's lines are in the picture
     CPoint lastPoint_ {0, 0};
+    // logical x of a time: what the drawing uses (300 units to the right on paper)
     int timeToX(double t) const;
     JVCtxIter selected_;
     void contextMenu(POINT p);
+    void postStatus(int code);
+    // 1 when the active window is this one or one of its ancestors
+    bool IsAppActive() const;
+    // brings the event's time into view, the width kept
+    void EventShow(const JVCtxIter &it);
     JVEventBase *eb_ = nullptr;
     TimelineModel model_;
-    RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
     std::map<unsigned, ContextInfo> contextInfo_;
-    std::map<unsigned, JvStateColours> stateColours_;
-    bool classesPrepared_ = false;
-    void prepareClasses();
-    std::vector<std::string> classNames_;
-    std::vector<int> classEnabled_;
-    std::map<unsigned, int> typeClass_;
+    std::vector<int> m_classEnabled;
+    int m_graphPrepared = 0;
+    int m_fillAdjust = -1;
+    int m_lastDispCount = 0;
+    int m_metafileDrawing = 0;
+    CPrinterDC *m_printDC = nullptr;
+    int printOffset_ = 0;  // logical height of the rows printed on earlier pages
     std::map<int, bool> options_ {{kOptUserNumbers, true}, {kOptNonExec, true}, {kOptTaskSwitch, true},
                                   {kOptIntSwitch, false}};
+    // the displayed contexts' names at x, those whose rows lie between the page's top and bottom
+    template <class DC> void printVertAxis(DC *dc, int x, int pageTop, int pageBottom);
 };

@@ -87,6 +87,7 @@ public:
     // window; keeps topRow within it.
     TimelineScroll VerticalScroll(int rows, int fit);
     int topRow() const { return topRow_; }
+    void SetTopRow(int row) { topRow_ = row; }
     int visibleRows() const { return visibleRows_; }
     // Moves the top row for a request on the vertical bar; false when unchanged.
     bool VScroll(int code, int trackPos, const TimelineScroll &bar);

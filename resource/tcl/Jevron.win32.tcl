@@ -43,6 +43,28 @@ array set jvClass {
     syscall,name {System calls} syscall,bColor 255:0:255 syscall,wColor 128:0:128
 }
 
+# The icons of user events that the user drew: the BMP files named
+# "user<N>.bmp" (N the user event's number, 0 to 25535) in the folder
+# jvGlobal(userIcons), by default .jevron/icons in the home folder, as
+# pairs {N path}. The timeline draws user event 40000 + N with its own.
+proc jvFindUserDefinedIcons {} {
+    global jvGlobal env
+    if {[info exists jvGlobal(userIcons)]} {
+        set dir $jvGlobal(userIcons)
+    } elseif {[info exists env(HOME)]} {
+        set dir [file join $env(HOME) .jevron icons]
+    } else {
+        return {}
+    }
+    set icons {}
+    foreach path [lsort [glob -nocomplain -directory $dir -types f user*.bmp]] {
+        if {[regexp {^user([0-9]+)\.bmp$} [file tail $path] -> n] && $n <= 25535} {
+            lappend icons [list [scan $n %d] $path]
+        }
+    }
+    return $icons
+}
+
 # Called with an event base's command when a log has been loaded or a live
 # collection has ended: the event names the event search offers, those of
 # the event dictionary below the user events, in alphabetical order.

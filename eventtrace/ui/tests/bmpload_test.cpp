@@ -2,6 +2,7 @@
 // that must not (other depths, wrong type, cut short, lying sizes).
 #include "bmpload.h"
 
+#include "bmpfiles.h"
 #include "celvane/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,59 +14,6 @@
 using namespace celvane::test;
 
 namespace {
-void le16(std::string &b, unsigned v)
-{
-    b += (char)(v & 0xFF);
-    b += (char)(v >> 8 & 0xFF);
-}
-void le32(std::string &b, uint32_t v)
-{
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
-}
-
-// A BMP file: 14-byte file header, 40-byte information header, `table`
-// (0x00RRGGBB entries) and `pixels` as given. Sizes not given are those of
-// a well-formed file.
-struct Bmp {
-    int width = 0, height = 0, bits = 1;
-    std::vector<uint32_t> table;
-    std::string pixels;
-    uint32_t compression = 0, coloursUsed = 0, headerSize = 40;
-    const char *type = "BM";
-    long fileSize = -1, pixelOffset = -1;
-    std::string bytes() const
-    {
-        std::string b;
-        uint32_t offset = pixelOffset >= 0 ? (uint32_t)pixelOffset : 54 + 4 * (uint32_t)table.size();
-        b += type;
-        le32(b, fileSize >= 0 ? (uint32_t)fileSize : offset + (uint32_t)pixels.size());
-        le32(b, 0);
-        le32(b, offset);
-        le32(b, headerSize);
-        le32(b, (uint32_t)width);
-        le32(b, (uint32_t)height);
-        le16(b, 1);
-        le16(b, (unsigned)bits);
-        le32(b, compression);
-        le32(b, (uint32_t)pixels.size());
-        le32(b, 2835);
-        le32(b, 2835);
-        le32(b, coloursUsed);
-        le32(b, 0);
-        for (uint32_t c : table)
-            le32(b, c);
-        return b + pixels;
-    }
-};
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int c : v)
-        s += (char)c;
-    return s;
-}
-
 // a 3 x 2 one-bit picture, top row white black white, bottom black black
 // white, rows bottom first padded to four bytes
 Bmp oneBit(uint32_t zero = 0x000000, uint32_t one = 0xFFFFFF)

@@ -66,22 +66,22 @@ TEST(JevronChart, LabelStepsAndRows)
     for (const Steps &s : steps)
         EXPECT_EQ(JvChartLabelSteps(s.height, s.line), s.steps) << s.height << " over " << s.line;
 
-    struct Row {
-        int value, minimum, maximum, height, row;
-    } rows[] = {
-        {100, 100, 150, 51, 50},  // the minimum on the bottom row
-        {150, 100, 150, 51, 0},   // the maximum on the top row
-        {120, 100, 150, 51, 30},  // 20 of 50 up from the bottom
+    struct Level {
+        int value, minimum, maximum, height, level;
+    } levels[] = {
+        {100, 100, 150, 51, 0},   // the minimum on the bottom edge
+        {150, 100, 150, 51, 51},  // the maximum on the top edge
+        {120, 100, 150, 51, 20},  // 20 of 50 up: 20.4 units
         {7, 7, 7, 40, 20},        // an empty range: the middle
-        {5, 0, 10, 0, 0},         // no rows
-        {INT_MAX, INT_MIN, INT_MAX, 100, 0},  // the whole span without overflow
-        {INT_MIN, INT_MIN, INT_MAX, 100, 99},
-        {200, 100, 150, 51, 0},   // outside a closing pair's range: kept in the graph
-        {0, 100, 150, 51, 50},
+        {5, 0, 10, 0, 0},         // no height
+        {INT_MAX, INT_MIN, INT_MAX, 100, 100},  // the whole span without overflow
+        {INT_MIN, INT_MIN, INT_MAX, 100, 0},
+        {200, 100, 150, 51, 51},  // outside a closing pair's range: kept in the graph
+        {0, 100, 150, 51, 0},
     };
-    for (const Row &r : rows)
-        EXPECT_EQ(JvChartRowOf(r.value, r.minimum, r.maximum, r.height), r.row)
-            << r.value << " in " << r.minimum << ".." << r.maximum << ", " << r.height << " rows";
+    for (const Level &l : levels)
+        EXPECT_EQ(JvChartLevelOf(l.value, l.minimum, l.maximum, l.height), l.level)
+            << l.value << " in " << l.minimum << ".." << l.maximum << ", " << l.height << " units";
 }
 
 TEST(JevronChart, ValueInForce)

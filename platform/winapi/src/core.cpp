@@ -1140,6 +1140,16 @@ static int nextTimerWait()
 
 void paintDirty();
 
+namespace {
+bool (*postedTaken)(const MSG &) = nullptr;
+void (*postedHandled)(const MSG &) = nullptr;
+}  // namespace
+void winapi::detail::setPostedHooks(bool (*taken)(const MSG &), void (*handled)(const MSG &))
+{
+    postedTaken = taken;
+    postedHandled = handled;
+}
+
 static bool dispatchPosted()
 {
     takeCrossPosts();
@@ -1147,6 +1157,16 @@ static bool dispatchPosted()
         return false;
     MSG m = queue.front();
     queue.pop_front();
+    if (postedTaken && !postedTaken(m))
+        return true;
+    struct Handled {
+        const MSG &m;
+        ~Handled()
+        {
+            if (postedHandled)
+                postedHandled(m);
+        }
+    } handled {m};
     if (m.hwnd && !isLive(m.hwnd))
         return true;
     // posted keyboard messages take the same translation path as typed ones

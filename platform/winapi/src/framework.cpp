@@ -8,6 +8,7 @@
 #include "winapi/filedialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -387,12 +388,14 @@ HMENU contextLabelMenu(bool idle)
     return barOf(popup, "Context");
 }
 
-// The menu bar of an event-trace document's frame (301): printing and
-// closing, and the timeline's commands that need no point on it.
+// The menu bar of an event-trace document's frame (301): printing, saving
+// the log and closing, and the timeline's commands that need no point on it.
 HMENU visualiserFrameMenu()
 {
     HMENU bar = CreateMenu();
-    AppendMenu(bar, MF_POPUP, (UINT_PTR)popupOf({{ID_FILE_PRINT, "&Print..."}, {0, nullptr}, {ID_FILE_CLOSE, "&Close"}}),
+    AppendMenu(bar, MF_POPUP,
+               (UINT_PTR)popupOf({{ID_FILE_PRINT, "&Print..."}, {ID_FILE_SAVE_AS, "Save &As..."}, {0, nullptr},
+                                  {ID_FILE_CLOSE, "&Close"}}),
                "&File");
     AppendMenu(bar, MF_POPUP,
                (UINT_PTR)popupOf({{32930, "Zoom to &Whole Log"}, {32927, "Show &All Contexts"}, {32914, "&Refresh"}}),
@@ -451,6 +454,15 @@ CString AfxLoadString(UINT id)
     case 129: case 130: return "WinScript";
     case 28671: return "Window";
     case AFX_IDS_IDLEMESSAGE: return "Ready";
+    // the event-trace visualiser's: its document strings (window title,
+    // document name, file filter, extension), the missing installation
+    // root, the captions that size the document-state and hidden-contexts
+    // panes, the fixed-pitch face of its description and number fonts
+    case 301: return "\nJevron\nJevron\nJevron event logs (*.jvr)\n.jvr\nJevron.Document\nJevron event log";
+    case 32945: return "The installation root is not set: ZORVAN_BASE names it.";
+    case 32948: return "CONNECTING";
+    case 32949: return "DejaVu Sans Mono";
+    case 32951: return "999 hidden";
     default: return "";
     }
 }
@@ -667,8 +679,31 @@ BOOL CStatusBar::SetPaneText(int i, const char *t, BOOL)
     if (i < 0 || i >= (int)texts_.size())
         return FALSE;
     texts_[i] = t ? t : "";
+    // the bar's own text is its message pane's (kept without WM_SETTEXT,
+    // which bars of programs take as a new text for that pane)
+    if (i == 0 && winapi::detail::isLive(m_hWnd))
+        m_hWnd->text = texts_[0];
     Invalidate();
     return TRUE;
+}
+RECT CStatusBar::PaneRect(int i) const
+{
+    RECT r {0, 0, 0, 0};
+    if (!m_hWnd || i < 0 || i >= (int)ids_.size())
+        return r;
+    GetClientRect(&r);
+    // panes after the first take the width of their indicator's caption,
+    // from the right; the first takes what is left
+    CDC dc(m_hWnd);
+    LONG right = r.right - 2;
+    for (int k = (int)ids_.size() - 1; k >= 0; k--) {
+        LONG w = k == 0 ? right - 2 : std::max(40L, dc.GetTextExtent(AfxLoadString(ids_[k])).cx + 12);
+        RECT pane {right - w, 2, right, r.bottom - 1};
+        if (k == i)
+            return pane;
+        right -= w + 4;
+    }
+    return r;
 }
 CString CStatusBar::GetPaneText(int i) const { return i >= 0 && i < (int)texts_.size() ? CString(texts_[i]) : CString(); }
 void CStatusBar::OnPaint(CDC *dc)
@@ -677,7 +712,14 @@ void CStatusBar::OnPaint(CDC *dc)
     GetClientRect(&r);
     dc->DrawLine(0, 0, r.right, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
     if (!texts_.empty())
-        dc->DrawText(texts_[0].c_str(), RECT {4, 1, r.right - 4, r.bottom}, DT_NOPREFIX, RGB(0, 0, 0));
+        dc->DrawText(texts_[0].c_str(), RECT {4, 1, ids_.size() > 1 ? PaneRect(0).right : r.right - 4, r.bottom},
+                     DT_NOPREFIX, RGB(0, 0, 0));
+    for (size_t i = 1; i < texts_.size(); i++) {
+        RECT pane = PaneRect((int)i);
+        dc->FrameRect3d(pane, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        dc->DrawText(texts_[i].c_str(), RECT {pane.left + 4, pane.top, pane.right - 2, pane.bottom}, DT_NOPREFIX,
+                     RGB(0, 0, 0));
+    }
 }
 
 // ---------------------------------------------------------------- frames
@@ -1569,6 +1611,15 @@ std::vector<std::pair<int, std::string>> buttonsOf(UINT type)
     }
 }
 }  // namespace
+
+void AfxAbort()
+{
+    CWinApp *app = AfxGetApp();
+    fprintf(stderr, "%s: ended by AfxAbort\n",
+            app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : program_invocation_short_name);
+    fflush(stderr);
+    abort();
+}
 
 int AfxMessageBox(const char *text, UINT type, UINT)
 {

@@ -140,6 +140,67 @@ BOOL CPen::CreatePen(int style, int width, COLORREF c)
 }
 BOOL CPen::CreateStockObject(int which) { return which == BLACK_PEN ? CreatePen(PS_SOLID, 1, RGB(0, 0, 0)) : FALSE; }
 
+BOOL CPalette::CreatePalette(const LOGPALETTE *lp)
+{
+    if (!lp || !entries_.empty())
+        return FALSE;
+    entries_.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    return TRUE;
+}
+BOOL CPalette::DeleteObject()
+{
+    entries_.clear();
+    return TRUE;
+}
+UINT CPalette::GetPaletteEntries(UINT start, UINT n, PALETTEENTRY *out) const
+{
+    UINT k = 0;
+    for (; k < n && start + k < entries_.size(); k++)
+        out[k] = entries_[start + k];
+    return k;
+}
+COLORREF CPalette::Colour(UINT i) const
+{
+    if (entries_.empty())
+        return RGB(0, 0, 0);
+    const PALETTEENTRY &e = entries_[i < entries_.size() ? i : 0];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+// ---------------------------------------------------------------- a DC's state
+COLORREF CDCState::resolve(COLORREF c) const
+{
+    if ((c >> 24) == 1)
+        return palette_ ? palette_->Colour(c & 0xFFFF) : RGB(0, 0, 0);
+    return c & 0xFFFFFF;
+}
+CPen *CDCState::SelectObject(CPen *p) { return std::exchange(pen_, p); }
+CBrush *CDCState::SelectObject(CBrush *b) { return std::exchange(brush_, b); }
+CBrush *CDCState::SelectStockBrush(int which)
+{
+    static CBrush stock[NULL_BRUSH + 1];
+    if (which < 0 || which > NULL_BRUSH || !stock[which].CreateStockObject(which))
+        return brush_;
+    return SelectObject(&stock[which]);
+}
+CPalette *CDCState::SelectPalette(CPalette *palette, BOOL) { return std::exchange(palette_, palette); }
+COLORREF CDCState::SetTextColor(COLORREF c) { return std::exchange(text_, c); }
+COLORREF CDCState::SetBkColor(COLORREF c) { return std::exchange(bk_, c); }
+int CDCState::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
+CPoint CDCState::SetBrushOrg(int x, int y)
+{
+    CPoint old(brushOrg_.x, brushOrg_.y);
+    brushOrg_ = POINT {x, y};
+    return old;
+}
+CPoint CDCState::MoveTo(int x, int y)
+{
+    CPoint old(pos_.x, pos_.y);
+    pos_ = POINT {x, y};
+    return old;
+}
+int CDCState::SetROP2(int mode) { return std::exchange(rop2_, mode); }
+
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom)
 {
     rect_ = RECT {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
@@ -190,6 +251,13 @@ CPen *CBitmapDC::SelectStockPen(int which)
 {
     stockPen_.CreateStockObject(which);
     return SelectObject(&stockPen_);
+}
+void CBitmapDC::LPtoDP(POINT *p, int n) const
+{
+    // the window DC's rule for the same mode: a DC of the screen and its memory DC agree
+    CDC like;
+    like.SetMapMode(mapMode_);
+    like.LPtoDP(p, n);
 }
 COLORREF CBitmapDC::SetTextColor(COLORREF c) { return std::exchange(text_, c); }
 COLORREF CBitmapDC::SetBkColor(COLORREF c) { return std::exchange(bk_, c); }

@@ -92,6 +92,15 @@ bool isLive(HWND);
 bool isTop(HWND w);
 RECT clientInsets(HWND w);
 RECT clientRectInTop(HWND w);  // client area in top-level window coordinates
+RECT windowRectInTop(HWND w);  // the same with its non-client insets
+// the top-level window of a window, null when it is gone
+HWND topOf(HWND w);
+// whether a window's top-level window has a back buffer to draw into (`top`)
+bool drawable(HWND w, HWND &top);
+// Window DCs set a top-level window's clip only when it changed since the
+// last drawing call; whatever sets it otherwise (or makes the GC or the Xft
+// drawing anew) says so here.
+void forgetGcClip();
 void invalidate(HWND w);
 void mapTop(HWND w, bool show);
 // True when every top-level window asked to be shown is viewable.
@@ -135,6 +144,11 @@ extern UINT buttonKeys;  // MK_ flags of the button event being delivered
 // program got round to the clicks
 extern long long buttonTime;
 bool popupActive();
+// What sees the posted messages besides their windows (the sockets'
+// notifications): `taken` each message as it leaves the queue, answering
+// false to drop it; `handled` each one once its window had it (or it was
+// dropped for a window gone).
+void setPostedHooks(bool (*taken)(const MSG &), void (*handled)(const MSG &));
 UINT classStyleOf(const std::string &windowClass);  // 0 for a class nobody registered
 // tool-bar buttons driven by message, and the pictures added to a bar
 bool toolBarButtonMessage(CToolBar *bar, UINT msg, WPARAM w, LPARAM l, LRESULT &result);

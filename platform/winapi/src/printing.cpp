@@ -1,11 +1,16 @@
 // The printer DC: PostScript written straight to a file.
 #include "winapi/printing.h"
 
+#include "winapi/gdi.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 const double kPointsPerUnit = 72.0 / 254.0;  // MM_LOMETRIC: 0.1 mm
@@ -243,8 +248,15 @@ BOOL CPrinterDC::GetTextMetrics(TEXTMETRIC *tm) const
 
 void CPrinterDC::IntersectClipRect(const RECT &r)
 {
-    if (!clipped_)
+    double x0 = std::min(devX(r.left), devX(r.right)), x1 = std::max(devX(r.left), devX(r.right));
+    double y0 = std::min(devY(r.top), devY(r.bottom)), y1 = std::max(devY(r.top), devY(r.bottom));
+    if (!clipped_) {
         put("gsave\n");
+        clip_[0] = x0, clip_[1] = y0, clip_[2] = x1, clip_[3] = y1;
+    } else {
+        clip_[0] = std::max(clip_[0], x0), clip_[1] = std::max(clip_[1], y0);
+        clip_[2] = std::min(clip_[2], x1), clip_[3] = std::min(clip_[3], y1);
+    }
     clipped_ = true;
     put("newpath %s rectclip\n", rectText(r).c_str());
 }
@@ -254,4 +266,120 @@ void CPrinterDC::SelectClipRgn(std::nullptr_t)
     if (clipped_)
         put("grestore\n");
     clipped_ = false;
+}
+
+int CPrinterDC::GetClipBox(RECT *r) const
+{
+    double box[4] = {0, 0, (double)kPageWidth, (double)kPageHeight};
+    if (clipped_)
+        std::copy(clip_, clip_ + 4, box);
+    POINT p[2] = {{(LONG)std::lround(box[0]), (LONG)std::lround(box[1])}, {(LONG)std::lround(box[2]), (LONG)std::lround(box[3])}};
+    DPtoLP(p, 2);
+    *r = RECT {p[0].x, p[0].y, p[1].x, p[1].y};
+    return box[2] > box[0] && box[3] > box[1] ? SIMPLEREGION : NULLREGION;
+}
+
+void CPrinterDC::LPtoDP(SIZE *s) const
+{
+    if (mapMode_ == MM_LOMETRIC)
+        *s = SIZE {(LONG)std::lround(s->cx * kPointsPerUnit), (LONG)std::lround(s->cy * kPointsPerUnit)};
+}
+
+void CPrinterDC::DPtoLP(SIZE *s) const
+{
+    *s = SIZE {logical((double)s->cx), logical((double)s->cy)};
+}
+
+BOOL CPrinterDC::LineTo(int x, int y)
+{
+    POINT from = pos_;
+    pos_ = POINT {x, y};
+    int style = pen_ ? pen_->style_ : PS_SOLID;
+    if (style == PS_NULL)
+        return TRUE;
+    colour(resolve(pen_ ? pen_->colour_ : RGB(0, 0, 0)));
+    put("newpath %s %s moveto %s %s lineto%s stroke%s\n", num(devX((int)from.x)).c_str(),
+        num(kPageHeight - devY((int)from.y)).c_str(), num(devX(x)).c_str(), num(kPageHeight - devY(y)).c_str(),
+        style == PS_DOT ? " [1 1] 0 setdash" : "", style == PS_DOT ? " [] 0 setdash" : "");
+    return TRUE;
+}
+BOOL CPrinterDC::PolyPolyline(const POINT *points, const DWORD *counts, int n)
+{
+    for (int i = 0; i < n; points += counts[i], i++)
+        for (DWORD k = 0; k < counts[i]; k++) {
+            if (k == 0)
+                MoveTo((int)points[k].x, (int)points[k].y);
+            else
+                LineTo((int)points[k].x, (int)points[k].y);
+        }
+    return TRUE;
+}
+void CPrinterDC::FillRect(const RECT &r, CBrush *brush)
+{
+    if (!brush || brush->kind_ == CBrush::kNone || brush->kind_ == CBrush::kNull)
+        return;
+    colour(resolve(brush->kind_ == CBrush::kSolid ? brush->colour_ : text_));
+    put("%s rectfill\n", rectText(r).c_str());
+}
+BOOL CPrinterDC::PatBlt(int x, int y, int w, int h, DWORD rop)
+{
+    RECT r {x, y, x + w, y + h};
+    if (rop == WHITENESS || rop == BLACKNESS)
+        FillSolidRect(r, rop == WHITENESS ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    else if (rop == PATCOPY)
+        FillRect(r, brush_);
+    return TRUE;
+}
+BOOL CPrinterDC::BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWORD rop)
+{
+    if (!src || w == 0 || h == 0 || rop == SRCPAINT)
+        return TRUE;
+    HBITMAP from = src->bitmap();
+    // the source's part: as many of its pixels as w, h are of its units
+    POINT s[2] = {{sx, sy}, {sx + w, sy + h}};
+    src->LPtoDP(s, 2);
+    long sx0 = std::min(s[0].x, s[1].x), sy0 = std::min(s[0].y, s[1].y);
+    long sw = std::min(std::labs(s[1].x - s[0].x), (long)from->width - sx0);
+    long sh = std::min(std::labs(s[1].y - s[0].y), (long)from->height - sy0);
+    if (sw <= 0 || sh <= 0 || sx0 < 0 || sy0 < 0)
+        return TRUE;
+    RECT r {x, y, x + w, y + h};
+    double x0 = std::min(devX(r.left), devX(r.right)), x1 = std::max(devX(r.left), devX(r.right));
+    double y1 = std::max(devY(r.top), devY(r.bottom)), y0 = std::min(devY(r.top), devY(r.bottom));
+    if (from->mono && rop == SRCCOPY) {
+        colour(resolve(bk_));
+        put("%s rectfill\n", rectText(r).c_str());
+    }
+    put("gsave %s %s translate %s %s scale\n", num(x0).c_str(), num(kPageHeight - y1).c_str(), num(x1 - x0).c_str(),
+        num(y1 - y0).c_str());
+    std::string hex;
+    char b[4];
+    if (from->mono) {
+        // a mask of the ink: the picture's 0 pixels
+        colour(resolve(text_));
+        for (long j = 0; j < sh; j++) {
+            for (long i = 0; i < sw; i += 8) {
+                unsigned byte = 0;
+                for (long k = 0; k < 8 && i + k < sw; k++)
+                    if (!from->px[(size_t)(sy0 + j) * from->width + sx0 + i + k])
+                        byte |= 0x80u >> k;
+                snprintf(b, sizeof b, "%02x", byte);
+                hex += b;
+            }
+        }
+        put("%ld %ld true [%ld 0 0 -%ld 0 %ld] <%s> imagemask grestore\n", sw, sh, sw, sh, sh, hex.c_str());
+    } else {
+        for (long j = 0; j < sh; j++)
+            for (long i = 0; i < sw; i++) {
+                uint32_t v = from->px[(size_t)(sy0 + j) * from->width + sx0 + i];
+                snprintf(b, sizeof b, "%02x", (unsigned)(v >> 16 & 0xFF));
+                hex += b;
+                snprintf(b, sizeof b, "%02x", (unsigned)(v >> 8 & 0xFF));
+                hex += b;
+                snprintf(b, sizeof b, "%02x", (unsigned)(v & 0xFF));
+                hex += b;
+            }
+        put("%ld %ld 8 [%ld 0 0 -%ld 0 %ld] <%s> false 3 colorimage grestore\n", sw, sh, sw, sh, sh, hex.c_str());
+    }
+    return TRUE;
 }

@@ -363,6 +363,7 @@ void ensureXWindow(HWND w)
     XClassHint ch {(char *)"winscript", (char *)"WinScript"};
     XSetClassHint(dpy, w->xwin, &ch);
     w->gc = XCreateGC(dpy, w->xwin, 0, nullptr);
+    forgetGcClip();
     setXTitle(w);
 }
 
@@ -482,6 +483,7 @@ void destroyTop(HWND w)
 {
     if (!dpy || !w->xwin)
         return;
+    forgetGcClip();
     if (w->xd)
         XftDrawDestroy(w->xd);
     if (w->pm)
@@ -496,206 +498,6 @@ void destroyTop(HWND w)
     XFlush(dpy);
 }
 }  // namespace winapi::detail
-
-// ---------------------------------------------------------------- CDC
-CDC::CDC(HWND hwnd) : m_hWnd(hwnd)
-{
-    if (isLive(hwnd)) {
-        RECT c = clientRectInTop(hwnd);
-        ox_ = c.left;
-        oy_ = c.top;
-        clip_ = c;
-        font_ = hwnd->font;
-    }
-}
-CDC::~CDC() {}
-CClientDC::CClientDC(CWnd *w) : CDC(w ? w->m_hWnd : nullptr) {}
-
-static HWND topOf(HWND w)
-{
-    while (isLive(w) && !isTop(w))
-        w = w->parent;
-    return isLive(w) ? w : nullptr;
-}
-
-static bool drawable(HWND w, HWND &top)
-{
-    top = topOf(w);
-    return dpy && top && top->pm && top->xd;
-}
-
-static void applyClip(HWND top, const RECT &clip)
-{
-    XRectangle r {(short)clip.left, (short)clip.top, (unsigned short)std::max(0L, clip.right - clip.left),
-                  (unsigned short)std::max(0L, clip.bottom - clip.top)};
-    XSetClipRectangles(dpy, top->gc, 0, 0, &r, 1, Unsorted);
-    XftDrawSetClipRectangles(top->xd, 0, 0, &r, 1);
-}
-
-// The GC of a top-level window is shared by every DC drawing into it: the
-// raster operation is set for one drawing call and put back after it.
-static int gcFunction(int rop2) { return rop2 == R2_XORPEN ? GXxor : rop2 == R2_NOT ? GXinvert : GXcopy; }
-void CDC::FillSolidRect(const RECT &r, COLORREF c)
-{
-    HWND top;
-    if (!drawable(m_hWnd, top))
-        return;
-    applyClip(top, clip_);
-    XSetForeground(dpy, top->gc, pixelOf(c));
-    XSetFunction(dpy, top->gc, gcFunction(rop2_));
-    XFillRectangle(dpy, top->pm, top->gc, r.left + ox_, r.top + oy_, std::max(0L, r.right - r.left),
-                   std::max(0L, r.bottom - r.top));
-    XSetFunction(dpy, top->gc, GXcopy);
-    drawn_ = true;
-}
-void CDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
-{
-    HWND top;
-    if (!drawable(m_hWnd, top))
-        return;
-    applyClip(top, clip_);
-    XSetForeground(dpy, top->gc, pixelOf(c));
-    XSetFunction(dpy, top->gc, gcFunction(rop2_));
-    XDrawLine(dpy, top->pm, top->gc, x0 + ox_, y0 + oy_, x1 + ox_, y1 + oy_);
-    XSetFunction(dpy, top->gc, GXcopy);
-    drawn_ = true;
-}
-void CDC::DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c)
-{
-    HWND top;
-    if (!drawable(m_hWnd, top))
-        return;
-    // the pixels of the line along its longer axis, every other one kept:
-    // the same dots however the server draws dashes
-    int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    std::vector<XPoint> dots;
-    for (int i = 0; i <= n; i += 2) {
-        int x = n ? x0 + (int)std::lround((double)(x1 - x0) * i / n) : x0;
-        int y = n ? y0 + (int)std::lround((double)(y1 - y0) * i / n) : y0;
-        dots.push_back(XPoint {(short)(x + ox_), (short)(y + oy_)});
-    }
-    applyClip(top, clip_);
-    XSetForeground(dpy, top->gc, pixelOf(c));
-    XSetFunction(dpy, top->gc, gcFunction(rop2_));
-    XDrawPoints(dpy, top->pm, top->gc, dots.data(), (int)dots.size(), CoordModeOrigin);
-    XSetFunction(dpy, top->gc, GXcopy);
-    drawn_ = true;
-}
-int CDC::SetROP2(int mode)
-{
-    int old = rop2_;
-    rop2_ = mode;
-    return old;
-}
-int CDC::GetClipBox(RECT *r) const
-{
-    *r = RECT {clip_.left - ox_, clip_.top - oy_, clip_.right - ox_, clip_.bottom - oy_};
-    return r->right > r->left && r->bottom > r->top ? SIMPLEREGION : NULLREGION;
-}
-void CDC::FrameRect3d(const RECT &r, COLORREF tl, COLORREF br)
-{
-    DrawLine(r.left, r.top, r.right - 1, r.top, tl);
-    DrawLine(r.left, r.top, r.left, r.bottom - 1, tl);
-    DrawLine(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, br);
-    DrawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1, br);
-}
-void CDC::TextOut(int x, int y, const char *text, COLORREF c)
-{
-    HWND top;
-    if (!drawable(m_hWnd, top) || !text)
-        return;
-    XftFont *f = xftFor(font_);
-    if (!f)
-        return;
-    applyClip(top, clip_);
-    XftDrawStringUtf8(top->xd, xftColor(c), f, x + ox_, y + oy_ + f->ascent, (const FcChar8 *)text,
-                      (int)strlen(text));
-    drawn_ = true;
-}
-void CDC::DrawText(const char *text, const RECT &r, UINT align, COLORREF c)
-{
-    if (!text)
-        return;
-    // "&x" marks x as the mnemonic, shown underlined; "&&" is one "&"
-    std::string t;
-    size_t mnemonic = std::string::npos;
-    for (const char *p = text; *p; p++) {
-        if (*p == '&' && !(align & DT_NOPREFIX)) {
-            if (p[1] != '&') {
-                if (p[1] && mnemonic == std::string::npos)
-                    mnemonic = t.size();
-                continue;
-            }
-            p++;
-        }
-        t += *p;
-    }
-    align &= 3;
-    int w = winapi::detail::textWidth(font_, t), h = fontHeight(font_);
-    int x = align == 1 ? r.left + (r.right - r.left - w) / 2 : align == 2 ? r.right - w : r.left;
-    int y = r.top + (r.bottom - r.top - h) / 2;
-    RECT saved = clip_;
-    RECT rr {r.left + ox_, r.top + oy_, r.right + ox_, r.bottom + oy_};
-    clip_ = RECT {std::max(saved.left, rr.left), std::max(saved.top, rr.top), std::min(saved.right, rr.right),
-                  std::min(saved.bottom, rr.bottom)};
-    TextOut(x, y, t.c_str(), c);
-    XftFont *f = xftFor(font_);
-    if (mnemonic != std::string::npos && f) {
-        size_t len = 1;  // the whole UTF-8 character
-        while (mnemonic + len < t.size() && ((unsigned char)t[mnemonic + len] & 0xC0) == 0x80)
-            len++;
-        int x0 = x + winapi::detail::textWidth(font_, t.substr(0, mnemonic));
-        int x1 = x + winapi::detail::textWidth(font_, t.substr(0, mnemonic + len));
-        int uy = y + f->ascent + 1;
-        if (x1 > x0)
-            DrawLine(x0, uy, x1 - 1, uy, c);
-    }
-    clip_ = saved;
-}
-CSize CDC::GetTextExtent(const char *text) const
-{
-    return CSize(winapi::detail::textWidth(font_, text ? text : ""), fontHeight(font_));
-}
-BOOL CDC::GetTextMetrics(TEXTMETRIC *tm) const
-{
-    XftFont *f = xftFor(font_);
-    int h = fontHeight(font_);
-    tm->tmHeight = h;
-    tm->tmAscent = f ? f->ascent : h * 4 / 5;
-    tm->tmDescent = h - tm->tmAscent;
-    tm->tmInternalLeading = 0;
-    tm->tmExternalLeading = 0;
-    tm->tmAveCharWidth = winapi::detail::textWidth(font_, "x");
-    tm->tmMaxCharWidth = f ? f->max_advance_width : tm->tmAveCharWidth * 2;
-    return TRUE;
-}
-CFont *CDC::SelectObject(CFont *f)
-{
-    CFont *old = CFont::FromHandle(font_);
-    font_ = f ? f->m_hObject : nullptr;
-    return old;
-}
-BOOL CDC::StretchPixels(const RECT &dst, int sw, int sh, const uint32_t *rgb)
-{
-    HWND top;
-    if (!drawable(m_hWnd, top) || sw <= 0 || sh <= 0)
-        return FALSE;
-    int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-    if (dw <= 0 || dh <= 0)
-        return TRUE;
-    std::vector<uint32_t> buf((size_t)dw * dh);
-    for (int y = 0; y < dh; y++)
-        for (int x = 0; x < dw; x++)
-            buf[(size_t)y * dw + x] = rgb[(size_t)(y * (long long)sh / dh) * sw + (x * (long long)sw / dw)];
-    XImage *img = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0,
-                               (char *)buf.data(), dw, dh, 32, 0);
-    applyClip(top, clip_);
-    XPutImage(dpy, top->pm, top->gc, img, 0, 0, dst.left + ox_, dst.top + oy_, dw, dh);
-    img->data = nullptr;
-    XDestroyImage(img);
-    drawn_ = true;
-    return TRUE;
-}
 
 // ---------------------------------------------------------------- painting
 namespace winapi {
@@ -756,11 +558,13 @@ void paintDirty()
                 XFreePixmap(dpy, t->pm);
             t->pm = XCreatePixmap(dpy, t->xwin, wd, ht, DefaultDepth(dpy, screen));
             t->xd = XftDrawCreate(dpy, t->pm, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+            forgetGcClip();
             t->pmw = wd;
             t->pmh = ht;
         }
         paintTree(t, RECT {0, 0, wd, ht});
         XSetClipMask(dpy, t->gc, None);
+        forgetGcClip();
         XCopyArea(dpy, t->pm, t->xwin, t->gc, 0, 0, wd, ht, 0, 0);
         t->dirty = false;
     }
@@ -794,6 +598,7 @@ CClientDC::~CClientDC()
     if (!drawn_ || !drawable(m_hWnd, top) || top->dirty || !top->mapped || !top->xwin || winapi::screenLocked)
         return;
     XSetClipMask(dpy, top->gc, None);
+    forgetGcClip();
     int w = std::max(0L, clip_.right - clip_.left), h = std::max(0L, clip_.bottom - clip_.top);
     if (w > 0 && h > 0)
         XCopyArea(dpy, top->pm, top->xwin, top->gc, clip_.left, clip_.top, w, h, clip_.left, clip_.top);

@@ -5,7 +5,8 @@
 // those the test's handlers paint, read at points computed from the
 // controls' places on the layer's canvas. And a scroll bar's trough, thumb
 // and arrows where its position puts them; a splitter's rows opened, sized
-// by dragging their bar with the pointer through X, and closed.
+// by dragging their bar with the pointer through X, and closed. And a
+// window DC in metric units with palettes, pattern brushes and copies.
 #include "celvane/testsupport.h"
 #include "winapi/filedialog.h"
 #include "winapi/ownerdraw.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -494,6 +496,178 @@ TEST(Splitter, RowsOpenedDraggedAndClosed)
     EXPECT_EQ(rows(), std::vector<int>({300}));
     EXPECT_EQ(split.GetPane(0, 0)->GetDlgCtrlID(), (int)CSplitterWnd::IdFromRowCol(0, 0));
     EXPECT_EQ(colourAt(10, "split-top-closed"), rgb(kBlue));
+    top.DestroyWindow();
+}
+
+// A window drawing in 0.1 mm units with its origin 100 pixels right and 30
+// down (a column of a child on its left, which its DC draws around): a red
+// square 25.4 mm wide, a band filled by a monochrome pattern brush in
+// palette colours from a brush origin, a monochrome picture copied OR onto
+// black, a dotted line in a pen. The expected places come from the rule
+// of the logical inch: pixel = round(units * 96 / 254).
+struct Metric : CWnd {
+    CPalette palette;
+    CBrush stripes;
+    CBitmap mono, stripeBits;
+    CBitmapDC memory;
+    CPen dotted {PS_DOT, 0, kMagenta};
+    RECT clipBox {};
+    POINT mapped[2] {};
+    Metric()
+    {
+        // palette entries 0 black, 1 blue, 2 yellow
+        std::vector<uint8_t> lp(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+        auto *p = (LOGPALETTE *)lp.data();
+        p->palVersion = 0x300;
+        p->palNumEntries = 3;
+        p->palPalEntry[0] = PALETTEENTRY {0, 0, 0, 0};
+        p->palPalEntry[1] = PALETTEENTRY {0, 0, 255, 0};
+        p->palPalEntry[2] = PALETTEENTRY {255, 255, 0, 0};
+        palette.CreatePalette(p);
+        // 8 x 8, columns 0 and 1 clear (ink), the others set (paper); rows of 16 bits
+        const uint8_t rows[16] = {0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0};
+        stripeBits.CreateBitmap(8, 8, 1, 1, rows);
+        stripes.CreatePatternBrush(&stripeBits);
+        // 4 x 2: the top row's first two pixels clear, everything else set
+        const uint8_t picture[4] = {0x3F, 0, 0xFF, 0};
+        mono.CreateBitmap(4, 2, 1, 1, picture);
+        memory.CreateCompatibleDC((CDC *)nullptr);
+        memory.SelectObject(&mono);
+        memory.SetMapMode(MM_LOMETRIC);
+    }
+    void OnPaint(CDC *dc) override
+    {
+        RECT r;
+        GetClientRect(&r);
+        dc->FillSolidRect(r, RGB(0, 0, 0));
+        dc->SetMapMode(MM_LOMETRIC);
+        // logical (0, 0) at pixel (100, 30): the origin is minus that point's logical place
+        POINT corner {100, 30};
+        CDC plain;
+        plain.SetMapMode(MM_LOMETRIC);
+        plain.DPtoLP(&corner);
+        dc->SetWindowOrg(-corner.x, -corner.y);
+        dc->GetClipBox(&clipBox);
+        mapped[0] = POINT {0, 0};
+        mapped[1] = POINT {254, -254};
+        dc->LPtoDP(mapped, 2);
+        dc->FillSolidRect(RECT {0, 0, 254, -254}, kRed);
+        // the band: pixels from (104, 140), the pattern starting at device x 3
+        dc->SelectPalette(&palette, FALSE);
+        dc->SetTextColor(PALETTEINDEX(1));
+        dc->SetBkColor(PALETTEINDEX(2));
+        dc->SetBrushOrg(3, 0);
+        CBrush *old = dc->SelectObject(&stripes);
+        dc->PatBlt(11, -290, 200, -30, PATCOPY);
+        dc->SelectObject(old);
+        // the picture at pixel (250, 40), 4 x 2 pixels: 11 x 5 units
+        dc->SetTextColor(kGreen);
+        dc->SetBkColor(RGB(0, 0, 0));
+        POINT at {250, 40};
+        dc->DPtoLP(&at);
+        dc->BitBlt(at.x, at.y, 11, -5, &memory, 0, 0, SRCPAINT);
+        // the picture AND onto a white square, and copied: its set pixels
+        // take the background colour
+        dc->SetMapMode(MM_TEXT);
+        dc->SetWindowOrg(0, 0);
+        dc->FillSolidRect(RECT {250, 80, 260, 90}, RGB(255, 255, 255));
+        dc->SetTextColor(kBlue);
+        dc->SetBkColor(RGB(255, 255, 255));
+        dc->BitBlt(250, 80, 4, 2, &memory, 0, 0, SRCAND);
+        dc->SetBkColor(kYellow);
+        dc->BitBlt(250, 100, 4, 2, &memory, 0, 0, SRCCOPY);
+        // two segments in one call, the last point of each left out
+        CPen solid(PS_SOLID, 0, kCyan);
+        dc->SelectObject(&solid);
+        const POINT segs[] = {{270, 80}, {270, 90}, {275, 90}, {275, 80}};
+        const DWORD counts[] = {2, 2};
+        dc->PolyPolyline(segs, counts, 2);
+        dc->SetMapMode(MM_LOMETRIC);
+        dc->SetWindowOrg(-corner.x, -corner.y);
+        // a dotted line in the pen, its last point left out
+        dc->SelectObject(&dotted);
+        POINT from {250, 60}, to {260, 60};
+        dc->DPtoLP(&from);
+        dc->DPtoLP(&to);
+        dc->MoveTo(from.x, from.y);
+        dc->LineTo(to.x, to.y);
+    }
+};
+
+TEST(WindowDc, MetricUnitsOriginsPatternsPalettesAndCopies)
+{
+    server();
+    Metric top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT {0, 0, 300, 200}, nullptr, 0));
+    Pane *left = new Pane;
+    left->colour = kCyan;
+    ASSERT_TRUE(left->CreateEx(0, "test", "", WS_CHILD | WS_VISIBLE, RECT {0, 0, 50, 200}, &top, 1));
+    winapi::runUntilIdle();
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "windowdc-metric", w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return px[(size_t)y * w + x]; };
+    // the origin and the square's far corner: 254 units are 96 pixels
+    EXPECT_EQ(top.mapped[0].x, 100);
+    EXPECT_EQ(top.mapped[0].y, 30);
+    EXPECT_EQ(top.mapped[1].x, 196);
+    EXPECT_EQ(top.mapped[1].y, 126);
+    EXPECT_EQ(at(100, 30), rgb(kRed));
+    EXPECT_EQ(at(195, 125), rgb(kRed));
+    EXPECT_EQ(at(196, 80), 0u) << "the right edge is outside";
+    EXPECT_EQ(at(150, 126), 0u) << "the bottom edge is outside";
+    EXPECT_EQ(at(99, 80), 0u);
+    // the clip box: the client area less the child's column, y up, in units;
+    // logical = round(pixels * 254 / 96) plus the origin (-265, 79)
+    auto lp = [](int pixels) { return (LONG)std::lround(pixels * 254.0 / 96.0); };
+    const LONG orgX = -lp(100), orgY = lp(30);
+    EXPECT_EQ(std::vector<LONG>({top.clipBox.left, top.clipBox.top, top.clipBox.right, top.clipBox.bottom}),
+              std::vector<LONG>({lp(50) + orgX, orgY, lp(300) + orgX, orgY - lp(200)}));
+    // pixel = round((logical - origin) * 96 / 254), y turned down
+    auto dx = [&](LONG x) { return (int)std::lround((x - orgX) * 96 / 254.0); };
+    auto dy = [&](LONG y) { return (int)std::lround((orgY - y) * 96 / 254.0); };
+    // the band: x from 11 units, y from -290 for 30 units down; blue on the
+    // stripe columns, (x - 3) mod 8 of 0 and 1
+    int x0 = dx(11), y0 = dy(-290), y1 = dy(-320);
+    std::string stripe, want;
+    for (int x = x0; x < x0 + 12; x++) {
+        stripe += at(x, y0 + 3) == 0x0000FF ? 'B' : at(x, y0 + 3) == 0xFFFF00 ? 'y' : '?';
+        want += (x - 3) % 8 < 2 ? 'B' : 'y';
+    }
+    EXPECT_EQ(stripe, want);
+    EXPECT_EQ(at(x0, y0), 0xFFFF00u) << "the band's first row";
+    EXPECT_EQ(at(x0, y0 - 1), 0u) << "above the band";
+    EXPECT_EQ(at(x0 + 1, y1 - 1), 0xFFFF00u) << "the band's last row";
+    EXPECT_EQ(at(x0 + 1, y1), 0u) << "below the band";
+    EXPECT_EQ(at(x0 - 1, y0 + 3), 0u) << "left of the band";
+    // the picture OR onto black: the two clear pixels in the text colour
+    EXPECT_EQ(at(250, 40), rgb(kGreen));
+    EXPECT_EQ(at(251, 40), rgb(kGreen));
+    EXPECT_EQ(at(252, 40), 0u) << "set pixels take the background colour, black: OR leaves black";
+    EXPECT_EQ(at(250, 41), 0u);
+    // AND onto white: the clear pixels in the text colour, the set ones leave white
+    EXPECT_EQ(at(250, 80), rgb(kBlue));
+    EXPECT_EQ(at(252, 80), 0xFFFFFFu);
+    EXPECT_EQ(at(250, 81), 0xFFFFFFu);
+    // a copy: the set pixels in the background colour
+    EXPECT_EQ(at(251, 100), rgb(kBlue));
+    EXPECT_EQ(at(253, 100), rgb(kYellow));
+    EXPECT_EQ(at(253, 101), rgb(kYellow));
+    EXPECT_EQ(at(254, 100), 0u) << "no more than the picture";
+    // the segments: 80..89 down at 270, 90..81 up at 275
+    EXPECT_EQ(at(270, 80), rgb(kCyan));
+    EXPECT_EQ(at(270, 89), rgb(kCyan));
+    EXPECT_EQ(at(270, 90), 0u) << "its last point left out";
+    EXPECT_EQ(at(275, 90), rgb(kCyan));
+    EXPECT_EQ(at(275, 81), rgb(kCyan));
+    EXPECT_EQ(at(275, 80), 0u) << "its last point left out";
+    // the dotted pen: 250, 252 ... 258; not 260
+    std::string dots;
+    for (int x = 249; x <= 261; x++)
+        dots += at(x, 60) == rgb(kMagenta) ? '#' : at(x, 60) == 0 ? '.' : '?';
+    EXPECT_EQ(dots, ".#.#.#.#.#...");
+    // the child's column was left to the child
+    EXPECT_EQ(at(20, 80), rgb(kCyan));
     top.DestroyWindow();
 }
 }  // namespace

@@ -28,12 +28,6 @@ proc item {id} { return [wsTest item [dialog] $id] }
 proc button {id} { return [list [prop [item $id] text] [prop [item $id] enabled]] }
 proc chosen {} { return [prop [item 1078] selected] }
 proc press {id} { wsTest click [item $id] 5 5 }
-proc childOf {id} {
-    foreach k [dict get [wsTest dump $::hwnd] children] {
-        if {[dict get $k id] == $id} { return $k }
-    }
-    return ""
-}
 
 set badFile [file join $env(HOME) missing idle.csv]
 set csv [file join $env(HOME) idle.csv]
@@ -81,7 +75,7 @@ proc inspect {} {
     press 1104
 }
 set ::seen {}
-check "no chart before results" [childOf 9990] ""
+check "no chart before results" [chartViewOf $hwnd] ""
 after 0 inspect
 check "jvAnalyze" [jvAnalyze] ""
 lassign $::seen items chosen export clear helpButton helpKey helpStyle chosenAfterClicks exportAfterRun \
@@ -116,20 +110,32 @@ close $f
 check "the spreadsheet" $written "Time,Idle Period\n1.000000,0.500000\n2.500000,0.500000\n"
 
 # the chart row: tA's memory, 100 bytes taken at 0.1 s, 50 more at 1.6, 30
-# given back at 1.7 (100, 150, 120), over the whole log
+# given back at 1.7 (100, 150, 120), over the whole log, drawn in 0.1 mm
+# units as the timeline is
 wsTest idle
-set chartView [childOf 9990]
-check "the chart row opened" [expr {$chartView ne ""}] 1
+set chartView [chartViewOf $hwnd]
+check "the chart row opened: the splitter's second row" [expr {$chartView ne ""}] 1
 zoomMax
 wsTest idle
 lassign $::interval v0 v1
+# the splitter's rows, split at half the frame's height; the chart control
+# and the timeline as wide, over the same 100 pixels of names
+set view [viewOf $hwnd]
+lassign [dict get $view rect] vx vy vw vh
 lassign [dict get $chartView rect] cx cy cw ch
-lassign [dict get [childOf 9997] rect] tx ty tw th
-check "the timeline above the chart, as wide" [list [expr {$ty + $th}] $tw] [list $cy $cw]
+lassign [wsTest toppos $hwnd] - - - frameH
+check "the view above the chart, the bar between" [list $vx [expr {$vy + $vh + 6}] $vw] [list $cx $cy $cw]
+set chartCtrl [lindex [dict get $chartView children] 0]
+lassign [dict get $chartCtrl rect] - - cw ch
+set tw [lindex [dict get [timelineOf $hwnd] rect] 2]
+check "the chart as wide as the timeline" $cw $tw
 set spp [expr {($v1 - $v0) / double($cw - 100)}]
-proc xOf {t} { return [expr {100 + int(($t - $::v0) / $::spp)}] }
-# the minimum (100) on the bottom row, the maximum (150) on the top one
-proc yOf {v} { return [expr {$::ch - 1 - int(($v - 100) * ($::ch - 1) / 50)}] }
+# the chart's rule in 0.1 mm (frames.tcl's units): x from the graph's left
+# edge, 100 pixels in; the minimum (100) on the graph's last row of pixels
+# (a pixel, 3 units, above its bottom edge), the maximum (150) on its top
+set spu [expr {($v1 - $v0) / double([lp $cw] - [lp 100])}]
+proc xOf {t} { return [dev [expr {[lp 100] + int(($t - $::v0) / $::spu)}]] }
+proc yOf {v} { return [dev [expr {[lp $::ch] - [lp 1] - int(($v - 100) * ([lp $::ch] - [lp 1]) / 50)}]] }
 # where the chart lies on the frame's canvas (under the menu bar)
 lassign [wsTest screenpos [dict get $chartView hwnd]] ox oy
 lassign [wsTest toppos $hwnd] fx fy
@@ -169,9 +175,8 @@ set px [expr {$mid2 + 1}]
 lassign [screenOf [dict get $chartView hwnd] $px 20] x y
 xpointer mousemove $x $y
 xpointer mousemove $x [expr {$y + 1}]
-set status [wsTest item $hwnd 9996]
-waitFor "the cursor's value" {[string match "time * value 150" [prop $status text]]}
-regexp {time (\S+) value} [prop $status text] -> t
+waitFor "the cursor's value" {[string match "time * value 150" [status]]}
+regexp {time (\S+) value} [status] -> t
 check "the cursor's time" [expr {abs($t - ($v0 + ($px - 100) * $spp)) < $spp}] 1
 # the pointer leaves the graph for the value scale: the chart lets the
 # pointer go (the clicks below would otherwise end in the chart)
@@ -220,7 +225,7 @@ lassign $::seen2 firstPack noResults memExport
 check "the CPU pack still first" $firstPack "CPU Usage"
 check "no memory events, no results" $noResults "No results produced!"
 check "nothing to chart" $memExport {{Export to Graph...} 0}
-check "the chart row stays shut" [childOf 9990] ""
+check "the chart row stays shut" [chartViewOf $hwnd] ""
 
 # a third whose script lists no packs at all: no dialog
 openedFrame [file join $env(HOME) packs.jvr]

@@ -5,13 +5,14 @@
 # lasted, worked out by hand from the generator's events (tA: dispatched
 # at 20 ms, LOCK at 22, UNLOCK at 23; idle: IDLE at 10, taskLock at 12,
 # switched away at 20, IDLE again at 30, the log's end), and the time of
-# the point by the time-to-x rule.
+# the point: its logical x (0.1 mm from the graph's left edge) times the
+# seconds a unit.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} {}
 openIdleLog
-proc xOf {t} { return [expr {100 + int(($t - 0.005) / (0.025 / double($::tw - 100)))}] }
-proc tOf {x} { return [expr {0.005 + ($x - 100) * (0.025 / double($::tw - 100))}] }
+proc xAt {t} { return [xOf $t 0.005 0.030] }
+proc tOf {x} { return [expr {0.005 + ([lp $x] - [lp 100]) * (0.025 / double([lp $::tw] - [lp 100]))}] }
 
 proc pointDialog {} {
     foreach top [wsTest dump] {
@@ -46,7 +47,7 @@ foreach {what t y want} {
     "idle switched away" 0.025 88 {idle executing {20 ms} {10 ms}}
     "idle's first state, up to the next event" 0.0105 93 {idle {state 0x40} {10 ms} {2 ms}}
 } {
-    set x [xOf $t]
+    set x [xAt $t]
     set got [statePoint $x $y]
     check "$what" [lrange $got 0 3] $want
     check "$what: the point's time" [lindex $got 4] [ms [tOf $x]]

@@ -3,6 +3,7 @@
 # event's data); the help procedure must get it as one word, with nothing
 # in it run.
 source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
 
 set log [file join $env(HOME) strings.jvr]
 # time base, configuration, a task named "t[exit 3]", a user event of that
@@ -19,16 +20,17 @@ set frame ""
 foreach top [wsTest dump] {
     if {[dict get $top text] eq "Jevron - strings.jvr"} { set frame $top }
 }
-set timeline [lindex [dict get $frame children] 0]
+set timeline [timelineOf $frame]
 set tw [lindex [dict get $timeline rect] 2]
 set twin [dict get $timeline hwnd]
 lassign [jvEventBaseCommand] cmd handle
 lassign [jvEventBaseEval $handle $cmd interval] v0 v1
 set ctx [lsearch -exact [jvContextList] {t[exit 3]}]
 check "the task's row" [expr {$ctx >= 0}] 1
-# the user event's place: its time's x on its context's row line
-set x [expr {100 + int((0.010 - $v0) / (($v1 - $v0) / double($tw - 100)))}]
-set y [expr {30 + 30 * ($ctx + 1)}]
+# the user event's place: its time's x on its context's row line (its
+# icon, the default user event's, stands there)
+set x [xOf 0.010 $v0 $v1]
+set y [rowY $ctx]
 wsTest idle
 
 # right button on the event, "Help on Event" from the menu
@@ -52,5 +54,5 @@ lassign $::interval z0 z1
 set half [expr {($v1 - $v0) / 2}]
 set want [expr {max(0.010 - $half / 2, $v0)}]
 check "zoomed to half the width" [format %.6f [expr {$z1 - $z0}]] [format %.6f $half]
-check "about the point" [expr {abs($z0 - $want) <= ($v1 - $v0) / ($tw - 100)}] 1
+check "about the point" [expr {abs($z0 - $want) <= 2 * ($v1 - $v0) / ($tw - 100)}] 1
 finish

@@ -1,8 +1,9 @@
 # An interval dragged with the mouse (xdotool, the pointer's path through
 # X) on a generator log's timeline: its ends are the times under the press
-# and the release by the time-to-x rule (the graph starts 100 pixels right
-# of the timeline's edge and spans the visible interval), the message pane
-# says them, two lines XOR the picture at those x (their colours worked out
+# and the release (the graph starts 100 pixels right of the timeline's
+# edge and spans the visible interval), the message pane
+# says them, two lines XOR the picture at the x the drawing's rule gives
+# those times (0.1 mm units, frames.tcl; their colours worked out
 # by hand from the pen and what lies under them), and once the interval is
 # cleared the picture is as it was before. A drag along no time selects
 # the event at the release point; Shift at the release zooms to the
@@ -27,7 +28,9 @@ proc timelinePixels {} {
 set v0 0.005; set v1 0.030
 proc spp {} { return [expr {($::v1 - $::v0) / double($::tw - 100)}] }
 proc tOf {x} { return [expr {$::v0 + ($x - 100) * [spp]}] }
-proc xOf {t} { return [expr {100 + int(($t - $::v0) / [spp])}] }
+# the pixel of a time in the visible interval, and of the line at the time under a pixel
+proc xAt {t} { return [xOf $t $::v0 $::v1] }
+proc lineAt {x} { return [xAt [tOf $x]] }
 # the interval the message pane shows, or {}
 proc paneInterval {} {
     if {![regexp {^Interval \[(\S+) s - (\S+) s\] Duration \(.+\)$} [status] -> a b]} { return {} }
@@ -43,27 +46,28 @@ waitPlaced $hwnd
 wsTest idle
 grab interval-before
 set before [timelinePixels]
-set black {0 0 0}; set green {0 200 0}
+set black {0 0 0}; set green {0 255 0}
 
 # a drag to the right across tA's executing bar: tA at 0.021 is executing
-set x0 [xOf 0.0100]; set x1 [xOf 0.0210]; set xm [expr {($x0 + $x1) / 2}]
-check "the bar under the far end" [px $x1 60] $green
+set x0 [xAt 0.0100]; set x1 [xAt 0.0210]; set xm [expr {($x0 + $x1) / 2}]
+check "the bar under the far end" [px [lineAt $x1] 60] $green
 xdrag {*}[screenOf $twin $x0 200] {*}[screenOf $twin $x1 200]
 lassign [paneInterval] a b
 check "the pane shows an interval" [expr {$a ne ""}] 1
 check "its start is the time under the press" [near $a $x0] 1
 check "its end is the time under the release" [near $b $x1] 1
 grab interval-dragged
-check "the start's line over the background" [px $x0 200] [xored $black]
-check "the end's line over the background" [px $x1 200] [xored $black]
-check "the end's line over tA's bar" [px $x1 60] [xored $green]
-check "the lines run under the ruler only" [px $x0 20] [px [expr {$x0 + 3}] 20]
+set l0 [lineAt $x0]; set l1 [lineAt $x1]
+check "the start's line over the background" [px $l0 200] [xored $black]
+check "the end's line over the background" [px $l1 200] [xored $black]
+check "the end's line over tA's bar" [px $l1 60] [xored $green]
+check "the lines run under the ruler only" [px $l0 20] [px [expr {$l0 + 3}] 20]
 check "the pointer's way between them left no line" [px $xm 200] $black
-check "nothing beside the lines" [list [px [expr {$x0 - 1}] 200] [px [expr {$x1 + 1}] 200]] [list $black $black]
+check "nothing beside the lines" [list [px [expr {$l0 - 1}] 200] [px [expr {$l1 + 1}] 200]] [list $black $black]
 # once on the screen
 set screen [grabTop $hwnd interval-screen]
 lassign $screen sw sh sdata
-set at [expr {((200 + $ty) * $sw + $x1 + $tx) * 3}]
+set at [expr {((200 + $ty) * $sw + $l1 + $tx) * 3}]
 binary scan [string range $sdata $at [expr {$at + 2}]] cu3 onScreen
 check "the end's line on the screen" $onScreen [xored $black]
 
@@ -74,14 +78,14 @@ check "a leftward drag's ends ascending" [list [near $a $x0] [near $b $x1]] {1 1
 
 # a click far from every event takes the interval away: the picture is
 # as it was before the first drag, pixel for pixel
-xclick {*}[screenOf $twin [xOf 0.015] 220]
+xclick {*}[screenOf $twin [xAt 0.015] 220]
 grab interval-cleared
 check "the message pane cleared" [status] ""
 check "the picture as before" [expr {[timelinePixels] eq $before}] 1
 
 # up and down only, no time changed: the event at the release point (tA's
 # dispatch at 0.02, on tA's row) is selected instead
-set xd [xOf 0.02]
+set xd [xAt 0.02]
 xdrag {*}[screenOf $twin $xd 140] {*}[screenOf $twin $xd 62]
 check "the event at the release point" [status] "Time 0.02s"
 grab interval-vertical
@@ -92,7 +96,7 @@ check "the selected event's mark, on" [px $xd 200] {0 255 255}
 check "and off" [px $xd 201] $black
 check "the mark over the switch line" [list [px $xd 76] [px $xd 77]] {{0 0 255} {0 255 0}}
 check "no interval lines" [px [expr {$xd + 1}] 200] $black
-xclick {*}[screenOf $twin [xOf 0.015] 220]
+xclick {*}[screenOf $twin [xAt 0.015] 220]
 grab interval-unselected
 check "the mark gone with the selection" [list [px $xd 200] [px $xd 76]] [list $black {0 255 0}]
 
@@ -115,12 +119,27 @@ wsTest key $twin Shift+Right
 wsTest key $twin Shift+Right
 wsTest idle
 grab interval-keys
-check "the keyboard interval's lines" [list [px $xd 200] [px [xOf 0.023] 200] [px [xOf 0.0215] 200]] \
+check "the keyboard interval's lines" [list [px $xd 200] [px [xAt 0.023] 200] [px [xAt 0.0215] 200]] \
     [list [xored $black] [xored $black] $black]
-xclick {*}[screenOf $twin [xOf 0.015] 220]
+xclick {*}[screenOf $twin [xAt 0.015] 220]
+
+# the pointer resting on an icon (the dispatch's, on tA's bar): the
+# event's text in the message pane, the start-up script's eventFormat2
+# (the context, then the event)
+xclick {*}[screenOf $twin [xAt 0.015] 220]
+set iconY [devY [expr {-80 + 10 + 10}]]
+xpointer mousemove {*}[screenOf $twin $xd [expr {$iconY + 1}]]
+xpointer mousemove {*}[screenOf $twin $xd $iconY]
+checkMatch "the event under the pointer" [status] "tA: *"
+# a double click on it selects it and shows it in the "Show Event" dialog
+xpointer click --repeat 2 --delay 50 1
+waitFor "the Show Event dialog" {[wsTest titled "Show Event"] ne ""}
+check "double-clicked: selected" [status] "Time 0.02s"
+wsTest close [wsTest titled "Show Event"]
+xclick {*}[screenOf $twin [xAt 0.015] 220]
 
 # Shift held at the release: the view zooms to the dragged interval
-set z0 [xOf 0.012]; set z1 [xOf 0.024]
+set z0 [xAt 0.012]; set z1 [xAt 0.024]
 set interval ""
 lassign [screenOf $twin $z0 200] sx0 sy0
 lassign [screenOf $twin $z1 200] sx1 sy1
@@ -131,5 +150,5 @@ check "zoomed to the dragged interval" [list [near $n0 $z0] [near $n1 $z1]] {1 1
 grab interval-zoomed
 set v0 $n0; set v1 $n1
 check "the interval cleared: no lines" [list [px 100 200] [px [expr {$tw - 1}] 200]] [list $black $black]
-check "the switch line at 0.02 in the zoomed view" [px [xOf 0.02] 75] {0 255 0}
+check "the switch line at 0.02 in the zoomed view" [px [xAt 0.02] 75] {0 255 0}
 finish

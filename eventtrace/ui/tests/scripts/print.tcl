@@ -1,9 +1,10 @@
 # A generator log's timeline printed through the frame's print command to
 # a PostScript file, which Ghostscript renders: the context names are in
 # the text (txtwrite) and, on the page (png16m at 144 dpi), in the 30 mm
-# column left of the graph, level with their rows; the state bars and the
-# switch line lie at x worked out from the event times over the graph's
-# 160 mm (1 cm margins on A4, rows 8 mm apart under the header and ruler).
+# column left of the graph, level with their rows; the state bars (black
+# on paper, the stipples tiled), the icons and the switch line lie at x
+# worked out from the event times over the graph's 160 mm (1 cm margins on
+# A4, rows 8 mm apart under the header and ruler).
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} {}
@@ -54,14 +55,23 @@ proc xOf {t} { return [dev [expr {400 + ($t - $::v0) * 1600 / ($::v1 - $::v0)}]]
 # header: title 5 mm down, the duration, a rule, 5 mm, a 10 mm ruler; then
 # one 8 mm pitch a row: tA's line 49 mm from the sheet's top, idle's 57 mm
 set rowA [dev 490]; set rowIdle [dev 570]
-set green {0 200 0}; set locked {255 255 0}; set line {0 255 0}; set paper {255 255 255}
-check "tA executing after its dispatch" [px [xOf 0.021] $rowA] $green
-check "tA locked" [px [expr {[xOf 0.0225] + 2}] $rowA] $locked
-check "tA executing to the end" [px [xOf 0.028] $rowA] $green
+set ink {0 0 0}; set line {0 0 0}; set paper {255 255 255}
+check "tA executing after its dispatch" [px [xOf 0.021] $rowA] $ink
+# the locked state's stripes: 2 of every 4 of its stipple's 8 pixels
+# (2.1 mm, 12 at 144 dpi), from its start at 22 ms
+set stripes {}
+set x0 [xOf 0.022]
+for {set i 0} {$i < 24} {incr i} { lappend stripes [expr {[px [expr {$x0 + $i}] $rowA] eq $ink}] }
+check "tA locked: striped" [expr {[llength [lsearch -all $stripes 1]] >= 8 && [llength [lsearch -all $stripes 0]] >= 8}] 1
+check "tA executing to the end" [px [xOf 0.028] $rowA] $ink
 check "nothing before tA's first event" [px [xOf 0.015] $rowA] $paper
-check "idle executing" [px [xOf 0.015] $rowIdle] $green
+check "idle executing" [px [xOf 0.015] $rowIdle] $ink
+# the dispatch's icon stands on tA's bar (1 mm above the line), its first column ink
+set iconLeft [expr {[xOf 0.02] - [dev 10]}]
+check "the dispatch's icon" [px [expr {$iconLeft + 1}] [expr {$rowA - [dev 15]}]] $ink
+check "nothing above the icon" [px [expr {$iconLeft + 1}] [expr {$rowA - [dev 40]}]] $paper
 check "idle's state 0 is not drawn" [px [xOf 0.025] $rowIdle] $paper
-check "bar no taller than 2 mm" [px [xOf 0.015] [expr {$rowIdle + [dev 20]}]] $paper
+check "bar no taller than 2.1 mm" [px [xOf 0.015] [expr {$rowIdle + [dev 15]}]] $paper
 # the switch at 0.02 from idle to tA: a line between the rows (a pixel's
 # rounding either side)
 set x [xOf 0.02]; set mid [expr {($rowA + $rowIdle) / 2}]
@@ -105,7 +115,8 @@ check "no name on two pages" $twice {}
 # the popup's choice answered) prints to jvGlobal(printFile) too
 set bar [wsTest menubar $bigFrame]
 set file [lindex [lsearch -inline -index 0 $bar "&File"] 4]
-check "File holds Print... and Close" [lmap i $file {lrange $i 0 1}] [list [list &Print... $ID_FILE_PRINT] {- 0} {&Close 57602}]
+check "File holds Print..., Save As... and Close" [lmap i $file {lrange $i 0 1}] \
+    [list [list &Print... $ID_FILE_PRINT] {{Save &As...} 57604} {- 0} {&Close 57602}]
 set fromMenu [artifact timeline-menu.ps]
 file delete $fromMenu
 set jvGlobal(printFile) $fromMenu

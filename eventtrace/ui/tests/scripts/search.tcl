@@ -3,6 +3,7 @@
 # each through the dialog's own buttons and fields; the shown event's name
 # and time are read back from the dialog and the timeline's message pane.
 source [file join $env(WS_SCRIPTS) check.tcl]
+source [file join $env(JV_SCRIPTS) frames.tcl]
 proc intervalChanged {interval} { set ::interval $interval }
 
 # tasks tA (current at the start) and tB; times in ms:
@@ -21,7 +22,7 @@ foreach top [wsTest dump] {
     if {[dict get $top text] eq "Jevron - search.jvr"} { set frame $top }
 }
 set hwnd [dict get $frame hwnd]
-set timeline [lindex [dict get $frame children] 0]
+set timeline [timelineOf $frame]
 set tw [lindex [dict get $timeline rect] 2]
 set twin [dict get $timeline hwnd]
 lassign [jvEventBaseCommand] cmd handle
@@ -34,18 +35,13 @@ check "in order" [expr {$names eq [lsort $names]}] 1
 check "a name's type" [jvEventBaseEval $handle eventNameToId UNLOCK] 58
 check "an unknown name" [jvEventBaseEval $handle eventNameToId {[exit 3]}] -1
 
-proc status {} {
-    foreach k [dict get [wsTest dump $::hwnd] children] {
-        if {[dict get $k id] == 9996} { return [dict get $k text] }
-    }
-}
 wsTest answer msgbox ok
 check "nothing selected: onShowEvent says so" [list [onShowEvent] [wsTest msgbox]] \
     {{} {Please select an event before the information can be displayed.}}
 
 # tA's LOCK at 10 ms, clicked on tA's row line
-set x [expr {100 + int((0.010 - $v0) / (($v1 - $v0) / double($tw - 100)))}]
-set y [expr {60 + 30 * [lsearch -exact [jvContextList] tA]}]
+set x [xOf 0.010 $v0 $v1]
+set y [rowY [lsearch -exact [jvContextList] tA]]
 wsTest click $twin $x $y
 wsTest idle
 check "clicked" [status] "Time 0.01s"

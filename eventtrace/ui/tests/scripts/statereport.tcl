@@ -59,14 +59,14 @@ check "the dialog is gone" [report] ""
 
 # an interval dragged on the timeline (the pointer through X): the report
 # opens on it, "Selection" chosen, its ends those of the drag
-set timeline [lindex [dict get [wsTest dump $hwnd] children] 0]
+set timeline [timelineOf $hwnd]
 set twin [dict get $timeline hwnd]
 set tw [lindex [dict get $timeline rect] 2]
-proc xOf {t} { return [expr {100 + int(($t - 0.1) / (1.0 / ($::tw - 100)))}] }
+# the time under a pixel: the view's interval over the graph's pixels
 proc tOf {x} { return [expr {0.1 + ($x - 100) * (1.0 / ($::tw - 100))}] }
+set x0 [xOf 0.3 0.1 1.1]; set x1 [xOf 0.9 0.1 1.1]
 waitFor "the frame on the screen" {[catch {xTopPos $hwnd}] == 0}
 waitPlaced $hwnd
-set x0 [xOf 0.3]; set x1 [xOf 0.9]
 xdrag {*}[screenOf $twin $x0 200] {*}[screenOf $twin $x1 200]
 proc inspectSelection {} {
     set d [report]

@@ -18,6 +18,7 @@
 enum : DWORD {
     SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
     NOTSRCCOPY = 0x00330008, PATCOPY = 0x00F00021, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+    PATINVERT = 0x005A0049, DSTINVERT = 0x00550009,
 };
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 enum : UINT { DIB_RGB_COLORS = 0 };
@@ -100,6 +101,9 @@ public:
     BOOL CreateHalftoneBrush();
     BOOL CreateStockObject(int which);
     BOOL DeleteObject();
+    // Lets the next selection take the DC's brush origin again; patterns
+    // here always start at the DC's origin, so there is nothing to undo.
+    BOOL UnrealizeObject() { return kind_ != kNone; }
     enum Kind { kNone, kSolid, kPattern, kNull };
     Kind kind_ = kNone;
     COLORREF colour_ = 0;
@@ -114,6 +118,26 @@ public:
     BOOL CreateStockObject(int which);
     int style_ = PS_SOLID, width_ = 1;
     COLORREF colour_ = 0;
+};
+
+// A logical palette: colours by index. Selected into a DC, PALETTEINDEX(i)
+// names its entry i; the screen is true colour, so realizing it maps
+// nothing (an index beyond the palette gives its entry 0).
+struct PALETTEENTRY { BYTE peRed, peGreen, peBlue, peFlags; };
+struct LOGPALETTE {
+    WORD palVersion, palNumEntries;
+    PALETTEENTRY palPalEntry[1];  // as many as palNumEntries; allocated with it
+};
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
+class CPalette : public CObject {
+public:
+    BOOL CreatePalette(const LOGPALETTE *lp);
+    BOOL DeleteObject();
+    UINT GetEntryCount() const { return (UINT)entries_.size(); }
+    UINT GetPaletteEntries(UINT start, UINT n, PALETTEENTRY *out) const;
+    // the colour of entry i (entry 0 for one beyond the palette, black for an empty one)
+    COLORREF Colour(UINT i) const;
+    std::vector<PALETTEENTRY> entries_;
 };
 
 // A rectangular region (all that the controls here fill).
@@ -146,8 +170,11 @@ public:
     int SetBkMode(int mode);
     int GetBkMode() const { return bkMode_; }
     int SetStretchBltMode(int mode);
+    // the mapping of a window DC's (MM_TEXT, MM_LOMETRIC, origin 0, 0); it
+    // places the source of copies from here, drawing here takes pixels
     int SetMapMode(int mode) { int old = mapMode_; mapMode_ = mode; return old; }
     int GetMapMode() const { return mapMode_; }
+    void LPtoDP(POINT *p, int n = 1) const;
     // SaveDC answers a level that RestoreDC goes back to; -1 is the last
     int SaveDC();
     BOOL RestoreDC(int level);

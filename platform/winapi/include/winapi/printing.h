@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <string>
 
-enum : int { MM_LOMETRIC = 2 };
 enum : int { SP_ERROR = -1 };
-enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10 };
 
 struct DOCINFO {
     int cbSize;
@@ -28,8 +26,14 @@ struct CPrintInfo {
     BOOL m_bLastPage = FALSE;
 };
 
-class CPrinterDC {
+class CPen;
+class CBrush;
+class CBitmapDC;
+class CPalette;
+class CFont;
+class CPrinterDC : public CDCState {
 public:
+    using CDCState::SelectObject;
     static const int kPageWidth = 595, kPageHeight = 842, kFontSize = 10;
     CPrinterDC() {}
     ~CPrinterDC();
@@ -59,6 +63,25 @@ public:
     void DrawLine(int x0, int y0, int x1, int y1, COLORREF c);
     // text with its top-left corner at (x, y), in 10-point Helvetica
     void TextOut(int x, int y, const char *text, COLORREF c);
+    void TextOut(int x, int y, const char *text) { TextOut(x, y, text, text_); }
+    // one face on paper: fonts are not selected
+    CFont *SelectObject(CFont *) { return nullptr; }
+    // pens (PS_DOT dashed), brushes and colours as a window DC takes them
+    // (CDCState); paper is not drawn over: every raster operation paints
+    BOOL LineTo(int x, int y);
+    BOOL PolyPolyline(const POINT *points, const DWORD *counts, int n);
+    // a solid brush fills with its colour, a pattern in the text colour
+    void FillRect(const RECT &r, CBrush *brush);
+    BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
+    // A memory DC's picture (its own logical units from sx, sy, as big as
+    // w, h are in them) scaled onto the rectangle: a monochrome picture's
+    // 0 pixels in the text colour (SRCCOPY puts the background colour under
+    // them first; SRCPAINT on paper shows nothing), a colour one as it is.
+    BOOL BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWORD rop);
+    // the clip rectangle (the sheet without one), logical
+    int GetClipBox(RECT *r) const;
+    void LPtoDP(SIZE *s) const;
+    void DPtoLP(SIZE *s) const;
     CSize GetTextExtent(const char *text) const;
     BOOL GetTextMetrics(TEXTMETRIC *tm) const;
     // drawing stays inside r (logical) until SelectClipRgn(nullptr)
@@ -70,6 +93,8 @@ private:
     std::string path_, error_;
     int pages_ = 0, mapMode_ = MM_TEXT, orgX_ = 0, orgY_ = 0;
     bool inPage_ = false, clipped_ = false;
+    double clip_[4] = {0, 0, 0, 0};  // device left, top, right, bottom while clipped
+
     double devX(int x) const;
     double devY(int y) const;
     int logical(double points) const;

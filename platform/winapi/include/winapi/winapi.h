@@ -256,7 +256,15 @@ enum : int {
 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,
              SM_CYMENU = 15, SM_CYFULLSCREEN = 17, SM_CXFRAME = 32, SM_CXEDGE = 45, SM_CYEDGE = 46 };
-enum : int { MM_TEXT = 1 };
+// Mapping modes: MM_TEXT counts device pixels, y down; MM_LOMETRIC counts
+// 0.1 mm, y up. The screen has the logical inch of 96 pixels (as the
+// desktop tells programs), so one pixel is 254/96 units of 0.1 mm.
+enum : int { MM_TEXT = 1, MM_LOMETRIC = 2 };
+// GetDeviceCaps: sizes in mm and pixels, pixels a logical inch, colour depth,
+// raster capabilities (RC_PALETTE when the device works through a palette)
+enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, RASTERCAPS = 38,
+             LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104 };
+enum : int { RC_BITBLT = 1, RC_PALETTE = 0x100 };
 enum : UINT { OF_PARSE = 0x0100 };
 
 struct MSG { HWND hwnd; UINT message; WPARAM wParam; LPARAM lParam; DWORD time; POINT pt; };
@@ -321,10 +329,62 @@ class CWnd;
 // picture without keeping what was under them).
 enum : int { R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13 };
 enum : int { NULLREGION = 1, SIMPLEREGION = 2 };
-// Drawing onto a window's region of its top-level back buffer; origin is
-// the window's client area.
-class CDC {
+// Drawing onto a window's region of its top-level back buffer; the device
+// origin is the window's client area. Drawing calls take logical
+// coordinates, which the mapping mode and window origin turn into device
+// pixels (MM_TEXT with origin 0, 0 takes pixels as they are). A window of
+// style WS_CLIPCHILDREN is drawn around its visible children.
+//
+// Colours may name an entry of the selected palette (PALETTEINDEX); the
+// screen is true colour, so a palette only gives colours by index and
+// realizing it changes nothing.
+class CPen;
+class CBrush;
+class CBitmapDC;
+class CPalette;
+// What a drawing context holds besides its device, the same for window and
+// printer DCs: the pen, brush and palette selected, the text and
+// background colours, the brush origin (a device point), the current
+// position and the raster operation of lines.
+class CDCState {
 public:
+    CPen *SelectObject(CPen *p);
+    CBrush *SelectObject(CBrush *b);
+    // BLACK_BRUSH, WHITE_BRUSH, LTGRAY_BRUSH, NULL_BRUSH; answers the brush
+    // selected before
+    CBrush *SelectStockBrush(int which);
+    CPalette *SelectPalette(CPalette *palette, BOOL forceBackground);
+    // the number of entries that changed in the system palette: none on a
+    // true-colour device
+    UINT RealizePalette() { return 0; }
+    COLORREF SetTextColor(COLORREF c);
+    COLORREF SetBkColor(COLORREF c);
+    COLORREF GetTextColor() const { return text_; }
+    COLORREF GetBkColor() const { return bk_; }
+    int SetBkMode(int mode);
+    // the device point at which brush patterns start (modulo their size)
+    CPoint SetBrushOrg(int x, int y);
+    CPoint GetBrushOrg() const { return CPoint(brushOrg_.x, brushOrg_.y); }
+    CPoint MoveTo(int x, int y);
+    // the raster operation of lines and fills; answers the last one
+    int SetROP2(int mode);
+    int GetROP2() const { return rop2_; }
+    // the colour a COLORREF names here (a palette index through the
+    // selected palette)
+    COLORREF resolve(COLORREF c) const;
+    int rop2_ = R2_COPYPEN;
+
+protected:
+    CPen *pen_ = nullptr;
+    CBrush *brush_ = nullptr;
+    CPalette *palette_ = nullptr;
+    COLORREF text_ = RGB(0, 0, 0), bk_ = RGB(255, 255, 255);
+    int bkMode_ = 2;
+    POINT brushOrg_ {0, 0}, pos_ {0, 0};
+};
+class CDC : public CDCState {
+public:
+    using CDCState::SelectObject;
     explicit CDC(HWND hwnd = nullptr);
     virtual ~CDC();
     HWND m_hWnd;
@@ -332,9 +392,12 @@ public:
     void FrameRect3d(const RECT &r, COLORREF tl, COLORREF br);
     void DrawLine(int x0, int y0, int x1, int y1, COLORREF c);
     void TextOut(int x, int y, const char *text, COLORREF c);
+    // in the text colour
+    void TextOut(int x, int y, const char *text) { TextOut(x, y, text, text_); }
     // align: 0 left, 1 centre, 2 right, vertically centred; "&x" underlines
     // x unless DT_NOPREFIX is added
     void DrawText(const char *text, const RECT &r, UINT align, COLORREF c);
+    // sizes in logical units
     CSize GetTextExtent(const char *text) const;
     BOOL GetTextMetrics(TEXTMETRIC *tm) const;
     CFont *SelectObject(CFont *f);
@@ -345,14 +408,59 @@ public:
     // a dotted line (pen style 2, PS_DOT): every other pixel from (x0, y0)
     // on, in the raster operation set
     void DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c);
-    // the raster operation of FillSolidRect and DrawLine; answers the last one
-    int SetROP2(int mode);
-    int GetROP2() const { return rop2_; }
-    // the part of the client area drawing reaches, in client coordinates;
+    // the bounding box of the part of the client area drawing reaches, in
+    // logical coordinates (in MM_LOMETRIC its top lies above its bottom);
     // NULLREGION when none
     int GetClipBox(RECT *r) const;
-    int rop2_ = R2_COPYPEN;
     bool drawn_ = false;  // something was drawn through this DC
+
+    // mapping
+    int SetMapMode(int mode);
+    int GetMapMode() const { return mapMode_; }
+    // the logical point that the device origin shows
+    CPoint SetWindowOrg(int x, int y);
+    CPoint GetWindowOrg() const { return CPoint(winOrg_.x, winOrg_.y); }
+    void LPtoDP(POINT *p, int n = 1) const;
+    void DPtoLP(POINT *p, int n = 1) const;
+    // both corners; the rectangle is not reordered
+    void LPtoDP(RECT *r) const { LPtoDP((POINT *)r, 2); }
+    void DPtoLP(RECT *r) const { DPtoLP((POINT *)r, 2); }
+    // extents, without the origin (y keeps its sign)
+    void LPtoDP(SIZE *s) const;
+    void DPtoLP(SIZE *s) const;
+    int GetDeviceCaps(int what) const;
+
+    // lines in the selected pen (PS_DOT dotted), the last point left out,
+    // in the raster operation set (MoveTo and the rest of the selected
+    // objects are CDCState's)
+    BOOL LineTo(int x, int y);
+    // n polylines in the selected pen, counts[i] points each, the last point
+    // of each left out as LineTo leaves it
+    BOOL PolyPolyline(const POINT *points, const DWORD *counts, int n);
+    // fills with the brush (PATCOPY), whatever brush is selected
+    void FillRect(const RECT &r, CBrush *brush);
+    // PATCOPY and PATINVERT with the selected brush, DSTINVERT, BLACKNESS and
+    // WHITENESS; the extents may be negative
+    BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
+    // Copies the memory DC's picture from (sx, sy) (its logical units) to
+    // the rectangle of (x, y) and the extents w, h (this DC's logical
+    // units): SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY. A
+    // monochrome source's 0 pixels take the text colour, its 1 pixels the
+    // background colour.
+    BOOL BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWORD rop);
+
+    // internal: children drawn around (back buffer coordinates)
+    std::vector<RECT> excluded_;
+    // internal: what drawing may reach (clip_ less excluded_), kept while clip_ stays
+    mutable std::vector<RECT> clipCache_;
+    mutable RECT clipCacheKey_ {0, 0, -1, -1};
+
+private:
+    int mapMode_ = MM_TEXT;
+    POINT winOrg_ {0, 0};
+    POINT dev(int x, int y) const;
+    RECT devRect(const RECT &r) const;
+    void fillDevice(const RECT &d, CBrush *brush, DWORD rop);
 };
 // Drawing outside painting: what it draws reaches the screen when the DC
 // goes, not at the window's next repaint.
@@ -360,6 +468,12 @@ class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd *w);
     ~CClientDC() override;
+};
+// A DC of a whole window; of no window, the screen's, which draws nothing
+// but measures and converts as the screen does.
+class CWindowDC : public CClientDC {
+public:
+    explicit CWindowDC(CWnd *w);
 };
 
 class CFont : public CObject {
@@ -681,8 +795,13 @@ class CStatusBar : public CControlBar {
 public:
     BOOL Create(CWnd *parent, DWORD style = CBRS_ALIGN_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT *ids, int n);
+    // the bar's window text is pane 0's
     BOOL SetPaneText(int idx, const char *text, BOOL update = TRUE);
     CString GetPaneText(int idx) const;
+    int PaneCount() const { return (int)texts_.size(); }
+    // the first pane takes the room the others leave: each of them is as
+    // wide as its indicator's caption (a string resource) from the right
+    RECT PaneRect(int idx) const;
     int Thickness() const override { return 20; }
     void OnPaint(CDC *dc) override;
     std::vector<UINT> ids_;
@@ -903,6 +1022,9 @@ CWnd *AfxGetMainWnd();
 // InitInstance and then Run, or ExitInstance when InitInstance fails.
 int AfxWinMain(int argc, char **argv);
 int AfxMessageBox(const char *text, UINT type = MB_OK, UINT helpId = 0);
+// Ends the program at once (abort), after a line on standard error: for a
+// state the program cannot go on from.
+[[noreturn]] void AfxAbort();
 BOOL WinHelp(HWND owner, const char *file, UINT cmd, uintptr_t data);
 HICON ExtractIcon(HINSTANCE, const char *path, UINT index);
 HINSTANCE AfxGetInstanceHandle();

@@ -1,0 +1,791 @@
+// The timeline's drawing resources, shared by every timeline of the
+// process (stipples, icons, event classes and their palettes, pens), made
+// from the event base's Tcl tables and the pictures of the installation,
+// and the drawing of the graph with them: rows, bars, icons, switch lines
+// and the XOR overlays of the selection.
+#include "timeline.h"
+
+#include "bmpload.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <unordered_set>
+
+// ---------------------------------------------------------------- the shared tables
+STATE_DRAW CJevron::stateDraw[256], CJevron::mpExecState[4];
+STATE_DRAW CJevron::nonExistentState = [] {
+    STATE_DRAW s;
+    s.flag = -1;
+    return s;
+}();
+// two colours a processor (modulo 4): on a black and on a white background
+const COLORREF CJevron::execStateColor[8] = {RGB(0, 255, 0),   RGB(0, 128, 0), RGB(255, 0, 255), RGB(128, 0, 128),
+                                             RGB(0, 0, 255),   RGB(0, 0, 128), RGB(0, 255, 255), RGB(0, 128, 128)};
+CPen CJevron::transPen[8], CJevron::transPenMono, CJevron::selectPen, CJevron::m_intvlPen;
+std::vector<EVENT_DRAW> CJevron::m_eventDrawArray;
+std::map<std::string, int> CJevron::m_eventNameMap;
+std::map<int, int> CJevron::m_eventIdMap;
+int CJevron::widestIconWidth = 0;
+std::map<std::string, int> CJevron::m_classIndexMap;
+std::vector<EventClassEntry> CJevron::m_eventClassArray;
+CPalette CJevron::m_paletteB, CJevron::m_paletteW;
+int CJevron::m_staticPensInited = 0, CJevron::m_resourceRefcnt = 0;
+
+namespace {
+// m_eventIdMap by event type, for the drawing's lookup of every event:
+// kUnmapped where the map has no entry
+const int kUnmapped = -2;
+std::vector<int> iconByType;
+void mapTypes()
+{
+    iconByType.assign(65536, kUnmapped);
+    for (auto &[type, icon] : CJevron::m_eventIdMap)
+        if (type >= 0 && type < 65536)
+            iconByType[(size_t)type] = icon;
+}
+
+std::string pictureFolder(const char *kind)
+{
+    return JvInstallationRoot() + "/host/resource/bitmaps/Jevron/" + kind + "/";
+}
+
+// a picture's memory DC: compatible with the screen, in its mapping mode,
+// the picture selected
+CBitmapDC *memoryDC(CWindowDC &dc, CBitmap *bitmap, CBitmap **old)
+{
+    auto *m = new CBitmapDC;
+    m->CreateCompatibleDC(&dc);
+    m->SetMapMode(dc.GetMapMode());
+    CBitmap *before = m->SelectObject(bitmap);
+    if (old)
+        *old = before;
+    return m;
+}
+
+// a Tcl list's elements; a value that is no list has none
+std::vector<std::string> listOf(const char *value)
+{
+    std::vector<std::string> out;
+    int n;
+    const char **items;
+    if (value && Tcl_SplitList(nullptr, value, &n, &items) == TCL_OK) {
+        out.assign(items, items + n);
+        Tcl_Free((char *)items);
+    }
+    return out;
+}
+
+void message(const char *format, int n)
+{
+    char text[128];
+    snprintf(text, sizeof text, format, n);
+    AfxMessageBox(text);
+}
+}  // namespace
+
+COLORREF asColorRef(const char *text)
+{
+    int r, g, b;
+    char extra;
+    if (!text || sscanf(text, "%d:%d:%d%c", &r, &g, &b, &extra) != 3)
+        return RGB(0, 0, 0);
+    return RGB(r & 0xFF, g & 0xFF, b & 0xFF);
+}
+
+void fatal(const char *format, ...)
+{
+    static char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    AfxAbort();
+}
+
+// ---------------------------------------------------------------- preparation
+int CJevron::LoadStippleForState(Tcl_Interp *interp, CWindowDC &dc, int state)
+{
+    STATE_DRAW &d = stateDraw[state];
+    d.flag = -1;
+    char key[16];
+    snprintf(key, sizeof key, "0x%2.2x", state);
+    const char *value = interp ? Tcl_GetVar2(interp, "jvStippleInfo", key, TCL_GLOBAL_ONLY) : nullptr;
+    if (!value)
+        return 1;
+    std::vector<std::string> items = listOf(value);
+    if (items.size() != 3)
+        return 0;
+    d.colorOnBlack = asColorRef(items[0].c_str());
+    d.colorOnWhite = asColorRef(items[1].c_str());
+    std::string path = pictureFolder("states") + items[2];
+    int w = 0, h = 0;
+    HBITMAP picture = LoadBitmapFromFile(path.c_str(), nullptr, &w, &h);
+    if (!picture)
+        return 0;
+    d.bitmap = new CBitmap;
+    d.bitmap->Attach(picture);
+    d.brush = new CBrush;
+    if (!d.brush->CreatePatternBrush(d.bitmap))
+        fatal("Couldn't load state brush %d", state);
+    d.memDC = memoryDC(dc, d.bitmap, &d.oldBitmap);
+    d.deviceSize = CSize(w, h);
+    SIZE logical {w, h};
+    dc.DPtoLP(&logical);
+    d.logicalSize = CSize(logical.cx, logical.cy);
+    d.flag = 0;
+    return 1;
+}
+
+int CJevron::LoadBitmapForEvent(CWindowDC &dc, const char *name)
+{
+    std::string path = pictureFolder("events") + name + ".bmp";
+    int w = 0, h = 0;
+    HBITMAP picture = LoadBitmapFromFile(path.c_str(), nullptr, &w, &h);
+    if (!picture)
+        return -1;
+    EVENT_DRAW icon;
+    icon.bitmap = new CBitmap;
+    icon.bitmap->Attach(picture);
+    SIZE logical {w, h};
+    dc.DPtoLP(&logical);
+    icon.width = (int)logical.cx;
+    icon.height = (int)logical.cy;
+    icon.memDC = memoryDC(dc, icon.bitmap, nullptr);
+    widestIconWidth = std::max(widestIconWidth, icon.width);
+    m_eventDrawArray.push_back(icon);
+    return (int)m_eventDrawArray.size() - 1;
+}
+
+void CJevron::PrepareGraph(Tcl_Interp *interp)
+{
+    if (++m_resourceRefcnt > 1) {
+        GetInitialClassState(interp);
+        return;
+    }
+    CWindowDC dc(nullptr);
+    dc.SetMapMode(MM_LOMETRIC);
+    m_intvlPen.CreatePen(PS_SOLID, 0, RGB(128, 128, 100));
+    for (int state = 0; state < 256; state++)
+        if (!LoadStippleForState(interp, dc, state))
+            message("Error loading state-stipple %d!", state);
+    for (int i = 0; i < 4; i++) {
+        mpExecState[i] = stateDraw[0x40];
+        mpExecState[i].colorOnBlack = execStateColor[2 * i];
+        mpExecState[i].colorOnWhite = execStateColor[2 * i + 1];
+    }
+    // one icon for every interrupt level
+    int interrupt = LoadBitmapForEvent(dc, "intEnt");
+    if (interrupt >= 0)
+        for (int t = 102; t <= 598; t++) {
+            char name[32];
+            snprintf(name, sizeof name, "intEnt-%d", t - 102);
+            m_eventNameMap[name] = interrupt;
+        }
+    int user = LoadBitmapForEvent(dc, "defaultUser");
+    if (user >= 0) {
+        m_eventNameMap["user"] = user;
+        m_eventIdMap[40000] = user;
+    }
+    // the icons are named after the events the search offers
+    const char *searchList = interp ? Tcl_GetVar(interp, "jvEventSearchList", TCL_GLOBAL_ONLY) : nullptr;
+    for (const std::string &name : listOf(searchList)) {
+        if (name.find("intEnt") != std::string::npos)
+            continue;
+        int icon = LoadBitmapForEvent(dc, name.c_str());
+        if (icon >= 0)
+            m_eventNameMap[name] = icon;
+    }
+    m_classIndexMap["ud"] = 0;
+    int nextClass = 1;
+    // every type of the dictionary with its name ("array get": the names
+    // come with their keys)
+    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+        // in the order of the types, so that the classes are numbered alike every time
+        std::vector<std::pair<int, std::string>> names;
+        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            int type;
+            if (sscanf(pairs[i].c_str(), "%d,", &type) == 1)
+                names.emplace_back(type, pairs[i + 1]);
+        }
+        std::sort(names.begin(), names.end());
+        for (auto &[type, name] : names) {
+            auto icon = m_eventNameMap.find(name);
+            if (icon == m_eventNameMap.end()) {
+                m_eventIdMap[type] = -1;
+                continue;
+            }
+            EVENT_DRAW &d = m_eventDrawArray[(size_t)icon->second];
+            d.eventId = (uint16_t)type;
+            m_eventIdMap[type] = icon->second;
+            char classKey[32];
+            snprintf(classKey, sizeof classKey, "%d,class", type);
+            if (const char *cls = Tcl_GetVar2(interp, "jvEventInfo", classKey, TCL_GLOBAL_ONLY)) {
+                auto found = m_classIndexMap.find(cls);
+                if (found == m_classIndexMap.end())
+                    found = m_classIndexMap.emplace(cls, nextClass++).first;
+                d.classIndex = found->second;
+            }
+        }
+        Tcl_ResetResult(interp);
+    }
+    if (!m_staticPensInited) {
+        for (int i = 0; i < 8; i++)
+            transPen[i].CreatePen(PS_SOLID, 0, execStateColor[i]);
+        transPenMono.CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+        selectPen.CreatePen(PS_DOT, 0, RGB(0, 255, 255));
+        // classes without colours: white on black, black on white
+        std::vector<COLORREF> onBlack((size_t)nextClass, RGB(255, 255, 255)), onWhite((size_t)nextClass, RGB(0, 0, 0));
+        for (auto &[key, index] : m_classIndexMap) {
+            if (index >= nextClass)
+                continue;
+            auto element = [&](const char *suffix) {
+                return interp ? Tcl_GetVar2(interp, "jvClass", (key + suffix).c_str(), TCL_GLOBAL_ONLY) : nullptr;
+            };
+            int r, g, b;
+            if (const char *c = element(",bColor"); c && sscanf(c, "%d:%d:%d", &r, &g, &b) == 3)
+                onBlack[(size_t)index] = RGB(r & 0xFF, g & 0xFF, b & 0xFF);
+            if (const char *c = element(",wColor"); c && sscanf(c, "%d:%d:%d", &r, &g, &b) == 3)
+                onWhite[(size_t)index] = RGB(r & 0xFF, g & 0xFF, b & 0xFF);
+            const char *name = element(",name");
+            if ((size_t)index >= m_eventClassArray.size())
+                m_eventClassArray.resize((size_t)index + 1);
+            m_eventClassArray[(size_t)index].name = name ? name : key;
+        }
+        auto palette = [nextClass](CPalette &p, const std::vector<COLORREF> &colours) {
+            std::vector<uint8_t> block(sizeof(LOGPALETTE) + (size_t)nextClass * sizeof(PALETTEENTRY));
+            auto *lp = (LOGPALETTE *)block.data();
+            lp->palVersion = 0x300;
+            lp->palNumEntries = (WORD)nextClass;
+            for (int i = 0; i < nextClass; i++)
+                lp->palPalEntry[i] = PALETTEENTRY {GetRValue(colours[(size_t)i]), GetGValue(colours[(size_t)i]),
+                                                   GetBValue(colours[(size_t)i]), 0};
+            p.CreatePalette(lp);
+        };
+        palette(m_paletteB, onBlack);
+        palette(m_paletteW, onWhite);
+        m_staticPensInited = 1;
+    }
+    if (interp && Tcl_EvalEx(interp, "jvFindUserDefinedIcons", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
+        for (const std::string &pair : pairs) {
+            std::vector<std::string> items = listOf(pair.c_str());
+            int n;
+            if (items.size() != 2 || Tcl_GetInt(nullptr, items[0].c_str(), &n) != TCL_OK)
+                continue;
+            int w = 0, h = 0;
+            HBITMAP picture = LoadBitmapFromFile(items[1].c_str(), nullptr, &w, &h);
+            if (!picture)
+                continue;
+            EVENT_DRAW icon;
+            icon.bitmap = new CBitmap;
+            if (!icon.bitmap->Attach(picture)) {
+                delete icon.bitmap;
+                DeleteObject(picture);
+                message("Error loading user-defined bitmap %d", n);
+                continue;
+            }
+            icon.memDC = memoryDC(dc, icon.bitmap, nullptr);
+            SIZE logical {w, h};
+            dc.DPtoLP(&logical);
+            icon.width = (int)logical.cx;
+            icon.height = (int)logical.cy;
+            m_eventDrawArray.push_back(icon);
+            int index = (int)m_eventDrawArray.size() - 1;
+            m_eventNameMap["user" + std::to_string(n)] = index;
+            m_eventIdMap[40000 + n] = index;
+        }
+    }
+    if (interp)
+        Tcl_ResetResult(interp);
+    mapTypes();
+    GetInitialClassState(interp);
+}
+
+void CJevron::GetInitialClassState(Tcl_Interp *interp)
+{
+    m_classEnabled.assign(m_eventClassArray.size(), 1);
+    for (size_t c = 0; c < m_eventClassArray.size(); c++) {
+        const char *off = interp ? Tcl_GetVar2(interp, "jvClass", (m_eventClassArray[c].name + ",offByDefault").c_str(),
+                                               TCL_GLOBAL_ONLY)
+                                 : nullptr;
+        int isOff = 0;
+        if (off && Tcl_GetBoolean(nullptr, off, &isOff) == TCL_OK && isOff)
+            m_classEnabled[c] = 0;
+    }
+}
+
+void CJevron::UnprepareGraph()
+{
+    if (--m_resourceRefcnt > 0)
+        return;
+    for (STATE_DRAW &d : stateDraw) {
+        if (d.flag == -1)
+            continue;
+        if (d.memDC) {
+            d.memDC->SelectObject(d.oldBitmap);
+            d.memDC->DeleteDC();
+        }
+        delete d.memDC;
+        delete d.bitmap;
+        delete d.brush;
+        d.memDC = nullptr;
+        d.bitmap = nullptr;
+        d.brush = nullptr;
+    }
+    for (EVENT_DRAW &icon : m_eventDrawArray) {
+        if (icon.memDC)
+            icon.memDC->DeleteDC();
+        delete icon.memDC;
+        delete icon.bitmap;
+    }
+    m_eventDrawArray.clear();
+    m_eventNameMap.clear();
+    m_eventIdMap.clear();
+    iconByType.clear();
+}
+
+int CJevron::eventDrawIndexFind(int eventType)
+{
+    // every interrupt entry shares one icon
+    if (eventType >= 102 && eventType <= 599)
+        eventType = 102;
+    if (eventType < 0 || eventType > 65535 || iconByType.empty())
+        return -1;
+    int icon = iconByType[(size_t)eventType];
+    if (icon != kUnmapped)
+        return icon;
+    if (eventType >= 40000) {
+        int user = iconByType[40000];
+        return user == kUnmapped ? -1 : user;
+    }
+    return -1;
+}
+
+const STATE_DRAW *stateDrawDescFind(int state, const JVContext &context)
+{
+    // a context of a small task number shows a bar only while it executes
+    if (context.taskId() < 64 && !(state & 0x40))
+        return &CJevron::nonExistentState;
+    if (state == 0x40)
+        return &CJevron::mpExecState[(unsigned)context.processorNumber() % 4];
+    if (state >= 0 && state < 256)
+        return &CJevron::stateDraw[state];
+    return &CJevron::nonExistentState;
+}
+
+// ---------------------------------------------------------------- drawing
+namespace {
+CFont &numberFont()
+{
+    static CFont font;
+    if (!font.m_hObject) {
+        // 3.6 mm high: in pixels for the screen, which makes the font
+        SIZE height {0, 36};
+        CWindowDC screen(nullptr);
+        screen.SetMapMode(MM_LOMETRIC);
+        screen.LPtoDP(&height);
+        LOGFONT lf {};
+        lf.lfHeight = -height.cy;
+        lf.lfWeight = FW_BOLD;
+        lf.lfPitchAndFamily = 0x31;
+        snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", AfxLoadString(32949).c_str());
+        font.CreateFontIndirect(&lf);
+    }
+    return font;
+}
+template <class DC> constexpr bool printing() { return std::is_same_v<DC, CPrinterDC>; }
+}  // namespace
+
+template <class DC>
+CSize drawEventAt(DC *dc, int eventType, int showNumbers, const EVENT_DRAW &icon, const CPoint &at,
+                  JV_DISP_STYLE style, const CRect &clip)
+{
+    COLORREF oldText = dc->GetTextColor();
+    CFont &font = numberFont();
+    LONG left = at.x - icon.width / 2, right = left + icon.width, bottom = at.y, top = at.y + icon.height;
+    if (!(left < clip.right && clip.left < right && bottom < clip.top && clip.bottom < top))
+        return CSize(0, icon.height);
+    DWORD rop;
+    if (style == kStyleMono) {
+        dc->SetTextColor(RGB(0, 0, 0));
+        rop = SRCAND;
+    } else if (style == kStyleBlack) {
+        dc->SetTextColor(PALETTEINDEX(icon.classIndex));
+        dc->SetBkColor(RGB(0, 0, 0));
+        rop = SRCPAINT;
+    } else {
+        dc->SetTextColor(PALETTEINDEX(icon.classIndex));
+        dc->SetBkColor(RGB(255, 255, 255));
+        rop = SRCAND;
+    }
+    dc->BitBlt(left, top, icon.width, -icon.height, icon.memDC, 0, 0, rop);
+    if (showNumbers && eventType >= 40000 && eventType <= 65535) {
+        char number[16];
+        snprintf(number, sizeof number, "%d", eventType - 40000);
+        CFont *old = dc->SelectObject(&font);
+        CSize extent = dc->GetTextExtent(number);
+        if (style == kStyleMono)
+            dc->SetTextColor(RGB(0, 0, 0));
+        else if (style == kStyleBlack)
+            dc->SetTextColor(RGB(255, 0, 255));
+        dc->TextOut(right, bottom + extent.cy, number);
+        dc->SelectObject(old);
+    }
+    dc->SetTextColor(oldText);
+    return CSize(icon.width, icon.height);
+}
+
+template <class DC>
+void stateDrawAt(DC *dc, const STATE_DRAW *desc, int x1, int x2, int y, JV_DISP_STYLE style, int tileBlit,
+                 const CRect &clip, int fillAdjust)
+{
+    int h = desc->logicalSize.cy, w = desc->logicalSize.cx;
+    int top = y + h / 2, bottom = top - h;
+    if (!(x1 < clip.right && clip.left < x2 && bottom < clip.top && clip.bottom < top))
+        return;
+    dc->SetBkColor(style == kStyleBlack ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    dc->SetTextColor(style == kStyleBlack ? desc->colorOnBlack : style == kStyleMono ? RGB(0, 0, 0) : desc->colorOnWhite);
+    // the pattern starts at the bar's top-left pixel (modulo its size)
+    POINT corner {x1, top};
+    dc->LPtoDP(&corner, 1);
+    dc->SelectStockBrush(BLACK_BRUSH);
+    desc->brush->UnrealizeObject();
+    dc->SetBrushOrg(corner.x & 7, (printing<DC>() ? corner.y : corner.y + fillAdjust) & 7);
+    CBrush *old = dc->SelectObject(desc->brush);
+    if (printing<DC>() || tileBlit) {
+        for (int x = x1; x <= x2 && w > 0; x += w)
+            if (x2 - x > 0)
+                dc->BitBlt(x, top, std::min(x2 - x, w), -h, desc->memDC, 0, 0, SRCAND);
+    } else {
+        dc->PatBlt(x1, top, x2 - x1, bottom - top, PATCOPY);
+    }
+    dc->SelectObject(old);
+}
+
+template <class DC> void CJevron::DrawGraph(DC *dc)
+{
+    CPen *oldPen = dc->SelectObject(&transPenMono);
+    CBrush *oldBrush = dc->SelectStockBrush(BLACK_BRUSH);
+    CPalette *oldPalette = nullptr;
+    struct DeferredLine {
+        CPoint from, to;
+        CPen *pen;
+    };
+    std::vector<DeferredLine> lines;
+    auto restore = [&] {
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+        if (oldPalette)
+            dc->SelectPalette(oldPalette, FALSE);
+    };
+    JV_DISP_STYLE style = DisplayStyle();
+    SIZE minBar {1, 1};
+    dc->DPtoLP(&minBar);
+    RECT rc = graph_;
+    dc->DPtoLP((POINT *)&rc, 2);
+    if (!eb_ || rc.right <= rc.left) {
+        restore();
+        return;
+    }
+    const bool paper = printing<DC>();
+    // the rows' lines: in the base's order, the displayed contexts 8 mm apart
+    int line = paper ? (int)rc.top / 2 - m_rowHeight : (model_.topRow() - 1) * m_rowHeight;
+    for (size_t i = 0; i < eb_->size(); i++) {
+        JVContext ctx = (*eb_)[(unsigned)i];
+        ContextInfo &ci = info(ctx);
+        if (ci.flags & (kFlagComputed | kFlagHidden))
+            continue;
+        if (ctx.name() == "dummy") {
+            ci.flags |= kFlagSuppressed | kFlagHidden;
+            continue;
+        }
+        ci.rowY = line;
+        POINT p {0, line};
+        dc->LPtoDP(&p, 1);
+        ci.rowDeviceY = (int)p.y;
+        line -= m_rowHeight;
+    }
+    if (paper || m_metafileDrawing)
+        style = kStyleMono;
+    if (style == kStyleBlack || style == kStyleWhite) {
+        oldPalette = dc->SelectPalette(style == kStyleBlack ? &m_paletteB : &m_paletteW, FALSE);
+        dc->RealizePalette();
+    }
+    double margin = widestIconWidth * model_.secsPerUnit();
+    RECT clipBox;
+    dc->GetClipBox(&clipBox);
+    CRect clip(clipBox);
+    bool full = !paper && clipBox.left == rc.left && clipBox.top == rc.top && clipBox.right == rc.right &&
+                clipBox.bottom == rc.bottom;
+    if (full) {
+        m_eventPoints.clear();
+        pointIndex_.clear();
+    }
+    if (style == kStyleBlack) {
+        dc->SetBkColor(RGB(0, 0, 0));
+        dc->SetTextColor(RGB(255, 0, 255));
+    }
+    const int iconBase = stateDraw[0x40].logicalSize.cy / 2;
+    const bool numbers = Option(kOptUserNumbers), nonExec = Option(kOptNonExec);
+    const bool taskLines = Option(kOptTaskSwitch), intLines = Option(kOptIntSwitch);
+    const double endTime = eb_->endTime();
+    const int fillAdjust = paper ? 0 : m_fillAdjust;
+    int hidden = 0, rowsDrawn = 0;
+    for (size_t i = 0; i < eb_->size(); i++) {
+        JVContext ctx = (*eb_)[(unsigned)i];
+        ContextInfo &ci = info(ctx);
+        if (ci.flags & (kFlagHidden | kFlagComputed)) {
+            hidden++;
+            continue;
+        }
+        bool visible = paper || ((int)i - hidden >= model_.topRow() && ++rowsDrawn <= model_.visibleRows() + 1);
+        const int rowLine = ci.rowY;
+        const bool interruptCtx = ctx.isInterrupt(), taskCtx = ctx.taskId() != (unsigned)-1;
+        CPen *pen = style == kStyleMono ? &transPenMono
+                                        : &transPen[((unsigned)ctx.processorNumber() % 4) * 2 + (style == kStyleWhite)];
+        double lastIconTime = -1.0;
+        int stack = 0;
+        struct Run {
+            const STATE_DRAW *desc = nullptr;
+            int x1 = 0, x2 = 0;
+        } run;
+        auto flush = [&] {
+            if (run.desc)
+                stateDrawAt(dc, run.desc, run.x1, run.x2, rowLine, style, m_metafileDrawing, clip, fillAdjust);
+            run.desc = nullptr;
+        };
+        // an icon drawn at the place of the one before it changes nothing
+        struct {
+            int icon = -1;
+            LONG x = 0, y = 0;
+            unsigned type = 0;
+        } lastBlit;
+        unsigned long n = ctx.size();
+        JVCtxIter first = ctx.findEventByTime(model_.viewStart() - margin);
+        JVCtxIter end = ctx.findEventByTime(model_.viewEnd() + margin);
+        if (first.index() > 0)
+            --first;
+        unsigned long stop = std::min(end.index(), n);
+        unsigned lastState = ~0u;
+        const STATE_DRAW *desc = nullptr;
+        // the events drawn and the one after them (for the last one's length)
+        const CachedEvent *cached = eventsOf(i, ctx, first.index(), std::min(stop + 1, n));
+        for (unsigned long k = first.index(); k < stop; k++) {
+            const CachedEvent &e = cached[k - first.index()];
+            const double t = e.t, tNext = k + 1 < n ? cached[k + 1 - first.index()].t : endTime;
+            const unsigned type = e.type, state = e.state;
+            const int iconIndex = eventDrawIndexFind((int)type);
+            if (t != lastIconTime)
+                stack = 0;
+            const int x = timeToX(t);
+            CPoint at(x, rowLine + iconBase + stack);
+            if (iconIndex != -1 && x >= 0 && visible) {
+                const EVENT_DRAW &icon = m_eventDrawArray[(size_t)iconIndex];
+                if ((size_t)icon.classIndex < m_classEnabled.size() && m_classEnabled[(size_t)icon.classIndex]) {
+                    unsigned shownType = numbers && type >= 40000 ? type : 0;
+                    CSize size;
+                    if (lastBlit.icon == iconIndex && lastBlit.x == at.x && lastBlit.y == at.y &&
+                        lastBlit.type == shownType) {
+                        size = CSize(icon.width, icon.height);
+                    } else {
+                        size = drawEventAt(dc, (int)type, numbers, icon, at, style, clip);
+                        lastBlit = {iconIndex, at.x, at.y, shownType};
+                    }
+                    stack += (int)size.cy;
+                    lastIconTime = t;
+                    if (!paper && size.cy > 0 && full)
+                        addEventPoint(POINT {x, at.y + size.cy / 2}, JVCtxIter(ctx, k));
+                }
+            }
+            if (visible && ((state & 0x40) || (nonExec && taskCtx))) {
+                if (state != lastState) {
+                    desc = stateDrawDescFind((int)state, ctx);
+                    lastState = state;
+                }
+                if (desc->flag != -1) {
+                    int x1 = x, x2 = timeToX(tNext);
+                    if (x2 > rc.right)
+                        x2 = (int)rc.right;
+                    if (x1 < 0)
+                        x1 = 0;
+                    if (x2 < x1 + minBar.cx)
+                        x2 = x1 + (int)minBar.cx;
+                    // identical states that follow or touch make one bar
+                    if (run.desc == desc && x1 <= run.x2) {
+                        run.x2 = std::max(run.x2, x2);
+                    } else {
+                        flush();
+                        run = Run {desc, x1, x2};
+                    }
+                }
+            }
+            if (e.other) {
+                JVContext other(e.other);
+                const ContextInfo &oi = info(other);
+                if (!(oi.flags & kFlagHidden) && ((interruptCtx || other.isInterrupt()) ? intLines : taskLines))
+                    lines.push_back({CPoint(x, rowLine), CPoint(x, oi.rowY), pen});
+            }
+        }
+        flush();
+    }
+    // the lines in the order collected, those of one pen that follow each
+    // other in one call; a line whose pixels one before it already drew
+    // (the same column and rows, the same pen) is left out
+    std::unordered_set<uint64_t> drawn;
+    std::vector<POINT> points;
+    for (size_t i = 0; i < lines.size();) {
+        CPen *pen = lines[i].pen;
+        points.clear();
+        for (; i < lines.size() && lines[i].pen == pen; i++) {
+            POINT d[2] = {{lines[i].from.x, lines[i].from.y}, {lines[i].to.x, lines[i].to.y}};
+            dc->LPtoDP(d, 2);
+            uint64_t penId = pen == &transPenMono ? 0 : (uint64_t)(pen - transPen) + 1;
+            uint64_t key = (uint64_t)(uint16_t)d[0].x << 48 | (uint64_t)(uint16_t)d[0].y << 32 |
+                           (uint64_t)(uint16_t)d[1].y << 16 | penId;
+            if (d[0].x == d[1].x && !drawn.insert(key).second)
+                continue;
+            points.push_back(POINT {lines[i].from.x, lines[i].from.y});
+            points.push_back(POINT {lines[i].to.x, lines[i].to.y});
+        }
+        std::vector<DWORD> counts(points.size() / 2, 2);
+        dc->SelectObject(pen);
+        dc->PolyPolyline(points.data(), counts.data(), (int)counts.size());
+    }
+    restore();
+}
+template void CJevron::DrawGraph<CDC>(CDC *);
+template void CJevron::DrawGraph<CPrinterDC>(CPrinterDC *);
+
+void CJevron::addEventPoint(POINT p, const JVCtxIter &it)
+{
+    uint64_t key = (uint64_t)(uint32_t)p.x << 32 | (uint32_t)p.y;
+    auto found = pointIndex_.find(key);
+    if (found != pointIndex_.end()) {
+        m_eventPoints[found->second].second = it;  // the last one drawn there
+        return;
+    }
+    pointIndex_.emplace(key, m_eventPoints.size());
+    m_eventPoints.emplace_back(p, it);
+}
+
+const CJevron::CachedEvent *CJevron::eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to)
+{
+    if (eventCache_.size() <= index)
+        eventCache_.resize(index + 1);
+    EventCache &c = eventCache_[index];
+    unsigned long n = ctx.size();
+    auto read = [&](unsigned long a, unsigned long b) {
+        std::vector<CachedEvent> out;
+        out.reserve(b - a);
+        for (unsigned long k = a; k < b; k++) {
+            JVEvent e = ctx[k];
+            JVContext other;
+            CContext *target = e.isContextSwitch(&other) && !!other ? other.internal() : nullptr;
+            out.push_back(CachedEvent {e.timeStamp(), target, (uint16_t)std::min(e.type(), 0xFFFFu),
+                                       (uint16_t)std::min(e.state(), 0xFFFFu)});
+        }
+        return out;
+    };
+    unsigned long end = c.from + c.events.size();
+    // another context at this place, more events (a live upload, a merge),
+    // or a range apart from the one kept: read afresh
+    if (c.ctx != ctx.internal() || c.size != n || to <= c.from || from >= end || c.events.empty()) {
+        c.ctx = ctx.internal();
+        c.size = n;
+        c.from = from;
+        c.events = read(from, to);
+        return c.events.data();
+    }
+    // the part new to this view: before and after the events kept
+    if (from < c.from) {
+        std::vector<CachedEvent> before = read(from, c.from);
+        c.events.insert(c.events.begin(), before.begin(), before.end());
+        c.from = from;
+    }
+    end = c.from + c.events.size();
+    if (to > end) {
+        std::vector<CachedEvent> after = read(end, to);
+        c.events.insert(c.events.end(), after.begin(), after.end());
+    }
+    // only what this view holds is kept
+    if (to < c.from + c.events.size())
+        c.events.resize(to - c.from);
+    if (from > c.from) {
+        c.events.erase(c.events.begin(), c.events.begin() + (long)(from - c.from));
+        c.from = from;
+    }
+    return c.events.data();
+}
+
+int CJevron::BitmapFillAdjustGet() const
+{
+    CWnd *top = GetTopLevelParent();
+    if (!top || !m_hWnd)
+        return 0;
+    RECT outer, own;
+    top->GetWindowRect(&outer);
+    GetWindowRect(&own);
+    return (int)(own.top - outer.top);
+}
+
+// ---------------------------------------------------------------- the selection's overlays
+template <class DC> void CJevron::SelectionLineDraw(DC *dc, const RECT &rect)
+{
+    if (!selected_ || !eb_)
+        return;
+    CPen *old = dc->SelectObject(&selectPen);
+    int rop = dc->SetROP2(R2_XORPEN);
+    int x = timeToX((*selected_).timeStamp());
+    dc->MoveTo(x, 0);
+    dc->LineTo(x, rect.bottom);
+    dc->SetROP2(rop);
+    dc->SelectObject(old);
+}
+template void CJevron::SelectionLineDraw<CDC>(CDC *, const RECT &);
+
+template <class DC> void CJevron::SelectionIntervalDraw(bool on, DC *dc, const RECT &rect)
+{
+    if (on == intervalPending_ || selTime0_ == -1.0)
+        return;
+    int x1 = timeToX(selTime0_);
+    int x2 = selTime1_ == -1.0 || selTime1_ == selTime0_ ? x1 + 1 : timeToX(selTime1_);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    CPen *old = dc->SelectObject(&m_intvlPen);
+    int rop = dc->SetROP2(R2_XORPEN);
+    for (int x : {x1, x2}) {
+        dc->MoveTo(x, 0);
+        dc->LineTo(x, rect.bottom);
+    }
+    dc->SetROP2(rop);
+    dc->SelectObject(old);
+    intervalPending_ = on;
+}
+template void CJevron::SelectionIntervalDraw<CDC>(bool, CDC *, const RECT &);
+
+void CJevron::SelectionLineDraw()
+{
+    if (!selected_ || !m_hWnd)
+        return;
+    CClientDC dc(this);
+    if (DisplayStyle() == kStyleBlack)
+        dc.SetBkColor(RGB(0, 0, 0));
+    prepareDC(dc);
+    SelectionLineDraw(&dc, logicalGraph());
+}
+
+void CJevron::SelectionIntervalDraw(bool on)
+{
+    if (on == intervalPending_ || !m_hWnd)
+        return;
+    CClientDC dc(this);
+    if (DisplayStyle() == kStyleBlack)
+        dc.SetBkColor(RGB(0, 0, 0));
+    prepareDC(dc);
+    SelectionIntervalDraw(on, &dc, logicalGraph());
+}
