@@ -646,16 +646,17 @@ void TreeCanvas::set_scrollbar_extent()
 {
     long long w, h;
     core().extent(&w, &h);
-    // The widest text window of a node lies to its right.
+    // The widest text window of a node lies to its right. Message windows
+    // are those of the open calls: only the callees of the stack are
+    // looked at, not every node of the tree at every pass.
     int widest = 0;
-    for (auto &level : core().levels())
-        for (TreeNode *n : level)
-            if (n->windows)
-                for (auto &m : windows_of(n)->messages) {
-                    int tw, th;
-                    m.second->getsize(&tw, &th);
-                    widest = std::max(widest, tw);
-                }
+    for (const StackObject &e : animation.call_stack)
+        if (auto *n = static_cast<TreeNode *>(e.destination); n && n->windows)
+            for (auto &m : windows_of(n)->messages) {
+                int tw, th;
+                m.second->getsize(&tw, &th);
+                widest = std::max(widest, tw);
+            }
     w += widest;
     setExtent(int(std::min<long long>(std::max<long long>(w, extentWidth()), INT_MAX)), extentHeight());
 }
