@@ -251,6 +251,13 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
             // blue: its shaft's middle, outside the picture.
             const arrows::Segment shaft = entering(v, 0xa1, 0x104);
             EXPECT_EQ(pixel(v, (shaft.x1 + shaft.x2) / 2, (shaft.y1 + shaft.y2) / 2), kArrowBlue);
+            // A fresh layout and paint of the whole tree takes the arrows
+            // off and draws them again where the nodes stand.
+            v->canvas->redraw(0);
+            settle();
+            const arrows::Segment again = entering(v, 0xa1, 0x104);
+            EXPECT_EQ(pixel(v, (again.x1 + again.x2) / 2, (again.y1 + again.y2) / 2), kArrowBlue)
+                << "drawn again after the layout";
         }
         ASSERT_EQ(v->canvas->open_calls().size(), 1u);
         EXPECT_EQ(v->canvas->open_calls()[0].destination, callee);
