@@ -1,6 +1,7 @@
 // Loads on a worker thread, Tcl on the window thread.
 #include "loadjob.h"
 
+#include <cstdlib>
 #include <cstring>
 
 void JvMailbox::Call(const std::function<void()> &fn)
@@ -20,7 +21,10 @@ void JvMailbox::Post(std::function<void()> fn)
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(item);
     calls_++;
-    cond_.notify_all();
+    // Nobody waits for it: it runs when the window thread next wakes (for a
+    // call that waits, a report or the end), in its turn before the calls
+    // after it, and a worker that makes many (the commands of every context)
+    // does not wake that thread for each.
 }
 
 void JvMailbox::Wake()
@@ -34,7 +38,8 @@ void JvMailbox::RunUntil(const std::function<bool()> &done)
     RunUntil(done, std::chrono::milliseconds::zero());
 }
 
-void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick)
+void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick,
+                         const std::function<bool()> &idle)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -53,6 +58,14 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
         }
         if (done())
             return;
+        if (idle) {
+            // work of the window thread's own while nothing is asked of it
+            lock.unlock();
+            bool did = idle();
+            lock.lock();
+            if (did)
+                continue;
+        }
         if (tick.count() > 0)
             cond_.wait_for(lock, tick, [&] { return !queue_.empty() || done(); });
         else
@@ -98,9 +111,11 @@ void JvOwnerThreadLink::DropSnapshot()
 }
 
 // On the owner thread: the key and, beside it, the fields of the event
-// dictionary under the same prefix ("<id>,"), each with its value or as
-// missing: a load that reads one field of an event type reads the others
-// next.
+// dictionary of every event type of its block of 32 ("<id>,<field>"), each
+// with its value or as missing. A log's event types lie close together
+// (the kernel's, one interrupt level beside the other, a subsystem's
+// level-2 events), so that a load meets most of them with the first of its
+// block, and waits on this thread a few times instead of once a type.
 static std::vector<std::pair<std::string, const char *>> elementsOf(Tcl_Interp *interp, const char *array,
                                                                     const std::string &key, const std::string &prefix)
 {
@@ -112,11 +127,21 @@ static std::vector<std::pair<std::string, const char *>> elementsOf(Tcl_Interp *
         return f;
     }();
     std::vector<std::pair<std::string, const char *>> out {{key, Tcl_GetVar2(interp, array, key.c_str(), TCL_GLOBAL_ONLY)}};
-    for (const std::string &f : fields) {
-        std::string k = prefix + "," + f;
-        if (k != key)
-            out.emplace_back(k, Tcl_GetVar2(interp, array, k.c_str(), TCL_GLOBAL_ONLY));
+    char *end = nullptr;
+    long id = strtol(prefix.c_str(), &end, 10);
+    std::vector<std::string> prefixes;
+    if (!prefix.empty() && end && !*end && id >= 0) {
+        for (long k = id & ~31L; k < (id & ~31L) + 32; k++)
+            prefixes.push_back(std::to_string(k));
+    } else {
+        prefixes.push_back(prefix);
     }
+    for (const std::string &p : prefixes)
+        for (const std::string &f : fields) {
+            std::string k = p + "," + f;
+            if (k != key)
+                out.emplace_back(k, Tcl_GetVar2(interp, array, k.c_str(), TCL_GLOBAL_ONLY));
+        }
     return out;
 }
 
@@ -129,6 +154,7 @@ bool JvOwnerThreadLink::arrayGet(const char *array, const char *key, std::string
         if (!snapshotArray_.empty() && snapshotArray_ == array) {
             auto it = snapshot_.find(key);
             if (it == snapshot_.end()) {
+                // (the worker alone asks, so nobody else fetches meanwhile)
                 lock.unlock();
                 const char *comma = strchr(key, ',');
                 std::string prefix = comma ? std::string(key, (size_t)(comma - key)) : std::string(key);
@@ -249,16 +275,30 @@ void JvLoadJob::Start(const std::string &file)
     });
 }
 
-bool JvLoadJob::Wait(const std::function<void(long, long)> &progress)
+bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vector<std::function<void()>> *meanwhile)
 {
     long shown = -1;
-    mailbox_->RunUntil([&] {
-        if (progress && read_ != shown) {
-            shown = read_;
-            progress(read_, size_);
-        }
-        return done_.load();
-    });
+    size_t next = 0;
+    // the window thread's own steps, once the worker is past the start of
+    // the log (where it asks for the event types it meets, and each step
+    // would keep it waiting)
+    auto idle = [&] {
+        if (!meanwhile || next >= meanwhile->size() || size_ <= 0 || read_ * 8 < size_)
+            return false;
+        (*meanwhile)[next++]();
+        return true;
+    };
+    mailbox_->RunUntil(
+        [&] {
+            if (progress && read_ != shown) {
+                shown = read_;
+                progress(read_, size_);
+            }
+            return done_.load();
+        },
+        std::chrono::milliseconds::zero(), idle);
+    if (meanwhile)
+        meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
     if (worker_.joinable())
         worker_.join();
     return ok_;
