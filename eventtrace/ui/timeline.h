@@ -29,6 +29,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // "r:g:b" in decimal, the low 8 bits of each; anything else is black
@@ -264,6 +265,10 @@ public:
     void PrepareGraph(Tcl_Interp *interp);
     // The last prepared timeline's going frees the stipples and icons.
     void UnprepareGraph();
+    // Prepares this timeline's drawing (PrepareGraph) unless it is already:
+    // what the graph needs of the Tcl tables and the pictures does not
+    // depend on the event base, so a document makes it while its log loads.
+    void PrepareResources(Tcl_Interp *interp);
     void GetInitialClassState(Tcl_Interp *interp);
     static int LoadBitmapForEvent(CWindowDC &dc, const char *name);
     static int LoadStippleForState(Tcl_Interp *interp, CWindowDC &dc, int state);
@@ -316,7 +321,7 @@ private:
     // What the drawing reads of each event: the events of the view each
     // context showed last, kept (by the context's place in the base) so that
     // a scroll or a repaint reads from the event base only what is new to
-    // the view. A context that changed its number of events is read afresh.
+    // the view (eventsOf in graph.cpp).
     struct CachedEvent {
         double t;
         CContext *other;  // the context a switch goes to, null for other events
@@ -328,8 +333,8 @@ private:
         std::vector<CachedEvent> events;
     };
     std::vector<EventCache> eventCache_;
-    // the events [from, to) of the context at `index`, from the cache
-    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to);
+    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, double t0, double t1, unsigned long &first,
+                                unsigned long &stop);
     std::unordered_map<uint64_t, size_t> pointIndex_;
     void addEventPoint(POINT p, const JVCtxIter &it);
     POINT menuPoint_ {0, 0};
@@ -340,7 +345,23 @@ private:
     bool intervalPending_ = false;  // the interval's lines are in the picture
     CPoint lastPoint_ {0, 0};
     // logical x of a time: what the drawing uses (300 units to the right on paper)
-    int timeToX(double t) const;
+    int timeToX(double t) const
+    {
+        double spu = model_.secsPerUnit();
+        int x = spu > 0.0 ? (int)((t - model_.viewStart()) / spu) : 0;
+        return m_printDC ? x + kPrintNames : x;
+    }
+    // one deferred context-switch line of the drawing
+    struct draw_cache {
+        CPoint from, to;
+        CPen *pen;
+    };
+    // what DrawGraph collects, kept for their room: the switch lines, the
+    // keys of those drawn, the points and counts of one pen's call
+    std::vector<draw_cache> deferredLines_;
+    std::unordered_set<uint64_t> drawnLines_;
+    std::vector<POINT> linePoints_;
+    std::vector<DWORD> lineCounts_;
     JVCtxIter selected_;
     void contextMenu(POINT p);
     void postStatus(int code);
@@ -353,6 +374,9 @@ private:
     std::map<unsigned, ContextInfo> contextInfo_;
     std::vector<int> m_classEnabled;
     int m_graphPrepared = 0;
+    // the drawing prepared for the event base, once it holds events
+    bool basePrepared_ = false;
+    void prepareForBase();
     int m_fillAdjust = -1;
     int m_lastDispCount = 0;
     int m_metafileDrawing = 0;
