@@ -17,10 +17,12 @@
 
 #include "winapi/winsock.h"
 
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <netdb.h>
 #include <string>
+#include <vector>
 
 class JvDocument;
 class JvDocFrame;
@@ -71,6 +73,7 @@ class JvDocFrame : public CWnd, public JvActiveView {
 public:
     static const UINT kSplitterId = 59648, kStatusBarId = 59393;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
+    // the frame and its windows, hidden until shown
     BOOL CreateFrame(const std::string &title);
     CJevronView *View() const { return view_; }
     CJevron &Timeline() { return view_->Timeline(); }
@@ -178,8 +181,15 @@ private:
     friend class JvDocFrame;
     JvDocument() {}
     static JvDocument *create(std::string &error);
-    bool load(const std::string &file, std::string &error);
+    // Loads the log on a worker; the steps of `meanwhile` that this thread
+    // ran while it waited are taken off the list (JvLoadJob::Wait).
+    bool load(const std::string &file, std::string &error, std::vector<std::function<void()>> *meanwhile = nullptr);
+    // the frame made (hidden) and shown, both at once in makeFrame; a frame
+    // made for a log that did not load goes again (dropFrame)
     bool makeFrame(const std::string &title);
+    bool buildFrame(const std::string &title);
+    void showFrame();
+    void dropFrame();
     void setTitle(const std::string &title);
     int readEventData();
     void disconnect();
