@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 #include <unordered_set>
 
@@ -160,12 +161,25 @@ int CJevron::LoadBitmapForEvent(CWindowDC &dc, const char *name)
     return (int)m_eventDrawArray.size() - 1;
 }
 
-void CJevron::PrepareGraph(Tcl_Interp *interp)
+namespace {
+// made by PrepareGraphEarly, until the last prepared timeline goes
+bool earlyPrepared = false;
+// the dictionary's event types in their order, with their names and classes
+struct DictType {
+    int type;
+    std::string name;
+    bool hasClass;
+    std::string cls;
+};
+std::vector<DictType> dictTypes;
+}  // namespace
+
+void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
 {
-    if (++m_resourceRefcnt > 1) {
-        GetInitialClassState(interp);
+    if (earlyPrepared)
         return;
-    }
+    // what the scripts' calls here leave in the interpreter is not theirs
+    Tcl_InterpState kept = interp ? Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
     CWindowDC dc(nullptr);
     dc.SetMapMode(MM_LOMETRIC);
     m_intvlPen.CreatePen(PS_SOLID, 0, RGB(128, 128, 100));
@@ -190,6 +204,47 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
         m_eventNameMap["user"] = user;
         m_eventIdMap[40000] = user;
     }
+    // every type of the dictionary with its name ("array get": the names
+    // come with their keys) and its class, in the order of the types, so
+    // that the classes are numbered alike every time
+    dictTypes.clear();
+    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+        Tcl_Obj *result = Tcl_GetObjResult(interp);
+        Tcl_IncrRefCount(result);
+        int n = 0;
+        Tcl_Obj **pairs = nullptr;
+        if (Tcl_ListObjGetElements(nullptr, result, &n, &pairs) == TCL_OK)
+            for (int i = 0; i + 1 < n; i += 2) {
+                int type;
+                if (sscanf(Tcl_GetString(pairs[i]), "%d,", &type) == 1)
+                    dictTypes.push_back({type, Tcl_GetString(pairs[i + 1]), false, {}});
+            }
+        Tcl_DecrRefCount(result);
+        std::sort(dictTypes.begin(), dictTypes.end(),
+                  [](const DictType &a, const DictType &b) { return std::tie(a.type, a.name) < std::tie(b.type, b.name); });
+        for (DictType &d : dictTypes) {
+            char classKey[32];
+            snprintf(classKey, sizeof classKey, "%d,class", d.type);
+            if (const char *cls = Tcl_GetVar2(interp, "jvEventInfo", classKey, TCL_GLOBAL_ONLY)) {
+                d.hasClass = true;
+                d.cls = cls;
+            }
+        }
+    }
+    if (kept)
+        Tcl_RestoreInterpState(interp, kept);
+    earlyPrepared = true;
+}
+
+void CJevron::PrepareGraph(Tcl_Interp *interp)
+{
+    if (++m_resourceRefcnt > 1) {
+        GetInitialClassState(interp);
+        return;
+    }
+    PrepareGraphEarly(interp);
+    CWindowDC dc(nullptr);
+    dc.SetMapMode(MM_LOMETRIC);
     // the icons are named after the events the search offers
     const char *searchList = interp ? Tcl_GetVar(interp, "jvEventSearchList", TCL_GLOBAL_ONLY) : nullptr;
     for (const std::string &name : listOf(searchList)) {
@@ -201,37 +256,21 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
     }
     m_classIndexMap["ud"] = 0;
     int nextClass = 1;
-    // every type of the dictionary with its name ("array get": the names
-    // come with their keys)
-    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
-        // in the order of the types, so that the classes are numbered alike every time
-        std::vector<std::pair<int, std::string>> names;
-        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
-        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            int type;
-            if (sscanf(pairs[i].c_str(), "%d,", &type) == 1)
-                names.emplace_back(type, pairs[i + 1]);
+    for (const DictType &t : dictTypes) {
+        auto icon = m_eventNameMap.find(t.name);
+        if (icon == m_eventNameMap.end()) {
+            m_eventIdMap[t.type] = -1;
+            continue;
         }
-        std::sort(names.begin(), names.end());
-        for (auto &[type, name] : names) {
-            auto icon = m_eventNameMap.find(name);
-            if (icon == m_eventNameMap.end()) {
-                m_eventIdMap[type] = -1;
-                continue;
-            }
-            EVENT_DRAW &d = m_eventDrawArray[(size_t)icon->second];
-            d.eventId = (uint16_t)type;
-            m_eventIdMap[type] = icon->second;
-            char classKey[32];
-            snprintf(classKey, sizeof classKey, "%d,class", type);
-            if (const char *cls = Tcl_GetVar2(interp, "jvEventInfo", classKey, TCL_GLOBAL_ONLY)) {
-                auto found = m_classIndexMap.find(cls);
-                if (found == m_classIndexMap.end())
-                    found = m_classIndexMap.emplace(cls, nextClass++).first;
-                d.classIndex = found->second;
-            }
+        EVENT_DRAW &d = m_eventDrawArray[(size_t)icon->second];
+        d.eventId = (uint16_t)t.type;
+        m_eventIdMap[t.type] = icon->second;
+        if (t.hasClass) {
+            auto found = m_classIndexMap.find(t.cls);
+            if (found == m_classIndexMap.end())
+                found = m_classIndexMap.emplace(t.cls, nextClass++).first;
+            d.classIndex = found->second;
         }
-        Tcl_ResetResult(interp);
     }
     if (!m_staticPensInited) {
         for (int i = 0; i < 8; i++)
@@ -347,6 +386,7 @@ void CJevron::UnprepareGraph()
     m_eventNameMap.clear();
     m_eventIdMap.clear();
     iconByType.clear();
+    earlyPrepared = false;
 }
 
 int CJevron::eventDrawIndexFind(int eventType)

@@ -97,19 +97,14 @@ void CJevron::SetEventBase(JVEventBase *eb)
     model_.ShowInitialInterval();
 }
 
-void CJevron::PrepareResources(Tcl_Interp *interp)
-{
-    if (m_graphPrepared)
-        return;
-    PrepareGraph(interp);
-    m_graphPrepared = 1;
-}
-
 void CJevron::prepareForBase()
 {
     if (!eb_ || basePrepared_ || eb_->numEvents() <= 1)
         return;
-    PrepareResources(eb_->tclInterp());
+    if (!m_graphPrepared) {
+        PrepareGraph(eb_->tclInterp());
+        m_graphPrepared = 1;
+    }
     // a thin log has no non-executing states: the view starts without them
     options_[kOptNonExec] = !eb_->thinMode();
     basePrepared_ = true;

@@ -263,12 +263,15 @@ public:
     // icons, their maps, classes, palettes, pens) from the Tcl tables of
     // `interp`, and sets this timeline's class flags.
     void PrepareGraph(Tcl_Interp *interp);
+    // The part of it that depends neither on a log nor on what its load
+    // tells the scripts (the search list that names the icons): the
+    // stipples, the icons of interrupts and user events, the dictionary's
+    // types with their names and classes. Made once, by the first
+    // PrepareGraph when nobody did before, or by a document while its log
+    // loads (the event dictionary does not change meanwhile).
+    static void PrepareGraphEarly(Tcl_Interp *interp);
     // The last prepared timeline's going frees the stipples and icons.
     void UnprepareGraph();
-    // Prepares this timeline's drawing (PrepareGraph) unless it is already:
-    // what the graph needs of the Tcl tables and the pictures does not
-    // depend on the event base, so a document makes it while its log loads.
-    void PrepareResources(Tcl_Interp *interp);
     void GetInitialClassState(Tcl_Interp *interp);
     static int LoadBitmapForEvent(CWindowDC &dc, const char *name);
     static int LoadStippleForState(Tcl_Interp *interp, CWindowDC &dc, int state);
