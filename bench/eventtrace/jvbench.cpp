@@ -3,7 +3,9 @@
 //
 //   jvbench load LOG [RUNS]     raw reads and loads of LOG in turn, the page
 //                               cache dropped before each; medians, the
-//                               speed ratio and memory above the idle size
+//                               speed ratio and memory above the idle size;
+//                               the load as the library does it (in parallel
+//                               for a log this large) and on one thread
 //   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
 //
 // Every line that the run script collects begins with "row".
@@ -64,6 +66,10 @@ struct Result {
     double records = 0, events = 0;
     double storePages = 0, writeCalls = 0;
     unsigned contexts = 0;
+    // Of a parallel load, the processor time of each part (seconds).
+    double loading = 0, parsing = 0, storing = 0, writing = 0;
+    unsigned long chunks = 0;
+    unsigned workers = 0;
     int ok = 0;
 };
 
@@ -116,8 +122,9 @@ Result rawRead(const char *path, size_t chunk)
 
 // The library's idle size is that of a process holding an interpreter and
 // an empty event base (library, parser's dictionary and store made). With
-// decodeOnly the parser is the benchmark's own that keeps nothing.
-Result load(const char *path, bool decodeOnly = false)
+// decodeOnly the parser is the benchmark's own that keeps nothing (and
+// cannot parse in parallel); with oneThread the load does not either.
+Result load(const char *path, bool decodeOnly = false, bool oneThread = false)
 {
     return inChild([&] {
         Result r;
@@ -126,6 +133,8 @@ Result load(const char *path, bool decodeOnly = false)
             std::string dir = std::string(base ? base : ".") + "/host/bench/nullparse";
             setenv("ZORVAN_PLUGIN_PATH", dir.c_str(), 1);
         }
+        if (oneThread)
+            setenv("ZORVAN_JV_THREADS", "1", 1);
         Tcl_Interp *interp = Tcl_CreateInterp();
         JVEventBase eb(interp);
         r.idleKiB = rssKiB();
@@ -143,6 +152,13 @@ Result load(const char *path, bool decodeOnly = false)
         r.contexts = (unsigned)eb.size();
         r.storePages = (double)eb.internal()->store().pages();
         r.writeCalls = (double)eb.internal()->store().writeCalls();
+        const CEventBase::ParallelTimes &t = eb.internal()->parallelTimes();
+        r.loading = t.loading;
+        r.parsing = t.parsing;
+        r.storing = t.storing;
+        r.writing = eb.internal()->store().writingSeconds();
+        r.chunks = t.chunks;
+        r.workers = t.workers;
         return r;
     });
 }
@@ -224,6 +240,7 @@ int benchLoad(const char *path, int runs)
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
     std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
+    std::vector<double> ones, oneAbove, oneCpu, loading, parsing, storing, writing;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -231,10 +248,19 @@ int benchLoad(const char *path, int runs)
         Result r = rawRead(path, chunk);
         how = uncache(path);
         Result l = load(path);
-        if (!r.ok || !l.ok) {
+        uncache(path);
+        Result o = load(path, false, true);
+        if (!r.ok || !l.ok || !o.ok) {
             fprintf(stderr, "jvbench: a run failed\n");
             return 1;
         }
+        ones.push_back(o.secs);
+        oneAbove.push_back((o.peakKiB - o.idleKiB) / 1024.0);
+        oneCpu.push_back(o.cpu);
+        loading.push_back(l.loading);
+        parsing.push_back(l.parsing);
+        storing.push_back(l.storing);
+        writing.push_back(l.writing);
         Result w = storeWrites(l.storePages);
         if (!w.ok) {
             fprintf(stderr, "jvbench: writing the store's pages failed\n");
@@ -277,13 +303,27 @@ int benchLoad(const char *path, int runs)
     printf("store appends   %8.3f s  appending as many events of the same mean size, page writes included (median; "
            "processor time %.3f s)\n",
            ap, median(appendCpu));
+    const double on = median(ones);
+    printf("one thread      %8.3f s  %8.1f MiB/s (median; processor time %.3f s)\n", on, mib / on, median(oneCpu));
+    if (last.workers)
+        printf("parallel parts  processor time of the loading thread %.3f s (reading, following the log's state), "
+               "of %u workers %.3f s (parsing %lu chunks again), of the storing thread %.3f s, of the page "
+               "writes %.3f s (medians)\n",
+               median(loading), last.workers, median(parsing), last.chunks, median(storing), median(writing));
     printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.25)\n", mib, rd / ld);
-    printf("row parts  %.0f MiB: of the load's %.3f s, decoding %.3f s, the store's appends %.3f s, the parser's own "
-           "work the rest, %.3f s\n",
-           mib, ld, dc, ap, std::max(0.0, ld - dc - ap));
+    printf("row speed one thread %.0f MiB: load at %.3f of the raw read's speed, %.2fx the parallel load's time\n",
+           mib, rd / on, on / ld);
+    if (last.workers)
+        printf("row stages %.0f MiB: loading thread %.3f s, workers %.3f s (%.3f s each), storing %.3f s, page "
+               "writes %.3f s of processor time; wall %.3f s\n",
+               mib, median(loading), median(parsing), median(parsing) / last.workers, median(storing),
+               median(writing), ld);
+    printf("row parts  %.0f MiB: of the one-thread load's %.3f s, decoding %.3f s, the store's appends %.3f s, the "
+           "parser's own work the rest, %.3f s\n",
+           mib, on, dc, ap, std::max(0.0, on - dc - ap));
     printf("row floor  %.0f MiB: writing the store's pages alone is at %.3f of the raw read's speed\n", mib, rd / fl);
-    printf("row memory %.0f MiB: peak %.1f MiB above the idle %.1f MiB (goal <= 64)\n", mib, median(above),
-           last.idleKiB / 1024.0);
+    printf("row memory %.0f MiB: peak %.1f MiB above the idle %.1f MiB (goal <= 64; on one thread %.1f MiB)\n", mib,
+           median(above), last.idleKiB / 1024.0, median(oneAbove));
     printf("row time   %.0f MiB: %.3f s for %.0f records\n", mib, ld, last.records);
     return 0;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Loading generated event logs (JVEventBase::load) against a raw read of the
 # same file in the same chunk sizes, in one run: the speed ratio (medians,
-# page cache dropped before each half), the same ratio for writing the
-# store's pages alone (what keeping the events costs at least), peak
-# memory above the library's idle size for the log and for one ten times
-# longer, and how the load time grows with ten times the records and ten
-# times the contexts.
+# page cache dropped before each half) of the load as the library makes it
+# (in parallel) and on one thread, where the parallel load's processor
+# time goes, the same ratio for writing the store's pages alone (what
+# keeping the events costs at least), peak memory above the library's idle
+# size for the log and for one ten times longer, and how the load time
+# grows with ten times the records and ten times the contexts.
 # Usage: bench/eventtrace/run.sh [MiB, default 299] [runs, default 3]
 # The logs go to a temporary directory ($TMPDIR) and are deleted after.
 set -euo pipefail
@@ -23,8 +24,6 @@ gen() { python3 "$here/../../eventtrace/tests/jvgen.py" large --records 400000 -
 
 gen "$mb" "$work/log.jvr"
 one=$("$bench" load "$work/log.jvr" "$runs")
-# The same with the parsing and storing in a thread of their own.
-two=$(ZORVAN_JV_PIPELINE=1 "$bench" load "$work/log.jvr" "$runs")
 rm -f "$work/log.jvr"
 echo "$one" | grep -v '^row'
 gen $((mb * 10)) "$work/log10.jvr"
@@ -36,8 +35,7 @@ c10=$("$bench" contexts 400000 "$work")
 
 field() { sed -n "s/^row $1 [^:]*: $2.*/\\1/p"; }
 echo
-echo "$one" "$ten" | grep "^row \\(speed\\|parts\\|floor\\|memory\\)"
-echo "$two" | grep "^row \\(speed\\|memory\\)" | sed 's/^row \([a-z]*\)/row \1 threaded/'
+echo "$one" "$ten" | grep "^row \\(speed\\|stages\\|parts\\|floor\\|memory\\)"
 echo "$c1"
 echo "$c10"
 t1=$(echo "$one" | field time '\([0-9.]*\) s')

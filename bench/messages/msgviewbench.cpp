@@ -7,7 +7,8 @@
 // the panes' rows built) is timed against the bare "list_messages" round
 // trip for the same window, in the same run over the same link. The
 // resident size is read on the first page and after the last.
-#include "fakeengine.h"
+// (The scripted engine first: the X headers define names it uses.)
+#include "patternrun.h"
 #include "kitbench.h"
 
 #include <navmessages/msglist.h>
@@ -36,103 +37,6 @@ namespace {
 
 double ms_since(Clock::time_point t0) { return kitbench::since(t0) * 1000; }
 
-long rss_kb()
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return atol(line.c_str() + 6);
-    return 0;
-}
-
-std::string counted(const std::string &t)
-{
-    char n[16];
-    snprintf(n, sizeof n, "%06d;", int(t.size()));
-    return n + t + ";";
-}
-
-// Message n (from 1) of the run: units of eight messages, the threads 2a
-// and 3b in turn.
-//   0 call main (depth 0)     4 ad hoc (depth 1)
-//   1 call push (depth 1)     5 call pop (depth 1)
-//   2 data (depth 2)          6 return of pop
-//   3 return of push          7 return of main
-struct Pattern {
-    static std::string thread(long long n) { return ((n - 1) / 8) % 2 ? "3b" : "2a"; }
-    static std::string wire(long long n)
-    {
-        long long unit = (n - 1) / 8 * 8;
-        std::string t = thread(n), id = std::to_string(n);
-        switch ((n - 1) % 8) {
-        case 0:
-            return "msg;a1;a2;f1;main;" + t + ";0;" + id + ";" + std::to_string(unit + 8) + ";0;";
-        case 1:
-            return "msg;a2;a3;f2;push;" + t + ";1;" + id + ";" + std::to_string(unit + 4) + ";1;int;n;" +
-                   counted(std::to_string(n % 97)) + "0;";
-        case 2:
-            return "data;" + id + ";2;" + t + ";1;1;Stack;s;" + counted("@") + "1;1;int;top;" + counted("3") + "0;";
-        case 3:
-            return "ret;" + std::to_string(unit + 2) + ";" + t + ";1;" + id + ";1;int;;" + counted("7") + "0;";
-        case 4:
-            return "vizoout;" + id + ";1;" + t + ";" + counted("tick " + id);
-        case 5:
-            return "msg;a3;a2;f3;pop;" + t + ";1;" + id + ";" + std::to_string(unit + 7) + ";0;";
-        case 6:
-            return "ret;" + std::to_string(unit + 6) + ";" + t + ";1;" + id + ";0;";
-        default:
-            return "ret;" + std::to_string(unit + 1) + ";" + t + ";0;" + id + ";0;";
-        }
-    }
-    // Calls with callees shown are collapsible (2); the rest neither (4).
-    static int state(long long n)
-    {
-        int k = int((n - 1) % 8);
-        return k == 0 || k == 1 ? 2 : 4;
-    }
-};
-
-std::vector<std::string> items(const std::string &t)
-{
-    std::vector<std::string> out;
-    std::istringstream in(t);
-    for (std::string item; std::getline(in, item, ';');)
-        out.push_back(item);
-    return out;
-}
-
-void serve(fakeengine::FakeEngine &f, long long total)
-{
-    while (auto r = f.receive(30000)) {
-        std::vector<std::string> it = items(r->text());
-        auto num = [&](size_t i) { return i < it.size() ? atoll(it[i].c_str()) : 0LL; };
-        const std::string &n = r->name;
-        if (n == "message_count") {
-            f.send("message_count_is", std::to_string(total) + ";" + std::to_string(total) + ";");
-        } else if (n == "list_messages") {
-            std::string out;
-            for (long long k = std::max(1LL, num(1)); k <= std::min(total, num(2)); ++k)
-                out += Pattern::wire(k);
-            f.send("message_list", out + "0;");
-        } else if (n == "get_message") {
-            f.send("message_is", Pattern::wire(num(0)) + "0;");
-        } else if (n == "msgv_collapse_states") {
-            std::string out = "3c;";
-            for (long long k = num(1); k <= std::min(total, num(2)); ++k)
-                out += std::to_string(Pattern::state(k)) + ";";
-            f.send("msgv_collapse_states_are", out + "0;");
-        } else if (n == "list_threads") {
-            f.send("threads_list", "2a;1;3b;1;0;");
-        } else if (n == "get_object") {
-            const std::string &id = it.empty() ? std::string("0") : it[0];
-            std::string name = id == "a1" ? "s1" : id == "a2" ? "q" : "lst";
-            f.send("object_is", id + ";" + name + ";c1;1;0;1;0;1;0;1;0;[];[];0;");
-        } else {
-            f.send(n + "_unknown", "");
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -145,21 +49,10 @@ int main(int argc, char **argv)
     if (chdir(dir.path().c_str()) != 0)
         return 1;
     auto db = std::make_unique<ModelDatabase>("msgviewbench", 0, 0, 2000, 0);
-    Client &client = *db->vizo()->get_client();
-    client.createSockets(dir.path().c_str());
     fakeengine::FakeEngine engine(dir.path(), getpid());
-    engine.run([total](fakeengine::FakeEngine &f) { serve(f, total); });
-    if (client.openSockets(0) != 1) {
-        fprintf(stderr, "msgviewbench: the scripted engine did not connect\n");
+    if (!msgrun::connect(*db, engine, dir.path(), total, "msgviewbench"))
         return 1;
-    }
-    db->set_application_kind(2);
-    db->application_loaded();
-    ApplicationThread::set_thread_support(1);
-    ApplicationThread::set_show_thread_specifier(1);
-    db->update_threads();
-    for (int i = 0; i < db->no_of_threads(); ++i)
-        db->threadAt(i)->set_msgview_setting(1);
+    Client &client = *db->vizo()->get_client();
 
     DatabaseMsgEngine link;
     MsgList view(&link, kThreadView);
@@ -176,7 +69,7 @@ int main(int argc, char **argv)
            view.no_of_lines, message.texts().empty() ? "" : message.texts().back().c_str());
 
     view.scroll_to_top();
-    long first_rss = rss_kb();
+    long first_rss = msgrun::rss_kb();
     printf("first page: \"%s\" ... \"%s\"\n", message.texts().front().c_str(), message.texts().back().c_str());
     std::vector<double> page_ms, bare_ms;
     std::vector<int> tops;
@@ -191,7 +84,7 @@ int main(int argc, char **argv)
     auto tj = Clock::now();
     view.scroll_to_bottom();
     double jump_ms = ms_since(tj);
-    long last_rss = rss_kb();
+    long last_rss = msgrun::rss_kb();
     printf("pages %zu: median %.3f ms, slowest %.3f ms; jump to the end %.1f ms (top line %d)\n", page_ms.size(),
            median(page_ms), page_ms.empty() ? 0 : *std::max_element(page_ms.begin(), page_ms.end()), jump_ms,
            view.first_line);
@@ -203,12 +96,7 @@ int main(int argc, char **argv)
         std::unique_ptr<ApdMessages> m(db->fetch_messages(0, top + 1, top + lines + 1));
         bare_ms.push_back(ms_since(t));
     }
-    double ratio = median(bare_ms) > 0 ? median(page_ms) / median(bare_ms) : 0;
-    printf("bare list_messages round trip: median %.3f ms; page / bare %.2fx\n", median(bare_ms), ratio);
-    printf("resident size: first page %ld KB, after the last %ld KB (grew %.1f MB)\n", first_rss, last_rss,
-           (last_rss - first_rss) / 1024.0);
-    printf("goals: median page under 30 ms: %s; growth under 20 MB: %s\n", median(page_ms) < 30 ? "met" : "MISSED",
-           last_rss - first_rss < 20 * 1024 ? "met" : "MISSED");
+    msgrun::report(page_ms, bare_ms, first_rss, last_rss);
 
     client.closeSockets();
     engine.join();

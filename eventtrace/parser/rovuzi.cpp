@@ -2,9 +2,25 @@
 // switches, interrupt entry and exit), keeps a state word per context that
 // every stored event carries, holds events until the next switch tells when
 // they took effect, and turns the target's timer counts into seconds.
+//
+// A parallel load (CParser::bulkBegin) runs the same parser three ways, the
+// way a compile-time mode of its code: FULL parses and stores on one thread;
+// DRY, on the loading thread, follows the log's state (who runs, the
+// contexts and their states, the event stack, the time) and counts the
+// events it holds and stores without making them; WET, on a worker, parses
+// one chunk again and makes and stores its events. Every chunkRecords
+// records or so DRY ends a chunk at a switch, right after the switch stored
+// the held events, where nothing is held. For each chunk it keeps the state
+// the chunk begins with, the states of the contexts the chunk reads (each
+// as the chunk found it), and every choice that needs the contexts' names,
+// order or priorities, in turn; WET takes those choices instead of making
+// them and touches no context and nothing the loading thread uses. Where
+// the chunk ends WET checks its state against DRY's, so that the two never
+// part silently.
 #include "jvcore.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -49,6 +65,7 @@ enum : uint32_t {
 
 constexpr int INT_STACK_SIZE = 64;
 constexpr unsigned NO_TASK = 0xffffffffu;
+constexpr unsigned INT_LEVELS = EV_INT_LAST - EV_INT_FIRST + 1;
 // Events held back at once before they are stored without waiting for a
 // switch: a log that never switches must not grow the parser without bound.
 constexpr size_t HELD_EVENTS_LIMIT = 65536;
@@ -65,6 +82,8 @@ public:
 struct PvContext {
     uint32_t state = 0;
     uint32_t nest = 0;
+    uint32_t index = 0;    // the parser's number of the context, in the order it took it on
+    uint32_t chunk = 0;    // of a parallel load, the last chunk told the state
 };
 
 struct event_record {
@@ -73,12 +92,223 @@ struct event_record {
     bool operator<(const event_record &o) const { return event.time < o.event.time; }
 };
 
+// The parser's state where a chunk of a parallel load begins (the held
+// events and the event stack are empty there), less the contexts' states.
+struct PvCore {
+    int64_t pending;
+    int intDepth;
+    CContext *intStack[INT_STACK_SIZE];
+    CContext *current, *dummy, *idle;
+    uint32_t rollovers;
+    bool rollSeen;
+    uint32_t noRolloverEvents;
+    double period, secsPerTick, now, start;
+    uint32_t thin;
+    bool f615, f609;
+    bool operator==(const PvCore &o) const
+    {
+        // Times bit for bit: the two parses make them the same way.
+        auto same = [](double a, double b) { return memcmp(&a, &b, sizeof a) == 0; };
+        return pending == o.pending && intDepth == o.intDepth &&
+               std::equal(intStack, intStack + std::max(intDepth + 1, 0), o.intStack) && current == o.current &&
+               dummy == o.dummy && idle == o.idle && rollovers == o.rollovers && rollSeen == o.rollSeen &&
+               noRolloverEvents == o.noRolloverEvents && same(period, o.period) &&
+               same(secsPerTick, o.secsPerTick) && same(now, o.now) && same(start, o.start) && thin == o.thin &&
+               f615 == o.f615 && f609 == o.f609;
+    }
+};
+
+// One chunk of a parallel load, as the loading thread left it for a worker.
+struct PvChunk : CParserChunk {
+    PvCore start;
+    // The contexts found and made, and the way task names fell out, in turn.
+    std::vector<uintptr_t> choices;
+    // The states of the contexts the chunk reads, as where it begins, and
+    // as where it ends.
+    struct Known {
+        uint32_t index, state, nest;
+    };
+    std::vector<Known> known, after;
+    uint32_t contexts = 0;    // the parser's context records when it ended
+    PvCore end;               // the loading thread's state there
+    unsigned long stored = 0;    // and the events the chunk stored
+    // What the worker held and stacked at the chunk's end (of the last
+    // chunk of a load).
+    std::vector<event_record> held;
+    std::vector<estack_item> stack;
+    bool parsed = false;
+};
+
+[[noreturn]] void astray(const char *what)
+{
+    throw jv_error(std::string("the parallel load went astray: ") + what, JV_ERR_PARSE, 0);
+}
+
+enum Mode { FULL, DRY, WET };
+
+// A worker's tables of its chunk's contexts, by their numbers: their states
+// and their runs of events. The worker thread keeps them from chunk to
+// chunk; an entry is the chunk's when it has the chunk's mark, so that a
+// chunk costs what it reads, not what the log holds.
+struct WetTables {
+    struct Entry {
+        PvContext state;
+        int run = -1;
+        uint32_t stateMark = 0, runMark = 0;
+    };
+    std::vector<Entry> entries;
+    uint32_t mark = 0;
+    // A fresh mark for the next chunk, of n contexts.
+    void next(size_t n)
+    {
+        if (++mark == 0) {
+            entries.assign(entries.size(), Entry{});
+            mark = 1;
+        }
+        if (entries.size() < n)
+            entries.resize(n);
+    }
+};
+thread_local WetTables wetTables;
+
+// How a task name record falls out, by the contexts' names (which a worker
+// does not read: it takes the loading thread's choice).
+enum : uintptr_t { NAME_KEEP, NAME_NEW, NAME_GIVEN, NAME_REUSED };
+
+// Level-1 events that wait on the stack for the level-2 event that
+// completes them (or is matched to them).
+constexpr unsigned stackedLevel1Ids[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006,
+                                         10007, 10010, 10011, 10012, 10015, 10018, 10019,
+                                         10021, 10022, 10023, 10025, 10026, 10027};
+constexpr uint32_t stackedLevel1Bits = [] {
+    uint32_t b = 0;
+    for (unsigned id : stackedLevel1Ids)
+        b |= 1u << (id - EV_LEVEL1_FIRST);
+    return b;
+}();
+constexpr bool stackedLevel1(unsigned id)
+{
+    const unsigned k = id - EV_LEVEL1_FIRST;
+    return k < 32 && (stackedLevel1Bits >> k & 1);
+}
+
+// The commonest records: held for the running context as they come.
+constexpr bool heldAsTheyCome(unsigned id)
+{
+    return id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id));
+}
+
+// What the loading thread's parse does with a record, by id: the commonest
+// kinds have a short way of their own, the rest (K_OTHER) the parser's.
+enum DryKind : uint8_t { K_OTHER, K_HELD, K_STACKED, K_TASK_STATE, K_SWITCH, K_INT, K_EXIT, K_LOCK, K_UNLOCK };
+struct DryKinds {
+    uint8_t kind[65536];
+    constexpr DryKinds() : kind()
+    {
+        for (unsigned id = 0; id < 65536; id++) {
+            DryKind k = K_OTHER;
+            if (heldAsTheyCome(id))
+                k = K_HELD;
+            else if (stackedLevel1(id))
+                k = K_STACKED;
+            else if (id >= 600 && id <= 603)
+                k = K_TASK_STATE;
+            else if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE)
+                k = K_SWITCH;
+            else if (id >= EV_INT_FIRST && id <= EV_INT_LAST)
+                k = K_INT;
+            else if (id == EV_INT_EXIT || id == EV_INT_EXIT_SWITCH)
+                k = K_EXIT;
+            else if (id == EV_LOCK)
+                k = K_LOCK;
+            else if (id == EV_UNLOCK)
+                k = K_UNLOCK;
+            kind[id] = k;
+        }
+    }
+};
+constexpr DryKinds dryKinds;
+
+// The task-state level-2 events (600 to 603): the state bits they set in
+// the task's context, the bits added to the stacked state change, and the
+// level-1 event matched to them, by which parameter, or made when there is
+// none (with its parameter count).
+struct TaskStateRule {
+    uint32_t mask, bits, extra;
+    uint16_t level1;
+    int8_t paramIndex;
+    uint8_t count;
+};
+constexpr TaskStateRule taskStateRules[4] = {
+    {0x3f, 0x01, 0, 10000, 4, 5},
+    {0x3f, 0, ST_DELETED, 10001, 1, 2},
+    {0x01, 0x01, 0, 10004, 0, 1},
+    {0x01, 0, 0, 10005, 1, 2},
+};
+
+// By level-1 type, the parameter a level-2 event matches it by
+// (processLevel2Event's level1EventMatchByType), or -1.
+constexpr int8_t matchIndex(unsigned type)
+{
+    switch (type) {
+    case 10004: case 10019: case 10021: case 10027:
+        return 0;
+    case 10001: case 10005: case 10018:
+        return 1;
+    case 10003: case 10012: case 10015:
+        return 2;
+    case 10010: case 10011: case 10022:
+        return 3;
+    case 10000: case 10023:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// The event stack of the loading thread's parse: of each event only what
+// the stack's searches read (its type, its task and the parameter it is
+// matched by), so that pushing and moving items is cheap. The worker's
+// parse keeps the events themselves.
+struct DryItem {
+    uint16_t type;
+    uint32_t taskId;
+    uint32_t key;
+};
+class DryStack : public JvStack<DryItem> {
+public:
+    void push(const CEvent &e, unsigned taskId)
+    {
+        const int k = matchIndex(e.type);
+        items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
+    }
+    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
+    int findEventByType(unsigned short type, int paramIndex, unsigned value) const
+    {
+        if (paramIndex != matchIndex(type))
+            astray("a level-1 event is matched by another parameter than its own");
+        for (int i = (int)items_.size() - 1; i >= 0; i--)
+            if (items_[i].type == type && items_[i].key == value)
+                return i;
+        return -1;
+    }
+    int findEventByContext(unsigned taskId, unsigned short type) const
+    {
+        for (int i = (int)items_.size() - 1; i >= 0; i--)
+            if (items_[i].taskId == taskId && (type == 0xffff || items_[i].type == type))
+                return i;
+        return -1;
+    }
+};
+
 class PvParser : public CParser {
 public:
     PvParser(CEventBase *base, FILE *dump) : base_(base), dump_(dump) {}
 
     ~PvParser() override
     {
+        if (mode_ == WET)
+            return;    // a worker's parser took no context on
         // The event base outlives the parser: its contexts forget our records.
         for (size_t i = 0; i < base_->size(); i++) {
             CContext &c = (*base_)[(unsigned)i];
@@ -89,8 +319,8 @@ public:
 
     int beginCollection() override
     {
-        idle_ = contextAdd("idle", NO_TASK, 256);
-        dummy_ = contextAdd("dummy", NO_TASK, 257);
+        idle_ = contextAdd<FULL>("idle", NO_TASK, 256);
+        dummy_ = contextAdd<FULL>("dummy", NO_TASK, 257);
         current_ = dummy_;
         return 0;
     }
@@ -111,7 +341,7 @@ public:
             CContext &c = (*base_)[(unsigned)i];
             if (c.size() == 0) {
                 CEvent e(JV_EV_STATE, start_, 0, nullptr);
-                e.state = (uint8_t)stateOf(&c);
+                e.state = (uint8_t)stateOf<FULL>(&c);
                 base_->eventAdd(&c, e);
             }
             if (c.name.empty())
@@ -122,48 +352,489 @@ public:
 
     void parseOneEvent(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params) override
     {
-        records_++;
-        double t = hasTimeStamp ? timeStamp(count) : 0.0;
-        if (!dump_ && heldAsTheyCome(id)) {
-            // The commonest records: held for the running context as they
-            // come, made in place, with nothing else to do. This path is
-            // kept small; the others are a call of their own.
-            CEvent &ev = holdSlot(current_).event;
-            ev.type = id;
-            ev.time = t;
-            ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
-            memcpy(ev.params, params, sizeof ev.params);    // the empty slots too
-            ev.state = (uint8_t)(stateOf(current_) & 0xff);
-            if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
-                eventStackFlush(now_);
-            base_->intervalSet(start_, now_);
-            return;
-        }
-        parseRecord(id, t, nParams, params);
+        if (mode_ == DRY)
+            parseOne<DRY>(id, hasTimeStamp, count, nParams, params);
+        else
+            parseOne<FULL>(id, hasTimeStamp, count, nParams, params);
     }
 
     unsigned numEvents() const override { return records_; }
     smart_ptr<CKernelInfo> kernelInfoGet() const override { return smart_ptr<CKernelInfo>(new PvKernelInfo); }
 
-private:
-    static bool heldAsTheyCome(unsigned id)
+    bool bulkBegin(unsigned chunkRecords) override
     {
-        return id == EV_TICK || (id >= EV_LEVEL1_FIRST && !stackedLevel1(id));
+        if (dump_)
+            return false;
+        mode_ = DRY;
+        chunkRecords_ = chunkRecords;
+        stored_ = base_->numEvents();
+        ivStart_ = base_->startTime();
+        ivEnd_ = base_->endTime();
+        chunkOpen(saveCore());
+        return true;
     }
 
-    [[gnu::noinline]] void parseRecord(unsigned short id, double t, int nParams, unsigned *params)
+    void bulkRun(JvRun &run) override
+    {
+        if (run.swap)
+            bulkLoop<true>(run);
+        else
+            bulkLoop<false>(run);
+    }
+
+    std::unique_ptr<CParserChunk> bulkCut() override
+    {
+        chunkClose(*chunkOwned_);
+        chunk_ = nullptr;
+        return std::move(chunkOwned_);
+    }
+
+    void bulkParse(CParserChunk &cp, const JvChunkInput &in, JvStaged &out) const override
+    {
+        PvChunk &chunk = static_cast<PvChunk &>(cp);
+        PvParser w(base_, nullptr);
+        w.mode_ = WET;
+        w.restoreCore(chunk.start);
+        w.chunk_ = &chunk;
+        w.out_ = &out;
+        WetTables &t = wetTables;
+        t.next(chunk.contexts);
+        w.wet_ = &t;
+        w.wetContexts_ = chunk.contexts;
+        for (const PvChunk::Known &k : chunk.known) {
+            if (k.index >= chunk.contexts)
+                astray("a context read by a chunk is not among its contexts");
+            WetTables::Entry &e = t.entries[k.index];
+            e.state.state = k.state;
+            e.state.nest = k.nest;
+            e.stateMark = t.mark;
+        }
+        unsigned strings = in.firstString;
+        for (size_t pos = 0; pos < in.size;) {
+            const uint16_t id = jvRecordId(in.bytes + pos, in.swap);
+            if (!in.layouts[id].known)
+                astray("a chunk holds a record of an unknown layout");
+            JvRecord r;
+            const size_t n = jvRecordDecode(in.bytes + pos, in.size - pos, in.layouts[id], in.swap, r,
+                                            [&strings, &out](const unsigned char *bytes, unsigned length) {
+                                                out.stringAdd(bytes, length);
+                                                return strings++;
+                                            });
+            if (!n)
+                astray("a chunk ends inside a record");
+            pos += n;
+            if (pos == in.size && in.endsInSwitch) {
+                // Of the switch that ends the chunk, its storing of the
+                // held events (the next chunk does the rest).
+                w.eventStackFlush<WET>(r.hasTimeStamp ? w.timeStamp(r.timeStamp) : 0.0);
+                break;
+            }
+            w.parseOne<WET>(r.id, r.hasTimeStamp, r.timeStamp, r.nParams, r.params);
+        }
+        if (w.choice_ != chunk.choices.size())
+            astray("a chunk took fewer choices than the loading thread made");
+        if (!(w.saveCore() == chunk.end) || w.stored_ != chunk.stored)
+            astray("a chunk ends in another state than the loading thread's");
+        for (const PvChunk::Known &k : chunk.after) {
+            const PvContext &c = t.entries[k.index].state;
+            if (c.state != k.state || c.nest != k.nest)
+                astray("a chunk ends with a context in another state than the loading thread's");
+        }
+        if (in.endsInSwitch && (w.held_ || w.stack_.size()))
+            astray("a chunk holds events at its end");
+        chunk.held.assign(w.cache_.begin(), w.cache_.begin() + (long)w.held_);
+        for (size_t i = 0; i < w.stack_.size(); i++)
+            chunk.stack.push_back(w.stack_.at(i));
+        chunk.parsed = true;
+    }
+
+    void bulkEnd(CParserChunk *last) override
+    {
+        mode_ = FULL;
+        chunk_ = nullptr;
+        chunkOwned_.reset();
+        base_->intervalRestore(ivStart_, ivEnd_);
+        if (stored_ != base_->numEvents())
+            astray("the events stored are not those counted");
+        const size_t stacked = dryStack_.size();
+        dryStack_.clear();
+        stack_.clear();
+        if (!last) {
+            held_ = 0;
+            return;
+        }
+        const PvChunk &c = static_cast<const PvChunk &>(*last);
+        if (!c.parsed || c.held.size() != held_ || c.stack.size() != stacked)
+            astray("the events held at the end are not those counted");
+        if (cache_.size() < held_)
+            cache_.resize(held_);
+        std::copy(c.held.begin(), c.held.end(), cache_.begin());
+        for (const estack_item &item : c.stack)
+            stack_.push(item.event, item.taskId);
+    }
+
+private:
+    // The loop of the loading thread's parse. The held records are only
+    // counted and timed, the commonest other kinds go the short ways below,
+    // the rest through the parser's code in its DRY mode. What every record
+    // changes (the time, the interval's end, the records taken, the room
+    // before the held events' limit) lives in the loop's own variables: the
+    // parser's copies are brought up to date (out) before the calls that
+    // read them or may refuse a record, and read back (in) after. The short
+    // ways read none of them and refuse nothing (they fail only when memory
+    // does, which fails the load).
+    template <bool Swap> void bulkLoop(JvRun &run)
+    {
+        const unsigned char *const buf = run.bytes;
+        const size_t size = run.size;
+        const uint32_t *const quick = run.quick;
+        size_t pos = run.pos, start = run.recordStart;
+        unsigned long taken = 0, strings = 0;
+        unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
+        const double period = period_, perTick = secsPerTick_;
+        double now = now_;
+        double rolled = (double)rollovers_ * period;
+        double ivEnd = ivEnd_;
+        bool noneStored = stored_ == 0;
+        long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+        auto word = [](const unsigned char *q) __attribute__((always_inline)) {
+            uint32_t v;
+            memcpy(&v, q, 4);
+            return Swap ? __builtin_bswap32(v) : v;
+        };
+        bool slow = false;    // the record's time took timeStamp's rare turns
+        // As timeStamp: its rare turns (a rollover, a wrap, the first time)
+        // by timeStamp itself.
+        auto stamp = [&](unsigned count) __attribute__((always_inline)) {
+            const double t = count;
+            double secs = (rolled + t) * perTick;
+            if ((period > 0 && t >= period) || secs < now || now == 0.0) [[unlikely]] {
+                now_ = now;
+                secs = timeStamp(count);
+                rolled = (double)rollovers_ * period;
+                slow = true;
+            }
+            now = secs;
+            return secs;
+        };
+        // As interval<DRY>, after the record: while events are stored and
+        // the start stays, only the end moves.
+        auto span = [&]() __attribute__((always_inline)) {
+            if (noneStored || slow) [[unlikely]] {
+                now_ = now;
+                ivEnd_ = ivEnd;
+                interval<DRY>();
+                ivEnd = ivEnd_;
+                slow = false;
+            } else {
+                ivEnd = std::max(now, ivEnd);
+            }
+        };
+        // One more event held (the parser's short way for the commonest
+        // records), then the interval.
+        auto held = [&]() __attribute__((always_inline)) {
+            held_++;
+            if (--room < 0) [[unlikely]] {
+                eventStackFlush<DRY>(now);
+                noneStored = stored_ == 0;
+                room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+            }
+            span();
+        };
+        auto out = [&]() __attribute__((always_inline)) {
+            now_ = now;
+            ivEnd_ = ivEnd;
+            sinceCut_ = since0 + taken;
+            since0 = sinceCut_;
+            records_ += (unsigned)taken;
+            run.pos = pos;
+            run.recordStart = start;
+            run.records += taken;
+            run.strings += strings;
+            taken = 0;
+            strings = 0;
+        };
+        for (;;) {
+            if (size - pos < 2)
+                break;
+            const uint16_t id = jvRecordId(buf + pos, Swap);
+            const uint32_t q = quick[id];
+            const unsigned fixedSize = q & 0xffff;
+            const DryKind kind = (DryKind)dryKinds.kind[id];
+            if (!(q & JV_QUICK_KNOWN)) {
+                // A held record with strings (a user event): its strings
+                // count, the workers keep them.
+                const record_layout &l = run.layouts[id];
+                if (kind != K_HELD || !l.known || !l.strings)
+                    break;
+                const size_t n = jvRecordSize(buf + pos, size - pos, l, Swap);
+                if (!n)
+                    break;
+                start = pos;
+                pos += n;
+                taken++;
+                strings += l.strings;
+                if (l.hasTimeStamp)
+                    stamp(word(buf + start + 2));
+                held();
+                continue;
+            }
+            if (size - pos < fixedSize)
+                break;
+            const bool hasTime = (q & JV_QUICK_TIME) != 0;
+            start = pos;
+            pos += fixedSize;
+            taken++;
+            const unsigned char *f = buf + start + 2;
+            if (kind == K_HELD) {
+                if (hasTime)
+                    stamp(word(f));
+                held();
+                continue;
+            }
+            const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
+            uint32_t params[JV_MAX_PARAMS];
+            jvParamsClear(params);
+            for (unsigned k = 0; k < nParams; k++)
+                params[k] = word(f + 4 * (hasTime + k));
+            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
+            const bool cut = kind == K_SWITCH && since0 + taken > chunkRecords_;
+            // The commonest kinds the short way, with the parser's own
+            // effects in its own order (a record that would be refused goes
+            // the parser's way, which refuses it the same).
+            if (hasTime && nParams < JV_MAX_PARAMS && !cut) {
+                bool done = true;
+                switch (kind) {
+                case K_STACKED:
+                    stamp(ts);
+                    dryStack(id, nParams, params);
+                    break;
+                case K_TASK_STATE:
+                    stamp(ts);
+                    dryTaskState(id, params[0], params[1]);
+                    break;
+                case K_INT:
+                    if (intDepth_ + 1 >= INT_STACK_SIZE) {
+                        done = false;
+                        break;
+                    }
+                    stamp(ts);
+                    dryPreempt(id, params[0], params[1]);
+                    break;
+                case K_EXIT:
+                    stamp(ts);
+                    dryIntExit();
+                    break;
+                case K_LOCK:
+                case K_UNLOCK:
+                    stamp(ts);
+                    dryLock(kind == K_LOCK);
+                    break;
+                case K_SWITCH:
+                    stamp(ts);
+                    eventStackFlush<DRY>(now);
+                    dryPreempt(id, params[0], params[1]);
+                    break;
+                default:
+                    done = false;
+                    break;
+                }
+                if (done) {
+                    noneStored = stored_ == 0;
+                    room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+                    span();
+                    continue;
+                }
+            }
+            out();
+            if (cut) {
+                // A chunk ends here: the switch stores what is held, and
+                // the next chunk begins with the switch itself, in the
+                // state before it (with nothing held).
+                const PvCore before = saveCore();
+                const double t = hasTime ? timeStamp(ts) : 0.0;
+                eventStackFlush<DRY>(t);
+                run.ended = chunkOpen(before);
+                parseRecord<DRY>(id, t, (int)nParams, params);
+                return;
+            }
+            // The parser's own way, its state the parser's own meanwhile.
+            const double t = hasTime ? timeStamp(ts) : 0.0;
+            parseRecord<DRY>(id, t, (int)nParams, params);
+            now = now_;
+            rolled = (double)rollovers_ * period;
+            ivEnd = ivEnd_;
+            noneStored = stored_ == 0;
+            room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+            if (period != period_ || perTick != secsPerTick_)
+                return;    // a new time base: the loop starts again with it
+        }
+        out();
+    }
+
+    // The loading thread's parse of the commonest kinds, each as the
+    // parser's own code in its DRY mode would (for records it does not
+    // refuse): the same contexts told, found and made, the same states, the
+    // same stack and the same events held and stored, none of them made.
+    PvContext &dpv(CContext *c)
+    {
+        PvContext &p = *(PvContext *)c->parserState;    // a context of this parse: it has one
+        if (p.chunk != chunkNo_) [[unlikely]]
+            tell(p);
+        return p;
+    }
+
+    // One more event held (eventAddCache).
+    void dryHold()
+    {
+        held_++;
+        if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+            eventStackFlush<DRY>(now_);
+    }
+
+    // A stacked level-1 event (processLevel1Event): on the stack for the
+    // running context, whose state its parse on a worker reads.
+    void dryStack(unsigned id, unsigned nParams, const uint32_t *params)
+    {
+        const int k = matchIndex(id);
+        dryStack_.push(id, current_->taskId, k >= 0 && (unsigned)k < nParams ? params[k] : JV_NO_VALUE);
+        if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+            eventStackFlush<DRY>(now_);
+    }
+
+    // 600 to 603 (processLevel2Event).
+    void dryTaskState(unsigned id, uint32_t p0, uint32_t p1)
+    {
+        const TaskStateRule &r = taskStateRules[id - 600];
+        if (CContext *c = contextFind<DRY>(p0, false)) {
+            PvContext &p = dpv(c);
+            p.state = (p.state & ~r.mask) | (r.bits & r.mask);
+        }
+        dryStack_.push(JV_EV_STATE, p0, 0);    // the state change (whose state only a worker makes)
+        const int i = dryStack_.findEventByType(r.level1, r.paramIndex, p0);
+        if (i >= 0) {
+            dryStack_.moveToTop(i);
+        } else {
+            CEvent e(r.level1, 0.0, r.count, nullptr);
+            e.params[r.paramIndex] = p0;
+            if (id == 600)
+                e.params[3] = p1;
+            pushForCurrent<DRY>(e);
+        }
+    }
+
+    // A switch or an interrupt's entry (processPreemptionEvent).
+    void dryPreempt(unsigned id, uint32_t tid, uint32_t prio)
+    {
+        PvContext &cur = dpv(current_);
+        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE) {
+            if (f615_) {
+                cur.state |= 0x02;
+                f615_ = false;
+            }
+            if (f609_) {
+                cur.state |= 0x04;
+                f609_ = false;
+            }
+        }
+        cur.state &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        if (current_ != dummy_)
+            dryHold();
+        CContext *next;
+        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED) {
+            next = contextFind<DRY>(tid, false);
+            if (!next) {
+                next = contextAdd<DRY>("", tid, (int)prio);
+            } else if (next->priority == -1) {
+                next->priority = (int)prio;
+                base_->contextsSort();
+            }
+            if (id == EV_DISPATCH_PENDED)
+                dpv(next).state |= ST_PENDED;
+            else
+                dpv(next).state &= ~ST_PENDED;
+        } else if (id == EV_IDLE) {
+            next = idle_;
+        } else {
+            intStack_[++intDepth_] = current_;
+            next = interruptContextFind<DRY>(id - EV_INT_FIRST);
+        }
+        current_ = next;
+        running(dpv(next));
+        dryHold();
+    }
+
+    // An interrupt's exit (processIntExitEvent).
+    void dryIntExit()
+    {
+        if (intDepth_ < 0)
+            return;
+        dpv(current_).state &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        CContext *back = intStack_[intDepth_--];
+        dryHold();
+        current_ = back;
+        resumed(dpv(back));
+        dryHold();
+    }
+
+    void dryLock(bool lock)
+    {
+        PvContext &p = dpv(current_);
+        if (lock) {
+            if (++p.nest == 1)
+                p.state |= ST_LOCKED;
+        } else if (p.nest <= 1) {
+            p.nest = 0;
+            p.state &= ~ST_LOCKED;
+        } else {
+            p.nest--;
+        }
+        dryHold();
+    }
+
+    template <Mode M> void parseOne(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params)
+    {
+        records_++;
+        sinceCut_++;
+        double t = hasTimeStamp ? timeStamp(count) : 0.0;
+        if (!dump_ && heldAsTheyCome(id)) {
+            // The commonest records: held for the running context as they
+            // come, made in place, with nothing else to do. This path is
+            // kept small; the others are a call of their own.
+            if constexpr (M == DRY) {
+                held_++;
+            } else {
+                CEvent &ev = holdSlot<M>(current_).event;
+                ev.type = id;
+                ev.time = t;
+                ev.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
+                memcpy(ev.params, params, sizeof ev.params);    // the empty slots too
+                ev.state = (uint8_t)(stateOf<M>(current_) & 0xff);
+            }
+            if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT) [[unlikely]]
+                eventStackFlush<M>(now_);
+            interval<M>();
+            return;
+        }
+        parseRecord<M>(id, t, nParams, params);
+    }
+
+    template <Mode M> [[gnu::noinline]] void parseRecord(unsigned short id, double t, int nParams, unsigned *params)
     {
         CEvent e;
         e.type = id;
         e.time = t;
         e.nParams = (uint8_t)std::clamp(nParams, 0, JV_MAX_PARAMS);
         memcpy(e.params, params, sizeof e.params);    // the empty slots too
-        if (dump_ && verbosityAllows(id)) {
-            std::string line = base_->eventAsString(id, t, current_ ? stateOf(current_) & 0xff : 0, params, nullptr, 1);
-            line += "\n";
-            fwrite(line.data(), 1, line.size(), dump_);
+        if constexpr (M == FULL) {
+            if (dump_ && verbosityAllows(id)) {
+                std::string line =
+                    base_->eventAsString(id, t, current_ ? stateOf<M>(current_) & 0xff : 0, params, nullptr, 1);
+                line += "\n";
+                fwrite(line.data(), 1, line.size(), dump_);
+            }
         }
-        parserMain(e);
+        parserMain<M>(e);
     }
 
     bool verbosityAllows(unsigned id) const
@@ -179,19 +850,185 @@ private:
     }
 
     // The parser's record of a context; contexts of other logs get one too.
-    PvContext &pv(CContext *c)
+    // A worker has the states of its chunk's contexts; the loading thread's
+    // parse tells each chunk those it reads.
+    template <Mode M> PvContext &pv(CContext *c)
     {
-        if (!c->parserState)
-            adopt(c);
-        return *(PvContext *)c->parserState;
+        if constexpr (M == WET) {
+            return chunkState(c);
+        } else {
+            if (!c->parserState) [[unlikely]]
+                adopt(c);
+            PvContext &p = *(PvContext *)c->parserState;
+            if constexpr (M == DRY) {
+                if (p.chunk != chunkNo_) [[unlikely]]
+                    tell(p);
+            }
+            return p;
+        }
     }
-    uint32_t &stateOf(CContext *c) { return pv(c).state; }
+    template <Mode M> uint32_t &stateOf(CContext *c) { return pv<M>(c).state; }
+
+    // The event stack: the loading thread's parse keeps its own kind.
+    template <Mode M> auto &stk()
+    {
+        if constexpr (M == DRY)
+            return dryStack_;
+        else
+            return stack_;
+    }
 
     [[gnu::noinline]] void adopt(CContext *c)
     {
         pctx_.emplace_back();
+        pctx_.back().index = (uint32_t)(pctx_.size() - 1);
         c->parserState = &pctx_.back();
         owned_.insert(c->parserState);
+    }
+
+    [[gnu::noinline]] void tell(PvContext &p)
+    {
+        chunk_->known.push_back(PvChunk::Known{p.index, p.state, p.nest});
+        p.chunk = chunkNo_;
+    }
+
+    // A context's number (the loading thread gave it before the worker's
+    // chunk was handed over, and never changes it).
+    WetTables::Entry &entryOf(const CContext *c) const
+    {
+        const uint32_t i = ((const PvContext *)c->parserState)->index;
+        if (i >= wetContexts_) [[unlikely]]
+            astray("a chunk reads a context made after it");
+        return wet_->entries[i];
+    }
+
+    PvContext &chunkState(const CContext *c)
+    {
+        WetTables::Entry &e = entryOf(c);
+        if (e.stateMark != wet_->mark) [[unlikely]]
+            astray("a chunk reads a context it was not told of");
+        return e.state;
+    }
+
+    // The loading thread's choices, in turn: noted there, taken on a worker.
+    void note(uintptr_t v) { chunk_->choices.push_back(v); }
+    uintptr_t take()
+    {
+        if (choice_ >= chunk_->choices.size()) [[unlikely]]
+            astray("a chunk takes more choices than the loading thread made");
+        return chunk_->choices[choice_++];
+    }
+
+    // What a worker checks where the chunk ends.
+    void chunkClose(PvChunk &c)
+    {
+        c.contexts = (uint32_t)pctx_.size();
+        c.end = saveCore();
+        c.stored = stored_ - storedAtOpen_;
+        c.after.reserve(c.known.size());
+        for (const PvChunk::Known &k : c.known) {
+            const PvContext &p = pctx_[k.index];
+            c.after.push_back(PvChunk::Known{k.index, p.state, p.nest});
+        }
+    }
+
+    // Ends the chunk being parsed (if any) and opens the next, which begins
+    // in state core; answers the one ended.
+    std::unique_ptr<CParserChunk> chunkOpen(const PvCore &core)
+    {
+        std::unique_ptr<PvChunk> done = std::move(chunkOwned_);
+        if (done)
+            chunkClose(*done);
+        chunkOwned_ = std::make_unique<PvChunk>();
+        chunkOwned_->start = core;
+        // Room for what a chunk of the usual records notes.
+        chunkOwned_->choices.reserve(std::min<unsigned long>(chunkRecords_, 1ul << 16) / 2 + 16);
+        chunkOwned_->known.reserve(64);
+        chunk_ = chunkOwned_.get();
+        chunkNo_++;
+        sinceCut_ = 0;
+        storedAtOpen_ = stored_;
+        pv<DRY>(current_);    // a held record's parse reads its state
+        return done;
+    }
+
+    PvCore saveCore() const
+    {
+        PvCore c;
+        c.pending = pending_;
+        c.intDepth = intDepth_;
+        std::copy(std::begin(intStack_), std::end(intStack_), c.intStack);
+        c.current = current_;
+        c.dummy = dummy_;
+        c.idle = idle_;
+        c.rollovers = rollovers_;
+        c.rollSeen = rollSeen_;
+        c.noRolloverEvents = noRolloverEvents_;
+        c.period = period_;
+        c.secsPerTick = secsPerTick_;
+        c.now = now_;
+        c.start = start_;
+        c.thin = thin_;
+        c.f615 = f615_;
+        c.f609 = f609_;
+        return c;
+    }
+
+    void restoreCore(const PvCore &c)
+    {
+        pending_ = c.pending;
+        intDepth_ = c.intDepth;
+        std::copy(std::begin(c.intStack), std::end(c.intStack), intStack_);
+        current_ = c.current;
+        dummy_ = c.dummy;
+        idle_ = c.idle;
+        rollovers_ = c.rollovers;
+        rollSeen_ = c.rollSeen;
+        noRolloverEvents_ = c.noRolloverEvents;
+        period_ = c.period;
+        secsPerTick_ = c.secsPerTick;
+        now_ = c.now;
+        start_ = c.start;
+        thin_ = c.thin;
+        f615_ = c.f615;
+        f609_ = c.f609;
+    }
+
+    // An event stored: into the base; on a worker into its context's run;
+    // on the loading thread of a parallel load only counted.
+    template <Mode M> void put(CContext *c, const CEvent &e)
+    {
+        if constexpr (M == FULL) {
+            base_->eventAdd(c, e);
+        } else if constexpr (M == WET) {
+            WetTables::Entry &t = entryOf(c);
+            if (t.runMark != wet_->mark) {
+                t.run = (int)out_->open(c);
+                t.runMark = wet_->mark;
+            }
+            out_->add((unsigned)t.run, e);
+            stored_++;
+        } else {
+            stored_++;
+        }
+    }
+
+    // The base's interval after a record: as it is, or on the loading
+    // thread of a parallel load as CEventBase::intervalSet would leave it
+    // with the events stored so far.
+    template <Mode M> void interval()
+    {
+        if constexpr (M == FULL) {
+            base_->intervalSet(start_, now_);
+        } else if constexpr (M == DRY) {
+            if (stored_ == 0) {
+                ivStart_ = start_;
+                ivEnd_ = now_;
+            } else {
+                ivStart_ = std::min(start_, ivStart_);
+                ivEnd_ = std::max(now_, ivEnd_);
+            }
+        }
     }
 
     double timeStamp(unsigned count)
@@ -223,29 +1060,72 @@ private:
         return log == 0 || name.empty() ? name : name + "." + std::to_string(log);
     }
 
-    CContext *contextAdd(const std::string &name, unsigned taskId, int priority)
+    template <Mode M> CContext *contextAdd(const std::string &name, unsigned taskId, int priority)
+    {
+        if constexpr (M == WET) {
+            (void)name, (void)taskId, (void)priority;
+            return (CContext *)take();
+        } else {
+            CContext *c = contextMake(name, taskId, priority);
+            if constexpr (M == DRY)
+                note((uintptr_t)c);
+            return c;
+        }
+    }
+
+    CContext *contextMake(const std::string &name, unsigned taskId, int priority)
     {
         CContext *c = base_->contextAdd(suffixed(name), taskId, priority, (int)processors_[base_->currentLogIndex()]);
         c->superseded = 0;
         adopt(c);
         byTask_[taskId].push_back(c);
+        made_++;
         return c;
+    }
+
+    template <Mode M> CContext *contextFind(unsigned taskId, bool includeDeleted)
+    {
+        if constexpr (M == WET) {
+            (void)taskId, (void)includeDeleted;
+            return (CContext *)take();
+        } else {
+            CContext *c = contextSearch<M>(taskId, includeDeleted);
+            if constexpr (M == DRY)
+                note((uintptr_t)c);
+            return c;
+        }
+    }
+
+    // The contexts of this log with the task id (a list that stays where it
+    // is once made), remembered by the id's hash for the next time.
+    // A task id without contexts is remembered as such until the parser
+    // makes a context.
+    const std::vector<CContext *> *withTask(unsigned taskId)
+    {
+        TaskSlot &s = taskSlots_[(taskId * 0x9E3779B1u) >> (32 - TASK_SLOT_BITS)];
+        if (s.taskId == taskId && (s.list || s.made == made_))
+            return s.list;
+        auto it = byTask_.find(taskId);
+        s.taskId = taskId;
+        s.list = it == byTask_.end() ? nullptr : &it->second;
+        s.made = made_;
+        return s.list;
     }
 
     // The first context of this log, in the event base's order, with the
     // task id. Only this parser makes contexts of its log, so its own list
     // by task id holds every candidate; the event base's order is the
     // contexts' own order (priority, then sequence).
-    CContext *contextFind(unsigned taskId, bool includeDeleted)
+    template <Mode M> CContext *contextSearch(unsigned taskId, bool includeDeleted)
     {
-        auto it = byTask_.find(taskId);
-        if (it == byTask_.end())
+        const std::vector<CContext *> *list = withTask(taskId);
+        if (!list)
             return nullptr;
         CContext *best = nullptr;
-        for (CContext *c : it->second) {
+        for (CContext *c : *list) {
             if (c->superseded || c == dummy_)
                 continue;
-            if ((includeDeleted || !(stateOf(c) & ST_DELETED)) && (!best || *c < *best))
+            if ((includeDeleted || !(stateOf<M>(c) & ST_DELETED)) && (!best || *c < *best))
                 best = c;
         }
         return best;
@@ -255,77 +1135,108 @@ private:
     // the event base's order, with the level's priority. The one found is
     // remembered, so that interrupts do not walk every context; it is looked
     // for again only when its priority has since changed.
-    CContext *interruptContextFind(unsigned level)
+    template <Mode M> CContext *interruptContextFind(unsigned level)
     {
-        const int log = base_->currentLogIndex();
-        const int prio = -(int)(level + 1);
-        CContext *&known = interrupts_[level];
-        if (known && known->priority == prio)
+        if constexpr (M == WET) {
+            (void)level;
+            return (CContext *)take();
+        } else {
+            const int log = base_->currentLogIndex();
+            const int prio = -(int)(level + 1);
+            CContext *&known = interrupts_[level];
+            if (!known || known->priority != prio) {
+                known = nullptr;
+                for (size_t i = 0; i < base_->size() && !known; i++) {
+                    CContext *c = &(*base_)[(unsigned)i];
+                    if (c->logIndex == log && c->priority == prio)
+                        known = c;
+                }
+                if (!known)
+                    known = contextMake("INT" + std::to_string(level), level, prio);
+            }
+            if constexpr (M == DRY)
+                note((uintptr_t)known);
             return known;
-        known = nullptr;
-        for (size_t i = 0; i < base_->size() && !known; i++) {
-            CContext *c = &(*base_)[(unsigned)i];
-            if (c->logIndex == log && c->priority == prio)
-                known = c;
         }
-        if (!known)
-            known = contextAdd("INT" + std::to_string(level), level, prio);
-        return known;
     }
 
     [[gnu::noinline]] void holdMore() { cache_.resize(std::max<size_t>(64, 2 * cache_.size())); }
 
-    event_record &holdSlot(CContext *c)
+    // The place of one more held event; on the loading thread of a parallel
+    // load only counted (the place is scratch).
+    template <Mode M> event_record &holdSlot(CContext *c)
     {
-        if (held_ == cache_.size()) [[unlikely]]
-            holdMore();
-        event_record &r = cache_[held_++];
-        r.ctx = c;
-        return r;
+        if constexpr (M == DRY) {
+            (void)c;
+            held_++;
+            return scratch_;
+        } else {
+            if (held_ == cache_.size()) [[unlikely]]
+                holdMore();
+            event_record &r = cache_[held_++];
+            r.ctx = c;
+            return r;
+        }
     }
 
-    event_record &hold(CContext *c, const CEvent &e)
+    template <Mode M> void hold(CContext *c, const CEvent &e)
     {
-        event_record &r = holdSlot(c);
-        r.event = e;
-        return r;
+        if constexpr (M == DRY)
+            holdSlot<M>(c);
+        else
+            holdSlot<M>(c).event = e;
     }
 
-    void eventAddCache(CContext *c, const CEvent &e)
+    template <Mode M> void eventAddCache(CContext *c, const CEvent &e)
     {
-        hold(c, e).event.state = (uint8_t)(stateOf(c) & 0xff);
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
-            eventStackFlush(now_);
+        if constexpr (M == DRY) {
+            holdSlot<M>(c);
+            pv<M>(c);    // a worker reads the state
+        } else {
+            event_record &r = holdSlot<M>(c);
+            r.event = e;
+            r.event.state = (uint8_t)(stateOf<M>(c) & 0xff);
+        }
+        if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
+            eventStackFlush<M>(now_);
     }
 
-    void stateChangeCache(CContext *c, double time)
+    template <Mode M> void stateChangeCache(CContext *c, double time)
     {
-        eventAddCache(c, CEvent(JV_EV_STATE, time, 0, nullptr));
+        if constexpr (M == DRY)
+            eventAddCache<M>(c, scratch_.event);
+        else
+            eventAddCache<M>(c, CEvent(JV_EV_STATE, time, 0, nullptr));
     }
 
-    void eventStackFlush(double time)
+    template <Mode M> void eventStackFlush(double time)
     {
         // The stack's events, newest first, straight into the held ones.
         // Holding changes no context, so items of the task found for the
         // item before them belong to the same context.
         unsigned lastTid = NO_TASK;
         CContext *last = idle_;
-        for (size_t i = stack_.size(); i-- > 0;) {
-            const estack_item &item = stack_.at(i);
+        auto &stack = stk<M>();
+        for (size_t i = stack.size(); i-- > 0;) {
+            const auto &item = stack.at(i);
             const unsigned tid = item.taskId;
             if (tid != lastTid) {
-                last = tid == NO_TASK ? idle_ : contextFind(tid, false);
+                last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
                 if (!last)
-                    last = contextAdd("", tid, -1);
+                    last = contextAdd<M>("", tid, -1);
                 lastTid = tid;
             }
-            CContext *c = last;
-            CEvent &e = hold(c, item.event).event;
-            if (e.time == 0.0)
-                e.time = time;
+            if constexpr (M == DRY) {
+                holdSlot<M>(last);
+            } else {
+                event_record &r = holdSlot<M>(last);
+                r.event = item.event;
+                if (r.event.time == 0.0)
+                    r.event.time = time;
+            }
         }
-        stack_.clear();
-        storeHeld();
+        stack.clear();
+        storeHeld<M>();
     }
 
     // Stores the held events in time order, equal times in the order they
@@ -334,8 +1245,13 @@ private:
     // goes as it is, and otherwise small keys (time and place) are sorted,
     // not the events, by insertion when they are few. The keys' buffer is
     // kept, so that a switch allocates nothing.
-    void storeHeld()
+    template <Mode M> void storeHeld()
     {
+        if constexpr (M == DRY) {
+            stored_ += held_;
+            held_ = 0;
+            return;
+        }
         const size_t n = held_;
         const event_record *a = cache_.data();
         size_t from = 1;
@@ -343,7 +1259,7 @@ private:
             from++;
         if (from >= n) {
             for (size_t i = 0; i < n; i++)
-                base_->eventAdd(a[i].ctx, a[i].event);
+                put<M>(a[i].ctx, a[i].event);
             held_ = 0;
             return;
         }
@@ -366,15 +1282,15 @@ private:
             size_t i = 0, t = 0;
             while (t < m) {
                 if (i < from && !(tail[t].time < a[i].event.time)) {
-                    base_->eventAdd(a[i].ctx, a[i].event);
+                    put<M>(a[i].ctx, a[i].event);
                     i++;
                 } else {
                     const event_record &r = a[tail[t++].place];
-                    base_->eventAdd(r.ctx, r.event);
+                    put<M>(r.ctx, r.event);
                 }
             }
             for (; i < from; i++)
-                base_->eventAdd(a[i].ctx, a[i].event);
+                put<M>(a[i].ctx, a[i].event);
             held_ = 0;
             return;
         }
@@ -402,51 +1318,59 @@ private:
             });
         }
         for (size_t i = 0; i < n; i++)
-            base_->eventAdd(a[k[i].place].ctx, a[k[i].place].event);
+            put<M>(a[k[i].place].ctx, a[k[i].place].event);
         held_ = 0;
     }
 
-    uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
+    template <Mode M> uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)
     {
-        CContext *c = contextFind(taskId, false);
+        CContext *c = contextFind<M>(taskId, false);
         if (!c)
             return mask & bits;
-        uint32_t &s = stateOf(c);
+        uint32_t &s = stateOf<M>(c);
         s = (s & ~mask) | (bits & mask);
         return s;
     }
 
-    void stateChangeEventPush(uint32_t state, unsigned taskId)
+    template <Mode M> void stateChangeEventPush(uint32_t state, unsigned taskId)
     {
-        CEvent e(JV_EV_STATE, 0.0, 0, nullptr);
-        e.state = (uint8_t)(state & 0x7f);
-        stack_.push(e, taskId);
+        if constexpr (M == DRY) {
+            (void)state;
+            dryStack_.push(stateEvent_, taskId);
+        } else {
+            CEvent e(JV_EV_STATE, 0.0, 0, nullptr);
+            e.state = (uint8_t)(state & 0x7f);
+            stack_.push(e, taskId);
+        }
     }
 
-    void pushForCurrent(CEvent e)
+    template <Mode M> void pushForCurrent(CEvent e)
     {
-        e.state = (uint8_t)(stateOf(current_) & 0xff);
-        stack_.push(e, current_->taskId);
-        if (held_ + stack_.size() > HELD_EVENTS_LIMIT)
-            eventStackFlush(now_);
+        e.state = (uint8_t)(stateOf<M>(current_) & 0xff);
+        stk<M>().push(e, current_->taskId);
+        if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
+            eventStackFlush<M>(now_);
     }
 
-    void level1EventMatchByType(unsigned short type, int paramIndex, unsigned value, const CEvent &synthetic)
+    // The level-1 event of the type (with the value in the parameter, when
+    // paramIndex is not -1) goes to the stack's top; when there is none, the
+    // synthetic one that make() gives is pushed for the running context.
+    template <Mode M, class Make> void level1EventMatchByType(unsigned short type, int paramIndex, unsigned value, Make make)
     {
-        int i = stack_.findEventByType(type, paramIndex, value);
+        int i = stk<M>().findEventByType(type, paramIndex, value);
         if (i >= 0)
-            stack_.moveToTop(i);
+            stk<M>().moveToTop(i);
         else
-            pushForCurrent(synthetic);
+            pushForCurrent<M>(make());
     }
 
-    void level1EventMatchByCtx(unsigned short type, const CEvent &synthetic)
+    template <Mode M, class Make> void level1EventMatchByCtx(unsigned short type, Make make)
     {
-        int i = stack_.findEventByContext(current_->taskId, type);
+        int i = stk<M>().findEventByContext(current_->taskId, type);
         if (i >= 0)
-            stack_.moveToTop(i);
+            stk<M>().moveToTop(i);
         else
-            pushForCurrent(synthetic);
+            pushForCurrent<M>(make());
     }
 
     // One more parameter for the context on the other side of a switch; a
@@ -463,97 +1387,92 @@ private:
         e.nParams++;
     }
 
-    void processPreemptionEvent(CEvent e)
+    template <Mode M> void processPreemptionEvent(CEvent e)
     {
         unsigned tid = e.params[0];
         addPeerParam(e, current_->uniqueId());
         if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE) {
             if (f615_) {
-                stateOf(current_) |= 0x02;
+                stateOf<M>(current_) |= 0x02;
                 f615_ = false;
             }
             if (f609_) {
-                stateOf(current_) |= 0x04;
+                stateOf<M>(current_) |= 0x04;
                 f609_ = false;
             }
         }
-        stateOf(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        stateOf<M>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         if (current_ != dummy_)
-            stateChangeCache(current_, e.time);
+            stateChangeCache<M>(current_, e.time);
         CContext *next;
         if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED) {
             int prio = (int)e.params[1];
-            next = contextFind(tid, false);
+            next = contextFind<M>(tid, false);
             if (!next) {
-                next = contextAdd("", tid, prio);
-            } else if (next->priority == -1) {
-                next->priority = prio;
-                base_->contextsSort();
+                next = contextAdd<M>("", tid, prio);
+            } else if constexpr (M != WET) {
+                if (next->priority == -1) {
+                    next->priority = prio;
+                    base_->contextsSort();
+                }
             }
             if (e.type == EV_DISPATCH_PENDED)
-                stateOf(next) |= ST_PENDED;
+                stateOf<M>(next) |= ST_PENDED;
             else
-                stateOf(next) &= ~ST_PENDED;
+                stateOf<M>(next) &= ~ST_PENDED;
         } else if (e.type == EV_IDLE) {
             next = idle_;
         } else {
             if (intDepth_ + 1 >= INT_STACK_SIZE)
                 throw jv_error("Interrupts nested deeper than 64 levels", JV_ERR_PARSE, (unsigned)(intDepth_ + 1));
             intStack_[++intDepth_] = current_;
-            next = interruptContextFind(e.type - EV_INT_FIRST);
+            next = interruptContextFind<M>(e.type - EV_INT_FIRST);
         }
         current_ = next;
-        uint32_t &s = stateOf(next);
-        s |= ST_RUNNING;
-        if (pv(next).nest > 0)
-            s |= ST_LOCKED;
-        s &= ~ST_TASK_BITS;
-        eventAddCache(next, e);
+        running(pv<M>(next));
+        eventAddCache<M>(next, e);
     }
 
-    void processIntExitEvent(CEvent e)
+    template <Mode M> void processIntExitEvent(CEvent e)
     {
         if (intDepth_ < 0)
             return;
-        stateOf(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        stateOf<M>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         CContext *back = intStack_[intDepth_--];
         addPeerParam(e, back->uniqueId());
-        eventAddCache(current_, e);
+        eventAddCache<M>(current_, e);
         current_ = back;
-        uint32_t &s = stateOf(back);
-        s |= ST_RUNNING;
-        if (f615_)
-            s &= ~0x02u;
-        if (f609_)
-            s &= ~0x04u;
-        if (pv(back).nest > 0)
-            s |= ST_LOCKED;
-        stateChangeCache(back, e.time);
+        resumed(pv<M>(back));
+        stateChangeCache<M>(back, e.time);
     }
 
-    // Level-1 events that wait on the stack for the level-2 event that
-    // completes them (or is matched to them).
-    static bool stackedLevel1(unsigned id)
+    // The state of the context an interrupt's exit goes back to.
+    void resumed(PvContext &p)
     {
-        static constexpr unsigned stacked[] = {10000, 10001, 10002, 10003, 10004, 10005, 10006,
-                                               10007, 10010, 10011, 10012, 10015, 10018, 10019,
-                                               10021, 10022, 10023, 10025, 10026, 10027};
-        static constexpr uint32_t bits = [] {
-            uint32_t b = 0;
-            for (unsigned id : stacked)
-                b |= 1u << (id - EV_LEVEL1_FIRST);
-            return b;
-        }();
-        const unsigned k = id - EV_LEVEL1_FIRST;
-        return k < 32 && (bits >> k & 1);
+        p.state |= ST_RUNNING;
+        if (f615_)
+            p.state &= ~0x02u;
+        if (f609_)
+            p.state &= ~0x04u;
+        if (p.nest > 0)
+            p.state |= ST_LOCKED;
     }
 
-    void processLevel1Event(const CEvent &e)
+    // The state of the context a switch or an interrupt goes to.
+    static void running(PvContext &p)
+    {
+        p.state |= ST_RUNNING;
+        if (p.nest > 0)
+            p.state |= ST_LOCKED;
+        p.state &= ~ST_TASK_BITS;
+    }
+
+    template <Mode M> void processLevel1Event(const CEvent &e)
     {
         if (stackedLevel1(e.type))
-            pushForCurrent(e);
+            pushForCurrent<M>(e);
         else
-            eventAddCache(current_, e);
+            eventAddCache<M>(current_, e);
     }
 
     static CEvent synthetic(unsigned short type, int count, std::initializer_list<std::pair<int, unsigned>> slots)
@@ -564,49 +1483,49 @@ private:
         return s;
     }
 
-    void processLevel2Event(const CEvent &e)
+    template <Mode M> void processLevel2Event(const CEvent &e)
     {
         const unsigned p0 = e.params[0], p1 = e.params[1], p2 = e.params[2];
         auto change = [&](uint32_t mask, uint32_t bits, uint32_t extra = 0) {
-            stateChangeEventPush(taskStateSet(p0, mask, bits) | extra, p0);
+            stateChangeEventPush<M>(taskStateSet<M>(p0, mask, bits) | extra, p0);
         };
         auto cacheNow = [&]() {
             CEvent now = e;
             now.time = now_;
-            eventAddCache(current_, now);
+            eventAddCache<M>(current_, now);
         };
         switch (e.type) {
         case 600:
             change(0x3f, 0x01);
-            level1EventMatchByType(10000, 4, p0, synthetic(10000, 5, {{3, p1}, {4, p0}}));
+            level1EventMatchByType<M>(10000, 4, p0, [&] { return synthetic(10000, 5, {{3, p1}, {4, p0}}); });
             break;
         case 601:
             change(0x3f, 0, ST_DELETED);
-            level1EventMatchByType(10001, 1, p0, synthetic(10001, 2, {{1, p0}}));
+            level1EventMatchByType<M>(10001, 1, p0, [&] { return synthetic(10001, 2, {{1, p0}}); });
             break;
         case 602:
             change(0x01, 0x01);
-            level1EventMatchByType(10004, 0, p0, synthetic(10004, 1, {{0, p0}}));
+            level1EventMatchByType<M>(10004, 0, p0, [&] { return synthetic(10004, 1, {{0, p0}}); });
             break;
         case 603:
             change(0x01, 0);
-            level1EventMatchByType(10005, 1, p0, synthetic(10005, 2, {{1, p0}}));
+            level1EventMatchByType<M>(10005, 1, p0, [&] { return synthetic(10005, 2, {{1, p0}}); });
             break;
         case 604:
         case 605:
-            level1EventMatchByType(10003, 2, p0, synthetic(10003, 3, {{0, p1}, {1, p2}, {2, p0}}));
+            level1EventMatchByType<M>(10003, 2, p0, [&] { return synthetic(10003, 3, {{0, p1}, {1, p2}, {2, p0}}); });
             break;
         case 606:
-            level1EventMatchByType(10010, 3, p0, synthetic(10010, 4, {{3, p0}}));
+            level1EventMatchByType<M>(10010, 3, p0, [&] { return synthetic(10010, 4, {{3, p0}}); });
             break;
         case 607:
         case 608:
             cacheNow();
             break;
         case 609:
-            stateOf(current_) |= 0x04;
+            stateOf<M>(current_) |= 0x04;
             f609_ = true;
-            level1EventMatchByCtx(10002, synthetic(10002, 1, {{0, p0}}));
+            level1EventMatchByCtx<M>(10002, [&] { return synthetic(10002, 1, {{0, p0}}); });
             break;
         case 610:
         case 618:
@@ -615,10 +1534,10 @@ private:
             cacheNow();
             break;
         case 611:
-            level1EventMatchByType(10018, 1, p0, synthetic(10018, 2, {{1, p0}}));
+            level1EventMatchByType<M>(10018, 1, p0, [&] { return synthetic(10018, 2, {{1, p0}}); });
             break;
         case 612:
-            level1EventMatchByType(10019, 0, p0, synthetic(10019, 1, {{0, p0}}));
+            level1EventMatchByType<M>(10019, 0, p0, [&] { return synthetic(10019, 1, {{0, p0}}); });
             break;
         case 613:
         case 614:
@@ -626,73 +1545,90 @@ private:
             change(0x02, 0);
             break;
         case 615:
-            stateOf(current_) |= 0x02;
+            stateOf<M>(current_) |= 0x02;
             f615_ = true;
             break;
         case 619:
-            pushForCurrent(synthetic(10028, 1, {{0, p0}}));
+            pushForCurrent<M>(synthetic(10028, 1, {{0, p0}}));
             break;
         case 620:
-            level1EventMatchByType(10012, 2, p0, synthetic(10012, 3, {{2, p0}}));
+            level1EventMatchByType<M>(10012, 2, p0, [&] { return synthetic(10012, 3, {{2, p0}}); });
             break;
         case 621:
-            level1EventMatchByType(10015, 2, p0, synthetic(10015, 3, {{2, p0}}));
+            level1EventMatchByType<M>(10015, 2, p0, [&] { return synthetic(10015, 3, {{2, p0}}); });
             break;
         case 622:
-            level1EventMatchByType(10011, 3, p0, synthetic(10011, 1, {{0, p0}}));
+            level1EventMatchByType<M>(10011, 3, p0, [&] { return synthetic(10011, 1, {{0, p0}}); });
             break;
         case 623:
-            level1EventMatchByType(10023, 4, p0, synthetic(10023, 5, {{4, p0}}));
+            level1EventMatchByType<M>(10023, 4, p0, [&] { return synthetic(10023, 5, {{4, p0}}); });
             break;
         case 624:
-            level1EventMatchByType(10022, 3, p0, synthetic(10022, 4, {{3, p0}}));
+            level1EventMatchByType<M>(10022, 3, p0, [&] { return synthetic(10022, 4, {{3, p0}}); });
             break;
         case 625:
-            level1EventMatchByType(10021, 0, p0, synthetic(10021, 1, {{0, p0}}));
+            level1EventMatchByType<M>(10021, 0, p0, [&] { return synthetic(10021, 1, {{0, p0}}); });
             break;
         case 626:
-            level1EventMatchByCtx(10026, synthetic(10026, 1, {{0, p0}}));
+            level1EventMatchByCtx<M>(10026, [&] { return synthetic(10026, 1, {{0, p0}}); });
             break;
         case 627:
         case 632:
-            level1EventMatchByCtx(10025, synthetic(10025, 1, {{0, p0}}));
+            level1EventMatchByCtx<M>(10025, [&] { return synthetic(10025, 1, {{0, p0}}); });
             break;
         case 628:
-            level1EventMatchByType(10027, 0, p0, synthetic(10027, 1, {{0, p0}}));
+            level1EventMatchByType<M>(10027, 0, p0, [&] { return synthetic(10027, 1, {{0, p0}}); });
             break;
         default:
             break;    // not stored
         }
     }
 
-    void taskNameEvent(const CEvent &e)
+    template <Mode M> void taskNameEvent(const CEvent &e)
     {
         uint32_t s = e.params[0] & 0xff;
         if (s & ST_DELETED)
             s = ST_DELETED;
         int prio = (int)e.params[1];
         unsigned tid = e.params[3];
-        char buf[JV_MAX_STRING];
-        // The name's handle and length come from the stream: the store checks both.
-        int len = base_->eventDataGet(e.params[5], buf, (int)e.params[4]);
-        std::string name(buf, len);
-        CContext *c = contextFind(tid, true);
-        if (c && (stateOf(c) & ST_DELETED)) {
-            if (c->name != suffixed(name))
-                c = contextAdd(name, tid, prio);
-        } else if (c && c->name.empty()) {
-            c->name = suffixed(name);
-            c->priority = prio;
-            base_->contextsSort();
-        } else if (c && c->name != suffixed(name)) {
-            // The task id was reused: the old context ends here.
-            uint32_t &old = stateOf(c);
+        std::string name;
+        if constexpr (M != WET) {
+            char buf[JV_MAX_STRING];
+            // The name's handle and length come from the stream: the store checks both.
+            int len = base_->eventDataGet(e.params[5], buf, (int)e.params[4]);
+            name.assign(buf, len);
+        }
+        CContext *c = contextFind<M>(tid, true);
+        uintptr_t how;
+        if constexpr (M == WET) {
+            how = take();
+        } else {
+            if (c && (stateOf<M>(c) & ST_DELETED))
+                how = c->name != suffixed(name) ? NAME_NEW : NAME_KEEP;
+            else if (c && c->name.empty())
+                how = NAME_GIVEN;
+            else if (c && c->name != suffixed(name))
+                how = NAME_REUSED;    // the task id was reused: the old context ends here
+            else
+                how = c ? NAME_KEEP : NAME_NEW;
+            if constexpr (M == DRY)
+                note(how);
+        }
+        if (how == NAME_NEW) {
+            c = contextAdd<M>(name, tid, prio);
+        } else if (how == NAME_GIVEN) {
+            if constexpr (M != WET) {
+                c->name = suffixed(name);
+                c->priority = prio;
+                base_->contextsSort();
+            }
+        } else if (how == NAME_REUSED) {
+            uint32_t &old = stateOf<M>(c);
             old = (old & ~0x3fu) | ST_DELETED;
-            stateChangeCache(c, e.time);
-            c->superseded = 1;
-            c = contextAdd(name, tid, prio);
-        } else if (!c) {
-            c = contextAdd(name, tid, prio);
+            stateChangeCache<M>(c, e.time);
+            if constexpr (M != WET)
+                c->superseded = 1;
+            c = contextAdd<M>(name, tid, prio);
         }
         if (pending_ >= 0 && tid == (unsigned)pending_) {
             current_ = c;
@@ -701,17 +1637,17 @@ private:
         } else {
             s &= 0x8f;
         }
-        uint32_t &st = stateOf(c);
-        st = (st & ~0x7fu) | (s & 0x7f);
-        pv(c).nest = 0;
+        PvContext &p = pv<M>(c);
+        p.state = (p.state & ~0x7fu) | (s & 0x7f);
+        p.nest = 0;
         if (now_ != 0.0) {
             CEvent sc(JV_EV_STATE, now_, 0, nullptr);
-            sc.state = (uint8_t)(st & 0xff);
-            base_->eventAdd(c, sc);
+            sc.state = (uint8_t)(p.state & 0xff);
+            put<M>(c, sc);
         }
     }
 
-    void timeBaseEvent(const CEvent &e)
+    template <Mode M> void timeBaseEvent(const CEvent &e)
     {
         if (e.params[1] == 0 || e.params[1] == JV_NO_VALUE)
             throw jv_error("Invalid time base: the timer has no rate (ticks per second 0)", JV_ERR_PARSE, 0);
@@ -719,11 +1655,13 @@ private:
         secsPerTick_ = 1.0 / e.params[1];
         noRolloverEvents_ = e.params[3];
         thin_ = e.params[5];
-        base_->thinModeSet(thin_);
-        base_->secsPerTickSet(secsPerTick_);
+        if constexpr (M != WET) {
+            base_->thinModeSet(thin_);
+            base_->secsPerTickSet(secsPerTick_);
+        }
     }
 
-    void parserMain(const CEvent &record)
+    template <Mode M> void parserMain(const CEvent &record)
     {
         const CEvent &e = record;
         const unsigned id = e.type;
@@ -734,24 +1672,27 @@ private:
             case EV_CONFIG:
                 pending_ = ctl.params[3];
                 thin_ = ctl.params[4] != 0;
-                processors_[base_->currentLogIndex()] = ctl.params[0];
+                if constexpr (M != WET)
+                    processors_[base_->currentLogIndex()] = ctl.params[0];
                 break;
             case EV_ROLLOVER:
                 if (!rollSeen_)
                     rollovers_++;
                 break;
             case EV_TASK_NAME:
-                taskNameEvent(ctl);
+                taskNameEvent<M>(ctl);
                 break;
             case EV_TIMEBASE:
-                timeBaseEvent(ctl);
+                timeBaseEvent<M>(ctl);
                 break;
             case EV_CURRENT_TASK:
                 if (current_ == dummy_) {
                     if (ctl.params[0] == NO_TASK)
                         current_ = idle_;
                     else
-                        current_ = contextAdd("", ctl.params[0], -1);
+                        current_ = contextAdd<M>("", ctl.params[0], -1);
+                    if constexpr (M == DRY)
+                        pv<M>(current_);    // a held record's parse reads its state
                 }
                 break;
             default:
@@ -759,23 +1700,23 @@ private:
             }
         } else if (id <= EV_INT_LAST) {
             if (id >= 52 && id <= 56)
-                eventStackFlush(e.time);
+                eventStackFlush<M>(e.time);
             if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE || id >= EV_INT_FIRST) {
-                processPreemptionEvent(e);
+                processPreemptionEvent<M>(e);
             } else if (id == EV_LOCK) {
-                PvContext &p = pv(current_);
+                PvContext &p = pv<M>(current_);
                 if (++p.nest == 1)
                     p.state |= ST_LOCKED;
-                eventAddCache(current_, e);
+                eventAddCache<M>(current_, e);
             } else if (id == EV_UNLOCK) {
-                PvContext &p = pv(current_);
+                PvContext &p = pv<M>(current_);
                 if (p.nest <= 1) {
                     p.nest = 0;
                     p.state &= ~ST_LOCKED;
                 } else {
                     p.nest--;
                 }
-                eventAddCache(current_, e);
+                eventAddCache<M>(current_, e);
             } else if (id == EV_TICK_ROLLOVER) {
                 if (!noRolloverEvents_) {
                     if (rollSeen_)
@@ -783,31 +1724,58 @@ private:
                     else
                         rollovers_++;
                 }
-                eventAddCache(current_, e);
+                eventAddCache<M>(current_, e);
             } else if (id == EV_TICK) {
-                eventAddCache(current_, e);
+                eventAddCache<M>(current_, e);
             } else if (id == EV_INT_EXIT || id == EV_INT_EXIT_SWITCH) {
-                processIntExitEvent(e);
+                processIntExitEvent<M>(e);
             }
         } else if (id <= EV_LEVEL2_LAST) {
-            processLevel2Event(e);
+            processLevel2Event<M>(e);
         } else if (id <= EV_LEVEL1_LAST) {
-            processLevel1Event(e);
+            processLevel1Event<M>(e);
         } else {
-            eventAddCache(current_, e);
+            eventAddCache<M>(current_, e);
         }
-        base_->intervalSet(start_, now_);
+        interval<M>();
     }
 
     CEventBase *base_;
     FILE *dump_;
+    Mode mode_ = FULL;
+    // DRY: the chunk being parsed and its number; the records since it
+    // began, and how many make one; the interval.
+    std::unique_ptr<PvChunk> chunkOwned_;
+    PvChunk *chunk_ = nullptr;    // WET: the chunk the worker parses
+    uint32_t chunkNo_ = 0;
+    unsigned long sinceCut_ = 0, chunkRecords_ = 0;
+    // DRY and WET: the events stored (counted from the base's for DRY).
+    unsigned long stored_ = 0, storedAtOpen_ = 0;
+    double ivStart_ = 0.0, ivEnd_ = 0.0;
+    event_record scratch_{};
+    // WET: the chunk's contexts' states and runs, by their numbers; the
+    // next choice; where the events go.
+    WetTables *wet_ = nullptr;
+    uint32_t wetContexts_ = 0;
+    size_t choice_ = 0;
+    JvStaged *out_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are
     std::unordered_set<void *> owned_;
     std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
+    static constexpr unsigned TASK_SLOT_BITS = 10;
+    struct TaskSlot {
+        unsigned taskId = 0;
+        const std::vector<CContext *> *list = nullptr;
+        unsigned long made = ~0ul;    // of a task id without contexts: contexts made then
+    };
+    unsigned long made_ = 0;    // contexts the parser made
+    std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;
-    std::unordered_map<unsigned, CContext *> interrupts_;    // by interrupt level
+    std::array<CContext *, INT_LEVELS> interrupts_{};    // by interrupt level
     unsigned records_ = 0;
     EventStack stack_;
+    DryStack dryStack_;
+    const CEvent stateEvent_{JV_EV_STATE, 0.0, 0, nullptr};
     // Events held until the next switch: the first held_ of cache_, whose
     // size only grows, so that holding one is a copy into place.
     std::vector<event_record> cache_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <csignal>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
@@ -49,16 +50,26 @@ std::string gen(const TempDir &dir, const std::string &args, const std::string &
     return readFile(out);
 }
 
-// threaded: the records are parsed and stored in a thread of their own.
+// parallel: the records are parsed in parallel, by four workers, in chunks
+// that end at (nearly) every switch.
 void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chunks, int key = 1000,
-             bool threaded = false)
+             bool parallel = false)
 {
     CEventBase *b = eb.internal();
     // The stream keeps a pointer to the bytes: they live in the caller.
     b->beginCollection(key, smart_ptr<EventStream>(new MemoryStream(bytes.data(), bytes.size(), std::move(chunks))),
                        eb.collections(), nullptr);
-    b->collector(key)->pipelineAllow(threaded);
-    while (b->collectEvents(key, 4096) >= 0) {
+    b->collector(key)->bulkAllow(parallel ? 4 : 0, 1);
+    try {
+        while (b->collectEvents(key, 4096) >= 0) {
+        }
+    } catch (...) {
+        // As a file load: what was read so far stays, the collection ends.
+        try {
+            b->endCollection(key);
+        } catch (...) {
+        }
+        throw;
     }
     eb.endCollection(key);
 }
@@ -98,11 +109,11 @@ std::string dump(const JVEventBase &eb)
 }
 
 std::unique_ptr<JVEventBase> loadBytes(const std::string &bytes, std::vector<size_t> chunks = {4096},
-                                       bool threaded = false)
+                                       bool parallel = false)
 {
     auto eb = std::make_unique<JVEventBase>(interp());
-    collect(*eb, bytes, std::move(chunks), 1000, threaded);
-    EXPECT_EQ(eb->internal()->threadedCollections(), threaded ? 1u : 0u);
+    collect(*eb, bytes, std::move(chunks), 1000, parallel);
+    EXPECT_EQ(eb->internal()->parallelCollections(), parallel ? 1u : 0u);
     return eb;
 }
 
@@ -535,14 +546,14 @@ TEST_P(JvScenario, SameResultInBothByteOrdersAndEveryChunking)
     if (at != std::string::npos)
         expected.replace(at, 6, std::string(512, 'L'));    // a 600-byte name keeps 512 bytes
 
-    // Parsed where the records are read, and in a thread of their own.
-    for (bool threaded : {false, true}) {
-        const char *how = threaded ? "threaded" : "one thread";
+    // Parsed on one thread, and in parallel.
+    for (bool parallel : {false, true}) {
+        const char *how = parallel ? "in parallel" : "one thread";
         for (const std::string &bytes : {little, big}) {
-            EXPECT_EQ(dump(*loadBytes(bytes, {4096}, threaded)), expected) << how;
-            EXPECT_EQ(dump(*loadBytes(bytes, {1}, threaded)), expected) << "1-byte chunks, " << how;
+            EXPECT_EQ(dump(*loadBytes(bytes, {4096}, parallel)), expected) << how;
+            EXPECT_EQ(dump(*loadBytes(bytes, {1}, parallel)), expected) << "1-byte chunks, " << how;
             for (size_t split = 1; split < bytes.size(); split++)
-                ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()}, threaded)), expected)
+                ASSERT_EQ(dump(*loadBytes(bytes, {split, bytes.size()}, parallel)), expected)
                     << "split at " << split << ", " << how;
         }
     }
@@ -633,11 +644,14 @@ TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
         }
         if (c.error.empty() && c.warning.empty())
             continue;
-        // Fed byte by byte, as a live stream may come, the same is found.
+        // Fed byte by byte, as a live stream may come, the same is found,
+        // also parsed in parallel.
         if (c.error.empty()) {
-            auto live = loadBytes(c.bytes, {1});
-            EXPECT_EQ(live->warning(), c.warning) << c.what << ", byte by byte";
-            EXPECT_EQ(dump(*live), dump(eb)) << c.what;
+            for (bool parallel : {false, true}) {
+                auto live = loadBytes(c.bytes, {1}, parallel);
+                EXPECT_EQ(live->warning(), c.warning) << c.what << ", byte by byte, parallel " << parallel;
+                EXPECT_EQ(dump(*live), dump(eb)) << c.what << ", parallel " << parallel;
+            }
         }
     }
     // Two cut logs merged: both are told.
@@ -648,64 +662,106 @@ TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
     EXPECT_EQ(merged.warning(), cutAt + "; " + cutAt);
 }
 
-// A file load parses and stores in a thread of its own what the reading
-// thread decodes: the base is the same as when one thread does both, for a
-// log with switches, held events, strings and a cut end, and a record
-// refused in the middle stops both threads at the same place with the same
-// message, also when the reading thread meets a bad record after it.
-TEST(JvLoad, ThreadedLoadEqualsTheOneThreadLoad)
+// A load parsed in parallel (the loading thread following the log's state,
+// workers parsing each chunk again, a storing thread) makes the base a load
+// on one thread makes: a file load in chunks of the usual size, and a load
+// from memory that ends a chunk at nearly every switch, read in pieces of
+// 4096 bytes and of 1,000 bytes (so that chunks begin and end across them).
+// Also for a cut end, a record the parser refuses in the middle (with an
+// unknown id after it, which must not come first), an unknown id, a stretch
+// of more than 4 MiB without a switch and a 5 MiB string (both end the
+// parallel parse, and the rest is read one record at a time), and two logs
+// merged into one base.
+TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
 {
     TempDir dir;
-    // Several of the thread's batches of records.
+    // Several chunks of the usual size.
     const std::string log = gen(dir, "large --records 60000");
     std::string nest;
     for (int i = 0; i < 65; i++)
         nest += " 110:" + std::to_string(10 + i) + ":";
     const std::string nested = gen(dir, "raw" + nest + " 1:", "nested.jvr");
     const std::string unknown = gen(dir, "raw 1:", "unknown.jvr");
+    // Ticks of the running task, 6 bytes each, for 4.8 MiB, then switches.
+    std::string still;
+    for (int i = 0; i < 840000; i++)
+        still += std::string("\x3c\x00", 2) + std::string((const char *)&i, 4);
+    const std::string after = gen(dir, "raw 52:900000:0x10000,50 60:900001: 56:900002: 52:900003:0x10100,51", "after.jvr");
+    // A user event of a 5 MiB string among switches.
+    std::string big = std::string("\x47\x9c", 2) + std::string("\x0a\0\0\0", 4) + std::string("\x00\x10\0\0", 4);
+    const uint32_t bigLength = 5u << 20;
+    big.append((const char *)&bigLength, 4);
+    big += std::string(bigLength, 'z');
     const struct {
         const char *what;
         std::string bytes;
         const char *error;    // "" when it loads
     } cases[] = {
+        {"whole", log, ""},
         {"cut end", log.substr(0, log.size() - 3), ""},
         {"refused by the parser, an unknown id after it", log + nested + log, "Interrupts nested deeper than 64 levels"},
         {"unknown id", log + unknown + log, "Unknown event received : type=1"},
+        {"a long stretch without a switch", log + still + after + log, ""},
+        {"a 5 MiB string", log + big + log, ""},
     };
     struct Outcome {
         std::string dump, warning, error;
-        unsigned long records = 0, threaded = 0;
+        unsigned long records = 0, parallel = 0;
     };
     // The variable is put back also when an expectation fails.
     struct EnvRestore {
-        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
+    auto outcome = [](JVEventBase &eb, const std::function<void()> &load) {
+        Outcome out;
+        try {
+            load();
+        } catch (const jv_error &e) {
+            out.error = e.message();
+        }
+        out.dump = dump(eb);
+        out.warning = eb.warning();
+        out.records = eb.internal()->recordsRead();
+        out.parallel = eb.internal()->parallelCollections();
+        return out;
+    };
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
-        Outcome out[2];
-        for (int threaded = 0; threaded < 2; threaded++) {
-            setenv("ZORVAN_JV_PIPELINE", threaded ? "1" : "0", 1);
+        std::vector<Outcome> out;
+        for (const char *threads : {"1", "4"}) {
+            setenv("ZORVAN_JV_THREADS", threads, 1);
             JVEventBase eb(interp());
-            try {
-                eb.load(path);
-            } catch (const jv_error &e) {
-                out[threaded].error = e.message();
-            }
-            out[threaded].dump = dump(eb);
-            out[threaded].warning = eb.warning();
-            out[threaded].records = eb.internal()->recordsRead();
-            out[threaded].threaded = eb.internal()->threadedCollections();
+            out.push_back(outcome(eb, [&] { eb.load(path); }));
         }
-        EXPECT_EQ(out[0].threaded, 0u) << c.what;
-        EXPECT_EQ(out[1].threaded, 1u) << c.what;
+        for (size_t piece : {4096, 1000}) {
+            JVEventBase eb(interp());
+            out.push_back(outcome(eb, [&] { collect(eb, c.bytes, {piece}, 1000, true); }));
+        }
+        EXPECT_EQ(out[0].parallel, 0u) << c.what;
         EXPECT_NE(out[0].error.find(c.error), std::string::npos) << c.what << ": " << out[0].error;
         EXPECT_EQ(out[0].error.empty(), !*c.error) << c.what;
-        EXPECT_EQ(out[1].error, out[0].error) << c.what;
-        EXPECT_EQ(out[1].warning, out[0].warning) << c.what;
-        EXPECT_EQ(out[1].records, out[0].records) << c.what;
         EXPECT_GT(out[0].dump.size(), 100000u) << c.what;
-        EXPECT_TRUE(out[1].dump == out[0].dump) << c.what << ": the bases differ";
+        for (size_t k = 1; k < out.size(); k++) {
+            EXPECT_EQ(out[k].parallel, 1u) << c.what << ", load " << k;
+            EXPECT_EQ(out[k].error, out[0].error) << c.what << ", load " << k;
+            EXPECT_EQ(out[k].warning, out[0].warning) << c.what << ", load " << k;
+            EXPECT_EQ(out[k].records, out[0].records) << c.what << ", load " << k;
+            EXPECT_TRUE(out[k].dump == out[0].dump) << c.what << ", load " << k << ": the bases differ";
+        }
     }
+    // Two logs into one base, the second in another byte order.
+    const std::string other = gen(dir, "large --records 30000 --seed 5 --order big", "other.jvr");
+    std::vector<Outcome> merged;
+    for (bool parallel : {false, true}) {
+        JVEventBase eb(interp());
+        merged.push_back(outcome(eb, [&] {
+            collect(eb, log, {4096}, 1000, parallel);
+            collect(eb, other, {4096}, 1001, parallel);
+        }));
+        EXPECT_EQ(merged.back().parallel, parallel ? 2u : 0u);
+    }
+    EXPECT_EQ(merged[1].error, merged[0].error);
+    EXPECT_TRUE(merged[1].dump == merged[0].dump) << "merged logs: the bases differ";
 }
 
 // Everything a load stores, folded into one number (64-bit FNV-1a): the
@@ -766,7 +822,8 @@ uint64_t storedDigest(const JVEventBase &eb)
 // what a load stores. The digests were taken from the loads before that
 // work; a log that switches often (stacked level-1 events, interrupts,
 // strings) and one that never switches (held events stored when there are
-// too many), each in one thread and threaded.
+// too many), each on one thread, in parallel, and in parallel from memory
+// with a chunk at nearly every switch.
 TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 {
     TempDir dir;
@@ -823,20 +880,24 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         {"equal times", tiesLog.bytes, 0xdc9c41b5f82465bdull},
     };
     struct EnvRestore {
-        ~EnvRestore() { unsetenv("ZORVAN_JV_PIPELINE"); }
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
-        for (const char *threaded : {"0", "1"}) {
-            setenv("ZORVAN_JV_PIPELINE", threaded, 1);
+        for (const char *threads : {"1", "4", "small chunks"}) {
+            setenv("ZORVAN_JV_THREADS", threads, 1);
             JVEventBase eb(interp());
             try {
-                ASSERT_EQ(eb.load(path), 0) << c.what;
+                if (threads[0] == 's')
+                    collect(eb, c.bytes, {4096}, 1000, true);
+                else
+                    ASSERT_EQ(eb.load(path), 0) << c.what;
             } catch (const jv_error &e) {
                 FAIL() << c.what << ": " << e.message();
             }
+            EXPECT_EQ(eb.internal()->parallelCollections(), threads[0] == '1' ? 0u : 1u) << c.what;
             EXPECT_GT(eb.numEvents(), 30000u) << c.what;
-            EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threaded " << threaded << std::hex
+            EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threads " << threads << std::hex
                                                   << ": 0x" << storedDigest(eb);
         }
     }
@@ -1336,24 +1397,31 @@ TEST(JvLoad, HostileStreamsCannotMakeTheReaderHoldThem)
     uint32_t len = (uint32_t)huge;
     head.append((const char *)&len, 4);
     std::string tail = gen(dir, "raw 20000:11:0x1234 52:20:256,1 56:30:", "tail.jvr");
-    rusage before;
-    getrusage(RUSAGE_SELF, &before);
-    JVEventBase eb(interp());
-    CEventBase *b = eb.internal();
-    b->beginCollection(7, smart_ptr<EventStream>(new LazyStream(head, huge, tail)), 0, nullptr);
-    while (b->collectEvents(7, 65536) >= 0) {
+    // On one thread, and in parallel (which gives up at a record that long
+    // and reads on one record at a time).
+    for (bool parallel : {false, true}) {
+        rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        JVEventBase eb(interp());
+        CEventBase *b = eb.internal();
+        b->beginCollection(7, smart_ptr<EventStream>(new LazyStream(head, huge, tail)), 0, nullptr);
+        b->collector(7)->bulkAllow(parallel ? 4 : 0, 1);
+        while (b->collectEvents(7, 65536) >= 0) {
+        }
+        eb.endCollection(7);
+        rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024)
+            << "KiB held while a 48 MiB string went by, parallel " << parallel;
+        EXPECT_EQ(b->parallelCollections(), parallel ? 1u : 0u);
+        JVContext tA = eb.ctxFromName("tA");
+        ASSERT_EQ(tA.size(), 4u) << dump(eb);
+        EXPECT_EQ(tA[0].type(), 40007u);
+        EXPECT_EQ(tA[0].param(1), 512u);
+        EXPECT_EQ(b->eventDataSize(tA[0].param(2)), 512);
+        EXPECT_EQ(tA[1].type(), 20000u);
+        EXPECT_EQ(tA[1].param(0), 0x1234u);
     }
-    eb.endCollection(7);
-    rusage after;
-    getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB held while a 48 MiB string went by";
-    JVContext tA = eb.ctxFromName("tA");
-    ASSERT_EQ(tA.size(), 4u) << dump(eb);
-    EXPECT_EQ(tA[0].type(), 40007u);
-    EXPECT_EQ(tA[0].param(1), 512u);
-    EXPECT_EQ(b->eventDataSize(tA[0].param(2)), 512);
-    EXPECT_EQ(tA[1].type(), 20000u);
-    EXPECT_EQ(tA[1].param(0), 0x1234u);
 
     // A log that never switches: the events held for the next switch are
     // stored in batches rather than piling up.

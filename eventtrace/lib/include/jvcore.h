@@ -14,6 +14,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -171,16 +172,39 @@ int jvTempFileCreate(std::string &path, const char *prefix = ".jv");
 class Pagefile {
 public:
     explicit Pagefile();
+    Pagefile(const Pagefile &) = delete;
+    Pagefile &operator=(const Pagefile &) = delete;
     ~Pagefile();
     // The name the file was made under; it is removed at once.
     const std::string &path() const { return path_; }
 
 protected:
+    // Reads and writes whole pages (writePages: frames[i] to page first +
+    // i), each after the writes in the background are done.
     void readPage(unsigned long page, void *buffer);
-    // Writes whole pages: frames[i] to page first + i.
     void writePages(unsigned long first, const std::vector<const void *> &frames);
+    // Writes pages on a thread of its own: frames in turn, each run of
+    // (first page, count) to neighbouring pages in one call. The frames are
+    // copied first (they may be used again at once); while two such writes
+    // are under way the next waits. Throws what made an earlier one fail.
+    void writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
+                     const std::vector<const void *> &frames);
+    // Waits until the writes in the background are done; throws what made
+    // one fail.
+    void writesWait();
+
+public:
+    // The processor time of the writes in the background so far, in
+    // seconds (for benchmarks).
+    double writingSeconds() const;
+
+protected:
     int fd_ = -1;
     std::string path_;
+
+private:
+    struct Writer;
+    std::unique_ptr<Writer> writer_;
 };
 
 class PageAllocator {
@@ -265,6 +289,9 @@ public:
     // (varray::pageNumbered).
     static constexpr unsigned long FRESH = 0x80000000ul;
     unsigned long appendFresh(const void *data, unsigned length, varray *owner);
+    // A new page that its array has filled and will not write again: into
+    // the write queue at once, numbered, without a frame. Its number.
+    unsigned long appendFull(const void *data, unsigned length);
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -297,6 +324,7 @@ private:
     int slotOf(unsigned long page) const;
     static int queuedKey(unsigned place) { return -2 - (int)place; }
     void queueFlush();
+    void queueMake();
     void residentAdd(unsigned long page, int slot);
     void residentRemove(unsigned long page);
     // The entry of a page that has one gets the slot or queue place.
@@ -338,6 +366,7 @@ private:
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
+    std::vector<std::pair<unsigned long, size_t>> queueRuns_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -531,8 +560,20 @@ public:
         // The head: type, state and count in the first word (in the
         // machine's order, as eventPack lays them out), the time in the
         // second.
-        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
-        uint64_t head;
+        const uint64_t head = headOf(e);
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize())
+            paramsPack(to + 16, e.params, n);
+        else
+            jvParamsCopy(to + 16, e.params, n);
+        placed(length);
+    }
+    // The head of e's stored form (type, state, count, then four zero
+    // bytes), as one word in the machine's order.
+    static uint64_t headOf(const CEvent &e)
+    {
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         if constexpr (std::endian::native == std::endian::little) {
             // The event's own first four bytes are type, state and count,
             // laid out as stored (the count when it is at most the slots'
@@ -541,32 +582,35 @@ public:
                           offsetof(CEvent, nParams) == 3);
             uint32_t first;
             memcpy(&first, &e, 4);
-            head = e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
+            return e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
         } else {
             unsigned char h[8] = {};
             memcpy(h, &e.type, 2);
             h[2] = e.state;
             h[3] = (unsigned char)n;
+            uint64_t head;
             memcpy(&head, h, 8);
+            return head;
         }
-        memcpy(to, &head, 8);
-        memcpy(to + 8, &e.time, 8);
-        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize()) {
-            // All the slots in one copy of fixed size, the uncounted ones
-            // zero: the page's bytes after the record are still zero, and
-            // stay so. Two 16-byte words and their masks.
-            typedef uint64_t pair __attribute__((vector_size(16)));
-            pair w[2], m[2];
-            memcpy(w, e.params, 32);
-            memcpy(m, paramsMask[n], 32);
-            w[0] &= m[0];
-            w[1] &= m[1];
-            memcpy(to + 16, w, 32);
-        } else {
-            jvParamsCopy(to + 16, e.params, n);
-        }
-        placed(length);
     }
+    // All eight parameter slots in one copy of fixed size (32 bytes at to),
+    // those from n on zero: after a record in its page the bytes are still
+    // zero, and stay so. Two 16-byte words and their masks.
+    static void paramsPack(char *to, const uint32_t *params, unsigned n)
+    {
+        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
+        typedef uint64_t pair __attribute__((vector_size(16)));
+        pair w[2], m[2];
+        memcpy(w, params, 32);
+        memcpy(m, paramsMask[n], 32);
+        w[0] &= m[0];
+        w[1] &= m[1];
+        memcpy(to, w, 32);
+    }
+    // Appends count events packed as eventAdd stores them, size bytes in
+    // all: each goes to the current page when it fits there and opens the
+    // next one when not, as one eventAdd after the other would place them.
+    void eventsAppend(const char *packed, size_t size, unsigned long count);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -635,6 +679,11 @@ private:
     int fd_;
     std::string path_;
     bool open_;
+    // The file is read from start to end: the system is asked to read
+    // READ_AHEAD bytes ahead of it, so that reading waits less for the disk
+    // while the records read are parsed.
+    static constexpr off_t READ_AHEAD = 16 << 20;
+    off_t read_ = 0, asked_ = 0;
 };
 
 class SocketStream : public EventStream {
@@ -673,6 +722,245 @@ private:
     std::string osName_;
 };
 
+// How the records of one event id lie in the stream: read once from the
+// dictionary, so that a record that is whole in the input buffer is decoded
+// at once.
+struct record_layout {
+    uint8_t known = 0;                     // read from the dictionary
+    uint8_t hasTimeStamp = 0;
+    uint8_t nParams = 0;
+    uint8_t strings = 0;                   // string parameters among them
+    uint8_t isString[JV_MAX_PARAMS] = {};
+    uint16_t fixedSize = 0;                // bytes of a record without strings
+};
+
+// By event id, the layout of a record without strings in one word, for
+// decoding loops: JV_QUICK_KNOWN, the time stamp's bit, the parameters'
+// count and the record's size; 0 for any other id.
+enum : uint32_t { JV_QUICK_KNOWN = 1u << 31, JV_QUICK_TIME = 1u << 30, JV_QUICK_COUNT_SHIFT = 16 };
+
+inline uint16_t jvSwap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
+// The event id a record at p begins with, in the stream's byte order.
+inline uint16_t jvRecordId(const unsigned char *p, bool swap)
+{
+    uint16_t id;
+    memcpy(&id, p, 2);
+    return swap ? jvSwap16(id) : id;
+}
+
+// One decoded record: the id, the time stamp flag, the first 32-bit field
+// after the id (the time stamp when there is one) and the parameters, the
+// slots after them JV_NO_VALUE.
+struct JvRecord {
+    uint16_t id;
+    uint8_t hasTimeStamp;
+    uint8_t nParams;
+    uint32_t timeStamp;
+    uint32_t params[JV_MAX_PARAMS];
+};
+
+// Decodes the record of layout l at p when all of it is among the avail
+// bytes: answers its size, or 0 (and does nothing) when it is cut. Each
+// string goes to string(bytes, kept length), whose answer the string's slot
+// takes (a store handle); the length field before a string longer than
+// JV_MAX_STRING gives JV_MAX_STRING, the bytes kept.
+// The size of the record of layout l at p when all of it is among the
+// avail bytes, or 0: the strings' lengths come from the fields before them.
+inline size_t jvRecordSize(const unsigned char *p, size_t avail, const record_layout &l, bool swap)
+{
+    if (!l.strings)
+        return avail < l.fixedSize ? 0 : l.fixedSize;
+    const int first = l.hasTimeStamp;
+    const int count = first + l.nParams;
+    size_t at = 2;
+    uint32_t prev = 0;
+    for (int i = 0; i < count; i++) {
+        if (i >= first && l.isString[i - first]) {
+            at += prev;
+        } else {
+            if (avail < at + 4)
+                return 0;
+            memcpy(&prev, p + at, 4);
+            if (swap)
+                prev = __builtin_bswap32(prev);
+            at += 4;
+        }
+    }
+    return avail < at ? 0 : at;
+}
+
+template <class StringFn>
+size_t jvRecordDecode(const unsigned char *p, size_t avail, const record_layout &l, bool swap, JvRecord &r,
+                      StringFn string)
+{
+    auto u32 = [swap](const unsigned char *q) {
+        uint32_t v;
+        memcpy(&v, q, 4);
+        return swap ? __builtin_bswap32(v) : v;
+    };
+    if (avail < 2)
+        return 0;
+    uint16_t id;
+    memcpy(&id, p, 2);
+    r.id = swap ? jvSwap16(id) : id;
+    r.hasTimeStamp = l.hasTimeStamp;
+    r.nParams = l.nParams;
+    jvParamsClear(r.params);
+    const int first = l.hasTimeStamp;
+    const int count = first + l.nParams;
+    if (!l.strings) {
+        // Most records: a fixed size, every field a 32-bit word.
+        if (avail < l.fixedSize)
+            return 0;
+        const unsigned char *q = p + 2 + 4 * first;
+        for (int k = 0; k < l.nParams; k++)
+            r.params[k] = u32(q + 4 * k);
+        r.timeStamp = first ? u32(p + 2) : l.nParams ? r.params[0] : 0;
+        return l.fixedSize;
+    }
+    // The whole record is measured before any string is kept.
+    const size_t size = jvRecordSize(p, avail, l, swap);
+    if (!size)
+        return 0;
+    uint32_t v[1 + JV_MAX_PARAMS];    // time stamp (when there is one), then the parameters
+    size_t at = 2;
+    for (int i = 0; i < count; i++) {
+        if (i >= first && l.isString[i - first]) {
+            uint32_t len = v[i - 1];
+            unsigned kept = std::min<uint32_t>(len, JV_MAX_STRING);
+            if (len > JV_MAX_STRING)
+                v[i - 1] = JV_MAX_STRING;
+            v[i] = string(p + at, kept);
+            at += len;
+        } else {
+            v[i] = u32(p + at);
+            at += 4;
+        }
+    }
+    std::copy(v + first, v + count, r.params);
+    r.timeStamp = count ? v[0] : 0;
+    return size;
+}
+
+// The events one chunk of a parallel load gives each context, packed as
+// the contexts' pages keep them (CContext::eventAdd), in the order they
+// came: made on a worker thread, appended to the contexts by the storing
+// thread in the chunks' order. Each context's run of events lies in blocks
+// (whole events each) that begin small and double up to MAX_BLOCK, carved
+// one after the other out of the object's own memory, which the next chunk
+// uses again: what it holds follows the events of one chunk, however many
+// contexts they go to.
+class JvStaged {
+public:
+    struct Block {
+        Block *next;
+        uint32_t size, capacity;
+        unsigned long count;
+        char *bytes() { return reinterpret_cast<char *>(this + 1); }
+        const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+    };
+    static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
+    struct Run {
+        CContext *context = nullptr;
+        Block *first = nullptr, *last = nullptr;
+        unsigned long count = 0;
+    };
+    void clear()
+    {
+        used_ = 0;
+        area_ = 0;
+        areaUsed_ = 0;
+        strings_.clear();
+        stringLengths_.clear();
+    }
+    // The chunk's strings, in the order of their handles.
+    void stringAdd(const unsigned char *bytes, unsigned n)
+    {
+        strings_.insert(strings_.end(), bytes, bytes + n);
+        stringLengths_.push_back(n);
+    }
+    const std::vector<unsigned char> &strings() const { return strings_; }
+    const std::vector<uint32_t> &stringLengths() const { return stringLengths_; }
+    // A run of its own for ctx; its number.
+    unsigned open(CContext *ctx)
+    {
+        if (used_ == runs_.size())
+            runs_.emplace_back();
+        runs_[used_] = Run{ctx, nullptr, nullptr, 0};
+        return (unsigned)used_++;
+    }
+    void add(unsigned run, const CEvent &e)
+    {
+        if (e.state == 255)
+            throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+        Run &r = runs_[run];
+        Block *b = r.last;
+        if (!b || b->capacity - b->size < 16 + 32) [[unlikely]]
+            b = blockAdd(r);
+        char *to = b->bytes() + b->size;
+        const uint64_t head = CContext::headOf(e);
+        memcpy(to, &head, 8);
+        memcpy(to + 8, &e.time, 8);
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+        CContext::paramsPack(to + 16, e.params, n);
+        b->size += 16 + 4 * n;
+        b->count++;
+        r.count++;
+    }
+    size_t runs() const { return used_; }
+    const Run &run(size_t i) const { return runs_[i]; }
+
+private:
+    Block *blockAdd(Run &r);
+    static constexpr size_t AREA = 64 * 1024;
+    std::vector<Run> runs_;
+    size_t used_ = 0;
+    std::vector<std::unique_ptr<char[]>> areas_;    // the memory blocks are carved from
+    size_t area_ = 0, areaUsed_ = 0;                // the area being carved, and how far
+    std::vector<unsigned char> strings_;
+    std::vector<uint32_t> stringLengths_;
+};
+
+// What a parser keeps of one chunk of a parallel load, to parse the chunk
+// again on a worker thread (its state where the chunk begins and what the
+// loading thread found in it), and what that parse leaves for the loading
+// thread. Made and read by the parser alone.
+class CParserChunk {
+public:
+    virtual ~CParserChunk() {}
+};
+
+// A stretch of the read buffer handed to CParser::bulkRun, which moves pos
+// past each record it takes.
+struct JvRun {
+    const unsigned char *bytes;
+    size_t size;
+    size_t pos;                 // the next record
+    size_t recordStart;         // where the last record taken begins
+    unsigned long records;      // records taken, counted on
+    const uint32_t *quick;      // the quick layouts, by id
+    const record_layout *layouts;    // the layouts read so far, by id
+    bool swap;
+    unsigned long strings;      // strings of the records taken, counted on
+    // Set when a chunk ended in the last record taken (a switch): the
+    // chunk's bytes end with that record, the next chunk's begin with it.
+    std::unique_ptr<CParserChunk> ended;
+};
+
+// The bytes of one chunk for a worker: whole records whose layouts are all
+// known.
+struct JvChunkInput {
+    const unsigned char *bytes;
+    size_t size;
+    const uint32_t *quick;
+    const record_layout *layouts;    // by id
+    bool swap;
+    unsigned firstString;            // the store handle of its first string
+    // The chunk ended in its last record (JvRun::ended): of that record
+    // only what comes before the switch itself belongs to it.
+    bool endsInSwitch;
+};
+
 class CParser : public smart_base {
 public:
     virtual ~CParser() {}
@@ -685,6 +973,39 @@ public:
                                unsigned *params) = 0;
     virtual unsigned numEvents() const = 0;
     virtual smart_ptr<CKernelInfo> kernelInfoGet() const = 0;
+
+    // A parallel load (a parser may do without one: bulkBegin answers
+    // false, and records keep coming through parseOneEvent). Between
+    // bulkBegin and bulkEnd the loading thread hands the parser every record
+    // in order (bulkRun or parseOneEvent) and the parser follows the log's
+    // state without storing events; the log goes in chunks, which ending
+    // bulkRun and bulkCut give, to worker threads, which parse each again
+    // with bulkParse into the events it stores. A chunk ends at least every
+    // chunkRecords records where the parser can end one.
+    virtual bool bulkBegin(unsigned chunkRecords)
+    {
+        (void)chunkRecords;
+        return false;
+    }
+    // Takes the whole records at run.pos whose layouts are read, as
+    // parseOneEvent would (but without their strings, which only count),
+    // until one it leaves to parseOneEvent, the buffer's end or the end of a
+    // chunk (run.ended).
+    virtual void bulkRun(JvRun &run) { (void)run; }
+    // Ends the chunk being parsed after the last record handed over: the
+    // last chunk of the load, which ends the parallel parse.
+    virtual std::unique_ptr<CParserChunk> bulkCut() { return nullptr; }
+    // On a worker thread: the chunk's events into out. Touches nothing the
+    // loading thread uses.
+    virtual void bulkParse(CParserChunk &chunk, const JvChunkInput &in, JvStaged &out) const
+    {
+        (void)chunk, (void)in, (void)out;
+    }
+    // Records come one by one again, after bulkParse parsed last, the chunk
+    // bulkCut gave, and its events were stored: whatever that parse held at
+    // its end the parser holds. last is null when the parallel parse was
+    // given up (after a failure), or refused a record.
+    virtual void bulkEnd(CParserChunk *last) { (void)last; }
 };
 
 // The parser plug-in's entry.
@@ -697,8 +1018,33 @@ struct estack_item {
     unsigned taskId;
 };
 
+// A stack of items whose searches go from the top: the event stack, and a
+// parser's own kinds of it.
+template <class T> class JvStack {
+public:
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        const int top = (int)items_.size() - 1;
+        if (index == top)
+            return;
+        if (index < 0 || index > top)
+            throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
+        if (index == top - 1)
+            std::swap(items_[index], items_[top]);
+        else
+            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+    }
+    size_t size() const { return items_.size(); }
+    const T &at(size_t i) const { return items_[i]; }
+    void clear() { items_.clear(); }
+
+protected:
+    std::vector<T> items_;
+};
+
 // Inline where a parser calls it for many records.
-class EventStack {
+class EventStack : public JvStack<estack_item> {
 public:
     void push(const CEvent &event, unsigned taskId) { items_.push_back(estack_item{event, taskId}); }
     int pop(CEvent *event, unsigned *taskId);
@@ -716,26 +1062,6 @@ public:
         return -1;
     }
     int findEventByContext(unsigned taskId, unsigned short type) const;
-    // The item at index goes to the top, those above it down one.
-    void moveToTop(int index)
-    {
-        const int top = (int)items_.size() - 1;
-        if (index == top)
-            return;
-        if (index < 0 || index > top)
-            moveRefused(index);
-        if (index == top - 1)
-            std::swap(items_[index], items_[top]);
-        else
-            std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
-    }
-    size_t size() const { return items_.size(); }
-    const estack_item &at(size_t i) const { return items_[i]; }
-    void clear() { items_.clear(); }
-
-private:
-    [[noreturn]] static void moveRefused(int index);
-    std::vector<estack_item> items_;
 };
 
 // ---------------------------------------------------------------------------
@@ -748,34 +1074,35 @@ struct field_type {
     int size() const { return dtype == U16 ? 2 : dtype == U32 ? 4 : -1; }
 };
 
-// How the records of one event id lie in the stream: read once from the
-// dictionary, so that a record that is whole in the input buffer is decoded
-// at once.
-struct record_layout {
-    uint8_t hasTimeStamp = 0;
-    uint8_t nParams = 0;
-    uint8_t strings = 0;                   // string parameters among them
-    uint8_t isString[JV_MAX_PARAMS] = {};
-    uint16_t fixedSize = 0;                // bytes of a record without strings
-};
-
 class CEventCollector {
 public:
     CEventCollector(const smart_ptr<EventStream> &stream, CEventBase *base, int logIndex, FILE *dump);
     ~CEventCollector();
-    // A file load may hand the decoded records, in batches through a ring of
-    // fixed size, to a thread of their own that parses and stores them while
-    // this one reads and decodes the next (not with a dump file, whose text
-    // the parser writes through Tcl). Set before the first record.
-    void pipelineAllow(bool on) { pipelineAllowed_ = on; }
-    // Whether loads use that thread: when ZORVAN_JV_PIPELINE is "1".
-    static bool pipelineWanted();
-    // Waits until the thread has parsed and stored every record handed to
-    // it; throws what stopped it.
-    void pipelineSync();
-    // Waits for the same and ends the thread; answers what stopped it, if
-    // anything did (the log's state is then that after the refused record).
-    std::exception_ptr pipelineFinish();
+    // A load may parse in parallel (CParser::bulkBegin): the records on
+    // this thread only as far as the log's state needs, each chunk between
+    // two switches again on a worker thread, its events stored by a thread
+    // of their own, in fixed memory whatever the log's length (not with a
+    // dump file, whose text the parser writes through Tcl). Set before the
+    // first record; a parser that cannot, fewer than 2 workers or threads
+    // the system refuses leave the load on this thread. chunkRecords (0: the
+    // default, 16,384) sets how many records a chunk has at least.
+    void bulkAllow(unsigned workers, unsigned chunkRecords = 0)
+    {
+        bulkWorkers_ = workers;
+        bulkChunk_ = chunkRecords;
+    }
+    // The workers a load of a file of that size takes: ZORVAN_JV_THREADS
+    // when set (below 2: none, the load on one thread), else for a file of
+    // 4 MiB or more one a processor but one, at most 8, when that is 2 or
+    // more.
+    static unsigned bulkWorkersWanted(unsigned long long fileSize);
+    // Ends a parallel parse: every chunk parsed and its events stored; the
+    // rest of the stream comes one record at a time. Throws what made a
+    // worker fail.
+    void bulkFinish();
+    // Holds a parallel parse's storing while the caller looks at the base
+    // (which then has the chunks stored so far).
+    std::unique_lock<std::mutex> storePause();
     void beginCollection();
     int collectEvents(int n);
     void endCollection();
@@ -786,26 +1113,29 @@ public:
     bool firstRecordRefused() const { return refused_; }
     EventStream *stream() const { return stream_.get(); }
     // Bytes of the stream read so far.
-    unsigned long long bytesRead() const { return offset_ + buffer_.size() - readPos_; }
+    unsigned long long bytesRead() const { return bytesRead_; }
     // The text that says the stream ended inside a record, or "" when its
     // last record was whole.
     std::string cutWarning() const;
 
 private:
     const record_layout &layoutOf(unsigned short id);
-    bool decodeWhole(const record_layout &l);
+    // The record at bytes[pos] when it is whole before size: decoded, pos
+    // moved past it and the record handed on; false when it is cut.
+    bool decodeWhole(const record_layout &l, const unsigned char *bytes, size_t &pos, size_t size);
     bool decodeRun();
     bool decodeChunk();
     void recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params);
     // A string of the stream into the event base's store; its handle.
     unsigned stringStore(const void *bytes, unsigned n);
-    void pipelineStart();
-    [[noreturn]] void pipelineRethrow();
-    struct Pipeline;
-    std::unique_ptr<Pipeline> pipe_;
-    bool pipelineAllowed_ = false;
-    bool pipeFailed_ = false;
-    unsigned stringsNext_ = 0;    // the handle the next string gets, with the thread
+    struct Bulk;
+    std::unique_ptr<Bulk> bulk_;
+    unsigned bulkWorkers_ = 0, bulkChunk_ = 0;
+    void bulkStart();
+    int bulkCollect(int n);
+    void bulkDecode();
+    void bulkLeave();
+    unsigned long long bytesRead_ = 0;
 
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;
@@ -835,17 +1165,25 @@ private:
     size_t strGot_ = 0;    // bytes of the current string consumed so far
     unsigned long long offset_ = 0;         // stream bytes before buffer_[0]
     unsigned long long recordStart_ = 0;    // where the record being read began
-    std::vector<int32_t> layoutIndex_;      // by event id: into layouts_, -1 not yet read
-    // By event id, the layout of records without strings in one word, for
-    // the decoding loop: QUICK_KNOWN, the time stamp's bit, the parameters'
-    // count and the record's size; 0 for any other id.
-    enum : uint32_t { QUICK_KNOWN = 1u << 31, QUICK_TIME = 1u << 30, QUICK_COUNT_SHIFT = 16 };
+    // By event id: the quick layouts (JV_QUICK_KNOWN...) and the layouts,
+    // each read once. Neither moves once made: workers read them.
     std::vector<uint32_t> quick_;
     std::vector<record_layout> layouts_;
 };
 
 // ---------------------------------------------------------------------------
 // Event base
+
+// Strings a parallel load has read but not yet stored (its storing thread
+// stores them in their turn): the event base's readers see them as stored.
+class JvStringSource {
+public:
+    virtual ~JvStringSource() {}
+    // The bytes and length of the string with the handle when it is one of
+    // them; null when the store has it (waiting, if need be, until the store
+    // may be read) or no string has that handle.
+    virtual const unsigned char *pending(unsigned handle, unsigned &length) = 0;
+};
 
 class CEventBase {
 public:
@@ -881,6 +1219,9 @@ public:
     }
     unsigned eventDataStore(const void *bytes, unsigned n);
     int eventDataGet(unsigned handle, void *buffer, int n) const;
+    // While a parallel load stores on a thread of its own, the strings it
+    // has not stored yet; null after.
+    void stringSourceSet(JvStringSource *s) { pending_ = s; }
     // Stored length of a string entry; -1 for a handle that names none.
     int eventDataSize(unsigned handle) const;
     unsigned eventDataCount() const { return dataStore_.size(); }
@@ -906,9 +1247,32 @@ public:
     unsigned long numEvents() const { return nEvents_; }
     // Records of the raw streams read into this base (ended collections).
     unsigned long recordsRead() const { return recordsRead_; }
-    // Collections whose records were parsed in a thread of their own.
-    unsigned long threadedCollections() const { return threaded_; }
-    void threadedCollectionAdd() { threaded_++; }
+    // Collections whose records were parsed in parallel (CParser::bulkBegin).
+    unsigned long parallelCollections() const { return parallel_; }
+    void parallelCollectionAdd() { parallel_++; }
+    // Where the processor time of the parallel parses went, in seconds: the
+    // loading thread (reading and following the log's state), the workers
+    // (parsing the chunks again), the storing thread; with the chunks and
+    // the most workers of one load. For benchmarks.
+    struct ParallelTimes {
+        double loading = 0, parsing = 0, storing = 0;
+        unsigned long chunks = 0;
+        unsigned workers = 0;
+    };
+    ParallelTimes &parallelTimes() { return parallelTimes_; }
+    // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
+    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count)
+    {
+        ctx->eventsAppend(packed, size, count);
+        nEvents_ += count;
+    }
+    // The interval a parser followed while its events were stored later
+    // (a parallel load): as intervalSet's calls in turn would have left it.
+    void intervalRestore(double start, double end)
+    {
+        start_ = start;
+        end_ = end;
+    }
     // What the loads and collections found amiss without failing (a log
     // cut inside its last record), "" when nothing.
     const std::string &warning() const { return warning_; }
@@ -936,6 +1300,7 @@ private:
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;
+    JvStringSource *pending_ = nullptr;
     mutable std::map<unsigned short, EventFormat> dict_;
     mutable std::vector<const EventFormat *> dictIndex_;    // by id, once looked up
     std::map<int, CEventCollector> collectors_;
@@ -944,7 +1309,8 @@ private:
     double start_ = 0.0, end_ = 0.0;
     unsigned long nEvents_ = 0;
     unsigned long recordsRead_ = 0;
-    unsigned long threaded_ = 0;
+    unsigned long parallel_ = 0;
+    ParallelTimes parallelTimes_;
     std::string warning_;
     Tcl_Interp *interp_ = nullptr;
     std::unique_ptr<JvTclLink> tcl_;

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <time.h>
 #include <dorn.h>
 #include <unistd.h>
 
@@ -19,227 +22,564 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
 }
 
 // ---------------------------------------------------------------------------
-// The parsing thread of a file load
+// Parallel loads
+//
+// The parser follows the log on this thread as far as its state needs (who
+// runs, the contexts' states, the held and stacked events' count and order,
+// the time) without making or storing events, and ends a chunk at a switch
+// now and then. Workers parse each chunk again from the state where it
+// began, making its events; a storing thread appends them, and the chunk's
+// strings, to the base in the chunks' order, so the base is the one a load
+// on one thread makes, byte for byte. While the load runs the store is the
+// storing thread's alone: the workers take each chunk's strings out of its
+// bytes, and this thread reads a string of the chunk it parses in the read
+// piece, one of an earlier chunk only after every chunk is stored.
+// The read pieces stay until their chunks are stored; a chunk's bytes are
+// whole records, the bytes after the last chunk's beginning go with the
+// next read. At most MAX_IN_FLIGHT chunks a worker wait, so the load holds
+// the same memory whatever the log's length; a stretch without a switch
+// longer than CARRY_LIMIT bytes (or a record that long) ends the parallel
+// parse, and the rest of the log is read one record at a time, as it then
+// must be held whole.
+struct CEventCollector::Bulk : JvStringSource {
+    static constexpr unsigned DEFAULT_CHUNK = 16384;    // records, at least, between chunk ends
+    static constexpr unsigned MAX_IN_FLIGHT = 2;        // chunks a worker, submitted and not stored
+    static constexpr size_t CARRY_LIMIT = 4 << 20;
 
-// Batches of decoded records go round a ring of BATCHES: the reading
-// thread fills one while the parsing thread works through the others, so
-// that the load holds the same memory for a log of any length. A string of
-// the stream travels in the batch before its record, and the parsing thread
-// stores it: the store has one writer. The reading thread knows the handle
-// it will get, as strings take the next handle in turn.
-struct CEventCollector::Pipeline {
-    enum : uint8_t { RECORD = 0, STRING = 1 };
-    struct Item {
-        uint64_t start;    // the record's first byte in the stream
-        uint16_t id;
-        uint8_t kind;
-        uint8_t hasTime;
-        uint32_t ts;
-        uint32_t nParams;    // of a string: its bytes' place in the batch
-        uint32_t params[JV_MAX_PARAMS];    // of a string: length, handle
+    struct Piece {
+        std::unique_ptr<unsigned char[]> data;
+        size_t capacity = 0, size = 0;
+        unsigned refs = 0;    // the chunks and the reading that use it (under m)
     };
-    static constexpr size_t BATCH = 16384, BATCHES = 4;
-    // A batch is handed over early once its strings take this much.
-    static constexpr size_t BYTES = 64 * 1024;
-    // Each on cache lines of its own, and the reading thread's pointer
-    // too: what one thread writes for every record must not sit where the
-    // other reads.
-    struct alignas(64) Batch {
-        std::vector<Item> items;
-        std::vector<unsigned char> bytes;
-        size_t n = 0;
+    enum State { WAITING, PARSING, PARSED, STORING };
+    struct Chunk {
+        Piece *piece = nullptr;
+        size_t begin = 0, end = 0;
+        std::unique_ptr<CParserChunk> data;
+        unsigned firstString = 0;
+        bool endsInSwitch = false, last = false;
+        std::unique_ptr<JvStaged> out;
+        State state = WAITING;    // under m
+        std::exception_ptr error;
+        std::string expected;    // of the last chunk: the error its parse must meet, if any
     };
-    Batch ring[BATCHES];
-    alignas(64) Batch *filling = &ring[0];
-    alignas(64) unsigned parsed = 0;    // records given to the parser, the refused one too
-    // Batches handed over and batches done, counted from the start; the
-    // reading thread fills ring[handed % BATCHES] once it is free.
-    size_t handed = 0, done = 0;
-    bool stop = false, failed = false;
-    std::exception_ptr error;
-    uint64_t errorStart = 0;
+
+    CEventBase *base;
+    CParser *parser;
+    const uint32_t *quick;
+    const record_layout *layouts;
+    bool swap;
+    size_t maxInFlight;
+    unsigned workerCount;
+    std::vector<std::thread> workers;
+    std::thread storer;
     std::mutex m;
-    std::condition_variable cv;
-    std::thread thread;
+    std::condition_variable work, parsed, stored;
+    std::mutex storing;    // held while a chunk is stored
+    std::deque<std::unique_ptr<Chunk>> chunks;    // submitted and not yet stored, in order
+    size_t next = 0;                              // the first chunk no worker took
+    bool stop = false;
+    std::exception_ptr failure;                   // what stopped the storing
+    // Processor time of the workers and of the storing thread, in seconds.
+    double parsingCpu = 0, storingCpu = 0;
+    double startCpu = threadCpu();    // this thread's when the parallel parse began
+    unsigned long chunksMade = 0;
+    std::unique_ptr<CParserChunk> lastData;
+    std::vector<std::unique_ptr<Piece>> pieces;
+    std::vector<std::unique_ptr<JvStaged>> spareOut;
 
-    Pipeline()
+    // This thread's own.
+    Piece *piece = nullptr;     // the piece being read
+    size_t chunkBegin = 0;      // where the chunk being parsed begins in it
+    size_t pos = 0;             // the next record to parse in it
+    unsigned chunkString = 0;   // the handle of that chunk's first string
+    unsigned nextString = 0;    // the handle the next string gets
+    // Where the strings of that chunk lie (offset from its beginning and
+    // length), as far as they were looked for, and where the looking stopped.
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    size_t spannedTo = 0;
+    const JvRun *running = nullptr;    // while the parser takes records
+    bool parserFailed = false;  // the parser refused a record (the last chunk's parse must, too)
+
+    Bulk(CEventBase *b, CParser *p, const uint32_t *q, const record_layout *l, bool s, unsigned nWorkers)
+        : base(b), parser(p), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers),
+          workerCount(nWorkers)
     {
-        for (Batch &b : ring) {
-            b.items.resize(BATCH);
-            b.bytes.reserve(BYTES + (size_t)JV_MAX_STRING * JV_MAX_PARAMS);
+        try {
+            for (unsigned i = 0; i < nWorkers; i++)
+                workers.emplace_back([this] { workerRun(); });
+            storer = std::thread([this] { storerRun(); });
+        } catch (...) {
+            end();
+            throw;
         }
     }
-    ~Pipeline() { end(); }
+    ~Bulk() { end(); }
 
     void end()
     {
-        if (!thread.joinable())
-            return;
         {
             std::lock_guard<std::mutex> l(m);
             stop = true;
         }
-        cv.notify_all();
-        thread.join();
+        work.notify_all();
+        parsed.notify_all();
+        for (std::thread &t : workers)
+            t.join();
+        workers.clear();
+        if (storer.joinable())
+            storer.join();
     }
 
-    // False when the parsing thread has stopped at an error.
-    bool handOver()
-    {
-        std::unique_lock<std::mutex> l(m);
-        if (filling->n)
-            handed++;
-        cv.notify_all();
-        cv.wait(l, [this] { return failed || handed - done < BATCHES; });
-        filling = &ring[handed % BATCHES];
-        filling->n = 0;
-        filling->bytes.clear();
-        return !failed;
-    }
+    // Adds the thread's processor time to a total when the thread ends.
+    struct Account {
+        Bulk &b;
+        double &to;
+        ~Account() { b.cpuAdd(to); }
+    };
 
-    // A record into the batch being filled; false when the parsing thread
-    // has stopped at an error.
-    bool put(uint64_t start, uint16_t id, unsigned hasTime, uint32_t ts, unsigned nParams, const uint32_t *params)
+    void workerRun()
     {
-        Batch *b = filling;
-        if (b->n == BATCH || b->bytes.size() >= BYTES) {
-            if (!handOver())
-                return false;
-            b = filling;
-        }
-        Item &it = b->items[b->n++];
-        it.start = start;
-        it.id = id;
-        it.kind = RECORD;
-        it.hasTime = (uint8_t)hasTime;
-        it.ts = ts;
-        it.nParams = nParams;
-        memcpy(it.params, params, sizeof it.params);
-        return true;
-    }
-
-    // False when the parsing thread has stopped at an error.
-    bool settle()
-    {
-        handOver();
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [this] { return failed || done == handed; });
-        return !failed;
-    }
-
-    void run(CParser *parser, CEventBase *base)
-    {
+        Account account{*this, parsingCpu};
         for (;;) {
-            Batch *b;
+            Chunk *c;
             {
                 std::unique_lock<std::mutex> l(m);
-                cv.wait(l, [this] { return stop || done < handed; });
-                if (done == handed)
+                work.wait(l, [this] { return stop || next < chunks.size(); });
+                if (stop)
                     return;
-                b = &ring[done % BATCHES];
+                c = chunks[next++].get();
+                c->state = PARSING;
             }
-            const Item *it = b->items.data(), *endAt = it + b->n;
-            unsigned count = parsed;
             try {
-                for (; it < endAt; it++) {
-                    if (it->kind == STRING) {
-                        if (base->eventDataStore(b->bytes.data() + it->nParams, it->params[0]) != it->params[1])
-                            throw jv_error("the strings of the log lost their order", JV_ERR_PARSE, 0);
-                        continue;
-                    }
-                    count++;
-                    parser->parseOneEvent(it->id, it->hasTime, it->ts, (int)it->nParams,
-                                          const_cast<uint32_t *>(it->params));
-                }
+                JvChunkInput in{c->piece->data.get() + c->begin, c->end - c->begin, quick, layouts, swap,
+                                c->firstString, c->endsInSwitch};
+                c->out->clear();
+                parser->bulkParse(*c->data, in, *c->out);
             } catch (...) {
-                std::lock_guard<std::mutex> l(m);
-                failed = true;
-                parsed = count;
-                error = std::current_exception();
-                errorStart = it->start;
-                cv.notify_all();
-                return;
+                c->error = std::current_exception();
             }
             {
                 std::lock_guard<std::mutex> l(m);
-                parsed = count;
-                done++;
+                c->state = PARSED;
             }
-            cv.notify_all();
+            parsed.notify_all();
+        }
+    }
+
+    // Stores the chunks in their order as they are parsed, until stopped or
+    // until one fails.
+    void storerRun()
+    {
+        Account account{*this, storingCpu};
+        for (;;) {
+            Chunk *c;
+            {
+                std::unique_lock<std::mutex> l(m);
+                parsed.wait(l, [this] { return stop || (!failure && !chunks.empty() && chunks.front()->state == PARSED); });
+                if (stop)
+                    return;
+                c = chunks.front().get();
+                c->state = STORING;
+            }
+            try {
+                std::lock_guard<std::mutex> g(storing);
+                store(*c);
+            } catch (...) {
+                std::lock_guard<std::mutex> l(m);
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> l(m);
+                if (!failure) {
+                    c->piece->refs--;
+                    spareOut.push_back(std::move(c->out));
+                    if (c->last)
+                        lastData = std::move(c->data);
+                    chunks.pop_front();
+                    next--;
+                }
+            }
+            stored.notify_all();
+        }
+    }
+
+    void store(Chunk &c)
+    {
+        if (c.error) {
+            // Only the last chunk may fail, where this thread's parse did,
+            // and with the same words: anything else is the load's fault.
+            std::string got = errorText(c.error);
+            if (!c.last || c.expected.empty() || got != c.expected)
+                throw jv_error("the parallel load went astray: " + got +
+                                   (c.expected.empty() ? "" : " (expected: " + c.expected + ")"),
+                               JV_ERR_PARSE, 0);
+        } else if (!c.expected.empty()) {
+            throw jv_error("the parallel load went astray: a chunk's parse did not refuse its last record (" +
+                               c.expected + ")",
+                           JV_ERR_PARSE, 0);
+        }
+        const JvStaged &out = *c.out;
+        unsigned handle = c.firstString;
+        size_t at = 0;
+        for (uint32_t n : out.stringLengths()) {
+            if (base->eventDataStore(out.strings().data() + at, n) != handle++)
+                throw jv_error("the parallel load went astray: the strings lost their order", JV_ERR_PARSE, 0);
+            at += n;
+        }
+        for (size_t i = 0; i < out.runs(); i++) {
+            const JvStaged::Run &r = out.run(i);
+            for (const JvStaged::Block *k = r.first; k; k = k->next)
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count);
+        }
+    }
+
+    // A piece of at least need bytes that nothing uses.
+    Piece *pieceFor(size_t need)
+    {
+        std::lock_guard<std::mutex> l(m);
+        Piece *found = nullptr;
+        for (auto &p : pieces)
+            if (p->refs == 0 && (!found || (found->capacity < need && p->capacity > found->capacity)))
+                found = p.get();
+        if (!found) {
+            pieces.push_back(std::make_unique<Piece>());
+            found = pieces.back().get();
+        }
+        if (found->capacity < need) {
+            found->data.reset(new unsigned char[need]);
+            found->capacity = need;
+        }
+        found->size = 0;
+        found->refs = 1;
+        return found;
+    }
+
+    // The piece read into next, holding the bytes of the chunk being parsed.
+    void pieceNext(Piece *p)
+    {
+        std::lock_guard<std::mutex> l(m);
+        piece->refs--;
+        piece = p;
+    }
+
+    void rethrowFailure()
+    {
+        std::lock_guard<std::mutex> l(m);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    // The chunk being parsed, ended at end, to the workers; the next one
+    // begins at begin.
+    void submit(size_t end, std::unique_ptr<CParserChunk> data, bool endsInSwitch, bool last,
+                const std::string &expected = "")
+    {
+        auto c = std::make_unique<Chunk>();
+        c->piece = piece;
+        c->begin = chunkBegin;
+        c->end = end;
+        c->data = std::move(data);
+        c->firstString = chunkString;
+        c->endsInSwitch = endsInSwitch;
+        c->last = last;
+        c->expected = expected;
+        {
+            std::unique_lock<std::mutex> l(m);
+            piece->refs++;
+            if (spareOut.empty()) {
+                c->out = std::make_unique<JvStaged>();
+            } else {
+                c->out = std::move(spareOut.back());
+                spareOut.pop_back();
+            }
+            chunks.push_back(std::move(c));
+            chunksMade++;
+        }
+        chunkString = nextString;
+        spans.clear();
+        spannedTo = 0;
+        work.notify_one();
+    }
+
+    // Waits until at most n chunks are not stored yet; throws what
+    // stopped the storing.
+    void settle(size_t n)
+    {
+        std::unique_lock<std::mutex> l(m);
+        stored.wait(l, [&] { return failure || chunks.size() <= n; });
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    const unsigned char *pending(unsigned handle, unsigned &length) override
+    {
+        if (handle >= chunkString && handle < nextString) {
+            // The chunk's records read so far, walked (once) for their
+            // strings' places.
+            const unsigned char *bytes = piece->data.get() + chunkBegin;
+            const size_t end = (running ? running->pos : pos) - chunkBegin;
+            while (spans.size() <= handle - chunkString && spannedTo < end) {
+                JvRecord r;
+                const size_t n = jvRecordDecode(bytes + spannedTo, end - spannedTo, layouts[jvRecordId(bytes + spannedTo, swap)],
+                                                swap, r, [&](const unsigned char *s, unsigned len) {
+                                                    spans.emplace_back((uint32_t)(s - bytes), len);
+                                                    return 0u;
+                                                });
+                if (!n)
+                    break;
+                spannedTo += n;
+            }
+            if (handle - chunkString < spans.size()) {
+                const auto &span = spans[handle - chunkString];
+                length = span.second;
+                return bytes + span.first;
+            }
+        }
+        // The store may be read once every chunk handed over is stored:
+        // only this thread hands chunks over.
+        settle(0);
+        return nullptr;
+    }
+
+    static double threadCpu()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    void cpuAdd(double &to)
+    {
+        const double t = threadCpu();
+        std::lock_guard<std::mutex> l(m);
+        to += t;
+    }
+
+    static std::string errorText(const std::exception_ptr &e)
+    {
+        try {
+            std::rethrow_exception(e);
+        } catch (const jv_error &j) {
+            return j.message();
+        } catch (const std::exception &x) {
+            return x.what();
+        } catch (...) {
+            return "an unknown error";
         }
     }
 };
 
-CEventCollector::~CEventCollector() = default;
-
-bool CEventCollector::pipelineWanted()
+CEventCollector::~CEventCollector()
 {
-    // Off unless asked for: on the shared machines measured so far the
-    // second thread did not make loads faster (see the README).
-    const char *e = getenv("ZORVAN_JV_PIPELINE");
-    return e && strcmp(e, "1") == 0;
+    // The workers parse with the parser: they stop before it goes.
+    if (bulk_)
+        base_->stringSourceSet(nullptr);
+    bulk_.reset();
 }
 
-void CEventCollector::pipelineStart()
+unsigned CEventCollector::bulkWorkersWanted(unsigned long long fileSize)
 {
-    pipe_.reset(new Pipeline);
-    base_->threadedCollectionAdd();
-    stringsNext_ = base_->eventDataCount();
-    // The log index is read by the parser: set once, before the thread.
+    if (const char *e = getenv("ZORVAN_JV_THREADS")) {
+        long n = atol(e);
+        return n >= 2 ? (unsigned)std::min(n, 64L) : 0;
+    }
+    if (fileSize < (4ull << 20))
+        return 0;
+    unsigned n = std::min(std::thread::hardware_concurrency(), 9u);
+    return n >= 3 ? n - 1 : 0;
+}
+
+// At the stream's first record, before the parser has any: the rest of the
+// read buffer becomes the first piece.
+void CEventCollector::bulkStart()
+{
+    if (bulkWorkers_ < 2 || dump_ || !parser_->bulkBegin(bulkChunk_ ? bulkChunk_ : Bulk::DEFAULT_CHUNK))
+        return;
+    if (quick_.empty())
+        quick_.assign(65536, 0);
+    if (layouts_.empty())
+        layouts_.assign(65536, record_layout{});
+    try {
+        bulk_ = std::make_unique<Bulk>(base_, parser_.get(), quick_.data(), layouts_.data(), swap_, bulkWorkers_);
+    } catch (const std::system_error &) {
+        parser_->bulkEnd(nullptr);    // no threads to be had: the load stays on this one
+        return;
+    } catch (...) {
+        parser_->bulkEnd(nullptr);
+        throw;
+    }
+    Bulk &b = *bulk_;
+    const size_t n = buffer_.size() - readPos_;
+    b.piece = b.pieceFor(std::max<size_t>(n, 1));
+    memcpy(b.piece->data.get(), buffer_.data() + readPos_, n);
+    b.piece->size = n;
+    offset_ += readPos_;
+    buffer_.clear();
+    readPos_ = 0;
+    b.chunkString = b.nextString = base_->eventDataCount();
+    base_->stringSourceSet(&b);
+    base_->parallelCollectionAdd();
+}
+
+int CEventCollector::bulkCollect(int n)
+{
+    Bulk &b = *bulk_;
+    // The bytes from the chunk being parsed on go before the new ones.
+    const size_t carry = b.piece->size - b.chunkBegin;
+    Bulk::Piece *p = b.pieceFor(carry + (size_t)n);
+    memcpy(p->data.get(), b.piece->data.get() + b.chunkBegin, carry);
+    p->size = carry;
+    offset_ += b.chunkBegin;
+    b.pos -= b.chunkBegin;
+    b.chunkBegin = 0;
+    b.pieceNext(p);
+    int r = stream_->read(p->data.get() + carry, (unsigned)n);
+    if (r < 0 || r == JV_WOULD_BLOCK)
+        return r == JV_WOULD_BLOCK ? 0 : -1;
+    p->size += (size_t)r;
+    bytesRead_ += (unsigned)r;
     base_->currentLogIndexSet(logIndex_);
-    Pipeline *p = pipe_.get();
-    CParser *parser = parser_.get();
-    CEventBase *base = base_;
-    p->thread = std::thread([p, parser, base] { p->run(parser, base); });
+    bulkDecode();
+    return r;
 }
 
-void CEventCollector::pipelineSync()
+// Parses what the piece holds from the next record on.
+void CEventCollector::bulkDecode()
 {
-    if (pipe_ && !pipe_->settle())
-        pipelineRethrow();
+    Bulk &b = *bulk_;
+    try {
+        for (;;) {
+            Bulk::Piece *p = b.piece;
+            // Where a cut record would begin, as on one thread.
+            recordStart_ = offset_ + b.pos;
+            JvRun run{p->data.get(), p->size, b.pos, b.pos, 0, quick_.data(), layouts_.data(), swap_, 0, nullptr};
+            // The records the parser took, and the chunk that ended in the
+            // last of them.
+            auto taken = [&] {
+                b.running = nullptr;
+                b.nextString += (unsigned)run.strings;
+                recordCount_ += (unsigned)run.records;
+                b.pos = run.pos;
+                if (run.ended) {
+                    b.submit(run.pos, std::move(run.ended), true, false);
+                    b.chunkBegin = run.recordStart;
+                    return true;
+                }
+                return false;
+            };
+            try {
+                b.running = &run;
+                parser_->bulkRun(run);
+            } catch (...) {
+                // The refused record counts as read, as on one thread.
+                taken();
+                recordStart_ = offset_ + run.recordStart;
+                b.parserFailed = true;
+                throw;
+            }
+            recordStart_ = offset_ + run.pos;
+            if (taken()) {
+                b.settle(b.maxInFlight);
+                continue;
+            }
+            // A record with strings, of a layout not read yet, or cut.
+            const size_t avail = p->size - b.pos;
+            if (avail < 2)
+                break;
+            if (!decodeWhole(layoutOf(jvRecordId(p->data.get() + b.pos, swap_)), p->data.get(), b.pos, p->size))
+                break;
+        }
+    } catch (...) {
+        // Every chunk before the refused record is stored first; a failure
+        // of the parallel parse itself would come instead.
+        bulkLeave();
+        throw;
+    }
+    if (b.piece->size - b.chunkBegin > Bulk::CARRY_LIMIT) {
+        // Too long since the last switch to carry: one record at a time
+        // from here on (the plain reading keeps only a cut record).
+        bulkLeave();
+        decodeChunk();
+        buffer_.erase(buffer_.begin(), buffer_.begin() + (long)readPos_);
+        offset_ += readPos_;
+        readPos_ = 0;
+    }
 }
 
-std::exception_ptr CEventCollector::pipelineFinish()
+// The last chunk ends after the last record read; every chunk's events are
+// stored, the parser goes back to one record at a time, and the bytes after
+// the last record are the plain reading's.
+void CEventCollector::bulkLeave()
 {
-    if (!pipe_)
-        return nullptr;
-    pipe_->settle();
-    pipe_->end();
-    if (!pipe_->failed)
-        return nullptr;
-    // As where the load stops without the thread: the refused record is
-    // the last one read, and a warning would name its first byte.
-    pipeFailed_ = true;
-    recordStart_ = pipe_->errorStart;
-    recordCount_ = pipe_->parsed;
-    return pipe_->error;
+    Bulk &b = *bulk_;
+    std::string expected;
+    if (b.parserFailed)
+        expected = Bulk::errorText(std::current_exception());
+    try {
+        b.submit(b.pos, parser_->bulkCut(), false, true, expected);
+        b.settle(0);
+        b.end();
+    } catch (...) {
+        b.end();
+        base_->stringSourceSet(nullptr);
+        parser_->bulkEnd(nullptr);
+        bulk_.reset();
+        throw;
+    }
+    base_->stringSourceSet(nullptr);
+    parser_->bulkEnd(b.parserFailed ? nullptr : b.lastData.get());
+    {
+        std::lock_guard<std::mutex> l(b.m);
+        CEventBase::ParallelTimes &t = base_->parallelTimes();
+        t.loading += Bulk::threadCpu() - b.startCpu;
+        t.parsing += b.parsingCpu;
+        t.storing += b.storingCpu;
+        t.chunks += b.chunksMade;
+        t.workers = std::max(t.workers, b.workerCount);
+    }
+    buffer_.assign(b.piece->data.get() + b.pos, b.piece->data.get() + b.piece->size);
+    offset_ += b.pos;
+    readPos_ = 0;
+    bulk_.reset();
 }
 
-void CEventCollector::pipelineRethrow()
+void CEventCollector::bulkFinish()
 {
-    std::exception_ptr e = pipelineFinish();
-    if (!e)
-        e = std::make_exception_ptr(jv_error("the parsing thread stopped", JV_ERR_PARSE, 0));
-    std::rethrow_exception(e);
+    if (bulk_)
+        bulkLeave();
+}
+
+std::unique_lock<std::mutex> CEventCollector::storePause()
+{
+    if (!bulk_)
+        return {};
+    return std::unique_lock<std::mutex>(bulk_->storing);
 }
 
 unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 {
-    if (!pipe_)
-        return base_->eventDataStore(bytes, n);
-    n = std::min(n, JV_MAX_STRING);
-    Pipeline::Batch *b = pipe_->filling;
-    if (b->n == Pipeline::BATCH && !pipe_->handOver())
-        pipelineRethrow();
-    b = pipe_->filling;
-    Pipeline::Item &it = b->items[b->n++];
-    it.start = recordStart_;
-    it.kind = Pipeline::STRING;
-    it.nParams = (uint32_t)b->bytes.size();
-    it.params[0] = n;
-    it.params[1] = stringsNext_;
-    b->bytes.insert(b->bytes.end(), (const unsigned char *)bytes, (const unsigned char *)bytes + n);
-    return stringsNext_++;
+    // A parallel load's workers take the strings out of their chunks.
+    if (bulk_)
+        return bulk_->nextString++;
+    return base_->eventDataStore(bytes, n);
+}
+
+JvStaged::Block *JvStaged::blockAdd(Run &r)
+{
+    const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
+    const size_t need = sizeof(Block) + capacity;
+    static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
+    if (area_ < areas_.size() && AREA - areaUsed_ < need) {
+        area_++;
+        areaUsed_ = 0;
+    }
+    if (area_ == areas_.size())
+        areas_.emplace_back(new char[AREA]);
+    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0};
+    areaUsed_ += need;
+    (r.last ? r.last->next : r.first) = b;
+    r.last = b;
+    return b;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,14 +597,12 @@ void CEventCollector::endCollection()
         parser_->endCollection();
 }
 
-static uint16_t swap16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
-
 const record_layout &CEventCollector::layoutOf(unsigned short id)
 {
-    if (layoutIndex_.empty())
-        layoutIndex_.assign(65536, -1);
-    if (layoutIndex_[id] >= 0)
-        return layouts_[layoutIndex_[id]];
+    if (layouts_.empty())
+        layouts_.assign(65536, record_layout{});
+    if (layouts_[id].known)
+        return layouts_[id];
     const EventFormat *fp = base_->eventFormatFind(id);
     char text[128];
     if (!fp) {
@@ -281,6 +619,7 @@ const record_layout &CEventCollector::layoutOf(unsigned short id)
     if (f.nArgs < 0 || f.nArgs > JV_MAX_PARAMS || f.nStreamArgs > JV_MAX_PARAMS)
         throw illegal();
     record_layout l;
+    l.known = 1;
     l.hasTimeStamp = f.hasTimeStamp != 0;
     l.nParams = (uint8_t)f.nStreamArgs;
     l.fixedSize = (uint16_t)(2 + 4 * l.hasTimeStamp);
@@ -297,14 +636,13 @@ const record_layout &CEventCollector::layoutOf(unsigned short id)
             throw illegal();
         }
     }
-    layouts_.push_back(l);
-    layoutIndex_[id] = (int32_t)(layouts_.size() - 1);
+    layouts_[id] = l;
     if (quick_.empty())
         quick_.assign(65536, 0);
     if (!l.strings)
-        quick_[id] = QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)QUICK_TIME : 0u) | (uint32_t)l.nParams << QUICK_COUNT_SHIFT |
-                     l.fixedSize;
-    return layouts_.back();
+        quick_[id] = JV_QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)JV_QUICK_TIME : 0u) |
+                     (uint32_t)l.nParams << JV_QUICK_COUNT_SHIFT | l.fixedSize;
+    return layouts_[id];
 }
 
 void CEventCollector::eventFormatGet(unsigned short id)
@@ -351,7 +689,7 @@ int CEventCollector::validateFirstEvent()
     memcpy(&v, buffer_.data() + readPos_, 2);
     if (v == JV_EV_TIMEBASE)
         swap_ = false;
-    else if (v == swap16(JV_EV_TIMEBASE))
+    else if (v == jvSwap16(JV_EV_TIMEBASE))
         swap_ = true;
     else
         return 0;
@@ -372,99 +710,32 @@ int CEventCollector::validateFirstEvent()
 void CEventCollector::recordDone(unsigned short id, int hasTimeStamp, unsigned ts, int nParams, uint32_t *params)
 {
     recordCount_++;
-    if (!pipe_) {
+    try {
         parser_->parseOneEvent(id, hasTimeStamp, ts, nParams, params);
-        return;
+    } catch (...) {
+        if (bulk_)
+            bulk_->parserFailed = true;
+        throw;
     }
-    if (!pipe_->put(recordStart_, id, (unsigned)hasTimeStamp, ts, (unsigned)nParams, params))
-        pipelineRethrow();
 }
 
-// Decodes the record at the read position when all of it is in the buffer;
-// false (and nothing consumed) when it is not. Same result as the field by
-// field reading below, which takes over for records cut by a chunk's end.
-bool CEventCollector::decodeWhole(const record_layout &l)
+bool CEventCollector::decodeWhole(const record_layout &l, const unsigned char *bytes, size_t &pos, size_t size)
 {
-    const unsigned char *p = buffer_.data() + readPos_;
-    const size_t avail = buffer_.size() - readPos_;
-    auto u32 = [this](const unsigned char *q) {
-        uint32_t v;
-        memcpy(&v, q, 4);
-        return swap_ ? __builtin_bswap32(v) : v;
-    };
-    uint16_t id;
-    memcpy(&id, p, 2);
-    if (swap_)
-        id = swap16(id);
-    if (!l.strings) {
-        // Most records: a fixed size, every field a 32-bit word.
-        if (avail < l.fixedSize)
-            return false;
-        uint32_t params[JV_MAX_PARAMS];
-        jvParamsClear(params);
-        const unsigned char *q = p + 2 + 4 * l.hasTimeStamp;
-        for (int k = 0; k < l.nParams; k++)
-            params[k] = u32(q + 4 * k);
-        const unsigned ts = l.hasTimeStamp ? u32(p + 2) : l.nParams ? params[0] : 0;
-        readPos_ += l.fixedSize;
-        recordDone(id, l.hasTimeStamp, ts, l.nParams, params);
-        return true;
-    }
-    size_t size = l.fixedSize;
-    {
-        // The strings' lengths come from the fields before them.
-        size_t at = 2;
-        uint32_t prev = 0;
-        if (l.hasTimeStamp) {
-            if (avail < at + 4)
-                return false;
-            prev = u32(p + at);
-            at += 4;
-        }
-        for (int k = 0; k < l.nParams; k++) {
-            if (l.isString[k]) {
-                at += prev;
-            } else {
-                if (avail < at + 4)
-                    return false;
-                prev = u32(p + at);
-                at += 4;
-            }
-        }
-        size = at;
-    }
-    if (avail < size)
+    JvRecord r;
+    const size_t n = jvRecordDecode(bytes + pos, size - pos, l, swap_, r,
+                                    [this](const unsigned char *s, unsigned len) { return stringStore(s, len); });
+    if (!n)
         return false;
-    uint32_t v[1 + JV_MAX_PARAMS];    // time stamp (when there is one), then the parameters
-    const int first = l.hasTimeStamp;
-    const int count = first + l.nParams;
-    size_t at = 2;
-    for (int i = 0; i < count; i++) {
-        if (i >= first && l.isString[i - first]) {
-            uint32_t len = v[i - 1];
-            unsigned kept = std::min<uint32_t>(len, JV_MAX_STRING);
-            if (len > JV_MAX_STRING)
-                v[i - 1] = JV_MAX_STRING;
-            v[i] = stringStore(p + at, kept);
-            at += len;
-        } else {
-            v[i] = u32(p + at);
-            at += 4;
-        }
-    }
-    readPos_ += size;
-    uint32_t params[JV_MAX_PARAMS];
-    jvParamsClear(params);
-    std::copy(v + first, v + count, params);
-    recordDone(id, l.hasTimeStamp, count ? v[0] : 0, l.nParams, params);
+    pos += n;
+    recordDone(r.id, r.hasTimeStamp, r.timeStamp, r.nParams, r.params);
     return true;
 }
 
 // Decodes the whole records without strings at the read position, one
 // after the other, until one is cut by the buffer's end, holds a string or
 // has an id whose layout was not read yet; true when it decoded any. The
-// loop most of a load runs in: one table lookup and the parser's call per
-// record.
+// loop most of a load on one thread runs in: one table lookup and the
+// parser's call per record.
 bool CEventCollector::decodeRun()
 {
     if (quick_.empty())
@@ -476,7 +747,6 @@ bool CEventCollector::decodeRun()
     const size_t from = readPos_;
     size_t pos = readPos_, start = pos;
     CParser *const parser = parser_.get();
-    Pipeline *const pipe = pipe_.get();
     // Records decoded since the counter was last brought up to date: kept
     // here, as the read position is, while the parser has the record.
     unsigned records = 0;
@@ -484,16 +754,13 @@ bool CEventCollector::decodeRun()
         for (;;) {
             if (size - pos < 2)
                 break;
-            uint16_t id;
-            memcpy(&id, buf + pos, 2);
-            if (swap)
-                id = swap16(id);
+            const uint16_t id = jvRecordId(buf + pos, swap);
             const uint32_t q = quick[id];
             const unsigned fixedSize = q & 0xffff;
-            if (!(q & QUICK_KNOWN) || size - pos < fixedSize)
+            if (!(q & JV_QUICK_KNOWN) || size - pos < fixedSize)
                 break;
-            const unsigned hasTime = (q & QUICK_TIME) ? 1 : 0;
-            const unsigned nParams = (q >> QUICK_COUNT_SHIFT) & 0xff;
+            const unsigned hasTime = (q & JV_QUICK_TIME) ? 1 : 0;
+            const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
             // The time stamp (when there is one), then the parameters, then
             // empty slots: fixed-size copies where the buffer holds the bytes.
             uint32_t words[1 + 2 * JV_MAX_PARAMS];
@@ -509,23 +776,14 @@ bool CEventCollector::decodeRun()
             start = pos;
             pos += fixedSize;
             records++;
-            if (!pipe) {
-                parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
-                continue;
-            }
-            readPos_ = pos;
-            recordCount_ += records;
-            records = 0;
-            if (!pipe->put(offset_ + start, id, hasTime, count ? words[0] : 0, nParams, words + hasTime))
-                pipelineRethrow();
+            parser->parseOneEvent(id, (int)hasTime, count ? words[0] : 0, (int)nParams, words + hasTime);
         }
     } catch (...) {
         // The refused record counts as read; it is where a warning would say
-        // the log stopped (the parsing thread tells its own).
+        // the log stopped.
         readPos_ = pos;
         recordCount_ += records;
-        if (!pipeFailed_)
-            recordStart_ = offset_ + start;
+        recordStart_ = offset_ + start;
         throw;
     }
     readPos_ = pos;
@@ -539,6 +797,8 @@ int CEventCollector::collectEvents(int n)
 {
     if (n < 1)
         n = 1;
+    if (bulk_)
+        return bulkCollect(n);
     size_t old = buffer_.size();
     buffer_.resize(old + n);
     int r = stream_->read(buffer_.data() + old, (unsigned)n);
@@ -547,20 +807,15 @@ int CEventCollector::collectEvents(int n)
         return r == JV_WOULD_BLOCK ? 0 : -1;
     }
     buffer_.resize(old + r);
+    bytesRead_ += (unsigned)r;
     readPos_ = 0;
-    if (!pipe_)
-        base_->currentLogIndexSet(logIndex_);
-    try {
-        if (!decodeChunk())
-            return -1;
-    } catch (...) {
-        // Records before the one that stopped the reading are parsed
-        // first; an error the parsing thread met there comes first.
-        if (pipe_ && !pipeFailed_) {
-            if (std::exception_ptr e = pipelineFinish())
-                std::rethrow_exception(e);
-        }
-        throw;
+    base_->currentLogIndexSet(logIndex_);
+    if (!decodeChunk())
+        return -1;
+    if (bulk_) {
+        // The parse went parallel at the stream's first record.
+        bulkDecode();
+        return r;
     }
     // Only the bytes of a record cut by the chunk's end stay.
     buffer_.erase(buffer_.begin(), buffer_.begin() + readPos_);
@@ -584,14 +839,14 @@ bool CEventCollector::decodeChunk()
                     refused_ = true;
                     return false;
                 }
-                if (pipelineAllowed_ && !dump_)
-                    pipelineStart();
+                bulkStart();
+                if (bulk_)
+                    return true;
             }
             if (decodeRun())
                 continue;
-            uint16_t id;
-            memcpy(&id, buffer_.data() + readPos_, 2);
-            if (decodeWhole(layoutOf(swap_ ? swap16(id) : id)))
+            if (decodeWhole(layoutOf(jvRecordId(buffer_.data() + readPos_, swap_)), buffer_.data(), readPos_,
+                            buffer_.size()))
                 continue;
         }
         field_type &f = fields_[fieldIndex_];
@@ -619,7 +874,7 @@ bool CEventCollector::decodeChunk()
             if (f.dtype == field_type::U16) {
                 uint16_t v;
                 memcpy(&v, p, 2);
-                f.value = swap_ ? swap16(v) : v;
+                f.value = swap_ ? jvSwap16(v) : v;
             } else {
                 uint32_t v;
                 memcpy(&v, p, 4);
@@ -671,7 +926,3 @@ int EventStack::findEventByContext(unsigned taskId, unsigned short type) const
     return -1;
 }
 
-void EventStack::moveRefused(int index)
-{
-    throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
-}

@@ -100,6 +100,69 @@ unsigned CContext::lengthAt(const char *rec, unsigned long) const
     return 16 + 4 * std::min<unsigned>((unsigned char)rec[3], JV_MAX_PARAMS);
 }
 
+void CContext::eventsAppend(const char *packed, size_t size, unsigned long count)
+{
+    const unsigned ps = DiskHeap::pageSize();
+    const unsigned long expected = count_ + count;
+    auto length = [packed](size_t at) { return 16 + 4 * std::min<unsigned>((unsigned char)packed[at + 3], JV_MAX_PARAMS); };
+    // The events that fit in from bytes free, from at on: their bytes and
+    // their number.
+    auto fitting = [&](size_t at, size_t free, unsigned long &n) {
+        size_t run = 0;
+        n = 0;
+        while (at + run < size) {
+            const unsigned len = length(at + run);
+            if (run + len > free)
+                break;
+            run += len;
+            n++;
+        }
+        return run;
+    };
+    size_t i = 0;
+    unsigned long n;
+    // The current page first, as far as the events fit.
+    if (size_t run = fitting(0, ps - freeOffset_, n)) {
+        memcpy(room((unsigned)run), packed, run);
+        freeOffset_ += run;
+        count_ += n;
+        i = run;
+    }
+    while (i < size) {
+        // The next event opens a page, as add places it. A page that the
+        // events fill before they end goes to the store's write queue
+        // whole; the last one is the array's current page.
+        const size_t run = fitting(i, ps, n);
+        if (i + run == size || !n) {
+            add(packed + i, length(i));
+            i += length(i);
+            if (size_t more = fitting(i, ps - freeOffset_, n)) {
+                memcpy(room((unsigned)more), packed + i, more);
+                freeOffset_ += more;
+                count_ += n;
+                i += more;
+            }
+            continue;
+        }
+        if (freeOffset_ < ps)
+            waste_ += ps - freeOffset_;
+        if (pages_.size() > 0)
+            heap_->retire(curPage_);
+        curPage_ = heap_->appendFull(packed + i, (unsigned)run);
+        curSlot_ = -1;
+        if (pages_.size() % decltype(pages_)::perBlock == 0)
+            blockFirst_.push_back((uint32_t)count_);
+        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
+                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
+        freeOffset_ = run;
+        count_ += n;
+        i += run;
+    }
+    if (count_ != expected)
+        throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
+                       (unsigned)count);
+}
+
 void CContext::eventGet(unsigned long index, CEvent *out) const
 {
     if (index >= size())
@@ -286,17 +349,25 @@ unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)
 
 int CEventBase::eventDataSize(unsigned handle) const
 {
+    unsigned n;
+    if (pending_ && pending_->pending(handle, n))
+        return (int)n;
     return dataStore_.length(handle);
 }
 
 int CEventBase::eventDataGet(unsigned handle, void *buffer, int n) const
 {
-    int have = eventDataSize(handle);
+    unsigned length = 0;
+    const unsigned char *p = pending_ ? pending_->pending(handle, length) : nullptr;
+    int have = p ? (int)length : dataStore_.length(handle);
     if (have < 0)
         throw jv_error("Invalid string handle", JV_ERR_RANGE, handle);
     if (n < 0 || n > have)
         throw jv_error("Invalid string length", JV_ERR_RANGE, (unsigned)n);
-    dataStore_.fetch(handle, buffer, (unsigned)n);
+    if (p)
+        memcpy(buffer, p, (size_t)n);
+    else
+        dataStore_.fetch(handle, buffer, (unsigned)n);
     return n;
 }
 
@@ -329,9 +400,14 @@ void CEventBase::endCollection(int key)
     auto it = collectors_.find(key);
     if (it == collectors_.end())
         return;
-    // The parsing thread of a load first takes every record read; the
-    // error it stopped at, if any, is the collection's.
-    std::exception_ptr failed = it->second.pipelineFinish();
+    // A parallel parse first stores every chunk; a failure of its own is
+    // the collection's.
+    std::exception_ptr failed;
+    try {
+        it->second.bulkFinish();
+    } catch (...) {
+        failed = std::current_exception();
+    }
     recordsRead_ += it->second.records();
     std::string cut = it->second.cutWarning();
     if (!cut.empty())

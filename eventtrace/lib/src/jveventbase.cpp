@@ -150,8 +150,8 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
     smart_ptr<EventStream> stream(new FileStream(fd, fileName));
     if (base_->beginCollection(fd, stream, index, dumpFile) != 0)
         throw jv_error("Could not initialise EventBase", JV_ERR_INPUT, 0);
-    if (!dumpFile && CEventCollector::pipelineWanted())
-        base_->collector(fd)->pipelineAllow(true);
+    if (!dumpFile)
+        base_->collector(fd)->bulkAllow(CEventCollector::bulkWorkersWanted((unsigned long long)st.st_size));
     // Progress moves in steps of a hundredth of the file; the file is read
     // in pieces of at most 1 MiB, so that what a load holds at once does not
     // grow with the log.
@@ -167,9 +167,10 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
             }
             if (progress && unreported > 0 && (unreported >= chunk || n < 0)) {
                 unreported = 0;
-                // The callback may look at the base: everything read so
-                // far is in it first.
-                base_->collector(fd)->pipelineSync();
+                // The callback may look at the base: a parallel parse holds
+                // its storing meanwhile (the base then has the records of
+                // the chunks stored so far, not yet every record read).
+                auto pause = base_->collector(fd)->storePause();
                 if (!progress(userData, total, (long)st.st_size))
                     throw jv_error("Aborted", JV_ERR_INPUT, 0);
             }

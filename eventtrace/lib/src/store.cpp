@@ -4,11 +4,15 @@
 #include "jvcore.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <sstream>
+#include <thread>
 #include <algorithm>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 int jvTempFileCreate(std::string &path, const char *prefix)
@@ -42,8 +46,80 @@ Pagefile::Pagefile()
         perror("Error in Pagefile()");
 }
 
+// The writes in the background: jobs of copied pages, written in turn.
+struct Pagefile::Writer {
+    struct Job {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+        std::vector<std::pair<unsigned long, size_t>> runs;
+    };
+    static constexpr size_t IN_FLIGHT = 2;
+    int fd;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Job> jobs;    // waiting and being written, in turn
+    std::vector<Job> spare;
+    int error = 0;    // the errno of the first failed write
+    double cpu = 0;   // the thread's processor time after its last job
+    bool stop = false;
+    std::thread thread;
+
+    explicit Writer(int f) : fd(f) { thread = std::thread([this] { run(); }); }
+    ~Writer()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            stop = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> l(m);
+        for (;;) {
+            cv.wait(l, [this] { return stop || !jobs.empty(); });
+            if (jobs.empty())
+                return;
+            Job &job = jobs.front();
+            l.unlock();
+            int failed = 0;
+            const char *from = job.bytes.get();
+            for (const auto &run : job.runs) {
+                size_t left = run.second * DiskHeap::pageSize();
+                off_t at = (off_t)run.first * DiskHeap::pageSize();
+                while (left && !failed) {
+                    ssize_t r = pwrite(fd, from, left, at);
+                    if (r < 0 && errno == EINTR)
+                        continue;
+                    if (r <= 0) {
+                        failed = r < 0 ? errno : ENOSPC;
+                        break;
+                    }
+                    from += r;
+                    at += r;
+                    left -= (size_t)r;
+                }
+                from += left;
+            }
+            timespec t;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            l.lock();
+            cpu = t.tv_sec + t.tv_nsec / 1e9;
+            if (failed && !error)
+                error = failed;
+            job.runs.clear();
+            spare.push_back(std::move(job));
+            jobs.pop_front();
+            cv.notify_all();
+        }
+    }
+};
+
 Pagefile::~Pagefile()
 {
+    writer_.reset();
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -53,8 +129,63 @@ static void pagefileFail(const char *what)
     throw jv_error(std::string("Pagefile : ") + what + " failed with " + std::to_string(errno), JV_ERR_INPUT, 0);
 }
 
+double Pagefile::writingSeconds() const
+{
+    if (!writer_)
+        return 0;
+    std::lock_guard<std::mutex> l(writer_->m);
+    return writer_->cpu;
+}
+
+void Pagefile::writesWait()
+{
+    if (!writer_)
+        return;
+    std::unique_lock<std::mutex> l(writer_->m);
+    writer_->cv.wait(l, [this] { return writer_->jobs.empty(); });
+    if (writer_->error) {
+        errno = writer_->error;
+        pagefileFail("fwrite()");
+    }
+}
+
+void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
+                           const std::vector<const void *> &frames)
+{
+    if (!writer_)
+        writer_ = std::make_unique<Writer>(fd_);
+    Writer &w = *writer_;
+    Writer::Job job;
+    {
+        std::unique_lock<std::mutex> l(w.m);
+        w.cv.wait(l, [&w] { return w.jobs.size() < Writer::IN_FLIGHT; });
+        if (w.error) {
+            errno = w.error;
+            pagefileFail("fwrite()");
+        }
+        if (!w.spare.empty()) {
+            job = std::move(w.spare.back());
+            w.spare.pop_back();
+        }
+    }
+    const size_t need = frames.size() * DiskHeap::pageSize();
+    if (job.capacity < need) {
+        job.bytes.reset(new char[need]);
+        job.capacity = need;
+    }
+    for (size_t i = 0; i < frames.size(); i++)
+        memcpy(job.bytes.get() + i * DiskHeap::pageSize(), frames[i], DiskHeap::pageSize());
+    job.runs = runs;
+    {
+        std::lock_guard<std::mutex> l(w.m);
+        w.jobs.push_back(std::move(job));
+    }
+    w.cv.notify_all();
+}
+
 void Pagefile::readPage(unsigned long page, void *buffer)
 {
+    writesWait();
     ssize_t r;
     do
         r = pread(fd_, buffer, DiskHeap::pageSize(), (off_t)page * DiskHeap::pageSize());
@@ -68,6 +199,7 @@ void Pagefile::readPage(unsigned long page, void *buffer)
 
 void Pagefile::writePages(unsigned long first, const std::vector<const void *> &frames)
 {
+    writesWait();
     constexpr size_t batch = 1024;    // the most one call takes (IOV_MAX)
     iovec iov[batch];
     for (size_t done = 0; done < frames.size();) {
@@ -224,11 +356,7 @@ void DiskHeap::retire(unsigned long page)
         return;
     if (slots_[slot].dirty || (page & FRESH)) {
         // Into the write queue; a page without a number takes the next.
-        if (!queue_) {
-            queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
-            for (unsigned k = 0; k < QUEUE_PAGES; k++)
-                queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
-        }
+        queueMake();
         if (queued_ == QUEUE_PAGES)
             queueFlush();
         mempage &e = slots_[slot];
@@ -402,18 +530,22 @@ void DiskHeap::queueFlush()
     auto byPage = [this](unsigned a, unsigned b) { return queuePage_[a] < queuePage_[b]; };
     if (!std::is_sorted(queueOrder_.begin(), queueOrder_.end(), byPage))
         std::sort(queueOrder_.begin(), queueOrder_.end(), byPage);
+    // Neighbouring pages in one write each, all of them in the background.
+    runFrames_.clear();
+    queueRuns_.clear();
     for (size_t i = 0; i < queueOrder_.size();) {
         size_t j = i + 1;
         while (j < queueOrder_.size() && queuePage_[queueOrder_[j]] == queuePage_[queueOrder_[j - 1]] + 1)
             j++;
-        runFrames_.clear();
         for (size_t k = i; k < j; k++)
             runFrames_.push_back(queueFrame_[queueOrder_[k]]);
-        writePages(queuePage_[queueOrder_[i]], runFrames_);
+        queueRuns_.emplace_back(queuePage_[queueOrder_[i]], j - i);
         writes_ += j - i;
         writeCalls_++;
         i = j;
     }
+    if (!runFrames_.empty())
+        writeBehind(queueRuns_, runFrames_);
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
@@ -447,6 +579,32 @@ unsigned long DiskHeap::appendFresh(const void *data, unsigned length, varray *o
     slots_[slot].dirty = 1;
     slots_[slot].owner = owner;
     touch(slot);
+    return page;
+}
+
+void DiskHeap::queueMake()
+{
+    if (queue_)
+        return;
+    queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
+    for (unsigned k = 0; k < QUEUE_PAGES; k++)
+        queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
+}
+
+unsigned long DiskHeap::appendFull(const void *data, unsigned length)
+{
+    queueMake();
+    if (queued_ == QUEUE_PAGES)
+        queueFlush();
+    if (length > pageSize())
+        length = pageSize();
+    const unsigned place = queued_++;
+    char *to = queueFrame_[place];
+    memcpy(to, data, length);
+    memset(to + length, 0, pageSize() - length);
+    const unsigned long page = pageCount_++;
+    queuePage_[place] = page;
+    residentAdd(page, queuedKey(place));
     return page;
 }
 

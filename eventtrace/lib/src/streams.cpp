@@ -3,11 +3,15 @@
 #include "jvcore.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-FileStream::FileStream(int fd, const std::string &path) : fd_(fd), path_(path), open_(true) {}
+FileStream::FileStream(int fd, const std::string &path) : fd_(fd), path_(path), open_(true)
+{
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
 
 FileStream::~FileStream()
 {
@@ -18,10 +22,16 @@ int FileStream::read(void *buffer, unsigned n)
 {
     if (!open_)
         return -1;
+    if (read_ + (off_t)n > asked_ - READ_AHEAD / 2) {
+        posix_fadvise(fd_, asked_, READ_AHEAD, POSIX_FADV_WILLNEED);
+        asked_ += READ_AHEAD;
+    }
     ssize_t r;
     do
         r = ::read(fd_, buffer, n);
     while (r < 0 && errno == EINTR);
+    if (r > 0)
+        read_ += r;
     return r <= 0 ? -1 : (int)r;
 }
 

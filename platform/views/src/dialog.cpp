@@ -139,6 +139,7 @@ VDialog::VDialog(const VFrame &frame, VWindow *parent, const char *name, long st
 VDialog::~VDialog()
 {
     dropEvents();
+    stopWatching();
     if (modal_)
         endModal();
     while (children_.count())

@@ -323,9 +323,15 @@ void VNotifier::startModal(VWindow *w)
         XSync(display_, False);
         XFlush(display_);
     }
+    // A box a busy command puts up to ask or to tell takes the user's
+    // answer: presses reach it (a busy period of its own, begun after it,
+    // drops them again), and the state before comes back when it ends.
+    const bool pressing = mousePressing_;
+    mousePressing_ = true;
     modals_.add(w);
     while (modals_.indexOfSame(w) >= 0)
         dispatchOne();
+    mousePressing_ = pressing;
 }
 
 void VNotifier::endModal(VWindow *w)

@@ -51,6 +51,7 @@ void VWindow::attachTo(VWindow *parent)
 VWindow::~VWindow()
 {
     dropEvents();
+    stopWatching();
     // Children go first, each taking itself out of our list.
     while (children_.count())
         delete children_.idAt(children_.count() - 1);
@@ -458,6 +459,31 @@ void VWindow::watchParentSize()
     if (XtIsSubclass(c, xmDrawingAreaWidgetClass) || XtIsSubclass(c, xmBulletinBoardWidgetClass))
         XtVaSetValues(c, XmNresizePolicy, XmRESIZE_NONE, NULL);
     XtAddEventHandler(c, StructureNotifyMask, False, containerResized, parent_);
+    parent_->watched_ = c;
+    XtAddCallback(c, XmNdestroyCallback, watchedGone, parent_);
+}
+
+void VWindow::watchedGone(Widget w, XtPointer self, XtPointer)
+{
+    auto *win = static_cast<VWindow *>(self);
+    if (win->watched_ == w) {
+        win->watched_ = nullptr;
+        win->watching_ = false;
+    }
+}
+
+void VWindow::stopWatching()
+{
+    // A window deleted inside a call-back of its widgets (a button that
+    // closes it, a warning shown right after): Xt destroys the widgets only
+    // when the dispatch ends, and a modal loop run meanwhile still sends
+    // their resizes.
+    if (!watched_)
+        return;
+    XtRemoveEventHandler(watched_, StructureNotifyMask, False, containerResized, this);
+    XtRemoveCallback(watched_, XmNdestroyCallback, watchedGone, this);
+    watched_ = nullptr;
+    watching_ = false;
 }
 
 void VWindow::containerResized(Widget, XtPointer self, XEvent *ev, Boolean *)
@@ -593,6 +619,7 @@ void VAppView::createView(const VFrame &frame, VWindow *parent, long style)
 VAppView::~VAppView()
 {
     dropEvents();
+    stopWatching();
     notifier.noteAppViewDeletion(this);
     while (children_.count())
         delete children_.idAt(children_.count() - 1);

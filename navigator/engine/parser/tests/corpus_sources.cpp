@@ -126,7 +126,25 @@ std::string real_path(const std::string &p)
 // headers found nowhere (the system's) as empty files. gcc's preprocessor
 // does the work; what it drops is in "#if" branches not taken, which the
 // engine does not see either.
+namespace {
+Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                         const char *options);
+}
+
 Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+{
+    return preprocessed_lines(files, includes, "");
+}
+
+Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+{
+    // The preprocessor keeps each definition it takes in its output.
+    return preprocessed_lines(files, includes, " -dD");
+}
+
+namespace {
+Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                         const char *options)
 {
     celvane::test::TempDir empty_headers;
     std::string dirs;
@@ -162,7 +180,7 @@ Lines compiled_lines(const std::vector<std::string> &files, const std::vector<st
         all += " " + f;
     {
         // One run for all the files: each starts with its own line marker.
-        std::stringstream out(pipeOutput("gcc -E -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
+        std::stringstream out(pipeOutput(std::string("gcc -E") + options + " -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
                                             empty_headers.path() + dirs + all + " 2>/dev/null"));
         std::string file;
         int at = 0;
@@ -180,6 +198,7 @@ Lines compiled_lines(const std::vector<std::string> &files, const std::vector<st
     }
     return kept;
 }
+}  // namespace
 
 bool kept(const Lines &compiled, const std::string &tag_line)
 {

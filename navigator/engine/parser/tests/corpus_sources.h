@@ -44,6 +44,9 @@ std::string json_field(const std::string &line, const std::string &key);
 // the files are read as the engine reads them.
 using Lines = std::map<std::string, std::set<int>>;
 Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes);
+// The same with the lines of the "#define"s the preprocessor takes (so
+// that a macro's tag is kept when its definition is).
+Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes);
 
 // True when a tag line of ctags' JSON output lies on a kept line.
 bool kept(const Lines &compiled, const std::string &tag_line);

@@ -7,6 +7,8 @@
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displrecs.h>
 #include <views/vdialog.h>
@@ -67,6 +69,56 @@ void ClassDisplay::enable_buttons_and_menus(int on)
     if (on_enable)
         on_enable(on);
     VizoDisplay::enable_buttons_and_menus(on);
+}
+
+void ClassDisplay::hide_updates(int on)
+{
+    if (on_hide_updates)
+        on_hide_updates(on);
+    VizoDisplay::hide_updates(on);
+}
+
+void ClassDisplay::pass_run_state(void (CompanionRunStates::*state)())
+{
+    if (!run_state_windows)
+        return;
+    std::vector<CompanionRunStates *> windows = run_state_windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        ((*it)->*state)();
+}
+
+void ClassDisplay::halt() { pass_run_state(&CompanionRunStates::halt); }
+void ClassDisplay::terminate() { pass_run_state(&CompanionRunStates::terminate); }
+void ClassDisplay::completed() { pass_run_state(&CompanionRunStates::completed); }
+void ClassDisplay::tidybrowsers() { pass_run_state(&CompanionRunStates::tidybrowsers); }
+
+bool ClassDisplay::source(CDisplayObject *node)
+{
+    if (!node || !node->class_id)
+        return false;
+    Sp<ApdClass> cls(node->class_id, APD_CLASS);
+    // The records' names are copied: later answers of the engine may
+    // replace the records they come from.
+    std::string file;
+    int line = 0;
+    auto take = [&](Sp<ApdFilePosn> &at) {
+        if (at.id() <= 0 || !at->file().id())
+            return false;
+        const char *name = at->file()->fullname();
+        file = name ? name : "";
+        line = at->line();
+        return !file.empty();
+    };
+    // (Each is asked of the engine when first wanted.)
+    Sp<ApdFilePosn> &code = cls->file();
+    bool found = cls->file_known() && take(code);
+    if (!found) {
+        Sp<ApdFilePosn> &definition = cls->defn();
+        found = cls->defn_known() && take(definition);
+    }
+    if (!found)
+        return false;
+    return VizoDisplay::source(file.c_str(), line);
 }
 
 void ClassDisplay::reset_selected()

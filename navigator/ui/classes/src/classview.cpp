@@ -20,6 +20,7 @@
 #include <navviews/menus.h>
 #include <navviews/viewentry.h>
 #include <navviews/viewprefs.h>
+#include <navwidgets/eggtimer.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
@@ -149,6 +150,24 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
             v->canvas->set_cursor(shape, on);
             apply(v);
         }
+    };
+    // A burst of changes: the member windows' lists and the limited views'
+    // canvases hold their drawing too.
+    canvas->on_hide_updates = [this](int on) {
+        for (ClassMembersWindow *w : member_windows)
+            if (w->list)
+                w->list->hideUpdates(on != 0);
+        for (AppClassView *v : limited_views)
+            v->canvas->hide_updates(on);
+    };
+    // The windows opened from here that follow the run (the class's
+    // objects with their browsers).
+    canvas->run_state_windows = [this] {
+        std::vector<CompanionRunStates *> out;
+        for (VWindow *w : class_windows)
+            if (auto *r = dynamic_cast<CompanionRunStates *>(w))
+                out.push_back(r);
+        return out;
     };
     drawing_area->display = canvas;
     if (Ruduvoz) {
@@ -441,38 +460,19 @@ void AppClassView::create_toolbar(int w)
     });
 }
 
-// The class's definition in a file view of the source (through the
-// display manager); a class whose place the engine does not know is told.
+// The class's place in a Source View the canvas keeps, cascaded after the
+// one it opened last; a class whose place the engine does not know is
+// told.
 long AppClassView::m_source(VObject &)
 {
     if (!current_class || !current_class->label)
         return 0;
-    long long id = 0;
-    for (const LatticeClass &c : all_classes)
-        if (c.name == *current_class->label)
-            id = c.id;
-    Sp<ApdClass> cls(id, APD_CLASS);
-    // the name is copied: the records it comes from may be replaced by the
-    // engine's later answers
-    std::string file;
-    int line = 0;
-    if (id) {
-        // Where the class is defined (asked of the engine when first
-        // wanted).
-        Sp<ApdFilePosn> &where = cls->defn();
-        if (cls->defn_known() && where.id() > 0) {
-            line = where->line();
-            const char *name = where->file()->fullname();
-            file = name ? name : "";
-        }
-    }
-    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
-    if (file.empty() || !dm || !dm->showfile(file.c_str(), line)) {
-        if (canvas->tell)
-            canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
-        return 0;
-    }
-    return 1;
+    EggTimerPeriod busy;
+    if (canvas->source(current_class))
+        return 1;
+    if (canvas->tell)
+        canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
+    return 0;
 }
 
 long AppClassView::m_include_this_class(VObject &)
@@ -564,7 +564,7 @@ void AppClassView::step()
         return;
     for (AppClassView *v : limited_views)
         v->step();
-    pass_on(&RunStates::step);
+    canvas->pass_run_state(&CompanionRunStates::step);
 }
 
 void AppClassView::run()
@@ -572,35 +572,21 @@ void AppClassView::run()
     in_run_ = true;   // the base's run steps this view alone
     AppVizoView::run();
     in_run_ = false;
-    pass_on(&RunStates::run);
-}
-
-void AppClassView::halt()
-{
-    AppVizoView::halt();
-    pass_on(&RunStates::halt);
-}
-
-void AppClassView::completed()
-{
-    AppVizoView::completed();
-    pass_on(&RunStates::completed);
+    canvas->pass_run_state(&CompanionRunStates::run);
 }
 
 void AppClassView::terminate()
 {
     AppVizoView::terminate();
-    pass_on(&RunStates::terminate);
+    canvas->terminate();
 }
 
-void AppClassView::pass_on(void (RunStates::*state)())
+void AppClassView::completed()
 {
-    // A copy: a window may close itself (terminate) on the way.
-    std::vector<VWindow *> windows = class_windows;
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        if (auto *follower = dynamic_cast<RunStates *>(*w))
-            (follower->*state)();
+    AppVizoView::completed();
+    canvas->completed();
 }
+
 
 AppClassView *AppClassView::limited_view(const std::string &name)
 {

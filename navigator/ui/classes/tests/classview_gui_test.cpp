@@ -848,6 +848,74 @@ TEST_F(ClassViewGui, AStepReachesTheLimitedViewsAndARunDoesNot)
     shot("classview-limited-stepped");
 }
 
+// The windows opened from the Class View that follow the run (a class's
+// objects) hear of the run states the display manager fans out, the last
+// opened first; a burst of changes holds the drawing of the source views
+// the canvas opened and of the limited views' canvases.
+namespace {
+std::vector<std::string> *heard = nullptr;
+struct ObjectsWindow : VAppView, CompanionRunStates {
+    explicit ObjectsWindow(std::string n) : VAppView(VFrame(40, 40, 200, 100), StyleCaption), name(std::move(n)) {}
+    void note(const char *what) { heard->push_back(name + " " + what); }
+    void halt() override { note("halt"); }
+    void terminate() override { note("terminate"); }
+    void completed() override { note("completed"); }
+    void run() override { note("run"); }
+    void step() override { note("step"); }
+    std::string name;
+};
+VWindow *open_objects(AppClassView *, AppClassView::ClassWindow, long long, const char *name)
+{
+    static int made = 0;
+    return new ObjectsWindow(std::string(name) + "#" + std::to_string(++made));
+}
+struct HeldSource : CanvasSourceView {
+    void getsize(int *x, int *y, int *w, int *h) override { *x = *y = *w = *h = 0; }
+    bool viewfile(const char *, int) override { return true; }
+    void hide_updates(int on) override { heard->push_back("source view " + std::to_string(on)); }
+};
+}  // namespace
+
+TEST_F(ClassViewGui, WindowsOpenedFromTheClassViewFollowTheRunStates)
+{
+    std::vector<std::string> log;
+    heard = &log;
+    AppClassView::class_window_opener(AppClassView::ObjectList) = open_objects;
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    VObject none;
+    v->current_class = v->canvas->lattice()->find("Box");
+    EXPECT_EQ(v->m_object_list(none), 1);
+    v->current_class = v->canvas->lattice()->find("Shape");
+    EXPECT_EQ(v->m_object_list(none), 1);
+    ASSERT_EQ(v->class_windows.size(), 2u);
+
+    mgr_->halt();
+    mgr_->terminate();
+    EXPECT_EQ(log, (std::vector<std::string>{"Shape#2 halt", "Box#1 halt", "Shape#2 terminate", "Box#1 terminate"}));
+    log.clear();
+    v->step();
+    v->run();
+    v->completed();
+    // (A run is no step for them: they hear the run alone.)
+    EXPECT_EQ(log, (std::vector<std::string>{"Shape#2 step", "Box#1 step", "Shape#2 run", "Box#1 run",
+                                             "Shape#2 completed", "Box#1 completed"}));
+
+    // The burst: the canvas's source views hold their drawing.
+    log.clear();
+    VizoDisplay::setSourceViewOpener([](SourceViewKeeper *, int, int) -> CanvasSourceView * { return new HeldSource; });
+    v->canvas->VizoDisplay::source("/dev/null", 1);
+    AppClassView *box = v->limited_view("Box");
+    box->canvas->VizoDisplay::source("/dev/null", 1);
+    v->canvas->hide_updates(1);
+    v->canvas->hide_updates(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"source view 1", "source view 1", "source view 0", "source view 0"}))
+        << "the limited view's source view first, through its canvas, then the Class View's own";
+    VizoDisplay::setSourceViewOpener(nullptr);
+    AppClassView::class_window_opener(AppClassView::ObjectList) = nullptr;
+    heard = nullptr;
+}
+
 TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
 {
     AppClassView *v = open();

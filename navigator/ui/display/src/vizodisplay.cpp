@@ -79,7 +79,7 @@ const char kSource[] = "vizodisp";
 const int kXLimit = 32767;
 
 int largestW = 32, largestH = 32;
-VizoDisplay::SourceViewOpener sourceOpener;
+SourceViewKeeper::SourceViewOpener sourceOpener;
 
 }  // namespace
 
@@ -623,12 +623,14 @@ void VizoDisplay::shiftdisplay(const CanvasItem *obj)
 
 // ---------------------------------------------------------------- Source Views
 
-void VizoDisplay::setSourceViewOpener(SourceViewOpener opener) { sourceOpener = std::move(opener); }
+SourceViewKeeper::~SourceViewKeeper() { remove_fileviews(); }
 
-void VizoDisplay::source(const char *file, int line)
+void SourceViewKeeper::setSourceViewOpener(SourceViewOpener opener) { sourceOpener = std::move(opener); }
+
+bool SourceViewKeeper::source(const char *file, int line)
 {
     if (!file || !*file || !sourceOpener)
-        return;
+        return false;
     EggTimerPeriod busy;
     set_motif_resource(30);
     int x = INT_MAX, y = INT_MAX;
@@ -641,19 +643,21 @@ void VizoDisplay::source(const char *file, int line)
     }
     CanvasSourceView *v = sourceOpener(this, x, y);
     if (!v)
-        return;
-    if (v->viewfile(file, line))
-        sourceViews_.push_back(v);
-    else
+        return false;
+    if (!v->viewfile(file, line)) {
         delete v;
+        return false;
+    }
+    sourceViews_.push_back(v);
+    return true;
 }
 
-void VizoDisplay::delete_fileview(CanvasSourceView *view)
+void SourceViewKeeper::delete_fileview(CanvasSourceView *view)
 {
     sourceViews_.erase(std::remove(sourceViews_.begin(), sourceViews_.end(), view), sourceViews_.end());
 }
 
-void VizoDisplay::remove_fileviews()
+void SourceViewKeeper::remove_fileviews()
 {
     while (!sourceViews_.empty()) {
         CanvasSourceView *v = sourceViews_.back();
@@ -662,10 +666,8 @@ void VizoDisplay::remove_fileviews()
     }
 }
 
-void VizoDisplay::set_cursor(int shape, int on)
+void SourceViewKeeper::fileviews_cursor(int shape, int on)
 {
-    if (isHidden())
-        return;
     for (CanvasSourceView *v : sourceViews_)
         if (VWindow *w = v->sourceWindow()) {
             if (on)
@@ -675,20 +677,32 @@ void VizoDisplay::set_cursor(int shape, int on)
         }
 }
 
-void VizoDisplay::enable_buttons_and_menus(int on)
+void SourceViewKeeper::fileviews_enable(int on)
 {
     for (CanvasSourceView *v : sourceViews_)
         v->enable_buttons_and_menus(on);
 }
 
-void VizoDisplay::clear_filtering()
+void SourceViewKeeper::fileviews_clear_filtering()
 {
     for (CanvasSourceView *v : sourceViews_)
         v->clear_filtering();
 }
 
-void VizoDisplay::hide_updates(int on)
+void SourceViewKeeper::fileviews_hide_updates(int on)
 {
     for (CanvasSourceView *v : sourceViews_)
         v->hide_updates(on);
 }
+
+void VizoDisplay::set_cursor(int shape, int on)
+{
+    if (!isHidden())
+        fileviews_cursor(shape, on);
+}
+
+void VizoDisplay::enable_buttons_and_menus(int on) { fileviews_enable(on); }
+
+void VizoDisplay::clear_filtering() { fileviews_clear_filtering(); }
+
+void VizoDisplay::hide_updates(int on) { fileviews_hide_updates(on); }

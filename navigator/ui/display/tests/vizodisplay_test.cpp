@@ -379,7 +379,7 @@ TEST_F(Canvas, SourceViewsOpenCascadedAndGoWithTheCanvas)
     std::vector<std::string> log;
     int made = 0;
     bool failNext = false;
-    VizoDisplay::setSourceViewOpener([&](VizoDisplay *, int x, int y) -> CanvasSourceView * {
+    VizoDisplay::setSourceViewOpener([&](SourceViewKeeper *, int x, int y) -> CanvasSourceView * {
         std::string name = "s" + std::to_string(++made);
         log.push_back("open " + name + " at " + (x == INT_MAX ? std::string("default") :
                                                   std::to_string(x) + "," + std::to_string(y)));

@@ -12,6 +12,10 @@
 //     scope, and each one's line as the editor is asked for it (a double
 //     click; the editor a stub that records its arguments) against ctags'
 //     line;
+//   - the macros and enumerations of files in the symbols window the
+//     file list's Macros and Enumerations buttons open, against ctags'
+//     macros and enumerations of each file; a module's macros (the module
+//     list's Macros button) holding those ctags gives its own file;
 //   - the file list against the files given, the module list against
 //     those that are not headers;
 //   - find in files (the file list's box) against grep -n -F.
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 
 using namespace ruduvoztest;
@@ -41,7 +46,7 @@ struct Tag {
 // ctags' tags of the files that lie on lines the preprocessor keeps.
 std::vector<Tag> ctags_tags(const std::vector<std::string> &files, const std::vector<std::string> &includes)
 {
-    corpus::Lines compiled = corpus::compiled_lines(files, includes);
+    corpus::Lines compiled = corpus::compiled_and_defined_lines(files, includes);
     std::string all;
     for (const std::string &f : files)
         all += " " + f;
@@ -463,6 +468,115 @@ protected:
         }
     }
 
+    // The symbols window a list window's tool-bar button opens for the
+    // list's first line (the list filtered to `filter` first): the names
+    // it lists, closed again as the user closes it; none when the engine
+    // has none of the kind (the warning answered).
+    std::optional<std::vector<std::string>> symbolsWindow(const std::string &shell, const std::string &filter,
+                                                          int button, const std::string &shot)
+    {
+        Session &s = *session;
+        int before = windows("SymbolList");
+        EXPECT_TRUE(s.enter(shell, 0, filter));
+        Widget list, b;
+        auto ws = Session::placed(s.r.dump());
+        if (!Session::inWindow(ws, shell, "XmList", 0, list) || !Session::inWindow(ws, shell, "XmPushButton", button, b))
+            return std::nullopt;
+        auto rows = s.r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+        EXPECT_FALSE(rows.empty()) << filter << " is not in the list\n" << s.r.dump(true);
+        if (rows.empty())
+            return std::nullopt;
+        s.r.xdo("mousemove " + std::to_string(list.x + list.w / 3) + " " +
+                std::to_string(list.y + (rows[0].first + rows[0].second) / 2) + " click 1");
+        s.r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
+        bool none = false;
+        EXPECT_TRUE(s.r.until([&] {
+            none = s.r.message().find("no symbols") != std::string::npos;
+            return none || windows("SymbolList") > before;
+        })) << filter << "\n" << s.r.dump();
+        if (none) {
+            // Answered until it has gone: a click a loaded machine's window
+            // manager placed before the box was where the dump says misses.
+            for (int attempt = 0; attempt < 3 && !s.r.message().empty(); ++attempt) {
+                s.r.answer("OK");
+                s.r.until([&] { return s.r.message().empty(); }, 3000);
+            }
+            EXPECT_EQ(s.r.message(), "") << s.r.dump();
+            return std::vector<std::string>{};
+        }
+        std::vector<std::string> names = s.listOf("SymbolList");
+        if (!shot.empty())
+            s.shot(shot);
+        unsigned long w = s.r.window(".*Symbollist.*");
+        EXPECT_NE(w, 0u) << s.r.dump();
+        s.r.xwatch->wmClose(w);
+        EXPECT_TRUE(s.r.until([&] { return windows("SymbolList") == before; })) << s.r.dump();
+        return names;
+    }
+
+    // The macros and the enumerations of files in the symbols window (the
+    // file list's Macros and Enumerations buttons) against ctags' macros
+    // (kind d) and enumerations (kind g) of each file: the first eight
+    // files by name that ctags gives a macro. Then one module's macros (the
+    // module list's Macros button): the module holds its headers' macros
+    // too, so only those of its own file that it lacks differ.
+    void fileSymbols()
+    {
+        Session &s = *session;
+        std::map<std::string, Counts> macros, enums;
+        for (const Tag &t : tags) {
+            if (t.kind == "macro")
+                ++macros[t.file][t.name];
+            else if (t.kind == "enum" && t.name.find("::") == std::string::npos)   // not the qualified copies
+                ++enums[t.file][t.name];
+        }
+        ASSERT_FALSE(macros.empty());
+        ASSERT_TRUE(s.display("File List", "FileList")) << s.r.dump();
+        int done = 0;
+        std::set<std::string> shots;
+        for (auto &[file, theirs] : macros) {
+            if (done++ == 8)
+                break;
+            const struct {
+                const char *check;
+                int button;
+                Counts &peer;
+            } kinds[] = {{"macros of ", 4, theirs}, {"enumerations of ", 2, enums[file]}};
+            for (auto &k : kinds) {
+                // A screenshot of the first window of each kind.
+                std::string shot = std::string("symbols-") + (k.button == 4 ? "macros" : "file-enumerations");
+                auto names = symbolsWindow("FileList", file, k.button, shots.insert(shot).second ? shot : "");
+                if (names && names->empty())
+                    shots.erase(shot);
+                ASSERT_TRUE(names.has_value()) << file;
+                Counts ours;
+                for (const std::string &n : *names)
+                    ++ours[k.button == 2 ? corpus::last_scope(n) : n];
+                compare(k.check + relative(file), k.peer, ours);
+            }
+        }
+        ASSERT_TRUE(s.display("File List", "FileList", false)) << s.r.dump();
+
+        // The module of the first source file that ctags gives a macro.
+        std::string module;
+        for (auto &[file, theirs] : macros)
+            if (module.empty() && file.size() > 3 && file.compare(file.size() - 3, 3, ".cc") == 0)
+                module = file;
+        if (module.empty())
+            return;
+        ASSERT_TRUE(s.display("Module List", "ModuleList")) << s.r.dump();
+        auto names = symbolsWindow("ModuleList", module, 5, "symbols-module-macros");
+        ASSERT_TRUE(names.has_value()) << module;
+        Counts ours, shown;
+        for (const std::string &n : *names)
+            ++ours[n];
+        // Of the module's own file's macros, each it lacks differs.
+        for (auto &[name, n] : macros[module])
+            shown[name] = std::min(ours[name], n);
+        compare("module macros of " + relative(module), macros[module], shown);
+        ASSERT_TRUE(s.display("Module List", "ModuleList", false)) << s.r.dump();
+    }
+
     // The file list against the files given, the module list against the
     // files that are not headers (each such file is a module of its own).
     void fileAndModuleLists()
@@ -595,10 +709,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(classList());
         ASSERT_NO_FATAL_FAILURE(enumerations());
         ASSERT_NO_FATAL_FAILURE(functions());
+        ASSERT_NO_FATAL_FAILURE(fileSymbols());
         ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
         ASSERT_NO_FATAL_FAILURE(findInFiles({"FilePath", "GTEST_API_", "namespace testing"}));
         checkReviewed();
     }
+    void navigatorBaseSession(bool underMwm);
     void checkReviewed()
     {
         std::string errors;
@@ -666,19 +782,25 @@ TEST_F(RealProject, Googletest) { googletestSession(false); }
 // stacked and given the keyboard focus by a window manager.
 TEST_F(RealProject, GoogletestUnderMwm) { googletestSession(true); }
 
-TEST_F(RealProject, NavigatorBase)
+// The navigator's own base library, with and without mwm.
+void RealProject::navigatorBaseSession(bool underMwm)
 {
     std::string base = std::string(SOURCE_ROOT) + "/navigator/ui/base";
     corpus::Tree t;
     corpus::source_dirs(base, {"tests", "bench"}, t.dirs, &t.includes);
     ASSERT_FALSE(t.dirs.empty()) << base;
-    ASSERT_NO_FATAL_FAILURE(load("navbase", t, base));
+    ASSERT_NO_FATAL_FAILURE(load("navbase", t, base, underMwm));
     ASSERT_NO_FATAL_FAILURE(classList());
     ASSERT_NO_FATAL_FAILURE(enumerations());
     ASSERT_NO_FATAL_FAILURE(functions());
+    ASSERT_NO_FATAL_FAILURE(fileSymbols());
     ASSERT_NO_FATAL_FAILURE(fileAndModuleLists());
     ASSERT_NO_FATAL_FAILURE(findInFiles({"GetQRKPrivateProfile", "std::string", "namespace"}));
     checkReviewed();
 }
+
+TEST_F(RealProject, NavigatorBase) { navigatorBaseSession(false); }
+
+TEST_F(RealProject, NavigatorBaseUnderMwm) { navigatorBaseSession(true); }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <model/apdfunc.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
+#include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
@@ -36,6 +37,18 @@ enum MsgItem {
     kParameters, kAutomatics, kExpression, kExcludeFunction, kSourceCode, kEntryStop, kExitStop, kEditSource,
     kEditClass, kGotoPartner, kReplayStart, kReplayEnd
 };
+
+// A text of a string table formatted with its positional arguments (the
+// key itself when the table lacks it).
+template <class... Args>
+std::string format_text(int table, const char *key, Args... args)
+{
+    const GString *format = GStringTables::GetGString(table, key);
+    GString plain(key);
+    GString out;
+    out.gsprintf(format ? format : &plain, args...);
+    return out.text() ? out.text() : "";
+}
 
 }  // namespace
 
@@ -95,7 +108,8 @@ void MsgView::popupat(MsgPane *pane, int line, int sx, int sy)
         menus->modifyName(MsgPopup, kEditClass, q.substr(0, colon).c_str());
     else
         report_fault(kSource, __LINE__, "strange message %s", name);
-    bool on_stack = db && !db->completed() && db->onstack(call) != 0;
+    // A full stack view lists only calls that are on a stack.
+    bool on_stack = db && !db->completed() && (full_stack() || db->onstack(call) != 0);
     menus->enable(MsgPopup, on_stack ? 1 : 0, 3, kParameters, kAutomatics, kExpression);
     // The replay marks: the items show their second label on the marked
     // message.
@@ -320,7 +334,43 @@ long MsgView::m_visual_xref(VObject &)
     return 1;
 }
 
-long MsgView::m_object_attributes(VObject &) { return 1; }
+// The object's class, instance, kind of memory and state in a dialog.
+long MsgView::m_object_attributes(VObject &)
+{
+    Sp<ApdObject> o = selected_object();
+    if (!o.id() || !db || !error_handler)
+        return 1;
+    if (db->is_global_object_id(o)) {
+        warn("NOT_ON_GLOBAL_OBJECT_MSG", "Not on the global object");
+        return 1;
+    }
+    EggTimerPeriod busy;
+    std::string text = object_attributes_text(o);
+    GString title(format_text(0, "OBJECT_ATTRIBUTES_TITLE", o->name() ? o->name() : "").c_str());
+    GString body(text.c_str());
+    error_handler->titled_dialog(&title, &body);
+    return 1;
+}
+
+std::string MsgView::object_attributes_text(Sp<ApdObject> o)
+{
+    const char *memory = ApdObject::memory_type_key(o->memory_type());
+    // The first state that holds.
+    Sp<ApdClass> cls = o->classp();
+    const char *state;
+    if (cls.id() && !cls->included())
+        state = "EXCLUDED_STATE_TXT";
+    else if (o->deleted_while_active())
+        state = "DELETED_ACTIVE_STATE_TXT";
+    else if (o->deleted_with_children())
+        state = "DELETED_STATE_TXT";
+    else if (!db || !db->onstack(o))
+        state = "NOTACTIVE_STATE_TXT";
+    else
+        state = "ACTIVE_STATE_TXT";
+    return format_text(2, "OBJECT_ATTRIBUTES_MSG", cls.id() && cls->name() ? cls->name() : "", o->instance(),
+                        table_string(1, memory).c_str(), table_string(1, state).c_str());
+}
 
 long MsgView::m_showclass(VObject &)
 {
@@ -364,14 +414,24 @@ long MsgView::m_break_on_function_exit(VObject &)
     return 1;
 }
 
+// The called function's first line in a source view the message view
+// keeps, cascaded after the last one it opened.
 long MsgView::m_source_code(VObject &)
 {
     EggTimerPeriod busy;
     std::string file;
     int line = 0;
-    if (displaymgr && function_source_place(function_of(selected_message()), &file, &line))
-        displaymgr->showfile(file.c_str(), line);
+    if (function_source_place(function_of(selected_message()), &file, &line))
+        source(file.c_str(), line);
     return 1;
+}
+
+void MsgView::set_cursor(int shape, int on)
+{
+    if (isHidden())
+        return;
+    browsers->set_cursor(shape, on);
+    fileviews_cursor(shape, on);
 }
 
 long MsgView::m_editsource(VObject &)
@@ -439,61 +499,86 @@ void toggle_mark(MsgPane *pane, MsgView *view, int start)
 {
     if (!view->selected || !pane)
         return;
-    int line = view->selected->index();
-    Sp<ApdMessage> m = view->messageAt(line);
+    int index = view->selected->index();
+    Sp<ApdMessage> m = view->messageAt(index);
     if (m.type() == -1)
         return;
     int id = int(m.id() & 0xffffffff);
     int now = start ? pane->replay_start_id() : pane->replay_end_id();
-    int start_before = pane->replay_start_id();
+    // The pane keeps the entry's index with the mark.
     if (now == id)
-        pane->removemark(start, m, line - view->first_line);
+        pane->removemark(start, m, index);
     else
-        pane->setmark(start, m, line - view->first_line);
-    // An open replay starts again from the new start; an end mark moves
-    // the start only when it was not after it.
-    ReplayLimitsReceiver *r = MsgView::replay_receiver();
-    if (r && r->replaywindow_exists()) {
-        if (start || pane->replay_start_id() != start_before)
-            r->rerun();
-    } else if (!view->stack_view()) {
-        view->enable_replay_menu(1);
-    }
+        pane->setmark(start, m, index);
 }
 }  // namespace
 
+void MsgView::marks_moved(bool replay_again)
+{
+    ReplayLimitsReceiver *r = replay_receiver();
+    if (r && r->replaywindow_exists()) {
+        if (replay_again)
+            r->rerun();
+    } else if (!stack_view()) {
+        menus->enableAll(ReplayMenu, 1);
+    }
+}
+
 long MsgView::m_set_replay_start(VObject &)
 {
+    if (!selected)
+        return 1;
     toggle_mark(message_pane, this, 1);
+    marks_moved(true);
     return 1;
 }
 
 long MsgView::m_set_replay_end(VObject &)
 {
+    if (!selected)
+        return 1;
+    // An end mark that is not after the start mark takes the start mark
+    // off: only that changes what a replay shows from its start.
+    int start_before = message_pane ? message_pane->replay_start_id() : 0;
     toggle_mark(message_pane, this, 0);
+    marks_moved(message_pane && message_pane->replay_start_id() != start_before);
     return 1;
 }
 
-bool MsgView::get_replay_limits(int *first, int *last)
+void MsgView::get_replay_limits(int *first, int *last)
 {
-    int start = message_pane ? message_pane->replay_start_id() : 0;
-    if (!start)
-        return false;
-    int end = message_pane->replay_end_id();
-    // The marks are message ids; the engine numbers messages the same way.
+    int start = 1, end = no_of_lines;
+    if (message_pane) {
+        start = message_pane->replay_start_id();
+        end = message_pane->replay_end_id();
+        // An unset mark stands for the list's first or last message.
+        if (no_of_lines > 0) {
+            if (start == 0)
+                start = int(messageAt(0).id() & 0xffffffff);
+            if (end == 0)
+                end = int(messageAt(no_of_lines - 1).id() & 0xffffffff);
+        }
+    }
     *first = start;
-    *last = end > start ? end : query_last;
-    return true;
+    *last = end;
+}
+
+bool MsgView::replay_view_open()
+{
+    ReplayLimitsReceiver *r = replay_receiver();
+    return r && r->replaywindow_exists();
 }
 
 long MsgView::m_replayinit(VObject &)
 {
+    EggTimerPeriod busy;
     int first, last;
-    if (!get_replay_limits(&first, &last))
-        return 1;
+    get_replay_limits(&first, &last);
     if (ReplayLimitsReceiver *r = replay_receiver())
         r->replay_started(first, last, this);
-    menus->enable(ReplayMenu, 0, 2, 0, 1);
+    // One replay at a time.
+    if (!stack_view())
+        menus->enable(ReplayMenu, 0, 2, 0, 1);
     return 1;
 }
 
@@ -504,35 +589,71 @@ long MsgView::m_replayoptions(VObject &)
     return 1;
 }
 
+void MsgView::goto_mark(int start)
+{
+    // The marked entry brought into view and selected; without a mark the
+    // list's first (last) screenful.
+    if (!message_pane || no_of_lines == 0)
+        return;
+    int marked = start ? message_pane->replay_start_id() : message_pane->replay_end_id();
+    int index = start ? message_pane->replay_start_line() : message_pane->replay_end_line();
+    int row;
+    if (marked) {
+        if (index < first_line || index >= first_line + viewable_lines) {
+            hide_panes();
+            scroll_to_position(std::max(0, std::min(index, no_of_lines - viewable_lines)));
+            show_panes();
+        }
+        row = index - first_line;
+    } else if (start) {
+        // The first message is what the start stands for, however far down
+        // the list is.
+        if (first_line > 0) {
+            hide_panes();
+            scroll_to_top();
+            show_panes();
+        }
+        row = 0;
+    } else {
+        if (first_line + viewable_lines < no_of_lines) {
+            hide_panes();
+            scroll_to_bottom();
+            show_panes();
+        }
+        row = viewable_lines - 1;
+    }
+    deselectallitems();
+    message_pane->select_row(row);
+}
+
 long MsgView::m_goto_replay_start(VObject &)
 {
-    if (int id = message_pane ? message_pane->replay_start_id() : 0)
-        if (int n = db ? db->GetQueryIndex(query_id, id) : 0)
-            scroll_to_position(std::min(n - 1, std::max(0, no_of_lines - viewable_lines)));
+    goto_mark(1);
     return 1;
 }
 
 long MsgView::m_goto_replay_end(VObject &)
 {
-    if (int id = message_pane ? message_pane->replay_end_id() : 0)
-        if (int n = db ? db->GetQueryIndex(query_id, id) : 0)
-            scroll_to_position(std::min(n - 1, std::max(0, no_of_lines - viewable_lines)));
+    goto_mark(0);
     return 1;
 }
 
-// The line options: the dialog, then every pane's rows again.
 long MsgView::m_reconfigure(VObject &)
 {
-    msgmode mode;
-    if (!live || !MsgOptions::ask(this, kMessageOptions, &mode))
-        return 1;
-    msg_options = mode;
-    for (MsgPane *p : {message_pane, source_pane, dest_pane})
-        if (p)
-            p->reconfigure(mode);
-    EggTimerPeriod busy;
-    recreate();
+    if (live)
+        reconfigure();
     return 1;
+}
+
+// The line options: the dialog, then the message pane's rows again (the
+// side panes show names only).
+void MsgView::reconfigure()
+{
+    msgmode mode;
+    if (!MsgOptions::ask(this, kMessageOptions, &mode))
+        return;
+    EggTimerPeriod busy;
+    apply_options(mode);
 }
 long MsgView::m_writeto(VObject &)
 {
@@ -556,7 +677,7 @@ bool MsgView::write_view(const std::string &path, std::string *error)
     time_t now = time(nullptr);
     strftime(when, sizeof when, "%c", localtime(&now));
     const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
-    return write_to_file(path, false, print_header(app, when), error);
+    return write_to_file(path, false, print_header(app, when, full_stack()), error);
 }
 
 void MsgView::warn_text(const std::string &text)
@@ -625,38 +746,7 @@ void MsgView::found(FindOutcome outcome, const char *text)
 
 namespace {
 
-class MsgViewEntry : public DisplayView {
-public:
-    explicit MsgViewEntry(MsgView *v) : view(v) { view->entry = this; }
-    // The view may be closing from its own call-back (its menu, the window
-    // manager's close): it goes at the loop's next turn.
-    ~MsgViewEntry() override
-    {
-        view->entry = nullptr;
-        view->hide();
-        view->deleteLater();
-    }
-    VWindow *window() override { return view; }
-    BrowserMgr *browser_manager() override { return view->browsers; }
-    ApplicationThread *thread() const override { return view->thread(); }
-    void run() override { view->run(); }
-    void halt() override { view->halt(0); }
-    void completed() override { view->completed(); }
-    void terminate() override { view->browsers->terminate(); }
-    void clear() override { view->clear_view(); }
-    void destroy_query_for_view() override { view->destroy_query_for_view(); }
-    void update_messages() override { view->updateMessages(); }
-    void limit_messages() override { view->limit_messages(); }
-    void redraw_for_threads() override { view->redraw_for_threads(); }
-    bool cluster_messages(long long *id) const override
-    {
-        if (!view->cluster_view())
-            return false;
-        *id = view->cluster().id();
-        return true;
-    }
-    MsgView *view;
-};
+
 
 DisplayView *open_thread_view(DisplayMgr &mgr, const DisplayViewRequest &r)
 {

@@ -410,8 +410,7 @@ MDisplObject *MsgList::mdisplobjectAt(int index)
 Sp<ApdMessage> MsgList::messageAt(int index)
 {
     if (stack_view()) {
-        if (apdstack && index >= 0 && size_t(index) < apdstack->size())
-            return (*apdstack)[size_t(index)];
+        // A stack's entries keep their calls (they are in no query).
         MDisplObject *e = mdisplobjectAt(index);
         return e ? e->message() : Sp<ApdMessage>();
     }

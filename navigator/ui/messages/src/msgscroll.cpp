@@ -106,15 +106,24 @@ void MsgList::scroll_in_or_out(int lines, int top)
     while (t > 0 && t + lines > no_of_lines)
         --t;
     hide_panes();
+    // The rows are made again: each pane's selected line is kept by its
+    // entry.
+    ObjListRows *panes[] = {message_list(), source_list(), dest_list()};
+    int chosen[3];
+    for (int k = 0; k < 3; ++k)
+        chosen[k] = panes[k] && panes[k]->selected_row() >= 0 ? first_line + panes[k]->selected_row() : -1;
     set_scrollbar_pos(t);
     scroll_pos = scrollbar_pos();
     first_line = t;
-    for (ObjListRows *p : {message_list(), source_list(), dest_list()})
+    for (ObjListRows *p : panes)
         if (p)
             p->clear_rows();
     viewable_lines = lines;
     for (int i = first_line; i < first_line + lines && i < no_of_lines; ++i)
         append(messageAtPosn(i), 0);
+    for (int k = 0; k < 3; ++k)
+        if (panes[k] && chosen[k] >= first_line && chosen[k] < first_line + lines)
+            panes[k]->select_row(chosen[k] - first_line);
     show_panes();
     changeScroll();
 }

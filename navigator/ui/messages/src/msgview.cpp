@@ -38,6 +38,10 @@ namespace {
 constexpr int kMessageViewKind = 7;   // X resource "MessageView"
 constexpr int kMessageViewIcon = 5;
 constexpr int kScrollBarWidth = 16;
+constexpr int kSashKind = 117;   // X resource "Sash"
+constexpr int kSashWidth = 3;
+constexpr const char *kSashName = "Sash";
+constexpr int kLeastPane = 10;    // a sash stops this far from its neighbours
 constexpr int kDigitX[6] = {2, 32, 62, 92, 122, 152};
 
 // Every message view asks the program's one application database.
@@ -89,6 +93,10 @@ ReplayLimitsReceiver *&MsgView::replay_receiver()
 MsgPane::MsgPane(const float *f, VWindow *parent, MsgList *view, int role)
     : QRKListBox(f[0], f[1], f[2], f[3], parent, 0, 0), ObjListRows(view, role)
 {
+    // The pane holds the rows it shows and no more: the view's own scroll
+    // bar moves the list, so the pane needs no vertical bar of its own.
+    if (Widget w = list())
+        XtVaSetValues(w, XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
 }
 
 void MsgPane::put_row(int row, const std::string &text, int indent, const std::string &colour)
@@ -160,13 +168,31 @@ int MsgPane::rows_in(int height)
     XtVaGetValues(w, XmNtopItemPosition, &top, XmNlistSpacing, &spacing, XmNhighlightThickness, &thickness,
                   XmNshadowThickness, &shadow, XmNlistMarginHeight, &margin, nullptr);
     int row = lineHeight("list") + thickness + spacing;
-    int room = height - 2 * (shadow + margin + thickness);
+    // The horizontal bar under the rows takes its height and the scrolled
+    // window's spacing.
+    Dimension bar_height = 0, gap = 0;
+    Widget bar = nullptr;
+    if (Widget scrolled = XtParent(w))
+        XtVaGetValues(scrolled, XmNhorizontalScrollBar, &bar, XmNspacing, &gap, nullptr);
+    if (bar && XtIsManaged(bar))
+        bar_height = bar->core.height + 2 * bar->core.border_width + gap;
+    int room = height - bar_height - 2 * (shadow + margin + thickness);
     return std::max(1, row > 0 ? room / row : 1);
 }
 
 // ---------------------------------------------------------------- construction
 
 MsgView::MsgView() : VAppView(false), MsgList(&database_engine, kThreadView) {}
+
+MsgView::MsgView(DisplayMgr *dm, StackBase)
+    : MsgList(&database_engine, kStackView), displaymgr(dm), db(ModelDatabase::instance())
+{
+    if (db)
+        engine_ = std::make_unique<ModelBrowserEngine>(*db);
+    else
+        engine_ = std::make_unique<NullBrowserEngine>();
+    browsers = new BrowserMgr(this, engine_.get());
+}
 
 MsgView::MsgView(DisplayMgr *dm, ApplicationThread *t, int x_offset, int y_offset)
     : MsgList(&database_engine, kThreadView), displaymgr(dm), db(ModelDatabase::instance())
@@ -218,24 +244,7 @@ void MsgView::construct(int x_offset, int y_offset)
     else
         engine_ = std::make_unique<NullBrowserEngine>();
     browsers = new BrowserMgr(this, engine_.get());
-    VizoMenuMethods methods = {
-        {methodOf(MsgView, m_clearexpansions), methodOf(MsgView, m_clearbrowser), methodOf(MsgView, m_clearbrowsers),
-         methodOf(MsgView, m_clearautos), methodOf(MsgView, m_clearexpressions), methodOf(MsgView, m_exit)},
-        {methodOf(MsgView, m_source), methodOf(MsgView, m_destination), methodOf(MsgView, m_reconfigure),
-         methodOf(MsgView, m_writeto)},
-        {methodOf(MsgView, m_replayinit), methodOf(MsgView, m_replayoptions), methodOf(MsgView, m_goto_replay_start),
-         methodOf(MsgView, m_goto_replay_end)},
-        {methodOf(MsgView, m_find), methodOf(MsgView, m_repeatfind)},
-        {methodOf(MsgView, m_data), methodOf(MsgView, m_editlastmethod), methodOf(MsgView, m_editdefinition),
-         methodOf(MsgView, m_wherecreated), methodOf(MsgView, m_excludeclass), methodOf(MsgView, m_visual_xref),
-         methodOf(MsgView, m_object_attributes), methodOf(MsgView, m_showclass)},
-        {methodOf(MsgView, m_listparameters), methodOf(MsgView, m_showautos), methodOf(MsgView, m_eval_expr),
-         methodOf(MsgView, m_excludefunction), methodOf(MsgView, m_source_code),
-         methodOf(MsgView, m_break_on_function_entry), methodOf(MsgView, m_break_on_function_exit),
-         methodOf(MsgView, m_editsource), methodOf(MsgView, m_editclass), methodOf(MsgView, m_goto_call_or_return),
-         methodOf(MsgView, m_set_replay_start), methodOf(MsgView, m_set_replay_end)},
-    };
-    menus = new VizoMenuCollection(thread_view() ? "msgview" : "omsgview", this, methods);
+    menus = new VizoMenuCollection(thread_view() ? "msgview" : "omsgview", this, method_table());
     menus->enable(DismissMenu, 0, 5, 0, 1, 2, 3, 4);
     if (thread_view()) {
         menus->enableAll(ReplayMenu, 0);
@@ -261,6 +270,27 @@ void MsgView::construct(int x_offset, int y_offset)
     if (view_icons)
         view_icons->setIconForView(this, kMessageViewIcon);
     register_triggers(true);
+}
+
+VizoMenuMethods MsgView::method_table()
+{
+    return {
+        {methodOf(MsgView, m_clearexpansions), methodOf(MsgView, m_clearbrowser), methodOf(MsgView, m_clearbrowsers),
+         methodOf(MsgView, m_clearautos), methodOf(MsgView, m_clearexpressions), methodOf(MsgView, m_exit)},
+        {methodOf(MsgView, m_source), methodOf(MsgView, m_destination), methodOf(MsgView, m_reconfigure),
+         methodOf(MsgView, m_writeto)},
+        {methodOf(MsgView, m_replayinit), methodOf(MsgView, m_replayoptions), methodOf(MsgView, m_goto_replay_start),
+         methodOf(MsgView, m_goto_replay_end)},
+        {methodOf(MsgView, m_find), methodOf(MsgView, m_repeatfind)},
+        {methodOf(MsgView, m_data), methodOf(MsgView, m_editlastmethod), methodOf(MsgView, m_editdefinition),
+         methodOf(MsgView, m_wherecreated), methodOf(MsgView, m_excludeclass), methodOf(MsgView, m_visual_xref),
+         methodOf(MsgView, m_object_attributes), methodOf(MsgView, m_showclass)},
+        {methodOf(MsgView, m_listparameters), methodOf(MsgView, m_showautos), methodOf(MsgView, m_eval_expr),
+         methodOf(MsgView, m_excludefunction), methodOf(MsgView, m_source_code),
+         methodOf(MsgView, m_break_on_function_entry), methodOf(MsgView, m_break_on_function_exit),
+         methodOf(MsgView, m_editsource), methodOf(MsgView, m_editclass), methodOf(MsgView, m_goto_call_or_return),
+         methodOf(MsgView, m_set_replay_start), methodOf(MsgView, m_set_replay_end)},
+    };
 }
 
 void MsgView::first_fill()
@@ -300,13 +330,18 @@ MsgView::~MsgView()
     browsers->delallexprcoll();
     browsers->delallautocoll(0);
     hide();
-    savesize();
+    // A stack view saves its own settings in sections of its own.
+    if (!stack_view())
+        savesize();
     clear();
+    remove_fileviews();
     destroy_query_for_view();
     set_panes(nullptr, nullptr, nullptr);
     delete message_pane;
     delete source_pane;
     delete dest_pane;
+    delete source_sash;
+    delete dest_sash;
     delete scrollbar;
     for (DigitButton *&b : digit)
         delete b;
@@ -363,6 +398,24 @@ void MsgView::savesize()
     if (thread_view())
         profile_write(s.c_str(), "iconic", isIconic() ? "1" : "0");
     save_profile_geometry(this, s.c_str());
+}
+
+void MsgView::savesettings()
+{
+    if (!stack_view())
+        savesize();
+}
+
+void MsgView::set_display_name(const char *appname)
+{
+    if (!thread_view())
+        return;
+    std::string what = title_of("MESSAGE_VIEW_TITLE", "Message view");
+    const GString *format = GStringTables::GetGString(0, appname ? "TITLE_FORMAT_APP" : "TITLE_FORMAT");
+    std::unique_ptr<VString> v;
+    if (format)
+        v.reset(appname ? VGString::gsprintf(format, what.c_str(), appname) : VGString::gsprintf(format, what.c_str()));
+    setTitle(v ? v->gets() : what.c_str());
 }
 
 void MsgView::set_title()
@@ -422,9 +475,11 @@ void MsgView::create_scrollbar()
     scrollbar->uponChange(this, methodOf(MsgView, scrollChangedCB));
 }
 
+int MsgView::pane_resource() const { return kMessageViewKind; }
+
 MsgPane *MsgView::make_pane(const float *f, int role)
 {
-    set_motif_resource(kMessageViewKind);
+    set_motif_resource(pane_resource());
     auto *p = new MsgPane(f, this, this, role);
     p->allow_popup_menu(this, OwnerNone);
     p->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
@@ -438,6 +493,51 @@ void MsgView::panes_changed()
     set_panes(source_pane, dest_pane, message_pane);
     menus->check(ViewMenu, source_pane ? 1 : 0, 1, 0);
     menus->check(ViewMenu, dest_pane ? 1 : 0, 1, 1);
+    make_sashes();
+}
+
+void MsgView::make_sashes()
+{
+    delete source_sash;
+    delete dest_sash;
+    source_sash = dest_sash = nullptr;
+    // A side pane that comes or goes gives the panes their first shares
+    // again: the first side pane to 0.2 of the width, the second to 0.4.
+    source_edge = 0.2f;
+    dest_edge = source_pane ? 0.4f : 0.2f;
+    int w, h;
+    clientSize(&w, &h);
+    auto make = [&](float edge) {
+        set_motif_resource(kSashKind);
+        auto *sash = new VSash(VFrame(int(edge * std::max(1, w - kScrollBarWidth)), 0, kSashWidth, std::max(1, h)),
+                               this, kSashName, VSash::Upright);
+        sash->uponMove(this, methodOf(MsgView, sashMoved));
+        return sash;
+    };
+    if (source_pane)
+        source_sash = make(source_edge);
+    if (dest_pane)
+        dest_sash = make(dest_edge);
+}
+
+long MsgView::sashMoved(VObject &o)
+{
+    int w, h;
+    clientSize(&w, &h);
+    int room = std::max(1, w - kScrollBarWidth);
+    // Each pane keeps some width: a sash stops short of its neighbours.
+    auto *sash = static_cast<VSash *>(&o);
+    float at = float(sash->position()) / float(room);
+    float least = float(kLeastPane + kSashWidth) / float(room);
+    if (sash == source_sash) {
+        float right = dest_sash ? dest_edge : 1.0f;
+        source_edge = std::clamp(at, least, std::max(least, right - least));
+    } else if (sash == dest_sash) {
+        float left = source_sash ? source_edge : 0.0f;
+        dest_edge = std::clamp(at, left + least, std::max(left + least, 1.0f - least));
+    }
+    relayout();
+    return 1;
 }
 
 void MsgView::create_displays(bool source, bool destination)
@@ -470,14 +570,24 @@ void MsgView::relayout()
     if (toolbar)
         toolbar->move(0, 0, w, kToolBarHeight);
     int room = std::max(1, w - kScrollBarWidth), high = std::max(1, h - top);
-    MsgPaneFrames f = msg_pane_frames(source_pane != nullptr, dest_pane != nullptr);
-    auto put = [&](MsgPane *p, const float *r) {
-        if (p)
-            p->move(int(r[0] * room + 0.5f), top, std::max(1, int(r[2] * room + 0.5f)), int(r[3] * high));
+    // From the left: a side pane and its sash, the other side pane and its
+    // sash, the message pane. The sashes stand where the user left them
+    // (shares of the width), at first at the panes' frames: 0.2 and 0.4.
+    int x = 0;
+    auto put = [&](MsgPane *p, VSash *sash, float edge) {
+        if (!p)
+            return;
+        int right = sash ? std::max(x + 1, int(edge * room + 0.5f)) : room;
+        p->move(x, top, std::max(1, right - x), int(0.995f * high));
+        x = right;
+        if (sash) {
+            sash->move(x, top, kSashWidth, high);
+            x += kSashWidth;
+        }
     };
-    put(source_pane, f.source);
-    put(dest_pane, f.destination);
-    put(message_pane, f.messages);
+    put(source_pane, source_sash, source_edge);
+    put(dest_pane, dest_sash, dest_edge);
+    put(message_pane, nullptr, 1.0f);
     for (MsgPane *p : {source_pane, dest_pane, message_pane})
         if (p)
             p->pin_top();
@@ -502,6 +612,10 @@ void MsgView::fillpane(MsgPane *pane)
     }
 }
 
+void MsgView::fillsource() { fillpane(source_pane); }
+
+void MsgView::filldest() { fillpane(dest_pane); }
+
 void MsgView::addsource()
 {
     if (source_pane)
@@ -509,7 +623,7 @@ void MsgView::addsource()
     source_pane = make_pane(msg_pane_frames(true, dest_pane != nullptr).source, kSourcePane);
     panes_changed();
     place_panes();
-    fillpane(source_pane);
+    fillsource();
     source_pane->show();
 }
 
@@ -531,7 +645,7 @@ void MsgView::adddestination()
     dest_pane = make_pane(msg_pane_frames(source_pane != nullptr, true).destination, kDestinationPane);
     panes_changed();
     place_panes();
-    fillpane(dest_pane);
+    filldest();
     dest_pane->show();
 }
 
@@ -596,6 +710,9 @@ void MsgView::set_scrollbar_pos(int pos)
 {
     if (!scrollbar)
         return;
+    // The list's end is one position beyond its last top line; the Motif
+    // bar stops where its slider meets its end.
+    pos = std::max(0, std::min(pos, std::max(slider.maximum, 1) - std::min(slider.slider_size, std::max(slider.maximum, 1))));
     scrollbar->notify(false);
     scrollbar->setPos(pos);
     scrollbar->notify(true);
@@ -608,9 +725,14 @@ void MsgView::set_scrollbar(const SliderValues &v)
         return;
     scrollbar->notify(false);
     scrollbar->setValues(v.kit_maximum, 0, v.line_increment, v.page_increment);
-    if (Widget w = scrollbar->widget())
-        XtVaSetValues(w, XmNsliderSize, std::min(v.slider_size, std::max(v.maximum, 1)), XmNmaximum,
-                      std::max(v.maximum, 1), nullptr);
+    if (Widget w = scrollbar->widget()) {
+        // The value given with them, so that the bar never holds one beyond
+        // its new end.
+        int maximum = std::max(v.maximum, 1), size = std::min(v.slider_size, maximum), value = 0;
+        XtVaGetValues(w, XmNvalue, &value, nullptr);
+        XtVaSetValues(w, XmNsliderSize, size, XmNmaximum, maximum, XmNvalue,
+                      std::max(0, std::min(value, maximum - size)), nullptr);
+    }
     scrollbar->notify(true);
 }
 
@@ -768,12 +890,12 @@ bool MsgView::close()
 // ---------------------------------------------------------------- trigger call-backs
 
 namespace {
-// The first record of a trigger's collection, as a handle.
-Sp<ApdMessage> first_message(va_list args)
+// The first record of a trigger's collection (the notice's own, gone
+// after the trigger).
+ApdMessage *first_message(va_list args)
 {
     auto *list = va_arg(args, VOrdCollect *);
-    auto *r = list && list->count() > 0 ? dynamic_cast<ApdMessage *>(list->idAt(0)) : nullptr;
-    return r ? Sp<ApdMessage>(r->id(), r->thing_type()) : Sp<ApdMessage>();
+    return list && list->count() > 0 ? dynamic_cast<ApdMessage *>(list->idAt(0)) : nullptr;
 }
 }  // namespace
 
@@ -781,16 +903,17 @@ void MsgView::arrived()
 {
     relayout();
     set_to_bottom();
-    if (!db || !db->running())
+    if (!stack_view() && (!db || !db->running()))
         set_last_collapse_expand_marker();
 }
 
 int MsgView::MsgViewAddMessage(void *view, va_list args)
 {
     auto *v = static_cast<MsgView *>(view);
-    Sp<ApdMessage> m = first_message(args);
-    if (m.id()) {
-        v->add(m, 1, kStateUnknown);
+    ApdMessage *r = first_message(args);
+    if (r && r->id() && v->takes(*r)) {
+        // A stack's calls are neither collapsed nor expanded.
+        v->add(Sp<ApdMessage>(r->id(), r->thing_type()), 1, v->stack_view() ? kStateNeither : kStateUnknown);
         v->arrived();
     }
     return 1;
@@ -799,12 +922,16 @@ int MsgView::MsgViewAddMessage(void *view, va_list args)
 int MsgView::MsgViewAddReturn(void *view, va_list args)
 {
     auto *v = static_cast<MsgView *>(view);
-    Sp<ApdMessage> m = first_message(args);
-    if (m.id()) {
-        v->addreturn(m, 1);
-        v->relayout();
-        v->set_to_bottom();
+    ApdMessage *r = first_message(args);
+    if (!r || !r->id() || !v->takes(*r))
+        return 1;
+    if (v->stack_view()) {
+        v->stack_return();
+        return 1;
     }
+    v->addreturn(Sp<ApdMessage>(r->id(), r->thing_type()), 1);
+    v->relayout();
+    v->set_to_bottom();
     return 1;
 }
 

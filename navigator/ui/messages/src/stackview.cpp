@@ -1,30 +1,28 @@
 #include "navmessages/stackview.h"
 
+#include "navmessages/msgoptions.h"
+
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
-#include <navbase/fault.h>
+#include <model/apdthrd.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
-#include <navdisplay/displrecs.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
-#include <navviews/viewentry.h>
 #include <navwidgets/eggtimer.h>
-#include <views/vcollect.h>
-#include <views/vnotifier.h>
+#include <navwidgets/icons.h>
+#include <views/vbars.h>
 
 #include <algorithm>
-#include <cstring>
 
-extern VClass AppVizoViewCls;
-V_DEFINE_CLASS(StackView, AppVizoView)
+V_DEFINE_CLASS(StackView, MsgView)
 
 namespace {
-const char kSource[] = "stackview";
+
+constexpr int kStackIcon = 6, kFullStackIcon = 7;
 
 const GString *title_text(const char *key)
 {
@@ -34,64 +32,50 @@ const GString *title_text(const char *key)
 }
 
 bool has_appini() { return appinfo && appinfo->get_appini() && appinfo->get_appini()[0]; }
+
 }  // namespace
 
 StackView::StackView() = default;
 
-StackView::StackView(ModelDatabase *db, DisplayMgr *dm, ApplicationThread *thread, int x_offset, int y_offset,
-                     int full)
-    : AppVizoView(db, dm, StyleDefault, VFrame(kX + x_offset, kY + y_offset, kWidth, kHeight)),
-      stack_thread(thread), full_stack_view(full ? 1 : 0), stack_x_offset(x_offset), stack_y_offset(y_offset)
+StackView::StackView(DisplayMgr *dm, ApplicationThread *thread, int x_offset, int y_offset, int full)
+    : MsgView(dm, StackBase{}), stack_thread(thread), full_stack_view(full ? 1 : 0), stack_x_offset(x_offset),
+      stack_y_offset(y_offset)
 {
-    VizoMenuMethods methods = {
-        {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
-         methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
-         methodOf(AppVizoView, clearexpressions), methodOf(StackView, m_exit)},
-        {methodOf(StackView, m_not_yet), methodOf(StackView, m_not_yet), methodOf(StackView, m_not_yet),
-         methodOf(StackView, m_not_yet)},
-        {methodOf(StackView, m_find), methodOf(StackView, m_repeat_find)},
-    };
-    drawing_area->menus = new VizoMenuCollection("stckview", this, methods);
-    drawing_area->menus->enable(kDismissMenu, 0, 5, 0, 1, 2, 3, 4);
-    // The list holds the calls alone: the side panes, the display options
-    // and writing to a file are not offered here yet.
-    drawing_area->menus->enable(kViewMenu, 0, 4, 0, 1, 2, 3);
-
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    move(x, y, w, h);
-    set_motif_resource(full_stack_view ? 9 : 8);   // "FullStackView" / "StackView"
-    list = new QRKListBox(0, 0, w, h, this, 0, 0, 0);
-    list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
-    for (VAttachSide side : {AttachLeft, AttachRight, AttachTop, AttachBottom})
-        list->attachWin(side, AttachFrame, 0);
-    frameChildren(-1, -1, 0);
+    (*this)(VFrame(x, y, w, h), StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption);
+    // Every item runs the message view's command; the options are the
+    // stack view's own (reconfigure is virtual).
+    menus = new VizoMenuCollection("stckview", this, method_table());
+    menus->enable(DismissMenu, 0, 5, 0, 1, 2, 3, 4);
+    // The level option is never offered and stays 0.
+    msg_options = read_msgmode(full_stack_view ? kFullStackOptions : kStackOptions);
+    msg_options.msglevel = 0;
+    const char *s = stack_section();
+    bool iconic = profile_int(s, "iconic", 0) != 0;
+    if (iconic)
+        addStyle(StyleMinimized);
+    else
+        move(x, y, w, h);
+    create_scrollbar();
+    create_displays(profile_int(s, "source", 1) != 0, profile_int(s, "destination", 1) != 0);
     set_title();
-    fill_stack();
-    list->set_to_bottom();
-
-    if (ApplBase) {
-        registered_ = ApplBase;
-        ApplBase->callbacks().Register(kTrigCallMessages, StackViewAddMessage, this);
-        ApplBase->callbacks().Register(kTrigReturnMessages, StackViewAddReturn, this);
-    }
+    show();
+    laying_out = 0;
+    viewable_lines = message_pane->rows_in(client_rows_height());
+    page_increment = viewable_lines;
+    refill();
+    if (view_icons)
+        view_icons->setIconForView(this, full_stack_view ? kFullStackIcon : kStackIcon);
+    register_triggers(true);
 }
 
 StackView::~StackView()
 {
-    unregister();
-    if (widget())
+    // The display manager's entry saves the settings before it hides the
+    // view; a view deleted directly saves them here.
+    if (menus && !isHidden())
         savesettings();
-}
-
-void StackView::unregister()
-{
-    // The database may have gone first (it takes its registry with it).
-    if (registered_ && registered_ == ApplBase) {
-        ApplBase->callbacks().Unregister(kTrigCallMessages, StackViewAddMessage, this);
-        ApplBase->callbacks().Unregister(kTrigReturnMessages, StackViewAddReturn, this);
-    }
-    registered_ = nullptr;
 }
 
 // ---- the stack -----------------------------------------------------------------
@@ -112,107 +96,128 @@ ApdMessages *StackView::apdstack()
     return t->filtered_stack();
 }
 
-void StackView::append_line(Sp<ApdCallMessage> &call, const char *name)
-{
-    std::string text = name ? name : "";
-    Thread colour(stack_thread);
-    colour.set_colour_and_pen();
-    list->appendString(text.data(), 1, colour.colour());
-    calls_.push_back(call);
-}
-
 void StackView::fill_stack()
 {
     ApdMessages *stack = apdstack();
-    EggTimerPeriod busy(stack != nullptr);
-    list->hide_updates(1);
-    for (int i = 0, n = stack ? stack->count() : 0; i < n; ++i) {
-        Sp<ApdMessage> &m = stack->message(i);
-        Sp<ApdCallMessage> call(m.id(), m.type(), m.pio());
-        append_line(call, call.pio() ? call->name() : nullptr);
-    }
-    list->hide_updates(0);
-}
-
-bool StackView::own_thread(const Sp<ApdThread> &thread) const
-{
-    return stack_thread && thread.id() == stack_thread->thread().id();
-}
-
-void StackView::addcall(ApdCallMessage *record)
-{
-    if (!record || !own_thread(record->thread()))
+    int n = stack ? stack->count() : 0;
+    if (n == 0)
         return;
-    // The notice's record goes with the notice: the line keeps a handle
-    // that finds the call in the message cache.
-    Sp<ApdCallMessage> call(record->id(), record->thing_type());
-    append_line(call, record->name());
-    list->set_to_bottom();
+    EggTimerPeriod busy;
+    // The innermost calls fill the panes; those above them are entries
+    // the scroll bar brings back.
+    int first = std::max(0, n - std::max(viewable_lines, 1));
+    for (int i = 0; i < n; ++i) {
+        Sp<ApdMessage> &m = stack->message(i);
+        Sp<ApdMessage> call(m.id(), m.type(), m.pio());
+        if (i < first)
+            create_mdisplobject(call, 0, kStateNeither);
+        else
+            add(call, 0, kStateNeither);
+    }
+    first_line = first;
+    set_scrollbar_pos(first_line);
+    scroll_pos = first_line;
 }
+
+bool StackView::takes(ApdMessage &record) const
+{
+    // Calls and returns of other threads are other stacks'.
+    return stack_thread && record.thread().id() == stack_thread->thread().id();
+}
+
+void StackView::fill_side(MsgPane *pane, int which)
+{
+    if (!pane || !stack_thread)
+        return;
+    EggTimerPeriod busy;
+    for (int i = first_line; i < first_line + viewable_lines && i < no_of_lines; ++i) {
+        Sp<ApdMessage> m = messageAt(i);
+        if (m.type() != -1)
+            pane->append_object(m, which, 0);
+    }
+}
+
+void StackView::fillsource() { fill_side(source_pane, 1); }
+
+void StackView::filldest() { fill_side(dest_pane, 0); }
 
 void StackView::addreturn()
 {
-    if (calls_.empty())
+    if (no_of_lines == 0)
         return;
-    calls_.pop_back();
-    list->deleteString(list->count() - 1);
-    list->set_to_bottom();
+    for (MsgPane *p : {source_pane, dest_pane, message_pane})
+        if (p)
+            p->stack_return();
+    delete_mdisplobjectAt(no_of_lines - 1);
+    // The window moves up by a line when the list was longer than it.
+    scroll_to_bottom();
+    set_to_bottom();
 }
 
-int StackView::StackViewAddMessage(void *view, va_list args)
+void StackView::refill()
 {
-    auto *calls = va_arg(args, VOrdCollect *);
-    if (auto *call = calls && calls->count() > 0 ? dynamic_cast<ApdCallMessage *>(calls->idAt(0)) : nullptr)
-        static_cast<StackView *>(view)->addcall(call);
-    return 1;
+    EggTimerPeriod busy(stack_thread != nullptr);
+    clear();
+    hide_panes();
+    fill_stack();
+    show_panes();
+    changeScroll();
+    set_scrollbar_pos(first_line);
+    scroll_pos = first_line;
 }
 
-int StackView::StackViewAddReturn(void *view, va_list args)
+void StackView::reconfigure()
 {
-    auto *returns = va_arg(args, VOrdCollect *);
-    auto *ret = returns && returns->count() > 0 ? dynamic_cast<ApdReturnMessage *>(returns->idAt(0)) : nullptr;
-    auto *v = static_cast<StackView *>(view);
-    if (ret && v->own_thread(ret->thread()))
-        v->addreturn();
-    return 1;
+    set_motif_resource(107);   // "MessageOptions"
+    msgmode mode;
+    if (!MsgOptions::ask(this, full_stack_view ? kFullStackOptions : kStackOptions, &mode))
+        return;
+    mode.msglevel = 0;
+    msg_options = mode;
+    message_pane->reconfigure(mode);
+    if (message_pane->row_count() > 0)
+        refill();
 }
 
 void StackView::select_message(Sp<ApdCallMessage> call)
 {
-    ApdCallMessage *wanted = call.operator->();
-    if (!wanted)
+    if (!call.id() || !stack_thread)
         return;
-    for (size_t i = 0; i < calls_.size(); ++i) {
-        ApdCallMessage *c = calls_[i].pio() ? calls_[i].operator->() : nullptr;
-        if (c && c->stackid() == wanted->stackid()) {
-            list->selectPos(int(i) + 1);
-            return;
+    long long wanted = call->stackid();
+    for (int i = 0; i < no_of_lines; ++i) {
+        Sp<ApdCallMessage> c = call_at(i);
+        if (!c.id() || c->stackid() != wanted)
+            continue;
+        if (i < first_line || i >= first_line + viewable_lines) {
+            hide_panes();
+            scroll_to_position(std::max(0, std::min(i, no_of_lines - viewable_lines)));
+            show_panes();
         }
+        deselectallitems();
+        message_pane->select_row(i - first_line);
+        return;
     }
 }
 
-void StackView::redraw_for_threads()
-{
-    EggTimerPeriod busy;
-    calls_.clear();
-    list->clearList();
-    fill_stack();
-    list->set_to_bottom();
-}
+void StackView::redraw_for_threads() { refill(); }
 
-void StackView::clear()
+void StackView::clear_stack()
 {
     stack_thread = nullptr;
-    calls_.clear();
-    list->clearList();
-    AppVizoView::clear();
+    clear_view();
+}
+
+Sp<ApdCallMessage> StackView::call_at(int index)
+{
+    Sp<ApdMessage> m = messageAt(index);
+    return m.type() == -1 ? Sp<ApdCallMessage>() : m.as<ApdCallMessage>();
 }
 
 std::vector<std::string> StackView::lines() const
 {
     std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i)
-        out.push_back(list->stringAt(i).gets());
+    for (int i = 0; message_pane && i < message_pane->count(); ++i)
+        out.push_back(message_pane->stringAt(i).gets());
     return out;
 }
 
@@ -229,6 +234,7 @@ const char *StackView::get_thread_name() const
 void StackView::set_title()
 {
     const char *app = appinfo ? appinfo->get_appname() : nullptr;
+    const char *plain = full_stack_view ? "FULL_STACK_VIEW_TITLE" : "STACK_VIEW_TITLE";
     GString title;
     const char *thread = get_thread_name();
     if (app && thread && ApplicationThread::thread_support() && stack_thread->thread().id() != kApdDefaultThread) {
@@ -237,10 +243,24 @@ void StackView::set_title()
                               : (full_stack_view ? "FULL_STACK_VIEW_FOR_THREAD_TITLE" : "STACK_VIEW_FOR_THREAD_TITLE");
         title.gsprintf(title_text("TITLE_FORMAT_APP_FOR"), title_text(key)->text(), thread, app);
     } else if (app) {
-        title.gsprintf(title_text("TITLE_FORMAT_APP"), title_text(titleKey())->text(), app);
+        title.gsprintf(title_text("TITLE_FORMAT_APP"), title_text(plain)->text(), app);
     } else {
-        title.gsprintf(title_text("TITLE_FORMAT"), title_text(titleKey())->text());
+        title.gsprintf(title_text("TITLE_FORMAT"), title_text(plain)->text());
     }
+    if (title.text())
+        setTitle(title.text());
+}
+
+void StackView::set_display_name(const char *appname)
+{
+    // A full stack view keeps its title.
+    if (full_stack_view)
+        return;
+    GString title;
+    if (appname)
+        title.gsprintf(title_text("TITLE_FORMAT_APP"), title_text("STACK_VIEW_TITLE")->text(), appname);
+    else
+        title.gsprintf(title_text("TITLE_FORMAT"), title_text("STACK_VIEW_TITLE")->text());
     if (title.text())
         setTitle(title.text());
 }
@@ -258,8 +278,8 @@ void StackView::set_thread_and_title(const char *name)
             setTitle(title.text());
     }
     if (!stack_thread)
-        if (ModelDatabase *db = ModelDatabase::instance())
-            stack_thread = db->current_thread();
+        if (ModelDatabase *d = ModelDatabase::instance())
+            stack_thread = d->current_thread();
 }
 
 // ---- settings ------------------------------------------------------------------
@@ -268,7 +288,7 @@ std::string StackView::thread_section() const
 {
     if (!stack_thread || !ApplicationThread::thread_support() || !has_appini())
         return "";
-    return std::string(section()) + stack_thread->number();
+    return std::string(stack_section()) + stack_thread->number();
 }
 
 void StackView::getsize(int *x, int *y, int *w, int *h)
@@ -282,19 +302,19 @@ void StackView::getsize(int *x, int *y, int *w, int *h)
         *h = GetQRKPrivateProfileInt(per_thread.c_str(), "h", kHeight, ini);
         return;
     }
-    *x = profile_int(section(), "x", kX) + stack_x_offset;
-    *y = profile_int(section(), "y", kY) + stack_y_offset;
-    *w = profile_int(section(), "w", kWidth);
-    *h = profile_int(section(), "h", kHeight);
+    *x = profile_int(stack_section(), "x", kX) + stack_x_offset;
+    *y = profile_int(stack_section(), "y", kY) + stack_y_offset;
+    *w = profile_int(stack_section(), "w", kWidth);
+    *h = profile_int(stack_section(), "h", kHeight);
 }
 
 void StackView::savesize()
 {
     if (isIconic()) {
-        profile_write(section(), "iconic", "1");
+        profile_write(stack_section(), "iconic", "1");
         return;
     }
-    profile_write(section(), "iconic", "0");
+    profile_write(stack_section(), "iconic", "0");
     int x, y, w, h;
     getAbs(&x, &y, &w, &h);
     std::string per_thread = thread_section();
@@ -305,7 +325,7 @@ void StackView::savesize()
     keepOnScreen(&x, &y, w, h);
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}}) {
         if (per_thread.empty())
-            profile_write(section(), key, std::to_string(v).c_str());
+            profile_write(stack_section(), key, std::to_string(v).c_str());
         else
             WriteQRKPrivateProfileString(per_thread.c_str(), key, std::to_string(v).c_str(), appinfo->get_appini());
     }
@@ -313,9 +333,8 @@ void StackView::savesize()
 
 void StackView::savedisplayopts()
 {
-    // The side panes are not built: both stay as the profile holds them.
-    for (const char *key : {"source", "destination"})
-        profile_write(section(), key, std::to_string(profile_int(section(), key, 1)).c_str());
+    profile_write(stack_section(), "source", menus->checked(ViewMenu, 0) ? "1" : "0");
+    profile_write(stack_section(), "destination", menus->checked(ViewMenu, 1) ? "1" : "0");
 }
 
 void StackView::savesettings()
@@ -328,62 +347,28 @@ void StackView::savesettings()
         FlushProfile(appinfo->get_appini());
 }
 
-long StackView::exit(VObject *)
-{
-    hide();
-    if (drawing_area->displaymgr && entry)
-        drawing_area->displaymgr->view_exit(entry);
-    return 1;
-}
-
-bool StackView::close()
-{
-    // The display manager deletes a view it holds; the kit must not.
-    bool held = drawing_area->displaymgr && entry;
-    exit(nullptr);
-    return !held;
-}
-
-long StackView::m_find(VObject &)
-{
-    list->find();
-    return 1;
-}
-
-long StackView::m_repeat_find(VObject &)
-{
-    list->repeat_find();
-    return 1;
-}
-
-long StackView::m_not_yet(VObject &)
-{
-    report_fault(kSource, __LINE__, "This command: not available in this release of the navigator");
-    return 0;
-}
-
 // ---- the display manager ---------------------------------------------------------
 
 namespace {
-class StackViewEntry : public AppViewEntry<StackView> {
+class StackViewEntry : public MsgViewEntry {
 public:
-    using AppViewEntry::AppViewEntry;
-    ApplicationThread *thread() const override { return view->stack_thread; }
-    const char *thread_name() const override { return view->get_thread_name(); }
-    void set_thread_and_title(const char *name) override { view->set_thread_and_title(name); }
-    void select_message(Sp<ApdCallMessage> call) override { view->select_message(call); }
-    void redraw_for_threads() override { view->redraw_for_threads(); }
-    void clear() override { view->clear(); }
-    void savesettings() override { view->savesettings(); }
-    void set_display_name(const char *name) override { view->set_display_name(name); }
+    explicit StackViewEntry(StackView *v) : MsgViewEntry(v) {}
+    // The settings saved while the view is still on the screen (the
+    // message view's entry then hides it).
+    ~StackViewEntry() override { stack()->savesettings(); }
+    StackView *stack() const { return static_cast<StackView *>(view); }
+    ApplicationThread *thread() const override { return stack()->stack_thread; }
+    const char *thread_name() const override { return stack()->get_thread_name(); }
+    void set_thread_and_title(const char *name) override { stack()->set_thread_and_title(name); }
+    void select_message(Sp<ApdCallMessage> call) override { stack()->select_message(call); }
+    void redraw_for_threads() override { stack()->redraw_for_threads(); }
+    void clear() override { stack()->clear_stack(); }
 };
 
 template <int Full>
 DisplayView *open_stack_view(DisplayMgr &mgr, const DisplayViewRequest &r)
 {
-    auto *v = new StackView(ModelDatabase::instance(), &mgr, r.thread, r.x, r.y, Full);
-    v->show();
-    return new StackViewEntry(v);
+    return new StackViewEntry(new StackView(&mgr, r.thread, r.x, r.y, Full));
 }
 }  // namespace
 

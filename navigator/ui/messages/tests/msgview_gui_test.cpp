@@ -21,6 +21,7 @@
 #include <model/apdfunc.h>
 #include <model/apdobj.h>
 #include <model/apdthrd.h>
+#include <navbase/errhand.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navinfo/evalexpr.h>
@@ -32,6 +33,7 @@
 
 #include <Xm/List.h>
 
+#include <climits>
 #include <map>
 #include <sstream>
 #include <set>
@@ -637,9 +639,37 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     v->m_clearexpressions(none);
     EXPECT_TRUE(v->browsers->dialogs().empty()) << "Dismiss closes it";
 
+    // Source: the function's first line in a source view the message view
+    // keeps; a second one 10 pixels right of and below the first; both
+    // go when the program is unloaded (the display manager asks each
+    // message view).
+    struct Kept : CanvasSourceView {
+        Kept(std::vector<std::string> &log, int x, int y) : log(log), x(x), y(y) {}
+        ~Kept() override { log.push_back("closed"); }
+        void getsize(int *px, int *py, int *w, int *h) override { *px = x, *py = y, *w = 300, *h = 200; }
+        bool viewfile(const char *file, int line) override
+        {
+            log.push_back(std::string(file) + ":" + std::to_string(line) + " at " + std::to_string(x) + "," +
+                          std::to_string(y));
+            return true;
+        }
+        std::vector<std::string> &log;
+        int x, y;
+    };
+    std::vector<std::string> kept;
+    SourceViewKeeper::setSourceViewOpener([&](SourceViewKeeper *keeper, int x, int y) -> CanvasSourceView * {
+        EXPECT_EQ(keeper, static_cast<SourceViewKeeper *>(v));
+        return new Kept(kept, x == INT_MAX ? 50 : x, y == INT_MAX ? 60 : y);
+    });
     v->m_source_code(none);
-    ASSERT_EQ(places_.size(), 1u);
-    EXPECT_EQ(places_[0], (std::pair<std::string, int>{source_, 3})) << "the function's first line";
+    v->m_source_code(none);
+    EXPECT_EQ(kept, (std::vector<std::string>{source_ + ":3 at 50,60", source_ + ":3 at 60,70"}));
+    EXPECT_EQ(v->fileviews().size(), 2u);
+    EXPECT_TRUE(places_.empty()) << "not the display manager's file view";
+    v->entry->remove_fileviews();   // the display manager's unload
+    EXPECT_EQ(kept.size(), 4u) << "both closed";
+    EXPECT_TRUE(v->fileviews().empty());
+    SourceViewKeeper::setSourceViewOpener(nullptr);
     // The editor at the function, then at the receiver's class.
     v->m_editsource(none);
     v->m_editclass(none);
@@ -664,7 +694,7 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
         XtUnmanageChild(m->menu()->widget());
     v->m_set_replay_end(none);
     int first = 0, last = 0;
-    ASSERT_TRUE(v->get_replay_limits(&first, &last));
+    v->get_replay_limits(&first, &last);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 7);
     v->m_replayinit(none);
@@ -718,3 +748,191 @@ TEST_F(MsgViewGui, AClusterViewAsksForItsClustersMessages)
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs the error handler would show: "title|text".
+std::vector<std::string> shown_dialogs;
+
+}  // namespace
+
+// The sashes between the panes share the width as the user drags them:
+// the pane left of a sash grows, the one right of it shrinks, the others
+// stay; a side pane coming or going gives the first shares back.
+TEST_F(MsgViewGui, TheSashesShareTheWidthBetweenThePanes)
+{
+    // A sash dragged with the pointer by dx pixels.
+    auto drag = [this](VSash *sash, int dx) {
+        Position x, y;
+        XtTranslateCoords(sash->outer(), 1, 20, &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove " +
+            std::to_string(x + dx / 2) + " " + std::to_string(y) + " mousemove " + std::to_string(x + dx) + " " +
+            std::to_string(y) + " mouseup 1");
+    };
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->source_sash, nullptr);
+    ASSERT_NE(v->dest_sash, nullptr);
+    auto source = span(v->source_pane), dest = span(v->dest_pane), messages = span(v->message_pane);
+    // Each sash stands right of its pane.
+    int sx, sy, sw, sh, vx, vy, vw, vh;
+    v->getAbs(&vx, &vy, &vw, &vh);
+    v->source_sash->getAbs(&sx, &sy, &sw, &sh);
+    EXPECT_NEAR(sx - vx, source.first + source.second, 1);
+    EXPECT_EQ(sw, 3);
+
+    drag(v->source_sash, 60);
+    ASSERT_TRUE(waitFor([&] { return span(v->source_pane).second > source.second + 40; }))
+        << span(v->source_pane).second;
+    settle();
+    EXPECT_NEAR(span(v->source_pane).second, source.second + 60, 6);
+    EXPECT_NEAR(span(v->dest_pane).first, dest.first + 60, 6) << "the destination pane starts later";
+    EXPECT_NEAR(span(v->dest_pane).second, dest.second - 60, 6) << "and is narrower";
+    EXPECT_EQ(span(v->message_pane), messages) << "the message pane stays";
+    shot("msgview-sash-dragged");
+
+    // The second sash widens the destination pane at the message pane's
+    // cost.
+    drag(v->dest_sash, 80);
+    ASSERT_TRUE(waitFor([&] { return span(v->message_pane).first > messages.first + 50; }));
+    settle();
+    EXPECT_NEAR(span(v->message_pane).first, messages.first + 80, 6);
+    EXPECT_NEAR(span(v->source_pane).second, source.second + 60, 6) << "the source pane stays";
+
+    // A sash stops short of its neighbour: dragged far right, the
+    // destination pane keeps some width.
+    drag(v->source_sash, 2000);
+    settle(300);
+    EXPECT_GE(span(v->dest_pane).second, 9);
+
+    // Hiding the destination pane: one sash, the source pane at 0.2.
+    VObject none;
+    v->m_destination(none);
+    settle();
+    EXPECT_EQ(v->dest_sash, nullptr);
+    ASSERT_NE(v->source_sash, nullptr);
+    EXPECT_NEAR(span(v->message_pane).first, vw / 5, 6);
+}
+
+// The object pop-up's Attributes: the class, instance, memory and state
+// of the object, the first state that holds; nothing but a warning on the
+// global object.
+TEST_F(MsgViewGui, AnObjectsAttributesNameItsClassMemoryAndState)
+{
+    ErrorHandler handler(
+        "test", nullptr,
+        [](const char *title, const char *text) { shown_dialogs.push_back(std::string(title) + "|" + text); },
+        [](const char *) {});
+    shown_dialogs.clear();
+    new Pio(new ApdClass("Hidden", 0, 0, 0, 0, ApdClass::kNoDefn, 0xc2, 0));
+    struct Case {
+        long long id;
+        long long cls;
+        int memory, state;
+        const char *text;
+    } cases[] = {
+        // The class excluded comes first, deleted or not.
+        {0x31, 0xc2, 1, 2, "Class Hidden, instance 1: heap, excluded"},
+        {0x32, 0xc1, 2, 2, "Class Shape, instance 1: automatic, deleted while active"},
+        {0x33, 0xc1, 3, 3, "Class Shape, instance 1: static, deleted"},
+        {0x34, 0xc1, 4, 5, "Class Shape, instance 1: member, deleted"},
+        {0x35, 0xc1, 6, 0, "Class Shape, instance 1: base part, not active"},
+        {0x36, 0xc1, 5, 0, "Class Shape, instance 1: temporary, not active"},
+        {0x37, 0xc1, 0, 0, "Class Shape, instance 1: temporary, not active"},
+    };
+    for (const Case &c : cases)
+        new Pio(new ApdObject(Sp<ApdClass>(c.cls, APD_CLASS), "o", 1, c.memory, 1, c.state, Sp<ApdObject>(),
+                              Sp<ApdObject>(), nullptr, nullptr, c.id, APD_OBJECT));
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    for (const Case &c : cases)
+        EXPECT_EQ(v->object_attributes_text(Sp<ApdObject>(c.id, APD_OBJECT)), c.text) << std::hex << c.id;
+
+    // Through the pop-up of Shape::draw's receiver, which is on thread
+    // 2a's stack: active.
+    v->scroll_to_position(0);
+    v->popupat(v->dest_pane, 1, 100, 100);
+    settle();
+    if (VizoPopupMenu *m = v->menus->menu(MsgView::ObjectPopup))
+        XtUnmanageChild(m->menu()->widget());
+    VObject none;
+    v->m_object_attributes(none);
+    ASSERT_EQ(shown_dialogs.size(), 1u);
+    EXPECT_EQ(shown_dialogs[0], "Attributes of shape|Class Shape, instance 1: heap, active");
+    EXPECT_TRUE(was_asked("list_stack=2a;"));
+
+    // The global object has none.
+    db_->set_global_object_id(0x12);
+    v->m_object_attributes(none);
+    ASSERT_EQ(shown_dialogs.size(), 2u);
+    EXPECT_NE(shown_dialogs[1].find("global"), std::string::npos) << shown_dialogs[1];
+}
+
+// The replay marks: without marks the stretch is the list's first and
+// last message; a mark set with a replay window open replays again, an
+// end mark before the start takes the start off; Go to replay start and
+// end bring the marked message into view and select it.
+TEST_F(MsgViewGui, ReplayMarksGiveTheLimitsAndTheWayBackToThem)
+{
+    struct OpenReplay : ReplayLimitsReceiver {
+        void replay_started(int, int, MsgView *) override {}
+        int replaywindow_exists() override { return open; }
+        // The replay manager reads the new stretch from the view it
+        // replays (the one replay_started named).
+        void rerun() override
+        {
+            int first, last;
+            view->get_replay_limits(&first, &last);
+            reruns.push_back({first, last});
+        }
+        void replayoptions() override { ++options; }
+        MsgView *view = nullptr;
+        bool open = false;
+        int options = 0;
+        std::vector<std::pair<int, int>> reruns;
+    } recorder;
+    MsgView::replay_receiver() = &recorder;
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    recorder.view = v;
+    int first = 0, last = 0;
+    v->get_replay_limits(&first, &last);
+    EXPECT_EQ(first, 1) << "the first message";
+    EXPECT_EQ(last, 8) << "the last message";
+    VObject none;
+    v->m_replayoptions(none);
+    EXPECT_EQ(recorder.options, 1);
+
+    v->scroll_to_position(0);
+    auto choose = [&](int row) {
+        v->popupat(v->message_pane, row, 100, 100);
+        settle();
+        if (VizoPopupMenu *m = v->menus->menu(MsgView::MsgPopup))
+            XtUnmanageChild(m->menu()->widget());
+    };
+    recorder.open = true;
+    choose(6);   // message 7
+    v->m_set_replay_start(none);
+    choose(1);   // message 2
+    v->m_set_replay_end(none);
+    // The end before the start took the start off: the stretch runs from
+    // the first message to 2, replayed each time.
+    EXPECT_EQ(recorder.reruns, (std::vector<std::pair<int, int>>{{7, 8}, {1, 2}}));
+    choose(0);   // message 1: the start again
+    v->m_set_replay_start(none);
+    EXPECT_EQ(recorder.reruns.back(), (std::pair<int, int>{1, 2}));
+    EXPECT_EQ(rows(v->message_pane)[0], "> -App::main ( )") << "the start mark leads its row";
+
+    // Go to the start from the bottom of a list longer than the pane: the
+    // mark comes into view and is selected.
+    if (v->viewable_lines < 8) {
+        v->scroll_to_bottom();
+        ASSERT_GT(v->first_line, 0);
+    }
+    v->m_goto_replay_start(none);
+    EXPECT_EQ(v->first_line, 0);
+    EXPECT_EQ(v->message_pane->selected_row(), 0);
+    v->m_goto_replay_end(none);
+    EXPECT_EQ(v->message_pane->selected_row(), 1 - v->first_line);
+    MsgView::replay_receiver() = &replay_;
+}

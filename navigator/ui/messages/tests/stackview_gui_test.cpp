@@ -5,17 +5,26 @@
 // the thread's colour, and a colour chosen in the thread settings dialog
 // recolours them (read back as pixels); the source view's stack moves
 // select the call on the full stack view; the window manager closes it.
+// As message views they show the callers and callees beside the calls,
+// take their line options from a dialog without the level option, and
+// write themselves to a file.
 #include "kitgui.h"
 
 #include "scriptedrun.h"
 
 #include <appdb/apthread.h>
+#include <model/apdclass.h>
+#include <model/apdobj.h>
+#include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
+#include <navmessages/msgoptions.h>
 #include <navmessages/stackview.h>
 #include <navsource/sourceview.h>
 #include <prefs/threads.h>
 
 #include <Xm/List.h>
+
+#include <sstream>
 
 using namespace kitgui;
 using fakeengine::FakeEngine;
@@ -34,7 +43,13 @@ protected:
     void SetUp() override
     {
         ScriptedRun::SetUp();
+        ASSERT_TRUE(StartGStringTables()) << "the string tables under resource";
         ApplicationThread::set_thread_support(1);
+        // The callers and callees of the stack's calls.
+        new Pio(new ApdClass("Shape", 0, 0, 1, 0, ApdClass::kNoDefn, 0xc1, 0));
+        for (auto [id, name] : {std::pair{0xa1LL, "app"}, {0xb1LL, "shape"}, {0xb2LL, "log"}, {0xb3LL, "disk"}})
+            new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), name, 1, 1, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(),
+                                  nullptr, nullptr, id, APD_OBJECT));
         // The program has been started (and stopped): views open per thread.
         db_->set_running(true);
         register_stack_views();
@@ -56,6 +71,9 @@ protected:
             e.send("stack", outer + middle + deeper_ + "0;");
         else if (name == "list_full_stack" && text == "2a;")
             e.send("full_stack", outer + "60;b2;b3;f8;untraced;2a;3;13;0;" + middle + "0;");
+        else if (name == "get_message" && sent(text.substr(0, text.find(';'))).size())
+            // A call or return of a notice, looked up again by its id.
+            e.send("message_is", sent(text.substr(0, text.find(';'))) + "0;");
         else if (name != "run")   // a run is asked for no answer
             e.send("error", FakeEngine::lp("MM_InternalError"));
     }
@@ -69,7 +87,7 @@ protected:
     {
         Position top = 0;
         Dimension h = 0;
-        Widget w = v->list->list();
+        Widget w = v->message_pane->list();
         if (!XmListPosToBounds(w, line + 1, nullptr, &top, nullptr, &h))
             return false;
         XSync(notifier.display(), False);
@@ -83,15 +101,34 @@ protected:
         return found;
     }
     using Lines = std::vector<std::string>;
-    static std::string msg(const char *thread, const char *name, int id)
+    // A call (numbered id) and its return (id + 1) the engine notices,
+    // kept to be asked for again by number (in decimal).
+    std::string msg(const char *thread, const char *name, int id)
     {
-        return std::string("b2;b9;f7;") + name + ";" + thread + ";3;" + std::to_string(id) + ";" +
-               std::to_string(id + 1) + ";0;0;";
+        std::string body = std::string("b2;b9;f7;") + name + ";" + thread + ";3;" + std::to_string(id) + ";" +
+                           std::to_string(id + 1) + ";0;0;";
+        remember(id, "msg;" + body);
+        return body;
     }
-    static std::string ret(const char *thread, int call)
+    std::string ret(const char *thread, int call)
     {
-        return std::to_string(call) + ";" + thread + ";3;" + std::to_string(call + 1) + ";0;0;";
+        std::string body = std::to_string(call) + ";" + thread + ";3;" + std::to_string(call + 1) + ";0;0;";
+        remember(call + 1, "ret;" + body);
+        return body;
     }
+    void remember(int id, const std::string &wire)
+    {
+        std::lock_guard<std::mutex> l(sent_m_);
+        sent_[std::to_string(id)] = wire.substr(0, wire.size() - 2);   // without the list's end
+    }
+    std::string sent(const std::string &number)
+    {
+        std::lock_guard<std::mutex> l(sent_m_);
+        auto it = sent_.find(number);
+        return it == sent_.end() ? "" : it->second;
+    }
+    std::mutex sent_m_;
+    std::map<std::string, std::string> sent_;
 
     ApplicationThread *thread_ = nullptr;
     std::string deeper_;   // calls below "middle" on the filtered stack
@@ -105,14 +142,15 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr) << faultLog();
     EXPECT_EQ(v->stack_thread, thread_);
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
 
     // A call of thread 3b, then one of 2a: only the second is pushed.
     notice("msg", msg("3b", "elsewhere", 301));
     notice("msg", msg("2a", "pushed", 303));
-    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog();
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle", "pushed"}));
+    ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog() << testing::PrintToString(asked("get_message"));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )", "2a:pushed ( )"}));
     settle();
     // Every line in the thread's colour, blue.
     for (int line : {0, 2})
@@ -124,7 +162,7 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     notice("ret", ret("3b", 301));
     notice("ret", ret("2a", 303));
     ASSERT_TRUE(waitFor([&] { return v->lines().size() == 2; })) << faultLog();
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"}));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
 
     // Closed by the window manager: the display manager forgets it.
     wmClose(shellOf(v->outer()));
@@ -141,11 +179,13 @@ TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->lines(), (Lines{"outer", "untraced", "middle"}));
-    ASSERT_EQ(v->calls().size(), 3u);
-    auto selected = [&] { return selectedPosition(v->list->list()); };
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:untraced ( )", "2a:middle ( )"}));
+    ASSERT_EQ(v->no_of_lines, 3);
+    auto selected = [&] { return selectedPosition(v->message_pane->list()); };
     EXPECT_EQ(selected(), 3);
-    mgr_->select_msg_on_stack(v->calls()[1]);
+    mgr_->select_msg_on_stack(v->call_at(1));
     EXPECT_EQ(selected(), 2);
 }
 
@@ -156,7 +196,7 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
     settle();
     EXPECT_FALSE(lineHasColour(v, 1, 0xffff00u));
     bool done = false;
@@ -179,7 +219,7 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     settle();
     for (int line : {0, 1})
         EXPECT_TRUE(lineHasColour(v, line, 0xffff00u)) << line;
-    EXPECT_EQ(v->lines(), (Lines{"outer", "middle"})) << faultLog() << testing::PrintToString(asked(""));
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"})) << faultLog() << testing::PrintToString(asked(""));
     shot("stackview-recoloured");
 }
 
@@ -194,12 +234,19 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_EQ(v->lines().size(), 42u);
-    EXPECT_EQ(v->lines().back(), "deep39");
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
+    ASSERT_EQ(v->no_of_lines, 42);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
     settle();
-    EXPECT_TRUE(XmListPosToBounds(v->list->list(), 42, nullptr, nullptr, nullptr, nullptr)) << "innermost in view";
-    EXPECT_FALSE(XmListPosToBounds(v->list->list(), 1, nullptr, nullptr, nullptr, nullptr));
+    // The panes hold the innermost screenful, the last line in view.
+    ASSERT_GT(v->viewable_lines, 1);
+    ASSERT_LT(v->viewable_lines, 42);
+    EXPECT_EQ(v->first_line, 42 - v->viewable_lines);
+    ASSERT_EQ(int(v->lines().size()), v->viewable_lines);
+    EXPECT_EQ(v->lines().back(), "2a:deep39 ( )");
+    shot("stackview-deep");
+    EXPECT_TRUE(XmListPosToBounds(v->message_pane->list(), v->viewable_lines, nullptr, nullptr, nullptr, nullptr))
+        << "innermost in view";
+    EXPECT_EQ(v->scrollbar_pos(), v->first_line);
 
     ASSERT_TRUE(mgr_->full_stackdisplay());
     StackView *full = view(kViewFullStack);
@@ -223,6 +270,104 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
         EXPECT_NEAR(profile_int(e.section, "h", -1), e.h, 40);
         EXPECT_EQ(profile_int(e.section, "iconic", -1), 0);
     }
+}
+
+// A stack view is a message view: the senders and receivers of its calls
+// in the side panes, the pane choices kept in its own section, its lines
+// written to a file under the stack's title.
+TEST_F(StackViews, TheSidePanesShowTheCallersAndCalleesAndTheViewWritesItself)
+{
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    settle();
+    ASSERT_NE(v->source_pane, nullptr);
+    ASSERT_NE(v->dest_pane, nullptr);
+    auto rows = [](MsgPane *p) {
+        Lines out;
+        for (int i = 0; p && i < p->count(); ++i)
+            out.push_back(p->stringAt(i).gets());
+        return out;
+    };
+    EXPECT_EQ(rows(v->source_pane), (Lines{"app", "shape"}));
+    EXPECT_EQ(rows(v->dest_pane), (Lines{"shape", "log"}));
+    settle();
+    shot("stackview-panes");
+
+    // The full stack view's own lines, its panes filled the same way.
+    ASSERT_TRUE(mgr_->full_stackdisplay());
+    StackView *full = view(kViewFullStack);
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(full->message_pane->list()); }));
+    settle();
+    EXPECT_EQ(rows(full->dest_pane), (Lines{"shape", "disk", "log"}));
+
+    // Write to file: the stack's title line, then a line a call.
+    std::string path = run_.path() + "/stack.txt", error;
+    ASSERT_TRUE(full->write_view(path, &error)) << error;
+    std::istringstream in(slurp(path));
+    Lines lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("Full stack of ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "app               ---->  shape           2a:outer ( )");
+    EXPECT_EQ(lines[2], "log               ---->  disk            2a:untraced ( )");
+    EXPECT_EQ(lines[3], "shape             ---->  log             2a:middle ( )");
+
+    // View/Source objects takes the pane away; the choice is the stack
+    // view's alone, and a stack view opened next comes without it.
+    VObject none;
+    v->m_source(none);
+    EXPECT_EQ(v->source_pane, nullptr);
+    wmClose(shellOf(v->outer()));
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewStack) == 0; }));
+    EXPECT_EQ(profile_int("StackView", "source", -1), 0);
+    EXPECT_EQ(profile_int("StackView", "destination", -1), 1);
+    wmClose(shellOf(full->outer()));
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFullStack) == 0; }));
+    EXPECT_EQ(profile_int("FullStackView", "source", -1), 1);
+    mgr_->stackdisplay();
+    v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->source_pane, nullptr);
+    EXPECT_NE(v->dest_pane, nullptr);
+}
+
+// View/Options of a stack view: the options dialog of the stack (three
+// boxes, no level), its choice written to "StackOptions" and the lines
+// made again with it; the level option stays off.
+TEST_F(StackViews, TheOptionsDialogOfAStackHasNoLevelAndRemakesTheLines)
+{
+    mgr_->stackdisplay();
+    StackView *v = view(kViewStack);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
+    EXPECT_EQ(v->msg_options.msglevel, 0);
+    bool seen = false, had_level = true;
+    Every driver(100, [&] {
+        VWindow *w = notifier.currentModal();
+        auto *d = w && w->isA(&MsgOptionsCls) ? static_cast<MsgOptions *>(w) : nullptr;
+        if (seen || !d || !d->ok_button || !viewable(d->ok_button->widget()))
+            return;
+        seen = true;
+        had_level = d->level_box != nullptr;
+        settle(100);
+        shot("stackview-options");
+        click(d->type_box->widget());
+        ASSERT_TRUE(waitFor([&] { return !d->type_box->isChecked(); }));
+        click(d->ok_button->widget());
+    });
+    VObject none;
+    v->m_reconfigure(none);
+    EXPECT_TRUE(seen) << "the dialog opened";
+    EXPECT_FALSE(had_level) << "a stack has no level option";
+    EXPECT_EQ(profile_int("StackOptions", "type", -1), 0) << "the box unticked and saved";
+    EXPECT_EQ(v->msg_options.type, 0);
+    EXPECT_EQ(v->msg_options.msglevel, 0);
+    EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"})) << "made again";
+    EXPECT_EQ(v->message_pane->options().type, 0);
 }
 
 }  // namespace

@@ -21,6 +21,17 @@ ApdObject::ApdObject(Sp<ApdClass> cls, const char *name, int instance, int memor
 
 ApdObject::ApdObject(const ApdPlaceholder &p) : ApdThing(p) {}
 
+const char *ApdObject::memory_type_key(int memory_type) {
+    switch (memory_type) {
+    case 1: return "HEAP_TYPE_TXT";
+    case 2: return "AUTOMATIC_TYPE_TXT";
+    case 3: return "STATIC_TYPE_TXT";
+    case 4: return "AGGREGATE_TYPE_TXT";
+    case 6: return "BASE_TYPE_TXT";
+    default: return "TEMPORARY_TYPE_TXT";
+    }
+}
+
 ApdObject::~ApdObject() {
     ::free(nameD);
     delete creation_childrenD;

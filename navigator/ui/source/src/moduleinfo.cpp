@@ -7,7 +7,9 @@
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <navdisplay/displaymgr.h>
+#include <navinfo/classinfo.h>
 #include <navinfo/listwarn.h>
+#include <navinfo/symbolinfo.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
@@ -40,6 +42,7 @@ ModuleInfo::ModuleInfo() = default;
 
 ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, OwnerModuleInfo)
 {
+    tell = listwin::warning_box(this);
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
@@ -54,8 +57,7 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
          methodOf(ModuleInfo, include_exclude)},
         {methodOf(ModuleInfo, nonpopup_enum_symbol), methodOf(ModuleInfo, nonpopup_const_symbol),
          methodOf(ModuleInfo, nonpopup_macro_symbol)},
-        {methodOf(ModuleInfo, symbol_not_yet), methodOf(ModuleInfo, symbol_not_yet),
-         methodOf(ModuleInfo, symbol_not_yet)},
+        {methodOf(ModuleInfo, enum_symbol), methodOf(ModuleInfo, const_symbol), methodOf(ModuleInfo, macro_symbol)},
     };
     menus = new VizoMenuCollection("modinfj", this, methods);
     toolbar = new JMLVToolBar;
@@ -100,6 +102,11 @@ ModuleInfo::~ModuleInfo()
     for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
         (*it)->opening.owner = nullptr;
         delete *it;
+    }
+    while (!symbolinfos.empty()) {
+        SymbolInfo *s = symbolinfos.back();
+        symbolinfos.pop_back();
+        delete s;
     }
     delete modules;
     if (ModelDatabase *d = db())
@@ -205,10 +212,31 @@ long ModuleInfo::nonpopup(long (ModuleInfo::*command)(VObject &))
 long ModuleInfo::nonpopup_edit(VObject &) { return nonpopup(&ModuleInfo::edit); }
 long ModuleInfo::nonpopup_file_list(VObject &) { return nonpopup(&ModuleInfo::file_list); }
 long ModuleInfo::nonpopup_function_list(VObject &) { return nonpopup(&ModuleInfo::function_list); }
-long ModuleInfo::nonpopup_enum_symbol(VObject &) { return nonpopup(&ModuleInfo::symbol_not_yet); }
-long ModuleInfo::nonpopup_const_symbol(VObject &) { return nonpopup(&ModuleInfo::symbol_not_yet); }
-long ModuleInfo::nonpopup_macro_symbol(VObject &) { return nonpopup(&ModuleInfo::symbol_not_yet); }
-long ModuleInfo::symbol_not_yet(VObject &) { return list_not_yet("Symbols of a module"); }
+long ModuleInfo::nonpopup_enum_symbol(VObject &) { return nonpopup(&ModuleInfo::enum_symbol); }
+long ModuleInfo::nonpopup_const_symbol(VObject &) { return nonpopup(&ModuleInfo::const_symbol); }
+long ModuleInfo::nonpopup_macro_symbol(VObject &) { return nonpopup(&ModuleInfo::macro_symbol); }
+long ModuleInfo::enum_symbol(VObject &) { return symbol(0); }
+long ModuleInfo::const_symbol(VObject &) { return symbol(1); }
+long ModuleInfo::macro_symbol(VObject &) { return symbol(2); }
+
+long ModuleInfo::symbol(int kind)
+{
+    if (!modules || popup_line < 0 || popup_line >= modules->count())
+        return 1;
+    Sp<ApdModule> owner = modules->module(popup_line);
+    std::string name = owner->name() ? owner->name() : "";
+    SymbolInfo *s = open_symbols(SymbolInfo::OwnerModule, static_cast<DisplayMgr *>(display_manager), owner.id(), name,
+                                 kind, symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
+                                 [this](SymbolInfo *w) { delete_symbolinfo(w); });
+    if (s)
+        symbolinfos.push_back(s);
+    return 1;
+}
+
+void ModuleInfo::delete_symbolinfo(SymbolInfo *w)
+{
+    symbolinfos.erase(std::remove(symbolinfos.begin(), symbolinfos.end(), w), symbolinfos.end());
+}
 
 long ModuleInfo::edit(VObject &)
 {

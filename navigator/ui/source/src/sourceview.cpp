@@ -64,7 +64,7 @@ SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm)
     enableoptions(1);
 }
 
-SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, VizoDisplay *opener, int x, int y)
+SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y)
     : AppVizoView(db, dm, StyleDefault, saved_frame(0, x, y)), display(opener)
 {
     int sx, sy, w, h;
@@ -197,7 +197,12 @@ SourceView::~SourceView()
 void SourceView::getsize(int *x, int *y, int *w, int *h)
 {
     if (widget()) {
+        // The place a move takes: the window manager's frame's, not the
+        // inside's (a view placed 10 pixels from another lands 10 pixels
+        // from it, and a saved place opens the window where it was).
         getAbs(x, y, w, h);
+        if (Widget shell = outer(); shell && XtIsRealized(shell))
+            frame_origin(shell, x, y);
         return;
     }
     const char *s = section_for(active);
@@ -212,7 +217,7 @@ void SourceView::savesettings()
     if (!widget() || drawing_area->iconic)
         return;
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
+    getsize(&x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
     const char *s = section_for(active);
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
@@ -1104,8 +1109,8 @@ void register_source_view()
 {
     DisplayMgr::register_view(kViewSource, open_source_view);
     DisplayMgr::register_file_view(open_file_view);
-    VizoDisplay::setSourceViewOpener([](VizoDisplay *canvas, int x, int y) -> CanvasSourceView * {
+    SourceViewKeeper::setSourceViewOpener([](SourceViewKeeper *keeper, int x, int y) -> CanvasSourceView * {
         DisplayMgr *dm = nullptr;
-        return new SourceView(ModelDatabase::instance(), dm, canvas, x, y);
+        return new SourceView(ModelDatabase::instance(), dm, keeper, x, y);
     });
 }

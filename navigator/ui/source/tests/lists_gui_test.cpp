@@ -25,6 +25,7 @@
 #include <views/vstring.h>
 
 #include <Xm/List.h>
+#include <Xm/MessageB.h>
 
 #include <X11/Xutil.h>
 
@@ -564,5 +565,95 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     w->list->selectItem(line_of("shape.cc"));
     checkSymbolButtons(w, w->files->file(line_of("shape.cc")), {{"SymbMacroBtn", 2, {"SHAPE_CC_BUILD"}}}, "");
     closeByWm(w, kViewFileList);
+}
 
+// The module list's Symbols: a module's enumerations, constants and
+// macros, as the engine gives them for the module, from the tool bar and
+// from the pop-up. Symbol windows left open go with the module list, also
+// when the window manager closes the list.
+TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
+{
+    auto *w = open<ModuleInfo>(kViewModuleList, &ModuleInfoCls);
+    ASSERT_NE(w, nullptr);
+    w->tell = [](const std::string &t) { told().push_back(t); };
+    press(w->toolbar, "SymbEnumBtn");
+    ASSERT_TRUE(waitFor([&] { return toldOf("No module selected"); }));
+    EXPECT_TRUE(w->symbolinfos.empty());
+
+    std::vector<std::string> shown = lines(w->list, 5);
+    auto line_of = [&](const std::string &leaf) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].size() >= leaf.size() &&
+                shown[i].compare(shown[i].size() - leaf.size(), leaf.size(), leaf) == 0)
+                return int(i);
+        return -1;
+    };
+    int shape = line_of("shape.cc"), main = line_of("main.cc");
+    ASSERT_GE(shape, 0) << testing::PrintToString(shown);
+    ASSERT_GE(main, 0);
+    // Each kind of shape.cc's module: its own and those of the headers it
+    // includes (shape.h's Colour, MAX_SIDES, SHAPE_H).
+    w->list->selectItem(shape);
+    checkSymbolButtons(w, w->modules->module(shape),
+                       {{"SymbEnumBtn", 0, {"Finish", "Colour"}},
+                        {"SymbConstBtn", 1, {"COATS", "MAX_SIDES"}},
+                        {"SymbMacroBtn", 2, {"SHAPE_CC_BUILD", "SHAPE_H"}}},
+                       "");
+    w->list->selectItem(main);
+    checkSymbolButtons(w, w->modules->module(main), {{"SymbMacroBtn", 2, {"SHAPE_H"}}}, "");
+
+    // Through the pop-up's item, twice: the second opens where the first
+    // stands; closing the module list closes both.
+    w->set_popup_line(shape);
+    VObject none;
+    w->macro_symbol(none);
+    ASSERT_EQ(w->symbolinfos.size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return viewable(w->symbolinfos[0]->list->widget()); }));
+    w->symbolinfos[0]->move(310, 240, 300, 200);
+    settle();
+    w->macro_symbol(none);
+    ASSERT_EQ(w->symbolinfos.size(), 2u);
+    EXPECT_NEAR(profile_int("Symbol Information", "w", -1), 300, 20) << "the first one's size kept for the second";
+    closeByWm(w, kViewModuleList);
+    settle(200);
+}
+
+// A file without symbols of a kind, its button clicked with the pointer:
+// the symbol window made for it goes at once and the warning box comes up
+// while the click is still being handled. The box's own event loop must
+// not hand the gone window's resize to it (it did: the program died of a
+// dangling window in the toolkit's deferred destruction), and the box,
+// shown in the middle of the busy command, takes the click on its OK
+// (it did not: every press was dropped, and the program stood still).
+TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
+{
+    auto *w = open<FileInfo>(kViewFileList, &FileInfoCls);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> shown = lines(w->list, 0);
+    int main = int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/main.cc") - shown.begin());
+    ASSERT_LT(main, int(shown.size()));
+    w->list->selectItem(main);
+    bool answered = false;
+    Every driver(100, [&] {
+        VWindow *m = notifier.currentModal();
+        if (answered || !m || !m->isA(&VReportCls))
+            return;
+        answered = true;
+        settle(300);   // the gone window's widgets' events come meanwhile
+        // OK clicked with the pointer, as the user does: the box came in
+        // the middle of the busy command, which drops other presses.
+        Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);
+        Position x = 0, y = 0;
+        XtTranslateCoords(XtParent(ok), ok->core.x + 8, ok->core.y + 8, &x, &y);
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1");
+    });
+    press(w->toolbar, "SymbMacroBtn");
+    ASSERT_TRUE(waitFor([&] { return answered && !notifier.currentModal(); })) << "the box answered";
+    EXPECT_TRUE(w->symbolinfos.empty());
+    // The list goes on working.
+    w->list->selectItem(int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.h") -
+                            shown.begin()));
+    press(w->toolbar, "SymbMacroBtn");
+    ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
+    closeByWm(w, kViewFileList);
 }

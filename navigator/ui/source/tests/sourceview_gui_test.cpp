@@ -382,11 +382,32 @@ TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
     EXPECT_EQ(s->shown_file(), header);
     EXPECT_EQ(s->shown_line(), want);
     ASSERT_TRUE(waitFor([&] { return viewable(s->list->list()); }));
+    settle();
+    EXPECT_EQ(classes->canvas->fileviews().size(), 1u) << "the canvas keeps its source views";
 
-    // Closed by the window manager: gone.
+    // Source on a second class: a view of its own, 10 pixels right of and
+    // below the first.
+    classes->current_class = classes->canvas->lattice()->find("Shape");
+    ASSERT_NE(classes->current_class, nullptr);
+    EXPECT_EQ(classes->m_source(none), 1) << faultLog();
+    ASSERT_EQ(SourceView::open_views().size(), 3u);
+    SourceView *next = SourceView::open_views()[2];
+    ASSERT_TRUE(waitFor([&] { return viewable(next->list->list()); }));
+    settle();
+    int x1, y1, w1, h1, x2, y2, w2, h2;
+    s->getsize(&x1, &y1, &w1, &h1);
+    next->getsize(&x2, &y2, &w2, &h2);
+    EXPECT_NEAR(x2 - x1, 10, 3);
+    EXPECT_NEAR(y2 - y1, 10, 3);
+    EXPECT_EQ(classes->canvas->fileviews().size(), 2u);
+
+    // Closed by the window manager: gone; the Class View's views go with
+    // the Class View.
     wmClose(f->outer());
-    ASSERT_TRUE(waitFor([&] { return SourceView::open_views().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return SourceView::open_views().size() == 2; }));
     EXPECT_EQ(SourceView::open_views()[0], s);
+    mgr_->view_exit(cv);
+    ASSERT_TRUE(waitFor([&] { return SourceView::open_views().empty(); }));
 }
 
 }  // namespace

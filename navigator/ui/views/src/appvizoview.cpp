@@ -137,15 +137,7 @@ void show_object_attributes(ModelDatabase *db, Sp<ApdObject> object)
     ApdObject *o = object.id() > 0 ? object.operator->() : nullptr;
     if (!o || !db || !error_handler)
         return;
-    const char *memory = "TEMPORARY_TYPE_TXT";
-    switch (o->memory_type()) {
-    case 1: memory = "HEAP_TYPE_TXT"; break;
-    case 2: memory = "AUTOMATIC_TYPE_TXT"; break;
-    case 3: memory = "STATIC_TYPE_TXT"; break;
-    case 4: memory = "AGGREGATE_TYPE_TXT"; break;
-    case 6: memory = "BASE_TYPE_TXT"; break;
-    default: break;
-    }
+    const char *memory = ApdObject::memory_type_key(o->memory_type());
     ApdClass *cls = o->classp().id() > 0 ? o->classp().operator->() : nullptr;
     const char *state = "NOTACTIVE_STATE_TXT";
     if (cls && !cls->included())

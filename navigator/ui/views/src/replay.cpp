@@ -138,7 +138,8 @@ void ReplayMgr::rerun()
     EggTimerPeriod busy;
     ended = 0;
     int first = first_msg, last = last_msg;
-    if (msgview && msgview->get_replay_limits(&first, &last)) {
+    if (msgview) {
+        msgview->get_replay_limits(&first, &last);
         first_msg = first;
         last_msg = last;
     }

@@ -56,12 +56,9 @@ LimitsBox::LimitsBox(VWindow *parent, const VString *title)
     move(x, y, kW, kH);
     if (lower_edit->widget())
         XtVaSetValues(widget_, XmNinitialFocus, lower_edit->widget(), NULL);
-    // The engine asks in the middle of an expansion, whose busy period
-    // drops every press: the box's own buttons must still take them.
-    const bool pressing = notifier.mousePressingOn();
-    notifier.mousePressing(true);
+    // (The engine asks in the middle of an expansion, whose busy period
+    // drops every press: a modal box takes them all the same.)
     modal();
-    notifier.mousePressing(pressing);
 }
 
 LimitsBox::~LimitsBox() = default;   // the controls go with the window tree

@@ -292,6 +292,9 @@ protected:
     // widgets wait for Xt's deferred destruction must get none of theirs
     // (a modal loop run meanwhile would hand them to a dead window).
     void dropEvents();
+    // Stops hearing the size of this window's container (its children's
+    // layout), for the same reason: a destructor's part.
+    void stopWatching();
     // The frame in pixels now (ratio frames against the parent's client area).
     VFrame placedFrame() const;
     // Brings the pixel fields of a ratio frame up to date.
@@ -310,7 +313,9 @@ private:
     static void containerResized(Widget, XtPointer self, XEvent *ev, Boolean *);
     static void windowEvent(Widget, XtPointer self, XEvent *ev, Boolean *);
     static void handledGone(Widget, XtPointer self, XtPointer);
+    static void watchedGone(Widget, XtPointer self, XtPointer);
     Widget handled_ = nullptr;   // the widget whose events reach windowEvent
+    Widget watched_ = nullptr;   // the container whose size reaches containerResized
     Time lastPress_ = 0;
     int lastX_ = -100, lastY_ = -100;
     bool watching_ = false;

@@ -14,6 +14,20 @@
 #include <string>
 #include <vector>
 
+// A window opened from the class canvas that follows the traced program's
+// run states (an object information window keeps data browsers on the
+// class's objects): the canvas passes them on, the last opened first.
+class CompanionRunStates {
+public:
+    virtual ~CompanionRunStates() = default;
+    virtual void tidybrowsers() {}
+    virtual void halt() {}
+    virtual void terminate() {}
+    virtual void completed() {}
+    virtual void run() {}
+    virtual void step() {}
+};
+
 class ClassDisplay : public VizoDisplay, public TypeAheadTarget {
     V_DECLARE_CLASS(ClassDisplay)
 public:
@@ -66,6 +80,24 @@ public:
     // then those of the source views.
     void enable_buttons_and_menus(int on) override;
     std::function<void(int on)> on_enable;
+    // A burst of changes to come (1) or done (0): the lists of the windows
+    // opened from the view (through `on_hide_updates`) and the source
+    // views hold their drawing meanwhile.
+    void hide_updates(int on);
+    std::function<void(int on)> on_hide_updates;
+    // The run states passed on to the windows opened from the view that
+    // follow them (`run_state_windows`, oldest first), the last opened
+    // first.
+    void halt() override;
+    void terminate();
+    void completed();
+    void tidybrowsers();
+    void pass_run_state(void (CompanionRunStates::*state)());
+    std::function<std::vector<CompanionRunStates *>()> run_state_windows;
+    // A Source View, cascaded after the last one the canvas opened, at the
+    // class's place as the engine knows it: where its code is, else its
+    // definition; false (and nothing opened) when the engine knows none.
+    bool source(CDisplayObject *node);
     // A run or a step starts: the selection and the cross-reference mark
     // go (what they pointed at may change meaning).
     void reset_selected() override;

@@ -106,6 +106,9 @@ public:
     // here, the limited views keeping theirs.
     void step() override;
     void run() override;
+    // Passed on to the canvas's windows that follow the run.
+    void terminate() override;
+    void completed() override;
     // The canvas's settings read again and its lattice rebuilt, under the
     // busy cursor.
     void redraw_display() override;
@@ -140,23 +143,6 @@ public:
     static ClassWindowOpener &class_window_opener(ClassWindow what);
     std::vector<VWindow *> class_windows;
     void forget_class_window(VWindow *w);
-    // A class window that follows the traced program (an Object
-    // Information window): the view passes its run states on, last opened
-    // first.
-    class RunStates {
-    public:
-        virtual ~RunStates() = default;
-        virtual void run() {}
-        virtual void step() {}
-        virtual void halt() {}
-        virtual void completed() {}
-        virtual void terminate() {}
-        virtual void tidybrowsers() {}
-    };
-    void pass_on(void (RunStates::*state)());
-    void halt() override;
-    void completed() override;
-    void terminate() override;
     // The Limited Class Views opened from this view; a limited view's
     // requests for another go to the view it came from (`main_view`), so
     // all of them are in that view's list, which a limited view leaves as

@@ -112,6 +112,34 @@ public:
     virtual void hide_updates(int) {}
 };
 
+// Whoever opens Source Views of its own and keeps them (a canvas, a
+// message view): each opens 10 pixels right of and below the last, goes
+// with its keeper, and tells the keeper when it closes itself.
+class SourceViewKeeper {
+public:
+    virtual ~SourceViewKeeper();
+    // Makes a Source View for a keeper at (x, y) (both INT_MAX: no
+    // position given); set once by the source view's library.
+    using SourceViewOpener = std::function<CanvasSourceView *(SourceViewKeeper *keeper, int x, int y)>;
+    static void setSourceViewOpener(SourceViewOpener opener);
+    // Opens a Source View on `file` at `line`, 10 pixels right of and below
+    // the last one opened (which first saves its settings). Nothing without
+    // a file; a view that cannot show the file goes at once. True when one
+    // opened.
+    bool source(const char *file, int line);
+    void delete_fileview(CanvasSourceView *view);
+    void remove_fileviews();
+    const std::vector<CanvasSourceView *> &fileviews() const { return sourceViews_; }
+    // Passed on to every Source View.
+    void fileviews_cursor(int shape, int on);
+    void fileviews_enable(int on);
+    void fileviews_clear_filtering();
+    void fileviews_hide_updates(int on);
+
+private:
+    std::vector<CanvasSourceView *> sourceViews_;
+};
+
 // The window a canvas sits in, as far as the canvas asks it: in the replay
 // form of a view the canvas follows the replay's returns, not the run's.
 class CanvasOwner {
@@ -120,7 +148,7 @@ public:
     virtual bool replayView() const = 0;
 };
 
-class VizoDisplay : public VView {
+class VizoDisplay : public VView, public SourceViewKeeper {
     V_DECLARE_CLASS(VizoDisplay)
 public:
     enum ScrollMethod { ScrollNone = 0, ScrollJump = 1, ScrollSmooth = 2 };
@@ -201,18 +229,7 @@ public:
     // Keeps a band dragged out over the canvas inside its visible part.
     void rubber_band_moved(VRectangle *band, int);
 
-    // --- Source Views opened from the canvas ---
-    // Makes a Source View for a canvas at (x, y) (both INT_MAX: no position
-    // given); set once by the source view's library.
-    using SourceViewOpener = std::function<CanvasSourceView *(VizoDisplay *canvas, int x, int y)>;
-    static void setSourceViewOpener(SourceViewOpener opener);
-    // Opens a Source View on `file` at `line`, 10 pixels right of and below
-    // the last one opened (which first saves its settings). Nothing without
-    // a file; a view that cannot show the file goes at once.
-    void source(const char *file, int line);
-    void delete_fileview(CanvasSourceView *view);
-    void remove_fileviews();
-    const std::vector<CanvasSourceView *> &fileviews() const { return sourceViews_; }
+    // --- Source Views opened from the canvas (SourceViewKeeper) ---
     // Passed on to every Source View (the cursor only while the canvas is
     // shown).
     virtual void set_cursor(int shape, int on);
@@ -290,7 +307,6 @@ private:
     int extentW_ = 1, extentH_ = 1;
     int viewX_ = 0, viewY_ = 0;
     std::unique_ptr<vizo::ScrollSurface> own_;
-    std::vector<CanvasSourceView *> sourceViews_;
     vizo::ScrollSurface *surface_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "navinfo/info.h"
 #include "navinfo/listwindows.h"
 
+#include <navclasses/classdisplay.h>
 #include <navclasses/classview.h>
 #include <navdisplay/browsermgr.h>
 #include <navinfo/dataview.h>
@@ -29,7 +30,7 @@ class ObjectInfo : public Info,
                    public ListBoxOwner,
                    public BrowserOwner,
                    public DataOpener,
-                   public AppClassView::RunStates {
+                   public CompanionRunStates {
     V_DECLARE_CLASS(ObjectInfo)
 public:
     enum Menu { DismissMenu = 0, PopupMenu = 1 };

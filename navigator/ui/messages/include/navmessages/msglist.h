@@ -137,8 +137,6 @@ public:
     void fill_display(int first, const std::vector<Sp<ApdMessage>> &messages);
     // Entries, panes and counters emptied.
     void clear();
-    // Stack views: their messages (MsgList keeps them in the entries).
-    std::vector<Sp<ApdMessage>> *apdstack = nullptr;
 
     // ---- scrolling ----
     void changeScroll();

@@ -14,11 +14,14 @@
 
 #include <model/apdclust.h>
 #include <navdisplay/browsermgr.h>
+#include <navdisplay/displaymgr.h>
+#include <navdisplay/vizodisplay.h>
 #include <navinfo/dataview.h>
 #include <navinfo/evalexpr.h>
 #include <navwidgets/finddlg.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
+#include <navviews/menus.h>
 #include <navwidgets/listbox.h>
 #include <views/vwindow.h>
 
@@ -35,14 +38,14 @@ class VPushButton;
 class VSash;
 class VToolBar;
 class VScrollBar;
-class VizoMenuCollection;
 
 // Who hears of the stretch between a view's replay marks (the replay
 // manager, or a test's recorder).
 class ReplayLimitsReceiver {
 public:
     virtual ~ReplayLimitsReceiver() = default;
-    // first and last: message numbers of the marks (from 1).
+    // first and last: the ids of the first and the last message to replay
+    // (the view's get_replay_limits).
     virtual void replay_started(int first, int last, class MsgView *view) = 0;
     // The Replay menu's options item.
     virtual void replayoptions() {}
@@ -93,7 +96,8 @@ class MsgView : public VAppView,
                 public BrowserOwner,
                 public DataOpener,
                 public ExprOpener,
-                public FindTarget {
+                public FindTarget,
+                public SourceViewKeeper {
     V_DECLARE_CLASS(MsgView)
 public:
     // Menus by number in "msgview" and "omsgview".
@@ -102,6 +106,10 @@ public:
 
     // The class registry's empty view.
     MsgView();
+    // The base of a stack view: the list model of a stack and the view's
+    // links; the stack view builds its window itself.
+    struct StackBase {};
+    MsgView(DisplayMgr *dm, StackBase);
     // A thread view (null thread: every thread), placed x_offset, y_offset
     // from its saved position.
     MsgView(DisplayMgr *dm, ApplicationThread *thread, int x_offset, int y_offset);
@@ -114,6 +122,11 @@ public:
 
     // The profile section of the window's geometry and pane choices.
     std::string section() const;
+    // Geometry, icon state and pane choices written to the profile.
+    virtual void savesettings();
+    // Retitled when an application is loaded (its name) or unloaded
+    // (null).
+    virtual void set_display_name(const char *appname);
 
     // ---- run states ----
     void run();
@@ -132,7 +145,17 @@ public:
     void removesource();
     void adddestination();
     void removedestination();
+    // A side pane filled for the lines shown (the stack view fills its
+    // panes from its stack).
+    virtual void fillsource();
+    virtual void filldest();
     void fillpane(MsgPane *pane);
+    // The sashes right of the source and of the destination pane, which
+    // the user drags to share the width between the panes; null without
+    // the pane. Their places are fractions of the width left of the
+    // scroll bar, 0.2 and 0.4 whenever a side pane comes or goes.
+    VSash *source_sash = nullptr, *dest_sash = nullptr;
+    float source_edge = 0.2f, dest_edge = 0.4f;
     // MsgList's window hooks.
     void hide_panes() override;
     void show_panes() override;
@@ -140,11 +163,7 @@ public:
     void set_scrollbar_pos(int pos) override;
     void set_scrollbar(const SliderValues &v) override;
     void enable_replay_menu(int on) override;
-    bool replay_view_open() override
-    {
-        ReplayLimitsReceiver *r = replay_receiver();
-        return r && r->replaywindow_exists();
-    }
+    bool replay_view_open() override;
     // The slider size and maximum last given to the Motif scroll bar.
     SliderValues slider;
 
@@ -158,6 +177,9 @@ public:
     long m_source(VObject &);
     long m_destination(VObject &);
     long m_reconfigure(VObject &);
+    // The line options dialog and the list formatted again (the stack
+    // view's has no level option).
+    virtual void reconfigure();
     long m_writeto(VObject &);
     long m_replayinit(VObject &);
     long m_replayoptions(VObject &);
@@ -172,6 +194,10 @@ public:
     long m_excludeclass(VObject &);
     long m_visual_xref(VObject &);
     long m_object_attributes(VObject &);
+    // The attributes dialog's text: the object's class, instance, kind of
+    // memory and state (excluded, deleted while active, deleted with its
+    // children, not active or active, the first that holds).
+    std::string object_attributes_text(Sp<ApdObject> object);
     long m_showclass(VObject &);
     long m_listparameters(VObject &);
     long m_showautos(VObject &);
@@ -211,12 +237,24 @@ public:
     void popupat(MsgPane *pane, int line, int sx, int sy);
     void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
 
+    // ---- source views ----
+    // The source views Source opened (each 10 pixels right of and below
+    // the last, kept by the view: closed with it and when the program is
+    // unloaded); the busy cursor and state reach them.
+    void set_cursor(int shape, int on);
+    void enable_buttons_and_menus(int on) { fileviews_enable(on); }
+    void clear_filtering() { fileviews_clear_filtering(); }
+    void hide_updates(int on) { fileviews_hide_updates(on); }
+
     // ---- replay marks ----
-    // The message numbers (from 1) between the marks; false without a
-    // start mark. Without an end mark after the start, the stretch ends at
-    // the last message.
-    bool get_replay_limits(int *first, int *last);
+    // The ids of the first and the last message to replay: the marks, or
+    // without a mark the first (last) entry's message; 1 and the number of
+    // entries without a message pane or without entries.
+    void get_replay_limits(int *first, int *last);
     static ReplayLimitsReceiver *&replay_receiver();
+    // Replay/Go to replay start or end: the marked message brought into
+    // view and selected (without a mark, the first or the last line).
+    void goto_mark(int start);
 
     // Data browsers, automatics browsers and expression dialogs.
     BrowserMgr *browsers = nullptr;
@@ -244,22 +282,43 @@ public:
     static int MsgViewMessageDump(void *view, va_list args);
     static int MsgViewAdHoc(void *view, va_list args);
 
-private:
-    void construct(int x_offset, int y_offset);
-    void create_toolbar(int w);
+protected:
+    // The method table of "msgview", "omsgview" and "stckview".
+    VizoMenuMethods method_table();
     void create_scrollbar();
     void create_displays(bool source, bool destination);
     MsgPane *make_pane(const float *f, int role);
+    // The window kind a new pane is made under (X resource names).
+    virtual int pane_resource() const;
+    void register_triggers(bool on);
+    void set_menus_live(bool on);
+    void relayout();
+    int client_rows_height() const;
+    // A call or return of the running program the view takes (a stack
+    // view takes those of its own thread), asked of the notice's record.
+    virtual bool takes(ApdMessage &) const { return true; }
+    // A stack view's return: the innermost line goes.
+    virtual void stack_return() {}
+    // A full stack view: the call commands work on every line.
+    virtual bool full_stack() const { return false; }
+    int browser_x_ = 0, browser_y_ = 0;
+
+private:
+    void construct(int x_offset, int y_offset);
+    void create_toolbar(int w);
     void place_panes();
     void do_attachments();
     void set_title();
-    void register_triggers(bool on);
     void savesize();
     void first_fill();
-    void set_menus_live(bool on);
     void panes_changed();
-    void relayout();
-    int client_rows_height() const;
+    // The sashes made again for the side panes there are, at the default
+    // shares of the width.
+    void make_sashes();
+    long sashMoved(VObject &);
+    // A mark set or taken off: a replay window open runs again (when
+    // replay_again), else the Replay menu is offered.
+    void marks_moved(bool replay_again);
     int laid_w_ = 0, laid_h_ = 0;
     // After a message arrived: the bar at the bottom; outside a run, the
     // marker of the last call line.
@@ -270,10 +329,50 @@ private:
     void warn_text(const std::string &text);
     void found(FindOutcome outcome, const char *text);
     std::unique_ptr<BrowserEngine> engine_;
-    int browser_x_ = 0, browser_y_ = 0;
 };
 
 extern VClass MsgViewCls;
+
+// A message view as the display manager holds it (a stack view's entry
+// adds what a stack understands).
+class MsgViewEntry : public DisplayView {
+public:
+    explicit MsgViewEntry(MsgView *v) : view(v) { view->entry = this; }
+    // The view may be closing from its own call-back (its menu, the window
+    // manager's close): it goes at the loop's next turn.
+    ~MsgViewEntry() override
+    {
+        view->entry = nullptr;
+        view->hide();
+        view->deleteLater();
+    }
+    VWindow *window() override { return view; }
+    BrowserMgr *browser_manager() override { return view->browsers; }
+    ApplicationThread *thread() const override { return view->thread(); }
+    void run() override { view->run(); }
+    void halt() override { view->halt(0); }
+    void completed() override { view->completed(); }
+    void terminate() override { view->browsers->terminate(); }
+    void clear() override { view->clear_view(); }
+    void destroy_query_for_view() override { view->destroy_query_for_view(); }
+    void update_messages() override { view->updateMessages(); }
+    void limit_messages() override { view->limit_messages(); }
+    void redraw_for_threads() override { view->redraw_for_threads(); }
+    void savesettings() override { view->savesettings(); }
+    void set_display_name(const char *name) override { view->set_display_name(name); }
+    void remove_fileviews() override { view->remove_fileviews(); }
+    void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }
+    void enable_buttons_and_menus(int on) override { view->enable_buttons_and_menus(on); }
+    void clear_filtering() override { view->clear_filtering(); }
+    bool cluster_messages(long long *id) const override
+    {
+        if (!view->cluster_view())
+            return false;
+        *id = view->cluster().id();
+        return true;
+    }
+    MsgView *view;
+};
 
 // Registers the thread, object and cluster message views with the display
 // manager.

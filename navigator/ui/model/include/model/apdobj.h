@@ -21,6 +21,9 @@ public:
     const char *name() const { return nameD; }
     int instance() const { return instanceD; }
     int memory_type() const { return memory_typeD; }
+    // The text-table key that names the memory type (heap 1, automatic 2,
+    // static 3, aggregate 4, base 6; temporary for 0, 5 and any other).
+    static const char *memory_type_key(int memory_type);
     int has_constructor() const { return has_constructorD; }
     int state() const { return stateD; }
     int marked() const { return markedD; }

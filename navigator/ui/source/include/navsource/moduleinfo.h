@@ -38,7 +38,13 @@ public:
     long file_list(VObject &);
     long function_list(VObject &);
     long include_exclude(VObject &);
-    long symbol_not_yet(VObject &);
+    long enum_symbol(VObject &);
+    long const_symbol(VObject &);
+    long macro_symbol(VObject &);
+    // The module's enumerations (0), constants (1) or macros (2) in a
+    // symbol window the list keeps; none of the kind is a warning.
+    long symbol(int kind);
+    void delete_symbolinfo(SymbolInfo *window);
     long find(VObject &);
     long repeat_find(VObject &);
 
@@ -53,7 +59,9 @@ public:
     ApdModules *modules = nullptr;
     std::vector<FileInfo *> fileinfos;
     std::vector<MethodInfo *> methinfos;
+    std::vector<SymbolInfo *> symbolinfos;
     DisplayView *entry = nullptr;
+    listwin::Tell tell;
 
 private:
     long nonpopup(long (ModuleInfo::*command)(VObject &));

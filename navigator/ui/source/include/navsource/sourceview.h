@@ -72,7 +72,7 @@ public:
     // The active Source View.
     SourceView(ModelDatabase *db, DisplayMgr *dm);
     // A file view opened by a canvas (may be null) at x, y.
-    SourceView(ModelDatabase *db, DisplayMgr *dm, VizoDisplay *opener, int x, int y);
+    SourceView(ModelDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y);
     ~SourceView() override;
 
     // --- showing a position ---
@@ -239,7 +239,7 @@ public:
     int shown = 0;
     int busy = 0;
     int delete_requested = 0;
-    VizoDisplay *display = nullptr;
+    SourceViewKeeper *display = nullptr;
     // The display manager's entry for the active view, told of an exit.
     DisplayView *entry = nullptr;
     std::string thread_name = " ";
