@@ -94,7 +94,7 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
     bool framed = false;
     std::vector<std::function<void()>> meanwhile {
         [&] { framed = doc->buildFrame(title); },
-
+        [&] { CJevron::PrepareGraphEarly(doc->EventBase()->tclInterp()); },
     };
     bool loaded = doc->load(file, error, &meanwhile);
     for (auto &step : meanwhile)

@@ -30,6 +30,7 @@ void JvMailbox::Post(std::function<void()> fn)
 void JvMailbox::Wake()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    wakes_++;
     cond_.notify_all();
 }
 
@@ -66,10 +67,14 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
             if (did)
                 continue;
         }
+        // a worker's report may make an idle step due (it looks at how far
+        // the worker is): the step gets its chance at every wake
+        const unsigned seen = wakes_;
+        auto woken = [&] { return !queue_.empty() || done() || (idle && wakes_ != seen); };
         if (tick.count() > 0)
-            cond_.wait_for(lock, tick, [&] { return !queue_.empty() || done(); });
+            cond_.wait_for(lock, tick, woken);
         else
-            cond_.wait(lock, [&] { return !queue_.empty() || done(); });
+            cond_.wait(lock, woken);
     }
 }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     int calls_ = 0;
+    unsigned wakes_ = 0;  // Wake()s so far: an idle step may now be due
     struct Item {
         std::function<void()> fn;
         bool finished = false;
