@@ -367,6 +367,7 @@ bool JvDocument::load(const std::string &file, std::string &error, std::vector<s
     link_->Snapshot("jvEventInfo");
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
+    link_->SnapshotFill();
     // A load that lasts shows its dialog, served whenever the worker
     // reports: it paints, its Cancel is heard (the worker stops at its next
     // report, with "Aborted") and it goes only once the worker has ended. A

@@ -106,6 +106,55 @@ void JvOwnerThreadLink::Snapshot(const char *array)
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshotArray_ = array;
     snapshot_.clear();
+    snapshotWhole_ = false;
+}
+
+void JvOwnerThreadLink::SnapshotFill()
+{
+    std::string array;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        array = snapshotArray_;
+    }
+    Tcl_Interp *in = interp();
+    if (array.empty() || !in)
+        return;
+    // copied without the lock: the worker goes on reading meanwhile
+    std::unordered_map<std::string, std::string> copy;
+    Tcl_InterpState kept = Tcl_SaveInterpState(in, TCL_OK);
+    Tcl_Obj *words[3] = {Tcl_NewStringObj("array", -1), Tcl_NewStringObj("get", -1),
+                         Tcl_NewStringObj(array.c_str(), -1)};
+    for (Tcl_Obj *w : words)
+        Tcl_IncrRefCount(w);
+    bool whole = false;
+    if (Tcl_EvalObjv(in, 3, words, TCL_EVAL_GLOBAL) == TCL_OK) {
+        Tcl_Obj *got = Tcl_GetObjResult(in);
+        int n = 0;
+        Tcl_Obj **pairs = nullptr;
+        if (Tcl_ListObjGetElements(nullptr, got, &n, &pairs) == TCL_OK) {
+            copy.reserve((size_t)n / 2);
+            for (int i = 0; i + 1 < n; i += 2) {
+                int len = 0;
+                const char *v = Tcl_GetStringFromObj(pairs[i + 1], &len);
+                std::string value(1, '=');
+                value.append(v, (size_t)len);
+                copy.emplace(Tcl_GetString(pairs[i]), std::move(value));
+            }
+            whole = true;
+        }
+    }
+    for (Tcl_Obj *w : words)
+        Tcl_DecrRefCount(w);
+    Tcl_RestoreInterpState(in, kept);
+    if (!whole)
+        return;
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    if (snapshotArray_ != array)
+        return;
+    // what the worker set or fetched meanwhile is newer than the array's copy
+    for (auto &e : copy)
+        snapshot_.insert(std::move(e));
+    snapshotWhole_ = true;
 }
 
 void JvOwnerThreadLink::DropSnapshot()
@@ -113,6 +162,7 @@ void JvOwnerThreadLink::DropSnapshot()
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshotArray_.clear();
     snapshot_.clear();
+    snapshotWhole_ = false;
 }
 
 // On the owner thread: the key and, beside it, the fields of the event
@@ -158,7 +208,7 @@ bool JvOwnerThreadLink::arrayGet(const char *array, const char *key, std::string
         std::unique_lock<std::mutex> lock(snapshotMutex_);
         if (!snapshotArray_.empty() && snapshotArray_ == array) {
             auto it = snapshot_.find(key);
-            if (it == snapshot_.end()) {
+            if (it == snapshot_.end() && !snapshotWhole_) {
                 // (the worker alone asks, so nobody else fetches meanwhile)
                 lock.unlock();
                 const char *comma = strchr(key, ',');

@@ -91,6 +91,10 @@ public:
     // array are answered from copies until DropSnapshot (the array must not
     // change meanwhile).
     void Snapshot(const char *array);
+    // On the owner thread, while the worker starts on the log's first bytes:
+    // copies the whole array, so that the worker's reads wait on this thread
+    // at most until the copy is made, and not once a block of event types.
+    void SnapshotFill();
     void DropSnapshot();
 
 private:
@@ -105,6 +109,7 @@ private:
     std::mutex snapshotMutex_;
     std::string snapshotArray_;
     std::unordered_map<std::string, std::string> snapshot_;  // "=value", "" when missing
+    bool snapshotWhole_ = false;  // every key of the array is in snapshot_
 };
 
 // One load (one log, or the next log of a merge) into an event base on a
