@@ -779,6 +779,19 @@ JVCtxIter CJevron::StepFrom(const JVCtxIter &from, int direction) const
     return best;
 }
 
+HFONT CJevron::DescriptionFont()
+{
+    if (!m_descFont.m_hObject) {
+        LOGFONT lf {};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_BOLD;
+        lf.lfPitchAndFamily = 0x31;
+        snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", AfxLoadString(32949).c_str());
+        m_descFont.CreateFontIndirect(&lf);
+    }
+    return m_descFont.m_hObject;
+}
+
 void CJevron::ShowInSearch(const JVCtxIter &it)
 {
     search_.SetEventBase(eb_);

@@ -217,6 +217,9 @@ public:
     void ShowInSearch(const JVCtxIter &it);
     void OnJvEventShow();
     CEventSearch &Search() { return search_; }
+    // The bold font of the search dialog's description, made the first
+    // time it is asked for (the dialog is made when first shown).
+    HFONT DescriptionFont();
     JVCtxIter Selected() const { return selected_; }
     // the event under the mouse, found within kHoverDistance
     JVCtxIter Hover() const { return m_hover; }
@@ -310,6 +313,7 @@ private:
     CAxis axis_;
     CContextBar ctxBar_;
     CEventSearch search_ {this};
+    CFont m_descFont;
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     // the graph in device units: the client area less the names' column and the ruler's band
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
