@@ -702,6 +702,10 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
             Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
         return TRUE;
     }
+    case ID_FILE_OPEN: OpenChosen(); return TRUE;
+    // a log is never written back over the file it was read from (nor has
+    // a live upload a file): Save asks where, as Save As does
+    case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: SaveAs(); return TRUE;
     case ID_FILE_CLOSE: SendMessage(WM_CLOSE); return TRUE;
     default:
@@ -791,9 +795,27 @@ void JvDocFrame::OnPaint(CDC *dc)
     UpdateHiddenIndicator();
 }
 
+namespace {
+const char kLogFilter[] = "Jevron event logs (*.jvr)|*.jvr|All files (*)|*||";
+}
+
+JvDocument *JvDocFrame::OpenChosen()
+{
+    CFileDialog dialog(TRUE, "jvr", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kLogFilter, this);
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    std::string path = dialog.GetPathName(), error;
+    JvDocument *doc = JvDocument::Open(path, error);
+    if (!doc) {
+        std::string said = "Cannot open " + path + ": " + (error.empty() ? "not an event log" : error);
+        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return doc;
+}
+
 bool JvDocFrame::SaveAs()
 {
-    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, "Jevron event logs (*.jvr)|*.jvr||", this);
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, kLogFilter, this);
     if (dialog.DoModal() != IDOK)
         return false;
     std::string error;

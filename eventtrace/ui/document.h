@@ -109,6 +109,9 @@ public:
     // A document with a log received and not saved asks "Save changes to
     // <title>?" first: Yes saves it (File/Save As), Cancel keeps it open.
     void OnClose() override;
+    // File/Open: a log chosen in the file chooser opens in a document of
+    // its own; one that does not load is told in a message box (null)
+    JvDocument *OpenChosen();
     // the file chooser's "Save As" and the save; false when it did not save
     bool SaveAs();
     // The print command (ID_FILE_PRINT): there is no printer, the timeline
