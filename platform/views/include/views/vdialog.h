@@ -328,6 +328,8 @@ private:
     // Appended in the current batch, not yet in the widget.
     void flushAppends() const;
     mutable std::vector<XmString> pendingAppends_;
+    // The widget's line count when the first of the waiting appends came.
+    int pendingBase_ = 0;
     static void selected(Widget, XtPointer self, XtPointer);
     static void defaulted(Widget, XtPointer self, XtPointer);
     Widget list_ = nullptr;
