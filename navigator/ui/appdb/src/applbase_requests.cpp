@@ -7,6 +7,7 @@
 #include "appdb/apdb_model.h"
 #include "records.h"
 
+#include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
@@ -740,6 +741,13 @@ void ModelDatabase::ApplWizardReply(int exclude, long long message)
     // The engine held the running program for the question: resume it.
     if (!halted_)
         vizo()->run(replay_ ? 1 : 0, 0);
+}
+
+void ModelDatabase::ApplWizardReplaced(long long message)
+{
+    vizo()->FilterWizardCancel(message);
+    if (Client *c = vizo()->get_client())
+        c->held = 1;
 }
 
 // ---------------------------------------------------------------- message-view queries, clusters by name

@@ -110,6 +110,12 @@ int ModelDatabase::UnLoadExe(int detach)
 
 int ModelDatabase::SourcePath(const char *path)
 {
+    // The engine reads the path as directories each ended by ";": a
+    // newline would end the request's text early.
+    if (path && strchr(path, '\n')) {
+        report_fault("applbase", __LINE__, "source path \"%s\" holds a newline and is not sent", path);
+        return 0;
+    }
     return vizo()->SourcePath(path);
 }
 

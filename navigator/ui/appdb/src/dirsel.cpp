@@ -271,9 +271,16 @@ long DirectorySelector::add_directory(VObject &)
         return 1;
     }
     if (target_edit) {
+        // The edit line holds a source path: directories separated by ";",
+        // as the engine reads it; a directory whose name holds one would
+        // read as two.
+        if (dir.find(';') != std::string::npos) {
+            show_invalid();
+            return 1;
+        }
         std::string list = target_edit->getText();
-        if (!list.empty())
-            list += ":";
+        if (!list.empty() && list.back() != ';')
+            list += ";";
         list += dir;
         target_edit->putText(list.c_str());
         target_edit->setChanged(true);

@@ -518,6 +518,8 @@ TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
     }, [&] {
         db.set_application_kind(2);
         EXPECT_EQ(db.LoadExe((d + "/app").c_str(), "/src", nullptr, nullptr, nullptr, nullptr), 1);
+        // A path with a newline would end the request's text early: not sent.
+        EXPECT_EQ(db.SourcePath("/src\n/other"), 0);
         EXPECT_EQ(db.SourcePath("/src2"), 1);
     }, {"set_lspath=/src", "load=" + d + "/app ", "set_lspath=/src2"});
     EXPECT_EQ(db.executable_loaded(), 1);

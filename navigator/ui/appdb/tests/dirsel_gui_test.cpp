@@ -208,4 +208,33 @@ TEST_F(DirselGui, AddModeRemembersTheLastDirectoryPerApplication)
     EXPECT_NE(lni.find("DS:lds = " + std::to_string((tree + "/alpha/deep").size())), std::string::npos) << lni;
 }
 
+// Add mode on a source path's edit line: directories join it with ";",
+// the separator the engine reads the path with; a directory whose name
+// holds one is refused rather than read as two.
+TEST_F(DirselGui, AddModeOnASourcePathJoinsWithSemicolonsAndRefusesOne)
+{
+    start();
+    ASSERT_EQ(mkdir((tree + "/semi;colon").c_str(), 0755), 0);
+    VDialog holder(VFrame(10, 10, 300, 60), nullptr, "holder");
+    holder.realize();
+    auto *line = new VEditLine(VFrame(5, 5, 280, 30), &holder, "path");
+    holder.realizeTree();
+    line->putText("/pre");
+    int invalid = -1;
+    script = [&](DirectorySelector *d) {
+        typeAndReturn(d, tree + "/alpha");
+        clickButton(d, "ok_button");   // "Add"
+        settle(100);
+        typeAndReturn(d, tree + "/semi;colon");
+        clickButton(d, "ok_button");
+        settle(100);
+        invalid = d->invalidShown();
+        clickButton(d, "cancel_button");
+    };
+    DirectorySelector::onShown = shown;
+    { DirectorySelector d(&holder, line); }
+    EXPECT_STREQ(line->getText(), ("/pre;" + tree + "/alpha").c_str());
+    EXPECT_GE(invalid, 1);
+}
+
 }  // namespace

@@ -43,24 +43,27 @@ std::string makeKey(const char *section, const char *entry)
 
 const char *dirFor(const char *path) { return path && path[0] == '/' ? "/" : "./"; }
 
-// Settings of the signals dialog are kept per system release.
-bool refused(Slot *s, const char *section, const char *entry, const char *file)
+}  // namespace
+
+void navbase::setProfileErrorHook(CannotAccessHook hook) { errorHook = hook; }
+
+// The signals dialog's table is kept per system: a table written under
+// another system (another kernel series) lists another system's signals.
+int ignore_this_setting(const char *section, const char *entry, const char *file)
 {
     if (!section || strcmp(section, "Signals dialog") != 0 || !entry ||
         (strcmp(entry, "no_of_signals") != 0 && strcmp(entry, "signals") != 0))
-        return false;
-    const char *createdOn = s->config->match("Version:Createdon");
+        return 0;
+    Slot *s = find(file);
+    const char *createdOn = s ? s->config->match("Version:Createdon") : nullptr;
     if (!createdOn || !*createdOn || strcmp(createdOn, os_version_string()) == 0)
-        return false;
+        return 0;
     if (errorHook) {
         std::string text = std::string(file) + " (" + section + ":" + entry + " for " + createdOn + ")";
         errorHook(text.c_str(), 7, 0);
     }
-    return true;
+    return 1;
 }
-}  // namespace
-
-void navbase::setProfileErrorHook(CannotAccessHook hook) { errorHook = hook; }
 
 int create_file_if_doesnt_exist(const char *path, int create)
 {
@@ -114,7 +117,7 @@ int GetQRKPrivateProfileString(const char *section, const char *entry, const cha
     const char *value = nullptr;
     if (Slot *s = find(file)) {
         value = s->config->match(makeKey(section, entry).c_str());
-        if (value && refused(s, section, entry, file))
+        if (value && ignore_this_setting(section, entry, file))
             value = nullptr;
     }
     if (!value)

@@ -340,3 +340,18 @@ const char *os_version_string()
     snprintf(version, sizeof version, "%s %d.%d", u.sysname, major, minor);
     return version;
 }
+
+int solaris_version_beyond(const char *sysname, const char *running, const char *release)
+{
+    if (!sysname || !running || !release || strcmp(sysname, "SunOS") != 0)
+        return 0;
+    return strcmp(running, release) >= 0 ? 1 : 0;
+}
+
+int solaris_version_beyond(const char *release)
+{
+    struct utsname u;
+    if (uname(&u) != 0)
+        return 0;
+    return solaris_version_beyond(u.sysname, u.release, release);
+}

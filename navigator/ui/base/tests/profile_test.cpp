@@ -104,6 +104,47 @@ TEST(Profile, SignalSettingsWithoutAReleaseReadNormally)
     EXPECT_STREQ(buf, "5");
 }
 
+// Which stored values are set aside: only the signal table, only when the
+// profile was made on another system.
+TEST(Profile, IgnoreThisSettingOnlyForTheSignalTableOfAnotherSystem)
+{
+    InDir cwd;
+    std::string other = cwd.dir.path() + "/other", same = cwd.dir.path() + "/same";
+    write(other, "Version:Createdon = OtherOS 1.0\n");
+    write(same, std::string("Version:Createdon = ") + os_version_string() + "\n");
+    Open a(other), b(same);
+    struct Case {
+        const std::string &file;
+        const char *section, *entry;
+        int ignored;
+    } cases[] = {
+        {other, "Signals dialog", "no_of_signals", 1}, {other, "Signals dialog", "signals", 1},
+        {other, "Signals dialog", "x", 0},             {other, "Preferences dialog", "signals", 0},
+        {same, "Signals dialog", "signals", 0},        {same, "Signals dialog", "no_of_signals", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ignore_this_setting(c.section, c.entry, c.file.c_str()), c.ignored) << c.file << " " << c.entry;
+    EXPECT_EQ(ignore_this_setting("Signals dialog", "signals", "/not/open"), 0);
+}
+
+// The terminal's release test: a Solaris release at or after the one
+// asked, byte by byte; never on another system.
+TEST(Profile, SolarisVersionBeyondComparesReleasesAsTextOnSolarisOnly)
+{
+    struct Case {
+        const char *sysname, *running, *release;
+        int beyond;
+    } cases[] = {
+        {"SunOS", "5.5", "5.5", 1},  {"SunOS", "5.6", "5.5", 1},    {"SunOS", "5.4", "5.5", 0},
+        {"SunOS", "5.10", "5.5", 0}, {"Linux", "6.1.0", "5.5", 0}, {"Linux", "5.5", "5.5", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(solaris_version_beyond(c.sysname, c.running, c.release), c.beyond) << c.sysname << " " << c.running;
+    // This machine is no Solaris.
+    EXPECT_EQ(solaris_version_beyond("5.5"), 0);
+    EXPECT_EQ(solaris_version_beyond(""), 0);
+}
+
 TEST(Profile, LongValuesSplitOverLines)
 {
     InDir cwd;

@@ -351,13 +351,13 @@ int VizoInterface::FilterWizardOn(int on)
 int VizoInterface::FilterWizardCancel(tid rule)
 {
     client->held = 0;
-    return request("wiz_cancel", "wiz_cancelled", nullptr, Payload().id(rule).s);
+    return request("wiz_cancel", "wiz_cancelled", nullptr, Payload().hex(rule).s);
 }
 
 int VizoInterface::FilterWizardExclude(tid rule)
 {
     client->held = 0;
-    return request("wiz_exclude", "wiz_excluded", nullptr, Payload().id(rule).s);
+    return request("wiz_exclude", "wiz_excluded", nullptr, Payload().hex(rule).s);
 }
 
 int VizoInterface::FilterWizardActivate(tid rule, int on)

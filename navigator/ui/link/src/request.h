@@ -21,6 +21,15 @@ struct Payload {
         s += ';';
         return *this;
     }
+    // A 64-bit number in base 16 whatever the id setting: the wizard's
+    // question ids come and go whole.
+    Payload &hex(long long v)
+    {
+        char b[32];
+        snprintf(b, sizeof b, "%llx;", static_cast<unsigned long long>(v));
+        s += b;
+        return *this;
+    }
     Payload &num(long v)
     {
         s += std::to_string(v);

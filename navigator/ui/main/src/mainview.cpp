@@ -105,11 +105,13 @@ const VizoMenuMethods &methods_table()
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
+        {methodOf(MainView, set_preferences), methodOf(MainView, set_signals), methodOf(MainView, vizo_assistant),
+         methodOf(MainView, filter_wizard)},
     };
     return table;
 }
 
-enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2 };
+enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2, OptionsMenu = 3 };
 
 // What the display manager asks of the main window.
 class MainDisplayHost : public DisplayHost {
@@ -154,6 +156,8 @@ private:
 
 }  // namespace
 
+void main_view_options_start(MainView *view);
+void main_view_options_end(MainView *view);
 
 MainView::MainView() : VAppView(true) {}
 
@@ -215,6 +219,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     main_control = new MainControl(this, control_bars);
     appinfo = new AppInfo;
     top_level = top;
+    main_view_options_start(this);
 
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
@@ -235,6 +240,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
     }
     end_WaitDialog();
+    main_view_options_end(this);
     ViewPreferences::mainSavePreferences() = nullptr;
     delete display_host;
     if (mainview == this)
@@ -351,7 +357,6 @@ long MainView::not_yet(const char *operation)
     return 0;
 }
 
-// Views and help arrive with later releases.
-long MainView::prefs(VObject &) { return not_yet("preferences"); }
+// Help arrives with a later release.
 long MainView::helpuse(VObject &) { return not_yet("using help"); }
 long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -1,9 +1,9 @@
 // The main window's outside programs: File/Edit and the editor on a
 // source position, File/Make in a terminal, and the help pages and
 // manuals in their browsers. Every child starts from an argument vector
-// (navmain/launch.h); a program that cannot be found is a warning and the
+// (prefs/launch.h); a program that cannot be found is a warning and the
 // console says what was not started.
-#include "navmain/launch.h"
+#include <prefs/launch.h>
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
@@ -14,6 +14,7 @@
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
 #include <navwidgets/ltoolbar.h>
+#include <prefs/preferences.h>
 
 #include <views/vdialog.h>
 
@@ -24,24 +25,14 @@
 namespace {
 
 constexpr const char *kPrefs = "Preferences dialog";
-// The terminal when the preferences name none.
-constexpr const char *kDefaultTerminal = "xterm";
 
 std::string setting(const char *section, const char *key, const char *default_text, const char *profile)
 {
     return GetQRKPrivateProfileText(section, key, default_text, profile ? profile : inifile);
 }
 
-std::string user_setting(const char *key, const char *default_text)
-{
-    return setting(kPrefs, key, default_text, inifile);
-}
-
-std::string terminal_setting(const char *key)
-{
-    std::string t = user_setting(key, kDefaultTerminal);
-    return t.empty() ? kDefaultTerminal : t;
-}
+// An empty terminal setting is the default terminal.
+std::string or_default_terminal(const char *term) { return term && *term ? term : Preferences::defaultTerm(); }
 
 std::string x_options() { return XCommandLineParams ? XCommandLineParams : ""; }
 
@@ -58,16 +49,16 @@ void refuse(MainView *view, const char *key, const std::string &name)
 }
 
 // Starts the words, inside a terminal when asked; false when nothing ran.
-bool run(MainView *view, launch::Words argv, bool in_terminal, const char *term_key, const char *params_key,
-         const char *params_default)
+bool run(MainView *view, launch::Words argv, bool in_terminal, const std::string &term_setting,
+         const std::string &params)
 {
     if (in_terminal) {
-        std::string term = terminal_setting(term_key);
+        std::string term = or_default_terminal(term_setting.c_str());
         if (!launch::on_path(term)) {
             refuse(view, "NOT_ON_PATH_MSG", term);
             return false;
         }
-        argv = launch::terminal_words(term, x_options(), user_setting(params_key, params_default), argv);
+        argv = launch::terminal_words(term, x_options(), params, argv);
     }
     std::string error;
     if (launch::start(argv, &error) < 0) {
@@ -84,7 +75,8 @@ void MainView::edit_source_file(const char *file, int line)
         refuse(this, "FAILED_TO_FIND_FILE_MSG", file);
         return;
     }
-    launch::EditorSetting e = launch::parse_editor(user_setting("editor", ""));
+    Preferences::get_editor();
+    launch::EditorSetting e{Preferences::editor, Preferences::pre_line_specifier, Preferences::post_line_specifier};
     editor_command = e.command;
     editor_line_prefix = e.pre_line;
     editor_line_suffix = e.post_line;
@@ -94,13 +86,13 @@ void MainView::edit_source_file(const char *file, int line)
         refuse(this, "FAILED_TO_FIND_EDITOR_MSG", editor_command.empty() ? client : editor_command);
         return;
     }
-    bool in_terminal = GetQRKPrivateProfileInt(kPrefs, "editor_requires_terminal", 0, inifile) != 0;
+    bool in_terminal = Preferences::get_editor_requires_term() != 0;
     // The user's own editor is an X program and gets the toolkit options;
     // the client takes only a line and a file.
     if (!in_terminal && !editor_command.empty())
         for (const std::string &w : launch::words(x_options()))
             argv.push_back(w);
-    run(this, argv, in_terminal, "editor_term", "editor_term_params", "-geometry 80x60+0-0");
+    run(this, argv, in_terminal, Preferences::get_editor_term(), Preferences::get_editor_term_params());
 }
 
 long MainView::edit(VObject &)
@@ -116,15 +108,14 @@ long MainView::make(VObject &)
     std::string project = project_name;
     size_t slash = project.rfind('/');
     std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : project.substr(0, slash);
-    // The project's own make command first, else the user's.
-    std::string command = setting(kPrefs, "make", "", appinfo ? appinfo->get_appini() : nullptr);
-    if (command.empty())
-        command = user_setting("make", "");
+    // The project's own make command (one the user profile still holds
+    // moves there), else make.
+    std::string command = Preferences::get_make();
     if (command.empty())
         command = "make";
-    bool in_terminal = GetQRKPrivateProfileInt(kPrefs, "make_requires_terminal", 1, inifile) != 0;
+    bool in_terminal = Preferences::get_make_requires_term() != 0;
     launch::Words argv = launch::make_words(fullpath_for_exe("ksmake"), directory, command);
-    if (run(this, argv, in_terminal, "make_term", "make_term_params", "-sb -geometry 80x24-0+0"))
+    if (run(this, argv, in_terminal, Preferences::get_make_term(), Preferences::get_make_term_params()))
         write_to_console_window(("make: " + command + " in " + directory).c_str());
     return 0;
 }
@@ -150,7 +141,7 @@ void show_page(MainView *view, const char *kind_key, const std::string &reader,
         refuse(view, "CANNOT_FIND_EXECUTABLE_FILE_MSG", reader);
         return;
     }
-    run(view, argv, false, nullptr, nullptr, nullptr);
+    run(view, argv, false, "", "");
 }
 
 void show_pdf(MainView *view, const char *kind_key, const char *file)
@@ -197,6 +188,16 @@ long MainView::helpindex(VObject &)
     std::string page = fullpath_for_help("en/default.htm");
     show_page(this, "HELP_TYPE_FILE_MSG", reader, page, launch::html_words(reader, page, page));
     return 0;
+}
+
+void MainView::browser_for_html(int kind, const GString *, const char *directory, const char *page,
+                                const char *home)
+{
+    std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
+    std::string dir = std::string(directory ? directory : (kind ? "help/tutorial" : "help/en")) + "/";
+    std::string at = fullpath_for_res((dir + (page ? page : "default.htm")).c_str());
+    std::string start = fullpath_for_res((dir + (home ? home : "default.htm")).c_str());
+    show_page(this, "HELP_TYPE_FILE_MSG", reader, at, launch::html_words(reader, start, at));
 }
 
 long MainView::manual(VObject &)

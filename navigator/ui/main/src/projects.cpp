@@ -244,9 +244,12 @@ void MainView::opened_project(int report)
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
 
+void main_view_options_unloaded(MainView *view, int before);
+
 long MainView::close_this_project(int report, int reopening)
 {
     int was_open = Api ? Api->ProjectIsOpen() : 0;
+    main_view_options_unloaded(this, 1);
     set_display_name(nullptr);
     if (displaymgr)
         displaymgr->unload();
@@ -269,6 +272,7 @@ long MainView::close_this_project(int report, int reopening)
         write_to_console_window((table_string(2, "CLOSED_PROJECT_MSG") + " " + project_name).c_str());
     ::free(project_name);
     project_name = nullptr;
+    main_view_options_unloaded(this, 0);
     return 1;
 }
 

@@ -2,7 +2,7 @@
 // of each command line (hand-written tables), then the same vectors run
 // for real against recording stand-ins on PATH, with file and directory
 // names that a shell would have taken apart or run.
-#include <navmain/launch.h>
+#include <prefs/launch.h>
 
 #include <celvane/testsupport.h>
 #include <celvane/timelimit.h>

@@ -417,6 +417,43 @@ TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNot
     EXPECT_EQ(r.engineLog(), "");
 }
 
+// The settings dialogs from the menus, at their sizes: File/Preferences
+// the editor and make (no installation named), Options/Preferences every
+// shade but make, the filter wizard's rules and the assistant's
+// preferences; each goes with Cancel.
+TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget w;
+    ASSERT_TRUE(r.find("Options", w)) << r.dump();
+    EXPECT_EQ(w.cls, "XmCascadeButton");
+    struct Case {
+        const char *menu, *item, *title, *size, *shotName;
+    } cases[] = {
+        {"File", "Preferences...", "Ruduvoz Preferences", "400x375", "preferences-file"},
+        {"Options", "Preferences...", "Ruduvoz Preferences", "400x655", "preferences-options"},
+        {"Options", "Filter Assistant Rules...", "Filter Assistant Rules", "710x423", "wizard-rules"},
+        {"Options", "Assistant...", "Ruduvoz Assistant", "300x180", "assistant-preferences"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + "/" + c.item);
+        ASSERT_TRUE(r.menu(c.menu, c.item)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(c.title)) << r.dump();
+        unsigned long win = r.window(c.title);
+        std::string info = shell("DISPLAY=" + r.x->display() + " xwininfo -id " + std::to_string(win));
+        std::string size = c.size;
+        std::string wanted = "Width: " + size.substr(0, size.find('x')) + "\n  Height: " + size.substr(size.find('x') + 1);
+        EXPECT_NE(info.find(wanted), std::string::npos) << info;
+        r.shot(std::string(c.shotName) + (GetParam() ? "-mwm" : ""));
+        ASSERT_TRUE(r.until([&] { return r.find("Cancel", w) && w.sensitive; })) << r.dump();
+        ASSERT_TRUE(r.click("Cancel"));
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(c.title) == 0; })) << r.dump();
+    }
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, RuduvozGui, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

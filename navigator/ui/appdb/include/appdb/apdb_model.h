@@ -321,6 +321,9 @@ public:
     int FilterWizardOn(int on);
     int FilterWizardAutoExcludeAll(int on);
     void ApplWizardReply(int exclude, long long message);
+    // A question replaced by a newer one before it was answered: declined,
+    // while the program stays held for the newer question.
+    void ApplWizardReplaced(long long message);
 
     // ---- message-view queries and clusters by name ----
     long long MsgViewQueryCreate(const char *term);

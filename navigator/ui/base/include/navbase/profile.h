@@ -21,6 +21,10 @@ int GetQRKPrivateProfileString(const char *section, const char *entry, const cha
 int GetQRKPrivateProfileInt(const char *section, const char *entry, int default_value, const char *file);
 int WriteQRKPrivateProfileString(const char *section, const char *entry, const char *value, const char *file);
 int FlushProfile(const char *file);
+// 1 when a stored value of the key is not to be taken: the signal table
+// ("Signals dialog" "no_of_signals" and "signals") of a profile created on
+// another system (its "Version" "Createdon"), reported with code 7.
+int ignore_this_setting(const char *section, const char *entry, const char *file);
 void FreeProfile(int handle);
 const char *ProfileValue(const char *file, int i);
 int create_file_if_doesnt_exist(const char *path, int create);

@@ -85,3 +85,11 @@ void signal_record_handler(int signal);
 // The system's name and kernel major.minor ("Linux 6.1"): settings saved
 // for another release are refused, but a kernel update keeps them.
 const char *os_version_string();
+
+// Whether the system is Solaris at `release` or later, the releases
+// compared byte by byte as their strings ("5.10" comes before "5.5"). Any
+// other system answers 0: what depends on a Solaris release (the terminal
+// "dtterm") does not exist there. The second form decides for a given
+// system name and running release.
+int solaris_version_beyond(const char *release);
+int solaris_version_beyond(const char *sysname, const char *running, const char *release);

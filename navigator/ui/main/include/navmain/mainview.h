@@ -19,6 +19,9 @@ class VizoMenuCollection;
 class PleaseWait;
 class VBitMap;
 class MainView;
+class WizRules;
+class WizardQuestions;
+class AssistantHost;
 
 
 class MainControl : public VObject {
@@ -202,6 +205,31 @@ public:
     void tick_WaitDialog();
     void end_WaitDialog();
     PleaseWait *wait_dialog = nullptr;
+    // The Options menu: the general preferences, the signal settings, the
+    // assistant's preferences and the filter wizard's rules.
+    long set_preferences(VObject &);
+    long set_signals(VObject &);
+    long vizo_assistant(VObject &);
+    long filter_wizard(VObject &);
+    // The run controls (Run, Step, Unload and their menu entries, where
+    // the window has them).
+    void enablerun(int on);
+    // The engine's run options back to their defaults, sent and saved.
+    void reset_prefs_to_defaults();
+    // The wizard's rules and its "FW" settings to the engine.
+    void update_filter_wizard();
+    // A filter-wizard question answered (the question's own dialog).
+    void yes_to_filter_wizard_message();
+    void no_to_filter_wizard_message();
+    // A page of the help tree (kind 0) or of the tutorial (kind 1) in the
+    // HTML browser, from the resource directory's `directory`.
+    void browser_for_html(int kind, const GString *type, const char *directory, const char *page, const char *home);
+    // The Preferences dialog on the shades; after OK the editor's setting,
+    // the engine record, the source path and the message limit are taken.
+    void run_preferences(int shadeFlags, int messageCount);
+    WizRules *wiz_rules = nullptr;
+    WizardQuestions *wizard_questions = nullptr;
+    AssistantHost *assistant_host = nullptr;
     // The Help menu.
     long helpindex(VObject &);
     long helpuse(VObject &);

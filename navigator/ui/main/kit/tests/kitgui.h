@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <sstream>
 #include <sys/stat.h>
@@ -60,6 +61,16 @@ inline unsigned long widgetPixel(Widget w, int x, int y)
     if (img)
         XDestroyImage(img);
     return p;
+}
+
+// The size of a window's shell as the kit's widget dump gives it ("WxH").
+inline std::string dumpedSize(VWindow *w)
+{
+    std::string first = views::dumpWidgets(w->outer());
+    first = first.substr(0, first.find('\n'));
+    size_t x = first.find_last_of(' ', first.find('+'));
+    std::string g = first.substr(x + 1);
+    return g.substr(0, g.find('+'));
 }
 
 // The one selected position (1 the first) of a Motif list; 0 when none is
@@ -110,6 +121,30 @@ private:
 class After : public Every {
 public:
     After(int ms, std::function<void()> f) : Every(ms, std::move(f), true) {}
+};
+
+// What a user does in order, from the loop's timer (also inside modal
+// loops): each step waits for its moment and answers true once it acted;
+// the steps that can act at once run in one go.
+class Script {
+public:
+    using Step = std::function<bool()>;
+    explicit Script(std::vector<Step> steps, int ms = 50) : steps_(std::move(steps))
+    {
+        timer_ = std::make_unique<Every>(ms, [this] {
+            while (at_ < steps_.size() && steps_[at_]())
+                ++at_;
+            if (at_ >= steps_.size())
+                timer_->stop();
+        });
+    }
+    // The step waited for now (the count of steps once all acted).
+    size_t at() const { return at_; }
+
+private:
+    std::vector<Step> steps_;
+    size_t at_ = 0;
+    std::unique_ptr<Every> timer_;
 };
 
 class KitGui : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "navmain/launch.h"
+#include "prefs/launch.h"
 
 #include <cerrno>
 #include <cstdlib>
