@@ -150,7 +150,9 @@ void FilterReport::views_take_set(bool newHiding, int updateViews, void (FilterR
 void FilterReport::reset_engine_options()
 {
     // The engine's run options go back to their defaults, which the main
-    // window keeps with its preferences.
+    // window shows in its ribbons and keeps with its preferences.
+    if (dm_ && dm_->host() && dm_->host()->reset_prefs_to_defaults())
+        return;
     if (db_)
         db_->ApplResetConfig();
     if (ViewPreferences::mainSavePreferences())
