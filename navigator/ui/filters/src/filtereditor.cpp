@@ -441,7 +441,7 @@ bool FilterEditor::write_file()
         char dir[2048] = "";
         profile_string("FilterView", "filt_dir", "", dir, sizeof dir);
         std::string start = filterfile::joined(dir, "*.flt");
-        std::string chosen = filterask::choose_file(start, "*.flt", "SAVE_FILTER_AS_TITLE", this);
+        std::string chosen = filterask::choose_file(start, "*.flt", "SAVE_FILTER_AS_TITLE", "SELECT_FILTER_TXT", this);
         if (chosen.empty())
             return false;
         path = filterfile::completed_name(chosen);

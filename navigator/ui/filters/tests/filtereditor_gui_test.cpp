@@ -194,6 +194,7 @@ TEST_F(FilterEditorGui, AFileThatCannotBeWrittenAsksForAnotherName)
     EXPECT_TRUE(has(told().warnings, "Cannot write file " + nowhere));
     EXPECT_EQ(celvane::test::readFile(dir() + "/saved.flt"), "\n\nFilter s()\n{\n}\n");
     EXPECT_NE(w->list->line_of("saved.flt"), -1);
+    EXPECT_EQ(told().file_prompts, std::vector<std::string>{"Select a filter file"});
 }
 
 TEST_F(FilterEditorGui, AFileOfSixFiltersAsksFirst)

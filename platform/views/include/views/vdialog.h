@@ -462,9 +462,10 @@ class VFileSelect : public VDialog {
     V_DECLARE_CLASS(VFileSelect)
 public:
     // Answers a new[] copy of the chosen path, or null on Cancel. `addLabel`
-    // makes the Help button an extra button; kind 1 lists executables.
+    // makes the Help button an extra button; kind 1 lists executables. A
+    // prompt replaces the label above the selection field.
     static char *dialog(const char *start, const char *filter, const char *title, VWindow *parent,
-                        int x, int y, const char *addLabel = nullptr, int kind = 0);
+                        int x, int y, const char *addLabel = nullptr, int kind = 0, const char *prompt = nullptr);
     void fileSelectEvent(XtPointer callData);
     Widget box() const { return box_; }
 
