@@ -335,6 +335,29 @@ void VControl::enable(bool on)
     setSensitive(on);
 }
 
+// A render table of one rendition, the default tag's, in the font.
+static XmRenderTable fontTable(Widget w, const char *fontName)
+{
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNfontName, fontName), n++;
+    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
+    XmRenditionFree(r);
+    return table;
+}
+
+bool VControl::setFont(VFont *font)
+{
+    if (!widget_ || !font || !font->load())
+        return false;
+    XmRenderTable table = fontTable(widget_, font->loadedName());
+    XtVaSetValues(widget_, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+    return true;
+}
+
 void VControl::fire()
 {
     if (client_ && method_)
@@ -854,13 +877,7 @@ bool VListBox::setFont(VFont *font)
     fontName_.puts(font->loadedName());
     // The default rendition carries the font; colours made from now on use
     // it too.
-    Arg a[2];
-    int n = 0;
-    XtSetArg(a[n], XmNfontName, fontName_.gets()), n++;
-    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
-    XmRendition r = XmRenditionCreate(list_, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
-    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
-    XmRenditionFree(r);
+    XmRenderTable table = fontTable(list_, fontName_.gets());
     static_cast<Renditions *>(renditions_)->clear();
     XtVaSetValues(list_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);

@@ -87,6 +87,9 @@ public:
     // A disabled control is greyed and takes no input.
     void enable(bool on);
     bool isEnabled() const { return enabled_; }
+    // The font of the control's text; false when the font cannot be loaded
+    // or the control has no widget yet. The control does not own it.
+    virtual bool setFont(VFont *font);
     // The visible text (label, field or toggle).
     virtual const char *getText();
     virtual void putText(const char *text);
@@ -315,7 +318,7 @@ public:
     static int lineLimit;
     // The list's font (the default of every line, coloured ones included);
     // false when the font cannot be loaded. The list does not own it.
-    bool setFont(VFont *font);
+    bool setFont(VFont *font) override;
 
 protected:
     void build(Widget parentWidget) override;
