@@ -16,6 +16,7 @@
 #include <navfilters/filterreport.h>
 #include <navviews/menus.h>
 #include <navwidgets/cbars.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/lribbon.h>
 #include <navwidgets/pleasewait.h>
 #include <prefs/preferences.h>
@@ -111,6 +112,8 @@ protected:
         delete displaymgr;
         displaymgr = nullptr;
         delete main;
+        if (ModelDatabase::instance())
+            ModelDatabase::DestroyApplicationDatabase();
         if (profile >= 0)
             FreeProfile(profile);
         free(inifile);
@@ -502,12 +505,13 @@ TEST_F(ViewToggles, TheActivitySetsClearResetsTheEngineOptionsThroughTheMainWind
     ModelDatabase::DestroyApplicationDatabase();
 }
 
-// Display, Creation Tree and Reference Tree, clicked as a user does: the
-// display manager opens each tree view once; asked again, it raises the
-// one open instead of making a second.
-TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
+// Display, Ordered View, Creation Tree and Reference Tree, clicked as a
+// user does: the display manager opens each object view once; asked
+// again, it raises the one open instead of making a second.
+TEST_F(ViewToggles, TheObjectViewEntriesOpenTheirViewsOnce)
 {
     ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewOrdered, make_view<kViewOrdered>);
     DisplayMgr::register_view(kViewCreationTree, make_view<kViewCreationTree>);
     DisplayMgr::register_view(kViewFirstReference, make_view<kViewFirstReference>);
     main->opened_project(1);
@@ -515,7 +519,9 @@ TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
         int item;
         const char *label;
         DisplayViewKind kind;
-    } entries[] = {{13, "Creation Tree", kViewCreationTree}, {14, "Reference Tree", kViewFirstReference}};
+    } entries[] = {{15, "Ordered View", kViewOrdered},
+                   {13, "Creation Tree", kViewCreationTree},
+                   {14, "Reference Tree", kViewFirstReference}};
     Widget pulldown = main->menus->menu(1)->menu()->widget(), *cascades = nullptr;
     Cardinal n = 0;
     XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
@@ -536,8 +542,28 @@ TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
         EXPECT_EQ(opened[e.kind], 1);
         EXPECT_EQ(displaymgr->count(e.kind), 1);
     }
+    DisplayMgr::register_view(kViewOrdered, nullptr);
     DisplayMgr::register_view(kViewCreationTree, nullptr);
     DisplayMgr::register_view(kViewFirstReference, nullptr);
+}
+
+// The end of a replay (trigger 31) reaches the replay views through the
+// main window, which then says so on its console.
+TEST_F(ViewToggles, TheEndOfAReplayReachesTheReplayViewsThroughTheMainWindow)
+{
+    ModelDatabase::CreateApplicationDatabase("replay", 0, 0, 2000, 0);
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    struct Replays : DisplayMgr::ReplayTarget {
+        int ended = 0;
+        void replayend() override { ++ended; }
+    } replays;
+    displaymgr->set_replay_target(&replays);
+    ApplBase->callbacks().FireTrigger(kTrigReplayCompleted);
+    EXPECT_EQ(replays.ended, 1);
+    QRKListBox *console = main->control_bars->console->list;
+    ASSERT_GT(console->count(), 0);
+    EXPECT_EQ(console->stringAt(console->count() - 1).gets(), std::string("Replay completed"));
+    displaymgr->set_replay_target(nullptr);
 }
 
 }  // namespace

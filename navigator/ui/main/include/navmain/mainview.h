@@ -185,6 +185,11 @@ public:
     // opened when closed, raised when open.
     long creation_tree_view(VObject &);
     long reference_tree_view(VObject &);
+    // The objects view in creation order or by class, likewise.
+    long ordered_view(VObject &);
+    // The replay reached its end (trigger 31): the replay views halt and
+    // the console says so.
+    void completed_replay();
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
