@@ -151,6 +151,11 @@ public:
                 replay ? b->set_altern_prompt() : b->set_orig_prompt();
     }
     void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
+    bool reset_prefs_to_defaults() override
+    {
+        view_->reset_prefs_to_defaults();
+        return true;
+    }
     int is_filtering() override
     {
         ModelDatabase *db = ModelDatabase::instance();

@@ -13,16 +13,20 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterreport.h>
 #include <navviews/menus.h>
 #include <navwidgets/cbars.h>
 #include <navwidgets/listbox.h>
+#include <navwidgets/lribbon.h>
 #include <navwidgets/pleasewait.h>
+#include <prefs/preferences.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/RowColumn.h>
 
 #include <map>
+#include <memory>
 
 using namespace kitgui;
 
@@ -458,6 +462,47 @@ TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
     EXPECT_EQ(displaymgr->count(kViewFilterReport), 0);
     EXPECT_EQ(main->menus->checked(1, 12), 0);
     EXPECT_EQ(main->main_control->down[MainControl::FilterReport], 0);
+}
+
+// The activity set's Clear, chosen in the report's Edit menu, goes through
+// the main window: the engine options return to their defaults (an option
+// turned on cleared, one turned off set again) and the preferences are
+// saved in the user's profile.
+TEST_F(ViewToggles, TheActivitySetsClearResetsTheEngineOptionsThroughTheMainWindow)
+{
+    ModelDatabase::CreateApplicationDatabase("QRK", 0, 0, 0, 0);
+    ModelDatabase *db = ModelDatabase::instance();
+    ASSERT_NE(db, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    main->opened_project(1);
+    ASSERT_NE(db->config(), nullptr) << "read from the profile by the main window";
+    *config_field(db->config(), "O_SBO") = 1;
+    *config_field(db->config(), "O_SCF") = 0;
+    main->save_preferences(0);
+    auto saved = [&](const char *key) {
+        std::unique_ptr<ApplicationConfig> c(Preferences::get_config(inifile));
+        return c ? *config_field(c.get(), key) : -1;
+    };
+    ASSERT_EQ(saved("O_SBO"), 1);
+
+    main->toggle_view(kViewFilterReport);
+    ASSERT_EQ(displaymgr->count(kViewFilterReport), 1);
+    auto *report = dynamic_cast<FilterReport *>(displaymgr->view(kViewFilterReport)->window());
+    ASSERT_NE(report, nullptr);
+    VizoPopupMenu *edit = report->drawing_area->menus->menu(kMenuEdit);
+    ASSERT_TRUE(edit && edit->menu()->cascadeButton());
+    click(edit->menu()->cascadeButton());
+    ASSERT_TRUE(waitFor([&] { return viewable(edit->item(0)->widget()); })) << "the report's Edit menu";
+    click(edit->item(0)->widget());
+    ASSERT_TRUE(waitFor([&] { return *config_field(db->config(), "O_SBO") == 0; })) << "Clear";
+    EXPECT_EQ(*config_field(db->config(), "O_SCF"), 1);
+    EXPECT_EQ(saved("O_SBO"), 0) << "the preferences saved";
+    EXPECT_EQ(saved("O_SCF"), 1);
+    shot("ruduvoz-activity-set-cleared");
+    displaymgr->view_exit(displaymgr->view(kViewFilterReport));
+    delete main;
+    main = nullptr;
+    ModelDatabase::DestroyApplicationDatabase();
 }
 
 // Display, Ordered View, Creation Tree and Reference Tree, clicked as a

@@ -221,6 +221,8 @@ public:
     void enablerun(int on);
     // The engine's run options back to their defaults, sent and saved.
     void reset_prefs_to_defaults();
+    // The ribbons' check boxes from the current engine record.
+    void update_checkbox_preferences();
     // The wizard's rules and its "FW" settings to the engine.
     void update_filter_wizard();
     // A filter-wizard question answered (the question's own dialog).
