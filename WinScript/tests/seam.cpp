@@ -162,6 +162,17 @@ static void dump(HWND h, Tcl_DString *ds)
     snprintf(buf, sizeof buf, "0x%lx 0x%lx", (unsigned long)i.style, (unsigned long)i.exStyle);
     kv("style", buf);
     kv("icon", winapi::iconFile(i.icon));
+    // a font of its own: "face height weight"
+    if (HFONT f = (HFONT)SendMessage(h, WM_GETFONT, 0, 0)) {
+        CFont font;
+        font.Attach(f);
+        LOGFONT lf {};
+        if (font.GetLogFont(&lf)) {
+            snprintf(buf, sizeof buf, "%ld %ld", (long)lf.lfHeight, (long)lf.lfWeight);
+            kv("font", std::string("{") + lf.lfFaceName + "} " + buf);
+        }
+        font.Detach();
+    }
     CWnd *w = CWnd::FromHandle(h);
     if (auto *e = dynamic_cast<CEdit *>(w)) {
         snprintf(buf, sizeof buf, "%d %d", std::min(e->selStart_, e->selEnd_), std::max(e->selStart_, e->selEnd_));

@@ -85,12 +85,30 @@ JvDocument *JvDocument::create(std::string &error)
 JvDocument *JvDocument::Open(const std::string &file, std::string &error)
 {
     std::unique_ptr<JvDocument> doc(create(error));
-    if (!doc || !doc->load(file, error))
+    if (!doc)
         return nullptr;
-    if (!doc->makeFrame("Jevron - " + tail(file))) {
-        error = "cannot make the document's window";
+    // What the open needs and the log does not is made on this thread while
+    // the worker loads: the frame (hidden until the log has loaded) and the
+    // timeline's drawing resources.
+    const std::string title = "Jevron - " + tail(file);
+    bool framed = false;
+    std::vector<std::function<void()>> meanwhile {
+        [&] { framed = doc->buildFrame(title); },
+        [&] { CJevron::PrepareGraphEarly(doc->EventBase()->tclInterp()); },
+    };
+    bool loaded = doc->load(file, error, &meanwhile);
+    for (auto &step : meanwhile)
+        step();
+    if (!loaded) {
+        doc->dropFrame();
         return nullptr;
     }
+    if (!framed) {
+        error = "cannot make the document's window";
+        doc->dropFrame();
+        return nullptr;
+    }
+    doc->showFrame();
     // a loaded log leaves no status message behind
     if (Tcl_Interp *scripts = WinScriptInterp()) {
         Tcl_InterpState state = Tcl_SaveInterpState(scripts, TCL_OK);
@@ -101,6 +119,14 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
 }
 
 bool JvDocument::makeFrame(const std::string &title)
+{
+    if (!buildFrame(title))
+        return false;
+    showFrame();
+    return true;
+}
+
+bool JvDocument::buildFrame(const std::string &title)
 {
     title_ = title;
     auto *frame = new JvDocFrame(this);
@@ -114,10 +140,24 @@ bool JvDocument::makeFrame(const std::string &title)
     }
     frame_ = frame;
     frames.push_back(frame);
-    frame->View()->OnInitialUpdate();
-    frame->View()->OnActivateView(TRUE);
-    JvSetActiveView(frame);
     return true;
+}
+
+void JvDocument::showFrame()
+{
+    frame_->ShowWindow(SW_SHOW);
+    frame_->View()->OnInitialUpdate();
+    frame_->View()->OnActivateView(TRUE);
+    JvSetActiveView(frame_);
+}
+
+void JvDocument::dropFrame()
+{
+    // the frame goes without this document, which its caller deletes
+    if (JvDocFrame *frame = frame_) {
+        frame_ = nullptr;
+        frame->DestroyWindow();
+    }
 }
 
 void JvDocument::setTitle(const std::string &title)
@@ -318,7 +358,7 @@ void JvDocument::disconnect()
     updateViews();
 }
 
-bool JvDocument::load(const std::string &file, std::string &error)
+bool JvDocument::load(const std::string &file, std::string &error, std::vector<std::function<void()>> *meanwhile)
 {
     if (frame_)
         frame_->Timeline().busy = true;
@@ -327,6 +367,7 @@ bool JvDocument::load(const std::string &file, std::string &error)
     link_->Snapshot("jvEventInfo");
     JvLoadJob job(eb_.get(), &mailbox_);
     job.Start(file);
+    link_->SnapshotFill();
     // A load that lasts shows its dialog, served whenever the worker
     // reports: it paints, its Cancel is heard (the worker stops at its next
     // report, with "Aborted") and it goes only once the worker has ended. A
@@ -337,17 +378,19 @@ bool JvDocument::load(const std::string &file, std::string &error)
     winapi::HooksPaused windowsOnly;
     const auto began = std::chrono::steady_clock::now();
     bool shown = false, tried = false;
-    bool ok = job.Wait([&](long done, long total) {
-        if (!tried && std::chrono::steady_clock::now() - began >= kLoadDialogDelay) {
-            tried = true;
-            shown = dialog.Show(AfxGetMainWnd());
-        }
-        if (!shown)
-            return;
-        dialog.Progress(done, total);
-        while (winapi::pumpOnce(0)) {
-        }
-    });
+    bool ok = job.Wait(
+        [&](long done, long total) {
+            if (!tried && std::chrono::steady_clock::now() - began >= kLoadDialogDelay) {
+                tried = true;
+                shown = dialog.Show(AfxGetMainWnd());
+            }
+            if (!shown)
+                return;
+            dialog.Progress(done, total);
+            while (winapi::pumpOnce(0)) {
+            }
+        },
+        meanwhile);
     link_->DropSnapshot();
     if (shown)
         dialog.DestroyWindow();
@@ -569,8 +612,7 @@ LRESULT CJevronView::WindowProc(UINT msg, WPARAM w, LPARAM l)
 // ---------------------------------------------------------------- frame
 BOOL JvDocFrame::CreateFrame(const std::string &title)
 {
-    if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 800, 400},
-                  nullptr, 0))
+    if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW, RECT {0, 0, 800, 400}, nullptr, 0))
         return FALSE;
     SetMenu(AfxLoadMenu(301));
     static const UINT indicators[] = {0, 32951, 32948};
@@ -660,6 +702,10 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
             Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
         return TRUE;
     }
+    case ID_FILE_OPEN: OpenChosen(); return TRUE;
+    // a log is never written back over the file it was read from (nor has
+    // a live upload a file): Save asks where, as Save As does
+    case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: SaveAs(); return TRUE;
     case ID_FILE_CLOSE: SendMessage(WM_CLOSE); return TRUE;
     default:
@@ -749,9 +795,27 @@ void JvDocFrame::OnPaint(CDC *dc)
     UpdateHiddenIndicator();
 }
 
+namespace {
+const char kLogFilter[] = "Jevron event logs (*.jvr)|*.jvr|All files (*)|*||";
+}
+
+JvDocument *JvDocFrame::OpenChosen()
+{
+    CFileDialog dialog(TRUE, "jvr", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kLogFilter, this);
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    std::string path = dialog.GetPathName(), error;
+    JvDocument *doc = JvDocument::Open(path, error);
+    if (!doc) {
+        std::string said = "Cannot open " + path + ": " + (error.empty() ? "not an event log" : error);
+        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return doc;
+}
+
 bool JvDocFrame::SaveAs()
 {
-    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, "Jevron event logs (*.jvr)|*.jvr||", this);
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, kLogFilter, this);
     if (dialog.DoModal() != IDOK)
         return false;
     std::string error;

@@ -17,10 +17,12 @@
 
 #include "winapi/winsock.h"
 
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <netdb.h>
 #include <string>
+#include <vector>
 
 class JvDocument;
 class JvDocFrame;
@@ -71,6 +73,7 @@ class JvDocFrame : public CWnd, public JvActiveView {
 public:
     static const UINT kSplitterId = 59648, kStatusBarId = 59393;
     explicit JvDocFrame(JvDocument *doc) : doc_(doc) {}
+    // the frame and its windows, hidden until shown
     BOOL CreateFrame(const std::string &title);
     CJevronView *View() const { return view_; }
     CJevron &Timeline() { return view_->Timeline(); }
@@ -106,6 +109,9 @@ public:
     // A document with a log received and not saved asks "Save changes to
     // <title>?" first: Yes saves it (File/Save As), Cancel keeps it open.
     void OnClose() override;
+    // File/Open: a log chosen in the file chooser opens in a document of
+    // its own; one that does not load is told in a message box (null)
+    JvDocument *OpenChosen();
     // the file chooser's "Save As" and the save; false when it did not save
     bool SaveAs();
     // The print command (ID_FILE_PRINT): there is no printer, the timeline
@@ -178,8 +184,15 @@ private:
     friend class JvDocFrame;
     JvDocument() {}
     static JvDocument *create(std::string &error);
-    bool load(const std::string &file, std::string &error);
+    // Loads the log on a worker; the steps of `meanwhile` that this thread
+    // ran while it waited are taken off the list (JvLoadJob::Wait).
+    bool load(const std::string &file, std::string &error, std::vector<std::function<void()>> *meanwhile = nullptr);
+    // the frame made (hidden) and shown, both at once in makeFrame; a frame
+    // made for a log that did not load goes again (dropFrame)
     bool makeFrame(const std::string &title);
+    bool buildFrame(const std::string &title);
+    void showFrame();
+    void dropFrame();
     void setTitle(const std::string &title);
     int readEventData();
     void disconnect();

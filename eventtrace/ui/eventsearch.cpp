@@ -94,6 +94,9 @@ BOOL CEventSearch::OnInitDialog()
     if (!AfxCreateDialogItems(this, kTemplate, [this](UINT id) { return control(id); }))
         return FALSE;
     matchEvent_.SendMessage(BM_SETCHECK, 1);
+    if (view_)
+        if (HFONT bold = view_->DescriptionFont())
+            description_.SendMessage(WM_SETFONT, (WPARAM)bold, TRUE);
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 #include <unordered_set>
 
@@ -160,12 +161,25 @@ int CJevron::LoadBitmapForEvent(CWindowDC &dc, const char *name)
     return (int)m_eventDrawArray.size() - 1;
 }
 
-void CJevron::PrepareGraph(Tcl_Interp *interp)
+namespace {
+// made by PrepareGraphEarly, until the last prepared timeline goes
+bool earlyPrepared = false;
+// the dictionary's event types in their order, with their names and classes
+struct DictType {
+    int type;
+    std::string name;
+    bool hasClass;
+    std::string cls;
+};
+std::vector<DictType> dictTypes;
+}  // namespace
+
+void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
 {
-    if (++m_resourceRefcnt > 1) {
-        GetInitialClassState(interp);
+    if (earlyPrepared)
         return;
-    }
+    // what the scripts' calls here leave in the interpreter is not theirs
+    Tcl_InterpState kept = interp ? Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
     CWindowDC dc(nullptr);
     dc.SetMapMode(MM_LOMETRIC);
     m_intvlPen.CreatePen(PS_SOLID, 0, RGB(128, 128, 100));
@@ -190,6 +204,47 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
         m_eventNameMap["user"] = user;
         m_eventIdMap[40000] = user;
     }
+    // every type of the dictionary with its name ("array get": the names
+    // come with their keys) and its class, in the order of the types, so
+    // that the classes are numbered alike every time
+    dictTypes.clear();
+    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+        Tcl_Obj *result = Tcl_GetObjResult(interp);
+        Tcl_IncrRefCount(result);
+        int n = 0;
+        Tcl_Obj **pairs = nullptr;
+        if (Tcl_ListObjGetElements(nullptr, result, &n, &pairs) == TCL_OK)
+            for (int i = 0; i + 1 < n; i += 2) {
+                int type;
+                if (sscanf(Tcl_GetString(pairs[i]), "%d,", &type) == 1)
+                    dictTypes.push_back({type, Tcl_GetString(pairs[i + 1]), false, {}});
+            }
+        Tcl_DecrRefCount(result);
+        std::sort(dictTypes.begin(), dictTypes.end(),
+                  [](const DictType &a, const DictType &b) { return std::tie(a.type, a.name) < std::tie(b.type, b.name); });
+        for (DictType &d : dictTypes) {
+            char classKey[32];
+            snprintf(classKey, sizeof classKey, "%d,class", d.type);
+            if (const char *cls = Tcl_GetVar2(interp, "jvEventInfo", classKey, TCL_GLOBAL_ONLY)) {
+                d.hasClass = true;
+                d.cls = cls;
+            }
+        }
+    }
+    if (kept)
+        Tcl_RestoreInterpState(interp, kept);
+    earlyPrepared = true;
+}
+
+void CJevron::PrepareGraph(Tcl_Interp *interp)
+{
+    if (++m_resourceRefcnt > 1) {
+        GetInitialClassState(interp);
+        return;
+    }
+    PrepareGraphEarly(interp);
+    CWindowDC dc(nullptr);
+    dc.SetMapMode(MM_LOMETRIC);
     // the icons are named after the events the search offers
     const char *searchList = interp ? Tcl_GetVar(interp, "jvEventSearchList", TCL_GLOBAL_ONLY) : nullptr;
     for (const std::string &name : listOf(searchList)) {
@@ -201,37 +256,21 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
     }
     m_classIndexMap["ud"] = 0;
     int nextClass = 1;
-    // every type of the dictionary with its name ("array get": the names
-    // come with their keys)
-    if (interp && Tcl_EvalEx(interp, "array get jvEventInfo *,name", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
-        // in the order of the types, so that the classes are numbered alike every time
-        std::vector<std::pair<int, std::string>> names;
-        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
-        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            int type;
-            if (sscanf(pairs[i].c_str(), "%d,", &type) == 1)
-                names.emplace_back(type, pairs[i + 1]);
+    for (const DictType &t : dictTypes) {
+        auto icon = m_eventNameMap.find(t.name);
+        if (icon == m_eventNameMap.end()) {
+            m_eventIdMap[t.type] = -1;
+            continue;
         }
-        std::sort(names.begin(), names.end());
-        for (auto &[type, name] : names) {
-            auto icon = m_eventNameMap.find(name);
-            if (icon == m_eventNameMap.end()) {
-                m_eventIdMap[type] = -1;
-                continue;
-            }
-            EVENT_DRAW &d = m_eventDrawArray[(size_t)icon->second];
-            d.eventId = (uint16_t)type;
-            m_eventIdMap[type] = icon->second;
-            char classKey[32];
-            snprintf(classKey, sizeof classKey, "%d,class", type);
-            if (const char *cls = Tcl_GetVar2(interp, "jvEventInfo", classKey, TCL_GLOBAL_ONLY)) {
-                auto found = m_classIndexMap.find(cls);
-                if (found == m_classIndexMap.end())
-                    found = m_classIndexMap.emplace(cls, nextClass++).first;
-                d.classIndex = found->second;
-            }
+        EVENT_DRAW &d = m_eventDrawArray[(size_t)icon->second];
+        d.eventId = (uint16_t)t.type;
+        m_eventIdMap[t.type] = icon->second;
+        if (t.hasClass) {
+            auto found = m_classIndexMap.find(t.cls);
+            if (found == m_classIndexMap.end())
+                found = m_classIndexMap.emplace(t.cls, nextClass++).first;
+            d.classIndex = found->second;
         }
-        Tcl_ResetResult(interp);
     }
     if (!m_staticPensInited) {
         for (int i = 0; i < 8; i++)
@@ -347,6 +386,7 @@ void CJevron::UnprepareGraph()
     m_eventNameMap.clear();
     m_eventIdMap.clear();
     iconByType.clear();
+    earlyPrepared = false;
 }
 
 int CJevron::eventDrawIndexFind(int eventType)
@@ -472,11 +512,9 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
     CPen *oldPen = dc->SelectObject(&transPenMono);
     CBrush *oldBrush = dc->SelectStockBrush(BLACK_BRUSH);
     CPalette *oldPalette = nullptr;
-    struct DeferredLine {
-        CPoint from, to;
-        CPen *pen;
-    };
-    std::vector<DeferredLine> lines;
+    // the deferred switch lines, kept between paints for their room
+    std::vector<draw_cache> &lines = deferredLines_;
+    lines.clear();
     auto restore = [&] {
         dc->SelectObject(oldPen);
         dc->SelectObject(oldBrush);
@@ -565,26 +603,37 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
             LONG x = 0, y = 0;
             unsigned type = 0;
         } lastBlit;
-        unsigned long n = ctx.size();
-        JVCtxIter first = ctx.findEventByTime(model_.viewStart() - margin);
-        JVCtxIter end = ctx.findEventByTime(model_.viewEnd() + margin);
-        if (first.index() > 0)
-            --first;
-        unsigned long stop = std::min(end.index(), n);
+        const unsigned long n = ctx.size();
+        unsigned long first = 0, stop = 0;
         unsigned lastState = ~0u;
         const STATE_DRAW *desc = nullptr;
         // the events drawn and the one after them (for the last one's length)
-        const CachedEvent *cached = eventsOf(i, ctx, first.index(), std::min(stop + 1, n));
-        for (unsigned long k = first.index(); k < stop; k++) {
-            const CachedEvent &e = cached[k - first.index()];
-            const double t = e.t, tNext = k + 1 < n ? cached[k + 1 - first.index()].t : endTime;
+        const CachedEvent *cached = eventsOf(i, ctx, model_.viewStart() - margin, model_.viewEnd() + margin, first, stop);
+        // a context switch to a shown context, with the option of its kind
+        // on: a line from this row to the other's, drawn after all rows
+        auto switchLine = [&](const CachedEvent &e, int x) {
+            JVContext other(e.other);
+            const ContextInfo &oi = info(other);
+            if (!(oi.flags & kFlagHidden) && ((interruptCtx || other.isInterrupt()) ? intLines : taskLines))
+                lines.push_back({CPoint(x, rowLine), CPoint(x, oi.rowY), pen});
+        };
+        if (!visible) {
+            // a row out of view draws nothing but its switch lines
+            for (unsigned long k = first; k < stop; k++)
+                if (cached[k - first].other)
+                    switchLine(cached[k - first], timeToX(cached[k - first].t));
+            continue;
+        }
+        for (unsigned long k = first; k < stop; k++) {
+            const CachedEvent &e = cached[k - first];
+            const double t = e.t, tNext = k + 1 < n ? cached[k + 1 - first].t : endTime;
             const unsigned type = e.type, state = e.state;
             const int iconIndex = eventDrawIndexFind((int)type);
             if (t != lastIconTime)
                 stack = 0;
             const int x = timeToX(t);
             CPoint at(x, rowLine + iconBase + stack);
-            if (iconIndex != -1 && x >= 0 && visible) {
+            if (iconIndex != -1 && x >= 0) {
                 const EVENT_DRAW &icon = m_eventDrawArray[(size_t)iconIndex];
                 if ((size_t)icon.classIndex < m_classEnabled.size() && m_classEnabled[(size_t)icon.classIndex]) {
                     unsigned shownType = numbers && type >= 40000 ? type : 0;
@@ -602,7 +651,7 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
                         addEventPoint(POINT {x, at.y + size.cy / 2}, JVCtxIter(ctx, k));
                 }
             }
-            if (visible && ((state & 0x40) || (nonExec && taskCtx))) {
+            if ((state & 0x40) || (nonExec && taskCtx)) {
                 if (state != lastState) {
                     desc = stateDrawDescFind((int)state, ctx);
                     lastState = state;
@@ -624,20 +673,17 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
                     }
                 }
             }
-            if (e.other) {
-                JVContext other(e.other);
-                const ContextInfo &oi = info(other);
-                if (!(oi.flags & kFlagHidden) && ((interruptCtx || other.isInterrupt()) ? intLines : taskLines))
-                    lines.push_back({CPoint(x, rowLine), CPoint(x, oi.rowY), pen});
-            }
+            if (e.other)
+                switchLine(e, x);
         }
         flush();
     }
     // the lines in the order collected, those of one pen that follow each
     // other in one call; a line whose pixels one before it already drew
     // (the same column and rows, the same pen) is left out
-    std::unordered_set<uint64_t> drawn;
-    std::vector<POINT> points;
+    std::unordered_set<uint64_t> &drawn = drawnLines_;
+    std::vector<POINT> &points = linePoints_;
+    drawn.clear();
     for (size_t i = 0; i < lines.size();) {
         CPen *pen = lines[i].pen;
         points.clear();
@@ -652,9 +698,9 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
             points.push_back(POINT {lines[i].from.x, lines[i].from.y});
             points.push_back(POINT {lines[i].to.x, lines[i].to.y});
         }
-        std::vector<DWORD> counts(points.size() / 2, 2);
+        lineCounts_.assign(points.size() / 2, 2);
         dc->SelectObject(pen);
-        dc->PolyPolyline(points.data(), counts.data(), (int)counts.size());
+        dc->PolyPolyline(points.data(), lineCounts_.data(), (int)lineCounts_.size());
     }
     restore();
 }
@@ -673,53 +719,87 @@ void CJevron::addEventPoint(POINT p, const JVCtxIter &it)
     m_eventPoints.emplace_back(p, it);
 }
 
-const CJevron::CachedEvent *CJevron::eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to)
+// The events [first, stop) of the context at `index` whose times a view of
+// [t0, t1] draws: the last one at or before t0 (the first event when none
+// is), every one up to t1, and with them the first after t1 (whose time ends
+// the bar of the one before it), so that the array holds stop - first + 1
+// events unless stop is the context's end.
+//
+// The events of the view the context showed last are kept (by the context's
+// place in the base). What a new view needs beside them is read next to
+// them, backwards or forwards from their ends, event by event: those events
+// are drawn anyway, and the paged store is not searched (a search fetches
+// a page for each of its steps). Only a view apart from the one kept starts
+// with a search for its first event (none when the context's first event
+// comes after the view's start). A context whose number of events changed
+// is read afresh.
+const CJevron::CachedEvent *CJevron::eventsOf(size_t index, const JVContext &ctx, double t0, double t1,
+                                              unsigned long &first, unsigned long &stop)
 {
     if (eventCache_.size() <= index)
         eventCache_.resize(index + 1);
     EventCache &c = eventCache_[index];
-    unsigned long n = ctx.size();
-    auto read = [&](unsigned long a, unsigned long b) {
-        std::vector<CachedEvent> out;
-        out.reserve(b - a);
-        for (unsigned long k = a; k < b; k++) {
-            JVEvent e = ctx[k];
-            JVContext other;
-            CContext *target = e.isContextSwitch(&other) && !!other ? other.internal() : nullptr;
-            out.push_back(CachedEvent {e.timeStamp(), target, (uint16_t)std::min(e.type(), 0xFFFFu),
-                                       (uint16_t)std::min(e.state(), 0xFFFFu)});
-        }
-        return out;
+    const unsigned long n = ctx.size();
+    auto read = [&](unsigned long k) {
+        JVEvent e = ctx[k];
+        JVContext other;
+        CContext *target = e.isContextSwitch(&other) && !!other ? other.internal() : nullptr;
+        return CachedEvent {e.timeStamp(), target, (uint16_t)std::min(e.type(), 0xFFFFu),
+                            (uint16_t)std::min(e.state(), 0xFFFFu)};
     };
-    unsigned long end = c.from + c.events.size();
-    // another context at this place, more events (a live upload, a merge),
-    // or a range apart from the one kept: read afresh
-    if (c.ctx != ctx.internal() || c.size != n || to <= c.from || from >= end || c.events.empty()) {
+    std::vector<CachedEvent> &ev = c.events;
+    if (c.ctx != ctx.internal() || c.size != n || ev.empty() || (c.from + ev.size() < n && ev.back().t <= t0) ||
+        (c.from > 0 && ev.front().t > t1)) {
+        // afresh: from the event in effect at t0 (no search when the
+        // context's first event lies after t0, as in a view of the log's start)
         c.ctx = ctx.internal();
         c.size = n;
-        c.from = from;
-        c.events = read(from, to);
-        return c.events.data();
+        ev.clear();
+        c.from = 0;
+        if (n == 0) {
+            first = stop = 0;
+            return nullptr;
+        }
+        CachedEvent e0 = read(0);
+        if (e0.t > t0) {
+            ev.push_back(e0);
+        } else {
+            unsigned long k = ctx.findEventByTime(t0).index();
+            c.from = k > 0 ? k - 1 : 0;
+            ev.push_back(read(c.from));
+        }
     }
-    // the part new to this view: before and after the events kept
-    if (from < c.from) {
-        std::vector<CachedEvent> before = read(from, c.from);
-        c.events.insert(c.events.begin(), before.begin(), before.end());
-        c.from = from;
+    // backwards to the event in effect at t0
+    if (c.from > 0 && ev.front().t > t0) {
+        std::vector<CachedEvent> before;
+        do
+            before.push_back(read(--c.from));
+        while (c.from > 0 && before.back().t > t0);
+        ev.insert(ev.begin(), before.rbegin(), before.rend());
     }
-    end = c.from + c.events.size();
-    if (to > end) {
-        std::vector<CachedEvent> after = read(end, to);
-        c.events.insert(c.events.end(), after.begin(), after.end());
+    // forwards past t1
+    while (c.from + ev.size() < n && ev.back().t <= t1)
+        ev.push_back(read(c.from + ev.size()));
+    // the first and the one after the last (the kept events hold both ends)
+    auto after = [&](double t) {
+        return (unsigned long)(std::upper_bound(ev.begin(), ev.end(), t,
+                                                [](double v, const CachedEvent &e) { return v < e.t; }) -
+                               ev.begin());
+    };
+    unsigned long a = after(t0);
+    a = a > 0 ? a - 1 : 0;
+    unsigned long b = after(t1);
+    // only what this view needs is kept
+    if (b + 1 < ev.size())
+        ev.erase(ev.begin() + (long)(b + 1), ev.end());
+    if (a > 0) {
+        ev.erase(ev.begin(), ev.begin() + (long)a);
+        c.from += a;
+        b -= a;
     }
-    // only what this view holds is kept
-    if (to < c.from + c.events.size())
-        c.events.resize(to - c.from);
-    if (from > c.from) {
-        c.events.erase(c.events.begin(), c.events.begin() + (long)(from - c.from));
-        c.from = from;
-    }
-    return c.events.data();
+    first = c.from;
+    stop = c.from + b;
+    return ev.data();
 }
 
 int CJevron::BitmapFillAdjustGet() const

@@ -1,6 +1,7 @@
 // Loads on a worker thread, Tcl on the window thread.
 #include "loadjob.h"
 
+#include <cstdlib>
 #include <cstring>
 
 void JvMailbox::Call(const std::function<void()> &fn)
@@ -20,12 +21,16 @@ void JvMailbox::Post(std::function<void()> fn)
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(item);
     calls_++;
-    cond_.notify_all();
+    // Nobody waits for it: it runs when the window thread next wakes (for a
+    // call that waits, a report or the end), in its turn before the calls
+    // after it, and a worker that makes many (the commands of every context)
+    // does not wake that thread for each.
 }
 
 void JvMailbox::Wake()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    wakes_++;
     cond_.notify_all();
 }
 
@@ -34,7 +39,8 @@ void JvMailbox::RunUntil(const std::function<bool()> &done)
     RunUntil(done, std::chrono::milliseconds::zero());
 }
 
-void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick)
+void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick,
+                         const std::function<bool()> &idle)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -53,10 +59,22 @@ void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::millise
         }
         if (done())
             return;
+        if (idle) {
+            // work of the window thread's own while nothing is asked of it
+            lock.unlock();
+            bool did = idle();
+            lock.lock();
+            if (did)
+                continue;
+        }
+        // a worker's report may make an idle step due (it looks at how far
+        // the worker is): the step gets its chance at every wake
+        const unsigned seen = wakes_;
+        auto woken = [&] { return !queue_.empty() || done() || (idle && wakes_ != seen); };
         if (tick.count() > 0)
-            cond_.wait_for(lock, tick, [&] { return !queue_.empty() || done(); });
+            cond_.wait_for(lock, tick, woken);
         else
-            cond_.wait(lock, [&] { return !queue_.empty() || done(); });
+            cond_.wait(lock, woken);
     }
 }
 
@@ -88,6 +106,55 @@ void JvOwnerThreadLink::Snapshot(const char *array)
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshotArray_ = array;
     snapshot_.clear();
+    snapshotWhole_ = false;
+}
+
+void JvOwnerThreadLink::SnapshotFill()
+{
+    std::string array;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        array = snapshotArray_;
+    }
+    Tcl_Interp *in = interp();
+    if (array.empty() || !in)
+        return;
+    // copied without the lock: the worker goes on reading meanwhile
+    std::unordered_map<std::string, std::string> copy;
+    Tcl_InterpState kept = Tcl_SaveInterpState(in, TCL_OK);
+    Tcl_Obj *words[3] = {Tcl_NewStringObj("array", -1), Tcl_NewStringObj("get", -1),
+                         Tcl_NewStringObj(array.c_str(), -1)};
+    for (Tcl_Obj *w : words)
+        Tcl_IncrRefCount(w);
+    bool whole = false;
+    if (Tcl_EvalObjv(in, 3, words, TCL_EVAL_GLOBAL) == TCL_OK) {
+        Tcl_Obj *got = Tcl_GetObjResult(in);
+        int n = 0;
+        Tcl_Obj **pairs = nullptr;
+        if (Tcl_ListObjGetElements(nullptr, got, &n, &pairs) == TCL_OK) {
+            copy.reserve((size_t)n / 2);
+            for (int i = 0; i + 1 < n; i += 2) {
+                int len = 0;
+                const char *v = Tcl_GetStringFromObj(pairs[i + 1], &len);
+                std::string value(1, '=');
+                value.append(v, (size_t)len);
+                copy.emplace(Tcl_GetString(pairs[i]), std::move(value));
+            }
+            whole = true;
+        }
+    }
+    for (Tcl_Obj *w : words)
+        Tcl_DecrRefCount(w);
+    Tcl_RestoreInterpState(in, kept);
+    if (!whole)
+        return;
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    if (snapshotArray_ != array)
+        return;
+    // what the worker set or fetched meanwhile is newer than the array's copy
+    for (auto &e : copy)
+        snapshot_.insert(std::move(e));
+    snapshotWhole_ = true;
 }
 
 void JvOwnerThreadLink::DropSnapshot()
@@ -95,12 +162,15 @@ void JvOwnerThreadLink::DropSnapshot()
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshotArray_.clear();
     snapshot_.clear();
+    snapshotWhole_ = false;
 }
 
 // On the owner thread: the key and, beside it, the fields of the event
-// dictionary under the same prefix ("<id>,"), each with its value or as
-// missing: a load that reads one field of an event type reads the others
-// next.
+// dictionary of every event type of its block of 32 ("<id>,<field>"), each
+// with its value or as missing. A log's event types lie close together
+// (the kernel's, one interrupt level beside the other, a subsystem's
+// level-2 events), so that a load meets most of them with the first of its
+// block, and waits on this thread a few times instead of once a type.
 static std::vector<std::pair<std::string, const char *>> elementsOf(Tcl_Interp *interp, const char *array,
                                                                     const std::string &key, const std::string &prefix)
 {
@@ -112,11 +182,21 @@ static std::vector<std::pair<std::string, const char *>> elementsOf(Tcl_Interp *
         return f;
     }();
     std::vector<std::pair<std::string, const char *>> out {{key, Tcl_GetVar2(interp, array, key.c_str(), TCL_GLOBAL_ONLY)}};
-    for (const std::string &f : fields) {
-        std::string k = prefix + "," + f;
-        if (k != key)
-            out.emplace_back(k, Tcl_GetVar2(interp, array, k.c_str(), TCL_GLOBAL_ONLY));
+    char *end = nullptr;
+    long id = strtol(prefix.c_str(), &end, 10);
+    std::vector<std::string> prefixes;
+    if (!prefix.empty() && end && !*end && id >= 0) {
+        for (long k = id & ~31L; k < (id & ~31L) + 32; k++)
+            prefixes.push_back(std::to_string(k));
+    } else {
+        prefixes.push_back(prefix);
     }
+    for (const std::string &p : prefixes)
+        for (const std::string &f : fields) {
+            std::string k = p + "," + f;
+            if (k != key)
+                out.emplace_back(k, Tcl_GetVar2(interp, array, k.c_str(), TCL_GLOBAL_ONLY));
+        }
     return out;
 }
 
@@ -128,7 +208,8 @@ bool JvOwnerThreadLink::arrayGet(const char *array, const char *key, std::string
         std::unique_lock<std::mutex> lock(snapshotMutex_);
         if (!snapshotArray_.empty() && snapshotArray_ == array) {
             auto it = snapshot_.find(key);
-            if (it == snapshot_.end()) {
+            if (it == snapshot_.end() && !snapshotWhole_) {
+                // (the worker alone asks, so nobody else fetches meanwhile)
                 lock.unlock();
                 const char *comma = strchr(key, ',');
                 std::string prefix = comma ? std::string(key, (size_t)(comma - key)) : std::string(key);
@@ -249,16 +330,30 @@ void JvLoadJob::Start(const std::string &file)
     });
 }
 
-bool JvLoadJob::Wait(const std::function<void(long, long)> &progress)
+bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vector<std::function<void()>> *meanwhile)
 {
     long shown = -1;
-    mailbox_->RunUntil([&] {
-        if (progress && read_ != shown) {
-            shown = read_;
-            progress(read_, size_);
-        }
-        return done_.load();
-    });
+    size_t next = 0;
+    // the window thread's own steps, once the worker is past the start of
+    // the log (where it asks for the event types it meets, and each step
+    // would keep it waiting)
+    auto idle = [&] {
+        if (!meanwhile || next >= meanwhile->size() || size_ <= 0 || read_ * 8 < size_)
+            return false;
+        (*meanwhile)[next++]();
+        return true;
+    };
+    mailbox_->RunUntil(
+        [&] {
+            if (progress && read_ != shown) {
+                shown = read_;
+                progress(read_, size_);
+            }
+            return done_.load();
+        },
+        std::chrono::milliseconds::zero(), idle);
+    if (meanwhile)
+        meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
     if (worker_.joinable())
         worker_.join();
     return ok_;

@@ -31,14 +31,17 @@ public:
     // From a worker: runs fn on the window thread and returns when it has.
     void Call(const std::function<void()> &fn);
     // From a worker: fn runs on the window thread, in its turn among the
-    // calls; the worker goes on at once.
+    // calls, the next time that thread wakes; the worker goes on at once.
     void Post(std::function<void()> fn);
     // On the window thread: runs what workers posted until `done` answers
     // true (checked after each piece of work and at every wake).
     void RunUntil(const std::function<bool()> &done);
-    // The same, looking at `done` every `tick` besides, for a worker that
-    // does not report by itself.
-    void RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick);
+    // The same, looking at `done` every `tick` (when not zero) besides, for
+    // a worker that does not report by itself; `idle` (when given) does a
+    // step of the window thread's own work whenever nothing waits, and
+    // answers whether it did one.
+    void RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick,
+                  const std::function<bool()> &idle = nullptr);
     // Wakes RunUntil to look at its condition again.
     void Wake();
     // how many calls workers have handed over
@@ -46,6 +49,7 @@ public:
 
 private:
     int calls_ = 0;
+    unsigned wakes_ = 0;  // Wake()s so far: an idle step may now be due
     struct Item {
         std::function<void()> fn;
         bool finished = false;
@@ -63,8 +67,8 @@ private:
 // so that a worker does not wait on the window thread for each of them;
 // they run in order before any call that waits. An array copied for
 // workers answers their reads of it from copies: a key not yet copied comes
-// over with the dictionary's other fields of its event type ("<id>,..."),
-// which a load reads next, in one call.
+// over with the dictionary's other fields of its event type ("<id>,...")
+// and of the types beside it, which a load reads next, in one call.
 class JvOwnerThreadLink : public JvTclLink {
 public:
     JvOwnerThreadLink(Tcl_Interp *interp, JvMailbox *mailbox)
@@ -87,6 +91,10 @@ public:
     // array are answered from copies until DropSnapshot (the array must not
     // change meanwhile).
     void Snapshot(const char *array);
+    // On the owner thread, while the worker starts on the log's first bytes:
+    // copies the whole array, so that the worker's reads wait on this thread
+    // at most until the copy is made, and not once a block of event types.
+    void SnapshotFill();
     void DropSnapshot();
 
 private:
@@ -101,6 +109,7 @@ private:
     std::mutex snapshotMutex_;
     std::string snapshotArray_;
     std::unordered_map<std::string, std::string> snapshot_;  // "=value", "" when missing
+    bool snapshotWhole_ = false;  // every key of the array is in snapshot_
 };
 
 // One load (one log, or the next log of a merge) into an event base on a
@@ -116,9 +125,12 @@ public:
     void Cancel() { cancel_ = true; }
     // On the window thread: handles the worker's calls until it ends;
     // `progress` (when given) is called with the bytes read so far and the
-    // file's size whenever they moved. Answers whether the log loaded;
-    // Message() says why not.
-    bool Wait(const std::function<void(long, long)> &progress = nullptr);
+    // file's size whenever they moved. The steps of `meanwhile` run one by
+    // one while the worker needs nothing, once it has read an eighth of the
+    // log; those run are taken off the list. Answers whether the log
+    // loaded; Message() says why not.
+    bool Wait(const std::function<void(long, long)> &progress = nullptr,
+              std::vector<std::function<void()>> *meanwhile = nullptr);
     const std::string &Message() const { return message_; }
 
 private:

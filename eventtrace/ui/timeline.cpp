@@ -93,12 +93,21 @@ void CJevron::SetEventBase(JVEventBase *eb)
     eventCache_.clear();
     search_.SetEventBase(eb);
     model_.SetLog(eb ? eb->startTime() : 0.0, eb ? eb->endTime() : 0.0);
-    if (eb && !m_graphPrepared && eb->numEvents() > 1) {
-        PrepareGraph(eb->tclInterp());
-        m_graphPrepared = 1;
-        options_[kOptNonExec] = !eb->thinMode();
-    }
+    prepareForBase();
     model_.ShowInitialInterval();
+}
+
+void CJevron::prepareForBase()
+{
+    if (!eb_ || basePrepared_ || eb_->numEvents() <= 1)
+        return;
+    if (!m_graphPrepared) {
+        PrepareGraph(eb_->tclInterp());
+        m_graphPrepared = 1;
+    }
+    // a thin log has no non-executing states: the view starts without them
+    options_[kOptNonExec] = !eb_->thinMode();
+    basePrepared_ = true;
 }
 
 void CJevron::EventBaseChanged()
@@ -107,11 +116,7 @@ void CJevron::EventBaseChanged()
         return;
     eventCache_.clear();
     model_.SetLog(eb_->startTime(), eb_->endTime());
-    if (!m_graphPrepared && eb_->numEvents() > 1) {
-        PrepareGraph(eb_->tclInterp());
-        m_graphPrepared = 1;
-        options_[kOptNonExec] = !eb_->thinMode();
-    }
+    prepareForBase();
     graphChanged();
 }
 
@@ -211,13 +216,6 @@ double CJevron::WindowPointToTime(CPoint p) const
     if (w <= 0)
         return model_.viewStart();
     return model_.viewStart() + (model_.viewEnd() - model_.viewStart()) * (double)(p.x - graph_.left) / (double)w;
-}
-
-int CJevron::timeToX(double t) const
-{
-    double spu = model_.secsPerUnit();
-    int x = spu > 0.0 ? (int)((t - model_.viewStart()) / spu) : 0;
-    return m_printDC ? x + kPrintNames : x;
 }
 
 namespace {
@@ -336,11 +334,7 @@ void CJevron::OnPaint(CDC *dc)
     dc->FillSolidRect(client, DisplayStyle() == kStyleBlack ? RGB(0, 0, 0) : RGB(255, 255, 255));
     if (!eb_ || busy)
         return;
-    if (!m_graphPrepared && eb_->numEvents() > 1) {
-        PrepareGraph(eb_->tclInterp());
-        m_graphPrepared = 1;
-        options_[kOptNonExec] = !eb_->thinMode();
-    }
+    prepareForBase();
     // the patterns line up with the top-level window: a move under it repaints all
     int adjust = BitmapFillAdjustGet();
     if (adjust != m_fillAdjust) {
@@ -783,6 +777,19 @@ JVCtxIter CJevron::StepFrom(const JVCtxIter &from, int direction) const
             }
     }
     return best;
+}
+
+HFONT CJevron::DescriptionFont()
+{
+    if (!m_descFont.m_hObject) {
+        LOGFONT lf {};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_BOLD;
+        lf.lfPitchAndFamily = 0x31;
+        snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", AfxLoadString(32949).c_str());
+        m_descFont.CreateFontIndirect(&lf);
+    }
+    return m_descFont.m_hObject;
 }
 
 void CJevron::ShowInSearch(const JVCtxIter &it)

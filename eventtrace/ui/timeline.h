@@ -29,6 +29,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // "r:g:b" in decimal, the low 8 bits of each; anything else is black
@@ -216,6 +217,9 @@ public:
     void ShowInSearch(const JVCtxIter &it);
     void OnJvEventShow();
     CEventSearch &Search() { return search_; }
+    // The bold font of the search dialog's description, made the first
+    // time it is asked for (the dialog is made when first shown).
+    HFONT DescriptionFont();
     JVCtxIter Selected() const { return selected_; }
     // the event under the mouse, found within kHoverDistance
     JVCtxIter Hover() const { return m_hover; }
@@ -262,6 +266,13 @@ public:
     // icons, their maps, classes, palettes, pens) from the Tcl tables of
     // `interp`, and sets this timeline's class flags.
     void PrepareGraph(Tcl_Interp *interp);
+    // The part of it that depends neither on a log nor on what its load
+    // tells the scripts (the search list that names the icons): the
+    // stipples, the icons of interrupts and user events, the dictionary's
+    // types with their names and classes. Made once, by the first
+    // PrepareGraph when nobody did before, or by a document while its log
+    // loads (the event dictionary does not change meanwhile).
+    static void PrepareGraphEarly(Tcl_Interp *interp);
     // The last prepared timeline's going frees the stipples and icons.
     void UnprepareGraph();
     void GetInitialClassState(Tcl_Interp *interp);
@@ -302,6 +313,7 @@ private:
     CAxis axis_;
     CContextBar ctxBar_;
     CEventSearch search_ {this};
+    CFont m_descFont;
     CScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     // the graph in device units: the client area less the names' column and the ruler's band
     RECT graph_ {kBarWidth, kAxisHeight, kBarWidth, kAxisHeight};
@@ -316,7 +328,7 @@ private:
     // What the drawing reads of each event: the events of the view each
     // context showed last, kept (by the context's place in the base) so that
     // a scroll or a repaint reads from the event base only what is new to
-    // the view. A context that changed its number of events is read afresh.
+    // the view (eventsOf in graph.cpp).
     struct CachedEvent {
         double t;
         CContext *other;  // the context a switch goes to, null for other events
@@ -328,8 +340,8 @@ private:
         std::vector<CachedEvent> events;
     };
     std::vector<EventCache> eventCache_;
-    // the events [from, to) of the context at `index`, from the cache
-    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, unsigned long from, unsigned long to);
+    const CachedEvent *eventsOf(size_t index, const JVContext &ctx, double t0, double t1, unsigned long &first,
+                                unsigned long &stop);
     std::unordered_map<uint64_t, size_t> pointIndex_;
     void addEventPoint(POINT p, const JVCtxIter &it);
     POINT menuPoint_ {0, 0};
@@ -340,7 +352,23 @@ private:
     bool intervalPending_ = false;  // the interval's lines are in the picture
     CPoint lastPoint_ {0, 0};
     // logical x of a time: what the drawing uses (300 units to the right on paper)
-    int timeToX(double t) const;
+    int timeToX(double t) const
+    {
+        double spu = model_.secsPerUnit();
+        int x = spu > 0.0 ? (int)((t - model_.viewStart()) / spu) : 0;
+        return m_printDC ? x + kPrintNames : x;
+    }
+    // one deferred context-switch line of the drawing
+    struct draw_cache {
+        CPoint from, to;
+        CPen *pen;
+    };
+    // what DrawGraph collects, kept for their room: the switch lines, the
+    // keys of those drawn, the points and counts of one pen's call
+    std::vector<draw_cache> deferredLines_;
+    std::unordered_set<uint64_t> drawnLines_;
+    std::vector<POINT> linePoints_;
+    std::vector<DWORD> lineCounts_;
     JVCtxIter selected_;
     void contextMenu(POINT p);
     void postStatus(int code);
@@ -353,6 +381,9 @@ private:
     std::map<unsigned, ContextInfo> contextInfo_;
     std::vector<int> m_classEnabled;
     int m_graphPrepared = 0;
+    // the drawing prepared for the event base, once it holds events
+    bool basePrepared_ = false;
+    void prepareForBase();
     int m_fillAdjust = -1;
     int m_lastDispCount = 0;
     int m_metafileDrawing = 0;

@@ -2,7 +2,9 @@
 // core that carries every agent request over the back end's client.
 #include "agentlink.h"
 #include "zpxRpcStatus.h"
+#include "zpxRpcWire.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -35,7 +37,7 @@ std::recursive_mutex gCallMutex;
 CLIENT *gClient = nullptr;
 int gTimeoutMs = 3000;
 uint32_t gLinkId = 0;
-uint32_t gMtu = ZDB_MTU_SERIAL;
+std::atomic<uint32_t> gMtu{ZDB_MTU_SERIAL};   // set under gCallMutex, read without it
 int gCoreTag;   // what coreState points at: proof that the core filled the descriptor
 struct timeval gLastTimeout = {-1, 0};   // the total time-out last set on gClient
 
@@ -85,6 +87,9 @@ void pendingAuthInstall(CLIENT *client)
 // ---- trace log -----------------------------------------------------------
 std::mutex gLogMutex;
 int gLogFd = -1;
+// Whether the log is open, for a look without the lock: every agent call
+// would otherwise take it (and read the clock twice) to find it closed.
+std::atomic<bool> gLogOn{false};
 long gLogMax = 0;
 long gLogPos = 0;
 bool gLogHasFilter = false;
@@ -93,6 +98,8 @@ regex_t gLogFilter;
 void logLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const char *fmt, ...)
 {
+    if (!gLogOn.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> lock(gLogMutex);
     if (gLogFd < 0)
         return;
@@ -157,10 +164,24 @@ bool_t xdrBytesInto(XDR *x, BytesInto *r)
 {
     if (x->x_op == XDR_FREE)
         return TRUE;   // nothing was allocated
-    if (x->x_op != XDR_DECODE || !xdr_u_int(x, &r->status) || !xdr_u_int(x, &r->got) ||
-        r->got > r->room)
+    if (x->x_op != XDR_DECODE)
         return FALSE;
-    return r->got == 0 || xdr_opaque(x, (char *)r->dest, r->got);
+    // status and count, then the bytes, each in one piece where the stream lends it
+    if (int32_t *b = XDR_INLINE(x, 2 * BYTES_PER_XDR_UNIT)) {
+        r->status = IXDR_GET_U_INT32(b);
+        r->got = IXDR_GET_U_INT32(b);
+    } else if (!xdr_u_int(x, &r->status) || !xdr_u_int(x, &r->got)) {
+        return FALSE;
+    }
+    if (r->got > r->room)
+        return FALSE;
+    if (r->got == 0)
+        return TRUE;
+    if (int32_t *b = XDR_INLINE(x, RNDUP(r->got))) {
+        memcpy(r->dest, b, r->got);
+        return TRUE;
+    }
+    return xdr_opaque(x, (char *)r->dest, r->got);
 }
 
 // ---- memory reads with several transfers in flight -----------------------
@@ -223,7 +244,7 @@ u_int encodeCall(char *buf, u_int size, uint32_t xid, uint32_t proc, xdrproc_t x
     m.rm_call.cb_proc = proc;
     m.rm_call.cb_cred = gClient->cl_auth->ah_cred;
     m.rm_call.cb_verf = gClient->cl_auth->ah_verf;
-    bool ok = xdr_callmsg(&x, &m) && xdrIn(&x, in);
+    bool ok = zpxCallPut(&x, &m) && xdrIn(&x, in);
     u_int len = XDR_GETPOS(&x);
     XDR_DESTROY(&x);
     return ok ? len : 0;
@@ -236,6 +257,13 @@ bool sendReadCall(const Datagram &d, uint32_t xid, uint32_t addr, uint32_t n, ui
     u_int len = encodeCall(buf, sizeof buf, xid, ZDB_MEM_READ, (xdrproc_t)xdr_ZDB_MEM_READ_ARGS, &args);
     return len != 0 &&
            sendto(d.fd, buf, len, 0, (struct sockaddr *)&d.peer, d.peerLen) == (ssize_t)len;
+}
+
+long monotonicMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 long sinceMs(const struct timespec &t)
@@ -321,21 +349,24 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
     if (len == 0)
         return RPC_CANTENCODEARGS;
     uint32_t xid = htonl(callXid);
-    struct timespec start, lastSend;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    bool resend = true, spin = true;
+    // One look at the clock per round: the first send's time is the start's.
+    long startMs = monotonicMs(), lastSendMs = startMs, now = startMs;
+    bool resend = true, spin = true, first = true;
     for (;;) {
+        if (!first)
+            now = monotonicMs();
         if (resend) {
             if (sendto(d.fd, L.out.data(), len, 0, (const struct sockaddr *)&d.peer, d.peerLen) !=
                 (ssize_t)len)
                 return RPC_CANTSEND;
-            clock_gettime(CLOCK_MONOTONIC, &lastSend);
+            lastSendMs = now;
             resend = false;
         }
-        long left = timeoutMs - sinceMs(start);
+        first = false;
+        long left = timeoutMs - (now - startMs);
         if (left <= 0)
             return RPC_TIMEDOUT;
-        long retryLeft = d.retryMs - sinceMs(lastSend);
+        long retryLeft = d.retryMs - (now - lastSendMs);
         if (retryLeft <= 0) {
             resend = true;
             continue;
@@ -382,7 +413,7 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
         r.acpted_rply.ar_results.proc = xdrOut;
         XDR x;
         xdrmem_create(&x, L.in.data(), (u_int)k, XDR_DECODE);
-        bool ok = xdr_replymsg(&x, &r);
+        bool ok = zpxReplyGet(&x, &r);
         XDR_DESTROY(&x);
         if (!ok)
             return RPC_CANTDECODERES;
@@ -459,7 +490,7 @@ uint32_t windowedRead(uint32_t addr, uint8_t *out, uint32_t numBytes,
         m.acpted_rply.ar_results.proc = (xdrproc_t)xdrBytesInto;
         XDR x;
         xdrmem_create(&x, rbuf.data(), (u_int)k, XDR_DECODE);
-        bool ok = xdr_replymsg(&x, &m);
+        bool ok = zpxReplyGet(&x, &m);
         XDR_DESTROY(&x);
         if (!ok || m.rm_direction != REPLY)
             continue;   // nothing we can read: as if lost
@@ -626,6 +657,7 @@ STATUS bkendLogInit(const char *fileName, int maxSize, const char *filter)
         return ERROR;
     }
     gLogFd = fd;
+    gLogOn = true;
     gLogMax = maxSize > 0 ? maxSize : 0;
     gLogPos = 0;
     gLogHasFilter = hasFilter;
@@ -640,6 +672,7 @@ void bkendLogClose(void)
     if (gLogFd >= 0)
         close(gLogFd);
     gLogFd = -1;
+    gLogOn = false;
     if (gLogHasFilter)
         regfree(&gLogFilter);
     gLogHasFilter = false;
@@ -710,8 +743,11 @@ uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut
     }
     if (timeoutMs <= 0)
         timeoutMs = gTimeoutMs;
-    struct timeval t0, t1;
-    gettimeofday(&t0, nullptr);
+    // the call's time, for the log only
+    bool logged = gLogOn.load(std::memory_order_relaxed);
+    struct timeval t0 = {0, 0}, t1 = {0, 0};
+    if (logged)
+        gettimeofday(&t0, nullptr);
     gVerfSeen = false;
     enum clnt_stat st;
     if (DirectLink *L = directLink()) {
@@ -728,7 +764,8 @@ uint32_t zdbCallTimed(uint32_t proc, xdrproc_t xdrIn, void *in, xdrproc_t xdrOut
         }
         st = clnt_call(gClient, proc, xdrIn, (caddr_t)in, xdrOut, (caddr_t)out, total);
     }
-    gettimeofday(&t1, nullptr);
+    if (logged)
+        gettimeofday(&t1, nullptr);
     gPendingKnown = st == RPC_SUCCESS && gVerfSeen;
     gPending = gVerfPending;
     if (gPendingKnown)
@@ -794,8 +831,8 @@ uint32_t zdbConnect(uint32_t sessionId, const char *hostName, ZDB_TGT_INFO *info
 
 uint32_t zdbXferMax(void)
 {
-    std::lock_guard<std::recursive_mutex> lock(gCallMutex);
-    return ZDB_XFER_MAX(gMtu);
+    uint32_t mtu = gMtu.load(std::memory_order_relaxed);
+    return ZDB_XFER_MAX(mtu);
 }
 
 uint32_t zdbMemRead(uint32_t addr, void *buf, uint32_t numBytes, uint32_t width)

@@ -50,8 +50,30 @@ bool_t xdr_ZDB_STRING_REPLY(XDR *x, ZDB_STRING_REPLY *r)
     return U(r->status) && xdrStr(x, &r->text);
 }
 
+/* A reply of bytes (a memory read's) in one piece of the stream's buffer
+ * where the stream lends one: status, count, bytes and their padding, as
+ * the routines below write them field by field. */
+static bool_t bytesReplyPutInline(XDR *x, const ZDB_BYTES_REPLY *r)
+{
+    uint32_t n = r->numBytes;
+    if (x->x_op != XDR_ENCODE || n > ZDB_BYTES_MAX || (r->data == NULL && n != 0))
+        return FALSE;
+    int32_t *b = XDR_INLINE(x, 2 * BYTES_PER_XDR_UNIT + RNDUP(n));
+    if (b == NULL)
+        return FALSE;
+    IXDR_PUT_U_INT32(b, r->status);
+    IXDR_PUT_U_INT32(b, n);
+    if (n != 0) {
+        memcpy(b, r->data, n);
+        memset((char *)b + n, 0, RNDUP(n) - n);
+    }
+    return TRUE;
+}
+
 bool_t xdr_ZDB_BYTES_REPLY(XDR *x, ZDB_BYTES_REPLY *r)
 {
+    if (bytesReplyPutInline(x, r))
+        return TRUE;
     return U(r->status) && xdrData(x, &r->data, &r->numBytes);
 }
 
@@ -89,6 +111,23 @@ bool_t xdr_ZDB_TGT_INFO_REPLY(XDR *x, ZDB_TGT_INFO_REPLY *r)
 
 bool_t xdr_ZDB_MEM_READ_ARGS(XDR *x, ZDB_MEM_READ_ARGS *r)
 {
+    /* the most frequent call's arguments: in one piece where the stream
+     * lends it (three words: nothing to release) */
+    if (x->x_op == XDR_FREE)
+        return TRUE;
+    int32_t *b = XDR_INLINE(x, 3 * BYTES_PER_XDR_UNIT);
+    if (b != NULL) {
+        if (x->x_op == XDR_ENCODE) {
+            IXDR_PUT_U_INT32(b, r->addr);
+            IXDR_PUT_U_INT32(b, r->numBytes);
+            IXDR_PUT_U_INT32(b, r->width);
+        } else {
+            r->addr = IXDR_GET_U_INT32(b);
+            r->numBytes = IXDR_GET_U_INT32(b);
+            r->width = IXDR_GET_U_INT32(b);
+        }
+        return TRUE;
+    }
     return U(r->addr) && U(r->numBytes) && U(r->width);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "sim.h"
+#include "zpxRpcWire.h"
 
 namespace sim {
 
@@ -21,9 +22,10 @@ struct CacheEntry {
 };
 const size_t CACHE_SIZE = 256;
 std::deque<CacheEntry> cache[3];
+const std::deque<CacheEntry> emptyCache;
 
 uint32_t sessionId = 0;
-bool resetPending = false;
+std::atomic<bool> resetPending{false};  // looked at without the lock after every reply
 
 uint32_t mtuOf(Transport t) { return t == T_UDP ? gConfig.mtuUdp : gConfig.mtuSerial; }
 
@@ -184,6 +186,12 @@ const ProcDef procs[] = {
     {ZDB_EVENT_GET, XP(xdr_ZDB_VALUE_ARGS), sizeof(ZDB_VALUE_ARGS), XP(xdr_ZDB_EVENT_GET_REPLY), sizeof(ZDB_EVENT_GET_REPLY)},
     {ZDB_TSFS_REPLY, XP(xdr_ZDB_TSFS_REPLY_ARGS), sizeof(ZDB_TSFS_REPLY_ARGS), XP(xdr_ZDB_STATUS_REPLY), sizeof(ZDB_STATUS_REPLY)},
 };
+
+// Room on the stack for a call's argument and reply records (with the 8
+// bytes of slack the decoders are given past each): every record of the
+// protocol but the target information fits, and a heap area for each
+// would cost two allocations and their release on every call.
+constexpr size_t kRecordAreaSize = 256;
 
 // Bytes one event takes on the wire (for filling a reply up to the mtu).
 size_t eventWireSize(const Event &e)
@@ -544,11 +552,40 @@ bool encodeReply(uint32_t xid, enum accept_stat stat, xdrproc_t xres, void *resp
         m.acpted_rply.ar_vers.low = ZDB_VERS;
         m.acpted_rply.ar_vers.high = ZDB_VERS;
     }
-    bool ok = xdr_replymsg(&x, &m);
+    bool ok = zpxReplyPut(&x, &m);
     if (ok)
         out.assign(scratch.get(), scratch.get() + XDR_GETPOS(&x));
     XDR_DESTROY(&x);
     return ok;
+}
+
+// A memory read, the most frequent call by far, answered on the spot: the
+// reply written word by word and the bytes read straight into it. The same
+// bytes as the table's path gives (an accepted reply carrying the number of
+// events pending, SUCCESS, then the status, the count and the bytes; no
+// bytes after a failure); false, with nothing answered, where that path
+// would have more to say (a reply beyond the mtu).
+constexpr size_t kMemReadStatusWord = 7;   // after xid .. SUCCESS
+
+bool memReadAnswer(Transport t, uint32_t xid, const ZDB_MEM_READ_ARGS &a, std::vector<uint8_t> &reply)
+{
+    uint32_t mtu = std::min<uint32_t>(mtuOf(t), ZDB_MTU_UDP);
+    bool fits = a.numBytes <= ZDB_XFER_MAX(mtuOf(t)) && widthOk(a.addr, a.numBytes, a.width);
+    size_t head = (kMemReadStatusWord + 2) * 4, n = fits ? a.numBytes : 0;
+    if (head + RNDUP(n) > mtu)
+        return false;
+    reply.resize(head + RNDUP(n));
+    uint32_t status = fits ? memRead(a.addr, reply.data() + head, a.numBytes) : ZDB_ERR_INVALID_PARAMS;
+    if (status != 0) {
+        n = 0;
+        reply.resize(head);
+    }
+    memset(reply.data() + head + n, 0, RNDUP(n) - n);
+    const uint32_t words[kMemReadStatusWord + 2] = {
+        htonl(xid), htonl(REPLY), htonl(MSG_ACCEPTED), htonl(AUTH_NONE), htonl(4),
+        htonl((uint32_t)eventCount()), htonl(SUCCESS), htonl(status), htonl((uint32_t)n)};
+    memcpy(reply.data(), words, sizeof words);
+    return true;
 }
 
 }  // namespace
@@ -566,7 +603,7 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
     char credArea[2 * MAX_AUTH_BYTES];
     call.rm_call.cb_cred.oa_base = credArea;
     call.rm_call.cb_verf.oa_base = credArea + MAX_AUTH_BYTES;
-    if (!xdr_callmsg(&x, &call) || call.rm_direction != CALL || call.rm_call.cb_rpcvers != 2) {
+    if (!zpxCallGet(&x, &call) || call.rm_direction != CALL || call.rm_call.cb_rpcvers != 2) {
         XDR_DESTROY(&x);
         logf("undecodable message of %zu bytes dropped", len);
         return false;
@@ -582,7 +619,8 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
         XDR_DESTROY(&x);
         return encodeReply(xid, PROG_MISMATCH, nullptr, nullptr, mtu, reply);
     }
-    for (const CacheEntry &c : cache[t])
+    // (memory reads are never kept: no need to look for one)
+    for (const CacheEntry &c : proc == ZDB_MEM_READ ? emptyCache : cache[t])
         if (c.xid == xid && c.proc == proc && c.peer == peer) {
             XDR_DESTROY(&x);
             if (gConfig.verbose)
@@ -590,6 +628,20 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
             reply = c.reply;
             return true;
         }
+    if (proc == ZDB_MEM_READ) {
+        ZDB_MEM_READ_ARGS a;
+        bool decoded = xdr_ZDB_MEM_READ_ARGS(&x, &a);
+        XDR_DESTROY(&x);
+        if (decoded && memReadAnswer(t, xid, a, reply)) {
+            if (gConfig.verbose)
+                logf("%s xid %#x from %s: status %#x", zdbProcName(proc), xid, peer.c_str(),
+                     ntohl(((const uint32_t *)reply.data())[kMemReadStatusWord]));
+            return true;
+        }
+        // the rest as any call (a garbled one gets its refusal there)
+        xdrmem_create(&x, (char *)msg, (u_int)len, XDR_DECODE);
+        zpxCallGet(&x, &call);
+    }
     const ProcDef *def = nullptr;
     for (const ProcDef &d : procs)
         if (d.proc == proc)
@@ -599,8 +651,17 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
         logf("unknown procedure %u", proc);
         return encodeReply(xid, PROC_UNAVAIL, nullptr, nullptr, mtu, reply);
     }
-    std::vector<uint8_t> argBuf(def->argsSize + 8, 0), resBuf(def->resSize + 8, 0);
-    void *argp = argBuf.data(), *resp = resBuf.data();
+    alignas(16) uint8_t argArea[kRecordAreaSize], resArea[kRecordAreaSize];
+    std::unique_ptr<uint8_t[]> bigArgs, bigRes;
+    auto area = [](uint8_t *own, size_t size, std::unique_ptr<uint8_t[]> &big) -> void * {
+        if (size + 8 <= kRecordAreaSize) {
+            memset(own, 0, size + 8);
+            return own;
+        }
+        big.reset(new uint8_t[size + 8]());
+        return big.get();
+    };
+    void *argp = area(argArea, def->argsSize, bigArgs), *resp = area(resArea, def->resSize, bigRes);
     bool decoded = (*def->xargs)(&x, argp);
     XDR_DESTROY(&x);
     bool ok;
@@ -634,6 +695,8 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
 
 void agentAfterReply()
 {
+    if (!resetPending)
+        return;
     gWaiting++;
     std::unique_lock<std::recursive_mutex> lock(gLock);
     gWaiting--;

@@ -104,34 +104,53 @@ int udpOpen(const char *addr, uint32_t port, int &boundPort)
     return fd;
 }
 
-// Answers the datagram waiting on fd, and those that follow it closely: a
+// A datagram peer's name, for the reply cache and the log: made again only
+// when the peer changes, as a host sends its calls from one port.
+struct PeerName {
+    struct sockaddr_in addr = {};
+    std::string text;
+
+    const std::string &of(const struct sockaddr_in &p)
+    {
+        if (text.empty() || p.sin_addr.s_addr != addr.sin_addr.s_addr || p.sin_port != addr.sin_port) {
+            char who[64];
+            snprintf(who, sizeof who, "%s:%u", inet_ntoa(p.sin_addr), ntohs(p.sin_port));
+            text = who;
+            addr = p;
+        }
+        return text;
+    }
+};
+
+// Answers datagrams on fd as long as they follow each other closely: a
 // host that reads memory word by word sends its next call within tens of
 // microseconds of our answer, which a bounded spin takes without the
 // wake-up of this thread (as the host's end of the link does for our
-// answers). After a run of them the serial line and the pipes get their
-// turn, so they wait at most that run and one spin.
-void udpServe(int fd)
+// answers). The first call is waited for (`wait`) or spun for like the
+// rest. After a run of them the serial line and the pipes get their turn,
+// so they wait at most that run and one spin. Answers whether the run ended
+// with calls still coming (the next run should spin for its first).
+bool udpServe(int fd, bool wait)
 {
     const int kRun = 64;
-    uint8_t buf[65536];
+    static uint8_t buf[65536];
+    static PeerName peer;
+    static std::vector<uint8_t> reply;   // keeps its room from call to call
     for (int i = 0; i < kRun; i++) {
-        bool first = i == 0;
-        struct sockaddr_in peer;
-        socklen_t plen = sizeof peer;
-        ssize_t n = first ? recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&peer, &plen)
-                          : dornRecvSpin(fd, buf, sizeof buf, (struct sockaddr *)&peer, &plen,
-                                         dornSpinUsGet());
+        struct sockaddr_in from;
+        socklen_t plen = sizeof from;
+        ssize_t n = i == 0 && wait ? recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&from, &plen)
+                                   : dornRecvSpin(fd, buf, sizeof buf, (struct sockaddr *)&from, &plen,
+                                                  dornSpinUsGet());
         if (n <= 0)
-            return;
-        char who[64];
-        snprintf(who, sizeof who, "%s:%u", inet_ntoa(peer.sin_addr), ntohs(peer.sin_port));
-        std::vector<uint8_t> reply;
-        if (agentHandle(T_UDP, who, buf, (size_t)n, reply))
-            sendto(fd, reply.data(), reply.size(), 0, (struct sockaddr *)&peer, plen);
+            return false;
+        if (agentHandle(T_UDP, peer.of(from), buf, (size_t)n, reply))
+            sendto(fd, reply.data(), reply.size(), 0, (struct sockaddr *)&from, plen);
         agentAfterReply();
         if (quit)
-            return;
+            return false;
     }
+    return true;
 }
 
 // ---- serial line (SLIP) ----------------------------------------------------------
@@ -503,20 +522,36 @@ int main(int argc, char **argv)
            pipes ? h2tPath : "-");
     fflush(stdout);
 
+    // With UDP alone the calls are waited for in recvfrom itself, as the
+    // host waits for our answers: a wait in poll and then the read would
+    // cost a system call more on every call that finds this thread asleep.
+    // The receive time-out lets the loop see a stop within as long as the
+    // wait in poll would.
+    bool udpOnly = udpFd >= 0 && slip.fd < 0 && pp.h2t < 0, udpBusy = false;
+    if (udpOnly) {
+        struct timeval tv = {0, 200 * 1000};
+        udpOnly = setsockopt(udpFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+    }
     while (!quit) {
+        if (udpOnly) {
+            udpBusy = udpServe(udpFd, !udpBusy);
+            continue;
+        }
         struct pollfd fds[3];
         int n = 0;
         int iUdp = -1, iTty = -1, iPipe = -1;
         if (udpFd >= 0) { iUdp = n; fds[n++] = {udpFd, POLLIN, 0}; }
         if (slip.fd >= 0) { iTty = n; fds[n++] = {slip.fd, POLLIN, 0}; }
         if (pp.h2t >= 0) { iPipe = n; fds[n++] = {pp.h2t, POLLIN, 0}; }
-        int r = poll(fds, (nfds_t)n, 200);
+        int r = poll(fds, (nfds_t)n, udpBusy ? 0 : 200);
         if (r < 0 && errno != EINTR)
             break;
+        if (r <= 0 && !udpBusy)
+            continue;
+        if (iUdp >= 0 && ((fds[iUdp].revents & POLLIN) || udpBusy))
+            udpBusy = udpServe(udpFd, !udpBusy);
         if (r <= 0)
             continue;
-        if (iUdp >= 0 && (fds[iUdp].revents & POLLIN))
-            udpServe(udpFd);
         if (iTty >= 0 && fds[iTty].revents) {
             if (fds[iTty].revents & POLLIN)
                 slipServe(slip);

@@ -12,9 +12,13 @@ dialogCreate -name d -modeless -title Tips -xpos 40 -ypos 40 -w 200 -h 90 -contr
 waitPlaced d
 
 # waits (bounded) for the tip window to be shown (1) or gone (0); answers
-# the X window, or 0
+# the X window, or 0. The layer shows the tip some turns before X has
+# mapped it and the layer has painted it on the Expose that follows (later
+# still under a window manager, on a loaded machine): the idle wait lets
+# both happen, so a grab or xwininfo afterwards sees what the user would.
 proc waitTip {shown {ms 10000}} {
     wsTest until $ms {([wsTest tipxid] != 0) == $shown}
+    wsTest idle
     return [wsTest tipxid]
 }
 # X's own view of a window: mapped and viewable or not

@@ -10,6 +10,9 @@
 
 #include <tcl.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace celvane::test;
 
 namespace {
@@ -137,6 +140,46 @@ TEST(JevronLoad, TheCheckCatchesAWorkerCallingTcl)
     Tcl_SetVar2(s.interp, "probe", "k", "here", TCL_GLOBAL_ONLY);
     EXPECT_TRUE(s.link->arrayGet("probe", "k", v));
     EXPECT_EQ(v, "here");
+}
+
+// A worker's reads of the copied array: fetched from the window thread a
+// block at a time, or, once the whole array is copied, answered from the
+// copy alone (missing keys too), with what the worker set kept over the
+// array's older value.
+TEST(JevronLoad, AWholeCopyAnswersTheWorkersReadsWithoutWaiting)
+{
+    for (bool whole : {false, true}) {
+        Session s;
+        s.eval("set dict(7,name) seven; set dict(7,class) k; set dict(300,name) far");
+        s.link->Snapshot("dict");
+        if (whole)
+            s.link->SnapshotFill();
+        std::string got7, got300, gotSet;
+        bool missing = true;
+        std::atomic<bool> done {false};
+        std::thread worker([&] {
+            s.link->arraySet("dict", "300,class", "mine");
+            s.link->arrayGet("dict", "7,name", got7);
+            s.link->arrayGet("dict", "300,name", got300);
+            s.link->arrayGet("dict", "300,class", gotSet);
+            missing = s.link->arrayGet("dict", "9999,name", got7);
+            done = true;
+            s.mailbox.Wake();
+        });
+        s.mailbox.RunUntil([&] { return done.load(); });
+        worker.join();
+        s.link->DropSnapshot();
+        EXPECT_EQ(got7, "seven") << whole;
+        EXPECT_EQ(got300, "far") << whole;
+        EXPECT_EQ(gotSet, "mine") << whole;
+        EXPECT_FALSE(missing) << whole;
+        // the posted set, and (without the whole copy) the blocks of 7, 300 and 9999
+        if (whole)
+            EXPECT_EQ(s.mailbox.Calls(), 1) << "the copy answered the reads, the missing key too";
+        else
+            EXPECT_GE(s.mailbox.Calls(), 4);
+        EXPECT_EQ(s.eval("set dict(300,class)"), "mine");
+    }
 }
 
 // The share of the load the dialog's bar shows: never past 100, and an

@@ -458,6 +458,9 @@ void ReparentEvent::create(Observer *old_parent, Observer *new_parent, Observer 
     e->process();
 }
 
+// The three ids, old parent, new parent and object, as the navigator reads
+// a re-parenting (live and replayed alike: a replay's objects keep their
+// ids).
 void ReparentEvent::active_format()
 {
     part("reparent", [&](Obuff *o) {
@@ -479,12 +482,7 @@ int ReparentEvent::replay_format(ProgramEvents *e)
         return 0;
     }
     e->replay_observers->reparent(object, old_parent, new_parent);
-    part("reparent", [&](Obuff *o) {
-        f->format(o);
-        t->format(o);
-        object->list_format(o);
-        o->store("0");
-    });
+    active_format();
     return 1;
 }
 
@@ -571,9 +569,10 @@ void MarkObjectEvent::create(Observer *o)
     e->process();
 }
 
+// The list of marked objects' ids, as the navigator reads it.
 void MarkObjectEvent::active_format()
 {
-    part("mark_object", [&](Obuff *o) { o->store("%s;%d;", object->class_name(), object->instance); });
+    part("mark_object", [&](Obuff *o) { o->store("%lx;0", rt_id(object)); });
 }
 
 void LineEvent::create(SourceFile *file, Line *line, Observer *o)

@@ -64,6 +64,19 @@ struct DialogMethods {
 
 XmString xms(const char *text) { return XmStringCreateLocalized(const_cast<char *>(text ? text : "")); }
 
+// A list line of printable ASCII made without parsing it for the locale's
+// tabs and line ends (a tenth of the time on long lists); the string
+// compares equal to xms's and draws with the list's default font. Other
+// lines go through xms.
+XmString lineString(const char *text)
+{
+    const char *t = text ? text : "";
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(t); *c; ++c)
+        if (*c < 0x20 || *c > 0x7e)
+            return xms(t);
+    return XmStringCreate(const_cast<char *>(t), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+}
+
 void setLabel(Widget w, const char *resource, const char *text)
 {
     if (!w)
@@ -320,6 +333,29 @@ void VControl::enable(bool on)
 {
     enabled_ = on;
     setSensitive(on);
+}
+
+// A render table of one rendition, the default tag's, in the font.
+static XmRenderTable fontTable(Widget w, const char *fontName)
+{
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNfontName, fontName), n++;
+    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
+    XmRenditionFree(r);
+    return table;
+}
+
+bool VControl::setFont(VFont *font)
+{
+    if (!widget_ || !font || !font->load())
+        return false;
+    XmRenderTable table = fontTable(widget_, font->loadedName());
+    XtVaSetValues(widget_, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+    return true;
 }
 
 void VControl::fire()
@@ -761,7 +797,7 @@ Pixel pixelOf(Widget w, const char *colour)
 void *VListBox::compound(const char *text, const char *colour)
 {
     if (!colour || !*colour || !list_)
-        return xms(text);
+        return lineString(text);
     auto &known = *static_cast<Renditions *>(renditions_);
     if (!known.count(colour)) {
         // One rendition per colour, tagged with the colour's name: lines
@@ -814,6 +850,8 @@ void VListBox::insertString(int i, const char *text, const char *colour)
     // Line by line the list would resize its scroll bar and recompute its
     // geometry for each one: inside a batch appends wait for one call.
     if (pending_ > 0 && i < 0) {
+        if (pendingAppends_.empty())
+            pendingBase_ = count();
         pendingAppends_.push_back(s);
         return;
     }
@@ -839,13 +877,7 @@ bool VListBox::setFont(VFont *font)
     fontName_.puts(font->loadedName());
     // The default rendition carries the font; colours made from now on use
     // it too.
-    Arg a[2];
-    int n = 0;
-    XtSetArg(a[n], XmNfontName, fontName_.gets()), n++;
-    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
-    XmRendition r = XmRenditionCreate(list_, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
-    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
-    XmRenditionFree(r);
+    XmRenderTable table = fontTable(list_, fontName_.gets());
     static_cast<Renditions *>(renditions_)->clear();
     XtVaSetValues(list_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);
@@ -883,10 +915,14 @@ void VListBox::clearList()
 
 int VListBox::count() const
 {
+    // While appends wait the widget's lines cannot change (everything that
+    // changes them lets the appends join first): no query per line.
+    if (!pendingAppends_.empty())
+        return pendingBase_ + int(pendingAppends_.size());
     int n = 0;
     if (list_)
         XtVaGetValues(list_, XmNitemCount, &n, NULL);
-    return n + int(pendingAppends_.size());
+    return n;
 }
 
 VString VListBox::stringAt(int i) const

@@ -267,7 +267,7 @@ void VFileSelect::fileSelectEvent(XtPointer data)
 }
 
 char *VFileSelect::dialog(const char *start, const char *filter, const char *title, VWindow *parent, int x,
-                          int y, const char *addLabel, int kind)
+                          int y, const char *addLabel, int kind, const char *prompt)
 {
     if (!notifier.hasDisplay())
         return nullptr;
@@ -285,6 +285,11 @@ char *VFileSelect::dialog(const char *start, const char *filter, const char *tit
     XmStringFree(dm);
     XmStringFree(pm);
     XmFileSelectionDoSearch(fs.box_, nullptr);
+    if (prompt && *prompt) {
+        XmString label = xms(prompt);
+        XtVaSetValues(fs.box_, XmNselectionLabelString, label, NULL);
+        XmStringFree(label);
+    }
     if (x >= 0 && y > 0)
         XtVaSetValues(fs.shell_, XmNx, (Position)x, XmNy, (Position)y, NULL);
     if (views::japanese()) {

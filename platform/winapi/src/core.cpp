@@ -1187,7 +1187,12 @@ bool pumpOnce(int waitMs)
         handleXEvents();
         did = true;
     }
-    if (dispatchPosted())
+    // As on the platform, painting waits until the posted messages are
+    // handled (a window's news posted to its parents while it changes, such
+    // as a status pane's text, then reach the screen in the same picture
+    // instead of painting it all once more); a bounded number a turn, so
+    // that a stream of posts does not keep the screen from being painted.
+    for (int n = 0; n < 256 && dispatchPosted(); n++)
         did = true;
     if (fireTimers())
         did = true;

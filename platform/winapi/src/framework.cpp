@@ -388,14 +388,15 @@ HMENU contextLabelMenu(bool idle)
     return barOf(popup, "Context");
 }
 
-// The menu bar of an event-trace document's frame (301): printing, saving
-// the log and closing, and the timeline's commands that need no point on it.
+// The menu bar of an event-trace document's frame (301): opening another
+// log, saving the log, printing and closing, and the timeline's commands
+// that need no point on it.
 HMENU visualiserFrameMenu()
 {
     HMENU bar = CreateMenu();
     AppendMenu(bar, MF_POPUP,
-               (UINT_PTR)popupOf({{ID_FILE_PRINT, "&Print..."}, {ID_FILE_SAVE_AS, "Save &As..."}, {0, nullptr},
-                                  {ID_FILE_CLOSE, "&Close"}}),
+               (UINT_PTR)popupOf({{ID_FILE_OPEN, "&Open..."}, {ID_FILE_SAVE, "&Save"}, {ID_FILE_SAVE_AS, "Save &As..."},
+                                  {ID_FILE_PRINT, "&Print..."}, {0, nullptr}, {ID_FILE_CLOSE, "&Close"}}),
                "&File");
     AppendMenu(bar, MF_POPUP,
                (UINT_PTR)popupOf({{32930, "Zoom to &Whole Log"}, {32927, "Show &All Contexts"}, {32914, "&Refresh"}}),

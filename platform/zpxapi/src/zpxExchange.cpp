@@ -1,6 +1,7 @@
 // Exchanges: one TCP connection to a service key, one RPC call at a time.
 #include "zpxInternal.h"
 #include "zpxRpcStatus.h"
+#include "zpxRpcWire.h"
 
 #include "dorn.h"
 
@@ -138,6 +139,23 @@ int streamRead(void *arg, void *buf, int len)
     return -1;
 }
 
+// The call header the client writes before the credentials (xid,
+// direction, RPC version, program, version, procedure), in one piece of the
+// record's buffer where it lends one.
+bool_t callHeadPut(XDR *x, struct rpc_msg &call, u_int32_t proc)
+{
+    if (int32_t *b = XDR_INLINE(x, 6 * BYTES_PER_XDR_UNIT)) {
+        IXDR_PUT_U_INT32(b, call.rm_xid);
+        IXDR_PUT_ENUM(b, call.rm_direction);
+        IXDR_PUT_U_INT32(b, call.rm_call.cb_rpcvers);
+        IXDR_PUT_U_INT32(b, call.rm_call.cb_prog);
+        IXDR_PUT_U_INT32(b, call.rm_call.cb_vers);
+        IXDR_PUT_U_INT32(b, proc);
+        return TRUE;
+    }
+    return xdr_callhdr(x, &call) && xdr_u_int32_t(x, &proc);
+}
+
 enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn, void *in,
                           xdrproc_t xdrOut, void *out)
 {
@@ -158,8 +176,7 @@ enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn,
     call.rm_call.cb_vers = ex->version;
     u_int32_t proc = procedure;
     x->x_op = XDR_ENCODE;
-    if (!xdr_callhdr(x, &call) || !xdr_u_int32_t(x, &proc) || !AUTH_MARSHALL(ex->clnt->cl_auth, x) ||
-        !xdrIn(x, in)) {
+    if (!callHeadPut(x, call, proc) || !AUTH_MARSHALL(ex->clnt->cl_auth, x) || !xdrIn(x, in)) {
         (void)xdrrec_endofrecord(x, TRUE);
         return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTENCODEARGS;
     }
@@ -169,21 +186,18 @@ enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn,
     for (;;) {
         struct rpc_msg r;
         memset(&r, 0, sizeof r);
+        char verf[MAX_AUTH_BYTES];
         r.acpted_rply.ar_verf = _null_auth;
+        r.acpted_rply.ar_verf.oa_base = verf;
         r.acpted_rply.ar_results.where = nullptr;
         r.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(xdrNothing);
-        if (!xdrrec_skiprecord(x) || !xdr_replymsg(x, &r))
+        if (!xdrrec_skiprecord(x) || !zpxReplyGet(x, &r))
             return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTRECV;
         if (r.rm_xid != call.rm_xid || r.rm_direction != REPLY)
             continue;   // a reply to a call that ran out of time
         enum clnt_stat st = zpxRpcReplyStatus(r);
         if (st == RPC_SUCCESS && !AUTH_VALIDATE(ex->clnt->cl_auth, &r.acpted_rply.ar_verf))
             st = RPC_AUTHERROR;
-        if (r.acpted_rply.ar_verf.oa_base != nullptr) {
-            XDR f;
-            f.x_op = XDR_FREE;
-            (void)xdr_opaque_auth(&f, &r.acpted_rply.ar_verf);
-        }
         if (st != RPC_SUCCESS)
             return st;
         if (!xdrOut(x, out))

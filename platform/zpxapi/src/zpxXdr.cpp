@@ -18,6 +18,28 @@ bool_t u32(XDR *x, uint32_t *p) { return xdr_u_int(x, p); }
 bool_t u16(XDR *x, uint16_t *p) { return xdr_u_short(x, p); }
 bool_t u8(XDR *x, uint8_t *p) { return xdr_u_char(x, p); }
 
+// The words of a small record straight in the stream's buffer, where it
+// lends one (XDR_INLINE): a read request and its answer cost a few
+// instructions a word instead of a call through the stream's operations.
+// false, with nothing taken, when the stream lends none: the caller goes
+// field by field then. The bytes are the same either way. Words hold
+// nothing to release: a release is done at once.
+bool wordsInline(XDR *x, uint32_t *const *f, int n)
+{
+    if (x->x_op == XDR_FREE)
+        return true;
+    int32_t *b = XDR_INLINE(x, u_int(n) * BYTES_PER_XDR_UNIT);
+    if (b == nullptr)
+        return false;
+    for (int i = 0; i < n; i++) {
+        if (x->x_op == XDR_ENCODE)
+            IXDR_PUT_U_INT32(b, *f[i]);
+        else
+            *f[i] = IXDR_GET_U_INT32(b);
+    }
+    return true;
+}
+
 bool_t u32s(XDR *x, uint32_t *p, int n)
 {
     for (int i = 0; i < n; i++)
@@ -229,10 +251,34 @@ bool_t dropOnFailure(XDR *x, bool_t ok, char **source, bool freeSource)
     return ok;
 }
 
+// A read's answer (core, count, bytes, destination) in one piece of the
+// stream's buffer; false, with nothing written, when the stream lends none.
+bool memCopyPutInline(XDR *x, const ZPX_MSG_MEM_COPY_DESC *p)
+{
+    uint32_t n = p->numBytes;
+    if (x->x_op != XDR_ENCODE || p->source == nullptr || n > ZPX_MAX_BUFFER)
+        return false;
+    int32_t *b = XDR_INLINE(x, 5 * BYTES_PER_XDR_UNIT + RNDUP(n));
+    if (b == nullptr)
+        return false;
+    IXDR_PUT_U_INT32(b, p->zpxCore.objId);
+    IXDR_PUT_U_INT32(b, p->zpxCore.errCode);
+    IXDR_PUT_U_INT32(b, p->zpxCore.protVersion);
+    IXDR_PUT_U_INT32(b, n);
+    char *c = reinterpret_cast<char *>(b);
+    memcpy(c, p->source, n);
+    memset(c + n, 0, RNDUP(n) - n);   // as xdr_opaque pads
+    b = reinterpret_cast<int32_t *>(c + RNDUP(n));
+    IXDR_PUT_U_INT32(b, p->destination);
+    return true;
+}
+
 bool_t memCopy(XDR *x, ZPX_MSG_MEM_COPY_DESC *p, bool freeSource)
 {
     if (x->x_op == XDR_DECODE)
         p->source = nullptr;
+    if (memCopyPutInline(x, p))
+        return TRUE;
     return dropOnFailure(x,
                          xdr_ZPX_CORE(x, &p->zpxCore) &&
                              countedBuf(x, &p->source, &p->numBytes, ZPX_MAX_BUFFER, freeSource) &&
@@ -276,6 +322,9 @@ bool_t xdr_ZPX_STRING(XDR *x, char **pp)
 
 bool_t xdr_ZPX_CORE(XDR *x, ZPX_CORE *p)
 {
+    uint32_t *const f[] = {&p->objId, &p->errCode, &p->protVersion};
+    if (wordsInline(x, f, 3))
+        return TRUE;
     return u32(x, &p->objId) && u32(x, &p->errCode) && u32(x, &p->protVersion);
 }
 
@@ -552,6 +601,10 @@ bool_t xdr_ZPX_MSG_EVTPT_LIST_2(XDR *x, ZPX_MSG_EVTPT_LIST_2 *p)
 
 bool_t xdr_ZPX_MSG_MEM_READ_DESC(XDR *x, ZPX_MSG_MEM_READ_DESC *p)
 {
+    uint32_t *const f[] = {&p->zpxCore.objId, &p->zpxCore.errCode, &p->zpxCore.protVersion,
+                           &p->source, &p->destination, &p->numBytes};
+    if (wordsInline(x, f, 6))
+        return TRUE;
     return CORE && u32(x, &p->source) && u32(x, &p->destination) && u32(x, &p->numBytes);
 }
 bool_t xdr_ZPX_MSG_MEM_COPY_DESC(XDR *x, ZPX_MSG_MEM_COPY_DESC *p) { return memCopy(x, p, true); }
@@ -738,8 +791,17 @@ bool_t zpxi::xdrMemReadInto(XDR *x, MemReadInto *p)
         return TRUE;
     ZPX_MSG_MEM_COPY_DESC &r = p->rec;
     uint32_t n = 0;
-    if (x->x_op != XDR_DECODE || !xdr_ZPX_CORE(x, &r.zpxCore) || !u32(x, &n) || n > p->room)
+    uint32_t *const head[] = {&r.zpxCore.objId, &r.zpxCore.errCode, &r.zpxCore.protVersion, &n};
+    if (x->x_op != XDR_DECODE ||
+        (!wordsInline(x, head, 4) && (!xdr_ZPX_CORE(x, &r.zpxCore) || !u32(x, &n))) || n > p->room)
         return FALSE;
     r.numBytes = n;
+    // the bytes and the destination word in one piece, where the stream lends it
+    if (int32_t *b = XDR_INLINE(x, RNDUP(n) + BYTES_PER_XDR_UNIT)) {
+        memcpy(r.source, b, n);
+        b = reinterpret_cast<int32_t *>(reinterpret_cast<char *>(b) + RNDUP(n));
+        r.destination = IXDR_GET_U_INT32(b);
+        return TRUE;
+    }
     return (n == 0 || xdr_opaque(x, r.source, n)) && u32(x, &r.destination);
 }

@@ -133,6 +133,22 @@ public:
         return buf;
     }
 
+    void sendRaw(const std::vector<char> &msg)
+    {
+        sendto(fd_, msg.data(), msg.size(), 0, (struct sockaddr *)&to_, sizeof to_);
+    }
+    // The next datagram as it came (empty when none came within 5 s).
+    std::vector<char> receiveRaw()
+    {
+        struct pollfd p = {fd_, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            return {};
+        std::vector<char> buf(65536);
+        ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
+        buf.resize(n > 0 ? (size_t)n : 0);
+        return buf;
+    }
+
     // Sends and waits for the reply to xid; decodes its body with xres.
     // Answers the accept status, or -1 when nothing came.
     int exchange(const std::vector<char> &call, uint32_t xid, xdrproc_t xres, void *res)
@@ -203,6 +219,78 @@ TEST(Agent, ResentCallsAreAnsweredFromTheReplyCacheNotRunAgain)
     std::string list = tasks.text;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
     xdr_free((xdrproc_t)xdr_ZDB_STRING_REPLY, (char *)&tasks);
+}
+
+// A memory read's call and reply byte for byte, as the protocol lays them
+// out: the reply's verifier carries the events pending, then SUCCESS, the
+// status, the count and the bytes padded to a word; a refused read carries
+// no bytes. Every read is run again when it is resent (none is kept).
+TEST(Agent, MemoryReadsTravelAsTheProtocolsBytes)
+{
+    Sim sim;
+    RawUdp raw(sim.udpPort());
+    ZDB_MEM_WRITE_ARGS w{0x100200, 0, 7, (uint8_t *)"ABCDEFG"};
+    ZDB_STATUS_REPLY st{};
+    ASSERT_EQ(raw.exchange(raw.encode(0x10, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &w), 0x10,
+                           (xdrproc_t)xdr_ZDB_STATUS_REPLY, &st),
+              SUCCESS);
+    using W = std::vector<uint32_t>;
+    auto bytes = [](W words, const std::string &tail = "") {
+        std::vector<char> b;
+        for (uint32_t v : words)
+            for (int s = 24; s >= 0; s -= 8)
+                b.push_back(char((v >> s) & 0xff));
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    // xid, CALL, RPC 2, the program, version 1, ZDB_MEM_READ, then the
+    // credentials and verifier, then address, count and width
+    auto call = [&](uint32_t xid, W cred, W args) {
+        W head = {xid, 0, 2, ZDB_PROG, ZDB_VERS, ZDB_MEM_READ};
+        head.insert(head.end(), cred.begin(), cred.end());
+        head.push_back(0);   // AUTH_NONE verifier
+        head.push_back(0);
+        head.insert(head.end(), args.begin(), args.end());
+        return bytes(head);
+    };
+    const W none = {0, 0}, unix = {AUTH_UNIX, 20, 1, 2, 0x766d0000, 0, 0};   // stamp, "vm", uid, gid
+    auto ok = [&](uint32_t xid, uint32_t pending, uint32_t status, uint32_t n, const std::string &tail) {
+        return bytes({xid, 1, 0, AUTH_NONE, 4, pending, SUCCESS, status, n}, tail);
+    };
+    const uint32_t access = ZDB_ERR_MEM_ACCESS_ERROR, invalid = ZDB_ERR_INVALID_PARAMS;
+    struct Case {
+        std::vector<char> call, reply;
+    } cases[] = {
+        {call(0x21, none, {0x100200, 5, 0}), ok(0x21, 0, 0, 5, std::string("ABCDE\0\0\0", 8))},
+        {call(0x22, unix, {0x100200, 4, 4}), ok(0x22, 0, 0, 4, "ABCD")},
+        {call(0x23, none, {0x100201, 0, 0}), ok(0x23, 0, 0, 0, "")},
+        {call(0x24, none, {0x10, 4, 0}), ok(0x24, 0, access, 0, "")},          // below the RAM
+        {call(0x25, none, {0x100201, 4, 4}), ok(0x25, 0, invalid, 0, "")},     // unaligned for its width
+        {call(0x26, none, {0x100200, 65000, 0}), ok(0x26, 0, invalid, 0, "")}, // more than a reply holds
+        {call(0x27, none, {0x100200, 4, 3}), ok(0x27, 0, invalid, 0, "")},     // no such width
+        // arguments cut short: GARBAGE_ARGS with an empty verifier
+        {call(0x28, none, {0x100200, 4}), bytes({0x28, 1, 0, AUTH_NONE, 0, GARBAGE_ARGS})},
+    };
+    auto exchange = [&](const std::vector<char> &c) {
+        raw.sendRaw(c);
+        return raw.receiveRaw();
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exchange(c.call), c.reply) << "call of " << c.call.size() << " bytes, xid "
+                                             << (int)c.call[3];
+    // the same call again after a write reads the new bytes; the reply's
+    // verifier counts an event queued meanwhile
+    ZDB_MEM_WRITE_ARGS w2{0x100200, 0, 4, (uint8_t *)"wxyz"};
+    ASSERT_EQ(raw.exchange(raw.encode(0x11, ZDB_MEM_WRITE, (xdrproc_t)xdr_ZDB_MEM_WRITE_ARGS, &w2), 0x11,
+                           (xdrproc_t)xdr_ZDB_STATUS_REPLY, &st),
+              SUCCESS);
+    ZDB_STRING_ARGS cmd{(char *)"event hello"};
+    ZDB_STRING_REPLY queued{};
+    ASSERT_EQ(raw.exchange(raw.encode(0x12, ZDB_COMMAND, (xdrproc_t)xdr_ZDB_STRING_ARGS, &cmd), 0x12,
+                           (xdrproc_t)xdr_ZDB_STRING_REPLY, &queued),
+              SUCCESS);
+    xdr_free((xdrproc_t)xdr_ZDB_STRING_REPLY, (char *)&queued);
+    EXPECT_EQ(exchange(cases[1].call), ok(0x22, 1, 0, 4, "wxyz"));
 }
 
 TEST(Agent, MalformedAndUnknownCallsGetErrorReplies)

@@ -164,6 +164,26 @@ typeObject 34
 press 1091
 check "semTake of 0x22 (34)" [list [shown] [text 1042]] {{semTake {0.026 s}} 0x22}
 
+# The description (edit 1052) in the timeline's bold font: on the dialog's
+# canvas, its text "0x22" has far more ink (dark pixels) than the same text
+# in the object field (edit 1042), drawn in the dialog's own font.
+check "the description's font" [dict get [item 1052] font] {{DejaVu Sans Mono} -12 700}
+check "one text in both" [list [string trim [text 1052]] [text 1042]] {0x22 0x22}
+set file [artifact search-description.ppm]
+wsTest canvas $dialog $file
+exec convert $file [artifact search-description.png]
+lassign [readPpm $file] dw dh ddata
+lassign [wsTest toppos $dialog] dx dy
+proc ink {id} {
+    lassign [wsTest screenpos [dict get [item $id] hwnd]] x y w h
+    # inside the field's frame and margin
+    return [countPixels $::ddata $::dw [expr {$x - $::dx + 3}] [expr {$y - $::dy + 3}] [expr {$w - 6}] \
+                [expr {$h - 6}] {$r < 100 && $g < 100 && $b < 100}]
+}
+set bold [ink 1052]
+set plain [ink 1042]
+check "the description drawn in bold ($bold dark pixels against $plain)" [expr {$plain > 0 && $bold > 1.4 * $plain}] 1
+
 # the dialog as X shows it
 waitFor "the dialog on the screen" {[catch {xTopPos $dialog}] == 0}
 lassign [grabTop $dialog search-dialog] sw sh

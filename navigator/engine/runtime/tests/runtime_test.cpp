@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -261,8 +262,12 @@ TEST_F(Model, ObjectEventPartsAndLogLines)
     EXPECT_EQ(partNames([&] { DeleteEvent::create(&o); }), "delete ");
     EXPECT_EQ(partNames([&] { ZombieDeleteEvent::create(&o); }), "zombie_delete ");
     EXPECT_EQ(partNames([&] { ReparentEvent::create(global_observer, &q, &o); }), "reparent ");
+    // Both name their objects by id, as the navigator reads them: the
+    // re-parenting old parent, new parent and object, the marking a list.
+    EXPECT_EQ(std::string(xdp->payload + 14 + 9 + 7),
+              hex(global_observer->residual->id()) + ";" + hex(q.residual->id()) + ";" + hex(o.residual->id()) + ";0");
     EXPECT_EQ(partNames([&] { MarkObjectEvent::create(&o); }), "mark_object ");
-    EXPECT_EQ(std::string(xdp->payload + 14 + 12 + 7), "Cell;" + std::to_string(o.residual->instance) + ";");
+    EXPECT_EQ(std::string(xdp->payload + 14 + 12 + 7), hex(o.residual->id()) + ";0");
     std::string log = dir.path() + "/levels.log";
     ProgramEvent::fp = fopen(log.c_str(), "w");
     struct L {
@@ -843,6 +848,44 @@ TEST_F(Model, ReplayBackAndForthOverObjectsAndCalls)
     Opbuff s3(area, sizeof area, 100);
     events->format_replay_stack(&s3, 0x77);
     EXPECT_STREQ(area, "0");
+    delete messages->pop();
+}
+
+// A replayed re-parenting goes out as the live one does, the old parent's,
+// the new parent's and the object's ids: a replay's objects keep their
+// ids, and the navigator reads the three ids in both.
+TEST_F(Model, AReplayedReparentingNamesItsObjectsByTheirIds)
+{
+    Class c("Node", 8);
+    global_observer->residual->flags |= RO_NOTIFIED;
+    auto *p = new Observer(nullptr, 0x5000, &c), *o = new Observer(nullptr, 0x6000, &c);
+    for (Observer *x : {p, o}) {
+        observers->add(x);
+        x->residual->flags |= RO_NOTIFIED;
+        CreateEvent::create(x);
+    }
+    Function f("run()");
+    CallEvent *call = CallEvent::create(new Mdesc(p, &f, nullptr, nullptr, 0, 0, 0, 0));
+    ReparentEvent::create(global_observer, p, o);   // chained behind the call
+    endStep();
+    const std::string ids =
+        hex(global_observer->residual->id()) + ";" + hex(p->residual->id()) + ";" + hex(o->residual->id()) + ";0";
+    char area[2048];
+    Opbuff out(area, sizeof area, 100);
+    events->replay_start(call->number, call->number, &out);
+    xdata_app_init_eventM(xdp);
+    ASSERT_EQ(events->replay_run(&out), 1);
+    std::map<std::string, std::string> parts;
+    for (char *q = xdp->payload + 14; q < xdp->event_cursor;) {
+        std::string name = q;
+        q += name.size() + 1;
+        int n = atoi(q);
+        parts[name] = std::string(q + 7);   // the length counts its NUL
+        q += 7 + n;
+    }
+    ASSERT_EQ(parts.count("reparent"), 1u) << "the call's chain replayed with it";
+    EXPECT_EQ(parts["reparent"], ids);
+    EXPECT_EQ(events->replay_run(&out), 0);
     delete messages->pop();
 }
 

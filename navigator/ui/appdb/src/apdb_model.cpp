@@ -216,12 +216,17 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
         if (ApdMessage *rec = vizo()->FetchMessage(id, 1))
             return new Pio(rec);
         break;
-    case APD_THREAD: {
+    case APD_THREAD:
+    case APD_REPLAY_THREAD: {
         // Made here: the engine names its default thread by a fixed id.
         char name[64];
         thread_name(name, id);
-        Pio *pio = new Pio(new ApdThread(name, id, 1, APD_THREAD));
-        add_thread(Sp<ApdThread>(id, APD_THREAD, pio));
+        Pio *pio = new Pio(new ApdThread(name, id, 1, type));
+        // A replayed thread is shown as the recorded run's thread of its
+        // id was (its settings stay the live record's); one the run never
+        // showed gets settings of its own.
+        if (type == APD_THREAD || !find_thread(id))
+            add_thread(Sp<ApdThread>(id, type, pio));
         return pio;
     }
     case APD_OBJECT:
@@ -235,12 +240,11 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
             Sp<ApdObject> h(id, type, pio);
             AddToParentsChildren(h);
             // Announced as the engine link announces the objects of a
-            // "create": a kit collection of the records (borrowed), so
-            // that every listener of the trigger reads one kind of list.
-            VOrdCollect one;
-            one.add(rec);
+            // "create": a collection of handles, so that every listener
+            // of the trigger reads one kind of list.
+            ApdObjects one(1);
+            one.set(h, 0);
             callbacks().FireTrigger(replaying() ? kTrigReplayObjectsCreated : kTrigObjectsCreated, &one);
-            one.reset();
         }
         return pio;
     }

@@ -71,6 +71,21 @@ ApdFilePosn *position(ApdFilePosn *p)
     return p;
 }
 
+// A set call has work when its list has records, or when one of its pairs
+// goes by pattern: the engine drops or adds a pattern whatever it matches
+// now, so a pattern whose records are gone can still be taken back.
+template <class Records> bool has_work(Records *records, const std::vector<Pair> &pairs)
+{
+    if (!records)
+        return false;
+    if (records->count() > 0)
+        return true;
+    for (const Pair &p : pairs)
+        if (p.kind == ModelDatabase::kByPattern)
+            return true;
+    return false;
+}
+
 long long first_id(VContainer *ids)
 {
     if (!ids || ids->count() == 0)
@@ -125,9 +140,11 @@ VOrdCollect *ModelDatabase::ApdGetExcludedClassREs()
 void ModelDatabase::ApdSetClasses(ApdClasses *classes, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
-    if (!executable_loadedD || !classes || classes->count() == 0)
+    if (!executable_loadedD || !has_work(classes, pairs))
         return;
     for (const Pair &p : pairs) {
+        if (p.kind == kByList && classes->count() == 0)
+            continue;
         class_hierarchy_staleD = 1;
         int ok = 0;
         if (p.kind == kByList)
@@ -201,10 +218,12 @@ VOrdCollect *ModelDatabase::ApdGetExcludedModuleREs()
 void ModelDatabase::ApdSetModules(ApdModules *modules, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
-    if (!executable_loadedD || !modules || modules->count() == 0)
+    if (!executable_loadedD || !has_work(modules, pairs))
         return;
     for (const Pair &p : pairs) {
         if (p.kind != kByList && p.kind != kByPattern)
+            continue;
+        if (p.kind == kByList && modules->count() == 0)
             continue;
         if (p.value)
             class_hierarchy_staleD = 1;
@@ -293,10 +312,12 @@ void ModelDatabase::inclusion_update(Sp<ApdFunction> &function, int value)
 int ModelDatabase::ApdSetFunctions(ApdFunctions *functions, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
-    if (!executable_loadedD || !functions || functions->count() == 0)
+    if (!executable_loadedD || !has_work(functions, pairs))
         return 0;
     int result = 1;
     for (const Pair &p : pairs) {
+        if (p.kind == kByList && functions->count() == 0)
+            continue;
         class_hierarchy_staleD = 1;
         switch (p.kind) {
         case kByList:
@@ -690,7 +711,12 @@ int ModelDatabase::LoadFilter(const char *path)
 
 char *ModelDatabase::UnloadFilter()
 {
-    return vizo()->UnloadFilter();
+    // The awaited "filter_unloaded" is the reply, not a notification: it
+    // fires no trigger, so the confirmed unload is counted here.
+    char *reply = vizo()->UnloadFilter();
+    if (reply && loaded_filtersD > 0)
+        --loaded_filtersD;
+    return reply;
 }
 
 int ModelDatabase::AreFiltersOn()

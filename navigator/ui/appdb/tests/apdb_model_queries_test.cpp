@@ -160,11 +160,12 @@ struct Fired {
     std::vector<long long> ids;   // objects: the one object's id
     std::vector<ApplicationThread *> threads;
     static int objects(void *data, va_list args) {
-        // The records, as the engine link's "create" gives them.
-        auto *objs = va_arg(args, VOrdCollect *);
+        // The handles, as the engine link's "create" gives them.
+        auto *objs = va_arg(args, ApdObjects *);
         auto *f = static_cast<Fired *>(data);
         EXPECT_EQ(objs->count(), 1);
-        auto *o = dynamic_cast<ApdObject *>(objs->idAt(0));
+        Pio *p = objs->count() > 0 ? objs->object(0).pio() : nullptr;
+        auto *o = p ? dynamic_cast<ApdObject *>(p->apdthing()) : nullptr;
         if (!o)
             return ADD_FAILURE() << "not an object record", 0;
         f->ids.push_back(o->id());
@@ -331,6 +332,19 @@ TEST_F(ModelQueries, ThreadsAreMadeHereAndObjectsFetchedIntoTheirTrees) {
     EXPECT_STREQ(db.threadAt(1)->number(), "1");
     EXPECT_EQ(db.find_thread(0x2a), db.threadAt(1));
     EXPECT_EQ(db.no_of_threads(), 2);
+    // A replay's thread (type 9) has a record of its own; the settings of
+    // the run's thread of its id stay on the run's record, and a thread
+    // the run never showed gets settings too.
+    Sp<ApdThread> replay_thread(0x2a, APD_REPLAY_THREAD);
+    EXPECT_STREQ(replay_thread->name(), "2a");
+    EXPECT_EQ(replay_thread->thing_type(), APD_REPLAY_THREAD);
+    EXPECT_NE(replay_thread.pio(), other.pio());
+    EXPECT_EQ(db.find_thread(0x2a)->thread().pio(), other.pio());
+    Sp<ApdThread> unseen(0x4d, APD_REPLAY_THREAD);
+    EXPECT_STREQ(unseen->name(), "4d");
+    ASSERT_EQ(db.no_of_threads(), 3);
+    EXPECT_EQ(db.find_thread(0x4d)->thread().pio(), unseen.pio());
+    EXPECT_EQ(threads.threads.size(), 3u);
 
     Sp<ApdObject> a2(0xa2, APD_OBJECT);
     ASSERT_STREQ(a2->name(), "t");

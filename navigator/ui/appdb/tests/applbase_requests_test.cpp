@@ -180,6 +180,35 @@ TEST_F(ApplRequests, ClassInclusionByListPatternAndLocally)
     EXPECT_EQ(db.class_hierarchy_stale(), 1);
 }
 
+// A pattern that matches no record any more is still taken back: the
+// pattern goes to the engine over an empty list, and the trigger tells the
+// report to rebuild. An empty list by itself sends nothing.
+TEST_F(ApplRequests, APatternWithoutMatchesIsStillIncluded)
+{
+    std::vector<std::string> sent;
+    connect([&](FakeEngine &e) {
+        e.answerNext(sent, "classes_included");
+        e.answerNext(sent, "modules_included");
+        e.answerNext(sent, "functions_included");
+        sent.push_back(e.quiet(300) ? "quiet" : "more");
+    });
+    loaded();
+    ApdClasses classes(0);
+    ApdModules modules(0);
+    ApdFunctions functions(0);
+    watch.on(db.callbacks(), {kTrigClassInclusion, kTrigModuleInclusion, kTrigFunctionInclusion});
+    db.ApdSetClasses(&classes, 1, ModelDatabase::kByPattern, 1, "Gone*");
+    db.ApdSetModules(&modules, 1, ModelDatabase::kByPattern, 1, "old_*");
+    EXPECT_EQ(db.ApdSetFunctions(&functions, 1, ModelDatabase::kByPattern, 1, "tmp_*"), 1);
+    db.ApdSetClasses(&classes, 1, ModelDatabase::kByList, 1);
+    db.ApdSetModules(&modules, 1, ModelDatabase::kByList, 0);
+    db.ApdSetFunctions(&functions, 1, ModelDatabase::kByList, 1);
+    e.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"include_classes=$Gone*;", "include_modules=$old_*;",
+                                              "include_functions=$tmp_*;", "quiet"}));
+    EXPECT_EQ(watch.numbers(), (std::vector<long>{kTrigClassInclusion, kTrigModuleInclusion, kTrigFunctionInclusion}));
+}
+
 // Excluded lists and pattern lists come back as the engine gives them; a
 // cluster name with ";" is refused before anything is sent.
 TEST_F(ApplRequests, ExcludedListsPatternsAndRefusedClusterNames)
@@ -241,8 +270,8 @@ TEST_F(ApplRequests, SourceStopPointsChangeOnlyWhereConfirmed)
 }
 
 // The loaded-filter count follows the engine's reports: a filter it
-// loaded is in force at once; one it refused leaves the question to the
-// engine, which says no filter is on.
+// loaded is in force at once, an unload it confirmed ends it; one it
+// refused leaves the question to the engine, which says no filter is on.
 TEST_F(ApplRequests, FiltersCountWhatTheEngineLoaded)
 {
     connect([](FakeEngine &e) {
@@ -250,6 +279,8 @@ TEST_F(ApplRequests, FiltersCountWhatTheEngineLoaded)
         e.send("filter_loaded", "/f/a.flt");
         e.expect("fdb_name");
         e.send("fdb_name_is", "/f/x.fdb");
+        e.expect("unload_filter");
+        e.send("filter_unloaded", "/f/a.flt");
         e.expect("load_filter");   // refused: no "filter_loaded"
         e.expect("fdb_name");
         e.send("fdb_name_is", "0");
@@ -259,7 +290,12 @@ TEST_F(ApplRequests, FiltersCountWhatTheEngineLoaded)
     EXPECT_NE(db.LoadFilter("/f/a.flt"), 0);
     EXPECT_STREQ(db.FdbName(), "/f/x.fdb");
     EXPECT_EQ(db.AreFiltersOn(), 1);
-    db.callbacks().FireTrigger(kTrigFilterUnloaded, "/f/a.flt");
+    // The awaited reply fires no trigger: the unload itself counts.
+    EXPECT_STREQ(db.UnloadFilter(), "/f/a.flt");
+    EXPECT_EQ(db.loaded_filters(), 0);
+    // A "filter_unloaded" that comes as a notification counts too.
+    db.callbacks().FireTrigger(kTrigFilterLoaded, "/f/c.flt");
+    db.callbacks().FireTrigger(kTrigFilterUnloaded, "/f/c.flt");
     EXPECT_NE(db.LoadFilter("/f/b.flt"), 0);
     EXPECT_EQ(db.FdbName(), nullptr);
     EXPECT_EQ(db.loaded_filters(), 0);

@@ -8,6 +8,8 @@
 #include <model/apdthrd.h>
 #include <navbase/fault.h>
 
+#include <algorithm>
+
 namespace {
 
 const char kSource[] = "vizodisp";
@@ -369,6 +371,72 @@ void CallAnimation::remove_all_arrows()
             e.source->remove_all_arrows(o.ox, o.oy, o.sx, o.sy, canvas_.arrow_sink());
             e.destination->remove_all_arrows(o.ox, o.oy, o.sx, o.sy, canvas_.arrow_sink());
         }
+}
+
+namespace {
+// Draws what another sink would draw in the background's colour.
+class Eraser : public ArrowSink {
+public:
+    explicit Eraser(ArrowSink *to) : to_(to) {}
+    void segments(const arrows::Segments &lines, Pen) override { to_->segments(lines, Background); }
+
+private:
+    ArrowSink *to_;
+};
+}  // namespace
+
+void CallAnimation::erase_arrows()
+{
+    Offsets o = offsetsOf(canvas_);
+    Eraser eraser(canvas_.arrow_sink());
+    std::vector<DisplayObject *> done;
+    for (StackObject &e : call_stack)
+        for (DisplayObject *d : {e.source, e.destination})
+            if (d && d->not_hidden() && std::find(done.begin(), done.end(), d) == done.end()) {
+                d->redraw(o.ox, o.oy, o.sx, o.sy, &eraser, false);
+                done.push_back(d);
+            }
+}
+
+void CallAnimation::recount()
+{
+    std::vector<DisplayObject *> objects;
+    for (StackObject &e : call_stack)
+        for (DisplayObject *d : {e.source, e.destination})
+            if (d && std::find(objects.begin(), objects.end(), d) == objects.end()) {
+                d->initarrows();
+                objects.push_back(d);
+            }
+    Offsets o = offsetsOf(canvas_);
+    ArrowSink *sink = canvas_.arrow_sink();
+    // Counted as the calls counted them when they came; drawn once below.
+    for (StackObject &e : call_stack) {
+        DisplayObject *caller = e.source, *callee = e.destination;
+        if (caller && caller == callee) {
+            ++caller->self_calls;
+        } else if (caller && callee) {
+            int d = directionOf(caller, callee);
+            if (caller->not_hidden()) {
+                if (callee->not_hidden())
+                    caller->addoutarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 1);
+                else
+                    caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
+            }
+            if (callee->not_hidden()) {
+                if (caller->not_hidden())
+                    callee->addinarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 1);
+                else
+                    callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
+            }
+        } else if (callee) {
+            callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
+        } else if (caller) {
+            caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
+        }
+    }
+    for (DisplayObject *d : objects)
+        if (d->not_hidden())
+            drawarrows(d);
 }
 
 void CallAnimation::remapangle(int no_draw)

@@ -35,12 +35,21 @@ ModelDatabase *database() { return ModelDatabase::instance(); }
 
 bool realized(Widget w) { return w && XtIsRealized(w); }
 
-// The records a trigger brings, in order.
+// The records a message trigger brings, in order.
 template <class Record, class F>
 void each_record(VOrdCollect *records, F f)
 {
     for (int i = 0; records && i < records->count(); ++i)
         if (auto *r = dynamic_cast<Record *>(records->idAt(i)))
+            f(*r);
+}
+
+// The records behind the handles an object trigger brings, in order.
+template <class F>
+void each_object(ApdObjects *objects, F f)
+{
+    for (int i = 0; objects && i < objects->count(); ++i)
+        if (ApdObject *r = objects->object(i).id() > 0 ? objects->object(i).operator->() : nullptr)
             f(*r);
 }
 
@@ -248,7 +257,14 @@ void ObjDisplay::relayout(bool by_class)
     layout_.resetxys();
 }
 
-void ObjDisplay::set_scrollbar_extent() { set_scrollbar_sizes(layout_.bottommost_object(), layout_.rightmost_object(1)); }
+void ObjDisplay::set_scrollbar_extent()
+{
+    // A message window may have changed its width (a double click on it).
+    for (auto &d : layout_.objects())
+        if (d->labels && !d->labels->messages.empty())
+            measure(d.get());
+    set_scrollbar_sizes(layout_.bottommost_object(), layout_.rightmost_object(1));
+}
 
 ObjObject *ObjDisplay::getobject(const char *class_name, int instance) const
 {
@@ -348,14 +364,14 @@ void ObjDisplay::retmsg(Sp<ApdReturnMessage> ret)
 int ObjDisplay::ObjDisplayAddObj(void *canvas, va_list args)
 {
     auto *self = static_cast<ObjDisplay *>(canvas);
-    each_record<ApdObject>(va_arg(args, VOrdCollect *), [&](ApdObject &o) { self->addobj(o); });
+    each_object(va_arg(args, ApdObjects *), [&](ApdObject &o) { self->addobj(o); });
     return 1;
 }
 
 int ObjDisplay::ObjDisplayRemoveObj(void *canvas, va_list args)
 {
     auto *self = static_cast<ObjDisplay *>(canvas);
-    each_record<ApdObject>(va_arg(args, VOrdCollect *), [&](ApdObject &o) { self->remobj(o); });
+    each_object(va_arg(args, ApdObjects *), [&](ApdObject &o) { self->remobj(o); });
     return 1;
 }
 
@@ -375,7 +391,7 @@ int ObjDisplay::ObjDisplayAddReturn(void *canvas, va_list args)
 
 int ObjDisplay::ObjDisplayMarkObject(void *canvas, va_list args)
 {
-    if (auto *o = dynamic_cast<ApdObject *>(va_arg(args, VObject *)))
+    if (auto *o = va_arg(args, Sp<ApdObject> *); o && o->id() > 0)
         static_cast<ObjDisplay *>(canvas)->mark_object(o->id());
     return 1;
 }
@@ -458,6 +474,12 @@ void ObjDisplay::add_message(DisplayObject *d, ApdCallMessage *call)
     if (!o->addmsg(call->id(), call->name() != nullptr, 0, 0, 0, 0))
         return;
     o->call_names[call->id()] = call->name();
+    if (windowed() && o->not_hidden())
+        if (LabelWindow *w = owner->make_message_window(this, call, 0, 0)) {
+            if (!o->labels)
+                o->labels = std::make_unique<ObjObject::Labels>();
+            o->labels->messages.emplace_back(call->id(), w);
+        }
     measure(o);
     set_scrollbar_sizes(o, 0, 0);
     draw_name_and_messages(o);
@@ -469,6 +491,18 @@ void ObjDisplay::remove_message(DisplayObject *d, long long call_id)
     int x, y, w, h;
     footprint(o, false, &x, &y, &w, &h);
     o->msgreturn(call_id);
+    if (o->labels) {
+        // The newest window of the call goes; the one below it comes up.
+        auto &pile = o->labels->messages;
+        for (auto m = pile.rbegin(); m != pile.rend(); ++m)
+            if (m->first == call_id) {
+                m->second->retire();
+                pile.erase(std::next(m).base());
+                break;
+            }
+        if (!pile.empty() && !pile.back().second->label_window()->isHidden())
+            pile.back().second->label_window()->bringToTop();
+    }
     // The pile is all the message windows open on the object: a call name
     // stays as long as a window of its call does.
     bool still = false;
@@ -491,6 +525,11 @@ void ObjDisplay::free_messages(DisplayObject *d)
     while (!o->message_windows().empty())
         o->msgreturn(o->message_windows().back().first);
     o->call_names.clear();
+    if (o->labels) {
+        for (auto &m : o->labels->messages)
+            m.second->retire();
+        o->labels->messages.clear();
+    }
     measure(o);
 }
 
@@ -568,7 +607,21 @@ void ObjDisplay::measure(ObjObject *d)
     int w = 0, h = 0;
     font_->textExtents(d->name.c_str(), -1, &w, &h);
     d->name_width = d->name.empty() ? 0 : w + 3;
+    if (d->labels && d->labels->name) {
+        // The name window as it is, border included.
+        d->labels->name->getsize(&w, &h);
+        d->name_width = w + 2;
+    }
     d->text_extent = d->name_width;
+    if (d->labels && !d->labels->messages.empty()) {
+        const auto &pile = d->labels->messages;
+        for (size_t i = 0; i < pile.size(); ++i) {
+            pile[i].second->getsize(&w, &h);
+            int j = std::min(int(i), std::max(d->settings.max_messages - 1, 0));
+            d->text_extent = std::max(d->text_extent, w + 2 + 4 * j);
+        }
+        return;
+    }
     const int n = int(d->message_windows().size());
     for (int i = 0; i < n; ++i) {
         auto it = d->call_names.find(d->message_windows()[size_t(i)].first);
@@ -582,7 +635,16 @@ void ObjDisplay::measure(ObjObject *d)
 
 void ObjDisplay::draw_name_and_messages(ObjObject *d)
 {
-    if (d->hidden() || !drawPort_)
+    if (d->hidden())
+        return;
+    // On the screen the view's windows label the object; a printed page
+    // has the labels written on it.
+    if (windowed() && !printing_) {
+        d->name_window_pending = 0;
+        place_labels(d);
+        return;
+    }
+    if (!drawPort_)
         return;
     d->name_window_pending = 0;
     int ox, oy, sx, sy;
@@ -608,6 +670,76 @@ void ObjDisplay::draw_name_and_messages(ObjObject *d)
         drawPort_->rectangle(mx, my, tw + 6, h + 2, false);
         drawPort_->wrtText(text.c_str(), mx + 3, my + 1);
     }
+}
+
+void ObjDisplay::hide_labels(ObjObject *d)
+{
+    if (!d->labels)
+        return;
+    if (d->labels->name && !d->labels->name->label_window()->isHidden())
+        d->labels->name->label_window()->hide();
+    for (auto &m : d->labels->messages)
+        if (!m.second->label_window()->isHidden())
+            m.second->label_window()->hide();
+}
+
+void ObjDisplay::place_labels(ObjObject *d)
+{
+    if (!windowed() || !realized(widget()))
+        return;
+    int ox, oy, sx, sy, cw = 0, ch = 0;
+    offsets(&ox, &oy, &sx, &sy);
+    clientSize(&cw, &ch);
+    // In sight: the picture, its name above and its pile below near the
+    // visible part (windows far outside it are not made).
+    const ObjLayoutSettings &l = layout_.settings;
+    const int wx = d->x + ox + sx, wy = d->y + oy + sy;
+    const int mx = l.deltax + l.cell_width + d->text_extent, my = l.deltay + l.cell_height;
+    if (d->hidden() || d->x < 0 || d->y < 0 || wx < -mx || wx > cw + mx || wy < -my || wy > ch + my) {
+        hide_labels(d);
+        return;
+    }
+    if (!d->labels)
+        d->labels = std::make_unique<ObjObject::Labels>();
+    ObjObject::Labels &w = *d->labels;
+    WindowPlace at = d->name_window_place(ox, oy, sx, sy);
+    // The room up to the next object to the right, unless names are shown
+    // whole.
+    ObjObject *right = expandnames ? nullptr : righthand_neighbour(d);
+    const int room = right ? std::max(DisplayObject::width_to_neighbour(d, right), 1) : 0;
+    bool made = false;
+    if (!w.name && !d->name.empty()) {
+        w.name = owner->make_name_window(this, d->name.c_str(), room, at.x, at.y);
+        made = w.name != nullptr;
+    } else if (w.name) {
+        w.name->set_max_width(room);
+        w.name->move_window(at.x, at.y);
+    }
+    if (w.name && w.name->label_window()->isHidden())
+        w.name->label_window()->show();
+    const auto &pile = d->message_windows();
+    for (auto &m : w.messages) {
+        // Its place in the pile (the calls keep their order).
+        for (const auto &p : pile)
+            if (p.first == m.first) {
+                m.second->move_window(p.second.x + ox + sx, p.second.y + oy + sy);
+                break;
+            }
+        if (m.second->label_window()->isHidden()) {
+            m.second->label_window()->show();
+            m.second->label_window()->bringToTop();
+        }
+    }
+    if (made)
+        measure(d);
+}
+
+void ObjDisplay::view_moved()
+{
+    if (!windowed())
+        return;
+    for (auto &d : layout_.objects())
+        place_labels(d.get());
 }
 
 void ObjDisplay::footprint(const ObjObject *d, bool at_old, int *x, int *y, int *w, int *h) const
@@ -743,8 +875,12 @@ void ObjDisplay::clear()
 
 void ObjDisplay::expand_names()
 {
-    for (auto &d : layout_.objects())
+    for (auto &d : layout_.objects()) {
+        if (d->labels)
+            for (auto &m : d->labels->messages)
+                m.second->resize_window(short(expandnames));
         measure(d.get());
+    }
     set_scrollbar_extent();
     erase();
     updateall();
@@ -752,6 +888,10 @@ void ObjDisplay::expand_names()
 
 void ObjDisplay::full_message_names()
 {
+    for (auto &d : layout_.objects())
+        if (d->labels)
+            for (auto &m : d->labels->messages)
+                m.second->change_message(short(fullmessagenames), &background_brush);
     set_scrollbar_extent();
     erase();
     updateall();

@@ -21,12 +21,13 @@
 
 namespace {
 
-// An object of the keyboard's list, by id: the object may go while the
-// list is up (the engine's notifications are handled meanwhile).
+// An object of the keyboard's list, by id, or one of its message windows,
+// by its call: either may go while the list is up (the engine's
+// notifications are handled meanwhile).
 class Chosen : public VObject {
 public:
-    explicit Chosen(long long id) : id(id) {}
-    long long id;
+    explicit Chosen(long long id, long long call = 0) : id(id), call(call) {}
+    long long id, call;
 };
 
 const GString *message(const char *key)
@@ -86,15 +87,22 @@ int ObjDisplay::rmouseDn(int x, int y)
 
 void ObjDisplay::simulate_rmouseDn(int kind)
 {
-    if (kind != 0 || !owner || !owner->stopped() || print_view)
+    if ((kind != 0 && kind != 1) || !owner || !owner->stopped() || print_view)
         return;
     simulated_popup_window = this;
     ListDialog list(owner->view_window() ? owner->view_window() : this);
     std::vector<std::unique_ptr<Chosen>> ids;
     list.updating_listbox(1);
     for (auto &d : layout_.objects()) {
-        ids.push_back(std::make_unique<Chosen>(d->id));
-        list.addto_listbox(d->name.c_str(), ids.back().get());
+        if (kind == 0) {
+            ids.push_back(std::make_unique<Chosen>(d->id));
+            list.addto_listbox(d->name.c_str(), ids.back().get());
+        } else if (d->labels) {
+            for (auto &m : d->labels->messages) {
+                ids.push_back(std::make_unique<Chosen>(d->id, m.first));
+                list.addto_listbox(m.second->getmessage().c_str(), ids.back().get());
+            }
+        }
     }
     list.updating_listbox(0);
     if (choose)
@@ -103,14 +111,22 @@ void ObjDisplay::simulate_rmouseDn(int kind)
         list.show();
     auto *c = dynamic_cast<Chosen *>(list.selected_object());
     // Gone while the list was up: nothing to pop up.
-    if (ObjObject *d = c ? getobject(c->id) : nullptr)
+    ObjObject *d = c ? getobject(c->id) : nullptr;
+    if (d && kind == 0) {
         execute_rmouseDn(0, 0, d);
+    } else if (d && d->labels) {
+        for (auto &m : d->labels->messages)
+            if (m.first == c->call) {
+                m.second->label_window()->rmouseDn(0, 0);
+                break;
+            }
+    }
 }
 
 int ObjDisplay::keyShiftCtrlHit(int key)
 {
-    // Shift alone is the keyboard's right button on an object; Control
-    // would be on a message window, which this canvas draws without one.
+    // Shift is the keyboard's right button on an object, Control on a
+    // message window.
     simulate_rmouseDn(key == VWindow::KeyShift ? 0 : 1);
     return 0;
 }
@@ -139,9 +155,11 @@ int ObjDisplay::mouseDbl(int x, int y)
     char text[256];
     if (ObjObject *d = getObjAt(x, y)) {
         WindowPlace n = d->name_window_place(origin_x(), origin_y(), shift_x, shift_y);
-        int nh = font_ ? font_->height() + font_->height() / 10 : 0;
+        int nx = n.x, ny = n.y, nw = d->name_width, nh = font_ ? font_->height() + font_->height() / 10 : 0;
+        if (d->labels && d->labels->name)
+            d->labels->name->label_window()->getWindowRect(&nx, &ny, &nw, &nh);
         snprintf(text, sizeof text, "objx %d objy %d, xcoord %d, ycoord %d         nx %d, ny %d, nw %d, nh %d", d->x,
-                 d->y, origin_x(), origin_y(), n.x, n.y, d->name_width, nh);
+                 d->y, origin_x(), origin_y(), nx, ny, nw, nh);
     } else {
         snprintf(text, sizeof text, "Object not found");
     }
@@ -230,6 +248,7 @@ void ObjDisplay::hide_object(ObjObject *d)
         return;
     d->object_hidden = 1;
     free_messages(d);
+    d->labels.reset();
     d->name_window_pending = 1;
 }
 
@@ -242,6 +261,7 @@ void ObjDisplay::hide_class(ObjObject *d)
         if (o->class_name == cls) {
             o->class_hidden = 1;
             free_messages(o.get());
+            o->labels.reset();
             o->name_window_pending = 1;
         }
 }

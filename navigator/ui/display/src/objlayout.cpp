@@ -28,6 +28,16 @@ ObjObject::ObjObject(long long object_id, const std::string &object_name, long l
     id = object_id;
 }
 
+ObjObject::Labels::~Labels()
+{
+    // A window may be inside its own call-back (a pop-up command that waits
+    // for the engine while the object goes): the kit deletes it later.
+    if (name)
+        name->retire();
+    for (auto &m : messages)
+        m.second->retire();
+}
+
 void ObjObject::set_state(int s)
 {
     state = s;

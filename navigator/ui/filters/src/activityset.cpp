@@ -110,9 +110,9 @@ void FilterReport::save_fdb_directory(const char *path)
     write_app_value(kSection, "filt_dir", filterfile::directory_of(p).c_str());
 }
 
-std::string FilterReport::choose_set(const char *titleKey, const std::string &start)
+std::string FilterReport::choose_set(const char *titleKey, const char *promptKey, const std::string &start)
 {
-    std::string name = filterask::choose_file(start, "*.fdb", titleKey, this);
+    std::string name = filterask::choose_file(start, "*.fdb", titleKey, promptKey, this);
     if (name.empty())
         return "";
     if (name.find(".fdb") == std::string::npos && name.find(".FDB") == std::string::npos)
@@ -150,7 +150,9 @@ void FilterReport::views_take_set(bool newHiding, int updateViews, void (FilterR
 void FilterReport::reset_engine_options()
 {
     // The engine's run options go back to their defaults, which the main
-    // window keeps with its preferences.
+    // window shows in its ribbons and keeps with its preferences.
+    if (dm_ && dm_->host() && dm_->host()->reset_prefs_to_defaults())
+        return;
     if (db_)
         db_->ApplResetConfig();
     if (ViewPreferences::mainSavePreferences())
@@ -188,7 +190,7 @@ bool FilterReport::save_current()
 {
     if (!fdb_name.empty())
         return do_save();
-    std::string name = choose_set("SAVE_ACTIVITY_SET_TITLE", get_fdb_directory() + "*.fdb");
+    std::string name = choose_set("SAVE_ACTIVITY_SET_TITLE", "FILE_NAME_TXT", get_fdb_directory() + "*.fdb");
     if (name.empty())
         return false;
     if (readable(name) && filterask::question("FILE_EXISTS_TITLE", "OVERWRITE_MSG", this, false, true) !=
@@ -217,7 +219,7 @@ bool FilterReport::offer_to_save(const char *titleKey, bool *declined)
 
 long FilterReport::new_set(VObject &)
 {
-    std::string name = choose_set("NEW_ACTIVITY_SET_TITLE", get_fdb_directory() + "*.fdb");
+    std::string name = choose_set("NEW_ACTIVITY_SET_TITLE", "ACTIVITY_SET_SELECT_TXT", get_fdb_directory() + "*.fdb");
     if (name.empty())
         return 1;
     if (!offer_to_save("NEW_ACTIVITY_SET_TITLE", nullptr))
@@ -241,7 +243,7 @@ long FilterReport::new_set(VObject &)
 
 long FilterReport::load_set(VObject &)
 {
-    std::string name = choose_set("LOAD_ACTIVITY_SET_TITLE", get_fdb_directory() + "*.fdb");
+    std::string name = choose_set("LOAD_ACTIVITY_SET_TITLE", "ACTIVITY_SET_SELECT_TXT", get_fdb_directory() + "*.fdb");
     if (name.empty())
         return 1;
     if (!offer_to_save("LOAD_ACTIVITY_SET_TITLE", nullptr))
@@ -298,7 +300,7 @@ long FilterReport::save_set(VObject &)
 
 long FilterReport::saveas_set(VObject &)
 {
-    std::string name = choose_set("SAVE_ACTIVITY_SET_TITLE", get_fdb_directory() + "*.fdb");
+    std::string name = choose_set("SAVE_ACTIVITY_SET_TITLE", "FILE_NAME_TXT", get_fdb_directory() + "*.fdb");
     if (name.empty())
         return 1;
     if (readable(name) && filterask::question("FILE_EXISTS_TITLE", "OVERWRITE_MSG", this, false, true) !=
@@ -311,7 +313,7 @@ long FilterReport::saveas_set(VObject &)
 long FilterReport::initial_set(VObject &)
 {
     std::string current = app_value("Initial", "Activity Set");
-    std::string name = choose_set("INITIAL_ACTIVITY_SET_TITLE",
+    std::string name = choose_set("INITIAL_ACTIVITY_SET_TITLE", "FILE_NAME_TXT",
                                   current.empty() ? get_fdb_directory() + "*.fdb" : current);
     if (name.empty())
         return 1;

@@ -24,11 +24,14 @@ int question(const char *titleKey, const char *messageKey, VWindow *parent, bool
     return int(q.result());
 }
 
-std::string choose_file(const std::string &start, const char *filter, const char *titleKey, VWindow *parent)
+std::string choose_file(const std::string &start, const char *filter, const char *titleKey, const char *promptKey,
+                        VWindow *parent)
 {
     std::string title = table_string(0, titleKey);
+    std::string prompt = table_string(1, promptKey);
     set_motif_resource(108);
-    std::unique_ptr<char[]> chosen(VFileSelect::dialog(start.c_str(), filter, title.c_str(), parent, -1, -1));
+    std::unique_ptr<char[]> chosen(
+        VFileSelect::dialog(start.c_str(), filter, title.c_str(), parent, -1, -1, nullptr, 0, prompt.c_str()));
     return chosen ? std::string(chosen.get()) : std::string();
 }
 

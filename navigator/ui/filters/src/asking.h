@@ -21,7 +21,8 @@ int question(const char *titleKey, const char *messageKey, VWindow *parent, bool
 
 // The file dialog (window kind 108) starting at `start`, listing `filter`,
 // titled by `titleKey`; "" when the user cancels.
-std::string choose_file(const std::string &start, const char *filter, const char *titleKey, VWindow *parent);
+std::string choose_file(const std::string &start, const char *filter, const char *titleKey, const char *promptKey,
+                        VWindow *parent);
 
 // A one-line input (window kind 116); false when the user cancels.
 bool input(const char *title, const char *prompt, const char *initial, VWindow *parent, std::string *answer);

@@ -210,6 +210,9 @@ SubFilter::SubFilter(const VFrame &frame, FilterEditor *e) : VView(frame, e), ed
     initial_box = new VCheckBox(VFrame(12, 30, 70, 22), this, nullptr, StyleAutoToggle, initialLabel.c_str());
     std::string clearLabel = table_string(1, "PUSHBTTN_CLEAR_TXT");
     clear = new VPushButton(VFrame(12, 53, 80, 30), this, nullptr, StyleDefault, clearLabel.c_str());
+    // The row's own words in the navigator's global font.
+    initial_box->setFont(global_vizo_font);
+    clear->setFont(global_vizo_font);
     clear->uponClick(this, methodOf(SubFilter, clear_subfilter));
     laying_out = 0;
 }
@@ -370,6 +373,7 @@ FilterEditor::FilterEditor(FilterView *o, const std::string &p, int m, const fil
         std::string label = table_string(1, kColumns[i].key);
         labels[i] = new VTextBox(VFrame(kColumns[i].x, kBarHeight, kColumns[i].w, 20), this, nullptr, StyleDefault,
                                  label.c_str());
+        labels[i]->setFont(global_vizo_font);
     }
     int ch = h, cw = w;
     clientSize(&cw, &ch);
@@ -441,7 +445,7 @@ bool FilterEditor::write_file()
         char dir[2048] = "";
         profile_string("FilterView", "filt_dir", "", dir, sizeof dir);
         std::string start = filterfile::joined(dir, "*.flt");
-        std::string chosen = filterask::choose_file(start, "*.flt", "SAVE_FILTER_AS_TITLE", this);
+        std::string chosen = filterask::choose_file(start, "*.flt", "SAVE_FILTER_AS_TITLE", "SELECT_FILTER_TXT", this);
         if (chosen.empty())
             return false;
         path = filterfile::completed_name(chosen);

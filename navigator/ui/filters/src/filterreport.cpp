@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 V_DEFINE_CLASS(FilterReport, AppVizoView)
@@ -446,55 +445,43 @@ void FilterReport::update_report_and_views(int updateViews, int changed)
         function_patterns = db_->ApdGetExcludedFunctionREs();
         excluded_functions = db_->ApdGetExcludedFunctions();
     }
-    struct Group {
-        const char *heading;
-        VOrdCollect *patterns;
-        int records;
-        std::function<const char *(int)> name;
-        ReportSection patternSection, recordSection;
-    };
-    const Group groups[3] = {
-        {"AS_EX_CLASSES_TXT", class_patterns, excluded_classes ? excluded_classes->count() : 0,
-         [this](int i) { return excluded_classes->classp(i)->name(); }, kSecClassPatterns, kSecClasses},
-        {"AS_EX_MODULES_TXT", module_patterns, excluded_modules ? excluded_modules->count() : 0,
-         [this](int i) { return excluded_modules->module(i)->name(); }, kSecModulePatterns, kSecModules},
-        {"AS_EX_FUNCTIONS_TXT", function_patterns, excluded_functions ? excluded_functions->count() : 0,
-         [this](int i) { return excluded_functions->function(i)->name(); }, kSecFunctionPatterns, kSecFunctions},
-    };
-    for (int g = 0; g < 3; ++g) {
-        const Group &group = groups[g];
-        int patterns = group.patterns ? group.patterns->count() : 0;
-        if (patterns + group.records > 0) {
-            appendString(text(group.heading));
+    // A group's heading comes before whichever of its two lists has lines.
+    auto group = [&](const char *heading, VOrdCollect *patterns, auto *records, ReportSection patternSection,
+                     ReportSection recordSection) {
+        int npatterns = patterns ? patterns->count() : 0;
+        int nrecords = records ? records->count() : 0;
+        if (npatterns + nrecords > 0) {
+            appendString(text(heading));
             appendBlankString();
         }
-        if (patterns > 0) {
+        if (npatterns > 0) {
             int first = line_count + 1;
-            for (int i = 0; i < patterns; ++i)
-                if (auto *s = dynamic_cast<VString *>(group.patterns->idAt(i)))
+            for (int i = 0; i < npatterns; ++i)
+                if (auto *s = dynamic_cast<VString *>(patterns->idAt(i)))
                     appendString(s->gets());
-            set_range(group.patternSection, first);
+            set_range(patternSection, first);
             appendBlankString();
         }
-        if (group.records > 0) {
+        if (nrecords > 0) {
             int first = line_count + 1;
-            list->expand_strTable(group.records);
-            for (int i = 0; i < group.records; ++i) {
-                const char *n = group.name(i);
+            list->expand_strTable(nrecords);
+            for (int i = 0; i < nrecords; ++i) {
+                const char *n = records->element(i)->name();
                 appendString(n ? n : "");
             }
-            set_range(group.recordSection, first);
+            set_range(recordSection, first);
             appendBlankString();
         }
-        if (updateViews && callbacks) {
-            if (g == 0 && excluded_classes)
-                callbacks->FireTrigger(kTrigClassInclusion, excluded_classes, 2);
-            else if (g == 1 && excluded_modules)
-                callbacks->FireTrigger(kTrigModuleInclusion, excluded_modules, 0);
-            else if (g == 2 && excluded_functions)
-                callbacks->FireTrigger(kTrigFunctionInclusion, excluded_functions, 1);
-        }
-    }
+    };
+    group("AS_EX_CLASSES_TXT", class_patterns, excluded_classes, kSecClassPatterns, kSecClasses);
+    if (updateViews && callbacks && excluded_classes)
+        callbacks->FireTrigger(kTrigClassInclusion, excluded_classes, 2);
+    group("AS_EX_MODULES_TXT", module_patterns, excluded_modules, kSecModulePatterns, kSecModules);
+    if (updateViews && callbacks && excluded_modules)
+        callbacks->FireTrigger(kTrigModuleInclusion, excluded_modules, 0);
+    group("AS_EX_FUNCTIONS_TXT", function_patterns, excluded_functions, kSecFunctionPatterns, kSecFunctions);
+    if (updateViews && callbacks && excluded_functions)
+        callbacks->FireTrigger(kTrigFunctionInclusion, excluded_functions, 1);
 
     // Stop points on function entry and exit.
     stop_functions = db_ ? db_->ApdGetFunctionsWithBreakPoints(1) : nullptr;

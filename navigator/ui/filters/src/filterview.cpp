@@ -480,7 +480,7 @@ long FilterView::new_filter(VObject &)
 long FilterView::open_filter(VObject &)
 {
     std::string chosen = filterask::choose_file(filterfile::joined(directory_, "*.flt"), "*.flt", "OPEN_FILTER_TITLE",
-                                                this);
+                                                "SELECT_FILTER_TXT", this);
     if (!chosen.empty())
         editor(filterfile::completed_name(chosen), 1);
     return 1;

@@ -98,6 +98,46 @@ TEST_F(FilterEditorGui, AFileReadEditedThroughTheActionPopupAndWrittenWhole)
               "Filter b(f(x) and g(y))\n{\n\texclude;\n\tadd a;\nreturns:\n\tshowview stack;\n}\n");
 }
 
+// The column labels and each row's initial box and Clear button are in
+// the navigator's global font (Courier from the profile, bold), the name
+// and expression fields in the kit's own.
+TEST_F(FilterEditorGui, LabelsAndRowButtonsUseTheGlobalFont)
+{
+    create_global_fonts();
+    ASSERT_TRUE(global_vizo_font && global_vizo_font->load());
+    const std::string global = global_vizo_font->loadedName();
+    EXPECT_NE(global.find("courier"), std::string::npos) << global;
+    home_.write("flt/a.flt", kTwo);
+    FilterView *w = filterView();
+    ASSERT_NE(w, nullptr);
+    FilterEditor *e = editorOn(w, "a.flt");
+    ASSERT_NE(e, nullptr);
+    auto fontOf = [](Widget widget) {
+        XmRenderTable table = nullptr;
+        XtVaGetValues(widget, XmNrenderTable, &table, NULL);
+        XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG)) : nullptr;
+        char *name = nullptr;
+        if (r) {
+            Arg a[1];
+            XtSetArg(a[0], XmNfontName, &name);
+            XmRenditionRetrieve(r, a, 1);
+        }
+        std::string out = name && name != reinterpret_cast<char *>(XmAS_IS) ? name : "";
+        if (r)
+            XmRenditionFree(r);
+        return out;
+    };
+    for (VTextBox *label : e->labels)
+        EXPECT_EQ(fontOf(label->widget()), global) << label->getText();
+    for (SubFilter *row : e->rows) {
+        EXPECT_EQ(fontOf(row->initial_box->widget()), global);
+        EXPECT_EQ(fontOf(row->clear->widget()), global);
+    }
+    EXPECT_NE(fontOf(e->rows[0]->name->widget()), global);
+    shot("filters-editor-global-font");
+    delete_global_fonts();
+}
+
 TEST_F(FilterEditorGui, RowsThatFailTheirCheckStopOK)
 {
     FilterView *w = filterView();
@@ -194,6 +234,7 @@ TEST_F(FilterEditorGui, AFileThatCannotBeWrittenAsksForAnotherName)
     EXPECT_TRUE(has(told().warnings, "Cannot write file " + nowhere));
     EXPECT_EQ(celvane::test::readFile(dir() + "/saved.flt"), "\n\nFilter s()\n{\n}\n");
     EXPECT_NE(w->list->line_of("saved.flt"), -1);
+    EXPECT_EQ(told().file_prompts, std::vector<std::string>{"Select a filter file"});
 }
 
 TEST_F(FilterEditorGui, AFileOfSixFiltersAsksFirst)

@@ -247,7 +247,9 @@ TEST_F(FilterReportGui, IncludeSelectedAndIncludeAllLeaveTheLoadedFilter)
     popupChoose(r->list, 2, menus(r), kMenuFilterPopup, 0);
     ASSERT_TRUE(pumpUntil([&] { return line(w, "a.flt") == " a.flt"; }));
     EXPECT_TRUE(has(told().console, "Filter file " + dir() + "/a.flt unloaded"));
-    ASSERT_TRUE(waitFor([&] { return lines(r->list) == std::vector<std::string>{"  "}; }));
+    // Nothing is filtered any more (the unload counted): the report is
+    // cleared rather than rebuilt.
+    ASSERT_TRUE(waitFor([&] { return lines(r->list).empty(); })) << testing::PrintToString(lines(r->list));
 }
 
 TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
@@ -328,6 +330,9 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     menuChoose(menus(r), kMenuFile, 6);
     EXPECT_EQ(open_initial_activity_set(db_), 0);
     EXPECT_EQ(db_->FdbName(), nullptr);
+    // Each file dialog says what it asks for: New, Save As, Load, Initial.
+    EXPECT_EQ(told().file_prompts, (std::vector<std::string>{"Select an activity set", "File name",
+                                                              "Select an activity set", "File name"}));
     delete appinfo;
     appinfo = nullptr;
 }

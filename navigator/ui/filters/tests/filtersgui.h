@@ -23,6 +23,7 @@
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <views/vdialog.h>
+#include <views/vdump.h>
 #include <views/vmenu.h>
 
 #include <Xm/FileSB.h>
@@ -51,8 +52,9 @@ inline std::vector<std::string> lines(VListBox *l)
 // What the user was told: console lines, warnings and errors of the error
 // handler, the engine's error notifications.
 struct Told {
-    std::vector<std::string> console, warnings, engine_errors;
-    void clear() { console.clear(), warnings.clear(), engine_errors.clear(); }
+    // file_prompts: the label over each file dialog's selection field.
+    std::vector<std::string> console, warnings, engine_errors, file_prompts;
+    void clear() { console.clear(), warnings.clear(), engine_errors.clear(), file_prompts.clear(); }
 };
 inline Told &told()
 {
@@ -248,6 +250,13 @@ protected:
             auto *fs = dynamic_cast<VFileSelect *>(notifier.currentModal());
             if (!fs || !viewable(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON)))
                 return false;
+            XmString prompt = nullptr;
+            XtVaGetValues(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_SELECTION_LABEL), XmNlabelString, &prompt,
+                          NULL);
+            char *promptText = views::textOf(prompt);
+            told().file_prompts.push_back(promptText ? promptText : "");
+            XtFree(promptText);
+            XmStringFree(prompt);
             if (name.empty()) {
                 click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_CANCEL_BUTTON));
                 return true;

@@ -317,8 +317,12 @@ int Client::processMessage(int number, char *payload)
         return 1;
     }
     case kNMarkObject: {
+        // The listeners get the first marked object's handle.
         ApdObjects *c = db.ApdGivenMarkedObjects(payload);
-        cbs().FireTrigger(kTrigMarkObject, c);
+        if (c && c->count() > 0) {
+            Sp<ApdObject> first = c->object(0);
+            cbs().FireTrigger(kTrigMarkObject, &first);
+        }
         delete c;
         ack_required = 1;
         return 1;

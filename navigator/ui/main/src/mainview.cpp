@@ -71,6 +71,12 @@ int MainViewInfoMsg(void *data, va_list args)
     return 0;
 }
 
+int MainViewReplayCompleted(void *data, va_list)
+{
+    static_cast<MainView *>(data)->completed_replay();
+    return 0;
+}
+
 void setdelay_callback(int delay)
 {
     if (ModelDatabase *db = ModelDatabase::instance())
@@ -101,7 +107,8 @@ const VizoMenuMethods &methods_table()
          methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
          methodOf(MainView, full_stack_view), methodOf(MainView, message_view),
          methodOf(MainView, program_filters), methodOf(MainView, filter_report),
-         methodOf(MainView, creation_tree_view), methodOf(MainView, reference_tree_view)},
+         methodOf(MainView, creation_tree_view), methodOf(MainView, reference_tree_view),
+         methodOf(MainView, ordered_view)},
         {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
          methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
          methodOf(MainView, aboutvizo)},
@@ -144,6 +151,11 @@ public:
                 replay ? b->set_altern_prompt() : b->set_orig_prompt();
     }
     void edit_source_file(const char *file, int line) override { view_->edit_source_file(file, line); }
+    bool reset_prefs_to_defaults() override
+    {
+        view_->reset_prefs_to_defaults();
+        return true;
+    }
     int is_filtering() override
     {
         ModelDatabase *db = ModelDatabase::instance();
@@ -167,6 +179,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
         ApplBase->callbacks().Register(kTrigLoaded, MainViewLoaded, this);
         ApplBase->callbacks().Register(kTrigError, MainViewErrorMsg, this);
         ApplBase->callbacks().Register(kTrigInformation, MainViewInfoMsg, this);
+        ApplBase->callbacks().Register(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
     target_server_mode = target_server ? 1 : 0;
     const char *base = getenv("ZORVAN_BASE");
@@ -238,6 +251,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigLoaded, MainViewLoaded, this);
         ApplBase->callbacks().Unregister(kTrigError, MainViewErrorMsg, this);
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
+        ApplBase->callbacks().Unregister(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
     end_WaitDialog();
     main_view_options_end(this);
@@ -275,6 +289,14 @@ void MainView::write_to_console_window(const char *text)
     QRKListBox *list = control_bars->console->list;
     list->appendString(line.data(), 1);
     list->selectItem(list->count() - 1);
+}
+
+void MainView::completed_replay()
+{
+    EggTimerPeriod busy;
+    if (displaymgr)
+        displaymgr->replay_completed();
+    write_to_console_window(table_string(2, "REPLAY_COMPLETED_MSG").c_str());
 }
 
 void MainView::clear_console_window()

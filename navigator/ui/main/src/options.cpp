@@ -80,6 +80,45 @@ private:
 
 const char *user_profile() { return inifile; }
 
+// The main window whose ribbons write the application database's engine
+// options: a click sends the record, saves the preferences and updates
+// the activity-set report.
+MainView *ribbon_owner = nullptr;
+
+void wire_ribbons(MainView *view)
+{
+    ribbon_owner = view;
+    RibbonSettings &rs = ribbon_settings();
+    rs.applicationConfig = [] {
+        ModelDatabase *db = ModelDatabase::instance();
+        return db ? db->config() : nullptr;
+    };
+    rs.send = [](ApplicationConfig *config) {
+        if (ModelDatabase *db = ModelDatabase::instance())
+            db->ApplSetConfig(config);
+    };
+    rs.savePreferences = [] {
+        if (ribbon_owner)
+            ribbon_owner->save_preferences(0);
+    };
+    rs.filterReportUpdate = [] {
+        if (displaymgr)
+            displaymgr->filterreport_prefs_update();
+    };
+}
+
+void unwire_ribbons(MainView *view)
+{
+    if (ribbon_owner != view)
+        return;
+    ribbon_owner = nullptr;
+    RibbonSettings &rs = ribbon_settings();
+    rs.applicationConfig = nullptr;
+    rs.send = nullptr;
+    rs.savePreferences = nullptr;
+    rs.filterReportUpdate = nullptr;
+}
+
 }  // namespace
 
 // Made by the main window's constructor: the engine configuration of the
@@ -97,6 +136,9 @@ void main_view_options_start(MainView *view)
         if (ApplicationSignals *table = Signals::getsettings())
             db->ApplSetSignals(table);
     }
+    // The ribbons were made before the record was read.
+    wire_ribbons(view);
+    view->update_checkbox_preferences();
     Preferences::get_editor();
     view->wiz_rules = new WizRules;
     view->wizard_questions = new WizardQuestions(view, db, [view] {
@@ -108,6 +150,7 @@ void main_view_options_start(MainView *view)
 
 void main_view_options_end(MainView *view)
 {
+    unwire_ribbons(view);
     AssistantControl::discard(assistant_control);
     delete view->wizard_questions;
     view->wizard_questions = nullptr;
@@ -160,9 +203,8 @@ void MainView::run_preferences(int shadeFlags, int messageCount)
         editor_line_suffix = Preferences::post_line_specifier;
         if (send_preferences(d, db, limit) && displaymgr)
             displaymgr->limit_messages();
-        if (d->config && control_bars && control_bars->ribbons)
-            for (MVRibbon *r : control_bars->ribbons->ribbons)
-                r->setup_initial_settings();
+        if (d->config)
+            update_checkbox_preferences();
         if (displaymgr)
             displaymgr->filterreport_prefs_update();
     }
@@ -230,8 +272,14 @@ void MainView::reset_prefs_to_defaults()
     ModelDatabase *db = ModelDatabase::instance();
     if (db)
         db->ApplResetConfig();
+    update_checkbox_preferences();
+    save_preferences(0);
+}
+
+void MainView::update_checkbox_preferences()
+{
     if (control_bars && control_bars->ribbons)
         for (MVRibbon *r : control_bars->ribbons->ribbons)
-            r->setup_initial_settings();
-    save_preferences(0);
+            if (r)
+                r->setup_initial_settings();
 }

@@ -54,6 +54,12 @@ long MainView::reference_tree_view(VObject &)
     return 0;
 }
 
+long MainView::ordered_view(VObject &)
+{
+    open_or_raise(kViewOrdered);
+    return 0;
+}
+
 long MainView::set_threads(VObject &)
 {
     run_threads_dialog(this, displaymgr);

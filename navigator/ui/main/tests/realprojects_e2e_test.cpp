@@ -252,7 +252,9 @@ public:
         ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
         ASSERT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
         r.xdo("key Return");
-        ASSERT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ")) << r.dump();
+        // The title comes once the engine made the project: on a loaded
+        // machine its start takes a while.
+        ASSERT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ", 60000)) << r.dump();
         const struct {
             int bar;
             const char *dialog, *button;
@@ -436,7 +438,10 @@ protected:
             auto ws = Session::placed(s.r.dump());
             ASSERT_TRUE(Session::inWindow(ws, "ClassList", "XmList", 0, list));
             ASSERT_TRUE(Session::inWindow(ws, "ClassList", "XmPushButton", 3, button));
-            auto rows = s.r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+            // The list paints its new lines after it took them: a loaded
+            // machine shows them a moment later.
+            std::vector<std::pair<int, int>> rows;
+            s.r.until([&] { return !(rows = s.r.xwatch->darkRows(list.x, list.y, list.w, list.h)).empty(); }, 10000);
             ASSERT_FALSE(rows.empty()) << cls << " is not in the class list\n" << s.r.dump(true);
             s.r.xdo("mousemove " + std::to_string(list.x + list.w / 3) + " " +
                     std::to_string(list.y + (rows[0].first + rows[0].second) / 2) + " click 1");
@@ -482,7 +487,8 @@ protected:
         auto ws = Session::placed(s.r.dump());
         if (!Session::inWindow(ws, shell, "XmList", 0, list) || !Session::inWindow(ws, shell, "XmPushButton", button, b))
             return std::nullopt;
-        auto rows = s.r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+        std::vector<std::pair<int, int>> rows;
+        s.r.until([&] { return !(rows = s.r.xwatch->darkRows(list.x, list.y, list.w, list.h)).empty(); }, 10000);
         EXPECT_FALSE(rows.empty()) << filter << " is not in the list\n" << s.r.dump(true);
         if (rows.empty())
             return std::nullopt;

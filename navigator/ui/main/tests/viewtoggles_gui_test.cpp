@@ -9,18 +9,24 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
+#include <appdb/apdb_model.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navfilters/filterreport.h>
 #include <navviews/menus.h>
 #include <navwidgets/cbars.h>
+#include <navwidgets/listbox.h>
+#include <navwidgets/lribbon.h>
 #include <navwidgets/pleasewait.h>
+#include <prefs/preferences.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/RowColumn.h>
 
 #include <map>
+#include <memory>
 
 using namespace kitgui;
 
@@ -106,6 +112,8 @@ protected:
         delete displaymgr;
         displaymgr = nullptr;
         delete main;
+        if (ModelDatabase::instance())
+            ModelDatabase::DestroyApplicationDatabase();
         if (profile >= 0)
             FreeProfile(profile);
         free(inifile);
@@ -456,12 +464,54 @@ TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
     EXPECT_EQ(main->main_control->down[MainControl::FilterReport], 0);
 }
 
-// Display, Creation Tree and Reference Tree, clicked as a user does: the
-// display manager opens each tree view once; asked again, it raises the
-// one open instead of making a second.
-TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
+// The activity set's Clear, chosen in the report's Edit menu, goes through
+// the main window: the engine options return to their defaults (an option
+// turned on cleared, one turned off set again) and the preferences are
+// saved in the user's profile.
+TEST_F(ViewToggles, TheActivitySetsClearResetsTheEngineOptionsThroughTheMainWindow)
+{
+    ModelDatabase::CreateApplicationDatabase("QRK", 0, 0, 0, 0);
+    ModelDatabase *db = ModelDatabase::instance();
+    ASSERT_NE(db, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    main->opened_project(1);
+    ASSERT_NE(db->config(), nullptr) << "read from the profile by the main window";
+    *config_field(db->config(), "O_SBO") = 1;
+    *config_field(db->config(), "O_SCF") = 0;
+    main->save_preferences(0);
+    auto saved = [&](const char *key) {
+        std::unique_ptr<ApplicationConfig> c(Preferences::get_config(inifile));
+        return c ? *config_field(c.get(), key) : -1;
+    };
+    ASSERT_EQ(saved("O_SBO"), 1);
+
+    main->toggle_view(kViewFilterReport);
+    ASSERT_EQ(displaymgr->count(kViewFilterReport), 1);
+    auto *report = dynamic_cast<FilterReport *>(displaymgr->view(kViewFilterReport)->window());
+    ASSERT_NE(report, nullptr);
+    VizoPopupMenu *edit = report->drawing_area->menus->menu(kMenuEdit);
+    ASSERT_TRUE(edit && edit->menu()->cascadeButton());
+    click(edit->menu()->cascadeButton());
+    ASSERT_TRUE(waitFor([&] { return viewable(edit->item(0)->widget()); })) << "the report's Edit menu";
+    click(edit->item(0)->widget());
+    ASSERT_TRUE(waitFor([&] { return *config_field(db->config(), "O_SBO") == 0; })) << "Clear";
+    EXPECT_EQ(*config_field(db->config(), "O_SCF"), 1);
+    EXPECT_EQ(saved("O_SBO"), 0) << "the preferences saved";
+    EXPECT_EQ(saved("O_SCF"), 1);
+    shot("ruduvoz-activity-set-cleared");
+    displaymgr->view_exit(displaymgr->view(kViewFilterReport));
+    delete main;
+    main = nullptr;
+    ModelDatabase::DestroyApplicationDatabase();
+}
+
+// Display, Ordered View, Creation Tree and Reference Tree, clicked as a
+// user does: the display manager opens each object view once; asked
+// again, it raises the one open instead of making a second.
+TEST_F(ViewToggles, TheObjectViewEntriesOpenTheirViewsOnce)
 {
     ASSERT_NO_FATAL_FAILURE(open_main());
+    DisplayMgr::register_view(kViewOrdered, make_view<kViewOrdered>);
     DisplayMgr::register_view(kViewCreationTree, make_view<kViewCreationTree>);
     DisplayMgr::register_view(kViewFirstReference, make_view<kViewFirstReference>);
     main->opened_project(1);
@@ -469,7 +519,9 @@ TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
         int item;
         const char *label;
         DisplayViewKind kind;
-    } entries[] = {{13, "Creation Tree", kViewCreationTree}, {14, "Reference Tree", kViewFirstReference}};
+    } entries[] = {{15, "Ordered View", kViewOrdered},
+                   {13, "Creation Tree", kViewCreationTree},
+                   {14, "Reference Tree", kViewFirstReference}};
     Widget pulldown = main->menus->menu(1)->menu()->widget(), *cascades = nullptr;
     Cardinal n = 0;
     XtVaGetValues(pulldown, XmNpostFromList, &cascades, XmNpostFromCount, &n, NULL);
@@ -490,8 +542,28 @@ TEST_F(ViewToggles, TheTreeEntriesOpenTheirTreeViewsOnce)
         EXPECT_EQ(opened[e.kind], 1);
         EXPECT_EQ(displaymgr->count(e.kind), 1);
     }
+    DisplayMgr::register_view(kViewOrdered, nullptr);
     DisplayMgr::register_view(kViewCreationTree, nullptr);
     DisplayMgr::register_view(kViewFirstReference, nullptr);
+}
+
+// The end of a replay (trigger 31) reaches the replay views through the
+// main window, which then says so on its console.
+TEST_F(ViewToggles, TheEndOfAReplayReachesTheReplayViewsThroughTheMainWindow)
+{
+    ModelDatabase::CreateApplicationDatabase("replay", 0, 0, 2000, 0);
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    struct Replays : DisplayMgr::ReplayTarget {
+        int ended = 0;
+        void replayend() override { ++ended; }
+    } replays;
+    displaymgr->set_replay_target(&replays);
+    ApplBase->callbacks().FireTrigger(kTrigReplayCompleted);
+    EXPECT_EQ(replays.ended, 1);
+    QRKListBox *console = main->control_bars->console->list;
+    ASSERT_GT(console->count(), 0);
+    EXPECT_EQ(console->stringAt(console->count() - 1).gets(), std::string("Replay completed"));
+    displaymgr->set_replay_target(nullptr);
 }
 
 }  // namespace

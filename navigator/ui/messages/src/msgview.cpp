@@ -317,14 +317,16 @@ void MsgView::first_fill()
 
 MsgView::~MsgView()
 {
+    // Whatever view goes, the replay manager hears of it first: it must
+    // never ask a dead view for its marks or its Replay menu.
+    ReplayLimitsReceiver *r = replay_receiver();
+    if (r)
+        r->message_view_gone(this);
     if (!menus)
         return;   // the registry's empty instance
-    if (ReplayLimitsReceiver *r = replay_receiver()) {
-        // A thread view's replay views close with it.
-        if (thread_view())
-            r->deletereplayviews();
-        r->message_view_gone(this);
-    }
+    // A thread view's replay views close with it.
+    if (r && thread_view())
+        r->deletereplayviews();
     register_triggers(false);
     browsers->clear_all();
     browsers->delallexprcoll();

@@ -75,8 +75,11 @@ struct ReplayRecorder : ReplayLimitsReceiver {
     void replayoptions() override { ++options; }
     int replaywindow_exists() override { return open; }
     void rerun() override { ++reruns; }
+    void deletereplayviews() override { ++deleted; }
+    void message_view_gone(MsgView *v) override { gone.push_back(v); }
     std::vector<std::pair<int, int>> got;
-    int options = 0, reruns = 0, open = 0;
+    std::vector<MsgView *> gone;
+    int options = 0, reruns = 0, open = 0, deleted = 0;
 };
 
 bool opened_file(DisplayMgr &, const char *file, int line);
@@ -709,6 +712,34 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     v->m_set_replay_start(none);
     EXPECT_EQ(replay_.reruns, 1);
     EXPECT_EQ(v->menus->enabled(MsgView::ReplayMenu, 0), 0) << "still one replay";
+}
+
+// Every message view that goes tells the replay manager first, the
+// registry's empty instance too, so that the manager never keeps a dead
+// view whose marks and Replay menu it would use when the replay closes;
+// only a real thread view takes the replay views with it.
+TEST_F(MsgViewGui, EveryViewThatGoesTellsTheReplayManager)
+{
+    auto *empty = new MsgView;
+    delete empty;
+    EXPECT_EQ(replay_.gone, std::vector<MsgView *>{empty});
+    EXPECT_EQ(replay_.deleted, 0) << "the empty instance has no replay";
+
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    wmClose(v->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewMessages) == 0; }));
+    EXPECT_EQ(replay_.gone, (std::vector<MsgView *>{empty, v}));
+    EXPECT_EQ(replay_.deleted, 1);
+
+    Sp<ApdObject> log(0x13, APD_OBJECT);
+    DisplayView *d = mgr_->showmsgs(&log);
+    ASSERT_NE(d, nullptr);
+    auto *o = static_cast<MsgView *>(d->window());
+    wmClose(o->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewObjectMessages) == 0; }));
+    EXPECT_EQ(replay_.gone, (std::vector<MsgView *>{empty, v, o}));
+    EXPECT_EQ(replay_.deleted, 1) << "an object view's replay stays";
 }
 
 // An object view asks for its object's messages; the window manager's

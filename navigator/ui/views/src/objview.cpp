@@ -3,7 +3,8 @@
 
 #include "navviews/hiddenobj.h"
 #include "navviews/menus.h"
-#include "navviews/replayview.h"
+#include "navviews/replay.h"
+#include "navviews/textwindow.h"
 #include "navviews/viewentry.h"
 
 #include <appdb/apdb_model.h>
@@ -31,6 +32,9 @@ V_DEFINE_CLASS(ObjView, AppVizoView)
 namespace {
 
 enum Table { Titles = 0, Texts = 1, Messages = 2 };
+
+// The window kinds of the call-message and the name windows.
+constexpr int kMessageWindowKind = 100, kNameWindowKind = 101;
 
 std::string text(int table, const char *key, const char *english)
 {
@@ -62,7 +66,7 @@ int objects_per_row(const std::string &answer)
 
 ObjView::ObjView() = default;
 
-ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayViewManager *rm, int replay)
+ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
     : AppVizoView(db, dm, StyleDefault, saved_frame(replay)), replay_mgr(rm), db_(db)
 {
     ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
@@ -164,7 +168,7 @@ void ObjView::initialise()
         drawing_area->hidden = new HiddenObjectManager(db_, HiddenObjectManager::OrderedObjects);
 }
 
-void ObjView::fetch_replay_objects(ReplayViewManager *rm)
+void ObjView::fetch_replay_objects(ReplayMgr *rm)
 {
     delete replay_objects;
     replay_objects = nullptr;
@@ -558,7 +562,7 @@ void ObjView::visual_xref(Sp<ApdObject> object)
     canvas->visual_xref(object.id(), o && o->name() ? o->name() : "");
 }
 
-void ObjView::reinit_replay(ReplayViewManager *rm)
+void ObjView::reinit_replay(ReplayMgr *rm)
 {
     if (rm)
         replay_mgr = rm;
@@ -572,12 +576,37 @@ void ObjView::reinit_replay(ReplayViewManager *rm)
     canvas->show();
 }
 
+void ObjView::retire()
+{
+    if (canvas)
+        canvas->detach();
+    replay_mgr = nullptr;
+}
+
 void ObjView::replayend()
 {
     halt();
     enable_wm_close(1, this);
     if (VizoMenuCollection *m = drawing_area->menus)
         m->enable(0, 1, 1, 5);
+}
+
+// ---------------------------------------------------------------- the canvas's windows
+
+LabelWindow *ObjView::make_name_window(ObjDisplay *on, const char *label, int room, int x, int y)
+{
+    set_motif_resource(kNameWindowKind);
+    auto *w = new NameWindow(on, this, label, 0, room, x, y);
+    w->hide();
+    return w;
+}
+
+LabelWindow *ObjView::make_message_window(ObjDisplay *on, ApdCallMessage *call, int x, int y)
+{
+    set_motif_resource(kMessageWindowKind);
+    auto *w = new TextWindow(on, this, call, short(on->expandnames), short(on->fullmessagenames), x, y, 0);
+    w->hide();
+    return w;
 }
 
 // ---------------------------------------------------------------- menus
@@ -678,6 +707,15 @@ DisplayView *open_objview(DisplayMgr &mgr, const DisplayViewRequest &)
     return new ObjViewEntry(new ObjView(ModelDatabase::instance(), &mgr, nullptr, 0));
 }
 
+AppVizoView *open_ordered_replay(DisplayMgr *dm, ReplayMgr *rm, VWindow *)
+{
+    return new ObjView(ModelDatabase::instance(), dm, rm, 1);
+}
+
 }  // namespace
 
-void register_objview() { DisplayMgr::register_view(kViewOrdered, open_objview); }
+void register_objview()
+{
+    DisplayMgr::register_view(kViewOrdered, open_objview);
+    ReplayMgr::register_ordered_view(open_ordered_replay);
+}

@@ -163,8 +163,7 @@ void ReplayMgr::retire(AppVizoView *view)
     // Called from the view's own Close: it goes once that call-back has
     // returned, and hears of nothing meanwhile.
     view->hide();
-    if (auto *tree = dynamic_cast<TreeView *>(view))
-        tree->retire();
+    view->retire();
     view->deleteLater();
 }
 

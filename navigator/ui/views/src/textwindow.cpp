@@ -20,6 +20,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navdisplay/displrecs.h>
 #include <navdisplay/dispobj.h>
+#include <navdisplay/objdisplay.h>
 #include <navdisplay/vizodisplay.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
@@ -27,6 +28,7 @@
 #include <views/vnotifier.h>
 #include <views/vprint.h>
 
+#include <X11/IntrinsicP.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Xm.h>
 
@@ -177,8 +179,8 @@ int TextWindow::canvas_pen_number() const
     if (auto *tree = dynamic_cast<TreeDisplay *>(canvas))
         return name_window_pen(tree->core().kind() ? CanvasKind::reference_tree : CanvasKind::creation_tree,
                                view_replays());
-    // The ordered and the cluster canvases are known by their class names:
-    // their libraries lie above this one.
+    // The ordered and the cluster canvases are known by the names the
+    // kit's class registry gives them.
     if (canvas && canvas->isA(VClass::find("ObjDisplay")))
         return name_window_pen(CanvasKind::ordered, view_replays());
     if (canvas && canvas->isA(VClass::find("ClusterDisplay")))
@@ -297,7 +299,7 @@ void TextWindow::resize_window(short on)
     expanded = on;
     int w, h;
     getsize(&w, &h);
-    move(frame_.x, frame_.y, w, h);
+    configure(frame_.x, frame_.y, w, h);
 }
 
 void TextWindow::change_message(short on, VBrush *brush)
@@ -309,8 +311,18 @@ void TextWindow::change_message(short on, VBrush *brush)
     if (expanded) {
         int w, h;
         getsize(&w, &h);
-        move(frame_.x, frame_.y, w, h);
+        configure(frame_.x, frame_.y, w, h);
     }
+}
+
+void TextWindow::configure(int x, int y, int w, int h)
+{
+    frame_ = VFrame(x, y, w, h);
+    // The canvas places its windows itself: its drawing area, which keeps
+    // its size, would refuse a window that reaches past its edge.
+    if (Widget o = outer())
+        XtConfigureWidget(o, Position(x), Position(y), Dimension(std::max(w, 1)), Dimension(std::max(h, 1)),
+                          o->core.border_width);
 }
 
 void TextWindow::move_window(int x, int y)
@@ -319,7 +331,7 @@ void TextWindow::move_window(int x, int y)
     getsize(&w, &h);
     // Nothing to ask of X when the window stays where it is.
     if (x != frame_.x || y != frame_.y || w != frame_.w || h != frame_.h)
-        move(x, y, w, h);
+        configure(x, y, w, h);
 }
 
 int TextWindow::keyShiftCtrlHit(int key) { return canvas ? canvas->keyShiftCtrlHit(key) : 0; }
@@ -373,7 +385,9 @@ int TextWindow::mouseDbl(int, int)
     resize_window(expanded ? 0 : 1);
     if (auto *tree = dynamic_cast<TreeDisplay *>(canvas))
         tree->set_scrollbar_extent();
-    else if (!canvas || (!canvas->isA(VClass::find("ClusterDisplay")) && !canvas->isA(VClass::find("ObjDisplay"))))
+    else if (auto *ordered = dynamic_cast<ObjDisplay *>(canvas))
+        ordered->set_scrollbar_extent();
+    else if (!canvas || !canvas->isA(VClass::find("ClusterDisplay")))
         report_fault(kSource, __LINE__, "par is incorrect class");
     return 1;
 }
@@ -556,7 +570,7 @@ int NameWindow::paint()
     getsize(&w, &h);
     display_text();
     if (w != frame_.w || h != frame_.h)
-        move(frame_.x, frame_.y, w, h);
+        configure(frame_.x, frame_.y, w, h);
     return 1;
 }
 
@@ -578,7 +592,7 @@ void NameWindow::set_max_width(int width)
     int w, h;
     getsize(&w, &h);
     if (w != frame_.w || h != frame_.h) {
-        move(frame_.x, frame_.y, w, h);
+        configure(frame_.x, frame_.y, w, h);
         update();
     }
 }

@@ -194,6 +194,9 @@ TreeCanvas::TreeCanvas(const VFrame &frame, TreeView *view, int reference, int r
         setLineColour(c.pen, part(c.r, d >> 16) << 16 | part(c.g, d >> 8 & 255) << 8 | part(c.b, d & 255));
     }
     core().on_new_node = [this](TreeNode *n) { set_hidden_flags(n); };
+    // The stack keeps its entries (their returns still find them), but no
+    // longer the node.
+    core().on_node_gone = [this](TreeNode *n) { animation.remove_obj_from_stack(n); };
     registerCallbacks();
 }
 
@@ -201,6 +204,7 @@ TreeCanvas::~TreeCanvas()
 {
     unregisterCallbacks();
     core().on_new_node = nullptr;
+    core().on_node_gone = nullptr;
 }
 
 bool TreeCanvas::replay_form() const { return source_.type() == APD_REPLAY_OBJECT; }
@@ -286,7 +290,7 @@ int TreeCanvas::AddReturn(void *canvas, va_list args)
 {
     auto *returns = va_arg(args, VOrdCollect *);
     if (auto *ret = returns && returns->count() > 0 ? dynamic_cast<ApdReturnMessage *>(returns->idAt(0)) : nullptr)
-        static_cast<TreeCanvas *>(canvas)->retmsg(ret->thread().id());
+        static_cast<TreeCanvas *>(canvas)->retmsg(ret);
     return 1;
 }
 
@@ -300,9 +304,8 @@ int TreeCanvas::ChangeParent(void *canvas, va_list args)
 
 int TreeCanvas::MarkObject(void *canvas, va_list args)
 {
-    ApdObjects *o = objects_of(args);
-    if (o && o->count() > 0)
-        static_cast<TreeCanvas *>(canvas)->mark_object(o->object(0).id());
+    if (auto *o = va_arg(args, Sp<ApdObject> *); o && o->id() > 0)
+        static_cast<TreeCanvas *>(canvas)->mark_object(o->id());
     return 1;
 }
 
@@ -318,8 +321,8 @@ void TreeCanvas::clear()
     current_node = selected_node = xref_node = nullptr;
     current_reference = nullptr;
     current_reference_node = nullptr;
-    calls_.clear();
     drawing([&] { core().clear(); });
+    animation.clear();
 }
 
 void TreeCanvas::loaded()
@@ -483,69 +486,137 @@ void TreeCanvas::addmsg(ApdCallMessage *call)
         core().addmsg();
         return;
     }
-    Sp<ApdThread> &thread = call->thread();
-    if (thread.id() && !thread->included())
-        return;
-    TreeNode *caller = getobject(call->sender().id());
-    TreeNode *callee = getobject(call->receiver().id());
-    calls_.push_back({call->id(), call->thread().id(), caller ? caller->id : 0, callee ? callee->id : 0});
-    if (caller)
-        ++caller->active_calls;
-    if (callee && callee != caller)
-        ++callee->active_calls;
-    // The canvas scrolls to the object called (to its caller when the
-    // callee is not on it).
-    if (TreeNode *shown = callee && callee->not_hidden() ? callee : caller && caller->not_hidden() ? caller : nullptr) {
-        shift_x = core().hoffset;
-        shift_y = core().voffset;
-        shiftdisplay(shown);
-    }
-    if (callee && callee->not_hidden() && call->name()) {
-        TreeNodeWindows *w = windows_of(callee);
-        set_motif_resource(100);
-        auto *t = new TextWindow(this, view_, call, short(expandnames), short(fullmessagenames), 0, 0, 0);
-        t->hide();
-        w->messages.emplace_back(call->id(), t);
-    }
-    drawing([&] {
-        for (TreeNode *n : {caller, callee})
-            if (n && n->not_hidden())
-                core().display(n);
-    });
+    animation.displaymsg(call);
+    place_windows();
 }
 
-void TreeCanvas::retmsg(long long thread)
+void TreeCanvas::retmsg(ApdReturnMessage *ret)
 {
-    // The newest open call of the return's thread.
-    auto it = std::find_if(calls_.rbegin(), calls_.rend(), [&](const OpenCall &c) { return c.thread == thread; });
-    if (it == calls_.rend())
+    animation.retmsg(ret);
+    place_windows();
+}
+
+// ---------------------------------------------------------------- the animation's canvas
+
+DisplayObject *TreeCanvas::animated_object(long long object_id)
+{
+    TreeNode *n = object_id > 0 ? getobject(object_id) : nullptr;
+    // A node never laid out has no place for an arrow to point at.
+    return n && n->x != TDisplayObject::kUnplaced && n->y != TDisplayObject::kUnplaced ? n : nullptr;
+}
+
+int TreeCanvas::show_this_thread(ApplicationThread *thread)
+{
+    if (!thread)
+        return 0;
+    return reference_tree() ? thread->frefview_setting() : thread->treeview_setting();
+}
+
+void TreeCanvas::offsets(int *ox, int *oy, int *sx, int *sy) const
+{
+    *ox = core().origin_x, *oy = core().origin_y;
+    *sx = core().hoffset, *sy = core().voffset;
+}
+
+void TreeCanvas::begin_drawing()
+{
+    if (portDepth_++ > 0 || drawPort())
         return;
-    OpenCall open = *it;
-    calls_.erase(std::next(it).base());
-    TreeNode *caller = getobject(open.caller), *callee = getobject(open.callee);
-    if (callee && callee->windows) {
-        auto &pile = windows_of(callee)->messages;
-        for (auto m = pile.rbegin(); m != pile.rend(); ++m)
-            if (m->first == open.call) {
-                m->second->retire();
-                pile.erase(std::next(m).base());
-                break;
-            }
-        if (!pile.empty())
-            pile.back().second->bringToTop();
+    if (!widget() || !XtIsRealized(widget()))
+        return;
+    if (ownPort_.openOn(this)) {
+        drawPort() = &ownPort_;
+        ownOpen_ = true;
     }
-    if (caller && caller->active_calls > 0)
-        --caller->active_calls;
-    if (callee && callee != caller && callee->active_calls > 0)
-        --callee->active_calls;
-    drawing([&] {
-        for (TreeNode *n : {caller, callee})
-            if (n && n->not_hidden())
-                core().display(n);
-    });
+    core().origin_x = -viewX();
+    core().origin_y = -viewY();
+}
+
+void TreeCanvas::end_drawing()
+{
+    if (portDepth_ == 0 || --portDepth_ > 0)
+        return;
+    if (ownOpen_) {
+        ownPort_.close();
+        drawPort() = nullptr;
+        ownOpen_ = false;
+    }
+}
+
+// The node's picture shows its state, which the animation's counts of its
+// arrows and calls on itself give: the pattern asked for is drawn by
+// drawing the node.
+void TreeCanvas::draw_pattern(DisplayObject *d, StatePattern)
+{
+    if (d && d->not_hidden() && drawPort())
+        core().display(static_cast<TreeNode *>(d));
+}
+
+void TreeCanvas::unhighlight(DisplayObject *d) { draw_pattern(d, StatePattern::notactive); }
+
+void TreeCanvas::add_message(DisplayObject *d, ApdCallMessage *call)
+{
+    auto *n = static_cast<TreeNode *>(d);
+    if (!n->not_hidden() || !call->name())
+        return;
+    TreeNodeWindows *w = windows_of(n);
+    set_motif_resource(100);
+    auto *t = new TextWindow(this, view_, call, short(expandnames), short(fullmessagenames), 0, 0, 0);
+    t->hide();
+    w->messages.emplace_back(call->id(), t);
+}
+
+void TreeCanvas::remove_message(DisplayObject *d, long long call_id)
+{
+    auto *n = static_cast<TreeNode *>(d);
+    if (!n->windows)
+        return;
+    auto &pile = windows_of(n)->messages;
+    for (auto m = pile.rbegin(); m != pile.rend(); ++m)
+        if (m->first == call_id) {
+            m->second->retire();
+            pile.erase(std::next(m).base());
+            break;
+        }
+    if (!pile.empty())
+        pile.back().second->bringToTop();
+}
+
+void TreeCanvas::free_messages(DisplayObject *d)
+{
+    auto *n = static_cast<TreeNode *>(d);
+    if (!n->windows)
+        return;
+    for (auto &m : windows_of(n)->messages)
+        m.second->retire();
+    windows_of(n)->messages.clear();
+}
+
+void TreeCanvas::bring_into_view(DisplayObject *d)
+{
+    auto *n = static_cast<TreeNode *>(d);
+    if (!n->not_hidden())
+        return;
+    shift_x = core().hoffset;
+    shift_y = core().voffset;
+    shiftdisplay(n);
+    core().origin_x = -viewX();
+    core().origin_y = -viewY();
+}
+
+void TreeCanvas::remove_deleted(DisplayObject *d)
+{
     // An object deleted while a call on it was open goes with the call.
-    if (callee && source_.state(callee->id) == TreeSource::DeletedWhileActive && callee->active_calls == 0)
-        remobj(callee->id);
+    remobj(d->id);
+}
+
+void TreeCanvas::area_painted()
+{
+    std::unordered_set<DisplayObject *> done;
+    for (const StackObject &e : animation.call_stack)
+        for (DisplayObject *d : {e.source, e.destination})
+            if (d && d->not_hidden() && done.insert(d).second)
+                animation.drawarrows(d);
 }
 
 // ---------------------------------------------------------------- names
@@ -575,16 +646,17 @@ void TreeCanvas::set_scrollbar_extent()
 {
     long long w, h;
     core().extent(&w, &h);
-    // The widest text window of a node lies to its right.
+    // The widest text window of a node lies to its right. Message windows
+    // are those of the open calls: only the callees of the stack are
+    // looked at, not every node of the tree at every pass.
     int widest = 0;
-    for (auto &level : core().levels())
-        for (TreeNode *n : level)
-            if (n->windows)
-                for (auto &m : windows_of(n)->messages) {
-                    int tw, th;
-                    m.second->getsize(&tw, &th);
-                    widest = std::max(widest, tw);
-                }
+    for (const StackObject &e : animation.call_stack)
+        if (auto *n = static_cast<TreeNode *>(e.destination); n && n->windows)
+            for (auto &m : windows_of(n)->messages) {
+                int tw, th;
+                m.second->getsize(&tw, &th);
+                widest = std::max(widest, tw);
+            }
     w += widest;
     setExtent(int(std::min<long long>(std::max<long long>(w, extentWidth()), INT_MAX)), extentHeight());
 }

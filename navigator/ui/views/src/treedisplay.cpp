@@ -74,6 +74,11 @@ TreeNode *TreeDisplayCore::make_node(long long id)
     auto node = std::make_unique<TreeNode>(s_);
     node->id = id;
     node->x = node->y = kUnplaced;
+    // Call arrows start at the edge of the picture.
+    node->max_bitmap_width = s_.bitmap_width;
+    node->max_bitmap_height = s_.bitmap_height;
+    node->half_bitmap_width = s_.bitmap_width / 2;
+    node->half_bitmap_height = s_.bitmap_height / 2;
     int st = src_->state(id);
     node->deleted_while_active = st == TreeSource::DeletedWhileActive;
     node->deleted_with_children = TreeSource::deleted_with_children(st);
@@ -342,7 +347,7 @@ void TreeDisplayCore::display_bitmap(TreeNode *n, int x, int y)
         state = kStateDeletedWhileActive;
     else if (n->deleted_with_children)
         state = kStateDeletedWithChildren;
-    else if (n->active_calls == 0)
+    else if (!n->arrows() && !n->self_calls)
         state = kStateNotActive;
     else
         state = kStateActive;   // a call is open on it
@@ -450,6 +455,8 @@ void TreeDisplayCore::removeobj(TreeNode *node)
     }
     if (new_node == node)
         new_node = nullptr;
+    if (on_node_gone)
+        on_node_gone(node);
     nodes_.erase(node->id);
 }
 
@@ -638,6 +645,9 @@ void TreeDisplayCore::mark_object(long long id)
 
 void TreeDisplayCore::clear()
 {
+    if (on_node_gone)
+        for (auto &n : nodes_)
+            on_node_gone(n.second.get());
     levels_.clear();
     to_nodes_.clear();
     from_nodes_.clear();

@@ -4,6 +4,10 @@
 // wrapping in X's 16-bit positions.
 #include "navviews/treedisplay.h"
 
+#include <navdisplay/objdisplay.h>
+
+#include <X11/StringDefs.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -114,6 +118,7 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     core_.origin_x = -viewX();
     core_.origin_y = -viewY();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
+    area_painted();
     drawPort_ = was;
     after_pass();
     return drawn;
@@ -127,6 +132,33 @@ void TreeDisplay::line(int x1, int y1, int x2, int y2, Pen pen)
     drawPort_->usePen(&p);
     drawPort_->moveTo(x1, y1);
     drawPort_->lineTo(x2, y2);
+    drawPort_->usePen(nullptr);
+}
+
+VColor TreeDisplay::windowBackground() const
+{
+    // What the window's background pixel is in the server's colours.
+    Widget w = widget();
+    if (!w || !XtIsRealized(w))
+        return colourOf(colours_[Erase]);
+    XColor c{};
+    Colormap map = 0;
+    XtVaGetValues(w, XtNbackground, &c.pixel, XtNcolormap, &map, nullptr);
+    Display *d = XtDisplay(w);
+    XQueryColor(d, map ? map : DefaultColormap(d, DefaultScreen(d)), &c);
+    return VColor(c.red >> 8, c.green >> 8, c.blue >> 8);
+}
+
+void TreeDisplay::arrow_segments(const arrows::Segments &lines, bool erase)
+{
+    if (!drawPort_)
+        return;
+    VPen p(erase ? windowBackground() : ObjDisplay::arrowColour());
+    drawPort_->usePen(&p);
+    for (const arrows::Segment &s : lines) {
+        drawPort_->moveTo(s.x1, s.y1);
+        drawPort_->lineTo(s.x2, s.y2);
+    }
     drawPort_->usePen(nullptr);
 }
 

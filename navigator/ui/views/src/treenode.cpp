@@ -83,17 +83,18 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
     if (x - deltax < prev)
         x = int(prev + deltax);
     int kept = keep && old_x != kUnplaced && old_x - deltax >= prev ? old_x : x;
-    if (virtual_children() == 0) {
+    const int v = virtual_children();
+    if (v == 0) {
         this->x = kept;
     } else {
         int cmin = INT_MAX, cmax = -INT_MAX;
-        positionChildren(rows, x, lvl, out, keep, &cmin, &cmax);
+        positionChildren(rows, x, lvl, out, keep, &cmin, &cmax, v);
         this->x = kept;
         TDisplayObject *p = parent();
         if (not_hidden() || !p || p->no_of_children() == 1) {
             int r = recentre_mrk3(this->x, cmax, cmin, keep);
             if (cmax < r && r != x)
-                positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax);
+                positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax, v);
             this->x = r;
         } else {
             this->x = x < 0 ? cmin : x == 0 ? 0 : cmax;
@@ -111,17 +112,21 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
 }
 
 void TDisplayObject::positionChildren(std::vector<long> &rows, int x, int lvl, Extremes &out, int keep,
-                                      int *children_min, int *children_max)
+                                      int *children_min, int *children_max, int v)
 {
-    int v = virtual_children(), slots = 0, shift = 0;
+    int slots = 0, shift = 0;
+    const int next = not_hidden() ? lvl + 1 : lvl;
     for (TDisplayObject *c : children) {
+        // A hidden child stands for its own shown descendants.
+        const bool shown = c->not_hidden();
+        const int cv = shown ? 1 : c->virtual_children();
         int cx = (2 * x + 2 * slots * deltax - v * deltax + deltax) / 2 - shift;
-        if (c->hidden())
-            cx += ((c->virtual_children() - 1) * deltax) / 2;
-        int r = c->position_mrk3(rows, cx, not_hidden() ? lvl + 1 : lvl, out, keep);
+        if (!shown)
+            cx += ((cv - 1) * deltax) / 2;
+        int r = c->position_mrk3(rows, cx, next, out, keep);
         if (r < cx)
             shift = cx - r;
-        if (c->not_hidden() || c->virtual_children() != 0) {
+        if (shown || cv != 0) {
             if (r > out.max_x)
                 out.max_x = r, out.rightmost = c;
             if (r < out.min_x)
@@ -129,7 +134,7 @@ void TDisplayObject::positionChildren(std::vector<long> &rows, int x, int lvl, E
             *children_max = std::max(*children_max, r);
             *children_min = std::min(*children_min, r);
         }
-        slots += c->not_hidden() ? 1 : c->virtual_children();
+        slots += cv;
     }
 }
 

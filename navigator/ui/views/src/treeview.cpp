@@ -76,7 +76,7 @@ TreeView::TreeView(DisplayMgr *dm, ReplayMgr *rm, VWindow *main, int replay, int
     drawing_area->replay = replay;
     if (replay) {
         if (db && rm) {
-            replay_objects = db->ApdGetReplayObjects(rm->first_message(), rm->last_message());
+            replay_objects = db->ApdGetReplayObjects(rm->get_first_msg(), rm->get_last_msg());
             db->set_global_replay_object_id(replay_objects);
         }
         has_objects_ = 1;
@@ -632,7 +632,7 @@ void TreeView::reinit_replay(ReplayMgr *rm)
     delete replay_objects;
     replay_objects = nullptr;
     if (db && rm) {
-        replay_objects = db->ApdGetReplayObjects(rm->first_message(), rm->last_message());
+        replay_objects = db->ApdGetReplayObjects(rm->get_first_msg(), rm->get_last_msg());
         db->set_global_replay_object_id(replay_objects);
     }
     canvas->hide();

@@ -20,7 +20,8 @@
 #include <navviews/hiddenobj.h>
 #include <navviews/menus.h>
 #include <navviews/objview.h>
-#include <navviews/replayview.h>
+#include <navviews/replay.h>
+#include <navviews/textwindow.h>
 #include <navwidgets/listdlg.h>
 #include <navwidgets/printview.h>
 #include <views/vprint.h>
@@ -189,6 +190,16 @@ protected:
         xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 3");
     }
     VizoMenuCollection *menus() { return view_->drawing_area->menus; }
+    // A window's own background colour, as the screen shows it.
+    unsigned long background(VWindow *w)
+    {
+        Pixel p = 0;
+        XtVaGetValues(w->widget(), XmNbackground, &p, NULL);
+        XColor c;
+        c.pixel = p;
+        XQueryColor(XtDisplay(w->widget()), DefaultColormapOfScreen(XtScreen(w->widget())), &c);
+        return (c.red >> 8) << 16 | (c.green >> 8) << 8 | c.blue >> 8;
+    }
 
     std::unique_ptr<StringTables> tables_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
@@ -232,9 +243,14 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     EXPECT_EQ(pixel(s1->x + 11, s1->y), kBlue) << "shaft from 8 to 14 pixels right of the caller";
     EXPECT_EQ(pixel(n1->x - 18, n1->y), kBlue) << "shaft from 15 to 21 pixels left of the callee";
     EXPECT_EQ(pixel(n1->x - 19, n1->y - 4), kBlue) << "the head's upper stroke, back from the tip";
-    EXPECT_EQ(pixel(n1->x + 1, n1->y + 16 + 6 + 2), 0xffffffu) << "the message box below the picture";
     ASSERT_EQ(n1->message_windows().size(), 1u);
+    ASSERT_TRUE(n1->labels && n1->labels->messages.size() == 1u);
+    VWindow *message = n1->labels->messages[0].second->label_window();
+    EXPECT_EQ(pixel(n1->x + 1, n1->y + 16 + 6 + 2), background(message)) << "the message window below the picture";
     EXPECT_EQ(n1->call_names.begin()->second, "draw");
+    ASSERT_TRUE(n1->labels->name);
+    EXPECT_EQ(pixel(n1->x - 16 - 12 + 2, n1->y - 16 - 28 + 2), background(n1->labels->name->label_window()))
+        << "the name window above it";
     shot("objview-temporal");
 
     // The return takes it all back.
@@ -251,7 +267,7 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     notice("delete", record(0xa4, "s2", 0xc1, 4, 1) + "0;");
     call(0xa2, 0xa5, "push", 103);
     notice("delete", record(0xa5, "n2", 0xc2, 5, 2) + "0;");
-    notice("mark_object", record(0xa6, "s3", 0xc1, 6) + "0;");
+    notice("mark_object", "a6;0;");
     ASSERT_TRUE(settled([&] { return !object(0xa4) && object(0xa6) && object(0xa6)->marked; })) << faultLog();
     EXPECT_EQ(pixel(443 - 5, 82), kBackground);
     EXPECT_EQ(pictureOf(0xa5), kDeletedActive);
@@ -500,7 +516,7 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
     for (int i = 0; i < 4; ++i)
         create(0xa1 + i, "o" + std::to_string(i), 0xc1, i + 1);
     call(0xa1, 0xa2, "draw", 101);
-    notice("mark_object", record(0xa4, "o3", 0xc1, 4) + "0;");
+    notice("mark_object", "a4;0;");
     ASSERT_TRUE(settled([&] {
         return canvas()->layout().count() == 4 && !canvas()->animation.call_stack.empty() && object(0xa4)->marked;
     }));
@@ -567,6 +583,86 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
         for (int x = 20; x < 140; ++x)
             title += dark(page.at(x, y)) ? 1 : 0;
     EXPECT_GT(title, 20) << "the page's title";
+}
+
+// The calls' messages are windows of their own below their callees: short
+// until a double click widens one to its text (the canvas's extent
+// follows), with the call's whole name or its last part; Control on the
+// canvas lists them, and the one chosen opens its menu of the called
+// function; the call's return takes its window away.
+TEST_F(ObjectsView, TheCallsMessagesAreWindowsOfTheirOwn)
+{
+    profile_write("ObjView", "expandnames", "0");
+    db_->set_global_object_id(0xa1);
+    ASSERT_NE(open(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        create(0xa1 + i, "o" + std::to_string(i), 0xc1, i + 1);
+    ASSERT_TRUE(settled([&] { return canvas()->layout().count() == 5; }));
+    const std::string name = "Shape::drawEverySideOfTheShapeAtOnce";
+    call(0xa1, 0xa5, name, 101);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.size() == 1; }));
+    ObjObject *o4 = object(0xa5);
+    ASSERT_TRUE(o4->labels && o4->labels->messages.size() == 1u);
+    auto *w = dynamic_cast<TextWindow *>(o4->labels->messages[0].second);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return viewable(w->widget()); }));
+    const WindowPlace at = o4->message_windows()[0].second;
+    EXPECT_EQ(w->widget()->core.x, at.x - canvas()->viewX());
+    EXPECT_EQ(w->widget()->core.y, at.y - canvas()->viewY());
+    EXPECT_EQ(w->getmessage(), "2a:" + name);
+    const int shortWidth = w->widget()->core.width;
+    EXPECT_LT(shortWidth, 100) << "a short window";
+    EXPECT_LT(canvas()->extentWidth(), o4->x + 300);
+
+    // A double click as the user gives it widens the window to its text;
+    // the canvas's extent takes it in.
+    Position sx = 0, sy = 0;
+    XtTranslateCoords(w->widget(), 4, 4, &sx, &sy);
+    xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(settled([&] { return w->expanded == 1; })) << faultLog();
+    EXPECT_GT(int(w->widget()->core.width), shortWidth + 200);
+    EXPECT_GE(canvas()->extentWidth(), o4->x + int(w->widget()->core.width));
+    shot("objview-message-window");
+
+    // Only the part after the last "::".
+    menus()->menu(1)->item(4)->activate();
+    EXPECT_EQ(menus()->checked(1, 4), 0);
+    EXPECT_EQ(w->getmessage(), "2a:drawEverySideOfTheShapeAtOnce");
+
+    // Control lists the message windows; the one chosen opens its menu.
+    std::vector<std::string> listed;
+    canvas()->choose = [&](ListDialog *d) {
+        for (int i = 0; i < d->list->count(); ++i)
+            listed.push_back(d->list->stringAt(i).gets());
+        After act(300, [&] {
+            Widget lw = d->list->list();
+            ASSERT_TRUE(waitFor([&] { return viewable(lw); }));
+            Position x = 0, y = 0;
+            Dimension iw = 0, ih = 0;
+            ASSERT_TRUE(XmListPosToBounds(lw, 1, &x, &y, &iw, &ih));
+            Position px = 0, py = 0;
+            XtTranslateCoords(lw, Position(x + 10), Position(y + ih / 2), &px, &py);
+            xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 60 1");
+        });
+        d->show();
+    };
+    ASSERT_TRUE(canvas()->takeFocus());
+    Position cx = 0, cy = 0;
+    XtTranslateCoords(canvas()->widget(), 40, 300, &cx, &cy);
+    xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " key ctrl");
+    ASSERT_TRUE(waitFor([&] { return w->menus && w->menus->menu(0) && viewable(w->menus->menu(0)->menu()->widget()); }))
+        << faultLog();
+    EXPECT_EQ(listed, std::vector<std::string>{"2a:drawEverySideOfTheShapeAtOnce"});
+    EXPECT_NE(std::string(w->menus->menu(0)->item(0)->label()).find(name), std::string::npos)
+        << "the called function";
+    xdo("key Escape");
+    settle(100);
+
+    // The return takes the window away.
+    ret(101);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.empty(); }));
+    EXPECT_TRUE(o4->labels->messages.empty());
+    EXPECT_EQ(pixel(at.x + 2, at.y + 2), kBackground);
 }
 
 // What goes while a menu or list is up is not touched afterwards: the
@@ -655,22 +751,13 @@ TEST_F(ObjectsView, ClosesFromItsOwnMenuAndTheWindowManager)
     EXPECT_NE(profile.find("w=7"), std::string::npos) << profile;
 }
 
-// The replay form on a stand-in for the replay manager: it opens on the
-// objects alive at the stretch's start, follows the replay's own triggers
-// (not the run's), keeps its settings apart, offers no pop-up, starts again
-// from new limits, and closes through the manager.
-struct Replays : ReplayViewManager {
-    int first = 10, last = 20;
-    std::vector<ObjView *> exits;
-    int get_first_msg() const override { return first; }
-    int get_last_msg() const override { return last; }
-    void objviewexit(ObjView *v) override
-    {
-        exits.push_back(v);
-        v->deleteLater();
-    }
-};
-
+// The replay form, opened by the replay manager for a stretch of a
+// recorded run: it opens on the objects alive at the stretch's start,
+// follows the replay's own triggers (not the run's) and animates the
+// replayed calls on the replay's threads, keeps its settings apart, offers
+// no pop-up, halts at the replay's end and starts again from the start mark
+// when it is run after it, and closes through the manager, which lets the
+// kit delete it after the view's own call-back.
 TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
 {
     new Pio(new ApdClass("Main", 0, 1, 1, 0, 0, 0xc3, 0));
@@ -681,9 +768,16 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
                     "b3;n1;c2;1;1;1;b1;1;0;1;0;[];[];0;";
     }
     profile_write("ObjReplayView", "w", "640");
-    Replays replays;
-    auto *v = new ObjView(db_, mgr_.get(), &replays, 1);
+    profile_write("Replay options", "ordered", "1");
+    ReplayMgr rm(mgr_.get(), nullptr, nullptr);
+    ASSERT_EQ(rm.current_mode(), ReplayMgr::Ordered);
+    mgr_->set_replay_target(&rm);
+    mgr_->replay_started(10, 20, nullptr);
+    auto *v = dynamic_cast<ObjView *>(rm.ordered_view());
+    ASSERT_NE(v, nullptr) << faultLog();
     view_ = v;
+    EXPECT_EQ(rm.replaywindow_exists(), 1);
+    EXPECT_TRUE(db_->replaying());
     ASSERT_TRUE(waitFor([&] { return viewable(v->canvas->widget()); }));
     EXPECT_EQ(asked("replay_start"), std::vector<std::string>{"replay_start=10;20;"});
     EXPECT_EQ(db_->global_replay_object_id(), 0xb1);
@@ -695,35 +789,61 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
     EXPECT_EQ(db_->callbacks().registered(kTrigReplayObjectsCreated), 1);
     EXPECT_EQ(db_->callbacks().registered(kTrigObjectsCreated), 0);
     EXPECT_EQ(v->drawing_area->hidden, nullptr) << "nothing is hidden in a replay";
+    EXPECT_EQ(v->halted, 1);
 
-    // The replay's creations (trigger 7); a right click offers no menu.
-    db_->start_replay();
+    // Run: the replay's creations (trigger 7) and calls (trigger 11, on
+    // the replay's thread) are drawn; a right click offers no menu.
+    mgr_->set_views_to_run();
+    EXPECT_EQ(v->halted, 0);
     create(0xb4, "s2", 0xc1, 2);
     ASSERT_TRUE(settled([&] { return object(0xb4) != nullptr; })) << faultLog();
     EXPECT_EQ(object(0xb4)->x, 443);
     EXPECT_EQ(pictureOf(0xb4), kNotActive);
+    call(0xb2, 0xb3, "draw", 201);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.size() == 1; })) << faultLog();
+    ObjObject *s1 = object(0xb2), *n1 = object(0xb3);
+    EXPECT_EQ(pictureOf(0xb2), kActive);
+    EXPECT_EQ(pictureOf(0xb3), kActive);
+    EXPECT_EQ(pixel(s1->x + 11, s1->y), kBlue) << "the caller's arrow";
+    EXPECT_EQ(pixel(n1->x - 18, n1->y), kBlue) << "the callee's arrow";
+    ASSERT_EQ(n1->message_windows().size(), 1u);
+    shot("objview-replay");
     rightClick(0xb2);
     settle(300);
     EXPECT_EQ(v->drawing_area->selected, nullptr);
-    shot("objview-replay");
+    ret(201);
+    ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.empty(); }));
+    EXPECT_EQ(pixel(s1->x + 11, s1->y), kBackground);
 
-    // A rerun starts again from the new limits.
-    replays.first = 12;
-    v->reinit_replay(&replays);
-    EXPECT_EQ(asked("replay_start").back(), "replay_start=12;20;");
+    // The end of the replay halts the view and lets it close; run again,
+    // it starts from the start mark once more.
+    mgr_->halt();
+    mgr_->replay_completed();
+    EXPECT_EQ(rm.has_ended(), 1);
+    EXPECT_EQ(v->halted, 1);
+    EXPECT_EQ(menus()->enabled(0, 5), 1);
+    mgr_->set_views_to_run();
+    EXPECT_EQ(rm.has_ended(), 0);
+    EXPECT_EQ(asked("replay_start").back(), "replay_start=10;20;");
+    EXPECT_EQ(asked("replay_start").size(), 2u);
     EXPECT_EQ(canvas()->layout().count(), 3);
-    EXPECT_EQ(object(0xb4), nullptr) << "created after the new start";
-    db_->finish_replay();
+    EXPECT_EQ(object(0xb4), nullptr) << "created after the start";
+    mgr_->halt();
 
-    // Closing goes through the manager, which lets the kit delete it.
+    // Closing goes through the manager, which lets the kit delete it once
+    // the menu's call-back has returned, and ends the replay.
     bool destroyed = false;
     XtAddCallback(
         v->outer(), XtNdestroyCallback, [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; },
         &destroyed);
     menus()->menu(0)->item(5)->activate();
-    EXPECT_EQ(replays.exits, std::vector<ObjView *>{v});
+    EXPECT_EQ(rm.ordered_view(), nullptr);
+    EXPECT_EQ(rm.replaywindow_exists(), 0);
+    EXPECT_FALSE(db_->replaying());
+    EXPECT_EQ(db_->callbacks().registered(kTrigReplayObjectsCreated), 0) << "it hears nothing more";
     EXPECT_TRUE(waitFor([&] { return destroyed; }));
     view_ = nullptr;
+    mgr_->set_replay_target(nullptr);
     std::string profile = slurp(home_.file("ruduvoz.ini"));
     EXPECT_NE(profile.find("[ObjReplayView]"), std::string::npos) << profile;
 }

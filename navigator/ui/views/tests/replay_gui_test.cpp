@@ -188,8 +188,9 @@ TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
     db_->set_halted(true);
     ASSERT_EQ(db_->global_object_name(), "Main");
     {
-        // No ordered view in this build: nothing opens and no replay mode
-        // is left behind.
+        // No ordered view registered with the manager (the objects view's
+        // library registers it): nothing opens and no replay mode is left
+        // behind.
         profile("[Replay options]\nordered=1\ncreation=0\n");
         ReplayMgr rm(mgr_.get(), nullptr, nullptr);
         mgr_->set_replay_target(&rm);

@@ -11,6 +11,7 @@
 
 #include <appdb/apthread.h>
 #include <appdb/dbcallbacks.h>
+#include <navdisplay/arrows.h>
 #include <navviews/hiddenobj.h>
 #include <navviews/menus.h>
 #include <navviews/textwindow.h>
@@ -65,6 +66,17 @@ protected:
     static int wx(TreeView *v, const TreeNode *n) { return v->canvas->core().sx(n->x); }
     static int wy(TreeView *v, const TreeNode *n) { return v->canvas->core().sy(n->y); }
     static unsigned long pixel(TreeView *v, int x, int y) { return widgetPixel(v->canvas->widget(), x, y); }
+    // The shaft of the arrow entering the callee's picture from the
+    // caller's direction, in the canvas window's coordinates.
+    static arrows::Segment entering(TreeView *v, long long caller, long long callee)
+    {
+        const TreeNode *from = v->canvas->getobject(caller), *to = v->canvas->getobject(callee);
+        const arrows::Segments s =
+            arrows::dest_arrow(arrows::direction(from->x, from->y, to->x, to->y), wx(v, to), wy(v, to),
+                               to->max_bitmap_width, to->max_bitmap_height, to->settings.arrow_length,
+                               to->settings.head_length);
+        return s.back();
+    }
     static bool onScreen(TreeView *v, const TreeNode *n)
     {
         int cw, ch;
@@ -140,6 +152,7 @@ protected:
 
 const unsigned long kNotActive = TreeDisplay::stateColour(kStateNotActive);
 const unsigned long kActive = TreeDisplay::stateColour(kStateActive);
+const unsigned long kArrowBlue = 0x0000ff;
 
 // Both trees follow the run: the creation tree opened before the first
 // object, the reference tree after the last; a call and its return; a
@@ -234,7 +247,20 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
                           t->widget()->core.height));
         if (onScreen(v, callee)) {
             EXPECT_EQ(pixel(v, wx(v, callee), wy(v, callee)), kActive);
+            // The call's arrow enters the callee from the caller's side,
+            // blue: its shaft's middle, outside the picture.
+            const arrows::Segment shaft = entering(v, 0xa1, 0x104);
+            EXPECT_EQ(pixel(v, (shaft.x1 + shaft.x2) / 2, (shaft.y1 + shaft.y2) / 2), kArrowBlue);
+            // A fresh layout and paint of the whole tree takes the arrows
+            // off and draws them again where the nodes stand.
+            v->canvas->redraw(0);
+            settle();
+            const arrows::Segment again = entering(v, 0xa1, 0x104);
+            EXPECT_EQ(pixel(v, (again.x1 + again.x2) / 2, (again.y1 + again.y2) / 2), kArrowBlue)
+                << "drawn again after the layout";
         }
+        ASSERT_EQ(v->canvas->open_calls().size(), 1u);
+        EXPECT_EQ(v->canvas->open_calls()[0].destination, callee);
     }
     shot("treeview-call");
     // The return: the window goes (the kit deletes it from its loop), the
@@ -248,6 +274,9 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
         EXPECT_TRUE(v->canvas->open_calls().empty());
         if (onScreen(v, callee)) {
             EXPECT_EQ(pixel(v, wx(v, callee), wy(v, callee)), kNotActive);
+            const arrows::Segment shaft = entering(v, 0xa1, 0x104);
+            EXPECT_NE(pixel(v, (shaft.x1 + shaft.x2) / 2, (shaft.y1 + shaft.y2) / 2), kArrowBlue)
+                << "the arrow is taken back";
         }
     }
 

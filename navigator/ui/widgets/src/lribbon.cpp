@@ -270,11 +270,12 @@ void LRibbon::delete_checkboxes()
     nboxes = 0;
 }
 
+// Every box follows the record, off as well as on: after a reset to the
+// defaults a box the user had ticked is cleared with its option.
 void LRibbon::setup_initial_settings()
 {
     for (int i = 0; i < nboxes; i++)
-        if (preference_initially_checked(boxes[i]->key))
-            boxes[i]->check(1);
+        boxes[i]->check(preference_initially_checked(boxes[i]->key));
 }
 
 LCheckBox *LRibbon::checkbox(const char *key) const

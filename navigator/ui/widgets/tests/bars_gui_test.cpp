@@ -612,6 +612,21 @@ TEST_F(BarsGui, ARibbonClickChangesTheOptionsAndConfiguresTheEngine)
     EXPECT_TRUE(waitFor([&] { return copy.ExOH == 0; }));
     EXPECT_EQ(config.ExOH, 1);
     EXPECT_TRUE(order.empty());
+
+    // Set from the record again, the boxes follow it both ways.
+    rs.dialogConfig = [] { return static_cast<ApplicationConfig *>(nullptr); };
+    auto refresh = [&] {
+        for (MVRibbon *r : m.bars->ribbons->ribbons)
+            r->setup_initial_settings();
+    };
+    refresh();
+    EXPECT_TRUE(heap->box->isChecked());
+    config.ExOH = 0;
+    config.ExFC = 0;
+    refresh();
+    EXPECT_FALSE(heap->box->isChecked());
+    EXPECT_FALSE(m.bars->ribbons->checkbox("O_SCF")->box->isChecked());
+    EXPECT_TRUE(order.empty()) << "setting the boxes sends nothing";
     rs = RibbonSettings();
 }
 

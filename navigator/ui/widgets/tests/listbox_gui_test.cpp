@@ -206,6 +206,71 @@ TEST_F(ListBoxGui, ARefillInABatchReachesTheListInOneGoAndInOrder)
     EXPECT_TRUE(red_seen);
 }
 
+// Lines of plain ASCII are made the quick way, the others parsed for the
+// locale; both must be the same lines to the list: equal compound strings,
+// the same width in the list's font, the same text read back. A batch
+// counts its lines without asking the widget, and still sees a line the
+// widget lost in the middle of it and the line limit.
+TEST_F(ListBoxGui, PlainAndParsedLinesAreTheSameLinesAndABatchCountsThemRight)
+{
+    open();
+    const std::vector<std::string> texts = {"plain line", "caf\xc3\xa9", "one\rtwo", "",
+                                            "~ !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}"};
+    list->hide_updates(1);
+    for (const std::string &t : texts) {
+        std::string copy = t;
+        list->appendString(copy.data(), 0);
+    }
+    EXPECT_EQ(list->count(), int(texts.size()));
+    list->hide_updates(0);
+    XmStringTable items = nullptr;
+    XmRenderTable table = nullptr;
+    int n = 0;
+    XtVaGetValues(list->list(), XmNitems, &items, XmNitemCount, &n, XmNrenderTable, &table, NULL);
+    ASSERT_EQ(n, int(texts.size()));
+    for (int i = 0; i < n; i++) {
+        XmString parsed = XmStringCreateLocalized(const_cast<char *>(texts[i].c_str()));
+        EXPECT_TRUE(XmStringCompare(items[i], parsed)) << texts[i];
+        EXPECT_EQ(XmStringWidth(table, items[i]), XmStringWidth(table, parsed)) << texts[i];
+        XmStringFree(parsed);
+        EXPECT_EQ(list->stringAt(i).gets(), texts[i]);
+    }
+    // The plain line draws in the list's foreground on its own row.
+    settle(200);
+    Widget w = list->list();
+    XImage *img = XGetImage(notifier.display(), XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes,
+                            ZPixmap);
+    ASSERT_NE(img, nullptr);
+    Pixel foreground = 0;
+    XtVaGetValues(w, XmNforeground, &foreground, NULL);
+    Dimension itemHeight = 0;
+    Position itemX = 0, itemY = 0;
+    Dimension itemW = 0;
+    ASSERT_TRUE(XmListPosToBounds(w, 1, &itemX, &itemY, &itemW, &itemHeight));
+    bool inked = false;
+    for (int y = itemY; y < itemY + itemHeight && y < img->height && !inked; y++)
+        for (int x = itemX; x < img->width && !inked; x++)
+            inked = XGetPixel(img, x, y) == foreground;
+    XDestroyImage(img);
+    EXPECT_TRUE(inked);
+
+    // A batch over a list that has lines: the count follows the appends, a
+    // deletion in the middle of it and the limit.
+    list->hide_updates(1);
+    fill({"a", "b"});
+    EXPECT_EQ(list->count(), int(texts.size()) + 2);
+    list->deleteString(0);
+    fill({"c"});
+    EXPECT_EQ(list->count(), int(texts.size()) + 2);
+    VListBox::lineLimit = int(texts.size()) + 3;
+    fill({"d", "e"});
+    VListBox::lineLimit = 1 << 24;
+    list->hide_updates(0);
+    EXPECT_EQ(list->count(), int(texts.size()) + 3);
+    EXPECT_EQ(list->stringAt(list->count() - 1).gets(), std::string("d"));
+    EXPECT_NE(faultLog().find("List Box Full"), std::string::npos);
+}
+
 TEST_F(ListBoxGui, ColoursSelectionMethodsAndTheLineLimit)
 {
     open();

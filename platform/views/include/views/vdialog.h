@@ -87,6 +87,9 @@ public:
     // A disabled control is greyed and takes no input.
     void enable(bool on);
     bool isEnabled() const { return enabled_; }
+    // The font of the control's text; false when the font cannot be loaded
+    // or the control has no widget yet. The control does not own it.
+    virtual bool setFont(VFont *font);
     // The visible text (label, field or toggle).
     virtual const char *getText();
     virtual void putText(const char *text);
@@ -315,7 +318,7 @@ public:
     static int lineLimit;
     // The list's font (the default of every line, coloured ones included);
     // false when the font cannot be loaded. The list does not own it.
-    bool setFont(VFont *font);
+    bool setFont(VFont *font) override;
 
 protected:
     void build(Widget parentWidget) override;
@@ -328,6 +331,8 @@ private:
     // Appended in the current batch, not yet in the widget.
     void flushAppends() const;
     mutable std::vector<XmString> pendingAppends_;
+    // The widget's line count when the first of the waiting appends came.
+    int pendingBase_ = 0;
     static void selected(Widget, XtPointer self, XtPointer);
     static void defaulted(Widget, XtPointer self, XtPointer);
     Widget list_ = nullptr;
@@ -460,9 +465,10 @@ class VFileSelect : public VDialog {
     V_DECLARE_CLASS(VFileSelect)
 public:
     // Answers a new[] copy of the chosen path, or null on Cancel. `addLabel`
-    // makes the Help button an extra button; kind 1 lists executables.
+    // makes the Help button an extra button; kind 1 lists executables. A
+    // prompt replaces the label above the selection field.
     static char *dialog(const char *start, const char *filter, const char *title, VWindow *parent,
-                        int x, int y, const char *addLabel = nullptr, int kind = 0);
+                        int x, int y, const char *addLabel = nullptr, int kind = 0, const char *prompt = nullptr);
     void fileSelectEvent(XtPointer callData);
     Widget box() const { return box_; }
 

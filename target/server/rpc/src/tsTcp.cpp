@@ -5,6 +5,7 @@
 #include "tsRpc.h"
 
 #include "dorn.h"
+#include "zpxRpcWire.h"
 
 #include <atomic>
 #include <chrono>
@@ -114,7 +115,7 @@ bool_t connRecv(SVCXPRT *xprt, struct rpc_msg *msg)
     XDR *xdrs = &cd->xdrs;
     xdrs->x_op = XDR_DECODE;
     (void)xdrrec_skiprecord(xdrs);
-    if (xdr_callmsg(xdrs, msg)) {
+    if (zpxCallGet(xdrs, msg)) {
         cd->xid = msg->rm_xid;
         return TRUE;
     }
@@ -155,7 +156,7 @@ bool_t connReply(SVCXPRT *xprt, struct rpc_msg *msg)
     msg->rm_xid = cd->xid;
     unsigned drain = replyDrainMs.load();
     cd->replyDeadline = drain != 0 ? nowMs() + drain : 0;
-    bool_t ok = xdr_replymsg(xdrs, msg);
+    bool_t ok = zpxReplyPut(xdrs, msg);
     (void)xdrrec_endofrecord(xdrs, TRUE);
     cd->replyDeadline = 0;
     return ok && cd->strmStat != XPRT_DIED;

@@ -8,9 +8,10 @@
 #include <vector>
 
 // Trigger numbers: the one table every user names them by. The object
-// triggers (6 to 9, 14, 22, 36 to 38) carry an ApdObjects* of handles on
-// cached records (36 and 37: old parent, new parent, object); the message
-// triggers (10 to 13, 48) a VOrdCollect* of the notification's records.
+// triggers (6 to 9, 14, 22, 36, 37) carry an ApdObjects* of handles on
+// cached records (36 and 37: old parent, new parent, object), trigger 38
+// an Sp<ApdObject>* of the first marked object; the message triggers
+// (10 to 13, 48) a VOrdCollect* of the notification's records.
 enum DBTrigger : long {
     kTrigModuleInclusion = 0,
     kTrigFunctionInclusion = 1,

@@ -101,6 +101,12 @@ public:
     void remove_all_arrows();
     // Points the arrows of every entry again after objects moved.
     void remapangle(int no_draw);
+    // For a canvas that moves its objects in passes of its own (a tree laid
+    // out again, shifted, re-parented): every entry's arrows and marks
+    // erased where they are drawn, their counts kept; then, after the
+    // pass, counted again from the objects' places now and drawn.
+    void erase_arrows();
+    void recount();
     // The object in its animation state with its arrows (a printing canvas
     // passes its own offsets).
     void drawarrows(DisplayObject *obj);

@@ -218,6 +218,10 @@ public:
     virtual void enable_buttons_and_menus(int) {}
     // The main window's own window (deiconised before its exit question).
     virtual VWindow *main_window() { return nullptr; }
+    // The engine's run options back to their defaults, the main window's
+    // ribbon check boxes after them, the preferences saved; false without
+    // a main window to do it.
+    virtual bool reset_prefs_to_defaults() { return false; }
 };
 
 // What the display manager reads of the application database and writes to

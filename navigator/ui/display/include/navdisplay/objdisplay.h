@@ -29,6 +29,8 @@ class PrintView;
 class VFont;
 
 // What the canvas asks of the view that holds it.
+class ObjDisplay;
+
 class ObjCanvasOwner {
 public:
     virtual ~ObjCanvasOwner() = default;
@@ -54,6 +56,20 @@ public:
     virtual void objects_going(ObjObject *) {}
     // The window the canvas's dialogs and modal loops belong to.
     virtual VWindow *view_window() { return nullptr; }
+    // Whether the view makes the windows that label the drawn objects (its
+    // name and call-message windows); without them the canvas writes the
+    // labels on its drawing. Made hidden, at a point of the canvas's
+    // window; the canvas places and shows them.
+    virtual bool makes_label_windows() const { return false; }
+    virtual LabelWindow *make_name_window(ObjDisplay *, const char * /*label*/, int /*room*/, int /*x*/,
+                                          int /*y*/)
+    {
+        return nullptr;
+    }
+    virtual LabelWindow *make_message_window(ObjDisplay *, ApdCallMessage *, int /*x*/, int /*y*/)
+    {
+        return nullptr;
+    }
 };
 
 class ObjDisplay : public VizoDisplay, public AnimationCanvas, private ArrowSink {
@@ -86,6 +102,8 @@ public:
     void temporal_layout() { reconfigure(); }
     void reconfigure();
     void class_layout();
+    // Also after a label window changed its size (a double click on a
+    // message window).
     void set_scrollbar_extent();
 
     // ---- searches ----
@@ -155,9 +173,10 @@ public:
     int mouseExit(int) override;
     int execute_rmouseDn(int x, int y, ObjObject *target);
     // The keyboard's right button: kind 0 lists the objects by name and
-    // pops up the chosen one's menu. (Kind 1, the menus of the messages, has
-    // nothing to offer: the messages are drawn, not windows of their own.)
-    // `choose` runs the list (a test answers it); by default it is modal.
+    // pops up the chosen one's menu; kind 1 lists the message windows of
+    // every object and presses the right button on the chosen one (its
+    // menu of the called function). `choose` runs the list (a test answers
+    // it); by default it is modal.
     void simulate_rmouseDn(int kind);
     std::function<void(class ListDialog *)> choose;
     int keyShiftCtrlHit(int kind) override;
@@ -214,6 +233,13 @@ public:
     DisplayMgr *displaymgr_ = nullptr;
     DisplaySettings object_settings;
 
+    // No trigger reaches the canvas any more (its view is closing).
+    void detach() { unregister_callbacks(); }
+    // The label windows of the objects in sight placed and shown, the
+    // others hidden (after a scroll).
+    void view_moved() override;
+    bool windowed() const { return owner && owner->makes_label_windows(); }
+
 private:
     void init_canvas();
     void register_callbacks();
@@ -229,6 +255,10 @@ private:
     // while printing).
     void draw_picture(ObjObject *d, int state);
     void draw_name_and_messages(ObjObject *d);
+    // An object's label windows to its place when it is in sight, made
+    // when first needed; hidden when it is not.
+    void place_labels(ObjObject *d);
+    void hide_labels(ObjObject *d);
     void erase_area(int x, int y, int w, int h);
     // The box an object covers on the drawing (picture, name, pile,
     // arrows), for exposures and erasing.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "navdisplay/dispobj.h"
+#include "navdisplay/labelwin.h"
 #include "navdisplay/vizodisplay.h"
 
 #include <model/apdclass.h>
@@ -25,6 +26,19 @@ class ApdObject;
 // trigger, so its fields are copied here.
 class ObjObject : public DisplayObject, public CanvasItem {
 public:
+    // The windows that label the object when its view makes them: its name
+    // window, made when it first comes into sight, and one message window
+    // per call open on it (in the pile's order). They are retired with
+    // the object, or when it is hidden.
+    struct Labels {
+        Labels() = default;
+        Labels(const Labels &) = delete;
+        Labels &operator=(const Labels &) = delete;
+        ~Labels();
+        LabelWindow *name = nullptr;
+        std::vector<std::pair<long long, LabelWindow *>> messages;
+    };
+
     ObjObject() = default;
     // From a record (its class's name is asked of the class record).
     explicit ObjObject(ApdObject &record);
@@ -59,6 +73,7 @@ public:
     // The names of the calls open on the object, by call id (the message
     // pile keeps their places).
     std::map<long long, std::string> call_names;
+    std::unique_ptr<Labels> labels;
 
 private:
     Sp<ApdClass> class_;

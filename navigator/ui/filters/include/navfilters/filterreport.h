@@ -193,7 +193,7 @@ private:
     bool do_save();
     bool do_save_as(const std::string &name);
     // The activity-set file the user chooses ("" on Cancel), ".fdb" added.
-    std::string choose_set(const char *titleKey, const std::string &start);
+    std::string choose_set(const char *titleKey, const char *promptKey, const std::string &start);
     // The records a pattern matches included (1) or excluded (0) by the
     // pattern: classes, modules or functions by the section's kind.
     void set_by_pattern(ReportSection section, const char *pattern, int include);

@@ -185,6 +185,11 @@ public:
     // opened when closed, raised when open.
     long creation_tree_view(VObject &);
     long reference_tree_view(VObject &);
+    // The objects view in creation order or by class, likewise.
+    long ordered_view(VObject &);
+    // The replay reached its end (trigger 31): the replay views halt and
+    // the console says so.
+    void completed_replay();
     long set_threads(VObject &);
     long raiseClassList(VObject &);
     long raiseClassDisplay(VObject &);
@@ -216,6 +221,8 @@ public:
     void enablerun(int on);
     // The engine's run options back to their defaults, sent and saved.
     void reset_prefs_to_defaults();
+    // The ribbons' check boxes from the current engine record.
+    void update_checkbox_preferences();
     // The wizard's rules and its "FW" settings to the engine.
     void update_filter_wizard();
     // A filter-wizard question answered (the question's own dialog).

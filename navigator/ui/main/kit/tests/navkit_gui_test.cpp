@@ -186,10 +186,13 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
     }
 
     // Add Directory hands the selection over and keeps the dialog open; OK
-    // then answers the selection.
+    // then answers the selection. Its prompt stands over the selection
+    // field in place of "Selection".
     std::string chosen = d + "sub";
+    std::string promptDump;
     After add(400, [&] {
         auto *fs = static_cast<VFileSelect *>(notifier.currentModal());
+        promptDump = views::dumpWidgets(fs->outer());
         XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(chosen.c_str()));
         click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
         settle(200);
@@ -197,7 +200,9 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
         click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
     });
     set_motif_resource(108);
-    char *r = VFileSelect::dialog(d.c_str(), "*", "Add", nullptr, 100, 100, "Add Directory", 0);
+    char *r = VFileSelect::dialog(d.c_str(), "*", "Add", nullptr, 100, 100, "Add Directory", 0, "Directory to add");
+    EXPECT_TRUE(has(promptDump, "\"Directory to add\"")) << promptDump;
+    EXPECT_FALSE(has(promptDump, "\"Selection\"")) << promptDump;
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::string(r), chosen);
     delete[] r;

@@ -157,6 +157,9 @@ public:
     // start fetched again and drawn; the replay reached its end.
     virtual void reinit_replay(ReplayMgr *) {}
     virtual void replayend() {}
+    // Closed by the replay manager, which deletes it later: no trigger
+    // reaches it any more, and it asks the manager nothing.
+    virtual void retire() {}
 
     // --- where the shared menu items are ---
     virtual int dismissMenuIndex() { return 0; }

@@ -20,15 +20,15 @@
 
 class ApdObjects;
 class DisplayView;
-class ReplayViewManager;
+class ReplayMgr;
 
 class ObjView : public AppVizoView, public ObjCanvasOwner {
     V_DECLARE_CLASS(ObjView)
 public:
     ObjView();
     // The live view (`rm` null, `replay` 0) or the replay form of the
-    // stretch `rm` names.
-    ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayViewManager *rm, int replay);
+    // stretch the replay manager `rm` holds.
+    ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay);
     ~ObjView() override;
 
     // The hidden-object manager of the ordered view (none in a replay).
@@ -66,8 +66,9 @@ public:
     void unload() override;
     void visual_xref(Sp<ApdObject> object);
     // The replay restarted: the objects alive at the (new) start.
-    void reinit_replay(ReplayViewManager *rm);
-    void replayend();
+    void reinit_replay(ReplayMgr *rm) override;
+    void replayend() override;
+    void retire() override;
     void run() override;
     void step() override;
 
@@ -96,6 +97,11 @@ public:
     HiddenObjectManager *hidden_objects() const override { return drawing_area ? drawing_area->hidden : nullptr; }
     void objects_going(ObjObject *node) override;
     VWindow *view_window() override { return this; }
+    // The canvas's labels are the navigator's name and call-message
+    // windows.
+    bool makes_label_windows() const override { return true; }
+    LabelWindow *make_name_window(ObjDisplay *canvas, const char *label, int room, int x, int y) override;
+    LabelWindow *make_message_window(ObjDisplay *canvas, ApdCallMessage *call, int x, int y) override;
 
     // The object the pop-up menu was opened on, while it is on the canvas.
     ObjObject *selectedNode() const;
@@ -109,7 +115,7 @@ public:
     // The display manager's entry (live view) and the replay manager
     // (replay form): how the view closes.
     DisplayView *entry = nullptr;
-    ReplayViewManager *replay_mgr = nullptr;
+    ReplayMgr *replay_mgr = nullptr;
     // The objects alive at the replay's start (replay form only; owned).
     ApdObjects *replay_objects = nullptr;
     // Set when the view asked to close from its own call-back: its entry
@@ -120,7 +126,7 @@ public:
 private:
     // Hides the selected object, or its class, when the engine agrees.
     long hide_selected(bool whole_class);
-    void fetch_replay_objects(ReplayViewManager *rm);
+    void fetch_replay_objects(ReplayMgr *rm);
     ViewPreferences::Hooks dialogHooks();
     ModelDatabase *db_ = nullptr;
 };
@@ -128,5 +134,5 @@ private:
 extern VClass ObjViewCls;
 
 // Registers the live ordered view with the display manager's table of
-// views (kind kViewOrdered).
+// views (kind kViewOrdered), and its replay form with the replay manager.
 void register_objview();

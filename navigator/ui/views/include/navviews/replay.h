@@ -56,8 +56,9 @@ public:
     // menus are the callers' to restore).
     void deletereplayviews() override;
 
-    int first_message() const { return first_msg; }
-    int last_message() const { return last_msg; }
+    // The stretch a replay view reads when it is built and re-initialised.
+    int get_first_msg() const { return first_msg; }
+    int get_last_msg() const { return last_msg; }
     int current_mode() const { return mode; }
     int has_ended() const { return ended; }
     AppVizoView *ordered_view() const { return objview; }
@@ -71,8 +72,9 @@ public:
     void replay_started(int first, int last, MsgView *view) override;
     void message_view_gone(MsgView *view) override;
 
-    // The ordered view's library makes its replay form through this; until
-    // one is registered an ordered replay opens nothing.
+    // The ordered view's library makes its replay form through this (it
+    // stands above the manager's); until one is registered an ordered
+    // replay opens nothing.
     using OrderedReplayFactory = AppVizoView *(*)(DisplayMgr *dm, ReplayMgr *rm, VWindow *mainview);
     static void register_ordered_view(OrderedReplayFactory factory);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <model/apdmsg.h>
+#include <navdisplay/labelwin.h>
 #include <views/vwindow.h>
 
 #include <string>
@@ -19,7 +20,7 @@ class VPort;
 class VizoDisplay;
 class VizoMenuCollection;
 
-class TextWindow : public VView {
+class TextWindow : public VView, public LabelWindow {
     V_DECLARE_CLASS(TextWindow)
 public:
     TextWindow();
@@ -38,22 +39,23 @@ public:
     // Gone from its canvas: hidden, cut off from the canvas and the view,
     // and deleted by the kit once the call-back running now (maybe its own)
     // has returned.
-    void retire();
+    void retire() override;
+    VWindow *label_window() override { return this; }
 
     // --- what a name window replaces ---
     virtual void display_text();
-    virtual void getsize(int *width, int *height);
+    void getsize(int *width, int *height) override;
     int keyShiftCtrlHit(int key) override;
 
     // The text shown: the name (or its last part) with the thread's
     // specifier when threads are shown.
-    std::string getmessage();
+    std::string getmessage() override;
     void output_text();
     int paint() override;
     void redisplay_text(VBrush *brush);
-    void resize_window(short expanded);
-    void change_message(short full_names, VBrush *brush);
-    void move_window(int x, int y);
+    void resize_window(short expanded) override;
+    void change_message(short full_names, VBrush *brush) override;
+    void move_window(int x, int y) override;
     // A printed canvas shows no text windows.
     virtual void print_text(VPort *, VDisplay *, int, int) {}
     void getInfo(VWinInfo &info) const override;
@@ -98,6 +100,8 @@ public:
 
 protected:
     void construct(int x, int y);
+    // Its place and size on the canvas, set as the canvas's own choice.
+    void configure(int x, int y, int w, int h);
     // A plain drawing area with a one-pixel border.
     void build(Widget parentWidget) override;
     // The port on the window, taking the canvas kind's pen (made from the
@@ -134,7 +138,8 @@ public:
     void getInfo(VWinInfo &info) const override;
     // A new room to the right-hand neighbour: resized and repainted when
     // it changes the window's width.
-    void set_max_width(int width);
+    void set_max_width(int width) override;
+    std::string getmessage() override { return label; }
 
     std::string label;
     short no_width_limit = 0;

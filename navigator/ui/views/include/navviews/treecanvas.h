@@ -6,6 +6,8 @@
 
 #include <navviews/treedisplay.h>
 
+#include <navdisplay/animation.h>
+
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
 
@@ -56,7 +58,7 @@ struct TreeNodeWindows : TreeNode::Windows {
     std::vector<std::pair<long long, TextWindow *>> messages;
 };
 
-class TreeCanvas : public TreeDisplay {
+class TreeCanvas : public TreeDisplay, public AnimationCanvas, private ArrowSink {
 public:
     // The canvas of a tree view: kind from `reference`, replay form from the
     // view's drawing area; settings from the view's profile section.
@@ -69,9 +71,12 @@ public:
 
     // --- the data model ---
     void create_objects();
+    // A call and a return, animated by the canvas's call animation: the
+    // caller and callee drawn active with their arrows, the call's message
+    // window under the callee; the return (of the newest open call of its
+    // thread) takes them back.
     void addmsg(ApdCallMessage *call);
-    // A return of the thread: its newest open call on the canvas ends.
-    void retmsg(long long thread);
+    void retmsg(ApdReturnMessage *ret);
     void clear() override;
     void loaded() override;
     // The view's hiding was replaced: every node takes its flags anew.
@@ -116,10 +121,8 @@ public:
     int redraw_windows_after(int drawn);
 
     // The open calls drawn, oldest first.
-    struct OpenCall {
-        long long call, thread, caller, callee;
-    };
-    const std::vector<OpenCall> &open_calls() const { return calls_; }
+    const std::vector<StackObject> &open_calls() const { return animation.call_stack; }
+    CallAnimation animation{*this};
 
     static int AddObj(void *canvas, va_list args);
     static int RemoveObj(void *canvas, va_list args);
@@ -128,11 +131,33 @@ public:
     static int MarkObject(void *canvas, va_list args);
     static int AddReturn(void *canvas, va_list args);
 
+    // ---- AnimationCanvas ----
+    DisplayObject *animated_object(long long object_id) override;
+    int has_constructor(long long, long, DisplayObject *) override { return 1; }
+    int show_this_thread(ApplicationThread *thread) override;
+    void offsets(int *ox, int *oy, int *sx, int *sy) const override;
+    ArrowSink *arrow_sink() override { return this; }
+    void draw_pattern(DisplayObject *d, StatePattern pattern) override;
+    void unhighlight(DisplayObject *d) override;
+    void add_message(DisplayObject *d, ApdCallMessage *call) override;
+    void remove_message(DisplayObject *d, long long call_id) override;
+    void free_messages(DisplayObject *d) override;
+    void bring_into_view(DisplayObject *d) override;
+    void remove_deleted(DisplayObject *d) override;
+    bool is_selected(DisplayObject *d) const override { return d == selected_node; }
+    bool replay_canvas() const override { return replay_form(); }
+    void begin_drawing() override;
+    void end_drawing() override;
+
 protected:
+    void before_pass() override { animation.erase_arrows(); }
+    void pass_drawn() override { animation.recount(); }
+    void area_painted() override;
     void after_pass() override;
     void view_moved() override;
 
 private:
+    void segments(const arrows::Segments &lines, ArrowSink::Pen pen) override { arrow_segments(lines, pen == ArrowSink::Background); }
     void set_hidden_flags(TreeNode *n);
     void flags_for_all();
     TreeNodeWindows *windows_of(TreeNode *n);
@@ -144,7 +169,10 @@ private:
     TreeView *view_;
     ModelDatabase *db_;
     ModelTreeSource source_;
-    std::vector<OpenCall> calls_;
+    // The port begin_drawing opened (none while a pass has one).
+    VPort ownPort_;
+    int portDepth_ = 0;
+    bool ownOpen_ = false;
     // The nodes whose windows are on the screen.
     std::unordered_set<long long> shown_;
     int max_messages_ = 5;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <navviews/treenode.h>
+#include <navdisplay/arrows.h>
 #include <navdisplay/vizodisplay.h>
 
 #include <functional>
@@ -85,7 +86,6 @@ public:
     TreeNode *foster_parent = nullptr;
     TreeNode *visual_parent = nullptr, *visual_link = nullptr;
     std::vector<Reference> references;
-    int active_calls = 0;
     // What the window keeps for the node (its name and message windows);
     // owned, gone with the node.
     struct Windows {
@@ -205,8 +205,10 @@ public:
     int origin_x = 0, origin_y = 0, hoffset = 0, voffset = 0;
     int tree_empty = 1;
     // Called for every node made, before it is placed: the canvas sets its
-    // hiding and exclusion flags from what the view knows.
+    // hiding and exclusion flags from what the view knows; and for every
+    // node about to go (the canvas's call stack forgets it).
     std::function<void(TreeNode *)> on_new_node;
+    std::function<void(TreeNode *)> on_node_gone;
     int smallest_x = 0, largest_x = 0;
     TreeNode *new_node = nullptr;
     // Faults reported (also in the fault log): "file:line: text".
@@ -281,7 +283,9 @@ public:
         core_.origin_x = -viewX();
         core_.origin_y = -viewY();
         // Not shown yet: the rules still run, and the first paint draws.
+        before_pass();
         f();
+        pass_drawn();
         if (opened) {
             own.close();
             drawPort_ = nullptr;
@@ -301,8 +305,19 @@ public:
     unsigned long lineColour(TreeSink::Pen pen) const { return colours_[pen]; }
 
 protected:
-    // After every pass that may have moved or drawn nodes.
+    // Before and at the end of every pass that may move or draw nodes (the
+    // port open, the drawing's origin set); after it (the port closed).
+    virtual void before_pass() {}
+    virtual void pass_drawn() {}
     virtual void after_pass() {}
+    // At the end of an exposure's painting, on its port.
+    virtual void area_painted() {}
+    // Call arrows' pieces in the arrows' blue, or in the background to
+    // take them back; and the port of the pass or painting going on (null
+    // between them), for a subclass that draws or opens one itself.
+    void arrow_segments(const arrows::Segments &lines, bool erase);
+    VPort *&drawPort() { return drawPort_; }
+    VColor windowBackground() const;
     void line(int x1, int y1, int x2, int y2, Pen pen) override;
     void bitmap(int x, int y, int state) override;
     void erase(int x, int y, int w, int h) override;

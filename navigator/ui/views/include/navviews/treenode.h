@@ -48,8 +48,10 @@ public:
     // Lays out the subtree from the requested x on the level's row; the
     // row table holds the largest x placed so far per row. Returns x.
     int position_mrk3(std::vector<long> &rows, int x, int level, Extremes &out, int keep);
+    // `slots`: the node's virtual_children(), counted once by the caller
+    // (the walk over the children is the layout's main cost).
     void positionChildren(std::vector<long> &rows, int x, int level, Extremes &out, int keep, int *children_min,
-                          int *children_max);
+                          int *children_max, int slots);
     int recentre_mrk3(int x, int children_max, int children_min, int keep) const;
     int quantizex(int x) const;
 

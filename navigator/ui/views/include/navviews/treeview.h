@@ -81,7 +81,7 @@ public:
     void replayend() override;
     // Closed by the replay manager: no trigger reaches it any more, and it
     // asks the manager nothing.
-    void retire();
+    void retire() override;
     void run() override;
     void step() override;
     void halt() override;
