@@ -168,9 +168,21 @@ proc countPixels {data w x y cw ch test} {
 }
 # a grab of a window's top-level window as X shows it, saved as
 # <name>.ppm and <name>.png: {width height pixels screenX screenY}
+# Whether X shows the window now (mapped, with every ancestor mapped).
+proc xViewable {xid} {
+    return [expr {![catch {exec xwininfo -id $xid} info] && [string match "*Map State: IsViewable*" $info]}]
+}
 proc grabTop {target name} {
     set file [artifact $name.ppm]
-    exec xwd -id [wsTest xid $target] -silent | convert xwd:- -depth 8 ppm:$file
+    set xid [wsTest xid $target]
+    # The layer counts a window shown once it asked X to map it; X (later
+    # still through a window manager, on a loaded machine) maps it a moment
+    # after, and refuses to read a window that is not viewable yet.
+    if {![wsTest until 10000 {[xViewable $xid]}]} {
+        error "$name: window $xid was never mapped"
+    }
+    wsTest idle
+    exec xwd -id $xid -silent | convert xwd:- -depth 8 ppm:$file
     exec convert $file [artifact $name.png]
     return [concat [readPpm $file] [lrange [wsTest toppos $target] 0 1]]
 }

@@ -100,6 +100,18 @@ check "hidden on leaving the window" [waitTip 0] 0
 check "X no longer shows it after leaving" [xViewable $tip] 0
 windowClose d
 
+# a window that comes up under the resting pointer (as a window manager
+# may place one after the pointer got there): the control under it shows
+# its tip with no further move
+exec xdotool mousemove [expr {$ex + $ew / 2}] [expr {$ey + $eh / 2}]
+dialogCreate -name d2 -modeless -title Tips -xpos 40 -ypos 40 -w 200 -h 90 -controls {
+    {testedit -name e -x 5 -y 5 -w 100 -h 12 -title "" -tooltip "Type the name here"}
+}
+waitPlaced d2
+check "the edit came where the pointer rests" [expr {[wsTest screenpos d2.e] eq [list $ex $ey $ew $eh]}] 1
+check "a tip over the edit of a window that came under the pointer" [expr {[waitTip 1] != 0}] 1
+windowClose d2
+
 # the standard tool bar's buttons: each its own tip, asked of the bar
 mainWindowCreate -title Bar -toolbar -xpos 40 -ypos 40 -w 300 -h 120
 waitPlaced mainwindow

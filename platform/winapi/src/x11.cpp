@@ -338,7 +338,7 @@ void ensureXWindow(HWND w)
     XSetWindowAttributes a {};
     a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask | FocusChangeMask | PointerMotionMask | LeaveWindowMask;
+                   StructureNotifyMask | FocusChangeMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
     // pop-up menus, tool tips and drop-down palettes are placed by the layer, never framed
     a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32" || (classStyleOf(w->cls) & 0x0800 /* CS_SAVEBITS */);
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
@@ -818,6 +818,16 @@ void handleXEvents()
         case LeaveNotify:
             if (e.xcrossing.mode == NotifyNormal)
                 tipHide();
+            break;
+        case EnterNotify:
+            // A window that comes to lie under a resting pointer (mapped,
+            // raised, or placed by a window manager after the pointer moved)
+            // hears the pointer as if it had moved there, so that its
+            // controls track it and their tips come without a further move.
+            if (e.xcrossing.mode == NotifyNormal) {
+                notePointerPos(e.xcrossing.x_root, e.xcrossing.y_root);
+                deliverMotion(t, e.xcrossing.x, e.xcrossing.y);
+            }
             break;
         case MotionNotify:
             notePointerPos(e.xmotion.x_root, e.xmotion.y_root);
