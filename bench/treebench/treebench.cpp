@@ -1,6 +1,7 @@
 // Grows a creation tree on the tree canvas in batches of 100 objects, each
 // new object under an earlier one chosen by a fixed pseudo-random sequence,
-// every object laid out and drawn as it comes and carried out by the X
+// each batch placed as it comes, laid out and drawn when the event loop
+// turns (as the program's notifications are) and carried out by the X
 // server before the clock stops; prints the median milliseconds per batch
 // and the time of a full fresh layout and paint at the end, for N objects
 // and for 2N (the ratio says how the cost grows). Then the same in the
@@ -42,7 +43,7 @@ struct Figures {
 // by a fixed pseudo-random sequence (mostly under recent objects, as a
 // program builds its parts), then lays out and paints the whole afresh.
 template <class Add, class Redraw>
-Figures batches_of(int objects, Add add, Redraw redraw)
+Figures batches_of(TreeDisplay &canvas, int objects, Add add, Redraw redraw)
 {
     XSync(notifier.display(), False);
     unsigned long long seed = 12345;
@@ -55,8 +56,14 @@ Figures batches_of(int objects, Add add, Redraw redraw)
             long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
             add(id, std::max(1ll, parent));
         }
+        // The turn of the loop that lays the batch out and draws it.
+        notifier.yield();
         XSync(notifier.display(), False);
         batches.push_back(ms_since(t0));
+        if (canvas.core().layout_pending()) {
+            fprintf(stderr, "treebench: a batch was left unlaid-out\n");
+            exit(1);
+        }
         notifier.yield();
     }
     auto t0 = Clock::now();
@@ -78,10 +85,10 @@ Figures grow(VAppView &host, int objects)
         notifier.yield();
     canvas->create_display();
     Figures f = batches_of(
-        objects,
+        *canvas, objects,
         [&](long long id, long long parent) {
             src.add(id, parent);
-            canvas->addobj(id);
+            canvas->addobj_later(id);
         },
         [&] { canvas->redraw(0); });
     delete canvas;
@@ -112,7 +119,7 @@ Figures grow_view(int objects)
     for (int i = 0; i < 50; i++)
         notifier.yield();
     make(1, 0);
-    Figures f = batches_of(objects, make, [&] { view->canvas->redraw(0); });
+    Figures f = batches_of(*view->canvas, objects, make, [&] { view->canvas->redraw(0); });
     delete view;
     notifier.yield();
     ModelDatabase::DestroyApplicationDatabase();
@@ -121,7 +128,7 @@ Figures grow_view(int objects)
 
 void report(const char *what, int objects, const Figures &a, const Figures &b)
 {
-    printf("treebench: %s grown by batches of 100 objects, each laid out and drawn as it comes\n", what);
+    printf("treebench: %s grown by batches of 100 objects, each batch laid out and drawn once\n", what);
     printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", objects,
            a.batch_median, a.batch_max, a.full_paint);
     printf("  %6d objects: batch median %.1f ms (worst %.1f), full layout and paint %.1f ms\n", 2 * objects,

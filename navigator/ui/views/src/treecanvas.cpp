@@ -59,6 +59,14 @@ TreeDisplaySettings settings_for(int reference, int replay, int width)
 }
 
 ApdObjects *objects_of(va_list args) { return va_arg(args, ApdObjects *); }
+// Every notification but a creation finds the creations before it laid
+// out: its node, line or arrow is where the user sees it.
+TreeCanvas *laid_out(void *canvas)
+{
+    auto *c = static_cast<TreeCanvas *>(canvas);
+    c->lay_out_pending();
+    return c;
+}
 
 }  // namespace
 
@@ -249,14 +257,14 @@ int TreeCanvas::AddObj(void *canvas, va_list args)
 {
     ApdObjects *objects = objects_of(args);
     if (objects && objects->count() > 0)
-        static_cast<TreeCanvas *>(canvas)->addobj(objects->object(0).id());
+        static_cast<TreeCanvas *>(canvas)->addobj_later(objects->object(0).id());
     return 1;
 }
 
 int TreeCanvas::RemoveObj(void *canvas, va_list args)
 {
     ApdObjects *objects = objects_of(args);
-    auto *c = static_cast<TreeCanvas *>(canvas);
+    auto *c = laid_out(canvas);
     if (!objects || objects->count() == 0)
         return 1;
     long long id = objects->object(0).id();
@@ -282,7 +290,7 @@ int TreeCanvas::AddMsg(void *canvas, va_list args)
 {
     auto *calls = va_arg(args, VOrdCollect *);
     if (auto *call = calls && calls->count() > 0 ? dynamic_cast<ApdCallMessage *>(calls->idAt(0)) : nullptr)
-        static_cast<TreeCanvas *>(canvas)->addmsg(call);
+        laid_out(canvas)->addmsg(call);
     return 1;
 }
 
@@ -290,7 +298,7 @@ int TreeCanvas::AddReturn(void *canvas, va_list args)
 {
     auto *returns = va_arg(args, VOrdCollect *);
     if (auto *ret = returns && returns->count() > 0 ? dynamic_cast<ApdReturnMessage *>(returns->idAt(0)) : nullptr)
-        static_cast<TreeCanvas *>(canvas)->retmsg(ret);
+        laid_out(canvas)->retmsg(ret);
     return 1;
 }
 
@@ -298,14 +306,14 @@ int TreeCanvas::ChangeParent(void *canvas, va_list args)
 {
     ApdObjects *o = objects_of(args);
     if (o && o->count() == 3)
-        static_cast<TreeCanvas *>(canvas)->change_parent(o->object(0).id(), o->object(1).id(), o->object(2).id());
+        laid_out(canvas)->change_parent(o->object(0).id(), o->object(1).id(), o->object(2).id());
     return 1;
 }
 
 int TreeCanvas::MarkObject(void *canvas, va_list args)
 {
     if (auto *o = va_arg(args, Sp<ApdObject> *); o && o->id() > 0)
-        static_cast<TreeCanvas *>(canvas)->mark_object(o->id());
+        laid_out(canvas)->mark_object(o->id());
     return 1;
 }
 

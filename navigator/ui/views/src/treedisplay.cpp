@@ -147,6 +147,7 @@ TreeNode *TreeDisplayCore::create_object(long long id)
 
 void TreeDisplayCore::create_display()
 {
+    lay_out_added();
     long long root = src_->root();
     if (root != 0)
         create_object(root);
@@ -210,6 +211,7 @@ void TreeDisplayCore::relayout_and_draw(TreeNode *added)
 
 void TreeDisplayCore::addobj(long long id)
 {
+    lay_out_added();
     if (getobject(id))
         return;
     TreeNode *node = make_node(id);
@@ -217,6 +219,71 @@ void TreeDisplayCore::addobj(long long id)
     place(node);
     relayout_and_draw(node);
     tree_empty = 0;
+}
+
+void TreeDisplayCore::add_unlaid(long long id)
+{
+    if (std::find(added_.begin(), added_.end(), id) == added_.end())
+        added_.push_back(id);
+}
+
+void TreeDisplayCore::lay_out_added()
+{
+    if (added_.empty())
+        return;
+    std::vector<long long> ids;
+    ids.swap(added_);
+    if (ids.size() == 1)
+        return addobj(ids.front());
+    // A kept layout depends on where every node stood after the creation
+    // before, so each object is still laid out in its turn, as if drawn
+    // alone; the screen follows once, from what it shows now.
+    std::vector<std::pair<TreeNode *, std::pair<int, int>>> shown;
+    for (auto &l : levels_)
+        for (TreeNode *n : l)
+            shown.push_back({n, {n->old_x, n->old_y}});
+    const int shown_hoffset = hoffset;
+    std::vector<TreeNode *> made;
+    for (long long id : ids) {
+        if (getobject(id))
+            continue;
+        TreeNode *node = make_node(id);
+        made.push_back(node);
+        place(node);
+        TreeNode *l = nullptr, *r = nullptr;
+        maketree_mrk2(&l, &r, 1);
+        const int shift = need_to_moveby(l);
+        TreeNode *root = getroot();
+        if (tree_empty && root)
+            hoffset = s_.window_width / 2 - root->x;
+        hoffset += shift;
+        tree_empty = 0;
+        for (auto &lv : levels_)
+            for (TreeNode *n : lv)
+                n->old_x = n->x, n->old_y = n->y;
+    }
+    for (auto &[n, at] : shown)
+        n->old_x = at.first, n->old_y = at.second;
+    for (TreeNode *n : made)
+        n->old_x = n->old_y = kUnplaced;
+    new_node = nullptr;
+    if (hoffset == shown_hoffset) {
+        removechanges(nullptr);
+        drawchanged(nullptr);
+        return;
+    }
+    // The whole tree moved sideways: painted again where it stands now.
+    const int now = hoffset;
+    hoffset = shown_hoffset;
+    long long w, h;
+    extent(&w, &h);
+    sink_->erase(0, 0, int(std::min<long long>(w, INT_MAX)), int(std::min<long long>(h, INT_MAX)));
+    hoffset = now;
+    extent(&w, &h);
+    drawarea(0, 0, int(std::min<long long>(w, INT_MAX)), int(std::min<long long>(h, INT_MAX)));
+    for (auto &lv : levels_)
+        for (TreeNode *n : lv)
+            n->old_x = n->x, n->old_y = n->y;
 }
 
 void TreeDisplayCore::move_by_xy(int dx, int dy)
@@ -315,6 +382,7 @@ int TreeDisplayCore::drawarea(int x, int y, int w, int h)
 
 void TreeDisplayCore::redraw(int keep)
 {
+    lay_out_added();
     if (keep)
         return;
     TreeNode *l = nullptr, *r = nullptr;
@@ -487,6 +555,7 @@ void TreeDisplayCore::set_children_deleted(TreeNode *node)
 
 void TreeDisplayCore::remobj(long long id)
 {
+    lay_out_added();
     TreeNode *node = getobject(id);
     if (!node)
         return;
@@ -576,6 +645,7 @@ std::string hex(long long v)
 
 void TreeDisplayCore::change_parent(long long old_parent, long long new_parent, long long id)
 {
+    lay_out_added();
     if (old_parent == new_parent)
         return;
     if (new_parent == id) {
@@ -652,6 +722,7 @@ void TreeDisplayCore::clear()
     to_nodes_.clear();
     from_nodes_.clear();
     nodes_.clear();
+    added_.clear();
     new_node = nullptr;
     long long w, h;
     extent(&w, &h);

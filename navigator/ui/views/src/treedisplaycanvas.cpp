@@ -58,6 +58,7 @@ TreeDisplay::TreeDisplay(const VFrame &frame, VWindow *parent, const TreeSource 
     core_.voffset = settings.bitmap_height + 50;
     for (int pen = Main; pen <= Erase; ++pen)
         colours_[pen] = penColour(Pen(pen));
+    layoutTimer_.uponTimeout(this, methodOf(TreeDisplay, layoutDue));
 }
 
 TreeDisplay::~TreeDisplay() = default;
@@ -81,6 +82,23 @@ void TreeDisplay::create_display()
 void TreeDisplay::addobj(long long id)
 {
     drawing([&] { core_.addobj(id); });
+}
+void TreeDisplay::addobj_later(long long id)
+{
+    core_.add_unlaid(id);
+    if (core_.layout_pending() && !layoutTimer_.running())
+        layoutTimer_.start(0, true);
+}
+void TreeDisplay::lay_out_pending()
+{
+    layoutTimer_.stop();
+    if (core_.layout_pending())
+        drawing([] {});
+}
+long TreeDisplay::layoutDue(VObject &)
+{
+    lay_out_pending();
+    return 0;
 }
 void TreeDisplay::remobj(long long id)
 {
@@ -113,6 +131,8 @@ void TreeDisplay::redraw(int keep)
 
 int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
 {
+    // An exposure paints the tree as laid out, never nodes still unplaced.
+    lay_out_pending();
     VPort *was = drawPort_;
     drawPort_ = port;
     core_.origin_x = -viewX();

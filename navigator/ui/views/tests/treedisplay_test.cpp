@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -521,7 +522,6 @@ TEST(TreeDisplay, MarkedAndClearedTrees)
     EXPECT_EQ(t.getroot(), t.getobject(7));
     EXPECT_EQ(t.sx(t.getroot()->x), 300);
 }
-
 }  // namespace
 
 namespace {
@@ -566,6 +566,107 @@ TEST(TreeDisplay, HidingObjectsAndBranches)
     t.redraw(0);
     EXPECT_TRUE(n3->not_hidden());
     EXPECT_EQ(n3->y, 80);
+}
+
+// What a sink's drawing leaves on the screen, as far as the tree's rules
+// draw it: the pictures by centre (an erase takes those inside it) and
+// the line pieces (the erase pen takes back the same piece).
+class Screen : public TreeSink {
+public:
+    std::map<std::pair<int, int>, int> pics;
+    std::set<std::tuple<int, int, int, int, int>> lines;
+    void line(int x1, int y1, int x2, int y2, Pen pen) override
+    {
+        if (pen == Erase)
+            lines.erase({x1, y1, x2, y2, int(Main)}), lines.erase({x1, y1, x2, y2, int(Hidden)}),
+                lines.erase({x1, y1, x2, y2, int(RefFrom)}), lines.erase({x1, y1, x2, y2, int(RefTo)});
+        else
+            lines.insert({x1, y1, x2, y2, int(pen)});
+    }
+    void bitmap(int x, int y, int state) override { pics[{x, y}] = state; }
+    void erase(int x, int y, int w, int h) override
+    {
+        auto inside = [&](int px, int py) { return px >= x && px <= x + w && py >= y && py <= y + h; };
+        for (auto it = lines.begin(); it != lines.end();)
+            if (inside(std::get<0>(*it), std::get<1>(*it)) && inside(std::get<2>(*it), std::get<3>(*it)))
+                it = lines.erase(it);
+            else
+                ++it;
+        for (auto it = pics.begin(); it != pics.end();)
+            if (it->first.first >= x && it->first.first < x + w && it->first.second >= y &&
+                it->first.second < y + h)
+                it = pics.erase(it);
+            else
+                ++it;
+    }
+};
+
+std::map<long long, std::pair<int, int>> places(const TreeDisplayCore &t)
+{
+    std::map<long long, std::pair<int, int>> out;
+    for (const auto &l : t.levels())
+        for (const TreeNode *n : l)
+            out[n->id] = {t.sx(n->x), t.sy(n->y)};
+    return out;
+}
+
+// Creations laid out once per run give every node the place, and the
+// screen the pictures and lines, that laying out after each one gives;
+// nothing of a run is left unplaced or undrawn, and a node deleted before
+// its run is laid out never shows.
+TEST(TreeDisplay, ARunOfCreationsIsLaidOutOnceAsEachWouldBe)
+{
+    TableSource one = table({{1, 0}}), run = table({{1, 0}});
+    Screen each, batched;
+    TreeDisplaySettings s = settings();
+    TreeDisplayCore a(&one, &each, s), b(&run, &batched, s);
+    a.create_display();
+    b.create_display();
+    unsigned long long seed = 12345;
+    int shifted = 0;   // runs that moved the whole tree sideways
+    for (long long id = 2; id <= 1500;) {
+        for (int k = 0; k < 50 && id <= 1500; ++k, ++id) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const long long span = std::min<long long>(id - 1, 60);
+            const long long parent = std::max(1ll, id - 1 - (long long)((seed >> 33) % (unsigned long long)span));
+            one.add(id, parent);
+            run.add(id, parent);
+            a.addobj(id);
+            b.add_unlaid(id);
+        }
+        ASSERT_TRUE(b.layout_pending());
+        const int hoffset = b.hoffset;
+        ASSERT_EQ(b.getobject(id - 1), nullptr);
+        b.lay_out_added();
+        ASSERT_FALSE(b.layout_pending());
+        ASSERT_EQ(places(b), places(a)) << "after object " << id - 1;
+        ASSERT_EQ(b.hoffset, a.hoffset);
+        shifted += b.hoffset != hoffset;
+        // On the screen: what painting the whole tree afresh shows.
+        Screen fresh;
+        long long w, h;
+        b.extent(&w, &h);
+        b.set_sink(&fresh);
+        b.drawarea(0, 0, int(w), int(h));
+        b.set_sink(&batched);
+        ASSERT_EQ(batched.pics, fresh.pics) << "after object " << id - 1;
+        ASSERT_EQ(batched.lines, fresh.lines) << "after object " << id - 1;
+    }
+    EXPECT_EQ(b.node_count(), 1500u);
+    EXPECT_GT(shifted, 0);
+
+    // Made and deleted within one run: gone before it was ever placed.
+    run.add(2000, 1500);
+    run.add(2001, 1500);
+    b.add_unlaid(2000);
+    b.add_unlaid(2001);
+    run.objs[2000].state = TreeSource::Deleted;
+    b.remobj(2000);
+    EXPECT_FALSE(b.layout_pending());
+    EXPECT_EQ(b.getobject(2000), nullptr);
+    const TreeNode *n = b.getobject(2001);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(batched.pics.count({b.sx(n->x), b.sy(n->y)}), 1u);
 }
 
 }  // namespace

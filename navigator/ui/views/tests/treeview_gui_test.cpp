@@ -201,6 +201,27 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
     exchange();
     settle();
     expectTree(creation, p, 0);
+    // The bundles laid out once each leave every node where laying out
+    // after each creation puts it.
+    {
+        struct Nowhere : TreeSink {
+            void line(int, int, int, int, Pen) override {}
+            void bitmap(int, int, int) override {}
+            void erase(int, int, int, int) override {}
+        } nowhere;
+        const TreeDisplayCore &shown = creation->canvas->core();
+        EXPECT_FALSE(shown.layout_pending());
+        TreeDisplayCore each(&creation->canvas->source(), &nowhere, shown.settings());
+        for (const RunObject &o : p.objects)
+            each.addobj(o.id);
+        for (const RunObject &o : p.objects) {
+            const TreeNode *a = shown.getobject(o.id), *b = each.getobject(o.id);
+            ASSERT_TRUE(a && b) << std::hex << o.id;
+            // On the drawing: the window's scrolling apart.
+            ASSERT_EQ(std::make_pair(a->x + shown.hoffset, a->y), std::make_pair(b->x + each.hoffset, b->y))
+                << std::hex << o.id;
+        }
+    }
     TreeView *reference = open(kViewFirstReference);
     ASSERT_NE(reference, nullptr);
     expectTree(reference, p, 1);

@@ -122,6 +122,13 @@ public:
     // --- building and following the program ---
     void create_display();
     void addobj(long long id);
+    // A creation noted but not yet shown: a run of them is laid out and
+    // drawn by lay_out_added() (also the first thing every other change
+    // does), each object laid out in its turn as addobj would, the drawing
+    // and the screen brought up to date once for the run.
+    void add_unlaid(long long id);
+    void lay_out_added();
+    bool layout_pending() const { return !added_.empty(); }
     void remobj(long long id);
     // Reference tree only: the object moved from old_parent to new_parent.
     void change_parent(long long old_parent, long long new_parent, long long id);
@@ -238,9 +245,12 @@ private:
     std::vector<std::vector<TreeNode *>> levels_;
     std::unordered_map<long long, std::unique_ptr<TreeNode>> nodes_;
     std::vector<TreeNode *> to_nodes_, from_nodes_;
+    // Objects created since the last layout, in their order.
+    std::vector<long long> added_;
 };
 
 #include <navdisplay/vizodisplay.h>
+#include <views/vnotifier.h>
 #include <views/vprint.h>
 
 // The tree canvas on a window: the rules above drawn onto the canvas's
@@ -257,6 +267,12 @@ public:
     void create_display();
     // The program's changes, drawn at once.
     void addobj(long long id);
+    // A creation heard among the program's notifications: placed at once,
+    // laid out and drawn once for the whole run of them, when the event
+    // loop next turns or before anything else is drawn, whichever is first.
+    void addobj_later(long long id);
+    // Lays out and draws the creations still waiting, if any.
+    void lay_out_pending();
     void remobj(long long id);
     void change_parent(long long old_parent, long long new_parent, long long id);
     void mark_object(long long id);
@@ -284,6 +300,7 @@ public:
         core_.origin_y = -viewY();
         // Not shown yet: the rules still run, and the first paint draws.
         before_pass();
+        core_.lay_out_added();
         f();
         pass_drawn();
         if (opened) {
@@ -324,8 +341,10 @@ protected:
 
 private:
     void growExtent();
+    long layoutDue(VObject &);
 
     TreeDisplayCore core_;
+    VTimer layoutTimer_;
     VPort *drawPort_ = nullptr;
     unsigned long colours_[TreeSink::Erase + 1];
 };
