@@ -478,13 +478,10 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
                 given_path.emplace_back(static_cast<const char *>(i->data));
                 relative = relative || (given_path.back()[0] != '/' && !given_path.back().empty());
             }
-    std::vector<std::string> absolute_path;
     if (relative) {
         StrList absolute;
         for (const std::string &d : given_path)
-            absolute_path.push_back(load_path(d.c_str(), cwd));
-        for (const std::string &d : absolute_path)
-            absolute.add(d.c_str());
+            absolute.add(load_path(d.c_str(), cwd).c_str());
         set_vizo_source_path_from_list(&absolute);
     }
     for (Dll_item_s *i = directories ? dll_first(directories->head()) : nullptr; i && i != directories->head();
