@@ -15,6 +15,7 @@
 #include <navbase/pathlist.h>
 #include <navbase/strlist.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <dirent.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 int parser_flags_from_letters(const char *letters)
 {
@@ -395,6 +398,58 @@ void SymParser::process_dir(const char *directory)
     closedir(d);
 }
 
+// A load's directory or include path as the absolute path it names from
+// the engine's working directory. The builder keeps a file under the
+// directory of the top file being read unless its name is absolute, so a
+// relative path recorded a file once per directory that met it (each
+// header's own name was "parser/parser/x.h", "ui/parser/x.h" and so on),
+// and no reading of a header was ever a known one. Absolute paths are kept
+// as they are written; in a relative one "." and empty parts go and a
+// leading ".." leaves the working directory, which is a real one; a ".."
+// after a name may follow a link and stays.
+static std::string load_path(const char *path, const std::string &cwd)
+{
+    if (!path || !*path || *path == '/' || cwd.empty())
+        return path ? path : "";
+    std::vector<std::string> parts;
+    for (size_t at = 1; at < cwd.size();) {
+        size_t end = cwd.find('/', at);
+        if (end == std::string::npos)
+            end = cwd.size();
+        parts.push_back(cwd.substr(at, end - at));
+        at = end + 1;
+    }
+    size_t root_parts = parts.size();
+    for (const char *p = path; *p;) {
+        const char *end = strchr(p, '/');
+        std::string part = end ? std::string(p, end) : std::string(p);
+        p = end ? end + 1 : p + part.size();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." && parts.size() == root_parts && root_parts > 0) {
+            parts.pop_back();
+            --root_parts;
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const std::string &part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+static std::string working_directory()
+{
+    std::vector<char> b(4096);
+    while (!getcwd(b.data(), b.size())) {
+        if (errno != ERANGE)
+            return std::string();
+        b.resize(b.size() * 2);
+    }
+    return b.data();
+}
+
 int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const char *options, int limit)
 {
     flags = parser_flags_from_letters(options);
@@ -412,6 +467,27 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     pa_new_run();
     token_filter_new_run();
     include_set_paths({});
+    // Every path of the load absolute before it starts (see load_path); the
+    // source path the engine was given comes back when the load ends.
+    const std::string cwd = working_directory();
+    std::vector<std::string> given_path, load_dirs;
+    bool relative = false;
+    if (StrList *sp = vizo_source_path())
+        for (Dll_item_s *i = dll_first(sp->head()); i != sp->head(); i = dll_next(i))
+            if (i->data) {
+                given_path.emplace_back(static_cast<const char *>(i->data));
+                relative = relative || (given_path.back()[0] != '/' && !given_path.back().empty());
+            }
+    if (relative) {
+        StrList absolute;
+        for (const std::string &d : given_path)
+            absolute.add(load_path(d.c_str(), cwd).c_str());
+        set_vizo_source_path_from_list(&absolute);
+    }
+    for (Dll_item_s *i = directories ? dll_first(directories->head()) : nullptr; i && i != directories->head();
+         i = dll_next(i))
+        if (i->data && *static_cast<const char *>(i->data))
+            load_dirs.push_back(load_path(static_cast<const char *>(i->data), cwd));
     std::unique_ptr<Includer> index;
     if (includer_on()) {
         index = std::make_unique<Includer>();
@@ -424,11 +500,15 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
         includer = index.get();
     }
     include_search_memo(true);
-    for (Dll_item_s *i = directories ? dll_first(directories->head()) : nullptr; i && i != directories->head();
-         i = dll_next(i))
-        if (i->data && *static_cast<const char *>(i->data))
-            process_dir(static_cast<const char *>(i->data));
+    for (const std::string &d : load_dirs)
+        process_dir(d.c_str());
     include_search_memo(false);
+    if (relative) {
+        StrList given;
+        for (const std::string &d : given_path)
+            given.add(d.c_str());
+        set_vizo_source_path_from_list(&given);
+    }
     includer = nullptr;
     quarnclose();
     info_hook = old_hook;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 using namespace parsertest;
 
@@ -740,6 +741,58 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
         }
         EXPECT_NE(tables[0].find("module"), std::string::npos) << c.what;
         EXPECT_EQ(tables[1], tables[0]) << c.what;
+    }
+}
+
+// A project named from the working directory (a project file's or a
+// script's relative entries) loads as it does by its absolute paths: each
+// file under one name, the shared header parsed once and replayed, the
+// source path the engine was given kept as it was.
+TEST_F(SymBuild, ARelativeLoadWritesTheAbsoluteLoadsDatabase)
+{
+    put("p/inc/shared.h", kShared);
+    put("p/a/one.cpp", "#include \"shared.h\"\nvoid f() { }\nvoid Holder::h() { g(); }\n");
+    put("p/b/two.cpp", "#include \"shared.h\"\nvoid use() { Holder k; f(); }\n");
+    struct Form {
+        const char *cwd;  // under the test's directory
+        std::vector<std::string> dirs;
+        const char *source_path;
+    } forms[] = {
+        {"", {at("p/a"), at("p/b")}, ""},  // the reference: absolute paths
+        {"", {"p/a", "p/b"}, "p/inc"},
+        {"p", {"./a", "b/"}, "./inc/"},
+        {"p/a", {".", "../b"}, "../inc"},
+        {"p/a", {"..//a", "../../p/b"}, "../../p/inc"},
+    };
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    std::string reference;
+    long reference_parses = 0;
+    for (const Form &form : forms) {
+        std::string what = std::string("from \"") + form.cwd + "\": " + form.dirs[0] + ", " + form.dirs[1];
+        ASSERT_EQ(chdir(at(form.cwd).c_str()), 0);
+        Load load;
+        std::string path = *form.source_path ? form.source_path + std::string(";") : at("p/inc") + ";";
+        set_vizo_source_path(path.c_str());
+        load.run(form.dirs, "Cv");
+        std::string given = vizo_source_path()->first_string();
+        EXPECT_EQ(chdir(old), 0);
+        std::string table = database_table(load.builder, at("p") + "/");
+        long parses = std::count_if(load.texts.begin(), load.texts.end(), [](const std::string &t) {
+            return t.find("parsing include") != std::string::npos;
+        });
+        EXPECT_EQ(given + ";", path) << what;
+        if (reference.empty()) {
+            reference = table;
+            reference_parses = parses;
+            // Parsed for the first top file, replayed for the second.
+            EXPECT_EQ(parses, 1) << what;
+            EXPECT_NE(reference.find("module a/one.cpp:"), std::string::npos) << reference;
+            continue;
+        }
+        EXPECT_EQ(table, reference) << what;
+        EXPECT_EQ(parses, reference_parses) << what;
+        ASSERT_NE(load.builder.sources()->find(at("p/inc/shared.h")), nullptr) << what;
     }
 }
 

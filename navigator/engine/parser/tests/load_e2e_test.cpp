@@ -132,6 +132,34 @@ TEST_P(Load, CachingAccumulatedOptionsAndAnUnendedExtension)
     EXPECT_EQ(nav.waitExit(), 0);
 }
 
+// Directories and an include path as a project file or a typed directory
+// may name them, from the engine's working directory: the shared header is
+// one file, parsed for the first module and replayed for the second, as it
+// is when the same project is named by absolute paths.
+TEST_P(Load, RelativeDirectoriesShareTheirHeadersCache)
+{
+    FakeNavigator nav(opts());
+    std::string work = nav.workDir();
+    for (const char *d : {"proj", "proj/inc", "proj/a", "proj/b"})
+        ASSERT_EQ(mkdir((work + "/" + d).c_str(), 0700), 0);
+    auto write = [&](const std::string &rel, const std::string &text) { std::ofstream(work + "/" + rel) << text; };
+    write("proj/inc/shared.h", "struct Shared { int s; };\n");
+    write("proj/a/a.cpp", "#include \"shared.h\"\nint a;\n");
+    write("proj/b/b.cpp", "#include \"shared.h\"\nShared b;\n");
+    ASSERT_TRUE(nav.start());
+    EXPECT_EQ(set(nav, "set_ks_parsing", "0;1;1;4;0;"), "ks_parsing_set");
+    EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
+    EXPECT_EQ(set(nav, "set_ks_include_paths", "proj/inc;"), "ks_include_paths_set");
+    ASSERT_TRUE(nav.sendText("load", "proj/a;./proj/b/;"));
+    std::vector<std::string> texts = progress(nav);
+    std::string root = work + "/proj";
+    EXPECT_EQ(texts, (std::vector<std::string>{"MM_Reading proj/a", " parsing " + root + "/a/a.cpp",
+                                               "   parsing include " + root + "/inc/shared.h",
+                                               " parsing " + root + "/b/b.cpp"}));
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
 TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
 {
     TempDir proj;
