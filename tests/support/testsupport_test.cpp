@@ -174,6 +174,9 @@ TEST(TestSupport, AFileWaitWakesOnChangesAndEndsAtItsLimit)
                 FILE *f = fopen(go.c_str(), "w");
                 fputs("go\n", f);
                 fclose(f);
+                // The writer may be done before this check reads the file:
+                // the answer comes from a check the writes woke.
+                return false;
             }
             return readFile(path) == "two\n";
         },
