@@ -92,7 +92,9 @@ VFont *assistant_font()
         GetQRKPrivateProfileString(kAssistantSection, "fontname", global, face, sizeof face, p);
     Widget top = notifier.topLevel();
     int size = setting("fontsize", top && XmIsMotifWMRunning(top) ? 10 : 12);
-    return new VFont(*face ? face : global, size);
+    // Sizes are pixels unless the section says they are points, as for the
+    // global font: the buttons' labels fit their fixed frames.
+    return new VFont(*face ? face : global, size, false, false, 0, 0, setting("PixelPointSizeEqual", 1));
 }
 
 void write_setting(const char *key, int value)
