@@ -7,6 +7,8 @@
 
 #include "asking.h"
 
+#include <navfilters/assistant.h>
+
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <navbase/errhand.h>
@@ -159,6 +161,13 @@ void FilterReport::reset_engine_options()
         ViewPreferences::mainSavePreferences()();
 }
 
+// A tour may be waiting for the user to save the set.
+void FilterReport::tell_assistant_saved()
+{
+    if (assistant_control)
+        assistant_control->set_activity_set_saved(1);
+}
+
 bool FilterReport::do_save()
 {
     if (!writable_without_truncating(fdb_name.c_str())) {
@@ -169,6 +178,7 @@ bool FilterReport::do_save()
     if (!db_ || !db_->FdbSave())
         return false;
     changed_mark = 0;
+    tell_assistant_saved();
     return true;
 }
 
@@ -183,6 +193,7 @@ bool FilterReport::do_save_as(const std::string &name)
     show_name();
     enable_set_items();
     changed_mark = 0;
+    tell_assistant_saved();
     return true;
 }
 
@@ -267,6 +278,9 @@ long FilterReport::load_set(VObject &)
     if (opened) {
         enable_set_items();
         changed_mark = 0;
+        // A tour may be waiting for the user to load a set.
+        if (assistant_control)
+            assistant_control->set_activity_set_loaded(1);
     }
     return 1;
 }

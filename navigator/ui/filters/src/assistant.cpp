@@ -80,6 +80,23 @@ int setting(const char *key, int def)
     return p ? GetQRKPrivateProfileInt(kAssistantSection, key, def, p) : def;
 }
 
+// The font of the assistant and of its preferences: "fontname" and
+// "fontsize" of its section, else the navigator's global face, smaller
+// under a Motif window manager, whose frames take room.
+VFont *assistant_font()
+{
+    const char *global = uniglobal_vizo_fontface && *uniglobal_vizo_fontface ? uniglobal_vizo_fontface : "Helv";
+    char face[256] = "";
+    const char *p = user_profile();
+    if (p)
+        GetQRKPrivateProfileString(kAssistantSection, "fontname", global, face, sizeof face, p);
+    Widget top = notifier.topLevel();
+    int size = setting("fontsize", top && XmIsMotifWMRunning(top) ? 10 : 12);
+    // Sizes are pixels unless the section says they are points, as for the
+    // global font: the buttons' labels fit their fixed frames.
+    return new VFont(*face ? face : global, size, false, false, 0, 0, setting("PixelPointSizeEqual", 1));
+}
+
 void write_setting(const char *key, int value)
 {
     const char *p = user_profile();
@@ -215,6 +232,8 @@ AssistantControl::AssistantControl(AssistantHost *host_, DisplayMgr *dm, int x, 
     : IODialog(host_ ? host_->main_window() : nullptr, x, y, kWidth, kHeight, nullptr), host(host_),
       display_mgr(dm)
 {
+    // The windows of other libraries reach the assistant through the link.
+    current_assistant = [] { return static_cast<AssistantLink *>(assistant_control); };
     background = light_grey();
     setBackground(background, 1);
     set_title();
@@ -285,6 +304,8 @@ void AssistantControl::create_dialog(int intro)
     menu_label = new VTextBox(VFrame(35, 212, 45, 15), this, "MenuLabel", StyleHidden, "");
     picture = new assistantparts::PictureBox(VFrame(12, 12, 1, 1), this);
     realizeTree();
+    font = assistant_font();
+    set_controls_font(this, font);
     for (VWindow *w : std::initializer_list<VWindow *>{help_button, restart_button, continue_button, done_button})
         XtVaSetValues(w->widget(), XmNhighlightThickness, 0, NULL);
     for (VCheckBox *b : {no_intro_box, no_assistant_box, remove_views_box})
@@ -712,6 +733,8 @@ AssistantPreferences::AssistantPreferences(AssistantHost *host_, DisplayMgr *dm,
                                       methodOf(AssistantPreferences, cancel_callback));
     no_intro_box->check(setting("intro", 1) == 0);
     no_assistant_box->check(setting("on", 1) == 0);
+    font = assistant_font();
+    set_controls_font(this, font);
     for (VCheckBox *b : {no_intro_box, no_assistant_box})
         if (b->widget())
             XtVaSetValues(b->widget(), XmNalignment, XmALIGNMENT_BEGINNING, NULL);

@@ -17,6 +17,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navinfo/listwarn.h>
 #include <navkit/navkit.h>
+#include <navviews/assistantlink.h>
 #include <navviews/menus.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
@@ -199,6 +200,7 @@ void FilterReport::getsize(int *x, int *y, int *w, int *h)
     *y = profile_int(kSection, "y", 0);
     *w = profile_int(kSection, "w", 200);
     *h = profile_int(kSection, "h", 400);
+    keep_beside_assistant(x, w);
 }
 
 void FilterReport::savesettings()

@@ -7,16 +7,19 @@
 #include "wiztexts.h"
 
 #include <appdb/apdb_model.h>
+#include <appdb/appinfo.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
+#include <navwidgets/iodialog.h>
 #include <navwidgets/rsfile.h>
 #include <views/vnotifier.h>
 
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -131,6 +134,32 @@ FWRDialog::FWRDialog(VWindow *parent)
               StyleCaption | StyleCloseBox | StyleModalBorder | StyleHidden),
       parent_window(parent)
 {
+    setUpFont();
+}
+
+void FWRDialog::setUpFont()
+{
+    static const char *const kSection = "FWRDialog";
+    const char *profile = AppInfo::user_profile();
+    auto number = [&](const char *key) { return profile ? GetQRKPrivateProfileInt(kSection, key, -1, profile) : -1; };
+    // Each key absent or -1 keeps the global font's value.
+    const char *global_face = global_vizo_font && global_vizo_font->face() && *global_vizo_font->face()
+                                  ? global_vizo_font->face()
+                                  : "Helv";
+    char face[256] = "";
+    if (profile)
+        GetQRKPrivateProfileString(kSection, "font", "", face, sizeof face, profile);
+    int size = number("fontsize"), bold = number("fontbold"), italic = number("fontitalics");
+    int underline = number("fontundLin"), strike = number("fontstrike");
+    if (size == -1)
+        size = global_vizo_font ? global_vizo_font->size() : 12;
+    if (bold == -1)
+        bold = global_vizo_font ? global_vizo_font->bold() : 0;
+    if (italic == -1)
+        italic = global_vizo_font ? global_vizo_font->italic() : 0;
+    font = new VFont(*face ? face : global_face, size, bold != 0, italic != 0, underline == -1 ? 0 : underline,
+                     strike == -1 ? 0 : strike,
+                     profile ? GetQRKPrivateProfileInt(kSection, "PixelPointSizeEqual", 1, profile) : 1);
 }
 
 FWRDialog::~FWRDialog()
@@ -139,6 +168,7 @@ FWRDialog::~FWRDialog()
         if (l)
             l->selectRange(0, 0);
     delete menus;
+    delete font;
     // The controls go with the dialog's window tree.
 }
 
@@ -188,6 +218,11 @@ void FWRDialog::create(FilterWizardRules *rules_)
         description_lines[i]->setName(("RuleDescriptionLine" + r).c_str());
     }
     realizeTree();
+    // In Japanese the OK button and the rule names keep the kit's font.
+    bool japanese = vizo_for_japanese();
+    set_controls_font(this, font, [&](VWindow *w) {
+        return japanese && (w == ok_button || std::find(name_lines, name_lines + kRows, w) != name_lines + kRows);
+    });
     // The rows' frames are low for Motif's text fields and buttons: their
     // margins go so that the text shows whole.
     for (int i = 0; i < n; ++i)

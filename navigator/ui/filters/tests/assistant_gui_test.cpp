@@ -513,4 +513,46 @@ TEST_F(AssistantGui, DoneAndHelpWithoutATour)
     shot("assistant-topics");
 }
 
+// The assistant's section names its font; windows opened while it is up
+// stand beside it.
+class AssistantFontGui : public AssistantGui {
+protected:
+    std::string profile() override { return "Assistant:fontname = Courier\nAssistant:fontsize = 14\n"; }
+};
+
+// Every word of the assistant and of its preferences is in the font its
+// section names. The activity-set report, kept at the screen's left edge,
+// opens at the assistant's right edge instead of over it.
+TEST_F(AssistantFontGui, ItsFontComesFromItsSectionAndWindowsOpenBesideIt)
+{
+    AssistantControl *a = open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->font && a->font->load());
+    const std::string font = a->font->loadedName();
+    EXPECT_NE(font.find("courier"), std::string::npos) << font;
+    for (VWindow *w : std::initializer_list<VWindow *>{a->continue_button, a->done_button, a->no_intro_box,
+                                                      a->remove_views_box, a->control_text, a->topic_texts[6],
+                                                      a->message_text})
+        EXPECT_EQ(fontOf(w->widget()), font) << w->getName();
+    auto *prefs = new AssistantPreferences(&host_, mgr_.get(), 100, 100);
+    for (VWindow *w : std::initializer_list<VWindow *>{prefs->no_intro_box, prefs->no_assistant_box, prefs->ok_button})
+        EXPECT_EQ(fontOf(w->widget()), font) << w->getName();
+    delete prefs;
+
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    a->getAbs(&ax, &ay, &aw, &ah);
+    click(button("ActivitySetBtn"));
+    FilterReport *r = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        DisplayView *v = mgr_->view(kViewFilterReport);
+        r = v ? dynamic_cast<FilterReport *>(v->window()) : nullptr;
+        return r && viewable(r->outer());
+    }));
+    int rx = 0, ry = 0, rw = 0, rh = 0;
+    r->getAbs(&rx, &ry, &rw, &rh);
+    EXPECT_GE(rx, ax + aw) << "the report at " << rx << ", the assistant from " << ax << " to " << ax + aw;
+    settle(100);
+    shot("assistant-font-and-report-beside");
+}
+
 }  // namespace

@@ -112,21 +112,6 @@ TEST_F(FilterEditorGui, LabelsAndRowButtonsUseTheGlobalFont)
     ASSERT_NE(w, nullptr);
     FilterEditor *e = editorOn(w, "a.flt");
     ASSERT_NE(e, nullptr);
-    auto fontOf = [](Widget widget) {
-        XmRenderTable table = nullptr;
-        XtVaGetValues(widget, XmNrenderTable, &table, NULL);
-        XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG)) : nullptr;
-        char *name = nullptr;
-        if (r) {
-            Arg a[1];
-            XtSetArg(a[0], XmNfontName, &name);
-            XmRenditionRetrieve(r, a, 1);
-        }
-        std::string out = name && name != reinterpret_cast<char *>(XmAS_IS) ? name : "";
-        if (r)
-            XmRenditionFree(r);
-        return out;
-    };
     for (VTextBox *label : e->labels)
         EXPECT_EQ(fontOf(label->widget()), global) << label->getText();
     for (SubFilter *row : e->rows) {

@@ -16,6 +16,7 @@
 #include <model/apdsrc.h>
 #include <navbase/gstring.h>
 #include <navbase/profile.h>
+#include <navfilters/assistant.h>
 #include <navwidgets/statusbar.h>
 
 #include <cstdio>
@@ -257,6 +258,12 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     celvane::test::TimeLimit limit{std::chrono::seconds(150), "(activity sets through kstrndb)"};
     FilterReport *r = report();
     ASSERT_NE(r, nullptr);
+    // A tour waiting on the assistant hears of each save and load.
+    AssistantControl listener;
+    assistant_control = &listener;
+    struct Gone {
+        ~Gone() { assistant_control = nullptr; }
+    } gone;
     EXPECT_EQ(menus(r)->enabled(kMenuFile, 2), 0) << "Unload without a set";
     EXPECT_EQ(menus(r)->enabled(kMenuFile, 3), 0) << "Save without a set";
     setClass("Square", 0);
@@ -279,12 +286,16 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     menuChoose(menus(r), kMenuFile, 3);
     EXPECT_EQ(celvane::test::readFile(sets() + "/first.fdb"), withSquare());
     EXPECT_EQ(r->changed_mark, 0);
+    EXPECT_EQ(listener.activity_set_saved, 1) << "Save";
+    EXPECT_EQ(listener.activity_set_loaded, 0);
+    listener.activity_set_saved = 0;
 
     // Saved as another file, which becomes the set's file.
     script({file(sets() + "/second.fdb")});
     menuChoose(menus(r), kMenuFile, 4);
     EXPECT_EQ(celvane::test::readFile(sets() + "/second.fdb"), withSquare());
     EXPECT_EQ(r->fdb_name, sets() + "/second.fdb");
+    EXPECT_EQ(listener.activity_set_saved, 1) << "Save As";
 
     // Clear empties the set and keeps the name: Save writes the empty set
     // into the same file.
@@ -303,6 +314,7 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     EXPECT_TRUE(has(told().console, "Activity set " + sets() + "/first.fdb loaded"));
     EXPECT_EQ(r->changed_mark, 0);
     EXPECT_STREQ(static_cast<StatusBar *>(r->status_bar)->getText(), (sets() + "/first.fdb").c_str());
+    EXPECT_EQ(listener.activity_set_loaded, 1) << "Load";
 
     // Unload closes it: no name, nothing excluded, Unload and Save off.
     menuChoose(menus(r), kMenuFile, 2);

@@ -331,4 +331,34 @@ TEST_F(WizardGui, RulesEditedFromAQuestionReachTheEngine)
     EXPECT_EQ(asked("wiz_exclude"), std::vector<std::string>{"wiz_exclude=c3;"});
 }
 
+// The rule editor shows every word in the font of its profile section
+// ("FWRDialog": a face and a size), the navigator's global font lending
+// what the section leaves out.
+TEST_F(WizardGui, TheRuleEditorTakesTheFontOfItsSection)
+{
+    create_global_fonts();
+    WriteQRKPrivateProfileString("FWRDialog", "font", "Courier", rc_.c_str());
+    WriteQRKPrivateProfileString("FWRDialog", "fontsize", "14", rc_.c_str());
+    std::string wanted;
+    std::vector<std::string> seen;
+    script({[&] {
+        auto *r = modalOf<FWRDialog>();
+        if (!r || !viewable(r->ok_button->widget()))
+            return false;
+        wanted = r->font && r->font->load() ? r->font->loadedName() : "";
+        for (VWindow *w : std::initializer_list<VWindow *>{r->ok_button, r->cancel_button, r->on_box, r->all_box,
+                                                          r->name_labels[0], r->name_lines[0], r->active_boxes[4],
+                                                          r->auto_boxes[4], r->description_lines[4]})
+            seen.push_back(fontOf(w->widget()));
+        settle(100);
+        shot("wizard-rules-font");
+        click(r->cancel_button->widget());
+        return true;
+    }});
+    filter_wizard_rules(nullptr, rules_.get());
+    EXPECT_NE(wanted.find("courier"), std::string::npos) << wanted;
+    EXPECT_EQ(seen, std::vector<std::string>(9, wanted));
+    delete_global_fonts();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "navinfo/datainfo.h"
 #include "navinfo/symbolinfo.h"
 
+#include <navviews/assistantlink.h>
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/appstate.h>
@@ -59,6 +60,7 @@ ClassInfo::ClassInfo(VWindow *parent, DisplayMgr *mgr) : Info(parent, mgr, Owner
     show_anonymous = profile_int(kSection, "ShowAnonymousStructs", 0);
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    keep_beside_assistant(&x, &w);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_text().c_str());
     VizoMenuMethods methods = {

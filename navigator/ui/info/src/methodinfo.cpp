@@ -2,6 +2,7 @@
 #include "navinfo/methodprefs.h"
 #include "navinfo/listwarn.h"
 
+#include <navviews/assistantlink.h>
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
@@ -118,6 +119,7 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
         notifier.getCursorPos(&x, &y);   // beside the pointer that asked
     }
     checkpos(&x, &y, w, h);
+    keep_beside_assistant(&x, &w);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
 
     VizoMenuMethods methods = {
@@ -169,6 +171,10 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
     fill_listbox();
     if (quiet)
         list->refresh(1);
+    // A tour may be waiting for the class list's method information.
+    if (class_opener)
+        if (AssistantLink *a = assistant_link())
+            a->set_method_info_opened(1);
 }
 
 MethodInfo::~MethodInfo()
@@ -652,9 +658,15 @@ void MethodInfo::toggle_stop(int entry_stop)
     one.set(*f, 0);
     int now = entry_stop ? (*f)->stop_on_entry() : (*f)->stop_on_exit();
     // The mark follows the engine's answer (the stop-point triggers).
-    if (!d->ApdSetFunctions(&one, 1, entry_stop ? ModelDatabase::kEntryStop : ModelDatabase::kExitStop, now ? 0 : 1))
+    if (!d->ApdSetFunctions(&one, 1, entry_stop ? ModelDatabase::kEntryStop : ModelDatabase::kExitStop, now ? 0 : 1)) {
         report_fault(kSource, __LINE__, "the engine refused the %s stop point of %s", entry_stop ? "entry" : "exit",
                      (*f)->name() ? (*f)->name() : "?");
+        return;
+    }
+    // A tour may be waiting for an entry stop point.
+    if (entry_stop && (*f)->stop_on_entry())
+        if (AssistantLink *a = assistant_link())
+            a->set_entry_break_set(1);
 }
 
 long MethodInfo::entry_stop(VObject &)

@@ -5,6 +5,7 @@
 // the filter box, the exclusion mark following the engine, member lines in
 // their protection colours on the screen, the editor asked for the line
 // the source holds, and every window closed by the window manager.
+#include "assistantheard.h"
 #include "listwindows_gui.h"
 
 #include <model/apdfile.h>
@@ -13,8 +14,15 @@ using ClassListGui = ListWindowsGui;
 
 TEST_F(ClassListGui, EveryClassOfTheEngineListedAndTheWindowManagerClosesIt)
 {
+    // It opens beside the assistant when there is one.
+    auto heard = std::make_unique<AssistantHeard>();
     ClassInfo *w = open();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(heard->asked_widths.size(), 1u);
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    w->getAbs(&wx, &wy, &ww, &wh);
+    EXPECT_GE(wx, heard->place_x);
+    heard.reset();
     // The engine's own records: every class but anonymous structures.
     std::set<std::string> engine;
     ApdClasses *all = ModelDatabase::instance()->ApdGetClasses("*");

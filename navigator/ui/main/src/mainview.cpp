@@ -53,6 +53,10 @@ MainView *mainview = nullptr;
 
 namespace {
 
+// A finished load in the navigator's edition ends the wait and enables the
+// project's commands. The visualiser's own handling of a load (the
+// application's engine options, the assistant made anew) is not this
+// edition's: here the assistant comes from Options/Assistant....
 int MainViewLoaded(void *data, va_list)
 {
     static_cast<MainView *>(data)->opened_project(1);

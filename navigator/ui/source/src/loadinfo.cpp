@@ -1,5 +1,6 @@
 #include "navsource/loadinfo.h"
 
+#include <navviews/assistantlink.h>
 #include <navinfo/listwarn.h>
 
 #include <appdb/appsel_flags.h>
@@ -438,15 +439,20 @@ long LoadInfo::m_include_all(VObject &)
     return 1;
 }
 
+// A tour may be waiting for either of these two.
 long LoadInfo::m_exclude_all(VObject &)
 {
     include_exclude_list(0, 0);
+    if (AssistantLink *a = assistant_link())
+        a->set_exclude_all_pressed(1);
     return 1;
 }
 
 long LoadInfo::m_include_selected(VObject &)
 {
     include_exclude_list(1, 1);
+    if (AssistantLink *a = assistant_link())
+        a->set_include_selected_pressed(1);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // exit stop points set from the function list's pop-up and listed back by
 // the engine, and each closed by the window manager, which switches the
 // main window's entry off.
+#include "assistantheard.h"
 #include "kitgui.h"
 
 #include "engine_project.h"
@@ -425,8 +426,15 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
 
 TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
 {
+    // The window opens beside the assistant, which hears of the entry stop
+    // point a tour may wait for.
+    AssistantHeard heard;
     auto *w = open<MethodInfo>(kViewFunctionList, &MethodInfoCls, "");
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(heard.asked_widths.size(), 1u);
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    w->getAbs(&wx, &wy, &ww, &wh);
+    EXPECT_GE(wx, heard.place_x);
     ApdFunctions *engine = db_->ApdGetFunctions("*");
     ASSERT_NE(engine, nullptr);
     std::vector<std::string> want;
@@ -462,6 +470,8 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
         return out;
     };
     ASSERT_TRUE(waitFor([&] { return w->is_entry_breakpoint(line); })) << faultLog();
+    EXPECT_EQ(heard.entry_break, 1);
+    heard.entry_break = 0;
     EXPECT_EQ(stops(), std::set<std::string>{want[0] + " >"});
     EXPECT_TRUE(inkInMarks(w->list, line));
     EXPECT_FALSE(inkInMarks(w->list, line + 1));
@@ -474,6 +484,7 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     w->set_popup_line(line);
     w->exit_stop(none);
     ASSERT_TRUE(waitFor([&] { return w->is_exit_breakpoint(line); }));
+    EXPECT_EQ(heard.entry_break, 0) << "an exit stop point is not an entry one";
     EXPECT_EQ(stops(), std::set<std::string>{want[0] + " > <"});
     settle();
     shot("lists-functions-stops");
@@ -481,6 +492,7 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     EXPECT_STREQ(popup->item(3)->label(), "Clear stop on exit");
     // Cleared again from the pop-up's commands.
     w->entry_stop(none);
+    EXPECT_EQ(heard.entry_break, 0) << "cleared, not set";
     w->exit_stop(none);
     EXPECT_FALSE(w->is_entry_breakpoint(line));
     EXPECT_FALSE(w->is_exit_breakpoint(line));

@@ -4,6 +4,7 @@
 // changed through the tool bar and the pop-up menu with the pointer, and
 // stored when the window manager closes the window; the download files with
 // OK refused until a file is chosen; names holding ";" refused.
+#include "assistantheard.h"
 #include "barsgui.h"
 
 #include <appdb/appinfo.h>
@@ -145,7 +146,9 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     EXPECT_GT(int(want.height), 20);
     shot(GetParam() ? "loadinfo-libraries-mwm" : "loadinfo-libraries");
 
-    // Exclude all with the tool bar, then include the selected line.
+    // Exclude all with the tool bar, then include the selected line: a
+    // tour of the assistant hears of each.
+    AssistantHeard heard;
     clickButton(w, "EXVExAllBtn");
     EXPECT_TRUE(waitFor([&] {
         for (auto &l : lines(w))
@@ -155,8 +158,11 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     }));
     pointAtLine(w, 2, 1);
     EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == 2; }));
+    EXPECT_EQ(heard.exclude_all, 1);
+    EXPECT_EQ(heard.include_selected, 0);
     clickButton(w, "EXVInSelBtn");
     EXPECT_TRUE(waitFor([&] { return lines(w)[2].first == ' '; }));
+    EXPECT_EQ(heard.include_selected, 1);
 
     // A name holding ";" is refused with one fault line; a plain one added.
     w->add_selected_dlls("/x/evil;lib.so");

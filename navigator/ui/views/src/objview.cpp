@@ -1,6 +1,7 @@
 // The objects view and its place in the display manager.
 #include "navviews/objview.h"
 
+#include "navviews/assistantlink.h"
 #include "navviews/hiddenobj.h"
 #include "navviews/menus.h"
 #include "navviews/replay.h"
@@ -184,6 +185,7 @@ void ObjView::getsize(int *x, int *y, int *w, int *h, int replay)
 {
     *x = 0, *y = 75, *w = 320, *h = 400;
     profile_geometry(replay ? "ObjReplayView" : "ObjView", x, y, w, h);
+    keep_beside_assistant(x, w);
 }
 
 void ObjView::getsettings()

@@ -1,6 +1,7 @@
 // The creation and reference tree views.
 #include "navviews/treeview.h"
 
+#include "navviews/assistantlink.h"
 #include "navviews/hiddenobj.h"
 #include "navviews/menus.h"
 #include "navviews/replay.h"
@@ -180,6 +181,7 @@ void TreeView::getsize(int *x, int *y, int *w, int *h, int replay, int reference
     *y = profile_int(s, "y", reference ? 212 : 75);
     *w = profile_int(s, "w", reference ? 529 : 350);
     *h = profile_int(s, "h", reference ? 605 : 400);
+    keep_beside_assistant(x, w);
 }
 
 void TreeView::getsettings(int)

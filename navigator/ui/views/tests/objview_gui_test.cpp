@@ -8,6 +8,7 @@
 // hide the engine refuses leaves the object shown and the filter report
 // untouched. A part of the view is printed through the print dialog to a
 // PostScript file that Ghostscript renders.
+#include "assistantheard.h"
 #include "kitgui.h"
 
 #include "scriptedrun.h"
@@ -849,3 +850,20 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
 }
 
 }  // namespace
+
+// The objects view, in both forms, asks the assistant's placement rule
+// where to open, with the width it would take; without an assistant it
+// keeps its own place.
+TEST(ObjViewPlacement, BothFormsAskTheAssistantWhereToOpen)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    ObjView::getsize(&x, &y, &w, &h, 0);
+    EXPECT_EQ(x, 0);
+    AssistantHeard heard;
+    heard.place_x = 640;
+    for (int replay : {0, 1}) {
+        ObjView::getsize(&x, &y, &w, &h, replay);
+        EXPECT_EQ(x, 640) << replay;
+    }
+    EXPECT_EQ(heard.asked_widths, (std::vector<int>{320, 320}));
+}

@@ -7,6 +7,7 @@
 // hiding and reference lines from the views' own pop-up menus (a hide the
 // engine refuses leaves everything as it was), and the windows deleted
 // safely when their object goes.
+#include "assistantheard.h"
 #include "objectrun.h"
 
 #include <appdb/apthread.h>
@@ -153,6 +154,22 @@ protected:
 const unsigned long kNotActive = TreeDisplay::stateColour(kStateNotActive);
 const unsigned long kActive = TreeDisplay::stateColour(kStateActive);
 const unsigned long kArrowBlue = 0x0000ff;
+
+// Both trees ask the assistant's placement rule where to open, with the
+// width they would take; without an assistant they keep their own place.
+TEST(TreeViewPlacement, BothTreesAskTheAssistantWhereToOpen)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    TreeView::getsize(&x, &y, &w, &h, 0, 1);
+    EXPECT_EQ(x, 570);
+    AssistantHeard heard;
+    heard.place_x = 640;
+    TreeView::getsize(&x, &y, &w, &h, 0, 1);
+    EXPECT_EQ(x, 640);
+    TreeView::getsize(&x, &y, &w, &h, 0, 0);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(heard.asked_widths, (std::vector<int>{529, 350}));
+}
 
 // Both trees follow the run: the creation tree opened before the first
 // object, the reference tree after the last; a call and its return; a

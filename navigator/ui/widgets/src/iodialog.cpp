@@ -110,3 +110,18 @@ VShadeControl *IODialog::create_shadecontrol(const VFrame &f, VWindow *parent, i
     shadecontrols[shadecontrol_count++] = parent && parent != this ? nullptr : c;
     return c;
 }
+
+void set_controls_font(VWindow *root, VFont *font, const std::function<bool(VWindow *)> &keep)
+{
+    if (!root || !font)
+        return;
+    const VOrdCollect &children = root->children();
+    for (int i = 0; i < children.count(); ++i) {
+        auto *child = dynamic_cast<VWindow *>(children.idAt(i));
+        if (!child)
+            continue;
+        if (auto *control = dynamic_cast<VControl *>(child); control && !(keep && keep(child)))
+            control->setFont(font);
+        set_controls_font(child, font, keep);
+    }
+}

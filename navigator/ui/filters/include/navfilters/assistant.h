@@ -7,6 +7,7 @@
 // assistant exists, reached through `assistant_control`.
 #pragma once
 
+#include <navviews/assistantlink.h>
 #include <navwidgets/iodialog.h>
 
 class ControlBars;
@@ -59,7 +60,7 @@ public:
     virtual VWindow *method_info_list() { return nullptr; }
 };
 
-class AssistantControl : public IODialog {
+class AssistantControl : public IODialog, public AssistantLink {
     V_DECLARE_CLASS(AssistantControl)
 public:
     enum Screen { IntroScreen = 0, ControlScreen = 1, ActionScreen = 2 };
@@ -93,7 +94,7 @@ public:
     void check_assistant_checkbox(int on);
 
     // Another window's x and width moved clear of the assistant.
-    void get_view_size(int *x, int *width) const;
+    void get_view_size(int *x, int *width) const override;
 
     // Screens, title, text and reset.
     void show_intro_screen();
@@ -122,10 +123,10 @@ public:
 
     // ---- tours ----
     // Notifications from other windows while a tour waits.
-    void set_exclude_all_pressed(int on) { exclude_all_pressed = on; }
-    void set_include_selected_pressed(int on) { include_selected_pressed = on; }
-    void set_method_info_opened(int on) { method_info_opened = on; }
-    void set_entry_break_set(int on) { entry_break_set = on; }
+    void set_exclude_all_pressed(int on) override { exclude_all_pressed = on; }
+    void set_include_selected_pressed(int on) override { include_selected_pressed = on; }
+    void set_method_info_opened(int on) override { method_info_opened = on; }
+    void set_entry_break_set(int on) override { entry_break_set = on; }
     void set_activity_set_saved(int on) { activity_set_saved = on; }
     void set_activity_set_loaded(int on) { activity_set_loaded = on; }
     void set_filter_wizard_rules(FilterWizardRules *rules) { filter_wizard_rules = rules; }

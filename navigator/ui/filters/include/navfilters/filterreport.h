@@ -191,6 +191,7 @@ private:
     // Save or Save As as the set stands; true when the engine saved it.
     bool save_current();
     bool do_save();
+    void tell_assistant_saved();
     bool do_save_as(const std::string &name);
     // The activity-set file the user chooses ("" on Cancel), ".fdb" added.
     std::string choose_set(const char *titleKey, const char *promptKey, const std::string &start);

@@ -107,6 +107,10 @@ public:
     VCheckBox *on_box = nullptr;
     VCheckBox *all_box = nullptr;
     VizoMenuCollection *menus = nullptr;
+    // The font of every control (section "FWRDialog" of the user's profile
+    // over the navigator's global font).
+    VFont *font = nullptr;
+    void setUpFont();
     int popup_row = -1;
     // Whether the assistant guides this run (the dialog is modeless then).
     bool guided = false;

@@ -75,6 +75,24 @@ inline std::string dumpedSize(VWindow *w)
 
 // The one selected position (1 the first) of a Motif list; 0 when none is
 // selected, minus the count when several are.
+// The X name of the font a widget draws its text in ("" for the kit's own).
+inline std::string fontOf(Widget widget)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(widget, XmNrenderTable, &table, NULL);
+    XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG)) : nullptr;
+    char *name = nullptr;
+    if (r) {
+        Arg a[1];
+        XtSetArg(a[0], XmNfontName, &name);
+        XmRenditionRetrieve(r, a, 1);
+    }
+    std::string out = name && name != reinterpret_cast<char *>(XmAS_IS) ? name : "";
+    if (r)
+        XmRenditionFree(r);
+    return out;
+}
+
 inline int selectedPosition(Widget list)
 {
     int *positions = nullptr, n = 0;

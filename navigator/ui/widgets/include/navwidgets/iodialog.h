@@ -6,6 +6,8 @@
 #include <views/vdialog.h>
 #include <views/vdraw.h>
 
+#include <functional>
+
 class IODialog : public VDialog {
     V_DECLARE_CLASS(IODialog)
 public:
@@ -45,3 +47,8 @@ private:
 };
 
 extern VClass IODialogCls;
+
+// Every control of a window tree takes the font (a dialog shows all its
+// words in one font), except those `keep` answers true for; a control whose
+// font cannot be loaded keeps the kit's.
+void set_controls_font(VWindow *root, VFont *font, const std::function<bool(VWindow *)> &keep = {});

@@ -1,0 +1,3 @@
+#include "navviews/assistantlink.h"
+
+AssistantLink *(*current_assistant)() = nullptr;
