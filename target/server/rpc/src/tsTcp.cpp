@@ -38,6 +38,9 @@ struct ConnPriv {
 
 std::atomic<int> connCount{0};
 std::atomic<bool> outOfFds{false};
+// Only the listener's thread reads and writes this.
+std::chrono::steady_clock::time_point lastOutOfFdsWarning;
+const auto kOutOfFdsQuiet = std::chrono::seconds(30);
 std::atomic<unsigned> replyDrainMs{0};
 
 long long nowMs()
@@ -250,8 +253,17 @@ bool_t rendezvousRequest(SVCXPRT *listener, struct rpc_msg *)
             // Out of descriptors: the waiting connection stays in the
             // backlog and the listener stays readable, so back off instead
             // of spinning; say so once until a connection is accepted again.
-            if (!outOfFds.exchange(true))
-                dornLogWarn("Out of file descriptors: tool connections wait until one closes\n");
+            // A descriptor the server frees for a moment lets one more in
+            // and the limit is met again at once: such a spell repeats the
+            // warning only after a quiet while, not every time.
+            if (!outOfFds.exchange(true)) {
+                auto now = std::chrono::steady_clock::now();
+                if (now - lastOutOfFdsWarning >= kOutOfFdsQuiet ||
+                    lastOutOfFdsWarning == std::chrono::steady_clock::time_point{}) {
+                    lastOutOfFdsWarning = now;
+                    dornLogWarn("Out of file descriptors: tool connections wait until one closes\n");
+                }
+            }
             usleep(100 * 1000);
         }
         return FALSE;
