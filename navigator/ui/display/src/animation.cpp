@@ -41,6 +41,31 @@ int oldDirectionOf(const DisplayObject *from, const DisplayObject *to)
     return arrows::direction(from->old_x, from->old_y, to->old_x, to->old_y);
 }
 
+// The two ends of a call between shown places: the caller's arrow points
+// at the callee, or at the filter when the callee is hidden, and the
+// callee's comes from the caller or from the filter. A hidden end has none.
+void addCallerEnd(DisplayObject *caller, DisplayObject *callee, int d, const Offsets &o, ArrowSink *sink,
+                  int no_draw)
+{
+    if (!caller->not_hidden())
+        return;
+    if (callee->not_hidden())
+        caller->addoutarrow(d, o.ox, o.oy, o.sx, o.sy, sink, no_draw);
+    else
+        caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
+}
+
+void addCalleeEnd(DisplayObject *caller, DisplayObject *callee, int d, const Offsets &o, ArrowSink *sink,
+                  int no_draw)
+{
+    if (!callee->not_hidden())
+        return;
+    if (caller->not_hidden())
+        callee->addinarrow(d, o.ox, o.oy, o.sx, o.sy, sink, no_draw);
+    else
+        callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, no_draw, 0);
+}
+
 // A filter mark taken back where it was last drawn and drawn again at the
 // object's place now.
 void remark(DisplayObject *d, bool into, const Offsets &o, ArrowSink *sink, int no_draw)
@@ -106,18 +131,10 @@ void CallAnimation::displaymsg(ApdCallMessage *call)
         if (caller->self_calls == 0)
             canvas_.draw_pattern(caller, StatePattern::active);
         Offsets o = offsetsOf(canvas_);
-        if (caller->not_hidden()) {
-            if (callee->not_hidden())
-                caller->addoutarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 0);
-            else
-                caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 0);
-        }
+        addCallerEnd(caller, callee, d, o, sink, 0);
         if (callee->not_hidden()) {
             canvas_.add_message(callee, call);
-            if (caller->not_hidden())
-                callee->addinarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 0);
-            else
-                callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, 0, 0);
+            addCalleeEnd(caller, callee, d, o, sink, 0);
             canvas_.bring_into_view(callee);
             canvas_.update_window();
             canvas_.draw_pattern(callee, StatePattern::active);
@@ -416,18 +433,8 @@ void CallAnimation::recount()
             ++caller->self_calls;
         } else if (caller && callee) {
             int d = directionOf(caller, callee);
-            if (caller->not_hidden()) {
-                if (callee->not_hidden())
-                    caller->addoutarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 1);
-                else
-                    caller->addoutoffilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
-            }
-            if (callee->not_hidden()) {
-                if (caller->not_hidden())
-                    callee->addinarrow(d, o.ox, o.oy, o.sx, o.sy, sink, 1);
-                else
-                    callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
-            }
+            addCallerEnd(caller, callee, d, o, sink, 1);
+            addCalleeEnd(caller, callee, d, o, sink, 1);
         } else if (callee) {
             callee->addintofilter(o.ox, o.oy, o.sx, o.sy, sink, 1, 0);
         } else if (caller) {
