@@ -350,7 +350,10 @@ TEST(AgentLinkUdp, ACallWhoseReplyIsSlowSleepsAfterItsSpin)
                   0u);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         long cpuUs = (c1.tv_sec - c0.tv_sec) * 1000000L + (c1.tv_nsec - c0.tv_nsec) / 1000;
-        EXPECT_LT(cpuUs, long(dornSpinUsGet()) + 300) << "call " << i << " kept its CPU while it waited";
+        // A call that kept spinning would hold its CPU for the agent's whole
+        // two-second wait; the margin over the spin is for a loaded machine's
+        // page faults and preemptions, not for waiting.
+        EXPECT_LT(cpuUs, long(dornSpinUsGet()) + 3000) << "call " << i << " kept its CPU while it waited";
     }
     rpcCoreEnd();
     agent.finish();
