@@ -185,7 +185,7 @@ protected:
     void writePages(unsigned long first, const std::vector<const void *> &frames);
     // Writes pages on a thread of its own: frames in turn, each run of
     // (first page, count) to neighbouring pages in one call. The frames are
-    // copied first (they may be used again at once); while two such writes
+    // copied first (they may be used again at once); while eight such writes
     // are under way the next waits. Throws what made an earlier one fail.
     void writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
                      const std::vector<const void *> &frames);

@@ -79,6 +79,16 @@ struct CEventCollector::Bulk : JvStringSource {
     std::deque<std::unique_ptr<Chunk>> chunks;    // submitted and not yet stored, in order
     size_t next = 0;                              // the first chunk no worker took
     bool stop = false;
+    // Who sleeps on the conditions (under m). Waking a thread is a system
+    // call that may hand the waker's processor to the woken one, so each
+    // wakes only whom its change concerns: the loading thread a worker when
+    // none is awake (an awake worker takes the next chunk itself and wakes
+    // one more while chunks wait), a worker the storing thread when it
+    // parsed the chunk the storing waits for, the storing thread the
+    // loading thread when the chunks it waits for are stored.
+    unsigned sleepingWorkers = 0;
+    bool storerWaits = false, loaderWaits = false;
+    size_t loaderWaitsFor = 0;    // the chunks not stored it waits to see at most
     std::exception_ptr failure;                   // what stopped the storing
     // Processor time of the workers and of the storing thread, in seconds.
     double parsingCpu = 0, storingCpu = 0;
@@ -145,11 +155,19 @@ struct CEventCollector::Bulk : JvStringSource {
             Chunk *c;
             {
                 std::unique_lock<std::mutex> l(m);
-                work.wait(l, [this] { return stop || next < chunks.size(); });
+                while (!stop && next >= chunks.size()) {
+                    sleepingWorkers++;
+                    work.wait(l);
+                    sleepingWorkers--;
+                }
                 if (stop)
                     return;
                 c = chunks[next++].get();
                 c->state = PARSING;
+                const bool more = next < chunks.size() && sleepingWorkers > 0;
+                l.unlock();
+                if (more)
+                    work.notify_one();
             }
             try {
                 JvChunkInput in{c->piece->data.get() + c->begin, c->end - c->begin, quick, layouts, swap,
@@ -159,11 +177,14 @@ struct CEventCollector::Bulk : JvStringSource {
             } catch (...) {
                 c->error = std::current_exception();
             }
+            bool wake;
             {
                 std::lock_guard<std::mutex> l(m);
                 c->state = PARSED;
+                wake = storerWaits && chunks.front().get() == c;
             }
-            parsed.notify_all();
+            if (wake)
+                parsed.notify_one();
         }
     }
 
@@ -176,7 +197,9 @@ struct CEventCollector::Bulk : JvStringSource {
             Chunk *c;
             {
                 std::unique_lock<std::mutex> l(m);
+                storerWaits = true;
                 parsed.wait(l, [this] { return stop || (!failure && !chunks.empty() && chunks.front()->state == PARSED); });
+                storerWaits = false;
                 if (stop)
                     return;
                 c = chunks.front().get();
@@ -189,6 +212,7 @@ struct CEventCollector::Bulk : JvStringSource {
                 std::lock_guard<std::mutex> l(m);
                 failure = std::current_exception();
             }
+            bool wake;
             {
                 std::lock_guard<std::mutex> l(m);
                 if (!failure) {
@@ -199,8 +223,10 @@ struct CEventCollector::Bulk : JvStringSource {
                     chunks.pop_front();
                     next--;
                 }
+                wake = loaderWaits && (failure || chunks.size() <= loaderWaitsFor);
             }
-            stored.notify_all();
+            if (wake)
+                stored.notify_one();
         }
     }
 
@@ -284,6 +310,7 @@ struct CEventCollector::Bulk : JvStringSource {
         c->endsInSwitch = endsInSwitch;
         c->last = last;
         c->expected = expected;
+        bool wake;
         {
             std::unique_lock<std::mutex> l(m);
             piece->refs++;
@@ -295,11 +322,13 @@ struct CEventCollector::Bulk : JvStringSource {
             }
             chunks.push_back(std::move(c));
             chunksMade++;
+            wake = sleepingWorkers == workerCount;
         }
         chunkString = nextString;
         spans.clear();
         spannedTo = 0;
-        work.notify_one();
+        if (wake)
+            work.notify_one();
     }
 
     // Waits until at most n chunks are not stored yet; throws what
@@ -307,7 +336,10 @@ struct CEventCollector::Bulk : JvStringSource {
     void settle(size_t n)
     {
         std::unique_lock<std::mutex> l(m);
+        loaderWaits = true;
+        loaderWaitsFor = n;
         stored.wait(l, [&] { return failure || chunks.size() <= n; });
+        loaderWaits = false;
         if (failure)
             std::rethrow_exception(failure);
     }

@@ -53,10 +53,17 @@ struct Pagefile::Writer {
         size_t capacity = 0;
         std::vector<std::pair<unsigned long, size_t>> runs;
     };
-    static constexpr size_t IN_FLIGHT = 2;
+    // Jobs waiting at most (of a 512 KiB queue each): enough that a load's
+    // storing does not wait for the writer to wake up after each job.
+    static constexpr size_t IN_FLIGHT = 8;
     int fd;
     std::mutex m;
-    std::condition_variable cv;
+    // The writer sleeps on work, those waiting for its progress on done;
+    // each side wakes the other only when it sleeps (under m), as waking a
+    // thread is a system call that may cost the waker its processor.
+    std::condition_variable work, done;
+    bool writerSleeps = false;
+    unsigned waiting = 0;
     std::deque<Job> jobs;    // waiting and being written, in turn
     std::vector<Job> spare;
     int error = 0;    // the errno of the first failed write
@@ -71,7 +78,7 @@ struct Pagefile::Writer {
             std::lock_guard<std::mutex> l(m);
             stop = true;
         }
-        cv.notify_all();
+        work.notify_all();
         thread.join();
     }
 
@@ -79,7 +86,9 @@ struct Pagefile::Writer {
     {
         std::unique_lock<std::mutex> l(m);
         for (;;) {
-            cv.wait(l, [this] { return stop || !jobs.empty(); });
+            writerSleeps = true;
+            work.wait(l, [this] { return stop || !jobs.empty(); });
+            writerSleeps = false;
             if (jobs.empty())
                 return;
             Job &job = jobs.front();
@@ -112,7 +121,8 @@ struct Pagefile::Writer {
             job.runs.clear();
             spare.push_back(std::move(job));
             jobs.pop_front();
-            cv.notify_all();
+            if (waiting)
+                done.notify_all();
         }
     }
 };
@@ -142,7 +152,9 @@ void Pagefile::writesWait()
     if (!writer_)
         return;
     std::unique_lock<std::mutex> l(writer_->m);
-    writer_->cv.wait(l, [this] { return writer_->jobs.empty(); });
+    writer_->waiting++;
+    writer_->done.wait(l, [this] { return writer_->jobs.empty(); });
+    writer_->waiting--;
     if (writer_->error) {
         errno = writer_->error;
         pagefileFail("fwrite()");
@@ -158,7 +170,9 @@ void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &
     Writer::Job job;
     {
         std::unique_lock<std::mutex> l(w.m);
-        w.cv.wait(l, [&w] { return w.jobs.size() < Writer::IN_FLIGHT; });
+        w.waiting++;
+        w.done.wait(l, [&w] { return w.jobs.size() < Writer::IN_FLIGHT; });
+        w.waiting--;
         if (w.error) {
             errno = w.error;
             pagefileFail("fwrite()");
@@ -176,11 +190,14 @@ void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &
     for (size_t i = 0; i < frames.size(); i++)
         memcpy(job.bytes.get() + i * DiskHeap::pageSize(), frames[i], DiskHeap::pageSize());
     job.runs = runs;
+    bool wake;
     {
         std::lock_guard<std::mutex> l(w.m);
         w.jobs.push_back(std::move(job));
+        wake = w.writerSleeps;
     }
-    w.cv.notify_all();
+    if (wake)
+        w.work.notify_one();
 }
 
 void Pagefile::readPage(unsigned long page, void *buffer)
