@@ -43,7 +43,9 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
 // must be held whole.
 struct CEventCollector::Bulk : JvStringSource {
     static constexpr unsigned DEFAULT_CHUNK = 16384;    // records, at least, between chunk ends
-    static constexpr unsigned MAX_IN_FLIGHT = 2;        // chunks a worker, submitted and not stored
+    // Chunks a worker, submitted and not stored: room for the threads' wake-ups
+    // (each a few tenths of a millisecond on a busy machine) to overlap.
+    static constexpr unsigned MAX_IN_FLIGHT = 4;
     static constexpr size_t CARRY_LIMIT = 4 << 20;
 
     struct Piece {
