@@ -7,6 +7,7 @@
 // and for 2N (the ratio says how the cost grows). Then the same in the
 // creation tree view, whose canvas hears of each object from the data
 // model's trigger and gives every node in sight its name window.
+// Run by hand: treebench [objects [canvas]] ("canvas": the canvas alone).
 #include "celvane/testsupport.h"
 
 #include "treetable.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,6 +157,9 @@ int main(int argc, char **argv)
     Figures b = grow(host, 2 * objects);
     report("creation tree canvas", objects, a, b);
     host.hide();
+    // The canvas alone (as for counting instructions under callgrind).
+    if (argc > 2 && std::string(argv[2]) == "canvas")
+        return 0;
     // The view reads its menus and texts: a private profile and the
     // installed resources.
     celvane::test::TempDir home;

@@ -669,4 +669,30 @@ TEST(TreeDisplay, ARunOfCreationsIsLaidOutOnceAsEachWouldBe)
     EXPECT_EQ(batched.pics.count({b.sx(n->x), b.sy(n->y)}), 1u);
 }
 
+// The same with objects of a hidden class among them, whose children take
+// their place on their row: each node where laying out after each
+// creation puts it.
+TEST(TreeDisplay, ARunWithHiddenObjectsIsLaidOutAsEachWouldBe)
+{
+    TableSource one = table({{1, 0}}), run = table({{1, 0}});
+    Recording each, batched;
+    TreeDisplayCore a(&one, &each, settings()), b(&run, &batched, settings());
+    for (TreeDisplayCore *t : {&a, &b})
+        t->on_new_node = [](TreeNode *n) { n->class_hidden = n->id % 23 == 0; };
+    a.create_display();
+    b.create_display();
+    for (long long id = 2; id <= 1200;) {
+        for (int k = 0; k < 40 && id <= 1200; ++k, ++id) {
+            const long long parent = std::max(1ll, id - 1 - (id * 7919) % 50);
+            one.add(id, parent);
+            run.add(id, parent);
+            a.addobj(id);
+            b.add_unlaid(id);
+        }
+        b.lay_out_added();
+        ASSERT_EQ(places(b), places(a)) << "after object " << id - 1;
+        ASSERT_EQ(b.hoffset, a.hoffset);
+    }
+}
+
 }  // namespace
