@@ -348,6 +348,8 @@ protected:
 private:
     void growExtent();
     long layoutDue(VObject &);
+    // Whether the box from (x0, y0) to (x1, y1) can show on the open port.
+    bool inSight(int x0, int y0, int x1, int y1) const;
 
     TreeDisplayCore core_;
     VTimer layoutTimer_;
