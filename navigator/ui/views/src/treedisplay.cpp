@@ -302,19 +302,22 @@ void TreeDisplayCore::lay_out_added()
 
 void TreeDisplayCore::start_layout_run(TDisplayObject::Reuse &reuse)
 {
-    // A run number used before could take a placing long stale.
-    if (++layout_run_ == 0) {
-        ++layout_run_;
-        for (auto &n : nodes_)
-            n.second->forget_placing();
-    }
-    reuse.run = layout_run_;
+    // Placings kept from the runs before hold where nothing in their
+    // subtree was changed since by anything else (a deletion, a hiding, a
+    // new parent, a fresh layout, a move); a node's children stand on the
+    // rows below it, so each level is looked at before the one above.
+    reuse.run = 1;
     for (size_t lv = levels_.size(); lv-- > 0;)
         for (TreeNode *n : levels_[lv]) {
             int h = 0;
-            for (TDisplayObject *c : n->children)
+            bool holds = n->placing_holds();
+            for (TDisplayObject *c : n->children) {
                 h = std::max(h, c->layout_height + 1);
+                holds = holds && c->placing.run == reuse.run;
+            }
             n->layout_height = h;
+            if (!holds)
+                n->forget_placing();
         }
 }
 

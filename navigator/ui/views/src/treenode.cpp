@@ -4,6 +4,7 @@
 #include "navviews/treenode.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TDisplayObject::TDisplayObject(const TreeSettings &s)
 {
@@ -96,6 +97,14 @@ bool same_rows(const std::vector<long> &rows, int level, const std::vector<long>
     return true;
 }
 
+unsigned long long children_key(const std::vector<TDisplayObject *> &children)
+{
+    unsigned long long k = children.size();
+    for (const TDisplayObject *c : children)
+        k = k * 0x9e3779b97f4a7c15ull + reinterpret_cast<std::uintptr_t>(c);
+    return k;
+}
+
 // The extremes a subtree found, taken in after those found before it: the
 // first node found keeps its place on equal x, as in one walk.
 void take_extremes(TDisplayObject::Extremes &out, const TDisplayObject::Extremes &below)
@@ -106,6 +115,12 @@ void take_extremes(TDisplayObject::Extremes &out, const TDisplayObject::Extremes
         out.min_x = below.min_x, out.leftmost = below.leftmost;
 }
 }  // namespace
+
+bool TDisplayObject::placing_holds() const
+{
+    return placing.run && x == placing.x && old_x == placing.x && y == placing.y && not_hidden() &&
+           children_key(children) == placing.children;
+}
 
 int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep, Reuse *reuse)
 {
@@ -136,6 +151,7 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
         still = children[i]->placing.run == reuse->run;
     if (still) {
         p.run = reuse->run, p.req = req, p.level = lvl, p.out = below;
+        p.x = x, p.y = y, p.children = children_key(children);
         take_rows(rows, lvl, height, p.rows_out);
     } else {
         p.run = 0;

@@ -252,7 +252,6 @@ private:
     std::vector<TreeNode *> to_nodes_, from_nodes_;
     // Objects created since the last layout, in their order.
     std::vector<long long> added_;
-    unsigned layout_run_ = 0;
 };
 
 #include <navdisplay/vizodisplay.h>

@@ -53,9 +53,11 @@ public:
     // already was), nothing in it has changed since, and it is entered with
     // the same request and rows, it would stand still again: the pass only
     // sets the rows as that pass left them. Whoever changes a node's
-    // children in the run forgets the placings of it and its ancestors.
+    // children in the run forgets the placings of it and its ancestors;
+    // before a run, a placing is kept only while placing_holds() for every
+    // node of its subtree.
     struct Reuse {
-        // Nonzero and new for each run: placings of an older run are stale.
+        // What a placing that may be taken is marked with (nonzero).
         unsigned run = 1;
         // Subtrees taller than this many rows are always walked (what is
         // kept per node grows with its height).
@@ -96,7 +98,13 @@ public:
         int req = 0, level = 0;
         std::vector<long> rows_in, rows_out;   // rows level.. on entry, on exit
         Extremes out;                          // the extremes found below
+        // The node as it was placed: where, and its children.
+        int x = 0, y = 0;
+        unsigned long long children = 0;
     };
     Placing placing;
     void forget_placing() { placing.run = 0; }
+    // The node itself still stands as placed, shown, with the same
+    // children (its descendants are asked apart).
+    bool placing_holds() const;
 };
