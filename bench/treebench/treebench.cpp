@@ -2,7 +2,8 @@
 // new object under an earlier one chosen by a fixed pseudo-random sequence,
 // each batch placed as it comes, laid out and drawn when the event loop
 // turns (as the program's notifications are) and carried out by the X
-// server before the clock stops; prints the median milliseconds per batch
+// server, with the turn after it that handles what the server sent back,
+// before the clock stops; prints the median milliseconds per batch
 // and the time of a full fresh layout and paint at the end, for N objects
 // and for 2N (the ratio says how the cost grows). Then the same in the
 // creation tree view, whose canvas hears of each object from the data
@@ -58,15 +59,18 @@ Figures batches_of(TreeDisplay &canvas, int objects, Add add, Redraw redraw)
             long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
             add(id, std::max(1ll, parent));
         }
-        // The turn of the loop that lays the batch out and draws it.
+        // The turn of the loop that lays the batch out and draws it, and
+        // the turn that handles what the server sent back for it (the
+        // exposures of a grown drawing), drawn before the clock stops.
         notifier.yield();
         XSync(notifier.display(), False);
-        batches.push_back(ms_since(t0));
         if (canvas.core().layout_pending()) {
             fprintf(stderr, "treebench: a batch was left unlaid-out\n");
             exit(1);
         }
         notifier.yield();
+        XSync(notifier.display(), False);
+        batches.push_back(ms_since(t0));
     }
     auto t0 = Clock::now();
     redraw();
