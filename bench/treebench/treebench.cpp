@@ -4,7 +4,7 @@
 // turns (as the program's notifications are) and carried out by the X
 // server, with the turn after it that handles what the server sent back,
 // before the clock stops; prints the median milliseconds per batch
-// and the time of a full fresh layout and paint at the end, for N objects
+// and of five full fresh layouts and paints at the end, for N objects
 // and for 2N (the ratio says how the cost grows). Then the same in the
 // creation tree view, whose canvas hears of each object from the data
 // model's trigger and gives every node in sight its name window.
@@ -72,12 +72,19 @@ Figures batches_of(TreeDisplay &canvas, int objects, Add add, Redraw redraw)
         XSync(notifier.display(), False);
         batches.push_back(ms_since(t0));
     }
-    auto t0 = Clock::now();
-    redraw();
-    XSync(notifier.display(), False);
-    double full = ms_since(t0);
+    // One full paint is a single sample of a few milliseconds: the median
+    // of five, each carried out by the server before the next.
+    std::vector<double> fulls;
+    for (int i = 0; i < 5; ++i) {
+        auto t0 = Clock::now();
+        redraw();
+        XSync(notifier.display(), False);
+        fulls.push_back(ms_since(t0));
+        notifier.yield();
+    }
+    std::sort(fulls.begin(), fulls.end());
     std::sort(batches.begin(), batches.end());
-    return {batches[batches.size() / 2], batches.back(), full};
+    return {batches[batches.size() / 2], batches.back(), fulls[fulls.size() / 2]};
 }
 
 Figures grow(VAppView &host, int objects)

@@ -82,14 +82,15 @@ long row_at(const std::vector<long> &rows, int level)
     return size_t(level) < rows.size() ? rows[size_t(level)] : TDisplayObject::kRowEmpty;
 }
 
-void take_rows(const std::vector<long> &rows, int level, int height, std::vector<long> &into)
+// Every row holds a node's x (an int) or kRowEmpty.
+void take_rows(const std::vector<long> &rows, int level, int height, std::vector<int> &into)
 {
     into.resize(size_t(height) + 1);
     for (int i = 0; i <= height; ++i)
-        into[size_t(i)] = row_at(rows, level + i);
+        into[size_t(i)] = int(row_at(rows, level + i));
 }
 
-bool same_rows(const std::vector<long> &rows, int level, const std::vector<long> &kept)
+bool same_rows(const std::vector<long> &rows, int level, const std::vector<int> &kept)
 {
     for (size_t i = 0; i < kept.size(); ++i)
         if (row_at(rows, level + int(i)) != kept[i])

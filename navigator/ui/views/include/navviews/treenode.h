@@ -96,7 +96,7 @@ public:
     struct Placing {
         unsigned run = 0;   // 0: none to take
         int req = 0, level = 0;
-        std::vector<long> rows_in, rows_out;   // rows level.. on entry, on exit
+        std::vector<int> rows_in, rows_out;   // rows level.. on entry, on exit
         Extremes out;                          // the extremes found below
         // The node as it was placed: where, and its children.
         int x = 0, y = 0;
