@@ -76,7 +76,6 @@ long &row(std::vector<long> &rows, int level)
     return rows[size_t(level)];
 }
 
-
 long row_at(const std::vector<long> &rows, int level)
 {
     return size_t(level) < rows.size() ? rows[size_t(level)] : TDisplayObject::kRowEmpty;
