@@ -2,11 +2,14 @@
 // new object under an earlier one chosen by a fixed pseudo-random sequence,
 // each batch placed as it comes, laid out and drawn when the event loop
 // turns (as the program's notifications are) and carried out by the X
-// server before the clock stops; prints the median milliseconds per batch
-// and the time of a full fresh layout and paint at the end, for N objects
+// server, with the turn after it that handles what the server sent back,
+// before the clock stops; prints the median milliseconds per batch
+// and of five full fresh layouts and paints at the end, for N objects
 // and for 2N (the ratio says how the cost grows). Then the same in the
 // creation tree view, whose canvas hears of each object from the data
 // model's trigger and gives every node in sight its name window.
+// Run by hand: treebench [objects [canvas|all [rounds]]] ("canvas": the
+// canvas alone; 3 rounds unless given).
 #include "celvane/testsupport.h"
 
 #include "treetable.h"
@@ -27,6 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,22 +61,32 @@ Figures batches_of(TreeDisplay &canvas, int objects, Add add, Redraw redraw)
             long long parent = id - 1 - (long long)((seed >> 33) % (unsigned long long)span);
             add(id, std::max(1ll, parent));
         }
-        // The turn of the loop that lays the batch out and draws it.
+        // The turn of the loop that lays the batch out and draws it, and
+        // the turn that handles what the server sent back for it (the
+        // exposures of a grown drawing), drawn before the clock stops.
         notifier.yield();
         XSync(notifier.display(), False);
-        batches.push_back(ms_since(t0));
         if (canvas.core().layout_pending()) {
             fprintf(stderr, "treebench: a batch was left unlaid-out\n");
             exit(1);
         }
         notifier.yield();
+        XSync(notifier.display(), False);
+        batches.push_back(ms_since(t0));
     }
-    auto t0 = Clock::now();
-    redraw();
-    XSync(notifier.display(), False);
-    double full = ms_since(t0);
+    // One full paint is a single sample of a few milliseconds: the median
+    // of five, each carried out by the server before the next.
+    std::vector<double> fulls;
+    for (int i = 0; i < 5; ++i) {
+        auto t0 = Clock::now();
+        redraw();
+        XSync(notifier.display(), False);
+        fulls.push_back(ms_since(t0));
+        notifier.yield();
+    }
+    std::sort(fulls.begin(), fulls.end());
     std::sort(batches.begin(), batches.end());
-    return {batches[batches.size() / 2], batches.back(), full};
+    return {batches[batches.size() / 2], batches.back(), fulls[fulls.size() / 2]};
 }
 
 Figures grow(VAppView &host, int objects)
@@ -137,6 +152,36 @@ void report(const char *what, int objects, const Figures &a, const Figures &b)
            a.batch_median > 0 ? b.batch_median / a.batch_median : 0, a.full_paint > 0 ? b.full_paint / a.full_paint : 0);
 }
 
+Figures median_of(std::vector<Figures> v)
+{
+    Figures m;
+    auto mid = [&](double Figures::*f) {
+        std::sort(v.begin(), v.end(), [f](const Figures &x, const Figures &y) { return x.*f < y.*f; });
+        m.*f = v[v.size() / 2].*f;
+    };
+    mid(&Figures::batch_median);
+    mid(&Figures::batch_max);
+    mid(&Figures::full_paint);
+    return m;
+}
+
+// A warm-up growth that is not counted, then rounds that each grow N and
+// then 2N objects: each figure is the median over the rounds, so a spell
+// of load on the machine moves one round rather than the ratio.
+template <class Grow>
+std::pair<Figures, Figures> rounds_of(const char *what, int objects, int rounds, Grow grow_one)
+{
+    grow_one(std::max(200, objects / 10));
+    std::vector<Figures> n, n2;
+    for (int r = 0; r < rounds; ++r) {
+        n.push_back(grow_one(objects));
+        n2.push_back(grow_one(2 * objects));
+    }
+    std::pair<Figures, Figures> m{median_of(n), median_of(n2)};
+    report(what, objects, m.first, m.second);
+    return m;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -151,10 +196,13 @@ int main(int argc, char **argv)
     set_motif_resource(0);
     VAppView host(false);
     host(VFrame(0, 0, 820, 620), StyleDefault);
-    Figures a = grow(host, objects);
-    Figures b = grow(host, 2 * objects);
-    report("creation tree canvas", objects, a, b);
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    printf("treebench: medians over %d rounds\n", rounds);
+    const Figures a = rounds_of("creation tree canvas", objects, rounds, [&](int n) { return grow(host, n); }).first;
     host.hide();
+    // The canvas alone (as for counting instructions under callgrind).
+    if (argc > 2 && std::string(argv[2]) == "canvas")
+        return 0;
     // The view reads its menus and texts: a private profile and the
     // installed resources.
     celvane::test::TempDir home;
@@ -162,9 +210,7 @@ int main(int argc, char **argv)
     kit_set_profile(home.write("ruduvoz.ini", "").c_str());
     CreateCurrentLanguage("en", (celvane::test::buildBase() + "/host/resource/").c_str(), 0);
     navkit_install();
-    Figures c = grow_view(objects);
-    Figures d = grow_view(2 * objects);
-    report("creation tree view", objects, c, d);
+    const Figures c = rounds_of("creation tree view", objects, rounds, grow_view).first;
     printf("  view/canvas at %d objects: batch %.2f, full paint %.2f\n", objects,
            a.batch_median > 0 ? c.batch_median / a.batch_median : 0, a.full_paint > 0 ? c.full_paint / a.full_paint : 0);
     return 0;

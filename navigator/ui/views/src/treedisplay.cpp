@@ -162,7 +162,7 @@ void TreeDisplayCore::create_display()
     tree_empty = levels_.empty() ? 1 : 0;
 }
 
-void TreeDisplayCore::maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, int keep)
+void TreeDisplayCore::maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, int keep, TDisplayObject::Reuse *reuse)
 {
     TreeNode *root = getroot();
     if (!root)
@@ -172,7 +172,7 @@ void TreeDisplayCore::maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, i
     std::vector<long> rows(levels_.size(), TDisplayObject::kRowEmpty);
     TDisplayObject::Extremes out;
     int x = keep && root->x != kUnplaced ? root->x : 0;
-    root->position_mrk3(rows, x, 0, out, keep);
+    root->position_mrk3(rows, x, 0, out, keep, reuse);
     *leftmost = out.leftmost ? static_cast<TreeNode *>(out.leftmost) : root;
     *rightmost = out.rightmost ? static_cast<TreeNode *>(out.rightmost) : root;
     smallest_x = std::min(out.min_x, root->x);
@@ -244,23 +244,37 @@ void TreeDisplayCore::lay_out_added()
             shown.push_back({n, {n->old_x, n->old_y}});
     const int shown_hoffset = hoffset;
     std::vector<TreeNode *> made;
+    // After the first object's layout, each layout walks only the subtrees
+    // that changed or moved since the one before.
+    TDisplayObject::Reuse reuse;
+    start_layout_run(reuse);
+    bool walked_all = false;
     for (long long id : ids) {
         if (getobject(id))
             continue;
         TreeNode *node = make_node(id);
         made.push_back(node);
         place(node);
+        node_placed(node);
         TreeNode *l = nullptr, *r = nullptr;
-        maketree_mrk2(&l, &r, 1);
+        reuse.placed.clear();
+        maketree_mrk2(&l, &r, 1, &reuse);
         const int shift = need_to_moveby(l);
         TreeNode *root = getroot();
         if (tree_empty && root)
             hoffset = s_.window_width / 2 - root->x;
         hoffset += shift;
         tree_empty = 0;
-        for (auto &lv : levels_)
-            for (TreeNode *n : lv)
+        // A node the layout did not place again stands where it stood.
+        if (walked_all) {
+            for (TDisplayObject *n : reuse.placed)
                 n->old_x = n->x, n->old_y = n->y;
+        } else {
+            for (auto &lv : levels_)
+                for (TreeNode *n : lv)
+                    n->old_x = n->x, n->old_y = n->y;
+            walked_all = true;
+        }
     }
     for (auto &[n, at] : shown)
         n->old_x = at.first, n->old_y = at.second;
@@ -284,6 +298,42 @@ void TreeDisplayCore::lay_out_added()
     for (auto &lv : levels_)
         for (TreeNode *n : lv)
             n->old_x = n->x, n->old_y = n->y;
+}
+
+void TreeDisplayCore::start_layout_run(TDisplayObject::Reuse &reuse)
+{
+    // Placings kept from the runs before hold where nothing in their
+    // subtree was changed since by anything else (a deletion, a hiding, a
+    // new parent, a fresh layout, a move); a node's children stand on the
+    // rows below it, so each level is looked at before the one above.
+    reuse.run = 1;
+    for (size_t lv = levels_.size(); lv-- > 0;)
+        for (TreeNode *n : levels_[lv]) {
+            int h = 0;
+            bool holds = n->placing_holds();
+            for (TDisplayObject *c : n->children) {
+                h = std::max(h, c->layout_height + 1);
+                holds = holds && c->placing.run == reuse.run;
+            }
+            n->layout_height = h;
+            if (!holds)
+                n->forget_placing();
+        }
+}
+
+void TreeDisplayCore::node_placed(TreeNode *node)
+{
+    node->layout_height = 0;
+    TDisplayObject *below = node;
+    TreeNode *c = node;
+    for (int i = 0; i < kMaxAncestry; ++i) {
+        TreeNode *holder = c->foster_parent ? c->foster_parent : static_cast<TreeNode *>(c->parent());
+        if (!holder)
+            break;
+        holder->forget_placing();
+        holder->layout_height = std::max(holder->layout_height, below->layout_height + 1);
+        below = c = holder;
+    }
 }
 
 void TreeDisplayCore::move_by_xy(int dx, int dy)

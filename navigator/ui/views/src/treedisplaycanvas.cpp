@@ -144,9 +144,22 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     return drawn;
 }
 
+bool TreeDisplay::inSight(int x0, int y0, int x1, int y1) const
+{
+    // A printer takes the whole drawing; a window shows only its client
+    // area, and whatever comes into sight later is painted then.
+    if (!drawPort_->onWindow())
+        return true;
+    int cw = 0, ch = 0;
+    clientSize(&cw, &ch);
+    const int m = core_.settings().line_width + 1;
+    return std::max(x0, x1) >= -m && std::min(x0, x1) <= cw + m && std::max(y0, y1) >= -m &&
+           std::min(y0, y1) <= ch + m;
+}
+
 void TreeDisplay::line(int x1, int y1, int x2, int y2, Pen pen)
 {
-    if (!drawPort_)
+    if (!drawPort_ || !inSight(x1, y1, x2, y2))
         return;
     VPen p(colourOf(colours_[pen]), core_.settings().line_width);
     drawPort_->usePen(&p);
@@ -184,15 +197,17 @@ void TreeDisplay::arrow_segments(const arrows::Segments &lines, bool erase)
 
 void TreeDisplay::bitmap(int x, int y, int state)
 {
-    if (!drawPort_)
-        return;
     const TreeDisplaySettings &s = core_.settings();
+    if (!drawPort_ || !inSight(x - s.bitmap_width / 2, y - s.bitmap_height / 2, x + s.bitmap_width / 2,
+                               y + s.bitmap_height / 2))
+        return;
     VBrush b(colourOf(stateColour(state)));
     drawPort_->eraseRect(x - s.bitmap_width / 2, y - s.bitmap_height / 2, s.bitmap_width, s.bitmap_height, &b);
 }
 
 void TreeDisplay::erase(int x, int y, int w, int h)
 {
-    if (drawPort_)
+    if (drawPort_ && inSight(x, y, int(std::min<long long>((long long)x + w, INT_MAX)),
+                             int(std::min<long long>((long long)y + h, INT_MAX))))
         drawPort_->eraseRegion(x, y, w, h);
 }

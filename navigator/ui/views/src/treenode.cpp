@@ -4,6 +4,7 @@
 #include "navviews/treenode.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TDisplayObject::TDisplayObject(const TreeSettings &s)
 {
@@ -74,9 +75,92 @@ long &row(std::vector<long> &rows, int level)
         rows.resize(size_t(level) + 1, TDisplayObject::kRowEmpty);
     return rows[size_t(level)];
 }
+
+long row_at(const std::vector<long> &rows, int level)
+{
+    return size_t(level) < rows.size() ? rows[size_t(level)] : TDisplayObject::kRowEmpty;
+}
+
+// Every row holds a node's x (an int) or kRowEmpty.
+void take_rows(const std::vector<long> &rows, int level, int height, std::vector<int> &into)
+{
+    into.resize(size_t(height) + 1);
+    for (int i = 0; i <= height; ++i)
+        into[size_t(i)] = int(row_at(rows, level + i));
+}
+
+bool same_rows(const std::vector<long> &rows, int level, const std::vector<int> &kept)
+{
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (row_at(rows, level + int(i)) != kept[i])
+            return false;
+    return true;
+}
+
+unsigned long long children_key(const std::vector<TDisplayObject *> &children)
+{
+    unsigned long long k = children.size();
+    for (const TDisplayObject *c : children)
+        k = k * 0x9e3779b97f4a7c15ull + reinterpret_cast<std::uintptr_t>(c);
+    return k;
+}
+
+// The extremes a subtree found, taken in after those found before it: the
+// first node found keeps its place on equal x, as in one walk.
+void take_extremes(TDisplayObject::Extremes &out, const TDisplayObject::Extremes &below)
+{
+    if (below.max_x > out.max_x)
+        out.max_x = below.max_x, out.rightmost = below.rightmost;
+    if (below.min_x < out.min_x)
+        out.min_x = below.min_x, out.leftmost = below.leftmost;
+}
 }  // namespace
 
-int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep)
+bool TDisplayObject::placing_holds() const
+{
+    return placing.run && x == placing.x && old_x == placing.x && y == placing.y && not_hidden() &&
+           children_key(children) == placing.children;
+}
+
+int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep, Reuse *reuse)
+{
+    if (!reuse)
+        return place_subtree(rows, req, lvl, out, keep, nullptr);
+    const int height = layout_height;
+    const bool kept = height >= 0 && height <= reuse->max_height;
+    Placing &p = placing;
+    if (kept && p.run == reuse->run && p.req == req && p.level == lvl && same_rows(rows, lvl, p.rows_in)) {
+        for (size_t i = 0; i < p.rows_out.size(); ++i)
+            row(rows, lvl + int(i)) = p.rows_out[i];
+        take_extremes(out, p.out);
+        reuse->deepest = std::max(reuse->deepest, lvl + height);
+        return x;
+    }
+    const int deepest_before = reuse->deepest;
+    reuse->deepest = lvl;
+    if (kept)
+        take_rows(rows, lvl, height, p.rows_in);
+    Extremes below;
+    const int r = place_subtree(rows, req, lvl, below, keep, reuse);
+    take_extremes(out, below);
+    reuse->placed.push_back(this);
+    // Only a subtree that stood still, every row it used within its
+    // height, can be taken again as it is.
+    bool still = kept && not_hidden() && x == old_x && reuse->deepest - lvl <= height;
+    for (size_t i = 0; still && i < children.size(); ++i)
+        still = children[i]->placing.run == reuse->run;
+    if (still) {
+        p.run = reuse->run, p.req = req, p.level = lvl, p.out = below;
+        p.x = x, p.y = y, p.children = children_key(children);
+        take_rows(rows, lvl, height, p.rows_out);
+    } else {
+        p.run = 0;
+    }
+    reuse->deepest = std::max(deepest_before, reuse->deepest);
+    return r;
+}
+
+int TDisplayObject::place_subtree(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep, Reuse *reuse)
 {
     long prev = row(rows, lvl);
     int x = req;
@@ -88,13 +172,13 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
         this->x = kept;
     } else {
         int cmin = INT_MAX, cmax = -INT_MAX;
-        positionChildren(rows, x, lvl, out, keep, &cmin, &cmax, v);
+        positionChildren(rows, x, lvl, out, keep, &cmin, &cmax, v, reuse);
         this->x = kept;
         TDisplayObject *p = parent();
         if (not_hidden() || !p || p->no_of_children() == 1) {
             int r = recentre_mrk3(this->x, cmax, cmin, keep);
             if (cmax < r && r != x)
-                positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax, v);
+                positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax, v, reuse);
             this->x = r;
         } else {
             this->x = x < 0 ? cmin : x == 0 ? 0 : cmax;
@@ -112,7 +196,7 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
 }
 
 void TDisplayObject::positionChildren(std::vector<long> &rows, int x, int lvl, Extremes &out, int keep,
-                                      int *children_min, int *children_max, int v)
+                                      int *children_min, int *children_max, int v, Reuse *reuse)
 {
     int slots = 0, shift = 0;
     const int next = not_hidden() ? lvl + 1 : lvl;
@@ -123,7 +207,7 @@ void TDisplayObject::positionChildren(std::vector<long> &rows, int x, int lvl, E
         int cx = (2 * x + 2 * slots * deltax - v * deltax + deltax) / 2 - shift;
         if (!shown)
             cx += ((cv - 1) * deltax) / 2;
-        int r = c->position_mrk3(rows, cx, next, out, keep);
+        int r = c->position_mrk3(rows, cx, next, out, keep, reuse);
         if (r < cx)
             shift = cx - r;
         if (shown || cv != 0) {

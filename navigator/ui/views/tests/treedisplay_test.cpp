@@ -606,7 +606,8 @@ std::map<long long, std::pair<int, int>> places(const TreeDisplayCore &t)
     std::map<long long, std::pair<int, int>> out;
     for (const auto &l : t.levels())
         for (const TreeNode *n : l)
-            out[n->id] = {t.sx(n->x), t.sy(n->y)};
+            out[n->id] = {n->x == TDisplayObject::kUnplaced ? n->x : t.sx(n->x),
+                          n->y == TDisplayObject::kUnplaced ? n->y : t.sy(n->y)};
     return out;
 }
 
@@ -667,6 +668,103 @@ TEST(TreeDisplay, ARunOfCreationsIsLaidOutOnceAsEachWouldBe)
     const TreeNode *n = b.getobject(2001);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(batched.pics.count({b.sx(n->x), b.sy(n->y)}), 1u);
+}
+
+// The same with objects of a hidden class among them, whose children take
+// their place on their row: each node where laying out after each
+// creation puts it.
+TEST(TreeDisplay, ARunWithHiddenObjectsIsLaidOutAsEachWouldBe)
+{
+    TableSource one = table({{1, 0}}), run = table({{1, 0}});
+    Recording each, batched;
+    TreeDisplayCore a(&one, &each, settings()), b(&run, &batched, settings());
+    for (TreeDisplayCore *t : {&a, &b})
+        t->on_new_node = [](TreeNode *n) { n->class_hidden = n->id % 23 == 0; };
+    a.create_display();
+    b.create_display();
+    for (long long id = 2; id <= 1200;) {
+        for (int k = 0; k < 40 && id <= 1200; ++k, ++id) {
+            const long long parent = std::max(1ll, id - 1 - (id * 7919) % 50);
+            one.add(id, parent);
+            run.add(id, parent);
+            a.addobj(id);
+            b.add_unlaid(id);
+        }
+        b.lay_out_added();
+        ASSERT_EQ(places(b), places(a)) << "after object " << id - 1;
+        ASSERT_EQ(b.hoffset, a.hoffset);
+    }
+}
+
+// Runs of creations between the program's other changes (deletions, new
+// reference parents, hidden objects and branches, fresh layouts): what a
+// run takes again from the runs before still puts every node where laying
+// out after each change puts it.
+TEST(TreeDisplay, RunsBetweenOtherChangesAreLaidOutAsEachWouldBe)
+{
+    TableSource one = table({{1, 0}}), run = table({{1, 0}});
+    Recording each, batched;
+    TreeDisplayCore a(&one, &each, settings(1)), b(&run, &batched, settings(1));
+    a.create_display();
+    b.create_display();
+    unsigned long long seed = 99;
+    auto next = [&](long long n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (long long)((seed >> 33) % (unsigned long long)n);
+    };
+    std::vector<long long> live = {1};
+    long long id = 2;
+    for (int step = 0; step < 120; ++step) {
+        const int what = step < 10 ? 0 : int(next(6));
+        const long long pick = live[size_t(next((long long)live.size()))];
+        std::string did;
+        if (what <= 1) {
+            for (int k = 0; k < 30; ++k, ++id) {
+                const long long parent = live[live.size() - 1 - size_t(next(std::min<long long>(40, (long long)live.size())))];
+                one.add(id, parent);
+                run.add(id, parent);
+                a.addobj(id);
+                b.add_unlaid(id);
+                live.push_back(id);
+            }
+            b.lay_out_added();
+            did = "creations";
+        } else if (what == 2 && pick != 1) {
+            one.objs[pick].state = run.objs[pick].state = TreeSource::Deleted;
+            a.remobj(pick);
+            b.remobj(pick);
+            live.erase(std::find(live.begin(), live.end(), pick));
+            did = "deletion of " + std::to_string(pick);
+        } else if (what == 3 && pick != 1) {
+            const long long to = live[size_t(next((long long)live.size()))];
+            const long long from = one.objs[pick].parent[1];
+            one.objs[pick].parent[1] = run.objs[pick].parent[1] = to;
+            a.change_parent(from, to, pick);
+            b.change_parent(from, to, pick);
+            did = "new parent of " + std::to_string(pick);
+        } else if (what == 4) {
+            TreeNode *na = a.getobject(pick), *nb = b.getobject(pick);
+            if (na->object_hidden) {
+                a.reveal_object(na), b.reveal_object(nb);
+                a.redraw(0), b.redraw(0);
+            } else {
+                a.request_hide(na, true), b.request_hide(nb, true);
+            }
+            did = "hiding of " + std::to_string(pick);
+        } else if (what == 5) {
+            TreeNode *na = a.getobject(pick), *nb = b.getobject(pick);
+            if (na->branch_hidden_here)
+                a.reveal_branch(na), b.reveal_branch(nb);
+            else
+                a.hide_branch(na), b.hide_branch(nb);
+            a.redraw(0), b.redraw(0);
+            did = "branch of " + std::to_string(pick);
+        }
+        ASSERT_EQ(places(b), places(a)) << "step " << step << ": " << did;
+        ASSERT_EQ(b.hoffset, a.hoffset) << "step " << step;
+    }
+    EXPECT_GT(b.node_count(), 1000u);
+    EXPECT_EQ(b.faults, a.faults);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <navviews/treenode.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,78 @@ TEST(TreeNode, HiddenNodesAndBranches)
     EXPECT_EQ(root->children.size(), before);
     root->removechild(v);
     EXPECT_EQ(root->children.size(), before - 1);
+}
+
+// A run of kept layouts: a layout that follows one change walks only the
+// changed node's ancestors and what their new places push aside, and puts
+// every node where a walk over the whole tree puts it.
+TEST(TreeNode, ARunOfKeptLayoutsWalksOnlyWhatChanged)
+{
+    // Two copies of one tree: one laid out walking everything, the other
+    // through the run.
+    Forest whole, run;
+    std::vector<TDisplayObject *> a{whole.make()}, b{run.make()};
+    auto grow = [&](size_t parent) {
+        a.push_back(whole.make(a[parent]));
+        b.push_back(run.make(b[parent]));
+    };
+    for (size_t i = 1; i < 400; ++i)
+        grow((i * 7919) % i);   // an earlier node, spread over the tree
+    auto heights = [&] {
+        for (size_t i = b.size(); i-- > 0;) {
+            b[i]->layout_height = 0;
+            for (TDisplayObject *c : b[i]->children)
+                b[i]->layout_height = std::max(b[i]->layout_height, c->layout_height + 1);
+        }
+    };
+    TDisplayObject::Reuse reuse;
+    auto lay_out = [&](std::vector<TDisplayObject *> &nodes, TDisplayObject::Reuse *r) {
+        std::vector<long> rows(64, TDisplayObject::kRowEmpty);
+        TDisplayObject::Extremes out;
+        nodes[0]->position_mrk3(rows, nodes[0]->x, 0, out, 1, r);
+        for (TDisplayObject *n : nodes)
+            n->old_x = n->x, n->old_y = n->y;
+        return std::make_pair(out.min_x, out.max_x);
+    };
+    auto same_places = [&] {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i]->x != b[i]->x || a[i]->y != b[i]->y)
+                return false;
+        return true;
+    };
+    heights();
+    EXPECT_EQ(lay_out(a, nullptr), lay_out(b, &reuse));
+    EXPECT_EQ(reuse.placed.size(), b.size());   // the first walks it all
+    // The next walks again what moved in the first (all of it, from
+    // nowhere), the one after nothing.
+    reuse.placed.clear();
+    EXPECT_EQ(lay_out(a, nullptr), lay_out(b, &reuse));
+    reuse.placed.clear();
+    EXPECT_EQ(lay_out(a, nullptr), lay_out(b, &reuse));
+    EXPECT_TRUE(reuse.placed.empty());
+    ASSERT_TRUE(same_places());
+
+    // Leaves added one by one, each laid out in its turn.
+    size_t walked = 0, layouts = 0;
+    for (size_t i = 0; i < 60; ++i) {
+        grow(b.size() - 1 - (i * 31) % 200);
+        for (TDisplayObject *n = b.back()->parent(); n; n = n->parent())
+            n->forget_placing();
+        heights();
+        reuse.placed.clear();
+        ASSERT_EQ(lay_out(a, nullptr), lay_out(b, &reuse)) << i;
+        ASSERT_TRUE(same_places()) << "after leaf " << i;
+        walked += reuse.placed.size(), ++layouts;
+    }
+    EXPECT_LT(walked / layouts, b.size() / 4);
+
+    // A node hidden within the run (its ancestors told) is walked again.
+    a[5]->object_hidden = b[5]->object_hidden = 1;
+    for (TDisplayObject *n = b[5]; n; n = n->parent())
+        n->forget_placing();
+    reuse.placed.clear();
+    EXPECT_EQ(lay_out(a, nullptr), lay_out(b, &reuse));
+    EXPECT_TRUE(same_places());
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ public:
     size_t node_count() const { return nodes_.size(); }
 
     // --- layout and the passes ---
-    void maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, int keep);
+    // `reuse`: one pass of a run of kept layouts (see TDisplayObject::Reuse).
+    void maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, int keep, TDisplayObject::Reuse *reuse = nullptr);
     int need_to_moveby(const TreeNode *leftmost) const;
     void move_by_xy(int dx, int dy);
     void removechanges(TreeNode *added);
@@ -233,6 +234,10 @@ private:
     void reset_visual_pointers(TreeNode *node);
     void displaytree(TreeNode *added, int shift);
     void relayout_and_draw(TreeNode *added);
+    // For a run of reused layouts: every node's height, and after a node
+    // was placed, its ancestors' heights and placings brought up to date.
+    void start_layout_run(TDisplayObject::Reuse &reuse);
+    void node_placed(TreeNode *node);
     void fault(int line, const std::string &text);
     void refline_ends(int nx, int ny, int ox, int oy, bool from, int *x1, int *y1, int *x2, int *y2) const;
     void addrefline(const TreeNode *n, const TreeNode::Reference &r, TreeSink::Pen pen);
@@ -342,6 +347,8 @@ protected:
 private:
     void growExtent();
     long layoutDue(VObject &);
+    // Whether the box from (x0, y0) to (x1, y1) can show on the open port.
+    bool inSight(int x0, int y0, int x1, int y1) const;
 
     TreeDisplayCore core_;
     VTimer layoutTimer_;

@@ -45,14 +45,37 @@ public:
         TDisplayObject *leftmost = nullptr, *rightmost = nullptr;
         int min_x = INT_MAX, max_x = -INT_MAX;
     };
+    // A run of kept layouts (one after each of a run of changes) that may
+    // take a subtree's placing from its last pass instead of walking it.
+    // A subtree's placing depends only on the request, its level, the rows
+    // it spans as it is entered, and its nodes' old places; so when the
+    // subtree stood still in its last pass (every node placed where it
+    // already was), nothing in it has changed since, and it is entered with
+    // the same request and rows, it would stand still again: the pass only
+    // sets the rows as that pass left them. Whoever changes a node's
+    // children in the run forgets the placings of it and its ancestors;
+    // before a run, a placing is kept only while placing_holds() for every
+    // node of its subtree.
+    struct Reuse {
+        // What a placing that may be taken is marked with (nonzero).
+        unsigned run = 1;
+        // Subtrees taller than this many rows are always walked (what is
+        // kept per node grows with its height).
+        int max_height = 64;
+        // Every node whose place the pass worked out (some twice).
+        std::vector<TDisplayObject *> placed;
+        int deepest = 0;
+    };
     // Lays out the subtree from the requested x on the level's row; the
     // row table holds the largest x placed so far per row. Returns x.
-    int position_mrk3(std::vector<long> &rows, int x, int level, Extremes &out, int keep);
+    int position_mrk3(std::vector<long> &rows, int x, int level, Extremes &out, int keep, Reuse *reuse = nullptr);
     // `slots`: the node's virtual_children(), counted once by the caller
     // (the walk over the children is the layout's main cost).
     void positionChildren(std::vector<long> &rows, int x, int level, Extremes &out, int keep, int *children_min,
-                          int *children_max, int slots);
+                          int *children_max, int slots, Reuse *reuse = nullptr);
     int recentre_mrk3(int x, int children_max, int children_min, int keep) const;
+    // The layout's rules for the node and its subtree, walked.
+    int place_subtree(std::vector<long> &rows, int x, int level, Extremes &out, int keep, Reuse *reuse);
     int quantizex(int x) const;
 
     // Lays out a whole tree from its root, as the tree display does.
@@ -66,4 +89,22 @@ public:
     TDisplayObject *parent_node = nullptr;
     int mark = 0, been_drawn = 0;
     int recentre_threshold = 40;
+    // The rows below the node, set by the tree display for a run of reused
+    // layouts (a wrong value only costs the reuse, never a wrong place).
+    int layout_height = 0;
+    // The subtree's last placing in a run of kept layouts (see Reuse).
+    struct Placing {
+        unsigned run = 0;   // 0: none to take
+        int req = 0, level = 0;
+        std::vector<int> rows_in, rows_out;   // rows level.. on entry, on exit
+        Extremes out;                          // the extremes found below
+        // The node as it was placed: where, and its children.
+        int x = 0, y = 0;
+        unsigned long long children = 0;
+    };
+    Placing placing;
+    void forget_placing() { placing.run = 0; }
+    // The node itself still stands as placed, shown, with the same
+    // children (its descendants are asked apart).
+    bool placing_holds() const;
 };
