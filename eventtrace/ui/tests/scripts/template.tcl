@@ -8,7 +8,8 @@
 # executing bars in the second processor's colour (magenta) at x from the
 # event times; a file that is not a log is told and the document keeps
 # what it showed; a cancelled chooser merges nothing; jvEventBaseMerge of
-# a file that is not a log tells it too.
+# a file that is not a log tells it too. Closing the application's window
+# asks about a live upload not saved, and Cancel keeps it.
 # Screenshot: template-merged.png, the merged timeline.
 source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
@@ -126,4 +127,20 @@ check "cancelled: nothing merged" [jvContextList] $names
 wsTest answer msgbox ok
 check "jvEventBaseMerge answers as before" [jvEventBaseMerge $notes] ""
 check "and tells why" [string match "Cannot merge $notes: *" [wsTest msgbox]] 1
+
+# a live upload received and not saved: closing the application's window
+# asks about it first, and Cancel keeps both
+set port [jvTargetDocCreate]
+set hwnd [dict get [frameTitled "Waiting for connection (port $port)..."] hwnd]
+asideStart python3 $env(JV_GENERATOR) target --port $port $one --end 0
+asideWait
+waitFor "the upload to end" {[pane 2] eq "COMPLETE"}
+wsTest answer msgbox cancel
+windowClose mainwindow
+wsTest idle
+check "the question ([wsTest msgbox])" [string match "Save changes to *?" [wsTest msgbox]] 1
+check "the application's window kept" [windowExists mainwindow] 1
+check "and the upload's frame" [expr {[lsearch -exact [lmap t [wsTest dump] {dict get $t hwnd}] $hwnd] >= 0}] 1
+# the close at the end lets it go unsaved
+wsTest answer msgbox no
 finish
