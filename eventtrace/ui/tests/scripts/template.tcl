@@ -17,37 +17,6 @@ proc intervalChanged {interval} {}
 dllLoad jevron.dll
 mainWindowCreate -title Main -menu
 
-# the visible frames titled "Jevron - <name>", their titles
-proc frames {} {
-    set titles {}
-    foreach top [wsTest dump] {
-        if {[string match "Jevron - *" [dict get $top text]] && [dict get $top visible]} {
-            lappend titles [dict get $top text]
-        }
-    }
-    return [lsort $titles]
-}
-proc frameTitled {title} {
-    foreach top [wsTest dump] {
-        if {[dict get $top text] eq $title} { return $top }
-    }
-    error "no frame $title"
-}
-# the chooser titled `title`, once it shows, answered from a timer: the
-# path typed into its name field (1152) and Return, or Escape for ""
-proc answerChooser {title path} {
-    after 0 [list apply {{title path} {
-        if {![waitFor "the $title chooser" {[wsTest titled $title] ne ""}]} return
-        set name [wsTest item [wsTest titled $title] 1152]
-        if {$path eq ""} {
-            wsTest key $name Escape
-            return
-        }
-        wsTest type $name $path
-        wsTest key $name Return
-    }} $title $path]
-}
-
 set one [file join $env(HOME) one.jvr]
 set second [file join $env(HOME) second.jvr]
 set plain [file join $env(HOME) run.trace]
