@@ -92,10 +92,16 @@ answerChooser Merge ""
 wsTest command $first 32960
 wsTest idle
 check "cancelled: nothing merged" [jvContextList] $names
-# the script's merge of a file that is not a log is told too (no longer silent)
+# the script's merge of a file that is not a log is told too (no longer
+# silent): a file of its own, the box before named the other
+set list [file join $env(HOME) list.txt]
+set f [open $list w]
+puts $f "a list, not an event log"
+close $f
 wsTest answer msgbox ok
-check "jvEventBaseMerge answers as before" [jvEventBaseMerge $notes] ""
-check "and tells why" [string match "Cannot merge $notes: *" [wsTest msgbox]] 1
+check "jvEventBaseMerge answers as before" [jvEventBaseMerge $list] ""
+check "and tells why" [string match "Cannot merge $list: *" [wsTest msgbox]] 1
+check "the document keeps what it showed, again" [jvContextList] $names
 
 # a live upload received and not saved: closing the application's window
 # asks about it first, and Cancel keeps both
