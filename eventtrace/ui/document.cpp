@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
 namespace {
@@ -29,20 +28,15 @@ const long kListenEvents = FD_READ | FD_OOB | FD_ACCEPT | FD_CLOSE, kDataEvents 
 // the open documents' frames, for redrawing them all
 std::vector<JvDocFrame *> frames;
 
-// Every document not yet closed. A live upload's capture copy goes with its
-// event base; a script that ends without closing its document never runs
-// that destructor, so the copies of the documents still open are removed
-// when the process exits (the windows and bases are not torn down then:
-// the display may already be gone).
-std::set<JvDocument *> &openDocuments()
-{
-    static auto *docs = new std::set<JvDocument *>;
-    return *docs;
-}
-
+// A live upload's capture copy goes with its event base; a script that
+// ends without closing its document never runs that destructor, so the
+// copies of the documents still open (the template's) are removed when
+// the process exits (the windows and bases are not torn down then: the
+// display may already be gone).
 void removeCaptureCopies()
 {
-    for (JvDocument *doc : openDocuments()) {
+    for (CDocument *open : JvDocTemplate()->docs_) {
+        auto *doc = static_cast<JvDocument *>(open);
         const char *capture = doc->EventBase() ? doc->EventBase()->capturePath() : "";
         if (*capture)
             unlink(capture);
@@ -78,7 +72,7 @@ JvDocument *JvDocument::create(std::string &error)
     doc->eb_->tclLinkSet(doc->link_);
     static bool cleanupRegistered = atexit(removeCaptureCopies) == 0;
     (void)cleanupRegistered;
-    openDocuments().insert(doc.get());
+    JvDocTemplate()->AddDocument(doc.get());
     return doc.release();
 }
 
@@ -108,6 +102,7 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
         doc->dropFrame();
         return nullptr;
     }
+    doc->SetPathName(file.c_str());
     doc->showFrame();
     // a loaded log leaves no status message behind
     if (Tcl_Interp *scripts = WinScriptInterp()) {
@@ -433,7 +428,8 @@ bool JvDocument::Save(const std::string &path, std::string &error)
 JvDocument::~JvDocument()
 {
     closing_ = true;
-    openDocuments().erase(this);
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
     for (int fd : {listen_, data_})
         if (fd >= 0)
             closesocket(fd);
@@ -441,6 +437,68 @@ JvDocument::~JvDocument()
         WSACancelAsyncRequest(hostRequest_);
     if (frame_ && GetJVView() == frame_)
         JvSetActiveView(nullptr);
+}
+
+BOOL JvDocument::SaveModified()
+{
+    if (!modified_ || !frame_)
+        return TRUE;
+    std::string ask = "Save changes to " + std::string((const char *)frame_->GetWindowText()) + "?";
+    int answer = AfxMessageBox(ask.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    return answer == IDNO || (answer == IDYES && frame_->SaveAs());
+}
+
+void JvDocument::OnCloseDocument()
+{
+    closing_ = true;
+    // the frame's end deletes its document
+    if (frame_)
+        frame_->DestroyWindow();
+    else
+        delete this;
+}
+
+void JvDocument::ActivateFrame()
+{
+    if (!frame_)
+        return;
+    frame_->ShowWindow(SW_SHOW);
+    frame_->SetActiveWindow();
+    JvSetActiveView(frame_);
+}
+
+// ---------------------------------------------------------------- template
+CJevronDocTemplate *JvDocTemplate()
+{
+    static auto *tmpl = new CJevronDocTemplate;
+    return tmpl;
+}
+
+void RegisterJevronTemplate()
+{
+    static bool registered = false;
+    if (registered || !AfxGetApp())
+        return;
+    AfxGetApp()->AddDocTemplate(JvDocTemplate());
+    registered = true;
+}
+
+CDocument *CJevronDocTemplate::OpenDocumentFile(const char *path, BOOL)
+{
+    std::string error;
+    if (!path) {
+        int port;
+        JvDocument *doc = JvDocument::OpenLive(port, error);
+        if (!doc)
+            AfxMessageBox(error.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return doc;
+    }
+    JvDocument *doc = JvDocument::Open(path, error);
+    if (!doc) {
+        std::string said = std::string("Cannot open ") + path + ": " + (error.empty() ? "not an event log" : error);
+        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return doc;
 }
 
 // ---------------------------------------------------------------- view
@@ -703,6 +761,7 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
         return TRUE;
     }
     case ID_FILE_OPEN: OpenChosen(); return TRUE;
+    case kMergeCommand: MergeChosen(); return TRUE;
     // a log is never written back over the file it was read from (nor has
     // a live upload a file): Save asks where, as Save As does
     case ID_FILE_SAVE:
@@ -799,18 +858,29 @@ namespace {
 const char kLogFilter[] = "Jevron event logs (*.jvr)|*.jvr|All files (*)|*||";
 }
 
-JvDocument *JvDocFrame::OpenChosen()
+CDocument *JvDocFrame::OpenChosen()
 {
     CFileDialog dialog(TRUE, "jvr", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kLogFilter, this);
     if (dialog.DoModal() != IDOK)
         return nullptr;
-    std::string path = dialog.GetPathName(), error;
-    JvDocument *doc = JvDocument::Open(path, error);
-    if (!doc) {
-        std::string said = "Cannot open " + path + ": " + (error.empty() ? "not an event log" : error);
-        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    std::string path = dialog.GetPathName();
+    // a log already open is brought to the front, not opened twice
+    CDocument *open = nullptr;
+    if (JvDocTemplate()->MatchDocType(path.c_str(), open) == CDocTemplate::yesAlreadyOpen && open) {
+        open->ActivateFrame();
+        return open;
     }
-    return doc;
+    return JvDocTemplate()->OpenDocumentFile(path.c_str());
+}
+
+bool JvDocFrame::MergeChosen()
+{
+    CFileDialog dialog(TRUE, "jvr", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kLogFilter, this);
+    dialog.title_ = "Merge";
+    if (dialog.DoModal() != IDOK)
+        return false;
+    Merge(dialog.GetPathName().c_str());
+    return true;
 }
 
 bool JvDocFrame::SaveAs()
@@ -828,13 +898,8 @@ bool JvDocFrame::SaveAs()
 
 void JvDocFrame::OnClose()
 {
-    if (doc_->Modified()) {
-        std::string ask = "Save changes to " + std::string((const char *)GetWindowText()) + "?";
-        int answer = AfxMessageBox(ask.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-        if (answer == IDCANCEL || (answer == IDYES && !SaveAs()))
-            return;
-    }
-    CWnd::OnClose();
+    if (doc_->SaveModified())
+        CWnd::OnClose();
 }
 
 void JvDocFrame::OnSize(UINT type, int cx, int cy)
@@ -869,7 +934,10 @@ void JvDocFrame::PostNcDestroy()
 void JvDocFrame::Merge(const char *file)
 {
     std::string error;
-    doc_->Merge(file, error);
+    if (!doc_->Merge(file, error)) {
+        std::string said = std::string("Cannot merge ") + file + ": " + (error.empty() ? "not an event log" : error);
+        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 bool JvDocFrame::Flag(JvViewFlag which)

@@ -110,8 +110,15 @@ public:
     // <title>?" first: Yes saves it (File/Save As), Cancel keeps it open.
     void OnClose() override;
     // File/Open: a log chosen in the file chooser opens in a document of
-    // its own; one that does not load is told in a message box (null)
-    JvDocument *OpenChosen();
+    // its own (one already open comes to the front); one that does not
+    // load is told in a message box (null)
+    CDocument *OpenChosen();
+    // File/Merge... (kMergeCommand): a log chosen in the "Merge" chooser is
+    // loaded into this document's event base beside what it holds; one
+    // that does not load is told ("Cannot merge <file>: <reason>") and the
+    // document keeps what it showed. False when the chooser was cancelled.
+    static const UINT kMergeCommand = 32960;
+    bool MergeChosen();
     // the file chooser's "Save As" and the save; false when it did not save
     bool SaveAs();
     // The print command (ID_FILE_PRINT): there is no printer, the timeline
@@ -136,7 +143,11 @@ private:
     std::unique_ptr<CAnalysisDlg> analysis_;
 };
 
-class JvDocument {
+// A document of the template (below), which the application's document
+// manager, File/Open and jvTargetDocCreate open it through: closing the
+// application's window closes it too, asking first about a log received
+// and not saved.
+class JvDocument : public CDocument {
 public:
     // Loads the log on a worker thread (its Tcl calls run here) and opens
     // the document's frame. Null with the reason in `error` when the log
@@ -178,7 +189,14 @@ public:
     JVEventBase *EventBase() const { return eb_.get(); }
     JvMailbox &Mailbox() { return mailbox_; }
     const std::string &Title() const { return title_; }
-    ~JvDocument();
+    ~JvDocument() override;
+    // "Save changes to <title>?" for a log received and not saved: Yes
+    // saves it (the Save As chooser), No lets it go, Cancel keeps it
+    BOOL SaveModified() override;
+    // the frame goes, and this document with it
+    void OnCloseDocument() override;
+    // the frame shown and made the active view
+    void ActivateFrame() override;
 
 private:
     friend class JvDocFrame;
@@ -211,3 +229,22 @@ private:
     JvMailbox mailbox_;
     JvDocFrame *frame_ = nullptr;
 };
+
+// The template of the visualiser's documents (301: "Jevron event logs
+// (*.jvr)", ".jvr"), registered with the application when the library is
+// attached and never removed. A file opens into a document of its own, a
+// null path makes a live-upload document; a file that does not load is
+// told in a message box ("Cannot open <file>: <reason>").
+class CJevronDocTemplate : public CMultiDocTemplate {
+public:
+    static const UINT kResource = 301;
+    CJevronDocTemplate() : CMultiDocTemplate(kResource, nullptr, nullptr, nullptr) {}
+    // (The layer's MatchDocType is the visualiser's: a log already open is
+    // its document, ".jvr" in any case is its own type, any other file is
+    // still tried, as foreign: a log need not be named so.)
+    CDocument *OpenDocumentFile(const char *path, BOOL visible = TRUE) override;
+};
+// the one template, made at the first call
+CJevronDocTemplate *JvDocTemplate();
+// The template made and added to the application's templates (once).
+void RegisterJevronTemplate();

@@ -172,6 +172,9 @@ struct DictType {
     std::string cls;
 };
 std::vector<DictType> dictTypes;
+// the pictures of the dictionary's event names read early, by name: their
+// place in m_eventDrawArray, -1 for a name without one
+std::map<std::string, int> earlyIcons;
 }  // namespace
 
 void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
@@ -222,6 +225,13 @@ void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
         Tcl_DecrRefCount(result);
         std::sort(dictTypes.begin(), dictTypes.end(),
                   [](const DictType &a, const DictType &b) { return std::tie(a.type, a.name) < std::tie(b.type, b.name); });
+        // the pictures of the names the search will offer (as
+        // searchListUpdate makes its list: the types under 40000), so that
+        // only a name the load adds is looked for once it has ended
+        earlyIcons.clear();
+        for (const DictType &d : dictTypes)
+            if (d.type < 40000 && d.name.find("intEnt") == std::string::npos && !earlyIcons.count(d.name))
+                earlyIcons[d.name] = LoadBitmapForEvent(dc, d.name.c_str());
         for (DictType &d : dictTypes) {
             char classKey[32];
             snprintf(classKey, sizeof classKey, "%d,class", d.type);
@@ -250,7 +260,8 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
     for (const std::string &name : listOf(searchList)) {
         if (name.find("intEnt") != std::string::npos)
             continue;
-        int icon = LoadBitmapForEvent(dc, name.c_str());
+        auto early = earlyIcons.find(name);
+        int icon = early != earlyIcons.end() ? early->second : LoadBitmapForEvent(dc, name.c_str());
         if (icon >= 0)
             m_eventNameMap[name] = icon;
     }
@@ -386,6 +397,7 @@ void CJevron::UnprepareGraph()
     m_eventNameMap.clear();
     m_eventIdMap.clear();
     iconByType.clear();
+    earlyIcons.clear();
     earlyPrepared = false;
 }
 

@@ -444,6 +444,8 @@ extern "C" int _Jevron_Init(Tcl_Interp *interp)
         return TCL_ERROR;
     }
     scriptInterp = interp;
+    // the application's File/Open offers and opens logs through the template
+    RegisterJevronTemplate();
     if (!libraryInterp) {
         libraryInterp = TclInterpCreate(nullptr, nullptr, 0);
         if (!libraryInterp) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 void JvMailbox::Call(const std::function<void()> &fn)
 {
@@ -159,10 +160,17 @@ void JvOwnerThreadLink::SnapshotFill()
 
 void JvOwnerThreadLink::DropSnapshot()
 {
-    std::lock_guard<std::mutex> lock(snapshotMutex_);
-    snapshotArray_.clear();
-    snapshot_.clear();
-    snapshotWhole_ = false;
+    auto copies = std::make_shared<std::unordered_map<std::string, std::string>>();
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        snapshotArray_.clear();
+        copies->swap(snapshot_);
+        snapshotWhole_ = false;
+    }
+    // the dictionary's copies (thousands of strings) are freed on the load
+    // thread, while this one shows the document
+    if (!copies->empty())
+        JvLoadThread::Get().Run([copies] {}, false);
 }
 
 // On the owner thread: the key and, beside it, the fields of the event
@@ -291,12 +299,54 @@ void JvOwnerThreadLink::resultSet(const std::string &text)
 }
 
 // ---------------------------------------------------------------- load job
+JvLoadThread &JvLoadThread::Get()
+{
+    // never destroyed: the thread waits for work until the process ends
+    static auto *thread = new JvLoadThread;
+    return *thread;
+}
+
+void JvLoadThread::serve()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        idle_++;
+        cond_.wait(lock, [this] { return !jobs_.empty(); });
+        idle_--;
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr;
+        lock.lock();
+    }
+}
+
+void JvLoadThread::Run(std::function<void()> job, bool own)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (own && idle_ < (int)jobs_.size()) {
+        // (it takes a job when it waits for one: this or one before it)
+        std::thread([this] { serve(); }).detach();
+        return;
+    }
+    cond_.notify_one();
+}
+
 JvLoadJob::~JvLoadJob()
 {
-    if (worker_.joinable()) {
+    if (started_) {
         cancel_ = true;
         Wait();
     }
+}
+
+void JvLoadJob::waitFinished()
+{
+    std::unique_lock<std::mutex> lock(endMutex_);
+    endCond_.wait(lock, [this] { return finished_; });
+    started_ = false;
 }
 
 int JvLoadJob::progressReport(void *p, long bytesRead, long fileSize)
@@ -311,7 +361,9 @@ int JvLoadJob::progressReport(void *p, long bytesRead, long fileSize)
 void JvLoadJob::Start(const std::string &file)
 {
     done_ = false;
-    worker_ = std::thread([this, file] {
+    finished_ = false;
+    started_ = true;
+    JvLoadThread::Get().Run([this, file] {
         try {
             // -1: the file could not be read at all; that is a failure, not an empty log
             int r = eb_->load(file, &JvLoadJob::progressReport, this);
@@ -327,6 +379,10 @@ void JvLoadJob::Start(const std::string &file)
         }
         done_ = true;
         mailbox_->Wake();
+        // (under the lock: the waiter may destroy this object once it sees the end)
+        std::lock_guard<std::mutex> lock(endMutex_);
+        finished_ = true;
+        endCond_.notify_all();
     });
 }
 
@@ -354,7 +410,7 @@ bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vecto
         std::chrono::milliseconds::zero(), idle);
     if (meanwhile)
         meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
-    if (worker_.joinable())
-        worker_.join();
+    if (started_)
+        waitFinished();
     return ok_;
 }

@@ -112,8 +112,31 @@ private:
     bool snapshotWhole_ = false;  // every key of the array is in snapshot_
 };
 
-// One load (one log, or the next log of a merge) into an event base on a
-// worker thread.
+// The threads that load logs, kept for the process: a load takes one
+// that waits for work, made at the first load, and makes and ends no
+// thread, since the window thread would wait for the thread's end (which
+// gives back what the library's load kept for its thread) before the
+// document could show. A load started while another runs (from a window
+// served meanwhile) gets a thread of its own, so that neither waits for
+// the other. What a load leaves to free (the dictionary's copy) is freed
+// on them too, while the window thread goes on.
+class JvLoadThread {
+public:
+    static JvLoadThread &Get();
+    // `job` runs on one of the threads, and is destroyed there; with
+    // `own`, on a new thread when none waits for work, else in its turn
+    void Run(std::function<void()> job, bool own = true);
+
+private:
+    void serve();
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<std::function<void()>> jobs_;
+    int idle_ = 0;  // threads waiting for work
+};
+
+// One load (one log, or the next log of a merge) into an event base on the
+// load thread.
 class JvLoadJob {
 public:
     // The base and its link are made on the window thread before the job
@@ -137,7 +160,11 @@ private:
     static int progressReport(void *job, long bytesRead, long fileSize);
     JVEventBase *eb_;
     JvMailbox *mailbox_;
-    std::thread worker_;
+    // the job's end on the load thread, after its last use of this object
+    std::mutex endMutex_;
+    std::condition_variable endCond_;
+    bool started_ = false, finished_ = true;
+    void waitFinished();
     std::atomic<bool> cancel_ {false}, done_ {false};
     std::atomic<long> read_ {0}, size_ {0};
     bool ok_ = false;

@@ -5,12 +5,14 @@
 #include "loadprogress.h"
 
 #include "celvane/testsupport.h"
+#include "celvane/timelimit.h"
 
 #include <gtest/gtest.h>
 
 #include <tcl.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace celvane::test;
@@ -70,6 +72,28 @@ TEST(JevronLoad, LogsLoadOnAWorkerWithTclOnTheWindowThread)
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), size);
     }
+}
+
+// A load started while another runs (from a window served meanwhile) runs
+// beside it: the first waits here on the second, which a single kept
+// thread would never reach.
+TEST(JevronLoad, ALoadStartedMeanwhileRunsBesideTheFirst)
+{
+    TimeLimit limit(std::chrono::seconds(20), "a load waiting on one queued behind it");
+    std::promise<void> secondRan;
+    std::promise<std::thread::id> firstEnded;
+    JvLoadThread::Get().Run([&] {
+        secondRan.get_future().wait();
+        firstEnded.set_value(std::this_thread::get_id());
+    });
+    std::promise<std::thread::id> second;
+    JvLoadThread::Get().Run([&] {
+        second.set_value(std::this_thread::get_id());
+        secondRan.set_value();
+    });
+    std::thread::id a = firstEnded.get_future().get(), b = second.get_future().get();
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, std::this_thread::get_id());
 }
 
 TEST(JevronLoad, AMergeAddsTheSecondLog)

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
+#include <strings.h>
 #include <unistd.h>
 
 using namespace winapi::detail;
@@ -389,14 +391,15 @@ HMENU contextLabelMenu(bool idle)
 }
 
 // The menu bar of an event-trace document's frame (301): opening another
-// log, saving the log, printing and closing, and the timeline's commands
+// log, merging one into the document (32960), saving the log, printing and closing, and the timeline's commands
 // that need no point on it.
 HMENU visualiserFrameMenu()
 {
     HMENU bar = CreateMenu();
     AppendMenu(bar, MF_POPUP,
-               (UINT_PTR)popupOf({{ID_FILE_OPEN, "&Open..."}, {ID_FILE_SAVE, "&Save"}, {ID_FILE_SAVE_AS, "Save &As..."},
-                                  {ID_FILE_PRINT, "&Print..."}, {0, nullptr}, {ID_FILE_CLOSE, "&Close"}}),
+               (UINT_PTR)popupOf({{ID_FILE_OPEN, "&Open..."}, {32960, "&Merge..."}, {ID_FILE_SAVE, "&Save"},
+                                  {ID_FILE_SAVE_AS, "Save &As..."}, {ID_FILE_PRINT, "&Print..."}, {0, nullptr},
+                                  {ID_FILE_CLOSE, "&Close"}}),
                "&File");
     AppendMenu(bar, MF_POPUP,
                (UINT_PTR)popupOf({{32930, "Zoom to &Whole Log"}, {32927, "Show &All Contexts"}, {32914, "&Refresh"}}),
@@ -1289,15 +1292,85 @@ void CDocument::OnCloseDocument()
     delete this;
 }
 
+void CDocument::ActivateFrame()
+{
+    if (CView *v = GetFirstView())
+        if (CFrameWnd *f = v->GetParentFrame()) {
+            f->ShowWindow(SW_SHOW);
+            f->SetActiveWindow();
+        }
+}
+
+void CDocTemplate::AddDocument(CDocument *d)
+{
+    d->m_pDocTemplate = this;
+    docs_.push_back(d);
+}
 void CDocTemplate::RemoveDocument(CDocument *d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }
+
+BOOL CDocTemplate::GetDocString(CString &s, DocStringIndex index) const
+{
+    std::string all = AfxLoadString(resId_).str();
+    size_t at = 0;
+    for (int k = 0; k < (int)index && at != std::string::npos; k++)
+        at = all.find('\n', at) == std::string::npos ? std::string::npos : all.find('\n', at) + 1;
+    s = at == std::string::npos ? std::string() : all.substr(at, all.find('\n', at) - at);
+    return !s.IsEmpty();
+}
+
+std::vector<std::string> CDocTemplate::FilterExtensions() const
+{
+    CString all;
+    GetDocString(all, filterExt);
+    std::vector<std::string> exts;
+    std::string e;
+    for (size_t at = 0; at <= all.str().size(); at++) {
+        char c = at < all.str().size() ? all[(int)at] : ';';
+        if (c != ';') {
+            e += c;
+            continue;
+        }
+        if (!e.empty() && e[0] == '*')
+            e.erase(0, 1);
+        if (!e.empty())
+            exts.push_back(e);
+        e.clear();
+    }
+    return exts;
+}
+
+namespace {
+// two names of one file (relative, through links), else the same text
+bool samePath(const char *a, const char *b)
+{
+    std::error_code ec;
+    bool same = std::filesystem::equivalent(a, b, ec);
+    return ec ? strcmp(a, b) == 0 : same;
+}
+}  // namespace
+
+CDocTemplate::Confidence CDocTemplate::MatchDocType(const char *path, CDocument *&match)
+{
+    match = nullptr;
+    for (CDocument *d : docs_)
+        if (!d->GetPathName().IsEmpty() && samePath(d->GetPathName(), path)) {
+            match = d;
+            return yesAlreadyOpen;
+        }
+    const char *dot = strrchr(path, '.');
+    if (dot && !strchr(dot, '/'))
+        for (const std::string &ext : FilterExtensions())
+            if (strcasecmp(dot, ext.c_str()) == 0)
+                return yesAttemptNative;
+    return yesAttemptForeign;
+}
 
 CDocument *CDocTemplate::OpenDocumentFile(const char *, BOOL visible)
 {
     CDocument *doc = newDoc_ ? newDoc_() : nullptr;
     if (!doc)
         return nullptr;
-    doc->m_pDocTemplate = this;
-    docs_.push_back(doc);
+    AddDocument(doc);
     CFrameWnd *frame = newFrame_ ? newFrame_() : nullptr;
     if (!frame) {
         RemoveDocument(doc);
@@ -1533,13 +1606,60 @@ void CWinApp::OnFileNew()
     if (!templates_.empty())
         templates_.front()->OpenDocumentFile(nullptr);
 }
+std::string CWinApp::DocumentFilter() const
+{
+    std::string filter;
+    for (CDocTemplate *t : templates_) {
+        CString name;
+        std::string patterns;
+        for (const std::string &e : t->FilterExtensions())
+            patterns += (patterns.empty() ? "*" : ";*") + e;
+        if (t->GetDocString(name, CDocTemplate::filterName) && !patterns.empty())
+            filter += name.str() + "|" + patterns + "|";
+    }
+    return filter + "All files (*)|*||";
+}
+
 void CWinApp::OnFileOpen()
 {
     std::string path;
-    if (!winapi::takeAnswer("file", path) || path.empty())
-        return;
-    if (!templates_.empty())
-        templates_.front()->OpenDocumentFile(path.c_str());
+    if (!winapi::takeAnswer("file", path)) {
+        std::string filter = DocumentFilter();
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter.c_str(), m_pMainWnd);
+        if (dialog.DoModal() != IDOK)
+            return;
+        path = dialog.GetPathName();
+    }
+    if (!path.empty())
+        OpenDocumentFile(path.c_str());
+}
+
+CDocument *CWinApp::OpenDocumentFile(const char *path)
+{
+    CDocTemplate *best = nullptr;
+    CDocument *open = nullptr;
+    CDocTemplate::Confidence sure = CDocTemplate::noAttempt;
+    for (CDocTemplate *t : templates_) {
+        CDocument *match = nullptr;
+        CDocTemplate::Confidence c = t->MatchDocType(path, match);
+        if (c > sure) {
+            sure = c;
+            best = t;
+            open = match;
+        }
+        if (c == CDocTemplate::yesAlreadyOpen)
+            break;
+    }
+    if (!best) {
+        std::string said = std::string("Cannot open ") + path + ": no document type takes it";
+        AfxMessageBox(said.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (open) {
+        open->ActivateFrame();
+        return open;
+    }
+    return best->OpenDocumentFile(path);
 }
 int AfxWinMain(int argc, char **argv)
 {

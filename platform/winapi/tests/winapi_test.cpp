@@ -2,6 +2,7 @@
 // model, window tree and focus.
 #include "winapi/testing.h"
 #include "winapi/winapi.h"
+#include "celvane/testsupport.h"
 
 #include "../src/picture.h"
 
@@ -373,6 +374,68 @@ TEST_F(WinApiHeadless, WorkersPostInOrderToTheWindowThread)
     EXPECT_FALSE(top.elsewhere);
     EXPECT_TRUE(other.got.empty());
     top.DestroyWindow();
+}
+
+// A template whose document string is given (its resource's otherwise).
+struct StringTemplate : CMultiDocTemplate {
+    explicit StringTemplate(UINT id, const char *docString = nullptr)
+        : CMultiDocTemplate(id, nullptr, nullptr, nullptr), docString_(docString) {}
+    BOOL GetDocString(CString &s, DocStringIndex index) const override
+    {
+        if (!docString_)
+            return CMultiDocTemplate::GetDocString(s, index);
+        std::string all = docString_;
+        for (int k = 0; k < (int)index; k++)
+            all = all.find('\n') == std::string::npos ? std::string() : all.substr(all.find('\n') + 1);
+        s = all.substr(0, all.find('\n'));
+        return !s.IsEmpty();
+    }
+    const char *docString_;
+};
+
+TEST(DocumentTemplates, MatchDocTypeByExtensionAndOpenDocument)
+{
+    // the visualiser's (301): "Jevron event logs (*.jvr)", ".jvr"
+    StringTemplate logs(301);
+    CString name;
+    EXPECT_TRUE(logs.GetDocString(name, CDocTemplate::filterName));
+    EXPECT_EQ(name.str(), "Jevron event logs (*.jvr)");
+    EXPECT_EQ(logs.FilterExtensions(), std::vector<std::string>({".jvr"}));
+    StringTemplate several(1, "\nLog\nLog\nLogs\n.jvr;*.JVL\n");
+    StringTemplate none(2, "\nPlain\nPlain");
+    const struct {
+        CDocTemplate *t;
+        const char *path;
+        CDocTemplate::Confidence want;
+    } cases[] = {
+        {&logs, "/x/run1.jvr", CDocTemplate::yesAttemptNative},
+        {&logs, "/x/RUN1.JVR", CDocTemplate::yesAttemptNative},  // the extension's case aside
+        {&logs, "/x/run1.jv", CDocTemplate::yesAttemptForeign},  // not a shorter one
+        {&logs, "/x/run1.jvrx", CDocTemplate::yesAttemptForeign},
+        {&logs, "/x/run1", CDocTemplate::yesAttemptForeign},      // no extension: still tried
+        {&logs, "/x.jvr/run1", CDocTemplate::yesAttemptForeign},  // a dot of a folder is no extension
+        {&several, "/x/a.jvl", CDocTemplate::yesAttemptNative},  // each of several, "*" or not
+        {&several, "/x/a.JVR", CDocTemplate::yesAttemptNative},
+        {&several, "/x/a.txt", CDocTemplate::yesAttemptForeign},
+        {&none, "/x/a.jvr", CDocTemplate::yesAttemptForeign},  // no extension of its own
+    };
+    for (auto &c : cases) {
+        CDocument *match = reinterpret_cast<CDocument *>(1);
+        EXPECT_EQ(c.t->MatchDocType(c.path, match), c.want) << c.path;
+        EXPECT_EQ(match, nullptr) << c.path;
+    }
+    // a document open on the file is found by another name of it
+    celvane::test::TempDir dir;
+    std::string file = dir.write("open.log", "x");
+    CDocument doc;
+    doc.SetPathName(file.c_str());
+    logs.AddDocument(&doc);
+    CDocument *match = nullptr;
+    EXPECT_EQ(logs.MatchDocType((dir.path() + "/./open.log").c_str(), match), CDocTemplate::yesAlreadyOpen);
+    EXPECT_EQ(match, &doc);
+    EXPECT_EQ(logs.MatchDocType(dir.write("other.log", "y").c_str(), match), CDocTemplate::yesAttemptForeign);
+    EXPECT_EQ(match, nullptr);
+    logs.RemoveDocument(&doc);
 }
 
 TEST(Pictures, XpmReadPixelByPixel)

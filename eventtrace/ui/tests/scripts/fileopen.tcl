@@ -8,30 +8,6 @@ source [file join $env(WS_SCRIPTS) check.tcl]
 source [file join $env(JV_SCRIPTS) frames.tcl]
 dllLoad jevron.dll
 
-proc frames {} {
-    set titles {}
-    foreach top [wsTest dump] {
-        if {[string match "Jevron - *" [dict get $top text]] && [dict get $top visible]} {
-            lappend titles [dict get $top text]
-        }
-    }
-    return [lsort $titles]
-}
-# the chooser titled `title`, once it shows, answered from a timer: the
-# path typed into its name field (1152) and Return, or Escape for ""
-proc answerChooser {title path} {
-    after 0 [list apply {{title path} {
-        if {![waitFor "the $title chooser" {[wsTest titled $title] ne ""}]} return
-        set name [wsTest item [wsTest titled $title] 1152]
-        if {$path eq ""} {
-            wsTest key $name Escape
-            return
-        }
-        wsTest type $name $path
-        wsTest key $name Return
-    }} $title $path]
-}
-
 set one [file join $env(HOME) one.jvr]
 set two [file join $env(HOME) two.jvr]
 exec python3 $env(JV_GENERATOR) scenario idle_first -o $one

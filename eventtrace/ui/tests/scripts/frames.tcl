@@ -133,3 +133,35 @@ proc saveAs {frame path} {
     }} $path]
     wsTest command $frame 57604
 }
+# The titles of the visible frames titled "Jevron - <name>", sorted; the
+# dump of the top-level window titled `title`.
+proc frames {} {
+    set titles {}
+    foreach top [wsTest dump] {
+        if {[string match "Jevron - *" [dict get $top text]] && [dict get $top visible]} {
+            lappend titles [dict get $top text]
+        }
+    }
+    return [lsort $titles]
+}
+proc frameTitled {title} {
+    foreach top [wsTest dump] {
+        if {[dict get $top text] eq $title} { return $top }
+    }
+    error "no frame $title"
+}
+# The file chooser titled `title` ("Open", "Merge", "Save As"), once it
+# shows, answered from a timer: the path typed into its name field (1152)
+# and Return, or Escape for "".
+proc answerChooser {title path} {
+    after 0 [list apply {{title path} {
+        if {![waitFor "the $title chooser" {[wsTest titled $title] ne ""}]} return
+        set name [wsTest item [wsTest titled $title] 1152]
+        if {$path eq ""} {
+            wsTest key $name Escape
+            return
+        }
+        wsTest type $name $path
+        wsTest key $name Return
+    }} $title $path]
+}

@@ -115,8 +115,8 @@ check "no name on two pages" $twice {}
 # the popup's choice answered) prints to jvGlobal(printFile) too
 set bar [wsTest menubar $bigFrame]
 set file [lindex [lsearch -inline -index 0 $bar "&File"] 4]
-check "File holds Open..., Save, Save As..., Print... and Close" [lmap i $file {lrange $i 0 1}] \
-    [list {&Open... 57601} {&Save 57603} {{Save &As...} 57604} [list &Print... $ID_FILE_PRINT] {- 0} {&Close 57602}]
+check "File holds Open..., Merge..., Save, Save As..., Print... and Close" [lmap i $file {lrange $i 0 1}] \
+    [list {&Open... 57601} {&Merge... 32960} {&Save 57603} {{Save &As...} 57604} [list &Print... $ID_FILE_PRINT] {- 0} {&Close 57602}]
 set fromMenu [artifact timeline-menu.ps]
 file delete $fromMenu
 set jvGlobal(printFile) $fromMenu

@@ -926,9 +926,15 @@ public:
     const CString &GetTitle() const { return title_; }
     void UpdateFrameTitles();
     CView *GetFirstView() const { return views_.empty() ? nullptr : views_.front(); }
+    // the file the document was read from, empty for a new one
+    const CString &GetPathName() const { return pathName_; }
+    void SetPathName(const char *path) { pathName_ = path; }
+    // Brings the document's window to the front (a file opened again that
+    // the document already shows): its first view's frame.
+    virtual void ActivateFrame();
     std::vector<CView *> views_;
     CDocTemplate *m_pDocTemplate = nullptr;
-    CString title_;
+    CString title_, pathName_;
 };
 
 class CDocTemplate : public CObject {
@@ -936,8 +942,25 @@ public:
     CDocTemplate(UINT resId, std::function<CDocument *()> doc, std::function<CFrameWnd *()> frame,
                  std::function<CWnd *()> view)
         : resId_(resId), newDoc_(doc), newFrame_(frame), newView_(view) {}
+    // How sure a template is that it should open a file, least first.
+    enum Confidence {
+        noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative, yesAlreadyOpen
+    };
+    // The parts of the template's document string (its resource's string,
+    // the parts divided by line breaks).
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
     virtual CDocument *OpenDocumentFile(const char *path, BOOL visible = TRUE);
     virtual void InitialUpdateFrame(CFrameWnd *frame, CDocument *doc, BOOL visible = TRUE);
+    // false (and `s` empty) when the document string lacks that part
+    virtual BOOL GetDocString(CString &s, DocStringIndex index) const;
+    // The extensions of filterExt (".jvr", or several divided by ";", each
+    // with or without a leading "*"), each with its dot.
+    std::vector<std::string> FilterExtensions() const;
+    // A document of the template already open on the same file (`match`
+    // set), else a file of one of its own extensions (their case aside),
+    // else one it may try as a foreign type.
+    virtual Confidence MatchDocType(const char *path, CDocument *&match);
+    void AddDocument(CDocument *d);
     void RemoveDocument(CDocument *d);
     std::vector<CDocument *> docs_;
     UINT resId_;
@@ -993,7 +1016,17 @@ public:
     virtual BOOL OnIdle(long count);
     virtual BOOL OnAppCommand(UINT id);  // commands no window handled
     void OnFileNew();
+    // File/Open: the file chooser (a queued "file" answer instead when a
+    // test gave one) offering the templates' own types and all files; the
+    // file chosen is opened by OpenDocumentFile.
     void OnFileOpen();
+    // The document manager: the template most sure of the file opens it; a
+    // file already open brings its document's window to the front instead.
+    // Null when no template would take it or the template failed (it says why).
+    CDocument *OpenDocumentFile(const char *path);
+    // "Jevron event logs (*.jvr)|*.jvr|...|All files (*)|*||": the
+    // templates' own types for the file chooser, then all files
+    std::string DocumentFilter() const;
     void OnFilePrintSetup() {}
     void AddDocTemplate(CDocTemplate *t) { templates_.push_back(t); }
     void BeginWaitCursor() { waitCursor_++; }
