@@ -41,10 +41,12 @@ check "the frame waits, naming its port" [expr {$hwnd ne ""}] 1
 set listening [exec ss -ltnH "sport = :$port"]
 checkMatch "listening on loopback" $listening "*127.0.0.1:$port *"
 check "a live document has no command yet" [lindex [jvEventBaseCommand] 0] ""
-# a second one while the first listens: the next free port; closed again
+# a second one while the first listens: another free port from 6164 (not
+# always a later one: the tests beside this one listen there too, and a
+# port below the first may have come free meanwhile); closed again
 set port2 [jvTargetDocCreate]
 set hwnd2 [frameWaiting $port2]
-check "a second document on a later port" [expr {$port2 > $port && $hwnd2 ne ""}] 1
+check "a second document on a port of its own" [expr {$port2 != $port && $port2 >= 6164 && $hwnd2 ne ""}] 1
 wsTest command $hwnd2 57602
 check "closed: its socket too" [exec ss -ltnH "sport = :$port2"] ""
 
