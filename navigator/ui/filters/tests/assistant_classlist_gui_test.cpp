@@ -6,6 +6,7 @@
 // the engine's lists are read back after every change; a function list
 // closed by the window manager in the middle of its step ends that step.
 // Under Xvfb and under mwm.
+#include "assistantdriving.h"
 #include "filtersgui.h"
 
 #include <navfilters/assistant.h>
@@ -66,23 +67,14 @@ public:
     int object_view_shown() override { return 0; }
 };
 
-std::set<std::string> names(ApdClasses *c)
-{
-    std::set<std::string> out;
-    for (int i = 0; c && i < c->count(); ++i)
-        out.insert(c->classp(i)->name());
-    delete c;
-    return out;
-}
-
-class AssistantClassListGui : public FiltersGui {
+class AssistantClassListGui : public AssistantDriving<FiltersGui> {
 protected:
     // A tour waits inside the Continue click: a step the user can never
     // finish would keep it there.
     celvane::test::TimeLimit limit_{std::chrono::seconds(90), "(the assistant's tours through kstrndb)"};
     void SetUp() override
     {
-        FiltersGui::SetUp();
+        AssistantDriving::SetUp();
         if (HasFatalFailure())
             return;
         register_class_info();
@@ -107,7 +99,7 @@ protected:
         DisplayMgr::register_view(kViewClassList, nullptr);
         bars_.reset();
         delete main_;
-        FiltersGui::TearDown();
+        AssistantDriving::TearDown();
     }
     Widget mainButton(const char *name)
     {
@@ -134,35 +126,19 @@ protected:
                 return int(i);
         return -1;
     }
-    static bool framedRed(Widget w) { return w && widgetPixel(w, 1, 1) == 0xff0000; }
+    // A class's line clicked, as the user selects it.
+    bool selectWithPointer(ClassInfo *w, const std::string &name)
+    {
+        xdo("mousemove " + lineAt(w->list, lineOf(w, name)) + " click 1");
+        return waitFor([&] { return w->list->selectedIndex() == lineOf(w, name); });
+    }
     // The step of `item` shows its red frame on `control`.
     bool marking(int item, Widget control)
     {
         AssistantControl *a = assistant_control;
         return a && a->current_item == item && framedRed(control);
     }
-    AssistantControl *open()
-    {
-        assistant_control = AssistantControl::CreateAssistantControl(&host_, mgr_.get());
-        EXPECT_NE(assistant_control, nullptr);
-        EXPECT_TRUE(assistant_control &&
-                    waitFor([&] { return viewable(assistant_control->continue_button->widget()); }));
-        return assistant_control;
-    }
-    // From the introduction to the topic, then Continue: the tour runs
-    // inside that click while the script plays the user.
-    void startTour(AssistantControl *a, int topic)
-    {
-        click(a->continue_button->widget());
-        ASSERT_TRUE(waitFor([&] { return a->screen == AssistantControl::ControlScreen; }));
-        click(a->topic_radios[topic]->widget());
-        ASSERT_TRUE(waitFor([&] { return a->topic == topic && a->continue_button->isEnabled(); }));
-        click(a->continue_button->widget());
-    }
-    bool lastStepShown(AssistantControl *a)
-    {
-        return a->idle && a->final_step_shown && a->current_item == 1 && !a->continue_button->isEnabled();
-    }
+    AssistantControl *open() { return openAssistant(&host_, mgr_.get()); }
     // The first two steps of topics 3 and 4: the class list opened from the
     // main tool bar, then Exclude all pressed; every listed class is then
     // excluded in the engine and marked. `picture`: the step's screenshot.
@@ -195,7 +171,7 @@ protected:
                 for (const std::string &l : lines(w->list))
                     if (l[0] != 'x')
                         return false;
-                excluded_after_all_ = names(db_->ApdGetExcludedClasses());
+                excluded_after_all_ = excluded_class_names();
                 return true;
             },
         };
@@ -228,8 +204,7 @@ TEST_F(AssistantClassListGui, SelectedClassesTourExcludesAllThenIncludesTheSelec
         include_framed = true;
         ClassInfo *w = classList();
         // The user selects Shape with the pointer, then presses the button.
-        xdo("mousemove " + lineAt(w->list, lineOf(w, "Shape")) + " click 1");
-        if (!waitFor([&] { return w->list->selectedIndex() == lineOf(w, "Shape"); }))
+        if (!selectWithPointer(w, "Shape"))
             return false;
         settle(100);
         shot("assistant-classlist-include-selected");
@@ -240,7 +215,7 @@ TEST_F(AssistantClassListGui, SelectedClassesTourExcludesAllThenIncludesTheSelec
         ClassInfo *w = classList();
         if (!w || a->current_item != 4 || lines(w->list)[size_t(lineOf(w, "Shape"))] != "     Shape")
             return false;
-        after_include = names(db_->ApdGetExcludedClasses());
+        after_include = excluded_class_names();
         click(a->done_button->widget());
         return true;
     });
@@ -279,8 +254,7 @@ TEST_F(AssistantClassListGui, SourceDebuggingTourFindsTheFunctionListTheClassLis
         list_frame = a->frame_thickness;
         // Shape selected with the pointer, then its member functions from
         // the tool bar.
-        xdo("mousemove " + lineAt(w->list, lineOf(w, "Shape")) + " click 1");
-        if (!waitFor([&] { return w->list->selectedIndex() == lineOf(w, "Shape"); }))
+        if (!selectWithPointer(w, "Shape"))
             return false;
         click(classButton("SubFuncBtn"));
         return true;
@@ -340,8 +314,7 @@ TEST_F(AssistantClassListGui, AFunctionListClosedInTheMiddleOfItsStepEndsIt)
         ClassInfo *w = classList();
         if (!w || a->current_item != 10)
             return false;
-        xdo("mousemove " + lineAt(w->list, lineOf(w, "Square")) + " click 1");
-        if (!waitFor([&] { return w->list->selectedIndex() == lineOf(w, "Square"); }))
+        if (!selectWithPointer(w, "Square"))
             return false;
         click(classButton("SubFuncBtn"));
         return true;

@@ -110,14 +110,7 @@ TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
     ClassInfo *w = open();
     ASSERT_NE(w, nullptr);
     ModelDatabase *db = ModelDatabase::instance();
-    auto excluded = [&] {
-        std::set<std::string> out;
-        ApdClasses *c = db->ApdGetExcludedClasses();
-        for (int i = 0; c && i < c->count(); ++i)
-            out.insert(c->classp(i)->name());
-        delete c;
-        return out;
-    };
+    auto excluded = [] { return excluded_class_names(); };
     press(w->toolbar, "EXVExAllBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
     EXPECT_EQ(told_[0], "Classes are included and excluded for a loaded executable");
