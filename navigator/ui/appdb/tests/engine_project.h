@@ -7,6 +7,7 @@
 
 #include <appdb/apdb_model.h>
 #include <link/vizo.h>
+#include <model/apdclass.h>
 #include <model/apdi.h>
 #include <views/vnotifier.h>
 
@@ -28,6 +29,19 @@ template <class F>
 bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
     return linktest::pumpXt(notifier.appContext(), done,
                             std::chrono::duration_cast<std::chrono::milliseconds>(bound).count());
+}
+
+// The classes the engine lists as excluded from the activity set, by name:
+// what a change of the set is read back against.
+inline std::set<std::string> excluded_class_names()
+{
+    std::set<std::string> out;
+    ModelDatabase *db = ModelDatabase::instance();
+    ApdClasses *c = db ? db->ApdGetExcludedClasses() : nullptr;
+    for (int i = 0; c && i < c->count(); ++i)
+        out.insert(c->classp(i)->name());
+    delete c;
+    return out;
 }
 
 inline std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }

@@ -95,15 +95,6 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     expectBox(c, "Square", kBlack);
 }
 
-std::set<std::string> names(ApdClasses *c)
-{
-    std::set<std::string> out;
-    for (int i = 0; c && i < c->count(); ++i)
-        out.insert(c->classp(i)->name());
-    delete c;
-    return out;
-}
-
 constexpr unsigned long kExcludeGrey = 0x606060;
 
 TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
@@ -136,7 +127,7 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     EXPECT_EQ(told.size(), 1u);
     db->set_executable_loaded(1);
     c->from_here(L->find("Shape"), 0);
-    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}))
+    EXPECT_EQ(excluded_class_names(), (std::set<std::string>{"Shape", "Square"}))
         << slurp(home_.file(".ruduvozerror"));
     settle();
     expectBox(c, "Shape", kExcludeGrey);
@@ -144,7 +135,7 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     expectBox(c, "Box", kBlack);
     shot("classview-excluded");
     c->include_all();
-    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    EXPECT_EQ(excluded_class_names(), std::set<std::string>{});
     settle();
     expectBox(c, "Shape", kBlack);
 
@@ -156,7 +147,7 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     expectBox(c, "Palette", kBlue);
     c->include_exclude_selected(0);
     EXPECT_TRUE(c->selected_nodes.empty());
-    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{"Palette"});
+    EXPECT_EQ(excluded_class_names(), std::set<std::string>{"Palette"});
     c->include_all();
 
     // Find by name: inside a name, any case; whole words and case when
@@ -257,11 +248,11 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
     settle();
     xdo("mouseup 3");
-    ASSERT_TRUE(waitFor([&] { return names(db->ApdGetExcludedClasses()).size() == 2; }));
-    EXPECT_EQ(names(db->ApdGetExcludedClasses()), (std::set<std::string>{"Shape", "Square"}));
+    ASSERT_TRUE(waitFor([&] { return excluded_class_names().size() == 2; }));
+    EXPECT_EQ(excluded_class_names(), (std::set<std::string>{"Shape", "Square"}));
     // "Include all" from the menu bar, chosen as the user would.
     menus->menu(10)->item(1)->activate();
-    EXPECT_EQ(names(db->ApdGetExcludedClasses()), std::set<std::string>{});
+    EXPECT_EQ(excluded_class_names(), std::set<std::string>{});
     db->set_executable_loaded(0);
 }
 

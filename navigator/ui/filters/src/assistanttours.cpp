@@ -113,7 +113,9 @@ VWindow *AssistantControl::get_view(int view)
     case 2:
         return of(display_mgr, kViewClassList);
     case 3: {
-        VWindow *w = host ? host->method_info_window() : nullptr;
+        // The newest function list the class list opened.
+        auto *classes = dynamic_cast<Info *>(get_view(2));
+        VWindow *w = classes ? classes->methinfo(-1) : nullptr;
         return realized(w) ? w : nullptr;
     }
     case 4:
@@ -170,7 +172,8 @@ VWindow *AssistantControl::get_item(int item)
             if (LToolBarButton *b = list->toolbar->button(item == 8 ? "EXVExAllBtn" : "EXVInSelBtn"))
                 found = b->button;
     } else if (item == 11) {
-        found = get_view(3) && host ? host->method_info_list() : nullptr;
+        auto *functions = dynamic_cast<Info *>(get_view(3));
+        found = functions ? functions->list : nullptr;
     } else if (item >= 12 && item <= 21) {
         LCheckBox *c = bars && bars->ribbons ? bars->ribbons->checkbox(kRibbonBoxes[item - 12]) : nullptr;
         found = c ? c->box : nullptr;

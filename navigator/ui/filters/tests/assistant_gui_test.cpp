@@ -5,6 +5,7 @@
 // pointer, the Options menu highlighted for the filter assistant's tour,
 // the rules dialog guided and also closed in the middle of a step, and
 // Done and Help without a tour. Under Xvfb and under mwm.
+#include "assistantdriving.h"
 #include "kitgui.h"
 
 #include "scriptedrun.h"
@@ -111,7 +112,7 @@ ApplicationConfig *database_config()
     return db ? db->config() : nullptr;
 }
 
-class AssistantGui : public linktest::ScriptedRun {
+class AssistantGui : public AssistantDriving<linktest::ScriptedRun> {
 protected:
     void SetUp() override
     {
@@ -192,29 +193,7 @@ protected:
         LCheckBox *c = bars_->ribbons->checkbox(key);
         return c && c->box ? c->box->widget() : nullptr;
     }
-    // Framed in red: the control's corner pixel is the frame's colour.
-    static bool framedRed(Widget w) { return w && widgetPixel(w, 1, 1) == 0xff0000; }
-    AssistantControl *open()
-    {
-        assistant_control = AssistantControl::CreateAssistantControl(&host_, mgr_.get());
-        EXPECT_NE(assistant_control, nullptr);
-        EXPECT_TRUE(assistant_control &&
-                    waitFor([&] { return viewable(assistant_control->continue_button->widget()); }));
-        return assistant_control;
-    }
-    // To the control screen and the topic, then Continue: the tour runs
-    // inside that click while the script drives it.
-    void startTour(AssistantControl *a, int topic)
-    {
-        if (a->screen == AssistantControl::IntroScreen) {
-            click(a->continue_button->widget());
-            ASSERT_TRUE(waitFor([&] { return a->screen == AssistantControl::ControlScreen; }));
-        }
-        EXPECT_FALSE(a->continue_button->isEnabled()) << "no topic chosen yet";
-        click(a->topic_radios[topic]->widget());
-        ASSERT_TRUE(waitFor([&] { return a->topic == topic && a->continue_button->isEnabled(); }));
-        click(a->continue_button->widget());
-    }
+    AssistantControl *open() { return openAssistant(&host_, mgr_.get()); }
     using Step = Script::Step;
     void script(std::vector<Step> steps) { driver_ = std::make_unique<Script>(std::move(steps)); }
     // A step: when the assistant marks `item` and its control shows the
@@ -256,10 +235,6 @@ protected:
     {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
-    }
-    bool lastStepShown(AssistantControl *a)
-    {
-        return a->idle && a->final_step_shown && a->current_item == 1 && !a->continue_button->isEnabled();
     }
 
     struct NoHost : DisplayHost {} display_host_;

@@ -11,6 +11,7 @@
 #include <model/apdclass.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
+#include <model/apdfunc.h>
 #include <model/apdmemb.h>
 #include <navbase/fault.h>
 #include <navbase/gtables.h>
@@ -21,6 +22,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/rsfile.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
@@ -46,11 +48,23 @@ std::string title_text()
 }
 }  // namespace
 
-std::function<void(ClassInfo *, long long)> &ClassInfo::member_functions_opener()
-{
-    static std::function<void(ClassInfo *, long long)> opener;
-    return opener;
-}
+// The navigator's class tool bar, and after its eight buttons the two of
+// the activity set that a tour of the assistant points at: Exclude all and
+// Include selected, 31 pixels apart as the others.
+class ClassListToolBar : public JCLVToolBar {
+public:
+    void setup_data() override
+    {
+        JCLVToolBar::setup_data();
+        RSFile *file = RSFiles::access(main_data_file);
+        int first = count;
+        b_add("EXVExAllBtn", table_text(2, "CLASSES_EXALL_BTTN_MSG"), 250, 1, 0);
+        b_add("EXVInSelBtn", table_text(2, "CLASSES_INSEL_BTTN_MSG"), 281, 1, 0);
+        for (int i = first; i < count; ++i)
+            buttons[i]->setup_data();
+        RSFiles::deaccess(file);
+    }
+};
 
 ClassInfo::ClassInfo() = default;
 
@@ -76,7 +90,7 @@ ClassInfo::ClassInfo(VWindow *parent, DisplayMgr *mgr) : Info(parent, mgr, Owner
     };
     menus = new VizoMenuCollection("clasinfj", this, methods);
 
-    toolbar = new JCLVToolBar;
+    toolbar = new ClassListToolBar;
     toolbar->frame = VFrame(0, 0, w, 30);
     toolbar->setup_data();
     toolbar->create(this);
@@ -89,6 +103,8 @@ ClassInfo::ClassInfo(VWindow *parent, DisplayMgr *mgr) : Info(parent, mgr, Owner
         {"XRefClassViewBtn", methodOf(ClassInfo, nonpopup_class_hierarchy)},
         {"XRefFileListBtn", methodOf(ClassInfo, nonpopup_file)},
         {"PrefsBtn", methodOf(ClassInfo, preferences)},
+        {"EXVExAllBtn", methodOf(ClassInfo, exclude_all)},
+        {"EXVInSelBtn", methodOf(ClassInfo, include_selected)},
     });
 
     create_listbox(parent, mgr, 30, w, h - 60, 0, OwnerClassInfo);
@@ -117,6 +133,12 @@ ClassInfo::~ClassInfo()
         ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassInfoUpdateClasses, this);
     savesize();
     profile_write(kSection, "ShowAnonymousStructs", std::to_string(show_anonymous).c_str());
+    // Newest first; none of them comes back to a window going away.
+    for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
+        (*it)->opening.owner = nullptr;
+        delete *it;
+    }
+    methinfos.clear();
     while (!datainfos.empty()) {
         DataInfo *d = datainfos.back();
         datainfos.pop_back();
@@ -288,14 +310,61 @@ long ClassInfo::class_hierarchy(VObject &)
 
 long ClassInfo::own_member_functions(VObject &)
 {
-    long long id = class_id_of_line(popup_line);
-    if (!id)
+    if (!class_of_line(popup_line))
         return 0;
-    if (member_functions_opener()) {
-        member_functions_opener()(this, id);
-        return 1;
+    EggTimerPeriod busy;
+    MethodInfoOpening o;
+    o.kind = MethodInfoOpening::kClassList;
+    o.owner = this;
+    o.cls = classes->classp(line_class[size_t(popup_line)]);
+    o.name = o.cls->name();
+    ApdFunctions *own = o.cls->own_functions("*");
+    if (!own || !own->count()) {
+        tell(listwin::message("CLASS_NO_MEMBER_FUNCTIONS_MSG", o.name));
+        return 0;
     }
-    return not_available("member functions");
+    return open_owned_function_list(own, this, dm, o, methinfos, "CLASS_NO_MEMBER_FUNCTIONS_MSG") ? 1 : 0;
+}
+
+MethodInfo *ClassInfo::methinfo(int i)
+{
+    if (methinfos.empty() || i >= int(methinfos.size()))
+        return nullptr;
+    return i < 0 ? methinfos.back() : methinfos[size_t(i)];
+}
+
+void ClassInfo::delete_methinfo(MethodInfo *w)
+{
+    methinfos.erase(std::remove(methinfos.begin(), methinfos.end(), w), methinfos.end());
+}
+
+void ClassInfo::include_exclude_list(int selected_only, int include)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    if (!db || line_class.empty())
+        return;
+    std::vector<int> chosen;
+    for (size_t line = 0; line < line_class.size(); ++line)
+        if (!selected_only || list->selected(int(line)))
+            chosen.push_back(line_class[line]);
+    if (chosen.empty()) {
+        tell(listwin::message("NO_CLASS_SELECTED_MSG"));
+        return;
+    }
+    // The activity set belongs to the traced program: with only a project
+    // open the engine keeps none, and the user hears so rather than see a
+    // button that seems to do nothing.
+    if (!db->executable_loaded()) {
+        tell("Classes are included and excluded for a loaded executable");
+        return;
+    }
+    EggTimerPeriod busy;
+    ApdClasses sent(int(chosen.size()));
+    for (size_t i = 0; i < chosen.size(); ++i)
+        sent.set(classes->classp(chosen[i]), int(i));
+    // The engine's answer reaches the class records and, through the
+    // classes-set trigger, this list's marks.
+    db->ApdSetClasses(&sent, 1, ModelDatabase::kByList, include);
 }
 
 DataInfo *open_data_members(DisplayMgr *dm, long long class_id, const std::string &name, DataInfo *previous,
@@ -424,9 +493,26 @@ void ClassInfo::delete_symbolinfo(SymbolInfo *w)
         symbolinfos.erase(at);
 }
 
-void ClassInfo::enable_buttons_and_menus(int enable) { Info::enable_buttons_and_menus(enable); }
-void ClassInfo::clear_filtering() { Info::clear_filtering(); }
-void ClassInfo::hide_updates(int hide) { Info::hide_updates(hide); }
+void ClassInfo::enable_buttons_and_menus(int enable)
+{
+    Info::enable_buttons_and_menus(enable);
+    for (MethodInfo *w : methinfos)
+        w->enable_buttons_and_menus(enable);
+}
+
+void ClassInfo::clear_filtering()
+{
+    Info::clear_filtering();
+    for (MethodInfo *w : methinfos)
+        w->clear_filtering();
+}
+
+void ClassInfo::hide_updates(int hide)
+{
+    Info::hide_updates(hide);
+    for (MethodInfo *w : methinfos)
+        w->hide_updates(hide);
+}
 
 namespace {
 class ClassInfoEntry : public DisplayView {

@@ -2,12 +2,50 @@
 #include "navwidgets/panel.h"
 
 #include <navkit/navkit.h>
+#include <navviews/assistantlink.h>
 
 V_DEFINE_CLASS(Info, VAppView)
 
 Info::Info() : VAppView(false) {}
 
 Info::Info(VWindow *, VObject *dm, int kind) : VAppView(false), display_manager(dm), list_kind(kind) {}
+
+namespace {
+void held_back(Info *w, int selected_only, int include)
+{
+    w->hide_updates(1);
+    w->include_exclude_list(selected_only, include);
+    w->hide_updates(0);
+}
+}  // namespace
+
+long Info::include_all(VObject &)
+{
+    held_back(this, 0, 1);
+    return 1;
+}
+
+long Info::exclude_all(VObject &)
+{
+    held_back(this, 0, 0);
+    if (AssistantLink *a = assistant_link())
+        a->set_exclude_all_pressed(1);
+    return 1;
+}
+
+long Info::include_selected(VObject &)
+{
+    held_back(this, 1, 1);
+    if (AssistantLink *a = assistant_link())
+        a->set_include_selected_pressed(1);
+    return 1;
+}
+
+long Info::exclude_selected(VObject &)
+{
+    held_back(this, 1, 0);
+    return 1;
+}
 
 Info::~Info()
 {

@@ -9,6 +9,8 @@
 #include "listwindows_gui.h"
 
 #include <model/apdfile.h>
+#include <model/apdfunc.h>
+#include <navinfo/methodinfo.h>
 
 using ClassListGui = ListWindowsGui;
 
@@ -95,6 +97,102 @@ TEST_F(ClassListGui, FilteredByTypingAndMarkedAsTheEngineExcludes)
     EXPECT_EQ(lines(w->list)[size_t(line_of(w, "Shape"))], "     Shape");
     delete shape;
     delete c;
+}
+
+// The tool bar's Exclude all and Include selected through the real engine,
+// whose excluded-class list is read back after each: with only a project
+// open the user is told the activity set belongs to a loaded executable and
+// nothing is sent; Exclude all takes the listed classes (the filter's
+// only); Include selected without a line warns, with one includes its
+// class; the marks follow the engine's answer.
+TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
+{
+    ClassInfo *w = open();
+    ASSERT_NE(w, nullptr);
+    ModelDatabase *db = ModelDatabase::instance();
+    auto excluded = [] { return excluded_class_names(); };
+    press(w->toolbar, "EXVExAllBtn");
+    ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
+    EXPECT_EQ(told_[0], "Classes are included and excluded for a loaded executable");
+    db->set_executable_loaded(1);
+    EXPECT_EQ(excluded(), std::set<std::string>{});
+
+    typeInto(w->filterbox->filter_field, "S*", true);
+    ASSERT_TRUE(waitFor([&] { return w->list->count() == 2; }));
+    press(w->toolbar, "EXVExAllBtn");
+    ASSERT_TRUE(waitFor([&] {
+        return lines(w->list) == std::vector<std::string>{"x    Shape", "x    Square"};
+    })) << faultLog();
+    EXPECT_EQ(excluded(), (std::set<std::string>{"Shape", "Square"}));
+
+    w->list->selectItem(-1);
+    press(w->toolbar, "EXVInSelBtn");
+    ASSERT_TRUE(waitFor([&] { return told_.size() == 2; }));
+    EXPECT_EQ(told_[1], "No class selected");
+    EXPECT_EQ(excluded(), (std::set<std::string>{"Shape", "Square"}));
+
+    w->list->selectItem(line_of(w, "Square"));
+    press(w->toolbar, "EXVInSelBtn");
+    ASSERT_TRUE(waitFor([&] { return lines(w->list)[size_t(line_of(w, "Square"))] == "     Square"; }));
+    EXPECT_EQ(excluded(), std::set<std::string>{"Shape"});
+    EXPECT_EQ(w->list->selectedIndex(), -1);
+    EXPECT_EQ(told_.size(), 2u);
+    settle();
+    shot("classlist-exclude-include");
+    // The whole list again: only Shape marked.
+    typeInto(w->filterbox->filter_field, "*", true);
+    ASSERT_TRUE(waitFor([&] { return line_of(w, "Box") >= 0; }));
+    for (const std::string &l : lines(w->list))
+        EXPECT_EQ(l[0], l == "x    Shape" ? 'x' : ' ') << l;
+    db->set_executable_loaded(0);
+}
+
+// A class's own member functions in a function list that the class list
+// keeps (the newest one is what the assistant finds): a class without any
+// is told; the window's close tells the class list, which forgets it; the
+// class list takes its function lists with it when it closes.
+TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
+{
+    ClassInfo *w = open();
+    ASSERT_NE(w, nullptr);
+    w->list->selectItem(line_of(w, "Box"));
+    press(w->toolbar, "SubFuncBtn");
+    ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
+    EXPECT_EQ(told_[0], "Class no member functions: Box");
+    EXPECT_EQ(w->methinfo(-1), nullptr);
+
+    w->list->selectItem(line_of(w, "Shape"));
+    press(w->toolbar, "SubFuncBtn");
+    ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1 && viewable(w->methinfos[0]->list->list()); }));
+    MethodInfo *m = w->methinfo(-1);
+    EXPECT_EQ(m, w->methinfos[0]);
+    EXPECT_EQ(m->opening.kind, MethodInfoOpening::kClassList);
+    // One line for each of the engine's own member functions of Shape.
+    ApdClasses *shape = ModelDatabase::instance()->ApdGetClasses("Shape");
+    ASSERT_TRUE(shape && shape->count() == 1);
+    ApdFunctions *own = shape->classp(0)->own_functions("*");
+    ASSERT_TRUE(own && own->count() > 0);
+    EXPECT_EQ(m->list->count(), own->count());
+    std::vector<std::string> l = lines(m->list);
+    for (int i = 0; i < own->count(); ++i) {
+        std::string name = own->function(i)->name();
+        if (name.rfind("Shape::", 0) == 0)
+            name = name.substr(7);
+        name = name.substr(0, name.find('('));
+        EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string &s) { return s.find(name) != s.npos; }))
+            << name;
+    }
+    delete shape;
+    settle();
+    shot("classlist-functions");
+    wmClose(m->outer());
+    ASSERT_TRUE(waitFor([&] { return w->methinfos.empty(); }));
+    EXPECT_EQ(w->methinfo(-1), nullptr);
+
+    press(w->toolbar, "SubFuncBtn");
+    ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1; }));
+    wmClose(w->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewClassList) == 0; }));
 }
 
 TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)

@@ -1,6 +1,5 @@
 #include "navsource/loadinfo.h"
 
-#include <navviews/assistantlink.h>
 #include <navinfo/listwarn.h>
 
 #include <appdb/appsel_flags.h>
@@ -131,8 +130,8 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
 
     VizoMenuMethods methods = {
         {methodOf(LoadInfo, m_exit)},
-        {methodOf(LoadInfo, m_include_all), methodOf(LoadInfo, m_exclude_all), methodOf(LoadInfo, m_include_selected),
-         methodOf(LoadInfo, m_exclude_selected), methodOf(LoadInfo, m_add), methodOf(LoadInfo, m_ok),
+        {methodOf(LoadInfo, include_all), methodOf(LoadInfo, exclude_all), methodOf(LoadInfo, include_selected),
+         methodOf(LoadInfo, exclude_selected), methodOf(LoadInfo, m_add), methodOf(LoadInfo, m_ok),
          methodOf(LoadInfo, m_cancel)},
         {methodOf(LoadInfo, m_find), methodOf(LoadInfo, m_repeat_find)},
         {methodOf(LoadInfo, m_include_exclude), methodOf(LoadInfo, m_remove)},
@@ -176,10 +175,10 @@ void LoadInfo::create_toolbar()
         method m;
         bool marking;
     } buttons[] = {
-        {"EXVInAllBtn", methodOf(LoadInfo, m_include_all), true},
-        {"EXVExAllBtn", methodOf(LoadInfo, m_exclude_all), true},
-        {"EXVInSelBtn", methodOf(LoadInfo, m_include_selected), true},
-        {"EXVExSelBtn", methodOf(LoadInfo, m_exclude_selected), true},
+        {"EXVInAllBtn", methodOf(LoadInfo, include_all), true},
+        {"EXVExAllBtn", methodOf(LoadInfo, exclude_all), true},
+        {"EXVInSelBtn", methodOf(LoadInfo, include_selected), true},
+        {"EXVExSelBtn", methodOf(LoadInfo, exclude_selected), true},
     };
     for (auto &b : buttons)
         if (kind_ != kLoadFiles)
@@ -430,35 +429,6 @@ void LoadInfo::exit(VMenuItem *)
 long LoadInfo::m_exit(VObject &)
 {
     exit(nullptr);
-    return 1;
-}
-
-long LoadInfo::m_include_all(VObject &)
-{
-    include_exclude_list(0, 1);
-    return 1;
-}
-
-// A tour may be waiting for either of these two.
-long LoadInfo::m_exclude_all(VObject &)
-{
-    include_exclude_list(0, 0);
-    if (AssistantLink *a = assistant_link())
-        a->set_exclude_all_pressed(1);
-    return 1;
-}
-
-long LoadInfo::m_include_selected(VObject &)
-{
-    include_exclude_list(1, 1);
-    if (AssistantLink *a = assistant_link())
-        a->set_include_selected_pressed(1);
-    return 1;
-}
-
-long LoadInfo::m_exclude_selected(VObject &)
-{
-    include_exclude_list(1, 0);
     return 1;
 }
 

@@ -53,11 +53,6 @@ public:
     virtual int reference_view_shown() = 0;
     virtual int creation_view_shown() = 0;
     virtual int object_view_shown() = 0;
-    // The method information window opened from the class list (null
-    // while there is none).
-    virtual VWindow *method_info_window() { return nullptr; }
-    // Its list, and the class list's buttons (null while absent).
-    virtual VWindow *method_info_list() { return nullptr; }
 };
 
 class AssistantControl : public IODialog, public AssistantLink {

@@ -2,13 +2,16 @@
 // structures only when the user asks), an "x" in front of each excluded
 // class, a filter box under the list, and commands from a class to its
 // definition, its member functions, data members, enumerations and
-// constants, its place in the Class View and its file. The display manager
-// keeps the one window (kind "class list"); the window keeps the data
-// member and symbol windows it opens and deletes them with itself.
+// constants, its place in the Class View and its file; its tool bar also
+// excludes every listed class and includes the selected one. The display
+// manager keeps the one window (kind "class list"); the window keeps the
+// function, data member and symbol windows it opens and deletes them with
+// itself.
 #pragma once
 
 #include "navinfo/info.h"
 #include "navinfo/listwindows.h"
+#include "navinfo/methodinfo.h"
 #include "navinfo/symbolinfo.h"
 
 #include <model/apdthings.h>
@@ -22,7 +25,7 @@ class DataInfo;
 class DisplayMgr;
 class DisplayView;
 
-class ClassInfo : public Info, public ListBoxOwner {
+class ClassInfo : public Info, public ListBoxOwner, public MethodInfoOwner {
     V_DECLARE_CLASS(ClassInfo)
 public:
     ClassInfo();
@@ -33,6 +36,10 @@ public:
     void enable_buttons_and_menus(int enable) override;
     void clear_filtering() override;
     void hide_updates(int hide) override;
+    // Exclude all (every listed class) and Include selected (the selected
+    // line's class), sent to the engine; the marks follow its answer.
+    void include_exclude_list(int selected_only, int include) override;
+    MethodInfo *methinfo(int i) override;
 
     // Lists the classes that match the expression.
     void fill_listbox(const char *filter);
@@ -64,6 +71,7 @@ public:
     // class, then the pop-up menu.
     void list_popup(QRKListBox *list, int line, int lineTop, int sx, int sy) override;
     void altermenu(int line);
+    void delete_methinfo(MethodInfo *w) override;
     void delete_datainfo(DataInfo *w);
     void delete_symbolinfo(SymbolInfo *w);
 
@@ -75,15 +83,13 @@ public:
     long long class_id_of_line(int line) const;
 
     int show_anonymous = 0;
+    std::vector<MethodInfo *> methinfos;
     std::vector<DataInfo *> datainfos;
     std::vector<SymbolInfo *> symbolinfos;
     DisplayMgr *dm = nullptr;
     // The display manager's entry, told of the window manager's close.
     DisplayView *entry = nullptr;
     listwin::Tell tell;
-    // Opens the member functions of a class, where a function window is
-    // built; unset, the user is told it is not available.
-    static std::function<void(ClassInfo *, long long class_id)> &member_functions_opener();
 
 private:
     long on_selected(VObject &o, long (ClassInfo::*command)(VObject &));

@@ -30,6 +30,18 @@ public:
     virtual void enable_buttons_and_menus(int enable);
     virtual void clear_filtering();
     virtual void hide_updates(int hide);
+    // The function window this list opened at index i (the newest for a
+    // negative i); null for a list that opens none, or past the end.
+    virtual Info *methinfo(int i) { (void)i; return nullptr; }
+
+    // The tool bars' Include all, Exclude all, Include selected and
+    // Exclude selected: `include_exclude_list` with the list's updates held
+    // back until it ran; a tour of the assistant waiting for Exclude all or
+    // Include selected then hears of it.
+    long include_all(VObject &);
+    long exclude_all(VObject &);
+    long include_selected(VObject &);
+    long exclude_selected(VObject &);
 
     void create_listbox(int kind);
     void create_listbox(VWindow *parent, VObject *dm, int y, int w, int h, int margin, int kind);

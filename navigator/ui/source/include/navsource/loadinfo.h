@@ -66,10 +66,6 @@ public:
 
     // Menu and tool-bar call-backs.
     long m_exit(VObject &);
-    long m_include_all(VObject &);
-    long m_exclude_all(VObject &);
-    long m_include_selected(VObject &);
-    long m_exclude_selected(VObject &);
     long m_add(VObject &);
     long m_ok(VObject &);
     long m_cancel(VObject &);
