@@ -24,6 +24,7 @@
 #include <navwidgets/icons.h>
 #include <navwidgets/rsfile.h>
 #include <navwidgets/tbars.h>
+#include <views/vnotifier.h>
 #include <views/vstring.h>
 
 #include <memory>
@@ -514,6 +515,20 @@ void ClassInfo::hide_updates(int hide)
         w->hide_updates(hide);
 }
 
+void ClassInfo::set_cursor(int shape, int set)
+{
+    if (isHidden())
+        return;
+    for (MethodInfo *w : methinfos)
+        w->set_cursor(shape, set);
+    for (DataInfo *d : datainfos) {
+        if (set)
+            notifier.setCursorFor(d, shape);
+        else
+            notifier.restoreCursorFor(d);
+    }
+}
+
 namespace {
 class ClassInfoEntry : public DisplayView {
 public:
@@ -522,6 +537,7 @@ public:
     VWindow *window() override { return window_; }
     void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
     void clear_filtering() override { window_->clear_filtering(); }
+    void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
 
 private:
     ClassInfo *window_;

@@ -11,6 +11,7 @@
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
 #include <navinfo/methodinfo.h>
+#include <views/vnotifier.h>
 
 using ClassListGui = ListWindowsGui;
 
@@ -193,6 +194,50 @@ TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
     ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1; }));
     wmClose(w->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewClassList) == 0; }));
+}
+
+// The display manager's busy cursor reaches the function and data windows
+// the class list opened (it holds only the class list itself), and only
+// while the class list is shown.
+TEST_F(ClassListGui, TheBusyCursorReachesTheWindowsItOpened)
+{
+    ClassInfo *w = open();
+    ASSERT_NE(w, nullptr);
+    w->list->selectItem(line_of(w, "Shape"));
+    press(w->toolbar, "SubFuncBtn");
+    ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1; }));
+    // The function list opened over the class list's tool bar: the class
+    // list raised again before its next button is clicked.
+    Widget top = w->outer();
+    while (XtParent(top))
+        top = XtParent(top);
+    xdo("windowraise " + std::to_string(XtWindow(top)));
+    settle();
+    w->list->selectItem(line_of(w, "Shape"));
+    press(w->toolbar, "SubDataBtn");
+    ASSERT_TRUE(waitFor([&] { return w->datainfos.size() == 1; }));
+    MethodInfo *m = w->methinfos[0];
+    DataInfo *d = w->datainfos[0];
+    ASSERT_TRUE(waitFor([&] { return viewable(m->list->list()) && viewable(d->list->widget()); }));
+    // The display manager's cursor walk as the program's display manager
+    // makes it (the egg timer's kit-wide wait aside).
+    const int busy = VNotifier::CursorBusy;
+    struct Program {
+        explicit Program(DisplayMgr *m) { displaymgr = m; }
+        ~Program() { displaymgr = nullptr; }
+    } program(mgr_.get());
+    mgr_->set_cursor(busy);
+    EXPECT_EQ(notifier.cursorOf(m), busy);
+    EXPECT_EQ(notifier.cursorOf(d), busy);
+    mgr_->reset_cursor(busy);
+    EXPECT_EQ(notifier.cursorOf(m), 0);
+    EXPECT_EQ(notifier.cursorOf(d), 0);
+
+    w->hide();
+    ASSERT_TRUE(waitFor([&] { return w->isHidden(); }));
+    w->set_cursor(busy, 1);
+    EXPECT_EQ(notifier.cursorOf(m), 0);
+    EXPECT_EQ(notifier.cursorOf(d), 0);
 }
 
 TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)

@@ -36,6 +36,10 @@ public:
     void enable_buttons_and_menus(int enable) override;
     void clear_filtering() override;
     void hide_updates(int hide) override;
+    // The busy cursor on the function and data windows it opened, while
+    // this window is shown (the display manager's cursor walk reaches
+    // only the windows it holds itself).
+    void set_cursor(int shape, int set);
     // Exclude all (every listed class) and Include selected (the selected
     // line's class), sent to the engine; the marks follow its answer.
     void include_exclude_list(int selected_only, int include) override;
