@@ -2,6 +2,7 @@
 // remain from running a program (which this engine cannot do, so each
 // reports a failed load), and the run-control answers.
 #include "engine.h"
+#include "parsersettings.h"
 
 #include "sparse.h"
 
@@ -128,7 +129,9 @@ void Control::execute()
         get_process_id();
     char letters[32];
     option_letters(letters, sizeof letters);
-    if (!exeinfos->read(source_list ? source_list : "", letters, global_parse_cache_size))
+    int parsed = exeinfos->read(source_list ? source_list : "", letters, global_parse_cache_size);
+    flush_parse_progress();
+    if (!parsed)
         engine_exit(1);
     mwdis = new MWDis;
     source_breakpoints = new SourceBreakPoints;
