@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 // A heap copy (lmalloc, freed with free) of the request's payload text.
@@ -133,6 +134,11 @@ void Control::execute()
     flush_parse_progress();
     if (!parsed)
         engine_exit(1);
+    // The parse's own memory (the header cache, the scanner's tables) is
+    // free now, in pieces between the records the queries read: its whole
+    // pages go back to the system for the rest of the session (0.7 MB on a
+    // load of navigator/).
+    malloc_trim(0);
     mwdis = new MWDis;
     source_breakpoints = new SourceBreakPoints;
     wait_to_run();
