@@ -11,7 +11,10 @@
 // With --real, the whole load of a real source tree instead (every
 // directory under it holding sources, "tests" directories left out, its
 // "include" directories as the include path) against universal-ctags over
-// the same files: five runs of each, interleaved, the medians compared.
+// the same files: seven rounds of a load, ctags and an uncached load (after
+// one round that warms up; LOADBENCH_ROUNDS sets another number), each
+// round's ratios and their median and worst. LOADBENCH_SMAPS names a file
+// for the engine's memory map at the end of a load.
 //
 //   loadbench --real <kstrndb> <resource dir/> <tree>
 #include "../lib/enginewire.h"
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
@@ -119,6 +123,9 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
 {
     Run r;
     enginewire::Engine e;
+    // Timed from the engine's start, as ctags' run is from its own: the
+    // navigator starts an engine for each load.
+    auto t0 = Clock::now();
     if (!e.start(kstrndb, resources))
         return r;
     bool ok = ask(e, "set_ks_source_xtn", "cpp;cc;h;", "ks_source_xtn_set") &&
@@ -126,7 +133,6 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
               ask(e, "set_ks_include_paths", includes, "ks_include_paths_set") &&
               ask(e, "set_ks_parsing", parsing, "ks_parsing_set");
     r.start_kb = statusKb(e.pid, "VmRSS");
-    auto t0 = Clock::now();
     std::string name, payload;
     ok = ok && e.send("load", "@" + list);
     while (ok && (ok = e.receive(&name, &payload)) && name != "loaded" && name != "loaded_warnings") {
@@ -138,6 +144,12 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
     r.anon_kb = statusKb(e.pid, "RssAnon");
     r.file_kb = statusKb(e.pid, "RssFile");
     r.cpu = cpuSeconds(e.pid, &r.faults);
+    // For a closer look: the engine's memory map at the end of the load.
+    if (const char *smaps = getenv("LOADBENCH_SMAPS"); smaps && parsing == kNavigatorParsing) {
+        std::ifstream in("/proc/" + std::to_string(e.pid) + "/smaps");
+        std::ofstream out(smaps);
+        out << in.rdbuf();
+    }
     r.ok = ok;
     e.stop();
     return r;
@@ -148,28 +160,66 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
 Run ctagsOnce(const std::string &files, const std::string &tags)
 {
     Run r;
+    std::string tags_arg = tags, files_arg = files;
+    std::vector<char *> argv = {const_cast<char *>("ctags"), const_cast<char *>("--languages=C,C++"),
+                                const_cast<char *>("--langmap=C++:+.cc"), const_cast<char *>("-f"), tags_arg.data(),
+                                const_cast<char *>("-L"), files_arg.data(), nullptr};
+    // Spawned from a process that shares the bench's memory until ctags
+    // runs: a forked child's peak would begin with every page of the bench.
     auto t0 = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("ctags", "ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", tags.c_str(), "-L", files.c_str(),
-               (char *)nullptr);
-        _exit(127);
-    }
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return r;
     int status = 0;
     struct rusage ru;
-    r.ok = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ok = wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     r.seconds = since(t0);
     r.peak_kb = ru.ru_maxrss;
     return r;
 }
 
-Run median(std::vector<Run> runs)
+// The median of one figure of the runs, and whether every run went well.
+template <typename F>
+double medianOf(const std::vector<Run> &runs, F figure)
 {
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
-    Run m = runs[runs.size() / 2];
+    std::vector<double> v;
     for (const Run &r : runs)
-        m.ok = m.ok && r.ok;
+        v.push_back(double(figure(r)));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each figure's own median over the runs (not the figures of the run of
+// median time).
+Run median(const std::vector<Run> &runs)
+{
+    Run m;
+    m.seconds = medianOf(runs, [](const Run &r) { return r.seconds; });
+    m.peak_kb = long(medianOf(runs, [](const Run &r) { return r.peak_kb; }));
+    m.cpu = medianOf(runs, [](const Run &r) { return r.cpu; });
+    m.faults = long(medianOf(runs, [](const Run &r) { return r.faults; }));
+    m.texts = long(medianOf(runs, [](const Run &r) { return r.texts; }));
+    m.start_kb = long(medianOf(runs, [](const Run &r) { return r.start_kb; }));
+    m.anon_kb = long(medianOf(runs, [](const Run &r) { return r.anon_kb; }));
+    m.file_kb = long(medianOf(runs, [](const Run &r) { return r.file_kb; }));
+    m.ok = std::all_of(runs.begin(), runs.end(), [](const Run &r) { return r.ok; });
     return m;
+}
+
+// The ratios of the engine's runs to ctags' run of the same round (run one
+// after the other, they meet the same moment of a busy machine): the
+// median and the worst of the rounds.
+struct Ratio {
+    double median = 0, worst = 0;
+};
+template <typename F>
+Ratio ratios(const std::vector<Run> &ours, const std::vector<Run> &theirs, F figure)
+{
+    std::vector<double> v;
+    for (size_t i = 0; i < ours.size(); ++i)
+        v.push_back(double(figure(ours[i])) / double(figure(theirs[i])));
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
 }
 
 int realTree(const char *kstrndb, const char *resources, const std::string &tree)
@@ -210,12 +260,23 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
         for (const std::string &x : files)
             f << x << "\n";
     }
-    constexpr int kRuns = 5;
+    // A round: a load with the navigator's settings, ctags, a load without
+    // the cache. The first round only warms the page cache and the
+    // programs' pages for both sides and is not counted.
+    int rounds = 7;
+    if (const char *n = getenv("LOADBENCH_ROUNDS"); n && atoi(n) > 0)
+        rounds = atoi(n);
     std::vector<Run> loads, uncached, tags;
-    for (int i = 0; i < kRuns; ++i) {
-        loads.push_back(loadOnce(kstrndb, resources, includes, list));
-        uncached.push_back(loadOnce(kstrndb, resources, includes, list, kUncachedParsing));
-        tags.push_back(ctagsOnce(file_list, std::string(work) + "/tags"));
+    std::string tags_file = std::string(work) + "/tags";
+    for (int i = -1; i < rounds; ++i) {
+        Run l = loadOnce(kstrndb, resources, includes, list);
+        Run c = ctagsOnce(file_list, tags_file);
+        Run u = loadOnce(kstrndb, resources, includes, list, kUncachedParsing);
+        if (i < 0)
+            continue;
+        loads.push_back(l);
+        tags.push_back(c);
+        uncached.push_back(u);
     }
     fs::remove_all(work);
     Run l = median(loads), u = median(uncached), c = median(tags);
@@ -223,12 +284,16 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
         fprintf(stderr, "loadbench: a run failed (kstrndb %d, uncached %d, ctags %d)\n", l.ok, u.ok, c.ok);
         return 1;
     }
+    auto seconds = [](const Run &r) { return r.seconds; };
+    auto peak = [](const Run &r) { return r.peak_kb; };
+    Ratio time = ratios(loads, tags, seconds), memory = ratios(loads, tags, peak);
+    Ratio utime = ratios(uncached, tags, seconds), umemory = ratios(uncached, tags, peak);
     double load[1] = {0};
     getloadavg(load, 1);
-    printf("real tree %s: %zu directories, %zu files; median of %d runs (load average %.1f)\n", tree.c_str(),
-           dirs.size(), files.size(), kRuns, load[0]);
-    printf("whole load through kstrndb: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
-           "progress texts, one round trip each; the navigator's settings %s)\n",
+    printf("real tree %s: %zu directories, %zu files; medians of %d rounds after one to warm up (load average %.1f)\n",
+           tree.c_str(), dirs.size(), files.size(), rounds, load[0]);
+    printf("whole load through kstrndb, from the engine's start: %.3f s, peak %.1f MB (engine processor time %.3f s, "
+           "%ld page faults, %ld progress texts, one round trip each; the navigator's settings %s)\n",
            l.seconds, l.peak_kb / 1024.0, l.cpu, l.faults, l.texts, kNavigatorParsing);
     printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
            "progress texts)\n",
@@ -237,8 +302,10 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
            "libraries' pages\n",
            l.start_kb / 1024.0, l.anon_kb / 1024.0, l.file_kb / 1024.0);
     printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
-    printf("kstrndb / ctags: time %.2fx, peak memory %.2fx (without the cache %.2fx, %.2fx)\n", l.seconds / c.seconds,
-           double(l.peak_kb) / double(c.peak_kb), u.seconds / c.seconds, double(u.peak_kb) / double(c.peak_kb));
+    printf("kstrndb / ctags, round by round: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n",
+           time.median, time.worst, memory.median, memory.worst);
+    printf("  without the cache: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n", utime.median,
+           utime.worst, umemory.median, umemory.worst);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "hostos.h"
 #include "obuff.h"
+#include "parsersettings.h"
 #include "socket.h"
 #include "sparse.h"
 
@@ -523,6 +524,7 @@ void Control::error(const GString *format, ...)
 
 void Control::info(const GString *format, ...)
 {
+    flush_parse_progress();
     GString g;
     va_list ap;
     va_start(ap, format);

@@ -16,6 +16,7 @@
 #include "navbase/pathlist.h"
 #include "navbase/strlist.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -33,13 +34,48 @@ constexpr int kClinkageXtnSet = reply_number("ks_clinkage_xtn_set");
 constexpr int kIncludeXtnSet = reply_number("ks_include_xtn_set");
 constexpr int kIgnoredFilesSet = reply_number("ks_ignored_files_set");
 
-// The parser's progress texts go to the navigator as information, each
-// exactly as formatted (a "%" in a path is not read again).
-void info_to_navigator(const char *text)
+// The parser's progress texts go to the navigator as information, exactly
+// as formatted (a "%" in a path is not read again). Each information is a
+// round trip: the engine waits for the navigator's release. A project of
+// 550 files gives about 1,100 texts (a file's " parsing" and its "failed to
+// open" list), which cost a load of half a second a fifth of its time on a
+// busy machine, while the console scrolls faster than anyone reads. So,
+// unless parse messages were asked for, a text that comes within
+// kProgressPause of the last one sent waits, and the waiting texts go
+// together, one line each and in order, with the next text sent; the load
+// sends what still waits when the parse ends. No text is lost and the
+// console moves at each file begun after a pause.
+constexpr auto kProgressPause = std::chrono::milliseconds(100);
+// Waiting texts beyond this many bytes go at once (a reply holds 100,000).
+constexpr size_t kProgressBatch = 16384;
+
+std::string waiting_progress;
+std::chrono::steady_clock::time_point last_progress_sent;
+bool progress_sent = false;
+
+void send_progress(const std::string &text)
 {
     static GString format("%1#s");
-    if (control)
-        control->info(&format, text);
+    last_progress_sent = std::chrono::steady_clock::now();
+    progress_sent = true;
+    control->info(&format, text.c_str());
+}
+
+void info_to_navigator(const char *text)
+{
+    if (!control)
+        return;
+    if (*control->settings & (SET_LETTER_V | SET_LETTER_D)) {
+        flush_parse_progress();
+        send_progress(text);
+        return;
+    }
+    if (!waiting_progress.empty())
+        waiting_progress += '\n';
+    waiting_progress += text;
+    if (!progress_sent || waiting_progress.size() >= kProgressBatch ||
+        std::chrono::steady_clock::now() - last_progress_sent >= kProgressPause)
+        flush_parse_progress();
 }
 // Installed before any load can run.
 [[maybe_unused]] const bool kSinkInstalled = (SymParser::info_sink = info_to_navigator, true);
@@ -57,6 +93,15 @@ std::vector<std::string> ended_items(const char *text)
 }
 
 }  // namespace
+
+void flush_parse_progress()
+{
+    if (waiting_progress.empty() || !control)
+        return;
+    std::string text;
+    text.swap(waiting_progress);
+    send_progress(text);
+}
 
 StrList *extension_list(const char *payload)
 {

@@ -9,3 +9,8 @@ class StrList;
 // Splits a ";"-ended list of extension patterns into bare extensions:
 // leading "." and "*" go, so "*.cc", ".cc" and "cc" all give "cc".
 StrList *extension_list(const char *payload);
+
+// Sends the parser's progress texts still held back (see the sink in
+// parsersettings.cpp); the load calls it when the parse ends, and every
+// other information sent goes after it, so texts keep their order.
+void flush_parse_progress();

@@ -52,7 +52,7 @@ Function::Function(const char *given) : id(recordids::give(this, RecordKind::Fun
         argumentsD = "()";
     } else {
         name = text.substr(0, paren);
-        argumentsD = text.substr(paren);
+        argumentsD = std::string_view(text).substr(paren);
     }
 }
 
@@ -77,7 +77,7 @@ const std::string &Function::um_name() const
 {
     if (!has_full_) {
         has_full_ = true;
-        return full_names()[this] = name + argumentsD;
+        return full_names()[this] = name + argumentsD.str();
     }
     return full_names().find(this)->second;
 }

@@ -329,7 +329,7 @@ public:
     // only when asked for (a load asks for none): a load records thousands
     // of functions, and most argument texts fit in the string itself where
     // most full names took a heap block.
-    std::string_view arguments() const { return argumentsD; }
+    std::string_view arguments() const { return argumentsD.str(); }
     SharedText return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
@@ -353,7 +353,10 @@ public:
     uint64_t types_key = 0;
 
 private:
-    std::string argumentsD;
+    // Shared like the return type: a load's argument texts repeat (a
+    // declaration and its definition, overloads, "(int)", "(const char
+    // *name)"), about one in six is new.
+    SharedText argumentsD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.

@@ -4,6 +4,7 @@
 #include "fakeNavigator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -171,6 +172,56 @@ TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
     EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
     ASSERT_TRUE(nav.sendText("load", src + ";"));
     EXPECT_EQ(progress(nav), (std::vector<std::string>{"MM_Reading " + src, " parsing " + src + "/a.cpp"}));
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+// Without parse messages, texts that come within a tenth of a second of the
+// last one sent go together, one line each: the first file's text at once
+// and alone, then at most one information a tenth of a second (and one when
+// the parse ends), yet every file's " parsing" line and the "failed to open"
+// line that follows it, in order.
+TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
+{
+    TempDir proj;
+    std::string src = proj.file("src");
+    mkdir(src.c_str(), 0700);
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i)
+        proj.write("src/m" + std::to_string(i) + ".cpp",
+                   "#include \"absent" + std::to_string(i) + ".h\"\nint f" + std::to_string(i) + "() { return 0; }\n");
+    FakeNavigator nav(opts());
+    ASSERT_TRUE(nav.start());
+    EXPECT_EQ(set(nav, "set_ks_parsing", "1;0;1;4;0;"), "ks_parsing_set");
+    EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nav.sendText("load", src + ";"));
+    std::vector<std::string> texts = progress(nav);
+    double tenths = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 10;
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "MM_Reading " + src);
+    EXPECT_EQ(texts[1].find('\n'), std::string::npos) << texts[1];
+    std::vector<std::string> lines;
+    size_t bytes = 0;
+    for (size_t i = 1; i < texts.size(); ++i) {
+        bytes += texts[i].size();
+        for (size_t at = 0; at <= texts[i].size();) {
+            size_t end = std::min(texts[i].find('\n', at), texts[i].size());
+            lines.push_back(texts[i].substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    EXPECT_LE(double(texts.size() - 1), 2 + tenths + double(bytes) / 16384) << texts.size() << " informations";
+    ASSERT_EQ(lines.size(), 2u * kFiles);
+    std::set<std::string> files;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        const std::string prefix = " parsing " + src + "/m";
+        ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
+        std::string n = lines[i].substr(prefix.size(), lines[i].size() - prefix.size() - 4);
+        files.insert(n);
+        EXPECT_EQ(lines[i + 1], "failed to open absent" + n + ".h");
+    }
+    EXPECT_EQ(files.size(), size_t(kFiles));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }

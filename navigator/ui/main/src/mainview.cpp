@@ -42,6 +42,7 @@
 
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -286,12 +287,19 @@ void MainView::write_to_console_window(const char *text)
 {
     if (!control_bars || !control_bars->console || !control_bars->console->list)
         return;
-    std::string line = text ? text : "";
-    for (char &c : line)
-        if (c == '\n' || c == '\t')
-            c = ' ';
+    // One entry a line: the engine sends a load's progress texts that came
+    // close together as one text, a line each.
+    std::string all = text ? text : "";
     QRKListBox *list = control_bars->console->list;
-    list->appendString(line.data(), 1);
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = std::min(all.find('\n', at), all.size());
+        std::string line = all.substr(at, end - at);
+        for (char &c : line)
+            if (c == '\t')
+                c = ' ';
+        list->appendString(line.data(), 1);
+        at = end + 1;
+    }
     list->selectItem(list->count() - 1);
 }
 
