@@ -4,6 +4,7 @@
 #include "celvane/testsupport.h"
 #include "dorn.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <sys/time.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -622,6 +624,25 @@ TEST(DornServiceKey, StoresACopy)
     EXPECT_EQ(dornSvcKeyGet(), stored);
 }
 
+namespace {
+
+// How long the calling thread has waited for its CPU, as the scheduler
+// counts it. A spin stands down when another thread had its CPU for a
+// while, so a spin that must keep its bound is only judged when the
+// thread's CPU stayed its own (on a loaded machine it often is not).
+long long threadCpuWaitUs()
+{
+    FILE *f = fopen("/proc/thread-self/schedstat", "r");
+    unsigned long long onCpu = 0, waited = 0;
+    bool ok = f != nullptr && fscanf(f, "%llu %llu", &onCpu, &waited) == 2;
+    if (f)
+        fclose(f);
+    return ok ? (long long)(waited / 1000) : 0;
+}
+const long long kCpuOurOwnUs = 200;
+
+}  // namespace
+
 // The bounded busy-wait read: what waits comes at once, nothing within the
 // bound is EAGAIN only after the bound, a closed stream is its end, and a
 // datagram's sender is told.
@@ -635,12 +656,15 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(std::string(buf, 3), "abc");
 
     const unsigned boundUs = 3000;
+    long long waited = threadCpuWaitUs();
     auto t0 = std::chrono::steady_clock::now();
     errno = 0;
     EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
     EXPECT_EQ(errno, EAGAIN);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(boundUs))
-        << "gave up before its bound";
+    auto took = std::chrono::steady_clock::now() - t0;
+    if (threadCpuWaitUs() - waited < kCpuOurOwnUs) {
+        EXPECT_GE(took, std::chrono::microseconds(boundUs)) << "gave up before its bound";
+    }
     // the descriptor stays blocking for the caller's own read afterwards
     EXPECT_EQ(fcntl(sp[0], F_GETFL) & O_NONBLOCK, 0);
 
@@ -722,9 +746,14 @@ TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
     const unsigned boundUs = 2000;
     const auto bound = std::chrono::microseconds(boundUs);
     std::thread([&] {
-        EXPECT_GE(emptySpin(a[0], boundUs), bound) << "the first spin gave up early";
+        long long waited = threadCpuWaitUs();
+        auto first = emptySpin(a[0], boundUs);
         EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
-        EXPECT_GE(emptySpin(b[0], boundUs), bound) << "another socket stood down too";
+        auto other = emptySpin(b[0], boundUs);
+        if (threadCpuWaitUs() - waited < kCpuOurOwnUs) {
+            EXPECT_GE(first, bound) << "the first spin gave up early";
+            EXPECT_GE(other, bound) << "another socket stood down too";
+        }
     }).join();
     for (int fd : {a[0], a[1], b[0], b[1]})
         close(fd);
@@ -770,4 +799,52 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
     close(sp[0]);
     close(sp[1]);
     EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
+}
+
+// The peer a spinning thread's send wakes is often queued on the spinning
+// thread's own CPU; the spin must let it answer rather than hold the CPU
+// until the scheduler takes it away. A woken peer that spun a lot itself
+// does not take the CPU from the spinner: it waits out the spin, or the
+// slice. Here an echo thread that waits as the road's hops do shares one
+// CPU with the reader.
+TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
+{
+    int there[2], back[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, there), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, back), 0);
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    std::thread echo([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        char c;
+        while (dornRecvWait(there[1], &c, 1, 20000) == 1 && write(back[1], &c, 1) == 1) {
+        }
+    });
+    std::vector<double> us;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        for (int i = 0; i < 51; i++) {
+            char c = char('a' + i % 26), got = 0;
+            auto t0 = SpinClock::now();
+            if (write(there[0], &c, 1) != 1 || dornRecvWait(back[0], &got, 1, 20000) != 1 || got != c)
+                break;
+            us.push_back(std::chrono::duration<double, std::micro>(SpinClock::now() - t0).count());
+        }
+    });
+    reader.join();
+    shutdown(there[0], SHUT_WR);
+    echo.join();
+    for (int fd : {there[0], there[1], back[0], back[1]})
+        close(fd);
+    ASSERT_EQ(us.size(), 51u) << "the echo stopped answering";
+    // Where the spin only polled, the first rounds took a slice each until
+    // the thread's CPU wait made it stand down (8-15 ms in all, against
+    // 0.4-1.3 ms with the yield).
+    double total = std::accumulate(us.begin(), us.end(), 0.0);
+    std::sort(us.begin(), us.end());
+    EXPECT_LT(total, 4000.0) << "51 round trips on one CPU, us (median " << us[us.size() / 2]
+                             << ", slowest " << us.back() << ")";
 }
