@@ -381,7 +381,7 @@ int main(int argc, char **argv)
                 }
             }
             double v[4];
-            char line[512];
+            char line[640];
             int at = snprintf(line, sizeof line, "  round %d tails:", r + 1);
             for (int i = 0; i < 4; i++) {
                 Path &p = paths[i];
@@ -398,6 +398,10 @@ int main(int argc, char **argv)
                 if (i < 3 && at < int(sizeof line))
                     at += snprintf(line + at, sizeof line - size_t(at), ";");
             }
+            // the typical call's ratio, which the slow calls' share leaves alone
+            if (at < int(sizeof line))
+                snprintf(line + at, sizeof line - size_t(at), "; brk/floor p50 %.2f",
+                         median(paths[0].us) / median(paths[2].us));
             tails.push_back(line);
             ratio.push_back(v[0] / v[2]);
             share.push_back(v[0] - v[1]);

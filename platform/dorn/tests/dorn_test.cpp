@@ -19,7 +19,6 @@
 #include <sys/time.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -806,45 +805,53 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
 // until the scheduler takes it away. A woken peer that spun a lot itself
 // does not take the CPU from the spinner: it waits out the spin, or the
 // slice. Here an echo thread that waits as the road's hops do shares one
-// CPU with the reader.
+// CPU with the reader, both fresh (no stand-down from earlier spins), for
+// five round trips: about 110 us each where the spin yields after its
+// first 50 us, the first one alone 4-14 ms where it only polled. The best
+// of three pairs is judged, as another program may take that CPU for a
+// while.
 TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
 {
-    int there[2], back[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, there), 0);
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, back), 0);
     int cpu = sched_getcpu();
     ASSERT_GE(cpu, 0);
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
-    std::thread echo([&] {
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        char c;
-        while (dornRecvWait(there[1], &c, 1, 20000) == 1 && write(back[1], &c, 1) == 1) {
-        }
-    });
-    std::vector<double> us;
-    std::thread reader([&] {
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        for (int i = 0; i < 51; i++) {
-            char c = char('a' + i % 26), got = 0;
-            auto t0 = SpinClock::now();
-            if (write(there[0], &c, 1) != 1 || dornRecvWait(back[0], &got, 1, 20000) != 1 || got != c)
-                break;
-            us.push_back(std::chrono::duration<double, std::micro>(SpinClock::now() - t0).count());
-        }
-    });
-    reader.join();
-    shutdown(there[0], SHUT_WR);
-    echo.join();
-    for (int fd : {there[0], there[1], back[0], back[1]})
-        close(fd);
-    ASSERT_EQ(us.size(), 51u) << "the echo stopped answering";
-    // Where the spin only polled, the first rounds took a slice each until
-    // the thread's CPU wait made it stand down (8-15 ms in all, against
-    // 0.4-1.3 ms with the yield).
-    double total = std::accumulate(us.begin(), us.end(), 0.0);
-    std::sort(us.begin(), us.end());
-    EXPECT_LT(total, 4000.0) << "51 round trips on one CPU, us (median " << us[us.size() / 2]
-                             << ", slowest " << us.back() << ")";
+    auto fivePings = [&] {
+        int there[2], back[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, there) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, back) != 0)
+            return -1.0;
+        std::thread echo([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            char c;
+            while (dornRecvWait(there[1], &c, 1, 20000) == 1 && write(back[1], &c, 1) == 1) {
+            }
+        });
+        double total = 0;
+        int answered = 0;
+        std::thread reader([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            for (; answered < 5; answered++) {
+                char c = char('a' + answered), got = 0;
+                auto t0 = SpinClock::now();
+                if (write(there[0], &c, 1) != 1 || dornRecvWait(back[0], &got, 1, 20000) != 1 || got != c)
+                    break;
+                total += std::chrono::duration<double, std::micro>(SpinClock::now() - t0).count();
+            }
+        });
+        reader.join();
+        shutdown(there[0], SHUT_WR);
+        echo.join();
+        for (int fd : {there[0], there[1], back[0], back[1]})
+            close(fd);
+        return answered == 5 ? total : -1.0;
+    };
+    std::vector<double> totals;
+    for (int i = 0; i < 3; i++) {
+        double t = fivePings();
+        ASSERT_GE(t, 0) << "the echo stopped answering";
+        totals.push_back(t);
+    }
+    EXPECT_LT(*std::min_element(totals.begin(), totals.end()), 2000.0)
+        << "five round trips on one CPU, us: " << totals[0] << ", " << totals[1] << ", " << totals[2];
 }
