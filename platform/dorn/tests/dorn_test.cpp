@@ -807,7 +807,7 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
 // slice. Here an echo thread that waits as the road's hops do shares one
 // CPU with the reader, both fresh (no stand-down from earlier spins), for
 // five round trips: about 110 us each where the spin yields after its
-// first 50 us, the first one alone 4-14 ms where it only polled. The best
+// first 50 us, 4-46 ms for the five where it only polled. The best
 // of three pairs is judged, as another program may take that CPU for a
 // while.
 TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
