@@ -151,8 +151,9 @@ long long threadCpuWaitNs()
 // microseconds without. So a spin stands down for a while (10 ms, twice as
 // long each time its cause is found again right after, up to a second)
 //  - on every socket of a thread that waited for a CPU more than 30% of the
-//    time since its last look (every 10 ms), or whose yield between looks
-//    came back late (another thread with a slice to run had the CPU), and
+//    time since its last look (every 10 ms), or whose yield came back late
+//    (another thread with a slice to run had the CPU, or the virtual
+//    machine's CPU was taken from it for a while), and
 //  - on a socket whose last spin ran out less than 100 us before its thread
 //    came back for more: the answer came right after the spin, which was
 //    in its way.

@@ -625,20 +625,37 @@ TEST(DornServiceKey, StoresACopy)
 
 namespace {
 
-// How long the calling thread has waited for its CPU, as the scheduler
-// counts it. A spin stands down when another thread had its CPU for a
-// while, so a spin that must keep its bound is only judged when the
-// thread's CPU stayed its own (on a loaded machine it often is not).
-long long threadCpuWaitUs()
-{
-    FILE *f = fopen("/proc/thread-self/schedstat", "r");
-    unsigned long long onCpu = 0, waited = 0;
-    bool ok = f != nullptr && fscanf(f, "%llu %llu", &onCpu, &waited) == 2;
-    if (f)
-        fclose(f);
-    return ok ? (long long)(waited / 1000) : 0;
-}
-const long long kCpuOurOwnUs = 200;
+using SpinClock = std::chrono::steady_clock;
+
+// A spin stands down when its thread was off its CPU for a while (another
+// thread had it, or the virtual machine's own CPU was taken from it), so a
+// spin that must keep its bound is only judged where the thread stayed on
+// its CPU (on a loaded machine it often does not). The thread's time off
+// its CPU since `start` is the time passed less its time on the CPU, as
+// the scheduler counts it. The virtual machine's CPU taken away counts as
+// time on it, so such a spin is tried again in a fresh thread (no
+// stand-down carried over), up to kSpinTries times.
+const int kSpinTries = 3;
+
+struct OffCpu {
+    SpinClock::time_point start = SpinClock::now();
+    long long onCpuNs = threadOnCpuNs();
+
+    static long long threadOnCpuNs()
+    {
+        FILE *f = fopen("/proc/thread-self/schedstat", "r");
+        unsigned long long onCpu = 0;
+        bool ok = f != nullptr && fscanf(f, "%llu", &onCpu) == 1;
+        if (f)
+            fclose(f);
+        return ok ? (long long)onCpu : 0;
+    }
+    bool stayedOn() const
+    {
+        long long passed = std::chrono::duration_cast<std::chrono::nanoseconds>(SpinClock::now() - start).count();
+        return passed - (threadOnCpuNs() - onCpuNs) < 200 * 1000LL;
+    }
+};
 
 }  // namespace
 
@@ -655,15 +672,18 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(std::string(buf, 3), "abc");
 
     const unsigned boundUs = 3000;
-    long long waited = threadCpuWaitUs();
-    auto t0 = std::chrono::steady_clock::now();
-    errno = 0;
-    EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
-    EXPECT_EQ(errno, EAGAIN);
-    auto took = std::chrono::steady_clock::now() - t0;
-    if (threadCpuWaitUs() - waited < kCpuOurOwnUs) {
-        EXPECT_GE(took, std::chrono::microseconds(boundUs)) << "gave up before its bound";
+    bool kept = false;
+    for (int i = 0; i < kSpinTries && !kept; i++) {
+        std::thread([&] {
+            OffCpu off;
+            auto t0 = SpinClock::now();
+            errno = 0;
+            EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
+            EXPECT_EQ(errno, EAGAIN);
+            kept = SpinClock::now() - t0 >= std::chrono::microseconds(boundUs) || !off.stayedOn();
+        }).join();
     }
+    EXPECT_TRUE(kept) << "gave up before its bound, " << kSpinTries << " times";
     // the descriptor stays blocking for the caller's own read afterwards
     EXPECT_EQ(fcntl(sp[0], F_GETFL) & O_NONBLOCK, 0);
 
@@ -718,8 +738,6 @@ TEST(DornDescriptors, RecvWaitSpinsThenSleepsUnderTheSocketsTimeOut)
 
 namespace {
 
-using SpinClock = std::chrono::steady_clock;
-
 // How long a spin of boundUs on an empty socket took.
 SpinClock::duration emptySpin(int fd, unsigned boundUs)
 {
@@ -744,16 +762,19 @@ TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
     const unsigned boundUs = 2000;
     const auto bound = std::chrono::microseconds(boundUs);
-    std::thread([&] {
-        long long waited = threadCpuWaitUs();
-        auto first = emptySpin(a[0], boundUs);
-        EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
-        auto other = emptySpin(b[0], boundUs);
-        if (threadCpuWaitUs() - waited < kCpuOurOwnUs) {
-            EXPECT_GE(first, bound) << "the first spin gave up early";
-            EXPECT_GE(other, bound) << "another socket stood down too";
-        }
-    }).join();
+    bool kept = false;
+    SpinClock::duration first{}, other{};
+    for (int i = 0; i < kSpinTries && !kept; i++) {
+        std::thread([&] {
+            OffCpu off;
+            first = emptySpin(a[0], boundUs);
+            EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
+            other = emptySpin(b[0], boundUs);
+            kept = (first >= bound && other >= bound) || !off.stayedOn();
+        }).join();
+    }
+    EXPECT_TRUE(kept) << "the first spin took " << first.count() << " ns, the one on another socket "
+                      << other.count() << " ns, bound " << boundUs << " us";
     for (int fd : {a[0], a[1], b[0], b[1]})
         close(fd);
 }
