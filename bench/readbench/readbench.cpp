@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,39 +320,99 @@ int main(int argc, char **argv)
         printf("  latency us %10.1f %12.1f %12.1f\n", 1e6 / viaServer, 1e6 / floorRate,
                1e6 / viaGdb);
     }
-    // 4-byte reads in five runs of the four: through the server, the back
-    // end alone (the same agent through the back-end library in this
-    // process), the floor and gdbserver. The server's own share is its
+    // 4-byte reads in five rounds of the four paths: through the server,
+    // the back end alone (the same agent through the back-end library in
+    // this process), the floor and gdbserver. Within a round the four take
+    // turns in slices of about 20 ms until each had its half of `seconds`,
+    // so that all four see the same minutes of a shared machine (another
+    // build's burst, a CPU taken for a while) instead of one of them alone.
+    // Each call is timed on its own: a round's mean is its latency as
+    // before, and its median, 99th percentile and the share of its time
+    // spent in calls slower than four medians tell a round slow throughout
+    // from one with a few long stalls. The server's own share is its
     // latency less the back end's.
     if (backEndOk) {
         const int runs = 5;
-        std::vector<double> lat[4], share, ratio;
-        printf("4-byte latency us, %d runs: brokd  back end  two-hop  gdbserver  brk/floor  brokd-back end\n",
-               runs);
         std::vector<char> msg(8, 'x');
         uint32_t four = 4;
         memcpy(msg.data(), &four, 4);
+        struct Path {
+            const char *name;
+            std::function<bool()> once;
+            std::vector<double> us;   // this round's calls
+            double spent = 0;         // seconds in this round's calls
+        };
+        Path paths[4] = {
+            {"brokd", [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }, {}, 0},
+            {"back end", [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }, {}, 0},
+            {"two-hop", [&] { return writeAll(floorFd, msg.data(), 8) && recvAll(floorFd, msg.data() + 4, 4); },
+             {}, 0},
+            {"gdbserver", [&] { return gdb.readMem(inferiorAddr, 4, back); }, {}, 0}};
+        auto quantile = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+        };
+        auto median = [&](const std::vector<double> &v) { return quantile(v, 0.5); };
+        std::vector<double> lat[4], share, ratio;
+        printf("4-byte latency us, %d rounds: brokd  back end  two-hop  gdbserver  brk/floor  brokd-back end\n",
+               runs);
+        std::vector<std::string> tails;
         for (int r = 0; r < runs; r++) {
-            double v[4] = {
-                1e6 / perSecond(seconds / 2, [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }),
-                1e6 / perSecond(seconds / 2, [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }),
-                1e6 / perSecond(seconds / 2, [&] {
-                    return writeAll(floorFd, msg.data(), 8) && recvAll(floorFd, msg.data() + 4, 4);
-                }),
-                1e6 / perSecond(seconds / 2, [&] { return gdb.readMem(inferiorAddr, 4, back); })};
-            for (int i = 0; i < 4; i++)
+            for (Path &p : paths) {
+                p.us.clear();
+                p.spent = 0;
+            }
+            const double slice = 0.02, each = seconds / 2;
+            for (bool more = true; more;) {
+                more = false;
+                for (Path &p : paths) {
+                    if (p.spent >= each)
+                        continue;
+                    auto t0 = Clock::now();
+                    do {
+                        auto t = Clock::now();
+                        if (!p.once())
+                            die("a read failed");
+                        auto t1 = Clock::now();
+                        p.us.push_back(std::chrono::duration<double, std::micro>(t1 - t).count());
+                    } while (since(t0) < slice);
+                    p.spent += since(t0);
+                    more = more || p.spent < each;
+                }
+            }
+            double v[4];
+            char line[640];
+            int at = snprintf(line, sizeof line, "  round %d tails:", r + 1);
+            for (int i = 0; i < 4; i++) {
+                Path &p = paths[i];
+                v[i] = 1e6 * p.spent / double(p.us.size());
                 lat[i].push_back(v[i]);
+                double p50 = median(p.us), slow = 0, all = 0;
+                for (double x : p.us) {
+                    all += x;
+                    if (x > 4 * p50)
+                        slow += x;
+                }
+                at += snprintf(line + at, sizeof line - size_t(at), " %s p50 %.1f p99 %.1f max %.0f slow %.0f%%",
+                               p.name, p50, quantile(p.us, 0.99), quantile(p.us, 1.0), 100 * slow / all);
+                if (i < 3 && at < int(sizeof line))
+                    at += snprintf(line + at, sizeof line - size_t(at), ";");
+            }
+            // the typical call's ratio, which the slow calls' share leaves alone
+            if (at < int(sizeof line))
+                snprintf(line + at, sizeof line - size_t(at), "; brk/floor p50 %.2f",
+                         median(paths[0].us) / median(paths[2].us));
+            tails.push_back(line);
             ratio.push_back(v[0] / v[2]);
             share.push_back(v[0] - v[1]);
             printf("  run %d %26.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", r + 1, v[0], v[1], v[2], v[3],
                    v[0] / v[2], v[0] - v[1]);
         }
-        auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
         printf("  median %25.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", median(lat[0]), median(lat[1]),
                median(lat[2]), median(lat[3]), median(ratio), median(share));
+        // slow: the share of the round's time in calls over four medians
+        for (const std::string &t : tails)
+            printf("%s\n", t.c_str());
     }
 
     // Bulk: 4 MiB at a time. Each side first reads once untimed, so the

@@ -270,9 +270,12 @@ int dornReadLine(int fd, char *buf, int size);
  * while nothing is, asks again on this CPU for up to spinUs microseconds
  * before giving up with -1 and errno EAGAIN; a caller that then sleeps in a
  * blocking read saves the wake-up of a thread whose answer comes within a
- * few tens of microseconds. A thread that found itself waiting for a CPU
- * (every CPU busy) asks only once for a while, 50 ms to a second: there
- * the spin would hold back the very peer it waits for. 0 or more is
+ * few tens of microseconds. Past its first 50 us it yields its CPU between
+ * looks, so a peer queued on that CPU (often the one its send woke)
+ * answers instead of waiting out the spin.
+ * A thread that found itself waiting for a CPU (every CPU busy, or a yield
+ * that came back late) asks only once for a while, 10 ms to a second:
+ * there the spin would hold back the very peer it waits for. 0 or more is
  * recvfrom's answer (0: end of the stream), -1 with another errno its
  * failure. from and fromLen may be NULL. */
 ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,

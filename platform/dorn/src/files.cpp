@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <sys/socket.h>
 #include <string>
 #include <unistd.h>
@@ -150,7 +151,9 @@ long long threadCpuWaitNs()
 // microseconds without. So a spin stands down for a while (10 ms, twice as
 // long each time its cause is found again right after, up to a second)
 //  - on every socket of a thread that waited for a CPU more than 30% of the
-//    time since its last look (every 10 ms), and
+//    time since its last look (every 10 ms), or whose yield came back late
+//    (another thread with a slice to run had the CPU, or the virtual
+//    machine's CPU was taken from it for a while), and
 //  - on a socket whose last spin ran out less than 100 us before its thread
 //    came back for more: the answer came right after the spin, which was
 //    in its way.
@@ -159,6 +162,12 @@ const long long kCalmFirstNs = 10 * 1000000LL;
 const long long kCalmMostNs = 1000 * 1000000LL;
 const int kTakenPermille = 300;
 const long long kMissedByLittleNs = 100 * 1000LL;
+// A spin yields its CPU once it has waited longer than an answer of the
+// road usually takes (10-30 us). A yield to a peer on the spinning thread's
+// CPU comes back within the few tens of microseconds the peer's answer
+// takes; one that took longer gave the CPU to a thread with a slice to run.
+const long long kYieldLongNs = 200 * 1000LL;
+const long long kYieldAfterNs = 50 * 1000LL;
 
 struct Calm {
     long long until = 0;
@@ -258,9 +267,28 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
             errno = EAGAIN;
             return -1;
         }
+        // The peer our send woke is often placed on this very CPU (the
+        // kernel expects a thread that sent to sleep next): without a yield
+        // it waits out the spin, and a road of spinning hops on one CPU paid
+        // a whole spin at every hop. Most answers come before the first
+        // yield, so the yield (and a short task of another program it would
+        // let in) costs nothing where the peer has a CPU of its own. A yield
+        // that comes back late found something else than the peer wanting
+        // the CPU (a busy loop, a compiler): the spin would only keep
+        // handing its share over, so it stands down as when the thread
+        // waits for its CPU.
+        if (t - t0 < kYieldAfterNs) {
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
+            continue;
+        }
+        sched_yield();
+        long long back = monotonicNs();
+        if (back - t >= kYieldLongNs) {
+            threadSpin.calm.begin(back);
+            boundNs = 0;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "celvane/testsupport.h"
 #include "dorn.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -622,6 +623,42 @@ TEST(DornServiceKey, StoresACopy)
     EXPECT_EQ(dornSvcKeyGet(), stored);
 }
 
+namespace {
+
+using SpinClock = std::chrono::steady_clock;
+
+// A spin stands down when its thread was off its CPU for a while (another
+// thread had it, or the virtual machine's own CPU was taken from it), so a
+// spin that must keep its bound is only judged where the thread stayed on
+// its CPU (on a loaded machine it often does not). The thread's time off
+// its CPU since `start` is the time passed less its time on the CPU, as
+// the scheduler counts it. The virtual machine's CPU taken away counts as
+// time on it, so such a spin is tried again in a fresh thread (no
+// stand-down carried over), up to kSpinTries times.
+const int kSpinTries = 3;
+
+struct OffCpu {
+    SpinClock::time_point start = SpinClock::now();
+    long long onCpuNs = threadOnCpuNs();
+
+    static long long threadOnCpuNs()
+    {
+        FILE *f = fopen("/proc/thread-self/schedstat", "r");
+        unsigned long long onCpu = 0;
+        bool ok = f != nullptr && fscanf(f, "%llu", &onCpu) == 1;
+        if (f)
+            fclose(f);
+        return ok ? (long long)onCpu : 0;
+    }
+    bool stayedOn() const
+    {
+        long long passed = std::chrono::duration_cast<std::chrono::nanoseconds>(SpinClock::now() - start).count();
+        return passed - (threadOnCpuNs() - onCpuNs) < 200 * 1000LL;
+    }
+};
+
+}  // namespace
+
 // The bounded busy-wait read: what waits comes at once, nothing within the
 // bound is EAGAIN only after the bound, a closed stream is its end, and a
 // datagram's sender is told.
@@ -635,12 +672,18 @@ TEST(DornDescriptors, RecvSpinTakesWhatWaitsAndGivesUpAfterItsBound)
     EXPECT_EQ(std::string(buf, 3), "abc");
 
     const unsigned boundUs = 3000;
-    auto t0 = std::chrono::steady_clock::now();
-    errno = 0;
-    EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
-    EXPECT_EQ(errno, EAGAIN);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::microseconds(boundUs))
-        << "gave up before its bound";
+    bool kept = false;
+    for (int i = 0; i < kSpinTries && !kept; i++) {
+        std::thread([&] {
+            OffCpu off;
+            auto t0 = SpinClock::now();
+            errno = 0;
+            EXPECT_EQ(dornRecvSpin(sp[0], buf, sizeof buf, nullptr, nullptr, boundUs), -1);
+            EXPECT_EQ(errno, EAGAIN);
+            kept = SpinClock::now() - t0 >= std::chrono::microseconds(boundUs) || !off.stayedOn();
+        }).join();
+    }
+    EXPECT_TRUE(kept) << "gave up before its bound, " << kSpinTries << " times";
     // the descriptor stays blocking for the caller's own read afterwards
     EXPECT_EQ(fcntl(sp[0], F_GETFL) & O_NONBLOCK, 0);
 
@@ -695,8 +738,6 @@ TEST(DornDescriptors, RecvWaitSpinsThenSleepsUnderTheSocketsTimeOut)
 
 namespace {
 
-using SpinClock = std::chrono::steady_clock;
-
 // How long a spin of boundUs on an empty socket took.
 SpinClock::duration emptySpin(int fd, unsigned boundUs)
 {
@@ -721,11 +762,19 @@ TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
     const unsigned boundUs = 2000;
     const auto bound = std::chrono::microseconds(boundUs);
-    std::thread([&] {
-        EXPECT_GE(emptySpin(a[0], boundUs), bound) << "the first spin gave up early";
-        EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
-        EXPECT_GE(emptySpin(b[0], boundUs), bound) << "another socket stood down too";
-    }).join();
+    bool kept = false;
+    SpinClock::duration first{}, other{};
+    for (int i = 0; i < kSpinTries && !kept; i++) {
+        std::thread([&] {
+            OffCpu off;
+            first = emptySpin(a[0], boundUs);
+            EXPECT_LT(emptySpin(a[0], boundUs), bound / 4) << "spun again right after a miss";
+            other = emptySpin(b[0], boundUs);
+            kept = (first >= bound && other >= bound) || !off.stayedOn();
+        }).join();
+    }
+    EXPECT_TRUE(kept) << "the first spin took " << first.count() << " ns, the one on another socket "
+                      << other.count() << " ns, bound " << boundUs << " us";
     for (int fd : {a[0], a[1], b[0], b[1]})
         close(fd);
 }
@@ -770,4 +819,60 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
     close(sp[0]);
     close(sp[1]);
     EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
+}
+
+// The peer a spinning thread's send wakes is often queued on the spinning
+// thread's own CPU; the spin must let it answer rather than hold the CPU
+// until the scheduler takes it away. A woken peer that spun a lot itself
+// does not take the CPU from the spinner: it waits out the spin, or the
+// slice. Here an echo thread that waits as the road's hops do shares one
+// CPU with the reader, both fresh (no stand-down from earlier spins), for
+// five round trips: about 110 us each where the spin yields after its
+// first 50 us, 4-46 ms for the five where it only polled. The best
+// of three pairs is judged, as another program may take that CPU for a
+// while.
+TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
+{
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    auto fivePings = [&] {
+        int there[2], back[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, there) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, back) != 0)
+            return -1.0;
+        std::thread echo([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            char c;
+            while (dornRecvWait(there[1], &c, 1, 20000) == 1 && write(back[1], &c, 1) == 1) {
+            }
+        });
+        double total = 0;
+        int answered = 0;
+        std::thread reader([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            for (; answered < 5; answered++) {
+                char c = char('a' + answered), got = 0;
+                auto t0 = SpinClock::now();
+                if (write(there[0], &c, 1) != 1 || dornRecvWait(back[0], &got, 1, 20000) != 1 || got != c)
+                    break;
+                total += std::chrono::duration<double, std::micro>(SpinClock::now() - t0).count();
+            }
+        });
+        reader.join();
+        shutdown(there[0], SHUT_WR);
+        echo.join();
+        for (int fd : {there[0], there[1], back[0], back[1]})
+            close(fd);
+        return answered == 5 ? total : -1.0;
+    };
+    std::vector<double> totals;
+    for (int i = 0; i < 3; i++) {
+        double t = fivePings();
+        ASSERT_GE(t, 0) << "the echo stopped answering";
+        totals.push_back(t);
+    }
+    EXPECT_LT(*std::min_element(totals.begin(), totals.end()), 2000.0)
+        << "five round trips on one CPU, us: " << totals[0] << ", " << totals[1] << ", " << totals[2];
 }
