@@ -114,12 +114,6 @@ ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr 
 
 }  // namespace
 
-SSpace &working_space()
-{
-    static SSpace space(262144, 262144, 40000);
-    return space;
-}
-
 // Records in the working space: the space hands out unaligned storage, so
 // ask for the alignment more and round the address up.
 static void *alloc_record(size_t size)
@@ -241,6 +235,25 @@ char *pa_cat(const char *format, ...)
     va_end(scan);
     char *p = working_space().vbundle(format, ap);
     va_end(ap);
+    return p;
+}
+
+char *pa_join(const char *a, const char *between, const char *b)
+{
+    if (!a || !b)
+        return pa_cat("%s%s%s", a, between, b);
+    size_t na = strnlen(a, kMaxActionText);
+    if (na >= kMaxActionText)
+        return const_cast<char *>(a);
+    size_t nb = strnlen(b, kMaxActionText);
+    if (nb >= kMaxActionText)
+        return const_cast<char *>(b);
+    size_t nm = strlen(between);
+    char *p = static_cast<char *>(working_space().alloc(int(na + nm + nb + 1)));
+    memcpy(p, a, na);
+    memcpy(p + na, between, nm);
+    memcpy(p + na + nm, b, nb);
+    p[na + nm + nb] = '\0';
     return p;
 }
 
@@ -510,7 +523,7 @@ void pa_local_declaration(DeclList *list, const char *type)
             continue;
         ClassVars_add(d->name, cls);
         if (!d->is_pointer) {
-            symbuilder->addFunctionCallRef(pa_cat("%s::%s", cls, cls), nullptr, line_count, "");
+            symbuilder->addFunctionCallRef(pa_join(cls, "::", cls), nullptr, line_count, "");
             symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
         }
     }
@@ -577,7 +590,7 @@ char *pa_param(const char *type, const char *declarator)
         if (!name.empty())
             ClassVars_add(name.c_str(), cls);
     }
-    return pa_cat("%s %s", type, declarator);
+    return pa_join(type, " ", declarator);
 }
 
 // ---- declarator records ----
@@ -771,7 +784,7 @@ ENode *pa_e_postfix(const char *op, ENode *operand)
 
 ENode *pa_e_access(ENode *object, const char *member, const char *op)
 {
-    ENode *n = node(EN_ACCESS, pa_cat("%s.%s", object->text, member),
+    ENode *n = node(EN_ACCESS, pa_join(object->text, ".", member),
                     shapes_wanted() ? pa_cat("%s%s%s", object->shape, op, member) : "");
     n->object = object;
     return n;
@@ -853,7 +866,7 @@ ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
 ENode *pa_e_list(ENode *first, ENode *next)
 {
     first = own(first);
-    first->text = pa_cat("%s,%s", first->text, next->text);
+    first->text = pa_join(first->text, ",", next->text);
     if (shapes_wanted())
         first->shape = pa_cat("%s, %s", first->shape, next->shape);
     return first;
