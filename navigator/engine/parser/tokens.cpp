@@ -140,10 +140,18 @@ Tok next()
     return t;
 }
 
-const Tok &peek(size_t i)
+// Reads tokens ahead until the i-th is there: apart from peek, so that a
+// peek at a token read already (most are) is an index and a comparison.
+[[gnu::noinline]] void read_ahead(size_t i)
 {
     while (ahead.size() <= i)
         ahead.push_back(scan());
+}
+
+inline const Tok &peek(size_t i)
+{
+    if (ahead.size() <= i)
+        read_ahead(i);
     return ahead[i];
 }
 
