@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 ParseActions pa;
@@ -695,8 +696,12 @@ static ENode *own(ENode *n)
 
 ENode *pa_e_constant(const char *type, const char *shape)
 {
-    static std::map<std::string, ENode> constants;
-    ENode &n = constants[type];
+    // Asked at every constant of a body: found by the type's text in place.
+    static std::map<std::string, ENode, std::less<>> constants;
+    auto it = constants.find(std::string_view(type));
+    if (it == constants.end())
+        it = constants.emplace(type, ENode{}).first;
+    ENode &n = it->second;
     if (!n.shared) {
         n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1};
         n.name = type;
