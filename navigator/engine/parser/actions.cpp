@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 ParseActions pa;
@@ -113,12 +114,6 @@ const char *type_class(const char *type)
 ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr : &class_stack.back(); }
 
 }  // namespace
-
-SSpace &working_space()
-{
-    static SSpace space(262144, 262144, 40000);
-    return space;
-}
 
 // Records in the working space: the space hands out unaligned storage, so
 // ask for the alignment more and round the address up.
@@ -241,6 +236,25 @@ char *pa_cat(const char *format, ...)
     va_end(scan);
     char *p = working_space().vbundle(format, ap);
     va_end(ap);
+    return p;
+}
+
+char *pa_join(const char *a, const char *between, const char *b)
+{
+    if (!a || !b)
+        return pa_cat("%s%s%s", a, between, b);
+    size_t na = strnlen(a, kMaxActionText);
+    if (na >= kMaxActionText)
+        return const_cast<char *>(a);
+    size_t nb = strnlen(b, kMaxActionText);
+    if (nb >= kMaxActionText)
+        return const_cast<char *>(b);
+    size_t nm = strlen(between);
+    char *p = static_cast<char *>(working_space().alloc(int(na + nm + nb + 1)));
+    memcpy(p, a, na);
+    memcpy(p + na, between, nm);
+    memcpy(p + na + nm, b, nb);
+    p[na + nm + nb] = '\0';
     return p;
 }
 
@@ -510,7 +524,7 @@ void pa_local_declaration(DeclList *list, const char *type)
             continue;
         ClassVars_add(d->name, cls);
         if (!d->is_pointer) {
-            symbuilder->addFunctionCallRef(pa_cat("%s::%s", cls, cls), nullptr, line_count, "");
+            symbuilder->addFunctionCallRef(pa_join(cls, "::", cls), nullptr, line_count, "");
             symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
         }
     }
@@ -577,7 +591,7 @@ char *pa_param(const char *type, const char *declarator)
         if (!name.empty())
             ClassVars_add(name.c_str(), cls);
     }
-    return pa_cat("%s %s", type, declarator);
+    return pa_join(type, " ", declarator);
 }
 
 // ---- declarator records ----
@@ -651,6 +665,11 @@ DeclInfo *pa_list_last(DeclList *list)
 
 // ---- expression nodes ----
 
+// An expression's shape is read only by a trace (the grammar's tests):
+// without one, no shape text is made, which spares a copy of every
+// sub-expression's text at each level of an expression.
+static bool shapes_wanted() { return expr_trace != nullptr; }
+
 static ENode *node(int kind, const char *text, const char *shape)
 {
     auto *n = static_cast<ENode *>(alloc_record(sizeof(ENode)));
@@ -677,8 +696,12 @@ static ENode *own(ENode *n)
 
 ENode *pa_e_constant(const char *type, const char *shape)
 {
-    static std::map<std::string, ENode> constants;
-    ENode &n = constants[type];
+    // Asked at every constant of a body: found by the type's text in place.
+    static std::map<std::string, ENode, std::less<>> constants;
+    auto it = constants.find(std::string_view(type));
+    if (it == constants.end())
+        it = constants.emplace(type, ENode{}).first;
+    ENode &n = it->second;
     if (!n.shared) {
         n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1};
         n.name = type;
@@ -742,7 +765,7 @@ ENode *pa_e_string() { return node(EN_ADDR, "", "\"\""); }
 
 ENode *pa_e_unary(int rule, const char *op, ENode *operand)
 {
-    const char *shape = pa_cat("(%s%s)", op, operand->shape);
+    const char *shape = shapes_wanted() ? pa_cat("(%s%s)", op, operand->shape) : "";
     if (rule == 416 || rule == 417) {
         ENode *n = node(rule == 416 ? EN_DEREF : EN_ADDR, "", shape);
         n->object = operand;
@@ -759,20 +782,22 @@ ENode *pa_e_postfix(const char *op, ENode *operand)
 {
     operand = own(operand);
     operand->text = "";
-    operand->shape = pa_cat("(%s%s)", operand->shape, op);
+    if (shapes_wanted())
+        operand->shape = pa_cat("(%s%s)", operand->shape, op);
     return operand;
 }
 
 ENode *pa_e_access(ENode *object, const char *member, const char *op)
 {
-    ENode *n = node(EN_ACCESS, pa_cat("%s.%s", object->text, member), pa_cat("%s%s%s", object->shape, op, member));
+    ENode *n = node(EN_ACCESS, pa_join(object->text, ".", member),
+                    shapes_wanted() ? pa_cat("%s%s%s", object->shape, op, member) : "");
     n->object = object;
     return n;
 }
 
 ENode *pa_e_subscript(ENode *object, ENode *index)
 {
-    ENode *n = node(EN_DEREF, "", pa_cat("%s[%s]", object->shape, index->shape));
+    ENode *n = node(EN_DEREF, "", shapes_wanted() ? pa_cat("%s[%s]", object->shape, index->shape) : "");
     n->object = object;
     return n;
 }
@@ -805,7 +830,8 @@ ENode *pa_e_call(ENode *function, ENode *args)
     const char *argtext = args ? args->text : "";
     void *f = function->kind == EN_ACCESS ? check_function_call(function->classname(), function->text, argtext)
                                           : check_function_call(function->text, argtext);
-    ENode *n = node(EN_FCALL, function->text, pa_cat("%s(%s)", function->shape, args ? args->shape : ""));
+    ENode *n = node(EN_FCALL, function->text,
+                    shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;
     return n;
 }
@@ -814,13 +840,14 @@ ENode *pa_e_paren(ENode *inner)
 {
     inner = own(inner);
     inner->text = "";
-    inner->shape = pa_cat("(%s)", inner->shape);
+    if (shapes_wanted())
+        inner->shape = pa_cat("(%s)", inner->shape);
     return inner;
 }
 
 ENode *pa_e_cast(const char *type, ENode *operand)
 {
-    ENode *n = node(EN_TYPE, operand->text, pa_cat("((%s)%s)", type, operand->shape));
+    ENode *n = node(EN_TYPE, operand->text, shapes_wanted() ? pa_cat("((%s)%s)", type, operand->shape) : "");
     n->name = type;
     return n;
 }
@@ -828,22 +855,25 @@ ENode *pa_e_cast(const char *type, ENode *operand)
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
 {
     left = own(left);
-    left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
+    if (shapes_wanted())
+        left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
     return left;
 }
 
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
 {
     c = own(c);
-    c->shape = pa_cat("(%s ? %s : %s)", c->shape, a->shape, b->shape);
+    if (shapes_wanted())
+        c->shape = pa_cat("(%s ? %s : %s)", c->shape, a->shape, b->shape);
     return c;
 }
 
 ENode *pa_e_list(ENode *first, ENode *next)
 {
     first = own(first);
-    first->text = pa_cat("%s,%s", first->text, next->text);
-    first->shape = pa_cat("%s, %s", first->shape, next->shape);
+    first->text = pa_join(first->text, ",", next->text);
+    if (shapes_wanted())
+        first->shape = pa_cat("%s, %s", first->shape, next->shape);
     return first;
 }
 
@@ -852,7 +882,7 @@ char *pa_new_expr(const char *type, const char *init)
     const char *cls = type_class(type);
     if (cls && symbuilder && symbuilder->callRefs())
         symbuilder->addFunctionCallRef(cls, cls, line_count, init ? "()" : "");
-    return pa_cat("(new %s%s)", type, init ? init : "");
+    return shapes_wanted() ? pa_cat("(new %s%s)", type, init ? init : "") : const_cast<char *>("");
 }
 
 char *pa_delete_expr(ENode *operand)
@@ -865,7 +895,7 @@ char *pa_delete_expr(ENode *operand)
         else if (symbuilder->seekCurrentDataMember(operand->name, &type) && type)
             symbuilder->addFunctionCallRef(pa_cat("~%s", type), type, line_count, "");
     }
-    return pa_cat("(delete %s)", operand->shape);
+    return shapes_wanted() ? pa_cat("(delete %s)", operand->shape) : const_cast<char *>("");
 }
 
 void pa_expression_statement(ENode *e)

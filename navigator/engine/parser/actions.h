@@ -44,6 +44,9 @@ extern ParseActions pa;
 // declaration or expression of any size costs memory in proportion to it.
 constexpr size_t kMaxActionText = 2048;
 char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The text pa_cat("%s<between>%s", a, b) makes, with no format read: the
+// actions join two texts so at nearly every step. `between` holds no "%".
+char *pa_join(const char *a, const char *between, const char *b);
 // The class of an object named in a body ("this", a local or parameter of
 // the function, a data member of its class), or nullptr when not known.
 const char *pa_object_class(const char *name);

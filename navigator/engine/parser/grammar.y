@@ -288,10 +288,10 @@ conversion_function_id
   : OPERATOR conversion_type { $$ = pa_cat("operator %s", S($2)); }  /* 80 */
   ;
 conversion_type
-  : type_specifier ptr_operator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 81 */
+  : type_specifier ptr_operator { $$ = pa_join(S($1), "", S($2)); }  /* 81 */
   | type_specifier { $$ = $1; }  /* 82 */
   | specifier_seq type_specifier ptr_operator { $$ = pa_cat("%s %s%s", S($1), S($2), S($3)); }  /* 83 */
-  | specifier_seq type_specifier { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 84 */
+  | specifier_seq type_specifier { $$ = pa_join(S($1), " ", S($2)); }  /* 84 */
   ;
 ctor_initializer
   : COLON mem_initializer_list  /* 85 */
@@ -357,14 +357,14 @@ declaration_end
   : SEMICOLON { pa_close_typedef(); $$ = 0; }  /* 131 */
   ;
 decl_specifiers
-  : specifier_seq type_specifier { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 132 */
+  : specifier_seq type_specifier { $$ = pa_join(S($1), " ", S($2)); }  /* 132 */
   | specifier_seq type_specifier specifier_seq { $$ = pa_cat("%s %s %s", S($1), S($2), S($3)); }  /* 133 */
   | type_specifier { $$ = $1; }  /* 134 */
-  | type_specifier specifier_seq { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 135 */
+  | type_specifier specifier_seq { $$ = pa_join(S($1), " ", S($2)); }  /* 135 */
   ;
 specifier_seq
   : specifier  /* 136 */
-  | specifier_seq specifier { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 137 */
+  | specifier_seq specifier { $$ = pa_join(S($1), " ", S($2)); }  /* 137 */
   ;
 specifier
   : storage_class  /* 138 */
@@ -399,7 +399,7 @@ type_specifier
   ;
 builtin_type
   : builtin_type_word  /* 159 */
-  | builtin_type builtin_type_word { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 160 */
+  | builtin_type builtin_type_word { $$ = pa_join(S($1), " ", S($2)); }  /* 160 */
   ;
 builtin_type_word
   : INT { $$ = (void *)"int"; }  /* 161 */
@@ -421,12 +421,12 @@ class_template_name
   ;
 template_argument_list
   : template_argument  /* 175 */
-  | template_argument_list COMMA template_argument { $$ = pa_cat("%s,%s", S($1), S($3)); }  /* 176 */
+  | template_argument_list COMMA template_argument { $$ = pa_join(S($1), ",", S($3)); }  /* 176 */
   ;
 template_argument
   : parameter_declaration { $$ = $1; }  /* 177 */
   | identifier  /* 178 */
-  | nested_name_specifier identifier { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 179 */
+  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 179 */
   ;
 class_key
   : CLASS { $$ = (void *)(intptr_t)2; }  /* 180 */
@@ -441,11 +441,11 @@ cast_class_key
 type_name
   : typedef_name  /* 186 */
   | enum_name  /* 187 */
-  | class_template_name SCOPE type_name { $$ = pa_cat("%s::%s", S($1), S($3)); }  /* 188 */
+  | class_template_name SCOPE type_name { $$ = pa_join(S($1), "::", S($3)); }  /* 188 */
   ;
 class_path
   : class_template_name  /* 189 */
-  | class_template_name SCOPE class_path { $$ = pa_cat("%s::%s", S($1), S($3)); }  /* 190 */
+  | class_template_name SCOPE class_path { $$ = pa_join(S($1), "::", S($3)); }  /* 190 */
   ;
 qualified_class_name
   : class_path  /* 191 */
@@ -549,7 +549,7 @@ declarator
   ;
 parameter_declarator
   : declarator_id { $$ = $1; }  /* 270 */
-  | ptr_operator parameter_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 271 */
+  | ptr_operator parameter_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 271 */
   | LPAREN parameter_declarator RPAREN { $$ = pa_cat("(%s)", S($2)); }  /* 272 */
   | parameter_declarator LBRACKET RBRACKET { $$ = pa_cat("%s[]", S($1)); }  /* 273 */
   | parameter_declarator LBRACKET expr RBRACKET { $$ = pa_cat("%s[%s]", S($1), ET($3)); }  /* 274 */
@@ -558,9 +558,9 @@ parameter_declarator
   ;
 ptr_operator
   : pointer_mark  /* 277 */
-  | pointer_mark cv_qualifier_seq { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 278 */
+  | pointer_mark cv_qualifier_seq { $$ = pa_join(S($1), " ", S($2)); }  /* 278 */
   | member_pointer  /* 279 */
-  | member_pointer cv_qualifier_seq { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 280 */
+  | member_pointer cv_qualifier_seq { $$ = pa_join(S($1), " ", S($2)); }  /* 280 */
   ;
 member_pointer
   : MEMBER_POINTER { $$ = (void *)"::*"; }  /* 281 */
@@ -571,7 +571,7 @@ pointer_mark
   ;
 cv_qualifier_seq
   : cv_word  /* 284 */
-  | cv_word cv_qualifier_seq { $$ = pa_cat("%s %s", S($1), S($2)); }  /* 285 */
+  | cv_word cv_qualifier_seq { $$ = pa_join(S($1), " ", S($2)); }  /* 285 */
   ;
 cv_word
   : CONST { $$ = (void *)"const"; }  /* 286 */
@@ -588,30 +588,30 @@ declarator_id
   ;
 type_id
   : builtin_type { $$ = $1; }  /* 295 */
-  | builtin_type specifier_seq { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 296 */
+  | builtin_type specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 296 */
   | builtin_type specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 297 */
-  | builtin_type abstract_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 298 */
+  | builtin_type abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 298 */
   | typedef_name { $$ = $1; }  /* 299 */
-  | typedef_name specifier_seq { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 300 */
+  | typedef_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 300 */
   | typedef_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 301 */
-  | typedef_name abstract_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 302 */
+  | typedef_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 302 */
   | qualified_class_name { $$ = $1; }  /* 303 */
-  | qualified_class_name specifier_seq { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 304 */
+  | qualified_class_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 304 */
   | qualified_class_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 305 */
-  | qualified_class_name abstract_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 306 */
+  | qualified_class_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 306 */
   ;
 qualified_id
   : SCOPE identifier { $$ = pa_cat("::%s", S($2)); }  /* 307 */
-  | nested_name_specifier identifier { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 308 */
+  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
   | qualified_id nested_name_specifier identifier { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
   | SCOPE operator_function_id { $$ = pa_cat("::%s", S($2)); }  /* 310 */
-  | nested_name_specifier operator_function_id { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 311 */
-  | nested_name_specifier conversion_function_id { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 312 */
+  | nested_name_specifier operator_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 311 */
+  | nested_name_specifier conversion_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 312 */
   | SCOPE conversion_function_id { $$ = pa_cat("::%s", S($2)); }  /* 313 */
   ;
 abstract_declarator
   : ptr_operator  /* 314 */
-  | ptr_operator abstract_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 315 */
+  | ptr_operator abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 315 */
   | LPAREN abstract_declarator RPAREN { $$ = pa_cat("(%s)", S($2)); }  /* 316 */
   | abstract_declarator LBRACKET RBRACKET { $$ = pa_cat("%s[]", S($1)); }  /* 317 */
   | LBRACKET expr RBRACKET { $$ = (void *)"[]"; }  /* 318 */
@@ -631,15 +631,15 @@ parameter_clause
   ;
 parameter_list
   : parameter_declaration  /* 330 */
-  | parameter_list COMMA parameter_declaration { $$ = pa_cat("%s,%s", S($1), S($3)); }  /* 331 */
+  | parameter_list COMMA parameter_declaration { $$ = pa_join(S($1), ",", S($3)); }  /* 331 */
   ;
 parameter_declaration
   : decl_specifiers parameter_declarator { $$ = pa_param(S($1), S($2)); }  /* 332 */
   | decl_specifiers parameter_declarator ASSIGN expr { $$ = pa_param(S($1), S($2)); }  /* 333 */
   | decl_specifiers { $$ = $1; }  /* 334 */
-  | decl_specifiers abstract_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 335 */
+  | decl_specifiers abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 335 */
   | decl_specifiers ASSIGN expr { $$ = $1; }  /* 336 */
-  | decl_specifiers abstract_declarator ASSIGN expr { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 337 */
+  | decl_specifiers abstract_declarator ASSIGN expr { $$ = pa_join(S($1), "", S($2)); }  /* 337 */
   ;
 old_style_declarator_list
   : parameter_declarator  /* 338 */
@@ -664,7 +664,7 @@ initializer
   ;
 initializer_list
   : expr { $$ = ET($1); }  /* 349 */
-  | initializer_list COMMA expr { $$ = pa_cat("%s,%s", S($1), ET($3)); }  /* 350 */
+  | initializer_list COMMA expr { $$ = pa_join(S($1), ",", ET($3)); }  /* 350 */
   | initializer_list COMMA LBRACE initializer_list RBRACE { $$ = pa_cat("%s,{%s}", S($1), S($4)); }  /* 351 */
   | LBRACE initializer_list RBRACE { $$ = pa_cat("{%s}", S($2)); }  /* 352 */
   | LBRACE initializer_list COMMA RBRACE { $$ = pa_cat("{%s}", S($2)); }  /* 353 */
@@ -799,8 +799,8 @@ expr
   | expr LPAREN RPAREN { $$ = pa_e_call(E($1), 0); }  /* 438 */
   | LPAREN expression_list RPAREN { $$ = pa_e_paren(E($2)); }  /* 439 */
   | LPAREN type_id RPAREN expr { $$ = pa_e_cast(S($2), E($4)); }  /* 440 */
-  | LPAREN cv_qualifier type_id RPAREN expr { $$ = pa_e_cast(pa_cat("%s %s", S($2), S($3)), E($5)); }  /* 441 */
-  | LPAREN cast_class_key type_id RPAREN expr { $$ = pa_e_cast(pa_cat("%s %s", S($2), S($3)), E($5)); }  /* 442 */
+  | LPAREN cv_qualifier type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 441 */
+  | LPAREN cast_class_key type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 442 */
   | enum_name { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
   | enum_name LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
   | expr PLUS expr { $$ = pa_e_binary(E($1), "+", E($3)); }  /* 445 */
@@ -875,7 +875,7 @@ new_expression
   ;
 new_type_id
   : type_specifier { $$ = $1; }  /* 506 */
-  | type_specifier new_declarator { $$ = pa_cat("%s%s", S($1), S($2)); }  /* 507 */
+  | type_specifier new_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 507 */
   ;
 new_declarator
   : STAR { $$ = (void *)"*"; }  /* 508 */
@@ -901,7 +901,7 @@ template_parameters
   ;
 template_parameter_list
   : template_parameter  /* 520 */
-  | template_parameter_list COMMA template_parameter { $$ = pa_cat("%s,%s", S($1), S($3)); }  /* 521 */
+  | template_parameter_list COMMA template_parameter { $$ = pa_join(S($1), ",", S($3)); }  /* 521 */
   ;
 template_parameter
   : type_parameter { $$ = $1; }  /* 522 */

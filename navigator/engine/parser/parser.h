@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class SSpace;
+#include "sspace.h"
 
 // What the parser tells about the sources it reads: the builder interface
 // of the parse actions and of the driver. Handles are opaque to the parser:
@@ -122,7 +122,13 @@ void lex_init(const char *file);
 void start_lex_skip_state();
 void back_to_main_lex_state();
 int current_curly_depth();
-SSpace &working_space();
+// The actions' texts, asked for at every text made: defined here so that
+// the call is no call.
+inline SSpace &working_space()
+{
+    static SSpace space(262144, 262144, 40000);
+    return space;
+}
 extern "C" int fullwrap();
 
 // Called with every error the scanner or the grammar reports.

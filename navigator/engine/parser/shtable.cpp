@@ -1,5 +1,7 @@
 #include "shtable.h"
 
+#include <cstddef>
+
 static const unsigned short alpha_values[13] = {7092, 5393, 1741, 4217, 8537, 3043, 5931,
                                                 9660, 5143, 1161, 3498, 1563, 4308};
 
@@ -32,11 +34,8 @@ SHtable::~SHtable()
 
 void SHtable::cleanup()
 {
-    for (int i = 0; i < size_; ++i) {
-        SNode *n = buckets_[i].head;
-        if (!n)
-            continue;
-        while (n) {
+    auto empty = [this](int i) {
+        for (SNode *n = buckets_[i].head; n;) {
             SNode *next = n->next;
             n->linked = false;
             n->next = nullptr;
@@ -45,7 +44,15 @@ void SHtable::cleanup()
             n = next;
         }
         buckets_[i] = SBucket{};
+    };
+    if (filled_.size() < std::size_t(size_)) {
+        for (int i : filled_)
+            empty(i);
+    } else {
+        for (int i = 0; i < size_; ++i)
+            empty(i);
     }
+    filled_.clear();
 }
 
 int SHtable::preinsert(void *element, int *bucket)
@@ -73,9 +80,10 @@ void SHtable::append(int b, SNode *node)
     SBucket *bk = &buckets_[b];
     node->next = nullptr;
     node->linked = true;
-    if (!bk->head)
+    if (!bk->head) {
         bk->head = bk->tail = node;
-    else {
+        filled_.push_back(b);
+    } else {
         bk->tail->next = node;
         bk->tail = node;
     }

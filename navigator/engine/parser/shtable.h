@@ -2,6 +2,7 @@
 // hash and visit functions; a record derived from SNode may be inserted as
 // its own node and is then destroyed with the table.
 #pragma once
+#include <vector>
 
 struct SNode {
     SNode() = default;
@@ -76,6 +77,11 @@ private:
     friend class SHIterator;
     void append(int bucket, SNode *node);
     SBucket *buckets_;  // size_ of them, in one block
+    // The buckets that became non-empty since the last cleanup (one may
+    // be listed twice or be empty again): a cleanup of the scanner's table
+    // after each top file visits the few hundred a file fills, not all of
+    // its thousands.
+    std::vector<int> filled_;
     int size_;
     Compare compare_;
     Hash hash_;

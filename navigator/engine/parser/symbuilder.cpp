@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "progrecords.h"
@@ -127,13 +128,15 @@ std::string argument_types(const std::string &args)
 {
     static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
                                              "double", "void", "bool", "const", "volatile", "wchar_t"};
-    std::string inner = args.size() >= 2 && args.front() == '(' && args.back() == ')' ? args.substr(1, args.size() - 2)
-                                                                                       : args;
+    std::string_view inner = args;
+    if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
+        inner = inner.substr(1, inner.size() - 2);
     std::string out = "(";
-    int depth = 0;
-    std::string param;
-    auto finish = [&]() {
-        std::vector<std::string> tokens;
+    // A parameter's words and marks, read in place (a search compares the
+    // types of every overload of a name, so no text is made per word).
+    std::vector<std::string_view> tokens;
+    auto finish = [&](std::string_view param) {
+        tokens.clear();
         bool bracketed = false;
         for (size_t i = 0; i < param.size();) {
             char c = param[i];
@@ -146,40 +149,45 @@ std::string argument_types(const std::string &args)
                 tokens.push_back(param.substr(i, j - i));
                 i = j;
             } else if (c == ':' && i + 1 < param.size() && param[i + 1] == ':') {
-                tokens.push_back("::");
+                tokens.push_back(param.substr(i, 2));
                 i += 2;
             } else {
                 bracketed = bracketed || c == '(' || c == '[';
-                tokens.push_back(std::string(1, c));
+                tokens.push_back(param.substr(i, 1));
                 ++i;
             }
         }
-        auto eq = std::find(tokens.begin(), tokens.end(), "=");
+        auto eq = std::find(tokens.begin(), tokens.end(), std::string_view("="));
         tokens.erase(eq, tokens.end());
         if (!bracketed && tokens.size() > 1 && is_word_char(tokens.back()[0]) &&
             !isdigit(static_cast<unsigned char>(tokens.back()[0])) && tokens[tokens.size() - 2] != "::" &&
             std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens.back()) == std::end(kTypeWords))
             tokens.pop_back();
-        std::string joined;
-        for (const std::string &t : tokens)
-            joined += (joined.empty() || !is_word_char(t[0]) || !is_word_char(joined.back()) ? "" : " ") + t;
         if (out.size() > 1)
             out += ",";
-        out += joined;
-        param.clear();
+        bool first = true;
+        for (std::string_view t : tokens) {
+            if (!first && is_word_char(t[0]) && is_word_char(out.back()))
+                out += ' ';
+            out += t;
+            first = false;
+        }
     };
-    for (char c : inner) {
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        char c = inner[i];
         if (c == '(' || c == '<' || c == '[')
             ++depth;
         else if ((c == ')' || c == '>' || c == ']') && depth > 0)
             --depth;
-        if (c == ',' && depth == 0)
-            finish();
-        else
-            param += c;
+        if (c == ',' && depth == 0) {
+            finish(inner.substr(start, i - start));
+            start = i + 1;
+        }
     }
-    if (!param.empty() || out.size() > 1)
-        finish();
+    if (start < inner.size() || out.size() > 1)
+        finish(inner.substr(start));
     return out + ")";
 }
 

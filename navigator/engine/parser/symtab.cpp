@@ -76,12 +76,6 @@ void PSymbols::remove(PSymbol *sym)
 
 void PSymbols::clear() { table_.cleanup(); }
 
-PSymbols &psymbols()
-{
-    static PSymbols table(4096);
-    return table;
-}
-
 const PPDPart *PPDefine::args_find(const char *n) const
 {
     for (const PPDPart &p : parts) {

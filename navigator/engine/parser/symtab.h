@@ -83,7 +83,13 @@ private:
     SHtable table_;
 };
 
-PSymbols &psymbols();
+// The scanner's table of names, asked for every name read: defined here so
+// that the call is no call.
+inline PSymbols &psymbols()
+{
+    static PSymbols table(4096);
+    return table;
+}
 // The hash the table files a name under.
 unsigned psym_name_hash(std::string_view name);
 

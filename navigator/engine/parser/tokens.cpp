@@ -36,6 +36,7 @@
 #include "sspace.h"
 #include "symtab.h"
 
+#include <cstring>
 #include <deque>
 #include <vector>
 #include <set>
@@ -44,6 +45,8 @@
 int fulllex_raw();
 extern char *fulltext;
 extern int fullleng;
+extern const char *scanned_value;
+extern size_t scanned_value_size;
 
 namespace {
 
@@ -124,8 +127,10 @@ bool valued(int code)
 Tok scan()
 {
     int code = fulllex_raw();
-    if (valued(code))
-        return Tok{code, std::string(fulllval ? static_cast<const char *>(fulllval) : "")};
+    if (valued(code)) {
+        const char *v = fulllval ? static_cast<const char *>(fulllval) : "";
+        return Tok{code, std::string(v, v == scanned_value ? scanned_value_size : strlen(v))};
+    }
     if (code > 0 && fulltext && fullleng <= 32)
         return Tok{code, std::string(fulltext, size_t(fullleng))};
     return Tok{code, std::string()};
@@ -140,10 +145,18 @@ Tok next()
     return t;
 }
 
-const Tok &peek(size_t i)
+// Reads tokens ahead until the i-th is there: apart from peek, so that a
+// peek at a token read already (most are) is an index and a comparison.
+[[gnu::noinline]] void read_ahead(size_t i)
 {
     while (ahead.size() <= i)
         ahead.push_back(scan());
+}
+
+inline const Tok &peek(size_t i)
+{
+    if (ahead.size() <= i)
+        read_ahead(i);
     return ahead[i];
 }
 
