@@ -27,12 +27,6 @@ constexpr const char *kSection = "Find In File Information";
 enum { MenuActions, MenuFind, MenuPopup, MenuFileActions, MenuFilePopup };
 }  // namespace
 
-std::function<void(DisplayMgr *, const char *)> &FindInFileInfo::show_file()
-{
-    static std::function<void(DisplayMgr *, const char *)> shower;
-    return shower;
-}
-
 std::string FindInFileInfo::title_for(const char *pattern, int hits, int files)
 {
     const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");
@@ -172,15 +166,13 @@ long FindInFileInfo::file(VObject &)
 {
     if (!fifs || popup_line < 0 || popup_line >= fifs->count())
         return 0;
-    std::string name = fifs->fif(popup_line)->file()->name();
-    if (show_file()) {
-        EggTimerPeriod busy;
-        show_file()(dm, name.c_str());
-        return 1;
-    }
-    report_fault("findinfile", __LINE__, "file list: not available in this release of the navigator");
-    tell("file list: not available in this release");
-    return 0;
+    if (!dm)
+        return 0;
+    // The application's file list, brought up (opened when it is closed)
+    // with the hit's file selected.
+    EggTimerPeriod busy;
+    dm->showfile(fifs->fif(popup_line)->file().id());
+    return 1;
 }
 
 long FindInFileInfo::on_selected(VObject &o, long (FindInFileInfo::*command)(VObject &))

@@ -7,6 +7,7 @@
 #include "listwindows_gui.h"
 
 #include <navsource/fifline.h>
+#include <navsource/fileinfo.h>
 #include <navsource/findinfile.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
@@ -120,6 +121,19 @@ TEST_F(FindInFilesGui, HitsAsGrepFindsThemNarrowedAndClosedByTheWindowManager)
     EXPECT_EQ(host_.edits[0].second, std::stoi(hit.substr(hit.find(" (") + 2)));
     EXPECT_EQ(base_name(host_.edits[0].first), base_name(hit.substr(0, hit.find(" ("))));
     EXPECT_EQ(host_.edits[0].first[0], '/') << "the editor gets the file's full name";
+
+    // Show in file list on the selected hit: the application's file list
+    // opens with the hit's file selected.
+    register_file_list();
+    press(w->toolbar, "XRefFileListBtn");
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 1; }));
+    auto *fl = static_cast<FileInfo *>(mgr_->view(kViewFileList, 0)->window());
+    ASSERT_TRUE(waitFor([&] { return viewable(fl->list->widget()) && fl->list->selectedIndex() >= 0; }));
+    EXPECT_EQ(base_name(lines(fl->list)[size_t(fl->list->selectedIndex())]), base_name(hit.substr(0, hit.find(" ("))));
+    settle();
+    shot("findinfiles-show-in-file-list");
+    wmClose(fl->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
 
     // The window manager's close tells the opener; the window goes.
     wmClose(w->outer());

@@ -44,9 +44,6 @@ public:
     ApdFIFPosns *fifs = nullptr;
     DisplayMgr *dm = nullptr;
     listwin::Tell tell;
-    // Shows a file in the file list window, where one is built; unset, the
-    // user is told it is not available.
-    static std::function<void(DisplayMgr *, const char *file)> &show_file();
 
 private:
     long on_selected(VObject &o, long (FindInFileInfo::*command)(VObject &));
