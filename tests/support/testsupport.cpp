@@ -346,6 +346,7 @@ Process::~Process()
     }
     if (stdinFd_ >= 0)
         close(stdinFd_);
+    collect();
 }
 
 void Process::start()
@@ -409,18 +410,39 @@ void Process::start()
     }
 }
 
+// Whether the child has ended, seen without collecting it: until the
+// object collects it, its zombie keeps its process id, and with it the id
+// of the group it led, from being given to another program. A signal to the
+// group after the end (stop's) then reaches only what this child started,
+// never the group of another test's program that was given the same number
+// (one such signal killed a navigator another test was driving).
 bool Process::reap(bool block)
 {
     if (reaped_ || pid_ <= 0)
         return true;
+    siginfo_t info{};
+    int r;
+    do
+        r = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    while (r != 0 && errno == EINTR);
+    if (r != 0 || info.si_pid != pid_)
+        return false;
+    // The wait status as waitpid gives it.
+    status_ = info.si_code == CLD_EXITED   ? (info.si_status & 0xff) << 8
+              : info.si_code == CLD_DUMPED ? (info.si_status | 0x80)
+                                           : info.si_status;
+    reaped_ = true;
+    return true;
+}
+
+void Process::collect()
+{
+    if (pid_ <= 0 || collected_)
+        return;
     int st = 0;
-    pid_t r = waitpid(pid_, &st, block ? 0 : WNOHANG);
-    if (r == pid_) {
-        status_ = st;
-        reaped_ = true;
-        return true;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
     }
-    return false;
+    collected_ = true;
 }
 
 bool Process::running() { return pid_ > 0 && !reap(false); }
@@ -483,8 +505,11 @@ int Process::stop(int sig, milliseconds grace)
             reap(true);
         }
     }
-    // Whatever the child started in its group goes too.
-    kill(-pid_, SIGKILL);
+    // Whatever the child started in its group goes too; the child is
+    // collected only then (see reap).
+    if (!collected_)
+        kill(-pid_, SIGKILL);
+    collect();
     return status_;
 }
 

@@ -45,6 +45,40 @@ TEST(TestSupport, ExitStatusEnvironmentAndPorts)
     EXPECT_FALSE(tcpPortOpen(port));
 }
 
+// A child seen ended keeps its process id until its Process goes, so that
+// the group signal stop() sends after the end can only reach what the child
+// started: an id given back at once could be handed to another test's
+// program, which the signal would kill. Its status reads the same before
+// and after stop(), and signals are whatever the child died of.
+TEST(TestSupport, AnEndedChildKeepsItsIdUntilItsProcessGoes)
+{
+    pid_t pid;
+    {
+        Process p("sh", {"/bin/sh", "-c", "exit 5"});
+        p.start();
+        pid = p.pid();
+        int st = p.wait();
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 5);
+        EXPECT_FALSE(p.running());
+        // Ended, not collected: the id is still this child's.
+        std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        ASSERT_FALSE(stat.empty());
+        EXPECT_EQ(stat[stat.rfind(')') + 2], 'Z') << stat;
+        EXPECT_EQ(p.stop(), st);
+        EXPECT_EQ(p.exitStatus(), st);
+    }
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "collected once, by its Process";
+
+    Process k("sleep", {"/bin/sleep", "600"});
+    k.start();
+    ASSERT_TRUE(k.running());
+    k.signal(SIGKILL);
+    int st = k.wait();
+    ASSERT_TRUE(WIFSIGNALED(st));
+    EXPECT_EQ(WTERMSIG(st), SIGKILL);
+}
+
 namespace {
 
 bool exists(const std::string &path)

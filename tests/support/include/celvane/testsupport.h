@@ -107,8 +107,10 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     int stdinFd_ = -1;
-    bool reaped_ = false;
+    bool reaped_ = false;      // seen ended (still a zombie until collected)
+    bool collected_ = false;
     bool reap(bool block);
+    void collect();
 };
 
 // An Xvfb server on a display number of its own, for window tests.

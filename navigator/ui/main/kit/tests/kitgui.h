@@ -306,7 +306,36 @@ protected:
         settle(50);
         Position x = 0, y = 0;
         XtTranslateCoords(w, w->core.width / 2, w->core.height / 2, &x, &y);
+        // A window that went a moment ago (a dialog closed, under a window
+        // manager its frame too) may still cover the point: the click waits,
+        // a while at most, until the point shows the widget's own window.
+        for (int i = 0; i < 200 && !showsAt(w, x, y); i++) {
+            notifier.yield();
+            usleep(10000);
+        }
         EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
+    }
+    // Whether the screen point x, y shows the widget's window (or one
+    // inside it): the deepest mapped window there, by stacking order.
+    bool showsAt(Widget w, int x, int y)
+    {
+        Display *d = notifier.display();
+        Window root = DefaultRootWindow(d), at = root, child = 0;
+        int cx = 0, cy = 0;
+        while (XTranslateCoordinates(d, root, at, x, y, &cx, &cy, &child) && child)
+            at = child;
+        for (Window target = XtWindowOfObject(w); at && at != root;) {
+            if (at == target)
+                return true;
+            Window r = 0, up = 0, *kids = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d, at, &r, &up, &kids, &n))
+                return false;
+            if (kids)
+                XFree(kids);
+            at = up;
+        }
+        return false;
     }
     std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
     // Debian's mwm on the test's display, with the test's resource file.
