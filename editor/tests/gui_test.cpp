@@ -436,30 +436,36 @@ TEST(ZorizozaWindow, UndoAndRedoRuns)
     std::string f = e.work.write("u.c", "");
     e.start({f});
     e.focus();
+    // Each step waits for the editor to show its result (the keys reach it
+    // through the X server, later on a loaded machine).
+    auto text = [](const Dump &d) { return d.at("textSW/text")["T"]; };
     e.type("abc");
     e.keys("ctrl+z");
-    EXPECT_EQ(e.text(), "");
+    EXPECT_EQ(text(e.until([&](const Dump &d) { return text(d).empty(); }, "the typing undone")), "");
     e.keys("ctrl+shift+z");
-    Dump d = e.dump();
-    EXPECT_EQ(d.at("textSW/text")["T"], "abc");
+    Dump d = e.until([&](const Dump &d) { return text(d) == "abc" && d.at("textSW/text")["SEL"] == "0,3"; },
+                     "the typing redone and selected");
+    EXPECT_EQ(text(d), "abc");
     EXPECT_EQ(d.at("textSW/text")["SEL"], "0,3");
     EXPECT_EQ(d.at("menu/Redo")["S"], "0");
     e.keys("End");   // typing would replace the selection
     e.type("de");
+    e.until([&](const Dump &d) { return text(d) == "abcde"; }, "de typed");
     e.keys("BackSpace BackSpace ctrl+z");
-    EXPECT_EQ(e.text(), "abc");
+    EXPECT_EQ(text(e.until([&](const Dump &d) { return text(d) == "abc"; }, "the erasing undone")), "abc");
     // Twenty entries hold nineteen changes.
     for (int i = 0; i < 25; i++)
         e.run("xdotool key x Left");
-    pause(200);
-    EXPECT_EQ(e.text().size(), 28u);
+    EXPECT_EQ(text(e.until([&](const Dump &d) { return text(d).size() == 28u; }, "25 x typed")).size(), 28u);
     e.keys("--repeat 25 ctrl+z");
-    d = e.dump();
-    EXPECT_EQ(d.at("textSW/text")["T"].size(), 9u);
+    d = e.until([&](const Dump &d) { return d.at("menu/Undo")["S"] == "0"; }, "every change undone");
+    EXPECT_EQ(text(d).size(), 9u);
     EXPECT_EQ(d.at("menu/Undo")["S"], "0");
     EXPECT_EQ(d.at("menu/Redo")["S"], "1");
     e.type("y");
-    EXPECT_EQ(e.dump().at("menu/Redo")["S"], "0");
+    EXPECT_EQ(e.until([](const Dump &d) { return d.at("menu/Redo")["S"] == "0"; }, "redo off after typing")
+                  .at("menu/Redo")["S"],
+              "0");
 }
 
 // The Find dialog opens with the keyboard on its text to find: what the
