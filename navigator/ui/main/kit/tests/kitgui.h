@@ -295,24 +295,15 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         // A dialog managed a moment ago may not be on the screen yet.
-        for (int i = 0; i < 300; i++) {
-            XWindowAttributes wa;
-            if (XtIsRealized(w) && XGetWindowAttributes(notifier.display(), XtWindowOfObject(w), &wa) &&
-                wa.map_state == IsViewable)
-                break;
-            notifier.yield();
-            usleep(10000);
-        }
+        waitFor([&] { return viewable(w); }, 3000);
         settle(50);
         Position x = 0, y = 0;
         XtTranslateCoords(w, w->core.width / 2, w->core.height / 2, &x, &y);
         // A window that went a moment ago (a dialog closed, under a window
         // manager its frame too) may still cover the point: the click waits,
-        // a while at most, until the point shows the widget's own window.
-        for (int i = 0; i < 200 && !showsAt(w, x, y); i++) {
-            notifier.yield();
-            usleep(10000);
-        }
+        // a while at most, until the point shows the widget's own window
+        // (its uncovering reaches the program as an expose).
+        waitFor([&] { return showsAt(w, x, y); }, 2000);
         EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
     }
     // Whether the screen point x, y shows the widget's window (or one
