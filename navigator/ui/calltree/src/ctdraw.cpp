@@ -554,8 +554,16 @@ void CallTreeDisplay::class_hierarchy()
 
 void CallTreeDisplay::file()
 {
-    if (selected_node)
-        warn("file list: not available in this release");
+    if (!selected_node || !displaymgr)
+        return;
+    // The application's file list, brought up with the file of the
+    // function's source selected.
+    Sp<ApdFunction> f = selected_function();
+    if (!f->file_known())
+        return;
+    Sp<ApdFilePosn> &where = f->file();
+    if (where.id() && where.operator->() && where->file().id())
+        displaymgr->showfile(where->file().id());
 }
 
 #define NONPOPUP(name, body)                                                                                  \

@@ -16,6 +16,7 @@
 #include <navcalltree/calltreeview.h>
 #include <navcalltree/ctprefsdialog.h>
 #include <navdisplay/displaymgr.h>
+#include <navsource/fileinfo.h>
 #include <navviews/menus.h>
 #include <navwidgets/dropdown.h>
 #include <navwidgets/ltoolbar.h>
@@ -129,7 +130,8 @@ protected:
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
         EXPECT_TRUE(waitFor([&] { return c->selected_node == node(c, function); })) << function;
     }
-    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    DisplayHost host_;
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(&host_);
     API *api_ = nullptr;
     std::map<std::string, Sp<ApdFunction>> functions_;
     std::vector<std::string> told;
@@ -221,6 +223,27 @@ TEST_F(CallTreeViewGui, ALimitedCallTreeOpensOnTheSelectedFunction)
     wmClose(limited->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCallTree) == 1; }));
     EXPECT_NE(slurp(home_.file("ruduvoz.ini")).find("[SecondaryCallTreeView]"), std::string::npos);
+}
+
+// Cross-reference / File on the selected function: the application's file
+// list comes up with the function's source file selected and in view.
+TEST_F(CallTreeViewGui, TheFileOfTheSelectedFunctionInTheFileList)
+{
+    register_file_list();
+    CallTreeView *v = open("compute");
+    ASSERT_NE(v, nullptr);
+    clickOn(v->canvas, "compute");
+    click(v->toolbar->button("XRefFileListBtn")->button->widget());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 1; }));
+    auto *fl = static_cast<FileInfo *>(mgr_->view(kViewFileList, 0)->window());
+    ASSERT_TRUE(waitFor([&] { return viewable(fl->list->widget()) && fl->list->selectedIndex() >= 0; }));
+    std::string shown = fl->list->stringAt(fl->list->selectedIndex()).gets();
+    EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "calls.c") << shown;
+    EXPECT_TRUE(told.empty()) << told.back();
+    settle();
+    shot("calltree-file-list");
+    wmClose(fl->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
 }
 
 // The main window's command opens the window without a function: the

@@ -13,7 +13,6 @@
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
 #include <model/apdmemb.h>
-#include <navbase/fault.h>
 #include <navbase/gtables.h>
 #include <navbase/vgstring.h>
 #include <navclasses/classprefs.h>
@@ -286,17 +285,18 @@ long ClassInfo::editdefinition(VObject &)
 
 long ClassInfo::file(VObject &)
 {
-    if (!class_with_source())
+    ApdClass *c = class_with_source();
+    if (!c || !dm)
         return 0;
-    // The file list window that would show the file is not built yet.
-    return not_available("file list");
-}
-
-long ClassInfo::not_available(const char *what)
-{
-    report_fault("classinfo", __LINE__, "%s: not available in this release of the navigator", what);
-    tell(std::string(what) + ": not available in this release");
-    return 0;
+    // The application's file list, brought up (opened when it is closed)
+    // with the file of the class's definition selected; a class the
+    // engine knows no definition of shows nothing.
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> &where = c->defn();
+    if (!where.id() || !where.operator->() || !where->file().id())
+        return 0;
+    dm->showfile(where->file().id());
+    return 1;
 }
 
 long ClassInfo::class_hierarchy(VObject &)

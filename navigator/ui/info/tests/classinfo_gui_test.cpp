@@ -11,6 +11,7 @@
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
 #include <navinfo/methodinfo.h>
+#include <navsource/fileinfo.h>
 #include <views/vnotifier.h>
 
 using ClassListGui = ListWindowsGui;
@@ -258,6 +259,38 @@ TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)
     ASSERT_TRUE(waitFor([&] { return host_.edits.size() == 1; }));
     EXPECT_NE(host_.edits[0].first.find("shape.h"), std::string::npos) << host_.edits[0].first;
     EXPECT_EQ(host_.edits[0].second, source_line("class Palette {"));
+
+    // Cross-reference / File: the global pseudo-class has no file; a
+    // class's file is selected in the application's file list, which
+    // opens for it.
+    register_file_list();
+    w->list->selectItem(line_of(w, "[Global]"));
+    press(w->toolbar, "XRefFileListBtn");
+    ASSERT_TRUE(waitFor([&] { return told_.size() == 3; }));
+    EXPECT_EQ(told_[2], "Not on global class");
+    EXPECT_EQ(mgr_->count(kViewFileList), 0);
+    w->list->selectItem(line_of(w, "Palette"));
+    press(w->toolbar, "XRefFileListBtn");
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 1; }));
+    auto *fl = static_cast<FileInfo *>(mgr_->view(kViewFileList, 0)->window());
+    ASSERT_TRUE(waitFor([&] { return viewable(fl->list->widget()) && fl->list->selectedIndex() >= 0; }));
+    std::string shown = lines(fl->list)[size_t(fl->list->selectedIndex())];
+    EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "shape.h") << shown;
+    EXPECT_EQ(told_.size(), 3u) << told_.back();
+    settle();
+    // The selected line shows, drawn as selected (the list's colours
+    // reversed: most of its row in the text colour), though the list was
+    // laid out smaller than it first said when its window mapped.
+    Position x = 0, y = 0;
+    Dimension rw = 0, rh = 0;
+    ASSERT_TRUE(XmListPosToBounds(fl->list->list(), fl->list->selectedIndex() + 1, &x, &y, &rw, &rh))
+        << "the selected file is out of view";
+    Pixel text = 0;
+    XtVaGetValues(fl->list->list(), XmNforeground, &text, nullptr);
+    EXPECT_GT(pixels_of(fl->list->list(), text & 0xffffff), rw * rh / 2);
+    shot("classlist-show-file");
+    wmClose(fl->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
 }
 
 TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)

@@ -1036,12 +1036,6 @@ void SourceView::hide_updates(int on) { list->hide_updates(on); }
 
 // ---------------------------------------------------------------- commands
 
-long SourceView::m_not_yet(VObject &)
-{
-    report_fault("sourceview", __LINE__, "This command: not available in this release of the navigator");
-    return 0;
-}
-
 long SourceView::m_edit(VObject &)
 {
     if (file_shown_ && drawing_area->edit_source_file)

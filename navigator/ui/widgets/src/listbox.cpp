@@ -140,6 +140,8 @@ QRKListBox::~QRKListBox()
     delete[] double_selected_sub_string_;
     if (list() && motifDefaultsSet_)
         XtRemoveEventHandler(list(), KeyPressMask, False, key, this);
+    if (list() && inViewAtResize_)
+        XtRemoveEventHandler(list(), StructureNotifyMask, False, resized, this);
 }
 
 int QRKListBox::free()
@@ -471,9 +473,35 @@ void QRKListBox::selectItem(int index, bool noScroll)
         XmListDeselectAllItems(list());
         return;
     }
-    if (!noScroll)
+    if (!noScroll) {
         setPos(index + 1);
+        keepInViewAtResize(index + 1);
+    }
     selectPos(index + 1);
+}
+
+void QRKListBox::keepInViewAtResize(int position)
+{
+    if (!list())
+        return;
+    if (!inViewAtResize_)
+        XtAddEventHandler(list(), StructureNotifyMask, False, resized, this);
+    inViewAtResize_ = position;
+}
+
+void QRKListBox::resized(Widget w, XtPointer self, XEvent *event, Boolean *)
+{
+    if (event->type != ConfigureNotify)
+        return;
+    auto *box = static_cast<QRKListBox *>(self);
+    XtRemoveEventHandler(w, StructureNotifyMask, False, resized, self);
+    int position = box->inViewAtResize_;
+    box->inViewAtResize_ = 0;
+    int top = 0, visible = 0;
+    XtVaGetValues(w, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, NULL);
+    // Only a line still selected, and only when it left the view.
+    if (position <= box->count() && XmListPosSelected(w, position) && (position < top || position >= top + visible))
+        box->setPos(position);
 }
 
 int QRKListBox::selected(int index)

@@ -102,8 +102,6 @@ private:
     // pseudo-class, which has no source of its own) when it has no source.
     ApdClass *class_with_source();
     long symbols(int kind);
-    // Writes "<what>: not available in this release" (fault log too).
-    long not_available(const char *what);
     ApdClasses *classes = nullptr;
     std::vector<int> line_class;   // index in `classes` of each line's class
     class ApplicationDatabaseIf *registered_ = nullptr;

@@ -156,7 +156,6 @@ public:
     // Menu and tool-bar commands.
     long m_exit(VObject &);
     long m_preferences(VObject &);
-    long m_not_yet(VObject &);
     long m_edit(VObject &);
     long m_step_on(VObject &) { return step_on(), 1; }
     long m_step_in(VObject &) { return step_in(), 1; }

@@ -240,6 +240,13 @@ private:
     bool pointerMayChange();
     void invertBand(int left, int right);
     static void key(Widget, XtPointer self, XEvent *event, Boolean *);
+    // A line selected and scrolled into view may leave the view again
+    // when the list is laid out smaller right after (a window opened for
+    // the selection grows its horizontal scroll bar once it measures its
+    // lines): at the next size change the list brings the line back.
+    void keepInViewAtResize(int position);
+    static void resized(Widget, XtPointer self, XEvent *event, Boolean *);
+    int inViewAtResize_ = 0;
     char *single_selected_sub_string_ = nullptr;
     char *double_selected_sub_string_ = nullptr;
 };
