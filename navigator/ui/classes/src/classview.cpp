@@ -390,11 +390,43 @@ long AppClassView::on_current(VObject &o, long (AppClassView::*command)(VObject 
     return (this->*command)(o);
 }
 
-// The source and cross-reference windows of a class come with later
-// releases; the member functions show in the member view's window, the data
-// members and symbols in the windows of their openers (the data members in
-// the member view's window when no opener is registered).
-long AppClassView::m_edit_definition(VObject &) { return not_yet("Edit definition"); }
+// The definition of the current class, for the editor and the file list;
+// none (with a warning) for the file-scope pseudo-class, which has no
+// source of its own, and none for a class the engine knows no definition
+// of. The position is asked of the engine when first wanted.
+Sp<ApdFilePosn> *AppClassView::current_definition()
+{
+    if (!current_class || !current_class->class_id || !current_class->label)
+        return nullptr;
+    if (*current_class->label == "[Global]") {
+        if (canvas->tell)
+            canvas->tell(table_string(2, "NOT_ON_GLOBAL_CLASS_MSG").c_str());
+        return nullptr;
+    }
+    definition_ = Sp<ApdClass>(current_class->class_id, APD_CLASS);
+    if (!definition_->defn_known())
+        return nullptr;
+    Sp<ApdFilePosn> &at = definition_->defn();
+    return at.id() > 0 && at.operator->() && at->file().id() ? &at : nullptr;
+}
+
+// The member functions show in the member view's window, the data members
+// and symbols in the windows of their openers (the data members in the
+// member view's window when no opener is registered).
+long AppClassView::m_edit_definition(VObject &)
+{
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> *at = current_definition();
+    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
+    if (!at || !dm)
+        return 0;
+    const char *name = (*at)->file()->fullname();
+    std::string file = name ? name : "";   // later answers may replace the record
+    if (file.empty())
+        return 0;
+    dm->edit_source_file(file.c_str(), (*at)->line());
+    return 1;
+}
 long AppClassView::m_member_functions(VObject &) { return display_members(current_class, false, false), 1; }
 long AppClassView::m_data_members(VObject &)
 {
@@ -429,7 +461,18 @@ void AppClassView::forget_class_window(VWindow *w)
 {
     class_windows.erase(std::remove(class_windows.begin(), class_windows.end(), w), class_windows.end());
 }
-long AppClassView::m_file(VObject &) { return not_yet("Cross-reference file"); }
+// The application's file list, brought up with the file of the class's
+// definition selected.
+long AppClassView::m_file(VObject &)
+{
+    EggTimerPeriod busy;
+    Sp<ApdFilePosn> *at = current_definition();
+    DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
+    if (!at || !dm)
+        return 0;
+    dm->showfile((*at)->file().id());
+    return 1;
+}
 long AppClassView::m_nonpopup_edit(VObject &o) { return on_current(o, &AppClassView::m_edit_definition); }
 long AppClassView::m_nonpopup_member_functions(VObject &o)
 {

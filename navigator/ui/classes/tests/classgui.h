@@ -51,7 +51,13 @@ protected:
         settle();
         return view;
     }
-    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
+    // The main window's side: what the editor was asked for.
+    struct EditorHost : DisplayHost {
+        void edit_source_file(const char *file, int line) override { edits.push_back({file ? file : "", line}); }
+        std::vector<std::pair<std::string, int>> edits;
+    };
+    EditorHost host_;
+    std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(&host_);
     API *api_ = nullptr;
 };
 

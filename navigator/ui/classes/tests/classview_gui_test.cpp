@@ -15,6 +15,7 @@
 #include <model/apdclust.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navsource/fileinfo.h>
 #include <navviews/menus.h>
 #include <navviews/viewprefs.h>
 #include <views/vdump.h>
@@ -345,15 +346,32 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     EXPECT_TRUE(v->limited_views.empty());
     clickIn(c, c->lattice()->find("Box"));
     ASSERT_TRUE(waitFor([&] { return v->current_class == c->lattice()->find("Box"); }));
-    // Windows of later releases say so.
+    // The symbol windows open through openers the information windows
+    // register (not linked here): without them the buttons say so.
     const std::pair<const char *, const char *> later[] = {
-        {"EditBtn", "Edit definition"},
         {"SymbEnumBtn", "Enumerations"},
         {"SymbConstBtn", "Constants"},
-        {"XRefFileListBtn", "Cross-reference file"},
     };
     for (auto [name, command] : later)
         EXPECT_EQ(answer(name), std::string(command) + ": not available in this release") << name;
+    // Class edit: the editor at Box's definition, the line its header holds.
+    press("EditBtn");
+    ASSERT_TRUE(waitFor([&] { return host_.edits.size() == 1; }));
+    EXPECT_EQ(host_.edits[0].first.substr(host_.edits[0].first.rfind('/') + 1), "shape.h") << host_.edits[0].first;
+    EXPECT_EQ(host_.edits[0].second, 42) << "the line of \"class Box :\" in shape.h";
+    // Xref filelist: the application's file list with Box's file selected.
+    register_file_list();
+    told.clear();
+    press("XRefFileListBtn");
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 1; }));
+    auto *fl = static_cast<FileInfo *>(mgr_->view(kViewFileList, 0)->window());
+    ASSERT_TRUE(waitFor([&] { return viewable(fl->list->widget()) && fl->list->selectedIndex() >= 0; }));
+    std::string shown = fl->list->stringAt(fl->list->selectedIndex()).gets();
+    EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "shape.h") << shown;
+    EXPECT_TRUE(told.empty()) << told.back();
+    wmClose(fl->outer());
+    ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
+    settle();
     // Box has a data member and no member function of its own.
     EXPECT_EQ(answer("SubFuncBtn"), "Class no member functions: Box");
     EXPECT_TRUE(v->member_windows.empty());

@@ -159,6 +159,10 @@ private:
     // Writes "<operation>: not available in this release" (the fault log
     // and the user's message line); answers 0.
     long not_yet(const char *operation);
+    // The current class's definition (null, with a warning for
+    // "[Global]", when there is none); the record stays with definition_.
+    Sp<ApdFilePosn> *current_definition();
+    Sp<ApdClass> definition_;
     // Opens a class window through its opener, or says it is not there.
     long open_class_window(ClassWindow what, const char *operation);
     // Runs a command on the current class, or warns that none is chosen.
