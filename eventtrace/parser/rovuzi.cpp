@@ -882,6 +882,7 @@ private:
     {
         pctx_.emplace_back();
         pctx_.back().index = (uint32_t)(pctx_.size() - 1);
+        c->parserNumber = pctx_.back().index;
         c->parserState = &pctx_.back();
         owned_.insert(c->parserState);
     }
@@ -893,10 +894,13 @@ private:
     }
 
     // A context's number (the loading thread gave it before the worker's
-    // chunk was handed over, and never changes it).
+    // chunk was handed over, and never changes it). Read from the context,
+    // never from the loading thread's record of it, whose line that
+    // thread writes all the time: a worker's read there would cost the
+    // loading thread a miss at its next write (the load's sequential part).
     WetTables::Entry &entryOf(const CContext *c) const
     {
-        const uint32_t i = ((const PvContext *)c->parserState)->index;
+        const uint32_t i = c->parserNumber;
         if (i >= wetContexts_) [[unlikely]]
             astray("a chunk reads a context made after it");
         return wet_->entries[i];

@@ -625,6 +625,11 @@ public:
     int superseded = 0;
     // The parser's own record of the context (the parser owns it).
     void *parserState = nullptr;
+    // The parser's number of the context, set once with its record: the
+    // workers of a parallel load read it here, away from the record the
+    // loading thread keeps changing, so that their reads do not take the
+    // record's cache line from under the loading thread's writes.
+    uint32_t parserNumber = 0;
     unsigned sequence() const { return seq_; }
     const CEventBase *base() const { return base_; }
 
